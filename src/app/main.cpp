@@ -1,0 +1,14 @@
+#include <QApplication>
+#include <QLocale>
+
+#include "mainwindow.h"
+
+int main(int argc, char *argv[])
+{
+    // Numbers in every file are read and written with a decimal point.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    MainWindow mainWin;
+    mainWin.show();
+    return app.exec();
+}
