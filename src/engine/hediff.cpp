@@ -1,0 +1,260 @@
+// (U-Th-Sm)/He production, alpha ejection, the He age equation and the He
+// likelihood term. The grain diffusion models built on these routines live
+// further down this file.
+#include "hediff.h"
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// Physical constants shared by the He models.
+
+double l238 = 4.91482242e-18;      // 238U decay constant, 1/s
+double l235 = 3.120959769e-17;     // 235U decay constant, 1/s
+double l232 = 1.567926585e-18;     // 232Th decay constant, 1/s
+double l147 = 2.0724e-19;          // 147Sm decay constant, 1/s
+double avogadro = 6.022e23;        // atoms per mole
+double secmy = 3.15576e13;         // seconds per Myr (365.25-day years)
+
+namespace {
+
+// Alphas per decay of each chain. Samarium amounts are total Sm, so its yield
+// folds in the 147Sm atom fraction (one alpha each).
+constexpr double kAlphaU238 = 8.0;
+constexpr double kAlphaU235 = 7.0;
+constexpr double kAlphaTh232 = 6.0;
+constexpr double kAlphaSm = 0.1499;
+
+// Molar masses used when the grain model converts ppm to atoms per gram.
+constexpr double kMolarU238 = 238.029;
+constexpr double kMolarU235 = 235.044;
+constexpr double kMolarTh232 = 232.038;
+constexpr double kMolarSm = 147.0;
+
+constexpr double kGasConstant = 8.31451;   // J/(mol K)
+
+// Age equation constants.
+constexpr double kMolarVolumeSTP = 22413.6;  // cm3/mol
+constexpr double kU238U235Ratio = 137.88;
+constexpr double kU238Fraction = 0.9928;
+constexpr double kAgeMolarU = 238.0;
+constexpr double kAgeMolarTh = 232.0;
+constexpr double kAgeMolarSm = 147.0;
+constexpr double kOldestAgeMyr = 4500.0;     // upper end of the age bracket
+constexpr double kAgeToleranceMyr = 0.01;
+constexpr int kFalsePositionRounds = 30;
+
+// Alpha-weighted sum of four per-chain terms.
+double alpha_sum(double u238, double u235, double th232, double sm)
+{
+    return kAlphaU238 * u238 + kAlphaU235 * u235 + kAlphaTh232 * th232 + kAlphaSm * sm;
+}
+
+// Daughters made by `amount` parents over `time` seconds; the parents left
+// replace `amount`, so successive calls walk a history forward.
+double decay_in_place(double& amount, double lambda, double time)
+{
+    const double survive = std::exp(-lambda * time);
+    const double produced = amount * (1.0 - survive);
+    amount *= survive;
+    return produced;
+}
+
+double ppm_to_atoms_per_gram(double ppm, double molar_mass)
+{
+    return ppm * 1e-6 * avogadro / molar_mass;
+}
+
+// Growth factor exp(lambda t2) - exp(lambda t1) for ages t1, t2 in seconds.
+double growth_between(double lambda, double time1, double time2)
+{
+    return std::exp(lambda * time2) - std::exp(lambda * time1);
+}
+
+double hprod_of(double u238, double u235, double th232, double sm, double time1, double time2)
+{
+    return alpha_sum(u238 * growth_between(l238, time1, time2),
+                     u235 * growth_between(l235, time1, time2),
+                     th232 * growth_between(l232, time1, time2),
+                     sm * growth_between(l147, time1, time2)) / kAlphaU238;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parent amounts walked through a history by the grain model.
+
+double U238 = 0.0, U235 = 0.0, T232 = 0.0, Sm = 0.0;
+double U238A = 0.0, U235A = 0.0, T232A = 0.0, SmA = 0.0;
+double atomsU238 = 0.0, atomsU235 = 0.0, atomsTh232 = 0.0, atomsSm = 0.0;
+double* atomsU238FD = nullptr;
+double* atomsU235FD = nullptr;
+double* atomsTh232FD = nullptr;
+double* atomsSmFD = nullptr;
+double rmaxsq = 0.0;
+
+double get_prodF(double time)
+{
+    const double p238 = decay_in_place(U238, l238, time);
+    const double p235 = decay_in_place(U235, l235, time);
+    const double p232 = decay_in_place(T232, l232, time);
+    const double p147 = decay_in_place(Sm, l147, time);
+    return alpha_sum(p238, p235, p232, p147);
+}
+
+double get_prodADAM(double time)
+{
+    const double p238 = decay_in_place(U238A, l238, time);
+    const double p235 = decay_in_place(U235A, l235, time);
+    const double p232 = decay_in_place(T232A, l232, time);
+    const double p147 = decay_in_place(SmA, l147, time);
+    return alpha_sum(p238, p235, p232, p147);
+}
+
+double get_tprod(double time, double U2380, double U2350, double T2320, double Sm1470)
+{
+    auto made = [time](double amount, double lambda) {
+        return amount * std::exp(-lambda * time) * (std::exp(lambda * time) - 1.0);
+    };
+    return alpha_sum(made(U2380, l238), made(U2350, l235), made(T2320, l232), made(Sm1470, l147));
+}
+
+void get_atoms()
+{
+    atomsU238 = ppm_to_atoms_per_gram(atomsU238, kMolarU238);
+    atomsU235 = ppm_to_atoms_per_gram(atomsU235, kMolarU235);
+    atomsTh232 = ppm_to_atoms_per_gram(atomsTh232, kMolarTh232);
+    atomsSm = ppm_to_atoms_per_gram(atomsSm, kMolarSm);
+}
+
+void get_atomsFD(int k)
+{
+    atomsU238FD[k] = ppm_to_atoms_per_gram(atomsU238FD[k], kMolarU238);
+    atomsU235FD[k] = ppm_to_atoms_per_gram(atomsU235FD[k], kMolarU235);
+    atomsTh232FD[k] = ppm_to_atoms_per_gram(atomsTh232FD[k], kMolarTh232);
+    atomsSmFD[k] = ppm_to_atoms_per_gram(atomsSmFD[k], kMolarSm);
+}
+
+double get_hprod(double time1, double time2)
+{
+    return hprod_of(atomsU238, atomsU235, atomsTh232, atomsSm, time1, time2);
+}
+
+double get_hprodFD(double time1, double time2, int k)
+{
+    return hprod_of(atomsU238FD[k], atomsU235FD[k], atomsTh232FD[k], atomsSmFD[k], time1, time2);
+}
+
+double diff(double Do, double Ea, double T)
+{
+    return Do * std::exp(-Ea / (kGasConstant * T));
+}
+
+float alpha_eject(double r, double rmax, double he_eject)
+{
+    const double S = he_eject;
+    if (r <= rmax - S) return 1.0f;
+    if (std::fabs(r - S) < rmax && r + S > rmax) {
+        // Part of the alpha sphere of radius S about r that lies inside the
+        // grain; the rounding to single precision is part of the model.
+        const float a = static_cast<float>(r - S);
+        const float a2 = a * a;
+        return static_cast<float>((rmaxsq - a2) / (4.0 * r * S));
+    }
+    return 0.0f;
+}
+
+double equivalent_sphere(double rcyl, double tcyl, double hcyl)
+{
+    // Three times volume over surface of a block with these three edges.
+    return 1.5 * rcyl * tcyl * hcyl / ((rcyl + tcyl) * hcyl + rcyl * tcyl);
+}
+
+void set_initial(double* c, int n1)
+{
+    for (int i = 1; i <= n1; i++) c[i] = 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Age equation.
+
+double He_atoms = 0.0, U238_atoms = 0.0, U235_atoms = 0.0, Th232_atoms = 0.0, Sm_atoms = 0.0;
+double fullage = 0.0;
+
+double Calc_Age(float U_ppm, float Th_ppm, float He_ncc, float Sm_ppm)
+{
+    fullage = 0.0;
+    if (He_ncc <= 0.0f) return 0.0;
+
+    He_atoms = He_ncc * 1e-9 * avogadro / kMolarVolumeSTP;
+    U238_atoms = U_ppm * 1e-6 * avogadro * kU238Fraction / kAgeMolarU;
+    U235_atoms = U238_atoms / kU238U235Ratio;
+    Th232_atoms = Th_ppm * 1e-6 * avogadro / kAgeMolarTh;
+    Sm_atoms = Sm_ppm * 1e-6 * avogadro / kAgeMolarSm;
+
+    const float xacc = static_cast<float>(secmy * kAgeToleranceMyr);
+    const float oldest = static_cast<float>(secmy * kOldestAgeMyr);
+    const float t = rtflsp(get_age, 0.0f, oldest, xacc);
+    fullage = t / secmy;
+    return fullage;
+}
+
+float get_age(float t)
+{
+    const double td = t;
+    const double ingrown = alpha_sum(U238_atoms * (std::exp(l238 * td) - 1.0),
+                                     U235_atoms * (std::exp(l235 * td) - 1.0),
+                                     Th232_atoms * (std::exp(l232 * td) - 1.0),
+                                     Sm_atoms * (std::exp(l147 * td) - 1.0));
+    return static_cast<float>(He_atoms - ingrown);
+}
+
+float rtflsp(float (*func)(float), float x1, float x2, float xacc)
+{
+    float fl = func(x1);
+    float fh = func(x2);
+    if (fl * fh > 0.0f) return -1.0f;  // no sign change in the bracket
+
+    // Keep func(xl) < 0 <= func(xh).
+    float xl, xh;
+    if (fl < 0.0f) {
+        xl = x1;
+        xh = x2;
+    } else {
+        xl = x2;
+        xh = x1;
+        const float swap = fl;
+        fl = fh;
+        fh = swap;
+    }
+    float dx = xh - xl;
+    for (int round = 0; round < kFalsePositionRounds; round++) {
+        const float rtf = xl + dx * fl / (fl - fh);
+        const float f = func(rtf);
+        float del;
+        if (f < 0.0f) {
+            del = xl - rtf;
+            xl = rtf;
+            fl = f;
+        } else {
+            del = xh - rtf;
+            xh = rtf;
+            fh = f;
+        }
+        dx = xh - xl;
+        if (std::fabs(del) < xacc || f == 0.0f) return rtf;
+    }
+    return 0.0f;
+}
+
+double He_GLikelihood(float He_age_pred, float He_age_obs, float He_age_error, float Hep, float weight)
+{
+    const float z = (He_age_pred - He_age_obs) / (He_age_error * weight);
+    const double m = (Hep > 1.0f) ? std::pow(static_cast<double>(std::fabs(z)), static_cast<double>(Hep))
+                                  : static_cast<double>(std::fabs(z));
+    return -m / Hep - std::log(static_cast<double>(He_age_error) * weight);
+}
+
+double Heatoms_to_Hecc(double He_atoms_in)
+{
+    return He_atoms_in * kMolarVolumeSTP / (avogadro * 1e-9);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// (U-Th-Sm)/He production, ejection, age equation and likelihood term,
+// and the grain diffusion models built on them.
+
+// Physical constants shared by the He models.
+extern double l238, l235, l232, l147, avogadro, secmy;
+
+// Parent amounts walked through a history by the grain model.
+extern double U238, U235, T232, Sm;
+extern double U238A, U235A, T232A, SmA;
+extern double atomsU238, atomsU235, atomsTh232, atomsSm;
+extern double *atomsU238FD, *atomsU235FD, *atomsTh232FD, *atomsSmFD;
+extern double rmaxsq;
+
+double get_prodF(double time);
+double get_prodADAM(double time);
+double get_tprod(double time, double U2380, double U2350, double T2320, double Sm1470);
+void get_atoms();
+void get_atomsFD(int k);
+double get_hprod(double time1, double time2);
+double get_hprodFD(double time1, double time2, int k);
+double diff(double Do, double Ea, double T);
+float alpha_eject(double r, double rmax, double he_eject);
+double equivalent_sphere(double rcyl, double tcyl, double hcyl);
+void set_initial(double *c, int n1);
+
+// Age equation.
+extern double He_atoms, U238_atoms, U235_atoms, Th232_atoms, Sm_atoms, fullage;
+double Calc_Age(float U_ppm, float Th_ppm, float He_ncc, float Sm_ppm);
+float get_age(float t);
+float rtflsp(float (*func)(float), float x1, float x2, float xacc);
+double He_GLikelihood(float He_age_pred, float He_age_obs, float He_age_error, float Hep, float weight);
+double Heatoms_to_Hecc(double He_atoms);
+
+// Damage annealing (fanning curvilinear, per-analysis and parallel-Arrhenius laws);
+// c0G..c2G are the per-analysis coefficients loaded by the grain model.
+extern double c0G, c1G, c2G;
+double FTanneal(double time, double temp, int RD);
+double EquivTime(double r, double temp, int RD);
+double RcDensity(double cParLen, int RD);

@@ -1,0 +1,934 @@
+// The run set-up and the sample data file reader. See set_up_fix.h and
+// docs/sample-data-file.md for the layout this reader takes.
+#include "set_up_fix.h"
+
+#include "hediff.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int LINEBUF = 4096;          // longest line of a sample data file
+constexpr int MAXFIELDS = 16;          // fields looked at on one line
+constexpr double PI = 3.14159265358979323846;
+
+// Which constraint lines each data set's file held (for "CentralAges.txt"
+// and the profile's temperature difference).
+int hasBoxLine[MAXSETS];
+int hasPresentDayLine[MAXSETS];
+int fixesPresentDay[MAXSETS];
+
+// ---- Failure report -----------------------------------------------------------
+
+int reportV(const char* where, int line, const char* format, va_list args)
+{
+    // Over-long messages are cut at the buffer's end: a path may take 1000 bytes.
+    char what[SETUP_MESSAGE_SIZE / 2];
+    if (std::vsnprintf(what, sizeof what, format, args) < 0) what[0] = '\0';
+    int written = line > 0
+        ? std::snprintf(SetupMessage, sizeof SetupMessage, "%s, line %d: %s", where, line, what)
+        : std::snprintf(SetupMessage, sizeof SetupMessage, "%s: %s", where, what);
+    if (written < 0) SetupMessage[0] = '\0';
+    std::printf("%s\n", SetupMessage);
+    return 1;
+}
+
+int report(const char* where, int line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    reportV(where, line, format, args);
+    va_end(args);
+    return 1;
+}
+
+// ---- Line source ----------------------------------------------------------------
+
+struct FileCloser {
+    std::FILE* f = nullptr;
+    explicit FileCloser(std::FILE* file) : f(file) {}
+    ~FileCloser() { if (f) std::fclose(f); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+};
+
+// One text file read line by line, with the current line split into fields.
+struct LineSource {
+    FileCloser file;
+    const char* name;
+    int lineNo = 0;
+    char text[LINEBUF + 2] = {};
+    char* field[MAXFIELDS] = {};
+    int nfields = 0;
+
+    LineSource(const char* path) : file(std::fopen(path, "r")), name(path) {}
+
+    int fail(const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        reportV(name, lineNo, format, args);
+        va_end(args);
+        return 1;
+    }
+};
+
+enum ReadResult { LINE_OK, LINE_EOF, LINE_TOO_LONG };
+
+// Reads the next line and splits it at blanks and tabs (decimal commas are not
+// touched: the file opener has normalised the file).
+ReadResult nextLine(LineSource& src)
+{
+    if (!std::fgets(src.text, sizeof src.text, src.file.f)) {
+        src.lineNo++;   // the line that was expected
+        src.nfields = 0;
+        return LINE_EOF;
+    }
+    src.lineNo++;
+    size_t len = std::strlen(src.text);
+    if (len > LINEBUF && src.text[len - 1] != '\n') return LINE_TOO_LONG;
+    while (len > 0 && (src.text[len - 1] == '\n' || src.text[len - 1] == '\r')) src.text[--len] = '\0';
+    src.nfields = 0;
+    for (char* p = std::strtok(src.text, " \t\r"); p && src.nfields < MAXFIELDS; p = std::strtok(nullptr, " \t\r"))
+        src.field[src.nfields++] = p;
+    return LINE_OK;
+}
+
+bool parseDouble(const char* token, double* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(token, &end);
+    if (end == token || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool parseInt(const char* token, int* value)
+{
+    double v = 0;
+    if (!parseDouble(token, &v) || v != std::floor(v) || std::fabs(v) > 1e9) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// Reads the next line as at least `least` and at most `most` numbers (more
+// fields are left alone). *count receives how many were read.
+int readNumbers(LineSource& src, const char* what, double* v, int least, int most, int* count = nullptr)
+{
+    ReadResult r = nextLine(src);
+    if (r == LINE_EOF) return src.fail("file ends where the %s line belongs", what);
+    if (r == LINE_TOO_LONG) return src.fail("%s line longer than %d characters", what, LINEBUF);
+    if (src.nfields < least)
+        return src.fail("%s line holds %d field(s), %d expected", what, src.nfields, least);
+    int n = src.nfields < most ? src.nfields : most;
+    for (int i = 0; i < n; i++)
+        if (!parseDouble(src.field[i], &v[i]))
+            return src.fail("%s line: field %d \"%s\" is not a number", what, i + 1, src.field[i]);
+    if (count) *count = n;
+    return 0;
+}
+
+int readInts(LineSource& src, const char* what, int* v, int n)
+{
+    double d[MAXFIELDS];
+    if (readNumbers(src, what, d, n, n)) return 1;
+    for (int i = 0; i < n; i++)
+        if (!parseInt(src.field[i], &v[i]))
+            return src.fail("%s line: field %d \"%s\" is not an integer", what, i + 1, src.field[i]);
+    return 0;
+}
+
+bool startsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+    return true;
+}
+
+bool fileExists(const char* path)
+{
+    FileCloser f(std::fopen(path, "r"));
+    return f.f != nullptr;
+}
+
+// ---- Per-sample state -------------------------------------------------------------
+
+template <typename T>
+void freeRow(T*& p)
+{
+    std::free(p);
+    p = nullptr;
+}
+
+// Clears everything the reader sets for data set s, so that a set-up that
+// reads fewer analyses than the last one leaves no stale values behind.
+void clearSample(int s)
+{
+    DummySample[s] = 0;
+    hasBoxLine[s] = hasPresentDayLine[s] = fixesPresentDay[s] = 0;
+    Detrital[s] = 0;
+    NOTRACKS[s] = OnlyVR[s] = IGNORE_PREDEP[s] = 0;
+    HaveOSL[s] = HaveProfile[s] = Nprofile[s] = 0;
+    NCompBins[s] = 0;
+    lengthredperturb[s] = 0;
+    MN_crystal[s] = MN_obstrack[s] = 0;
+    MNHe[s] = MNHe43[s] = MNHensteps[s] = MNAr[s] = NumberOSL[s] = 0;
+    HeRaddamSample[s] = 0;
+    NVR[s] = MVRconstrain[s] = MySampleVR[s] = MNVR_E[s] = 0;
+    MVR[s] = MVRErr[s] = 0;
+    MVRalpha[s] = 1;
+    MFTalpha[s] = 1;
+    MHe43alpha[s] = 0;
+    M_IsZoned[s] = M_IsZonedInput[s] = 0;
+    MySampleHeZoning[s] = MySampleHe43[s] = 0;
+    He43Moves[s] = 5;
+    He43MovesMin[s] = He43MovesMax[s] = 0;
+    Present_temp[s] = Present_temp_cen[s] = Present_temp_err[s] = 0;
+    for (int k = 0; k < MAXFIXED; k++)
+        time_fixed[s][k] = temp_fixed[s][k] = time_cen_fixed[s][k] = time_err_fixed[s][k] =
+            temp_cen_fixed[s][k] = temp_err_fixed[s][k] = 0;
+    pre_depn[s][0] = pre_depn[s][1] = 0;
+    for (int a = 0; a < MAXHE; a++) {
+        for (int f = 0; f < NHEFIELDS; f++) MHe_obs[a][f][s] = 0;
+        MHealpha[a][s] = 1;
+        MySampleHe[a][s] = 0;
+        BrokenCrystal[s][a] = 0;
+        for (int k = 0; k < 4; k++) BrokenCrystalSize[s][a][k] = 0;
+        MHeVaryeU[s][a] = 0;
+    }
+    freeRow(HeSin[s]);
+    freeRow(HeClosureTime[s]);
+}
+
+// ---- Header lines ---------------------------------------------------------------------
+
+struct SampleHeader {
+    int nConstraintLines = 0;
+};
+
+int readTitle(LineSource& src, int s)
+{
+    ReadResult r = nextLine(src);
+    if (r == LINE_EOF) return src.fail("file is empty (the sample title belongs here)");
+    if (r == LINE_TOO_LONG) return src.fail("title line longer than %d characters", LINEBUF);
+    if (src.nfields > 0 && startsWithNoCase(src.field[0], "dummy")) {
+        DummySample[s] = 1;
+        NDummyFiles++;
+    }
+    return 0;
+}
+
+int readCounts(LineSource& src, int s, SampleHeader& h)
+{
+    double v[6];
+    if (readNumbers(src, "location (X Y elevation)", v, 3, 3)) return 1;
+    X[s] = static_cast<float>(v[0]);
+    Y[s] = static_cast<float>(v[1]);
+    Depth[s] = static_cast<float>(v[2]);
+
+    if (readNumbers(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", v, 6, 6)) return 1;
+    int counts[3];
+    for (int i = 0; i < 3; i++)
+        if (!parseInt(src.field[i], &counts[i]) || counts[i] < 0)
+            return src.fail("count line: field %d \"%s\" is not a count", i + 1, src.field[i]);
+    if (counts[0] > MAXFIXED + 1)
+        return src.fail("%d constraint lines, at most %d", counts[0], MAXFIXED + 1);
+    if (counts[1] > MAXLENGTHS)
+        return src.fail("%d track lengths, at most %d", counts[1], MAXLENGTHS);
+    if (counts[2] > MAXGRAINS)
+        return src.fail("%d counted grains, at most %d", counts[2], MAXGRAINS);
+    h.nConstraintLines = counts[0];
+    MN_obstrack[s] = counts[1];
+    MN_crystal[s] = counts[2];
+    Mzeta[s] = v[3];
+    Mrho_d[s] = v[4];
+    Mtotco[s] = v[5];
+    return 0;
+}
+
+int readCompositionBins(LineSource& src, int s)
+{
+    int n = 0;
+    if (readInts(src, "composition-bin count", &n, 1)) return 1;
+    if (n < 0 || n > MAXCOMPBINS) return src.fail("%d composition bins, at most %d", n, MAXCOMPBINS);
+    NCompBins[s] = n;
+    for (int b = 0; b < n; b++) {
+        double v[2];
+        if (readNumbers(src, "composition-bin", v, 2, 2)) return 1;
+        CompBinL[s][b] = v[0];
+        CompBinU[s][b] = v[1];
+    }
+    return 0;
+}
+
+int readModelLines(LineSource& src, int s)
+{
+    if (readInts(src, "annealing-model", &annealmodel[s], 1)) return 1;
+
+    double v[3] = {0, 0, 0};
+    if (readNumbers(src, "kinetic-parameter", v, 2, 3)) return 1;
+    int code = 0;
+    if (!parseInt(src.field[0], &code))
+        return src.fail("kinetic-parameter line: code \"%s\" is not an integer", src.field[0]);
+    // A leading "-" (also "-0") announces composition bins.
+    bool bins = src.field[0][0] == '-';
+    kinpar[s] = std::abs(code);
+    kinetic_par[s] = v[1];
+    kinetic_par_error[s] = std::fabs(v[2]);
+    MySampleFT[s] = std::fabs(v[2]) > 0;
+    if (kinpar[s] == 5) Marrick = 1;
+    if (bins && readCompositionBins(src, s)) return 1;
+
+    if (readNumbers(src, "initial-length", v, 2, 2)) return 1;
+    if (!parseInt(src.field[0], &setinitiallength[s]))
+        return src.fail("initial-length line: flag \"%s\" is not an integer", src.field[0]);
+    initiallength[s] = static_cast<float>(v[1]);
+    if (initiallength[s] < 0) {   // a negative length is sampled during the run
+        lengthredperturb[s] = 1;
+        HaveLLo = 1;
+    }
+    if (readInts(src, "projected-length flag", &Projected[s], 1)) return 1;
+    if (readInts(src, "Cf-irradiation flag", &Cftracks[s], 1)) return 1;
+    return readInts(src, "etchant flag", &UCL[s], 1);
+}
+
+void storeStratigraphicBox(int s, int k, const double* v)
+{
+    // A negative time means: no predepositional history before deposition.
+    if (v[0] < 0) IGNORE_PREDEP[s] = 1;
+    time_cen_fixed[s][k] = time_fixed[s][k] = static_cast<float>(std::fabs(v[0]));
+    time_err_fixed[s][k] = static_cast<float>(std::fabs(v[1]));
+    temp_cen_fixed[s][k] = temp_fixed[s][k] = static_cast<float>(v[2]);
+    temp_err_fixed[s][k] = static_cast<float>(std::fabs(v[3]));
+    double oldest = std::fabs(v[0]) + std::fabs(v[1]);
+    if (oldest > StratTimeMax) StratTimeMax = oldest;
+    ConstrainStratAge = 1;
+}
+
+void storePresentDay(int s, const double* v)
+{
+    Present_temp[s] = Present_temp_cen[s] = static_cast<float>(v[0]);
+    Present_temp_err[s] = static_cast<float>(std::fabs(v[1]));
+    hasPresentDayLine[s] = 1;
+    if (v[1] < 0) {   // a negative error fixes the present-day temperature
+        fixesPresentDay[s] = 1;
+        NumberFixPresTemp++;
+        FixPresTemp = 0;
+    }
+}
+
+// Constraint lines are told apart by their field count: four a deposition
+// box, two the present-day temperature.
+int readConstraints(LineSource& src, int s, SampleHeader& h)
+{
+    int boxes = 0;
+    for (int i = 0; i < h.nConstraintLines; i++) {
+        double v[4];
+        int n = 0;
+        if (readNumbers(src, "constraint", v, 2, 4, &n)) return 1;
+        if (n == 4) {
+            if (boxes == MAXFIXED) return src.fail("more than %d constraint boxes", MAXFIXED);
+            storeStratigraphicBox(s, boxes++, v);
+            hasBoxLine[s] = 1;
+        } else if (n == 2) {
+            if (hasPresentDayLine[s]) return src.fail("a second present-day temperature line");
+            storePresentDay(s, v);
+        } else {
+            return src.fail("constraint line holds 3 fields: 4 (box) or 2 (present-day) expected");
+        }
+    }
+    return 0;
+}
+
+int readSummaryLines(LineSource& src, int s)
+{
+    double v[2];
+    if (readNumbers(src, "central-age", v, 2, 2)) return 1;
+    MFT_age[s] = v[0];
+    MFTage_error[s] = v[1];
+    if (readNumbers(src, "mean-track-length", v, 2, 2)) return 1;
+    MMean_length[s] = v[0];
+    Mlength_error[s] = v[1];
+    if (readNumbers(src, "length standard-deviation", v, 2, 2)) return 1;
+    Msd[s] = v[0];
+    Msd_error[s] = v[1];
+    return 0;
+}
+
+int readGrainsAndLengths(LineSource& src, int s)
+{
+    for (int g = 0; g < MN_crystal[s]; g++) {
+        double v[3] = {0, 0, 0};
+        if (readNumbers(src, "grain count", v, 2, 3)) return 1;
+        MNs[s][g] = v[0];
+        MNi[s][g] = v[1];
+        MGrainComp[s][g] = v[2];
+        if (v[2] < 0) Marrick = 1;
+    }
+    // Angles are present when the projection code is 1 or -1; otherwise a
+    // second field is the composition. Three fields are always length, angle,
+    // composition.
+    bool angles = Projected[s] == 1 || Projected[s] == -1;
+    for (int t = 0; t < MN_obstrack[s]; t++) {
+        double v[3] = {0, 0, 0};
+        int n = 0;
+        if (readNumbers(src, "track-length", v, 1, 3, &n)) return 1;
+        MLength[s][t] = v[0];
+        MLengthAngle[s][t] = (n == 3 || (n == 2 && angles)) ? v[1] : 0;
+        MLengthComp[s][t] = n == 3 ? v[2] : (n == 2 && !angles ? v[1] : 0);
+        if (MLengthComp[s][t] < 0) Marrick = 1;
+    }
+    return 0;
+}
+
+// ---- Helium block ----------------------------------------------------------------------
+
+// Field numbers of an analysis record in MHe_obs.
+enum HeField { HE = 0, HE_U = 1, HE_TH = 2, HE_AGE = 3, HE_ERR = 4, HE_RADIUS = 5,
+               HE_DIM2 = 6, HE_DIM3 = 7, HE_SM = 11 };
+
+int readZoning(LineSource& src, int s)
+{
+    int count = 0;
+    if (readInts(src, "zone count", &count, 1)) return 1;
+    int n = std::abs(count);
+    if (n < 1 || n > MAXZONES) return src.fail("%d zones, 1 to %d allowed", n, MAXZONES);
+    M_IsZoned[s] = M_IsZonedInput[s] = count;
+    for (int k = 0; k < n; k++) {
+        double v[4];
+        if (readNumbers(src, "zone", v, 4, 4)) return 1;
+        Z_R_zonedInput[s][k] = v[0];
+        Z_USpatialInput[s][k] = v[1];
+        Z_ThSpatialInput[s][k] = v[2];
+        Z_SmSpatialInput[s][k] = v[3];
+        Z_R_zoned[s][k] = v[0] * 1e-6;   // microns to metres
+        Z_USpatial[s][k] = v[1];
+        Z_ThSpatial[s][k] = v[2];
+        Z_SmSpatial[s][k] = v[3];
+    }
+    int flags[3];
+    if (readInts(src, "zoning-variation", flags, 3)) return 1;
+    int code = flags[0], lo = flags[1], hi = flags[2];
+    if (lo == 0) lo = 1;
+    if (std::abs(lo) > n) lo = (lo < 0 ? -1 : 1) * (n - 1);
+    if (std::abs(hi) > 11) hi = (hi < 0 ? -1 : 1) * 10;
+    if (code <= 4) MySampleHeZoning[s] = 1;
+    if (lo == hi && (code == 0 || code == 4)) {
+        lo = (lo < 0 ? -1 : 1) * (n - 1);
+        hi = (hi < 0 ? -1 : 1) * (n - 1);
+        code = 1;
+    } else if (code == 1 || code == 2 || code == 3 || code == 5) {
+        lo = hi = count;
+    }
+    He43Moves[s] = code;
+    He43MovesMin[s] = lo;
+    He43MovesMax[s] = hi;
+    return 0;
+}
+
+int mineralCode(const char* letter)
+{
+    switch (letter[0]) {
+    case 'A': case 'a': return 0;
+    case 'Z': case 'z': return 1;
+    case 'K': case 'k': return 3;
+    default: return 2;
+    }
+}
+
+// Damage code as the models use it, from the code as read and the mineral.
+int adjustedDamageCode(int code, int mineral)
+{
+    if (code == -2) {   // Willett: the Flowers form with the flag Arbel
+        Arbel = 1;
+        code = 2;
+    }
+    if (mineral == 1) return code > 0 ? 3 : code;
+    if (mineral == 0) return code == 3 ? 1 : code;
+    return 0;
+}
+
+void setDiffusionByCode(int a, int s)
+{
+    switch (MRaddam[a][s]) {
+    case 1: MDo[a][s] = 2e-7f; MEa[a][s] = 109200.0f; break;
+    case 2: MDo[a][s] = 6.0714e-05f; MEa[a][s] = 122300.0f; break;
+    case 3: MDo[a][s] = 19.3188f; MEa[a][s] = 165000.0f; break;
+    case 10:
+        if (HeMineral[a][s] == 1) { MDo[a][s] = 4.6e-05f; MEa[a][s] = 169000.0f; }
+        else { MDo[a][s] = 0.005f; MEa[a][s] = 138000.0f; }
+        break;
+    default: break;
+    }
+}
+
+// The mineral/kinetic line: 3 fields (ejection, D0, Ea) or 6/7 fields
+// (letter, ejection, D0, Ea, damage code, geometry[, eU variation %]).
+// *codeRead receives the damage code as written (for the parameter line).
+int readMineralLine(LineSource& src, int a, int s, int* codeRead)
+{
+    ReadResult r = nextLine(src);
+    if (r == LINE_EOF) return src.fail("file ends where the mineral line of He analysis %d belongs", a + 1);
+    if (r == LINE_TOO_LONG) return src.fail("mineral line longer than %d characters", LINEBUF);
+    int n = src.nfields;
+    if (n != 3 && n != 6 && n != 7)
+        return src.fail("mineral line of He analysis %d holds %d fields: 3, 6 or 7 expected", a + 1, n);
+    int first = n == 3 ? 0 : 1;
+    double v[MAXFIELDS] = {};
+    for (int i = first; i < n; i++)
+        if (!parseDouble(src.field[i], &v[i]))
+            return src.fail("mineral line: field %d \"%s\" is not a number", i + 1, src.field[i]);
+    int code = HeRaddamSample[s];
+    if (n == 3) {
+        HeMineral[a][s] = code == 3 ? 1 : 0;   // no letter: apatite unless the sample says zircon
+        HeMineralP[a][s] = 2;
+    } else {
+        HeMineral[a][s] = mineralCode(src.field[0]);
+        if (!parseInt(src.field[4], &code) || !parseInt(src.field[5], &HeMineralP[a][s]))
+            return src.fail("mineral line: damage and geometry codes must be integers");
+        if (n == 7) {
+            MHeVaryeU[s][a] = static_cast<float>(v[6]);
+            if (v[6] > 0) eUvary = 1;
+        }
+    }
+    *codeRead = code;
+    MHe_eject[a][s] = static_cast<float>(v[first] * 1e-6);   // microns to metres
+    MDo[a][s] = static_cast<float>(v[first + 1]);
+    MEa[a][s] = static_cast<float>(v[first + 2]);
+    MRaddam[a][s] = adjustedDamageCode(code, HeMineral[a][s]);
+    setDiffusionByCode(a, s);
+    return 0;
+}
+
+// Damage-model parameters: c Eb C1 C2 C3 [EbMin EbMax]; energies in kJ/mol.
+int readDamageParameters(LineSource& src, int a, int s, int codeRead)
+{
+    double v[7];
+    int least = codeRead < 0 ? 7 : 5;
+    if (readNumbers(src, "damage-parameter", v, least, 7)) return 1;
+    MG2015c[a][s] = v[0];
+    MG2015Eb[a][s] = static_cast<float>(v[1] * 1000.0);
+    for (int k = 0; k < 3; k++) MG2015coeffs[k][a][s] = static_cast<float>(v[2 + k]);
+    if (codeRead < 0) {
+        MG2015EbMin[a][s] = static_cast<float>(v[5] * 1000.0);
+        MG2015EbMax[a][s] = static_cast<float>(v[6] * 1000.0);
+        Ebvary = 1;
+    }
+    return 0;
+}
+
+// Signs of the age and error: both negative ignore the analysis, the age alone
+// resamples the age, the error alone resamples the error (hierarchical).
+void storeAgeFlags(int a, int s, double age, double err)
+{
+    if (age < 0 && err < 0) MySampleHe[a][s] = -1;
+    else if (age < 0) MySampleHe[a][s] = 1;
+    else if (err < 0) {
+        MySampleHe[a][s] = 2;
+        HIERACHICAL = 1;
+    }
+    MHe_obs[a][HE_AGE][s] = static_cast<float>(std::fabs(age));
+    MHe_obs[a][HE_ERR][s] = static_cast<float>(std::fabs(err));
+}
+
+// Grain size: a negative second dimension marks a broken crystal (1T), a
+// negative first one as well a 0T fragment; whole grains get the radius of
+// the equivalent sphere.
+void storeGrainSize(int a, int s, double d1, double d2, double d3)
+{
+    BrokenCrystalSize[s][a][0] = static_cast<float>(std::fabs(d1));
+    BrokenCrystalSize[s][a][1] = static_cast<float>(std::fabs(d2));
+    BrokenCrystalSize[s][a][2] = static_cast<float>(std::fabs(d3));
+    MHe_obs[a][HE_RADIUS][s] = static_cast<float>(std::fabs(d1));
+    MHe_obs[a][HE_DIM2][s] = static_cast<float>(d2);
+    MHe_obs[a][HE_DIM3][s] = static_cast<float>(d3);
+    if (d2 < 0) {
+        BrokenCrystal[s][a] = d1 < 0 ? 2 : 1;
+        if (HaveBrokenCrystals == 0) HaveBrokenCrystals = 1;
+    } else if (d2 > 0) {
+        double third = d3 > 0 ? d3 : d2;   // no thickness: square section
+        MHe_obs[a][HE_RADIUS][s] = static_cast<float>(equivalent_sphere(d2, third, d1));
+    }
+}
+
+int readAnalysis(LineSource& src, int a, int s)
+{
+    double v[9];
+    int n = 0;
+    if (readNumbers(src, "He analysis", v, 8, 9, &n)) return 1;
+    if (n == 8) {   // older form without Sm: shift age .. thickness up by one
+        for (int i = 8; i > 3; i--) v[i] = v[i - 1];
+        v[3] = 0;
+    }
+    bool zoned = v[1] < 0 || v[2] < 0 || v[3] < 0;
+    MHe_obs[a][HE][s] = static_cast<float>(v[0]);
+    MHe_obs[a][HE_U][s] = static_cast<float>(std::fabs(v[1]));
+    MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
+    MHe_obs[a][HE_SM][s] = static_cast<float>(std::fabs(v[3]));
+    storeAgeFlags(a, s, v[4], v[5]);
+    storeGrainSize(a, s, v[6], v[7], v[8]);
+    if (MHe_obs[a][HE_RADIUS][s] <= 0)
+        return src.fail("He analysis %d: the grain size must be positive", a + 1);
+    if (MHe_obs[a][HE_AGE][s] == 0)   // no age given: from the ingrowth equation
+        MHe_obs[a][HE_AGE][s] = static_cast<float>(Calc_Age(MHe_obs[a][HE_U][s], MHe_obs[a][HE_TH][s],
+                                                            MHe_obs[a][HE][s], MHe_obs[a][HE_SM][s]));
+    if (zoned) {
+        if (a != 0) return src.fail("He analysis %d is zoned: only the first analysis may be", a + 1);
+        if (readZoning(src, s)) return 1;
+    }
+    int codeRead = 0;
+    if (readMineralLine(src, a, s, &codeRead)) return 1;
+    int absCode = std::abs(codeRead);
+    if (absCode >= 4 && absCode <= 6 && readDamageParameters(src, a, s, codeRead)) return 1;
+    return 0;
+}
+
+int readVitrinite(LineSource& src, int s)
+{
+    double v[4];
+    if (readNumbers(src, "vitrinite observation", v, 2, 2)) return 1;
+    double vr = v[0], err = v[1];
+    int calibrate = 0;
+    if (readInts(src, "vitrinite calibration", &calibrate, 1)) return 1;
+    if (readNumbers(src, "vitrinite coefficient (a b c d)", v, 4, 4)) return 1;
+    MVRa[s] = static_cast<float>(v[0]);
+    MVRb[s] = static_cast<float>(v[1]);
+    MVRc[s] = static_cast<float>(v[2]);
+    MVRd[s] = static_cast<float>(v[3]);
+    int n = 0;
+    if (readInts(src, "vitrinite reaction count", &n, 1)) return 1;
+    if (n < 0 || n > MAXVRREACT) return src.fail("%d vitrinite reactions, at most %d", n, MAXVRREACT);
+    MNVR_E[s] = n;
+    for (int k = 0; k < n; k++) {
+        double r[3];
+        if (readNumbers(src, "vitrinite reaction", r, 3, 3)) return 1;
+        MVREa[k][s] = r[0];
+        MVRF[k][s] = r[1];
+        MVRA[k][s] = r[2];
+    }
+    if (IGNORE_ALL[s]) calibrate = 0;
+    if (calibrate && err < 0) HIERACHICAL = 1;          // error scale resampled
+    else if (calibrate && vr < 0) MySampleVR[s] = 1;    // value resampled
+    MVR[s] = static_cast<float>(std::fabs(vr));
+    MVRErr[s] = static_cast<float>(std::fabs(err));
+    MVRconstrain[s] = calibrate;
+    NVR[s] = 1;
+    NOVITRINITE = 0;
+    return 0;
+}
+
+// Optional count line after the length rows (or after the analyses): the end
+// of the file or an empty line means none.
+int readOptionalCount(LineSource& src, const char* what, int* count, bool* present)
+{
+    ReadResult r = nextLine(src);
+    *present = false;
+    if (r == LINE_EOF || (r == LINE_OK && src.nfields == 0)) return 0;
+    if (r == LINE_TOO_LONG) return src.fail("%s line longer than %d characters", what, LINEBUF);
+    if (!parseInt(src.field[0], count))
+        return src.fail("%s line: \"%s\" is not an integer", what, src.field[0]);
+    *present = true;
+    return 0;
+}
+
+int readHeliumAndVitrinite(LineSource& src, int s)
+{
+    int count = 0;
+    bool present = false;
+    if (readOptionalCount(src, "He count", &count, &present)) return 1;
+    if (!present) return 0;   // the file ends after the length rows
+    if (count > MAXHE) return src.fail("%d He analyses, at most %d", count, MAXHE);
+    if (count < 0) return readVitrinite(src, s);   // vitrinite count of a sample without He
+    if (count == 0) return 0;
+    if (readInts(src, "damage-model", &HeRaddamSample[s], 1)) return 1;
+    for (int a = 0; a < count; a++) {
+        if (readAnalysis(src, a, s)) return 1;
+        MNHe[s] = a + 1;
+    }
+    int vrCount = 0;
+    if (readOptionalCount(src, "vitrinite count", &vrCount, &present)) return 1;
+    return present && vrCount != 0 ? readVitrinite(src, s) : 0;
+}
+
+// ---- Companion files -----------------------------------------------------------------------
+
+struct Companion {
+    const char* infix;
+    const char* data;
+};
+
+// The models that read these companion files come later; a sample that has
+// one is refused rather than run without its data.
+const Companion companions[] = {
+    {"43", "4He/3He step-heating"}, {"Hy", "hypsometry"}, {"Ar", "40Ar/39Ar step-heating"},
+    {"He", "He multi-domain step-heating"}, {"Pr", "intra-grain profile"}, {"OS", "luminescence"},
+};
+
+int refuseCompanionFiles(const char* path)
+{
+    char name[PATHBUF + 8];
+    for (const Companion& c : companions) {
+        if (companionFileName(path, c.infix, name, sizeof name)) continue;
+        if (fileExists(name))
+            return report(path, 0, "companion file %s holds %s data, which this version cannot read yet",
+                          name, c.data);
+    }
+    return 0;
+}
+
+// ---- He model series tables ------------------------------------------------------------------
+
+void fillSeriesTables(int s)
+{
+    for (int n = 0; n < 50; n++) {
+        double m = n + 1;
+        for (int j = 0; j <= 50; j++) HeSin2[n][j] = std::sin(m * PI * j / 50.0);
+    }
+    if (Detrital[s] || MNHe[s] == 0) return;
+    HeSin[s] = static_cast<HeSinTable*>(std::calloc(static_cast<size_t>(MNHe[s]), sizeof(HeSinTable)));
+    for (int a = 0; a < MNHe[s]; a++) {
+        double r = MHe_obs[a][HE_RADIUS][s] * 1e-6;
+        double r2 = r * r;
+        for (int n = 0; n < 50; n++) {
+            double m = n + 1;
+            HeSin[s][a][n][0] = 2.0 * m * PI / r2;
+            for (int j = 1; j <= 50; j++) {
+                double xi = j / 50.0;
+                HeSin[s][a][n][j] = 2.0 * std::sin(m * PI * xi) / (r2 * xi);
+            }
+        }
+    }
+}
+
+// ---- Run-wide derived values --------------------------------------------------------------------
+
+void resetRunFlags()
+{
+    Marrick = 0;
+    NDummyFiles = 0;
+    NumberFixPresTemp = 0;
+    FixPresTemp = 1;
+    Arbel = 0;
+    eUvary = Ebvary = 0;
+    NOVITRINITE = 1;
+    HIERACHICAL = 0;
+    HaveLLo = 0;
+    ConstrainStratAge = 0;
+    StratTimeMax = 0;
+    HaveFT = HaveFTZr = HaveHe = HaveHeZr = HaveKAr = 0;
+    HaveHe43 = HaveAr = HaveOSLData = HaveDetrital = 0;
+    NSUM_DATA = 0;
+    TmaxVR = 0;
+}
+
+void deriveDataPresence(int N)
+{
+    for (int s = 0; s < N; s++) {
+        bool tracks = MN_crystal[s] > 0 || MN_obstrack[s] > 0;
+        NOTRACKS[s] = !tracks;
+        OnlyVR[s] = !tracks && MNHe[s] == 0 && NVR[s] > 0;
+        if (tracks) {
+            // Tagami (106) and Yamada (107, 108) are the zircon annealing models.
+            if (annealmodel[s] >= 106 && annealmodel[s] <= 108) HaveFTZr = 1;
+            else HaveFT = 1;
+        }
+        for (int a = 0; a < MNHe[s]; a++) {
+            if (HeMineral[a][s] == 0) HaveHe = 1;
+            if (HeMineral[a][s] == 1) HaveHeZr = 1;
+            if (HeMineral[a][s] == 3) HaveKAr = 1;
+        }
+        NSUM_DATA += (MN_crystal[s] > 0) + MN_obstrack[s] + MNHe[s] + NVR[s];
+    }
+}
+
+// Peak temperature implied by a reflectance value: the burial-heating
+// relation of Barker and Pawlewicz (1994), T = (ln Ro + 1.68) / 0.0124.
+void deriveVitriniteTmax(int N)
+{
+    float highest = 0;
+    bool any = false;
+    for (int s = 0; s < N; s++) {
+        if (!NVR[s] || MVR[s] <= 0) continue;
+        float t = static_cast<float>((std::log(MVR[s]) + 1.68) / 0.0124);
+        if (!any || t > highest) highest = t;
+        any = true;
+    }
+    TmaxVR = any ? static_cast<float>(std::ceil(highest / 10.0f) * 10.0f + 10.0f) : 0.0f;
+}
+
+void deriveProfile(int N)
+{
+    if (nzr1R < 0 && nzr2R < 0) {
+        nzr1 = N - 1;
+        nzr2 = 0;
+    } else {
+        nzr1 = (nzr1R >= 0 && nzr1R < N) ? nzr1R : N - 1;
+        nzr2 = (nzr2R >= 0 && nzr2R < N) ? nzr2R : 0;
+    }
+    if (N == 1) {
+        ElevationDiff = ElevationDiffModel = 1;
+    } else {
+        ElevationDiff = std::fabs(Depth[0] - Depth[N - 1]) * 0.001f;
+        ElevationDiffModel = std::fabs(Depth[nzr1] - Depth[nzr2]) * 0.001f;
+    }
+    DeltaT = -1;
+    dTdz = -1;
+    // Only the files of the top and the bottom sample can fix the difference.
+    if (!fixesPresentDay[0] || !fixesPresentDay[N - 1]) return;
+    DeltaT = Present_temp[N - 1] - Present_temp[0];
+    float metres = std::fabs(Depth[0] - Depth[N - 1]);
+    if (metres > 0) dTdz = std::fabs(DeltaT) / metres;   // no gradient over zero height
+    bool defaultReferences = nzr1 == N - 1 && nzr2 == 0;
+    if (N >= 2 && !defaultReferences && ElevationDiff > 0) DeltaT *= ElevationDiffModel / ElevationDiff;
+    if (DeltaT <= 0) DeltaT = std::fabs(30.0f * ElevationDiffModel);
+}
+
+// History span: the oldest age the data speak of (an observed age plus twice
+// its error, or a deposition age plus its error), rounded up to a multiple
+// of 5 Ma, at least 5 Ma.
+double historySpan(int N)
+{
+    double oldest = StratTimeMax;
+    for (int s = 0; s < N; s++) {
+        if (MN_crystal[s] > 0) oldest = std::fmax(oldest, MFT_age[s] + 2.0 * std::fabs(MFTage_error[s]));
+        for (int a = 0; a < MNHe[s]; a++)
+            oldest = std::fmax(oldest, MHe_obs[a][HE_AGE][s] + 2.0 * MHe_obs[a][HE_ERR][s]);
+    }
+    double span = std::ceil(oldest / 5.0) * 5.0;
+    return span < 5.0 ? 5.0 : span;
+}
+
+float oldestObservedAge(int N)
+{
+    double oldest = 0;
+    for (int s = 0; s < N; s++) {
+        if (MN_crystal[s] > 0) oldest = std::fmax(oldest, MFT_age[s]);
+        for (int a = 0; a < MNHe[s]; a++) oldest = std::fmax(oldest, MHe_obs[a][HE_AGE][s]);
+    }
+    return static_cast<float>(oldest);
+}
+
+int hostIsLittleEndian()
+{
+    const int one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+} // namespace
+
+// ---- Public operations ------------------------------------------------------------------------
+
+int companionFileName(const char* path, const char* infix, char* out, int size)
+{
+    std::string name(path);
+    size_t slash = name.find_last_of('/');
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
+    name.insert(dot, infix);
+    if (static_cast<int>(name.size()) >= size) return 1;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+int MGet_Data1(const char* path, int s)
+{
+    SetupMessage[0] = '\0';
+    if (s < 0 || s >= MAXSETS) return report(path, 0, "data set %d out of range 0 to %d", s, MAXSETS - 1);
+    if (!MemorySet) allocateRunState();
+    clearSample(s);
+    LineSource src(path);
+    if (!src.file.f) return report(path, 0, "cannot open the file (%s)", std::strerror(errno));
+    SampleHeader h;
+    if (readTitle(src, s) || readCounts(src, s, h) || readModelLines(src, s) ||
+        readConstraints(src, s, h) || readSummaryLines(src, s) || readGrainsAndLengths(src, s) ||
+        readHeliumAndVitrinite(src, s))
+        return 1;
+    if (refuseCompanionFiles(path)) return 1;
+    HeClosureTime[s] = static_cast<float*>(std::calloc(static_cast<size_t>(MNHe[s] + 1), sizeof(float)));
+    fillSeriesTables(s);
+    return 0;
+}
+
+int writeCentralAges()
+{
+    std::string name = std::string(myfoo ? myfoo : "") + "CentralAges.txt";
+    FileCloser out(std::fopen(name.c_str(), "w"));
+    if (!out.f) return report(name.c_str(), 0, "cannot create the file");
+    std::FILE* f = out.f;
+    for (int s = 0; s < ndata_sets; s++) {
+        int box = hasBoxLine[s];
+        int presentDay = hasPresentDayLine[s];
+        float sign = IGNORE_PREDEP[s] ? -1.0f : 1.0f;
+        std::fprintf(f, "%f %f %f\n", MFT_age[s], MMean_length[s], Msd[s]);
+        std::fprintf(f, "%d %d %f %f\n", annealmodel[s], kinpar[s], kinetic_par[s], kinetic_par_error[s]);
+        std::fprintf(f, "%d %f %d %d %d\n", setinitiallength[s], initiallength[s], Projected[s], Cftracks[s], UCL[s]);
+        std::fprintf(f, "%d %d\n", box, presentDay);
+        if (box)
+            std::fprintf(f, "%f %f %f %f\n", sign * time_cen_fixed[s][0], sign * time_err_fixed[s][0],
+                         temp_cen_fixed[s][0], temp_err_fixed[s][0]);
+        if (presentDay > 0 || box == 0)
+            std::fprintf(f, "%lf %lf\n", static_cast<double>(Present_temp_cen[s]),
+                         static_cast<double>(Present_temp_err[s]));
+        std::fprintf(f, "%d %d %d %d %d %f %d\n", MNHe[s], HeRaddamSample[s], MNAr[s], NVR[s],
+                     MVRconstrain[s], MVR[s], MNHe43[s]);
+    }
+    return 0;
+}
+
+float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* directory)
+{
+    SetupMessage[0] = '\0';
+    if (dirlength < 0 || !directory) return report("setup", 0, "no working directory given"), -1.0f;
+    std::free(myfoo);
+    myfoo = static_cast<char*>(std::malloc(static_cast<size_t>(dirlength) + 1));
+    std::memcpy(myfoo, directory, static_cast<size_t>(dirlength));
+    myfoo[dirlength] = '\0';
+    foolength = dirlength;
+    MYLITTLEENDIAN = hostIsLittleEndian();
+
+    std::string listName = std::string(myfoo) + "TRACKMCMCFILES.txt";
+    if (N < 1) return report(listName.c_str(), 0, "no data files in the run"), -1.0f;
+    if (N > MAXFILES)
+        return report(listName.c_str(), MAXFILES + 1, "%d data files, at most %d", N, MAXFILES), -1.0f;
+    FileCloser list(std::fopen(listName.c_str(), "r"));
+    if (!list.f) return report(listName.c_str(), 0, "cannot open the file list"), -1.0f;
+
+    allocateRunState();
+    resetRunFlags();
+    NFILES = ndata_sets = N;
+    for (int i = 0; i < N; i++) {
+        char path[PATHBUF + 2];
+        if (!std::fgets(path, sizeof path, list.f))
+            return report(listName.c_str(), i + 1, "the list ends after %d of %d data files", i, N), -1.0f;
+        size_t len = std::strlen(path);
+        bool wholeLine = len > 0 && path[len - 1] == '\n';
+        while (len > 0 && (path[len - 1] == '\n' || path[len - 1] == '\r')) path[--len] = '\0';
+        if (len >= PATHBUF || (!wholeLine && !std::feof(list.f)))
+            return report(listName.c_str(), i + 1, "path longer than %d bytes", PATHBUF - 1), -1.0f;
+        NDATA = i;
+        if (MGet_Data1(path, i)) return -1.0f;
+    }
+    deriveDataPresence(N);
+    deriveVitriniteTmax(N);
+    deriveProfile(N);
+    if (writeCentralAges()) return -1.0f;
+    if (TimeMaxRet) *TimeMaxRet = historySpan(N);
+    if (Hierachical) *Hierachical = HIERACHICAL;
+    return oldestObservedAge(N);
+}
+
+int freeAllSetupMemory()
+{
+    releaseRunState();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The run set-up: reads the run's file list and every sample data file into
+// the global run state (run_state.h), derives the per-sample and profile
+// values and writes "CentralAges.txt".
+//
+// Failure reporting: the engine has no exceptions. A refused file makes
+// MGet_Data1 return non-zero and setup return a negative value; SetupMessage
+// (run_state.h) then holds "<file>, line <N>: <what is wrong>", which is also
+// printed to standard output. Nothing is read past an array, and whatever was
+// allocated stays owned by the run state (freeAllSetupMemory releases it).
+
+#include "run_state.h"
+
+// Reads the N data files listed in directory + "TRACKMCMCFILES.txt" (one path
+// per line) into data sets 0..N-1. directory ends with "/" and dirlength is its
+// length in bytes; it becomes the engine's path prefix myfoo. Allocates the
+// run state when MemorySet is 0. Stores the history span in *TimeMaxRet and
+// the hierarchical flag in *Hierachical. Returns the oldest observed age (Ma),
+// or -1 when a file was refused (see SetupMessage).
+float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* directory);
+
+// Releases every array the set-up and the reader allocated; MemorySet = 0.
+int freeAllSetupMemory();
+
+// Reads one sample data file into data set NDATA (0..49). Returns 0, or 1
+// when the file is refused (SetupMessage names the file and line).
+int MGet_Data1(const char* path, int NDATA);
+
+// The name of a sample file's companion file: infix inserted before the last
+// "." of the file name, or appended when the name has none. Writes at most
+// size bytes; returns 0, or 1 when the name does not fit.
+int companionFileName(const char* path, const char* infix, char* out, int size);
+
+// Writes myfoo + "CentralAges.txt" for data sets 0..ndata_sets-1. Returns 0,
+// or 1 when the file cannot be created.
+int writeCentralAges();

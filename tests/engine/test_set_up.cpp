@@ -1,0 +1,486 @@
+// Run set-up and sample data reader: every writer's form of the sample data
+// file, the profile geometry, "CentralAges.txt" and the refusal of bad files.
+#include "set_up_fix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFixtures = std::string(TEST_DATA_DIR) + "/set_up/";
+
+// A working directory with its own file list; the run state is released
+// after every test.
+class SetUpTest : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/corvane_setup_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = std::string(pattern) + "/";
+        nzr1R = nzr2R = -1;
+    }
+
+    void TearDown() override
+    {
+        freeAllSetupMemory();
+        fs::remove_all(dir);
+    }
+
+    void writeFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+
+    void writeList(const std::vector<std::string>& paths)
+    {
+        std::string text;
+        for (const auto& p : paths) text += p + "\n";
+        writeFile(dir + "TRACKMCMCFILES.txt", text);
+    }
+
+    float runSetup(int n, double* timeMax = nullptr, int* hier = nullptr)
+    {
+        double t = 0;
+        int h = 0;
+        std::string d = dir;
+        return setup(n, timeMax ? timeMax : &t, hier ? hier : &h, static_cast<int>(d.size()), d.data());
+    }
+
+    float runFixtures(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> paths;
+        for (const auto& n : names) paths.push_back(kFixtures + n);
+        writeList(paths);
+        return runSetup(static_cast<int>(paths.size()));
+    }
+
+    std::string readText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+// ---- One fixture per writer form ---------------------------------------------------
+
+TEST_F(SetUpTest, SettingsDialogFileReadsEveryLineKind)
+{
+    ASSERT_GE(runFixtures({"assembled.txt"}), 0.0f) << SetupMessage;
+    const int s = 0;
+    EXPECT_FLOAT_EQ(Depth[s], 1500.0f);
+    EXPECT_EQ(MN_obstrack[s], 3);
+    EXPECT_EQ(MN_crystal[s], 2);
+    EXPECT_DOUBLE_EQ(Mrho_d[s], 1.23457e+06);
+    // "-0 0.8 -0.22": code 0 with three composition bins.
+    EXPECT_EQ(kinpar[s], 0);
+    EXPECT_DOUBLE_EQ(kinetic_par[s], 0.8);
+    EXPECT_DOUBLE_EQ(kinetic_par_error[s], 0.22);
+    ASSERT_EQ(NCompBins[s], 3);
+    EXPECT_DOUBLE_EQ(CompBinL[s][2], 1.0);
+    EXPECT_DOUBLE_EQ(CompBinU[s][2], 2.0);
+    // A negative initial length is sampled.
+    EXPECT_EQ(lengthredperturb[s], 1);
+    EXPECT_EQ(HaveLLo, 1);
+    // "-50 -50 100 -100": no predepositional history, magnitudes kept.
+    EXPECT_EQ(IGNORE_PREDEP[s], 1);
+    EXPECT_FLOAT_EQ(time_cen_fixed[s][0], 50.0f);
+    EXPECT_FLOAT_EQ(time_err_fixed[s][0], 50.0f);
+    EXPECT_FLOAT_EQ(temp_err_fixed[s][0], 100.0f);
+    EXPECT_DOUBLE_EQ(StratTimeMax, 100.0);
+    // "15 -10": a fixed present-day temperature, error stored positive.
+    EXPECT_FLOAT_EQ(Present_temp[s], 15.0f);
+    EXPECT_FLOAT_EQ(Present_temp_err[s], 10.0f);
+    EXPECT_EQ(NumberFixPresTemp, 1);
+    EXPECT_EQ(FixPresTemp, 0);
+    // Rows: a negative grain composition allows negative compositions;
+    // projected lengths carry their angle second.
+    EXPECT_DOUBLE_EQ(MNi[s][1], 20.0);
+    EXPECT_EQ(Marrick, 1);
+    EXPECT_DOUBLE_EQ(MLengthAngle[s][1], 1.2);
+    EXPECT_DOUBLE_EQ(MLengthComp[s][1], 0.0);
+    EXPECT_DOUBLE_EQ(MLengthComp[s][2], 0.3);
+    // Helium block.
+    ASSERT_EQ(MNHe[s], 2);
+    EXPECT_EQ(HeRaddamSample[s], 5);
+    EXPECT_FLOAT_EQ(MHe_obs[0][1][s], 20.0f);                 // zoned: sign removed
+    EXPECT_FLOAT_EQ(MHe_obs[0][5][s], 45.0f);                 // equivalent sphere of 120 x 80 x 80
+    EXPECT_EQ(M_IsZoned[s], 2);
+    EXPECT_DOUBLE_EQ(Z_R_zoned[s][1], 45.5e-6);
+    EXPECT_DOUBLE_EQ(Z_USpatialInput[s][1], 20.0);
+    EXPECT_EQ(He43Moves[s], 5);
+    EXPECT_EQ(He43MovesMin[s], 2);
+    EXPECT_EQ(MySampleHeZoning[s], 0);
+    EXPECT_EQ(MRaddam[0][s], 5);
+    EXPECT_FLOAT_EQ(MHe_eject[0][s], 20e-6f);
+    EXPECT_FLOAT_EQ(MG2015Eb[0][s], 34000.0f);
+    EXPECT_FLOAT_EQ(MHeVaryeU[s][0], 10.0f);
+    EXPECT_EQ(eUvary, 1);
+    EXPECT_EQ(MySampleHe[1][s], -1);                          // both signs: ignored
+    EXPECT_FLOAT_EQ(MHe_obs[1][3][s], 45.6f);
+    EXPECT_EQ(BrokenCrystal[s][1], 1);
+    EXPECT_EQ(HaveBrokenCrystals, 1);
+    EXPECT_EQ(MRaddam[1][s], -5);
+    EXPECT_FLOAT_EQ(MG2015EbMax[1][s], 40000.0f);
+    EXPECT_EQ(Ebvary, 1);
+    // Vitrinite block after the analyses' count line.
+    EXPECT_EQ(NVR[s], 1);
+    EXPECT_FLOAT_EQ(MVR[s], 0.85f);
+    EXPECT_FLOAT_EQ(MVRErr[s], 0.05f);
+    EXPECT_EQ(MVRconstrain[s], 1);
+    EXPECT_EQ(HIERACHICAL, 1);                               // negative error: error scale sampled
+    EXPECT_EQ(MNVR_E[s], 2);
+    EXPECT_DOUBLE_EQ(MVREa[1][s], 150.0);
+    EXPECT_DOUBLE_EQ(MVRF[1][s], 0.97);
+    EXPECT_EQ(NOVITRINITE, 0);
+    EXPECT_NE(HeClosureTime[s], nullptr);
+    ASSERT_NE(HeSin[s], nullptr);
+    EXPECT_NEAR(HeSin[s][0][0][0], 2.0 * 3.14159265358979 / (45e-6 * 45e-6), 1.0);
+}
+
+TEST_F(SetUpTest, HeftyConversionEndsAfterTheLengths)
+{
+    ASSERT_GE(runFixtures({"hefty_Corvane.txt"}), 0.0f) << SetupMessage;
+    EXPECT_EQ(kinpar[0], 3);
+    EXPECT_EQ(ConstrainStratAge, 1);
+    EXPECT_FLOAT_EQ(time_cen_fixed[0][0], 15.0f);
+    EXPECT_FLOAT_EQ(temp_cen_fixed[0][0], 20.0f);
+    EXPECT_DOUBLE_EQ(MFT_age[0], 85.5);
+    EXPECT_DOUBLE_EQ(MLength[0][2], 12.2);
+    EXPECT_DOUBLE_EQ(MLengthAngle[0][2], 20.0);
+    EXPECT_DOUBLE_EQ(MLengthComp[0][2], 0.45);
+    EXPECT_DOUBLE_EQ(MGrainComp[0][1], 0.5);
+    EXPECT_EQ(MNHe[0], 0);
+    EXPECT_EQ(NVR[0], 0);
+    EXPECT_EQ(HaveFT, 1);
+    EXPECT_EQ(FixPresTemp, 1);
+}
+
+TEST_F(SetUpTest, WellFileIsVitriniteOnly)
+{
+    ASSERT_GE(runFixtures({"W1_VR_0.txt"}), 0.0f) << SetupMessage;
+    EXPECT_FLOAT_EQ(Depth[0], -250.0f);
+    EXPECT_FLOAT_EQ(time_cen_fixed[0][0], 25.0f);
+    EXPECT_FLOAT_EQ(time_err_fixed[0][0], 1.25f);
+    EXPECT_FLOAT_EQ(Present_temp[0], 25.0f);
+    EXPECT_FLOAT_EQ(Present_temp_err[0], 1.5f);
+    EXPECT_EQ(MNHe[0], 0);
+    EXPECT_EQ(NVR[0], 1);
+    EXPECT_EQ(MVRconstrain[0], 0);
+    EXPECT_EQ(OnlyVR[0], 1);
+    EXPECT_EQ(NOTRACKS[0], 1);
+    EXPECT_EQ(HIERACHICAL, 0);
+    // Barker and Pawlewicz: 0.85 %Ro -> 122.4 C, up to 130, plus 10.
+    EXPECT_FLOAT_EQ(TmaxVR, 140.0f);
+}
+
+TEST_F(SetUpTest, TessalynExportReadsBoxAndPresentDay)
+{
+    ASSERT_GE(runFixtures({"site4MP_1.corvane"}), 0.0f) << SetupMessage;
+    EXPECT_FLOAT_EQ(Depth[0], 120.0f);
+    EXPECT_FLOAT_EQ(time_cen_fixed[0][0], 10.0f);
+    EXPECT_FLOAT_EQ(temp_err_fixed[0][0], 20.0f);
+    EXPECT_FLOAT_EQ(Present_temp_cen[0], 10.0f);
+    EXPECT_EQ(NumberFixPresTemp, 0);                         // a positive error is a range
+    EXPECT_DOUBLE_EQ(MNs[0][1], 8.0);
+    EXPECT_DOUBLE_EQ(MLengthAngle[0][1], 50.0);
+    EXPECT_DOUBLE_EQ(Msd_error[0], 85.0);
+}
+
+TEST_F(SetUpTest, SyntheticDetritalBlockReadsCompositionLengthsAndHe)
+{
+    ASSERT_GE(runFixtures({"synthetic.txt"}), 0.0f) << SetupMessage;
+    EXPECT_EQ(NCompBins[0], 2);
+    EXPECT_EQ(Projected[0], 2);
+    // Projection code 2: no angles, the second field is the composition.
+    EXPECT_DOUBLE_EQ(MLengthComp[0][1], 2.5);
+    EXPECT_DOUBLE_EQ(MLengthAngle[0][1], 0.0);
+    EXPECT_DOUBLE_EQ(MGrainComp[0][0], 1.5);
+    ASSERT_EQ(MNHe[0], 2);
+    EXPECT_FLOAT_EQ(MHe_obs[1][3][0], 30.0f);
+    EXPECT_FLOAT_EQ(MHe_obs[1][5][0], 60.0f);                 // no second dimension: radius as given
+    EXPECT_EQ(HeMineral[1][0], 0);
+    EXPECT_EQ(HeMineralP[1][0], 2);
+    EXPECT_EQ(HaveHe, 1);
+}
+
+// ---- Codes of the mineral line -----------------------------------------------------
+
+struct MineralCase {
+    const char* line;
+    int mineral;
+    int code;
+    float d0;
+    float ea;
+    int arbel;
+};
+
+class MineralLineTest : public SetUpTest, public ::testing::WithParamInterface<MineralCase> {};
+
+TEST_P(MineralLineTest, DamageCodeAndDiffusion)
+{
+    const MineralCase& c = GetParam();
+    std::string text = "M\n0 0 100\n0 0 0 0 0 0\n105\n0 2 0\n1 16.3\n1\n0\n1\n0 0\n0 0\n0 0\n1\n0\n"
+                       "5 10 20 0 50 2 100 80 80\n" + std::string(c.line) + "\n";
+    writeFile(dir + "m.txt", text);
+    writeList({dir + "m.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(HeMineral[0][0], c.mineral);
+    EXPECT_EQ(MRaddam[0][0], c.code);
+    EXPECT_FLOAT_EQ(MDo[0][0], c.d0);
+    EXPECT_FLOAT_EQ(MEa[0][0], c.ea);
+    EXPECT_EQ(Arbel, c.arbel);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUpCodes, MineralLineTest, ::testing::Values(
+    MineralCase{"A 20 1e-3 100000 1 2", 0, 1, 2e-7f, 109200.0f, 0},
+    MineralCase{"a 20 1e-3 100000 2 2 0", 0, 2, 6.0714e-05f, 122300.0f, 0},
+    MineralCase{"A 20 1e-3 100000 3 2", 0, 1, 2e-7f, 109200.0f, 0},          // apatite 3 -> 1
+    MineralCase{"Z 20 1e-3 100000 1 2", 1, 3, 19.3188f, 165000.0f, 0},       // zircon > 0 -> 3
+    MineralCase{"A 20 1e-3 100000 -2 2", 0, 2, 6.0714e-05f, 122300.0f, 1},   // Willett
+    MineralCase{"K 20 1e-3 100000 2 1", 3, 0, 1e-3f, 100000.0f, 0},          // other minerals: 0
+    MineralCase{"20 1e-3 100000", 0, 0, 1e-3f, 100000.0f, 0}));              // 3-field form
+
+// ---- Profile geometry ---------------------------------------------------------------
+
+std::string profileSample(int elevation, const char* presentDay)
+{
+    std::string text = "P" + std::to_string(elevation) + "\n0 0 " + std::to_string(elevation) +
+                       "\n1 0 1 350 1e6 2000\n105\n0 2 0.1\n1 16.3\n1\n0\n1\n" + presentDay +
+                       "\n50 2\n14 1.4\n1.5 0.15\n10 20 2\n";
+    return text;
+}
+
+TEST_F(SetUpTest, ThreeSampleProfileTakesLastAndFirstAsReferences)
+{
+    const int elevations[] = {100, 300, 200};
+    const char* presentDays[] = {"10 -1", "20 -1", "30 -1"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; i++) {
+        paths.push_back(dir + "p" + std::to_string(i) + ".txt");
+        writeFile(paths.back(), profileSample(elevations[i], presentDays[i]));
+    }
+    writeList(paths);
+    ASSERT_GE(runSetup(3), 0.0f) << SetupMessage;
+    EXPECT_EQ(ndata_sets, 3);
+    EXPECT_EQ(nzr1, 2);
+    EXPECT_EQ(nzr2, 0);
+    EXPECT_FLOAT_EQ(ElevationDiff, 0.1f);        // first and last: 100 and 200 m
+    EXPECT_FLOAT_EQ(ElevationDiffModel, 0.1f);
+    EXPECT_FLOAT_EQ(DeltaT, 20.0f);              // 30 - 10, default references: not scaled
+    EXPECT_FLOAT_EQ(dTdz, 0.2f);                 // 20 C over 100 m
+
+    // User-chosen references 1 (300 m) and 0 (100 m): the difference is scaled.
+    freeAllSetupMemory();
+    nzr1R = 1;
+    nzr2R = 0;
+    ASSERT_GE(runSetup(3), 0.0f) << SetupMessage;
+    EXPECT_EQ(nzr1, 1);
+    EXPECT_EQ(nzr2, 0);
+    EXPECT_FLOAT_EQ(ElevationDiffModel, 0.2f);
+    EXPECT_FLOAT_EQ(DeltaT, 40.0f);
+}
+
+TEST_F(SetUpTest, ProfileWithoutFixedTemperaturesHasNoDifference)
+{
+    writeFile(dir + "a.txt", profileSample(100, "10 5"));
+    writeFile(dir + "b.txt", profileSample(100, "20 5"));
+    writeList({dir + "a.txt", dir + "b.txt"});
+    ASSERT_GE(runSetup(2), 0.0f) << SetupMessage;
+    EXPECT_FLOAT_EQ(DeltaT, -1.0f);
+    EXPECT_FLOAT_EQ(dTdz, -1.0f);
+    EXPECT_FLOAT_EQ(ElevationDiff, 0.0f);
+}
+
+TEST_F(SetUpTest, ReturnsOldestAgeSpanAndHierarchicalFlag)
+{
+    writeList({kFixtures + "hefty_Corvane.txt", kFixtures + "assembled.txt"});
+    double span = 0;
+    int hier = 0;
+    float oldest = runSetup(2, &span, &hier);
+    EXPECT_FLOAT_EQ(oldest, 95.2f);
+    EXPECT_DOUBLE_EQ(span, 110.0);               // 95.2 + 2 x 6.1, up to a multiple of 5
+    EXPECT_EQ(hier, 1);
+    EXPECT_EQ(NSUM_DATA, (1 + 3) + (1 + 3 + 2 + 1));
+}
+
+// ---- "CentralAges.txt" -----------------------------------------------------------------
+
+TEST_F(SetUpTest, CentralAgesMatchesTheFormats)
+{
+    ASSERT_GE(runFixtures({"hefty_Corvane.txt", "W1_VR_0.txt"}), 0.0f) << SetupMessage;
+    const std::string expected =
+        "85.500000 14.100000 1.500000\n"
+        "105 3 0.450000 0.100000\n"
+        "1 16.299999 1 0 1\n"
+        "1 0\n"
+        "15.000000 5.000000 20.000000 20.000000\n"
+        "0 0 0 0 0 0.000000 0\n"
+        "0.000000 0.000000 0.000000\n"
+        "105 0 0.000000 0.000000\n"
+        "1 16.299999 0 0 0\n"
+        "1 1\n"
+        "25.000000 1.250000 20.000000 20.000000\n"
+        "25.000000 1.500000\n"
+        "0 0 0 1 0 0.850000 0\n";
+    EXPECT_EQ(readText(dir + "CentralAges.txt"), expected);
+}
+
+TEST_F(SetUpTest, CentralAgesNegatesTimesWithoutPredepositionalHistory)
+{
+    ASSERT_GE(runFixtures({"assembled.txt"}), 0.0f) << SetupMessage;
+    const std::string text = readText(dir + "CentralAges.txt");
+    EXPECT_NE(text.find("\n1 1\n-50.000000 -50.000000 100.000000 100.000000\n15.000000 10.000000\n"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("2 5 0 1 1 0.850000 0\n"), std::string::npos) << text;
+}
+
+// ---- Bad input ---------------------------------------------------------------------
+
+const char* const kGoodSample =
+    "Bad\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0.1\n1 16.3\n1\n0\n1\n"
+    "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n";
+
+struct BadCase {
+    const char* name;
+    std::string sample;    // sample file text ("" = use kGoodSample)
+    int files;             // files given to setup
+    std::string listLine;  // list line ("" = the sample path)
+    const char* fileInMessage;
+    const char* expected;
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+std::string withHe(const std::string& block) { return std::string(kGoodSample) + block; }
+
+std::string heAnalyses(int n)
+{
+    std::string block = std::to_string(n) + "\n0\n";
+    for (int a = 0; a < n; a++) block += "5 10 20 0 50 2 100 80 80\nA 20 0.005 138000 0 2 0\n";
+    return block;
+}
+
+std::vector<BadCase> badCases()
+{
+    std::string zoned = "1\n0\n5 -10 -20 -1 50 2 100 80 80\n15\n";
+    for (int k = 0; k < 15; k++) zoned += std::to_string(k * 3) + " 10 20 1\n";
+    zoned += "5 14 14\nA 20 0.005 138000 0 2 0\n";
+    return {
+        {"truncated", "Bad\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0.1\n1 16.3\n1\n0\n1\n50 2\n",
+         1, "", "s.txt", "line 11: file ends where the mean-track-length line belongs"},
+        {"non-numeric", replaced(kGoodSample, "350", "3x0"), 1, "", "s.txt",
+         "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 4 \"3x0\" is not a number"},
+        {"51 files", "", 51, "", "TRACKMCMCFILES.txt", "line 51: 51 data files, at most 50"},
+        {"31 He analyses", withHe(heAnalyses(31)), 1, "", "s.txt", "line 17: 31 He analyses, at most 30"},
+        {"21 composition bins", replaced(kGoodSample, "0 2 0.1\n", "-0 2 -0.1\n21\n"), 1, "", "s.txt",
+         "line 6: 21 composition bins, at most 20"},
+        {"15 zones", withHe(zoned), 1, "", "s.txt", "line 20: 15 zones, 1 to 14 allowed"},
+        {"501 grains", replaced(kGoodSample, "0 2 2 350", "0 2 501 350"), 1, "", "s.txt",
+         "line 3: 501 counted grains, at most 500"},
+        {"1001-byte path", "", 1, std::string(1001, 'x'), "TRACKMCMCFILES.txt",
+         "line 1: path longer than 999 bytes"},
+        {"missing mineral line", withHe("1\n0\n5 10 20 0 50 2 100 80 80\n"), 1, "", "s.txt",
+         "line 20: file ends where the mineral line of He analysis 1 belongs"},
+        {"four-field mineral line", withHe("1\n0\n5 10 20 0 50 2 100 80 80\nA 20 0.005 138000\n"), 1, "",
+         "s.txt", "line 20: mineral line of He analysis 1 holds 4 fields: 3, 6 or 7 expected"},
+    };
+}
+
+TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
+{
+    for (const BadCase& c : badCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string sample = dir + "s.txt";
+        writeFile(sample, c.sample.empty() ? kGoodSample : c.sample);
+        writeList({c.listLine.empty() ? sample : c.listLine});
+        EXPECT_LT(runSetup(c.files), 0.0f);
+        const std::string message = SetupMessage;
+        EXPECT_NE(message.find(c.fileInMessage), std::string::npos) << message;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        freeAllSetupMemory();
+    }
+}
+
+TEST_F(SetUpTest, ListShorterThanTheCountIsRefused)
+{
+    writeFile(dir + "s.txt", kGoodSample);
+    writeList({dir + "s.txt"});
+    EXPECT_LT(runSetup(2), 0.0f);
+    EXPECT_NE(std::string(SetupMessage).find("TRACKMCMCFILES.txt, line 2: the list ends after 1 of 2"),
+              std::string::npos) << SetupMessage;
+}
+
+TEST_F(SetUpTest, ListLinesMayHoldSpaces)
+{
+    fs::create_directories(dir + "my samples");
+    writeFile(dir + "my samples/rock 1.txt", kGoodSample);
+    writeList({dir + "my samples/rock 1.txt"});
+    EXPECT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(MN_crystal[0], 2);
+}
+
+TEST_F(SetUpTest, CompanionFileIsRefusedUntilItsModelExists)
+{
+    writeFile(dir + "s.txt", kGoodSample);
+    writeFile(dir + "s43.txt", "1\n");
+    writeList({dir + "s.txt"});
+    EXPECT_LT(runSetup(1), 0.0f);
+    EXPECT_NE(std::string(SetupMessage).find("s43.txt holds 4He/3He step-heating data"), std::string::npos)
+        << SetupMessage;
+}
+
+TEST(SetUpCompanion, InfixGoesBeforeTheLastDotOfTheFileName)
+{
+    char out[64];
+    ASSERT_EQ(companionFileName("/d/rock.v2.txt", "43", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/d/rock.v243.txt");
+    ASSERT_EQ(companionFileName("/data.old/S12", "Hy", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/data.old/S12Hy");
+    EXPECT_EQ(companionFileName("/d/rock.txt", "43", out, 8), 1);
+}
+
+// ---- Memory lifecycle --------------------------------------------------------------
+
+TEST_F(SetUpTest, RepeatedSetupAndReleaseRunClean)
+{
+    writeList({kFixtures + "assembled.txt", kFixtures + "synthetic.txt"});
+    ASSERT_GE(runSetup(2), 0.0f) << SetupMessage;
+    EXPECT_EQ(MemorySet, 1);
+    ASSERT_GE(runSetup(2), 0.0f) << SetupMessage;
+    EXPECT_EQ(MNHe[0], 2);
+    freeAllSetupMemory();
+    EXPECT_EQ(MemorySet, 0);
+    EXPECT_EQ(MNs[0], nullptr);
+    freeAllSetupMemory();
+    EXPECT_EQ(MemorySet, 0);
+}
+
+TEST_F(SetUpTest, FailureHalfWayLeavesStateReleasable)
+{
+    writeFile(dir + "s.txt", withHe(heAnalyses(2) + "garbage\n"));
+    writeList({kFixtures + "assembled.txt", dir + "s.txt"});
+    EXPECT_LT(runSetup(2), 0.0f);
+    EXPECT_EQ(MemorySet, 1);
+    freeAllSetupMemory();
+    EXPECT_EQ(MemorySet, 0);
+}
+
+} // namespace
