@@ -92,22 +92,24 @@ double* atomsTh232FD = nullptr;
 double* atomsSmFD = nullptr;
 double rmaxsq = 0.0;
 
+// He produced over `time` by the four parent amounts given, which are decayed in place.
+static double produce_and_decay(double& u238, double& u235, double& t232, double& sm, double time)
+{
+    const double p238 = decay_in_place(u238, l238, time);
+    const double p235 = decay_in_place(u235, l235, time);
+    const double p232 = decay_in_place(t232, l232, time);
+    const double p147 = decay_in_place(sm, l147, time);
+    return alpha_sum(p238, p235, p232, p147);
+}
+
 double get_prodF(double time)
 {
-    const double p238 = decay_in_place(U238, l238, time);
-    const double p235 = decay_in_place(U235, l235, time);
-    const double p232 = decay_in_place(T232, l232, time);
-    const double p147 = decay_in_place(Sm, l147, time);
-    return alpha_sum(p238, p235, p232, p147);
+    return produce_and_decay(U238, U235, T232, Sm, time);
 }
 
 double get_prodADAM(double time)
 {
-    const double p238 = decay_in_place(U238A, l238, time);
-    const double p235 = decay_in_place(U235A, l235, time);
-    const double p232 = decay_in_place(T232A, l232, time);
-    const double p147 = decay_in_place(SmA, l147, time);
-    return alpha_sum(p238, p235, p232, p147);
+    return produce_and_decay(U238A, U235A, T232A, SmA, time);
 }
 
 double get_tprod(double time, double U2380, double U2350, double T2320, double Sm1470)
