@@ -1,0 +1,545 @@
+// Multi-domain diffusion model of 40Ar/39Ar (or 4He) step-heating spectra.
+
+#include "Argon.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "osl.h"  // CompanionFile line reader
+
+double telab[NGRID];
+double tilab[NGRID];
+double ArSeriesTolerance[MAXSETS];
+double ArStepTempIn[MAXSETS][NGRID];
+double ArStepDurationIn[MAXSETS][NGRID];
+int ARGONDONE = 0;
+double ArgonMisfit[MAXSETS];
+char ArgonFileMessage[1200];
+
+namespace {
+
+// ---- Constants ---------------------------------------------------------------------
+constexpr double kLambdaAr = 0.000543;          // per Myr
+constexpr double kLambdaHe = 0.000155;          // per Myr (helium multi-domain data)
+constexpr double kGasConstant = 0.001987;       // kcal/(mol K)
+constexpr double kSecondsPerMyr = 31557600000000.0;
+constexpr double kLabStepSeconds = 600.0;
+constexpr double kLabStepMyr = 1.902587519025875e-11;
+constexpr double kPi = 3.14159265359;
+constexpr double kKelvin = 273.15;
+constexpr double kHistoryCutoff = 50.0;
+constexpr double kLabCutoff = 60.0;
+constexpr double kHotStartC = 500.0;            // histories cooler than this get a hot first point
+constexpr double kHotStartLead = 0.1;           // Myr before the first point
+constexpr double kColdStep = 20.0, kHotStep = 5.0, kColdLimitK = 473.15;
+constexpr double kBisectLow = 10.0, kBisectHigh = 10000.0;  // deg C
+constexpr int kMaxBisections = 200;             // far past double resolution of the bracket
+constexpr int kMaxModes = 50000;                // xi[1..50000], laboratory modes 0..49999
+constexpr double kSphereSeriesCoef = 0.6079271018539466;    // 6 / pi^2
+constexpr int kMaxSphereTerms = 1000000;
+
+constexpr char kDashes[] = "------------------------------------\n";
+
+bool validSet(int s) { return s >= 0 && s < MAXSETS; }
+
+double decayConstant() { return He43MDD ? kLambdaHe : kLambdaAr; }
+
+double shapeFactor(int geometryCode) { return geometryCode == 2 ? 8.0 : 6.0; }
+double diffusivityDivisor(int geometryCode) { return geometryCode == 2 ? 4.0 : 1.0; }
+
+FILE* openRunFile(const char* name, const char* mode) {
+  char path[PATHBUF + 64];
+  int written = std::snprintf(path, sizeof path, "%s%s", myfoo ? myfoo : "", name);
+  if (written < 0 || written >= static_cast<int>(sizeof path)) return nullptr;
+  return std::fopen(path, mode);
+}
+
+bool setIsUsable(int s) {
+  return validSet(s) && ndomains[s] >= 1 && ndomains[s] <= MAXARDOMAINS && labsteps[s] >= 1 &&
+         labsteps[s] <= MAXLABSTEPS && (geometry[s] == 1 || geometry[s] == 2);
+}
+
+// ---- Schedule derivation ---------------------------------------------------------------
+// Fraction released by one domain after reduced time x (D t / a^2).
+double sphereRelease(double x) {
+  if (x <= 1e-6) return 6.0 * std::sqrt(x / kPi);
+  double sum = 0.0;
+  for (int n = 1; n <= kMaxSphereTerms; ++n) {
+    double nn = static_cast<double>(n) * n;
+    double term = kSphereSeriesCoef / nn * std::exp(-nn * kPi * kPi * x);
+    sum += term;
+    if (term <= 1e-9 * sum) break;
+  }
+  return 1.0 - sum;
+}
+
+double planeRelease(double x, double longTimeRate) {
+  if (x < 0.159) return 1.12838 * std::sqrt(x);
+  return 1.0 - 0.810569 * std::exp(-longTimeRate * x);
+}
+
+// Reduced time of domain j during one 600 s step at T deg C.
+double labStepTerm(int s, int j, double T) {
+  return (ArD0[s][j] / kSecondsPerMyr * kLabStepSeconds) * std::exp(-ArE[s][j] / (kGasConstant * (T + kKelvin)));
+}
+
+double bulkRelease(int s, const double* accumulated, double T, double longTimeRate) {
+  double released = 0.0, total = 0.0;
+  for (int j = 1; j <= ndomains[s]; ++j) {
+    double x = accumulated[j] + labStepTerm(s, j, T);
+    double f = geometry[s] == 2 ? planeRelease(x, longTimeRate) : sphereRelease(x);
+    released += Arfracvolume[s][j] * f;
+    total += Arfracvolume[s][j];
+  }
+  return total > 0.0 ? released / total : 0.0;
+}
+
+// Bisects for the temperature (deg C) of one step; false when the target is
+// not met within the tolerance before the bracket collapses.
+bool bisectStep(int s, const double* accumulated, double target, double tolerance, double longTimeRate,
+                double* T) {
+  double lo = kBisectLow, hi = kBisectHigh;
+  for (int it = 0; it < kMaxBisections; ++it) {
+    *T = 0.5 * (lo + hi);
+    double release = bulkRelease(s, accumulated, *T, longTimeRate);
+    if (target >= release)
+      lo = *T;
+    else
+      hi = *T;
+    if (std::fabs(release - target) / target <= tolerance) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int DeriveArgonSchedule(int s) {
+  if (!setIsUsable(s)) {
+    std::snprintf(ArgonFileMessage, sizeof ArgonFileMessage, "set %d has no usable multi-domain data", s);
+    return 1;
+  }
+  double accumulated[MAXARDOMAINS + 1] = {0.0};
+  double schedule[NGRID] = {0.0};
+  for (int i = 1; i <= labsteps[s]; ++i) {
+    double target = goal_loss[s][i] == 1.0 ? 0.9999 : goal_loss[s][i];
+    bool first = i == 1;
+    double tolerance = first ? 1e-5 : 1e-3;
+    double longTimeRate = first ? 2.467401 : 2.4674;
+    double T = 0.0;
+    if (!(target > 0.0) || !bisectStep(s, accumulated, target, tolerance, longTimeRate, &T)) {
+      std::snprintf(ArgonFileMessage, sizeof ArgonFileMessage,
+                    "cumulative fraction %g of step %d cannot be reached by a 600 s step between %g and %g C", target,
+                    i, kBisectLow, kBisectHigh);
+      return i;
+    }
+    schedule[i] = T + kKelvin;
+    for (int j = 1; j <= ndomains[s]; ++j) accumulated[j] += labStepTerm(s, j, T);
+  }
+  for (int i = 1; i <= labsteps[s]; ++i) telabSTORE[s][i] = schedule[i];
+  return 0;
+}
+
+namespace {
+
+// ---- Working arrays of one evaluation ------------------------------------------------
+// Sized on demand and kept: evaluations of similar histories allocate nothing.
+struct ArgonWork {
+  std::vector<double> pathTime, pathTemp;   // points 1..P (Ma, K)
+  std::vector<double> t, T;                 // sub-step points 1..ns, plus ns + 1 (present)
+  std::vector<double> d, zeta;              // per sub-step diffusivity, reduced time to the present
+  std::vector<double> xi;                   // history terms xi[1..kMaxModes]
+  double z[NGRID], tra40[NGRID], ratio[NGRID], step40[NGRID], step39[NGRID];
+};
+
+ArgonWork& work() {
+  static ArgonWork w;
+  if (w.xi.empty()) w.xi.assign(kMaxModes + 1, 0.0);
+  return w;
+}
+
+// Step 1: the history in K, with a hot first point when it never reaches 500 C.
+int buildPath(int ntime, const double* hetime, const double* hetemp, ArgonWork* w) {
+  double Tmax = hetemp[0];
+  for (int i = 1; i <= ntime; ++i) Tmax = std::fmax(Tmax, hetemp[i]);
+  int added = Tmax < kHotStartC ? 1 : 0;
+  int P = ntime + 1 + added;
+  w->pathTime.assign(P + 1, 0.0);
+  w->pathTemp.assign(P + 1, 0.0);
+  if (added) {
+    w->pathTime[1] = hetime[0] + kHotStartLead;
+    w->pathTemp[1] = kHotStartC + kKelvin;
+  }
+  for (int i = 0; i <= ntime; ++i) {
+    w->pathTime[i + 1 + added] = hetime[i];
+    w->pathTemp[i + 1 + added] = hetemp[i] + kKelvin;
+  }
+  return P;
+}
+
+void addSubstepPoint(ArgonWork* w, double time, double tempK) {
+  w->t.push_back(time);
+  w->T.push_back(tempK);
+}
+
+// Step 3: sub-step points every 20 K (5 K above 200 C) along each interval.
+// Returns ns; t and T then hold points 1..ns and a closing point ns + 1 at the
+// present holding the last temperature, past which nothing accumulates.
+int buildSubsteps(int P, ArgonWork* w) {
+  w->t.assign(1, 0.0);  // index 0 unused
+  w->T.assign(1, 0.0);
+  for (int p = 1; p < P; ++p) {
+    double t0 = w->pathTime[p], t1 = w->pathTime[p + 1];
+    double T0 = w->pathTemp[p], T1 = w->pathTemp[p + 1];
+    addSubstepPoint(w, t0, T0);
+    double change = std::fabs(T1 - T0);
+    double step = (T0 < kColdLimitK && T1 < kColdLimitK) ? kColdStep : kHotStep;
+    double sign = T1 > T0 ? 1.0 : -1.0;
+    for (double acc = step; acc < change; acc += step)
+      addSubstepPoint(w, t0 + (acc / change) * (t1 - t0), T0 + sign * acc);
+  }
+  addSubstepPoint(w, w->pathTime[P], w->pathTemp[P]);
+  int ns = static_cast<int>(w->t.size()) - 1;
+  addSubstepPoint(w, 0.0, w->T[ns]);
+  return ns;
+}
+
+// Steps 7.1 and 7.2 for domain j.
+void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
+  double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
+  w->d.assign(ns + 2, 0.0);
+  w->zeta.assign(ns + 2, 0.0);
+  for (int n = 1; n <= ns; ++n) {
+    double meanT = 0.5 * (w->T[n] + w->T[n + 1]);
+    w->d[n] = D0 * std::exp(-ArE[s][j] / (kGasConstant * meanT));
+  }
+  for (int n = ns; n >= 1; --n) w->zeta[n] = w->zeta[n + 1] + std::fabs(w->t[n + 1] - w->t[n]) * w->d[n];
+}
+
+// Step 7.3: history sum of mode m.
+double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWork& w) {
+  double kappa = (geometryCode * m + 1) * kPi;
+  kappa *= kappa;
+  double t1 = w.t[1], sum = 0.0;
+  for (int n = 1; n <= ns; ++n) {
+    double u = kappa * w.zeta[n + 1] + (t1 - w.t[n + 1]) * lambda;
+    if (u > kHistoryCutoff) continue;
+    double a = kappa * w.d[n] - lambda;
+    double dt = std::fabs(w.t[n + 1] - w.t[n]);
+    double growth;  // (1 - exp(-a dt)) / a
+    if (dt * a > kHistoryCutoff)
+      growth = 1.0 / a;
+    else if (std::fabs(a * dt) < 1e-12)
+      growth = dt;  // the limit as a -> 0, where the quotient is 0/0
+    else
+      growth = -std::expm1(-a * dt) / a;
+    sum += w.d[n] * kappa * growth * std::exp(-u);
+  }
+  return sum;
+}
+
+void interpolateXi(std::vector<double>& xi, int from, int to) {
+  for (int k = from + 1; k < to; ++k)
+    xi[k] = xi[from] + (xi[to] - xi[from]) * (k - from) / static_cast<double>(to - from);
+}
+
+// Modes 0..49 directly, then every fifth mode to 1599 and every 200th to
+// 49999, with the modes between filled linearly.
+void fillHistoryTerms(int ns, int geometryCode, double lambda, ArgonWork* w) {
+  std::vector<double>& xi = w->xi;
+  for (int m = 0; m <= 49; ++m) xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
+  for (int k = 1; k <= 310; ++k) {
+    int m = 5 * k + 49;
+    xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
+    interpolateXi(xi, m + 1 - 5, m + 1);
+  }
+  for (int k = 1; k <= 242; ++k) {
+    int m = 200 * k + 1599;
+    xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
+    interpolateXi(xi, m + 1 - 200, m + 1);
+  }
+}
+
+double relativeChange(double now, double before) {
+  double change = now - before;
+  if (change == 0.0) return 0.0;
+  return std::fabs(change / now);
+}
+
+// Steps 7.4 to 7.6 for domain j: laboratory series, added to the totals.
+void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
+  double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
+  double b = shapeFactor(geometry[s]);
+  double tolerance = ArSeriesTolerance[s];
+  w->z[0] = 0.0;
+  for (int i = 1; i <= labsteps[s]; ++i) {
+    w->z[i] = w->z[i - 1] + D0 * tilab[i] * std::exp(-ArE[s][j] / (kGasConstant * telab[i]));
+    double S39 = 0.0, S40 = 0.0;
+    for (int k = 0; k < kMaxModes; ++k) {
+      double kappa = (geometry[s] * k + 1) * kPi;
+      kappa *= kappa;
+      double A = w->z[i] * kappa > kLabCutoff ? 0.0 : std::exp(-w->z[i] * kappa) / kappa;
+      double before39 = S39, before40 = S40;
+      S39 += A;
+      S40 += (1.0 / kappa - A) * (w->xi[k + 1] + c40 - 1.0);
+      if (relativeChange(S39, before39) <= tolerance && relativeChange(S40, before40) <= tolerance) break;
+    }
+    S40 *= b;
+    S39 = 1.0 - b * S39;
+    w->tra40[i] += Arfracvolume[s][j] * S40;
+    cumloss39[s][i] += Arfracvolume[s][j] * S39;
+  }
+}
+
+void writeHistoryTable(FILE* fp, int P, const ArgonWork& w) {
+  std::fprintf(fp, "Thermal History\n");
+  for (int i = 1; i <= P; ++i)
+    std::fprintf(fp, "%ld %lf %lf\n", static_cast<long>(i + 1), w.pathTime[i], w.pathTemp[i] - kKelvin);
+}
+
+void writeModelTables(FILE* fp, int s, double misfit, double totalRatio, double R40, double R39,
+                      const ArgonWork& w) {
+  std::fprintf(fp, "%s", kDashes);
+  std::fprintf(fp, "Floss39  Ageobs   Agemod (Ma) 40/39 Ar40   Ar39\n");
+  std::fprintf(fp, "%s", kDashes);
+  for (int i = 1; i <= labsteps[s]; ++i)
+    std::fprintf(fp, "%7.5f\t%7.5f\t%7.2f\t%9.4f\t%9.5f\t%9.5f\t%9.5f\n", goal_loss[s][i], cumloss39[s][i],
+                 goal_age[s][i], Arage[s][i], w.ratio[i], w.step40[i], w.step39[i]);
+  std::fprintf(fp, "\nIntegrated model age is %8.4f Ma\nTotal Ratio %8.4f %8.4f %8.4f\n", bulkage[s], totalRatio,
+               R40, R39);
+  std::fprintf(fp, " %lg\n", misfit);
+  for (int i = 1; i <= labsteps[s]; ++i)
+    std::fprintf(fp, "%7.5f\t%7.2f\t%9.4f\t%9.5f\n", cumloss39[s][i], goal_age[s][i], Arage[s][i],
+                 w.ratio[i] / totalRatio);
+}
+
+}  // namespace
+
+double lovera(int Niter, int NDATA, int ntime, double* hetime, double* hetemp, int iwrite) {
+  const int s = NDATA;
+  if (!setIsUsable(s) || ntime < 0) {
+    std::fprintf(stderr, "lovera: set %d has no usable multi-domain data or the history is empty\n", s);
+    return 0.0;
+  }
+  if (Niter == -1 && ARGONDONE == 0 && DeriveArgonSchedule(s) != 0)
+    std::fprintf(stderr, "lovera: set %d: %s; keeping the previous schedule\n", s, ArgonFileMessage);
+
+  ArgonWork& w = work();
+  int P = buildPath(ntime, hetime, hetemp, &w);
+  FILE* out = iwrite ? openRunFile("4039ArDiff1.txt", "a+") : nullptr;
+  if (out) writeHistoryTable(out, P, w);
+  int ns = buildSubsteps(P, &w);
+
+  const int steps = labsteps[s];
+  for (int i = 1; i <= steps; ++i) {
+    tilab[i] = kLabStepMyr;
+    telab[i] = telabSTORE[s][i];
+  }
+  const double lambda = decayConstant();
+  const double firstTime = w.t[1];
+  const double c40 = 1.0 - std::exp(-lambda * firstTime);
+  const double c39wd = std::exp(-lambda * firstTime);
+
+  for (int i = 0; i <= steps; ++i) {
+    w.tra40[i] = 0.0;
+    cumloss39[s][i] = 0.0;
+  }
+  for (int j = 1; j <= ndomains[s]; ++j) {
+    domainDiffusivity(s, j, ns, &w);
+    fillHistoryTerms(ns, geometry[s], lambda, &w);
+    addLaboratoryRelease(s, j, c40, &w);
+  }
+
+  // Step ages, misfit and the totals.
+  double sumSquares = 0.0, R40 = 0.0, R39 = 0.0;
+  int used = 0;
+  for (int i = 1; i <= steps; ++i) {
+    w.step40[i] = w.tra40[i] - w.tra40[i - 1];
+    w.step39[i] = cumloss39[s][i] - cumloss39[s][i - 1];
+    if (w.step40[i] <= 0.0 || w.step39[i] <= 0.0) {
+      Arage[s][i] = 0.0;
+      w.ratio[i] = 0.0;
+    } else {
+      w.ratio[i] = w.step40[i] / w.step39[i];
+      Arage[s][i] = std::log(1.0 + w.ratio[i] / c39wd) / lambda;
+    }
+    if (use_step[s][i]) {
+      double z = (goal_age[s][i] - Arage[s][i]) / goal_error[s][i];
+      sumSquares += z * z;
+      ++used;
+    }
+    R40 += w.step40[i];
+    R39 += w.step39[i];
+  }
+  double misfit = used > 0 ? -sumSquares / used : 0.0;
+
+  bulkage[s] = cumloss39[s][1] * Arage[s][1];
+  for (int i = 2; i <= steps; ++i) bulkage[s] += (cumloss39[s][i] - cumloss39[s][i - 1]) * Arage[s][i];
+  if (R39 <= 0.0) R39 = 1.0;
+  double totalRatio = R40 / R39;
+
+  if (out) {
+    writeModelTables(out, s, misfit, totalRatio, R40, R39, w);
+    std::fclose(out);
+  }
+  return misfit;
+}
+
+// ---- Driver hooks ---------------------------------------------------------------------
+double ArgonLogLikelihood(int s, const double* time, const double* temp, int npoints, int Niter, int iwrite) {
+  if (!validSet(s) || MNAr[s] <= 0 || npoints < 1) return 0.0;
+  // lovera takes plain pointers (its historical interface) but only reads them.
+  ArgonMisfit[s] = lovera(Niter, s, npoints - 1, const_cast<double*>(time), const_cast<double*>(temp), iwrite);
+  return ArgonMisfit[s];
+}
+
+void WriteArgonSummaryBlock(FILE* fp, int s) {
+  if (!fp || !setIsUsable(s) || MNAr[s] <= 0) return;
+  std::fprintf(fp, "\nArgon\n %d\n%d \n", s, labsteps[s]);
+  std::fprintf(fp, "%s", kDashes);
+  std::fprintf(fp, "Floss39  Ageobs   Agemod (Ma)\n");
+  std::fprintf(fp, "%s", kDashes);
+  for (int i = 1; i <= labsteps[s]; ++i)
+    std::fprintf(fp, "%7.5f\t%7.2f\t%9.4f\n", cumloss39[s][i], goal_age[s][i], Arage[s][i]);
+  std::fprintf(fp, "Integrated model age is %8.4f Ma\n", bulkage[s]);
+  std::fprintf(fp, " %lg\n", ArgonMisfit[s]);
+}
+
+int WriteArgonObservedHead(int s, int create) {
+  if (!setIsUsable(s)) return 1;
+  const char* mode = create ? (BinaryOutput ? "wb" : "w") : (BinaryOutput ? "ab" : "a");
+  FILE* fp = openRunFile("4039ArDiff.txt", mode);
+  if (!fp) return 1;
+  if (BinaryOutput) {
+    int32_t head[2] = {static_cast<int32_t>(s), static_cast<int32_t>(labsteps[s])};
+    std::fwrite(head, sizeof(int32_t), 2, fp);
+    for (int i = 1; i <= labsteps[s]; ++i) {
+      double values[3] = {goal_loss[s][i], goal_age[s][i], goal_error[s][i]};
+      int32_t use = use_step[s][i];
+      std::fwrite(values, sizeof(double), 3, fp);
+      std::fwrite(&use, sizeof use, 1, fp);
+    }
+  } else {
+    std::fprintf(fp, "Sample %d %d\n", s, labsteps[s]);
+    for (int i = 1; i <= labsteps[s]; ++i)
+      std::fprintf(fp, "%lf %lf %lf %d %lf %lf\n", goal_loss[s][i], goal_age[s][i], goal_error[s][i],
+                   use_step[s][i], kLabStepSeconds, telabSTORE[s][i]);
+  }
+  return std::fclose(fp) == 0 ? 0 : 1;
+}
+
+// ---- Companion files ----------------------------------------------------------------------
+namespace {
+
+void clearMultiDomain(int s) {
+  MNAr[s] = 0;
+  ndomains[s] = 0;
+  labsteps[s] = 0;
+  geometry[s] = 0;
+  ArSeriesTolerance[s] = 0.0;
+  for (int j = 0; j <= MAXARDOMAINS; ++j) ArD0[s][j] = ArE[s][j] = Arfracvolume[s][j] = 0.0;
+  for (int i = 0; i < NGRID; ++i) {
+    goal_loss[s][i] = goal_age[s][i] = goal_error[s][i] = 0.0;
+    use_step[s][i] = 0;
+    ArStepTempIn[s][i] = ArStepDurationIn[s][i] = 0.0;
+    Arage[s][i] = cumloss39[s][i] = 0.0;
+  }
+  bulkage[s] = 0.0;
+}
+
+int readHeader(CompanionFile* cf, int s) {
+  double v[3];
+  if (CompanionReadNumbers(cf, v, 3, "the header line (domains, geometry, tolerance)")) return 1;
+  if (v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > MAXARDOMAINS)
+    return CompanionFail(cf, "the number of domains is %g; it must be a whole number from 1 to %d", v[0], MAXARDOMAINS);
+  if (v[1] != 1.0 && v[1] != 2.0) return CompanionFail(cf, "the geometry is %g; it must be 1 (sphere) or 2 (plane sheet)", v[1]);
+  if (!(v[2] > 0.0 && v[2] < 1.0)) return CompanionFail(cf, "the series tolerance is %g; it must lie between 0 and 1", v[2]);
+  ndomains[s] = static_cast<int>(v[0]);
+  geometry[s] = static_cast<int>(v[1]);
+  ArSeriesTolerance[s] = v[2];
+  return 0;
+}
+
+int readDomains(CompanionFile* cf, int s) {
+  double total = 0.0;
+  for (int j = 1; j <= ndomains[s]; ++j) {
+    double v[3];
+    if (CompanionReadNumbers(cf, v, 3, "a domain line (D0/a2, E, volume fraction)")) return 1;
+    if (v[0] <= 0.0) return CompanionFail(cf, "D0/a2 of domain %d must be positive, found %g", j, v[0]);
+    if (v[1] <= 0.0) return CompanionFail(cf, "the activation energy of domain %d must be positive, found %g", j, v[1]);
+    if (v[2] < 0.0) return CompanionFail(cf, "the volume fraction of domain %d is negative (%g)", j, v[2]);
+    ArD0[s][j] = v[0];
+    ArE[s][j] = v[1];
+    Arfracvolume[s][j] = v[2];
+    total += v[2];
+  }
+  if (total <= 0.0) return CompanionFail(cf, "the volume fractions of the domains sum to %g", total);
+  return 0;
+}
+
+int readSteps(CompanionFile* cf, int s, int* stepLine) {
+  if (CompanionReadInt(cf, &labsteps[s], 1, MAXLABSTEPS, "the number of laboratory steps")) return 1;
+  for (int i = 1; i <= labsteps[s]; ++i) {
+    double v[6];
+    if (CompanionReadNumbers(cf, v, 6, "a step line (temperature, duration, cumulative fraction, age, error, use)"))
+      return 1;
+    stepLine[i] = cf->line;
+    if (v[1] < 0.0) return CompanionFail(cf, "the duration of step %d is negative (%g)", i, v[1]);
+    if (!(v[2] > 0.0 && v[2] <= 1.0))
+      return CompanionFail(cf, "the cumulative fraction of step %d is %g; it must lie in (0, 1]", i, v[2]);
+    if (i > 1 && !(v[2] > goal_loss[s][i - 1]))
+      return CompanionFail(cf, "the cumulative fraction of step %d (%g) does not exceed that of step %d (%g)", i, v[2],
+                           i - 1, goal_loss[s][i - 1]);
+    if (v[5] != 0.0 && v[5] != 1.0) return CompanionFail(cf, "the use flag of step %d is %g; it must be 0 or 1", i, v[5]);
+    if (v[5] == 1.0 && v[4] <= 0.0)
+      return CompanionFail(cf, "the age error of step %d must be positive for a used step, found %g", i, v[4]);
+    ArStepTempIn[s][i] = v[0];
+    ArStepDurationIn[s][i] = v[1];
+    goal_loss[s][i] = v[2];
+    goal_age[s][i] = v[3];
+    goal_error[s][i] = v[4];
+    use_step[s][i] = static_cast<int>(v[5]);
+  }
+  return 0;
+}
+
+int readMultiDomain(const char* path, int sample, int helium) {
+  if (!validSet(sample)) {
+    std::snprintf(ArgonFileMessage, sizeof ArgonFileMessage, "%s: sample index %d outside 0 to %d", path ? path : "",
+                  sample, MAXSETS - 1);
+    return 1;
+  }
+  clearMultiDomain(sample);
+  CompanionFile cf;
+  if (CompanionOpen(&cf, path, ArgonFileMessage, sizeof ArgonFileMessage)) return 1;
+  int stepLine[NGRID] = {0};
+  int status = readHeader(&cf, sample);
+  if (!status) status = readDomains(&cf, sample);
+  if (!status) status = readSteps(&cf, sample, stepLine);
+  if (!status) status = CompanionExpectEnd(&cf);
+  CompanionClose(&cf);
+  if (!status) {
+    int failed = DeriveArgonSchedule(sample);
+    if (failed) {
+      char reason[sizeof ArgonFileMessage];
+      std::snprintf(reason, sizeof reason, "%s", ArgonFileMessage);
+      cf.line = stepLine[failed];
+      status = CompanionFail(&cf, "%s", reason);
+    }
+  }
+  if (status) {
+    clearMultiDomain(sample);
+    return 1;
+  }
+  MNAr[sample] = 1;
+  HaveAr = 1;
+  He43MDD = helium;
+  return 0;
+}
+
+}  // namespace
+
+int Get_ArData(const char* path, int sample) { return readMultiDomain(path, sample, 0); }
+
+int Get_HeMDDData(const char* path, int sample) { return readMultiDomain(path, sample, 1); }

@@ -1,0 +1,116 @@
+// Vitrinite reflectance: EasyRo-type parallel first-order reactions.
+
+#include "BurnhamEasyRo.h"
+
+#include <cmath>
+
+#include "hediff.h"
+
+int NEact = 0;
+double evalue[MAXVRREACT];
+double Avalue[MAXVRREACT];
+double F[MAXVRREACT];
+double esum[MAXVRREACT];
+float VRa = 0.0f, VRb = 0.0f;
+double VRPredicted[MAXSETS];
+double VRLogLikelihood[MAXSETS];
+
+namespace {
+constexpr double kGasConstant = 0.0083144;        // kJ/(mol K)
+constexpr double kSecondsPerMyr = 31557600000000.0;
+constexpr double kKelvinOffset = 273.0;           // the calibration of these tables uses 273
+// Rational approximation of x e^x E1(x) (Abramowitz and Stegun 5.1.56).
+constexpr double kA1 = 2.334733, kA2 = 0.250621, kB1 = 3.330657, kB2 = 1.681534;
+
+bool validSet(int s) { return s >= 0 && s < MAXSETS; }
+
+int reactionsInUse() {
+  if (NEact < 0) return 0;
+  return NEact > MAXVRREACT ? MAXVRREACT : NEact;
+}
+}  // namespace
+
+double Easyintegral(double temp, double E) {
+  double u = E / (kGasConstant * temp);
+  return temp * std::exp(-u) * (1.0 - (u * u + kA1 * u + kA2) / (u * u + kB1 * u + kB2));
+}
+
+void EasyBurnham(double t1, double t2, double dta) {
+  int n = reactionsInUse();
+  if (t1 == t2) {
+    double h = kSecondsPerMyr * dta;
+    for (int j = 0; j < n; ++j) esum[j] += std::exp(-evalue[j] / (kGasConstant * (t2 + kKelvinOffset))) * h;
+    return;
+  }
+  // Seconds per degree: its sign follows the temperature change, like the
+  // difference of the integrals, so cooling adds as much as heating.
+  double h = kSecondsPerMyr * dta / (t2 - t1);
+  for (int j = 0; j < n; ++j)
+    esum[j] += (Easyintegral(t2 + kKelvinOffset, evalue[j]) - Easyintegral(t1 + kKelvinOffset, evalue[j])) * h;
+}
+
+double EasyR_convert(double Fr) { return std::exp(VRa + VRb * Fr); }
+
+double Easyconvert() {
+  int n = reactionsInUse();
+  double Fr = 0.0;
+  for (int j = 0; j < n; ++j) Fr += F[j] * (1.0 - std::exp(-(Avalue[j] / kSecondsPerMyr) * esum[j]));
+  return EasyR_convert(Fr);
+}
+
+void LoadVitriniteTable(int s) {
+  NEact = 0;
+  for (int j = 0; j < MAXVRREACT; ++j) esum[j] = 0.0;
+  if (!validSet(s)) {
+    std::fprintf(stderr, "LoadVitriniteTable: set %d outside 0 to %d\n", s, MAXSETS - 1);
+    VRa = VRb = 0.0f;
+    return;
+  }
+  int n = MNVR_E[s];
+  if (n < 0 || n > MAXVRREACT) {
+    std::fprintf(stderr, "LoadVitriniteTable: set %d has %d reactions; using %d\n", s, n,
+                 n < 0 ? 0 : MAXVRREACT);
+    n = n < 0 ? 0 : MAXVRREACT;
+  }
+  NEact = n;
+  for (int j = 0; j < n; ++j) {
+    evalue[j] = MVREa[j][s];
+    Avalue[j] = MVRA[j][s];
+    F[j] = MVRF[j][s];
+  }
+  VRa = MVRa[s];
+  VRb = MVRb[s];
+}
+
+double VitriniteReflectance(int s, const double* time, const double* temp, int npoints) {
+  LoadVitriniteTable(s);
+  for (int i = 1; i < npoints; ++i) EasyBurnham(temp[i - 1], temp[i], time[i - 1] - time[i]);
+  return Easyconvert();
+}
+
+double VitriniteLogLikelihood(int s, const double* time, const double* temp, int npoints, double* predicted) {
+  double prediction = VitriniteReflectance(s, time, temp, npoints);
+  if (predicted) *predicted = prediction;
+  if (!validSet(s)) return 0.0;
+  VRPredicted[s] = prediction;
+  VRLogLikelihood[s] = 0.0;
+  if (MVR[s] <= 0.0f || MVRErr[s] <= 0.0f) return 0.0;
+  VRLogLikelihood[s] = He_GLikelihood(static_cast<float>(prediction), MVR[s], MVRErr[s], 2.0f, MVRalpha[s]);
+  return VRLogLikelihood[s];
+}
+
+void WriteVitriniteSummaryLine(FILE* fp, int s, double predictedMean, double predictedSpread) {
+  if (!fp || !validSet(s)) return;
+  double prediction = VRPredicted[s];
+  if (MVR[s] <= 0.0f || MVRErr[s] <= 0.0f) {
+    std::fprintf(fp, "VR = %f\n", prediction);
+    return;
+  }
+  // A scale of 0 (never set by the reader) would print "inf" into a line the
+  // plots parse as numbers; the error alone then measures the fit.
+  double scale = MVRalpha[s] > 0.0f ? MVRalpha[s] : 1.0;
+  double z = (prediction - MVR[s]) / (static_cast<double>(MVRErr[s]) * scale);
+  std::fprintf(fp, "VR = %5.3lf %5.3f %4.2f %5.3lf %4.2lf %5.3lf %lg %d GOF %lf\n", prediction,
+               static_cast<double>(MVR[s]), static_cast<double>(MVRErr[s]), predictedMean, predictedSpread,
+               static_cast<double>(MVRalpha[s]), VRLogLikelihood[s], MVRconstrain[s], z * z);
+}

@@ -1,0 +1,648 @@
+// Luminescence models and the "OS" companion-file reader.
+
+#include "osl.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+// ---- State -----------------------------------------------------------------------
+double oslsd[MAXSETS][NOSLPAR + 1];
+double oslsample[MAXSETS][NOSLPAR + 1];
+double OSLObs[MAXSETS][OSL_MAX_ANALYSES][2];
+int NStepsLast[MAXSETS];
+int OSLwrite = 0;
+FILE* oslfp = nullptr;
+float OSLAGE[MAXSETS];
+double OSLMisfit[MAXSETS];
+char OSLFileMessage[1200];
+
+namespace {
+
+// ---- Constants ---------------------------------------------------------------------
+// Single-trap model.
+constexpr double kOslTrapDepth = 0.89;                  // eV
+constexpr double kOslFrequency = 1416165120000000.0;    // per Myr
+constexpr double kOslBoltzmann = 8.617e-05;             // eV/K
+constexpr double kOslGrowth = 3.3333333333333335;       // per Myr (10/3)
+constexpr double kOslClosureK = 333.15;                 // K
+constexpr double kOslResetK = 373.15;                   // K
+constexpr int kOslSubsteps = 100;
+
+// Full model.
+constexpr double kBoltzmann = 8.617343e-05;             // eV/K
+constexpr double kSecondsPerMyr = 31536000000000.0;
+constexpr double kDistMin = 0.01, kDistMax = 2.5;       // dimensionless distances r'
+constexpr double kFastLoss = 1000.0;                    // per Myr: such distances keep nothing
+constexpr double kOscillationShare = 0.05;
+
+constexpr double kKelvin = 273.15;
+
+bool validSet(int s) { return s >= 0 && s < MAXSETS; }
+
+// ---- Log helpers --------------------------------------------------------------------
+void logTo(FILE* fp, const char* format, ...) {
+  if (!fp) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(fp, format, args);
+  va_end(args);
+}
+
+FILE* openRunFile(const char* name, const char* mode) {
+  char path[PATHBUF + 64];
+  const char* prefix = myfoo ? myfoo : "";
+  int written = std::snprintf(path, sizeof path, "%s%s", prefix, name);
+  if (written < 0 || written >= static_cast<int>(sizeof path)) return nullptr;
+  return std::fopen(path, mode);
+}
+
+// ---- Single-trap model --------------------------------------------------------------
+// One sub-step of trapping towards saturation against thermal loss. The
+// explicit step of the model is kept wherever it is stable; a sub-step long
+// enough to overshoot (rate x dt >= 1, which would drive the fraction past 1
+// and make the age a logarithm of a negative number) relaxes exactly towards
+// the equilibrium fraction instead.
+double singleTrapStep(double A, double T, double dt) {
+  double loss = kOslFrequency * std::exp(-kOslTrapDepth / (kOslBoltzmann * T));
+  double rate = kOslGrowth + loss;
+  if (rate * dt < 1.0) {
+    A += ((1.0 - A) * kOslGrowth - loss * A) * dt;
+  } else {
+    double equilibrium = kOslGrowth / rate;
+    A = equilibrium + (A - equilibrium) * std::exp(-rate * dt);
+  }
+  return A < 0.0 ? 0.0 : A;
+}
+
+}  // namespace
+
+float osl(double* temperature, double* time, int ntime) {
+  double A = 0.0;
+  for (int i = 1; i <= ntime; ++i) {
+    double dt = (time[i - 1] - time[i]) / kOslSubsteps;
+    double dT = (temperature[i - 1] - temperature[i]) / kOslSubsteps;
+    if (temperature[i] + kKelvin > kOslClosureK) {
+      A = 0.0;
+      continue;
+    }
+    for (int j = 1; j <= kOslSubsteps; ++j) {
+      double T = temperature[i - 1] + kKelvin - (j - 1) * dT;
+      if (T > kOslResetK)
+        A = 0.0;
+      else
+        A = singleTrapStep(A, T, dt);
+    }
+  }
+  // A saturated trap (A rounding to 1) reads as the largest age double
+  // precision can tell apart, never as an infinite one.
+  double empty = 1.0 - A;
+  if (empty < 1e-300) empty = 1e-300;
+  return static_cast<float>(std::log(1.0 / empty) / kOslGrowth);
+}
+
+// ---- Random numbers of the parameter draw ------------------------------------------------
+double ranosl(int* idum) {
+  constexpr long M1 = 259200, IA1 = 7141, IC1 = 54773;
+  constexpr long M2 = 134456, IA2 = 8121, IC2 = 28411;
+  constexpr long M3 = 243000, IA3 = 4561, IC3 = 51349;
+  constexpr double RM1 = 1.0 / M1, RM2 = 1.0 / M2;
+  static long ix1, ix2, ix3;
+  static double r[98];
+  static int initialised = 0;
+
+  if (*idum < 0 || !initialised) {
+    initialised = 1;
+    ix1 = (IC1 - *idum) % M1;
+    ix1 = (IA1 * ix1 + IC1) % M1;
+    ix2 = ix1 % M2;
+    ix1 = (IA1 * ix1 + IC1) % M1;
+    ix3 = ix1 % M3;
+    for (int j = 1; j <= 97; ++j) {
+      ix1 = (IA1 * ix1 + IC1) % M1;
+      ix2 = (IA2 * ix2 + IC2) % M2;
+      r[j] = (ix1 + ix2 * RM2) * RM1;
+    }
+    *idum = 1;
+  }
+  ix1 = (IA1 * ix1 + IC1) % M1;
+  ix2 = (IA2 * ix2 + IC2) % M2;
+  ix3 = (IA3 * ix3 + IC3) % M3;
+  long j = 1 + (97 * ix3) / M3;
+  if (j > 97 || j < 1) {
+    std::fprintf(stderr, "ranosl: This cannot happen.\n");
+    j = j > 97 ? 97 : 1;
+  }
+  double value = r[j];
+  r[j] = (ix1 + ix2 * RM2) * RM1;
+  return value;
+}
+
+double gasdev(int* idum) {
+  static int haveSpare = 0;
+  static double spare;
+  if (haveSpare) {
+    haveSpare = 0;
+    return spare;
+  }
+  double x, y, r;
+  do {
+    x = 2.0 * ranosl(idum) - 1.0;
+    y = 2.0 * ranosl(idum) - 1.0;
+    r = x * x + y * y;
+  } while (r >= 1.0 || r == 0.0);
+  double factor = std::sqrt(-2.0 * std::log(r) / r);
+  spare = x * factor;
+  haveSpare = 1;
+  return y * factor;
+}
+
+void ranmvn(int N, double* mu, double P[][8], double* v) {
+  static int seed = 0;
+  if (N < 0) N = 0;
+  if (N > NOSLPAR) N = NOSLPAR;
+  double z[NOSLPAR + 1];
+  for (int j = 1; j <= N; ++j) z[j] = gasdev(&seed);
+  for (int i = 1; i <= N; ++i) {
+    double sum = mu[i];
+    for (int j = 1; j <= N; ++j) sum += z[j] * P[j][i];
+    v[i] = sum;
+  }
+}
+
+void cholesky(double A[][8], double U[][8], int N, int* nullity) {
+  *nullity = 0;
+  if (N < 0) N = 0;
+  if (N > NOSLPAR) N = NOSLPAR;
+  // The factor is upper triangular: the draw sums over whole columns, so the
+  // entries below the diagonal must be zero rather than left as they were.
+  for (int row = 1; row <= N; ++row)
+    for (int k = 1; k < row; ++k) U[row][k] = 0.0;
+  for (int row = 1; row <= N; ++row) {
+    double sum = A[row][row];
+    for (int j = 1; j < row; ++j) sum -= U[j][row] * U[j][row];
+    if (sum > 1e-9) {
+      U[row][row] = std::sqrt(sum);
+      for (int k = row + 1; k <= N; ++k) {
+        double off = A[row][k];
+        for (int j = 1; j < row; ++j) off -= U[j][row] * U[j][k];
+        U[row][k] = off / U[row][row];
+      }
+    } else {
+      for (int k = row; k <= N; ++k) U[row][k] = 0.0;
+      ++*nullity;
+    }
+  }
+}
+
+// ---- Full model ------------------------------------------------------------------------
+namespace {
+
+struct OslKinetics {
+  double doseRate;      // per Myr (position 1 times 1000)
+  double D0;            // characteristic saturation dose
+  double a;             // filling exponent
+  double E;             // trap depth (eV)
+  double s;             // frequency factor (per second)
+  double b;             // kinetic order of thermal loss
+  double rho;           // recombination-centre density
+  double sPerMyr;       // s in per Myr
+};
+
+OslKinetics drawKinetics(int s) {
+  for (int p = 0; p <= NOSLPAR; ++p) oslsample[s][p] = p == 0 ? 0.0 : oslmean[s][p];
+  ranmvn(NOSLPAR, oslmean[s], oslcholesky[s], oslsample[s]);
+  OslKinetics k;
+  k.doseRate = 1000.0 * oslsample[s][1];
+  k.D0 = oslsample[s][2];
+  k.a = oslsample[s][3];
+  k.E = oslsample[s][4];
+  k.s = std::pow(10.0, oslsample[s][5]);
+  k.b = oslsample[s][6];
+  k.rho = std::pow(10.0, oslsample[s][7]);
+  k.sPerMyr = k.s * kSecondsPerMyr;
+  return k;
+}
+
+// Distances r', their weights p(r') and athermal loss rates 1/tau.
+struct Distances {
+  double weight[OSL_NDIST];
+  double tunnelRate[OSL_NDIST];
+  double weightSum;
+};
+
+void fillDistances(const OslKinetics& k, Distances* d) {
+  d->weightSum = 0.0;
+  double cubeRootFactor = std::pow(k.rho, -1.0 / 3.0);
+  for (int i = 0; i < OSL_NDIST; ++i) {
+    double r = kDistMin + i * (kDistMax - kDistMin) / (OSL_NDIST - 1);
+    d->weight[i] = 3.0 * r * r * std::exp(-r * r * r);
+    d->weightSum += d->weight[i];
+    d->tunnelRate[i] = k.sPerMyr * std::exp(-cubeRootFactor * r);
+  }
+}
+
+// Working arrays of one pass; they grow only when a pass needs more points,
+// so repeated evaluations of the same history allocate nothing.
+struct OslWork {
+  std::vector<double> t, T, kth, N;
+};
+
+struct PassResult {
+  int n = 0;            // sub-steps (points 0..n)
+  bool notNumber = false;
+  bool infinite = false;
+  int oscillations = 0;
+  double curveGrid[OSL_NCURVE + 1];
+  double curve[OSL_NCURVE + 1];
+};
+
+// Cuts every interval of the history into m sub-steps (elapsed time since the
+// start of the history, temperature in deg C) and logs the resampling.
+int resampleHistory(FILE* log, double* Temp, double* time, int ntime, int m, OslWork* w) {
+  int n = m * ntime;
+  if (static_cast<int>(w->t.size()) < n + 1) {
+    w->t.resize(n + 1);
+    w->T.resize(n + 1);
+    w->kth.resize(n + 1);
+    w->N.resize(n + 1);
+  }
+  int p = 0;
+  for (int i = 1; i <= ntime; ++i) {
+    float dt = static_cast<float>((time[i - 1] - time[i]) / m);
+    float dT = static_cast<float>((Temp[i] - Temp[i - 1]) / m);
+    logTo(log, "%d %d %lf %lf %lf %lf\n", ntime, i, time[i], Temp[i], static_cast<double>(dt),
+          static_cast<double>(dT));
+    for (int k = 0; k < m; ++k, ++p) {
+      w->t[p] = time[0] - time[i - 1] + k * static_cast<double>(dt);
+      w->T[p] = Temp[i - 1] + k * static_cast<double>(dT);
+    }
+  }
+  w->t[n] = time[0] - time[ntime];
+  w->T[n] = Temp[ntime];
+  logTo(log, "Final no of timesteps %d %lf %lf\n", n, w->t[n], w->T[n]);
+  return n;
+}
+
+// Trapped fraction of the whole sample at every point: one linearised
+// implicit integration per distance, weighted into N.
+void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, OslWork* w) {
+  double r = k.doseRate / k.D0;
+  for (int j = 1; j <= n; ++j)
+    w->kth[j] = k.sPerMyr * std::exp(-k.E / (kBoltzmann * (kKelvin + 0.5 * (w->T[j - 1] + w->T[j]))));
+  for (int j = 0; j <= n; ++j) w->N[j] = 0.0;
+  for (int i = 0; i < OSL_NDIST; ++i) {
+    double invTau = d.tunnelRate[i];
+    if (invTau > kFastLoss) continue;  // this distance keeps no charge
+    double share = d.weight[i] / d.weightSum;
+    double frac = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      double kth = w->kth[j];
+      double f = r * std::pow(1.0 - frac, k.a) - kth * std::pow(frac, k.b) - frac * invTau;
+      double fp = -k.a * r * std::pow(1.0 - frac, k.a - 1.0) - k.b * kth * std::pow(frac, k.b - 1.0) - invTau;
+      double dt = std::fabs(w->t[j] - w->t[j - 1]);
+      frac += dt * f / (1.0 - dt * fp);
+      if (frac < 0.0) frac = 0.0;
+      w->N[j] += frac * share;
+    }
+  }
+}
+
+int countOscillations(const OslWork& w, int n) {
+  int count = 0;
+  for (int j = 2; j <= n - 2; ++j)
+    if ((w.N[j - 1] - w.N[j - 2]) * (w.N[j] - w.N[j - 1]) < 0.0) ++count;
+  return count;
+}
+
+// The curve on 101 equally spaced elapsed times; flags values that are not
+// numbers or infinite.
+void resampleCurve(const OslWork& w, int n, double startTime, PassResult* res) {
+  for (int k = 0; k <= OSL_NCURVE; ++k) {
+    res->curveGrid[k] = static_cast<float>(k * startTime / OSL_NCURVE);
+    res->curve[k] = 0.0;
+  }
+  int k = 1;
+  for (int j = 1; j <= n && k < OSL_NCURVE; ++j) {
+    if (!(w.t[j] > res->curveGrid[k])) continue;
+    double span = w.t[j] - w.t[j - 1];
+    double value = span != 0.0 ? w.N[j] - (w.t[j] - res->curveGrid[k]) * (w.N[j] - w.N[j - 1]) / span : w.N[j];
+    res->curve[k] = value;
+    if (std::isnan(value)) res->notNumber = true;
+    if (std::isinf(value)) res->infinite = true;
+    ++k;
+  }
+  res->curve[0] = w.N[0];
+  res->curve[OSL_NCURVE] = w.N[n];
+  if (std::isnan(w.N[n])) res->notNumber = true;
+  if (std::isinf(w.N[n])) res->infinite = true;
+}
+
+void integrationPass(FILE* log, const OslKinetics& k, const Distances& d, double* Temp, double* time,
+                     int ntime, int m, OslWork* w, PassResult* res) {
+  logTo(log, "\nNstep Conv small %d total %d\n", m, m * ntime);
+  logTo(log, "START \n%d %d %lf %lf\n", ntime, 0, time[0], Temp[0]);
+  res->n = resampleHistory(log, Temp, time, ntime, m, w);
+  res->notNumber = res->infinite = false;
+  integrateTrappedFraction(k, d, res->n, w);
+  res->oscillations = countOscillations(*w, res->n);
+  resampleCurve(*w, res->n, time[0], res);
+  logTo(log, "Ntest nstep %d %d %d %d %lf\n", res->n, res->notNumber ? 1 : 0, res->infinite ? 1 : 0,
+        res->oscillations, kOscillationShare * res->n);
+}
+
+bool passConverged(const PassResult& res) {
+  return !res.notNumber && !res.infinite && res.oscillations <= kOscillationShare * res.n;
+}
+
+void logHistory(FILE* log, const char* tag, double* Temp, double* time, int ntime) {
+  for (int i = 0; i <= ntime; ++i) logTo(log, "%s %d %d %lf %lf\n", tag, ntime, i, time[i], Temp[i]);
+}
+
+void writeCurve(int s, int analysis, const PassResult& res) {
+  if (!OSLwrite || !oslfp) return;
+  std::fprintf(oslfp, "Sample %d Analysis %d %d\n", s, analysis + 1, OSL_NCURVE);
+  for (int k = 0; k <= OSL_NCURVE; ++k) std::fprintf(oslfp, "%f\t%f\n", res.curveGrid[k], res.curve[k]);
+}
+
+}  // namespace
+
+double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* time, int ntime,
+                double OSLOBS, double OSLERR, double* OSLMisfit) {
+  if (!validSet(NDATA) || ntime < 0) {
+    std::fprintf(stderr, "oslTovin: set %d or history of %d points out of range\n", NDATA, ntime + 1);
+    *OSLMisfit = OSL_FAILED_MISFIT;
+    return 0.0;
+  }
+  const int s = NDATA;
+  std::clock_t started = std::clock();
+  FILE* log = openRunFile("OSL_out.txt", "a+");
+
+  OslKinetics k = drawKinetics(s);
+  logTo(log, "Iteration %d\n", Iteration);
+  for (int p = 1; p <= NOSLPAR; ++p) logTo(log, "%lf ", oslsample[s][p]);
+  logTo(log, "\n");
+  logTo(log, "%lg %lg %lg %lg %lg %lg %lg\n", k.doseRate, k.D0, k.a, k.E, k.s, k.b, k.rho);
+  logTo(log, "Step last %d small %d total %d", NStepsLast[s], OSL_FIRST_SUBSTEPS, OSL_FIRST_SUBSTEPS * ntime);
+
+  Distances d;
+  fillDistances(k, &d);
+
+  static OslWork work;
+  static PassResult res;
+  int m = OSL_FIRST_SUBSTEPS;
+  double prediction = 0.0;
+  bool converged = false;
+  for (int pass = 1; pass <= OSL_MAX_PASSES; ++pass) {
+    integrationPass(log, k, d, Temp, time, ntime, m, &work, &res);
+    if (passConverged(res)) {
+      converged = true;
+      break;
+    }
+    if (pass == OSL_MAX_PASSES || 2.0 * m * ntime + 1 > OSL_MAX_POINTS) break;
+    m *= 2;
+    logTo(log, "Not Converged Increasing time step %d %d\n", m, m * ntime);
+    logHistory(log, "TtC", Temp, time, ntime);
+  }
+
+  prediction = work.N[res.n];
+  bool usable = std::isfinite(prediction);
+  if (!converged)
+    logTo(log, "Not converged within the refinement limit (%d sub-steps per interval): %s\n", m,
+          usable ? "keeping the last pass" : "no finite prediction");
+  if (usable) {
+    logTo(log, "%d %d\n", s, OSL_NCURVE);
+    logHistory(log, "Tt", Temp, time, ntime);
+    double z = (OSLOBS - prediction) / OSLERR;
+    *OSLMisfit = -z * z;
+    logTo(log, "%lf %lf %lg\n", OSLOBS, prediction, *OSLMisfit);
+    writeCurve(s, NAnalysis, res);
+  } else {
+    prediction = 0.0;
+    *OSLMisfit = OSL_FAILED_MISFIT;
+    logTo(log, "%lf %lf %lg\n", OSLOBS, prediction, *OSLMisfit);
+  }
+
+  NStepsLast[s] = m;
+  std::clock_t finished = std::clock();
+  logTo(log, "Time = %ld %ld %lg \n", static_cast<long>(started), static_cast<long>(finished),
+        static_cast<double>(finished - started) / CLOCKS_PER_SEC);
+  if (log) std::fclose(log);
+  return prediction;
+}
+
+// ---- Driver hooks ----------------------------------------------------------------------------
+double LuminescenceLogLikelihood(int s, const double* time, const double* temp, int npoints, int Iteration) {
+  if (!validSet(s) || NumberOSL[s] <= 0 || npoints < 1) return 0.0;
+  const int ntime = npoints - 1;
+  // The models take plain pointers (their historical interface) but only read.
+  double* timeIn = const_cast<double*>(time);
+  double* tempIn = const_cast<double*>(temp);
+  int analyses = NumberOSL[s] < OSL_MAX_ANALYSES ? NumberOSL[s] : OSL_MAX_ANALYSES;
+  OSLAGE[s] = osl(tempIn, timeIn, ntime);
+  double sum = 0.0;
+  for (int a = 0; a < analyses; ++a) {
+    double misfit = 0.0;
+    OSLPRED[s] = oslTovin(Iteration, s, a, tempIn, timeIn, ntime, OSLObs[s][a][0], OSLObs[s][a][1], &misfit);
+    sum += misfit;
+  }
+  OSLMisfit[s] = sum;
+  return sum;
+}
+
+void WriteLuminescenceSummary(FILE* fp, int s) {
+  if (!fp || !validSet(s) || NumberOSL[s] <= 0) return;
+  int analyses = NumberOSL[s] < OSL_MAX_ANALYSES ? NumberOSL[s] : OSL_MAX_ANALYSES;
+  for (int a = 0; a < analyses; ++a)
+    std::fprintf(fp, "OSL %d %lf %lf %lf %lg %f\n", a + 1, OSLObs[s][a][0], OSLObs[s][a][1], OSLPRED[s],
+                 OSLMisfit[s], static_cast<double>(OSLAGE[s]));
+}
+
+// ---- Companion-file line reader ------------------------------------------------------------
+namespace {
+constexpr int kMaxLine = 4096;
+constexpr int kMaxFields = 16;
+
+bool dataLine(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+  return *text != '\0' && *text != '#';
+}
+
+// Reads the next data line into buffer; 0, or 1 at the end of the file or on
+// a line longer than the buffer.
+int nextDataLine(CompanionFile* cf, char* buffer, const char* what) {
+  while (std::fgets(buffer, kMaxLine, cf->fp)) {
+    ++cf->line;
+    std::size_t len = std::strlen(buffer);
+    if (len == kMaxLine - 1 && buffer[len - 1] != '\n' && !std::feof(cf->fp))
+      return CompanionFail(cf, "line longer than %d characters", kMaxLine - 2);
+    if (dataLine(buffer)) return 0;
+  }
+  ++cf->line;
+  return CompanionFail(cf, "the file ends where %s was expected", what);
+}
+}  // namespace
+
+int CompanionFail(CompanionFile* cf, const char* format, ...) {
+  if (!cf->message || cf->messageSize == 0) return 1;
+  int used = std::snprintf(cf->message, cf->messageSize, "%s, line %d: ", cf->path, cf->line);
+  if (used < 0 || static_cast<std::size_t>(used) >= cf->messageSize) return 1;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(cf->message + used, cf->messageSize - used, format, args);
+  va_end(args);
+  return 1;
+}
+
+int CompanionOpen(CompanionFile* cf, const char* path, char* message, std::size_t messageSize) {
+  cf->path = path ? path : "";
+  cf->line = 0;
+  cf->message = message;
+  cf->messageSize = messageSize;
+  if (message && messageSize) message[0] = '\0';
+  cf->fp = path ? std::fopen(path, "r") : nullptr;
+  if (!cf->fp) {
+    if (message && messageSize)
+      std::snprintf(message, messageSize, "%s: cannot open (%s)", cf->path, std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+void CompanionClose(CompanionFile* cf) {
+  if (cf->fp) std::fclose(cf->fp);
+  cf->fp = nullptr;
+}
+
+int CompanionReadNumbers(CompanionFile* cf, double* values, int count, const char* what) {
+  char buffer[kMaxLine];
+  if (count > kMaxFields) return CompanionFail(cf, "internal: too many fields asked for %s", what);
+  if (nextDataLine(cf, buffer, what)) return 1;
+  int fields = 0;
+  char* cursor = buffer;
+  while (true) {
+    while (*cursor == ' ' || *cursor == '\t' || *cursor == ',' || *cursor == '\r' || *cursor == '\n') ++cursor;
+    if (*cursor == '\0') break;
+    char* start = cursor;
+    while (*cursor && *cursor != ' ' && *cursor != '\t' && *cursor != ',' && *cursor != '\r' && *cursor != '\n')
+      ++cursor;
+    char saved = *cursor;
+    *cursor = '\0';
+    ++fields;
+    if (fields <= count) {
+      char* end = nullptr;
+      double v = std::strtod(start, &end);
+      if (end == start || *end != '\0')
+        return CompanionFail(cf, "field %d of %s, \"%s\", is not a number", fields, what, start);
+      if (!std::isfinite(v)) return CompanionFail(cf, "field %d of %s, \"%s\", is not finite", fields, what, start);
+      values[fields - 1] = v;
+    }
+    *cursor = saved;
+  }
+  if (fields != count) return CompanionFail(cf, "%s needs %d numbers, found %d", what, count, fields);
+  return 0;
+}
+
+int CompanionReadInt(CompanionFile* cf, int* value, int lo, int hi, const char* what) {
+  double v = 0.0;
+  if (CompanionReadNumbers(cf, &v, 1, what)) return 1;
+  if (v != std::floor(v)) return CompanionFail(cf, "%s must be a whole number, found %g", what, v);
+  if (v < lo || v > hi) return CompanionFail(cf, "%s is %g, outside %d to %d", what, v, lo, hi);
+  *value = static_cast<int>(v);
+  return 0;
+}
+
+int CompanionExpectEnd(CompanionFile* cf) {
+  char buffer[kMaxLine];
+  while (std::fgets(buffer, kMaxLine, cf->fp)) {
+    ++cf->line;
+    if (dataLine(buffer)) return CompanionFail(cf, "unexpected data after the end of the table");
+  }
+  return 0;
+}
+
+// ---- "OS" companion file -----------------------------------------------------------------------
+namespace {
+
+void clearLuminescence(int s) {
+  NumberOSL[s] = 0;
+  HaveOSL[s] = 0;
+  OSLDATA[s][0] = OSLDATA[s][1] = 0.0;
+  OSLPRED[s] = 0.0;
+  for (int a = 0; a < OSL_MAX_ANALYSES; ++a) OSLObs[s][a][0] = OSLObs[s][a][1] = 0.0;
+  for (int p = 0; p <= NOSLPAR; ++p) {
+    oslmean[s][p] = oslsd[s][p] = oslsample[s][p] = 0.0;
+    for (int q = 0; q <= NOSLPAR; ++q) oslcovar[s][p][q] = oslcholesky[s][p][q] = 0.0;
+  }
+}
+
+int readAnalyses(CompanionFile* cf, int s) {
+  int count = 0;
+  if (CompanionReadInt(cf, &count, 1, OSL_MAX_ANALYSES, "the number of analyses")) return 1;
+  for (int a = 0; a < count; ++a) {
+    double v[2];
+    if (CompanionReadNumbers(cf, v, 2, "an analysis line (observed value, error)")) return 1;
+    if (v[1] <= 0.0) return CompanionFail(cf, "the error of analysis %d must be positive, found %g", a + 1, v[1]);
+    OSLObs[s][a][0] = v[0];
+    OSLObs[s][a][1] = v[1];
+  }
+  NumberOSL[s] = count;
+  return 0;
+}
+
+int readKinetics(CompanionFile* cf, int s) {
+  double v[NOSLPAR];
+  if (CompanionReadNumbers(cf, v, NOSLPAR, "the line of the seven kinetic means")) return 1;
+  for (int p = 1; p <= NOSLPAR; ++p) oslmean[s][p] = v[p - 1];
+  if (oslmean[s][2] <= 0.0) return CompanionFail(cf, "the saturation dose D0 must be positive, found %g", oslmean[s][2]);
+  for (int row = 1; row <= NOSLPAR; ++row) {
+    if (CompanionReadNumbers(cf, v, NOSLPAR, "a covariance row")) return 1;
+    for (int col = 1; col <= NOSLPAR; ++col) oslcovar[s][row][col] = v[col - 1];
+    if (oslcovar[s][row][row] < 0.0)
+      return CompanionFail(cf, "the variance of parameter %d is negative (%g)", row, oslcovar[s][row][row]);
+    for (int col = 1; col < row; ++col) {
+      double upper = oslcovar[s][col][row], lower = oslcovar[s][row][col];
+      double scale = std::fmax(1.0, std::fmax(std::fabs(upper), std::fabs(lower)));
+      if (std::fabs(upper - lower) > 1e-9 * scale)
+        return CompanionFail(cf, "the covariance is not symmetric: entry (%d,%d) = %g but (%d,%d) = %g", row, col, lower,
+                             col, row, upper);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Get_OSLData(const char* path, int sample) {
+  CompanionFile cf;
+  if (!validSet(sample)) {
+    std::snprintf(OSLFileMessage, sizeof OSLFileMessage, "%s: sample index %d outside 0 to %d", path ? path : "",
+                  sample, MAXSETS - 1);
+    return 1;
+  }
+  clearLuminescence(sample);
+  if (CompanionOpen(&cf, path, OSLFileMessage, sizeof OSLFileMessage)) return 1;
+  int status = readAnalyses(&cf, sample);
+  if (!status) status = readKinetics(&cf, sample);
+  if (!status) status = CompanionExpectEnd(&cf);
+  CompanionClose(&cf);
+  if (status) {
+    clearLuminescence(sample);
+    return 1;
+  }
+  for (int p = 1; p <= NOSLPAR; ++p) {
+    oslsd[sample][p] = std::sqrt(oslcovar[sample][p][p]);
+    oslsample[sample][p] = oslmean[sample][p];
+  }
+  int nullity = 0;
+  cholesky(oslcovar[sample], oslcholesky[sample], NOSLPAR, &nullity);
+  OSLDATA[sample][0] = OSLObs[sample][0][0];
+  OSLDATA[sample][1] = OSLObs[sample][0][1];
+  HaveOSL[sample] = 1;
+  HaveOSLData = 1;
+  return 0;
+}

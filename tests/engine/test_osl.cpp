@@ -1,0 +1,412 @@
+// Luminescence models: Cholesky factor and correlated draw, the single-trap
+// age, the trapping/thermal-loss/tunnelling model and the "OS" reader.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "osl.h"
+#include "run_state.h"
+
+namespace {
+
+using Matrix = double[8][8];
+
+void multiplyTransposeByFactor(Matrix U, Matrix out, int N) {
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) {
+      out[i][j] = 0.0;
+      for (int k = 1; k <= N; ++k) out[i][j] += U[k][i] * U[k][j];
+    }
+}
+
+// A symmetric positive-definite 7 x 7 matrix: B^T B + I for a fixed B.
+void fillSpd(Matrix A) {
+  Matrix B;
+  for (int i = 1; i <= 7; ++i)
+    for (int j = 1; j <= 7; ++j) B[i][j] = std::sin(1.3 * i + 0.7 * j * j) * (1.0 + 0.1 * i);
+  for (int i = 1; i <= 7; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      A[i][j] = i == j ? 1.0 : 0.0;
+      for (int k = 1; k <= 7; ++k) A[i][j] += B[k][i] * B[k][j];
+    }
+}
+
+struct CholeskyCase {
+  const char* name;
+  void (*fill)(Matrix);
+  int nullity;
+};
+
+void fillIdentity(Matrix A) {
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) A[i][j] = i == j ? 1.0 : 0.0;
+}
+void fillZero(Matrix A) {
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) A[i][j] = 0.0;
+}
+// Rank 1: v v^T.
+void fillRankOne(Matrix A) {
+  for (int i = 1; i <= 7; ++i)
+    for (int j = 1; j <= 7; ++j) A[i][j] = (i + 1.0) * (j + 1.0);
+}
+
+TEST(OslCholesky, FactorReproducesMatrixAndCountsNullity) {
+  const CholeskyCase cases[] = {
+      {"identity", fillIdentity, 0},
+      {"zero", fillZero, 7},
+      {"positive definite", fillSpd, 0},
+      {"rank one", fillRankOne, 6},
+  };
+  for (const CholeskyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Matrix A, U, back;
+    c.fill(A);
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 8; ++j) U[i][j] = 99.0;  // stale contents must not survive
+    int nullity = -1;
+    cholesky(A, U, 7, &nullity);
+    EXPECT_EQ(nullity, c.nullity);
+    for (int i = 1; i <= 7; ++i)
+      for (int j = 1; j < i; ++j) EXPECT_EQ(U[i][j], 0.0) << "below the diagonal at " << i << "," << j;
+    multiplyTransposeByFactor(U, back, 7);
+    for (int i = 1; i <= 7; ++i)
+      for (int j = 1; j <= 7; ++j) EXPECT_NEAR(back[i][j], A[i][j], 1e-9 * (1.0 + std::fabs(A[i][j])));
+  }
+}
+
+TEST(OslCholesky, IdentityGivesIdentity) {
+  Matrix A, U;
+  fillIdentity(A);
+  int nullity = -1;
+  cholesky(A, U, 7, &nullity);
+  for (int i = 1; i <= 7; ++i)
+    for (int j = 1; j <= 7; ++j) EXPECT_EQ(U[i][j], i == j ? 1.0 : 0.0);
+}
+
+TEST(OslDraw, ZeroFactorReturnsTheMeanExactly) {
+  Matrix P;
+  fillZero(P);
+  double mu[8] = {0, 3.0, 300.0, 1.0, 1.6, 12.0, 1.0, -5.5};
+  double v[8] = {0};
+  for (int draw = 0; draw < 3; ++draw) {
+    ranmvn(7, mu, P, v);
+    for (int i = 1; i <= 7; ++i) EXPECT_EQ(v[i], mu[i]);
+  }
+}
+
+TEST(OslDraw, DrawsHaveTheFactorsCovariance) {
+  Matrix A, U;
+  fillSpd(A);
+  int nullity = 0;
+  cholesky(A, U, 7, &nullity);
+  double mu[8] = {0, 1, -2, 3, -4, 5, -6, 7};
+  const int draws = 40000;
+  double mean[8] = {0}, cov[8][8] = {{0}};
+  std::vector<double> samples(static_cast<size_t>(draws) * 8);
+  for (int k = 0; k < draws; ++k) {
+    double* v = &samples[static_cast<size_t>(k) * 8];
+    ranmvn(7, mu, U, v);
+    for (int i = 1; i <= 7; ++i) mean[i] += v[i] / draws;
+  }
+  for (int k = 0; k < draws; ++k) {
+    double* v = &samples[static_cast<size_t>(k) * 8];
+    for (int i = 1; i <= 7; ++i)
+      for (int j = 1; j <= 7; ++j) cov[i][j] += (v[i] - mean[i]) * (v[j] - mean[j]) / (draws - 1);
+  }
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_NEAR(mean[i], mu[i], 5.0 * std::sqrt(A[i][i] / draws));
+    for (int j = 1; j <= 7; ++j)
+      EXPECT_NEAR(cov[i][j], A[i][j], 0.05 * std::sqrt(A[i][i] * A[j][j])) << i << "," << j;
+  }
+}
+
+TEST(OslDraw, UniformGeneratorReseedsReproduciblyInsideTheOpenInterval) {
+  int seed = -17;
+  std::vector<double> first;
+  for (int k = 0; k < 1000; ++k) first.push_back(ranosl(&seed));
+  EXPECT_EQ(seed, 1);
+  seed = -17;
+  double sum = 0.0;
+  for (int k = 0; k < 1000; ++k) {
+    double u = ranosl(&seed);
+    EXPECT_EQ(u, first[k]);
+    EXPECT_GT(u, 0.0);
+    EXPECT_LT(u, 1.0);
+    sum += u;
+  }
+  EXPECT_NEAR(sum / 1000, 0.5, 0.03);
+}
+
+TEST(OslDraw, NormalDeviatesHaveUnitVariance) {
+  int seed = -3;
+  double sum = 0.0, sumSq = 0.0;
+  const int n = 40000;
+  for (int k = 0; k < n; ++k) {
+    double z = gasdev(&seed);
+    sum += z;
+    sumSq += z * z;
+  }
+  EXPECT_NEAR(sum / n, 0.0, 0.02);
+  EXPECT_NEAR(sumSq / n, 1.0, 0.03);
+}
+
+// ---- Single-trap model ----------------------------------------------------------------
+// Equilibrium age of the single-trap model at T deg C: ln((g + k) / k) / g.
+double singleTrapEquilibriumAge(double T) {
+  const double g = 10.0 / 3.0;
+  double k = 1416165120000000.0 * std::exp(-0.89 / (8.617e-05 * (T + 273.15)));
+  return std::log((g + k) / k) / g;
+}
+
+TEST(OslSingleTrap, IsZeroWhenTheLastIntervalEndsAbove60C) {
+  double temperature[] = {20.0, 20.0, 61.0};
+  double time[] = {10.0, 5.0, 0.0};
+  EXPECT_EQ(osl(temperature, time, 2), 0.0f);
+}
+
+TEST(OslSingleTrap, LongHoldApproachesTheSaturationAge) {
+  struct Hold {
+    double years, temperature;
+  };
+  // 10 Myr keeps each explicit sub-step stable; 300 Myr makes rate x dt > 1,
+  // where a plain explicit step would run past saturation.
+  const Hold holds[] = {{10.0, 20.0}, {10.0, 0.0}, {300.0, 20.0}, {300.0, 40.0}};
+  for (const Hold& h : holds) {
+    SCOPED_TRACE(testing::Message() << h.years << " Myr at " << h.temperature << " C");
+    double temperature[] = {h.temperature, h.temperature};
+    double time[] = {h.years, 0.0};
+    float age = osl(temperature, time, 1);
+    ASSERT_TRUE(std::isfinite(age));
+    EXPECT_NEAR(age, singleTrapEquilibriumAge(h.temperature), 1e-4 * singleTrapEquilibriumAge(h.temperature));
+  }
+}
+
+TEST(OslSingleTrap, ForgetsEverythingBeforeTheLastReset) {
+  // Both histories pass 120 C at 3 Ma and then share their path.
+  double hotA[] = {10.0, 120.0, 30.0, 15.0};
+  double hotB[] = {50.0, 120.0, 30.0, 15.0};
+  double time[] = {20.0, 3.0, 1.0, 0.0};
+  EXPECT_EQ(osl(hotA, time, 3), osl(hotB, time, 3));
+  // A younger end above 60 C also resets, whatever came before.
+  double warmA[] = {0.0, 65.0, 20.0, 20.0};
+  double warmB[] = {40.0, 65.0, 20.0, 20.0};
+  EXPECT_EQ(osl(warmA, time, 3), osl(warmB, time, 3));
+  EXPECT_GT(osl(warmA, time, 3), 0.0f);
+}
+
+// ---- Full model ------------------------------------------------------------------------
+class OslModel : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/osl_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = std::string(pattern) + "/";
+    savedPrefix_ = myfoo;
+    myfoo = const_cast<char*>(dir_.c_str());
+    OSLwrite = 0;
+    oslfp = nullptr;
+  }
+  void TearDown() override {
+    myfoo = savedPrefix_;
+    OSLwrite = 0;
+    oslfp = nullptr;
+    std::remove((dir_ + "OSL_out.txt").c_str());
+    std::remove((dir_ + "OSLSummary.txt").c_str());
+    std::remove(dir_.c_str());
+  }
+
+  // Kinetics without spread: the draw is then the mean.
+  void setKinetics(int s, const double (&mean)[7]) {
+    for (int p = 1; p <= 7; ++p) oslmean[s][p] = mean[p - 1];
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 8; ++j) oslcholesky[s][i][j] = 0.0;
+  }
+
+  std::string dir_;
+  char* savedPrefix_ = nullptr;
+};
+
+// Steady state of trapping against first-order thermal loss without
+// tunnelling: n* = r / (r + k), r = dose rate / D0.
+TEST_F(OslModel, LongHoldApproachesTheTrappingSaturationLevel) {
+  const double kB = 8.617343e-05, T = 293.15, sPerMyrAt10 = 1e10 * 31536000000000.0;
+  const double r = 3000.0 / 300.0;  // per Myr
+  // Trap depth giving a thermal loss rate equal to r at 20 C.
+  const double Ebalanced = -std::log(r / sPerMyrAt10) * kB * T;
+  struct Case {
+    const char* name;
+    double E;
+    double expected;
+  };
+  const Case cases[] = {{"deep trap: full saturation", 2.5, 1.0}, {"balanced loss", Ebalanced, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double mean[7] = {3.0, 300.0, 1.0, c.E, 10.0, 1.0, -12.0};
+    setKinetics(2, mean);
+    double temp[] = {20.0, 20.0};
+    double time[] = {10.0, 0.0};
+    double misfit = 0.0;
+    double prediction = oslTovin(1, 2, 0, temp, time, 1, 0.5, 0.1, &misfit);
+    EXPECT_NEAR(prediction, c.expected, 2e-3);
+    EXPECT_NEAR(misfit, -std::pow((0.5 - prediction) / 0.1, 2), 1e-12);
+    EXPECT_GE(NStepsLast[2], OSL_FIRST_SUBSTEPS);
+  }
+}
+
+TEST_F(OslModel, TunnellingLowersTheTrappedFraction) {
+  const double without[7] = {3.0, 300.0, 1.0, 2.5, 10.0, 1.0, -12.0};
+  const double with[7] = {3.0, 300.0, 1.0, 2.5, 10.0, 1.0, -5.0};
+  double temp[] = {20.0, 20.0};
+  double time[] = {1.0, 0.0};
+  double misfit = 0.0;
+  setKinetics(0, without);
+  double clean = oslTovin(1, 0, 0, temp, time, 1, 0.5, 0.1, &misfit);
+  setKinetics(0, with);
+  double tunnelled = oslTovin(1, 0, 0, temp, time, 1, 0.5, 0.1, &misfit);
+  EXPECT_GT(tunnelled, 0.0);
+  EXPECT_LT(tunnelled, clean - 0.01);
+}
+
+TEST_F(OslModel, PerfectPredictionHasZeroMisfitAndWritesTheCurve) {
+  const double mean[7] = {3.0, 300.0, 1.2, 1.55, 12.0, 1.3, -5.5};
+  setKinetics(3, mean);
+  double temp[] = {80.0, 30.0, 10.0};
+  double time[] = {2.0, 0.5, 0.0};
+  double misfit = 1.0;
+  double prediction = oslTovin(7, 3, 1, temp, time, 2, 0.0, 0.05, &misfit);
+  ASSERT_TRUE(std::isfinite(prediction));
+
+  std::string summary = dir_ + "OSLSummary.txt";
+  oslfp = std::fopen(summary.c_str(), "w");
+  ASSERT_NE(oslfp, nullptr);
+  OSLwrite = 1;
+  double again = oslTovin(8, 3, 1, temp, time, 2, prediction, 0.05, &misfit);
+  std::fclose(oslfp);
+  oslfp = nullptr;
+  EXPECT_EQ(again, prediction);
+  EXPECT_EQ(misfit, 0.0);
+
+  std::ifstream in(summary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Sample 3 Analysis 2 100");
+  int rows = 0;
+  double t = 0, c = 0, lastT = 0, lastC = 0;
+  while (in >> t >> c) {
+    ++rows;
+    lastT = t;
+    lastC = c;
+  }
+  EXPECT_EQ(rows, 101);
+  EXPECT_NEAR(lastT, 2.0, 1e-6);
+  EXPECT_NEAR(lastC, prediction, 1e-6);
+
+  std::ifstream log(dir_ + "OSL_out.txt");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("Iteration 8"), std::string::npos);
+}
+
+TEST_F(OslModel, EveryPassFailingGivesTheFailureMisfitNotNaN) {
+  // A negative filling exponent with a huge dose rate sends the fraction past
+  // 1, where the power of a negative base is not a number, at every refinement.
+  const double mean[7] = {1e9, 1.0, 0.5, 2.5, 10.0, 1.0, -12.0};
+  setKinetics(4, mean);
+  double temp[] = {20.0, 20.0};
+  double time[] = {1.0, 0.0};
+  double misfit = 0.0;
+  double prediction = oslTovin(1, 4, 0, temp, time, 1, 0.5, 0.1, &misfit);
+  EXPECT_EQ(prediction, 0.0);
+  EXPECT_EQ(misfit, OSL_FAILED_MISFIT);
+  EXPECT_EQ(NStepsLast[4], OSL_FIRST_SUBSTEPS << (OSL_MAX_PASSES - 1));  // refinement stopped at its bound
+}
+
+TEST_F(OslModel, ScoringSumsTheAnalysesMisfits) {
+  const double mean[7] = {3.0, 300.0, 1.0, 2.5, 10.0, 1.0, -12.0};
+  setKinetics(5, mean);
+  NumberOSL[5] = 2;
+  OSLObs[5][0][0] = 0.9;
+  OSLObs[5][0][1] = 0.1;
+  OSLObs[5][1][0] = 0.7;
+  OSLObs[5][1][1] = 0.2;
+  double temp[] = {20.0, 20.0};
+  double time[] = {10.0, 0.0};
+  double sum = LuminescenceLogLikelihood(5, time, temp, 2, 3);
+  double p = OSLPRED[5];
+  EXPECT_NEAR(p, 1.0, 2e-3);
+  EXPECT_NEAR(sum, -std::pow((0.9 - p) / 0.1, 2) - std::pow((0.7 - p) / 0.2, 2), 1e-12);
+  EXPECT_EQ(OSLMisfit[5], sum);
+  EXPECT_EQ(OSLAGE[5], osl(temp, time, 1));
+  NumberOSL[5] = 0;
+  EXPECT_EQ(LuminescenceLogLikelihood(5, time, temp, 2, 3), 0.0);
+}
+
+// ---- "OS" companion file -----------------------------------------------------------------
+std::string fixture(const char* name) { return std::string(TEST_DATA_DIR) + "/osl/" + name; }
+
+TEST(OslFile, ReadsAnalysesKineticsAndFactor) {
+  ASSERT_EQ(Get_OSLData(fixture("good.txt").c_str(), 6), 0) << OSLFileMessage;
+  EXPECT_EQ(NumberOSL[6], 2);
+  EXPECT_EQ(HaveOSL[6], 1);
+  EXPECT_EQ(HaveOSLData, 1);
+  EXPECT_DOUBLE_EQ(OSLDATA[6][0], 0.62);
+  EXPECT_DOUBLE_EQ(OSLDATA[6][1], 0.05);
+  EXPECT_DOUBLE_EQ(OSLObs[6][1][0], 0.58);
+  EXPECT_DOUBLE_EQ(OSLObs[6][1][1], 0.04);
+  const double mean[8] = {0, 3.0, 300.0, 1.0, 1.6, 12.0, 1.0, -5.5};
+  for (int p = 1; p <= 7; ++p) EXPECT_DOUBLE_EQ(oslmean[6][p], mean[p]);
+  EXPECT_DOUBLE_EQ(oslsd[6][2], 20.0);
+  EXPECT_DOUBLE_EQ(oslsd[6][5], 0.5);
+  Matrix back;
+  multiplyTransposeByFactor(oslcholesky[6], back, 7);
+  for (int i = 1; i <= 7; ++i)
+    for (int j = 1; j <= 7; ++j) EXPECT_NEAR(back[i][j], oslcovar[6][i][j], 1e-12);
+  EXPECT_DOUBLE_EQ(oslcovar[6][4][5], 0.02);
+}
+
+TEST(OslFile, MalformedFilesAreRefusedNamingFileAndLine) {
+  struct Case {
+    const char* file;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"nonnumeric.txt", 4, "is not a number"},
+      {"too_many_analyses.txt", 2, "outside 1 to 20"},
+      {"zero_error.txt", 3, "must be positive"},
+      {"short_means.txt", 6, "needs 7 numbers, found 6"},
+      {"asymmetric.txt", 11, "not symmetric"},
+      {"truncated.txt", 11, "the file ends"},
+      {"trailing.txt", 14, "unexpected data"},
+      {"missing.txt", 0, "cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = fixture(c.file);
+    EXPECT_EQ(Get_OSLData(path.c_str(), 7), 1);
+    std::string message = OSLFileMessage;
+    EXPECT_EQ(message.find(path), 0u) << message;
+    if (c.line > 0) {
+      EXPECT_NE(message.find(", line " + std::to_string(c.line) + ":"), std::string::npos) << message;
+    }
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(NumberOSL[7], 0);
+    EXPECT_EQ(HaveOSL[7], 0);
+  }
+}
+
+TEST(OslFile, SampleIndexOutsideTheRunIsRefused) {
+  EXPECT_EQ(Get_OSLData(fixture("good.txt").c_str(), MAXSETS), 1);
+  EXPECT_EQ(Get_OSLData(fixture("good.txt").c_str(), -1), 1);
+}
+
+}  // namespace
