@@ -1,0 +1,104 @@
+#pragma once
+// Fission-track annealing of one thermal history: the annealing models by
+// code, time stepping by equivalent time, initial track lengths, the
+// predicted length distribution and the fission-track age.
+//
+// Histories come oldest point first, times in Ma (decreasing), temperatures
+// in deg C. Inside, times are in seconds and temperatures in kelvin.
+
+// Annealing-model codes of the sample data file.
+constexpr int ANNEAL_LASLETT_DURANGO = 1;   // Laslett et al. 1987, Durango (fanning Arrhenius)
+constexpr int ANNEAL_KETCHAM1999 = 100;     // Ketcham, Donelick & Carlson 1999 (fanning curvilinear)
+constexpr int ANNEAL_LASLETT1987 = 102;     // Laslett et al. 1987 through the Ketcham routine
+constexpr int ANNEAL_KETCHAM2007 = 105;     // Ketcham et al. 2007, c-axis projected lengths
+constexpr int ANNEAL_TAGAMI1998 = 106;      // Tagami et al. 1998, zircon
+constexpr int ANNEAL_YAMADA_LONG = 107;     // Yamada et al. 2007 long term, zircon
+constexpr int ANNEAL_YAMADA_SHORT = 108;    // Yamada et al. 2007 short term, zircon
+
+// Kinetic-parameter types of the sample data file.
+constexpr int KIN_DPAR = 0;       // Dpar (um)
+constexpr int KIN_CL_APFU = 1;    // Cl (apfu)
+constexpr int KIN_OH_APFU = 2;    // OH (apfu)
+constexpr int KIN_CL_WT = 3;      // Cl (wt %)
+constexpr int KIN_RMR0 = 4;       // rmr0 itself
+constexpr int KIN_ECL = 5;        // effective Cl (apfu)
+
+// Length distribution: 0.1 um bins, bin b (1..200) covers ((b-1)/10, b/10] um.
+constexpr int FT_LENGTH_BINS = 200;
+constexpr double FT_BIN_WIDTH = 0.1;
+
+// Capacities of the annealing workspace.
+constexpr int KETCH_MAX_POINTS = 5002;  // history points accepted
+constexpr int KETCH_MAX_STEPS = 400;    // equivalent-time steps (track cohorts)
+
+// Reduced density of the age standard (Durango) that model ages are scaled by.
+constexpr double FT_STANDARD_DENSITY = 0.893;
+
+// The reduced initial length ratio `lengthred` at which the given initial
+// length is used unchanged (the sampler starts every set there).
+constexpr double FT_LENGTHRED_REFERENCE = 0.893;
+
+// True for the codes a sample file may carry (1, 100, 102, 105-108); the
+// reader refuses any other code (among them 101, 103 and 104).
+bool KnownAnnealingModel(int code);
+
+// True for the zircon models (106-108).
+bool IsZirconModel(int code);
+
+// rmr0 of the Ketcham models from a kinetic value. Model 100 uses the
+// relations of Carlson, Donelick & Ketcham (1999), model 105 those of Ketcham
+// et al. (2007). A Dpar measured with the 5.0 M etchant (etchant != 0) is
+// converted to its 5.5 M equivalent first. The result is held to [0, 0.99].
+double KetchamRmr0(int model, int kinparType, double value, int etchant);
+
+// Exponent kappa of the rmr0 conversion: 1 - rmr0 (1999), 1.04 - rmr0 (2007).
+double KetchamKappa(int model, double rmr0);
+
+// Initial track length (um) for the model, in the frame asked for
+// (projected = 1: c-axis projected, otherwise unprojected). calcInitial = 1
+// derives it from the kinetic value (models 100 and 105 only); otherwise the
+// given length is used when positive, else the model's fixed value.
+double InitialTrackLength(int model, int kinparType, double value, int projected, int cf,
+                          int etchant, int calcInitial, double givenLength);
+
+// Unprojected reduced length of a track with c-axis projected reduced length
+// rc, and the inverse.
+double ProjectedToMeanReduced(double rc);
+double MeanToProjectedReduced(double rm);
+
+// Standard deviation (um) of one track cohort of mean length l.
+double CohortLengthSD(double length, int projected);
+
+// What ketch_main needs of one kinetic group.
+struct FTKinetics {
+    int model;        // annealing-model code
+    double rmr0;      // Ketcham models: reduced length at which tracks vanish
+    double kappa;     // Ketcham models: exponent of the rmr0 conversion
+    double l0;        // initial length (um) in the frame of `projected`
+    int projected;    // 1: predict c-axis projected lengths
+};
+
+// Fills *kin for a model, kinetic value and length options. lengthScale
+// multiplies the initial length (1 unless the initial length is sampled).
+// Returns 0, or 1 for an unknown model code (kin is then left as a
+// no-annealing model that predicts nothing).
+int SetUpKinetics(FTKinetics* kin, int model, int kinparType, double value, int projected,
+                  int cf, int etchant, int calcInitial, double givenLength, double lengthScale);
+
+// Result of one history.
+struct FTPrediction {
+    double age;            // fission-track age (Ma)
+    double oldestTrack;    // age (Ma) of the oldest cohort still holding tracks, -1 none
+    double oldestLength;   // its present length (um), -1 none
+    double meanLength;     // mean of the length distribution (um)
+    double sdLength;       // its standard deviation (um)
+    double fdist[FT_LENGTH_BINS + 1];  // bins 1..200, sum 1 (all 0 without tracks)
+    int nsteps;            // equivalent-time steps used
+};
+
+// Anneals the history points 0..npoints-1 and fills *out. Returns 0, or 1
+// when the history is unusable (fewer than 2 or more than KETCH_MAX_POINTS
+// points, times increasing, a value that is not finite, an unknown model);
+// *out then holds age 0 and an empty distribution. Allocates nothing.
+int ketch_main(int npoints, const double* time_ma, const double* temp_c, const FTKinetics* kin,
+               FTPrediction* out);

@@ -1,0 +1,314 @@
+// Fission-track annealing: the shared damage-annealing laws, the annealing
+// models by code, equivalent-time stepping, initial lengths and the
+// predicted length distribution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "hediff.h"
+#include "ketch.h"
+
+namespace {
+
+constexpr double kMyr = 3.15576e13;
+const int kAllCodes[] = {1, 100, 102, 105, 106, 107, 108};
+const int kApatiteCodes[] = {1, 100, 102, 105};
+
+struct History {
+    std::vector<double> time, temp;
+};
+
+History hold(double start, double temperature) { return {{start, 0.0}, {temperature, temperature}}; }
+
+FTPrediction run(const FTKinetics& kin, const History& h) {
+    FTPrediction p;
+    EXPECT_EQ(ketch_main(static_cast<int>(h.time.size()), h.time.data(), h.temp.data(), &kin, &p), 0);
+    return p;
+}
+
+FTKinetics kinetics(int code, int kinType = KIN_DPAR, double value = 1.75, int projected = -1) {
+    FTKinetics k;
+    const double given = IsZirconModel(code) ? 0.0 : 16.3;
+    SetUpKinetics(&k, code, kinType, value, projected, 0, 0, 1, given, 1.0);
+    return k;
+}
+
+double distributionSum(const FTPrediction& p) {
+    double sum = 0.0;
+    for (int b = 1; b <= FT_LENGTH_BINS; ++b) sum += p.fdist[b];
+    return sum;
+}
+
+// ---- Damage annealing shared with the He model ------------------------------------
+
+TEST(DamageAnneal, PublishedValuesThroughTheSharedLaw) {
+    struct Case { double temp; int code; double expected; };
+    const Case cases[] = {{373.15, 2, 0.87599}, {333.15, 2, 0.93199}, {523.15, 3, 0.79956},
+                          {373.15, 6, 0.70490}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(FTanneal(kMyr, c.temp, c.code), c.expected, 5e-5) << "code " << c.code;
+}
+
+TEST(DamageAnneal, EquivTimeUndoesFTanneal) {
+    c0G = -1.0;
+    c1G = 0.1;
+    c2G = -100.0;
+    for (int code = 0; code <= 6; ++code) {
+        for (double t : {0.1 * kMyr, kMyr, 20.0 * kMyr}) {
+            const double temp = code == 3 ? 523.15 : 353.15;
+            const double r = FTanneal(t, temp, code);
+            ASSERT_GT(r, 0.0) << "code " << code;
+            ASSERT_LT(r, 1.0) << "code " << code;
+            EXPECT_NEAR(EquivTime(r, temp, code) / t, 1.0, 1e-6) << "code " << code << " t " << t;
+        }
+    }
+}
+
+TEST(DamageAnneal, ZeroOnceTheLawLeavesItsRange) {
+    c0G = 5.0;  // p = 1 - exp(5 + ...) < 0
+    c1G = 0.1;
+    c2G = -100.0;
+    EXPECT_EQ(FTanneal(kMyr, 3000.0, 2), 0.0);
+    EXPECT_EQ(FTanneal(kMyr, 1000.0, 6), 0.0);
+    EXPECT_EQ(FTanneal(kMyr, 353.15, 4), 0.0);
+}
+
+TEST(DamageAnneal, EndsAndUnknownCodes) {
+    EXPECT_EQ(EquivTime(1.0, 373.15, 2), 0.0);
+    EXPECT_TRUE(std::isinf(EquivTime(0.0, 373.15, 2)));
+    EXPECT_EQ(FTanneal(kMyr, 373.15, 9), 1.0);
+}
+
+TEST(DamageAnneal, RcDensityPieces) {
+    struct Case { double r; int code; double expected; double tol; };
+    const Case cases[] = {
+        {0.9, 2, 0.841, 1e-9},   {0.6, 2, 0.0886, 1e-3}, {0.5, 2, 0.0, 0.0},
+        {0.757, 2, 0.6122, 1e-3}, {0.48, 3, 0.0, 0.0},   {0.6, 3, 0.5, 1e-12},
+        {0.7, 6, 0.7, 1e-12},    {0.4, 6, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(RcDensity(c.r, c.code), c.expected, c.tol) << c.r << " code " << c.code;
+    // The two apatite pieces meet at 0.757.
+    EXPECT_NEAR(1.6 * 0.757 - 0.599, 9.205 * 0.757 * 0.757 - 9.157 * 0.757 + 2.269, 1e-3);
+    for (double r = 0.0; r <= 1.0; r += 0.01)
+        for (int code : {2, 3, 6}) EXPECT_GE(RcDensity(r, code), 0.0);
+}
+
+// ---- Model codes ---------------------------------------------------------------------
+
+TEST(KetchModels, KnownCodes) {
+    for (int code : kAllCodes) EXPECT_TRUE(KnownAnnealingModel(code)) << code;
+    for (int code : {0, 2, 101, 103, 104, 109, -1}) EXPECT_FALSE(KnownAnnealingModel(code)) << code;
+}
+
+TEST(KetchModels, IsothermalHoldsAgeAndShortenMonotonically) {
+    for (int code : kAllCodes) {
+        const FTKinetics kin = kinetics(code);
+        double lastAge = 1e9, lastLength = 1e9;
+        for (double T : {40.0, 60.0, 80.0, 100.0, 120.0}) {
+            const FTPrediction p = run(kin, hold(50.0, T));
+            EXPECT_LT(p.age, lastAge) << "code " << code << " at " << T;
+            EXPECT_LT(p.meanLength, lastLength) << "code " << code << " at " << T;
+            EXPECT_LE(p.age, 50.0 * 1.13) << "code " << code;
+            lastAge = p.age;
+            lastLength = p.meanLength;
+        }
+    }
+}
+
+TEST(KetchModels, HotHoldErasesTheTracks) {
+    // 10 Myr at the end of the history hot enough to erase the tracks of the
+    // mineral: 150 deg C for apatite, 400 deg C for zircon.
+    for (int code : kAllCodes) {
+        const double T = IsZirconModel(code) ? 400.0 : 150.0;
+        const History h{{100.0, 10.0, 0.0}, {20.0, T, T}};
+        const FTPrediction p = run(kinetics(code), h);
+        EXPECT_LT(p.age, 0.5) << "code " << code;
+    }
+}
+
+TEST(KetchModels, InstantCoolingKeepsAgeAndLength) {
+    for (int code : kAllCodes) {
+        const FTKinetics kin = kinetics(code);
+        const FTPrediction p = run(kin, hold(100.0, 10.0));
+        EXPECT_NEAR(p.age, 100.0, 10.0) << "code " << code;
+        EXPECT_GT(p.meanLength, 0.9 * kin.l0) << "code " << code;
+        EXPECT_LE(p.meanLength, kin.l0 + 0.5) << "code " << code;
+        EXPECT_NEAR(p.oldestTrack, 100.0, 1e-9) << "code " << code;
+    }
+}
+
+const History kHistories[] = {
+    {{50.0, 0.0}, {80.0, 80.0}},
+    {{120.0, 60.0, 20.0, 0.0}, {130.0, 90.0, 60.0, 15.0}},
+    {{80.0, 50.0, 30.0, 0.0}, {20.0, 95.0, 40.0, 10.0}},   // burial and reheating
+    {{200.0, 100.0, 99.0, 0.0}, {60.0, 60.0, 20.0, 20.0}}, // fast cooling
+};
+
+TEST(KetchModels, LessResistantApatiteNeverOlderOrLonger) {
+    // Ages over the calibrated range (rmr0 up to 0.84). Mean lengths up to
+    // rmr0 0.7: above it kappa = 1.04 - rmr0 (or 1 - rmr0) is so small that a
+    // cohort goes from long to erased within a few hundredths of rmr, and on
+    // a slow cooling the surviving (young, long) tracks lift the mean.
+    for (int code : {100, 105}) {
+        for (const History& h : kHistories) {
+            double lastAge = 1e9, lastLength = 1e9;
+            for (double rmr0 : {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.84}) {
+                const FTPrediction p = run(kinetics(code, KIN_RMR0, rmr0), h);
+                EXPECT_LE(p.age, lastAge + 1e-9) << "code " << code << " rmr0 " << rmr0;
+                if (rmr0 <= 0.7) {
+                    EXPECT_LE(p.meanLength, lastLength + 1e-9) << "code " << code << " rmr0 " << rmr0;
+                }
+                lastAge = p.age;
+                lastLength = p.meanLength;
+            }
+        }
+    }
+}
+
+TEST(KetchModels, LargerDparNeverYounger) {
+    for (int code : {100, 105}) {
+        for (const History& h : kHistories) {
+            double lastAge = -1.0;
+            for (double dpar = 1.0; dpar <= 4.5; dpar += 0.25) {
+                const FTPrediction p = run(kinetics(code, KIN_DPAR, dpar), h);
+                EXPECT_GE(p.age, lastAge - 1e-9) << "code " << code << " Dpar " << dpar;
+                lastAge = p.age;
+            }
+        }
+    }
+}
+
+TEST(KetchModels, KineticParameterTypesMapToRmr0) {
+    struct Case { int type; double low, high; };  // a larger value is more resistant
+    const Case cases[] = {{KIN_DPAR, 1.5, 3.0}, {KIN_CL_APFU, 0.0, 0.3}, {KIN_OH_APFU, 0.0, 0.3},
+                          {KIN_CL_WT, 0.0, 1.5}, {KIN_ECL, 0.0, 0.3}};
+    for (int code : {100, 105})
+        for (const Case& c : cases)
+            EXPECT_GT(KetchamRmr0(code, c.type, c.low, 0), KetchamRmr0(code, c.type, c.high, 0))
+                << "code " << code << " type " << c.type;
+    EXPECT_DOUBLE_EQ(KetchamRmr0(105, KIN_RMR0, 0.7, 0), 0.7);
+    EXPECT_DOUBLE_EQ(KetchamRmr0(105, KIN_RMR0, 1.5, 0), 0.99);  // held inside the law's range
+    EXPECT_NE(KetchamRmr0(105, KIN_DPAR, 2.0, 0), KetchamRmr0(105, KIN_DPAR, 2.0, 1));
+    EXPECT_DOUBLE_EQ(KetchamKappa(105, 0.8), 0.24);
+    EXPECT_DOUBLE_EQ(KetchamKappa(100, 0.8), 0.2);
+}
+
+// ---- Distribution and lengths ------------------------------------------------------------
+
+TEST(KetchLengths, DistributionSumsToOneAndProjectedIsLonger) {
+    for (int code : kApatiteCodes) {
+        for (const History& h : kHistories) {
+            const FTPrediction un = run(kinetics(code, KIN_DPAR, 2.0, -1), h);
+            const FTPrediction pr = run(kinetics(code, KIN_DPAR, 2.0, 1), h);
+            EXPECT_NEAR(distributionSum(un), 1.0, 1e-9) << "code " << code;
+            EXPECT_NEAR(distributionSum(pr), 1.0, 1e-9) << "code " << code;
+            EXPECT_GT(pr.meanLength, un.meanLength) << "code " << code;
+            EXPECT_NEAR(pr.age, un.age, 1e-9) << "the age does not depend on the length frame";
+        }
+    }
+    for (int code : {106, 107, 108})
+        for (const History& h : kHistories) EXPECT_NEAR(distributionSum(run(kinetics(code), h)), 1.0, 1e-9);
+}
+
+TEST(KetchLengths, ErasedSampleHasEmptyDistribution) {
+    const FTPrediction p = run(kinetics(105), hold(30.0, 160.0));
+    EXPECT_EQ(distributionSum(p), 0.0);
+    EXPECT_EQ(p.age, 0.0);
+    EXPECT_EQ(p.oldestTrack, -1.0);
+}
+
+TEST(KetchLengths, InitialLengths) {
+    // Calculated from the kinetic value (Ketcham models): longer with Dpar,
+    // projected longer than unprojected, Cf-irradiated longer.
+    EXPECT_LT(InitialTrackLength(105, KIN_DPAR, 1.5, 1, 0, 0, 1, 0.0),
+              InitialTrackLength(105, KIN_DPAR, 3.0, 1, 0, 0, 1, 0.0));
+    EXPECT_GT(InitialTrackLength(105, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0),
+              InitialTrackLength(105, KIN_DPAR, 2.0, -1, 0, 0, 1, 0.0));
+    EXPECT_GT(InitialTrackLength(105, KIN_DPAR, 2.0, 1, 1, 0, 1, 0.0),
+              InitialTrackLength(105, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0));
+    // Given or fixed lengths for the others.
+    EXPECT_DOUBLE_EQ(InitialTrackLength(102, KIN_DPAR, 2.0, -1, 0, 0, 0, 15.9), 15.9);
+    EXPECT_DOUBLE_EQ(InitialTrackLength(105, KIN_DPAR, 2.0, -1, 0, 0, 0, 15.9), 15.9);
+    EXPECT_DOUBLE_EQ(InitialTrackLength(106, KIN_DPAR, 0.0, -1, 0, 0, 0, 0.0), 11.35);
+    EXPECT_DOUBLE_EQ(InitialTrackLength(107, KIN_DPAR, 0.0, -1, 0, 0, 0, 0.0), 11.63);
+    EXPECT_DOUBLE_EQ(InitialTrackLength(108, KIN_DPAR, 0.0, -1, 0, 0, 0, 0.0), 11.17);
+    FTKinetics k;
+    SetUpKinetics(&k, 102, KIN_DPAR, 2.0, -1, 0, 0, 0, -16.0, 0.9);  // sampled: magnitude, scaled
+    EXPECT_DOUBLE_EQ(k.l0, 16.0 * 0.9);
+}
+
+TEST(KetchLengths, ProjectionOfReducedLengths) {
+    EXPECT_DOUBLE_EQ(ProjectedToMeanReduced(1.0), 1.0);
+    for (double rc = 0.5; rc < 1.0; rc += 0.05) {
+        EXPECT_LT(ProjectedToMeanReduced(rc), rc);
+        EXPECT_NEAR(MeanToProjectedReduced(ProjectedToMeanReduced(rc)), rc, 1e-9);
+    }
+}
+
+// ---- Time stepping ---------------------------------------------------------------------
+
+TEST(KetchStepping, ResultDoesNotDependOnHowThePathIsCut) {
+    // The same linear cooling given as 2 or as 11 points, and the same hold
+    // given as 1 or as 10 segments.
+    History coarse{{100.0, 0.0}, {140.0, 10.0}};
+    History fine;
+    for (int i = 0; i <= 10; ++i) {
+        fine.time.push_back(100.0 - 10.0 * i);
+        fine.temp.push_back(140.0 - 13.0 * i);
+    }
+    History holdCut;
+    for (int i = 0; i <= 10; ++i) {
+        holdCut.time.push_back(50.0 - 5.0 * i);
+        holdCut.temp.push_back(85.0);
+    }
+    for (int code : kAllCodes) {
+        const FTKinetics kin = kinetics(code);
+        EXPECT_NEAR(run(kin, coarse).age, run(kin, fine).age, 0.01 * run(kin, fine).age + 1e-6) << code;
+        EXPECT_NEAR(run(kin, hold(50.0, 85.0)).age, run(kin, holdCut).age, 1e-6 * 50.0) << code;
+    }
+}
+
+TEST(KetchStepping, FastCoolingIsResolved) {
+    // A drop of 100 deg C in 1 Myr after a long hot hold: the steps follow the
+    // temperature, so the age is that of the cooling.
+    const History h{{60.0, 20.0, 19.0, 0.0}, {130.0, 130.0, 20.0, 20.0}};
+    const FTPrediction p = run(kinetics(105), h);
+    EXPECT_NEAR(p.age, 20.0, 2.5);
+    EXPECT_LE(p.nsteps, KETCH_MAX_STEPS);
+    EXPECT_GE(p.nsteps, 40);
+}
+
+TEST(KetchStepping, LongHistoriesStayInsideTheWorkspace) {
+    History h;
+    for (int i = 0; i <= 300; ++i) {  // a saw-tooth of 300 segments
+        h.time.push_back(600.0 - 2.0 * i);
+        h.temp.push_back(i % 2 ? 20.0 : 110.0);
+    }
+    const FTPrediction p = run(kinetics(105), h);
+    EXPECT_LE(p.nsteps, KETCH_MAX_STEPS);
+    EXPECT_NEAR(distributionSum(p), 1.0, 1e-9);
+}
+
+TEST(KetchStepping, UnusableHistoriesAreRefused) {
+    const FTKinetics kin = kinetics(105);
+    FTPrediction p;
+    const double t1[] = {10.0};
+    const double T1[] = {20.0};
+    EXPECT_EQ(ketch_main(1, t1, T1, &kin, &p), 1);
+    const double tUp[] = {0.0, 10.0};
+    const double T2[] = {20.0, 20.0};
+    EXPECT_EQ(ketch_main(2, tUp, T2, &kin, &p), 1);
+    const double tOk[] = {10.0, 0.0};
+    const double TNan[] = {NAN, 20.0};
+    EXPECT_EQ(ketch_main(2, tOk, TNan, &kin, &p), 1);
+    EXPECT_EQ(p.age, 0.0);
+    EXPECT_EQ(distributionSum(p), 0.0);
+    FTKinetics unknown = kin;
+    unknown.model = 103;
+    EXPECT_EQ(ketch_main(2, tOk, T2, &unknown, &p), 1);
+    EXPECT_EQ(ketch_main(KETCH_MAX_POINTS + 1, tOk, T2, &kin, &p), 1);
+}
+
+}  // namespace
