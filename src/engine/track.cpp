@@ -366,7 +366,7 @@ void writeSetBlock(FILE* fp, int s, double scale, double setLL) {
 
 // ---- Synthetic data -------------------------------------------------------------------
 bool writesSyntheticData() {
-    return GEN_SYNTHETIC == GEN_SYNTHETIC_CHAIN || GEN_SYNTHETIC == GEN_SYNTHETIC_DATA;
+    return GEN_SYNTHETIC == GEN_SYNTHETIC_DATA;
 }
 
 void writeSyntheticFiles(int lower, int upper) {

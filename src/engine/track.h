@@ -20,9 +20,10 @@ constexpr int TRACK_PATH_CAP = KETCH_MAX_POINTS;  // points of a path the driver
 // (not finite, times out of order, longer than TRACK_PATH_CAP).
 constexpr double TRACK_IMPOSSIBLE_LL = -1.0e30;
 
-// GEN_SYNTHETIC values (run_state.h) at which the driver writes synthetic data.
-constexpr int GEN_SYNTHETIC_CHAIN = 1;    // synthetic-data run of the sampler
-constexpr int GEN_SYNTHETIC_DATA = 2;     // forward calculation with synthetic data
+// GEN_SYNTHETIC values (run_state.h): 1 one forward calculation, 2 a forward
+// calculation that also writes synthetic data sets.
+constexpr int GEN_SYNTHETIC_FORWARD = 1;
+constexpr int GEN_SYNTHETIC_DATA = 2;
 
 // ---- Proposal predictions (filled by tracks) ----------------------------------
 extern double MeanFTAPred_P[MAXSETS];     // predicted FT age (Ma)

@@ -476,6 +476,14 @@ protected:
     char prefix[80];
 };
 
+TEST_F(TrackSynthetic, OnlyTheSyntheticDataModeWritesData) {
+    for (int mode : {0, GEN_SYNTHETIC_FORWARD}) {
+        GEN_SYNTHETIC = mode;
+        score(1);
+        EXPECT_TRUE(fileText("SyntheticFT0.txt").empty()) << "GEN_SYNTHETIC " << mode;
+    }
+}
+
 TEST_F(TrackSynthetic, WrittenDataReadBackAndRepeatFromTheSeed) {
     Projected[0] = 1;
     GEN_SYNTHETIC = GEN_SYNTHETIC_DATA;
