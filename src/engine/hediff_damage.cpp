@@ -1,0 +1,395 @@
+// Radiation-damage history of a He analysis and the damage-dependent
+// diffusivity of each He sub-step. The history (one damage value per damage
+// sub-step) is built once per sample and model and reused, scaled by the eU
+// ratio, by the following analyses; it is interpolated in time by a natural
+// spline of its logarithm.
+//
+// The store grows with the history: long or strongly oscillating histories
+// make far more damage sub-steps than a fixed table would hold.
+#include "hediff.h"
+#include "hediff_models.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Gautheron et al. (2009), code 1.
+constexpr double kD0 = 2e-7, kEaa = 109200.0, kEb = 31400.0, kCc = 9.5067e-21;
+// RDAAM (Flowers et al. 2009) and the Willett model.
+constexpr double kPsi = 1e-13, kOmega = 1e-22, kEtrap = 34000.0;
+constexpr double kEL = 122293.2366683762, kD0L = 6.0714e-05, kD0a2L = 17553.34835;
+constexpr double kLambdaF = 8.46e-11, kLambdaD = 0.000155125, kNq = 0.91, kLetch = 8.1;
+constexpr double kAdamC2Ea = -21820.0, kAdamAlphaE0 = 2.816155551274269e25;
+// ZRDAAM (Guenthner et al. 2013), code 3.
+constexpr double kZrEl = 165.0, kZrD0Lattice = 193188.0, kZrD0N17 = 0.0034, kZrEaN17 = 71.0;
+constexpr double kZrR = 0.008314472, kZrBa = 5.48e-19, kZrInterconnect = 3.0, kZrSV = 1.669;
+constexpr double kZrLintLattice = 45920.0;
+
+constexpr double kGas = 8.31451;           // per-sub-step laws
+constexpr double kGasWillett = 8.3144598;  // Willett damage step
+constexpr double kDamageFloor = 1e-10;
+
+// ---- Damage history (kept between calls) ----
+std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
+std::vector<double> HeRaddamFD;            // [i * nodes + k]
+std::vector<double> timeRDInterp(1, 0.0);  // end time of damage sub-step i (s)
+int historyNodes = 0;                      // nodes per row of HeRaddamFD
+int rdtime = 0, rdtime_max = 0;
+int RadDamPrevious = -1;
+double eUref = 1.0;
+double eUrefFD[HE_GRID_CAP];
+double eUFD[HE_GRID_CAP];
+
+// ---- Model parameters of the call ----
+double modelEa = 0.0, modelDo = 0.0, modelErad = 0.0, modelCc = kCc;
+
+// ---- Cohorts ----
+double track_age[HE_COHORTS + 3];
+int FTflag[HE_COHORTS + 3];
+bool doseFinal[HE_COHORTS + 3];
+double lengths[HE_COHORTS + 3];
+double AlphaDamage[HE_COHORTS + 3];
+double AlphaDamageFD[HE_COHORTS + 3][HE_GRID_CAP];
+
+// ---- Spline of ln Q against time ----
+std::vector<double> splX, splY, splY2;
+
+// ---- Willett state ----
+double EDD_Previous = 0.0, EDD_This = 0.0, EDD_Total = 0.0;
+
+void grow_store(int index, bool fv)
+{
+    if (static_cast<int>(HeRaddam.size()) <= index + 1) {
+        const size_t n = std::max<size_t>(2 * HeRaddam.size(), index + 2);
+        HeRaddam.resize(n, 0.0);
+        timeRDInterp.resize(n, 0.0);
+    }
+    if (fv && static_cast<int>(HeRaddamFD.size()) < (index + 2) * historyNodes)
+        HeRaddamFD.resize(std::max<size_t>(2 * HeRaddamFD.size(), (index + 2) * historyNodes), 0.0);
+}
+
+double& fd_value(int i, int k)
+{
+    return HeRaddamFD[static_cast<size_t>(i) * historyNodes + k];
+}
+
+void clear_history()
+{
+    std::fill(HeRaddam.begin(), HeRaddam.end(), 0.0);
+    std::fill(HeRaddamFD.begin(), HeRaddamFD.end(), 0.0);
+    rdtime = 0;
+    rdtime_max = 0;
+}
+
+// Reduced length converted for the density law of each code.
+double converted_length(double L, int code, double rmr0, double kappa)
+{
+    if (code == 4 || code == 6) return L > 0.0 ? L : 0.0;
+    if (L > rmr0) return std::pow((L - rmr0) / (1.0 - rmr0), kappa);
+    return 0.0;
+}
+
+// Updates the cohorts for a damage sub-step ending at `time`; returns the
+// number of started cohorts.
+int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
+{
+    int h = 1;
+    for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
+        if (!FTflag[h]) {
+            FTflag[h] = 1;
+            lengths[h] = FTanneal(time - track_age[h], temp, c->code);
+        } else if (lengths[h] > 0.0) {
+            const double te = EquivTime(lengths[h], temp, c->code);
+            lengths[h] = FTanneal(dt + te, temp, c->code);
+        } else {
+            continue;  // fully annealed: keeps its values
+        }
+        // A cohort's window closes at the next cohort's start; its dose is
+        // final from then on and need not be formed again.
+        if (doseFinal[h]) continue;
+        const double upto = std::min(time, track_age[h + 1]);
+        doseFinal[h] = (time >= track_age[h + 1]);
+        if (c->constantD) {
+            AlphaDamage[h] = get_hprod(track_age[h], upto);
+        } else {
+            // Every node holds the same parents, so one node's dose serves all.
+            const double dose = get_hprodFD(track_age[h], upto, 0);
+            for (int k = 0; k <= Nn; k++) AlphaDamageFD[h][k] = dose;
+        }
+    }
+    return h - 1;
+}
+
+// Damage value of the started cohorts; node k on the finite-volume path,
+// k < 0 on the series path.
+double damage_sum(const HeDamageCall* c, int started, int k, double duration)
+{
+    double sum = 0.0;
+    for (int h = 1; h <= started; h++) {
+        const double a = (k < 0) ? AlphaDamage[h] : AlphaDamageFD[h][k];
+        if (c->code == 3) {
+            sum += a * RcDensity(lengths[h], 3) * 8.0;
+            continue;
+        }
+        const double rho = RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
+        if (rho > 0.0) sum += a * rho;
+    }
+    if (c->code == 3) return sum;
+    if (c->code == 2) return sum * kLambdaF * 3.2 / kLambdaD * kNq * kLetch * 1e-4;
+    return sum * modelCc * duration / (avogadro * 1e-6) * 238.0;
+}
+
+// One Willett step: anneals the damage-dependent excess Ea and returns the
+// diffusivity over a^2 of the annealed damage (1/s).
+double willett_step(double dt, double temp)
+{
+    const double Pd = get_prodADAM(dt) * 3.2;
+    const double current = 1e-4 * (kLambdaF * Pd / kLambdaD) * kNq * kLetch;
+    EDD_This = EDD_Previous + current;
+    EDD_Total += current;
+    const double Ea = ArbelEaDo(EDD_This, 1);
+    const double excess = std::max(Ea - kEL / 1000.0, 0.0);
+    const double alphaE0 = kAdamAlphaE0 * std::exp(kAdamC2Ea / temp) * dt / secmy;
+    const double EaNew = Ea + excess * (std::exp(-alphaE0) - 1.0);
+    const double eps = ArbelEaDo(EaNew, -1);
+    EDD_Previous = eps;
+    return kD0a2L * std::exp(-kEL / (kGasWillett * temp))
+           / (std::exp(kEtrap / (kGasWillett * temp)) * eps * (kOmega * eps * eps + kPsi) + 1.0);
+}
+
+// Stores Q (or the per-node values) for a damage sub-step ending at `time`.
+// A sub-step that does not advance time replaces the previous entry, so the
+// spline always sees strictly increasing abscissae.
+void store_damage(const HeDamageCall* c, double time, int started, double duration, double willettQ)
+{
+    if (rdtime == 0 || time > timeRDInterp[rdtime]) rdtime += 1;
+    grow_store(rdtime, !c->constantD);
+    if (c->constantD) {
+        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, started, -1, duration);
+    } else {
+        const double q = Arbel ? willettQ : damage_sum(c, started, 0, duration);
+        for (int k = 0; k <= Nn; k++) fd_value(rdtime, k) = q;
+        HeRaddam[rdtime] = fd_value(rdtime, 0);
+    }
+    timeRDInterp[rdtime] = time;
+    rdtime_max = rdtime;
+}
+
+void build_history(const HeDamageCall* c, const double* ti, const double* tem, int nt)
+{
+    clear_history();
+    EDD_This = 0.0;
+    const double duration = ti[nt];
+    const double dTemp0 = (Arbel && c->constantD) ? 0.25 : 2.0;
+    for (int i = 0; i < nt; i++) {
+        const double dtSeg = ti[i + 1] - ti[i];
+        const double dTSeg = tem[i + 1] - tem[i];
+        const double slope = dTSeg / dtSeg;
+        int m = static_cast<int>(std::fabs(dTSeg) / dTemp0);
+        if (m < 10) m = 10;
+        if (nt > 50) m = 1;
+        double dTemp = dTSeg / m, dt = dtSeg / m;
+        if (dt > dtSeg / 50.0 && dtSeg > duration / 2.0) {
+            dt = dtSeg / 50.0;
+            m = static_cast<int>(dtSeg / dt);
+            dTemp = dTSeg / m;
+        }
+        for (int j = 1; j <= m; j++) {
+            double time = ti[i] + j * dt;
+            if (time > duration || time > ti[i + 1]) {
+                time -= dt;
+                dt = (time + dt > duration ? duration : ti[i + 1]) - time;
+                dTemp = slope * dt;
+                time += dt;
+            }
+            const double temp = tem[i] + (j - 0.5) * dTemp;
+            double willettQ = 0.0;
+            int started = 0;
+            if (Arbel)
+                willettQ = willett_step(dt, temp);
+            else
+                started = update_cohorts(c, time, dt, temp);
+            store_damage(c, time, started, duration, willettQ);
+        }
+    }
+}
+
+void fit_history_spline()
+{
+    const size_t n = rdtime_max + 2;
+    if (splX.size() < n) {
+        splX.resize(n);
+        splY.resize(n);
+        splY2.resize(n);
+    }
+    for (int i = 1; i <= rdtime_max; i++) {
+        splX[i] = timeRDInterp[i];
+        double q = HeRaddam[i];
+        if (!Arbel && q < kDamageFloor) q = kDamageFloor;
+        splY[i] = std::log(q);
+    }
+    spline(splX.data(), splY.data(), rdtime_max, 1e30, 1e30, splY2.data());
+}
+
+double zircon_diffusivity(double dam, double temp, double rmax)
+{
+    const double fa = 1.0 - std::exp(-kZrBa * dam);
+    if (fa <= 1e-30) return 1e-12;
+    const double rho = rmax * 1e6;  // radius in microns
+    const double DI = 1.0 - std::exp(-kZrBa * dam * kZrInterconnect);
+    const double lint = 4.2 / (fa * kZrSV) - 2.5;
+    const double tort = (kZrLintLattice / lint) * (kZrLintLattice / lint);
+    const double Dtort = (kZrD0Lattice / tort) * std::exp(-kZrEl / (kZrR * temp));
+    const double DtortA2 = Dtort / ((1.0 - DI) * (1.0 - DI) * rho * rho * 1e-8);
+    const double DN17 = kZrD0N17 * std::exp(-kZrEaN17 / (kZrR * temp));
+    const double DN17A2 = DN17 / (rho * rho * DI * DI * 1e-8);
+    const double DA2 = 1.0 / ((1.0 - DI) / DtortA2 + DI / DN17A2);
+    return DA2 * rho * rho * 1e-12;
+}
+
+}  // namespace
+
+int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
+{
+    if (c->code > 3 || Arbel) c->reuse = 0;
+    modelEa = c->Ea;
+    modelDo = c->Do;
+    if (c->code >= 4 && c->code <= 6) {
+        const int a = c->a, s = c->s;
+        modelCc = MG2015c[a][s] / secmy;
+        modelErad = Ebvary ? MHeVaryeU_P[s][a] : MG2015Eb[a][s];
+        c0G = MG2015coeffs[0][a][s];
+        c1G = MG2015coeffs[1][a][s];
+        c2G = MG2015coeffs[2][a][s];
+        if (c->code == 5) {
+            c->rmr0 = c0G;
+            c->kappa = 1.04 - c->rmr0;
+        }
+    }
+    if (c->reuse == 0) {
+        RadDamPrevious = c->code;
+    } else if (RadDamPrevious != c->code) {
+        c->reuse = 0;
+        RadDamPrevious = c->code;
+    }
+    if (c->code > 0 && c->reuse == 0) {
+        const int a = c->a, s = c->s;
+        eUref = MHe_obs[a][1][s] + 0.235 * MHe_obs[a][2][s];
+        if (eUvary) eUref *= 1.0 + 0.01 * MHeVaryeU_P[s][a];
+        if (eUref < 0.1) eUref = 0.1;
+    }
+    if (!c->constantD) {
+        for (int k = 0; k <= Nn; k++) {
+            eUFD[k] = U2380 + U2350 + 0.235 * T2320;
+            if (c->reuse == 0) eUrefFD[k] = eUFD[k];
+        }
+    }
+    return c->reuse;
+}
+
+void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int nt)
+{
+    if (c->constantD) {
+        get_atoms();
+    } else {
+        for (int k = 0; k <= Nn; k++) get_atomsFD(k);
+    }
+    if (Arbel) {
+        EDD_Total = EDD_Previous = EDD_This = ArbelEaDo(0.0, 0);
+        U238A = c->constantD ? atomsU238 : atomsU238FD[0];
+        U235A = c->constantD ? atomsU235 : atomsU235FD[0];
+        T232A = c->constantD ? atomsTh232 : atomsTh232FD[0];
+        SmA = c->constantD ? atomsSm : atomsSmFD[0];
+    }
+    switch (c->code) {
+    case 1:
+        modelEa = kEaa;
+        modelDo = kD0;
+        modelErad = kEb;
+        modelCc = kCc;
+        break;
+    case 2:
+        modelEa = kEL;
+        modelDo = kD0L;
+        modelErad = kEtrap;
+        break;
+    default:
+        break;  // 3 uses its own law; 4..6 were loaded at set-up
+    }
+    const double duration = ti[nt];
+    for (int h = 1; h <= HE_COHORTS; h++) {
+        track_age[h] = (h - 1) * duration / HE_COHORTS;
+        FTflag[h] = 0;
+        doseFinal[h] = false;
+        lengths[h] = 0.0;
+        AlphaDamage[h] = 0.0;
+    }
+    track_age[HE_COHORTS + 1] = duration;
+    historyNodes = Nn + 1;
+    if (c->reuse == 0 || rdtime_max < 1) build_history(c, ti, tem, nt);
+    fit_history_spline();
+}
+
+double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
+{
+    double lnQ = 0.0;
+    splint(splX.data(), splY.data(), splY2.data(), rdtime_max, time, &lnQ);
+    const double Qi = std::exp(lnQ);
+    double D;
+    if (Arbel) {
+        D = Qi * c->rmax * c->rmax;
+    } else {
+        double feU;
+        if (c->constantD)
+            feU = c->reuse ? c->eU / eUref : 1.0;
+        else
+            feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
+        const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
+        const double scaled = Qi * feU * fv;
+        const double term1 = modelDo * std::exp(-modelEa / (kGas * temp));
+        const double term2 = std::exp(modelErad / (kGas * temp));
+        switch (c->code) {
+        case 2:
+            D = term1 / (scaled * (kOmega * scaled * scaled + kPsi) * term2 + 1.0);
+            break;
+        case 3:
+            D = zircon_diffusivity(Qi <= 2e-10 ? 0.0 : scaled, temp, c->rmax);
+            break;
+        default:
+            D = term1 / (scaled * term2 + 1.0);
+            break;
+        }
+    }
+    if (!c->constantD && Dmean_FD)
+        for (int k = 0; k <= Nn; k++) Dmean_FD[k] = D;
+    return D;
+}
+
+int he_damage_steps()
+{
+    return rdtime_max;
+}
+
+double he_damage_value(int i)
+{
+    return (i >= 1 && i <= rdtime_max) ? HeRaddam[i] : 0.0;
+}
+
+double he_damage_time(int i)
+{
+    return (i >= 1 && i <= rdtime_max) ? timeRDInterp[i] : 0.0;
+}
+
+void he_damage_release()
+{
+    std::vector<double>(1, 0.0).swap(HeRaddam);
+    std::vector<double>(1, 0.0).swap(timeRDInterp);
+    std::vector<double>().swap(HeRaddamFD);
+    std::vector<double>().swap(splX);
+    std::vector<double>().swap(splY);
+    std::vector<double>().swap(splY2);
+    rdtime = rdtime_max = 0;
+    RadDamPrevious = -1;
+}

@@ -1,0 +1,482 @@
+// The (U-Th-Sm)/He grain model: parents, conditioning of the history, the
+// radial grid, the sub-steps through the history, the choice between the
+// spherical series and the finite-volume solution, the running and closure
+// ages, and the "RunningHeAges.txt" log of output runs.
+#include "hediff.h"
+#include "hediff_models.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// ---- Grid and outputs of the grain model ----
+int Nn = 50;
+double dr = 0.0;
+double rA[HE_GRID_CAP];
+double HeInitial[HE_GRID_CAP];
+double HeA[HE_GRID_CAP];
+double HeBC[HE_GRID_CAP];
+float splace[HE_GRID_CAP];
+double U238FD[HE_GRID_CAP], U235FD[HE_GRID_CAP], T232FD[HE_GRID_CAP], Sm147FD[HE_GRID_CAP];
+double* Dmean_FD = nullptr;
+double pd = 2.0;
+int ipd = 2;
+double HeA_av = 0.0;
+float HeA_age = 0.0f;
+double HeProfile_age[MAXHE][HE_GRID_CAP];
+double lK40 = 1.7565e-17;
+
+// Shared with the driver, the display and the sampler; defined here until
+// their own modules provide them.
+float Rhe[MAXHE][HE_GRID_CAP - 2];
+float Hehe[MAXHE][HE_GRID_CAP - 2];
+int SingleModel = 0;
+int ForwardCalculation = 0;
+float MHeVaryeU_P[MAXSETS][MAXHE];
+FILE* HeTraceStream = nullptr;
+
+namespace {
+
+constexpr double kMeltTemp = 1500.0;    // deg C: He is not retained above this
+constexpr double kRestartTemp = 150.0;  // deg C: start of a conditioned history
+constexpr double kNoEject = 1e-12;      // stopping distances up to this: none
+constexpr double kOpenAge = 0.001;      // Ma: below this the grain is open
+constexpr double kMinStep = 1e-6;       // Ma between two history points
+constexpr double kU238Divisor = 1.0072526834928923;  // 138.88/137.88
+
+// Per-call arrays of the finite-volume path and the damage model; kept at
+// their largest size so that the scoring loop allocates nothing.
+double DmeanStore[HE_GRID_CAP];
+double atomsU238Store[HE_GRID_CAP], atomsU235Store[HE_GRID_CAP];
+double atomsTh232Store[HE_GRID_CAP], atomsSmStore[HE_GRID_CAP];
+std::vector<double> ti, tem;             // time grid (s) and temperatures (K)
+std::vector<double> condTime, condTemp;  // conditioned history
+
+// Local eigenfunction tables for analyses whose run-state table is missing.
+double localSin2[HE_SERIES_TERMS][52];
+double localSinR[HE_SERIES_TERMS][52];
+bool tables200Filled = false;
+
+// Restores the 238U decay constant when the potassium case borrowed it.
+struct DecayConstantSwap {
+    double saved;
+    bool active;
+    explicit DecayConstantSwap(bool use40K) : saved(l238), active(use40K)
+    {
+        if (active) l238 = lK40;
+    }
+    ~DecayConstantSwap()
+    {
+        if (active) l238 = saved;
+    }
+};
+
+FILE* open_running_log()
+{
+    if (!ForwardCalculation && !SingleModel) return nullptr;
+    std::string name = (myfoo ? std::string(myfoo) : std::string()) + "RunningHeAges.txt";
+    FILE* f = fopen(name.c_str(), "a+");
+    if (!f) printf("Cannot open %s; the running He ages are not logged\n", name.c_str());
+    return f;
+}
+
+bool sin2_table_filled()
+{
+    return std::fabs(HeSin2[0][25] - 1.0) < 1e-12;  // sin(pi/2)
+}
+
+// The 50-interval eigenfunction tables for this analysis.
+void series_tables(int s, int a, double rmax, const double (**sin2)[52], const double (**sinr)[52])
+{
+    const bool haveRunTable = HeSin[s] != nullptr && a < MNHe[s] && sin2_table_filled();
+    if (haveRunTable) {
+        *sin2 = HeSin2;
+        *sinr = HeSin[s][a];
+        return;
+    }
+    fill_he_series_table50(rmax, localSin2, localSinR);
+    *sin2 = localSin2;
+    *sinr = localSinR;
+}
+
+// Multiplies the ejection factors by the measured concentration profile and
+// normalises them to a largest value of 1.
+void apply_measured_profile(int s)
+{
+    const int n = Nprofile[s];
+    if (n < 1 || n >= MAXPROFILE) {
+        printf("He profile of sample %d has %d points (1 to %d allowed); profile ignored\n", s, n,
+               MAXPROFILE - 1);
+        return;
+    }
+    double* R = Rprofile[s];
+    double* V = UCa[s];
+    R[n] = 1.0001 * rA[Nn];
+    V[n] = V[n - 1];
+    int q = 0;
+    double spmax = -1e300;
+    for (int i = 0; i <= Nn; i++) {
+        const double r = rA[i];
+        if (!(q < n && R[q + 1] >= r)) {
+            while (q < n - 1 && r > R[q + 1]) q++;
+        }
+        const double span = R[q + 1] - R[q];
+        const double f = V[q] + (span != 0.0 ? (V[q + 1] - V[q]) * (r - R[q]) / span : 0.0);
+        splace[i] = static_cast<float>(splace[i] * f);
+        if (std::isfinite(splace[i]) && splace[i] > spmax) spmax = splace[i];
+    }
+    if (!(spmax > 0.0)) {
+        printf("He profile of sample %d has no positive value; profile ignored\n", s);
+        for (int i = 0; i <= Nn; i++) splace[i] = 1.0f;
+        return;
+    }
+    for (int i = Nn; i >= 0; i--) {
+        if (i < Nn && !std::isfinite(splace[i]))
+            splace[i] = splace[i + 1];  // already normalised
+        else
+            splace[i] = static_cast<float>(splace[i] / spmax);
+    }
+}
+
+// Closure-time rule after each sub-step.
+// The set's closure-time row holds MNHe[s] + 1 entries.
+bool has_closure_slot(int s, int a)
+{
+    return HeClosureTime[s] != nullptr && a <= MNHe[s];
+}
+
+void update_closure(int s, int a, double runningAge, double duration, double time)
+{
+    if (!has_closure_slot(s, a)) return;
+    float& closure = HeClosureTime[s][a];
+    if (runningAge < kOpenAge)
+        closure = 0.0f;
+    else if (runningAge > kOpenAge && closure < 1e-6)
+        closure = static_cast<float>((duration - time) / secmy);
+}
+
+float closure_of(int s, int a)
+{
+    return has_closure_slot(s, a) ? HeClosureTime[s][a] : 0.0f;
+}
+
+struct SubStepPlan {
+    int m;       // sub-steps of the segment (the last segment runs m + 4)
+    double dt;   // their length (s)
+};
+
+SubStepPlan plan_segment(double dtSeg, double dTSeg, int nt)
+{
+    SubStepPlan p;
+    p.m = static_cast<int>(std::fabs(dTSeg) / 2.0);
+    if (p.m == 0) p.m = (nt > 50) ? 1 : 10;
+    p.dt = dtSeg / p.m;
+    if (p.dt > dtSeg / 10.0 && dtSeg > 10.0 * secmy) {
+        p.dt = dtSeg / 10.0;
+        // Rounded, not truncated: a quotient of 9.9999999 must not lose a step.
+        p.m = static_cast<int>(std::lround(dtSeg / p.dt));
+    }
+    return p;
+}
+
+}  // namespace
+
+float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, int iirr, double Ea,
+              double Do, double rmax, double he_eject, double U2380, double U2350, double T2320,
+              double Sm1470, int s, int a, int RadDam, double eU, double rmr0, double kappa,
+              double Lc01, float* Lctotal)
+{
+    (void)NCarlo;
+    (void)iirr;
+    (void)Lc01;
+    (void)Lctotal;
+    if (nt < 1) {
+        printf("He model: sample %d analysis %d needs at least two history points\n", s, a);
+        return 0.0f;
+    }
+    Nn = (MNHe43[s] != 0 && a == 0) ? HE_MAX_INTERVALS : 50;
+    int reuse = indx;
+    FILE* log = open_running_log();
+
+    // Geometry and the solver.
+    ipd = std::abs(HeMineralP[a][s]);
+    if (ipd > 2) ipd = 2;
+    pd = ipd;
+    if (a > 0 && HeMineralP[a][s] != HeMineralP[a - 1][s]) reuse = 0;
+    dr = rmax / Nn;
+    rmaxsq = rmax * rmax;
+    const int zoned = M_IsZoned[s] != 0;
+    int constantD = 1;
+    if (Arbel)
+        for (int i = 1; i <= nt; i++)
+            if (std::fabs(he_time[i] - he_time[i - 1]) < 0.5) constantD = 0;
+    if (ipd <= 1) constantD = 0;
+    if (zoned && a == 0) constantD = 0;
+    if (zoned && a == 1) reuse = 0;
+
+    if (eUvary) {
+        eU *= 1.0 + 0.01 * MHeVaryeU_P[s][a];
+        atomsU238 = U2380;
+        atomsU235 = U2350;
+        atomsTh232 = T2320;
+    }
+    if (RadDam > 0 && eU < 0.1) eU = 0.1;
+    const int codeAsGiven = RadDam;
+    if (RadDam > 6) {
+        RadDam -= 10;
+        GEN_SYNTHETIC = -10;
+    }
+    if (RadDam < 0 || RadDam > 6) {
+        printf("He model: damage code %d of sample %d analysis %d is not defined; none used\n",
+               codeAsGiven, s, a);
+        RadDam = 0;
+    }
+
+    if (!constantD) {
+        Dmean_FD = DmeanStore;
+        atomsU238FD = atomsU238Store;
+        atomsU235FD = atomsU235Store;
+        atomsTh232FD = atomsTh232Store;
+        atomsSmFD = atomsSmStore;
+        he_fv_reset();
+    }
+
+    // Nodes.
+    const int mineral = HeMineral[a][s];
+    for (int i = 0; i <= Nn; i++) {
+        rA[i] = i * dr;
+        HeInitial[i] = HeBC[i] = HeA[i] = 0.0;
+        splace[i] = (he_eject > kNoEject) ? alpha_eject(rA[i], rmax, he_eject) : 1.0f;
+        U238FD[i + 1] = U2380;
+        U235FD[i + 1] = U2350;
+        T232FD[i + 1] = T2320;
+        Sm147FD[i + 1] = Sm1470;
+        if (!constantD) {
+            Dmean_FD[i] = 0.0;
+            atomsU238FD[i] = U2380;
+            atomsU235FD[i] = U2350;
+            atomsTh232FD[i] = T2320;
+            atomsSmFD[i] = Sm1470;
+        }
+    }
+    U238FD[0] = U2380;
+    U235FD[0] = U2350;
+    T232FD[0] = T2320;
+    Sm147FD[0] = Sm1470;
+    splace[0] = 1.0f;
+    if (mineral == 3)
+        for (int i = 0; i <= Nn; i++) splace[i] = 1.0f;
+    if (HaveProfile[s] && !zoned) apply_measured_profile(s);
+
+    HeDamageCall dmg{RadDam, s, a, constantD, reuse, eU, rmr0, kappa, rmax, Ea, Do};
+    if (codeAsGiven > 3) dmg.reuse = 0;
+    if (RadDam > 0) reuse = he_damage_setup(&dmg, U2380, U2350, T2320);
+
+    // Time grid.
+    const double t0 = he_time[0];
+    if (has_closure_slot(s, a)) HeClosureTime[s][a] = static_cast<float>(t0);
+    ti.assign(nt + 2, 0.0);
+    tem.assign(nt + 2, 0.0);
+    for (int i = 1; i <= nt; i++) {
+        if (he_time[i] > he_time[i - 1]) {
+            // Time would run backwards through the grain's sub-steps.
+            printf("He model: history point %d (%g Ma) is older than point %d (%g Ma); age not computed\n", i,
+                   he_time[i], i - 1, he_time[i - 1]);
+            if (log) fclose(log);
+            return 0.0f;
+        }
+    }
+    for (int i = 0; i <= nt; i++) {
+        ti[i] = t0 - he_time[i];
+        if (i > 0 && std::fabs(ti[i] - ti[i - 1]) < kMinStep) ti[i] = ti[i - 1] + kMinStep;
+        tem[i] = he_temp[i] + 273.15;
+    }
+    for (int i = 0; i <= nt; i++) ti[i] *= secmy;
+    const double duration = ti[nt];
+    const double He_nodiff = get_tprod(duration, U2380, U2350, T2320, Sm1470);
+    (void)He_nodiff;  // handed to the broken-crystal routines
+    if (RadDam > 0) he_damage_prepare(&dmg, ti.data(), tem.data(), nt);
+
+    const double (*sin2)[52] = nullptr;
+    const double (*sinr)[52] = nullptr;
+    if (constantD) {
+        if (Nn == HE_MAX_INTERVALS) {
+            if (!tables200Filled) fill_he_series_tables200();
+            tables200Filled = true;
+        } else {
+            series_tables(s, a, rmax, &sin2, &sinr);
+        }
+    }
+    const int broken = (BrokenCrystal[s][a] != 0);
+    he_series_reset();
+
+    double HeProdSUM = 0.0;
+    double age = 0.0;
+    double time = 0.0;
+    for (int i = 0; i < nt; i++) {
+        const double dtSeg = ti[i + 1] - ti[i];
+        const double dTSeg = tem[i + 1] - tem[i];
+        const double slope = dTSeg / dtSeg;
+        SubStepPlan plan = plan_segment(dtSeg, dTSeg, nt);
+        double dt = plan.dt;
+        const int m = plan.m;
+        if (i == 0) {
+            U238 = U2380;
+            U235 = U2350;
+            T232 = T2320;
+            Sm = Sm1470;
+        }
+        const bool lastSegment = (i == nt - 1);
+        const int steps = lastSegment ? m + 4 : m;
+        for (int j = 1; j <= steps; j++) {
+            const bool refined = lastSegment && j >= m;
+            if (refined) {
+                if (j == m) {
+                    time = ti[i] + (j - 1) * dt;
+                    dt /= 5.0;
+                }
+                time += dt;
+            } else {
+                time = ti[i] + j * dt;
+            }
+            if (time > duration || time > ti[i + 1]) {
+                time -= dt;
+                dt = (time + dt > duration ? duration : ti[i + 1]) - time;
+                time += dt;
+            }
+            const double rel = time - ti[i];
+            const double temp = tem[i] + (rel - dt / 2.0) * slope;
+            const double TempNew = tem[i] + rel * slope;
+            const double TempOld = TempNew - slope * dt;
+
+            const double HeProd = get_prodF(dt);
+            HeProdSUM += HeProd;
+
+            double D;
+            if (RadDam == 0) {
+                D = diff(Do, Ea, temp);
+                if (!constantD)
+                    for (int k = 0; k <= Nn; k++) Dmean_FD[k] = D;
+            } else {
+                D = he_damage_diffusivity(&dmg, time, temp);
+            }
+
+            double runningAge;
+            if (constantD) {
+                he_series_step(D, dt, HeProd, rmax, sin2, sinr, broken);
+                HeA_av = he_series_average(rmax);
+                const double prodProfile = he_series_production(rmax, HeProdSUM, HaveProfile[s], 0);
+                if (HeProdSUM == 0.0) HeProdSUM = 1.0;
+                const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
+                runningAge = std::fmin(F * time / secmy, time / secmy);
+                update_closure(s, a, runningAge, duration, time);
+                if (log)
+                    fprintf(log, "RunningAge\t%lg\t%lg\t%f\t%lg\t%lg\t%lg\t HEINT %lg\t D=\t%lg\n",
+                            (duration - time) / secmy, temp - 273.15, runningAge, closure_of(s, a),
+                            HeA_av, HeProdSUM, prodProfile, D);
+            } else {
+                const HeFVResult r =
+                    he_fv_step(dt, temp, TempOld, TempNew, Ea, RadDam > 0, s, a, zoned && a == 0, rmax);
+                runningAge = r.Hetot / r.HePtot * time / secmy;
+                update_closure(s, a, runningAge, duration, time);
+                if (log)
+                    fprintf(log, "RunningAge2\t%lg\t%lf\t%f\t%lg\t%lg\t%lg\tHEINT %lg\tD = %lg\n",
+                            (duration - time) / secmy, temp - 273.15, runningAge, closure_of(s, a),
+                            r.Hetot, r.HePtot, r.centreProduction, Dmean_FD[0]);
+            }
+        }
+    }
+
+    // Final age from the final profile.
+    if (constantD) {
+        HeA_av = he_series_average(rmax);
+        const double prodProfile = he_series_production(rmax, HeProdSUM, 1, 1);
+        for (int j = 0; j <= Nn; j++) {
+            Rhe[a][j] = static_cast<float>(rA[j]);
+            Hehe[a][j] = static_cast<float>(HeA[j]);
+            const double made = HaveProfile[s] ? splace[j] * HeProdSUM : HeProdSUM;
+            HeProfile_age[a][j] = made != 0.0 ? Hehe[a][j] / made * duration / secmy : 0.0;
+        }
+        Rhe[a][0] = static_cast<float>(Nn);
+        const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
+        age = F * duration / secmy;
+    } else {
+        age = he_fv_final(a, rmax, duration);
+    }
+
+    if (log) {
+        fprintf(log, "&\n");
+        fclose(log);
+    }
+    HeA_age = static_cast<float>(age);
+    return HeA_age;
+}
+
+float get_he(int kk, int nt, double* he_time, double* he_temp, float rmax, float MHe_eject_, float MDo_,
+             float MEa_, int s, int a, int RadDam, double U, double Th, double SmPpm, double U0,
+             double Th0, double Sm0, double eU, double rmr0, double kappa, double Lc01, float* Lctotal)
+{
+    (void)U0;
+    (void)Th0;
+    (void)Sm0;
+    if (s < 0 || s >= MAXSETS || a < 0 || a >= MAXHE || nt < 0) {
+        printf("get_he: sample %d analysis %d (last point %d) is outside the run's capacity\n", s, a, nt);
+        return 0.0f;
+    }
+    RadDam = std::abs(RadDam);
+    const int mineral = HeMineral[a][s];
+    const bool potassium = (mineral == 3);
+    double eject = MHe_eject_;
+    double U2380, U2350, T2320, Sm1470;
+    const double t0 = he_time[0];
+    if (U <= 0.0 && Th <= 0.0) {
+        // Unit production for analyses without concentrations.
+        U2380 = 1.0;
+        T2320 = potassium ? 0.0 : 1.0;
+        Sm1470 = 0.0;
+        U2350 = 0.0;
+    } else if (potassium) {
+        U2380 = U * std::exp(lK40 * t0 * 1e6);
+        U2350 = T2320 = Sm1470 = 0.0;
+    } else {
+        T2320 = Th * std::exp(l232 * t0 * 1e6);
+        Sm1470 = SmPpm * std::exp(l147 * t0 * 1e6);
+        U2380 = (U / kU238Divisor) * std::exp(l238 * t0 * 1e6);
+        U2350 = U2380 / 137.88;
+    }
+    if (potassium) {
+        eject = 0.0;
+        RadDam = 0;
+    }
+    if (!(U <= 0.0 && Th <= 0.0)) {
+        atomsU238 = U2380;
+        atomsU235 = U2350;
+        atomsTh232 = T2320;
+        atomsSm = Sm1470;
+    }
+    DecayConstantSwap swap(potassium);
+
+    // Conditioning: drop what lies above the melting point.
+    int k = -1;
+    for (int i = 0; i <= nt; i++)
+        if (he_temp[i] > kMeltTemp) k = i;
+    if (k == nt) return 0.0f;
+    condTime.clear();
+    condTemp.clear();
+    if (k >= 0) {
+        const double tref = he_time[k + 1] + (kRestartTemp - he_temp[k + 1]) * (he_time[k] - he_time[k + 1])
+                                                 / (he_temp[k] - he_temp[k + 1]);
+        condTime.push_back(tref);
+        condTemp.push_back(kRestartTemp);
+    }
+    for (int i = k + 1; i <= nt; i++) {
+        condTime.push_back(he_time[i]);
+        condTemp.push_back(he_temp[i]);
+    }
+    const int last = static_cast<int>(condTime.size()) - 1;
+    if (!(condTemp[last] < kMeltTemp)) return 0.0f;
+    return diffuse(kk, last, condTime.data(), condTemp.data(), 0, 0, MEa_, MDo_, rmax, eject, U2380,
+                   U2350, T2320, Sm1470, s, a, RadDam, eU, rmr0, kappa, Lc01, Lctotal);
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The (U-Th-Sm)/He grain model and its numerical parts: the cubic spline,
+// the finite-difference and finite-volume diffusion steps, the spherical
+// series step, the radiation-damage history, the damage-dependent Ea/Do
+// tables of the Willett model and the U-Th-Sm zoning on the radial grid.
+//
+// Production, ejection, the age equation and damage annealing live in
+// hediff.h; the run state (sample records, zoning, profiles) in run_state.h.
+
+#include <cstdio>
+
+#include "run_state.h"
+
+// ---- Capacities -------------------------------------------------------------
+constexpr int HE_MAX_INTERVALS = 200;          // intervals of the finest radial grid
+constexpr int HE_GRID_CAP = HE_MAX_INTERVALS + 4;  // entries of a per-node array
+constexpr int HE_SERIES_TERMS = 50;            // eigenfunction terms of the series
+constexpr int HE_COHORTS = 100;                // damage cohorts of the damage history
+constexpr int FD_MAX_NODES = 1024;             // nodes FiniteDiff/tridiag accept
+
+// ---- Cubic spline (arrays addressed from 1) ----------------------------------
+void spline(double* x, double* y, int n1, double yp1, double ypn, double* y2);
+void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y);
+
+// ---- Finite differences, tridiagonal solve, zoned production -----------------
+void FiniteDiff(double* FD2, double D, double dtbig, double* rA, int n1, double HeProd,
+                float* splace, double beta, int Broken);
+void tridiag(double* a, double* b, double* c, double* f, int Nn, double* t);
+void get_prodF_FD(double time, double* U238, double* U235, double* T232, double* Sm147,
+                  double SplaceU, double SplaceTh, double SplaceSm, double* P, double* Pno_alpha);
+
+// ---- Radial grid and profiles of the grain model -------------------------------
+extern int Nn;                          // intervals of the current grid (50 or 200)
+extern double dr;                       // interval width (m)
+extern double rA[HE_GRID_CAP];          // node radii, 0 (centre) .. Nn (rim)
+extern double HeInitial[HE_GRID_CAP];   // He at the start of a sub-step
+extern double HeA[HE_GRID_CAP];         // He at the end of a sub-step (final profile)
+extern double HeBC[HE_GRID_CAP];        // infinite-cylinder companion of a broken crystal
+extern float splace[HE_GRID_CAP];       // production factor per node
+extern double U238FD[HE_GRID_CAP], U235FD[HE_GRID_CAP]; // per-node parents, 1-based
+extern double T232FD[HE_GRID_CAP], Sm147FD[HE_GRID_CAP];
+extern double* Dmean_FD;                // per-node diffusivity of the sub-step (0-based)
+extern double pd;                       // geometry exponent: 2 sphere, 1 cylinder, 0 slab
+extern int ipd;                         // its integer part
+extern double HeA_av;                   // volume-averaged concentration of the last step
+extern float HeA_age;                   // predicted age of the last call (Ma)
+extern double HeProfile_age[MAXHE][HE_GRID_CAP]; // per-node ages of analysis a (Ma)
+// Radii (m) and final concentrations per analysis; the driver reads the node
+// count from Rhe[a][0]. (Driver-side arrays; defined here until the driver exists.)
+extern float Rhe[MAXHE][HE_GRID_CAP - 2];
+extern float Hehe[MAXHE][HE_GRID_CAP - 2];
+
+// ---- Series tables -----------------------------------------------------------
+// HeSin2 and HeSin (50-interval grid) are run state; the 200-interval tables
+// belong to the 4He/3He set-up and are kept here.
+extern double HeSin243[HE_SERIES_TERMS][HE_GRID_CAP - 2];  // sin(m pi j/200)
+extern double HeSin43[HE_SERIES_TERMS][HE_GRID_CAP - 2];   // 2 sin(m pi xi)/xi
+// Fills the 50-interval tables of one analysis of radius `radius` (m):
+// sin2 (may be null) and sinr = 2 sin(m pi xi)/(radius^2 xi).
+void fill_he_series_table50(double radius, double (*sin2)[52], double (*sinr)[52]);
+void fill_he_series_tables200();
+
+// ---- Shared state read or written by the grain model (defined here until the
+// owning module provides it; see the note of this module) ---------------------
+extern int SingleModel;                   // output-mode run of the driver
+extern int ForwardCalculation;            // forward calculation for display
+extern float MHeVaryeU_P[MAXSETS][MAXHE]; // proposal's eU scaling (%) or Eb (J/mol)
+extern double* SplaceU[MAXSETS];          // zoning factors per node, from 1
+extern double* SplaceTh[MAXSETS];
+extern double* SplaceSm[MAXSETS];
+// Where the finite-volume step writes its "nstep"/"fnew[1]" trace lines; null
+// (the default) writes none. The sampler points it at its run summary.
+extern FILE* HeTraceStream;
+
+// ---- Series step (spherical, uniform diffusivity) --------------------------------
+// Number of terms k+1 the series needs for D*dt on a sphere of radius rmax;
+// fills termexp[0..49]. Returns k (terms 0..k); k > 47 means "use FiniteDiff".
+int he_series_terms(double D, double dt, double rmax, double* termexp);
+// Advances HeInitial -> HeA over one sub-step. On the 50-interval grid sin2
+// and sinr are the tables of the analysis (sin(m pi xi) and
+// 2 sin(m pi xi)/(rmax^2 xi)); on the 200-interval grid HeSin243/HeSin43 are
+// used. broken: also advance the cylinder profile HeBC.
+void he_series_step(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
+                    const double (*sinr)[52], int broken);
+// Forgets the production projection of the previous call (new grain).
+void he_series_reset();
+// Volume average of HeA (sphere, trapezoid in single-precision radii).
+double he_series_average(double rmax);
+// Production integral of the series path (see he_series_step).
+double he_series_production(double rmax, double HeProdSUM, int haveProfile, int final);
+
+// ---- Finite-volume step (node-wise diffusivity) ----------------------------------
+struct HeFVResult {
+    double Hetot;     // retained integral
+    double HePtot;    // produced integral
+    double centreProduction;  // HeProdSUM_FD of the centre node
+};
+// Resets the finite-volume state for a new call of the grain model.
+void he_fv_reset();
+// One He sub-step: dt (s), temperatures (K), Ea (J/mol), damage flag, sample,
+// analysis, zoned flag (factors from SplaceU/Th/Sm). Uses Dmean_FD, splace, the
+// per-node parents and the grid globals. Returns the integrals of the new profile.
+HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, double Ea,
+                      int damage, int s, int a, int zoned, double rmax);
+// Final profile values for analysis a; returns the age in Ma.
+double he_fv_final(int a, double rmax, double duration);
+
+// ---- Damage-dependent Ea and Do (Willett model) ----------------------------------
+double ArbelEaDo(double Rx, int Ea_or_Do);
+// Table row p (1..900) of the tables: R, Ea (kJ/mol), Do.
+void ArbelTableRow(int p, double* R, double* Ea, double* Do);
+
+// ---- Radiation-damage history ------------------------------------------------------
+// Per-call description of the analysis that the damage model needs.
+struct HeDamageCall {
+    int code;          // damage code 1..6 (0: none)
+    int s, a;          // sample and analysis
+    int constantD;     // 1 series path, 0 finite-volume path
+    int reuse;         // reuse flag on entry; cleared as the rules require
+    double eU;         // eU of the analysis as adjusted (ppm)
+    double rmr0, kappa;
+    double rmax;       // grain radius (m)
+    double Ea, Do;     // analysis' own kinetics (J/mol, m2/s)
+};
+// Set-up at every call (step 1 of the damage rules); returns the reuse flag.
+int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320);
+// Pre-computation after the time grid (parents, model parameters, history,
+// spline). ti (s) and tem (K) hold points 0..nt.
+void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int nt);
+// Diffusivity of a He sub-step ending at `time` (s) with middle temperature
+// temp (K); on the finite-volume path also fills Dmean_FD[0..Nn].
+double he_damage_diffusivity(const HeDamageCall* c, double time, double temp);
+// Damage sub-steps of the stored history and its stored value at index i (1-based).
+int he_damage_steps();
+double he_damage_value(int i);
+double he_damage_time(int i);
+// Releases the growable store (tests and end of run).
+void he_damage_release();
+
+// ---- Zoning ----------------------------------------------------------------------
+void GetUThSmZoning(int InSetUp, int NDATA, int MNHe43, int MZoned, int iiwrite, int ichange);
+void get_splace(int n1, double* r1, double sigma, double* Parent, double* myp);
+
+// ---- Grain model ---------------------------------------------------------------------
+float get_he(int kk, int ntime, double* he_time, double* he_temp, float rmax, float MHe_eject,
+             float MDo, float MEa, int Nsample, int Nanalysis, int RadDam, double U, double Th,
+             double Sm, double U0, double Th0, double Sm0, double eU, double rmr0, double kappa,
+             double Lc01, float* Lctotal);
+float diffuse(int indx, int ntime, double* he_time, double* he_temp, int NCarlo, int iirr,
+              double Ea, double Do, double rmax, double he_eject, double U2380, double U2350,
+              double T2320, double Sm1470, int Nsample, int Nanalysis, int RadDam, double eU,
+              double rmr0, double kappa, double Lc01, float* Lctotal);
+extern double lK40;   // 40K decay constant (1/s), replaces l238 for mineral code 3

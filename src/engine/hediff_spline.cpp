@@ -1,0 +1,59 @@
+// Natural (or clamped) cubic spline: fit once with spline, evaluate many
+// times with splint. Data sit at positions 1..n1; position 0 is never touched.
+#include "hediff_models.h"
+
+#include <cstdio>
+#include <vector>
+
+void spline(double* x, double* y, int n1, double yp1, double ypn, double* y2)
+{
+    if (n1 < 2) {
+        // One point carries no curvature; leave a flat spline.
+        if (n1 == 1) y2[1] = 0.0;
+        return;
+    }
+    std::vector<double> u(n1 + 1, 0.0);
+
+    if (yp1 > 0.99e30) {
+        y2[1] = u[1] = 0.0;
+    } else {
+        y2[1] = -0.5;
+        u[1] = (3.0 / (x[2] - x[1])) * ((y[2] - y[1]) / (x[2] - x[1]) - yp1);
+    }
+    for (int i = 2; i <= n1 - 1; i++) {
+        const double sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        const double p = sig * y2[i - 1] + 2.0;
+        y2[i] = (sig - 1.0) / p;
+        u[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        u[i] = (6.0 * u[i] / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
+    }
+    double qn = 0.0, un = 0.0;
+    if (!(ypn > 0.99e30)) {
+        qn = 0.5;
+        un = (3.0 / (x[n1] - x[n1 - 1])) * (ypn - (y[n1] - y[n1 - 1]) / (x[n1] - x[n1 - 1]));
+    }
+    y2[n1] = (un - qn * u[n1 - 1]) / (qn * y2[n1 - 1] + 1.0);
+    for (int k = n1 - 1; k >= 1; k--) y2[k] = y2[k] * y2[k + 1] + u[k];
+}
+
+void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y)
+{
+    if (n1 < 2) {
+        // A single point: the only sensible value is that point.
+        *y = (n1 == 1) ? ya[1] : 0.0;
+        return;
+    }
+    int klo = 1, khi = n1;
+    while (khi - klo > 1) {
+        const int k = (khi + klo) >> 1;
+        if (xa[k] > x)
+            khi = k;
+        else
+            klo = k;
+    }
+    const double h = xa[khi] - xa[klo];
+    if (h == 0.0) printf("splint: equal abscissae at positions %d and %d (%g %g)\n", klo, khi, xa[klo], xa[khi]);
+    const double a = (xa[khi] - x) / h;
+    const double b = (x - xa[klo]) / h;
+    *y = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0;
+}

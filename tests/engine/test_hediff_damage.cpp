@@ -1,0 +1,191 @@
+// Radiation-damage history and damage-dependent diffusivity: eU dependence
+// of RDAAM ages, reuse of a sample's history across analyses, the zircon
+// floor, the Willett path and its growable store.
+#include "hediff.h"
+#include "hediff_models.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kSample = 7;
+
+struct History {
+    std::vector<double> t, T;  // Ma, deg C
+    int last() const { return static_cast<int>(t.size()) - 1; }
+};
+
+const History kSlowCooling{{100.0, 0.0}, {120.0, 20.0}};
+
+class HeDamage : public ::testing::Test {
+protected:
+    float closure[MAXHE + 1] = {};
+    void SetUp() override
+    {
+        const int s = kSample;
+        for (int a = 0; a < MAXHE; a++) {
+            HeMineral[a][s] = 0;
+            HeMineralP[a][s] = 2;
+            BrokenCrystal[s][a] = 0;
+            MHeVaryeU_P[s][a] = 0.0f;
+            MHe_eject[a][s] = 0.0f;
+        }
+        MNHe[s] = MAXHE;
+        MNHe43[s] = 0;
+        M_IsZoned[s] = 0;
+        HaveProfile[s] = 0;
+        HeClosureTime[s] = closure;
+        Arbel = eUvary = Ebvary = 0;
+        GEN_SYNTHETIC = 0;
+    }
+    void TearDown() override
+    {
+        HeClosureTime[kSample] = nullptr;
+        Arbel = 0;
+    }
+
+    // Apatite analysis a with U only (ppm), 60 um sphere, no ejection;
+    // kk = a, so later analyses may reuse the history of analysis 0.
+    float age(const History& h, int a, int code, double U, double Do = 5e-3, double Ea = 138000.0, double rmax = 60e-6)
+    {
+        MHe_obs[a][1][kSample] = static_cast<float>(U);
+        MHe_obs[a][2][kSample] = 0.0f;
+        std::vector<double> t = h.t, T = h.T;
+        return get_he(a, h.last(), t.data(), T.data(), static_cast<float>(rmax), 0.0f, static_cast<float>(Do),
+                      static_cast<float>(Ea), kSample, a, code, U, 0.0, 0.0, U, 0.0, 0.0, U, 0.83, 0.21, 100e-6,
+                      nullptr);
+    }
+};
+
+TEST_F(HeDamage, RdaamAgeRisesWithEUAndUndamagedAgeDoesNot)
+{
+    float previous = 0.0f;
+    float undamaged[3];
+    const double eUs[3] = {10.0, 50.0, 150.0};
+    for (int i = 0; i < 3; i++) {
+        const float rdaam = age(kSlowCooling, 0, 2, eUs[i]);
+        EXPECT_GT(rdaam, previous) << eUs[i];
+        previous = rdaam;
+        undamaged[i] = age(kSlowCooling, 0, 0, eUs[i]);
+    }
+    EXPECT_NEAR(undamaged[1], undamaged[0], 1e-4 * undamaged[0]);
+    EXPECT_NEAR(undamaged[2], undamaged[0], 1e-4 * undamaged[0]);
+    EXPECT_GT(previous, undamaged[2]) << "150 ppm of damage traps He";
+}
+
+TEST_F(HeDamage, LaterAnalysesReuseTheHistoryScaledByEU)
+{
+    // Uranium only: damage is proportional to eU, so a reused history scaled
+    // by the eU ratio must give the age of a history built afresh.
+    struct Case {
+        int code, geometry;
+    } cases[] = {{2, 2}, {1, 2}, {3, 2}, {2, 1}};
+    for (const Case& c : cases) {
+        for (int a = 0; a < 2; a++) HeMineralP[a][kSample] = c.geometry;
+        HeMineral[0][kSample] = HeMineral[1][kSample] = (c.code == 3) ? 1 : 0;
+        age(kSlowCooling, 0, c.code, 10.0);
+        const float reused = age(kSlowCooling, 1, c.code, 20.0);
+        const float fresh = age(kSlowCooling, 0, c.code, 20.0);
+        EXPECT_NEAR(reused, fresh, 2e-4 * fresh) << "code " << c.code << " geometry " << c.geometry;
+    }
+}
+
+TEST_F(HeDamage, ACodeChangeOrAPerAnalysisModelRebuildsTheHistory)
+{
+    MG2015c[0][kSample] = 9.5067e-21 * secmy * 2.0;
+    MG2015Eb[0][kSample] = 40000.0f;
+    MG2015coeffs[0][0][kSample] = -4.0f;
+    MG2015coeffs[1][0][kSample] = 0.1f;
+    MG2015coeffs[2][0][kSample] = -100.0f;
+    age(kSlowCooling, 0, 4, 30.0, 2e-7, 109200.0);
+    const float afterCode4 = age(kSlowCooling, 1, 1, 30.0);
+    const float fresh = age(kSlowCooling, 0, 1, 30.0);
+    EXPECT_FLOAT_EQ(afterCode4, fresh) << "code 1 always uses Eb 31400 and cc 9.5067e-21";
+
+    age(kSlowCooling, 0, 2, 30.0);
+    EXPECT_FLOAT_EQ(age(kSlowCooling, 1, 1, 30.0), fresh);
+}
+
+TEST_F(HeDamage, ZirconWithoutDamageGetsTheFixedDiffusivity)
+{
+    // No parents: no dose, so the zircon law falls back to 1e-12 m2/s.
+    Nn = 50;
+    atomsU238 = atomsU235 = atomsTh232 = atomsSm = 0.0;
+    const double ti[2] = {0.0, 50.0 * secmy}, tem[2] = {400.0, 300.0};
+    HeDamageCall c{3, kSample, 0, 1, 0, 0.1, 0.83, 0.21, 60e-6, 169000.0, 4.6e-5};
+    he_damage_setup(&c, 0.0, 0.0, 0.0);
+    he_damage_prepare(&c, ti, tem, 1);
+    for (double t : {1.0 * secmy, 25.0 * secmy, 50.0 * secmy})
+        EXPECT_EQ(he_damage_diffusivity(&c, t, 350.0), 1e-12) << t;
+}
+
+TEST_F(HeDamage, WillettHistoryGrowsPastTheOldFixedCapacity)
+{
+    // 50 points swinging by 150 K: 600 damage sub-steps a segment at 0.25 K.
+    History h;
+    for (int i = 0; i < 50; i++) {
+        h.t.push_back(100.0 - i * 100.0 / 49.0);
+        h.T.push_back(i % 2 ? 20.0 : 170.0);
+    }
+    h.t.back() = 0.0;
+    Arbel = 1;
+    const float willett = age(h, 0, 1, 50.0);
+    EXPECT_GT(he_damage_steps(), 4999);
+    EXPECT_TRUE(std::isfinite(willett));
+    EXPECT_GT(willett, 0.0f);
+    for (int i = 2; i <= he_damage_steps(); i++)
+        ASSERT_GT(he_damage_time(i), he_damage_time(i - 1)) << "strictly increasing abscissae at " << i;
+    for (int i = 1; i <= he_damage_steps(); i += 97) EXPECT_GT(he_damage_value(i), 0.0) << i;
+}
+
+TEST_F(HeDamage, WillettGrainHeldHotIsResetWhenItCools)
+{
+    // Annealing at 150 C brings Ea back to its undamaged value; the grain
+    // must then lose its He like an undamaged one and date the cooling.
+    const History h{{100.0, 10.0, 9.0, 0.0}, {150.0, 150.0, 20.0, 20.0}};
+    Arbel = 1;
+    const float willett = age(h, 0, 1, 50.0);
+    EXPECT_GT(willett, 8.0f);
+    EXPECT_LT(willett, 11.0f);
+}
+
+TEST_F(HeDamage, WillettGrainWithAlmostNoUraniumStaysUndamaged)
+{
+    // A first damage step below the table's first row must not be read back
+    // as an enormous damage.
+    Arbel = 1;
+    const float trace = age(kSlowCooling, 0, 1, 1e-5);
+    const float low = age(kSlowCooling, 0, 1, 1e-3);
+    EXPECT_NEAR(trace, low, 0.02 * low);
+}
+
+TEST_F(HeDamage, WillettPathIsTakenForEveryDamageCode)
+{
+    const History h{{100.0, 50.0, 0.0}, {120.0, 60.0, 20.0}};
+    Arbel = 1;
+    const float code1 = age(h, 0, 1, 50.0);
+    const float code2 = age(h, 0, 2, 50.0);
+    EXPECT_FLOAT_EQ(code1, code2);
+    Arbel = 0;
+    EXPECT_NE(age(h, 0, 1, 50.0), code1);
+}
+
+TEST(HeAnnealRoundTrip, EquivTimeInvertsFTannealForEveryCode)
+{
+    c0G = -4.0;
+    c1G = 0.1;
+    c2G = -100.0;
+    for (int code = 0; code <= 6; code++) {
+        for (double T : {333.15, 373.15, 423.15}) {
+            const double t = 2.0 * secmy;
+            const double r = FTanneal(t, T, code);
+            if (!(r > 0.0 && r < 1.0)) continue;
+            EXPECT_NEAR(EquivTime(r, T, code), t, 1e-6 * t) << "code " << code << " T " << T;
+        }
+    }
+}
+
+}  // namespace
