@@ -56,4 +56,49 @@ void BM_TracksFissionTrackSample(benchmark::State& state) {
 }
 BENCHMARK(BM_TracksFissionTrackSample)->Unit(benchmark::kMicrosecond);
 
+// The same sample with three apatite He analyses (spheres of 50, 60 and 70 um,
+// no damage model: the series path) and a vitrinite value.
+void addHeliumAndVitrinite() {
+    static float closure[MAXHE + 1];
+    HeClosureTime[0] = closure;
+    MNHe[0] = 3;
+    for (int a = 0; a < 3; ++a) {
+        MHe_obs[a][1][0] = 20.0f;
+        MHe_obs[a][2][0] = 30.0f;
+        MHe_obs[a][3][0] = 40.0f;
+        MHe_obs[a][4][0] = 2.0f;
+        MHe_obs[a][5][0] = 50.0f + 10.0f * a;
+        HeMineralP[a][0] = 2;
+        MDo[a][0] = 5.0e-3f;
+        MEa[a][0] = 138000.0f;
+        MHe_eject[a][0] = 20.0e-6f;
+        MHealpha[a][0] = 1.0f;
+    }
+    NVR[0] = 1;
+    MNVR_E[0] = 3;
+    for (int k = 0; k < 3; ++k) {
+        MVREa[k][0] = 200.0 + 20.0 * k;
+        MVRA[k][0] = 3.15576e26;
+        MVRF[k][0] = 0.3;
+    }
+    MVRa[0] = -1.6f;
+    MVRb[0] = 3.7f;
+    MVR[0] = 0.6f;
+    MVRErr[0] = 0.05f;
+    MVRalpha[0] = 1.0f;
+    MVRconstrain[0] = 1;
+}
+
+void BM_TracksWithHeliumAndVitrinite(benchmark::State& state) {
+    setUpSample();
+    addHeliumAndVitrinite();
+    double lik = 0.0;
+    for (auto _ : state) {
+        store_best_LL = 0.0;
+        tracks(&lik, 0, 0, 1, 1);
+        benchmark::DoNotOptimize(lik);
+    }
+}
+BENCHMARK(BM_TracksWithHeliumAndVitrinite)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

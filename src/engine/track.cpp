@@ -5,7 +5,15 @@
 #include "track.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "Argon.h"
+#include "BurnhamEasyRo.h"
+#include "hediff.h"
+#include "hediff_models.h"
+#include "hediff_profile.h"
+#include "hediff_stepheat.h"
+#include "osl.h"
 #include "random.h"
 #include "special_functions.h"
 
@@ -23,6 +31,16 @@ double Store_kinetic_par[MAXSETS];
 double MeanFTAPred[2][MAXSETS];
 double MeanMTLPred[2][MAXSETS];
 double MeanKinPred[2][MAXSETS];
+double MeanFTOldestTrackMean[2][MAXSETS];
+double MeanVRPred[2][MAXSETS];
+double MeanHeAObs[MAXHE][2][MAXSETS];
+double MeanHeAPred[MAXHE][2][MAXSETS];
+float MHe_L0[MAXHE][MAXSETS];
+double ProfileAgeObs[MAXSETS][MAXPROFILE];
+double ProfileAgeErr[MAXSETS][MAXPROFILE];
+double UCaSTORE[MAXSETS][MAXPROFILE];
+double UCaErr[MAXSETS][MAXPROFILE];
+int ForwardRun = 0;
 
 int output_ntime[MAXSETS];
 namespace {
@@ -68,6 +86,7 @@ FTPrediction s_groupPrediction;
 double s_finalAge[MAXSETS];
 double s_predictedSD[MAXSETS];
 double s_predictedMTL[MAXSETS];
+int s_pathPoints = 0;  // points of the path of the set scored last
 
 bool inRange(int s) { return s >= 0 && s < MAXSETS; }
 
@@ -314,54 +333,502 @@ double ScoreFissionTrackSet(int s, const double* t, const double* T, int n, int 
 }
 
 // ---- Other data kinds -----------------------------------------------------------------
-// Each data kind scores one set on the set's path and returns its weighted
-// log-likelihood term. The He, vitrinite, luminescence and argon models plug
-// in here; until then a set's term of that kind is 0.
-double ScoreHeliumSet(int, const double*, const double*, int, int, int) { return 0.0; }
-double ScoreVitriniteSet(int, const double*, const double*, int, int) { return 0.0; }
-double ScoreLuminescenceSet(int, const double*, const double*, int, int) { return 0.0; }
-double ScoreArgonSet(int, const double*, const double*, int, int, int) { return 0.0; }
+// Each data kind scores one set on the set's path (t, T: n points, oldest
+// first) and returns its log-likelihood term, already weighted by the kind's
+// error-scale factor.
+
+// Fields of a He analysis record MHe_obs[a][field][s].
+constexpr int kHeU = 1, kHeTh = 2, kHeAge = 3, kHeError = 4, kHeRadius = 5, kHeLength = 6, kHeSm = 11;
+constexpr int kHePassed[3] = {8, 9, 12};  // handed to the grain model unread
+
+int heAnalysisCount(int s) {
+    const int n = MNHe[s];
+    return n < 0 ? 0 : (n > MAXHE ? MAXHE : n);
+}
+
+// An analysis marked -1 for resampling is left out of the misfit (but predicted).
+int heAnalysisIgnored(int s, int a) { return MySampleHe[a][s] < 0 ? 1 : 0; }
+
+bool setHasHelium(int s) { return heAnalysisCount(s) > 0 && !Detrital[s]; }
+
+bool setHasStepHeating(int s) {
+    return MNHe43[s] != 0 && MNHensteps[s] > 0 && MNHensteps[s] <= HE43_MAX_STEPS;
+}
+
+// The He grain model writes "RunningHeAges.txt" in these runs.
+bool runningLogActive() { return SingleModel != 0 || ForwardCalculation != 0 || ForwardRun != 0; }
+
+void runningLogPath(char* path, std::size_t size) {
+    std::snprintf(path, size, "%sRunningHeAges.txt", myfoo != nullptr ? myfoo : "");
+}
+
+long runningLogSize() {
+    char path[PATHBUF + 32];
+    runningLogPath(path, sizeof path);
+    FILE* fp = std::fopen(path, "rb");
+    if (fp == nullptr) return 0;
+    long size = 0;
+    if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
+    std::fclose(fp);
+    return size < 0 ? 0 : size;
+}
+
+// Byte range of each analysis' block in the running-age log of the current
+// evaluation (both 0: no block).
+long s_runningStart[MAXHE], s_runningEnd[MAXHE];
+
+double heEU(int s, int a) { return MHe_obs[a][kHeU][s] + 0.235 * MHe_obs[a][kHeTh][s]; }
+
+float predictHeAge(int s, int a, const double* t, const double* T, int n) {
+    // get_he takes plain pointers (its historical interface) and copies the history.
+    return get_he(a, n - 1, const_cast<double*>(t), const_cast<double*>(T), MHe_obs[a][kHeRadius][s] * 1.0e-6f,
+                  MHe_eject[a][s], MDo[a][s], MEa[a][s], s, a, MRaddam[a][s], MHe_obs[a][kHeU][s],
+                  MHe_obs[a][kHeTh][s], MHe_obs[a][kHeSm][s], MHe_obs[a][kHePassed[0]][s],
+                  MHe_obs[a][kHePassed[1]][s], MHe_obs[a][kHePassed[2]][s], heEU(s, a), HE_DAMAGE_RMR0,
+                  HE_DAMAGE_KAPPA, 1.0e-6 * MHe_obs[a][kHeLength][s], &MHe_L0[a][s]);
+}
+
+// An analysis without a positive error (times its scale) cannot be weighed:
+// it is predicted but adds no term, rather than an infinite one.
+bool heAnalysisScored(int s, int a) {
+    return !heAnalysisIgnored(s, a) && MHe_obs[a][kHeError][s] * MHealpha[a][s] > 0.0f;
+}
+
+// Marks the profile slot of analysis a as not filled; the grain model puts
+// its node count there when it completes.
+void clearProfileSlot(int a) { Rhe[a][0] = -1.0f; }
+
+// Node count of analysis a's final profile, which the grain model leaves in
+// the centre's radius slot; 0 when it did not complete the profile.
+int profileNodes(int a) {
+    const float marker = Rhe[a][0];
+    if (!(marker >= 1.0f) || marker > static_cast<float>(HE_GRID_CAP - 3)) return 0;
+    return static_cast<int>(marker) + 1;
+}
+
+// Radius (m) of node j of analysis a's profile; node 0 is the centre.
+double nodeRadius(int a, int j) { return j == 0 ? 0.0 : Rhe[a][j]; }
+
+// Predicted age of analysis a at radius r (m), linear between its node ages.
+double profileAgeAt(int a, int nodes, double r) {
+    if (nodes < 1) return 0.0;
+    for (int j = 1; j < nodes; ++j) {
+        if (r > nodeRadius(a, j)) continue;
+        const double span = nodeRadius(a, j) - nodeRadius(a, j - 1);
+        const double f = span > 0.0 ? (r - nodeRadius(a, j - 1)) / span : 0.0;
+        return HeProfile_age[a][j - 1] + f * (HeProfile_age[a][j] - HeProfile_age[a][j - 1]);
+    }
+    return HeProfile_age[a][nodes - 1];
+}
+
+int profilePoints(int s) {
+    const int n = Nprofile[s];
+    return n < 0 ? 0 : (n > MAXPROFILE - 1 ? MAXPROFILE - 1 : n);
+}
+
+// The measured profile's ages against the ages analysis 0 predicts at the
+// same radii, weighted like the analysis.
+double profileLogLikelihood(int s) {
+    const int nodes = profileNodes(0);
+    if (!HaveProfile[s] || nodes < 2 || !(MHealpha[0][s] > 0.0f)) return 0.0;
+    double ll = 0.0;
+    for (int k = 0; k < profilePoints(s); ++k) {
+        if (!(ProfileAgeErr[s][k] > 0.0)) continue;
+        ll += He_GLikelihood(static_cast<float>(profileAgeAt(0, nodes, Rprofile[s][k])),
+                             static_cast<float>(ProfileAgeObs[s][k]), static_cast<float>(ProfileAgeErr[s][k]),
+                             2.0f, MHealpha[0][s]);
+    }
+    return ll;
+}
+
+double ScoreHeliumSet(int s, const double* t, const double* T, int n, int IKK) {
+    if (!setHasHelium(s)) return 0.0;
+    const bool logRanges = runningLogActive();
+    double ll = 0.0;
+    for (int a = 0; a < heAnalysisCount(s); ++a) {
+        s_runningStart[a] = s_runningEnd[a] = 0;
+        if (logRanges) s_runningStart[a] = runningLogSize();
+        clearProfileSlot(a);
+        const float age = predictHeAge(s, a, t, T, n);
+        if (logRanges) s_runningEnd[a] = runningLogSize();
+        MHe_age[a][s] = age;
+        if (OUTPUT3 || IKK) {
+            MeanHeAPred_P[a][s] = age;
+            MeanHeAObs_P[a][s] = MHe_obs[a][kHeAge][s];
+        }
+        if (a == 0) ll += profileLogLikelihood(s);
+        if (!heAnalysisScored(s, a)) continue;
+        ll += He_GLikelihood(age, MHe_obs[a][kHeAge][s], MHe_obs[a][kHeError][s], 2.0f, MHealpha[a][s]);
+    }
+    // The grain model predicts the 4He/3He release with analysis 0; the
+    // misfit carries the set's error scale MHe43alpha.
+    if (setHasStepHeating(s)) ll += He43Misfit[s];
+    return ll;
+}
+
+bool setHasVitrinite(int s) { return NVR[s] > 0 || MNVR_E[s] > 0; }
+
+double ScoreVitriniteSet(int s, const double* t, const double* T, int n, int IKK) {
+    if (!setHasVitrinite(s)) return 0.0;
+    double predicted = 0.0;
+    const double ll = VitriniteLogLikelihood(s, t, T, n, &predicted);
+    if (OUTPUT3 || IKK) MeanVR_P[s] = predicted;
+    // Only a calibrating value constrains the history; the others are predicted.
+    return MVRconstrain[s] ? ll : 0.0;
+}
+
+double ScoreLuminescenceSet(int s, const double* t, const double* T, int n, int Niter) {
+    if (NumberOSL[s] <= 0) return 0.0;
+    return LuminescenceLogLikelihood(s, t, T, n, Niter);
+}
+
+double ScoreArgonSet(int s, const double* t, const double* T, int n, int Niter, int IKK) {
+    if (MNAr[s] <= 0) return 0.0;
+    return ArgonLogLikelihood(s, t, T, n, Niter, IKK);
+}
 
 // ---- Output block of the run summary -----------------------------------------------
-void writeObservedHistogram(FILE* fp, int s) {
-    int counts[kHistogramBins] = {};
-    const bool projected = Projected[s] == 1 && !IsZirconModel(annealmodel[s]);
-    for (int i = 0; i < lengthCount(s); ++i) {
-        double l = MLength[s][i];
-        if (projected) l = caxisproj(l, MLengthAngle[s][i], etchModelOf(s), 1);
-        ++counts[(lengthBin(l) - 1) / 10];
+// The fission-track values of one part of a sample's block: the whole sample,
+// or one composition group (lengths and grains in [lo, hi]).
+struct FTBlockValues {
+    double predAge, predMTL, predSD, oldest, oldestLength, kinetic;
+    double obsAge, obsAgeError, obsMTL, obsMTLError, obsSD;
+    const double* fdist;
+    bool filtered;
+    double lo, hi;
+};
+
+bool lengthsProjected(int s) { return Projected[s] == 1 && !IsZirconModel(annealmodel[s]); }
+
+double observedLength(int s, int i) {
+    const double l = MLength[s][i];
+    return lengthsProjected(s) ? caxisproj(l, MLengthAngle[s][i], etchModelOf(s), 1) : l;
+}
+
+FTBlockValues wholeSetValues(int s) {
+    FTBlockValues v;
+    v.predAge = s_finalAge[s];
+    v.predMTL = s_predictedMTL[s];
+    v.predSD = s_predictedSD[s];
+    v.oldest = Moldest_track[s][0];
+    v.oldestLength = Moldest_track[s][1];
+    v.kinetic = kinetic_par[s];
+    v.obsAge = MFT_age[s];
+    v.obsAgeError = MFTage_error[s];
+    v.obsMTL = MMean_length[s];
+    v.obsMTLError = Mlength_error[s];
+    v.obsSD = Msd[s];
+    v.fdist = Mfdist1[s];
+    v.filtered = false;
+    v.lo = v.hi = 0.0;
+    return v;
+}
+
+// Observed pooled age of the group's grains (-1 and error 0 without counts)
+// and the mean, error and spread of its lengths (0 without lengths).
+void groupObservedValues(int s, FTBlockValues* v) {
+    double ns = 0.0, ni = 0.0;
+    for (int i = 0; i < grainCount(s); ++i) {
+        if (!inBin(MGrainComp[s][i], v->lo, v->hi)) continue;
+        ns += MNs[s][i];
+        ni += MNi[s][i];
     }
-    for (int b = 0; b < kHistogramBins; ++b) std::fprintf(fp, "%d %f %d\n", b + 1, b + 0.5, counts[b]);
+    v->obsAge = -1.0;
+    v->obsAgeError = 0.0;
+    if (ns > 0.0 && ni > 0.0 && countsUsable(s)) {
+        v->obsAge = FTAgeFromRatio(ns / ni, Mzeta[s], Mrho_d[s]);
+        const double nd = Mtotco[s] > 0.0 ? 1.0 / Mtotco[s] : 0.0;
+        v->obsAgeError = v->obsAge * std::sqrt(1.0 / ns + 1.0 / ni + nd);
+    }
+    double sum = 0.0, sq = 0.0;
+    int n = 0;
+    for (int i = 0; i < lengthCount(s); ++i) {
+        if (!inBin(MLengthComp[s][i], v->lo, v->hi)) continue;
+        const double l = observedLength(s, i);
+        sum += l;
+        sq += l * l;
+        ++n;
+    }
+    v->obsMTL = v->obsMTLError = v->obsSD = 0.0;
+    if (n > 0) {
+        v->obsMTL = sum / n;
+        const double var = sq / n - v->obsMTL * v->obsMTL;
+        v->obsSD = var > 0.0 ? std::sqrt(var) : 0.0;
+        v->obsMTLError = v->obsSD / std::sqrt(static_cast<double>(n));
+    }
 }
 
-void writeLengthTable(FILE* fp, int s) {
-    writeObservedHistogram(fp, s);
-    std::fprintf(fp, "Predicted length distribution\n");
-    std::fprintf(fp, "Bin Length Pred Lower Upper\n");
+// Group g's values; its prediction is made again on the set's path (output
+// mode only). Returns false when the group's kinetics cannot be evaluated.
+bool groupValues(int s, int g, FTBlockValues* v) {
+    *v = wholeSetValues(s);
+    v->filtered = true;
+    v->lo = CompBinL[s][g];
+    v->hi = CompBinU[s][g];
+    int members = 0;
+    v->kinetic = groupKineticValue(s, g, &members);
+    groupObservedValues(s, v);
+    FTKinetics kin;
+    setUpSetKinetics(&kin, s, v->kinetic);
+    if (s_pathPoints < 2 || ketch_main(s_pathPoints, s_pathTime, s_pathTemp, &kin, &s_groupPrediction))
+        return false;
+    v->predAge = s_groupPrediction.age;
+    v->predMTL = s_groupPrediction.meanLength;
+    v->predSD = s_groupPrediction.sdLength;
+    v->oldest = s_groupPrediction.oldestTrack;
+    v->oldestLength = s_groupPrediction.oldestLength;
+    v->fdist = s_groupPrediction.fdist;
+    return true;
+}
+
+void writeObservedHistogram(FILE* fp, int s, const FTBlockValues& v) {
+    int counts[kHistogramBins] = {};
+    for (int i = 0; i < lengthCount(s); ++i) {
+        if (v.filtered && !inBin(MLengthComp[s][i], v.lo, v.hi)) continue;
+        ++counts[(lengthBin(observedLength(s, i)) - 1) / 10];
+    }
+    for (int b = 0; b < kHistogramBins; ++b)
+        std::fprintf(fp, "%d %f %f\n", b + 1, b + 0.5, static_cast<double>(counts[b]));
+}
+
+// 20 observed 1 um bins, two empty lines, the 200 predicted 0.1 um bins
+// (predicted value and its lower and upper value: one model, so all three agree).
+void writeLengthTable(FILE* fp, int s, const FTBlockValues& v) {
+    writeObservedHistogram(fp, s, v);
+    std::fprintf(fp, "\n\n");
     for (int b = 1; b <= FT_LENGTH_BINS; ++b)
-        std::fprintf(fp, "%d %f %f %f %f\n", b, b * FT_BIN_WIDTH, Mfdist1[s][b], Mfdist1[s][b],
-                     Mfdist1[s][b]);
+        std::fprintf(fp, "%d %f %f %f %f\n", b, b * FT_BIN_WIDTH, v.fdist[b], v.fdist[b], v.fdist[b]);
 }
 
-void writeFissionTrackLines(FILE* fp, int s) {
-    const double observedMTL = Projected[s] == 1 ? -MMean_length[s] : MMean_length[s];
-    std::fprintf(fp, "Oldest trk = %f %f %f %lg %lg\n", Depth[s], s_finalAge[s], MFT_age[s],
-                 Moldest_track[s][0], Moldest_track[s][1]);
-    std::fprintf(fp, "%f %f %f %f %f %f %f %f %f %f %f %lf %lf %lf\n", Depth[s], s_finalAge[s],
-                 MFT_age[s], MFTage_error[s], s_predictedMTL[s],
-                 observedMTL, Mlength_error[s], s_predictedSD[s], Msd[s], Moldest_track[s][0],
-                 Moldest_track[s][1], Store_kinetic_par[s], kinetic_par[s], kinetic_par_error[s]);
+void writeOldestTrackLine(FILE* fp, int s, const FTBlockValues& v) {
+    std::fprintf(fp, "Oldest trk = %f %f %f %lg %lg\n", Depth[s], v.oldest, v.obsAge,
+                 MeanFTOldestTrackMean[0][s], MeanFTOldestTrackMean[1][s]);
+}
+
+void writeFissionTrackLines(FILE* fp, int s, const FTBlockValues& v) {
+    const double observedMTL = Projected[s] == 1 ? -v.obsMTL : v.obsMTL;
+    std::fprintf(fp, "%f %f %f %f %f %f %f %f %f %f %f %lf %lf %lf\n", Depth[s], v.predAge, v.obsAge,
+                 v.obsAgeError, v.predMTL, observedMTL, v.obsMTLError, v.predSD, v.obsSD, v.oldest,
+                 v.oldestLength, Store_kinetic_par[s], v.kinetic, kinetic_par_error[s]);
     std::fprintf(fp, "%lf %lf %lf %lf %lf %lf %d\n", MeanFTAPred[0][s], MeanFTAPred[1][s],
                  MeanMTLPred[0][s], MeanMTLPred[1][s], MeanKinPred[0][s], MeanKinPred[1][s],
                  IGNORE_ALL[s]);
 }
 
+// The set's stratigraphic flag, its box, and the path it was evaluated on.
+void writePathLines(FILE* fp, int s) {
+    const int strat = hasStratigraphicStart(s) ? 1 : 0;
+    std::fprintf(fp, "%d\n", strat);
+    if (strat)
+        std::fprintf(fp, "%f %f %f %f\n", time_cen_fixed[s][0], time_err_fixed[s][0],
+                     temp_cen_fixed[s][0], temp_err_fixed[s][0]);
+    const int last = output_tto[0][s] != nullptr ? output_ntime[s] : -1;
+    std::fprintf(fp, "%d\n", last);
+    for (int k = 0; k <= last; ++k) {
+        if (ndata_sets > 1)
+            std::fprintf(fp, "%f %f %f\n", output_tto[0][s][k], output_tto[1][s][k], output_tto[2][s][k]);
+        else
+            std::fprintf(fp, "%f %f\n", output_tto[0][s][k], output_tto[1][s][k]);
+    }
+}
+
+// Copies analysis a's block of the running-age log, without its closing "&".
+void copyRunningBlock(FILE* fp, int a) {
+    if (s_runningEnd[a] <= s_runningStart[a]) return;
+    char path[PATHBUF + 32];
+    runningLogPath(path, sizeof path);
+    FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) return;
+    if (std::fseek(in, s_runningStart[a], SEEK_SET) == 0) {
+        char line[1024];
+        while (std::ftell(in) < s_runningEnd[a] && std::fgets(line, sizeof line, in) != nullptr) {
+            if (std::strcmp(line, "&\n") == 0 || std::strcmp(line, "&") == 0) break;
+            std::fputs(line, fp);
+        }
+    }
+    std::fclose(in);
+}
+
+void writeHeAnalysisLine(FILE* fp, int s, int a) {
+    const double U = MHe_obs[a][kHeU][s], Th = MHe_obs[a][kHeTh][s], Sm = MHe_obs[a][kHeSm][s];
+    const double radius = MHe_obs[a][kHeRadius][s];
+    const double ft = SphereEjectionFactor(radius * 1.0e-6, MHe_eject[a][s]);
+    const double observed = MHe_obs[a][kHeAge][s];
+    const double closure = (HeClosureTime[s] != nullptr && a <= MNHe[s]) ? HeClosureTime[s][a] : 0.0;
+    std::fprintf(fp, "HeR = %f Pred Age = %f Obs Age = %f Error = %f ", radius, MHe_age[a][s], observed,
+                 MHe_obs[a][kHeError][s]);
+    // The sampled value stands where the error scaling stands in other runs.
+    if (Ebvary)
+        std::fprintf(fp, "Eb = %f ", MHeVaryeU_P[s][a]);
+    else if (eUvary)
+        std::fprintf(fp, "eU Scaling = %f ", MHeVaryeU_P[s][a]);
+    else
+        std::fprintf(fp, "Error Scaling = %f ", MHealpha[a][s]);
+    std::fprintf(fp, "HeClosureTime %f %d eU = %lg Ft = %lg CorrAge = %lg U = %f Th = %f Sm = %f \n", closure,
+                 HeMineral[a][s], heEU(s, a), ft, ft > 0.0 ? observed / ft : observed, U, Th, Sm);
+    std::fprintf(fp, "%f %f %f %f %d\n", MeanHeAObs[a][0][s], MeanHeAObs[a][1][s], MeanHeAPred[a][0][s],
+                 MeanHeAPred[a][1][s], heAnalysisIgnored(s, a));
+}
+
+// Node count of analysis a's final profile (0 when the grain model did not
+// complete it); the slot that carried it is set back to the centre radius.
+int takeProfileNodes(int a) {
+    const int nodes = profileNodes(a);
+    if (nodes > 0) Rhe[a][0] = 0.0f;
+    return nodes;
+}
+
+void writeAgeProfileBlock(FILE* fp, int s, int a, int nodes) {
+    if (!HaveProfile[s]) return;
+    const int points = profilePoints(s);
+    std::fprintf(fp, "AGEPROFILE\n%d %d\n", points, M_IsZoned[s]);
+    for (int k = 0; k < points; ++k)
+        std::fprintf(fp, "%lf\t%lf\t%lf\t%lf\t%lf\t%lf\t%lf\n", Rprofile[s][k] * 1.0e6,
+                     profileAgeAt(a, nodes, Rprofile[s][k]), ProfileAgeObs[s][k], ProfileAgeErr[s][k],
+                     UCa[s][k], UCaSTORE[s][k], UCaErr[s][k]);
+}
+
+// Entries of the set's zoning rows on the radial grid (the grid of analysis 0).
+int zoningGridEntries(int s) { return (MNHe43[s] != 0 ? HE_MAX_INTERVALS : 50) + 2; }
+
+double zoningValue(const double* row, int index, int entries) {
+    return (row != nullptr && index >= 0 && index < entries) ? row[index] : 0.0;
+}
+
+void writeHeProfileBlock(FILE* fp, int s, int a, int nodes) {
+    std::fprintf(fp, "HeProfile %d\n", nodes);
+    const bool zoned = a == 0 && M_IsZoned[s] != 0;
+    if (zoned)
+        std::fprintf(fp, "Radius\tNorm. He\tSplaceU\tSplaceTh\tSplaceSm\tHe Age\tU. conc\tTh conc.\tSm conc\tEu\n");
+    else
+        std::fprintf(fp, "Radius\tNorm. He\tSplaceU\tSplaceTh\tSplaceSm\tHe Age\n");
+    if (nodes < 1) return;
+    if (Hehe[a][0] == 0.0f) Hehe[a][0] = 1.0e-10f;
+    const double centre = Hehe[a][0];
+    const double rim = Rhe[a][nodes - 1];
+    const int entries = zoningGridEntries(s);
+    // alpha_eject reads the grain's squared radius from the grain model's
+    // global, which the last modelled analysis left; this analysis' own here.
+    const double grainRadiusSq = rmaxsq;
+    rmaxsq = rim * rim;
+    for (int j = 0; j < nodes; ++j) {
+        const double r = Rhe[a][j];
+        if (zoned) {
+            const double U = zoningValue(M_USpatial[s], j, entries);
+            const double Th = zoningValue(M_ThSpatial[s], j, entries);
+            std::fprintf(fp, "%f\t%f\t%lf\t%lf\t%lf\t%lf\t%lf\t%lf\t%lf\t%lf\n", r * 1.0e6, Hehe[a][j] / centre,
+                         zoningValue(SplaceU[s], j + 1, entries), zoningValue(SplaceTh[s], j + 1, entries),
+                         zoningValue(SplaceSm[s], j + 1, entries), HeProfile_age[a][j], U, Th,
+                         zoningValue(M_SmSpatial[s], j, entries), U + 0.235 * Th);
+        } else {
+            const double retained =
+                MHe_eject[a][s] > 1.0e-12f && j > 0 ? alpha_eject(r, rim, MHe_eject[a][s]) : 1.0;
+            std::fprintf(fp, "%f\t%f\t%f\t%f\t%f\t%lf\n", r * 1.0e6, Hehe[a][j] / centre, retained, 0.0, 0.0,
+                         HeProfile_age[a][j]);
+        }
+    }
+    rmaxsq = grainRadiusSq;
+}
+
+// He count line and, when `analyses`, every analysis with its notes, its
+// sampled line and (without composition groups) its profile blocks.
+void writeHeliumLines(FILE* fp, int s, bool analyses, bool profiles) {
+    const int n = analyses && setHasHelium(s) ? heAnalysisCount(s) : 0;
+    // A set without step-heating data has no misfit of its own (the array
+    // may still hold a value from an earlier run's sample).
+    std::fprintf(fp, "He = %d %lg\n", n, setHasStepHeating(s) ? He43Misfit[s] : 0.0);
+    for (int a = 0; a < n; ++a) {
+        copyRunningBlock(fp, a);
+        writeHeAnalysisLine(fp, s, a);
+        if (!profiles) continue;
+        const int nodes = takeProfileNodes(a);
+        writeAgeProfileBlock(fp, s, a, nodes);
+        writeHeProfileBlock(fp, s, a, nodes);
+    }
+}
+
+// One part of a sample's block: the whole sample, or one composition group.
+// The vitrinite line and the He analyses go with the first part only, so
+// that no reader counts them twice.
+void writeDataPart(FILE* fp, int s, const FTBlockValues& v, bool first, bool profiles) {
+    if (first && setHasVitrinite(s)) WriteVitriniteSummaryLine(fp, s, MeanVRPred[0][s], MeanVRPred[1][s]);
+    writeOldestTrackLine(fp, s, v);
+    writeFissionTrackLines(fp, s, v);
+    writeHeliumLines(fp, s, first, profiles);
+    writeLengthTable(fp, s, v);
+}
+
+int compositionGroups(int s) {
+    const int n = NCompBins[s];
+    return n < 0 ? 0 : (n > MAXCOMPBINS ? MAXCOMPBINS : n);
+}
+
+void countGroupMembers(int s, int g, int* grains, int* lengths) {
+    *grains = *lengths = 0;
+    for (int i = 0; i < grainCount(s); ++i)
+        if (inBin(MGrainComp[s][i], CompBinL[s][g], CompBinU[s][g])) ++*grains;
+    for (int i = 0; i < lengthCount(s); ++i)
+        if (inBin(MLengthComp[s][i], CompBinL[s][g], CompBinU[s][g])) ++*lengths;
+}
+
+// Each group's part, then "MultiTotal" and the sample's totals (data line,
+// sampled line, length table; no oldest-track line, which readers count per group).
+void writeCompositionGroups(FILE* fp, int s) {
+    const int groups = compositionGroups(s);
+    for (int g = 0; g < groups; ++g) {
+        int grains = 0, lengths = 0;
+        countGroupMembers(s, g, &grains, &lengths);
+        std::fprintf(fp, "MultiComp %d %d %f %f %f Nc= %d %d Nl= %d %d\n", g + 1, groups, CompBinL[s][g],
+                     CompBinU[s][g], 0.5 * (CompBinL[s][g] + CompBinU[s][g]), grains, grainCount(s), lengths,
+                     lengthCount(s));
+        FTBlockValues v;
+        if (!groupValues(s, g, &v)) v = wholeSetValues(s);
+        writeDataPart(fp, s, v, g == 0, false);
+    }
+    std::fprintf(fp, "MultiTotal\n");
+    const FTBlockValues total = wholeSetValues(s);
+    writeFissionTrackLines(fp, s, total);
+    writeLengthTable(fp, s, total);
+}
+
+void write43HeBlock(FILE* fp, int s) {
+    if (!setHasStepHeating(s) || He43ti[s] == nullptr || He43tem[s] == nullptr || FHe3total[s] == nullptr ||
+        He3[s] == nullptr || He43[s] == nullptr || He43err[s] == nullptr || He3diff[s] == nullptr)
+        return;
+    const int n = MNHensteps[s];
+    std::fprintf(fp, "43He\n%d %lg %lf\n", n, He43Misfit[s], static_cast<double>(MHe43alpha[s]));
+    std::fprintf(fp, "i\tTemp\tTime\tFcalc\tFobs\tRcalc\tRobs\tRerror\tDiffusivity\n");
+    for (int k = 1; k <= n; ++k)
+        std::fprintf(fp, "%d\t%5.2lf\t%6.3lf\t%6.4lf\t%6.4lf\t%6.4lf\t%6.4lf\t%6.4lf\t%lg\n", k,
+                     He43tem[s][k] - 273.15, He43ti[s][k] / 3600.0, FHe3total[s][k], He3[s][k],
+                     RHe43total[s][k], He43[s][k], He43err[s][k], He3diff[s][k]);
+}
+
+void writeZoningBlock(FILE* fp, int s) {
+    if (M_IsZoned[s] == 0 || Z_R_zoned[s] == nullptr || Z_USpatial[s] == nullptr ||
+        Z_ThSpatial[s] == nullptr || Z_SmSpatial[s] == nullptr)
+        return;
+    int zones = M_IsZoned[s] < 0 ? -M_IsZoned[s] : M_IsZoned[s];
+    if (zones > MAXZONES) zones = MAXZONES;
+    std::fprintf(fp, "Zoning %d\n", M_IsZoned[s] < 0 ? -zones : zones);
+    for (int k = 0; k < zones; ++k)
+        std::fprintf(fp, "%6.2lf\t%6.2lf\t%6.2lf\t%6.2lf\t%6.2lf\n", Z_R_zoned[s][k] * 1.0e6, Z_USpatial[s][k],
+                     Z_ThSpatial[s][k], Z_SmSpatial[s][k], Z_USpatial[s][k] + 0.235 * Z_ThSpatial[s][k]);
+    std::fprintf(fp, "Crystal Averages U =\t%7.2lf\tTh =\t%7.2lf\tSm =\t%2.2lf\n", Usum[s], Thsum[s], Smsum[s]);
+}
+
 void writeSetBlock(FILE* fp, int s, double scale, double setLL) {
     std::fprintf(fp, "\n\nSample ID %d Elevation %f scale = %f LL = %f %f\n", s, Depth[s], scale,
                  store_best_LL, setLL);
-    writeFissionTrackLines(fp, s);
-    std::fprintf(fp, "He = %d %lg\n", MNHe[s], 0.0);
-    writeLengthTable(fp, s);
+    writePathLines(fp, s);
+    if (compositionGroups(s) > 0)
+        writeCompositionGroups(fp, s);
+    else
+        writeDataPart(fp, s, wholeSetValues(s), true, true);
+    write43HeBlock(fp, s);
+    writeZoningBlock(fp, s);
+    WriteArgonSummaryBlock(fp, s);
+    WriteLuminescenceSummary(fp, s);
 }
 
 // ---- Synthetic data -------------------------------------------------------------------
@@ -378,11 +845,35 @@ void writeSyntheticFiles(int lower, int upper) {
     }
 }
 
+// In the synthetic-data mode the grain model writes the step-heated grain's
+// predicted 4He/3He release as a ready-made companion block; it goes to a
+// file of the set's own beside its synthetic fission-track sample.
+FILE* openSyntheticStepHeating(int s) {
+    if (!writesSyntheticData() || !setHasHelium(s) || !setHasStepHeating(s)) return nullptr;
+    char path[PATHBUF + 64];
+    std::snprintf(path, sizeof path, "%sSyntheticHe43_%d.txt", myfoo != nullptr ? myfoo : "", s);
+    FILE* fp = std::fopen(path, "w");
+    if (fp == nullptr) std::printf("Cannot open file %s \n", path);
+    return fp;
+}
+
+double scoreHeliumWithSyntheticBlock(int s, const double* t, const double* T, int n, int IKK) {
+    FILE* block = openSyntheticStepHeating(s);
+    if (block == nullptr) return ScoreHeliumSet(s, t, T, n, IKK);
+    FILE* const previous = He43SyntheticStream;
+    He43SyntheticStream = block;
+    const double ll = ScoreHeliumSet(s, t, T, n, IKK);
+    He43SyntheticStream = previous;
+    std::fclose(block);
+    return ll;
+}
+
 // ---- One set ----------------------------------------------------------------------------
 double scoreSet(int s, int IKK, int Niter, double* scaleOut) {
     const double scale = SetElevationScale(s);
     *scaleOut = scale;
     const int n = buildSetPath(s, scale);
+    s_pathPoints = n;
     if (n < 2) {
         clearSetPredictions(s);
         return TRACK_IMPOSSIBLE_LL;
@@ -393,7 +884,7 @@ double scoreSet(int s, int IKK, int Niter, double* scaleOut) {
         if (s == nzr1) storeReferencePath(Tt_Bottom, &NTt_Bottom, n);
     }
     double ll = ScoreFissionTrackSet(s, s_pathTime, s_pathTemp, n, IKK);
-    ll += ScoreHeliumSet(s, s_pathTime, s_pathTemp, n, IKK, Niter);
+    ll += scoreHeliumWithSyntheticBlock(s, s_pathTime, s_pathTemp, n, IKK);
     ll += ScoreVitriniteSet(s, s_pathTime, s_pathTemp, n, IKK);
     ll += ScoreLuminescenceSet(s, s_pathTime, s_pathTemp, n, Niter);
     ll += ScoreArgonSet(s, s_pathTime, s_pathTemp, n, Niter, IKK);
@@ -403,6 +894,15 @@ double scoreSet(int s, int IKK, int Niter, double* scaleOut) {
 bool setIsScored(int s, int IKK) {
     if (IGNORE_ALL[s]) return IKK == 1;  // ignored sets are only predicted for output
     return true;
+}
+
+// An output evaluation starts the He model's running-age log afresh, so that
+// the blocks it copies into the run summary are this evaluation's own.
+void startRunningLog() {
+    if (!SingleModel && !ForwardRun) return;
+    char path[PATHBUF + 32];
+    runningLogPath(path, sizeof path);
+    std::remove(path);
 }
 
 void resetDetritalCounters(int ndata_lower, int Niter) {
@@ -436,6 +936,13 @@ double ApplyHistoryPenalties(double ll, int reheatPenalty, int rateBroken) {
     if (reheatPenalty) ll = scaleDown(ll);
     if (rateBroken) ll = scaleDown(ll) - 1.0e30;
     return ll;
+}
+
+double SphereEjectionFactor(double radius, double stopping) {
+    if (!(stopping > 1.0e-12) || !(radius > 0.0)) return 1.0;
+    if (stopping >= 2.0 * radius) return 0.0;
+    const double x = stopping / radius;
+    return 1.0 - 0.75 * x + x * x * x / 16.0;
 }
 
 double SetElevationScale(int s) {
@@ -739,6 +1246,7 @@ void tracks(double* lik, int IKK, int ndata_lower, int ndata_upper, int Niter) {
         return;
     }
     if (IKK == 1) SingleModel = 1;
+    startRunningLog();
 
     const int reheats = PathReheats(rtemp, ntime);
     if (reheats && NoReheat) iNoReheat = 1;

@@ -1,8 +1,10 @@
 #pragma once
 // The forward-model driver: scores the working thermal history (rtime,
-// rtemp, offset, points 0..ntime) against the data sets of a run, fills the
-// proposal's prediction arrays and, in output mode, writes each set's block
-// of the run summary. Also the fission-track pieces that other parts share:
+// rtemp, offset, points 0..ntime) against the data sets of a run (fission
+// tracks, (U-Th-Sm)/He analyses with their measured profile and 4He/3He
+// release, vitrinite reflectance, luminescence, multi-domain step heating),
+// fills the proposal's prediction arrays and, in output mode, writes each
+// set's block of the run summary. Also the fission-track pieces that other parts share:
 // c-axis projection, the central age of a set of grains, the count and
 // length log-likelihoods and the synthetic fission-track data.
 
@@ -46,6 +48,32 @@ extern double Store_kinetic_par[MAXSETS];
 extern double MeanFTAPred[2][MAXSETS];
 extern double MeanMTLPred[2][MAXSETS];
 extern double MeanKinPred[2][MAXSETS];
+extern double MeanFTOldestTrackMean[2][MAXSETS];  // age of the oldest track
+extern double MeanVRPred[2][MAXSETS];             // vitrinite reflectance
+extern double MeanHeAObs[MAXHE][2][MAXSETS];      // resampled observed He age [a][row][s]
+extern double MeanHeAPred[MAXHE][2][MAXSETS];     // predicted He age [a][row][s]
+
+// ---- Per-analysis and per-set values the run state does not carry yet --------
+// (defined here until their owners take them over; see the driver's notes)
+// Full-crystal length slot of each He analysis, read and written by the
+// broken-crystal routines through get_he.
+extern float MHe_L0[MAXHE][MAXSETS];
+// Measured intra-grain profile, per point (the profile reader fills them; the
+// AGEPROFILE block prints them): observed age and its error (Ma), the
+// concentration as read and its error.
+extern double ProfileAgeObs[MAXSETS][MAXPROFILE];
+extern double ProfileAgeErr[MAXSETS][MAXPROFILE];
+extern double UCaSTORE[MAXSETS][MAXPROFILE];
+extern double UCaErr[MAXSETS][MAXPROFILE];
+// 1 while a drawn history is run forward from the drawing window (set by the
+// application shell): the driver then keeps the He model's running-age log.
+extern int ForwardRun;
+
+// Grain model constants the driver hands to the He damage models (Flowers et
+// al. 2009: the most resistant apatite of the Ketcham et al. 2007 annealing
+// model and its companion exponent 1.04 - rmr0).
+constexpr double HE_DAMAGE_RMR0 = 0.83;
+constexpr double HE_DAMAGE_KAPPA = 1.04 - HE_DAMAGE_RMR0;
 
 // ---- Paths evaluated per set ----------------------------------------------------
 extern int output_ntime[MAXSETS];         // last stored point index (at most 49)
@@ -87,6 +115,11 @@ int PathBreaksRate(const double* time, const double* temperature, int last, doub
 // and a rate breach each multiply a negative value by 1000 and divide a
 // positive one by 1000; a rate breach then subtracts 1e30.
 double ApplyHistoryPenalties(double ll, int reheatPenalty, int rateBroken);
+
+// Alpha-ejection factor Ft of a sphere of radius `radius` with stopping
+// distance `stopping` (same unit; Farley, Wolf & Silver 1996); 1 without
+// ejection, 0 when the stopping distance reaches the diameter.
+double SphereEjectionFactor(double radius, double stopping);
 
 // Elevation scale of set s: 0 for the upper reference sample nzr2, 1 for the
 // lower one nzr1, linear in elevation between; 0 with one set.

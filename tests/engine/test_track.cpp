@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Argon.h"
+#include "BurnhamEasyRo.h"
+#include "hediff.h"
+#include "hediff_models.h"
+#include "hediff_profile.h"
+#include "hediff_stepheat.h"
+#include "osl.h"
 #include "set_up_fix.h"
 #include "special_functions.h"
 #include "track.h"
@@ -70,6 +77,9 @@ protected:
             IGNORE_ALL[s] = DummySample[s] = NOTRACKS[s] = Detrital[s] = 0;
             NCompBins[s] = lengthredperturb[s] = IGNORE_PREDEP[s] = 0;
             MN_crystal[s] = MN_obstrack[s] = MNHe[s] = 0;
+            // Other suites leave other data kinds in the sets: none here.
+            MNHe43[s] = MNHensteps[s] = M_IsZoned[s] = HaveProfile[s] = 0;
+            NVR[s] = MNVR_E[s] = MVRconstrain[s] = NumberOSL[s] = MNAr[s] = 0;
             MFTalpha[s] = 1.0f;
             Store_kinetic_par[s] = 0.0;
             Depth[s] = 0.0f;
@@ -386,75 +396,14 @@ TEST_F(TrackDriver, PenaltiesThroughTheDriver) {
 
 // ---- Output block --------------------------------------------------------------------------
 
-TEST_F(TrackDriver, OutputBlockLayout) {
-    TrackSummaryStream = std::tmpfile();
-    ASSERT_NE(TrackSummaryStream, nullptr);
-    const double lik = score(1);
-    EXPECT_EQ(SingleModel, 0);
-    std::rewind(TrackSummaryStream);
-    std::vector<std::string> lines;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, TrackSummaryStream)) {
-        std::string line(buf);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        lines.push_back(line);
-    }
-    std::fclose(TrackSummaryStream);
-    TrackSummaryStream = nullptr;
-
-    ASSERT_GE(lines.size(), 2u + 1 + 1 + 1 + 1 + 20 + 2 + 200);
-    EXPECT_EQ(lines[0], "");
-    EXPECT_EQ(lines[1], "");
-    const std::vector<std::string> head = splitOnBlank(lines[2]);
-    ASSERT_EQ(head.size(), 12u);
-    EXPECT_EQ(head[0], "Sample");
-    EXPECT_EQ(head[2], "0");
-    EXPECT_NEAR(std::atof(head[11].c_str()), lik, 1e-3);
-    EXPECT_EQ(lines[3].rfind("Oldest trk = ", 0), 0u);
-    const std::vector<std::string> ft = splitOnBlank(lines[4]);
-    ASSERT_EQ(ft.size(), 14u);
-    EXPECT_NEAR(std::atof(ft[1].c_str()), MeanFTAPred_P[0], 1e-5);
-    EXPECT_NEAR(std::atof(ft[5].c_str()), 13.0, 1e-6);
-    EXPECT_EQ(splitOnBlank(lines[5]).size(), 7u);
-    EXPECT_EQ(lines[6], "He = 0 0");
-    int counted = 0;
-    for (int i = 0; i < 20; ++i) {
-        const std::vector<std::string> w = splitOnBlank(lines[7 + i]);
-        ASSERT_EQ(w.size(), 3u);
-        EXPECT_EQ(std::atoi(w[0].c_str()), i + 1);
-        counted += std::atoi(w[2].c_str());
-    }
-    EXPECT_EQ(counted, 100);
-    double sum = 0.0;
-    for (int b = 1; b <= 200; ++b) {
-        const std::vector<std::string> w = splitOnBlank(lines[28 + b]);
-        ASSERT_EQ(w.size(), 5u);
-        EXPECT_NEAR(std::atof(w[1].c_str()), 0.1 * b, 1e-9);
-        sum += std::atof(w[2].c_str());
-    }
-    EXPECT_NEAR(sum, 1.0, 1e-3);
-}
-
-TEST_F(TrackDriver, ProjectedObservedLengthIsWrittenNegated) {
-    Projected[0] = 1;
-    TrackSummaryStream = std::tmpfile();
-    score(1);
-    std::rewind(TrackSummaryStream);
-    char buf[4096];
-    for (int i = 0; i < 5; ++i) ASSERT_NE(std::fgets(buf, sizeof buf, TrackSummaryStream), nullptr);
-    std::fclose(TrackSummaryStream);
-    TrackSummaryStream = nullptr;
-    EXPECT_LT(std::atof(splitOnBlank(buf)[5].c_str()), 0.0);
-}
-
-// ---- Synthetic data ----------------------------------------------------------------------
-
-class TrackSynthetic : public TrackDriver {
+// A driver run state in its own working directory (the running-age log, the
+// luminescence log and the synthetic files go there).
+class TrackInDirectory : public TrackDriver {
 protected:
     void SetUp() override {
         TrackDriver::SetUp();
         savedPrefix = myfoo;
-        std::snprintf(dir, sizeof dir, "/tmp/track_synXXXXXX");
+        std::snprintf(dir, sizeof dir, "/tmp/track_dirXXXXXX");
         ASSERT_NE(mkdtemp(dir), nullptr);
         std::snprintf(prefix, sizeof prefix, "%s/", dir);
         myfoo = prefix;
@@ -475,6 +424,740 @@ protected:
     char dir[64];
     char prefix[80];
 };
+
+std::vector<std::string> splitOnTab(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : line) {
+        if (c == '\t') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+// Walks a run-summary block line by line the way its readers do, failing the
+// test where a line does not have the layout they expect.
+class BlockReader {
+public:
+    explicit BlockReader(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    bool atEnd() const { return i_ >= lines_.size(); }
+    const std::string& peek() const { return lines_.at(i_); }
+    std::string next() {
+        if (atEnd()) {
+            ADD_FAILURE() << "the block ends early";
+            return "";
+        }
+        return lines_[i_++];
+    }
+    std::vector<std::string> words(size_t expected) {
+        const std::string line = next();
+        std::vector<std::string> w = splitOnBlank(line);
+        EXPECT_EQ(w.size(), expected) << "line " << i_ << ": \"" << line << "\"";
+        return w;
+    }
+    std::vector<std::string> fields(size_t expected) {
+        const std::string line = next();
+        std::vector<std::string> f = splitOnTab(line);
+        EXPECT_EQ(f.size(), expected) << "line " << i_ << ": \"" << line << "\"";
+        return f;
+    }
+    void exact(const std::string& text) { EXPECT_EQ(next(), text) << "line " << i_; }
+    bool startsWith(const std::string& prefix) const {
+        return !atEnd() && lines_[i_].rfind(prefix, 0) == 0;
+    }
+
+    // The two empty lines and the sample line; returns its words.
+    std::vector<std::string> header() {
+        exact("");
+        exact("");
+        std::vector<std::string> w = words(12);
+        EXPECT_EQ(w[0], "Sample");
+        return w;
+    }
+    // Stratigraphic flag, box, point count and points; returns the flag.
+    int path(size_t wordsPerPoint) {
+        const int flag = std::atoi(next().c_str());
+        if (flag == 1) box = words(4);
+        const int last = std::atoi(next().c_str());
+        EXPECT_GE(last, 1);
+        for (int k = 0; k <= last; ++k) words(wordsPerPoint);
+        return flag;
+    }
+    // Observed and predicted length table; returns the observed count.
+    int lengthTable() {
+        int counted = 0;
+        for (int b = 1; b <= 20; ++b) {
+            const std::vector<std::string> w = words(3);
+            EXPECT_EQ(std::atoi(w[0].c_str()), b);
+            counted += static_cast<int>(std::atof(w[2].c_str()));
+        }
+        exact("");
+        exact("");
+        double sum = 0.0;
+        for (int b = 1; b <= 200; ++b) {
+            const std::vector<std::string> w = words(5);
+            EXPECT_EQ(std::atoi(w[0].c_str()), b);
+            EXPECT_NEAR(std::atof(w[1].c_str()), 0.1 * b, 1e-9);
+            sum += std::atof(w[2].c_str());
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-3);
+        return counted;
+    }
+    std::vector<std::string> box;
+
+private:
+    std::vector<std::string> lines_;
+    size_t i_ = 0;
+};
+
+std::vector<std::string> readLines(FILE* fp) {
+    std::vector<std::string> lines;
+    std::rewind(fp);
+    char buf[8192];
+    while (std::fgets(buf, sizeof buf, fp)) {
+        std::string line(buf);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Points set 0's 4He/3He step rows (entries 0..3) at test values for one
+// test and puts the run state's own rows back afterwards.
+class StepRows {
+public:
+    StepRows() {
+        // duration (s), temperature (K), cumulative fractions, measured ratio
+        // 1 +/- 0.1, diffusivity (m2/s), modelled and measured 3He and its error.
+        const double values[kRows][4] = {
+            {0.0, 3600.0, 3600.0, 3600.0}, {0.0, 573.15, 623.15, 673.15}, {0.0, 0.1, 0.3, 0.6},
+            {0.0, 0.1, 0.3, 0.6},          {0.0, 1.0, 1.0, 1.0},          {0.0, 0.1, 0.1, 0.1},
+            {0.0, 1e-15, 1e-15, 1e-15},    {0.0, 0.1, 0.2, 0.3},          {0.0, 0.1, 0.2, 0.3},
+            {0.0, 0.01, 0.01, 0.01}};
+        for (int k = 0; k < kRows; ++k) {
+            rows_[k] = std::vector<double>(values[k], values[k] + 4);
+            saved_[k] = *target(k);
+            *target(k) = rows_[k].data();
+        }
+        savedUse_ = He43use[0];
+        He43use[0] = use_;
+        MNHensteps[0] = 3;
+        MHe43alpha[0] = 1.0f;
+        He43R1[0] = 60.0;
+        He43ErrorScaling[0] = 1.0;
+        He3SumF[0] = 1.0;
+    }
+    ~StepRows() {
+        for (int k = 0; k < kRows; ++k) *target(k) = saved_[k];
+        He43use[0] = savedUse_;
+        MNHensteps[0] = 0;
+    }
+    const std::vector<double>& row(int k) const { return rows_[k]; }
+    static constexpr int kTime = 0, kTemp = 1;
+
+private:
+    static constexpr int kRows = 10;
+    static double** target(int k) {
+        double** rows[kRows] = {&He43ti[0], &He43tem[0], &FHe3total[0], &He3[0],      &He43[0],
+                                &He43err[0], &He3diff[0], &del3HeF[0],  &He3atoms[0], &He3atomserr[0]};
+        return rows[k];
+    }
+    std::vector<double> rows_[kRows];
+    double* saved_[kRows] = {};
+    int use_[4] = {0, 1, 1, 1};
+    int* savedUse_ = nullptr;
+};
+
+class TrackSummary : public TrackInDirectory {
+protected:
+    void SetUp() override {
+        TrackInDirectory::SetUp();
+        for (int s = 0; s < 2; ++s) {
+            savedClosure[s] = HeClosureTime[s];
+            HeClosureTime[s] = closure[s];
+            MNHe43[s] = MNHensteps[s] = M_IsZoned[s] = HaveProfile[s] = 0;
+            NVR[s] = MNVR_E[s] = MVRconstrain[s] = 0;
+            NumberOSL[s] = MNAr[s] = 0;
+            He43Misfit[s] = 0.0;
+            MeanFTOldestTrackMean[0][s] = MeanFTOldestTrackMean[1][s] = 0.0;
+        }
+        eUvary = Ebvary = 0;
+    }
+    void TearDown() override {
+        for (int s = 0; s < 2; ++s) {
+            HeClosureTime[s] = savedClosure[s];
+            for (int a = 0; a < MAXHE; ++a) MySampleHe[a][s] = 0;
+            Detrital[s] = 0;
+            MNHe[s] = MNHe43[s] = MNHensteps[s] = M_IsZoned[s] = 0;
+            NVR[s] = MNVR_E[s] = MVRconstrain[s] = 0;
+            NumberOSL[s] = HaveOSL[s] = MNAr[s] = 0;
+        }
+        HaveOSLData = HaveAr = 0;
+        TrackInDirectory::TearDown();
+    }
+
+    // n apatite analyses of set s: spheres of 60, 70, ... um, U 20, Th 30, Sm 50 ppm.
+    static void addHeAnalyses(int s, int n) {
+        MNHe[s] = n;
+        for (int a = 0; a < n; ++a) {
+            for (int f = 0; f < NHEFIELDS; ++f) MHe_obs[a][f][s] = 0.0f;
+            MHe_obs[a][1][s] = 20.0f;
+            MHe_obs[a][2][s] = 30.0f;
+            MHe_obs[a][11][s] = 50.0f;
+            MHe_obs[a][3][s] = 40.0f + 5.0f * a;
+            MHe_obs[a][4][s] = 2.0f;
+            MHe_obs[a][5][s] = 60.0f + 10.0f * a;
+            HeMineral[a][s] = 0;
+            HeMineralP[a][s] = 2;
+            MRaddam[a][s] = 0;
+            MDo[a][s] = 5.0e-3f;    // Farley (2000) Durango
+            MEa[a][s] = 138000.0f;
+            MHe_eject[a][s] = 20.0e-6f;
+            MHealpha[a][s] = 1.0f;
+            MySampleHe[a][s] = 0;
+            BrokenCrystal[s][a] = 0;
+        }
+    }
+
+    // Three parallel reactions of the Easy%Ro kind.
+    static void addVitrinite(int s, int constrain) {
+        NVR[s] = 1;
+        MNVR_E[s] = 3;
+        const double E[] = {200.0, 220.0, 240.0};
+        for (int k = 0; k < 3; ++k) {
+            MVREa[k][s] = E[k];
+            MVRA[k][s] = 1.0e13 * 3.15576e13;
+            MVRF[k][s] = 0.3;
+        }
+        MVRa[s] = -1.6f;
+        MVRb[s] = 3.7f;
+        MVR[s] = 0.6f;
+        MVRErr[s] = 0.05f;
+        MVRalpha[s] = 1.0f;
+        MVRconstrain[s] = constrain;
+    }
+
+    std::vector<std::string> summaryLines(double* lik = nullptr) {
+        TrackSummaryStream = std::tmpfile();
+        EXPECT_NE(TrackSummaryStream, nullptr);
+        const double l = score(1);
+        if (lik != nullptr) *lik = l;
+        std::vector<std::string> lines = readLines(TrackSummaryStream);
+        std::fclose(TrackSummaryStream);
+        TrackSummaryStream = nullptr;
+        return lines;
+    }
+
+    float closure[2][MAXHE + 1] = {};
+    float* savedClosure[2] = {};
+};
+
+TEST_F(TrackSummary, SampleBlockFollowsTheReadersLayout) {
+    addHeAnalyses(0, 2);
+    addVitrinite(0, 1);
+    MeanFTOldestTrackMean[0][0] = 77.5;
+    MeanFTOldestTrackMean[1][0] = 3.25;
+    He43Misfit[0] = -7.0;  // left by an earlier sample with step-heating data
+    double lik = 0.0;
+    BlockReader r(summaryLines(&lik));
+    EXPECT_EQ(SingleModel, 0);
+
+    const std::vector<std::string> head = r.header();
+    EXPECT_EQ(head[2], "0");
+    EXPECT_NEAR(std::atof(head[10].c_str()), lik, 1e-3);
+    EXPECT_NEAR(std::atof(head[11].c_str()), lik, 1e-3);
+    EXPECT_EQ(r.path(2), 0) << "one sample: time and temperature per point, no constraint";
+
+    const std::vector<std::string> vr = r.words(12);
+    EXPECT_EQ(vr[0], "VR");
+    EXPECT_EQ(vr[9], "1");
+    EXPECT_NEAR(std::atof(vr[2].c_str()), MeanVR_P[0], 1e-3);
+    const std::vector<std::string> oldest = r.words(8);
+    EXPECT_EQ(oldest[0] + " " + oldest[1], "Oldest trk");
+    EXPECT_DOUBLE_EQ(std::atof(oldest[6].c_str()), 77.5);
+    EXPECT_DOUBLE_EQ(std::atof(oldest[7].c_str()), 3.25);
+    const std::vector<std::string> ft = r.words(14);
+    EXPECT_NEAR(std::atof(ft[1].c_str()), MeanFTAPred_P[0], 1e-5);
+    EXPECT_NEAR(std::atof(ft[5].c_str()), 13.0, 1e-6);
+    EXPECT_NEAR(std::atof(ft[9].c_str()), MeanFTOldestTrack[0], 1e-5);
+    r.words(7);
+    r.exact("He = 2 0");  // no step-heating data, no step-heating misfit
+    for (int a = 0; a < 2; ++a) {
+        int notes = 0;
+        while (r.startsWith("RunningAge")) {
+            r.next();
+            ++notes;
+        }
+        EXPECT_GT(notes, 0) << "analysis " << a << ": its running ages stand before its line";
+        const std::vector<std::string> he = r.words(40);
+        EXPECT_EQ(he[0], "HeR");
+        EXPECT_NEAR(std::atof(he[2].c_str()), 60.0 + 10.0 * a, 1e-6);
+        EXPECT_NEAR(std::atof(he[6].c_str()), MHe_age[a][0], 1e-5);
+        EXPECT_NEAR(std::atof(he[10].c_str()), 40.0 + 5.0 * a, 1e-5);
+        EXPECT_EQ(he[14], "Error");
+        EXPECT_EQ(he[18], "HeClosureTime");
+        EXPECT_NEAR(std::atof(he[19].c_str()), HeClosureTime[0][a], 1e-5);
+        EXPECT_EQ(he[20], "0") << "apatite";
+        EXPECT_NEAR(std::atof(he[23].c_str()), 20.0 + 0.235 * 30.0, 1e-6);
+        EXPECT_NEAR(std::atof(he[26].c_str()), SphereEjectionFactor(60.0 + 10.0 * a, 20.0), 1e-6);
+        r.words(5);
+        const std::vector<std::string> profile = r.words(2);
+        EXPECT_EQ(profile[0], "HeProfile");
+        const int nodes = std::atoi(profile[1].c_str());
+        EXPECT_EQ(nodes, 51);
+        EXPECT_EQ(splitOnTab(r.next()).size(), 6u) << "header";
+        for (int j = 0; j < nodes; ++j) {
+            const std::vector<std::string> row = r.fields(6);
+            if (j == 0) {
+                EXPECT_DOUBLE_EQ(std::atof(row[1].c_str()), 1.0) << "normalised by the centre";
+            }
+            // The retained fraction of the analysis' own grain (not the last one modelled).
+            const double retained = std::atof(row[2].c_str());
+            EXPECT_GE(retained, 0.0);
+            EXPECT_LE(retained, 1.0) << "analysis " << a << " node " << j;
+        }
+    }
+    EXPECT_EQ(r.lengthTable(), 100);
+    EXPECT_TRUE(r.atEnd()) << r.peek();
+}
+
+// The block up to the He count line of a one-sample run without vitrinite.
+void skipToHelium(BlockReader* r) {
+    r->header();
+    r->path(2);
+    r->words(8);
+    r->words(14);
+    r->words(7);
+}
+
+void skipRunningAges(BlockReader* r) {
+    while (r->startsWith("RunningAge")) r->next();
+}
+
+TEST_F(TrackSummary, SampledHeParametersTakeTheErrorScalingsPlace) {
+    addHeAnalyses(0, 1);
+    MHeVaryeU_P[0][0] = 12.5f;
+    struct Case { int eU, Eb; size_t words; const char* label; int closureWord; };
+    const Case cases[] = {
+        {0, 0, 40, "Error", 19},
+        {1, 0, 40, "eU", 19},
+        {0, 1, 39, "Eb", 18},  // one word fewer before the closure time
+    };
+    for (const Case& c : cases) {
+        eUvary = c.eU;
+        Ebvary = c.Eb;
+        BlockReader r(summaryLines());
+        skipToHelium(&r);
+        r.words(4);
+        skipRunningAges(&r);
+        const std::vector<std::string> he = r.words(c.words);
+        ASSERT_GE(he.size(), 30u);
+        EXPECT_EQ(he[14], c.label);
+        EXPECT_EQ(he[c.closureWord - 1], "HeClosureTime");
+        if (c.eU || c.Eb) {
+            EXPECT_NEAR(std::atof(he[c.closureWord - 2].c_str()), 12.5, 1e-6);
+        }
+    }
+    eUvary = Ebvary = 0;
+    MHeVaryeU_P[0][0] = 0.0f;
+}
+
+TEST_F(TrackSummary, MeasuredProfileGetsItsAgeProfileBlockAfterEachAnalysis) {
+    addHeAnalyses(0, 2);
+    HaveProfile[0] = 1;
+    Nprofile[0] = 3;
+    const double radii[] = {10.0e-6, 30.0e-6, 55.0e-6};
+    const double conc[] = {1.0, 0.8, 0.5};
+    for (int k = 0; k < 3; ++k) {
+        Rprofile[0][k] = radii[k];
+        UCa[0][k] = conc[k];
+        ProfileAgeObs[0][k] = 40.0 - k;
+        ProfileAgeErr[0][k] = 1.5;
+        UCaSTORE[0][k] = 10.0 * conc[k];
+        UCaErr[0][k] = 0.5;
+    }
+    BlockReader r(summaryLines());
+    skipToHelium(&r);
+    r.exact("He = 2 0");
+    for (int a = 0; a < 2; ++a) {
+        skipRunningAges(&r);
+        r.words(40);
+        r.words(5);
+        r.exact("AGEPROFILE");
+        r.exact("3 0");
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<std::string> row = r.fields(7);
+            EXPECT_NEAR(std::atof(row[0].c_str()), radii[k] * 1e6, 1e-6);
+            // The age at the point lies between the ages of the grid nodes around it.
+            const double predicted = std::atof(row[1].c_str());
+            int j = 1;
+            while (Rhe[a][j] < radii[k]) ++j;
+            const double lo = std::fmin(HeProfile_age[a][j - 1], HeProfile_age[a][j]);
+            const double hi = std::fmax(HeProfile_age[a][j - 1], HeProfile_age[a][j]);
+            EXPECT_GE(predicted, lo - 1e-5) << "point " << k;
+            EXPECT_LE(predicted, hi + 1e-5) << "point " << k;
+            EXPECT_GT(predicted, 0.0);
+            EXPECT_DOUBLE_EQ(std::atof(row[2].c_str()), 40.0 - k);
+            EXPECT_DOUBLE_EQ(std::atof(row[5].c_str()), 10.0 * conc[k]);
+        }
+        const int nodes = std::atoi(r.words(2)[1].c_str());
+        for (int j = 0; j <= nodes; ++j) r.next();
+    }
+    r.lengthTable();
+    EXPECT_TRUE(r.atEnd());
+    HaveProfile[0] = Nprofile[0] = 0;
+}
+
+TEST_F(TrackSummary, MeasuredProfileAgesJoinTheScore) {
+    addHeAnalyses(0, 1);
+    HaveProfile[0] = 1;
+    Nprofile[0] = 3;
+    for (int k = 0; k < 3; ++k) {
+        Rprofile[0][k] = (10.0 + 20.0 * k) * 1e-6;
+        UCa[0][k] = 1.0;
+        ProfileAgeObs[0][k] = 30.0 - 2.0 * k;
+        ProfileAgeErr[0][k] = 0.0;  // not weighable: no term
+    }
+    const double withoutProfile = score();
+    for (int k = 0; k < 3; ++k) ProfileAgeErr[0][k] = 1.5;
+    const double withProfile = score();
+    // The predicted ages at the points, as the output block prints them.
+    BlockReader r(summaryLines());
+    skipToHelium(&r);
+    r.next();
+    skipRunningAges(&r);
+    r.words(40);
+    r.words(5);
+    r.exact("AGEPROFILE");
+    r.next();
+    double expected = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double predicted = std::atof(r.fields(7)[1].c_str());
+        expected += He_GLikelihood(static_cast<float>(predicted), 30.0f - 2.0f * k, 1.5f, 2.0f, 1.0f);
+    }
+    EXPECT_NEAR(withProfile - withoutProfile, expected, 1e-4);
+    HaveProfile[0] = Nprofile[0] = 0;
+}
+
+TEST_F(TrackSummary, ProfileSamplesCarryOffsetsAndTheirConstraintBox) {
+    ndata_sets = 2;
+    fillSample(1);
+    Depth[0] = 1000.0f;
+    Depth[1] = 0.0f;
+    nzr2 = 0;
+    nzr1 = 1;
+    ConstrainStratAge = 1;
+    time_fixed[0][0] = 30.0f;
+    temp_fixed[0][0] = 10.0f;
+    time_cen_fixed[0][0] = 30.0f;
+    time_err_fixed[0][0] = 5.0f;
+    temp_cen_fixed[0][0] = 10.0f;
+    temp_err_fixed[0][0] = 4.0f;
+    pre_depn[0][0] = 0.0f;
+    time_fixed[1][0] = 0.0f;
+    BlockReader r(summaryLines());
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(r.header()[2], std::to_string(s));
+        EXPECT_EQ(r.path(3), s == 0 ? 1 : 0) << "time, temperature and offset per point";
+        if (s == 0) {
+            ASSERT_EQ(r.box.size(), 4u);
+            EXPECT_DOUBLE_EQ(std::atof(r.box[0].c_str()), 30.0);
+            EXPECT_DOUBLE_EQ(std::atof(r.box[3].c_str()), 4.0);
+        }
+        r.words(8);
+        r.words(14);
+        r.words(7);
+        r.exact("He = 0 0");
+        r.lengthTable();
+    }
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST_F(TrackSummary, CompositionGroupsEachGetTheirPartAndTotalsFollow) {
+    NCompBins[0] = 2;
+    CompBinL[0][0] = 1.0;
+    CompBinU[0][0] = 2.0;
+    CompBinL[0][1] = 2.5;
+    CompBinU[0][1] = 3.5;
+    for (int i = 0; i < MN_crystal[0]; i += 3) MGrainComp[0][i] = 3.0;
+    for (int i = 0; i < MN_obstrack[0]; i += 4) MLengthComp[0][i] = 3.0;
+    addVitrinite(0, 0);
+    BlockReader r(summaryLines());
+    r.header();
+    r.path(2);
+    int grains = 0, lengths = 0;
+    double ages[2] = {};
+    for (int g = 0; g < 2; ++g) {
+        const std::vector<std::string> multi = r.words(12);
+        EXPECT_EQ(multi[0], "MultiComp");
+        EXPECT_EQ(multi[1], std::to_string(g + 1));
+        EXPECT_EQ(multi[2], "2");
+        grains += std::atoi(multi[7].c_str());
+        lengths += std::atoi(multi[10].c_str());
+        EXPECT_EQ(std::atoi(multi[8].c_str()), MN_crystal[0]);
+        EXPECT_EQ(std::atoi(multi[11].c_str()), 100);
+        if (g == 0) {
+            EXPECT_EQ(r.words(12)[9], "0") << "observed, but not a constraint";
+        }
+        EXPECT_EQ(r.words(8)[0], "Oldest");
+        const std::vector<std::string> ft = r.words(14);
+        ages[g] = std::atof(ft[1].c_str());
+        EXPECT_GT(std::atof(ft[2].c_str()), 0.0) << "the group's own pooled age";
+        r.words(7);
+        r.exact("He = 0 0");
+        EXPECT_EQ(r.lengthTable(), g == 0 ? 75 : 25);
+    }
+    EXPECT_EQ(grains, MN_crystal[0]);
+    EXPECT_EQ(lengths, 100);
+    EXPECT_LT(ages[0], ages[1]) << "the more resistant group keeps older tracks";
+    r.exact("MultiTotal");
+    EXPECT_NEAR(std::atof(r.words(14)[1].c_str()), MeanFTAPred_P[0], 1e-5);
+    r.words(7);
+    EXPECT_EQ(r.lengthTable(), 100);
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST_F(TrackSummary, ProjectedObservedLengthIsWrittenNegated) {
+    Projected[0] = 1;
+    BlockReader r(summaryLines());
+    r.header();
+    r.path(2);
+    r.words(8);
+    EXPECT_LT(std::atof(r.words(14)[5].c_str()), 0.0);
+}
+
+TEST_F(TrackSummary, StepHeatingArgonAndLuminescenceBlocksCloseTheSample) {
+    addHeAnalyses(0, 1);
+    MNHe43[0] = 1;
+    const StepRows steps;
+    ASSERT_EQ(Get_ArData((std::string(TEST_DATA_DIR) + "/argon/good_ar.txt").c_str(), 0), 0) << ArgonFileMessage;
+    ASSERT_EQ(Get_OSLData((std::string(TEST_DATA_DIR) + "/osl/good.txt").c_str(), 0), 0) << OSLFileMessage;
+    BlockReader r(summaryLines());
+    r.header();
+    r.path(2);
+    r.words(8);
+    r.words(14);
+    r.words(7);
+    const std::vector<std::string> he = r.words(4);
+    EXPECT_EQ(he[0], "He");
+    EXPECT_EQ(he[2], "1");
+    while (!r.startsWith("HeProfile")) r.next();
+    const int nodes = std::atoi(r.words(2)[1].c_str());
+    EXPECT_EQ(nodes, 201) << "the step-heated grain has the fine grid";
+    for (int j = 0; j <= nodes; ++j) r.next();
+    r.lengthTable();
+    r.exact("43He");
+    const std::vector<std::string> head = r.words(3);
+    EXPECT_EQ(head[0], "3");
+    EXPECT_NEAR(std::atof(head[1].c_str()), He43Misfit[0], 1e-5 * std::fabs(He43Misfit[0]));
+    EXPECT_NE(He43Misfit[0], 0.0);
+    EXPECT_EQ(splitOnTab(r.next())[0], "i");
+    for (int k = 1; k <= 3; ++k) {
+        const std::vector<std::string> row = r.fields(9);
+        EXPECT_EQ(std::atoi(row[0].c_str()), k);
+        EXPECT_NEAR(std::atof(row[1].c_str()), steps.row(StepRows::kTemp)[k] - 273.15, 1e-2);
+        EXPECT_NEAR(std::atof(row[2].c_str()), steps.row(StepRows::kTime)[k] / 3600.0, 1e-3);
+    }
+    r.exact("");
+    r.exact("Argon");
+    r.exact(" 0");
+    r.exact("10 ");
+    r.next();
+    r.exact("Floss39  Ageobs   Agemod (Ma)");
+    r.next();
+    for (int k = 0; k < 10; ++k) r.fields(3);
+    EXPECT_TRUE(r.startsWith("Integrated model age is "));
+    r.next();
+    EXPECT_NEAR(std::atof(r.next().c_str()), ArgonMisfit[0], 1e-5 * std::fabs(ArgonMisfit[0]));  // "%lg"
+    for (int a = 1; a <= 2; ++a) EXPECT_EQ(r.words(7)[1], std::to_string(a));
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST_F(TrackSummary, ZonedGrainProfileCarriesItsConcentrations) {
+    addHeAnalyses(0, 2);
+    const double r[] = {20e-6, 40e-6, 60e-6}, u[] = {30.0, 20.0, 10.0};
+    for (int k = 0; k < 3; ++k) {
+        Z_R_zoned[0][k] = r[k];
+        Z_USpatial[0][k] = u[k];
+        Z_ThSpatial[0][k] = 10.0;
+        Z_SmSpatial[0][k] = 0.0;
+    }
+    M_IsZoned[0] = 3;
+    GetUThSmZoning(1, 0, 0, 3, 0, 0);
+    BlockReader r2(summaryLines());
+    skipToHelium(&r2);
+    r2.exact("He = 2 0");
+    for (int a = 0; a < 2; ++a) {
+        skipRunningAges(&r2);
+        r2.words(40);
+        r2.words(5);
+        const int nodes = std::atoi(r2.words(2)[1].c_str());
+        ASSERT_GT(nodes, 1);
+        // The zoned analysis (the first) carries the concentrations at its nodes.
+        const size_t columns = a == 0 ? 10 : 6;
+        EXPECT_EQ(splitOnTab(r2.next()).size(), columns);
+        for (int j = 0; j < nodes; ++j) {
+            const std::vector<std::string> row = r2.fields(columns);
+            if (a == 0 && j == 0) {
+                EXPECT_NEAR(std::atof(row[6].c_str()), 30.0, 1e-6) << "U at the centre";
+                EXPECT_NEAR(std::atof(row[9].c_str()), 30.0 + 0.235 * 10.0, 1e-6);
+            }
+        }
+    }
+    r2.lengthTable();
+    r2.exact("Zoning 3");
+    M_IsZoned[0] = 0;
+}
+
+TEST_F(TrackSummary, ZoningBlockListsTheZonesAndTheCrystalAverages) {
+    M_IsZoned[0] = -3;
+    for (int k = 0; k < 3; ++k) {
+        Z_R_zoned[0][k] = 20.0e-6 * (k + 1);
+        Z_USpatial[0][k] = 10.0 * (k + 1);
+        Z_ThSpatial[0][k] = 20.0;
+        Z_SmSpatial[0][k] = 5.0;
+    }
+    Usum[0] = 15.5;
+    Thsum[0] = 20.0;
+    Smsum[0] = 5.0;
+    BlockReader r(summaryLines());
+    r.header();
+    r.path(2);
+    for (int i = 0; i < 3; ++i) r.next();
+    r.exact("He = 0 0");
+    r.lengthTable();
+    r.exact("Zoning -3");
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<std::string> row = r.fields(5);
+        EXPECT_NEAR(std::atof(row[0].c_str()), 20.0 * (k + 1), 1e-9);
+        EXPECT_NEAR(std::atof(row[4].c_str()), 10.0 * (k + 1) + 0.235 * 20.0, 1e-2);
+    }
+    r.exact("Crystal Averages U =\t  15.50\tTh =\t  20.00\tSm =\t5.00");
+    EXPECT_TRUE(r.atEnd());
+    M_IsZoned[0] = 0;
+}
+
+TEST_F(TrackSummary, OutputRunStartsTheRunningAgeLogAfresh) {
+    addHeAnalyses(0, 1);
+    {
+        std::ofstream stale(std::string(prefix) + "RunningHeAges.txt");
+        stale << "RunningAge\tstale\n&\n";
+    }
+    const std::vector<std::string> lines = summaryLines();
+    int notes = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("stale"), std::string::npos);
+        EXPECT_NE(line, "&") << "the log's block ends are not copied";
+        if (line.rfind("RunningAge", 0) == 0) ++notes;
+    }
+    EXPECT_GT(notes, 0);
+    // Scoring runs write no log.
+    std::remove((std::string(prefix) + "RunningHeAges.txt").c_str());
+    score(0);
+    EXPECT_TRUE(fileText("RunningHeAges.txt").empty());
+}
+
+// ---- Other data kinds in the score ----------------------------------------------------------
+
+TEST_F(TrackSummary, HeAnalysesAddTheirScaledTerms) {
+    const double base = score();
+    addHeAnalyses(0, 4);
+    MHealpha[1][0] = 2.0f;
+    MySampleHe[2][0] = -1;      // left out of the misfit, still predicted
+    MHe_obs[4 - 1][4][0] = 0.0f;  // no error to weigh it by: predicted only
+    const double lik = score();
+    ASSERT_TRUE(std::isfinite(lik));
+    double expected = 0.0;
+    for (int a = 0; a < 4; ++a) {
+        EXPECT_GT(MHe_age[a][0], 0.0f);
+        EXPECT_LT(MHe_age[a][0], 100.0f);
+        EXPECT_DOUBLE_EQ(MeanHeAPred_P[a][0], MHe_age[a][0]);
+        EXPECT_DOUBLE_EQ(MeanHeAObs_P[a][0], MHe_obs[a][3][0]);
+        EXPECT_GT(HeClosureTime[0][a], 0.0f);
+        if (a < 2) expected += He_GLikelihood(MHe_age[a][0], MHe_obs[a][3][0], 2.0f, 2.0f, MHealpha[a][0]);
+    }
+    EXPECT_NEAR(lik - base, expected, 1e-6 * std::fabs(expected) + 1e-9);
+    // Larger grains retain more He on the same history.
+    EXPECT_LT(MHe_age[0][0], MHe_age[1][0]);
+    EXPECT_LT(MHe_age[1][0], MHe_age[2][0]);
+    EXPECT_LT(MHe_age[2][0], MHe_age[3][0]);
+    // A detrital set's analyses belong to the detrital model.
+    Detrital[0] = 1;
+    MHe_age[0][0] = -5.0f;
+    EXPECT_DOUBLE_EQ(score(), base);
+    EXPECT_EQ(MHe_age[0][0], -5.0f);
+    Detrital[0] = 0;
+}
+
+TEST_F(TrackSummary, StepHeatingMisfitJoinsTheHeTerm) {
+    const double base0 = score();
+    addHeAnalyses(0, 1);
+    auto heTerm = [] { return He_GLikelihood(MHe_age[0][0], MHe_obs[0][3][0], 2.0f, 2.0f, 1.0f); };
+    MNHe43[0] = 1;
+    MNHensteps[0] = 0;
+    He43Misfit[0] = -1.5;
+    const double noSteps = score();
+    EXPECT_NEAR(noSteps, base0 + heTerm(), 1e-9 * std::fabs(noSteps)) << "no steps, no step-heating term";
+    // Steps present: the set's misfit (as the grain model leaves it) is added.
+    double lik = 0.0, stepTerm = 0.0;
+    {
+        const StepRows steps;
+        lik = score();
+        stepTerm = He43Misfit[0];
+    }
+    EXPECT_NE(stepTerm, 0.0);
+    EXPECT_NEAR(lik, base0 + heTerm() + stepTerm, 1e-9 * std::fabs(lik));
+}
+
+TEST_F(TrackSummary, VitriniteScoresOnlyACalibratingValue) {
+    const double base = score();
+    addVitrinite(0, 0);
+    EXPECT_DOUBLE_EQ(score(), base);
+    double predicted = 0.0;
+    const double term = VitriniteLogLikelihood(0, rtime, rtemp, ntime + 1, &predicted);
+    EXPECT_DOUBLE_EQ(MeanVR_P[0], predicted);
+    EXPECT_GT(predicted, 0.2);
+    MVRconstrain[0] = 1;
+    EXPECT_NEAR(score() - base, term, 1e-9 * std::fabs(term) + 1e-12);
+    MVRalpha[0] = 3.0f;
+    const double scaled = He_GLikelihood(static_cast<float>(predicted), 0.6f, 0.05f, 2.0f, 3.0f);
+    EXPECT_NEAR(score() - base, scaled, 1e-6);
+}
+
+TEST_F(TrackSummary, ArgonAndLuminescenceMisfitsJoinTheScore) {
+    const double base = score();
+    ASSERT_EQ(Get_ArData((std::string(TEST_DATA_DIR) + "/argon/good_ar.txt").c_str(), 0), 0) << ArgonFileMessage;
+    const double withArgon = score();
+    EXPECT_LT(ArgonMisfit[0], 0.0);
+    EXPECT_NEAR(withArgon - base, ArgonMisfit[0], 1e-9 * std::fabs(ArgonMisfit[0]));
+    EXPECT_GT(bulkage[0], 0.0);
+    ASSERT_EQ(Get_OSLData((std::string(TEST_DATA_DIR) + "/osl/good.txt").c_str(), 0), 0) << OSLFileMessage;
+    const double withBoth = score();
+    EXPECT_TRUE(std::isfinite(OSLMisfit[0]));
+    EXPECT_NEAR(withBoth - base, ArgonMisfit[0] + OSLMisfit[0], 1e-9 * std::fabs(withBoth - base) + 1e-9);
+}
+
+TEST(TrackEjection, SphereEjectionFactor) {
+    struct Case { double radius, stopping, expected; };
+    const Case cases[] = {
+        {60.0, 0.0, 1.0},                                        // no ejection
+        {60.0, 20.0, 1.0 - 0.75 / 3.0 + 1.0 / (16.0 * 27.0)},   // Farley et al. 1996
+        {10.0, 20.0, 0.0},                                       // stopping distance = diameter
+        {5.0, 20.0, 0.0},
+        {0.0, 20.0, 1.0},                                        // no grain size given
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SphereEjectionFactor(c.radius, c.stopping), c.expected, 1e-12) << c.radius << " " << c.stopping;
+}
+
+// ---- Synthetic data ----------------------------------------------------------------------
+
+class TrackSynthetic : public TrackInDirectory {};
 
 TEST_F(TrackSynthetic, OnlyTheSyntheticDataModeWritesData) {
     for (int mode : {0, GEN_SYNTHETIC_FORWARD}) {
@@ -516,6 +1199,25 @@ TEST_F(TrackSynthetic, WrittenDataReadBackAndRepeatFromTheSeed) {
     for (int i = 0; i < MN_obstrack[2]; ++i) sum += caxisproj(MLength[2][i], MLengthAngle[2][i], 0, 1);
     EXPECT_NEAR(sum / MN_obstrack[2], MMean_length[2], 1e-4);
     EXPECT_NEAR(MMean_length[2], MeanMTLPred_P[0], 0.6);
+}
+
+TEST_F(TrackSummary, SyntheticDataModeKeepsTheStepHeatingBlock) {
+    addHeAnalyses(0, 1);
+    MNHe43[0] = 1;
+    const StepRows steps;
+    for (int mode : {0, GEN_SYNTHETIC_FORWARD, GEN_SYNTHETIC_DATA}) {
+        GEN_SYNTHETIC = mode;
+        score(1);
+        const std::string block = fileText("SyntheticHe43_0.txt");
+        if (mode != GEN_SYNTHETIC_DATA) {
+            EXPECT_TRUE(block.empty()) << "GEN_SYNTHETIC " << mode;
+            continue;
+        }
+        EXPECT_EQ(block.rfind("********** 4/3 data Cut here", 0), 0u) << block;
+        EXPECT_NE(block.find("Misfit = "), std::string::npos);
+        EXPECT_EQ(He43SyntheticStream, nullptr) << "the driver's stream is put back";
+    }
+    GEN_SYNTHETIC = 0;
 }
 
 TEST_F(TrackSynthetic, OrdinaryRunsWriteNoSyntheticFile) {
