@@ -117,15 +117,27 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
         FD2[n1] = 0.0;
     }
 }
-
 // ---------------------------------------------------------------------------
 // Finite-volume Crank-Nicolson step with node-wise diffusivity. Nodes are
 // p = 1 (centre) .. Nn+1 (rim); the state lives for one call of the grain
 // model and carries diffusivities and production rates between sub-steps.
+//
+// The grain's own solution is one instance. A broken crystal also needs the
+// profiles of the two shapes its fragments are cut from, a sphere (the
+// terminations) and an infinite cylinder (the prism) of the grain's radius;
+// where the grain's own geometry is not that shape a companion instance with
+// the same production and diffusivities supplies it.
 namespace {
+
+constexpr int kMaxCylinderSubSteps = 50;  // as FiniteDiff for a broken-crystal cylinder
 
 struct FVState {
     bool started = false;
+    double geom = 2.0;       // exponent of r in the conservation law
+    int maxSubSteps = kMaxSubSteps;
+    bool emptyWhenCapped = false;  // the fast broken-crystal approximation applies
+    double* parent[4] = {nullptr, nullptr, nullptr, nullptr};  // per-node parents, 1-based
+    double ownParents[4][HE_GRID_CAP];  // a companion's copy of the parents
     double Dmax1 = -1e10;
     double rFD[HE_GRID_CAP], ddr[HE_GRID_CAP];
     double Heold[HE_GRID_CAP], Henew[HE_GRID_CAP];
@@ -135,28 +147,32 @@ struct FVState {
     double anew[HE_GRID_CAP], bnew[HE_GRID_CAP], cnew[HE_GRID_CAP], fnew[HE_GRID_CAP];
     double HeProdSUM_FD[HE_GRID_CAP];
     // Geometry of each interior row, fixed for the call: interface areas
-    // r^pd at both faces and the inverse shell volume.
+    // r^geom at both faces and the inverse shell volume.
     double areaL[HE_GRID_CAP], areaR[HE_GRID_CAP], invVol[HE_GRID_CAP];
     double survive[4];  // decay factors of the parents over one inner step
     bool rateKnown = false;  // false until the first inner step has produced
+    bool stepped = false;    // has advanced at least one sub-step since configured
 };
-FVState fv;
+FVState fv;          // the grain's own solution (geometry pd)
+FVState fvSphere;    // sphere companion of a broken non-spherical grain
+FVState fvCylinder;  // cylinder companion of a broken grain that is not a cylinder
+bool fragmentsWanted = false;
 
 struct FVRow {
     double a, b, c;
 };
 
 // Operator row of interior node k for diffusivities D: conductances between
-// nodes are harmonic means of D/dr, weighted by the interface areas r^pd.
-FVRow fv_row(int k, const double* D)
+// nodes are harmonic means of D/dr, weighted by the interface areas r^geom.
+FVRow fv_row(const FVState& st, int k, const double* D)
 {
-    const double beta0 = D[k - 1] / fv.ddr[k - 1];
-    const double beta1 = D[k] / fv.ddr[k];
-    const double beta2 = D[k + 1] / fv.ddr[k + 1];
+    const double beta0 = D[k - 1] / st.ddr[k - 1];
+    const double beta1 = D[k] / st.ddr[k];
+    const double beta2 = D[k + 1] / st.ddr[k + 1];
     const double B1 = 1.0 / (beta1 + beta0);
     const double B2 = 1.0 / (beta2 + beta1);
-    const double vol = fv.invVol[k];
-    const double rLp = fv.areaL[k], rRp = fv.areaR[k];
+    const double vol = st.invVol[k];
+    const double rLp = st.areaL[k], rRp = st.areaR[k];
     FVRow row;
     row.a = 2.0 * rLp * beta1 * B1 * beta0 * vol;
     row.c = 2.0 * rRp * beta1 * B2 * beta2 * vol;
@@ -182,100 +198,228 @@ void fv_factors(int k, int s, int zoned, double* fU, double* fTh, double* fSm)
     }
 }
 
-// Decay factors of one inner step, shared by every node.
-void fv_decay_factors(double dth)
+// Decay factors over dth, shared by every node.
+void fv_decay_factors(FVState& st, double dth)
 {
-    fv.survive[0] = std::exp(-l238 * dth);
-    fv.survive[1] = std::exp(-l235 * dth);
-    fv.survive[2] = std::exp(-l232 * dth);
-    fv.survive[3] = std::exp(-l147 * dth);
+    st.survive[0] = std::exp(-l238 * dth);
+    st.survive[1] = std::exp(-l235 * dth);
+    st.survive[2] = std::exp(-l232 * dth);
+    st.survive[3] = std::exp(-l147 * dth);
 }
 
 // Production of node k over dth (as get_prodF_FD, with the step's decay
 // factors formed once): rate into Pnew[k], total into HeProdSUM_FD.
-void fv_produce(int k, double dth, int s, int zoned)
+void fv_produce(FVState& st, int k, double dth, int s, int zoned)
 {
     double fU, fTh, fSm;
     fv_factors(k, s, zoned, &fU, &fTh, &fSm);
-    double* amounts[4] = {&U238FD[k], &U235FD[k], &T232FD[k], &Sm147FD[k]};
     double made[4];
     for (int i = 0; i < 4; i++) {
-        made[i] = *amounts[i] * (1.0 - fv.survive[i]);
-        *amounts[i] *= fv.survive[i];
+        double& amount = st.parent[i][k];
+        made[i] = amount * (1.0 - st.survive[i]);
+        amount *= st.survive[i];
     }
     const double Pno = 8.0 * made[0] + 7.0 * made[1] + 6.0 * made[2] + 0.1499 * made[3];
     const double P = (8.0 * made[0] + 7.0 * made[1]) * fU + 6.0 * made[2] * fTh + 0.1499 * made[3] * fSm;
-    fv.HeProdSUM_FD[k] += Pno;
-    fv.Pnew[k] = P / dth;
+    st.HeProdSUM_FD[k] += Pno;
+    st.Pnew[k] = P / dth;
     // The history starts with production already running: the first inner
     // step takes its own rate as the rate at its start (a zero start rate
     // would drop half of that step's He while the production total counts it).
-    if (!fv.rateKnown) fv.Pold[k] = fv.Pnew[k];
+    if (!st.rateKnown) st.Pold[k] = st.Pnew[k];
 }
 
-void fv_start(double temp, double TempOld, double Ea, int damage)
+// Fresh state of geometry `geom` (2 sphere, 1 cylinder, 0 slab). The grain's
+// own instance decays the run's per-node parents; a companion decays its own
+// copy of them, taken here before any production.
+void fv_configure(FVState& st, double geom, bool companion, int maxSubSteps, bool emptyWhenCapped)
+{
+    st = FVState();
+    st.geom = geom;
+    st.maxSubSteps = maxSubSteps;
+    st.emptyWhenCapped = emptyWhenCapped;
+    double* globals[4] = {U238FD, U235FD, T232FD, Sm147FD};
+    for (int i = 0; i < 4; i++) {
+        if (companion) {
+            for (int p = 0; p <= Nn + 1; p++) st.ownParents[i][p] = globals[i][p];
+            st.parent[i] = st.ownParents[i];
+        } else {
+            st.parent[i] = globals[i];
+        }
+    }
+}
+
+// Centre row (node 1): zero gradient, the limit r -> 0.
+double fv_centre_coefficient(const FVState& st, double D)
+{
+    return D * (st.geom + 1.0) * 2.0 / (st.ddr[1] * st.ddr[1]);
+}
+
+void fv_start(FVState& st, double temp, double TempOld, double Ea, int damage)
 {
     const int last = Nn + 1;
-    fv = FVState();
-    fv.started = true;
+    st.started = true;
     for (int p = 1; p <= last; p++) {
-        fv.rFD[p] = (p - 1) * dr;
-        fv.Dold[p] = fv_carry(p, Ea, temp, TempOld, damage);
-        fv.Dmax1 = std::max(fv.Dmax1, fv.Dold[p]);
-        fv.ddr[p] = dr;
+        st.rFD[p] = (p - 1) * dr;
+        st.Dold[p] = fv_carry(p, Ea, temp, TempOld, damage);
+        st.Dmax1 = std::max(st.Dmax1, st.Dold[p]);
+        st.ddr[p] = dr;
     }
-    fv.Dold[0] = fv.Dold[1];
-    const double pw = pd + 1.0;
+    st.Dold[0] = st.Dold[1];
+    const double pw = st.geom + 1.0;
     for (int k = 2; k <= Nn; k++) {
-        const double rL = fv.rFD[k] - fv.ddr[k] / 2.0;
-        const double rR = fv.rFD[k] + fv.ddr[k] / 2.0;
-        fv.invVol[k] = pw / (std::pow(rR, pw) - std::pow(rL, pw));
-        fv.areaL[k] = std::pow(rL, pd);
-        fv.areaR[k] = std::pow(rR, pd);
+        const double rL = st.rFD[k] - st.ddr[k] / 2.0;
+        const double rR = st.rFD[k] + st.ddr[k] / 2.0;
+        st.invVol[k] = pw / (std::pow(rR, pw) - std::pow(rL, pw));
+        st.areaL[k] = std::pow(rL, st.geom);
+        st.areaR[k] = std::pow(rR, st.geom);
     }
     for (int k = 2; k <= Nn; k++) {
-        const FVRow row = fv_row(k, fv.Dold);
-        fv.aold[k] = row.a;
-        fv.bold[k] = row.b;
-        fv.cold[k] = row.c;
+        const FVRow row = fv_row(st, k, st.Dold);
+        st.aold[k] = row.a;
+        st.bold[k] = row.b;
+        st.cold[k] = row.c;
     }
-    fv.aold[1] = 0.0;
-    fv.bold[1] = fv.Dold[1] * (pd + 1.0) * (-2.0) / (fv.ddr[1] * fv.ddr[1]);
-    fv.cold[1] = -fv.bold[1];
-    fv.cold[last] = 0.0;
+    st.aold[1] = 0.0;
+    st.bold[1] = -fv_centre_coefficient(st, st.Dold[1]);
+    st.cold[1] = -st.bold[1];
+    st.cold[last] = 0.0;
 }
 
-// Integrals of the profile Henew over the grain for the geometry in force.
-HeFVResult fv_integrals(double rmax)
+// The fast broken-crystal approximation: a step too hot for the capped
+// number of inner steps empties the profile. The parents still decay, and
+// the next step starts from the diffusivities at this step's end.
+void fv_empty_step(FVState& st, double dt, int s, int zoned)
 {
-    HeFVResult r{0.0, 0.0, fv.HeProdSUM_FD[1]};
+    fv_decay_factors(st, dt);
+    for (int p = 1; p <= Nn + 1; p++) fv_produce(st, p, dt, s, zoned);
+    for (int p = 0; p <= Nn + 1; p++) {
+        st.Heold[p] = st.Henew[p] = 0.0;
+        st.Dold[p] = st.DnewS[p];
+    }
+    st.Dold[0] = st.Dold[1];
+    st.rateKnown = false;  // the next step takes its own production rate
+}
+
+// Advances one instance over a sub-step of length dt.
+void fv_advance(FVState& st, bool trace, double dt, double temp, double TempOld, double TempNew, double Ea,
+                int damage, int s, int zoned)
+{
+    const int last = Nn + 1;
+    const double alpha = kCrankNicolson;
+    if (!st.started) fv_start(st, temp, TempOld, Ea, damage);
+    st.stepped = true;
+
+    for (int p = 1; p <= last; p++) {
+        st.Dnew[p] = st.DnewS[p] = fv_carry(p, Ea, temp, TempNew, damage);
+        st.Dmax1 = std::max(st.Dmax1, st.Dnew[p]);
+        st.Dstart[p] = st.Dold[p];
+    }
+    double dth = dr * dr * 0.5 / st.Dmax1;
+    const double ratio = dt / dth;
+    int nstep = static_cast<int>(std::nearbyint(ratio));
+    if (trace && HeTraceStream) fprintf(HeTraceStream, "nstep %d %lf\n", nstep, ratio);
+    if (!(nstep >= 1)) nstep = 1;  // also catches a ratio that is not a number
+    if (nstep > st.maxSubSteps) {
+        if (st.emptyWhenCapped) {
+            fv_empty_step(st, dt, s, zoned);
+            return;
+        }
+        nstep = st.maxSubSteps;
+    }
+    dth = dt / nstep;
+
+    fv_decay_factors(st, dth);
+    for (int istep = 1; istep <= nstep; istep++) {
+        for (int p = 1; p <= last; p++) {
+            if (damage)
+                st.Dold[p] = st.Dnew[p] = Dmean_FD[p - 1];
+            else  // linear from the sub-step's start to its end value
+                st.Dnew[p] = st.Dstart[p] + istep * (st.DnewS[p] - st.Dstart[p]) / nstep;
+        }
+        st.Dnew[0] = st.Dnew[1];
+        st.Dold[0] = st.Dold[1];
+
+        for (int k = 2; k <= Nn; k++) {
+            fv_produce(st, k, dth, s, zoned);
+            st.fnew[k] = -st.Heold[k]
+                         - (1.0 - alpha) * dth * (st.cold[k] * st.Heold[k + 1] + st.aold[k] * st.Heold[k - 1] + st.bold[k] * st.Heold[k])
+                         - alpha * dth * st.Pnew[k] - (1.0 - alpha) * dth * st.Pold[k];
+            const FVRow row = fv_row(st, k, st.Dold);
+            st.aold[k] = row.a;
+            st.bold[k] = row.b;
+            st.cold[k] = row.c;
+            st.anew[k] = row.a * alpha * dth;
+            st.cnew[k] = row.c * alpha * dth;
+            st.bnew[k] = row.b * alpha * dth - 1.0;
+        }
+        const double centre = fv_centre_coefficient(st, st.Dnew[1]) * alpha * dth;
+        st.anew[1] = 0.0;
+        st.bnew[1] = -1.0 - centre;
+        st.cnew[1] = centre;
+
+        fv_produce(st, 1, dth, s, zoned);
+        fv_produce(st, last, dth, s, zoned);
+
+        st.fnew[1] = -st.Heold[1] - (1.0 - alpha) * dth * (st.cold[1] * st.Heold[2] + st.bold[1] * st.Heold[1])
+                     - alpha * dth * st.Pnew[1] - (1.0 - alpha) * dth * st.Pold[1];
+        st.aold[1] = 0.0;
+        st.bold[1] = -fv_centre_coefficient(st, st.Dnew[1]);
+        st.cold[1] = fv_centre_coefficient(st, st.Dnew[1]);
+        if (trace && HeTraceStream)
+            fprintf(HeTraceStream, "fnew[1] %lf %lf %lf %lf \n", st.Dnew[1], st.ddr[1], st.bold[1], st.cold[1]);
+
+        st.cnew[Nn] = 0.0;
+        st.cold[Nn] = 0.0;
+        tridiag(st.anew, st.bnew, st.cnew, st.fnew, Nn, st.Henew);
+        st.Henew[last] = 0.0;
+        st.rateKnown = true;
+        for (int p = 0; p <= last; p++) {
+            st.Heold[p] = st.Henew[p];
+            st.Pold[p] = st.Pnew[p];
+            st.Dold[p] = st.Dnew[p];
+        }
+    }
+}
+
+// Integrals of the profile Henew over the grain for the instance's geometry;
+// *mean receives the volume-averaged concentration.
+HeFVResult fv_integrals(const FVState& st, double rmax, double* mean)
+{
+    HeFVResult r{0.0, 0.0, st.HeProdSUM_FD[1]};
     double av = 0.0;
     const int last = Nn + 1;
     // As on the series path: a profile that does not fall towards the rim (a
     // closed grain) is counted with the rim at its neighbour's level, not
     // with the artificial step to the zero boundary value.
     double scale = 0.0;
-    for (int p = 1; p <= Nn; p++) scale = std::fmax(scale, std::fabs(fv.Henew[p]));
-    const bool level = (fv.Henew[1] - fv.Henew[Nn]) < 1e-20 + 1e-6 * scale;
+    for (int p = 1; p <= Nn; p++) scale = std::fmax(scale, std::fabs(st.Henew[p]));
+    const bool level = (st.Henew[1] - st.Henew[Nn]) < 1e-20 + 1e-6 * scale;
+    const int shapeCode = static_cast<int>(st.geom);
     for (int p = 1; p <= last; p++) {
-        const double He = (p == last && level) ? fv.Henew[Nn] : fv.Henew[p];
+        const double He = (p == last && level) ? st.Henew[Nn] : st.Henew[p];
         const double w = (p == 1 || p == last) ? 0.5 : 1.0;
-        const double dra = fv.ddr[p] / rmax;
-        const double xi = fv.rFD[p] / rmax;
+        const double dra = st.ddr[p] / rmax;
+        const double xi = st.rFD[p] / rmax;
         double shape = 1.0, volume = 1.0;
-        if (ipd == 2) {
+        if (shapeCode == 2) {
             shape = xi * xi;
             volume = 3.0;
-        } else if (ipd == 1) {
+        } else if (shapeCode == 1) {
             shape = xi;
             volume = 2.0;
         }
         av += volume * w * He * shape * dra;
         r.Hetot += w * He * shape * dra;
-        r.HePtot += w * fv.HeProdSUM_FD[p] * shape * dra;
+        r.HePtot += w * st.HeProdSUM_FD[p] * shape * dra;
     }
-    HeA_av = av;
+    *mean = av;
     return r;
+}
+
+void copy_profile(const FVState& st, double* out)
+{
+    for (int ii = 0; ii <= Nn; ii++) out[ii] = st.Henew[ii + 1];
 }
 
 }  // namespace
@@ -283,81 +427,34 @@ HeFVResult fv_integrals(double rmax)
 void he_fv_reset()
 {
     fv.started = false;
+    fvSphere.started = fvCylinder.started = false;
+    fragmentsWanted = false;
+}
+
+void he_fv_track_fragments()
+{
+    fragmentsWanted = true;
 }
 
 HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, double Ea, int damage,
                       int s, int a, int zoned, double rmax)
 {
     (void)a;
-    const int last = Nn + 1;
-    const double alpha = kCrankNicolson;
-    if (!fv.started) fv_start(temp, TempOld, Ea, damage);
-
-    for (int p = 1; p <= last; p++) {
-        fv.Dnew[p] = fv.DnewS[p] = fv_carry(p, Ea, temp, TempNew, damage);
-        fv.Dmax1 = std::max(fv.Dmax1, fv.Dnew[p]);
-        fv.Dstart[p] = fv.Dold[p];
+    if (!fv.started) {
+        // Companions first: they copy the parents before the grain's own
+        // instance decays them.
+        const int own = ipd;
+        if (fragmentsWanted && own != 2) fv_configure(fvSphere, 2.0, true, kMaxSubSteps, false);
+        if (fragmentsWanted && own != 1)
+            fv_configure(fvCylinder, 1.0, true, kMaxCylinderSubSteps, HaveBrokenCrystals == 2);
+        fv_configure(fv, pd, false, kMaxSubSteps, false);
     }
-    double dth = dr * dr * 0.5 / fv.Dmax1;
-    const double ratio = dt / dth;
-    int nstep = static_cast<int>(std::nearbyint(ratio));
-    if (HeTraceStream) fprintf(HeTraceStream, "nstep %d %lf\n", nstep, ratio);
-    if (!(nstep >= 1)) nstep = 1;  // also catches a ratio that is not a number
-    if (nstep > kMaxSubSteps) nstep = kMaxSubSteps;
-    dth = dt / nstep;
-
-    const double r1sq = fv.ddr[1] * fv.ddr[1];
-    fv_decay_factors(dth);
-    for (int istep = 1; istep <= nstep; istep++) {
-        for (int p = 1; p <= last; p++) {
-            if (damage)
-                fv.Dold[p] = fv.Dnew[p] = Dmean_FD[p - 1];
-            else  // linear from the sub-step's start to its end value
-                fv.Dnew[p] = fv.Dstart[p] + istep * (fv.DnewS[p] - fv.Dstart[p]) / nstep;
-        }
-        fv.Dnew[0] = fv.Dnew[1];
-        fv.Dold[0] = fv.Dold[1];
-
-        for (int k = 2; k <= Nn; k++) {
-            fv_produce(k, dth, s, zoned);
-            fv.fnew[k] = -fv.Heold[k]
-                         - (1.0 - alpha) * dth * (fv.cold[k] * fv.Heold[k + 1] + fv.aold[k] * fv.Heold[k - 1] + fv.bold[k] * fv.Heold[k])
-                         - alpha * dth * fv.Pnew[k] - (1.0 - alpha) * dth * fv.Pold[k];
-            const FVRow row = fv_row(k, fv.Dold);
-            fv.aold[k] = row.a;
-            fv.bold[k] = row.b;
-            fv.cold[k] = row.c;
-            fv.anew[k] = row.a * alpha * dth;
-            fv.cnew[k] = row.c * alpha * dth;
-            fv.bnew[k] = row.b * alpha * dth - 1.0;
-        }
-        const double centre = fv.Dnew[1] * (pd + 1.0) * 2.0 * alpha * dth / r1sq;
-        fv.anew[1] = 0.0;
-        fv.bnew[1] = -1.0 - centre;
-        fv.cnew[1] = centre;
-
-        fv_produce(1, dth, s, zoned);
-        fv_produce(last, dth, s, zoned);
-
-        fv.fnew[1] = -fv.Heold[1] - (1.0 - alpha) * dth * (fv.cold[1] * fv.Heold[2] + fv.bold[1] * fv.Heold[1])
-                     - alpha * dth * fv.Pnew[1] - (1.0 - alpha) * dth * fv.Pold[1];
-        fv.aold[1] = 0.0;
-        fv.bold[1] = fv.Dnew[1] * (pd + 1.0) * (-2.0) / fv.ddr[1] / fv.ddr[1];
-        fv.cold[1] = fv.Dnew[1] * 2.0 * (pd + 1.0) / fv.ddr[1] / fv.ddr[1];
-        if (HeTraceStream) fprintf(HeTraceStream, "fnew[1] %lf %lf %lf %lf \n", fv.Dnew[1], fv.ddr[1], fv.bold[1], fv.cold[1]);
-
-        fv.cnew[Nn] = 0.0;
-        fv.cold[Nn] = 0.0;
-        tridiag(fv.anew, fv.bnew, fv.cnew, fv.fnew, Nn, fv.Henew);
-        fv.Henew[last] = 0.0;
-        fv.rateKnown = true;
-        for (int p = 0; p <= last; p++) {
-            fv.Heold[p] = fv.Henew[p];
-            fv.Pold[p] = fv.Pnew[p];
-            fv.Dold[p] = fv.Dnew[p];
-        }
-    }
-    HeFVResult r = fv_integrals(rmax);
+    const bool sphereCompanion = fragmentsWanted && ipd != 2;
+    const bool cylinderCompanion = fragmentsWanted && ipd != 1;
+    if (sphereCompanion) fv_advance(fvSphere, false, dt, temp, TempOld, TempNew, Ea, damage, s, zoned);
+    if (cylinderCompanion) fv_advance(fvCylinder, false, dt, temp, TempOld, TempNew, Ea, damage, s, zoned);
+    fv_advance(fv, true, dt, temp, TempOld, TempNew, Ea, damage, s, zoned);
+    HeFVResult r = fv_integrals(fv, rmax, &HeA_av);
     if (r.HePtot == 0.0) r.HePtot = 1.0;
     return r;
 }
@@ -365,8 +462,8 @@ HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, do
 double he_fv_final(int a, double rmax, double duration)
 {
     const int last = Nn + 1;
-    for (int ii = 0; ii <= Nn; ii++) HeA[ii] = fv.Henew[ii + 1];
-    const HeFVResult r = fv_integrals(rmax);
+    copy_profile(fv, HeA);
+    const HeFVResult r = fv_integrals(fv, rmax, &HeA_av);
     for (int p = 1; p <= last; p++) {
         Rhe[a][p - 1] = static_cast<float>(fv.rFD[p]);
         Hehe[a][p - 1] = static_cast<float>(fv.Henew[p]);
@@ -379,4 +476,16 @@ double he_fv_final(int a, double rmax, double duration)
     // A grain that produced nothing has no age; the ratio would be 0/0.
     if (r.HePtot == 0.0) return 0.0;
     return r.Hetot / r.HePtot * duration / secmy;
+}
+
+int he_fv_fragment_profiles(double rmax, double* sphere, double* cylinder, double* sphereMean)
+{
+    if (!fragmentsWanted) return 1;
+    const FVState& sph = (ipd == 2) ? fv : fvSphere;
+    const FVState& cyl = (ipd == 1) ? fv : fvCylinder;
+    if (!sph.stepped || !cyl.stepped) return 1;
+    copy_profile(sph, sphere);
+    copy_profile(cyl, cylinder);
+    fv_integrals(sph, rmax, sphereMean);
+    return 0;
 }

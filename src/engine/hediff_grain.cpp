@@ -4,6 +4,7 @@
 // ages, and the "RunningHeAges.txt" log of output runs.
 #include "hediff.h"
 #include "hediff_models.h"
+#include "hediff_stepheat.h"
 
 #include <cmath>
 #include <cstdio>
@@ -58,6 +59,10 @@ std::vector<double> condTime, condTemp;  // conditioned history
 double localSin2[HE_SERIES_TERMS][52];
 double localSinR[HE_SERIES_TERMS][52];
 bool tables200Filled = false;
+
+// Spherical profile handed to the fragment routines when the grain's own
+// solution is not a sphere.
+double fragmentSphere[HE_GRID_CAP];
 
 // Restores the 238U decay constant when the potassium case borrowed it.
 struct DecayConstantSwap {
@@ -181,6 +186,50 @@ SubStepPlan plan_segment(double dtSeg, double dTSeg, int nt)
     return p;
 }
 
+// Which fragment routine the analysis is handed to: 1 one termination, 2
+// none, 0 a whole crystal. The first analysis of a step-heated sample goes to
+// the step-heating prediction instead.
+int fragment_kind(int s, int a)
+{
+    if (MNHe43[s] != 0 && a == 0) return 0;
+    const int code = BrokenCrystal[s][a];
+    return (code == 1 || code == 2) ? code : 0;
+}
+
+// Replaces the whole-grain age HeA_age by the age of the fragment of length
+// |Lc01| (m) cut from a crystal whose terminations behave as the sphere and
+// whose prism behaves as the infinite cylinder of radius rmax. On the
+// finite-volume path those two profiles are the ones carried beside the
+// grain's own solution, so that zoned and non-spherical grains hand over
+// concentrations, not their final age. `produced` is the He the grain makes
+// without loss, in the units of the whole-grain age's denominator.
+void hand_to_fragment_routines(int kind, int s, int a, double Lc01, float* Lctotal, double rmax,
+                               double duration, double produced, int constantD)
+{
+    double* sphere = HeA;
+    double sphereMean = HeA_av;
+    if (!constantD && he_fv_fragment_profiles(rmax, fragmentSphere, HeBC, &sphereMean) != 0) {
+        printf("He model: fragment profiles of sample %d analysis %d were not computed; whole-grain age kept\n",
+               s, a);
+        return;
+    }
+    if (!constantD) sphere = fragmentSphere;
+    const double length = std::fabs(Lc01);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        printf("He model: broken crystal of sample %d analysis %d has no fragment length; whole-grain age kept\n",
+               s, a);
+        return;
+    }
+    float noSlot = 0.0f;
+    float* fullLength = Lctotal ? Lctotal : &noSlot;
+    if (kind == 1)
+        GetAgeRange1T(Nn, s, a, length, rA, sphere, HeBC, rmax, duration, sphereMean, produced, &HeA_age,
+                      fullLength);
+    else
+        GetAgeRange0T(Nn, s, a, length, rA, sphere, HeBC, rmax, duration, sphereMean, produced, &HeA_age,
+                      fullLength);
+}
+
 }  // namespace
 
 float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, int iirr, double Ea,
@@ -190,8 +239,6 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
 {
     (void)NCarlo;
     (void)iirr;
-    (void)Lc01;
-    (void)Lctotal;
     if (nt < 1) {
         printf("He model: sample %d analysis %d needs at least two history points\n", s, a);
         return 0.0f;
@@ -208,6 +255,8 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     dr = rmax / Nn;
     rmaxsq = rmax * rmax;
     const int zoned = M_IsZoned[s] != 0;
+    const int fragment = fragment_kind(s, a);
+    const int stepHeated = (MNHe43[s] != 0 && a == 0);
     int constantD = 1;
     if (Arbel)
         for (int i = 1; i <= nt; i++)
@@ -241,6 +290,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         atomsTh232FD = atomsTh232Store;
         atomsSmFD = atomsSmStore;
         he_fv_reset();
+        if (fragment) he_fv_track_fragments();
     }
 
     // Nodes.
@@ -296,7 +346,6 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     for (int i = 0; i <= nt; i++) ti[i] *= secmy;
     const double duration = ti[nt];
     const double He_nodiff = get_tprod(duration, U2380, U2350, T2320, Sm1470);
-    (void)He_nodiff;  // handed to the broken-crystal routines
     if (RadDam > 0) he_damage_prepare(&dmg, ti.data(), tem.data(), nt);
 
     const double (*sin2)[52] = nullptr;
@@ -309,7 +358,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             series_tables(s, a, rmax, &sin2, &sinr);
         }
     }
-    const int broken = (BrokenCrystal[s][a] != 0);
+    const int broken = (fragment != 0);
     he_series_reset();
 
     double HeProdSUM = 0.0;
@@ -389,7 +438,11 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         }
     }
 
-    // Final age from the final profile.
+    // Final age from the final profile. The fragment routines divide by the
+    // He made without loss; with a measured profile the series path divides
+    // by the profile-weighted production instead, and the fragments follow
+    // it so that a hemisphere keeps the whole grain's age.
+    double fragmentProduction = He_nodiff;
     if (constantD) {
         HeA_av = he_series_average(rmax);
         const double prodProfile = he_series_production(rmax, HeProdSUM, 1, 1);
@@ -402,15 +455,21 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         Rhe[a][0] = static_cast<float>(Nn);
         const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
         age = F * duration / secmy;
+        if (HaveProfile[s] && HeProdSUM != 0.0) fragmentProduction = He_nodiff * prodProfile / HeProdSUM;
     } else {
         age = he_fv_final(a, rmax, duration);
     }
+
+    HeA_age = static_cast<float>(age);
+    if (stepHeated)
+        HeStepHeat(s);  // reads HeA on the 200-interval grid and HeA_age
+    else if (fragment)
+        hand_to_fragment_routines(fragment, s, a, Lc01, Lctotal, rmax, duration, fragmentProduction, constantD);
 
     if (log) {
         fprintf(log, "&\n");
         fclose(log);
     }
-    HeA_age = static_cast<float>(age);
     return HeA_age;
 }
 

@@ -104,6 +104,18 @@ HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, do
                       int damage, int s, int a, int zoned, double rmax);
 // Final profile values for analysis a; returns the age in Ma.
 double he_fv_final(int a, double rmax, double duration);
+// For a broken crystal (call after he_fv_reset, before the first step): also
+// carry the profiles of a sphere and of an infinite cylinder of the grain's
+// radius, with the grain's production and diffusivities, for the fragment
+// routines. Where the grain's own geometry (ipd) is one of these shapes its
+// own solution serves. The cylinder takes at most 50 inner steps per
+// sub-step and, with HaveBrokenCrystals = 2, is emptied by a step that needs
+// more (as the cylinder of the series path).
+void he_fv_track_fragments();
+// After the last step: the sphere and cylinder profiles on nodes 0..Nn and
+// the sphere's volume-averaged concentration. Returns 0, or 1 when the
+// profiles were not carried (nothing written).
+int he_fv_fragment_profiles(double rmax, double* sphere, double* cylinder, double* sphereMean);
 
 // ---- Damage-dependent Ea and Do (Willett model) ----------------------------------
 double ArbelEaDo(double Rx, int Ea_or_Do);
