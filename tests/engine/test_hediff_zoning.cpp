@@ -16,8 +16,14 @@ constexpr double kR = 60e-6;
 class HeZoning : public ::testing::Test {
 protected:
     double zr[MAXZONES] = {}, zu[MAXZONES] = {}, zth[MAXZONES] = {}, zsm[MAXZONES] = {};
+    // The run state may own rows for this sample: they are put back afterwards.
+    double* saved[4] = {};
     void SetUp() override
     {
+        saved[0] = Z_R_zoned[kSample];
+        saved[1] = Z_USpatial[kSample];
+        saved[2] = Z_ThSpatial[kSample];
+        saved[3] = Z_SmSpatial[kSample];
         Z_R_zoned[kSample] = zr;
         Z_USpatial[kSample] = zu;
         Z_ThSpatial[kSample] = zth;
@@ -29,7 +35,10 @@ protected:
     }
     void TearDown() override
     {
-        Z_R_zoned[kSample] = Z_USpatial[kSample] = Z_ThSpatial[kSample] = Z_SmSpatial[kSample] = nullptr;
+        Z_R_zoned[kSample] = saved[0];
+        Z_USpatial[kSample] = saved[1];
+        Z_ThSpatial[kSample] = saved[2];
+        Z_SmSpatial[kSample] = saved[3];
     }
     void zones(int n, const double* r, const double* u, const double* th, const double* sm)
     {
