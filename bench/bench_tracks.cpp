@@ -45,14 +45,19 @@ void setUpSample() {
     OUTPUT3 = 1;
 }
 
-void BM_TracksFissionTrackSample(benchmark::State& state) {
-    setUpSample();
+// The sampler's per-iteration call on whatever sample is set up.
+void scoreRepeatedly(benchmark::State& state) {
     double lik = 0.0;
     for (auto _ : state) {
         store_best_LL = 0.0;
         tracks(&lik, 0, 0, 1, 1);
         benchmark::DoNotOptimize(lik);
     }
+}
+
+void BM_TracksFissionTrackSample(benchmark::State& state) {
+    setUpSample();
+    scoreRepeatedly(state);
 }
 BENCHMARK(BM_TracksFissionTrackSample)->Unit(benchmark::kMicrosecond);
 
@@ -92,12 +97,7 @@ void addHeliumAndVitrinite() {
 void BM_TracksWithHeliumAndVitrinite(benchmark::State& state) {
     setUpSample();
     addHeliumAndVitrinite();
-    double lik = 0.0;
-    for (auto _ : state) {
-        store_best_LL = 0.0;
-        tracks(&lik, 0, 0, 1, 1);
-        benchmark::DoNotOptimize(lik);
-    }
+    scoreRepeatedly(state);
 }
 BENCHMARK(BM_TracksWithHeliumAndVitrinite)->Unit(benchmark::kMicrosecond);
 

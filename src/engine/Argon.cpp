@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "osl.h"  // CompanionFile line reader
+#include "text_lines.h"
 
 double telab[NGRID];
 double tilab[NGRID];
@@ -448,52 +448,52 @@ void clearMultiDomain(int s) {
   bulkage[s] = 0.0;
 }
 
-int readHeader(CompanionFile* cf, int s) {
+int readHeader(TextFile* cf, int s) {
   double v[3];
   if (CompanionReadNumbers(cf, v, 3, "the header line (domains, geometry, tolerance)")) return 1;
   if (v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > MAXARDOMAINS)
-    return CompanionFail(cf, "the number of domains is %g; it must be a whole number from 1 to %d", v[0], MAXARDOMAINS);
-  if (v[1] != 1.0 && v[1] != 2.0) return CompanionFail(cf, "the geometry is %g; it must be 1 (sphere) or 2 (plane sheet)", v[1]);
-  if (!(v[2] > 0.0 && v[2] < 1.0)) return CompanionFail(cf, "the series tolerance is %g; it must lie between 0 and 1", v[2]);
+    return TextFail(cf, "the number of domains is %g; it must be a whole number from 1 to %d", v[0], MAXARDOMAINS);
+  if (v[1] != 1.0 && v[1] != 2.0) return TextFail(cf, "the geometry is %g; it must be 1 (sphere) or 2 (plane sheet)", v[1]);
+  if (!(v[2] > 0.0 && v[2] < 1.0)) return TextFail(cf, "the series tolerance is %g; it must lie between 0 and 1", v[2]);
   ndomains[s] = static_cast<int>(v[0]);
   geometry[s] = static_cast<int>(v[1]);
   ArSeriesTolerance[s] = v[2];
   return 0;
 }
 
-int readDomains(CompanionFile* cf, int s) {
+int readDomains(TextFile* cf, int s) {
   double total = 0.0;
   for (int j = 1; j <= ndomains[s]; ++j) {
     double v[3];
     if (CompanionReadNumbers(cf, v, 3, "a domain line (D0/a2, E, volume fraction)")) return 1;
-    if (v[0] <= 0.0) return CompanionFail(cf, "D0/a2 of domain %d must be positive, found %g", j, v[0]);
-    if (v[1] <= 0.0) return CompanionFail(cf, "the activation energy of domain %d must be positive, found %g", j, v[1]);
-    if (v[2] < 0.0) return CompanionFail(cf, "the volume fraction of domain %d is negative (%g)", j, v[2]);
+    if (v[0] <= 0.0) return TextFail(cf, "D0/a2 of domain %d must be positive, found %g", j, v[0]);
+    if (v[1] <= 0.0) return TextFail(cf, "the activation energy of domain %d must be positive, found %g", j, v[1]);
+    if (v[2] < 0.0) return TextFail(cf, "the volume fraction of domain %d is negative (%g)", j, v[2]);
     ArD0[s][j] = v[0];
     ArE[s][j] = v[1];
     Arfracvolume[s][j] = v[2];
     total += v[2];
   }
-  if (total <= 0.0) return CompanionFail(cf, "the volume fractions of the domains sum to %g", total);
+  if (total <= 0.0) return TextFail(cf, "the volume fractions of the domains sum to %g", total);
   return 0;
 }
 
-int readSteps(CompanionFile* cf, int s, int* stepLine) {
+int readSteps(TextFile* cf, int s, int* stepLine) {
   if (CompanionReadInt(cf, &labsteps[s], 1, MAXLABSTEPS, "the number of laboratory steps")) return 1;
   for (int i = 1; i <= labsteps[s]; ++i) {
     double v[6];
     if (CompanionReadNumbers(cf, v, 6, "a step line (temperature, duration, cumulative fraction, age, error, use)"))
       return 1;
     stepLine[i] = cf->line;
-    if (v[1] < 0.0) return CompanionFail(cf, "the duration of step %d is negative (%g)", i, v[1]);
+    if (v[1] < 0.0) return TextFail(cf, "the duration of step %d is negative (%g)", i, v[1]);
     if (!(v[2] > 0.0 && v[2] <= 1.0))
-      return CompanionFail(cf, "the cumulative fraction of step %d is %g; it must lie in (0, 1]", i, v[2]);
+      return TextFail(cf, "the cumulative fraction of step %d is %g; it must lie in (0, 1]", i, v[2]);
     if (i > 1 && !(v[2] > goal_loss[s][i - 1]))
-      return CompanionFail(cf, "the cumulative fraction of step %d (%g) does not exceed that of step %d (%g)", i, v[2],
+      return TextFail(cf, "the cumulative fraction of step %d (%g) does not exceed that of step %d (%g)", i, v[2],
                            i - 1, goal_loss[s][i - 1]);
-    if (v[5] != 0.0 && v[5] != 1.0) return CompanionFail(cf, "the use flag of step %d is %g; it must be 0 or 1", i, v[5]);
+    if (v[5] != 0.0 && v[5] != 1.0) return TextFail(cf, "the use flag of step %d is %g; it must be 0 or 1", i, v[5]);
     if (v[5] == 1.0 && v[4] <= 0.0)
-      return CompanionFail(cf, "the age error of step %d must be positive for a used step, found %g", i, v[4]);
+      return TextFail(cf, "the age error of step %d must be positive for a used step, found %g", i, v[4]);
     ArStepTempIn[s][i] = v[0];
     ArStepDurationIn[s][i] = v[1];
     goal_loss[s][i] = v[2];
@@ -505,27 +505,25 @@ int readSteps(CompanionFile* cf, int s, int* stepLine) {
 }
 
 int readMultiDomain(const char* path, int sample, int helium) {
-  if (!validSet(sample)) {
-    std::snprintf(ArgonFileMessage, sizeof ArgonFileMessage, "%s: sample index %d outside 0 to %d", path ? path : "",
-                  sample, MAXSETS - 1);
-    return 1;
-  }
+  if (!validSet(sample))
+    return TextComplain(ArgonFileMessage, sizeof ArgonFileMessage, 0, path, 0, "sample index %d outside 0 to %d",
+                        sample, MAXSETS - 1);
   clearMultiDomain(sample);
-  CompanionFile cf;
+  TextFile cf;
   if (CompanionOpen(&cf, path, ArgonFileMessage, sizeof ArgonFileMessage)) return 1;
   int stepLine[NGRID] = {0};
   int status = readHeader(&cf, sample);
   if (!status) status = readDomains(&cf, sample);
   if (!status) status = readSteps(&cf, sample, stepLine);
   if (!status) status = CompanionExpectEnd(&cf);
-  CompanionClose(&cf);
+  TextClose(&cf);
   if (!status) {
     int failed = DeriveArgonSchedule(sample);
     if (failed) {
       char reason[sizeof ArgonFileMessage];
       std::snprintf(reason, sizeof reason, "%s", ArgonFileMessage);
       cf.line = stepLine[failed];
-      status = CompanionFail(&cf, "%s", reason);
+      status = TextFail(&cf, "%s", reason);
     }
   }
   if (status) {

@@ -199,6 +199,28 @@ Crystal make_crystal(int Nn, double Lc01, double* rA, double* HeP1, double* HeCy
     return c;
 }
 
+// The observed age of a broken analysis and how its prediction is made.
+struct Observation {
+    double age, error;
+    bool plain;       // fitting data: a prediction inside the range follows the observation
+    bool exactShape;  // synthetic data or a plotted forward run: the fragment's shape decides
+};
+
+// Checks the call and gathers the crystal and the observation both age
+// ranges start from; false (reported) when the call is outside the model.
+bool range_inputs(const char* who, int Nn, int s, int a, double Lc01, double* rA, double* HeP1, double* HeCyl,
+                  double rmax, double time_max, double HeA_av, double HeProdSUM, float fullLength, Crystal* c,
+                  Observation* o)
+{
+    if (!valid_call(Nn, s, a, rmax, who)) return false;
+    *c = make_crystal(Nn, Lc01, rA, HeP1, HeCyl, rmax, time_max, HeA_av, HeProdSUM, fullLength);
+    o->age = MHe_obs[a][3][s];
+    o->error = MHe_obs[a][4][s];
+    o->plain = (GEN_SYNTHETIC == 0 && NoPlotData == 0);
+    o->exactShape = (GEN_SYNTHETIC != 0 || (ForwardCalculation && NoPlotData));
+    return true;
+}
+
 // The observed age with a perturbation of half its error.
 double perturbed(double observed, double error)
 {
@@ -240,26 +262,25 @@ void GetAgeRange1T(int Nn, int Nsample, int Nanalysis, double Lc01, double* rA, 
                    double rmax, double time_max, double HeA_av, double HeProdSUM, float* PredHeAge,
                    float* FullLength)
 {
-    if (!valid_call(Nn, Nsample, Nanalysis, rmax, "GetAgeRange1T")) return;
-    const Crystal c = make_crystal(Nn, Lc01, rA, HeP1, HeCyl, rmax, time_max, HeA_av, HeProdSUM, *FullLength);
-    const double observed = MHe_obs[Nanalysis][3][Nsample];
-    const double error = MHe_obs[Nanalysis][4][Nsample];
-    const bool plain = (GEN_SYNTHETIC == 0 && NoPlotData == 0);
-    const bool exactShape = (GEN_SYNTHETIC != 0 || (ForwardCalculation && NoPlotData));
+    Crystal c;
+    Observation o;
+    if (!range_inputs("GetAgeRange1T", Nn, Nsample, Nanalysis, Lc01, rA, HeP1, HeCyl, rmax, time_max, HeA_av,
+                      HeProdSUM, *FullLength, &c, &o))
+        return;
     const bool given = (*FullLength < 0.0f);
 
     const double Amax = age_of(c, hemisphere_and_cylinder(c, c.Lcyl));
-    if (observed > Amax && plain) {
+    if (o.age > Amax && o.plain) {
         *PredHeAge = static_cast<float>(Amax);
         store_length(FullLength, c.Ltotal);
         return;
     }
     double Amin = age_of(c, hemisphere_and_cylinder(c, Lc01 - c.R));
-    if (Lc01 < c.R || Lc01 > c.Lcyl + c.R || exactShape) Amin = age_of(c, one_termination_mean(c, Lc01));
-    if (observed < Amin || exactShape || given)
+    if (Lc01 < c.R || Lc01 > c.Lcyl + c.R || o.exactShape) Amin = age_of(c, one_termination_mean(c, Lc01));
+    if (o.age < Amin || o.exactShape || given)
         *PredHeAge = static_cast<float>(Amin);
     else
-        *PredHeAge = static_cast<float>(perturbed(observed, error));
+        *PredHeAge = static_cast<float>(perturbed(o.age, o.error));
     store_length(FullLength, c.Ltotal);
 }
 
@@ -267,16 +288,15 @@ void GetAgeRange0T(int Nn, int Nsample, int Nanalysis, double Lc01, double* rA, 
                    double rmax, double time_max, double HeA_av, double HeProdSUM, float* PredHeAge,
                    float* FullLength)
 {
-    if (!valid_call(Nn, Nsample, Nanalysis, rmax, "GetAgeRange0T")) return;
-    const Crystal c = make_crystal(Nn, Lc01, rA, HeP1, HeCyl, rmax, time_max, HeA_av, HeProdSUM, *FullLength);
-    const double observed = MHe_obs[Nanalysis][3][Nsample];
-    const double error = MHe_obs[Nanalysis][4][Nsample];
-    const bool plain = (GEN_SYNTHETIC == 0 && NoPlotData == 0);
-    const bool exactShape = (GEN_SYNTHETIC != 0 || (ForwardCalculation && NoPlotData));
+    Crystal c;
+    Observation o;
+    if (!range_inputs("GetAgeRange0T", Nn, Nsample, Nanalysis, Lc01, rA, HeP1, HeCyl, rmax, time_max, HeA_av,
+                      HeProdSUM, *FullLength, &c, &o))
+        return;
 
     const double Amax = age_of(c, c.cylMean);
     store_length(FullLength, c.Ltotal);
-    if (observed > Amax && plain) {
+    if (o.age > Amax && o.plain) {
         *PredHeAge = static_cast<float>(Amax);
         return;
     }
@@ -294,8 +314,8 @@ void GetAgeRange0T(int Nn, int Nsample, int Nanalysis, double Lc01, double* rA, 
     }
     const double Amin = age_of(c, piece_mean(c, xL, xR));
     double age = Amin;
-    if (observed >= Amin && observed <= Amax && plain) age = perturbed(observed, error);
-    if (exactShape && !placed) {
+    if (o.age >= Amin && o.age <= Amax && o.plain) age = perturbed(o.age, o.error);
+    if (o.exactShape && !placed) {
         double a = 1.0 - c.R / Lc01;
         if (!(a > 0.0)) a = kMinShape;
         const double b = 1.0 / (1.0 - a);

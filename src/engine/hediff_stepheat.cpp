@@ -13,6 +13,7 @@
 
 #include "hediff.h"
 #include "hediff_models.h"
+#include "text_lines.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -1145,97 +1146,37 @@ int RemoveHe43RerunFile(const char* prefix)
 
 namespace {
 
-constexpr int kLineBytes = 4096;
-constexpr int kMaxTokens = 16;
 constexpr int kGrainFields = 5;
 constexpr int kStepFields = 7;
 
 int he43_report(const char* path, int line, const char* format, ...)
 {
-    char what[SETUP_MESSAGE_SIZE / 2];
     va_list args;
     va_start(args, format);
-    if (std::vsnprintf(what, sizeof what, format, args) < 0) what[0] = '\0';
+    TextComplainV(SetupMessage, sizeof SetupMessage, 1, path, line, format, args);
     va_end(args);
-    const int written = line > 0
-        ? std::snprintf(SetupMessage, sizeof SetupMessage, "%s, line %d: %s", path, line, what)
-        : std::snprintf(SetupMessage, sizeof SetupMessage, "%s: %s", path, what);
-    if (written < 0) SetupMessage[0] = '\0';
-    std::printf("%s\n", SetupMessage);
     return 1;
 }
 
-// Content lines of the file: blank lines and lines whose first non-blank
-// character is '!' or '#' are skipped.
-struct RecordReader {
-    FILE* f;
-    const char* path;
-    int line = 0;
-    char buf[kLineBytes];
-    char* tok[kMaxTokens];
-    int count = 0;
-};
-
-// 1: a record in r.tok[0..count-1]; 0: end of file; -1: refused (reported).
-int next_record(RecordReader& r)
+// 1: a record of at most TEXT_LINE_FIELDS fields; 0: end of file; -1: refused
+// (reported).
+int next_record(TextFile& r)
 {
-    while (std::fgets(r.buf, sizeof r.buf, r.f)) {
-        r.line++;
-        const size_t len = std::strlen(r.buf);
-        if (len == sizeof r.buf - 1 && r.buf[len - 1] != '\n' && !std::feof(r.f))
-            return -he43_report(r.path, r.line, "line longer than %d characters", kLineBytes - 2);
-        r.count = 0;
-        for (char* t = std::strtok(r.buf, " \t\r\n"); t; t = std::strtok(nullptr, " \t\r\n")) {
-            if (r.count == 0 && (t[0] == '!' || t[0] == '#')) break;
-            if (r.count == kMaxTokens) return -he43_report(r.path, r.line, "more than %d fields", kMaxTokens);
-            r.tok[r.count++] = t;
-        }
-        if (r.count > 0) return 1;
+    const int got = TextNextRecord(&r);
+    if (got > 0 && r.count > TEXT_LINE_FIELDS) return -TextFail(&r, "more than %d fields", TEXT_LINE_FIELDS);
+    return got;
+}
+
+// The step numbers and flags of the file are small; anything past a million
+// is a typing slip, not a count.
+int integer_field(TextFile& r, int i, const char* name, int* v)
+{
+    long x = 0;
+    if (TextParseInteger(r.field[i], &x) && x >= -1000000L && x <= 1000000L) {
+        *v = static_cast<int>(x);
+        return 0;
     }
-    return 0;
-}
-
-bool parse_number(const char* text, double* v)
-{
-    char* end = nullptr;
-    errno = 0;
-    const double x = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(x)) return false;
-    *v = x;
-    return true;
-}
-
-bool parse_integer(const char* text, int* v)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long x = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || x < -1000000L || x > 1000000L) return false;
-    *v = static_cast<int>(x);
-    return true;
-}
-
-int expect_fields(const RecordReader& r, int wanted, const char* what)
-{
-    if (r.count == wanted) return 0;
-    return he43_report(r.path, r.line, "%s: %d fields expected, %d found", what, wanted, r.count);
-}
-
-// Field i of the record as a number within [lo, hi] (hi not checked when lo > hi).
-int number_field(const RecordReader& r, int i, const char* name, double lo, bool loOpen, double* v)
-{
-    if (!parse_number(r.tok[i], v))
-        return he43_report(r.path, r.line, "field %d (%s) is not a number: \"%s\"", i + 1, name, r.tok[i]);
-    if (loOpen ? !(*v > lo) : !(*v >= lo))
-        return he43_report(r.path, r.line, "field %d (%s) is %s, it must be %s %g", i + 1, name, r.tok[i],
-                           loOpen ? "above" : "at least", lo);
-    return 0;
-}
-
-int integer_field(const RecordReader& r, int i, const char* name, int* v)
-{
-    if (parse_integer(r.tok[i], v)) return 0;
-    return he43_report(r.path, r.line, "field %d (%s) is not a whole number: \"%s\"", i + 1, name, r.tok[i]);
+    return TextFail(&r, "field %d (%s) is not a whole number: \"%s\"", i + 1, name, r.field[i]);
 }
 
 struct He43File {
@@ -1248,55 +1189,54 @@ struct He43File {
     double ratio[HE43_STEP_CAP], ratioErr[HE43_STEP_CAP];
 };
 
-int read_grain_record(RecordReader& r, He43File* d)
+int read_grain_record(TextFile& r, He43File* d)
 {
     const int got = next_record(r);
     if (got < 0) return 1;
-    if (got == 0) return he43_report(r.path, r.line, "the file ends before the grain line");
-    if (expect_fields(r, kGrainFields, "grain line (radius, error scaling, scale minimum, scale maximum, "
-                                       "sample flag)"))
+    if (got == 0) return TextFail(&r, "the file ends before the grain line");
+    if (TextExpectFields(&r, kGrainFields,
+                         "grain line (radius, error scaling, scale minimum, scale maximum, sample flag)"))
         return 1;
-    if (number_field(r, 0, "grain radius, um", 0.0, true, &d->radius) ||
-        number_field(r, 1, "error scaling", 0.0, true, &d->scaling) ||
-        number_field(r, 2, "error-scale minimum", 0.0, true, &d->scaleMin) ||
-        number_field(r, 3, "error-scale maximum", d->scaleMin, false, &d->scaleMax) ||
+    if (TextNumberField(&r, 0, "grain radius, um", 0.0, true, &d->radius) ||
+        TextNumberField(&r, 1, "error scaling", 0.0, true, &d->scaling) ||
+        TextNumberField(&r, 2, "error-scale minimum", 0.0, true, &d->scaleMin) ||
+        TextNumberField(&r, 3, "error-scale maximum", d->scaleMin, false, &d->scaleMax) ||
         integer_field(r, 4, "sample flag", &d->sampleScale))
         return 1;
     if (d->sampleScale != 0 && d->sampleScale != 1)
-        return he43_report(r.path, r.line, "field 5 (sample flag) is %d, it must be 0 or 1", d->sampleScale);
+        return TextFail(&r, "field 5 (sample flag) is %d, it must be 0 or 1", d->sampleScale);
     return 0;
 }
 
-int read_count_record(RecordReader& r, He43File* d)
+int read_count_record(TextFile& r, He43File* d)
 {
     const int got = next_record(r);
     if (got < 0) return 1;
-    if (got == 0) return he43_report(r.path, r.line, "the file ends before the step count");
-    if (expect_fields(r, 1, "step count line") || integer_field(r, 0, "number of steps", &d->n)) return 1;
+    if (got == 0) return TextFail(&r, "the file ends before the step count");
+    if (TextExpectFields(&r, 1, "step count line") || integer_field(r, 0, "number of steps", &d->n)) return 1;
     if (d->n < 1 || d->n > HE43_MAX_STEPS)
-        return he43_report(r.path, r.line, "%d heating steps: 1 to %d are allowed", d->n, HE43_MAX_STEPS);
+        return TextFail(&r, "%d heating steps: 1 to %d are allowed", d->n, HE43_MAX_STEPS);
     return 0;
 }
 
-int read_step_record(RecordReader& r, He43File* d, int i)
+int read_step_record(TextFile& r, He43File* d, int i)
 {
     const int got = next_record(r);
     if (got < 0) return 1;
-    if (got == 0)
-        return he43_report(r.path, r.line, "the file ends after %d of the %d announced steps", i - 1, d->n);
-    if (expect_fields(r, kStepFields, "step line (use, minutes, deg C, 3He, error, R/Rbulk, error)") ||
+    if (got == 0) return TextFail(&r, "the file ends after %d of the %d announced steps", i - 1, d->n);
+    if (TextExpectFields(&r, kStepFields, "step line (use, minutes, deg C, 3He, error, R/Rbulk, error)") ||
         integer_field(r, 0, "use flag", &d->use[i]) ||
-        number_field(r, 1, "duration, minutes", 0.0, true, &d->minutes[i]) ||
-        number_field(r, 2, "temperature, deg C", -273.15, true, &d->celsius[i]) ||
-        number_field(r, 3, "3He released", 0.0, false, &d->he3[i]) ||
-        number_field(r, 4, "3He error", 0.0, false, &d->he3err[i]) ||
-        number_field(r, 5, "4He/3He over bulk", -1e300, false, &d->ratio[i]) ||
-        number_field(r, 6, "4He/3He error", 0.0, false, &d->ratioErr[i]))
+        TextNumberField(&r, 1, "duration, minutes", 0.0, true, &d->minutes[i]) ||
+        TextNumberField(&r, 2, "temperature, deg C", -273.15, true, &d->celsius[i]) ||
+        TextNumberField(&r, 3, "3He released", 0.0, false, &d->he3[i]) ||
+        TextNumberField(&r, 4, "3He error", 0.0, false, &d->he3err[i]) ||
+        TextNumberField(&r, 5, "4He/3He over bulk", -1e300, false, &d->ratio[i]) ||
+        TextNumberField(&r, 6, "4He/3He error", 0.0, false, &d->ratioErr[i]))
         return 1;
     return 0;
 }
 
-int read_he43_records(RecordReader& r, He43File* d)
+int read_he43_records(TextFile& r, He43File* d)
 {
     if (read_grain_record(r, d) || read_count_record(r, d)) return 1;
     for (int i = 1; i <= d->n; i++)
@@ -1304,11 +1244,10 @@ int read_he43_records(RecordReader& r, He43File* d)
     const int more = next_record(r);
     if (more < 0) return 1;
     if (more > 0)
-        return he43_report(r.path, r.line, "more lines than the %d announced steps (at most %d steps)", d->n,
-                           HE43_MAX_STEPS);
+        return TextFail(&r, "more lines than the %d announced steps (at most %d steps)", d->n, HE43_MAX_STEPS);
     double total = 0.0;
     for (int i = 1; i <= d->n; i++) total += d->he3[i];
-    if (!(total > 0.0)) return he43_report(r.path, r.line, "the 3He releases of the steps sum to zero");
+    if (!(total > 0.0)) return TextFail(&r, "the 3He releases of the steps sum to zero");
     return 0;
 }
 
@@ -1361,13 +1300,11 @@ int ReadHe43File(const char* path, int s)
 {
     if (!path) path = "(no file name)";
     if (!valid_set(s)) return he43_report(path, 0, "data set %d is outside 0..%d", s, MAXSETS - 1);
-    RecordReader r;
-    r.path = path;
-    r.f = std::fopen(path, "r");
-    if (!r.f) return he43_report(path, 0, "cannot be opened");
+    TextFile r;
+    if (TextOpenRecords(&r, path, SetupMessage, sizeof SetupMessage)) return 1;
     static He43File d;
     const int status = read_he43_records(r, &d);
-    std::fclose(r.f);
+    TextClose(&r);
     if (status) return 1;
     return store_he43_file(path, s, d);
 }

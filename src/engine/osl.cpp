@@ -2,6 +2,8 @@
 
 #include "osl.h"
 
+#include "text_lines.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -462,109 +464,6 @@ void WriteLuminescenceSummary(FILE* fp, int s) {
                  OSLMisfit[s], static_cast<double>(OSLAGE[s]));
 }
 
-// ---- Companion-file line reader ------------------------------------------------------------
-namespace {
-constexpr int kMaxLine = 4096;
-constexpr int kMaxFields = 16;
-
-bool dataLine(const char* text) {
-  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-  return *text != '\0' && *text != '#';
-}
-
-// Reads the next data line into buffer; 0, or 1 at the end of the file or on
-// a line longer than the buffer.
-int nextDataLine(CompanionFile* cf, char* buffer, const char* what) {
-  while (std::fgets(buffer, kMaxLine, cf->fp)) {
-    ++cf->line;
-    std::size_t len = std::strlen(buffer);
-    if (len == kMaxLine - 1 && buffer[len - 1] != '\n' && !std::feof(cf->fp))
-      return CompanionFail(cf, "line longer than %d characters", kMaxLine - 2);
-    if (dataLine(buffer)) return 0;
-  }
-  ++cf->line;
-  return CompanionFail(cf, "the file ends where %s was expected", what);
-}
-}  // namespace
-
-int CompanionFail(CompanionFile* cf, const char* format, ...) {
-  if (!cf->message || cf->messageSize == 0) return 1;
-  int used = std::snprintf(cf->message, cf->messageSize, "%s, line %d: ", cf->path, cf->line);
-  if (used < 0 || static_cast<std::size_t>(used) >= cf->messageSize) return 1;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(cf->message + used, cf->messageSize - used, format, args);
-  va_end(args);
-  return 1;
-}
-
-int CompanionOpen(CompanionFile* cf, const char* path, char* message, std::size_t messageSize) {
-  cf->path = path ? path : "";
-  cf->line = 0;
-  cf->message = message;
-  cf->messageSize = messageSize;
-  if (message && messageSize) message[0] = '\0';
-  cf->fp = path ? std::fopen(path, "r") : nullptr;
-  if (!cf->fp) {
-    if (message && messageSize)
-      std::snprintf(message, messageSize, "%s: cannot open (%s)", cf->path, std::strerror(errno));
-    return 1;
-  }
-  return 0;
-}
-
-void CompanionClose(CompanionFile* cf) {
-  if (cf->fp) std::fclose(cf->fp);
-  cf->fp = nullptr;
-}
-
-int CompanionReadNumbers(CompanionFile* cf, double* values, int count, const char* what) {
-  char buffer[kMaxLine];
-  if (count > kMaxFields) return CompanionFail(cf, "internal: too many fields asked for %s", what);
-  if (nextDataLine(cf, buffer, what)) return 1;
-  int fields = 0;
-  char* cursor = buffer;
-  while (true) {
-    while (*cursor == ' ' || *cursor == '\t' || *cursor == ',' || *cursor == '\r' || *cursor == '\n') ++cursor;
-    if (*cursor == '\0') break;
-    char* start = cursor;
-    while (*cursor && *cursor != ' ' && *cursor != '\t' && *cursor != ',' && *cursor != '\r' && *cursor != '\n')
-      ++cursor;
-    char saved = *cursor;
-    *cursor = '\0';
-    ++fields;
-    if (fields <= count) {
-      char* end = nullptr;
-      double v = std::strtod(start, &end);
-      if (end == start || *end != '\0')
-        return CompanionFail(cf, "field %d of %s, \"%s\", is not a number", fields, what, start);
-      if (!std::isfinite(v)) return CompanionFail(cf, "field %d of %s, \"%s\", is not finite", fields, what, start);
-      values[fields - 1] = v;
-    }
-    *cursor = saved;
-  }
-  if (fields != count) return CompanionFail(cf, "%s needs %d numbers, found %d", what, count, fields);
-  return 0;
-}
-
-int CompanionReadInt(CompanionFile* cf, int* value, int lo, int hi, const char* what) {
-  double v = 0.0;
-  if (CompanionReadNumbers(cf, &v, 1, what)) return 1;
-  if (v != std::floor(v)) return CompanionFail(cf, "%s must be a whole number, found %g", what, v);
-  if (v < lo || v > hi) return CompanionFail(cf, "%s is %g, outside %d to %d", what, v, lo, hi);
-  *value = static_cast<int>(v);
-  return 0;
-}
-
-int CompanionExpectEnd(CompanionFile* cf) {
-  char buffer[kMaxLine];
-  while (std::fgets(buffer, kMaxLine, cf->fp)) {
-    ++cf->line;
-    if (dataLine(buffer)) return CompanionFail(cf, "unexpected data after the end of the table");
-  }
-  return 0;
-}
-
 // ---- "OS" companion file -----------------------------------------------------------------------
 namespace {
 
@@ -580,13 +479,13 @@ void clearLuminescence(int s) {
   }
 }
 
-int readAnalyses(CompanionFile* cf, int s) {
+int readAnalyses(TextFile* cf, int s) {
   int count = 0;
   if (CompanionReadInt(cf, &count, 1, OSL_MAX_ANALYSES, "the number of analyses")) return 1;
   for (int a = 0; a < count; ++a) {
     double v[2];
     if (CompanionReadNumbers(cf, v, 2, "an analysis line (observed value, error)")) return 1;
-    if (v[1] <= 0.0) return CompanionFail(cf, "the error of analysis %d must be positive, found %g", a + 1, v[1]);
+    if (v[1] <= 0.0) return TextFail(cf, "the error of analysis %d must be positive, found %g", a + 1, v[1]);
     OSLObs[s][a][0] = v[0];
     OSLObs[s][a][1] = v[1];
   }
@@ -594,21 +493,21 @@ int readAnalyses(CompanionFile* cf, int s) {
   return 0;
 }
 
-int readKinetics(CompanionFile* cf, int s) {
+int readKinetics(TextFile* cf, int s) {
   double v[NOSLPAR];
   if (CompanionReadNumbers(cf, v, NOSLPAR, "the line of the seven kinetic means")) return 1;
   for (int p = 1; p <= NOSLPAR; ++p) oslmean[s][p] = v[p - 1];
-  if (oslmean[s][2] <= 0.0) return CompanionFail(cf, "the saturation dose D0 must be positive, found %g", oslmean[s][2]);
+  if (oslmean[s][2] <= 0.0) return TextFail(cf, "the saturation dose D0 must be positive, found %g", oslmean[s][2]);
   for (int row = 1; row <= NOSLPAR; ++row) {
     if (CompanionReadNumbers(cf, v, NOSLPAR, "a covariance row")) return 1;
     for (int col = 1; col <= NOSLPAR; ++col) oslcovar[s][row][col] = v[col - 1];
     if (oslcovar[s][row][row] < 0.0)
-      return CompanionFail(cf, "the variance of parameter %d is negative (%g)", row, oslcovar[s][row][row]);
+      return TextFail(cf, "the variance of parameter %d is negative (%g)", row, oslcovar[s][row][row]);
     for (int col = 1; col < row; ++col) {
       double upper = oslcovar[s][col][row], lower = oslcovar[s][row][col];
       double scale = std::fmax(1.0, std::fmax(std::fabs(upper), std::fabs(lower)));
       if (std::fabs(upper - lower) > 1e-9 * scale)
-        return CompanionFail(cf, "the covariance is not symmetric: entry (%d,%d) = %g but (%d,%d) = %g", row, col, lower,
+        return TextFail(cf, "the covariance is not symmetric: entry (%d,%d) = %g but (%d,%d) = %g", row, col, lower,
                              col, row, upper);
     }
   }
@@ -618,18 +517,16 @@ int readKinetics(CompanionFile* cf, int s) {
 }  // namespace
 
 int Get_OSLData(const char* path, int sample) {
-  CompanionFile cf;
-  if (!validSet(sample)) {
-    std::snprintf(OSLFileMessage, sizeof OSLFileMessage, "%s: sample index %d outside 0 to %d", path ? path : "",
-                  sample, MAXSETS - 1);
-    return 1;
-  }
+  TextFile cf;
+  if (!validSet(sample))
+    return TextComplain(OSLFileMessage, sizeof OSLFileMessage, 0, path, 0, "sample index %d outside 0 to %d", sample,
+                        MAXSETS - 1);
   clearLuminescence(sample);
   if (CompanionOpen(&cf, path, OSLFileMessage, sizeof OSLFileMessage)) return 1;
   int status = readAnalyses(&cf, sample);
   if (!status) status = readKinetics(&cf, sample);
   if (!status) status = CompanionExpectEnd(&cf);
-  CompanionClose(&cf);
+  TextClose(&cf);
   if (status) {
     clearLuminescence(sample);
     return 1;

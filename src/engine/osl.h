@@ -4,9 +4,6 @@
 // correlated-normal draw of its seven kinetic parameters, the reader of a
 // sample's "OS" companion file, and the per-set scoring and summary writers
 // the forward-model driver calls.
-//
-// Also hosts the small line reader shared by the companion-file readers of
-// this directory (luminescence here, multi-domain step heating in Argon.cpp).
 
 #include <cstddef>
 #include <cstdio>
@@ -97,33 +94,3 @@ double LuminescenceLogLikelihood(int s, const double* time, const double* temp, 
 // set misfit, single-trap age). Nothing for a set without luminescence data.
 void WriteLuminescenceSummary(FILE* fp, int s);
 
-// ---- Line reader shared by the companion-file readers ----------------------------------
-// Skips blank lines and lines whose first non-blank character is '#'. Every
-// failure formats "<path>, line <n>: <what>" into the caller's message buffer.
-struct CompanionFile {
-  FILE* fp = nullptr;
-  const char* path = "";
-  int line = 0;             // number of the last line read (from 1)
-  char* message = nullptr;  // caller's buffer
-  std::size_t messageSize = 0;
-};
-
-// Opens `path` for reading; 0, or 1 with "<path>: cannot open" in message.
-int CompanionOpen(CompanionFile* cf, const char* path, char* message, std::size_t messageSize);
-void CompanionClose(CompanionFile* cf);
-
-// Reads the next data line and parses exactly `count` numbers (at most 16)
-// into values. `what` names the line in messages ("the header line" ...).
-// Returns 0, or 1 on end of file, a non-numeric or non-finite field, a line
-// too long, or a wrong number of fields.
-int CompanionReadNumbers(CompanionFile* cf, double* values, int count, const char* what);
-
-// Like CompanionReadNumbers for one value that must be a whole number in
-// [lo, hi].
-int CompanionReadInt(CompanionFile* cf, int* value, int lo, int hi, const char* what);
-
-// Fails unless only blank or comment lines remain.
-int CompanionExpectEnd(CompanionFile* cf);
-
-// Formats "<path>, line <line>: <text>" into the message buffer; returns 1.
-int CompanionFail(CompanionFile* cf, const char* format, ...);

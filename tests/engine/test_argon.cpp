@@ -15,6 +15,7 @@
 
 #include "Argon.h"
 #include "run_state.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -25,35 +26,27 @@ std::string fixture(const char* name) { return std::string(TEST_DATA_DIR) + "/ar
 class ArgonTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/argon_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
-    savedPrefix_ = myfoo;
-    myfoo = const_cast<char*>(dir_.c_str());
+    ASSERT_TRUE(run_.made());
     ARGONDONE = 0;
     He43MDD = 0;
     BinaryOutput = 0;
   }
   void TearDown() override {
-    myfoo = savedPrefix_;
     ARGONDONE = 0;
     He43MDD = 0;
     BinaryOutput = 0;
-    for (const char* name : {"4039ArDiff1.txt", "4039ArDiff.txt"}) std::remove((dir_ + name).c_str());
-    std::remove(dir_.c_str());
   }
 
   void readGood(int s) { ASSERT_EQ(Get_ArData(fixture("good_ar.txt").c_str(), s), 0) << ArgonFileMessage; }
 
   std::string readRunFile(const char* name) {
-    std::ifstream in(dir_ + name, std::ios::binary);
+    std::ifstream in(run_.path(name), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  std::string dir_;
-  char* savedPrefix_ = nullptr;
+  RunDirectory run_{"argon_test"};
 };
 
 // One domain with a fixed schedule of laboratory temperatures (K).
@@ -269,7 +262,7 @@ TEST_F(ArgonTest, CoolHistoriesGetAHotFirstPoint) {
   };
   for (Case c : {Case{200.0, true}, Case{499.9, true}, Case{500.0, false}, Case{650.0, false}}) {
     SCOPED_TRACE(c.hottest);
-    std::remove((dir_ + "4039ArDiff1.txt").c_str());
+    std::remove(run_.path("4039ArDiff1.txt").c_str());
     double time[] = {30.0, 0.0};
     double temp[] = {c.hottest, 10.0};
     lovera(0, 9, 1, time, temp, 1);

@@ -1,8 +1,7 @@
 // Radiation-damage history and damage-dependent diffusivity: eU dependence
 // of RDAAM ages, reuse of a sample's history across analyses, the zircon
 // floor, the Willett path and its growable store.
-#include "hediff.h"
-#include "hediff_models.h"
+#include "he_grain_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +12,13 @@ namespace {
 
 constexpr int kSample = 7;
 
-struct History {
-    std::vector<double> t, T;  // Ma, deg C
-    int last() const { return static_cast<int>(t.size()) - 1; }
-};
-
 const History kSlowCooling{{100.0, 0.0}, {120.0, 20.0}};
 
-class HeDamage : public ::testing::Test {
+class HeDamage : public HeSampleTest<kSample, MAXHE> {
 protected:
-    float closure[MAXHE + 1] = {};
-    void SetUp() override
-    {
-        const int s = kSample;
-        for (int a = 0; a < MAXHE; a++) {
-            HeMineral[a][s] = 0;
-            HeMineralP[a][s] = 2;
-            BrokenCrystal[s][a] = 0;
-            MHeVaryeU_P[s][a] = 0.0f;
-            MHe_eject[a][s] = 0.0f;
-        }
-        MNHe[s] = MAXHE;
-        MNHe43[s] = 0;
-        M_IsZoned[s] = 0;
-        HaveProfile[s] = 0;
-        HeClosureTime[s] = closure;
-        Arbel = eUvary = Ebvary = 0;
-        GEN_SYNTHETIC = 0;
-    }
     void TearDown() override
     {
-        HeClosureTime[kSample] = nullptr;
+        HeSampleTest::TearDown();
         Arbel = 0;
     }
 

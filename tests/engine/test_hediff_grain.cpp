@@ -1,8 +1,8 @@
 // The (U-Th-Sm)/He grain model against analytic ages and its own rules:
 // isothermal production-diffusion, quench ages with alpha ejection, the
 // conditioning of hot histories, the series and finite-volume solutions.
-#include "hediff.h"
-#include "hediff_models.h"
+#include "he_grain_fixture.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,37 +16,8 @@ namespace {
 
 constexpr int kSample = 3;
 
-struct History {
-    std::vector<double> t, T;  // Ma, deg C
-    int last() const { return static_cast<int>(t.size()) - 1; }
-};
-
-class HeGrain : public ::testing::Test {
+class HeGrain : public HeSampleTest<kSample, 2> {
 protected:
-    float closure[MAXHE + 1] = {};
-    void SetUp() override
-    {
-        const int s = kSample;
-        for (int a = 0; a < MAXHE; a++) {
-            HeMineral[a][s] = 0;
-            HeMineralP[a][s] = 2;
-            BrokenCrystal[s][a] = 0;
-            MHeVaryeU_P[s][a] = 0.0f;
-        }
-        MNHe[s] = 2;
-        MNHe43[s] = 0;
-        M_IsZoned[s] = 0;
-        HaveProfile[s] = 0;
-        HeClosureTime[s] = closure;
-        Arbel = 0;
-        eUvary = 0;
-        Ebvary = 0;
-        GEN_SYNTHETIC = 0;
-        SingleModel = 0;
-        ForwardCalculation = 0;
-    }
-    void TearDown() override { HeClosureTime[kSample] = nullptr; }
-
     // Age of one analysis with U (ppm) only.
     float age(const History& h, double rmax, double eject, double Do, double Ea, int a = 0, int code = 0,
               double U = 100.0, double Th = 0.0)
@@ -172,27 +143,17 @@ TEST_F(HeGrain, CloseHistoryPointsAreSeparatedNotDividedByZero)
 }
 
 // A zoned analysis 0 with uniform zoning runs the finite-volume path.
-class HeGrainZoned : public HeGrain {
+class HeGrainZoned : public HeGrain, protected ZoneRows {
 protected:
-    double zr[MAXZONES] = {30e-6, 60e-6}, zu[MAXZONES] = {100, 100};
-    double zth[MAXZONES] = {0, 0}, zsm[MAXZONES] = {0, 0};
     void SetUp() override
     {
         HeGrain::SetUp();
-        Z_R_zoned[kSample] = zr;
-        Z_USpatial[kSample] = zu;
-        Z_ThSpatial[kSample] = zth;
-        Z_SmSpatial[kSample] = zsm;
-        MHe_obs[0][1][kSample] = 100;
-        MHe_obs[0][2][kSample] = 0;
-        MHe_obs[0][11][kSample] = 0;
-        MHe_eject[0][kSample] = 0.0f;
+        uniformTwoZones(kSample);
         GetUThSmZoning(1, kSample, 0, 2, 0, 0);
     }
     void TearDown() override
     {
-        M_IsZoned[kSample] = 0;
-        Z_R_zoned[kSample] = Z_USpatial[kSample] = Z_ThSpatial[kSample] = Z_SmSpatial[kSample] = nullptr;
+        detachZones(kSample);
         HeGrain::TearDown();
     }
     float seriesThenFiniteVolume(const History& h, double Do, double Ea, float* fv)
@@ -283,19 +244,15 @@ TEST_F(HeGrain, FineGridForStepHeatedGrainAgreesWithTheCoarseGrid)
 
 TEST_F(HeGrain, RunningLogGetsOneBlockPerAnalysis)
 {
-    char dir[] = "/tmp/hegrainXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string prefix = std::string(dir) + "/";
-    char* savedFoo = myfoo;
-    myfoo = &prefix[0];
+    RunDirectory run("hegrain");
+    ASSERT_TRUE(run.made());
     ForwardCalculation = 1;
     const History h{{100.0, 0.0}, {60.0, 20.0}};
     age(h, 60e-6, 0.0, 5e-3, 138000.0, 0);
     age(h, 60e-6, 0.0, 5e-3, 138000.0, 1);
     ForwardCalculation = 0;
-    myfoo = savedFoo;
 
-    const std::string path = prefix + "RunningHeAges.txt";
+    const std::string path = run.path("RunningHeAges.txt");
     FILE* f = fopen(path.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char line[512];
@@ -305,8 +262,6 @@ TEST_F(HeGrain, RunningLogGetsOneBlockPerAnalysis)
         else if (std::string(line).rfind("RunningAge\t", 0) == 0) lines++;
     }
     fclose(f);
-    remove(path.c_str());
-    rmdir(dir);
     EXPECT_EQ(blocks, 2);
     EXPECT_EQ(lines, 2 * (20 + 4)) << "20 sub-steps of 2 K plus the four extra refined steps, twice";
 }

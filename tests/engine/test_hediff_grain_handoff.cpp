@@ -2,9 +2,10 @@
 // broken crystals (one or no termination) and the 4He/3He step-heating
 // prediction of the first analysis of a step-heated sample, all driven
 // through get_he as the forward-model driver calls it.
-#include "hediff.h"
-#include "hediff_models.h"
+#include "he_grain_fixture.h"
+#include "he43_rows.h"
 #include "hediff_stepheat.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@ constexpr double kDo = 5e-3;       // Durango apatite, m2/s
 constexpr double kEa = 138000.0;   // J/mol
 constexpr float kFarAbove = 1e6f;  // an observed age above every range
 
-struct History {
-    std::vector<double> t, T;  // Ma, deg C
-    int last() const { return static_cast<int>(t.size()) - 1; }
-};
-
 // Partially reset, then cooled: a broad profile, so that terminations and
 // prism differ clearly.
 const History kTwoStage{{100.0, 60.0, 0.0}, {110.0, 60.0, 15.0}};
@@ -35,28 +31,15 @@ struct Range {
     float bottom, top;
 };
 
-class GrainHandOff : public ::testing::Test {
+class GrainHandOff : public HeSampleTest<kSample, 3> {
 protected:
-    float closure[MAXHE + 1] = {};
     void SetUp() override
     {
-        const int s = kSample;
+        HeSampleTest::SetUp();
         for (int a = 0; a < MAXHE; a++) {
-            HeMineral[a][s] = 0;
-            HeMineralP[a][s] = 2;
-            BrokenCrystal[s][a] = 0;
-            BrokenCrystalSize[s][a][3] = 0.0f;
-            MHeVaryeU_P[s][a] = 0.0f;
-            MHe_obs[a][3][s] = MHe_obs[a][4][s] = 0.0f;
+            BrokenCrystalSize[kSample][a][3] = 0.0f;
+            MHe_obs[a][3][kSample] = MHe_obs[a][4][kSample] = 0.0f;
         }
-        MNHe[s] = 3;
-        MNHe43[s] = 0;
-        M_IsZoned[s] = 0;
-        HaveProfile[s] = 0;
-        HeClosureTime[s] = closure;
-        Arbel = eUvary = Ebvary = 0;
-        GEN_SYNTHETIC = 0;
-        SingleModel = ForwardCalculation = 0;
         NoPlotData = 0;
         savedBroken_ = HaveBrokenCrystals;
         HaveBrokenCrystals = 1;
@@ -64,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        HeClosureTime[kSample] = nullptr;
+        HeSampleTest::TearDown();
         HaveBrokenCrystals = savedBroken_;
         for (int a = 0; a < MAXHE; a++) BrokenCrystal[kSample][a] = 0;
     }
@@ -236,26 +219,16 @@ TEST_F(GrainHandOff, NonSphericalGrainsGetTheRangesOfTheSeriesPath)
 }
 
 // Zoned first analysis (finite volumes with per-node zoning factors).
-class ZonedGrainHandOff : public GrainHandOff {
+class ZonedGrainHandOff : public GrainHandOff, protected ZoneRows {
 protected:
-    double zr[MAXZONES] = {30e-6, 60e-6}, zu[MAXZONES] = {100, 100};
-    double zth[MAXZONES] = {0, 0}, zsm[MAXZONES] = {0, 0};
     void SetUp() override
     {
         GrainHandOff::SetUp();
-        Z_R_zoned[kSample] = zr;
-        Z_USpatial[kSample] = zu;
-        Z_ThSpatial[kSample] = zth;
-        Z_SmSpatial[kSample] = zsm;
-        MHe_obs[0][1][kSample] = 100;
-        MHe_obs[0][2][kSample] = 0;
-        MHe_obs[0][11][kSample] = 0;
-        MHe_eject[0][kSample] = 0.0f;
+        uniformTwoZones(kSample);
     }
     void TearDown() override
     {
-        M_IsZoned[kSample] = 0;
-        Z_R_zoned[kSample] = Z_USpatial[kSample] = Z_ThSpatial[kSample] = Z_SmSpatial[kSample] = nullptr;
+        detachZones(kSample);
         GrainHandOff::TearDown();
     }
     void zone(double core, double rim)
@@ -336,12 +309,7 @@ protected:
     void SetUp() override
     {
         GrainHandOff::SetUp();
-        char pattern[] = "/tmp/hehandoffXXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = std::string(made) + "/";
-        savedFoo_ = myfoo;
-        myfoo = &dir_[0];
+        ASSERT_TRUE(run_.made());
         savedBinary_ = BinaryOutput;
         BinaryOutput = 0;
         Reload43[kSample] = 0;
@@ -354,23 +322,12 @@ protected:
     {
         He43SyntheticStream = nullptr;
         GEN_SYNTHETIC = 0;
-        for (double** rows : {He43ti, He43tem, He3atoms, He3atomserr, del3HeF, FHe3total, He3diff, He3, He43,
-                              He43err}) {
-            std::free(rows[kSample]);
-            rows[kSample] = nullptr;
-        }
-        std::free(He43use[kSample]);
-        He43use[kSample] = nullptr;
-        MNHensteps[kSample] = MNHe43[kSample] = 0;
+        ReleaseHe43Rows(kSample);
         Reload43[kSample] = 0;
         BinaryOutput = savedBinary_;
-        myfoo = savedFoo_;
-        for (const char* name : {"43HeDiff.txt", "43HeDiffRERUN.txt"}) std::remove((dir_ + name).c_str());
-        std::remove(dir_.c_str());
         GrainHandOff::TearDown();
     }
-    std::string dir_;
-    char* savedFoo_ = nullptr;
+    RunDirectory run_{"hehandoff"};
     int savedBinary_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // 4He/3He step heating: the per-step diffusivity fit, the prediction of the
 // 4He/3He ratios, the two step-heating files and the "43" companion reader.
 #include "hediff_stepheat.h"
+#include "he43_rows.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,57 +42,6 @@ double fechtig_kalbitzer_fraction(double xi)
     return 1.0 - 6.0 / (kPi * kPi) * std::exp(-kPi * kPi * xi);
 }
 
-// A temporary run directory that becomes the engine's path prefix.
-class RunDirectory {
-public:
-    RunDirectory()
-    {
-        char pattern[] = "/tmp/he43testXXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        dir_ = std::string(made ? made : "/tmp") + "/";
-        saved_ = myfoo;
-        prefix_ = dir_;
-        myfoo = &prefix_[0];
-    }
-    ~RunDirectory()
-    {
-        myfoo = saved_;
-        for (const char* name : {"43HeDiff.txt", "43HeDiffRERUN.txt"}) std::remove((dir_ + name).c_str());
-        std::remove(dir_.c_str());
-    }
-    std::string path(const char* name) const { return dir_ + name; }
-
-private:
-    std::string dir_, prefix_;
-    char* saved_;
-};
-
-// The step rows of one set, allocated as the reader allocates them.
-double** const kDoubleRows[] = {He43ti, He43tem, He3atoms, He3atomserr, del3HeF, FHe3total,
-                                He3diff, He3,    He43,     He43err};
-
-void allocate_rows(int s)
-{
-    for (double** rows : kDoubleRows) {
-        std::free(rows[s]);
-        rows[s] = static_cast<double*>(std::calloc(HE43_STEP_CAP, sizeof(double)));
-    }
-    std::free(He43use[s]);
-    He43use[s] = static_cast<int*>(std::calloc(HE43_STEP_CAP, sizeof(int)));
-}
-
-void release_rows(int s)
-{
-    for (double** rows : kDoubleRows) {
-        std::free(rows[s]);
-        rows[s] = nullptr;
-    }
-    std::free(He43use[s]);
-    He43use[s] = nullptr;
-    MNHensteps[s] = MNHe43[s] = 0;
-}
-
 // A step-heating experiment synthesised from a known diffusivity schedule:
 // step k has duration t (s) and dimensionless increment xi[k] = D t / a^2.
 struct Experiment {
@@ -125,7 +76,7 @@ double diffusivity_tolerance(const Experiment& e, int k)
 
 void load_experiment(int s, const Experiment& e)
 {
-    allocate_rows(s);
+    AllocateHe43Rows(s);
     const int n = static_cast<int>(e.xi.size());
     MNHensteps[s] = n;
     MNHe43[s] = 1;
@@ -166,7 +117,7 @@ protected:
     void TearDown() override
     {
         BinaryOutput = savedBinary_;
-        for (int s = 0; s < 5; s++) release_rows(s);
+        for (int s = 0; s < 5; s++) ReleaseHe43Rows(s);
     }
     int fit(int s, const Experiment& e, double off = 3.0)
     {
@@ -175,7 +126,7 @@ protected:
         start_kinetics(e, s, off, &Do, &Ea);
         return HeStepHeat_diff(Do, Ea, s);
     }
-    RunDirectory dir_;
+    RunDirectory dir_{"he43test"};
     int savedBinary_ = 0;
 };
 
@@ -663,7 +614,7 @@ class He43Reader : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        release_rows(5);
+        ReleaseHe43Rows(5);
         std::remove(scratch_.c_str());
     }
     int read_text(const std::string& text)

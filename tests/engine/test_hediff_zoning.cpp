@@ -1,7 +1,6 @@
 // U-Th-Sm zoning on the radial grid: node concentrations, volume averages
 // and the alpha-redistribution factors of each parent.
-#include "hediff.h"
-#include "hediff_models.h"
+#include "he_grain_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +12,17 @@ namespace {
 constexpr int kSample = 11;
 constexpr double kR = 60e-6;
 
-class HeZoning : public ::testing::Test {
+class HeZoning : public ::testing::Test, protected ZoneRows {
 protected:
-    double zr[MAXZONES] = {}, zu[MAXZONES] = {}, zth[MAXZONES] = {}, zsm[MAXZONES] = {};
-    // The run state may own rows for this sample: they are put back afterwards.
-    double* saved[4] = {};
     void SetUp() override
     {
-        saved[0] = Z_R_zoned[kSample];
-        saved[1] = Z_USpatial[kSample];
-        saved[2] = Z_ThSpatial[kSample];
-        saved[3] = Z_SmSpatial[kSample];
-        Z_R_zoned[kSample] = zr;
-        Z_USpatial[kSample] = zu;
-        Z_ThSpatial[kSample] = zth;
-        Z_SmSpatial[kSample] = zsm;
+        attachZones(kSample);
         MHe_obs[0][1][kSample] = 50;
         MHe_obs[0][2][kSample] = 20;
         MHe_obs[0][11][kSample] = 5;
         MHe_eject[0][kSample] = 20e-6f;
     }
-    void TearDown() override
-    {
-        Z_R_zoned[kSample] = saved[0];
-        Z_USpatial[kSample] = saved[1];
-        Z_ThSpatial[kSample] = saved[2];
-        Z_SmSpatial[kSample] = saved[3];
-    }
+    void TearDown() override { detachZones(kSample); }
     void zones(int n, const double* r, const double* u, const double* th, const double* sm)
     {
         for (int i = 0; i < n; i++) {

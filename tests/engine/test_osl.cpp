@@ -14,6 +14,7 @@
 
 #include "osl.h"
 #include "run_state.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -207,21 +208,13 @@ TEST(OslSingleTrap, ForgetsEverythingBeforeTheLastReset) {
 class OslModel : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/osl_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
-    savedPrefix_ = myfoo;
-    myfoo = const_cast<char*>(dir_.c_str());
+    ASSERT_TRUE(run_.made());
     OSLwrite = 0;
     oslfp = nullptr;
   }
   void TearDown() override {
-    myfoo = savedPrefix_;
     OSLwrite = 0;
     oslfp = nullptr;
-    std::remove((dir_ + "OSL_out.txt").c_str());
-    std::remove((dir_ + "OSLSummary.txt").c_str());
-    std::remove(dir_.c_str());
   }
 
   // Kinetics without spread: the draw is then the mean.
@@ -231,8 +224,7 @@ class OslModel : public testing::Test {
       for (int j = 0; j < 8; ++j) oslcholesky[s][i][j] = 0.0;
   }
 
-  std::string dir_;
-  char* savedPrefix_ = nullptr;
+  RunDirectory run_{"osl_test"};
 };
 
 // Steady state of trapping against first-order thermal loss without
@@ -285,7 +277,7 @@ TEST_F(OslModel, PerfectPredictionHasZeroMisfitAndWritesTheCurve) {
   double prediction = oslTovin(7, 3, 1, temp, time, 2, 0.0, 0.05, &misfit);
   ASSERT_TRUE(std::isfinite(prediction));
 
-  std::string summary = dir_ + "OSLSummary.txt";
+  std::string summary = run_.path("OSLSummary.txt");
   oslfp = std::fopen(summary.c_str(), "w");
   ASSERT_NE(oslfp, nullptr);
   OSLwrite = 1;
@@ -310,7 +302,7 @@ TEST_F(OslModel, PerfectPredictionHasZeroMisfitAndWritesTheCurve) {
   EXPECT_NEAR(lastT, 2.0, 1e-6);
   EXPECT_NEAR(lastC, prediction, 1e-6);
 
-  std::ifstream log(dir_ + "OSL_out.txt");
+  std::ifstream log(run_.path("OSL_out.txt"));
   std::stringstream text;
   text << log.rdbuf();
   EXPECT_NE(text.str().find("Iteration 8"), std::string::npos);

@@ -20,6 +20,7 @@
 #include "osl.h"
 #include "set_up_fix.h"
 #include "special_functions.h"
+#include "temp_dir.h"
 #include "track.h"
 
 namespace {
@@ -47,19 +48,20 @@ Grains fixtureGrains() {
     return g;
 }
 
-std::vector<std::string> splitOnBlank(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
+// The fields of a line between single separators (empty fields kept).
+std::vector<std::string> splitAt(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::string field;
     for (char c : line) {
-        if (c == ' ') {
-            words.push_back(word);
-            word.clear();
+        if (c == separator) {
+            fields.push_back(field);
+            field.clear();
         } else {
-            word += c;
+            field += c;
         }
     }
-    words.push_back(word);
-    return words;
+    fields.push_back(field);
+    return fields;
 }
 
 double distributionSum(int s) {
@@ -402,43 +404,16 @@ class TrackInDirectory : public TrackDriver {
 protected:
     void SetUp() override {
         TrackDriver::SetUp();
-        savedPrefix = myfoo;
-        std::snprintf(dir, sizeof dir, "/tmp/track_dirXXXXXX");
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        std::snprintf(prefix, sizeof prefix, "%s/", dir);
-        myfoo = prefix;
-    }
-    void TearDown() override {
-        TrackDriver::TearDown();
-        myfoo = savedPrefix;
-        std::string cmd = std::string("rm -rf ") + dir;
-        (void)std::system(cmd.c_str());
+        ASSERT_TRUE(run_.made());
     }
     std::string fileText(const std::string& name) {
-        std::ifstream in(std::string(prefix) + name);
+        std::ifstream in(run_.path(name));
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
     }
-    char* savedPrefix = nullptr;
-    char dir[64];
-    char prefix[80];
+    RunDirectory run_{"track_dir"};
 };
-
-std::vector<std::string> splitOnTab(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : line) {
-        if (c == '\t') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.push_back(field);
-    return fields;
-}
 
 // Walks a run-summary block line by line the way its readers do, failing the
 // test where a line does not have the layout they expect.
@@ -456,13 +431,13 @@ public:
     }
     std::vector<std::string> words(size_t expected) {
         const std::string line = next();
-        std::vector<std::string> w = splitOnBlank(line);
+        std::vector<std::string> w = splitAt(line, ' ');
         EXPECT_EQ(w.size(), expected) << "line " << i_ << ": \"" << line << "\"";
         return w;
     }
     std::vector<std::string> fields(size_t expected) {
         const std::string line = next();
-        std::vector<std::string> f = splitOnTab(line);
+        std::vector<std::string> f = splitAt(line, '\t');
         EXPECT_EQ(f.size(), expected) << "line " << i_ << ": \"" << line << "\"";
         return f;
     }
@@ -710,7 +685,7 @@ TEST_F(TrackSummary, SampleBlockFollowsTheReadersLayout) {
         EXPECT_EQ(profile[0], "HeProfile");
         const int nodes = std::atoi(profile[1].c_str());
         EXPECT_EQ(nodes, 51);
-        EXPECT_EQ(splitOnTab(r.next()).size(), 6u) << "header";
+        EXPECT_EQ(splitAt(r.next(), '\t').size(), 6u) << "header";
         for (int j = 0; j < nodes; ++j) {
             const std::vector<std::string> row = r.fields(6);
             if (j == 0) {
@@ -956,7 +931,7 @@ TEST_F(TrackSummary, StepHeatingArgonAndLuminescenceBlocksCloseTheSample) {
     EXPECT_EQ(head[0], "3");
     EXPECT_NEAR(std::atof(head[1].c_str()), He43Misfit[0], 1e-5 * std::fabs(He43Misfit[0]));
     EXPECT_NE(He43Misfit[0], 0.0);
-    EXPECT_EQ(splitOnTab(r.next())[0], "i");
+    EXPECT_EQ(splitAt(r.next(), '\t')[0], "i");
     for (int k = 1; k <= 3; ++k) {
         const std::vector<std::string> row = r.fields(9);
         EXPECT_EQ(std::atoi(row[0].c_str()), k);
@@ -1000,7 +975,7 @@ TEST_F(TrackSummary, ZonedGrainProfileCarriesItsConcentrations) {
         ASSERT_GT(nodes, 1);
         // The zoned analysis (the first) carries the concentrations at its nodes.
         const size_t columns = a == 0 ? 10 : 6;
-        EXPECT_EQ(splitOnTab(r2.next()).size(), columns);
+        EXPECT_EQ(splitAt(r2.next(), '\t').size(), columns);
         for (int j = 0; j < nodes; ++j) {
             const std::vector<std::string> row = r2.fields(columns);
             if (a == 0 && j == 0) {
@@ -1045,7 +1020,7 @@ TEST_F(TrackSummary, ZoningBlockListsTheZonesAndTheCrystalAverages) {
 TEST_F(TrackSummary, OutputRunStartsTheRunningAgeLogAfresh) {
     addHeAnalyses(0, 1);
     {
-        std::ofstream stale(std::string(prefix) + "RunningHeAges.txt");
+        std::ofstream stale(run_.path("RunningHeAges.txt"));
         stale << "RunningAge\tstale\n&\n";
     }
     const std::vector<std::string> lines = summaryLines();
@@ -1057,7 +1032,7 @@ TEST_F(TrackSummary, OutputRunStartsTheRunningAgeLogAfresh) {
     }
     EXPECT_GT(notes, 0);
     // Scoring runs write no log.
-    std::remove((std::string(prefix) + "RunningHeAges.txt").c_str());
+    std::remove((run_.path("RunningHeAges.txt")).c_str());
     score(0);
     EXPECT_TRUE(fileText("RunningHeAges.txt").empty());
 }
@@ -1182,7 +1157,7 @@ TEST_F(TrackSynthetic, WrittenDataReadBackAndRepeatFromTheSeed) {
     EXPECT_NE(fileText("SyntheticFT0.txt"), first);
 
     const double predicted = MeanFTAPred_P[0];
-    ASSERT_EQ(MGet_Data1((std::string(prefix) + "SyntheticFT0.txt").c_str(), 2), 0) << SetupMessage;
+    ASSERT_EQ(MGet_Data1(run_.path("SyntheticFT0.txt").c_str(), 2), 0) << SetupMessage;
     EXPECT_EQ(MN_crystal[2], MN_crystal[0]);
     EXPECT_EQ(MN_obstrack[2], 100);
     EXPECT_EQ(annealmodel[2], ANNEAL_KETCHAM2007);
@@ -1279,28 +1254,15 @@ TEST(TrackCounts, LikelihoodPeaksAtThePooledAge) {
 
 class CentralAge : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedPrefix = myfoo;
-        std::snprintf(dir, sizeof dir, "/tmp/track_cageXXXXXX");
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        std::snprintf(prefix, sizeof prefix, "%s/", dir);
-        myfoo = prefix;
-    }
-    void TearDown() override {
-        myfoo = savedPrefix;
-        std::string cmd = std::string("rm -rf ") + dir;
-        (void)std::system(cmd.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(run_.made()); }
     int logLines() {
-        std::ifstream in(std::string(prefix) + "CAge.txt");
+        std::ifstream in(run_.path("CAge.txt"));
         int n = 0;
         std::string line;
         while (std::getline(in, line)) ++n;
         return n;
     }
-    char* savedPrefix = nullptr;
-    char dir[64];
-    char prefix[80];
+    RunDirectory run_{"track_cage"};
     const double b = 7.75625e-11 * 350.0 * 1.0e6;
 };
 
