@@ -7,7 +7,7 @@
 // follows it.
 #include "prior_file.h"
 
-#include "run_state.h"  // myfoo, ndata_sets, offset
+#include "run_state.h"  // myfoo, ndata_sets, offset and the working history
 
 #include <algorithm>
 #include <cctype>
@@ -83,7 +83,11 @@ void release_array(T*& array)
 int AllocatePriorArrays(int entries)
 {
     entries = std::max(entries, PRIOR_BASE_POINTS);
-    const bool all_there = timee && etime && temp && etemp && ttfixed && offset;
+    // The working history that the forward model evaluates (rtime, rtemp and
+    // their stores) holds the same points 0..ntime, so it grows with the
+    // prior's arrays: a long prior would otherwise run past it.
+    const bool all_there = timee && etime && temp && etemp && ttfixed && offset && rtime && rtemp &&
+                           rtime_store && rtemp_store && offset_store;
     if (all_there && entries <= prior_capacity) return 0;
     // An array missing while others exist restarts from zero entries, so no
     // stale size is trusted.
@@ -94,6 +98,11 @@ int AllocatePriorArrays(int entries)
     grow_array(etemp, etemp ? old : 0, entries, "etemp");
     grow_array(ttfixed, ttfixed ? old : 0, entries, "ttfixed");
     grow_array(offset, offset ? old : 0, entries, "offset");
+    grow_array(rtime, rtime ? old : 0, entries, "rtime");
+    grow_array(rtemp, rtemp ? old : 0, entries, "rtemp");
+    grow_array(rtime_store, rtime_store ? old : 0, entries, "rtime_store");
+    grow_array(rtemp_store, rtemp_store ? old : 0, entries, "rtemp_store");
+    grow_array(offset_store, offset_store ? old : 0, entries, "offset_store");
     prior_capacity = entries;
     return 0;
 }
@@ -106,6 +115,11 @@ void ReleasePriorArrays()
     release_array(etemp);
     release_array(ttfixed);
     release_array(offset);
+    release_array(rtime);
+    release_array(rtemp);
+    release_array(rtime_store);
+    release_array(rtemp_store);
+    release_array(offset_store);
     prior_capacity = 0;
 }
 

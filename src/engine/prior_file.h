@@ -59,19 +59,20 @@ extern int FixPresTemp;
 extern double TimeMax;
 
 // Allocates the history arrays (timee, etime, temp, etemp, ttfixed and the run
-// state's offset) with `entries` zeroed entries each (at least
+// state's offset, rtime, rtemp, rtime_store, rtemp_store, offset_store) with
+// `entries` zeroed entries each (at least
 // PRIOR_BASE_POINTS), or grows them to that size keeping their contents; it
 // never shrinks them. The set-up calls it with PRIOR_BASE_POINTS when it
 // allocates the run state; the readers call it themselves when the file's
 // count needs more room or nothing is allocated yet. Returns 0; when memory
 // cannot be had it prints " Out of memory : " and the array's name and ends
 // the process with status 1, as every engine allocation does.
-// Other per-point arrays (rtime, rtemp and their stores) are the run state's
-// and keep their own size: a history of more than 50 points needs them grown
-// to prior_capacity as well.
+// The forward models' own buffers (hetime, hetemp, ketchtime, ketchtemp) keep
+// their own size.
 int AllocatePriorArrays(int entries);
 
-// Frees the history arrays (offset included) and sets them to null; safe to
+// Frees the history arrays (offset and the working history included) and sets
+// them to null; safe to
 // call when nothing is allocated.
 void ReleasePriorArrays();
 

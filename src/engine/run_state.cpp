@@ -277,9 +277,11 @@ double** const zoneRows[] = {
     Z_R_zonedMP, Z_USpatialMP, Z_ThSpatialMP, Z_SmSpatialMP,
 };
 
-// History buffers of the forward models, sized like the prior's point arrays.
+// History buffers of the forward models. The working history (rtime, rtemp,
+// their stores, offset) belongs with the prior's point arrays, which
+// AllocatePriorArrays sizes and grows together.
 double** const historyBuffers[] = {
-    &rtime, &rtemp, &rtime_store, &rtemp_store, &hetime, &hetemp, &ketchtime, &ketchtemp,
+    &hetime, &hetemp, &ketchtime, &ketchtemp,
 };
 
 double** const perSetValues[] = {
@@ -293,7 +295,6 @@ void allocateRunState()
     if (MemorySet) return;
     AllocatePriorArrays(PRIOR_BASE_POINTS);
     for (double** buffer : historyBuffers) *buffer = zeroed<double>(PRIOR_BASE_POINTS);
-    offset_store = zeroed<float>(PRIOR_BASE_POINTS);
     for (double** values : perSetValues) *values = zeroed<double>(MAXSETS);
     for (int s = 0; s < MAXSETS; s++) {
         MNs[s] = zeroed<double>(MAXGRAINS);
@@ -310,9 +311,8 @@ void allocateRunState()
 
 void releaseRunState()
 {
-    ReleasePriorArrays();   // offset goes with the prior's arrays
+    ReleasePriorArrays();   // the working history goes with the prior's arrays
     for (double** buffer : historyBuffers) release(*buffer);
-    release(offset_store);
     for (double** values : perSetValues) release(*values);
     releaseRows(MNs);
     releaseRows(MNi);

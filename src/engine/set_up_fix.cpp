@@ -2,7 +2,13 @@
 // docs/sample-data-file.md for the layout this reader takes.
 #include "set_up_fix.h"
 
+#include "Argon.h"            // "Ar" and "He" companion files, "4039ArDiff.txt"
 #include "hediff.h"
+#include "hediff_models.h"    // GetUThSmZoning, the 200-interval series tables
+#include "hediff_profile.h"   // "Pr" companion file
+#include "hediff_stepheat.h"  // "43" companion file and its diffusivity fit
+#include "ketch.h"            // KnownAnnealingModel
+#include "osl.h"              // "OS" companion file
 
 #include <cctype>
 #include <cerrno>
@@ -170,9 +176,11 @@ void freeRow(T*& p)
 
 // Clears everything the reader sets for data set s, so that a set-up that
 // reads fewer analyses than the last one leaves no stale values behind.
+//
+// DummySample is not cleared: the run assembly marks ignored samples in it
+// before the set-up, and the reader only adds the placeholder samples.
 void clearSample(int s)
 {
-    DummySample[s] = 0;
     hasBoxLine[s] = hasPresentDayLine[s] = fixesPresentDay[s] = 0;
     Detrital[s] = 0;
     NOTRACKS[s] = OnlyVR[s] = IGNORE_PREDEP[s] = 0;
@@ -272,6 +280,8 @@ int readCompositionBins(LineSource& src, int s)
 int readModelLines(LineSource& src, int s)
 {
     if (readInts(src, "annealing-model", &annealmodel[s], 1)) return 1;
+    if (!KnownAnnealingModel(annealmodel[s]))
+        return src.fail("annealing-model code %d is not known (100, 102, 105, 106, 107 or 108)", annealmodel[s]);
 
     double v[3] = {0, 0, 0};
     if (readNumbers(src, "kinetic-parameter", v, 2, 3)) return 1;
@@ -280,6 +290,8 @@ int readModelLines(LineSource& src, int s)
         return src.fail("kinetic-parameter line: code \"%s\" is not an integer", src.field[0]);
     // A leading "-" (also "-0") announces composition bins.
     bool bins = src.field[0][0] == '-';
+    if (std::abs(code) > 5)
+        return src.fail("kinetic-parameter code %d is not one of 0 to 5", code);
     kinpar[s] = std::abs(code);
     kinetic_par[s] = v[1];
     kinetic_par_error[s] = std::fabs(v[2]);
@@ -313,12 +325,15 @@ void storeStratigraphicBox(int s, int k, const double* v)
     ConstrainStratAge = 1;
 }
 
-void storePresentDay(int s, const double* v)
+// A negative error fixes the present-day temperature. In a file with two or
+// more constraint lines the present-day line always fixes it: a positive
+// error there is taken as negative.
+void storePresentDay(int s, const double* v, int nConstraintLines)
 {
     Present_temp[s] = Present_temp_cen[s] = static_cast<float>(v[0]);
     Present_temp_err[s] = static_cast<float>(std::fabs(v[1]));
     hasPresentDayLine[s] = 1;
-    if (v[1] < 0) {   // a negative error fixes the present-day temperature
+    if (std::signbit(v[1]) || nConstraintLines >= 2) {
         fixesPresentDay[s] = 1;
         NumberFixPresTemp++;
         FixPresTemp = 0;
@@ -340,7 +355,7 @@ int readConstraints(LineSource& src, int s, SampleHeader& h)
             hasBoxLine[s] = 1;
         } else if (n == 2) {
             if (hasPresentDayLine[s]) return src.fail("a second present-day temperature line");
-            storePresentDay(s, v);
+            storePresentDay(s, v, h.nConstraintLines);
         } else {
             return src.fail("constraint line holds 3 fields: 4 (box) or 2 (present-day) expected");
         }
@@ -488,6 +503,11 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
             return src.fail("mineral line: field %d \"%s\" is not a number", i + 1, src.field[i]);
     int code = HeRaddamSample[s];
     if (n == 3) {
+        // The older form: no letter, no code and no damage-parameter line
+        // after it, so the sample's code must not be one that needs them.
+        if (std::abs(code) >= 4 && std::abs(code) <= 6)
+            return src.fail("the 3-field mineral line of He analysis %d carries no damage parameters, "
+                            "which the sample's damage code %d needs", a + 1, code);
         HeMineral[a][s] = code == 3 ? 1 : 0;   // no letter: apatite unless the sample says zircon
         HeMineralP[a][s] = 2;
     } else {
@@ -529,9 +549,11 @@ int readDamageParameters(LineSource& src, int a, int s, int codeRead)
 // resamples the age, the error alone resamples the error (hierarchical).
 void storeAgeFlags(int a, int s, double age, double err)
 {
-    if (age < 0 && err < 0) MySampleHe[a][s] = -1;
-    else if (age < 0) MySampleHe[a][s] = 1;
-    else if (err < 0) {
+    // The flags are minus signs written before the texts, so "-0" counts.
+    bool ageFlag = std::signbit(age), errFlag = std::signbit(err);
+    if (ageFlag && errFlag) MySampleHe[a][s] = -1;
+    else if (ageFlag) MySampleHe[a][s] = 1;
+    else if (errFlag) {
         MySampleHe[a][s] = 2;
         HIERACHICAL = 1;
     }
@@ -568,7 +590,8 @@ int readAnalysis(LineSource& src, int a, int s)
         for (int i = 8; i > 3; i--) v[i] = v[i - 1];
         v[3] = 0;
     }
-    bool zoned = v[1] < 0 || v[2] < 0 || v[3] < 0;
+    // A zoned grain carries a minus sign before U, Th and Sm (also before a 0).
+    bool zoned = std::signbit(v[1]) || std::signbit(v[2]) || (n == 9 && std::signbit(v[3]));
     MHe_obs[a][HE][s] = static_cast<float>(v[0]);
     MHe_obs[a][HE_U][s] = static_cast<float>(std::fabs(v[1]));
     MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
@@ -615,8 +638,8 @@ int readVitrinite(LineSource& src, int s)
         MVRA[k][s] = r[2];
     }
     if (IGNORE_ALL[s]) calibrate = 0;
-    if (calibrate && err < 0) HIERACHICAL = 1;          // error scale resampled
-    else if (calibrate && vr < 0) MySampleVR[s] = 1;    // value resampled
+    if (calibrate && std::signbit(err)) HIERACHICAL = 1;        // error scale resampled
+    else if (calibrate && std::signbit(vr)) MySampleVR[s] = 1;  // value resampled
     MVR[s] = static_cast<float>(std::fabs(vr));
     MVRErr[s] = static_cast<float>(std::fabs(err));
     MVRconstrain[s] = calibrate;
@@ -649,6 +672,7 @@ int readHeliumAndVitrinite(LineSource& src, int s)
     if (count < 0) return readVitrinite(src, s);   // vitrinite count of a sample without He
     if (count == 0) return 0;
     if (readInts(src, "damage-model", &HeRaddamSample[s], 1)) return 1;
+    if (HeRaddamSample[s] == -2) Arbel = 1;   // Willett for the whole sample
     for (int a = 0; a < count; a++) {
         if (readAnalysis(src, a, s)) return 1;
         MNHe[s] = a + 1;
@@ -660,27 +684,77 @@ int readHeliumAndVitrinite(LineSource& src, int s)
 
 // ---- Companion files -----------------------------------------------------------------------
 
+// Builds the name of a companion file and tells whether it exists.
+bool companionExists(const char* path, const char* infix, char* name, int size)
+{
+    return companionFileName(path, infix, name, size) == 0 && fileExists(name);
+}
+
+// Companion files whose readers this version does not have yet: a sample
+// that has one is refused rather than run without its data.
 struct Companion {
     const char* infix;
     const char* data;
 };
+const Companion unreadCompanions[] = {{"Hy", "hypsometry"}};
 
-// The models that read these companion files come later; a sample that has
-// one is refused rather than run without its data.
-const Companion companions[] = {
-    {"43", "4He/3He step-heating"}, {"Hy", "hypsometry"}, {"Ar", "40Ar/39Ar step-heating"},
-    {"He", "He multi-domain step-heating"}, {"Pr", "intra-grain profile"}, {"OS", "luminescence"},
-};
-
-int refuseCompanionFiles(const char* path)
+int refuseUnreadCompanions(const char* path)
 {
     char name[PATHBUF + 8];
-    for (const Companion& c : companions) {
-        if (companionFileName(path, c.infix, name, sizeof name)) continue;
-        if (fileExists(name))
+    for (const Companion& c : unreadCompanions)
+        if (companionExists(path, c.infix, name, sizeof name))
             return report(path, 0, "companion file %s holds %s data, which this version cannot read yet",
                           name, c.data);
+    return 0;
+}
+
+// A reader's own message ("<file>, line <N>: ...") becomes the set-up's.
+int reportFrom(const char* message)
+{
+    std::snprintf(SetupMessage, sizeof SetupMessage, "%s", message);
+    std::printf("%s\n", SetupMessage);
+    return 1;
+}
+
+// "43": 4He/3He step heating of the sample's first He analysis; its
+// diffusivity fit is made once while the program is open and later taken
+// back from "43HeDiffRERUN.txt".
+int readStepHeating(const char* name, int s)
+{
+    if (MNHe[s] < 1)
+        return report(name, 0, "4He/3He data belong to the sample's first He analysis, and the sample has none");
+    if (LoadHe43Sample(name, s, MDo[0][s], MEa[0][s])) {
+        if (SetupMessage[0] == '\0') report(name, 0, "the 4He/3He release cannot be fitted");
+        return 1;
     }
+    fill_he_series_tables200();
+    return 0;
+}
+
+// "Ar" (40Ar/39Ar) or, failing that, "He" (4He in the same layout): the
+// observed release and its laboratory schedule, then the sample's head of
+// "4039ArDiff.txt", created by the set-up's first such sample.
+int readMultiDomain(const char* path, int s)
+{
+    char name[PATHBUF + 8];
+    bool argon = companionExists(path, "Ar", name, sizeof name);
+    if (!argon && !companionExists(path, "He", name, sizeof name)) return 0;
+    const int create = HaveAr == 0;
+    if ((argon ? Get_ArData(name, s) : Get_HeMDDData(name, s))) return reportFrom(ArgonFileMessage);
+    if (WriteArgonObservedHead(s, create))
+        return report(name, 0, "cannot write %s4039ArDiff.txt", myfoo ? myfoo : "");
+    return 0;
+}
+
+int readCompanionFiles(const char* path, int s)
+{
+    char name[PATHBUF + 8];
+    if (refuseUnreadCompanions(path)) return 1;
+    if (companionExists(path, "43", name, sizeof name) && readStepHeating(name, s)) return 1;
+    if (readMultiDomain(path, s)) return 1;
+    if (companionExists(path, "OS", name, sizeof name) && Get_OSLData(name, s)) return reportFrom(OSLFileMessage);
+    if (companionExists(path, "Pr", name, sizeof name) && Get_ProfileData(name, s))
+        return reportFrom(ProfileFileMessage);
     return 0;
 }
 
@@ -725,6 +799,7 @@ void resetRunFlags()
     StratTimeMax = 0;
     HaveFT = HaveFTZr = HaveHe = HaveHeZr = HaveKAr = 0;
     HaveHe43 = HaveAr = HaveOSLData = HaveDetrital = 0;
+    He43MDD = 0;
     NSUM_DATA = 0;
     TmaxVR = 0;
 }
@@ -830,10 +905,11 @@ int hostIsLittleEndian()
 
 int companionFileName(const char* path, const char* infix, char* out, int size)
 {
+    // The run assembly looks for the "43" file by the same rule (last "." of
+    // the whole path), so both must agree even for a dot in a folder name.
     std::string name(path);
-    size_t slash = name.find_last_of('/');
     size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
+    if (dot == std::string::npos) dot = name.size();
     name.insert(dot, infix);
     if (static_cast<int>(name.size()) >= size) return 1;
     std::memcpy(out, name.c_str(), name.size() + 1);
@@ -853,7 +929,10 @@ int MGet_Data1(const char* path, int s)
         readConstraints(src, s, h) || readSummaryLines(src, s) || readGrainsAndLengths(src, s) ||
         readHeliumAndVitrinite(src, s))
         return 1;
-    if (refuseCompanionFiles(path)) return 1;
+    if (readCompanionFiles(path, s)) return 1;
+    // The zonation of the zoned grain on the radial grid of its model (200
+    // intervals with 4He/3He data, else 50).
+    if (M_IsZoned[s] != 0) GetUThSmZoning(1, s, MNHe43[s], M_IsZoned[s], 0, 0);
     HeClosureTime[s] = static_cast<float*>(std::calloc(static_cast<size_t>(MNHe[s] + 1), sizeof(float)));
     fillSeriesTables(s);
     return 0;
@@ -905,6 +984,7 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
 
     allocateRunState();
     resetRunFlags();
+    BeginHe43Setup();   // this set-up's "43HeDiff.txt" starts afresh
     NFILES = ndata_sets = N;
     for (int i = 0; i < N; i++) {
         char path[PATHBUF + 2];
@@ -930,5 +1010,11 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
 int freeAllSetupMemory()
 {
     releaseRunState();
+    // The zoning factors GetUThSmZoning allocated for the reader's zoned grains.
+    for (int s = 0; s < MAXSETS; s++) {
+        freeRow(SplaceU[s]);
+        freeRow(SplaceTh[s]);
+        freeRow(SplaceSm[s]);
+    }
     return 0;
 }

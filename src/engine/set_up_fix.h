@@ -27,7 +27,8 @@ int freeAllSetupMemory();
 int MGet_Data1(const char* path, int NDATA);
 
 // The name of a sample file's companion file: infix inserted before the last
-// "." of the file name, or appended when the name has none. Writes at most
+// "." of the path (a "." in a folder name counts), or appended when the path
+// has none. Writes at most
 // size bytes; returns 0, or 1 when the name does not fit.
 int companionFileName(const char* path, const char* infix, char* out, int size);
 

@@ -297,6 +297,11 @@ TEST_F(PriorFile, MoreThanFiftyPointsGrowTheArrays)
     expect_point(58, {10, 1, 50, 5, -1});
     expect_point(59, {0, 0, 10, 5, -1});
     offset[prior_capacity - 1] = 1.0f;  // offset grew with the others
+    // So did the working history the forward model evaluates (the sanitizer
+    // build catches a write past any of them).
+    rtime[prior_capacity - 1] = rtemp[prior_capacity - 1] = 1.0;
+    rtime_store[prior_capacity - 1] = rtemp_store[prior_capacity - 1] = 1.0;
+    offset_store[prior_capacity - 1] = 1.0f;
 }
 
 // ---------------------------------------------------------------------------

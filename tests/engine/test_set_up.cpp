@@ -2,8 +2,14 @@
 // file, the profile geometry, "CentralAges.txt" and the refusal of bad files.
 #include "set_up_fix.h"
 
+#include "Argon.h"
+#include "hediff_models.h"
+#include "hediff_profile.h"
+#include "osl.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,7 +200,11 @@ TEST_F(SetUpTest, TessalynExportReadsBoxAndPresentDay)
     EXPECT_FLOAT_EQ(time_cen_fixed[0][0], 10.0f);
     EXPECT_FLOAT_EQ(temp_err_fixed[0][0], 20.0f);
     EXPECT_FLOAT_EQ(Present_temp_cen[0], 10.0f);
-    EXPECT_EQ(NumberFixPresTemp, 0);                         // a positive error is a range
+    EXPECT_FLOAT_EQ(Present_temp_err[0], 5.0f);
+    // With two constraint lines the present-day line fixes the temperature
+    // even with a positive error.
+    EXPECT_EQ(NumberFixPresTemp, 1);
+    EXPECT_EQ(FixPresTemp, 0);
     EXPECT_DOUBLE_EQ(MNs[0][1], 8.0);
     EXPECT_DOUBLE_EQ(MLengthAngle[0][1], 50.0);
     EXPECT_DOUBLE_EQ(Msd_error[0], 85.0);
@@ -399,6 +409,14 @@ std::vector<BadCase> badCases()
          "line 1: path longer than 999 bytes"},
         {"missing mineral line", withHe("1\n0\n5 10 20 0 50 2 100 80 80\n"), 1, "", "s.txt",
          "line 20: file ends where the mineral line of He analysis 1 belongs"},
+        {"kinetic code 7", replaced(kGoodSample, "0 2 0.1\n", "7 2 0.1\n"), 1, "", "s.txt",
+         "line 5: kinetic-parameter code 7 is not one of 0 to 5"},
+        {"G2015 sample with a 3-field mineral line",
+         withHe("1\n5\n5 10 20 0 50 2 100 80 80\n20 0.005 138000\n"), 1, "", "s.txt",
+         "line 20: the 3-field mineral line of He analysis 1 carries no damage parameters, "
+         "which the sample's damage code 5 needs"},
+        {"annealing code 101", replaced(kGoodSample, "105\n", "101\n"), 1, "", "s.txt",
+         "line 4: annealing-model code 101 is not known"},
         {"four-field mineral line", withHe("1\n0\n5 10 20 0 50 2 100 80 80\nA 20 0.005 138000\n"), 1, "",
          "s.txt", "line 20: mineral line of He analysis 1 holds 4 fields: 3, 6 or 7 expected"},
     };
@@ -419,6 +437,159 @@ TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
     }
 }
 
+// The older 3-field mineral line has no damage-parameter line after it: the
+// next line is the next analysis.
+TEST_F(SetUpTest, ThreeFieldMineralLineIsFollowedByTheNextAnalysis)
+{
+    writeFile(dir + "s.txt", withHe("2\n1\n5 10 20 0 50 2 100 80 80\n20 0.005 138000\n"
+                                    "6 10 20 0 -60 -3 100 80 80\n20 0.005 138000\n"));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    ASSERT_EQ(MNHe[0], 2);
+    EXPECT_EQ(MRaddam[0][0], 1);
+    EXPECT_EQ(MRaddam[1][0], 1);
+    EXPECT_FLOAT_EQ(MHe_obs[1][3][0], 60.0f);
+    EXPECT_EQ(MySampleHe[1][0], -1);
+}
+
+// Flags are minus signs before the texts: "-0" marks a flag too; the sample's
+// damage line -2 is the Willett model.
+TEST_F(SetUpTest, MinusZeroCarriesItsFlagAndWillettLineSetsArbel)
+{
+    writeFile(dir + "s.txt", withHe("1\n-2\n5 10 20 0 50 -0 100 80 80\nZ 20 0.005 138000 0 2 0\n"));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(MySampleHe[0][0], 2);
+    EXPECT_EQ(HIERACHICAL, 1);
+    EXPECT_EQ(Arbel, 1);
+    EXPECT_EQ(MRaddam[0][0], 0);
+}
+
+// The run assembly marks ignored samples before the set-up; the reader adds
+// the placeholder samples and keeps the rest.
+TEST_F(SetUpTest, ReaderKeepsTheIgnoredSamplesOfTheRunAssembly)
+{
+    writeFile(dir + "a.txt", kGoodSample);
+    writeFile(dir + "b.txt", replaced(kGoodSample, "Bad\n", "Dummy 300 m\n"));
+    writeList({dir + "a.txt", dir + "b.txt"});
+    DummySample[0] = 1;
+    DummySample[1] = 0;
+    ASSERT_GE(runSetup(2), 0.0f) << SetupMessage;
+    EXPECT_EQ(DummySample[0], 1);
+    EXPECT_EQ(DummySample[1], 1);
+    EXPECT_EQ(NDummyFiles, 1);
+    DummySample[0] = DummySample[1] = 0;
+}
+
+// ---- Constraint lines, zoning variation and vitrinite flags -----------------------
+
+struct ConstraintCase {
+    const char* name;
+    int lines;
+    const char* text;      // the constraint lines
+    int box, presentDay, fixes;
+    float presentTemp, presentErr;
+};
+
+class ConstraintLineTest : public SetUpTest, public ::testing::WithParamInterface<ConstraintCase> {};
+
+TEST_P(ConstraintLineTest, FieldCountDecidesTheKind)
+{
+    const ConstraintCase& c = GetParam();
+    std::string text = replaced(kGoodSample, "0 2 2 350", std::to_string(c.lines) + " 2 2 350");
+    text = replaced(text, "1\n50 2\n", std::string("1\n") + c.text + "50 2\n");
+    writeFile(dir + "s.txt", text);
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(ConstrainStratAge, c.box);
+    EXPECT_EQ(NumberFixPresTemp, c.fixes);
+    EXPECT_EQ(FixPresTemp, c.fixes ? 0 : 1);
+    EXPECT_FLOAT_EQ(Present_temp_cen[0], c.presentTemp);
+    EXPECT_FLOAT_EQ(Present_temp_err[0], c.presentErr);
+    // The flags line of "CentralAges.txt" tells the reviewer which lines follow.
+    const std::string flags = "\n" + std::to_string(c.box) + " " + std::to_string(c.presentDay) + "\n";
+    EXPECT_NE(readText(dir + "CentralAges.txt").find(flags), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUpConstraints, ConstraintLineTest, ::testing::Values(
+    ConstraintCase{"none", 0, "", 0, 0, 0, 0.0f, 0.0f},
+    ConstraintCase{"range alone", 1, "20 5\n", 0, 1, 0, 20.0f, 5.0f},
+    ConstraintCase{"fixed alone", 1, "20 -5\n", 0, 1, 1, 20.0f, 5.0f},
+    ConstraintCase{"box alone", 1, "50 5 80 10\n", 1, 0, 0, 0.0f, 0.0f},
+    ConstraintCase{"box and marked present day", 2, "50 5 80 10\n20 -5\n", 1, 1, 1, 20.0f, 5.0f},
+    // After a box the present-day line fixes the temperature whatever its sign.
+    ConstraintCase{"box and unmarked present day", 2, "50 5 80 10\n20 5\n", 1, 1, 1, 20.0f, 5.0f}),
+    [](const ::testing::TestParamInfo<ConstraintCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) if (ch == ' ') ch = '_';
+        return n;
+    });
+
+struct ZoningCase {
+    int count;
+    const char* flags;     // code, smallest and largest zone count as written
+    int code, lo, hi, sampled;
+};
+
+class ZoningVariationTest : public SetUpTest, public ::testing::WithParamInterface<ZoningCase> {};
+
+TEST_P(ZoningVariationTest, LimitsAndCodeAreAdjusted)
+{
+    const ZoningCase& c = GetParam();
+    std::string block = "1\n0\n5 -10 -20 -1 50 2 100 80 80\n" + std::to_string(c.count) + "\n";
+    for (int k = 0; k < std::abs(c.count); k++) block += std::to_string(k * 20) + " 10 20 1\n";
+    block += std::string(c.flags) + "\nA 20 0.005 138000 0 2 0\n";
+    writeFile(dir + "s.txt", withHe(block));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(M_IsZoned[0], c.count);
+    EXPECT_EQ(He43Moves[0], c.code);
+    EXPECT_EQ(He43MovesMin[0], c.lo);
+    EXPECT_EQ(He43MovesMax[0], c.hi);
+    EXPECT_EQ(MySampleHeZoning[0], c.sampled);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUpZoning, ZoningVariationTest, ::testing::Values(
+    ZoningCase{3, "0 0 5", 0, 1, 5, 1},          // smallest 0 becomes 1
+    ZoningCase{4, "0 6 12", 0, 3, 10, 1},        // past the zone count / past 11
+    ZoningCase{3, "4 2 2", 1, 2, 2, 1},          // equal limits: code 1, |count| - 1
+    ZoningCase{-3, "0 -2 -2", 1, -2, -2, 1},     // signs kept
+    ZoningCase{3, "2 1 4", 2, 3, 3, 1},          // codes 1-3: both limits the count
+    ZoningCase{-3, "3 1 4", 3, -3, -3, 1},
+    ZoningCase{3, "5 1 1", 5, 3, 3, 0}));        // no zoning moves
+
+struct VitriniteCase {
+    const char* observation;
+    int calibrate, ignored;
+    int hierarchical, resampled, constrain;
+};
+
+class VitriniteFlagTest : public SetUpTest, public ::testing::WithParamInterface<VitriniteCase> {};
+
+TEST_P(VitriniteFlagTest, SignsMarkResamplingOnlyWhenCalibrating)
+{
+    const VitriniteCase& c = GetParam();
+    writeFile(dir + "s.txt", withHe(std::string("-1\n") + c.observation + "\n" + std::to_string(c.calibrate) +
+                                    "\n-1.6 3.7 0 0\n1\n142.2560 0.030 3.156e+26\n"));
+    writeList({dir + "s.txt"});
+    IGNORE_ALL[0] = c.ignored;
+    const float oldest = runSetup(1);
+    IGNORE_ALL[0] = 0;
+    ASSERT_GE(oldest, 0.0f) << SetupMessage;
+    EXPECT_EQ(HIERACHICAL, c.hierarchical);
+    EXPECT_EQ(MySampleVR[0], c.resampled);
+    EXPECT_EQ(MVRconstrain[0], c.constrain);
+    EXPECT_FLOAT_EQ(MVR[0], 0.85f);
+    EXPECT_FLOAT_EQ(MVRErr[0], 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUpVitrinite, VitriniteFlagTest, ::testing::Values(
+    VitriniteCase{"0.85 -0.05", 1, 0, 1, 0, 1},  // error scale resampled
+    VitriniteCase{"-0.85 0.05", 1, 0, 0, 1, 1},  // value resampled
+    VitriniteCase{"-0.85 -0.05", 1, 0, 1, 0, 1}, // the error wins
+    VitriniteCase{"-0.85 -0.05", 0, 0, 0, 0, 0}, // signs mean nothing without calibration
+    VitriniteCase{"-0.85 -0.05", 1, 1, 0, 0, 0}));// an ignored sample drops both
+
 TEST_F(SetUpTest, ListShorterThanTheCountIsRefused)
 {
     writeFile(dir + "s.txt", kGoodSample);
@@ -437,14 +608,132 @@ TEST_F(SetUpTest, ListLinesMayHoldSpaces)
     EXPECT_EQ(MN_crystal[0], 2);
 }
 
-TEST_F(SetUpTest, CompanionFileIsRefusedUntilItsModelExists)
+// ---- Companion files ----------------------------------------------------------------
+
+// A sample with one He analysis, for companions that belong to an analysis.
+std::string heSample() { return withHe(heAnalyses(1)); }
+
+TEST_F(SetUpTest, ProfileCompanionIsRead)
+{
+    writeFile(dir + "s.txt", heSample());
+    writeFile(dir + "sPr.txt", readText(kFixtures + "companion_Pr.txt"));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(HaveProfile[0], 1);
+    EXPECT_EQ(Nprofile[0], 4);
+    EXPECT_DOUBLE_EQ(Rprofile[0][3], 45e-6);
+    EXPECT_DOUBLE_EQ(UCa[0][2], 1.0);   // normalised to the largest value
+}
+
+TEST_F(SetUpTest, CompanionWithoutAReaderIsRefused)
 {
     writeFile(dir + "s.txt", kGoodSample);
-    writeFile(dir + "s43.txt", "1\n");
+    writeFile(dir + "sHy.txt", "1\n");
     writeList({dir + "s.txt"});
     EXPECT_LT(runSetup(1), 0.0f);
-    EXPECT_NE(std::string(SetupMessage).find("s43.txt holds 4He/3He step-heating data"), std::string::npos)
+    EXPECT_NE(std::string(SetupMessage).find("sHy.txt holds hypsometry data"), std::string::npos)
         << SetupMessage;
+}
+
+TEST_F(SetUpTest, StepHeatingCompanionIsFittedOnceThenTakenBack)
+{
+    writeFile(dir + "s.txt", heSample());
+    writeFile(dir + "s43.txt", readText(kFixtures + "companion_43.txt"));
+    writeList({dir + "s.txt"});
+    Reload43[0] = 0;
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(MNHe43[0], 1);
+    EXPECT_EQ(MNHensteps[0], 6);
+    EXPECT_EQ(HaveHe43, 1);
+    EXPECT_FLOAT_EQ(MHe43alpha[0], 1.0f);
+    EXPECT_EQ(Reload43[0], 1);
+    EXPECT_GT(He3diff[0][1], 0.0);
+    EXPECT_TRUE(fs::exists(dir + "43HeDiffRERUN.txt"));
+    // The 200-interval series tables of the grain model.
+    EXPECT_DOUBLE_EQ(HeSin43[0][0], 2.0 * 3.14159265358979323846);
+    EXPECT_NEAR(HeSin243[0][100], 1.0, 1e-12);
+    const double fitted = He3diff[0][2];
+
+    // The next set-up takes the fit back instead of fitting again.
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(MNHe43[0], 1);
+    EXPECT_NEAR(He3diff[0][2], fitted, 1e-5 * fitted);   // back from its text block
+    Reload43[0] = 0;
+}
+
+TEST_F(SetUpTest, StepHeatingNeedsTheStepHeatedAnalysis)
+{
+    writeFile(dir + "s.txt", kGoodSample);
+    writeFile(dir + "s43.txt", readText(kFixtures + "companion_43.txt"));
+    writeList({dir + "s.txt"});
+    EXPECT_LT(runSetup(1), 0.0f);
+    EXPECT_NE(std::string(SetupMessage).find("s43.txt: 4He/3He data belong to the sample's first He analysis"),
+              std::string::npos) << SetupMessage;
+}
+
+// The head of "4039ArDiff.txt" is created by the set-up's first multi-domain
+// sample (whatever its index, so an old file never survives) and appended to
+// by the others; the last sample read decides between Ar and He.
+TEST_F(SetUpTest, MultiDomainCompanionsWriteTheHeadOfTheArgonFile)
+{
+    writeFile(dir + "4039ArDiff.txt", "left over from an earlier run\n");
+    writeFile(dir + "a.txt", kGoodSample);
+    writeFile(dir + "b.txt", kGoodSample);
+    writeFile(dir + "bAr.txt", readText(kFixtures + "companion_Ar.txt"));
+    writeFile(dir + "c.txt", kGoodSample);
+    writeFile(dir + "cHe.txt", readText(kFixtures + "companion_Ar.txt"));
+    writeList({dir + "a.txt", dir + "b.txt", dir + "c.txt"});
+    ASSERT_GE(runSetup(3), 0.0f) << SetupMessage;
+    EXPECT_EQ(MNAr[0], 0);
+    EXPECT_EQ(MNAr[1], 1);
+    EXPECT_EQ(MNAr[2], 1);
+    EXPECT_EQ(labsteps[1], 10);
+    EXPECT_EQ(HaveAr, 1);
+    EXPECT_EQ(He43MDD, 1);
+    EXPECT_GT(telabSTORE[1][1], 273.15);
+    const std::string head = readText(dir + "4039ArDiff.txt");
+    EXPECT_EQ(head.rfind("Sample 1 10\n0.050000 41.000000 0.800000 1 600.000000 ", 0), 0u) << head;
+    EXPECT_NE(head.find("\nSample 2 10\n"), std::string::npos) << head;
+    EXPECT_EQ(std::count(head.begin(), head.end(), '\n'), 22);
+}
+
+TEST_F(SetUpTest, LuminescenceCompanionIsRead)
+{
+    writeFile(dir + "s.txt", kGoodSample);
+    writeFile(dir + "sOS.txt", readText(kFixtures + "companion_OS.txt"));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(HaveOSL[0], 1);
+    EXPECT_EQ(NumberOSL[0], 2);
+    EXPECT_EQ(HaveOSLData, 1);
+    EXPECT_DOUBLE_EQ(OSLDATA[0][0], 0.62);
+    EXPECT_NEAR(oslcholesky[0][1][1], 0.1, 1e-12);
+}
+
+TEST_F(SetUpTest, BadCompanionIsRefusedWithItsReadersMessage)
+{
+    writeFile(dir + "s.txt", kGoodSample);
+    writeFile(dir + "sOS.txt", "2\n0.62 0.05\n");
+    writeList({dir + "s.txt"});
+    EXPECT_LT(runSetup(1), 0.0f);
+    EXPECT_NE(std::string(SetupMessage).find("sOS.txt, line"), std::string::npos) << SetupMessage;
+    EXPECT_EQ(HaveOSLData, 0);
+}
+
+// The zoned grain's zonation goes onto the radial grid of its model.
+TEST_F(SetUpTest, ZonedGrainIsMappedOntoTheRadialGrid)
+{
+    writeFile(dir + "s.txt", withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n2\n0 10 20 1\n40 10 20 1\n"
+                                    "5 2 2\nA 20 0.005 138000 0 2 0\n"));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    ASSERT_NE(M_USpatial[0], nullptr);
+    EXPECT_DOUBLE_EQ(M_USpatial[0][25], 10.0);
+    EXPECT_NEAR(Usum[0], 10.0, 0.2);
+    EXPECT_DOUBLE_EQ(M_R_zoned[0][50], 40e-6);
+    freeAllSetupMemory();
+    EXPECT_EQ(M_USpatial[0], nullptr);
+    EXPECT_EQ(SplaceU[0], nullptr);
 }
 
 TEST(SetUpCompanion, InfixGoesBeforeTheLastDotOfTheFileName)
@@ -452,8 +741,11 @@ TEST(SetUpCompanion, InfixGoesBeforeTheLastDotOfTheFileName)
     char out[64];
     ASSERT_EQ(companionFileName("/d/rock.v2.txt", "43", out, sizeof out), 0);
     EXPECT_STREQ(out, "/d/rock.v243.txt");
-    ASSERT_EQ(companionFileName("/data.old/S12", "Hy", out, sizeof out), 0);
-    EXPECT_STREQ(out, "/data.old/S12Hy");
+    ASSERT_EQ(companionFileName("/d/S12", "Hy", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/d/S12Hy");
+    // The last "." of the whole path, as the run assembly forms the name.
+    ASSERT_EQ(companionFileName("/data.old/S12", "43", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/data43.old/S12");
     EXPECT_EQ(companionFileName("/d/rock.txt", "43", out, 8), 1);
 }
 
