@@ -37,7 +37,7 @@ extern int ndata_sets;               // data sets of the run (at most 50)
 extern int NFILES;                   // data files of the run being set up
 extern int NDATA;                    // index of the sample being read
 extern int MemorySet;                // 1 once the set-up allocated the arrays
-extern int GEN_SYNTHETIC;            // 0 inversion, 1 synthetic data, 2 forward only
+extern int GEN_SYNTHETIC;            // 0 inversion, 1 one forward calculation, 2 forward calculation writing synthetic data
 extern int HIERACHICAL;              // error scales sampled (-1 also the FT one)
 extern int MYLITTLEENDIAN;           // 1 when the host stores the low byte first
 extern int BinaryOutput;             // run outputs written in binary
