@@ -237,6 +237,9 @@ struct MineralCase {
     float ea;
     int arbel;
 };
+// Readable case names in the test list.
+void PrintTo(const MineralCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 
 class MineralLineTest : public SetUpTest, public ::testing::WithParamInterface<MineralCase> {};
 
@@ -490,6 +493,8 @@ struct ConstraintCase {
     int box, presentDay, fixes;
     float presentTemp, presentErr;
 };
+void PrintTo(const ConstraintCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ConstraintLineTest : public SetUpTest, public ::testing::WithParamInterface<ConstraintCase> {};
 
@@ -530,6 +535,8 @@ struct ZoningCase {
     const char* flags;     // code, smallest and largest zone count as written
     int code, lo, hi, sampled;
 };
+void PrintTo(const ZoningCase& c, std::ostream* os) { *os << c.count << " zones, \"" << c.flags << '"'; }
+
 
 class ZoningVariationTest : public SetUpTest, public ::testing::WithParamInterface<ZoningCase> {};
 
@@ -563,6 +570,8 @@ struct VitriniteCase {
     int calibrate, ignored;
     int hierarchical, resampled, constrain;
 };
+void PrintTo(const VitriniteCase& c, std::ostream* os) { *os << '"' << c.observation << '"'; }
+
 
 class VitriniteFlagTest : public SetUpTest, public ::testing::WithParamInterface<VitriniteCase> {};
 
