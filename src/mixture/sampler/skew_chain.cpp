@@ -1,0 +1,563 @@
+// The iteration of the skew-t mixture chain: a fixed sweep of Metropolis-
+// Hastings moves (error scale, true ages, locations, inverse scales, weights,
+// shapes and types, rate, truncation point) and one birth or death.
+//
+// Every test draws u = ln(genrand()) after its proposal and accepts when the
+// log ratio exceeds u strictly, so a ratio that is not a number rejects.
+#include <cmath>
+
+#include "mix_random.h"
+#include "skew_state.h"
+
+namespace {
+
+bool accepts(double log_ratio)
+{
+    const double u = std::log(genrand());
+    return log_ratio > u;
+}
+
+// ln of the mixture density of one grain from its k component densities.
+double mixture_log(const double* row, const double* pi, int k)
+{
+    double s = 0.0;
+    for (int j = 0; j < k; j++)
+        s += pi[j] * row[j];
+    return s > 0.0 ? std::log(s) : -10.0;
+}
+
+void copy_columns(double** to, double** from, int k)
+{
+    for (int i = 0; i < R; i++)
+        for (int j = 0; j < k; j++)
+            to[i][j] = from[i][j];
+}
+
+// Densities of every grain under proposed parameters into compdenpr.
+void propose_densities(double* mu, double* lambda, double* nu1, double* nu2, int k)
+{
+    SkewRun& s = skw;
+    for (int i = 0; i < R; i++)
+        SkewDensityRow(s.compdenpr[i], s.y[i], mu, lambda, nu1, nu2, k);
+}
+
+// Accepts a whole-state proposal held in compdenpr when r + dLL beats ln u.
+bool decide_with_proposed_densities(double r)
+{
+    SkewRun& s = skw;
+    if (!accepts(r + s.like[1] - s.like[0]))
+        return false;
+    s.like[0] = s.like[1];
+    copy_columns(s.compden, s.compdenpr, s.k);
+    return true;
+}
+
+void move_error_scale(int n)
+{
+    SkewRun& s = skw;
+    const bool kept_phase = n >= BUIN;
+    if (kept_phase)
+        s.ctalpha += 1.0;
+    double prop;
+    do {
+        prop = s.alpha_curr + s.sig_alpha * gasdev();
+    } while (!(prop > s.alpha_min && prop < s.alpha_max));
+    double r = 0.0;
+    const double a2 = s.alpha_curr * s.alpha_curr, p2 = prop * prop;
+    for (int i = 0; i < R; i++)
+        r += norma1(s.x[i], s.y[i], s.epsilon[i] / p2) - norma1(s.x[i], s.y[i], s.epsilon[i] / a2);
+    if (accepts(r)) {
+        s.alpha_curr = prop;
+        if (kept_phase)
+            s.acc_alpha += 1.0;
+    }
+    if (kept_phase) {
+        const double f = 1.0 / s.ctalpha;
+        const double e = s.alpha_curr - s.alpha_mean;
+        s.alpha_mean += e * f;
+        s.alpha_sd = (s.alpha_sd + e * e * f) * (1.0 - f);
+    }
+}
+
+// Two-stage delayed-rejection update of one grain's true age.
+void update_true_age(int i, double a2, double inv_a2)
+{
+    SkewRun& s = skw;
+    double* first = s.vec1;  // densities at the first-stage proposal
+    double* second = s.vec2; // densities at the second-stage proposal
+    const int k = s.k;
+    const double prec = s.epsilon[i] * inv_a2;
+    const double yi = s.y[i];
+    const double d_now = mixture_log(s.compden[i], s.pi, k) + norma1(s.x[i], yi, prec);
+
+    const double ystar = yi + s.sigm * a2 * gasdev();
+    SkewDensityRow(first, ystar, s.mu, s.lambda, s.nu1, s.nu2, k);
+    const double d_star = mixture_log(first, s.pi, k) + norma1(s.x[i], ystar, prec);
+    const double r1 = d_star - d_now;
+    if (accepts(r1)) {
+        s.y[i] = ystar;
+        for (int j = 0; j < k; j++)
+            s.compden[i][j] = first[j];
+        s.accm++;
+        s.Nacc++;
+        return;
+    }
+    s.ctm1++;
+    const double z = yi + s.sigm1 * a2 * gasdev();
+    SkewDensityRow(second, z, s.mu, s.lambda, s.nu1, s.nu2, k);
+    const double d_z = mixture_log(second, s.pi, k) + norma1(s.x[i], z, prec);
+    const double r1_back = d_star - d_z;
+    if (r1_back >= 0.0)
+        return;
+    const double r2 = (d_z + std::log(1.0 - exponen(r1_back))) - (d_now + std::log(1.0 - exponen(r1)));
+    if (accepts(r2)) {
+        s.y[i] = z;
+        for (int j = 0; j < k; j++)
+            s.compden[i][j] = second[j];
+        s.accm1++;
+        s.Nacc1++;
+    }
+}
+
+void move_true_ages(void)
+{
+    SkewRun& s = skw;
+    const double a2 = s.alpha_curr * s.alpha_curr;
+    const double inv_a2 = 1.0 / a2;
+    s.ct1++;
+    s.Nacc = s.Nacc1 = 0;
+    for (int i = 0; i < R; i++)
+        update_true_age(i, a2, inv_a2);
+    s.like[0] = like2SKEW(s.pi, s.k, s.compden);
+}
+
+void move_locations(void)
+{
+    SkewRun& s = skw;
+    double* prop = s.vec;
+    s.ct2++;
+    double r = 0.0;
+    prop_flag = 0;
+    for (int j = 0; j < s.k; j++) {
+        prop[j] = s.mu[j] * std::exp(s.sigmu * gasdev());
+        if (prop[j] > s.m2 || prop[j] < s.m1)
+            prop_flag = 1;
+        r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+    }
+    propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
+    s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
+    if (prop_flag == 1)
+        s.like[1] = -1e6 * std::fabs(s.like[1]);
+    prop_flag = 0;
+    if (decide_with_proposed_densities(r)) {
+        for (int j = 0; j < s.k; j++)
+            s.mu[j] = prop[j];
+        s.accmu++;
+    }
+}
+
+double bounded_scale_logit(double sc)
+{
+    const SkewRun& s = skw;
+    return std::log(1e-15 + (sc - s.sigma_min) / (s.sigma_max - sc));
+}
+
+void move_inverse_scales(void)
+{
+    SkewRun& s = skw;
+    double* prop = s.vec;
+    double r = 0.0;
+    for (int j = 0; j < s.k; j++) {
+        if (SIGMA_BOUND == 1) {
+            const double sc = 1.0 / s.lambda[j];
+            s.sigma[j] = sc;
+            const float step = static_cast<float>(s.sigl * gasdev());
+            const float sum = static_cast<float>(bounded_scale_logit(sc) + step);
+            const float q = static_cast<float>(std::exp(static_cast<double>(sum)));
+            const double sp = (s.sigma_min + q * s.sigma_max) / (q + 1.0);
+            prop[j] = 1.0 / sp;
+            r += bounded_scale_logit(sp) - bounded_scale_logit(sc);
+        } else {
+            prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
+            r += gammadens1(prop[j], s.eta, s.beta) - gammadens1(s.lambda[j], s.eta, s.beta) + std::log(prop[j]) -
+                 std::log(s.lambda[j]);
+        }
+    }
+    propose_densities(s.mu, prop, s.nu1, s.nu2, s.k);
+    s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
+    if (decide_with_proposed_densities(r)) {
+        for (int j = 0; j < s.k; j++)
+            s.lambda[j] = prop[j];
+        s.accl++;
+    }
+}
+
+void move_weights(void)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    double* prop = s.vec;
+    double* ratios = s.vec1;
+    double sum = 1.0;
+    for (int j = 0; j < k - 1; j++) {
+        ratios[j] = std::log(s.pi[j] / s.pi[k - 1]) + s.sigpi * gasdev();
+        sum += std::exp(ratios[j]);
+    }
+    for (int j = 0; j < k - 1; j++)
+        prop[j] = std::exp(ratios[j]) / sum;
+    prop[k - 1] = 1.0 / sum;
+    s.like[1] = like2SKEW(prop, k, s.compden);
+    const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
+    if (accepts(r)) {
+        for (int j = 0; j < k; j++)
+            s.pi[j] = prop[j];
+        s.like[0] = s.like[1];
+        s.accpi++;
+    }
+}
+
+// --- Shape parameters and types -------------------------------------------
+
+double log_offset(double nu) { return std::log(1e-14 + nu - skw.tr); }
+double from_log_offset(double theta) { return skw.tr + std::exp(theta); }
+double logit_shape(double nu) { return std::log(1e-14 + (nu - skw.tr) / (skw.tpt - nu)); }
+double from_logit(double t)
+{
+    const double e = exponen(t);
+    return (e * skw.tpt + skw.tr) / (e + 1.0);
+}
+double proposal_density(double value, double centre) { return norma(value, centre, 1.0 / (skw.signu * skw.signu)); }
+
+// Type terms of a skewed pair under the gamma prior (G) and the uniform (U).
+double type_term_gamma(double nu1, double nu2)
+{
+    if (nu1 > nu2)
+        return w2 - std::log(1e-14 + nu1 - skw.tr);
+    return std::log(skw.phi) - (nu2 - nu1) * skw.phi + w3;
+}
+double type_term_uniform(double nu1, double nu2)
+{
+    if (nu2 > nu1)
+        return w3 - std::log(1e-14 + skw.tpt - nu1);
+    return w2 - std::log(1e-14 + nu1 - skw.tr);
+}
+double box_log(double nu) { return std::log(1e-14 + (skw.tpt - nu) * (nu - skw.tr)); }
+double box_log_exact(double nu) { return std::log((nu - skw.tr) * (skw.tpt - nu)); }
+
+// Each returns the contribution of one component to the log ratio and puts
+// its proposal into *p1, *p2.
+double symmetric_keeps(double nu, double* p1)
+{
+    const SkewRun& s = skw;
+    if (IPROP == 2) {
+        const double th = log_offset(nu);
+        const double thp = th + s.signu * gasdev();
+        *p1 = from_log_offset(thp);
+        return gammadens1(1e-14 + *p1 - s.tr, s.a, s.b) - gammadens1(1e-14 + nu - s.tr, s.a, s.b) + thp - th;
+    }
+    const double t = logit_shape(nu);
+    *p1 = from_logit(t + s.signu * gasdev());
+    return box_log(*p1) - box_log(nu);
+}
+
+double symmetric_to_skewed(double nu, double* p1, double* p2)
+{
+    const SkewRun& s = skw;
+    if (IPROP == 2) {
+        const double th = log_offset(nu);
+        const double th1 = th + s.signu * gasdev();
+        const double th2 = th + s.signu * gasdev();
+        *p1 = from_log_offset(th1);
+        *p2 = from_log_offset(th2);
+        return gammadens(1e-14 + *p1 - s.tr, s.c, s.d) + type_term_gamma(*p1, *p2) + th1 + th2 + s.lsignu -
+               gammadens(1e-14 + nu - s.tr, s.a, s.b) - w1 - th + proposal_density(th, th1) +
+               std::log(1.0 - s.omegask) - proposal_density(th2, th) - proposal_density(th1, th) -
+               std::log(1.0 - s.omegas);
+    }
+    const double t = logit_shape(nu);
+    const double t1 = t + s.signu * gasdev();
+    const double t2 = t + s.signu * gasdev();
+    double r = -proposal_density(t2, t);
+    *p1 = from_logit(t1);
+    *p2 = from_logit(t2);
+    r += type_term_uniform(*p1, *p2) + std::log((1.0 - s.omegask) / (1.0 - s.omegas)) +
+         std::log(1e-14 + (*p1 - s.tr) * (s.tpt - *p1) / ((s.tpt - nu) * (nu - s.tr))) + box_log(*p2) + s.lsignu -
+         std::log(s.tpt - s.tr) - w1;
+    return r;
+}
+
+double skewed_keeps(double nu1, double nu2, double* p1, double* p2)
+{
+    const SkewRun& s = skw;
+    if (IPROP == 2) {
+        const double th1 = log_offset(nu1), th2 = log_offset(nu2);
+        const double th1p = th1 + s.signu * gasdev();
+        const double th2p = th2 + s.signu * gasdev();
+        *p1 = from_log_offset(th1p);
+        *p2 = from_log_offset(th2p);
+        return gammadens1(1e-14 + *p1 - s.tr, s.c, s.d) - gammadens1(1e-14 + nu1 - s.tr, s.c, s.d) +
+               type_term_gamma(*p1, *p2) - type_term_gamma(nu1, nu2) + th1p + th2p - th1 - th2;
+    }
+    const double t1 = logit_shape(nu1), t2 = logit_shape(nu2);
+    *p1 = from_logit(t1 + s.signu * gasdev());
+    *p2 = from_logit(t2 + s.signu * gasdev());
+    return type_term_uniform(*p1, *p2) - type_term_uniform(nu1, nu2) + box_log_exact(*p1) + box_log_exact(*p2) -
+           box_log_exact(nu1) - box_log_exact(nu2);
+}
+
+double skewed_to_symmetric(double nu1, double nu2, double* p1)
+{
+    const SkewRun& s = skw;
+    if (IPROP == 2) {
+        const double th1 = log_offset(nu1), th2 = log_offset(nu2);
+        const double thp = th1 + s.signu * gasdev();
+        *p1 = from_log_offset(thp);
+        return gammadens(1e-14 + *p1 - s.tr, s.a, s.b) + w1 + thp - gammadens(1e-14 + nu1 - s.tr, s.c, s.d) -
+               type_term_gamma(nu1, nu2) - th1 - th2 - s.lsignu + proposal_density(th1, thp) +
+               proposal_density(th2, thp) + std::log(1.0 - s.omegas) - proposal_density(thp, th1) -
+               std::log(1.0 - s.omegask);
+    }
+    const double t1 = logit_shape(nu1), t2 = logit_shape(nu2);
+    const double tp = t1 + s.signu * gasdev();
+    double r = proposal_density(t2, tp);
+    *p1 = from_logit(tp);
+    r += -type_term_uniform(nu1, nu2) + std::log((1.0 - s.omegas) / (1.0 - s.omegask)) +
+         std::log(1e-14 + (*p1 - s.tr) * (s.tpt - *p1) / ((s.tpt - nu1) * (nu1 - s.tr))) - s.lsignu + w1 -
+         box_log(nu2) + std::log(s.tpt - s.tr);
+    return r;
+}
+
+void move_shapes(void)
+{
+    SkewRun& s = skw;
+    double* p1 = s.vec2;
+    double* p2 = s.vec3;
+    double r = 0.0;
+    for (int j = 0; j < s.k; j++) {
+        const double u = genrand();
+        if (s.indic[j] == 1) {
+            if (u < s.omegas) {
+                indicprop[j] = 1;
+                r += symmetric_keeps(s.nu1[j], &p1[j]);
+                p2[j] = p1[j];
+            } else {
+                indicprop[j] = 0;
+                r += symmetric_to_skewed(s.nu1[j], &p1[j], &p2[j]);
+            }
+        } else if (u < s.omegask) {
+            indicprop[j] = 0;
+            r += skewed_keeps(s.nu1[j], s.nu2[j], &p1[j], &p2[j]);
+        } else {
+            indicprop[j] = 1;
+            r += skewed_to_symmetric(s.nu1[j], s.nu2[j], &p1[j]);
+            p2[j] = p1[j];
+        }
+    }
+    propose_densities(s.mu, s.lambda, p1, p2, s.k);
+    s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
+    if (decide_with_proposed_densities(r)) {
+        for (int j = 0; j < s.k; j++) {
+            s.nu1[j] = p1[j];
+            s.nu2[j] = p2[j];
+            s.indic[j] = indicprop[j];
+        }
+        s.accnu++;
+    }
+}
+
+void draw_beta(void)
+{
+    SkewRun& s = skw;
+    double sum = 0.0;
+    for (int j = 0; j < s.k; j++)
+        sum += s.lambda[j];
+    s.beta = rgamma(s.k * s.eta + s.g, s.h + sum);
+}
+
+void move_truncation_point(void)
+{
+    SkewRun& s = skw;
+    double top = s.nu1[0];
+    for (int j = 0; j < s.k; j++) {
+        if (s.nu1[j] > top)
+            top = s.nu1[j];
+        if (s.nu2[j] > top)
+            top = s.nu2[j];
+    }
+    const double bp = top + exponen(std::log(1e-14 + s.tpt - top) + s.sigtr * gasdev());
+    double r = 0.0;
+    for (int j = 0; j < s.k; j++)
+        if (s.indic[j] == 0 && s.nu2[j] > s.nu1[j])
+            r += std::log(1e-14 + s.tpt - s.nu1[j]) - std::log(1e-14 + bp - s.nu1[j]);
+    r += s.k * std::log(1e-14 + s.tpt - s.tr) - s.k * std::log(1e-14 + bp - s.tr) + (s.tpt - bp) * s.pp +
+         std::log(1e-14 + bp - top) - std::log(1e-14 + s.tpt - top);
+    if (accepts(r) && bp > top) {
+        s.tpt = bp;
+        s.acctpt++;
+    }
+}
+
+void death(void)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    const double u = genrand();
+    int rem = k - 1;
+    double cum = 0.0;
+    for (int j = 0; j < k - 1; j++) {
+        cum += 1.0 / k;
+        if (u < cum) {
+            rem = j;
+            break;
+        }
+    }
+    double* weights = s.vec;
+    const double keep = 1.0 - s.pi[rem];
+    for (int j = 0, t = 0; j < k; j++) {
+        if (j == rem)
+            continue;
+        weights[t] = s.pi[j] / keep;
+        for (int i = 0; i < R; i++)
+            s.compdenpr[i][t] = s.compden[i][j];
+        t++;
+    }
+    s.like[1] = like2SKEW(weights, k - 1, s.compdenpr);
+    const double r = rjacc(s.like[0], s.like[1], s.pi[rem], s.delta, s.lphi, k, 0);
+    if (!accepts(r))
+        return;
+    for (int j = rem; j < k - 1; j++) {
+        s.mu[j] = s.mu[j + 1];
+        s.lambda[j] = s.lambda[j + 1];
+        s.nu1[j] = s.nu1[j + 1];
+        s.nu2[j] = s.nu2[j + 1];
+        s.indic[j] = s.indic[j + 1];
+    }
+    for (int j = 0; j < k - 1; j++)
+        s.pi[j] = weights[j];
+    copy_columns(s.compden, s.compdenpr, k - 1);
+    s.like[0] = s.like[1];
+    s.k = k - 1;
+    s.accbd++;
+}
+
+// Shape parameters of a newcomer; returns its type flag (1 symmetric).
+int draw_newcomer_shapes(double* nu1, double* nu2)
+{
+    SkewRun& s = skw;
+    if (std::log(genrand()) < w1) {
+        s.iw1++;
+        *nu1 = (IPROP == 2) ? s.tr + rgamma(s.a, s.b) + 1e-14 : s.tr + genrand() * (s.tpt - s.tr);
+        *nu2 = *nu1;
+        return 1;
+    }
+    *nu1 = (IPROP == 2) ? s.tr + rgamma(s.c, s.d) + 1e-14 : s.tr + genrand() * (s.tpt - s.tr);
+    const float f = static_cast<float>(std::exp(w2));
+    const float p = static_cast<float>(f / (std::exp(w3) + f));
+    if (genrand() < p) {
+        s.iw2++;
+        *nu2 = s.tr + genrand() * (*nu1 - s.tr);
+    } else {
+        s.iw3++;
+        *nu2 = (IPROP == 2) ? *nu1 - std::log(1.0 - genrand()) / s.phi : *nu1 + genrand() * (s.tpt - *nu1);
+    }
+    return 0;
+}
+
+void birth(void)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    const double g1 = rgamma(1.0, 1.0);
+    const double gk = rgamma(static_cast<double>(k), 1.0);
+    const double w = g1 / (gk + g1);
+    prop_flag = 0;
+    double mu;
+    do {
+        mu = s.xi + s.kap * gasdev();
+    } while (mu < 0.0);
+    if (mu > s.m2 || mu < s.m1)
+        prop_flag = 1;
+    double lambda;
+    if (SIGMA_BOUND == 1) {
+        const float z = static_cast<float>(gasdev());
+        const double q = std::exp(static_cast<double>(z));
+        lambda = 1.0 / ((s.sigma_min + q * s.sigma_max) / (q + 1.0));
+    } else {
+        lambda = rgamma(s.eta, s.beta);
+    }
+    double nu1, nu2;
+    indicprop[0] = draw_newcomer_shapes(&nu1, &nu2);
+    double* weights = s.vec;
+    for (int j = 0; j < k; j++)
+        weights[j] = s.pi[j] * (1.0 - w);
+    weights[k] = w;
+    // Column k of compden is free: the newcomer's densities go there.
+    for (int i = 0; i < R; i++)
+        s.compden[i][k] = skt(s.y[i], mu, lambda, nu1, nu2);
+    s.like[1] = like2SKEW(weights, k + 1, s.compden);
+    if (prop_flag == 1)
+        s.like[1] = -1e6 * std::fabs(s.like[1]);
+    prop_flag = 0;
+    const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1);
+    if (!accepts(r))
+        return;
+    s.mu[k] = mu;
+    s.lambda[k] = lambda;
+    s.nu1[k] = nu1;
+    s.nu2[k] = nu2;
+    s.indic[k] = indicprop[0];
+    for (int j = 0; j <= k; j++)
+        s.pi[j] = weights[j];
+    s.like[0] = s.like[1];
+    s.k = k + 1;
+    s.accbd++;
+}
+
+void birth_or_death(void)
+{
+    SkewRun& s = skw;
+    s.ct3++;
+    if (s.k == 1)
+        birth();
+    else if (s.k >= KM)
+        death();
+    else if (genrand() < 0.5)
+        birth();
+    else
+        death();
+}
+
+void order_and_score(void)
+{
+    SkewRun& s = skw;
+    for (int j = 0; j < s.k; j++)
+        indicprop[j] = s.indic[j];
+    mode_permuteSKEW(s.mu, s.lambda, s.nu1, s.nu2, s.pi, s.muc, s.lac, s.nuc1, s.nuc2, s.vc, s.k);
+    s.Skewmap[1] = logpost(s.muc, s.lac, s.nuc1, s.nuc2, s.beta, &s.like[0], s.xi, s.kappa, s.eta, s.g, s.h, s.pp,
+                           s.delta, s.tr, s.tpt, s.k, s.varphi, s.sigma_max, s.sigma_min, KM, s.a, s.b);
+}
+
+} // namespace
+
+void SkewIterate(int n)
+{
+    SkewRun& s = skw;
+    if (UPALPHA == 1 && n > 0)
+        move_error_scale(n);
+    move_true_ages();
+    if (SkewIsKept(n))
+        SkewWriteSampledAges(n);
+    move_locations();
+    move_inverse_scales();
+    if (s.k > 1)
+        move_weights();
+    move_shapes();
+    if (SIGMA_BOUND == 0)
+        draw_beta();
+    if (TPP == 1)
+        move_truncation_point();
+    birth_or_death();
+    order_and_score();
+    if (SkewIsKept(n))
+        SkewRecordKept(n);
+}

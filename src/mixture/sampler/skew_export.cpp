@@ -1,0 +1,369 @@
+// Export of fitted components as Corvane sample files, with the fission-track
+// central-age statistics written into each file and the export summary.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "skew_mixture.h"
+#include "special_functions.h"
+
+int NAMIBIA = 1;
+
+int NCountsNew = 0;
+int NLengthsNew = 0;
+float New_Ns[MIX_MAX_GRAINS], New_Ni[MIX_MAX_GRAINS], New_AgeComp[MIX_MAX_GRAINS];
+int NewAgeID[MIX_MAX_GRAINS];
+float Length[MIX_MAX_LENGTHS], Angle[MIX_MAX_LENGTHS];
+int NewLenID[MIX_MAX_LENGTHS];
+int NConstraints = 2;
+float zeta = 0.0f, rhod = 0.0f, Nd = 0.0f, Depth = 0.0f;
+char dataTitle[200];
+float Constraint[4], PConstraint[2];
+char filer[500];
+int il = 0;
+int NClass[MIX_MAX_GRAINS];
+double PClass[MIX_MAX_GRAINS];
+
+namespace {
+
+// --- Incomplete gamma function --------------------------------------------
+
+double gamma_series(double a, double x)
+{
+    const double gln = gammln(a);
+    if (x <= 0.0)
+        return 0.0;
+    double ap = a, sum = 1.0 / a, del = sum;
+    for (int n = 1; n <= 100; n++) {
+        ap += 1.0;
+        del *= x / ap;
+        sum += del;
+        if (std::fabs(del) < std::fabs(sum) * 1e-7)
+            break;
+    }
+    return sum * std::exp(-x + a * std::log(x) - gln);
+}
+
+double gamma_fraction(double a, double x)
+{
+    const double gln = gammln(a);
+    double gold = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, fac = 1.0, g = 0.0;
+    for (int n = 1; n <= 200; n++) {
+        const double an = static_cast<float>(n);
+        const double ana = an - a;
+        a0 = (a1 + a0 * ana) * fac;
+        b0 = (b1 + b0 * ana) * fac;
+        const double anf = an * fac;
+        a1 = x * a0 + anf * a1;
+        b1 = x * b0 + anf * b1;
+        if (a1 != 0.0) {
+            fac = 1.0 / a1;
+            g = b1 * fac;
+            if (std::fabs((g - gold) / g) < 3e-7)
+                break;
+            gold = g;
+        }
+    }
+    return std::exp(-x + a * std::log(x) - gln) * g;
+}
+
+const double kHalfLambda = 7.75625e-11;
+const double kInvLambdaMa = 6446.414182111201;
+
+// 1 / Nd; a sample file without a dosimeter count adds no dosimeter error
+// instead of making every error infinite.
+double inverse_count(double totco) { return totco > 0.0 ? 1.0 / totco : 0.0; }
+
+double ratio_age(double r, float zeta_f, float rho_d)
+{
+    return kInvLambdaMa * std::log(1.0 + kHalfLambda * zeta_f * rho_d * r);
+}
+
+void single_grain(double* centage, double* relerr, double* std_err, float ns, float ni, float zeta_f, double totco,
+                  float rho_d, float* PooledAge, float* MeanAge, double* Pchi)
+{
+    *centage = ratio_age((ns + 0.5) / (ni + 0.5), zeta_f, rho_d);
+    *Pchi = 1.0;
+    if (ns > 0.0f) {
+        *MeanAge = *PooledAge = static_cast<float>(*centage);
+        *relerr = *std_err = *centage * std::sqrt(1.0 / ns + 1.0 / ni + inverse_count(totco) + 0.000625);
+        return;
+    }
+    *centage = 0.0;
+    *MeanAge = *PooledAge = 0.0f;
+    const float nn = 2.0f * ni;
+    const double q = invbetai(0.95, 2.0 / 2.0, nn / 2.0);
+    const double h = q * nn / ((1.0 - q) * 2.0);
+    const double p = h / (h + ni);
+    *relerr = ratio_age(p / (1.0 - p), zeta_f, rho_d);
+    *std_err = *centage * *relerr;
+}
+
+// --- Component files ---------------------------------------------------------
+
+// One character per number from 1 to 9; larger numbers are written in
+// decimal rather than as the punctuation that follows '9'.
+std::string number_part(int v)
+{
+    if (v >= 0 && v <= 9)
+        return std::string(1, static_cast<char>('0' + v));
+    return std::to_string(v);
+}
+
+std::string component_file_name(int k, int c, int iflag)
+{
+    std::string name(filer, static_cast<size_t>(il) < sizeof filer ? il : 0);
+    if (iflag == -1)
+        name += "MP";
+    else
+        name += "_" + number_part(k);
+    name += "_" + number_part(c) + ".corvane";
+    return name;
+}
+
+std::string summary_file_name(void)
+{
+    return std::string(filer, static_cast<size_t>(il) < sizeof filer ? il : 0) + "SCorv.txt";
+}
+
+void assign_grains(int k, double** classification, int rows)
+{
+    for (int i = 0; i < rows; i++) {
+        NClass[i] = -1;
+        PClass[i] = 0.0;
+        for (int j = 0; j < k; j++)
+            if (classification[i][j] > PClass[i]) {
+                PClass[i] = classification[i][j];
+                NClass[i] = j;
+            }
+    }
+}
+
+void remove_old_files(int k, int iflag)
+{
+    const int last = (iflag == -1) ? 1 : 9;
+    for (int c = 1; c <= last; c++) {
+        const std::string name = component_file_name(k, c, iflag);
+        if (std::remove(name.c_str()) == 0)
+            std::printf("File deleted successfully %s\n", name.c_str());
+    }
+}
+
+// Welford's update in single precision.
+struct RunningMoments {
+    int n = 0;
+    float mean = 0.0f, m2 = 0.0f;
+    void add(float x)
+    {
+        n++;
+        const float d = (x - mean) / n;
+        mean += d;
+        m2 += n * d * (x - mean);
+    }
+    float sd() const { return n > 1 ? std::sqrt(m2 / (n - 1)) : 0.0f; }
+};
+
+struct Component {
+    int grains = 0, lengths = 0;
+    float Ns[MIX_MAX_GRAINS], Ni[MIX_MAX_GRAINS], Comp[MIX_MAX_GRAINS];
+    float Len[MIX_MAX_LENGTHS], Ang[MIX_MAX_LENGTHS];
+    RunningMoments comp, len;
+};
+
+void gather_component(Component* cc, int j, int rows)
+{
+    for (int i = 0; i < rows; i++) {
+        if (NClass[i] != j)
+            continue;
+        cc->Ns[cc->grains] = New_Ns[i];
+        cc->Ni[cc->grains] = New_Ni[i];
+        cc->Comp[cc->grains] = New_AgeComp[i];
+        cc->grains++;
+        if (New_AgeComp[i] > 0.0f)
+            cc->comp.add(New_AgeComp[i]);
+        const int nlen = NLengthsNew < MIX_MAX_LENGTHS ? NLengthsNew : MIX_MAX_LENGTHS;
+        for (int l = 0; l < nlen && cc->lengths < MIX_MAX_LENGTHS; l++)
+            if (NewLenID[l] == NewAgeID[i]) {
+                cc->Len[cc->lengths] = Length[l];
+                cc->Ang[cc->lengths] = Angle[l];
+                cc->lengths++;
+                cc->len.add(Length[l]);
+            }
+    }
+    for (int g = 0; g < cc->grains; g++)
+        if (cc->Comp[g] < 0.0f)
+            cc->Comp[g] = cc->comp.mean;
+}
+
+void write_component_file(FILE* f, const Component& cc, double pr, double centage, double std_err, double disp,
+                          double pchi)
+{
+    std::fprintf(f, "%s\n", dataTitle);
+    std::fprintf(f, "%lf 0.0 %f\n", pr, Depth);
+    // Exactly one deposition line and one present-day line follow, whatever
+    // count the data file gave: Corvane's reader takes the count literally.
+    const int constraint_lines = 2;
+    std::fprintf(f, "%d %d %d %f %f %f\n", constraint_lines, cc.lengths, cc.grains, zeta, rhod, Nd);
+    std::fprintf(f, "105\n");
+    std::fprintf(f, "0 %f %f\n", cc.comp.mean, cc.comp.sd());
+    std::fprintf(f, "1 16.3\n");
+    std::fprintf(f, "1\n0\n1\n");
+    std::fprintf(f, "%f %f %f %f\n", Constraint[0], Constraint[1], Constraint[2], Constraint[3]);
+    std::fprintf(f, "%f %f\n", PConstraint[0], PConstraint[1]);
+    std::fprintf(f, "%f %f\n", static_cast<float>(centage), static_cast<float>(std_err));
+    std::fprintf(f, "%f %f\n%f %f\n", cc.len.mean, static_cast<float>(disp), cc.len.sd(), 100.0 * pchi);
+    for (int g = 0; g < cc.grains; g++)
+        std::fprintf(f, "%d %f %f\n", static_cast<int>(cc.Ns[g]), cc.Ni[g], cc.Comp[g]);
+    for (int l = 0; l < cc.lengths; l++)
+        std::fprintf(f, "%f %f\n", cc.Len[l], cc.Ang[l]);
+}
+
+// Writes through a temporary name so an existing file is only replaced by a
+// complete one.
+bool write_component(const std::string& name, const Component& cc, double pr, double centage, double std_err,
+                     double disp, double pchi)
+{
+    std::string tmp;
+    FILE* f = begin_replacement(name, tmp);
+    if (!f) {
+        std::printf("Cannot write %s\n", name.c_str());
+        return false;
+    }
+    write_component_file(f, cc, pr, centage, std_err, disp, pchi);
+    if (!finish_replacement(f, tmp, name)) {
+        std::printf("Cannot write %s\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+double gammq(double a, double x)
+{
+    if (x < a + 1.0)
+        return 1.0 - gamma_series(a, x);
+    return gamma_fraction(a, x);
+}
+
+void Central_age(double* centage, double* relerr, double* std_err, int Nc, float* Ns, float* Ni, float zeta_f,
+                 double totco, float rho_d, float* PooledAge, float* MeanAge, double* Pchi)
+{
+    if (Nc <= 0) {
+        // No grains: nothing to estimate.
+        *centage = *relerr = *std_err = 0.0;
+        *PooledAge = *MeanAge = 0.0f;
+        *Pchi = 0.0;
+        return;
+    }
+    if (Nc == 1) {
+        single_grain(centage, relerr, std_err, Ns[0], Ni[0], zeta_f, totco, rho_d, PooledAge, MeanAge, Pchi);
+        return;
+    }
+    double* m = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
+    double* y = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
+    double* w = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
+    if (!m || !y || !w) {
+        std::printf(" Out of memory : %s\n", "Central_age");
+        std::exit(1);
+    }
+    double ns_tot = 0.0, ni_tot = 0.0, sz = 0.0, sz2 = 0.0;
+    int ns = 0, ni = 0;
+    float ratio_sum = 0.0f;
+    for (int i = 0; i < Nc; i++) {
+        m[i] = static_cast<float>(Ns[i] + Ni[i]);
+        y[i] = Ns[i] / m[i];
+        const double z = std::log((Ns[i] + 0.5) / (Ni[i] + 0.5));
+        ns_tot += Ns[i];
+        ni_tot += Ni[i];
+        ns = static_cast<int>(static_cast<float>(ns) + Ns[i]);
+        ni = static_cast<int>(static_cast<float>(ni) + Ni[i]);
+        sz += z;
+        sz2 += z * z;
+        ratio_sum += Ns[i] / Ni[i];
+    }
+    double chi = 0.0;
+    for (int i = 0; i < Nc; i++) {
+        const double t = Ns[i] * ni_tot - Ni[i] * ns_tot;
+        chi += t * t / (Ns[i] + Ni[i]);
+    }
+    chi /= ns_tot * ni_tot;
+    *Pchi = static_cast<float>(gammq((Nc - 1) / 2.0, chi / 2.0));
+    *MeanAge = static_cast<float>(ratio_age(ratio_sum / Nc, zeta_f, rho_d));
+    *PooledAge = static_cast<float>(ratio_age(static_cast<double>(ns) / ni, zeta_f, rho_d));
+    double sigma = 0.6 * (std::sqrt(std::fabs(sz2 - sz * sz / Nc)) / (Nc - 1));
+    double mu = static_cast<double>(ns) / (ns + ni);
+    double eta = 0.0, wsum = 0.0;
+    for (int it = 0; it < 20; it++) {
+        const double kk = (sigma * mu * (1.0 - mu)) * (sigma * mu * (1.0 - mu));
+        wsum = 0.0;
+        double wy = 0.0;
+        for (int i = 0; i < Nc; i++) {
+            w[i] = m[i] / (mu * (1.0 - mu) + (m[i] - 1.0) * kk);
+            wsum += w[i];
+            wy += w[i] * y[i];
+        }
+        mu = wy / wsum;
+        eta = std::log(mu / (1.0 - mu));
+        double spread = 0.0;
+        for (int i = 0; i < Nc; i++)
+            spread += (w[i] * (y[i] - mu)) * (w[i] * (y[i] - mu));
+        sigma = sigma * std::sqrt(spread / wsum);
+    }
+    *centage = ratio_age(std::exp(eta), zeta_f, rho_d);
+    *relerr = 100.0 * sigma;
+    *std_err = *centage * std::sqrt(1.0 / (wsum * (mu * (1.0 - mu)) * (mu * (1.0 - mu))) + inverse_count(totco));
+    std::free(m);
+    std::free(y);
+    std::free(w);
+}
+
+void createCorvane(int k, double** classification, int iflag, double pr)
+{
+    if (il <= 0 || il >= static_cast<int>(sizeof filer)) {
+        // Without a loaded data file there is no place beside it to write to.
+        std::printf("No data file loaded: components not exported\n");
+        return;
+    }
+    // Rows beyond the loaded grains or the sampler's data do not exist.
+    int rows = NCountsNew < MIX_MAX_GRAINS ? NCountsNew : MIX_MAX_GRAINS;
+    if (R > 0 && rows > R)
+        rows = R;
+    assign_grains(k, classification, rows);
+    const std::string summary = summary_file_name();
+    FILE* sf = std::fopen(summary.c_str(), iflag == -1 ? "w" : "a");
+    if (!sf)
+        std::printf("Cannot write %s\n", summary.c_str());
+    remove_old_files(k, iflag);
+    if (sf) {
+        if (iflag == -1)
+            std::fprintf(sf, "%s\nMax Post : k = %d \n", dataTitle, k);
+        else
+            std::fprintf(sf, "Total : k = %d Post Probability = %lf\n", k, pr);
+    }
+    Component* cc = static_cast<Component*>(std::malloc(sizeof(Component)));
+    if (!cc) {
+        std::printf(" Out of memory : %s\n", "createCorvane");
+        std::exit(1);
+    }
+    for (int j = 0; j < k; j++) {
+        new (cc) Component();
+        gather_component(cc, j, rows);
+        double centage, relerr, std_err, pchi;
+        float pooled, mean_age;
+        Central_age(&centage, &relerr, &std_err, cc->grains, cc->Ns, cc->Ni, zeta, Nd, rhod, &pooled, &mean_age,
+                    &pchi);
+        if (sf)
+            std::fprintf(sf, "Component : %d of %d | Nc = %d Dispersion = %lf Pchi = %lf\n", j + 1, k, cc->grains,
+                         relerr, 100.0 * pchi);
+        write_component(component_file_name(k, j + 1, iflag), *cc, pr, centage, std_err, relerr, pchi);
+    }
+    std::free(cc);
+    if (sf) {
+        std::fprintf(sf, "\n");
+        std::fclose(sf);
+    }
+}

@@ -1,0 +1,145 @@
+#pragma once
+// Tessalyn's skew-t mixture sampler: a reversible-jump chain over mixtures of
+// Jones-Faddy skew-t components fitted to single-grain ages.
+//
+// bayesskew() runs one complete run in three phases: the set-up
+// (skew_setup.cpp), the iteration loop (skew_chain.cpp) and the end of the run
+// with its summaries and the export of components as Corvane sample files
+// (skew_output.cpp, skew_export.cpp). Everything inside the chain is held in
+// rescaled units (ages mapped onto [0, 1]); files are written in Ma.
+//
+// Run-wide state shared with the normal sampler lives in normal_shared.h.
+
+#include <cstdio>
+
+#include "normal_shared.h"
+
+// --- Entry -------------------------------------------------------------------
+// Runs the sampler on the loaded data (R1, xx, err) with the settings of the
+// parameter file paramfile ("skewprevious.txt"); outputs go to directory (its
+// first dirlength bytes, ending in the separator). After a completed run
+// *MYKMIN and *MYKMAX hold the range of numbers of components that the kept
+// samples visited (-1 and KM - 1 when none was kept). A cancel through
+// fDialog, a malformed parameter file, fewer than two ages or an error that is
+// not positive return at once and leave both untouched (see SkewLastRunStatus).
+void bayesskew(int* MYKMIN, int* MYKMAX, int KKK, const char* paramfile, int dirlength, char* directory);
+
+// How the last call of bayesskew ended.
+enum SkewRunStatus {
+    SKEW_RUN_COMPLETED = 0,
+    SKEW_RUN_CANCELLED = 1,
+    SKEW_RUN_BAD_PARAMETERS = 2, // malformed parameter file (message printed)
+    SKEW_RUN_TOO_FEW_DATA = 3,   // fewer than two ages: the chain needs KM >= 2
+    SKEW_RUN_BAD_DATA = 4        // an error that is not positive (message printed)
+};
+extern int SkewLastRunStatus;
+
+// --- Globals of the skew sampler ---------------------------------------------
+extern int KPROP; // prior on k: 2 truncated Poisson, otherwise uniform on 1..KM
+extern int IPROP; // prior of the shape parameters: 2 gamma, otherwise uniform (tr, tpt)
+extern int TPP;   // 1 when the truncation point tpt is sampled (IPROP 1)
+extern int K;     // number of components monitored for the expected model (0: none)
+extern double w1, w2, w3;    // log prior weights of the types symmetric, -ve, +ve skew
+extern double ww1, ww2, ww3; // the weights as read; written back, otherwise unused
+extern int indicprop[MIX_MAX_COMPONENTS]; // proposed type flags (1 symmetric)
+extern int indic1[MIX_MAX_COMPONENTS];    // type flags in the order logpost receives them
+
+// Set by the data reader and never changed: while non-zero a completed run
+// exports its components as Corvane sample files.
+extern int NAMIBIA;
+
+// --- Model functions -----------------------------------------------------------
+// Jones-Faddy skew-t density at x (not its logarithm) with location mu,
+// inverse scale lambda1 and shapes nu1, nu2; 0 below e^-302, 1e300 above e^300.
+double skt(double x, double mu, double lambda1, double nu1, double nu2);
+// Mixture log-likelihood of the R data: sum of ln(sum_j v[j] mat[i][j]), a
+// grain whose mixture density is not positive contributing -10.
+double like2SKEW(double* v, int k, double** mat);
+// Log density of the gamma(shape, rate) distribution shifted to location.
+double gammadens_loc(double dat, double shape, double scale, double location);
+// ln(n!), 0 for n <= 1.
+double factorial(int n);
+// Log acceptance ratio of a birth (bd == 1) or death from k components.
+double rjacc(double li, double liprop, double pi, double delta, double lphi, int k, int bd);
+// Log posterior of k mode-ordered components whose types are in indic1.
+double logpost(double* mu, double* lambda, double* nu1, double* nu2, double beta, double* like,
+               double xi, double kappa, double eta, double g, double h, double pp, double delta,
+               double tr, double tpt, int k, double varphi, double sigma_max, double sigma_min,
+               int kmax, double a, double b);
+// Mode of the Jones-Faddy skew t (closed form).
+double skew_mode(double mu, double lambda, double nu1, double nu2);
+// vec[i] = mode of component i, i < k.
+void mode(double* vec, double* mu, double* lambda, double* nu1, double* nu2, int k);
+// Copies of the k components in increasing order of their modes (ties keep
+// storage order); indic1 gets the flags of indicprop in the same order.
+void mode_permuteSKEW(double* mu, double* lambda, double* nu1, double* nu2, double* pi, double* muc,
+                      double* lac, double* nuc1, double* nuc2, double* vc, int k);
+// Mixture density at x (j is the datum index, unused).
+double like1(double* mu, double* lambda, double* pi, double* nu1, double* nu2, double x, int j, int k);
+// Running mean and population standard deviation of p[1..ntotal].
+void getav(int ntotal, float* p, float* a, float* s);
+
+// --- Parameter file ("skewprevious.txt") ---------------------------------------
+struct SkewParams {
+    char header[32];  // line 1 as read (not checked)
+    char fn[1024];    // line 2 (data-file path) with its line end, as read
+    int KPROP;
+    double varphi;    // Poisson mean (KPROP 2)
+    int IPROP;
+    double sigtr;     // truncation-point proposal (IPROP 1)
+    double ww1, ww2, ww3;
+    double escale;    // negative: error scale sampled
+    double alpha_max, alpha_min; // as read (first number, second number)
+    double sig_alpha;
+    int SIGMA_BOUND;
+    double sigma_min, sigma_max; // Ma, as read
+    int betafix;
+    double sigmu, sigl, sigpi, signu, sigm, sigm1;
+    int BUIN, MAX, ithin; // burn-in, post-burn-in, thinning
+};
+// Fills p with the set-up defaults of the proposal scales (the fields the
+// file must give are zero).
+void SkewDefaultParams(SkewParams* p);
+// Reads the file into p (which should hold the defaults). Returns 0 when read,
+// 1 when the file cannot be opened (p unchanged), -1 when a field is missing,
+// malformed or out of range; then msg names the file and the line.
+int ReadSkewParams(const char* path, SkewParams* p, char* msg, int msglen);
+// Acceptance rates written beside the proposal scales.
+struct SkewRates {
+    double tpt, alpha, mu, lambda, pi, nu, m1, m2;
+};
+// Writes the parameter file in the layout it is read in, through a temporary
+// file renamed over path, so an interrupted write never loses the old file.
+// sigma bounds are in Ma. Returns 0 on success.
+int WriteSkewParams(const char* path, const SkewParams* p, const SkewRates* r);
+
+// --- Export of components as Corvane sample files -----------------------------
+// Data of the loaded sample that the export needs (filled by the data reader).
+const int MIX_MAX_GRAINS = 200;
+const int MIX_MAX_LENGTHS = 500;
+extern int NCountsNew;  // number of grains
+extern int NLengthsNew; // number of track lengths
+extern float New_Ns[MIX_MAX_GRAINS], New_Ni[MIX_MAX_GRAINS], New_AgeComp[MIX_MAX_GRAINS];
+extern int NewAgeID[MIX_MAX_GRAINS];
+extern float Length[MIX_MAX_LENGTHS], Angle[MIX_MAX_LENGTHS];
+extern int NewLenID[MIX_MAX_LENGTHS];
+extern int NConstraints;
+extern float zeta, rhod, Nd, Depth;
+extern char dataTitle[200];
+extern float Constraint[4], PConstraint[2];
+extern char filer[500]; // export stem: the data file's path without its extension
+extern int il;          // its length
+extern int NClass[MIX_MAX_GRAINS];    // component of each grain, -1 for none
+extern double PClass[MIX_MAX_GRAINS]; // its probability
+
+// Writes one Corvane sample file per component of a k-component model and
+// the lines of the export summary (stem + "SCorv.txt"). classification has
+// one row per grain and at least k columns; iflag -1 for the maximum-posterior
+// model (summary created anew), 1 for a per-k model (appended); pr = P(k).
+void createCorvane(int k, double** classification, int iflag, double pr);
+// Fission-track central age (Galbraith) of Nc grains with the dispersion in
+// percent, its standard error, pooled and mean ages and P(chi^2).
+void Central_age(double* centage, double* relerr, double* std_err, int Nc, float* Ns, float* Ni,
+                 float zeta, double totco, float rho_d, float* PooledAge, float* MeanAge, double* Pchi);
+// Regularised upper incomplete gamma function Q(a, x).
+double gammq(double a, double x);

@@ -1,0 +1,203 @@
+// Model functions of the skew-t mixture: the Jones-Faddy skew-t density, the
+// mixture likelihood, the birth/death ratio, the log posterior and the ordering
+// of components by their modes.
+#include <cmath>
+
+#include "mix_random.h"
+#include "skew_mixture.h"
+
+int KPROP = 1;
+int IPROP = 2;
+int TPP = 0;
+int K = 0;
+double w1 = 0.0, w2 = 0.0, w3 = 0.0;
+double ww1 = 0.0, ww2 = 0.0, ww3 = 0.0;
+int indicprop[MIX_MAX_COMPONENTS];
+int indic1[MIX_MAX_COMPONENTS];
+
+namespace {
+// ln 2 to eight decimals, as the density and the boundary terms use it.
+const double kLn2Short = 0.69314718;
+
+// Natural log of the normal density constant used by the bounded-scale prior.
+const double kHalfLn2PiLong = 0.9189385332;
+} // namespace
+
+double skt(double x, double mu, double lambda1, double nu1, double nu2)
+{
+    const double nu = nu1 + nu2;
+    const double lc = std::log(lambda1) - (nu - 1.0) * kLn2Short + betafn(nu1, nu2) - 0.5 * std::log(nu);
+    const double d = x - mu;
+    const double s = d * lambda1 * (1.0 / std::sqrt(nu + lambda1 * lambda1 * d * d));
+    const double lf = lc + (nu1 + 0.5) * std::log(1.0 + s) + (nu2 + 0.5) * std::log(1.0 - s);
+    if (lf < -302.0)
+        return 0.0;
+    if (lf > 300.0)
+        return 1e300;
+    return std::exp(lf);
+}
+
+double like2SKEW(double* v, int k, double** mat)
+{
+    double total = 0.0;
+    for (int i = 0; i < R; i++) {
+        double s = 0.0;
+        for (int j = 0; j < k; j++)
+            s += v[j] * mat[i][j];
+        total += (s > 0.0) ? std::log(s) : -10.0;
+    }
+    return total;
+}
+
+double gammadens_loc(double dat, double shape, double scale, double location)
+{
+    const double d = dat - location + 1e-15;
+    return shape * std::log(scale) - gammaln(shape) + (shape - 1.0) * std::log(d) - d * scale;
+}
+
+double factorial(int n)
+{
+    double s = 0.0;
+    for (int i = 2; i <= n; i++)
+        s += std::log(static_cast<double>(static_cast<float>(i)));
+    return s;
+}
+
+// The weight-prior part of a birth from k components (delta other than 1).
+static double birth_weight_term(double w, double delta, int k)
+{
+    return betafn(k * delta, delta) + k * (delta - 1.0) * std::log(1.0 - w) + (delta - 1.0) * std::log(w);
+}
+
+double rjacc(double li, double liprop, double pi, double delta, double lphi, int k, int bd)
+{
+    double r = liprop - li;
+    const bool delta_is_one = static_cast<int>(delta) == 1;
+    if (bd == 1) {
+        // A birth is certain at k = 1 and a death certain at k = KM: the
+        // proposal probabilities differ from 1/2 at the ends of the range.
+        if (k == 1)
+            r -= kLn2Short;
+        else if (k == KM - 1)
+            r += kLn2Short;
+        r -= std::log(static_cast<double>(k));
+        r += delta_is_one ? std::log(static_cast<double>(k)) : birth_weight_term(pi, delta, k);
+        if (KPROP == 2)
+            r += lphi - std::log(static_cast<double>(k + 1));
+    } else {
+        if (k == 2)
+            r += kLn2Short;
+        else if (k == KM)
+            r -= kLn2Short;
+        r += std::log(static_cast<double>(k - 1));
+        r -= delta_is_one ? std::log(static_cast<double>(k - 1)) : birth_weight_term(pi, delta, k - 1);
+        if (KPROP == 2)
+            r += -lphi + std::log(static_cast<double>(k));
+    }
+    return r;
+}
+
+// Log prior of one component's scale: a logistic-normal density between the
+// bounds when they apply, else the gamma prior with its hyper-prior term.
+static double scale_prior(double lambda, double beta, double eta, double g, double h, double sigma_max,
+                          double sigma_min)
+{
+    if (SIGMA_BOUND == 1) {
+        const double s = 1.0 / lambda;
+        const double p1 = 1.0 / (s - sigma_min + 1e-15);
+        const double p2 = 1.0 / (sigma_max - s + 1e-15);
+        const double z = std::log(p2 / p1);
+        return std::fabs(p1 + p2) * (-0.5 * z * z - kHalfLn2PiLong);
+    }
+    return gammadens(lambda, eta, beta) + gammadens1(beta, g, h);
+}
+
+// Log prior of one component's type and shape parameters.
+static double shape_prior(int symmetric, double nu1, double nu2, double pp, double tr, double tpt, double a,
+                          double b)
+{
+    const double flat = -std::log(tpt - tr);
+    if (symmetric == 1)
+        return w1 + (IPROP == 1 ? flat : gammadens_loc(nu1, a, b, tr));
+    if (nu1 > nu2)
+        return w2 - std::log(nu1 - tr) + (IPROP == 1 ? flat : gammadens_loc(nu1, a, b, tr));
+    if (IPROP == 1)
+        return w3 - std::log(tpt - nu1) + flat;
+    return w3 + gammadens_loc(nu1, a, b, tr) + std::log(pp) - (nu2 - nu1) * pp;
+}
+
+double logpost(double* mu, double* lambda, double* nu1, double* nu2, double beta, double* like, double xi,
+               double kappa, double eta, double g, double h, double pp, double delta, double tr, double tpt,
+               int k, double varphi, double sigma_max, double sigma_min, int kmax, double a, double b)
+{
+    double v = *like + factorial(k);
+    if (KPROP == 2)
+        v += k * std::log(varphi) - factorial(k) - varphi - std::log(1.0 - std::exp(-varphi));
+    else
+        v -= std::log(static_cast<double>(kmax));
+    v += gammaln(k * delta) - k * gammaln(delta);
+    for (int i = 0; i < k; i++) {
+        v += norma1(mu[i], xi, kappa);
+        v += scale_prior(lambda[i], beta, eta, g, h, sigma_max, sigma_min);
+        v += shape_prior(indic1[i], nu1[i], nu2[i], pp, tr, tpt, a, b);
+    }
+    if (IPROP == 1)
+        v += std::log(pp) - (tpt - tr) * pp;
+    return v;
+}
+
+double skew_mode(double mu, double lambda, double nu1, double nu2)
+{
+    const double s = 1.0 / lambda;
+    return mu + s * (nu1 - nu2) * std::sqrt(nu1 + nu2) / (std::sqrt(1.0 + 2.0 * nu1) * std::sqrt(1.0 + 2.0 * nu2));
+}
+
+void mode(double* vec, double* mu, double* lambda, double* nu1, double* nu2, int k)
+{
+    for (int i = 0; i < k; i++)
+        vec[i] = skew_mode(mu[i], lambda[i], nu1[i], nu2[i]);
+}
+
+void mode_permuteSKEW(double* mu, double* lambda, double* nu1, double* nu2, double* pi, double* muc,
+                      double* lac, double* nuc1, double* nuc2, double* vc, int k)
+{
+    // k never exceeds KM <= MIX_MAX_COMPONENTS, so fixed scratch keeps the
+    // chain free of allocation.
+    if (k > MIX_MAX_COMPONENTS)
+        k = MIX_MAX_COMPONENTS;
+    double modes[MIX_MAX_COMPONENTS];
+    int order[MIX_MAX_COMPONENTS];
+    mode(modes, mu, lambda, nu1, nu2, k);
+    sort(modes, order, k);
+    for (int i = 0; i < k; i++) {
+        const int p = order[i];
+        muc[i] = mu[p];
+        lac[i] = lambda[p];
+        nuc1[i] = nu1[p];
+        nuc2[i] = nu2[p];
+        vc[i] = pi[p];
+        indic1[i] = indicprop[p];
+    }
+}
+
+double like1(double* mu, double* lambda, double* pi, double* nu1, double* nu2, double x, int j, int k)
+{
+    (void)j;
+    double s = 0.0;
+    for (int i = 0; i < k; i++)
+        s += pi[i] * skt(x, mu[i], lambda[i], nu1[i], nu2[i]);
+    return s;
+}
+
+void getav(int ntotal, float* p, float* a, float* s)
+{
+    float av = p[1];
+    float v = 0.0f;
+    for (int j = 2; j <= ntotal; j++) {
+        const float d = p[j] - av;
+        av = av + d / j;
+        v = (1.0f - 1.0f / j) * (v + d * d / j);
+    }
+    *a = av;
+    *s = std::sqrt(v);
+}

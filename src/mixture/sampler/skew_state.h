@@ -1,0 +1,81 @@
+#pragma once
+// Per-run state of the skew-t sampler, shared by its set-up, chain and
+// end-of-run files. One run at a time; the set-up allocates, the end of the
+// run (or a cancel) releases.
+#include <ctime>
+
+#include "skew_mixture.h"
+
+struct SkewRun {
+    // Data (R entries each): observed ages (rescaled), their precisions at
+    // error scale 1, errors in Ma, sampled true ages and their stores.
+    double *x, *epsilon, *error, *y, *ymap, *ymaxl, *yest;
+    double* xMa; // observed ages in Ma, for the outputs
+
+    // Current model (KM entries each).
+    int k;
+    double *mu, *lambda, *sigma, *nu1, *nu2, *pi;
+    int* indic;
+
+    // Best-posterior and best-likelihood states, already in mode order.
+    double *mu_map, *lambda_map, *nu1_map, *nu2_map, *pi_map;
+    double *mu_maxl, *lambda_maxl, *nu1_maxl, *nu2_maxl, *pi_maxl;
+    double *momap, *pimap, *tmomap, *tpimap;
+    // Mode-ordered copies of the current state.
+    double *muc, *lac, *nuc1, *nuc2, *vc;
+
+    double **compden, **compdenpr, **cluster, **tcluster;
+    double *vec, *vec1, *vec2, *vec3, *vec4;
+    int* kprob;
+
+    double like[2];
+    double maxl, maxl_map, lmap;
+    double Skewmap[5];
+    int kmap, kmaxl;
+
+    // Counters.
+    int accmu, accl, accpi, accnu, acctpt, accbd, accm, accm1;
+    int ct1, ct2, ct3, ctm1, ct5, samp, samp1, iw1, iw2, iw3;
+    int Nacc, Nacc1;
+    double acc_alpha, ctalpha;
+    double alpha_mean, alpha_sd, alpha_map, alpha_maxl, alpha_curr;
+
+    // Proposal scales.
+    double signu, lsignu, sigm, sigm1, sig_alpha, sigmu, sigl, sigpi, sigtr, omegas, omegask;
+
+    // Priors and bounds.
+    double delta, xi, eta, kappa, kap, g, h, beta, phi, tr, pp, a, b, c, d, tpt, varphi, lphi;
+    double sigma_min, sigma_max, lam_min, lam_max;
+    double escale, escale_store, alpha_min, alpha_max, alpha_max1;
+    double xminr, xmaxr, xmin, xmax, xminrs, xmaxrs, m1, m2;
+
+    // Density grid.
+    int iden;
+    float densp[MIX_MAX_GRID], densx[MIX_MAX_GRID], dens[MIX_MAX_GRID], densits[MIX_MAX_GRID],
+        tdens[MIX_MAX_GRID];
+    int idenlimit[2], iden_lower, iden_upper;
+
+    SkewParams params; // the parameter file as read, for its rewrite
+    clock_t start;
+};
+
+extern SkewRun skw;
+
+// --- Set-up (skew_setup.cpp) -----------------------------------------------
+// Runs the set-up; returns 0 when the chain can start, else a SkewRunStatus.
+int SkewSetUp(int KKK, const char* paramfile, int dirlength, char* directory);
+// Releases the run's arrays and closes its files (safe to call twice).
+void SkewRelease(void);
+// Fills row i of a density table with the k component densities at t.
+void SkewDensityRow(double* row, double t, double* mu, double* lambda, double* nu1, double* nu2, int k);
+
+// --- Chain (skew_chain.cpp) ------------------------------------------------
+// One iteration after the progress call: the sweep of moves, the ordering
+// by mode and, for a kept iteration, its records.
+void SkewIterate(int n);
+
+// --- Records and end of run (skew_output.cpp) --------------------------------
+int SkewIsKept(int n);
+void SkewWriteSampledAges(int n);
+void SkewRecordKept(int n);
+void SkewEndOfRun(int* MYKMIN, int* MYKMAX, const char* paramfile);

@@ -1,0 +1,18 @@
+#pragma once
+// Reading the files a mixture run leaves behind, and the fixtures it starts from.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+inline std::string mixture_fixture(const char* name)
+{
+    return std::string(TEST_DATA_DIR) + "/mixture/" + name;
+}
+
+inline std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}

@@ -1,0 +1,241 @@
+// Model functions of the skew-t mixture: density, likelihood, birth/death
+// ratio, log posterior, ordering by mode, and the central-age statistics of
+// the component export.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mix_random.h"
+#include "skew_mixture.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Integral of skt over the real line through x = mu + tan(theta) / lambda,
+// which maps the heavy tails onto a finite interval.
+double integrate_skt(double mu, double lambda, double nu1, double nu2)
+{
+    const int steps = 200000;
+    const double h = kPi / steps;
+    double sum = 0.0;
+    for (int i = 0; i < steps; i++) {
+        const double th = -kPi / 2 + (i + 0.5) * h;
+        const double c = std::cos(th);
+        sum += skt(mu + std::tan(th) / lambda, mu, lambda, nu1, nu2) / (c * c * lambda);
+    }
+    return sum * h;
+}
+
+double student_t(double x, double v)
+{
+    return std::exp(std::lgamma((v + 1) / 2) - std::lgamma(v / 2)) / std::sqrt(v * kPi) *
+           std::pow(1 + x * x / v, -(v + 1) / 2);
+}
+
+struct DensityCase {
+    double mu, lambda, nu1, nu2;
+};
+
+TEST(SkewTDensity, IntegratesToOneForSymmetricAndSkewedShapes)
+{
+    const DensityCase cases[] = {{0.0, 1.0, 1.0, 1.0},  {0.5, 20.0, 3.0, 1.0}, {0.3, 8.0, 1.2, 6.0},
+                                 {-2.0, 0.5, 2.5, 2.5}, {0.7, 50.0, 10.0, 1.5}};
+    for (const DensityCase& c : cases)
+        EXPECT_NEAR(integrate_skt(c.mu, c.lambda, c.nu1, c.nu2), 1.0, 1e-5)
+            << "mu " << c.mu << " lambda " << c.lambda << " nu " << c.nu1 << "," << c.nu2;
+}
+
+TEST(SkewTDensity, EqualShapesGiveStudentTWithTwiceTheShapeDegreesOfFreedom)
+{
+    const double shapes[] = {0.5, 1.0, 2.5, 7.0};
+    const double points[] = {-3.0, -0.4, 0.0, 1.0, 6.0};
+    for (double a : shapes)
+        for (double x : points)
+            EXPECT_NEAR(skt(x, 0.0, 1.0, a, a), student_t(x, 2 * a), 1e-7 * (1 + student_t(x, 2 * a)))
+                << "a " << a << " x " << x;
+}
+
+TEST(SkewTDensity, LargeShapesApproachTheNormalDensity)
+{
+    struct Case {
+        double nu, tolerance;
+    } cases[] = {{500.0, 2e-3}, {5000.0, 2e-4}};
+    const double lambda = 4.0;
+    for (const Case& c : cases)
+        for (double x : {-0.5, -0.1, 0.0, 0.2, 0.6}) {
+            const double normal = lambda * std::exp(-0.5 * lambda * lambda * x * x) / std::sqrt(2 * kPi);
+            EXPECT_NEAR(skt(x, 0.0, lambda, c.nu, c.nu), normal, c.tolerance * lambda) << "nu " << c.nu << " x " << x;
+        }
+}
+
+TEST(SkewTDensity, KnownValuesAndTailSide)
+{
+    EXPECT_NEAR(skt(0.0, 0.0, 1.0, 1.0, 1.0), 0.35355339, 1e-8);
+    EXPECT_NEAR(skt(1.0, 0.0, 1.0, 1.0, 1.0), 0.19245009, 1e-8);
+    EXPECT_NEAR(skt(-1.0, 0.0, 1.0, 1.0, 1.0), 0.19245009, 1e-8);
+    EXPECT_NEAR(skt(1.0, 0.0, 1.0, 3.0, 1.0), 0.28099689, 1e-8);
+    EXPECT_NEAR(skt(-1.0, 0.0, 1.0, 3.0, 1.0), 0.04099689, 1e-8);
+    // Far outside the body the density is cut to exactly 0.
+    EXPECT_EQ(skt(1e6, 0.0, 1e3, 200.0, 200.0), 0.0);
+}
+
+TEST(SkewTModel, ModeOfSymmetricIsLocationAndSkewMovesIt)
+{
+    EXPECT_DOUBLE_EQ(skew_mode(0.4, 10.0, 2.0, 2.0), 0.4);
+    EXPECT_GT(skew_mode(0.4, 10.0, 3.0, 1.0), 0.4);
+    EXPECT_LT(skew_mode(0.4, 10.0, 1.0, 3.0), 0.4);
+    // The closed form is the maximum of the density.
+    const double m = skew_mode(0.0, 1.0, 3.0, 1.0);
+    EXPECT_GT(skt(m, 0.0, 1.0, 3.0, 1.0), skt(m - 1e-3, 0.0, 1.0, 3.0, 1.0));
+    EXPECT_GT(skt(m, 0.0, 1.0, 3.0, 1.0), skt(m + 1e-3, 0.0, 1.0, 3.0, 1.0));
+}
+
+TEST(SkewTModel, OrderingByModeKeepsTiesAndMovesTypeFlags)
+{
+    double mu[3] = {0.8, 0.2, 0.2}, lambda[3] = {5.0, 5.0, 5.0}, nu1[3] = {2.0, 2.0, 2.0}, nu2[3] = {2.0, 2.0, 2.0};
+    double pi[3] = {0.5, 0.3, 0.2};
+    indicprop[0] = 1;
+    indicprop[1] = 0;
+    indicprop[2] = 1;
+    double muc[3], lac[3], n1[3], n2[3], vc[3];
+    mode_permuteSKEW(mu, lambda, nu1, nu2, pi, muc, lac, n1, n2, vc, 3);
+    EXPECT_DOUBLE_EQ(vc[0], 0.3); // equal modes keep storage order
+    EXPECT_DOUBLE_EQ(vc[1], 0.2);
+    EXPECT_DOUBLE_EQ(vc[2], 0.5);
+    EXPECT_EQ(indic1[0], 0);
+    EXPECT_EQ(indic1[1], 1);
+    EXPECT_EQ(indic1[2], 1);
+    EXPECT_DOUBLE_EQ(muc[2], 0.8);
+}
+
+TEST(SkewTModel, LikelihoodGivesMinusTenToGrainsWithoutDensity)
+{
+    R = 3;
+    double rows[3][2] = {{2.0, 0.0}, {0.0, 0.0}, {1.0, 4.0}};
+    double* mat[3] = {rows[0], rows[1], rows[2]};
+    double v[2] = {0.25, 0.75};
+    EXPECT_NEAR(like2SKEW(v, 2, mat), std::log(0.5) - 10.0 + std::log(3.25), 1e-12);
+}
+
+TEST(SkewTModel, FactorialAndShiftedGamma)
+{
+    EXPECT_EQ(factorial(0), 0.0);
+    EXPECT_EQ(factorial(1), 0.0);
+    EXPECT_NEAR(factorial(5), 4.787491742782046, 1e-12);
+    // Shape 2, rate 3 at distance 0.5 from the location: 2 ln 3 + ln 0.5 - 1.5.
+    EXPECT_NEAR(gammadens_loc(0.51, 2.0, 3.0, 0.01), 2 * std::log(3.0) + std::log(0.5) - 1.5, 1e-12);
+}
+
+TEST(SkewTModel, BirthDeathRatioCarriesBoundaryAndPoissonTerms)
+{
+    KM = 10;
+    struct Case {
+        int kprop, k, bd;
+        double expected; // minus the likelihood ratio
+    } cases[] = {
+        {1, 1, 1, -0.69314718},  {1, 2, 0, 0.69314718},  {1, 9, 1, 0.69314718},
+        {1, 4, 1, 0.0},          {1, 10, 0, -0.69314718}, {2, 3, 1, std::log(2.0) - std::log(4.0)},
+        {2, 3, 0, -std::log(2.0) + std::log(3.0)},
+    };
+    for (const Case& c : cases) {
+        KPROP = c.kprop;
+        EXPECT_NEAR(rjacc(-5.0, -3.5, 0.3, 1.0, std::log(2.0), c.k, c.bd), 1.5 + c.expected, 1e-12)
+            << "KPROP " << c.kprop << " k " << c.k << " bd " << c.bd;
+    }
+    KPROP = 1;
+}
+
+// Each logpost case is summed by hand from the prior's terms.
+TEST(SkewTModel, LogPosteriorMatchesHandComputedTerms)
+{
+    const double ln3 = std::log(1.0 / 3.0);
+    w1 = w2 = w3 = ln3;
+    double mu[2] = {0.3, 0.7}, lambda[2] = {12.0, 8.0}, nu1[2] = {2.0, 1.0}, nu2[2] = {2.0, 3.0};
+    double like = -4.25;
+    indic1[0] = 1; // symmetric
+    indic1[1] = 0; // skewed with nu2 > nu1: type 3
+    const double xi = 0.5, kappa = 1.0, eta = 2.0, beta = 0.02, g = 0.2, h = 10.0, pp = 0.1, tr = 0.01, tpt = 11.49;
+    const double a = 1.49, b = 3.0;
+    auto normal = [](double x, double m, double p) { return -0.918938533 + 0.5 * std::log(p) - 0.5 * p * (x - m) * (x - m); };
+    auto gamma_full = [](double x, double s, double r) { return s * std::log(r) - std::lgamma(s) + (s - 1) * std::log(x) - r * x; };
+    auto gamma_kernel = [](double x, double s, double r) { return (s - 1) * std::log(x) - r * x; };
+    auto shifted = [&](double x) { return gamma_full(x - tr + 1e-15, a, b); };
+
+    // Uniform prior on k (kmax 50) with the k! labellings of the ordered
+    // components, gamma prior on the shapes.
+    KPROP = 1;
+    IPROP = 2;
+    SIGMA_BOUND = 0;
+    double expected = like + std::log(2.0) - std::log(50.0) + std::lgamma(2.0) - 2 * std::lgamma(1.0);
+    for (int i = 0; i < 2; i++)
+        expected += normal(mu[i], xi, kappa) + gamma_full(lambda[i], eta, beta) + gamma_kernel(beta, g, h);
+    expected += ln3 + shifted(2.0);
+    expected += ln3 + shifted(1.0) + std::log(pp) - (3.0 - 1.0) * pp;
+    EXPECT_NEAR(logpost(mu, lambda, nu1, nu2, beta, &like, xi, kappa, eta, g, h, pp, 1.0, tr, tpt, 2, 4.0, 0.0, 0.0,
+                        50, a, b),
+                expected, 1e-7);
+
+    // Truncated Poisson prior on k: factorial(k) cancels; uniform shape prior.
+    KPROP = 2;
+    IPROP = 1;
+    const double varphi = 4.0;
+    expected = like + 2 * std::log(varphi) - varphi - std::log(1 - std::exp(-varphi)) + std::lgamma(2.0);
+    for (int i = 0; i < 2; i++)
+        expected += normal(mu[i], xi, kappa) + gamma_full(lambda[i], eta, beta) + gamma_kernel(beta, g, h);
+    expected += ln3 - std::log(tpt - tr);
+    expected += ln3 - std::log(tpt - 1.0) - std::log(tpt - tr);
+    expected += std::log(pp) - (tpt - tr) * pp;
+    EXPECT_NEAR(logpost(mu, lambda, nu1, nu2, beta, &like, xi, kappa, eta, g, h, pp, 1.0, tr, tpt, 2, varphi, 0.0,
+                        0.0, 50, a, b),
+                expected, 1e-7);
+    KPROP = 1;
+    IPROP = 2;
+}
+
+TEST(SkewTModel, RunningMeanAndSpread)
+{
+    float p[5] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f};
+    float a, s;
+    getav(4, p, &a, &s);
+    EXPECT_FLOAT_EQ(a, 2.5f);
+    EXPECT_NEAR(s, std::sqrt(1.25), 1e-6);
+}
+
+TEST(CentralAge, EqualGrainsHaveNoDispersionAndFullProbability)
+{
+    float ns[2] = {10.0f, 10.0f}, ni[2] = {20.0f, 20.0f};
+    double age, disp, se, pchi;
+    float pooled, mean;
+    Central_age(&age, &disp, &se, 2, ns, ni, 350.0f, 15000.0, 1.2e6f, &pooled, &mean, &pchi);
+    const double expected_age = 6446.414182111201 * std::log(1 + 7.75625e-11 * 350.0 * 1.2e6 * 0.5);
+    EXPECT_NEAR(age, expected_age, 1e-6 * expected_age);
+    EXPECT_NEAR(disp, 0.0, 1e-9);
+    EXPECT_NEAR(pchi, 1.0, 1e-6);
+    EXPECT_NEAR(pooled, expected_age, 1e-4 * expected_age);
+}
+
+TEST(CentralAge, SingleGrainCases)
+{
+    float ns = 25.0f, ni = 50.0f;
+    double age, disp, se, pchi;
+    float pooled, mean;
+    Central_age(&age, &disp, &se, 1, &ns, &ni, 350.0f, 15000.0, 1.2e6f, &pooled, &mean, &pchi);
+    EXPECT_DOUBLE_EQ(disp, se); // absolute error in Ma for one grain
+    EXPECT_EQ(pchi, 1.0);
+    ns = 0.0f;
+    ni = 25.0f;
+    Central_age(&age, &disp, &se, 1, &ns, &ni, 350.0f, 15000.0, 1.2e6f, &pooled, &mean, &pchi);
+    EXPECT_EQ(age, 0.0);
+    EXPECT_EQ(se, 0.0);
+    EXPECT_GT(disp, 0.0); // the upper 95 % age limit
+}
+
+TEST(CentralAge, IncompleteGammaBranches)
+{
+    EXPECT_NEAR(gammq(1.0, 0.5), std::exp(-0.5), 1e-6);  // series
+    EXPECT_NEAR(gammq(1.0, 3.0), std::exp(-3.0), 1e-6);  // continued fraction
+    EXPECT_NEAR(gammq(0.5, 0.0), 1.0, 1e-12);
+}
+
+} // namespace
