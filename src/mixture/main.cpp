@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 
 #include "mainwindow.h"
@@ -10,5 +11,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     MainWindow mainWin;
     mainWin.show();
+    mainWin.setWindowIcon(QIcon(":/images/tessalyn.png"));
     return app.exec();
 }

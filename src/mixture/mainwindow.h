@@ -1,17 +1,204 @@
 #pragma once
+// Tessalyn's main window: loads a file of single-grain ages, runs the normal
+// or skew-t mixture sampler with a progress dialog, opens the result plots and
+// looks after the working files the runs leave in the working directory.
 
 #include <QMainWindow>
+#include <QString>
+#include <QStringList>
 
+class QAction;
+class QCloseEvent;
+class QMenu;
+class QProgressDialog;
 class QTextEdit;
+class QToolBar;
 
-// Tessalyn's main window: loads single-grain ages, runs the mixture samplers, opens their plots.
+class ComponentMonitorDialog;
+class ComponentSelectDialog;
+class TessalynNormDialog;
+class TessalynNormDialogS;
+class TessalynSkewDialog;
+class TessalynSkewDialogS;
+class Tessalyn_P;
+
+// Start directory of the open and run-summary dialogs: the current directory
+// at start-up, then the directory of the last loaded data file.
+extern QString MyDir;
+// The working directory with a trailing "/": every working file is MyPath
+// followed by its fixed name.
+extern QString MyPath;
+// Progress dialog of the run in progress; null outside a run.
+extern QProgressDialog *pDialog;
+// 1 once the user has cancelled the run in progress (or the last run).
+extern int ICANCEL;
+
+// Progress callback of both samplers: shows iteration i, lets pending window
+// events run and returns 1 once the user has pressed Cancel.
+int ffDialog(int i);
+
+// The settings a run takes from the parameter dialog of its mixture.
+struct MixtureRunSettings {
+    bool cancelled = false;          // the user left the parameter dialog with Cancel
+    bool errorScaleSampled = false;  // the data-error scale is sampled
+    QString paramFile;               // parameter file the sampler reads
+    QString burnin, postBurnin, thinning;
+};
+
+// What the chain plots are told about the last run: the burn-in, the number
+// of retained samples (post-burn-in / thinning) and, for the error-scale
+// histogram, the burn-in in retained samples. All 0 when the thinning is not
+// a positive number.
+struct PlotRunLengths {
+    int burn = 0;
+    int retained = 0;
+    int burnSamples = 0;
+};
+PlotRunLengths plotRunLengths(const MixtureRunSettings &settings);
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    bool loadFile(const QString &fileName);
+    static QString strippedName(const QString &fullFileName);
+
+    // State shared with the dialogs, the results window and the summary
+    // statistics (which write into textEdit).
+    TessalynNormDialog *normDialog = nullptr;
+    TessalynSkewDialog *skewDialog = nullptr;
+    TessalynNormDialogS *normDialogS = nullptr;
+    TessalynSkewDialogS *skewDialogS = nullptr;
+    ComponentSelectDialog *kSelectDialog = nullptr;
+    ComponentMonitorDialog *kMonitorDialog = nullptr;
+    QTextEdit *textEdit = nullptr;
+    Tessalyn_P *plot1 = nullptr;
+
+    bool NORM = true;  // true: normal mixture; until a parameter dialog is chosen, normal
+    int Ndata = 0;
+    int nplots = 0;
+    int Idelete = 0;
+    QString CurrentFileOpen;
+    QString StoreRunFileNORM, StoreRunFileSKEW;
+    QString WindowFileName;
+    QStringList recentFiles;
+    QString curFile;
+    int kmin = 1, kmax = 50;
+
+    // Actions, in the order they are created.
+    QAction *openAction, *saveAsAction, *deleteAllFilesAction;
+    enum { MaxRecentFiles = 5 };
+    QAction *recentFileActions[MaxRecentFiles];
+    QAction *separatorAction;
+    QAction *exitAction;
+    QAction *MixNormalAction, *MixSkewAction, *MixMonitorAction, *MixRunAction;
+    QAction *plotLLChainAction, *plotMAPChainAction, *plotAlphaChainAction, *plotSampleAgeAction;
+    QAction *plotHistKAction, *plotHistAlphaAction, *kDialogAction;
+    QAction *SummaryStats1, *SummaryStats2, *SummaryStats3;
+    QAction *plotRadialAction;
+    QAction *plotPredictedAgesAction1, *plotPredictedAgesAction2, *plotPredictedAgesAction3;
+    QAction *plotClassificationAction1, *plotClassificationAction2, *plotClassificationAction3;
+    QAction *plotDistributionAction1, *plotDistributionAction2, *plotDistributionAction3;
+    QAction *plotComponentsAction1, *plotComponentsAction2, *plotComponentsAction3;
+    QAction *plotMuAction, *plotSDAction, *plotPIAction, *plotNUAction;
+    QAction *aboutAction;
+
+    QMenu *fileMenu, *editMenu, *plotMenu, *plotSubMenu, *plotLLSubMenu, *plotMAPSubMenu, *plotEXPSubMenu,
+        *plotEXPSubChainMenu, *helpMenu;
+    QToolBar *logToolBar = nullptr;
+
+    bool runInProgress() const { return running; }
+
+public slots:
+    void open();
+    void openRecentFile();
+    bool saveAs();
+    void deleteAllFiles();
+    void cleanupfiles();
+    void Precleanupfiles();
+    void LoadNormDialog();
+    void LoadSkewDialog();
+    void runBayes();
+    void kMonitor();
+    void getK();
+    void plotChain0();
+    void plotChain1();
+    void plotChain2();
+    void plotChain3();
+    void plotHist();
+    void plotHistAlpha();
+    void plotRadial();
+    void plotAges1();
+    void plotAges2();
+    void plotAges3();
+    void plotClassification1();
+    void plotClassification2();
+    void plotClassification3();
+    void plotDistribution1();
+    void plotDistribution2();
+    void plotDistribution3();
+    void plotDistribution1a();
+    void plotDistribution2a();
+    void plotDistribution3a();
+    void SummStats1();
+    void SummStats2();
+    void SummStats3();
+    void plotMU();
+    void plotSD();
+    void plotPI();
+    void plotNU();
+    void Myprint();
+    void Myclear();
+    void Mycopy();
+    void Mycut();
+    void fileSaveAs();
+    void fileSaveW();
+    void about();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QTextEdit *textEdit;
+    void createPrint();
+    void createActions();
+    void createMenus();
+    void readSettings();
+    void writeSettings();
+    void setCurrentFile(const QString &fileName);
+    void updateRecentFileActions();
+    bool saveFile(const QString &fileName);
+    bool readFile(const QString &fileName);
+    bool echoWorkingCopy(const QString &fileName);
+    void warnFile(const QString &format, const QString &fileName, const QString &reason);
+
+    // Parameter dialogs and runs.
+    void chooseMixture(bool normal);
+    MixtureRunSettings runSettings() const;
+    void deleteMainOutputs();
+    bool runSampler(const QByteArray &paramFile, int kkk);
+    void reportRefusedRun(const MixtureRunSettings &settings);
+    void afterCompletedRun(const MixtureRunSettings &settings);
+    template <class View>
+    void showPostRunView(View *&view);
+    void logRunResult();
+
+    // Working files.
+    QString cleanupStem() const;
+    void exchangeStoredNames();
+    void copyThenDelete(const QString &name, const QString &target);
+    void deleteWithStemCopy(const QString &name, const QString &stem);
+
+    // Results window and the component dialogs.
+    void closeResultsWindow();
+    bool expectedModel(int *single, int *monitor) const;
+    void launchPlot(int plotCode, int single, int burn, int monitor);
+    void launchSummary(int single, int monitor);
+    void enableExpectedModel(bool withMonitoredPlots);
+
+    bool running = false;
+    bool closeAfterRun = false;
 };

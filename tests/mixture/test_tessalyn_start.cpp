@@ -1,18 +1,221 @@
+// Tessalyn's main window as it starts: title, log, menus with the enabled
+// state of every entry, the recent-file list and the settings store, and the
+// log's tool bar.
+#include <QAction>
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 #include "mainwindow.h"
+#include "tessalyn_test_support.h"
+
+namespace {
+
+QStringList entryTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << (a->isSeparator() ? QString("-") : a->text());
+    return texts;
+}
+
+} // namespace
 
 class TessalynStartTest : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<ScratchWorkingDir> work;
+
+    QString makeDataFile(const QString &name)
+    {
+        const QString path = work->path(name);
+        copyFixture("site4.txt", path);
+        return path;
+    }
+
 private slots:
+    void initTestCase() { isolateSettings(home); }
+
+    void init()
+    {
+        QSettings("Software Inc.", "Spreadsheet").clear();
+        work.reset(new ScratchWorkingDir);
+    }
+
+    void cleanup() { work.reset(); }
+
     void mainWindowShowsWithItsTitleAndSize()
     {
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.windowTitle(), QString("Tessalyn"));
+        QCOMPARE(w.windowTitle(), QString("Untitled[*] - Tessalyn"));
         QCOMPARE(w.size(), QSize(800, 600));
+        QCOMPARE(MyPath, work->path());
+        QCOMPARE(MyDir + "/", work->path());
+        QVERIFY(w.textEdit->toPlainText().startsWith("Welcome to Tessalyn"));
+        QVERIFY(w.textEdit->toPlainText().contains(": Maximum number of data = 10000"));
+        QVERIFY(!w.windowIcon().isNull());
+    }
+
+    void menusHoldTheirEntriesInOrder()
+    {
+        MainWindow w;
+        QCOMPARE(entryTexts(w.fileMenu).mid(0, 4),
+                 (QStringList{"&Open data file...", "Save Run Summary file as...", "Delete all files on quitting", "-"}));
+        QCOMPARE(entryTexts(w.fileMenu).mid(9), (QStringList{"-", "Exit"}));
+        QCOMPARE(entryTexts(w.editMenu),
+                 (QStringList{"Normal Distribution Run Parameters", "Skew Distribution Run Parameters", "-",
+                              "Select Number of components to monitor", "Run Model"}));
+        QCOMPARE(entryTexts(w.plotMenu),
+                 (QStringList{"Radial Plot", "-", "&Examine Chain..", "Number of components histogram",
+                              "Data Scaling Error Factor histogram", "Max. Likelihood Model", "Max. Posterior Model",
+                              "Expected Model"}));
+        QCOMPARE(entryTexts(w.plotEXPSubMenu),
+                 (QStringList{"Select number of components", "-", "Model Joint Distribution",
+                              "Individual Component Distributions", "Classification Probabilities",
+                              "Sampled v Observed Ages", "Summary Statistics", "Parameter sampling chain"}));
+        QCOMPARE(entryTexts(w.plotEXPSubChainMenu),
+                 (QStringList{"Mean (Mu)", "Std Deviation", "Proportions", "Skewness"}));
+        QStringList bar;
+        for (QAction *a : w.menuBar()->actions())
+            bar << (a->isSeparator() ? QString("-") : a->text());
+        QCOMPARE(bar, (QStringList{"&File", "&Run Parameters", "&Plotting", "-", "&Help"}));
+        QCOMPARE(w.exitAction->shortcut(), QKeySequence("Ctrl+Q"));
+        QCOMPARE(w.MixRunAction->shortcut(), QKeySequence("Ctrl+R"));
+        QCOMPARE(w.exitAction->statusTip(), QString("Quit Tessalyn"));
+        QVERIFY(w.deleteAllFilesAction->isCheckable());
+    }
+
+    // Only opening, saving, the delete switch, Exit and About work before data.
+    void onlyTheFileAndHelpEntriesStartEnabled()
+    {
+        MainWindow w;
+        const QList<QAction *> enabled = {w.openAction, w.saveAsAction, w.deleteAllFilesAction, w.exitAction,
+                                          w.aboutAction};
+        for (QAction *a : w.findChildren<QAction *>()) {
+            if (a->parent() != &w || a->isSeparator() || !a->isVisible())
+                continue;
+            QVERIFY2(a->isEnabled() == enabled.contains(a), qPrintable(a->text()));
+        }
+    }
+
+    void recentFilesShowFiveAndKeepAll()
+    {
+        QStringList loaded;
+        {
+            MainWindow w;
+            for (int i = 1; i <= 6; i++) {
+                loaded << makeDataFile(QString("s%1.txt").arg(i));
+                QVERIFY(w.loadFile(loaded.last()));
+            }
+            QVERIFY(w.loadFile(loaded[3])); // again: one entry, at the top
+            QCOMPARE(w.recentFiles.size(), 6);
+            QCOMPARE(w.recentFiles.first(), loaded[3]);
+            QCOMPARE(w.recentFileActions[0]->text(), QString("&1 s4.txt"));
+            QCOMPARE(w.recentFileActions[1]->text(), QString("&2 s6.txt"));
+            QCOMPARE(w.recentFileActions[4]->text(), QString("&5 s2.txt"));
+            QCOMPARE(w.recentFileActions[4]->data().toString(), loaded[1]);
+            for (QAction *a : w.recentFileActions)
+                QVERIFY(a->isVisible());
+            QVERIFY(w.separatorAction->isVisible());
+            w.close();
+        }
+        QCOMPARE(QSettings("Software Inc.", "Spreadsheet").value("recentFiles").toStringList().size(), 6);
+
+        // A file that disappeared is dropped when the list is read again.
+        QFile::remove(loaded[3]);
+        MainWindow again;
+        QCOMPARE(again.recentFiles.size(), 5);
+        QCOMPARE(again.recentFiles.first(), loaded[5]);
+        QCOMPARE(again.recentFileActions[0]->text(), QString("&1 s6.txt"));
+    }
+
+    void recentEntryLoadsItsFile()
+    {
+        MainWindow w;
+        const QString file = makeDataFile("again.txt");
+        QVERIFY(w.loadFile(file));
+        w.CurrentFileOpen.clear();
+        w.recentFileActions[0]->trigger();
+        QCOMPARE(w.CurrentFileOpen, file);
+    }
+
+    void emptyStoreStartsWithoutRecentEntries()
+    {
+        MainWindow w;
+        QVERIFY(w.recentFiles.isEmpty());
+        QVERIFY(!w.separatorAction->isVisible());
+        for (QAction *a : w.recentFileActions)
+            QVERIFY(!a->isVisible());
+    }
+
+    // The run summary's name is only recorded, for the mixture in use.
+    void saveRunSummaryRecordsTheName()
+    {
+        MainWindow w;
+        const QString chosen = work->path("summary.txt");
+        QString title;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QFileDialog *>(top)) {
+                    title = dialog->windowTitle();
+                    dialog->selectFile(chosen);
+                    static_cast<QDialog *>(dialog)->accept();
+                }
+        });
+        QVERIFY(w.saveAs());
+        QCOMPARE(title, QString("Save Output"));
+        QCOMPARE(w.StoreRunFileNORM, chosen);
+        QVERIFY(w.StoreRunFileSKEW.isEmpty());
+        QVERIFY(!QFile::exists(chosen));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("File will be saved"));
+    }
+
+    void logToolBarWorksOnTheLog()
+    {
+        MainWindow w;
+        QStringList texts;
+        QList<QToolButton *> buttons = w.logToolBar->findChildren<QToolButton *>();
+        for (QToolButton *b : buttons)
+            if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+                texts << b->text();
+        QCOMPARE(texts, (QStringList{"Copy Selection", "Cut Selection", "Clear Window", "Save Window", "Print"}));
+        for (QToolButton *b : buttons)
+            if (b->text() == "Clear Window")
+                b->click();
+        QVERIFY(w.textEdit->toPlainText().isEmpty());
+    }
+
+    void savedLogIsPlainTextAndTheDocumentClean()
+    {
+        MainWindow w;
+        w.textEdit->setTextColor(Qt::red);
+        w.textEdit->append("8 data read");
+        QVERIFY(w.textEdit->document()->isModified());
+        w.WindowFileName = work->path("log.txt");
+        w.fileSaveW();
+        const QString saved = readText(w.WindowFileName);
+        QVERIFY(saved.contains("Welcome to Tessalyn"));
+        QVERIFY(saved.contains("8 data read"));
+        QVERIFY(!saved.contains('<')); // plain text, no markup
+        QVERIFY(!w.textEdit->document()->isModified());
+
+        // A file that cannot be written leaves the document modified.
+        w.textEdit->append("more");
+        w.WindowFileName = work->path("no/such/dir/log.txt");
+        w.fileSaveW();
+        QVERIFY(w.textEdit->document()->isModified());
     }
 };
 

@@ -1,0 +1,165 @@
+#include "axisdialog.h"
+
+#include "ui_axisdialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString axisText(double value)
+{
+    QString text;
+    text.setNum(value, 'g', 6);
+    return text;
+}
+
+} // namespace
+
+void AxisDialog::buildForm()
+{
+    Ui::AxisDialog form;
+    form.setupUi(this);
+    label = form.label;
+    label_2 = form.label_2;
+    label_3 = form.label_3;
+    label_4 = form.label_4;
+    label_5 = form.label_5;
+    label_6 = form.label_6;
+    label_7 = form.label_7;
+    label_8 = form.label_8;
+    XbminlineEdit = form.XbminlineEdit;
+    XbmaxlineEdit = form.XbmaxlineEdit;
+    XbintlineEdit = form.XbintlineEdit;
+    XtminlineEdit = form.XtminlineEdit;
+    XtmaxlineEdit = form.XtmaxlineEdit;
+    XtintlineEdit = form.XtintlineEdit;
+    YlminlineEdit = form.YlminlineEdit;
+    YlmaxlineEdit = form.YlmaxlineEdit;
+    YlintlineEdit = form.YlintlineEdit;
+    YrminlineEdit = form.YrminlineEdit;
+    YrmaxlineEdit = form.YrmaxlineEdit;
+    YrintlineEdit = form.YrintlineEdit;
+    buttonBox = form.buttonBox;
+    isOKed = false;
+    isCANCELLed = false;
+    id = 0;
+    for (int& enabled : axid)
+        enabled = 0;
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    // In addition to the form's accept/reject: these record which button
+    // ended the dialog, so a caller polling the flags can tell OK from Cancel.
+    connect(buttonBox->button(QDialogButtonBox::Ok), SIGNAL(clicked()), this, SLOT(update()));
+    connect(buttonBox->button(QDialogButtonBox::Cancel), SIGNAL(clicked()), this, SLOT(noupdate()));
+}
+
+AxisDialog::AxisDialog(QWidget* parent, int PlotiD, bool* AxisEnabled, double xbmin, double xbmax, double xbint,
+                       double xtmin, double xtmax, double xtint, double ylmin, double ylmax, double ylint,
+                       double yrmin, double yrmax, double yrint)
+    : QDialog(parent)
+{
+    Q_UNUSED(PlotiD);
+    buildForm();
+    const double values[4][3] = {
+        {xbmin, xbmax, xbint}, {xtmin, xtmax, xtint}, {ylmin, ylmax, ylint}, {yrmin, yrmax, yrint}};
+    for (int row = 0; row < 4; ++row) {
+        axid[row] = (AxisEnabled && AxisEnabled[row]) ? 1 : 0;
+        if (axid[row])
+            fillRow(row, axisText(values[row][0]), axisText(values[row][1]), axisText(values[row][2]));
+        else
+            disableRow(row);
+    }
+}
+
+AxisDialog::AxisDialog(QWidget* parent)
+    : AxisDialog(parent, QDir::currentPath() + "/Axis.txt")
+{
+}
+
+AxisDialog::AxisDialog(QWidget* parent, const QString& axisFilePath)
+    : QDialog(parent)
+{
+    buildForm();
+    readAxisFile(axisFilePath);
+}
+
+void AxisDialog::readAxisFile(const QString& axisFilePath)
+{
+    QFile file(axisFilePath);
+    // Read-write so that a missing file is created empty, as every reader
+    // after this one expects to find it.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+        std::printf(" returning \n");
+        std::fflush(stdout);
+        return;
+    }
+    QString texts[4][3];
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split('|');
+        bool isNumber = false;
+        const int axis = fields.value(0).trimmed().toInt(&isNumber);
+        // A line must name a row and carry its three texts; anything else
+        // cannot belong to a row and is passed over.
+        if (!isNumber || axis < 0 || axis > 3 || fields.size() < 4)
+            continue;
+        id = axis;
+        axid[axis] = 1;
+        for (int column = 0; column < 3; ++column)
+            texts[axis][column] = fields.at(column + 1);
+    }
+    for (int row = 0; row < 4; ++row) {
+        if (axid[row])
+            fillRow(row, texts[row][0], texts[row][1], texts[row][2]);
+        else
+            disableRow(row);
+    }
+}
+
+QLineEdit* AxisDialog::rowEdit(int row, int column) const
+{
+    QLineEdit* const edits[4][3] = {{XbminlineEdit, XbmaxlineEdit, XbintlineEdit},
+                                    {XtminlineEdit, XtmaxlineEdit, XtintlineEdit},
+                                    {YlminlineEdit, YlmaxlineEdit, YlintlineEdit},
+                                    {YrminlineEdit, YrmaxlineEdit, YrintlineEdit}};
+    if (row < 0 || row > 3 || column < 0 || column > 2)
+        return nullptr;
+    return edits[row][column];
+}
+
+void AxisDialog::fillRow(int row, const QString& minimum, const QString& maximum, const QString& interval)
+{
+    rowEdit(row, 0)->setText(minimum);
+    rowEdit(row, 1)->setText(maximum);
+    rowEdit(row, 2)->setText(interval);
+}
+
+void AxisDialog::disableRow(int row)
+{
+    for (int column = 0; column < 3; ++column) {
+        rowEdit(row, column)->clear();
+        rowEdit(row, column)->setEnabled(false);
+    }
+}
+
+void AxisDialog::update()
+{
+    isOKed = true;
+    isCANCELLed = false;
+    accept();
+}
+
+void AxisDialog::noupdate()
+{
+    isCANCELLed = true;
+    isOKed = false;
+    reject();
+}

@@ -1,0 +1,108 @@
+// Loading the user's data file: the File menu's open and recent entries, the
+// reader, and the echo of the working copy into the log.
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextStream>
+
+#include "mixture_data.h"
+
+void MainWindow::open()
+{
+    if (running)
+        return;
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Tessalyn"), MyDir, tr("Data file (*.txt)"));
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void MainWindow::openRecentFile()
+{
+    if (running)
+        return;
+    if (QAction *action = qobject_cast<QAction *>(sender()))
+        loadFile(action->data().toString());
+}
+
+bool MainWindow::loadFile(const QString &fileName)
+{
+    // The samplers read the data globals on every iteration.
+    if (running)
+        return false;
+    if (!readFile(fileName)) {
+        statusBar()->showMessage(tr("Loading cancelled"), 2000);
+        return false;
+    }
+    closeResultsWindow();
+    setCurrentFile(fileName);
+    MyDir = fileName.left(fileName.lastIndexOf('/'));
+    CurrentFileOpen = fileName;
+    statusBar()->showMessage(tr("File loaded"), 2000);
+    MixNormalAction->setEnabled(true);
+    MixSkewAction->setEnabled(true);
+    plotRadialAction->setEnabled(true);
+    return true;
+}
+
+void MainWindow::warnFile(const QString &format, const QString &fileName, const QString &reason)
+{
+    QMessageBox::warning(this, tr("Tessalyn"), format.arg(fileName).arg(reason));
+}
+
+bool MainWindow::readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warnFile(tr("Cannot read file %1:\n%2."), fileName, file.errorString());
+        return false;
+    }
+    file.close();
+
+    QByteArray directory = MyPath.toLocal8Bit();
+    const int result = myreader(fileName.toUtf8().constData(), directory.size(), directory.data());
+    if (result == MYREADER_MALFORMED) {
+        warnFile(tr("Cannot read file %1:\n%2."), fileName, QString::fromLocal8Bit(myreaderMessage));
+        return false;
+    }
+    if (result == MYREADER_NO_WORKING_COPY) {
+        warnFile(tr("Cannot write file %1:\n%2."), MyPath + ".tessalyndata.txt",
+                 QString::fromLocal8Bit(myreaderMessage));
+        return false;
+    }
+    Ndata = result;
+    return echoWorkingCopy(fileName);
+}
+
+// Shows the ages and errors as written to the working copy, and their count.
+bool MainWindow::echoWorkingCopy(const QString &fileName)
+{
+    textEdit->setTextColor(Qt::black);
+    textEdit->append(fileName);
+    QFile copy(MyPath + ".tessalyndata.txt");
+    if (!copy.open(QIODevice::ReadWrite | QIODevice::Text)) {
+        warnFile(tr("Cannot read file %1:\n%2."), copy.fileName(), copy.errorString());
+        return false;
+    }
+    QTextStream in(&copy);
+    in.readLine();
+    int count = 0;
+    while (!in.atEnd()) {
+        textEdit->append(in.readLine());
+        count++;
+    }
+    textEdit->setTextColor(Qt::red);
+    textEdit->append(QString::number(count) + tr(" data read"));
+    textEdit->setTextColor(Qt::blue);
+    textEdit->append(fileName);
+    textEdit->append(" ");
+    textEdit->append(" ");
+    textEdit->moveCursor(QTextCursor::End);
+    textEdit->setTextColor(Qt::black);
+    return true;
+}

@@ -1,0 +1,101 @@
+// The log's tool bar: copy, cut, clear, save and print the main window's log.
+#include "mainwindow.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+void MainWindow::createPrint()
+{
+    setContextMenuPolicy(Qt::NoContextMenu);
+    logToolBar = new QToolBar(this);
+    struct Button {
+        const char *text;
+        const char *icon;
+        void (MainWindow::*slot)();
+    };
+    const Button buttons[] = {
+        {"Copy Selection", ":/images/copy.png", &MainWindow::Mycopy},
+        {"Cut Selection", ":/images/cut.png", &MainWindow::Mycut},
+        {"Clear Window", ":/images/clear.png", &MainWindow::Myclear},
+        {"Save Window", ":/images/save.png", &MainWindow::fileSaveAs},
+        {"Print", ":/images/print.png", &MainWindow::Myprint},
+    };
+    for (const Button &b : buttons) {
+        QToolButton *button = new QToolButton(logToolBar);
+        button->setText(tr(b.text));
+        button->setIcon(QIcon(b.icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        logToolBar->addWidget(button);
+        connect(button, &QToolButton::clicked, this, b.slot);
+    }
+    logToolBar->addSeparator();
+    addToolBar(Qt::TopToolBarArea, logToolBar);
+    statusBar();
+}
+
+void MainWindow::Mycopy()
+{
+    textEdit->copy();
+}
+
+void MainWindow::Mycut()
+{
+    textEdit->cut();
+}
+
+void MainWindow::Myclear()
+{
+    textEdit->clear();
+}
+
+// Printing the log is not offered yet; the button is kept for its place.
+void MainWindow::Myprint()
+{
+}
+
+void MainWindow::fileSaveAs()
+{
+    QString suggestion = CurrentFileOpen.mid(CurrentFileOpen.lastIndexOf('/') + 1);
+    const int dot = suggestion.lastIndexOf('.');
+    if (dot >= 0)
+        suggestion.truncate(dot);
+    suggestion += NORM ? "_Norm_Summary" : "_Skew_Summary";
+    WindowFileName = QFileDialog::getSaveFileName(this, tr("Save as..."), suggestion, tr("Text files (*.txt)"));
+    if (WindowFileName.isEmpty())
+        return;
+    if (!WindowFileName.endsWith(".txt", Qt::CaseInsensitive))
+        WindowFileName += ".txt";
+    fileSaveW();
+}
+
+void MainWindow::fileSaveW()
+{
+    const QString suffix = QFileInfo(WindowFileName).suffix().toLower();
+    QByteArray format = "plaintext";
+    if (suffix == "htm" || suffix == "html")
+        format = "HTML";
+    else if (suffix == "odt" || suffix == "odf")
+        format = "ODF";
+    // Written in full under a temporary name first, so a failed save never
+    // leaves a truncated log in place of an earlier one.
+    // The writer closes its device, which a save file must not be, so the
+    // document is formatted in memory first.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&buffer, format);
+    if (!writer.write(textEdit->document()))
+        return;
+    QSaveFile file(WindowFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size())
+        return;
+    if (file.commit())
+        textEdit->document()->setModified(false);
+}

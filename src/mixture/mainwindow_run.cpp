@@ -1,0 +1,321 @@
+// Choosing the mixture, running its sampler with a progress dialog and a
+// Cancel button, and the main window's state after a run.
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTextEdit>
+#include <QTextStream>
+
+#include "componentdialogs.h"
+#include "tessalynnormdialog.h"
+#include "tessalynnormdialogs.h"
+#include "tessalynskewdialog.h"
+#include "tessalynskewdialogs.h"
+#include "normal_mixture.h"
+#include "skew_mixture.h"
+
+int ffDialog(int i)
+{
+    if (!pDialog)
+        return ICANCEL;
+    pDialog->setValue(i);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (pDialog->wasCanceled()) {
+        ICANCEL = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// Shows a parameter dialog modeless and brings it to the front; the run reads
+// its flags and fields when the user starts it.
+static void present(QDialog *dialog)
+{
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::LoadNormDialog()
+{
+    if (running)
+        return;
+    if (normDialog)
+        normDialog->ParamsFilePrevious();
+    else
+        normDialog = new TessalynNormDialog(this);
+    normDialog->CurrentDirectory = QDir::current();
+    normDialog->CurrentFile = CurrentFileOpen;
+    present(normDialog);
+    delete normDialogS;
+    normDialogS = nullptr;
+    chooseMixture(true);
+}
+
+void MainWindow::LoadSkewDialog()
+{
+    if (running)
+        return;
+    if (skewDialog) {
+        skewDialog->ParamsFilePrevious();
+    } else {
+        skewDialog = new TessalynSkewDialog(this);
+        skewDialog->CurrentDirectory = QDir::current();
+        skewDialog->CurrentFile = CurrentFileOpen;
+    }
+    present(skewDialog);
+    delete skewDialogS;
+    skewDialogS = nullptr;
+    chooseMixture(false);
+}
+
+// The main window's part of choosing a mixture: the next run uses it, and a
+// new choice discards the component numbers chosen for the previous one.
+void MainWindow::chooseMixture(bool normal)
+{
+    MixRunAction->setEnabled(true);
+    MixMonitorAction->setEnabled(true);
+    delete kMonitorDialog;
+    kMonitorDialog = nullptr;
+    delete kSelectDialog;
+    kSelectDialog = nullptr;
+    NORM = normal;
+}
+
+// The settings of the dialog in use; a post-run view's chain lengths are
+// copied into the dialog first, as the next run takes them from there.
+template <class Dialog, class View>
+static MixtureRunSettings settingsFrom(Dialog *dialog, View *view, int errorScaleSlot)
+{
+    MixtureRunSettings s;
+    if (view) {
+        dialog->Burnin->setText(view->Burnin->text());
+        dialog->PostBurnin->setText(view->PostBurnin->text());
+        dialog->Thinning->setText(view->Thinning->text());
+    }
+    s.cancelled = dialog->ICANCEL;
+    s.errorScaleSampled = dialog->IALPHA || dialog->eek[errorScaleSlot].contains("-1");
+    s.paramFile = dialog->SavedParamsFile;
+    s.burnin = dialog->Burnin->text();
+    s.postBurnin = dialog->PostBurnin->text();
+    s.thinning = dialog->Thinning->text();
+    return s;
+}
+
+// Without a parameter dialog (the mixture was never chosen through one) the
+// run takes its settings from the mixture's parameter file.
+MixtureRunSettings MainWindow::runSettings() const
+{
+    if (NORM && normDialog)
+        return settingsFrom(normDialog, normDialogS, 1);
+    if (!NORM && skewDialog)
+        return settingsFrom(skewDialog, skewDialogS, SkewErrorScaleSlot);
+    MixtureRunSettings s;
+    s.paramFile = MyPath + (NORM ? "normprevious.txt" : "skewprevious.txt");
+    const QByteArray path = s.paramFile.toUtf8();
+    char message[600];
+    if (NORM) {
+        NormSettings p;
+        NormDefaultSettings(&p);
+        if (ReadNormParameterFile(path.constData(), &p, message, sizeof message) == NORM_PARAMS_MALFORMED)
+            NormDefaultSettings(&p);
+        s.errorScaleSampled = p.escale < 0.0;
+        s.burnin = QString::number(p.buin);
+        s.postBurnin = QString::number(p.post);
+        s.thinning = QString::number(p.thin);
+    } else {
+        SkewParams p;
+        SkewDefaultParams(&p);
+        if (ReadSkewParams(path.constData(), &p, message, sizeof message) != 0)
+            SkewDefaultParams(&p);
+        s.errorScaleSampled = p.escale < 0.0;
+        s.burnin = QString::number(p.BUIN);
+        s.postBurnin = QString::number(p.MAX);
+        s.thinning = QString::number(p.ithin);
+    }
+    return s;
+}
+
+void MainWindow::deleteMainOutputs()
+{
+    const char *const normal[] = {"Tessalyn_Norm.txt", "Tessalyn_Norm_cred.txt", "Tessalyn_Norm_props.txt"};
+    const char *const skew[] = {"Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt"};
+    if (NORM) {
+        for (const char *name : normal)
+            QFile::remove(MyPath + name);
+    } else {
+        for (const char *name : skew)
+            QFile::remove(MyPath + name);
+    }
+}
+
+void MainWindow::runBayes()
+{
+    if (running)
+        return;
+    textEdit->setTextColor(Qt::blue);
+    textEdit->append(tr("To Cleanup"));
+    Precleanupfiles();
+    textEdit->setTextColor(Qt::green);
+    textEdit->append(tr("After Cleanup"));
+
+    const MixtureRunSettings settings = runSettings();
+    if (settings.cancelled)
+        return;
+    const int burnin = settings.burnin.toInt();
+    const int postBurnin = settings.postBurnin.toInt();
+
+    pDialog = new QProgressDialog(NORM ? tr("Running BayesNorm") : tr("Running BayesSkew"), tr("Cancel"), 0,
+                                  burnin + postBurnin);
+    // A run whose file asks for more iterations than the range must not
+    // close the dialog half way.
+    pDialog->setAutoReset(false);
+    pDialog->setAutoClose(false);
+    if (!NORM)
+        pDialog->setWindowModality(Qt::ApplicationModal);
+    pDialog->show();
+
+    const QByteArray paramFile = settings.paramFile.toUtf8();
+    MixMonitorAction->setEnabled(false);
+    ICANCEL = 0;
+    deleteMainOutputs();
+    const int kkk = kMonitorDialog ? kMonitorDialog->kmonitor : 0;
+    const bool completed = runSampler(paramFile, kkk);
+
+    pDialog->hide();
+    delete pDialog;
+    pDialog = nullptr;
+
+    if (ICANCEL) {
+        textEdit->setTextColor(Qt::red);
+        textEdit->append(tr("Run cancelled"));
+        textEdit->setTextColor(Qt::black);
+    } else if (completed) {
+        afterCompletedRun(settings);
+    } else {
+        reportRefusedRun(settings);
+    }
+    if (closeAfterRun) {
+        closeAfterRun = false;
+        close();
+    }
+}
+
+// Runs the sampler of the mixture in use; true when it ran to its end.
+bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
+{
+    QByteArray directory = MyPath.toLocal8Bit();
+    running = true;
+    menuBar()->setEnabled(false);
+    fDialog = ffDialog;
+    bool completed;
+    if (NORM) {
+        bayesnorm(&kmin, &kmax, kkk, paramFile.constData(), directory.size(), directory.data());
+        completed = NormRunStatus == NORM_RUN_COMPLETED;
+    } else {
+        bayesskew(&kmin, &kmax, kkk, paramFile.constData(), directory.size(), directory.data());
+        completed = SkewLastRunStatus == SKEW_RUN_COMPLETED;
+    }
+    fDialog = nullptr;
+    menuBar()->setEnabled(true);
+    running = false;
+    return completed;
+}
+
+// The sampler refused to start: say why, and leave every action as it was.
+void MainWindow::reportRefusedRun(const MixtureRunSettings &settings)
+{
+    const QByteArray path = settings.paramFile.toUtf8();
+    char message[600] = "";
+    bool malformed;
+    if (NORM) {
+        NormSettings p;
+        malformed = ReadNormParameterFile(path.constData(), &p, message, sizeof message) == NORM_PARAMS_MALFORMED;
+    } else {
+        SkewParams p;
+        SkewDefaultParams(&p);
+        malformed = ReadSkewParams(path.constData(), &p, message, sizeof message) < 0;
+    }
+    QString reason;
+    if (malformed)
+        reason = QString::fromLocal8Bit(message);
+    else if (R1 < (NORM ? 1 : 2))
+        reason = NORM ? tr("The normal mixture needs at least one age.")
+                      : tr("The skew mixture needs at least two ages.");
+    else
+        reason = tr("The sampler could not write its output files in %1.").arg(MyPath);
+    QMessageBox::warning(this, tr("Tessalyn"), tr("The run did not start:\n%1").arg(reason));
+}
+
+// The post-run view reads the parameter file the sampler has just rewritten.
+template <class View>
+void MainWindow::showPostRunView(View *&view)
+{
+    if (view)
+        view->ParamsFile();
+    else
+        view = new View(this);
+    present(view);
+}
+
+void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
+{
+    if (NORM)
+        showPostRunView(normDialogS);
+    else
+        showPostRunView(skewDialogS);
+    plotMAPChainAction->setEnabled(true);
+    plotLLChainAction->setEnabled(true);
+    plotSampleAgeAction->setEnabled(true);
+    plotAlphaChainAction->setEnabled(settings.errorScaleSampled);
+    plotHistAlphaAction->setEnabled(settings.errorScaleSampled);
+    QAction *const afterRun[] = {plotHistKAction,           plotDistributionAction1,   plotComponentsAction1,
+                                 plotClassificationAction1, plotPredictedAgesAction1,  SummaryStats1,
+                                 plotDistributionAction2,   plotComponentsAction2,     plotClassificationAction2,
+                                 plotPredictedAgesAction2,  SummaryStats2,             kDialogAction,
+                                 saveAsAction};
+    for (QAction *action : afterRun)
+        action->setEnabled(true);
+    if (NORM)
+        StoreRunFileNORM.clear();
+    else
+        StoreRunFileSKEW.clear();
+    QAction *const expected[] = {plotDistributionAction3, plotComponentsAction3, plotClassificationAction3,
+                                 plotPredictedAgesAction3};
+    for (QAction *action : expected)
+        action->setEnabled(false);
+    logRunResult();
+}
+
+// Shows the posterior distribution of the number of components from the run
+// log, so the outcome is visible without opening a plot.
+void MainWindow::logRunResult()
+{
+    textEdit->setTextColor(Qt::darkGreen);
+    textEdit->append(tr("Run completed: numbers of components visited %1 to %2").arg(kmin).arg(kmax));
+    QFile log(MyPath + (NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"));
+    if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&log);
+        bool inside = false;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line == "Distribution on no. of components") {
+                inside = true;
+                textEdit->append(tr("Posterior probability of the number of components:"));
+                continue;
+            }
+            if (line == "ENDCOMPONENTS")
+                break;
+            if (inside)
+                textEdit->append(line);
+        }
+    }
+    textEdit->setTextColor(Qt::black);
+}

@@ -1,0 +1,135 @@
+#include "tessalynnormdialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "mainwindow.h"
+#include "ui_tessalynnormdialogs.h"
+
+TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
+    : QDialog(parent)
+{
+    Ui::TessalynNormDialogS form;
+    form.setupUi(this);
+    bind(form);
+    modifyButton = form.modifyButton;
+
+    setAllEnabled(rateFields(), false);
+    // Validators come before the first read, so that a file with values the
+    // fields do not accept keeps "Modify for Rerun" disabled.
+    attachValidators();
+    ParamsFile();
+    okButton()->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    modifyButton->setEnabled(false);
+    modified = false;
+
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(modifyButton, &QPushButton::clicked, this, &TessalynNormDialogS::gotomodify);
+    connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialogS::WriteParams);
+    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::ChangeEMax);
+    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
+    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
+    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::SetAlpha);
+    for (QLineEdit *field : {SigmaScaleMin, SigmaScaleMax, MuPropSigma, LambdaPropSigma, PiPropSigma, DataPropSigma_1,
+                             DataPropSigma_2, Burnin, PostBurnin, Thinning})
+        connect(field, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
+    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::AlphaSet);
+    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
+    // A field edited into unacceptable input without a selection change must
+    // not leave "Modify for Rerun" enabled.
+    for (QLineEdit *field : validatedFields())
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!allAcceptable(validatedFields()))
+                modifyButton->setEnabled(false);
+        });
+}
+
+TessalynNormDialogS::~TessalynNormDialogS() = default;
+
+QPushButton *TessalynNormDialogS::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void TessalynNormDialogS::ParamsFile()
+{
+    const QString fileName = MyPath + "normprevious.txt";
+    NormFileImage image;
+    QString reason;
+    const ParamLoad result = readNormParamFile(fileName, *this, &image, &reason);
+    if (result != ParamLoad::Loaded) {
+        reportParamLoadFailure(this, result, fileName, reason,
+                               normLoadMessages(tr("Cannot Open Previous Run file %1:\n%2.")));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    image.storeSlots(eek);
+    image.texts.apply();
+    CurrentFile = image.dataFile;
+    okButton()->setEnabled(false);
+    // "Modify for Rerun" keeps its state unless the new values are not
+    // acceptable; it must never offer to write such values.
+    if (!allAcceptable(validatedFields()))
+        modifyButton->setEnabled(false);
+    QApplication::restoreOverrideCursor();
+}
+
+bool TessalynNormDialogS::writeTo(const QString &fileName)
+{
+    bool sampled = false;
+    const bool written = saveParamFile(this, fileName, normParamFileText(*this, CurrentFile, &sampled));
+    okButton()->setEnabled(true);
+    return written;
+}
+
+void TessalynNormDialogS::gotomodify()
+{
+    SavedParamsFile = MyPath + "normprevious.txt";
+    if (writeTo(SavedParamsFile))
+        modified = true;
+}
+
+bool TessalynNormDialogS::saveParamsTo(const QString &fileName)
+{
+    SavedParamsFile = fileName;
+    if (fileName.isEmpty())
+        return false;
+    return writeTo(fileName);
+}
+
+void TessalynNormDialogS::WriteParams()
+{
+    saveParamsTo(QFileDialog::getSaveFileName(this, tr("Save Parameter Settings from this run"), ".",
+                                              tr("text file only (*.txt)")));
+}
+
+void TessalynNormDialogS::textChanged()
+{
+    modifyButton->setEnabled(allAcceptable(validatedFields()));
+}
+
+void TessalynNormDialogS::ChangeEMax()
+{
+    ErrorScaleMax->setText(ErrorScaleMin->text());
+    SetAlpha();
+}
+
+void TessalynNormDialogS::SetAlpha()
+{
+    setAllEnabled(dependentFields(), true);
+    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
+        AlphaPropSigma->selectAll();
+        AlphaPropSigma->setEnabled(true);
+        setAllEnabled(dependentFields(), false);
+    }
+}
+
+void TessalynNormDialogS::AlphaSet()
+{
+    setAllEnabled(dependentFields(), true);
+}

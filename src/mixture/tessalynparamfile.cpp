@@ -1,0 +1,185 @@
+#include "tessalynparamfile.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace {
+
+// The files use a decimal point; a field may still hold what the validator
+// let through in the user's locale (group separators), so that is tried next.
+template <class T, class Convert>
+T readNumber(const QString &text, Convert convert)
+{
+    bool ok = false;
+    T value = convert(QLocale::c(), text, &ok);
+    if (!ok)
+        value = convert(QLocale(), text, &ok);
+    return ok ? value : T(0);
+}
+
+} // namespace
+
+float paramFloat(const QString &text)
+{
+    return readNumber<float>(text.trimmed(),
+                             [](const QLocale &l, const QString &t, bool *ok) { return l.toFloat(t, ok); });
+}
+
+int paramInt(const QString &text)
+{
+    return readNumber<int>(text.trimmed(), [](const QLocale &l, const QString &t, bool *ok) { return l.toInt(t, ok); });
+}
+
+QString paramNumber(const QLineEdit *field)
+{
+    return QString::asprintf("%g", double(paramFloat(field->text())));
+}
+
+QString paramPairLine(const QLineEdit *scale, const QLineEdit *rate)
+{
+    return paramNumber(scale) + ' ' + paramNumber(rate) + '\n';
+}
+
+QString errorScaleLines(const QLineEdit *lower, const QLineEdit *upper, const QLineEdit *proposal,
+                        const QLineEdit *rate, bool *sampled)
+{
+    *sampled = paramFloat(lower->text()) != paramFloat(upper->text());
+    if (!*sampled)
+        return paramNumber(lower) + '\n';
+    return QStringLiteral("-1.0\n") + paramNumber(lower) + ' ' + paramNumber(upper) + '\n' +
+           paramPairLine(proposal, rate);
+}
+
+QString sigmaRangeLines(const QLineEdit *lower, const QLineEdit *upper)
+{
+    if (paramFloat(lower->text()) == paramFloat(upper->text()))
+        return QStringLiteral("0\n0\n");
+    return QStringLiteral("1\n") + paramNumber(lower) + ' ' + paramNumber(upper) + '\n';
+}
+
+QString chainLine(const QLineEdit *burnin, const QLineEdit *postBurnin, const QLineEdit *thinning)
+{
+    return QString("%1 %2 %3\n").arg(paramInt(burnin->text())).arg(paramInt(postBurnin->text())).arg(
+        paramInt(thinning->text()));
+}
+
+QString dataFileLine(const QString &path)
+{
+    // A line break inside the path would shift every later line of the file.
+    QString line = path;
+    line.replace('\r', ' ').replace('\n', ' ');
+    return line + '\n';
+}
+
+bool allAcceptable(const QList<QLineEdit *> &fields)
+{
+    for (const QLineEdit *field : fields) {
+        if (!field->hasAcceptableInput())
+            return false;
+    }
+    return true;
+}
+
+void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)
+{
+    for (QLineEdit *field : fields)
+        field->setEnabled(enabled);
+}
+
+ParamLoad ParamFileLines::open(const QString &path, const QString &header, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return ParamLoad::OpenFailed;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    lines_ = text.split('\n');
+    // A last line end closes the last line rather than opening an empty one.
+    if (lines_.size() > 1 && lines_.last().isEmpty())
+        lines_.removeLast();
+    for (QString &line : lines_) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    next_ = 1;
+    failure_.clear();
+    if (lines_.first() != header) {
+        *reason = QString();
+        return ParamLoad::WrongHeader;
+    }
+    return ParamLoad::Loaded;
+}
+
+bool ParamFileLines::take(const QString &what, int minFields, QStringList *fields, QString *whole)
+{
+    const int lineNumber = next_ + 1;
+    if (next_ >= lines_.size()) {
+        failure_ = QString("line %1: the file ends before %2").arg(lineNumber).arg(what);
+        return false;
+    }
+    const QString line = lines_.at(next_++);
+    *fields = line.split(' ', Qt::KeepEmptyParts);
+    if (fields->size() < minFields) {
+        failure_ = QString("line %1: %2 needs %3 values, found %4").arg(lineNumber).arg(what).arg(minFields).arg(
+            fields->size());
+        return false;
+    }
+    if (whole)
+        *whole = line;
+    return true;
+}
+
+bool ParamFileLines::onlyBlankLinesLeft()
+{
+    for (; next_ < lines_.size(); next_++) {
+        if (!lines_.at(next_).trimmed().isEmpty()) {
+            failure_ = QString("line %1: unexpected text after the chain line").arg(next_ + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void FieldTexts::apply() const
+{
+    for (const auto &entry : texts_) {
+        const QSignalBlocker quiet(entry.first);
+        entry.first->setText(entry.second);
+    }
+}
+
+void reportParamLoadFailure(QWidget *parent, ParamLoad result, const QString &path, const QString &reason,
+                            const ParamLoadMessages &messages)
+{
+    switch (result) {
+    case ParamLoad::Loaded:
+        return;
+    case ParamLoad::OpenFailed:
+        QMessageBox::warning(parent, QObject::tr("Tessalyn"), messages.openFormat.arg(path, reason));
+        return;
+    case ParamLoad::WrongHeader:
+        QMessageBox::warning(parent, messages.wrongHeaderTitle, messages.wrongHeaderFormat.arg(path));
+        return;
+    case ParamLoad::Malformed:
+        QMessageBox::warning(parent, QObject::tr("Tessalyn"),
+                             QObject::tr("Cannot read parameter file %1:\n%2.").arg(path, reason));
+        return;
+    }
+}
+
+bool saveParamFile(QWidget *parent, const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    QMessageBox::warning(parent, QObject::tr("Tessalyn"), QObject::tr("Cannot write file %1:\n%2.").arg(path, reason));
+    return false;
+}

@@ -1,0 +1,458 @@
+#include "tessalynskewdialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "mainwindow.h"
+#include "personal_validators.h"
+#include "ui_tessalynskewdialog.h"
+
+QList<QLineEdit *> SkewParamFields::validatedFields() const
+{
+    return {Burnin,          PostBurnin,      Thinning,      MuPropSigma,   LambdaPropSigma,  PiPropSigma,
+            NuPropSigma,     TrPropSigma,     DataPropSigma_1, DataPropSigma_2, ErrorScaleMin,  ErrorScaleMax,
+            SigmaScaleMin,   SigmaScaleMax,   NegativeSkewText, SymmetricalText, PositiveSkewText, AlphaPropSigma};
+}
+
+QList<QLineEdit *> SkewParamFields::coupledFields() const
+{
+    return {SigmaScaleMin,   SigmaScaleMax,   MuPropSigma, LambdaPropSigma, PiPropSigma,
+            DataPropSigma_1, DataPropSigma_2, NuPropSigma, TrPropSigma};
+}
+
+QList<QLineEdit *> SkewParamFields::rateFields() const
+{
+    return {MuAccept, LambdaAccept, PiAccept, NuAccept, TrAccept, DataPropSigma_3, DataPropSigma_4, AlphaAccept};
+}
+
+void SkewParamFields::attachValidators() const
+{
+    for (QLineEdit *weight : {NegativeSkewText, SymmetricalText, PositiveSkewText})
+        weight->setValidator(new QPersonalDoubleValidator(0.0, 100.0, 5, weight));
+    ErrorScaleMin->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 8, ErrorScaleMin));
+    for (QLineEdit *range : {ErrorScaleMax, SigmaScaleMin, SigmaScaleMax})
+        range->setValidator(new QPersonalDoubleValidator(0.0, 1e6, 8, range));
+    for (QLineEdit *scale : {MuPropSigma, LambdaPropSigma, PiPropSigma, DataPropSigma_1, DataPropSigma_2})
+        scale->setValidator(new QPersonalDoubleValidator(0.0, 1.0, 5, scale));
+    for (QLineEdit *scale : {NuPropSigma, TrPropSigma, AlphaPropSigma})
+        scale->setValidator(new QPersonalDoubleValidator(0.0, 100.0, 5, scale));
+    MeanPoissonText->setValidator(new QPersonalIntValidator(1, 1000, MeanPoissonText));
+    for (QLineEdit *length : {Burnin, PostBurnin})
+        length->setValidator(new QPersonalIntValidator(0, 10000000, length));
+    Thinning->setValidator(new QPersonalIntValidator(1, 10000, Thinning));
+}
+
+void SkewFileImage::storeSlots(QStringList (&eek)[SkewLineSlots]) const
+{
+    for (int i = 0; i < SkewLineSlots; i++) {
+        if (visited[i])
+            eek[i] = lines[i];
+    }
+}
+
+void SkewFileImage::apply(const SkewParamFields &f) const
+{
+    texts.apply();
+    FieldTexts mean;
+    if (poissonPrior) {
+        mean.set(f.MeanPoissonText, poissonMean);
+        f.MeanPoissonText->setEnabled(true);
+        f.MeanPoissonText->setModified(true);
+        if (f.UniformButton->isChecked())
+            f.PoissonButton->toggle();
+    } else {
+        mean.set(f.MeanPoissonText, " ");
+        f.MeanPoissonText->setEnabled(false);
+        f.MeanPoissonText->setModified(false);
+        if (f.PoissonButton->isChecked())
+            f.UniformButton->toggle();
+    }
+    mean.apply();
+    if (lightSkew) {
+        if (f.HeavySkewCheck->isChecked()) {
+            f.ModerateSkewCheck->setChecked(true);
+            f.HeavySkewCheck->setChecked(false);
+        }
+    } else if (f.ModerateSkewCheck->isChecked()) {
+        f.ModerateSkewCheck->setChecked(false);
+        f.HeavySkewCheck->setChecked(true);
+    }
+}
+
+namespace {
+
+struct SkewReader {
+    ParamFileLines &in;
+    const SkewParamFields &f;
+    SkewFileImage *image;
+
+    bool slot(int index, const QString &what, int minFields, QString *whole = nullptr)
+    {
+        if (!in.take(what, minFields, &image->lines[index], whole))
+            return false;
+        image->visited[index] = true;
+        return true;
+    }
+
+    // A continuation line of two fields into two widgets.
+    bool pair(const QString &what, QLineEdit *first, QLineEdit *second)
+    {
+        QStringList fields;
+        if (!in.take(what, 2, &fields))
+            return false;
+        image->texts.set(first, fields.at(0));
+        image->texts.set(second, fields.at(1));
+        return true;
+    }
+
+    bool priorOnK()
+    {
+        QString line;
+        if (!slot(1, "the prior on the number of components", 1, &line))
+            return false;
+        bool ok = false;
+        image->poissonPrior = line.toInt(&ok) == 2 && ok;
+        if (!image->poissonPrior)
+            return true;
+        QStringList fields;
+        return in.take("the Poisson mean", 1, &fields, &image->poissonMean);
+    }
+
+    bool skewPrior()
+    {
+        QString line;
+        if (!slot(2, "the prior for the skewness", 1, &line))
+            return false;
+        bool ok = false;
+        image->lightSkew = line.toInt(&ok) == 1 && ok;
+        return !image->lightSkew || pair("the truncation proposal line", f.TrPropSigma, f.TrAccept);
+    }
+
+    bool weights()
+    {
+        if (!slot(3, "the skew weights line", 3))
+            return false;
+        const QStringList &w = image->lines[3];
+        image->texts.set(f.NegativeSkewText, w.at(0));
+        image->texts.set(f.SymmetricalText, w.at(1));
+        image->texts.set(f.PositiveSkewText, w.at(2));
+        return true;
+    }
+
+    bool errorScale(const QString &fixedAlphaText)
+    {
+        QString line;
+        if (!slot(SkewErrorScaleSlot, "the error-scale line", 1, &line))
+            return false;
+        bool ok = false;
+        const double value = line.toDouble(&ok);
+        image->errorScaleNegative = ok && value < 0.0;
+        if (image->errorScaleNegative) {
+            return pair("the error-scale range", f.ErrorScaleMin, f.ErrorScaleMax) &&
+                   pair("the error-scale proposal line", f.AlphaPropSigma, f.AlphaAccept);
+        }
+        image->texts.set(f.ErrorScaleMin, line);
+        image->texts.set(f.ErrorScaleMax, line);
+        image->texts.set(f.AlphaPropSigma, fixedAlphaText);
+        image->texts.set(f.AlphaAccept, "0.0");
+        return true;
+    }
+
+    bool sigmaRange()
+    {
+        QString line;
+        if (!slot(5, "the sigma-range flag", 1, &line))
+            return false;
+        bool ok = false;
+        const int flag = line.toInt(&ok);
+        if (ok && flag != 0)
+            return pair("the sigma range", f.SigmaScaleMin, f.SigmaScaleMax);
+        image->texts.set(f.SigmaScaleMin, line);
+        image->texts.set(f.SigmaScaleMax, line);
+        return slot(6, "the line after the sigma-range flag", 1);
+    }
+
+    bool proposals()
+    {
+        const struct {
+            const char *what;
+            QLineEdit *scale, *rate;
+        } rows[] = {{"the mean proposal line", f.MuPropSigma, f.MuAccept},
+                    {"the inverse-variance proposal line", f.LambdaPropSigma, f.LambdaAccept},
+                    {"the proportions proposal line", f.PiPropSigma, f.PiAccept},
+                    {"the skew-parameter proposal line", f.NuPropSigma, f.NuAccept},
+                    {"the stage 1 data proposal line", f.DataPropSigma_1, f.DataPropSigma_3},
+                    {"the stage 2 data proposal line", f.DataPropSigma_2, f.DataPropSigma_4}};
+        int index = 7;
+        for (const auto &row : rows) {
+            if (!slot(index, row.what, 2))
+                return false;
+            image->texts.set(row.scale, image->lines[index].at(0));
+            image->texts.set(row.rate, image->lines[index].at(1));
+            index++;
+        }
+        return true;
+    }
+
+    bool chain()
+    {
+        if (!slot(13, "the chain line (burn-in, post-burn-in, thinning)", 3))
+            return false;
+        const QStringList &c = image->lines[13];
+        image->texts.set(f.Burnin, c.at(0));
+        image->texts.set(f.PostBurnin, c.at(1));
+        image->texts.set(f.Thinning, c.at(2));
+        return in.onlyBlankLinesLeft();
+    }
+};
+
+} // namespace
+
+ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &fields, const QString &fixedAlphaText,
+                            SkewFileImage *image, QString *reason)
+{
+    ParamFileLines in;
+    const ParamLoad opened = in.open(path, "BAYESSKEW", reason);
+    if (opened != ParamLoad::Loaded)
+        return opened;
+    SkewReader r{in, fields, image};
+    QString dataLine;
+    const bool read = r.slot(0, "the data-file line", 0, &dataLine) && r.priorOnK() && r.skewPrior() &&
+                      r.weights() && r.errorScale(fixedAlphaText) && r.sigmaRange() && r.proposals() && r.chain();
+    if (!read) {
+        *reason = in.failure();
+        return ParamLoad::Malformed;
+    }
+    image->dataFile = dataLine;
+    return ParamLoad::Loaded;
+}
+
+QByteArray skewParamFileText(const SkewParamFields &f, const QString &dataFile, bool *sampled)
+{
+    QString text = QStringLiteral("BAYESSKEW\n") + dataFileLine(dataFile);
+    if (f.PoissonButton->isChecked())
+        text += QStringLiteral("2\n") + paramNumber(f.MeanPoissonText) + '\n';
+    else
+        text += QStringLiteral("1\n");
+    if (f.ModerateSkewCheck->isChecked())
+        text += QStringLiteral("1\n") + paramPairLine(f.TrPropSigma, f.TrAccept);
+    else
+        text += QStringLiteral("2\n");
+    text += paramNumber(f.NegativeSkewText) + ' ' + paramNumber(f.SymmetricalText) + ' ' +
+            paramNumber(f.PositiveSkewText) + '\n';
+    text += errorScaleLines(f.ErrorScaleMin, f.ErrorScaleMax, f.AlphaPropSigma, f.AlphaAccept, sampled);
+    text += sigmaRangeLines(f.SigmaScaleMin, f.SigmaScaleMax);
+    text += paramPairLine(f.MuPropSigma, f.MuAccept);
+    text += paramPairLine(f.LambdaPropSigma, f.LambdaAccept);
+    text += paramPairLine(f.PiPropSigma, f.PiAccept);
+    text += paramPairLine(f.NuPropSigma, f.NuAccept);
+    text += paramPairLine(f.DataPropSigma_1, f.DataPropSigma_3);
+    text += paramPairLine(f.DataPropSigma_2, f.DataPropSigma_4);
+    text += chainLine(f.Burnin, f.PostBurnin, f.Thinning);
+    return text.toUtf8();
+}
+
+ParamLoadMessages skewLoadMessages()
+{
+    return {QObject::tr("Cannot Open Previous Run file %1:\n%2."), QObject::tr("Tessalyn file has wrong format for SKEW"),
+            QObject::tr("Will not open file %1: as a previous run parameter file")};
+}
+
+TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    Ui::TessalynSkewDialog form;
+    form.setupUi(this);
+    bind(form);
+    okButton()->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &TessalynSkewDialog::Cancelled);
+    // OK closes the dialog only once the file is written (WriteParams).
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &TessalynSkewDialog::WriteParams);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &TessalynSkewDialog::reject);
+    connect(PoissonButton, &QRadioButton::clicked, this, &TessalynSkewDialog::SetPoisson);
+    connect(UniformButton, &QRadioButton::clicked, this, &TessalynSkewDialog::SetUniform);
+    connect(MeanPoissonText, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynSkewDialog::ParamsFile);
+    connect(ModerateSkewCheck, &QCheckBox::clicked, this, &TessalynSkewDialog::ChangeMSkew);
+    connect(HeavySkewCheck, &QCheckBox::clicked, this, &TessalynSkewDialog::ChangeHSkew);
+
+    setModal(true);
+    show();
+
+    SavedParamsFile = MyPath + "skewprevious.txt";
+    // Validators come before the first read, so that the OK button reflects
+    // the loaded values from the start; the defaults stand wherever a file
+    // that exists cannot be read.
+    attachValidators();
+    setDefaults();
+    if (QFile::exists(SavedParamsFile))
+        ParamsFilePrevious();
+    MeanPoissonText->setEnabled(false);
+    MeanPoissonText->setModified(false);
+    setAllEnabled(rateFields(), false);
+
+    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::ChangeEMax);
+    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::SetAlpha);
+    for (QLineEdit *field : coupledFields())
+        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::AlphaSet);
+    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    for (QLineEdit *field : {Burnin, PostBurnin, Thinning})
+        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    // Editing without a selection change (backspacing a field empty) must
+    // not leave OK enabled over a field that is not acceptable.
+    for (QLineEdit *field : validatedFields())
+        connect(field, &QLineEdit::textChanged, this, &TessalynSkewDialog::textChanged);
+    textChanged();
+}
+
+TessalynSkewDialog::~TessalynSkewDialog() = default;
+
+QPushButton *TessalynSkewDialog::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void TessalynSkewDialog::setDefaults()
+{
+    const QPair<QLineEdit *, const char *> defaults[] = {
+        {NegativeSkewText, "33.33"}, {SymmetricalText, "33.33"}, {PositiveSkewText, "33.33"}, {ErrorScaleMin, "1.0"},
+        {ErrorScaleMax, "1.0"},      {SigmaScaleMin, "0.0"},     {SigmaScaleMax, "0.0"},      {MuPropSigma, "0.1"},
+        {LambdaPropSigma, "0.2"},    {PiPropSigma, "0.3"},       {NuPropSigma, "0.1"},        {MuAccept, "0.0"},
+        {LambdaAccept, "0.0"},       {PiAccept, "0.0"},          {NuAccept, "0.0"},           {TrPropSigma, "4.5"},
+        {TrAccept, "0.0"},           {DataPropSigma_1, "0.15"},  {DataPropSigma_3, "0.0"},    {DataPropSigma_2, "0.03"},
+        {DataPropSigma_4, "0.0"},    {AlphaPropSigma, "0.0"},    {AlphaAccept, "0.0"},        {Burnin, "5000"},
+        {PostBurnin, "10000"},       {Thinning, "1"}};
+    FieldTexts texts;
+    for (const auto &entry : defaults)
+        texts.set(entry.first, entry.second);
+    texts.apply();
+}
+
+void TessalynSkewDialog::loadFile(const QString &fileName, bool fromLoadButton)
+{
+    SkewFileImage image;
+    QString reason;
+    const ParamLoad result = readSkewParamFile(fileName, *this, "0.0", &image, &reason);
+    if (result != ParamLoad::Loaded) {
+        reportParamLoadFailure(this, result, fileName, reason, skewLoadMessages());
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    image.storeSlots(eek);
+    image.apply(*this);
+    if (fromLoadButton)
+        IALPHA = image.errorScaleNegative;
+    textChanged();
+    QApplication::restoreOverrideCursor();
+}
+
+void TessalynSkewDialog::ParamsFilePrevious()
+{
+    loadFile(MyPath + "skewprevious.txt", false);
+}
+
+void TessalynSkewDialog::loadParamsFrom(const QString &fileName)
+{
+    loadFile(fileName, true);
+}
+
+void TessalynSkewDialog::ParamsFile()
+{
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, tr("Open TessalynSkew parameter text file"), ".", tr(" (*.txt)"));
+    if (!fileName.isEmpty())
+        loadParamsFrom(fileName);
+}
+
+void TessalynSkewDialog::Cancelled()
+{
+    ICANCEL = true;
+}
+
+void TessalynSkewDialog::reject()
+{
+    Cancelled();
+    IOK = false;
+    QDialog::reject();
+}
+
+void TessalynSkewDialog::textChanged()
+{
+    okButton()->setEnabled(allAcceptable(validatedFields()));
+}
+
+void TessalynSkewDialog::SetPoisson()
+{
+    MeanPoissonText->setEnabled(true);
+    MeanPoissonText->setModified(true);
+}
+
+void TessalynSkewDialog::SetUniform()
+{
+    MeanPoissonText->setEnabled(false);
+    MeanPoissonText->setModified(false);
+}
+
+void TessalynSkewDialog::ChangeHSkew()
+{
+    ModerateSkewCheck->setChecked(false);
+}
+
+void TessalynSkewDialog::ChangeMSkew()
+{
+    HeavySkewCheck->setChecked(false);
+}
+
+void TessalynSkewDialog::ChangeEMax()
+{
+    ErrorScaleMax->setText(ErrorScaleMin->text());
+    AlphaSet();
+}
+
+void TessalynSkewDialog::WriteParams()
+{
+    // The OK button may be reached through the keyboard after a field went
+    // bad without a notification; such input is never written.
+    if (!allAcceptable(validatedFields())) {
+        textChanged();
+        return;
+    }
+    const QString target = MyPath + "skewprevious.txt";
+    bool sampled = false;
+    const QByteArray text = skewParamFileText(*this, CurrentFile, &sampled);
+    if (!saveParamFile(this, target, text))
+        return;  // the user has been told; the dialog stays open
+    SavedParamsFile = target;
+    IALPHA = sampled;
+    ICANCEL = false;
+    IOK = true;
+    accept();
+}
+
+void TessalynSkewDialog::SetAlpha()
+{
+    IALPHA = false;
+    setAllEnabled(coupledFields(), true);
+    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
+        IALPHA = true;
+        AlphaPropSigma->selectAll();
+        AlphaPropSigma->setEnabled(true);
+        setAllEnabled(coupledFields(), false);
+    }
+}
+
+void TessalynSkewDialog::AlphaSet()
+{
+    setAllEnabled(coupledFields(), true);
+}

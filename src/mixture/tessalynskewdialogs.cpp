@@ -1,0 +1,175 @@
+#include "tessalynskewdialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <initializer_list>
+
+#include "mainwindow.h"
+#include "ui_tessalynskewdialogs.h"
+
+TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
+    : QDialog(parent)
+{
+    Ui::TessalynSkewDialogS form;
+    form.setupUi(this);
+    bind(form);
+    modifyButton = form.modifyButton;
+
+    // Validators come before the first read, so that a file with values the
+    // fields do not accept keeps "Modify for Rerun" disabled.
+    attachValidators();
+    ParamsFile();
+    okButton()->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    modifyButton->setEnabled(false);
+    connect(modifyButton, &QPushButton::clicked, this, &TessalynSkewDialogS::gotomodify);
+    connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynSkewDialogS::WriteParams);
+
+    setWindowModality(Qt::ApplicationModal);
+    show();
+
+    lockPriors();
+    setAllEnabled(rateFields(), false);
+
+    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::ChangeEMax);
+    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
+    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
+    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::SetAlpha);
+    for (QLineEdit *field : coupledFields())
+        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
+    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::AlphaSet);
+    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
+    for (QLineEdit *field : {Burnin, PostBurnin, Thinning})
+        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
+    // A field edited into unacceptable input without a selection change must
+    // not leave "Modify for Rerun" enabled.
+    for (QLineEdit *field : validatedFields())
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!allAcceptable(validatedFields()))
+                modifyButton->setEnabled(false);
+        });
+}
+
+TessalynSkewDialogS::~TessalynSkewDialogS() = default;
+
+QPushButton *TessalynSkewDialogS::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+// The view shows the priors the run used; what it writes back must be what
+// it shows, so the prior widgets take no input here.
+void TessalynSkewDialogS::lockPriors()
+{
+    for (QWidget *prior : std::initializer_list<QWidget *>{UniformButton, PoissonButton, ModerateSkewCheck,
+                                                           HeavySkewCheck, MeanPoissonText})
+        prior->setEnabled(false);
+    MeanPoissonText->setModified(false);
+}
+
+void TessalynSkewDialogS::ParamsFile()
+{
+    const QString fileName = MyPath + "skewprevious.txt";
+    SkewFileImage image;
+    QString reason;
+    const ParamLoad result = readSkewParamFile(fileName, *this, "1.0", &image, &reason);
+    if (result != ParamLoad::Loaded) {
+        reportParamLoadFailure(this, result, fileName, reason, skewLoadMessages());
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    image.storeSlots(eek);
+    image.apply(*this);
+    lockPriors();
+    CurrentFile = image.dataFile;
+    okButton()->setEnabled(false);
+    // "Modify for Rerun" keeps its state unless the new values are not
+    // acceptable; it must never offer to write such values.
+    if (!allAcceptable(validatedFields()))
+        modifyButton->setEnabled(false);
+    QApplication::restoreOverrideCursor();
+}
+
+bool TessalynSkewDialogS::writeTo(const QString &fileName)
+{
+    bool sampled = false;
+    const bool written = saveParamFile(this, fileName, skewParamFileText(*this, CurrentFile, &sampled));
+    okButton()->setEnabled(true);
+    return written;
+}
+
+void TessalynSkewDialogS::gotomodify()
+{
+    writeTo(MyPath + "skewprevious.txt");
+}
+
+bool TessalynSkewDialogS::saveParamsTo(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    SavedParamsFile = fileName;
+    return writeTo(fileName);
+}
+
+void TessalynSkewDialogS::WriteParams()
+{
+    saveParamsTo(QFileDialog::getSaveFileName(this, tr("Save Parameter Settings from this run"), ".",
+                                              tr("text file only (*.txt)")));
+}
+
+void TessalynSkewDialogS::textChanged()
+{
+    modifyButton->setEnabled(allAcceptable(validatedFields()));
+}
+
+void TessalynSkewDialogS::SetPoisson()
+{
+    MeanPoissonText->setEnabled(true);
+    MeanPoissonText->setModified(true);
+}
+
+void TessalynSkewDialogS::SetUniform()
+{
+    MeanPoissonText->setEnabled(false);
+    MeanPoissonText->setModified(false);
+}
+
+void TessalynSkewDialogS::ChangeHSkew()
+{
+    ModerateSkewCheck->setChecked(false);
+}
+
+void TessalynSkewDialogS::ChangeMSkew()
+{
+    HeavySkewCheck->setChecked(false);
+}
+
+void TessalynSkewDialogS::SetAlpha()
+{
+    setAllEnabled(coupledFields(), true);
+    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
+        AlphaPropSigma->selectAll();
+        AlphaPropSigma->setEnabled(true);
+        setAllEnabled(coupledFields(), false);
+    }
+}
+
+void TessalynSkewDialogS::AlphaSet()
+{
+    if (ErrorScaleMin->text() != ErrorScaleMax->text())
+        setAllEnabled(coupledFields(), true);
+}
+
+void TessalynSkewDialogS::ChangeEMax()
+{
+    ErrorScaleMax->setText(ErrorScaleMin->text());
+    AlphaSet();
+}

@@ -1,0 +1,179 @@
+// The working files a run leaves in the working directory: deleted before a
+// run (only the mixture in use), and at Exit copied beside the data file and
+// deleted, or only deleted, as "Delete all files on quitting" says.
+#include <QAction>
+#include <QtTest>
+
+#include <memory>
+
+#include "mainwindow.h"
+#include "normal_shared.h"
+#include "tessalyn_test_support.h"
+
+class TessalynFilesTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<ScratchWorkingDir> work;
+    std::unique_ptr<MainWindow> window;
+    QString stem; // the data file's path without its extension
+
+    // Every working file holds its own name, so a copy shows where it came from.
+    void makeWorkingFiles(const QStringList &names)
+    {
+        for (const QString &name : names)
+            writeText(work->path(name), name);
+    }
+    bool working(const QString &name) const { return QFile::exists(work->path(name)); }
+    QString stemCopy(const QString &name) const { return readText(stem + name); }
+
+    const QStringList allOutputs = {"Axis.txt",          "TESSALYN_LL",          "TESSALYN_MAP",
+                                    "TESSALYN_MON",      "Tessalyn_Norm_03.txt", "Tessalyn_Skew_12.txt",
+                                    "Tessalyn_Norm.txt", "Tessalyn_Norm_cred.txt", "Tessalyn_Norm_props.txt",
+                                    "Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt", "SampledAges.txt"};
+
+private slots:
+    void initTestCase() { isolateSettings(home); }
+
+    void init()
+    {
+        work.reset(new ScratchWorkingDir);
+        window.reset(new MainWindow);
+        window->show();
+        QDir(work->path()).mkdir("data");
+        const QString data = work->path("data/site4.run2.txt");
+        QVERIFY(copyFixture("site4.txt", data));
+        QVERIFY(window->loadFile(data));
+        stem = work->path("data/site4.run2");
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        work.reset();
+    }
+
+    void exitCopiesEveryOutputBesideTheDataFile()
+    {
+        makeWorkingFiles(allOutputs);
+        window->exitAction->trigger();
+
+        QVERIFY(!window->isVisible());
+        for (const QString &name : allOutputs) {
+            QVERIFY2(!working(name), qPrintable(name));
+            if (name == "Axis.txt")
+                QVERIFY(!QFile::exists(stem + name));
+            else
+                QCOMPARE(stemCopy(name), name);
+        }
+        QVERIFY(!working(".tessalyndata.txt"));
+        QVERIFY(!QFile::exists(stem + ".tessalyndata.txt"));
+        // The loaded data set's buffers are released.
+        QVERIFY(!xx);
+        QVERIFY(!err);
+        QVERIFY(!myfoo);
+    }
+
+    void deleteAllFilesKeepsOnlyTheModelsAgesAndStoredSummary()
+    {
+        makeWorkingFiles(allOutputs);
+        const QString summary = work->path("data/my_summary.txt");
+        writeText(summary, "an older summary");
+        window->StoreRunFileNORM = summary;
+        window->deleteAllFilesAction->trigger();
+        QCOMPARE(window->Idelete, 1);
+        QVERIFY(window->deleteAllFilesAction->isChecked());
+        window->exitAction->trigger();
+
+        for (const QString &name : allOutputs)
+            QVERIFY2(!working(name), qPrintable(name));
+        for (const char *kept : {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "SampledAges.txt"})
+            QCOMPARE(stemCopy(kept), QString(kept));
+        for (const char *gone : {"Tessalyn_Norm_03.txt", "Tessalyn_Skew_12.txt", "Tessalyn_Norm.txt",
+                                 "Tessalyn_Norm_cred.txt", "Tessalyn_Skew.txt"})
+            QVERIFY2(!QFile::exists(stem + gone), gone);
+        // The name the user chose replaces its earlier file.
+        QCOMPARE(readText(summary), QString("Tessalyn_Norm.txt"));
+    }
+
+    void choosingDeleteTwiceRestoresCopying()
+    {
+        window->deleteAllFilesAction->trigger();
+        window->deleteAllFilesAction->trigger();
+        QCOMPARE(window->Idelete, 0);
+        QVERIFY(!window->deleteAllFilesAction->isChecked());
+    }
+
+    // A copy never replaces an existing file; the working file then stays
+    // rather than being lost.
+    void existingCopyIsKeptAndTheWorkingFileStays()
+    {
+        makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm_02.txt"});
+        writeText(stem + "TESSALYN_MAP", "earlier export");
+        window->exitAction->trigger();
+        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("earlier export"));
+        QVERIFY(working("TESSALYN_MAP"));
+        QCOMPARE(stemCopy("Tessalyn_Norm_02.txt"), QString("Tessalyn_Norm_02.txt"));
+        QVERIFY(!working("Tessalyn_Norm_02.txt"));
+    }
+
+    // A name stored while the skew method was in use applies to the normal
+    // log once the normal method is chosen; the skew log goes to its stem copy.
+    void storedSummaryNameFollowsTheMethodInUse()
+    {
+        makeWorkingFiles({"Tessalyn_Norm.txt", "Tessalyn_Skew.txt"});
+        const QString summary = work->path("data/chosen.txt");
+        window->MixSkewAction->trigger();
+        window->StoreRunFileSKEW = summary;
+        window->MixNormalAction->trigger();
+        window->exitAction->trigger();
+        QCOMPARE(readText(summary), QString("Tessalyn_Norm.txt"));
+        QCOMPARE(stemCopy("Tessalyn_Skew.txt"), QString("Tessalyn_Skew.txt"));
+        QVERIFY(!QFile::exists(stem + "Tessalyn_Norm.txt"));
+    }
+
+    void beforeARunOnlyTheMethodInUseIsCleared()
+    {
+        makeWorkingFiles(allOutputs);
+        for (const QString &name : allOutputs)
+            writeText(stem + name, "old copy");
+        window->MixNormalAction->trigger();
+        window->Precleanupfiles();
+
+        for (const char *gone : {"Axis.txt", "TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "Tessalyn_Norm_03.txt",
+                                 "Tessalyn_Norm.txt", "Tessalyn_Norm_cred.txt", "Tessalyn_Norm_props.txt",
+                                 "SampledAges.txt", ".tessalyndata.txt"})
+            QVERIFY2(!working(gone), gone);
+        for (const char *gone : {"TESSALYN_LL", "Tessalyn_Norm_03.txt", "Tessalyn_Norm.txt", "SampledAges.txt"})
+            QVERIFY2(!QFile::exists(stem + gone), gone);
+        for (const char *kept : {"Tessalyn_Skew_12.txt", "Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt"}) {
+            QVERIFY2(working(kept), kept);
+            QVERIFY2(QFile::exists(stem + kept), kept);
+        }
+        QVERIFY(QFile::exists(stem + "Axis.txt"));
+    }
+
+    void storedSummaryKeepsTheStemCopyOfItsLog()
+    {
+        makeWorkingFiles({"Tessalyn_Norm.txt"});
+        writeText(stem + "Tessalyn_Norm.txt", "old copy");
+        window->MixNormalAction->trigger();
+        window->StoreRunFileNORM = work->path("data/chosen.txt");
+        window->Precleanupfiles();
+        QVERIFY(!working("Tessalyn_Norm.txt"));
+        QVERIFY(QFile::exists(stem + "Tessalyn_Norm.txt"));
+    }
+
+    void closingByTheFrameLeavesEveryFile()
+    {
+        makeWorkingFiles(allOutputs);
+        window->close();
+        for (const QString &name : allOutputs)
+            QVERIFY2(working(name), qPrintable(name));
+        QVERIFY(working(".tessalyndata.txt"));
+    }
+};
+
+QTEST_MAIN(TessalynFilesTest)
+#include "test_tessalyn_files.moc"

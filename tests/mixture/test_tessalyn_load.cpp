@@ -1,0 +1,217 @@
+// Loading the user's file of single-grain ages: the samplers' data sorted by
+// age, the export's grain arrays moving with their grains, the working copy
+// in file order, the log echo, and malformed files refused with the file and
+// line named while nothing already loaded changes.
+#include <QAction>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "mainwindow.h"
+#include "mixture_data.h"
+#include "tessalyn_test_support.h"
+
+class TessalynLoadTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<ScratchWorkingDir> work;
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void initTestCase() { isolateSettings(home); }
+
+    void init()
+    {
+        work.reset(new ScratchWorkingDir);
+        window.reset(new MainWindow);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        work.reset();
+    }
+
+    void fixtureFillsTheDataSortedByAge()
+    {
+        const QString file = work->path("site4.txt");
+        QVERIFY(copyFixture("site4.txt", file));
+        QVERIFY(window->loadFile(file));
+
+        QCOMPARE(R1, 8);
+        QCOMPARE(window->Ndata, 8);
+        const double ages[] = {48.0, 48.0, 49.5, 51.0, 52.0, 118.0, 121.5, 125.0};
+        // Each grain's error, counts, composition and identifier as in the file.
+        struct Grain {
+            float age, error, ns, ni, comp;
+        };
+        const std::map<int, Grain> byId = {
+            {1, {52.0f, 4.0f, 30, 60, 1.5f}},  {2, {118.0f, 9.0f, 55, 50, 2.0f}},
+            {3, {48.0f, 3.5f, 25, 55, -1.0f}}, {4, {49.5f, 4.2f, 20, 45, 1.8f}},
+            {5, {121.5f, 8.0f, 60, 52, 2.2f}}, {6, {48.0f, 3.0f, 28, 58, 1.6f}},
+            {7, {125.0f, 10.0f, 70, 55, 2.4f}}, {8, {51.0f, 4.1f, 27, 57, 1.7f}}};
+        for (int i = 0; i < 8; i++) {
+            QCOMPARE(xx[i], ages[i]);
+            const Grain &g = byId.at(NewAgeID[i]);
+            QCOMPARE(NewAge[i], g.age);
+            QCOMPARE(err[i], double(g.error));
+            QCOMPARE(NewAgeError[i], g.error);
+            QCOMPARE(New_Ns[i], g.ns);
+            QCOMPARE(New_Ni[i], g.ni);
+            QCOMPARE(New_AgeComp[i], g.comp);
+        }
+        QCOMPARE(QString(dataTitle), QString("Site 4 detrital apatite"));
+        QCOMPARE(Depth, 1250.5f);
+        QCOMPARE(NConstraints, 2);
+        QCOMPARE(NLengthsNew, 3);
+        QCOMPARE(NCountsNew, 8);
+        QCOMPARE(zeta, 350.0f);
+        QCOMPARE(Nd, 5000.0f);
+        QCOMPARE(Constraint[1], 20.0f);
+        QCOMPARE(PConstraint[1], 10.0f);
+        QCOMPARE(Length[1], 13.1f);
+        QCOMPARE(NewLenID[2], 1);
+        QCOMPARE(QString(myfoo), MyPath);
+        // The export's stem: the path before its first dot.
+        QCOMPARE(QString(filer), work->path("site4"));
+        QCOMPARE(il, int(std::strlen(filer)));
+    }
+
+    void workingCopyKeepsFileOrderAndTheLogEchoesIt()
+    {
+        const QString file = work->path("site4.txt");
+        QVERIFY(copyFixture("site4.txt", file));
+        QVERIFY(window->loadFile(file));
+
+        const QStringList lines = readText(work->path(".tessalyndata.txt")).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines[0], QString("8"));
+        QCOMPARE(lines[1], QString("52.000000 4.000000"));
+        QCOMPARE(lines[3], QString("48.000000 3.500000"));
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY(log.contains("52.000000 4.000000"));
+        QVERIFY(log.contains("8 data read"));
+        QVERIFY(log.contains(file));
+
+        QVERIFY(window->MixNormalAction->isEnabled());
+        QVERIFY(window->MixSkewAction->isEnabled());
+        QVERIFY(window->plotRadialAction->isEnabled());
+        QCOMPARE(window->CurrentFileOpen, file);
+        QCOMPARE(MyDir, work->path().chopped(1));
+        QCOMPARE(window->windowTitle(), QString("site4.txt[*] - Tessalyn"));
+    }
+
+    // Only the order of the numbers matters after the title line.
+    void recordsMayShareLinesAndAFolderDotCutsTheStem()
+    {
+        QDir(work->path()).mkdir("run.1");
+        const QString file = work->path("run.1/sample.txt");
+        QVERIFY(copyFixture("one_line_records.txt", file));
+        QVERIFY(window->loadFile(file));
+        QCOMPARE(R1, 3);
+        QCOMPARE(xx[0], 10.0);
+        QCOMPARE(xx[1], 20.0);
+        QCOMPARE(xx[2], 30.0);
+        QCOMPARE(err[1], 1.5);
+        QCOMPARE(NewAgeID[0], 2);
+        QCOMPARE(QString(filer), work->path("run"));
+    }
+
+    void zeroGrainsLoad()
+    {
+        const QString file = work->path("empty.txt");
+        writeText(file, "No grains\n0\n2 0 0 350 1e6 5000\n1 2 3 4\n0 10\n");
+        QVERIFY(window->loadFile(file));
+        QCOMPARE(R1, 0);
+        QCOMPARE(readText(work->path(".tessalyndata.txt")), QString("0\n"));
+        QVERIFY(window->textEdit->toPlainText().contains("0 data read"));
+    }
+
+    void malformedFileIsRefusedWithItsLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        const QString head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
+        QTest::newRow("decimal comma in an age") << head + "10 1 5 6 1 1\n12,5 1 5 6 1 2\n" << "line 7: the age of grain 2 of 2";
+        QTest::newRow("file ends inside the grains") << head + "10 1 5 6 1 1\n" << "line 6: the file ends where the age of grain 2 of 2";
+        QTest::newRow("identifier not whole") << head + "10 1 5 6 1 1.5\n" << "line 6: the identifier of grain 1 of 2";
+        QTest::newRow("error not positive") << head + "10 0 5 6 1 1\n11 1 5 6 1 2\n" << "line 6: the error of grain 1 of 2 is 0";
+        QTest::newRow("grains past capacity") << "Big\n100\n2 0 201 350 1e6 5000\n" << "line 3: 201 grains is outside 0 to 200";
+        QTest::newRow("lengths past capacity") << "Big\n100\n2 501 1 350 1e6 5000\n" << "line 3: 501 track lengths is outside 0 to 500";
+        QTest::newRow("negative count") << "Neg\n100\n2 0 -1 350 1e6 5000\n" << "line 3: -1 grains";
+        QTest::newRow("missing track record") << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14.0 30\n" << "line 7: the file ends where the grain identifier of track 1 of 1";
+        QTest::newRow("title only") << "Just a title\n" << "line 2: the file ends where the depth";
+    }
+
+    void malformedFileIsRefusedWithItsLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        const QString good = work->path("site4.txt");
+        QVERIFY(copyFixture("site4.txt", good));
+        QVERIFY(window->loadFile(good));
+        const QString logBefore = window->textEdit->toPlainText();
+        const QString copyBefore = readText(work->path(".tessalyndata.txt"));
+        double *const agesBefore = xx;
+
+        const QString bad = work->path("bad.txt");
+        writeText(bad, text);
+        MessageBoxCatcher boxes;
+        QVERIFY(!window->loadFile(bad));
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts[0].startsWith("Cannot read file " + bad + ":\n"), qPrintable(boxes.texts[0]));
+        QVERIFY2(boxes.texts[0].contains(reason), qPrintable(boxes.texts[0]));
+
+        QCOMPARE(R1, 8);
+        QCOMPARE(xx, agesBefore);
+        QCOMPARE(xx[7], 125.0);
+        QCOMPARE(NCountsNew, 8);
+        QCOMPARE(QString(dataTitle), QString("Site 4 detrital apatite"));
+        QCOMPARE(window->CurrentFileOpen, good);
+        QCOMPARE(window->textEdit->toPlainText(), logBefore);
+        QCOMPARE(readText(work->path(".tessalyndata.txt")), copyBefore);
+        QCOMPARE(window->recentFiles.first(), good);
+    }
+
+    void unreadableFileNamesTheSystemReason()
+    {
+        MessageBoxCatcher boxes;
+        const QString missing = work->path("missing.txt");
+        QVERIFY(!window->loadFile(missing));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts[0].startsWith("Cannot read file " + missing + ":\n"));
+        QVERIFY(!window->MixNormalAction->isEnabled());
+    }
+
+    // Equal ages may change places when a smaller age passes them; every
+    // companion moves with its grain.
+    void exchangeSortMovesCompanions()
+    {
+        float age[] = {5, 3, 3, 1}, e[] = {0.5f, 0.3f, 0.31f, 0.1f}, ns[] = {50, 30, 31, 10};
+        float ni[] = {1, 2, 3, 4}, comp[] = {5, 6, 7, 8};
+        int id[] = {1, 2, 3, 4};
+        sort_array6(age, e, ns, ni, comp, id, 4);
+        const float sortedAge[] = {1, 3, 3, 5};
+        const int sortedId[] = {4, 3, 2, 1};
+        for (int i = 0; i < 4; i++) {
+            QCOMPARE(age[i], sortedAge[i]);
+            QCOMPARE(id[i], sortedId[i]);
+            QCOMPARE(ns[i], age[i] * 10 + (id[i] == 3 ? 1 : 0));
+            QCOMPARE(comp[i], float(4 + id[i]));
+        }
+        double a[] = {5, 3, 3, 1}, b[] = {1, 2, 3, 4};
+        sort_array(a, b, 4);
+        QCOMPARE(b[0], 4.0);
+        QCOMPARE(b[1], 3.0);
+        QCOMPARE(b[2], 2.0);
+        QCOMPARE(b[3], 1.0);
+    }
+};
+
+QTEST_MAIN(TessalynLoadTest)
+#include "test_tessalyn_load.moc"

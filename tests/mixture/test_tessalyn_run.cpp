@@ -1,0 +1,260 @@
+// Running a sampler from the main window: a tiny normal run ends with its
+// result in the log and the plot entries enabled; Cancel in the progress
+// dialog ends the run at once and changes no entry but the monitor's; a
+// parameter file the sampler refuses is reported instead of passing for a run.
+#include <QAction>
+#include <QDir>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+#include "mainwindow.h"
+#include "normal_mixture.h"
+#include "tessalynnormdialog.h"
+#include "tessalynnormdialogs.h"
+#include "tessalyn_test_support.h"
+
+namespace {
+
+// Presses the progress dialog's Cancel button as soon as the run shows it.
+void cancelWhenProgressShows(int *seenValue)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seenValue] {
+        if (!pDialog || !pDialog->isVisible())
+            return;
+        *seenValue = pDialog->value();
+        QPushButton *cancel = pDialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QString("Cancel"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(0);
+}
+
+} // namespace
+
+class TessalynRunTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<ScratchWorkingDir> work;
+    std::unique_ptr<MainWindow> window;
+
+    void loadAndChooseNormal(const char *params)
+    {
+        QVERIFY(copyFixture("site4.txt", work->path("site4.txt")));
+        QVERIFY(copyFixture(params, work->path("normprevious.txt")));
+        QVERIFY(window->loadFile(work->path("site4.txt")));
+        window->MixNormalAction->trigger();
+        QVERIFY(window->MixRunAction->isEnabled());
+        QVERIFY(window->NORM);
+    }
+
+    QList<QAction *> afterRunEntries() const
+    {
+        MainWindow *w = window.get();
+        return {w->plotLLChainAction, w->plotMAPChainAction, w->plotSampleAgeAction, w->plotHistKAction,
+                w->plotDistributionAction1, w->plotComponentsAction1, w->plotClassificationAction1,
+                w->plotPredictedAgesAction1, w->SummaryStats1, w->plotDistributionAction2, w->plotComponentsAction2,
+                w->plotClassificationAction2, w->plotPredictedAgesAction2, w->SummaryStats2, w->kDialogAction};
+    }
+
+private slots:
+    void initTestCase() { isolateSettings(home); }
+
+    void init()
+    {
+        work.reset(new ScratchWorkingDir);
+        window.reset(new MainWindow);
+        window->show();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        work.reset();
+    }
+
+    void tinyRunShowsItsResult()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        window->StoreRunFileNORM = work->path("summary.txt");
+        window->MixRunAction->trigger();
+
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        QCOMPARE(ICANCEL, 0);
+        QVERIFY(!pDialog);
+        QVERIFY(window->menuBar()->isEnabled());
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY(log.contains("To Cleanup\nAfter Cleanup"));
+        QVERIFY2(log.contains("Run completed"), qPrintable(log));
+        QVERIFY(log.contains("Posterior probability of the number of components:"));
+        QVERIFY(window->kmin >= 1);
+        QVERIFY(window->kmax >= window->kmin);
+        QVERIFY(QFile::exists(work->path("Tessalyn_Norm.txt")));
+        QVERIFY(QFile::exists(work->path("TESSALYN_MAP")));
+        // The sampler rewrote the parameter file with its acceptance rates.
+        QVERIFY(readText(work->path("normprevious.txt")).startsWith("BAYESNORM\n"));
+        // The data copy went with the previous outputs before the run.
+        QVERIFY(!QFile::exists(work->path(".tessalyndata.txt")));
+
+        for (QAction *a : afterRunEntries())
+            QVERIFY2(a->isEnabled(), qPrintable(a->statusTip()));
+        QVERIFY(window->saveAsAction->isEnabled());
+        QVERIFY(!window->plotAlphaChainAction->isEnabled());
+        QVERIFY(!window->plotHistAlphaAction->isEnabled());
+        QVERIFY(!window->plotDistributionAction3->isEnabled());
+        QVERIFY(!window->MixMonitorAction->isEnabled());
+        QVERIFY(window->MixRunAction->isEnabled());
+        QVERIFY(window->StoreRunFileNORM.isEmpty());
+        // The post-run view shows the rewritten parameters.
+        QVERIFY(window->normDialogS);
+        QVERIFY(window->normDialogS->isVisible());
+    }
+
+    // The run takes its chain lengths from the parameter dialog, and a dialog
+    // left with Cancel means no run at all.
+    void runFollowsTheParameterDialog()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        QVERIFY(window->normDialog);
+        QVERIFY(window->normDialog->isVisible());
+        QCOMPARE(window->normDialog->SavedParamsFile, work->path("normprevious.txt"));
+
+        window->normDialog->reject();
+        QVERIFY(window->normDialog->ICANCEL);
+        NormRunStatus = -1;
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, -1);
+        QVERIFY(!QFile::exists(work->path("Tessalyn_Norm.txt")));
+
+        // Choosing the mixture again reopens the dialog; its OK lets the run go.
+        window->MixNormalAction->trigger();
+        QVERIFY(window->normDialog->isVisible());
+        window->normDialog->WriteParams();
+        QVERIFY(window->normDialog->IOK);
+        QVERIFY(!window->normDialog->ICANCEL);
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+    }
+
+    void sampledErrorScaleEnablesItsPlots()
+    {
+        loadAndChooseNormal("normprevious_sampled.txt");
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        QVERIFY(window->plotAlphaChainAction->isEnabled());
+        QVERIFY(window->plotHistAlphaAction->isEnabled());
+    }
+
+    void cancelFromTheProgressDialogReturns()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        window->kmin = 7;
+        window->kmax = 9;
+        const QString paramsBefore = readText(work->path("normprevious.txt"));
+        int seen = -1;
+        cancelWhenProgressShows(&seen);
+        window->MixRunAction->trigger();
+
+        QCOMPARE(NormRunStatus, int(NORM_RUN_CANCELLED));
+        QCOMPARE(ICANCEL, 1);
+        QCOMPARE(seen, 0);
+        QVERIFY(!pDialog);
+        QVERIFY(window->textEdit->toPlainText().contains("Run cancelled"));
+        QCOMPARE(window->kmin, 7);
+        QCOMPARE(window->kmax, 9);
+        QCOMPARE(readText(work->path("normprevious.txt")), paramsBefore);
+        for (QAction *a : afterRunEntries())
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!window->MixMonitorAction->isEnabled());
+        QVERIFY(window->menuBar()->isEnabled());
+        // While the cancel stands, the launchers and the component choices do nothing.
+        window->getK();
+        QVERIFY(!window->kSelectDialog);
+    }
+
+    // The skew run's progress dialog is modal; Cancel still ends the run.
+    void skewRunCancelsFromItsModalDialog()
+    {
+        QVERIFY(copyFixture("site4.txt", work->path("site4.txt")));
+        writeText(work->path("skewprevious.txt"),
+                  "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
+                  "1.0 0\n0.2 0\n20 40 2\n");
+        QVERIFY(window->loadFile(work->path("site4.txt")));
+        window->MixSkewAction->trigger();
+        QVERIFY(!window->NORM);
+        bool modal = false;
+        QTimer::singleShot(0, [&modal] { modal = pDialog && pDialog->windowModality() == Qt::ApplicationModal; });
+        int seen = -1;
+        cancelWhenProgressShows(&seen);
+        window->MixRunAction->trigger();
+        QVERIFY(modal);
+        QCOMPARE(ICANCEL, 1);
+        QVERIFY(!pDialog);
+    }
+
+    // A completed skew run writes the fitted components as Corvane sample
+    // files beside the loaded data file, named from its stem.
+    void completedSkewRunExportsComponentsBesideTheDataFile()
+    {
+        QDir(work->path()).mkdir("data");
+        const QString data = work->path("data/site4.txt");
+        QVERIFY(copyFixture("site4.txt", data));
+        writeText(work->path("skewprevious.txt"),
+                  "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
+                  "1.0 0\n0.2 0\n20 40 2\n");
+        QVERIFY(window->loadFile(data));
+        window->MixSkewAction->trigger();
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, 0);
+        QVERIFY(window->textEdit->toPlainText().contains("Run completed"));
+
+        const QString summary = readText(work->path("data/site4SCorv.txt"));
+        QVERIFY2(summary.startsWith("Site 4 detrital apatite\nMax Post : k = "), qPrintable(summary));
+        const QString first = readText(work->path("data/site4MP_1.corvane"));
+        const QStringList lines = first.split('\n');
+        QVERIFY(lines.size() > 14);
+        QCOMPARE(lines[0], QString("Site 4 detrital apatite"));
+        QCOMPARE(lines[3], QString("105"));
+        // Every exported grain line holds counts of the loaded file.
+        const int grains = lines[2].split(' ').at(2).toInt();
+        QVERIFY(grains >= 1 && grains <= 8);
+        const QStringList counted = {"30", "55", "25", "20", "60", "28", "70", "27"};
+        for (int i = 0; i < grains; i++)
+            QVERIFY2(counted.contains(lines[14 + i].split(' ').first()), qPrintable(lines[14 + i]));
+    }
+
+    void refusedParameterFileIsReported()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        writeText(work->path("normprevious.txt"), "BAYESNORM\nsite4.txt\nnot-a-number\n");
+        MessageBoxCatcher boxes;
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_REFUSED));
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts[0].contains("normprevious.txt"), qPrintable(boxes.texts[0]));
+        QVERIFY(!window->plotHistKAction->isEnabled());
+    }
+
+    // Closing the window while the sampler runs inside it ends the run first.
+    void closingDuringARunCancelsItAndThenCloses()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        QTimer::singleShot(0, window.get(), [this] { window->close(); });
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, 1);
+        QVERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(TessalynRunTest)
+#include "test_tessalyn_run.moc"

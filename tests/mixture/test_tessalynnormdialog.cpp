@@ -1,0 +1,382 @@
+// The normal-mixture parameter dialog: its defaults, the OK button that
+// follows the validators, the file it writes as the normal sampler reads it,
+// the sampler's rewrite loaded back with its acceptance rates, leaving the
+// dialog without OK, and damaged files reported by line without losing
+// anything.
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "normal_mixture.h"
+#include "paramdialog_test_support.h"
+#include "tessalynnormdialog.h"
+
+namespace {
+
+QLineEdit *fieldNamed(TessalynNormDialog *d, const QString &name)
+{
+    auto *field = d->findChild<QLineEdit *>(name);
+    if (!field)
+        qFatal("no field %s", qPrintable(name));
+    return field;
+}
+
+QPushButton *ok(TessalynNormDialog *d)
+{
+    return d->buttonBox->button(QDialogButtonBox::Ok);
+}
+
+// The sampler's own rewrite of a sampled-scale run, with its rates.
+void writeSamplerRewrite(const QString &path)
+{
+    NormSettings s;
+    NormDefaultSettings(&s);
+    std::strcpy(s.fn, "/data/ages.txt\n");
+    s.escale = -1.0;
+    s.alpha_min = 0.5;
+    s.alpha_max = 2.0;
+    s.sig_alpha = 0.05;
+    s.sigma_bound = 1;
+    s.sigma_min = 2.0;
+    s.sigma_max = 40.0;
+    s.sigmu = 0.1;
+    s.sigl = 0.2;
+    s.sigpi = 0.3;
+    s.sigm = 0.15;
+    s.sigm1 = 0.03;
+    s.buin = 200;
+    s.post = 400;
+    s.thin = 2;
+    const double rates[6] = {0.31, 0.52, 0.33, 0.21, 0.45, 0.6};
+    QCOMPARE(WriteNormParameterFile(path.toLocal8Bit().constData(), &s, rates), 0);
+}
+
+} // namespace
+
+class NormDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkingDir> work;
+    std::unique_ptr<TessalynNormDialog> dialog;
+
+    QString paramFile() const { return work->path("normprevious.txt"); }
+    TessalynNormDialog *open()
+    {
+        dialog.reset(new TessalynNormDialog);
+        dialog->CurrentFile = "/data/ages.txt";
+        dialog->show();
+        return dialog.get();
+    }
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init() { work.reset(new WorkingDir); }
+    void cleanup()
+    {
+        dialog.reset();
+        work.reset();
+    }
+
+    void withoutFileOkWritesTheDefaults()
+    {
+        TessalynNormDialog *d = open();
+        QCOMPARE(d->Burnin->text(), QString("5000"));
+        QCOMPARE(d->PostBurnin->text(), QString("10000"));
+        QCOMPARE(d->Thinning->text(), QString("1"));
+        QVERIFY(ok(d)->isEnabled());
+        for (QLineEdit *rate : d->rateFields())
+            QVERIFY(!rate->isEnabled());
+
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QVERIFY(d->IOK);
+        QVERIFY(!d->ICANCEL);
+        QVERIFY(!d->IALPHA);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->SavedParamsFile, paramFile());
+        const QStringList expected = {"BAYESNORM", "/data/ages.txt", "1",      "0",      "0",           "0.1 0",
+                                      "0.2 0",     "0.3 0",          "0.15 0", "0.03 0", "5000 10000 1"};
+        QCOMPARE(fileLines(paramFile()), expected);
+    }
+
+    void okFollowsEveryValidatedField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("thinning 0 is below its range") << "Thinning" << "0" << false;
+        QTest::newRow("thinning 10000 is its top") << "Thinning" << "10000" << true;
+        QTest::newRow("empty burn-in") << "Burnin" << "" << false;
+        QTest::newRow("post-burn-in above 10 million") << "PostBurnin" << "10000001" << false;
+        QTest::newRow("burn-in that is no number") << "Burnin" << "5e3" << false;
+        QTest::newRow("mean proposal above 1") << "MuPropSigma" << "1.5" << false;
+        QTest::newRow("mean proposal inside") << "MuPropSigma" << "0.75" << true;
+        QTest::newRow("stage 1 proposal up to 10") << "DataPropSigma_1" << "10" << true;
+        QTest::newRow("stage 2 proposal negative") << "DataPropSigma_2" << "-0.1" << false;
+        QTest::newRow("error scale 0") << "ErrorScaleMin" << "0" << false;
+        QTest::newRow("error scale in exponent form") << "ErrorScaleMin" << "1e-08" << true;
+        QTest::newRow("too many decimals") << "LambdaPropSigma" << "0.123456" << false;
+        QTest::newRow("sigma bound at its top") << "SigmaScaleMax" << "1000000" << true;
+        QTest::newRow("error-scale proposal above 100") << "AlphaPropSigma" << "100.5" << false;
+    }
+    void okFollowsEveryValidatedField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, input);
+        QFETCH(bool, okEnabled);
+        TessalynNormDialog *d = open();
+        enter(fieldNamed(d, field), input);
+        QCOMPARE(ok(d)->isEnabled(), okEnabled);
+        enter(fieldNamed(d, field), QString());
+        QVERIFY(!ok(d)->isEnabled());
+    }
+
+    // A field backspaced empty sends no selection change; OK must still
+    // refuse the field, and Enter must not write it.
+    void emptiedFieldBlocksOkWithoutSelectionChange()
+    {
+        TessalynNormDialog *d = open();
+        d->Thinning->setFocus();
+        d->Thinning->end(false);
+        QTest::keyClick(d->Thinning, Qt::Key_Backspace);
+        QCOMPARE(d->Thinning->text(), QString());
+        QVERIFY(!ok(d)->isEnabled());
+        d->WriteParams();
+        QVERIFY(!QFile::exists(paramFile()));
+        QVERIFY(d->isVisible());
+    }
+
+    void okWritesWhatTheSamplerReads_data()
+    {
+        QTest::addColumn<QString>("errorMin");
+        QTest::addColumn<QString>("errorMax");
+        QTest::addColumn<QString>("sigmaMin");
+        QTest::addColumn<QString>("sigmaMax");
+        QTest::addColumn<bool>("sampled");
+        QTest::addColumn<int>("lineCount");
+        QTest::newRow("fixed scale, no sigma range") << "1.5" << "1.5" << "0" << "0" << false << 11;
+        QTest::newRow("sampled scale and sigma range") << "2" << "0.5" << "1" << "123.456789" << true << 13;
+        QTest::newRow("1 and 1.0 are one number") << "1" << "1.0" << "3" << "3.0" << false << 11;
+    }
+    void okWritesWhatTheSamplerReads()
+    {
+        QFETCH(QString, errorMin);
+        QFETCH(QString, errorMax);
+        QFETCH(QString, sigmaMin);
+        QFETCH(QString, sigmaMax);
+        QFETCH(bool, sampled);
+        QFETCH(int, lineCount);
+        TessalynNormDialog *d = open();
+        d->ErrorScaleMin->setText(errorMin);
+        d->ErrorScaleMax->setText(errorMax);
+        d->SigmaScaleMin->setText(sigmaMin);
+        d->SigmaScaleMax->setText(sigmaMax);
+        d->AlphaPropSigma->setText("0.05");
+        d->MuPropSigma->setText("0.12345");
+        d->Burnin->setText("250");
+        d->PostBurnin->setText("750");
+        d->Thinning->setText("5");
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QVERIFY(d->IOK);
+        QCOMPARE(d->IALPHA, sampled);
+        QCOMPARE(fileLines(paramFile()).size(), lineCount);
+
+        NormSettings s;
+        char message[600];
+        QCOMPARE(ReadNormParameterFile(paramFile().toLocal8Bit().constData(), &s, message, sizeof message),
+                 int(NORM_PARAMS_READ));
+        QCOMPARE(QString(s.fn), QString("/data/ages.txt\n"));
+        QCOMPARE(s.escale < 0.0, sampled);
+        if (sampled) {
+            QCOMPARE(s.alpha_min, 0.5);
+            QCOMPARE(s.alpha_max, 2.0);
+            QCOMPARE(s.sig_alpha, 0.05);
+            QCOMPARE(s.sigma_bound, 1);
+            QCOMPARE(s.sigma_max, 123.457);  // 6 significant digits
+        } else {
+            QCOMPARE(float(s.escale), errorMin.toFloat());
+        }
+        QCOMPARE(s.sigmu, 0.12345);
+        QCOMPARE(s.sigl, 0.2);
+        QCOMPARE(s.sigm1, 0.03);
+        QCOMPARE(s.buin, 250);
+        QCOMPARE(s.post, 750);
+        QCOMPARE(s.thin, 5);
+    }
+
+    void samplerRewriteShowsRatesAndOkWritesThemBack()
+    {
+        writeSamplerRewrite(paramFile());
+        TessalynNormDialog *d = open();
+        QCOMPARE(d->ErrorScaleMin->text(), QString("0.5"));
+        QCOMPARE(d->ErrorScaleMax->text(), QString("2"));
+        QCOMPARE(d->AlphaPropSigma->text(), QString("0.05"));
+        QCOMPARE(d->AlphaAccept->text(), QString("0.31"));
+        QCOMPARE(d->MuAccept->text(), QString("0.52"));
+        QCOMPARE(d->DataPropSigma_4->text(), QString("0.6"));
+        QCOMPARE(d->SigmaScaleMax->text(), QString("40"));
+        QCOMPARE(d->Burnin->text(), QString("200"));
+        QCOMPARE(d->eek[1], QStringList{"-1"});
+        QVERIFY(ok(d)->isEnabled());
+
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        const QStringList lines = fileLines(paramFile());
+        QCOMPARE(lines.mid(2, 3), (QStringList{"-1.0", "0.5 2", "0.05 0.31"}));
+        QCOMPARE(lines.at(7), QString("0.1 0.52"));
+        QCOMPARE(lines.at(11), QString("0.03 0.6"));
+        QVERIFY(d->IALPHA);
+    }
+
+    // Windows line ends and the sigma range (whose line takes the place of
+    // slot 3) load as well; slot 3 keeps what an earlier read stored.
+    void sigmaRangeLeavesSlotThreeAlone()
+    {
+        writeText(paramFile(), "BAYESNORM\n/a\n1\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n5000 10000 1\n");
+        TessalynNormDialog *d = open();
+        QCOMPARE(d->eek[3], QStringList{"0"});
+        QFile::remove(paramFile());
+        QVERIFY(QFile::copy(dialogFixture("norm_crlf_sampled.txt"), paramFile()));
+        d->ParamsFilePrevious();
+        QCOMPARE(d->eek[3], QStringList{"0"});
+        QCOMPARE(d->SigmaScaleMin->text(), QString("2"));
+        QCOMPARE(d->Thinning->text(), QString("2"));
+        QCOMPARE(d->eek[1], QStringList{"-1"});
+    }
+
+    void differentTextsLockTheDependentFields()
+    {
+        TessalynNormDialog *d = open();
+        d->ErrorScaleMin->setText("1");
+        enter(d->ErrorScaleMax, "1.0");
+        QVERIFY(d->IALPHA);
+        QVERIFY(d->AlphaPropSigma->isEnabled());
+        for (QLineEdit *field : d->dependentFields())
+            QVERIFY(!field->isEnabled());
+        enter(d->AlphaPropSigma, "0.1");
+        for (QLineEdit *field : d->dependentFields())
+            QVERIFY(field->isEnabled());
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QVERIFY(!d->IALPHA);
+        QCOMPARE(fileLines(paramFile()).at(2), QString("1"));
+    }
+
+    void leavingWithoutOkCancelsAndWritesNothing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel button") << 0;
+        QTest::newRow("Escape key") << 1;
+        QTest::newRow("window close button") << 2;
+    }
+    void leavingWithoutOkCancelsAndWritesNothing()
+    {
+        QFETCH(int, how);
+        TessalynNormDialog *d = open();
+        enter(d->Burnin, "777");
+        // The main window waits for the answer the way this loop does.
+        QTimer::singleShot(0, d, [d, how] {
+            if (how == 0)
+                QTest::mouseClick(d->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            else if (how == 1)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+        });
+        QElapsedTimer guard;
+        guard.start();
+        while (!d->IOK && !d->ICANCEL && guard.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QVERIFY(d->ICANCEL);
+        QVERIFY(!d->IOK);
+        QVERIFY(!d->isVisible());
+        QVERIFY(!QFile::exists(paramFile()));
+    }
+
+    void damagedFileIsNamedByLineAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("pair line with one value") << "norm_short_pair.txt" << "line 6: the mean proposal line";
+        QTest::newRow("file ends early") << "norm_ends_early.txt" << "line 10: the file ends before";
+        QTest::newRow("sampled scale without range") << "norm_sampled_no_range.txt" << "line 4: the file ends";
+        QTest::newRow("text after the chain line") << "norm_extra_text.txt" << "line 13: unexpected text";
+        QTest::newRow("chain line with two values") << "norm_short_chain.txt" << "line 11: the chain line";
+    }
+    void damagedFileIsNamedByLineAndChangesNothing()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, where);
+        QVERIFY(QFile::copy(dialogFixture(fixture), paramFile()));
+        const QByteArray before = readText(paramFile());
+        MessageBoxCatcher boxes;
+        TessalynNormDialog *d = open();
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts.at(0).contains(paramFile()), qPrintable(boxes.texts.at(0)));
+        QVERIFY2(boxes.texts.at(0).contains(where), qPrintable(boxes.texts.at(0)));
+        // The defaults stand, and the load button's read changes no field.
+        QCOMPARE(d->Burnin->text(), QString("5000"));
+        QCOMPARE(d->MuPropSigma->text(), QString("0.1"));
+        enter(d->MuPropSigma, "0.5");
+        d->loadParamsFrom(dialogFixture(fixture));
+        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(d->MuPropSigma->text(), QString("0.5"));
+        for (const QStringList &slot : d->eek)
+            QVERIFY(slot.isEmpty());
+        QCOMPARE(readText(paramFile()), before);
+    }
+
+    void foreignHeaderIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("trailing blank") << QByteArray("BAYESNORM ");
+        QTest::newRow("skew file") << QByteArray("BAYESSKEW");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void foreignHeaderIsRefused()
+    {
+        QFETCH(QByteArray, header);
+        const QByteArray text = header.isEmpty() ? QByteArray() : header + "\n/a\n7\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 3\n";
+        writeText(paramFile(), text);
+        MessageBoxCatcher boxes;
+        TessalynNormDialog *d = open();
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn file has wrong format"});
+        QCOMPARE(boxes.texts.at(0), QString("Will not open file %1 as a previous run parameter file").arg(paramFile()));
+        QCOMPARE(d->ErrorScaleMin->text(), QString("1.0"));
+    }
+
+    void loadButtonReadsAnotherFileAndMarksSampledScale()
+    {
+        TessalynNormDialog *d = open();
+        MessageBoxCatcher boxes;
+        d->loadParamsFrom(dialogFixture("norm_crlf_sampled.txt"));
+        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(d->IALPHA);
+        QCOMPARE(d->ErrorScaleMax->text(), QString("2"));
+        QCOMPARE(d->PiAccept->text(), QString("0.21"));
+        QCOMPARE(d->SavedParamsFile, paramFile());
+        QVERIFY(!QFile::exists(paramFile()));
+
+        d->loadParamsFrom(work->path("missing.txt"));
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts.at(0).startsWith("Cannot Open Previous Run file " + work->path("missing.txt")));
+    }
+
+    void failedWriteIsReportedAndKeepsTheDialogOpen()
+    {
+        TessalynNormDialog *d = open();
+        MyPath = work->path("no-such-directory/");
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts.at(0).startsWith("Cannot write file " + MyPath + "normprevious.txt"));
+        QVERIFY(!d->IOK);
+        QVERIFY(d->isVisible());
+    }
+};
+
+QTEST_MAIN(NormDialogTest)
+#include "test_tessalynnormdialog.moc"

@@ -1,0 +1,225 @@
+// The post-run view of the skew parameters: it shows the sampler's rewrite
+// with the measured rates and the priors the run used, "Modify for Rerun"
+// writes the shown values back as the sampler reads them, the save button
+// writes only where the user said, and a damaged file is reported by line.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+#include "paramdialog_test_support.h"
+#include "skew_mixture.h"
+#include "tessalynskewdialogs.h"
+
+namespace {
+
+struct Rewrite {
+    bool poisson;
+    bool lightSkew;
+    bool sampled;
+    int burnin;
+};
+
+void samplerRewrite(const QString &path, const Rewrite &w)
+{
+    SkewParams p;
+    SkewDefaultParams(&p);
+    std::strcpy(p.fn, "/data/ages.txt\n");
+    p.KPROP = w.poisson ? 2 : 1;
+    p.varphi = 6;
+    p.IPROP = w.lightSkew ? 1 : 2;
+    p.sigtr = 2.5;
+    p.ww1 = 20;
+    p.ww2 = 30;
+    p.ww3 = 50;
+    p.escale = w.sampled ? -1 : 1.5;
+    p.alpha_max = 5;
+    p.alpha_min = 2;
+    p.sig_alpha = 0.2;
+    p.SIGMA_BOUND = 1;
+    p.sigma_min = 3;
+    p.sigma_max = 30;
+    p.sigmu = 0.1;
+    p.sigl = 0.2;
+    p.sigpi = 0.3;
+    p.signu = 0.4;
+    p.sigm = 0.15;
+    p.sigm1 = 0.03;
+    p.BUIN = w.burnin;
+    p.MAX = 200;
+    p.ithin = 4;
+    const SkewRates r = {0.11, 0.22, 0.33, 0.44, 0.55, 0.66, 0.77, 0.88};
+    QCOMPARE(WriteSkewParams(path.toLocal8Bit().constData(), &p, &r), 0);
+}
+
+SkewParams readBySampler(const QString &path)
+{
+    SkewParams p;
+    SkewDefaultParams(&p);
+    char message[600] = "";
+    if (ReadSkewParams(path.toLocal8Bit().constData(), &p, message, sizeof message) != 0)
+        qWarning("sampler refused %s: %s", qPrintable(path), message);
+    return p;
+}
+
+} // namespace
+
+class SkewViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkingDir> work;
+    std::unique_ptr<TessalynSkewDialogS> view;
+
+    QString paramFile() const { return work->path("skewprevious.txt"); }
+    QPushButton *ok() const { return view->buttonBox->button(QDialogButtonBox::Ok); }
+    TessalynSkewDialogS *open()
+    {
+        view.reset(new TessalynSkewDialogS);
+        return view.get();
+    }
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init() { work.reset(new WorkingDir); }
+    void cleanup()
+    {
+        view.reset();
+        work.reset();
+    }
+
+    void newViewShowsTheRunAndItsPriors()
+    {
+        samplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        QVERIFY(v->isVisible());
+        QCOMPARE(v->windowModality(), Qt::ApplicationModal);
+        QVERIFY(ok()->isEnabled());
+        QVERIFY(!v->modifyButton->isEnabled());
+        QCOMPARE(v->CurrentFile, QString("/data/ages.txt"));
+        QVERIFY(v->PoissonButton->isChecked());
+        QCOMPARE(v->MeanPoissonText->text(), QString("6"));
+        QVERIFY(v->ModerateSkewCheck->isChecked());
+        for (QWidget *prior : std::initializer_list<QWidget *>{v->MeanPoissonText, v->UniformButton, v->PoissonButton,
+                                                               v->ModerateSkewCheck, v->HeavySkewCheck})
+            QVERIFY(!prior->isEnabled());
+        QCOMPARE(v->TrPropSigma->text(), QString("2.5"));
+        QCOMPARE(v->TrAccept->text(), QString("0.11"));
+        QCOMPARE(v->ErrorScaleMin->text(), QString("2"));
+        QCOMPARE(v->AlphaAccept->text(), QString("0.22"));
+        QCOMPARE(v->SigmaScaleMax->text(), QString("30"));
+        QCOMPARE(v->DataPropSigma_4->text(), QString("0.88"));
+        for (QLineEdit *rate : v->rateFields())
+            QVERIFY(!rate->isEnabled());
+    }
+
+    void fixedScaleAndUniformPriorWriteBackTheirShortForm()
+    {
+        samplerRewrite(paramFile(), {false, false, false, 100});
+        TessalynSkewDialogS *v = open();
+        QVERIFY(v->UniformButton->isChecked());
+        QCOMPARE(v->MeanPoissonText->text(), QString(" "));
+        QVERIFY(v->HeavySkewCheck->isChecked());
+        QVERIFY(v->TrPropSigma->text().isEmpty());
+        QCOMPARE(v->ErrorScaleMax->text(), QString("1.5"));
+        QCOMPARE(v->AlphaPropSigma->text(), QString("1.0"));
+        QCOMPARE(v->AlphaAccept->text(), QString("0.0"));
+        // The unused truncation field still has to hold a value.
+        enter(v->Burnin, "55");
+        QVERIFY(!v->modifyButton->isEnabled());
+        enter(v->TrPropSigma, "3");
+        QVERIFY(v->modifyButton->isEnabled());
+        QTest::mouseClick(v->modifyButton, Qt::LeftButton);
+        QVERIFY(ok()->isEnabled());
+        const QStringList lines = fileLines(paramFile());
+        QCOMPARE(lines.mid(2, 6), (QStringList{"1", "2", "20 30 50", "1.5", "1", "3 30"}));
+        const SkewParams p = readBySampler(paramFile());
+        QCOMPARE(p.BUIN, 55);
+        QCOMPARE(p.escale, 1.5);
+        QCOMPARE(p.IPROP, 2);
+    }
+
+    void modifyForRerunWritesWhatTheSamplerReads()
+    {
+        samplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        enter(v->NuPropSigma, "0.9");
+        QTest::mouseClick(v->modifyButton, Qt::LeftButton);
+        const QStringList lines = fileLines(paramFile());
+        QCOMPARE(lines.mid(2, 9),
+                 (QStringList{"2", "6", "1", "2.5 0.11", "20 30 50", "-1.0", "2 5", "0.2 0.22", "1"}));
+        QCOMPARE(lines.at(15), QString("0.9 0.66"));
+        const SkewParams p = readBySampler(paramFile());
+        QCOMPARE(p.varphi, 6.0);
+        QCOMPARE(p.signu, 0.9);
+        QCOMPARE(p.sigma_max, 30.0);
+        QCOMPARE(p.ithin, 4);
+    }
+
+    void reloadAfterALaterRunDisablesOk()
+    {
+        samplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        samplerRewrite(paramFile(), {false, true, false, 700});
+        v->ParamsFile();
+        QVERIFY(!ok()->isEnabled());
+        QVERIFY(v->UniformButton->isChecked());
+        QCOMPARE(v->Burnin->text(), QString("700"));
+        QCOMPARE(v->eek[SkewErrorScaleSlot], QStringList{"1.5"});
+    }
+
+    void saveWritesOnlyWhereTheUserSaid()
+    {
+        samplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        const QByteArray before = readText(paramFile());
+        enter(v->PostBurnin, "999");
+        // A cancelled save dialog writes nothing anywhere.
+        QVERIFY(!v->saveParamsTo(QString()));
+        QCOMPARE(QDir(work->path("")).entryList(QDir::Files), QStringList{"skewprevious.txt"});
+        const QString other = work->path("kept.txt");
+        QVERIFY(v->saveParamsTo(other));
+        QCOMPARE(v->SavedParamsFile, other);
+        QVERIFY(ok()->isEnabled());
+        QCOMPARE(readText(paramFile()), before);
+        QCOMPARE(readBySampler(other).MAX, 999);
+    }
+
+    void damagedFileIsReportedAndChangesNothing()
+    {
+        samplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        QFile::remove(paramFile());
+        QVERIFY(QFile::copy(dialogFixture("skew_ends_before_chain.txt"), paramFile()));
+        MessageBoxCatcher boxes;
+        v->ParamsFile();
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts.at(0).contains(paramFile() + ":\nline 17"));
+        QVERIFY(v->PoissonButton->isChecked());
+        QCOMPARE(v->Burnin->text(), QString("100"));
+        QVERIFY(ok()->isEnabled());
+
+        writeText(paramFile(), "BAYESNORM\n");
+        v->ParamsFile();
+        QCOMPARE(boxes.titles.at(1), QString("Tessalyn file has wrong format for SKEW"));
+    }
+
+    void failedModifyIsReported()
+    {
+        samplerRewrite(paramFile(), {true, true, true, 100});
+        TessalynSkewDialogS *v = open();
+        MyPath = work->path("gone/");
+        MessageBoxCatcher boxes;
+        v->gotomodify();
+        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts.at(0).startsWith("Cannot write file " + MyPath + "skewprevious.txt"));
+    }
+};
+
+QTEST_MAIN(SkewViewTest)
+#include "test_tessalynskewdialogs.moc"
