@@ -1,0 +1,573 @@
+// The restart file "MTReRun.txt": written at the end of every run that ran
+// its chain, with two blocks (the chain's last state, then the
+// maximum-likelihood model); a later run of kind 1 starts from the first
+// block, of kind 2 from the second, and removes the file.
+//
+// The reader checks the whole file against the run before it installs
+// anything, so a short or malformed file leaves the run state untouched.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "he_zoning.h"
+#include "hediff_models.h"
+#include "text_lines.h"
+#include "track_mcmc_moves.h"
+#include "track_mcmc_records.h"
+
+char RestartFileMessage[1200] = "";
+
+namespace {
+
+constexpr const char* RESTART_NAME = "MTReRun.txt";
+constexpr int RESTART_MAX_LAST_POINT = MCMC_STORE_POINTS - 2;  // N of a full history (50 points)
+
+// Code of the He variation a block records with each sampled analysis.
+int HeVariationCode(void) { return eUvary ? 1 : (Ebvary ? 2 : 0); }
+
+int RunSets(void) { return std::max(0, std::min(ndata_sets, MAXSETS)); }
+
+// fprintf that does nothing without a file: the model is installed even when
+// the restart file cannot be written.
+void Put(FILE* fp, const char* fmt, ...)
+{
+    if (!fp) return;
+    va_list args;
+    va_start(args, fmt);
+    vfprintf(fp, fmt, args);
+    va_end(args);
+}
+
+double ZoneValue(double* const* rows, int s, int k) { return rows[s] ? rows[s][k] : 0.0; }
+
+void SetZoneValue(double* const* rows, int s, int k, double v)
+{
+    if (rows[s]) rows[s][k] = v;
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+void WritePointsOfChainState(FILE* fp)
+{
+    Put(fp, "%d\n", N);
+    for (int k = 0; k <= N; k++) {
+        const bool stored = k < MCMC_STORE_POINTS;
+        if (stored && DeltaT == 0) offmaxL[k] = 0.0f;
+        Put(fp, " %d %f %f %f\n", ttfixed[k], timee[k], temp[k], offset[k]);
+        if (stored) offset[k] = offmaxL[k];
+    }
+}
+
+void WriteConstraintsOfChainState(FILE* fp)
+{
+    Put(fp, "%d\n", ConstrainStratAge);
+    if (ConstrainStratAge != 1) return;
+    for (int s = 0; s < RunSets(); s++)
+        Put(fp, "%f %f %f %f\n", temp_fixed[s][0], time_fixed[s][0], pre_depn[s][0], pre_depn[s][1]);
+}
+
+// The ML path: its lines in the restart file and the run summary, and the
+// path installed for the re-run.
+void WritePointsOfMLModel(FILE* fp)
+{
+    const int last = std::min(ntimenmaxL, std::min(MCMC_STORE_POINTS, prior_capacity) - 1);
+    Put(fp, "%d\n", last);
+    Put(stream, "%d\n", last + 1);
+    for (int k = 0; k <= last; k++) {
+        Put(fp, " %d %lf %lf %lf\n", ttfixedMAX[k], timemaxL[k], tempmaxL[k], offmaxL[k]);
+        Put(stream, " %d %lf %lf %lf\n", k, timemaxL[k], tempmaxL[k], offmaxL[k]);
+        rtemp[k] = tempmaxL[k];
+        rtime[k] = timemaxL[k];
+        offset[k] = offmaxL[k];
+    }
+    ntimenmaxL = last;
+}
+
+// The ML constraint points become current, with their lines here and in the
+// pre-depositional file, which is then complete.
+void WriteConstraintsOfMLModel(FILE* fp)
+{
+    Put(fp, "%d\n", ConstrainStratAge);
+    if (ConstrainStratAge != 1) return;
+    for (int s = 0; s < RunSets(); s++) {
+        temp_fixed[s][0] = temp_fixed_ML[s][0];
+        time_fixed[s][0] = time_fixed_ML[s][0];
+        pre_depn[s][0] = pre_depn_ML[s][0];
+        pre_depn[s][1] = pre_depn_ML[s][1];
+        Put(fp, "%lf %lf %lf %lf\n", temp_fixed_ML[s][0], time_fixed_ML[s][0], pre_depn_ML[s][0],
+            pre_depn_ML[s][1]);
+        RecordIndexAsFloat(stream5, "%d\t", s);
+        RecordFloat(stream5, "%f\t", time_fixed[s][0]);
+        RecordFloat(stream5, "%f\t", temp_fixed[s][0]);
+        RecordFloat(stream5, "%f\t", pre_depn[s][0]);
+        RecordFloat(stream5, "%f\n", pre_depn[s][1]);
+    }
+    CloseRunFile(&stream5);
+}
+
+void WriteHeGroup(FILE* fp, int s, bool ml)
+{
+    if (SampleHe != 1 || Detrital[s]) return;
+    Put(fp, "%d %d\n", s, MNHe[s]);
+    const int code = HeVariationCode();
+    for (int a = 0; a < ListedHeAnalyses(s); a++) {
+        Put(fp, "%d\n", MySampleHe[a][s]);
+        if (!(MySampleHe[a][s] > 0 || SampleHe43 == 1)) continue;
+        if (ml) {
+            MHe_obs[a][3][s] = MHe_obs_ML[a][s];
+            MHealpha[a][s] = MHealpha_ML[a][s];
+            if (code != 0) MHeVaryeU_P[s][a] = MHeVaryeU_ML[s][a];
+        }
+        const float value = code == 0 ? (ml ? MHealpha_ML[a][s] : MHealpha_store[a][s])
+                                      : (ml ? MHeVaryeU_ML[s][a] : MHeVaryeU_C[s][a]);
+        Put(fp, "%d %f %f %d\n", a, MHe_obs_store[a][s], value, code);
+        if (a == 0 && SampleHe43 == 1) {
+            if (ml) MHe43alpha[s] = MHe43alpha_ML[s];
+            Put(fp, "%d %f\n", MySampleHe43[s], ml ? MHe43alpha_ML[s] : MHe43alpha_store[s]);
+        }
+    }
+}
+
+void WriteZoningGroup(FILE* fp, int s, bool ml)
+{
+    if (SampleHeZoning == 1) {
+        Put(fp, "%d %d\n", s, MySampleHeZoning[s]);
+        if (MySampleHeZoning[s] == 0) return;
+        int count = ml ? M_IsZoned_ML[s] : M_IsZoned[s];
+        if (std::abs(count) > MAXZONES) count = count < 0 ? -MAXZONES : MAXZONES;
+        Put(fp, "%d\n", count);
+        if (ml) M_IsZoned[s] = count;
+        for (int k = 0; k < std::abs(count); k++) {
+            const double r = ml ? ZoneValue(Z_R_zonedML, s, k) : ZoneValue(Z_R_zoned, s, k);
+            const double u = ml ? ZoneValue(Z_USpatialML, s, k) : ZoneValue(Z_USpatial, s, k);
+            const double th = ml ? ZoneValue(Z_ThSpatialML, s, k) : ZoneValue(Z_ThSpatial, s, k);
+            const double sm = ml ? ZoneValue(Z_SmSpatialML, s, k) : ZoneValue(Z_SmSpatial, s, k);
+            Put(fp, "%12.9f %f %f %f\n", r, u, th, sm);
+            if (!ml) continue;
+            SetZoneValue(Z_R_zoned, s, k, r);
+            SetZoneValue(Z_USpatial, s, k, u);
+            SetZoneValue(Z_ThSpatial, s, k, th);
+            SetZoneValue(Z_SmSpatial, s, k, sm);
+        }
+        if (ml && M_IsZoned[s] != 0) GetUThSmZoning(-Niter, s, MNHe43[s], M_IsZoned[s], 1, 0);
+        return;
+    }
+    // A zoned grain whose zoning is not sampled keeps its own zones: the ML
+    // store never held them, and taking its empty zoning would re-run the
+    // grain unzoned.
+    if (ml && M_IsZoned[s] != 0) GetUThSmZoning(-Niter, s, MNHe43[s], M_IsZoned[s], 1, 0);
+}
+
+// Set s's data-parameter group: the chain's values (block 1) or the ML
+// model's, which are installed as they are written (block 2).
+void WriteParameterGroup(FILE* fp, int s, bool ml)
+{
+    if (SampleFT == 1) {
+        if (ml) {
+            kinetic_par[s] = kinetic_par_ML[s];
+            MFTalpha[s] = MFTalpha_ML[s];
+        }
+        Put(fp, "%d\n", MySampleFT[s]);
+        Put(fp, "%d %f %f\n", s, ml ? kinetic_par_ML[s] : kinetic_par[s], ml ? MFTalpha_ML[s] : MFTalpha_store[s]);
+    }
+    if (ml && SampleLLo == 1) lengthred[s] = lengthredML[s];
+    WriteHeGroup(fp, s, ml);
+    if (SampleVR == 1) {
+        Put(fp, "%d\n", MySampleVR[s]);
+        if (ml && MySampleVR[s] != 0) {
+            MVR_obs_store[s] = MVR_obs_prior[s];
+            MVR[s] = MVR_obs_ML[s];
+            MVRalpha[s] = MVRalpha_ML[s];
+        }
+        Put(fp, "%d %f %f\n", s, ml ? MVR_obs_ML[s] : MVR_obs_store[s], ml ? MVRalpha_ML[s] : MVRalpha_store[s]);
+    }
+    if (SampleLLo == 1) {
+        Put(fp, "%d\n", lengthredperturb[s]);
+        Put(fp, "%d %f\n", s, ml ? lengthredML[s] : lengthred[s]);
+    }
+    WriteZoningGroup(fp, s, ml);
+}
+
+void PrepareFirstRerun(void)
+{
+    KTHIN = 1;
+    store_best_LL = 0.0;
+    ntime = N = ntimenmaxL;
+    HECORRK = 0;
+    for (int s = 0; s < MAXSETS; s++) NStepsLast[s] = 0;
+    OSLwrite = 1;
+}
+
+}  // namespace
+
+void WriteRestartFile(void)
+{
+    if (!timee || !temp || !offset || !ttfixed || !rtime || !rtemp) {
+        printf("Restart file not written: the history arrays are not allocated\n");
+        return;
+    }
+    stream4 = OpenRunFile(RESTART_NAME, "w+");
+    if (!stream4) printf(" Stream4 = NULL ");
+    FILE* fp = stream4;
+
+    if (N > prior_capacity - 1) N = prior_capacity - 1;
+    WritePointsOfChainState(fp);
+    WriteConstraintsOfChainState(fp);
+    Put(fp, "%d %d %d %d %d %d\n", SampleFT, SampleHe, SampleVR, SampleHe43, SampleLLo, SampleHeZoning);
+    for (int s = 0; s < RunSets(); s++) WriteParameterGroup(fp, s, false);
+
+    WritePointsOfMLModel(fp);
+    WriteConstraintsOfMLModel(fp);
+    for (int s = 0; s < RunSets(); s++) WriteParameterGroup(fp, s, true);
+    if (FixPresTemp == 0)
+        for (int s = 0; s < RunSets(); s++) Present_temp[s] = Present_temp_ML[s];
+
+    CloseRunFile(&stream4);
+    CloseRunFile(&OldestTrackStream);
+    PrepareFirstRerun();
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------
+namespace {
+
+struct RestartPoint {
+    int fixed;
+    float time, temperature, off;
+};
+
+// One data set's group as the file holds it; has* tell which lines were present.
+struct RestartGroup {
+    bool hasF = false;
+    int sampleFT = 0;
+    float kinetic = 0, ftAlpha = 0;
+    bool hasH = false;
+    int nHe = 0;
+    int heFlag[MAXHE] = {};
+    bool hasH2[MAXHE] = {};
+    float heObs[MAXHE] = {}, heValue[MAXHE] = {};
+    int heCode[MAXHE] = {};
+    bool hasH3 = false;
+    int sampleHe43 = 0;
+    float he43Alpha = 0;
+    bool hasV = false;
+    int sampleVR = 0;
+    float vrObs = 0, vrAlpha = 0;
+    bool hasL = false;
+    int perturb = 0;
+    float lengthRatio = 0;
+    bool hasZ = false;
+    int sampleZoning = 0;
+    bool hasZ1 = false;
+    int zoneCount = 0;
+    double zone[MAXZONES][4] = {};
+};
+
+struct RestartBlock {
+    int last = 0;
+    RestartPoint point[MCMC_STORE_POINTS] = {};
+    int constrain = 0;
+    float constraint[MAXSETS][4] = {};
+    RestartGroup group[MAXSETS];
+};
+
+struct RestartFile {
+    int flags[6] = {};  // SampleFT, SampleHe, SampleVR, SampleHe43, SampleLLo, SampleHeZoning
+    RestartBlock block[2];
+};
+
+class RestartReader {
+public:
+    explicit RestartReader(TextFile* tf) : tf_(tf) {}
+
+    int Block(RestartBlock* b, int* flags, bool readFlags)
+    {
+        if (Points(b) || Constraints(b)) return 1;
+        if (readFlags && Flags(flags)) return 1;
+        for (int s = 0; s < RunSets(); s++)
+            if (Group(&b->group[s], s, flags)) return 1;
+        return 0;
+    }
+
+private:
+    int Int(int* v, int lo, int hi, const char* what) { return CompanionReadInt(tf_, v, lo, hi, what); }
+
+    int Numbers(double* v, int count, const char* what) { return CompanionReadNumbers(tf_, v, count, what); }
+
+    // A line whose first field is the set index: it must be the set the group belongs to.
+    int SetLine(double* v, int count, int s, const char* what)
+    {
+        if (Numbers(v, count, what)) return 1;
+        if (v[0] != s) return TextFail(tf_, "%s names set %g where set %d was expected", what, v[0], s);
+        return 0;
+    }
+
+    int Points(RestartBlock* b)
+    {
+        const int cap = std::min(RESTART_MAX_LAST_POINT, prior_capacity - 1);
+        if (cap < 0) return TextFail(tf_, "the history arrays are not allocated");
+        if (Int(&b->last, 0, cap, "the index of the present-day point")) return 1;
+        for (int k = 0; k <= b->last; k++) {
+            double v[4];
+            if (Numbers(v, 4, "a history point line")) return 1;
+            const int fixed = static_cast<int>(static_cast<float>(v[0]));
+            if (fixed < -1 || fixed > PRIOR_MAX_FIXED - 1)
+                return TextFail(tf_, "fixed-point index %d of history point %d is outside -1 to %d", fixed, k,
+                                PRIOR_MAX_FIXED - 1);
+            b->point[k] = {fixed, static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
+        }
+        return 0;
+    }
+
+    int Constraints(RestartBlock* b)
+    {
+        if (Int(&b->constrain, 0, 1, "the stratigraphic-constraint switch")) return 1;
+        if (b->constrain != 1) return 0;
+        for (int s = 0; s < RunSets(); s++) {
+            double v[4];
+            if (Numbers(v, 4, "a stratigraphic-constraint line")) return 1;
+            for (int k = 0; k < 4; k++) b->constraint[s][k] = static_cast<float>(v[k]);
+        }
+        return 0;
+    }
+
+    int Flags(int* flags)
+    {
+        double v[6];
+        if (Numbers(v, 6, "the line of the six sampling flags")) return 1;
+        for (int k = 0; k < 6; k++) {
+            if (v[k] != 0 && v[k] != 1) return TextFail(tf_, "sampling flag %d is %g, not 0 or 1", k + 1, v[k]);
+            flags[k] = static_cast<int>(v[k]);
+        }
+        return 0;
+    }
+
+    int Group(RestartGroup* g, int s, const int* flags)
+    {
+        double v[4];
+        if (flags[0] == 1) {
+            g->hasF = true;
+            if (Int(&g->sampleFT, -1, 1, "the fission-track sampling flag") || SetLine(v, 3, s, "the kinetic line"))
+                return 1;
+            g->kinetic = static_cast<float>(v[1]);
+            g->ftAlpha = static_cast<float>(v[2]);
+        }
+        if (flags[1] == 1 && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
+        if (flags[2] == 1) {
+            g->hasV = true;
+            if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line"))
+                return 1;
+            g->vrObs = static_cast<float>(v[1]);
+            g->vrAlpha = static_cast<float>(v[2]);
+        }
+        if (flags[4] == 1) {
+            g->hasL = true;
+            if (Int(&g->perturb, 0, 1, "the initial-length sampling flag") ||
+                SetLine(v, 2, s, "the initial-length line"))
+                return 1;
+            g->lengthRatio = static_cast<float>(v[1]);
+        }
+        return flags[5] == 1 ? ZoningGroup(g, s) : 0;
+    }
+
+    int HeGroup(RestartGroup* g, int s, int he43Flag)
+    {
+        double v[4];
+        g->hasH = true;
+        if (SetLine(v, 2, s, "the He analysis count line")) return 1;
+        if (v[1] != MNHe[s])
+            return TextFail(tf_, "set %d has %g He analyses in the file but %d in the run", s, v[1], MNHe[s]);
+        g->nHe = ListedHeAnalyses(s);
+        for (int a = 0; a < g->nHe; a++) {
+            if (Int(&g->heFlag[a], -1, 2, "an He analysis sampling flag")) return 1;
+            if (!(g->heFlag[a] > 0 || he43Flag == 1)) continue;
+            g->hasH2[a] = true;
+            if (Numbers(v, 4, "an He analysis line")) return 1;
+            if (v[0] != a) return TextFail(tf_, "the He analysis line names analysis %g where %d was expected", v[0], a);
+            if (v[3] != 0 && v[3] != 1 && v[3] != 2)
+                return TextFail(tf_, "the He variation code is %g, not 0, 1 or 2", v[3]);
+            g->heObs[a] = static_cast<float>(v[1]);
+            g->heValue[a] = static_cast<float>(v[2]);
+            g->heCode[a] = static_cast<int>(v[3]);
+            if (a == 0 && he43Flag == 1) {
+                g->hasH3 = true;
+                if (Numbers(v, 2, "the 4He/3He scale line")) return 1;
+                g->sampleHe43 = static_cast<int>(v[0]);
+                g->he43Alpha = static_cast<float>(v[1]);
+            }
+        }
+        return 0;
+    }
+
+    int ZoningGroup(RestartGroup* g, int s)
+    {
+        double v[4];
+        g->hasZ = true;
+        if (SetLine(v, 2, s, "the zoning line")) return 1;
+        g->sampleZoning = static_cast<int>(v[1]);
+        if (g->sampleZoning == 0) return 0;
+        g->hasZ1 = true;
+        if (Int(&g->zoneCount, -MAXZONES, MAXZONES, "the zone count")) return 1;
+        for (int k = 0; k < std::abs(g->zoneCount); k++) {
+            if (Numbers(v, 4, "a zone line")) return 1;
+            for (int c = 0; c < 4; c++) g->zone[k][c] = v[c];
+        }
+        return 0;
+    }
+
+    TextFile* tf_;
+};
+
+// Values every read stores, whichever block the run starts from.
+void StoreAlwaysKept(const RestartBlock& b)
+{
+    for (int s = 0; s < RunSets(); s++) {
+        const RestartGroup& g = b.group[s];
+        for (int a = 0; g.hasH && a < g.nHe; a++) MySampleHe[a][s] = g.heFlag[a];
+        if (g.hasZ1) M_IsZoned[s] = g.zoneCount;
+        if (b.constrain != 1) continue;
+        temp_fixed[s][0] = b.constraint[s][0];
+        time_fixed[s][0] = b.constraint[s][1];
+        pre_depn[s][0] = b.constraint[s][2];
+        pre_depn[s][1] = b.constraint[s][3];
+        temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
+        time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
+        pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
+    }
+}
+
+void InstallPoints(const RestartBlock& b)
+{
+    ntime = N = b.last;
+    for (int k = 0; k <= b.last; k++) {
+        const RestartPoint& p = b.point[k];
+        timee[k] = rtime[k] = p.time;
+        temp[k] = rtemp[k] = p.temperature;
+        if (rtime_store) rtime_store[k] = p.time;
+        if (rtemp_store) rtemp_store[k] = p.temperature;
+        offset[k] = p.off;
+        ttfixed[k] = p.fixed;
+    }
+}
+
+void InstallHe(const RestartGroup& g, int s)
+{
+    for (int a = 0; a < g.nHe; a++) {
+        if (!g.hasH2[a]) continue;
+        MHe_obs[a][3][s] = g.heObs[a];
+        eUvary = g.heCode[a] == 1;
+        Ebvary = g.heCode[a] == 2;
+        if (g.heCode[a] == 0) {
+            MHealpha[a][s] = g.heValue[a];
+        } else {
+            MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = g.heValue[a];
+        }
+    }
+    if (g.hasH3) {
+        MySampleHe43[s] = g.sampleHe43;
+        // Working value and store both: the chain's first iteration copies
+        // the working value into the store.
+        MHe43alpha[s] = MHe43alpha_store[s] = g.he43Alpha;
+    }
+}
+
+void InstallZoning(const RestartGroup& g, int s, int kind)
+{
+    MySampleHeZoning[s] = g.sampleZoning;
+    if (!g.hasZ1) return;
+    for (int k = 0; k < std::abs(g.zoneCount); k++) {
+        SetZoneValue(Z_R_zoned, s, k, g.zone[k][0]);
+        SetZoneValue(Z_USpatial, s, k, g.zone[k][1]);
+        SetZoneValue(Z_ThSpatial, s, k, g.zone[k][2]);
+        SetZoneValue(Z_SmSpatial, s, k, g.zone[k][3]);
+        R_zonedS[s][k] = g.zone[k][0];
+        USpatialS[s][k] = g.zone[k][1];
+        ThSpatialS[s][k] = g.zone[k][2];
+        SmSpatialS[s][k] = g.zone[k][3];
+    }
+    if (g.zoneCount == 0) return;
+    Put(stream, "Loading %d\n", kind);
+    GetUThSmZoning(0, s, MNHe43[s], M_IsZoned[s], 0, 0);
+}
+
+void InstallGroup(const RestartGroup& g, int s, int kind)
+{
+    if (g.hasF) {
+        MySampleFT[s] = g.sampleFT;
+        kinetic_par[s] = g.kinetic;
+        MFTalpha[s] = MFTalpha_store[s] = g.ftAlpha;
+    }
+    if (g.hasH) InstallHe(g, s);
+    if (g.hasV) {
+        MySampleVR[s] = g.sampleVR;
+        MVR[s] = g.vrObs;
+        MVRalpha[s] = g.vrAlpha;
+    }
+    if (g.hasL) {
+        lengthredperturb[s] = g.perturb;
+        lengthred[s] = g.lengthRatio;
+    }
+    if (g.hasZ) InstallZoning(g, s, kind);
+}
+
+// Installs the block the run starts from (block 1 for kind 1, block 2 for kind 2).
+void InstallBlock(const RestartBlock& b, const int* flags, int kind)
+{
+    StoreAlwaysKept(b);
+    InstallPoints(b);
+    ConstrainStratAge = b.constrain;
+    SampleFT = flags[0];
+    SampleHe = flags[1];
+    SampleVR = flags[2];
+    SampleHe43 = flags[3];
+    SampleLLo = flags[4];
+    SampleHeZoning = flags[5];
+    for (int s = 0; s < RunSets(); s++) InstallGroup(b.group[s], s, kind);
+}
+
+void PresentDayFromSample(void)
+{
+    if (FixPresTemp != 0) return;
+    rtemp[N] = Present_temp[0];
+    if (rtemp_store) rtemp_store[N] = Present_temp[0];
+    if (stemp && N < stored_capacity) stemp[N] = Present_temp[0];
+}
+
+int RefuseRestart(void)
+{
+    printf("%s; the run starts from the prior\n", RestartFileMessage);
+    return 1;
+}
+
+}  // namespace
+
+int ReadRestartFile(int RERUN)
+{
+    RestartFileMessage[0] = '\0';
+    if (RERUN != 1 && RERUN != 2) return -1;
+    const std::string path = std::string(myfoo ? myfoo : "") + RESTART_NAME;
+    if (!timee || !temp || !offset || !ttfixed || !rtime || !rtemp) {
+        std::snprintf(RestartFileMessage, sizeof RestartFileMessage, "%s: the history arrays are not allocated",
+                      path.c_str());
+        return RefuseRestart();
+    }
+    TextFile tf;
+    if (CompanionOpen(&tf, path.c_str(), RestartFileMessage, sizeof RestartFileMessage)) return RefuseRestart();
+
+    auto file = std::make_unique<RestartFile>();
+    RestartReader reader(&tf);
+    int failed = reader.Block(&file->block[0], file->flags, true);
+    if (!failed && RERUN == 2) failed = reader.Block(&file->block[1], file->flags, false);
+    TextClose(&tf);
+    if (failed) return RefuseRestart();
+
+    if (RERUN == 2) StoreAlwaysKept(file->block[0]);
+    InstallBlock(file->block[RERUN - 1], file->flags, RERUN);
+    std::remove(path.c_str());
+    PresentDayFromSample();
+    return 0;
+}

@@ -1,0 +1,388 @@
+// The restart file "MTReRun.txt": what a run writes at its end, what a
+// restart of kind 1 (last model) or 2 (maximum-likelihood model) installs
+// from it, and the refusal of a missing or malformed file, which leaves the
+// run state as it was so that the run starts from the prior.
+#include "track_mcmc_records.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "he_zoning.h"
+#include "temp_dir.h"
+#include "track_mcmc_moves.h"
+
+namespace {
+
+// Puts every global a test touches back as it found it.
+class GlobalsGuard {
+public:
+    template <typename T>
+    void Keep(T& v)
+    {
+        const char* p = reinterpret_cast<const char*>(&v);
+        saved_.push_back({reinterpret_cast<char*>(&v), std::vector<char>(p, p + sizeof v)});
+    }
+    ~GlobalsGuard()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            std::memcpy(it->address, it->bytes.data(), it->bytes.size());
+    }
+
+private:
+    struct Saved {
+        char* address;
+        std::vector<char> bytes;
+    };
+    std::vector<Saved> saved_;
+};
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << "\n";
+}
+
+#define KEEP_ALL(guard, ...)                                    \
+    do {                                                        \
+        auto keep = [&](auto&... v) { (guard.Keep(v), ...); }; \
+        keep(__VA_ARGS__);                                      \
+    } while (0)
+
+// Two sets (set 0 with two He analyses, the first resampled), a history of
+// four points, stratigraphic constraints, and fission-track, He, vitrinite and
+// initial-length resampling; the ML store holds a different three-point model.
+class RestartFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KEEP_ALL(guard_, ndata_sets, N, ntime, ConstrainStratAge, SampleFT, SampleHe, SampleVR, SampleHe43,
+                 SampleLLo, SampleHeZoning, DeltaT, FixPresTemp, Detrital, MNHe, MNHe43, MySampleFT, kinetic_par,
+                 MFTalpha, MFTalpha_store, MySampleHe, MHe_obs, MHe_obs_store, MHealpha, MHealpha_store,
+                 MySampleHe43, MHe43alpha, MHe43alpha_store, MySampleVR, MVR, MVRalpha, MVR_obs_store,
+                 MVRalpha_store, MVR_obs_prior, lengthredperturb, lengthred, MySampleHeZoning, M_IsZoned,
+                 Z_R_zoned, Z_USpatial, Z_ThSpatial, Z_SmSpatial, Z_R_zonedML, Z_USpatialML, Z_ThSpatialML,
+                 Z_SmSpatialML, R_zonedS, USpatialS, ThSpatialS, SmSpatialS, M_IsZoned_ML, eUvary, Ebvary,
+                 temp_fixed, time_fixed, pre_depn, temp_fixed_AV, temp_fixed_SD, time_fixed_AV, time_fixed_SD,
+                 pre_depn_AV, pre_depn_SD, ntimenmaxL, timemaxL, tempmaxL, offmaxL, ttfixedMAX, temp_fixed_ML,
+                 time_fixed_ML, pre_depn_ML, kinetic_par_ML, MFTalpha_ML, MHe_obs_ML, MHealpha_ML, MVR_obs_ML,
+                 MVRalpha_ML, lengthredML, stream, stream4, stream5, OldestTrackStream, KTHIN, HECORRK, OSLwrite,
+                 NStepsLast, store_best_LL, Niter, BinaryOutput);
+        stream = stream4 = stream5 = OldestTrackStream = nullptr;
+        hadHistory_ = timee != nullptr;
+        AllocatePriorArrays(PRIOR_BASE_POINTS);
+
+        ndata_sets = 2;
+        std::memset(Detrital, 0, sizeof Detrital);
+        std::memset(MNHe, 0, sizeof MNHe);
+        std::memset(MNHe43, 0, sizeof MNHe43);
+        std::memset(MySampleHe, 0, sizeof MySampleHe);
+        std::memset(MySampleHeZoning, 0, sizeof MySampleHeZoning);
+        std::memset(M_IsZoned, 0, sizeof M_IsZoned);
+        MNHe[0] = 2;
+        eUvary = Ebvary = 0;
+        DeltaT = 10.0f;
+        FixPresTemp = 1;
+        BinaryOutput = 0;
+        Niter = 5;
+
+        N = ntime = 3;
+        const double t[] = {100.123456, 60.5, 20.25, 0.0}, T[] = {110.5, 80.25, 40.125, 15.0};
+        const float off[] = {5.5f, 4.25f, 3.0f, 2.0f};
+        const int fixed[] = {-1, 0, -1, -1};
+        for (int k = 0; k <= 3; k++) timee[k] = t[k], temp[k] = T[k], offset[k] = off[k], ttfixed[k] = fixed[k];
+
+        ConstrainStratAge = 1;
+        SampleFT = SampleHe = SampleVR = SampleLLo = 1;
+        SampleHe43 = SampleHeZoning = 0;
+        for (int s = 0; s < 2; s++) {
+            temp_fixed[s][0] = 70.0f + s, time_fixed[s][0] = 50.0f + s;
+            pre_depn[s][0] = 150.0f + s, pre_depn[s][1] = 90.0f + s;
+            MySampleFT[s] = 1;
+            kinetic_par[s] = 1.75 + 0.375 * s;
+            MFTalpha[s] = MFTalpha_store[s] = 1.5f + s;
+            MySampleVR[s] = 1 - s;
+            MVR[s] = MVR_obs_store[s] = MVR_obs_prior[s] = 0.75f - 0.125f * s;
+            MVRalpha[s] = MVRalpha_store[s] = 1.25f;
+            lengthredperturb[s] = 1 - s;
+            lengthred[s] = 0.9 - 0.007 * s;
+        }
+        MySampleHe[0][0] = 1;
+        MHe_obs[0][3][0] = MHe_obs_store[0][0] = 21.5f;
+        MHe_obs[1][3][0] = MHe_obs_store[1][0] = 33.25f;
+        MHealpha[0][0] = MHealpha_store[0][0] = 3.25f;
+
+        ntimenmaxL = 2;
+        const float tL[] = {90.5f, 30.25f, 0.0f}, TL[] = {100.0f, 50.0f, 12.0f}, oL[] = {1.0f, 2.0f, 3.0f};
+        for (int k = 0; k <= 2; k++) timemaxL[k] = tL[k], tempmaxL[k] = TL[k], offmaxL[k] = oL[k], ttfixedMAX[k] = -1;
+        for (int s = 0; s < 2; s++) {
+            temp_fixed_ML[s][0] = 65.0f + s, time_fixed_ML[s][0] = 45.0f + s;
+            pre_depn_ML[s][0] = 140.0f + s, pre_depn_ML[s][1] = 85.0f + s;
+            kinetic_par_ML[s] = 1.625 + s;
+            MFTalpha_ML[s] = 1.125f + s;
+            MVR_obs_ML[s] = 0.875f;
+            MVRalpha_ML[s] = 1.375f;
+            lengthredML[s] = 0.875;
+        }
+        MHe_obs_ML[0][0] = 19.5f;
+        MHealpha_ML[0][0] = 2.0f;
+    }
+    void TearDown() override
+    {
+        for (FILE* fp : {stream, stream4, stream5, OldestTrackStream})
+            if (fp) fclose(fp);
+        stream = stream4 = stream5 = OldestTrackStream = nullptr;
+        if (!hadHistory_) ReleasePriorArrays();
+    }
+
+    // Values a read must not touch when it refuses the file.
+    void Scramble()
+    {
+        N = ntime = 1;
+        for (int k = 0; k <= 3; k++) timee[k] = temp[k] = -99.0, offset[k] = -99.0f, ttfixed[k] = 4;
+        ConstrainStratAge = 0;
+        SampleFT = SampleHe = SampleVR = SampleLLo = 0;
+        for (int s = 0; s < 2; s++) {
+            temp_fixed[s][0] = time_fixed[s][0] = pre_depn[s][0] = pre_depn[s][1] = -1.0f;
+            kinetic_par[s] = -1.0;
+            MFTalpha[s] = MFTalpha_store[s] = -1.0f;
+            MVR[s] = MVRalpha[s] = -1.0f;
+            lengthred[s] = -1.0;
+        }
+        MHe_obs[0][3][0] = -1.0f;
+        MHealpha[0][0] = -1.0f;
+    }
+
+    std::string Path() const { return dir_.path("MTReRun.txt"); }
+
+    RunDirectory dir_{"corvane_restart"};
+    GlobalsGuard guard_;
+    bool hadHistory_ = false;
+};
+
+TEST_F(RestartFile, KindOneStartsFromTheLastStateOfTheChain)
+{
+    WriteRestartFile();
+    ASSERT_TRUE(std::filesystem::exists(Path()));
+    Scramble();
+
+    ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+    EXPECT_FALSE(std::filesystem::exists(Path())) << "the file is removed after reading";
+    EXPECT_STREQ(RestartFileMessage, "");
+
+    EXPECT_EQ(N, 3);
+    EXPECT_EQ(ntime, 3);
+    const double t[] = {100.123456, 60.5, 20.25, 0.0}, T[] = {110.5, 80.25, 40.125, 15.0};
+    const float off[] = {5.5f, 4.25f, 3.0f, 2.0f};
+    const int fixed[] = {-1, 0, -1, -1};
+    for (int k = 0; k <= 3; k++) {
+        EXPECT_NEAR(timee[k], t[k], 1e-5) << k;
+        EXPECT_NEAR(rtime[k], t[k], 1e-5) << k;
+        EXPECT_NEAR(temp[k], T[k], 1e-5) << k;
+        EXPECT_NEAR(rtemp[k], T[k], 1e-5) << k;
+        EXPECT_FLOAT_EQ(offset[k], off[k]) << k;
+        EXPECT_EQ(ttfixed[k], fixed[k]) << k;
+    }
+    EXPECT_EQ(ConstrainStratAge, 1);
+    EXPECT_EQ(SampleFT + SampleHe + SampleVR + SampleLLo, 4);
+    for (int s = 0; s < 2; s++) {
+        EXPECT_FLOAT_EQ(temp_fixed[s][0], 70.0f + s);
+        EXPECT_FLOAT_EQ(time_fixed[s][0], 50.0f + s);
+        EXPECT_FLOAT_EQ(pre_depn[s][0], 150.0f + s);
+        EXPECT_FLOAT_EQ(pre_depn[s][1], 90.0f + s);
+        EXPECT_NEAR(kinetic_par[s], 1.75 + 0.375 * s, 1e-6);
+        EXPECT_FLOAT_EQ(MFTalpha[s], 1.5f + s) << "the working scale, which the chain's first store copy reads";
+        EXPECT_FLOAT_EQ(MFTalpha_store[s], 1.5f + s);
+        EXPECT_FLOAT_EQ(MVR[s], 0.75f - 0.125f * s);
+        EXPECT_FLOAT_EQ(MVRalpha[s], 1.25f);
+    }
+    EXPECT_NEAR(lengthred[0], 0.9, 1e-6);
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 21.5f);
+    EXPECT_FLOAT_EQ(MHealpha[0][0], 3.25f);
+    EXPECT_EQ(MySampleHe[0][0], 1);
+}
+
+TEST_F(RestartFile, KindTwoStartsFromTheMaximumLikelihoodModel)
+{
+    WriteRestartFile();
+    Scramble();
+    ASSERT_EQ(ReadRestartFile(2), 0) << RestartFileMessage;
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+
+    EXPECT_EQ(N, 2);
+    for (int k = 0; k <= 2; k++) {
+        EXPECT_FLOAT_EQ(static_cast<float>(timee[k]), timemaxL[k]) << k;
+        EXPECT_FLOAT_EQ(static_cast<float>(temp[k]), tempmaxL[k]) << k;
+        EXPECT_FLOAT_EQ(offset[k], offmaxL[k]) << k;
+    }
+    for (int s = 0; s < 2; s++) {
+        EXPECT_FLOAT_EQ(temp_fixed[s][0], 65.0f + s);
+        EXPECT_FLOAT_EQ(pre_depn[s][1], 85.0f + s);
+        EXPECT_NEAR(kinetic_par[s], 1.625 + s, 1e-6);
+        EXPECT_FLOAT_EQ(MFTalpha[s], 1.125f + s);
+    }
+    EXPECT_FLOAT_EQ(MVR[0], 0.875f);
+    EXPECT_FLOAT_EQ(MVRalpha[0], 1.375f);
+    EXPECT_NEAR(lengthred[0], 0.875, 1e-6);
+    // The ML block carries the He age in use at the end of the chain with
+    // the ML model's error scale.
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 21.5f);
+    EXPECT_FLOAT_EQ(MHealpha[0][0], 2.0f);
+}
+
+TEST_F(RestartFile, WritingInstallsTheMaximumLikelihoodModelForTheFirstRerun)
+{
+    const std::string predep = dir_.path("Corvane_predep.txt");
+    stream5 = fopen(predep.c_str(), "w+");
+    KTHIN = 0;
+    OSLwrite = 0;
+    WriteRestartFile();
+
+    EXPECT_EQ(N, 2);
+    EXPECT_EQ(ntime, 2);
+    for (int k = 0; k <= 2; k++) {
+        EXPECT_FLOAT_EQ(static_cast<float>(rtime[k]), timemaxL[k]);
+        EXPECT_FLOAT_EQ(static_cast<float>(rtemp[k]), tempmaxL[k]);
+    }
+    EXPECT_NEAR(kinetic_par[1], 2.625, 1e-9);
+    EXPECT_FLOAT_EQ(temp_fixed[1][0], 66.0f);
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 19.5f);
+    EXPECT_EQ(KTHIN, 1);
+    EXPECT_EQ(OSLwrite, 1);
+    EXPECT_EQ(stream4, nullptr);
+    EXPECT_EQ(stream5, nullptr) << "the pre-depositional file is complete once the ML lines are in";
+
+    const std::vector<std::string> lines = ReadLines(predep);
+    ASSERT_EQ(lines.size(), 2u);
+    std::stringstream line(lines[1]);
+    double v[5];
+    for (double& x : v) line >> x;
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(v[1], 46.0);
+    EXPECT_EQ(v[2], 66.0);
+    EXPECT_EQ(v[3], 141.0);
+    EXPECT_EQ(v[4], 86.0);
+}
+
+TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
+{
+    // One point before the present, no constraints, only zoning resampled,
+    // a grain of three zone points given as a gradient (-3).
+    double r[MAXZONES] = {20e-6, 40e-6, 60e-6}, u[MAXZONES] = {10, 20, 30}, th[MAXZONES] = {5, 6, 7},
+           sm[MAXZONES] = {1, 1, 1};
+    double rML[MAXZONES] = {25e-6, 45e-6, 65e-6}, zero[MAXZONES] = {};
+    Z_R_zoned[0] = r, Z_USpatial[0] = u, Z_ThSpatial[0] = th, Z_SmSpatial[0] = sm;
+    Z_R_zonedML[0] = rML, Z_USpatialML[0] = zero, Z_ThSpatialML[0] = zero, Z_SmSpatialML[0] = zero;
+    N = 1;
+    ConstrainStratAge = 0;
+    SampleFT = SampleHe = SampleVR = SampleLLo = 0;
+    SampleHeZoning = 1;
+    MySampleHeZoning[0] = 1;
+    M_IsZoned[0] = M_IsZoned_ML[0] = -3;
+    ntimenmaxL = 1;
+
+    WriteRestartFile();
+    const std::vector<std::string> lines = ReadLines(Path());
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[1], " -1 100.123456 110.500000 5.500000");
+    EXPECT_EQ(lines[3], "0") << "no constraint lines follow";
+    EXPECT_EQ(lines[4], "0 0 0 0 0 1");
+    EXPECT_EQ(lines[5], "0 1");
+    EXPECT_EQ(lines[6], "-3");
+    EXPECT_EQ(lines[7], " 0.000020000 10.000000 5.000000 1.000000");
+    EXPECT_EQ(lines[10], "1 0") << "set 1 does not sample its zoning";
+    EXPECT_EQ(lines[11], "1") << "block 2 begins";
+    // Block 2: two points, "0", set 0's zones from the ML store, set 1.
+    ASSERT_EQ(lines.size(), 11u + 1 + 2 + 1 + 1 + 1 + 3 + 1);
+    EXPECT_EQ(lines[17], " 0.000025000 0.000000 0.000000 0.000000");
+
+    // Read back: the zones come back into the grain and the zoning stores.
+    for (double* row : {r, u, th, sm}) std::fill(row, row + MAXZONES, 0.0);
+    M_IsZoned[0] = 0;
+    ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+    EXPECT_EQ(M_IsZoned[0], -3);
+    EXPECT_DOUBLE_EQ(r[1], 40e-6);
+    EXPECT_DOUBLE_EQ(R_zonedS[0][2], 60e-6);
+    EXPECT_DOUBLE_EQ(USpatialS[0][0], 10.0);
+    EXPECT_EQ(MySampleHeZoning[0], 1);
+}
+
+TEST_F(RestartFile, MissingOrMalformedFileIsRefusedAndNothingIsInstalled)
+{
+    struct Case {
+        const char* what;
+        int line;              // 1-based line to change, 0: keep the file whole
+        const char* replacement;  // nullptr: cut the file before that line
+        int reportedLine;
+    };
+    // Lines of the good file: 1 point count, 2-5 points, 6 constraint switch,
+    // 7-8 constraints, 9 flags, 10-19 set 0 (F, F, H, H1, H2, H1, V, V, L, L), 20-26 set 1.
+    const Case cases[] = {
+        {"cut inside set 0", 17, nullptr, 17},
+        {"a point that is not a number", 3, " 0 60.5 abc 4.25", 3},
+        {"more points than a history holds", 1, "75", 1},
+        {"a fixed-point index past the table", 2, " 9 100 110 5", 2},
+        {"the kinetic line of another set", 11, "1 1.75 1.5", 11},
+        {"He analyses that the run does not have", 12, "0 5", 12},
+        {"a sampling flag that is not 0 or 1", 9, "1 1 1 0 1 7", 9},
+    };
+    WriteRestartFile();
+    const std::vector<std::string> good = ReadLines(Path());
+    ASSERT_GE(good.size(), 26u);
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = good;
+        if (c.replacement)
+            lines[c.line - 1] = c.replacement;
+        else
+            lines.resize(c.line - 1);
+        WriteLines(Path(), lines);
+        Scramble();
+        EXPECT_EQ(ReadRestartFile(1), 1) << c.what;
+        const std::string expected = Path() + ", line " + std::to_string(c.reportedLine) + ":";
+        EXPECT_NE(std::string(RestartFileMessage).find(expected), std::string::npos)
+            << c.what << ": " << RestartFileMessage;
+        EXPECT_EQ(N, 1) << c.what;
+        EXPECT_EQ(timee[0], -99.0) << c.what;
+        EXPECT_EQ(kinetic_par[0], -1.0) << c.what;
+        EXPECT_EQ(SampleFT, 0) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(Path())) << c.what << ": a refused file stays for inspection";
+    }
+
+    std::filesystem::remove(Path());
+    EXPECT_EQ(ReadRestartFile(2), 1);
+    EXPECT_NE(std::string(RestartFileMessage).find(Path()), std::string::npos) << RestartFileMessage;
+    EXPECT_EQ(N, 1);
+    EXPECT_EQ(ReadRestartFile(0), -1) << "a new run reads nothing";
+    EXPECT_EQ(ReadRestartFile(3), -1) << "an entered starting model reads nothing";
+}
+
+TEST_F(RestartFile, UnwritableFileStillInstallsTheModelForTheRerun)
+{
+    guard_.Keep(myfoo);
+    static char missingDirectory[] = "/nonexistent-corvane-run-directory/";
+    myfoo = missingDirectory;
+    WriteRestartFile();
+    EXPECT_EQ(stream4, nullptr);
+    EXPECT_EQ(N, 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(rtime[1]), timemaxL[1]);
+    EXPECT_NEAR(kinetic_par[0], 1.625, 1e-9);
+}
+
+}  // namespace

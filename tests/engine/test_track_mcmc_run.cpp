@@ -1,0 +1,418 @@
+// Whole sampler runs on one fission-track sample: repeatability, a cancel
+// from the progress hook, the forward-only branch, a single data set's
+// offsets and the binary form of the sample files.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>  // mkdtemp
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "set_up_fix.h"
+#include "track_mcmc_fix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSample = std::string(TEST_DATA_DIR) + "/set_up/hefty_Corvane.txt";
+
+// A box prior around the sample's cooling: general box 120 +- 20 Ma,
+// 100 +- 50 C; one free box; the present day at 10 +- 5 C.
+const char* kBoxPrior = "3\n120 20 100 50 100 0 0\n40 30 60 40\n10 5\n";
+// The single path of a forward-only run.
+const char* kPathPrior = "3\n120 110\n50 60\n0 10\n";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The run summary without its lines of processor time, which differ between
+// otherwise identical runs.
+std::string withoutTimings(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line, kept;
+    while (std::getline(lines, line))
+        if (line.find("seconds") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+// The first line where two texts part, for the failure message.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream la(a), lb(b);
+    std::string x, y;
+    int line = 1;
+    while (true) {
+        const bool ha = static_cast<bool>(std::getline(la, x));
+        const bool hb = static_cast<bool>(std::getline(lb, y));
+        if (!ha && !hb) return "none";
+        if (!ha || !hb || x != y) return "line " + std::to_string(line) + ": \"" + x + "\" / \"" + y + "\"";
+        ++line;
+    }
+}
+
+int hookCalls = 0;
+int cancelAt = 0;
+int countingHook(int i)
+{
+    ++hookCalls;
+    return i == cancelAt ? 1 : 0;
+}
+
+struct RunSettings {
+    int burn = 6, m = 12, thin = 2;
+    float sigtime = 2.0f;
+    float sigoffset = 5.0f, offscale = 3.0f;
+    int binary = 0;
+    int rerun = 0;
+    const char* prior = kBoxPrior;
+};
+
+class TrackMcmcRun : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void TearDown() override
+    {
+        finishRun();
+        fDialog = nullptr;
+    }
+
+    // Sets up the sample in a fresh run directory and runs the sampler.
+    void run(const RunSettings& s)
+    {
+        finishRun();
+        char pattern[] = "/tmp/corvane_mcmc_run_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = std::string(pattern) + "/";
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << kSample << "\n";
+        std::ofstream(dir + "MTdata.txt") << s.prior;
+        double timeMax = 0;
+        int hier = 0;
+        std::string d = dir;
+        ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+        BinaryOutput = s.binary;
+        trackmcmc(0, s.rerun, s.burn, s.m, s.thin, s.sigtime, 5.0f, s.sigoffset, 10.0f, s.offscale, 0.1f, 0.1f, 0.1f, 1, 0);
+    }
+
+    void finishRun()
+    {
+        if (dir.empty()) return;
+        CloseRunOutputFiles();
+        freeAllSetupMemory();
+        fs::remove_all(dir);
+        dir.clear();
+        BinaryOutput = 0;
+        GEN_SYNTHETIC = 0;
+        OUTPUT3 = 0;
+        ndata_sets = 0;
+        ConstrainStratAge = 0;
+    }
+
+    bool exists(const char* name) const { return fs::exists(dir + name); }
+    std::string text(const char* name) const { return readFile(dir + name); }
+
+    // Every file the run left, by name (the summary without its timings).
+    std::map<std::string, std::string> outputs() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            const std::string content = readFile(entry.path());
+            files[name] = name == "CorvaneSummary.txt" ? withoutTimings(content) : content;
+        }
+        return files;
+    }
+};
+
+TEST_F(TrackMcmcRun, SameInputsWriteIdenticalFiles)
+{
+    RunSettings s;
+    run(s);
+    const auto first = outputs();
+    run(s);
+    const auto second = outputs();
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [name, content] : first) {
+        ASSERT_TRUE(second.count(name)) << name;
+        EXPECT_TRUE(content == second.at(name))
+            << name << " differs between the two runs at " << firstDifference(content, second.at(name));
+    }
+    EXPECT_TRUE(first.count("MCMC_run.txt"));
+    EXPECT_NE(first.at("CorvaneSummary.txt").find(" Initial LIKE = "), std::string::npos);
+    EXPECT_NE(first.at("CorvaneSummary.txt").find("CHAIN 12 6 2\n"), std::string::npos);
+}
+
+// The rate limit of the prior decides whether the history can move at all:
+// within a realistic limit every kind of history move is taken some of the
+// time; with a limit of 0 C/Ma no temperature or time proposal can pass.
+TEST_F(TrackMcmcRun, HistoryMovesFollowThePriorsRateLimit)
+{
+    RunSettings s;
+    s.m = 400;
+    run(s);
+    for (int move : {1, 2, 4, 5}) EXPECT_GT(iaccept[move], 0) << "move " << move;
+
+    s.prior = "3\n120 20 100 50 0 0 0\n40 30 60 40\n10 5\n";
+    run(s);
+    for (int move : {1, 2}) EXPECT_EQ(iaccept[move], 0) << "move " << move;
+    EXPECT_GT(NForwardSkip[1] + NForwardSkip[2], 0);
+}
+
+TEST_F(TrackMcmcRun, SummarySectionsFollowTheRunsPhases)
+{
+    run(RunSettings());
+    const std::string summary = text("CorvaneSummary.txt");
+    const char* sections[] = {"HIERACHICAL ",          "Setting tt points 1 = 2\n", "Setting tt points 2 = 2 TOFFSET ",
+                              "Setting tt points 3 = 2 \n", "Initial model no of tt points = 2 \n", "EEK 0\t",
+                              "EEK 1 2\t",             "Constrained points Sample 0 Z = ", "Strat age ",
+                              " Initial LIKE = ",      "CHAIN 12 6 2\n",            "CHAIN END"};
+    size_t at = 0;
+    for (const char* section : sections) {
+        const size_t found = summary.find(section, at);
+        ASSERT_NE(found, std::string::npos) << section << " missing or out of order";
+        at = found;
+    }
+}
+
+TEST_F(TrackMcmcRun, CancelEndsTheChainAndStillWritesTheEndFiles)
+{
+    hookCalls = 0;
+    cancelAt = 9;
+    fDialog = countingHook;
+    RunSettings s;
+    s.burn = 4;
+    s.m = 40;
+    run(s);
+    EXPECT_EQ(hookCalls, 9);                   // the cancelled iteration was the last
+    EXPECT_EQ(icancel, 1);
+    EXPECT_TRUE(exists("MCMC_run.txt"));
+    const std::string summary = text("CorvaneSummary.txt");
+    const size_t start = summary.find("CHAIN 40 4 2\n");
+    const size_t end = summary.find("CHAIN END");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string chain = summary.substr(start, end - start);
+    // The cancelled iteration became iteration 44, a kept sample, after
+    // the kept samples 6 and 8; nothing between them.
+    // (Each kept sample's entries start a line with its iteration number.)
+    EXPECT_NE(chain.find("\n8 "), std::string::npos);
+    EXPECT_NE(chain.find("\n44 "), std::string::npos);
+    EXPECT_EQ(chain.find("\n10 "), std::string::npos);
+    EXPECT_EQ(chain.find("\n42 "), std::string::npos);
+}
+
+struct ForwardCase {
+    const char* what;
+    int burn, m, thin;
+};
+
+TEST_F(TrackMcmcRun, ForwardOnlyRunsEvaluateOnceAndWriteNoChainFiles)
+{
+    const ForwardCase cases[] = {{"thinning -1", 10, 10, -1},
+                                 {"one iteration", 0, 1, 5},
+                                 {"thinning 0, no burn-in", 0, 7, 0},
+                                 {"no iteration", 0, 0, 5}};
+    for (const ForwardCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        hookCalls = 0;
+        cancelAt = -1;
+        fDialog = countingHook;
+        RunSettings s;
+        s.burn = c.burn;
+        s.m = c.m;
+        s.thin = c.thin;
+        s.prior = kPathPrior;
+        run(s);
+        EXPECT_EQ(hookCalls, 0);
+        EXPECT_FALSE(exists("MTReRun.txt"));
+        EXPECT_FALSE(exists("MCMC_run.txt"));
+        const std::string summary = text("CorvaneSummary.txt");
+        EXPECT_NE(summary.find("CHAIN END\nMax Like\nLL = 1000.000000 Posterior 1000.000000\n3\n"), std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("0 120.000000 110.000000 0.000000\n"), std::string::npos);
+        EXPECT_NE(summary.find("ActualLIKE = "), std::string::npos);
+        EXPECT_EQ(summary.find(" Initial LIKE = 1000.000000 \nCHAIN "), summary.find(" Initial LIKE"));
+        EXPECT_EQ(stream, nullptr);            // the branch closed its files
+        EXPECT_FALSE(exists("Detrital.txt"));  // no detrital data, no detrital summary
+    }
+}
+
+// The progress hook sees the proposal counts of the chain as it runs (the
+// end of the run marks impossible moves as proposed once for its report).
+int offsetMovesSeen = 0;
+int historyMovesSeen = 0;
+int watchingHook(int)
+{
+    offsetMovesSeen = icount[3];
+    historyMovesSeen = icount[1] + icount[2] + icount[4] + icount[5];
+    return 0;
+}
+
+TEST_F(TrackMcmcRun, ThinningZeroScoresTheUnchangedHistoryAfterTheBurnIn)
+{
+    hookCalls = 0;
+    cancelAt = -1;
+    fDialog = countingHook;
+    RunSettings s;
+    s.burn = 5;
+    s.m = 50;
+    s.thin = 0;
+    s.prior = kPathPrior;  // a new run of thinning 0 reads the single-path form
+    run(s);
+    EXPECT_EQ(hookCalls, 6);                   // BURN + 1 iterations
+    EXPECT_EQ(GEN_SYNTHETIC, 1);
+    EXPECT_EQ(M, 1);
+    EXPECT_EQ(ITHIN, 1);
+    EXPECT_TRUE(exists("MCMC_run.txt"));
+    EXPECT_FALSE(exists("SyntheticFT0.txt"));  // one model, no synthetic data
+    const std::string summary = text("CorvaneSummary.txt");
+    EXPECT_NE(summary.find("CHAIN 1 5 1\n"), std::string::npos);
+}
+
+TEST_F(TrackMcmcRun, ThinningMinusOneAlsoWritesSyntheticData)
+{
+    RunSettings s;
+    s.thin = -1;
+    s.prior = kPathPrior;
+    run(s);
+    EXPECT_EQ(GEN_SYNTHETIC, 2);
+    EXPECT_TRUE(exists("SyntheticFT0.txt"));
+    EXPECT_FALSE(exists("MCMC_run.txt"));
+}
+
+// The number of history points at each iteration, seen from the progress hook.
+int smallestN = 0, largestN = 0;
+int pointCountHook(int)
+{
+    if (N < smallestN) smallestN = N;
+    if (N > largestN) largestN = N;
+    return 0;
+}
+
+TEST_F(TrackMcmcRun, ConstraintOnlyModeNeverChangesTheNumberOfPoints)
+{
+    fDialog = pointCountHook;
+    RunSettings s;
+    s.m = 400;
+    smallestN = 1000;
+    largestN = -1;
+    run(s);
+    EXPECT_LT(smallestN, largestN);  // a free run of this length does change it
+    smallestN = 1000;
+    largestN = -1;
+    s.sigtime = -2.0f;  // a negative time scale: only the constraint points move
+    run(s);
+    EXPECT_EQ(predepflag, 1);
+    EXPECT_FLOAT_EQ(sigtime, 2.0f);
+    EXPECT_EQ(smallestN, 2);
+    EXPECT_EQ(largestN, 2);
+}
+
+TEST_F(TrackMcmcRun, ARestartWithoutItsFileStartsFromThePrior)
+{
+    RunSettings s;
+    s.rerun = 1;
+    ::testing::internal::CaptureStdout();
+    run(s);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("MTReRun.txt"), std::string::npos);  // the missing file is named
+    EXPECT_EQ(RERUN, 0);
+    EXPECT_TRUE(exists("MCMC_run.txt"));
+    EXPECT_NE(text("CorvaneSummary.txt").find("CHAIN 12 6 2\n"), std::string::npos);
+}
+
+TEST_F(TrackMcmcRun, ARestartContinuesFromTheLastModelAndRemovesItsFile)
+{
+    RunSettings s;
+    run(s);
+    ASSERT_TRUE(exists("MTReRun.txt"));
+    std::istringstream restart(text("MTReRun.txt"));
+    int lastPoint = -1, fixedMark = 0;
+    double time0 = 0, temp0 = 0;
+    restart >> lastPoint >> fixedMark >> time0 >> temp0;
+    ASSERT_GE(lastPoint, 1);
+    const size_t firstRun = text("CorvaneSummary.txt").size();
+
+    trackmcmc(0, 1, 6, 12, 2, 2.0f, 5.0f, 1.0f, 10.0f, 1.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+    EXPECT_EQ(RERUN, 1);
+    const std::string second = text("CorvaneSummary.txt").substr(firstRun);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "EEK 0\t%f\t", time0);
+    const size_t eek = second.find("EEK 0\t");
+    ASSERT_NE(eek, std::string::npos);
+    EXPECT_EQ(second.compare(eek, std::strlen(expected), expected), 0) << second.substr(eek, 80);
+    char point[64];
+    std::snprintf(point, sizeof point, "\t%f\t", temp0);
+    EXPECT_NE(second.substr(eek, second.find('\n', eek) - eek).find(point), std::string::npos);
+    EXPECT_TRUE(exists("MTReRun.txt"));        // written again at the end of the run
+}
+
+TEST_F(TrackMcmcRun, AnUnreadablePriorEndsTheRunWithItsFileAndLine)
+{
+    hookCalls = 0;
+    cancelAt = -1;
+    fDialog = countingHook;
+    RunSettings s;
+    s.prior = "3\n120 20 100\n";
+    run(s);
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_NE(text("CorvaneSummary.txt").find("MTdata.txt, line 2: "), std::string::npos);
+    EXPECT_FALSE(exists("MCMC_run.txt"));
+}
+
+TEST_F(TrackMcmcRun, OneDataSetSamplesNoOffsets)
+{
+    fDialog = watchingHook;
+    RunSettings s;
+    s.m = 60;
+    s.sigoffset = 8.0f;
+    s.offscale = 4.0f;
+    run(s);
+    EXPECT_EQ(SINGLE, 1);
+    EXPECT_FLOAT_EQ(sigoffset, 1.0f);
+    EXPECT_FLOAT_EQ(OFFSCALE, 1.0f);
+    EXPECT_EQ(offsetMovesSeen, 0);             // no offset move proposed during the chain
+    EXPECT_GT(historyMovesSeen, 0);
+    for (int k = 0; k <= N; ++k) EXPECT_FLOAT_EQ(offset[k], 0.0f) << k;
+}
+
+TEST_F(TrackMcmcRun, BinaryOutputMakesBinarySampleFilesAndATextSummary)
+{
+    RunSettings s;
+    run(s);
+    const auto textRun = outputs();
+    s.binary = 1;
+    run(s);
+    const auto binaryRun = outputs();
+    EXPECT_EQ(binaryRun.at("CorvaneSummary.txt"), textRun.at("CorvaneSummary.txt"));
+    const std::string& predictions = binaryRun.at("Corvane_predictions.txt");
+    ASSERT_FALSE(predictions.empty());
+    EXPECT_NE(predictions.find('\0'), std::string::npos);  // raw values, not text
+    EXPECT_EQ(textRun.at("Corvane_predictions.txt").find('\0'), std::string::npos);
+    EXPECT_NE(predictions, textRun.at("Corvane_predictions.txt"));
+    // The sample's stratigraphic constraint gives a pre-depositional file
+    // that starts with the set count: "1" as text, an int32 1 in binary.
+    EXPECT_EQ(textRun.at("Corvane_predep.txt").rfind("1\n", 0), 0u);
+    const std::string& predep = binaryRun.at("Corvane_predep.txt");
+    ASSERT_GE(predep.size(), 4u);
+    int32_t count = 0;
+    std::memcpy(&count, predep.data(), 4);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(binaryRun.at("OldestTrack.txt").find('\0'), std::string::npos);  // stays text
+}
+
+}  // namespace
