@@ -60,6 +60,18 @@ int windowIndex(double age, float lower, float step)
     return static_cast<int>(k);
 }
 
+// Where a grain's log-normal kernel is evaluated for grid point k: just
+// above the grid age. A grid age of 0 (the grids start at 0 Ma) is taken at
+// the middle of the grid's first step instead: at 1e-6 Ma the kernel of a
+// wide grain (few tracks, or none spontaneous) is of the order of 1 / 1e-6,
+// and grid point 0 took nearly the whole distribution of every elevation.
+double kernelAge(int k, float step)
+{
+    const double x = Detrital_pdfx[k];
+    if (x > 0.0) return x + 1e-6;
+    return std::max(0.5 * static_cast<double>(step), 1e-6);
+}
+
 // The set that supplies counting constants and draw counts: u = ndata_upperD - 1.
 int detritalSet()
 {
@@ -202,7 +214,7 @@ void Generate_Detrital_data(double age, int NDATA, double Depth, double Weight, 
             const int first = std::max(windowIndex(std::exp(mu - 3.0 * sigma), lowerEnd, step), 0);
             const int last = std::min(windowIndex(std::exp(mu + 3.0 * sigma), lowerEnd, step), LAST);
             for (int k = first; k <= last; k++) {
-                const double x = Detrital_pdfx[k] + 1e-6;
+                const double x = kernelAge(k, step);
                 const double z = (mu - std::log(x)) / sigma;
                 const double f = 0.3989422804 / sigma / x * std::exp(-z * z / 2.0);
                 Detrital_pdf_save[NDATA][k][kc] += static_cast<float>(f);

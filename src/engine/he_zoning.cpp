@@ -2,6 +2,7 @@
 // Th zonation of one zoned (U-Th-Sm)/He grain, its four proposals and its
 // trace "HeZoned.txt".
 #include "he_zoning.h"
+#include "track_mcmc_moves.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -84,19 +85,6 @@ double cube(double x) { return x * x * x; }
 // Volume of zone k (without 4 pi / 3).
 double shellVolume(const double* r, int k) { return cube(r[k + 1]) - cube(r[k]); }
 
-float uniformDraw()
-{
-    float u;
-    UNIF(&u, &IX, &IY, &IZ);
-    return u;
-}
-
-float normalDraw()
-{
-    float z;
-    NORMAL(1, &IX, &IY, &IZ, &z);
-    return z;
-}
 
 // Trace line to "HeZoned.txt"; nothing when the core could not open it.
 void zoneTrace(const char* format, ...)
@@ -132,7 +120,7 @@ bool zonesWithinBounds(Zonation P, int a, int b, bool checkU, bool checkTh)
 int drawIndex(int count, int first)
 {
     if (count < 1) return first;
-    int k = static_cast<int>(std::floor(static_cast<float>(count) * uniformDraw()));
+    int k = static_cast<int>(std::floor(static_cast<float>(count) * DrawUniform()));
     if (k > count - 1) k = count - 1;
     return k + first;
 }
@@ -185,7 +173,7 @@ void reshareElement(const double* CS, double* CP, int is, int a, int b, double V
                     double vb)
 {
     const double mean = (CS[is - 1] * V1 + CS[is] * V2) / (V1 + V2);
-    const double z = normalDraw();
+    const double z = DrawNormal();
     CP[a] = CS[a] + mean * delComp * z;
     CP[b] = ((V1 + V2) * mean - CP[a] * va) / vb;
 }
@@ -208,14 +196,14 @@ int proposeBoundaryMove(int j, int izn, double* jacobian)
         redraws = 0;
         do {
             if (++redraws > ZONE_MAX_REDRAWS) return 1;
-            P.r[is] = S.r[is] + 0.25 * w * normalDraw();
+            P.r[is] = S.r[is] + 0.25 * w * DrawNormal();
         } while (!(P.r[is] >= drz && P.r[is] <= Rmax && P.r[is] >= Rmin));
 
         const double V1 = cube(S.r[is]) - cube(S.r[is - 1]);
         const double V2 = cube(S.r[is + 1]) - cube(S.r[is]);
         const double V1new = cube(P.r[is]) - cube(S.r[is - 1]);
         const double V2new = cube(S.r[is + 1]) - cube(P.r[is]);
-        const bool innerPerturbed = uniformDraw() < 0.5f;
+        const bool innerPerturbed = DrawUniform() < 0.5f;
         const int a = innerPerturbed ? is - 1 : is;
         const int b = innerPerturbed ? is : is - 1;
         const double va = innerPerturbed ? V1new : V2new;
@@ -239,7 +227,7 @@ int proposeConcentrationChange(int j, int izn, int is, double* jacobian, int* ch
 {
     Zonation S = storeS(j), P = storeP(j);
     if (izn < 2) return 1;
-    const bool thorium = uniformDraw() > 0.5f && S.th[is] > 0.0;
+    const bool thorium = DrawUniform() > 0.5f && S.th[is] > 0.0;
     const double* CS = thorium ? S.th : S.u;
     double* CP = thorium ? P.th : P.u;
     const double lo = thorium ? CminTh : CminU;
@@ -250,8 +238,8 @@ int proposeConcentrationChange(int j, int izn, int is, double* jacobian, int* ch
         const double total = CS[is - 1] * V1 + CS[is] * V2 + CS[is + 1] * V3;
         const double step = total * delComp / (V1 + V2);
         for (int attempt = 0; attempt < ZONE_MAX_REDRAWS && !found; attempt++) {
-            const double z1 = normalDraw();
-            const double z2 = normalDraw();
+            const double z1 = DrawNormal();
+            const double z2 = DrawNormal();
             CP[is] = CS[is] + step * z1;
             CP[is + 1] = CS[is + 1] + step * z2;
             CP[is - 1] = (total - CP[is] * V2 - CP[is + 1] * V3) / V1;
@@ -262,7 +250,7 @@ int proposeConcentrationChange(int j, int izn, int is, double* jacobian, int* ch
         const double V1 = shellVolume(S.r, 0), V2 = shellVolume(S.r, 1);
         const double total = CS[0] * V1 + CS[1] * V2;
         for (int attempt = 0; attempt < ZONE_MAX_REDRAWS && !found; attempt++) {
-            CP[0] = CS[0] + normalDraw() * delComp * total / (V1 + V2);
+            CP[0] = CS[0] + DrawNormal() * delComp * total / (V1 + V2);
             CP[1] = (total - CP[0] * V1) / V2;
             found = withinBounds(CP[0], lo, hi) && withinBounds(CP[1], lo, hi);
         }
@@ -279,7 +267,7 @@ int proposeConcentrationChange(int j, int izn, int is, double* jacobian, int* ch
 void splitElement(const double* CS, double* CP, int is, double V1, double V2, double beta, double* prior,
                   double* J)
 {
-    const double z = normalDraw();
+    const double z = DrawNormal();
     const double p = CS[is] * delCompBirth;
     CP[is] = CS[is] + p * z;
     CP[is + 1] = CS[is] - p * z * V1 / V2;
@@ -316,7 +304,7 @@ int proposeZoneBirth(int j, int* izn, double* jacobian)
                 M_IsZonedP[j] = M_IsZonedS[j];
                 return 1;
             }
-            r = Rmin + (Rmax - Rmin) * uniformDraw();
+            r = Rmin + (Rmax - Rmin) * DrawUniform();
         } while (!(drz < r && r <= Rmax && r >= Rmin));
         zoneTrace("Birth %lg %lg %lg \n", Rmin * kMetresToMicrons, r * kMetresToMicrons, Rmax * kMetresToMicrons);
         const double k = n;
@@ -511,12 +499,12 @@ int ChooseZoneStepKind(int j, int izn)
     const int most = std::abs(He43MovesMax[j]);
     int kind;
     switch (code) {
-    case 1: return uniformDraw() <= 0.5f ? ZONE_BOUNDARY : ZONE_CONCENTRATION;
+    case 1: return DrawUniform() <= 0.5f ? ZONE_BOUNDARY : ZONE_CONCENTRATION;
     case 2: return ZONE_BOUNDARY;
     case 3: return ZONE_CONCENTRATION;
-    case 4: kind = uniformDraw() <= 0.5f ? ZONE_BIRTH : ZONE_DEATH; break;
+    case 4: kind = DrawUniform() <= 0.5f ? ZONE_BIRTH : ZONE_DEATH; break;
     default: {
-        const float u = uniformDraw();
+        const float u = DrawUniform();
         kind = u <= 0.33f ? ZONE_BOUNDARY : u <= 0.66f ? ZONE_CONCENTRATION : u <= 0.83f ? ZONE_BIRTH : ZONE_DEATH;
         break;
     }
@@ -528,7 +516,7 @@ int ChooseZoneStepKind(int j, int izn)
         if (code == 4) {
             kind = ZONE_BIRTH;
         } else {
-            const float u = uniformDraw();
+            const float u = DrawUniform();
             kind = u <= 0.4f ? ZONE_BOUNDARY : u <= 0.8f ? ZONE_CONCENTRATION : ZONE_BIRTH;
         }
     }
@@ -690,7 +678,7 @@ void runInnerStep(ZoningCall* c, int iru, int step)
         const int code = (c->staleCode < 0 || c->staleCode == changeCode) ? changeCode : 0;
         const double proposed = evaluateZonation(j, code, c->iBURN);
         const double alpha = (proposed - c->current) + std::log(jacobian);
-        const float threshold = static_cast<float>(std::log(static_cast<double>(uniformDraw())));
+        const float threshold = static_cast<float>(std::log(static_cast<double>(DrawUniform())));
         // A factor that is zero, negative, infinite or not a number rejects.
         accepted = std::isfinite(jacobian) && jacobian > 0.0 && alpha > threshold;
         c->staleCode = accepted ? -1 : code;

@@ -234,6 +234,7 @@ int NDetritalAHe = 0, NDetritalZHe = 0;
 float* DetritalHeAge = nullptr;
 float* DetritalHeAgeError = nullptr;
 float* DetritalHeR = nullptr;
+float* DetritalHeeU = nullptr;
 int NDetritalComp = 0;
 double DetritalCompL[MAXCOMPBINS]{}, DetritalCompU[MAXCOMPBINS]{};
 double DetritalPropAFTA[MAXCOMPBINS]{};
@@ -351,6 +352,7 @@ void releaseRunState()
     release(DetritalHeAge);
     release(DetritalHeAgeError);
     release(DetritalHeR);
+    release(DetritalHeeU);
     release(myfoostore);
     MemorySet = 0;
 }

@@ -290,6 +290,7 @@ extern int NDetritalAHe, NDetritalZHe; // apatite and zircon He grains
 extern float* DetritalHeAge;         // He ages, apatite first (Ma)
 extern float* DetritalHeAgeError;    // their errors
 extern float* DetritalHeR;           // their radii
+extern float* DetritalHeeU;          // their eU (ppm)
 extern int NDetritalComp;            // composition groups
 extern double DetritalCompL[MAXCOMPBINS], DetritalCompU[MAXCOMPBINS]; // group bounds
 extern double DetritalPropAFTA[MAXCOMPBINS]; // observed shares (ages)

@@ -3,12 +3,14 @@
 #include "set_up_fix.h"
 
 #include "Argon.h"            // "Ar" and "He" companion files, "4039ArDiff.txt"
+#include "detrital.h"         // "Hy" companion file: the detrital model's arrays
 #include "hediff.h"
 #include "hediff_models.h"    // GetUThSmZoning, the 200-interval series tables
 #include "hediff_profile.h"   // "Pr" companion file
 #include "hediff_stepheat.h"  // "43" companion file and its diffusivity fit
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
+#include "track.h"            // single-grain fission-track ages
 
 #include <cctype>
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,9 @@ constexpr double PI = 3.14159265358979323846;
 int hasBoxLine[MAXSETS];
 int hasPresentDayLine[MAXSETS];
 int fixesPresentDay[MAXSETS];
+// Line of each set's first grain row (lengths follow the grains), so that a
+// detrital grain the reader cannot use is named by its line.
+int firstGrainLine[MAXSETS];
 
 // ---- Failure report -----------------------------------------------------------
 
@@ -380,6 +386,7 @@ int readSummaryLines(LineSource& src, int s)
 
 int readGrainsAndLengths(LineSource& src, int s)
 {
+    firstGrainLine[s] = src.lineNo + 1;
     for (int g = 0; g < MN_crystal[s]; g++) {
         double v[3] = {0, 0, 0};
         if (readNumbers(src, "grain count", v, 2, 3)) return 1;
@@ -690,24 +697,6 @@ bool companionExists(const char* path, const char* infix, char* name, int size)
     return companionFileName(path, infix, name, size) == 0 && fileExists(name);
 }
 
-// Companion files whose readers this version does not have yet: a sample
-// that has one is refused rather than run without its data.
-struct Companion {
-    const char* infix;
-    const char* data;
-};
-const Companion unreadCompanions[] = {{"Hy", "hypsometry"}};
-
-int refuseUnreadCompanions(const char* path)
-{
-    char name[PATHBUF + 8];
-    for (const Companion& c : unreadCompanions)
-        if (companionExists(path, c.infix, name, sizeof name))
-            return report(path, 0, "companion file %s holds %s data, which this version cannot read yet",
-                          name, c.data);
-    return 0;
-}
-
 // A reader's own message ("<file>, line <N>: ...") becomes the set-up's.
 int reportFrom(const char* message)
 {
@@ -746,10 +735,431 @@ int readMultiDomain(const char* path, int s)
     return 0;
 }
 
+// ---- Detrital sample and its catchment hypsometry ("Hy") ------------------------------------
+// A sample with a "Hy" companion file is the run's detrital sample: its
+// counted grains, track lengths and He analyses are single grains from a
+// river, and the companion file gives the catchment's hypsometric curve.
+// It is the last data file of a run whose other files are the vertical
+// profile (real and placeholder samples) that the detrital model reads.
+
+constexpr int DETRITAL_MAX_SIZE_CLASSES = 9;   // grain-size classes per mineral
+constexpr double SIZE_CLASS_STEP = 10.0;        // um between class radii, about
+constexpr double AFT_RANGE_ERRORS = 3.0;        // AFT grid reaches each age + 3 errors
+constexpr double HE_RANGE_ERRORS = 10.0;        // He grid: the oldest age + 10 errors
+
+template <typename T>
+int freshArray(T*& p, int n)
+{
+    std::free(p);
+    p = static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
+    return p == nullptr;
+}
+
+// "Hy": a head line "points mode", then one line per point, lowest first:
+// the cumulative curve's value and the elevation (m).
+int readHypsometryHead(LineSource& src)
+{
+    int head[2];
+    if (readInts(src, "hypsometry head (points, mode)", head, 2)) return 1;
+    if (head[0] < 2 || head[0] > MAXHYPSO)
+        return src.fail("%d hypsometric points, 2 to %d allowed", head[0], MAXHYPSO);
+    if (head[1] < 0 || head[1] > 2) return src.fail("hypsometry mode %d is not 0, 1 or 2", head[1]);
+    const int n = head[0] + 1;   // one spare point, zero-filled
+    if (freshArray(HypsoElev, n) || freshArray(HypsoProb, n) || freshArray(HypsoPPo, n) ||
+        freshArray(HypsoPPoInitial, n))
+        return src.fail("out of memory for %d hypsometric points", head[0]);
+    NHypsometry = head[0];
+    DoHyp = head[1];
+    return 0;
+}
+
+int readHypsometryPoint(LineSource& src, int i)
+{
+    double v[2];
+    if (readNumbers(src, "hypsometry point (curve value, elevation)", v, 2, 2)) return 1;
+    if (v[0] < 0) return src.fail("curve value %g is negative", v[0]);
+    if (i > 0 && v[0] < HypsoProb[i - 1])
+        return src.fail("curve value %g falls below the point before (%g): the curve is cumulative", v[0],
+                        HypsoProb[i - 1]);
+    if (i > 0 && !(v[1] > HypsoElev[i - 1]))
+        return src.fail("elevation %g m is not above the point before (%g m): the points ascend", v[1],
+                        HypsoElev[i - 1]);
+    HypsoProb[i] = v[0];
+    HypsoElev[i] = v[1];
+    return 0;
+}
+
+// Only empty lines may follow the points: a further point means the head
+// line's count is wrong.
+int refuseExtraPoints(LineSource& src)
+{
+    for (;;) {
+        ReadResult r = nextLine(src);
+        if (r == LINE_EOF) return 0;
+        if (r == LINE_TOO_LONG || src.nfields > 0)
+            return src.fail("more hypsometric points than the %d of the head line", NHypsometry);
+    }
+}
+
+int readHypsometryFile(const char* name)
+{
+    LineSource src(name);
+    if (!src.file.f) return report(name, 0, "cannot open the file (%s)", std::strerror(errno));
+    if (readHypsometryHead(src)) return 1;
+    for (int i = 0; i < NHypsometry; i++)
+        if (readHypsometryPoint(src, i)) return 1;
+    if (refuseExtraPoints(src)) return 1;
+    Convert_Hypsometry_to_WeightD(NHypsometry, HypsoPPo, HypsoProb);
+    for (int i = 0; i < NHypsometry; i++) HypsoPPoInitial[i] = HypsoPPo[i];
+    return 0;
+}
+
+// Composition group of a grain or length: the first of the sample's bins
+// that holds it; 0 when the sample has no bins; -1 when none holds it.
+int detritalGroupOf(int s, double comp)
+{
+    if (NCompBins[s] == 0) return 0;
+    for (int g = 0; g < NCompBins[s]; g++)
+        if (comp >= CompBinL[s][g] && comp <= CompBinU[s][g]) return g;
+    return -1;
+}
+
+void setGroupShares(double* share, const int* group, int n)
+{
+    for (int g = 0; g < MAXCOMPBINS; g++) share[g] = 0;
+    if (NDetritalComp == 0) {
+        share[0] = 1;
+        return;
+    }
+    for (int i = 0; i < n; i++) share[group[i]] += 1.0 / n;
+}
+
+int takeDetritalGrainAges(const char* path, int s)
+{
+    NDetritalAFT = MN_crystal[s];
+    if (freshArray(DetritalAge, NDetritalAFT) || freshArray(DetritalAgeError, NDetritalAFT) ||
+        freshArray(DetritalAgeComp, NDetritalAFT))
+        return report(path, 0, "out of memory for %d detrital grains", NDetritalAFT);
+    if (NDetritalAFT > 0 && !(Mzeta[s] > 0 && Mrho_d[s] > 0))
+        return report(path, 3, "zeta and rho-d must be positive to date the detrital grains");
+    double fewest = 10000, most = 0;
+    for (int g = 0; g < NDetritalAFT; g++) {
+        const int line = firstGrainLine[s] + g;
+        const double ns = MNs[s][g], ni = MNi[s][g];
+        if (ns < 0 || !(ni > 0))
+            return report(path, line, "detrital grain %d: Ns %g and Ni %g do not date a grain (Ni must be positive)",
+                          g + 1, ns, ni);
+        DetritalAgeComp[g] = detritalGroupOf(s, MGrainComp[s][g]);
+        if (DetritalAgeComp[g] < 0)
+            return report(path, line, "detrital grain %d: composition %g lies in none of the %d composition bins",
+                          g + 1, MGrainComp[s][g], NCompBins[s]);
+        FTSingleGrainAge(ns, ni, Mzeta[s], Mrho_d[s], Mtotco[s], &DetritalAge[g], &DetritalAgeError[g]);
+        fewest = std::fmin(fewest, ns + ni);
+        most = std::fmax(most, ns + ni);
+    }
+    MN_DetritalObs_Min = static_cast<int>(std::floor(fewest));
+    MN_DetritalObs_Max = static_cast<int>(std::ceil(most));
+    setGroupShares(DetritalPropAFTA, DetritalAgeComp, NDetritalAFT);
+    return 0;
+}
+
+int takeDetritalLengths(const char* path, int s)
+{
+    NDetritalLength = MN_obstrack[s];
+    if (freshArray(DetritalLength, NDetritalLength) || freshArray(DetritalLengthComp, NDetritalLength))
+        return report(path, 0, "out of memory for %d detrital track lengths", NDetritalLength);
+    for (int t = 0; t < NDetritalLength; t++) {
+        DetritalLength[t] = MLength[s][t];
+        DetritalLengthComp[t] = detritalGroupOf(s, MLengthComp[s][t]);
+        if (DetritalLengthComp[t] < 0)
+            return report(path, firstGrainLine[s] + MN_crystal[s] + t,
+                          "detrital track length %d: composition %g lies in none of the %d composition bins",
+                          t + 1, MLengthComp[s][t], NCompBins[s]);
+    }
+    setGroupShares(DetritalPropAFTL, DetritalLengthComp, NDetritalLength);
+    return 0;
+}
+
+// Grain-size classes of one mineral: class radii from the smallest grain
+// radius up, about 10 um apart, at most 9 (a single class when the radii
+// lie within about 1 um).
+struct SizeClasses {
+    int count = 0;
+    double smallest = 0, step = 0;
+};
+
+SizeClasses sizeClassesOf(const float* radius, int n)
+{
+    SizeClasses c;
+    if (n == 0) return c;
+    double lo = radius[0], hi = radius[0];
+    for (int i = 1; i < n; i++) {
+        lo = std::fmin(lo, radius[i]);
+        hi = std::fmax(hi, radius[i]);
+    }
+    const int intervals = static_cast<int>((hi - lo) / SIZE_CLASS_STEP) + 1;
+    c.smallest = lo;
+    c.step = (hi - lo) / intervals;
+    if (c.step < 1.0) {
+        c.count = 1;
+        return c;
+    }
+    c.count = intervals + 1;
+    if (c.count > DETRITAL_MAX_SIZE_CLASSES) {
+        c.count = DETRITAL_MAX_SIZE_CLASSES;
+        c.step = (hi - lo) / (DETRITAL_MAX_SIZE_CLASSES - 1);
+    }
+    return c;
+}
+
+// The class a grain counts in: the first whose radius reaches the grain's
+// (as the detrital likelihood walks the classes), the last at most.
+int sizeClassOf(const SizeClasses& c, double radius)
+{
+    int k = 0;
+    while (k < c.count - 1 && radius > c.smallest + k * c.step + 1e-9) k++;
+    return k;
+}
+
+void setClassShares(double* share, int* classes, const float* radius, int n)
+{
+    const SizeClasses c = sizeClassesOf(radius, n);
+    *classes = c.count;
+    for (int r = 0; r < DETRITAL_MAXCLASSES; r++) share[r] = 0;
+    for (int i = 0; i < n; i++) share[sizeClassOf(c, radius[i])] += 1.0 / n;
+}
+
+// The analyses of one mineral in the order of their radii (a stable order:
+// equal radii keep the file's order).
+std::vector<int> analysesByRadius(int s, int mineral)
+{
+    std::vector<int> order;
+    for (int a = 0; a < MNHe[s]; a++)
+        if (HeMineral[a][s] == mineral) order.push_back(a);
+    for (size_t i = 1; i < order.size(); i++)
+        for (size_t k = i; k > 0 && MHe_obs[order[k]][HE_RADIUS][s] < MHe_obs[order[k - 1]][HE_RADIUS][s]; k--)
+            std::swap(order[k], order[k - 1]);
+    return order;
+}
+
+void storeDetritalHeGrain(int i, int a, int s)
+{
+    DetritalHeAge[i] = MHe_obs[a][HE_AGE][s];
+    DetritalHeAgeError[i] = MHe_obs[a][HE_ERR][s];
+    DetritalHeR[i] = MHe_obs[a][HE_RADIUS][s];
+    DetritalHeeU[i] = MHe_obs[a][HE_U][s] + 0.235f * MHe_obs[a][HE_TH][s];
+}
+
+int takeDetritalHeGrains(const char* path, int s)
+{
+    const std::vector<int> apatite = analysesByRadius(s, 0), zircon = analysesByRadius(s, 1);
+    NDetritalAHe = static_cast<int>(apatite.size());
+    NDetritalZHe = static_cast<int>(zircon.size());
+    if (NDetritalAHe + NDetritalZHe < MNHe[s])
+        std::printf("%s: %d He analyses are neither apatite nor zircon; the detrital model leaves them out\n", path,
+                    MNHe[s] - NDetritalAHe - NDetritalZHe);
+    const int n = NDetritalAHe + NDetritalZHe;
+    if (freshArray(DetritalHeAge, n) || freshArray(DetritalHeAgeError, n) || freshArray(DetritalHeR, n) ||
+        freshArray(DetritalHeeU, n))
+        return report(path, 0, "out of memory for %d detrital He grains", n);
+    for (int i = 0; i < NDetritalAHe; i++) storeDetritalHeGrain(i, apatite[i], s);
+    for (int i = 0; i < NDetritalZHe; i++) storeDetritalHeGrain(NDetritalAHe + i, zircon[i], s);
+    setClassShares(DetritalPropAHeR, &NDetritalAHeGrains, DetritalHeR, NDetritalAHe);
+    setClassShares(DetritalPropZHeR, &NDetritalZHeGrains, DetritalHeR + NDetritalAHe, NDetritalZHe);
+    return 0;
+}
+
+// Upper end of an He grid: the oldest grain's age plus ten of its errors.
+float heAgeRangeTop(int first, int n)
+{
+    int oldest = -1;
+    for (int i = first; i < first + n; i++)
+        if (oldest < 0 || DetritalHeAge[i] > DetritalHeAge[oldest]) oldest = i;
+    return oldest < 0 ? 0.0f : static_cast<float>(DetritalHeAge[oldest] + HE_RANGE_ERRORS * DetritalHeAgeError[oldest]);
+}
+
+void setDetritalAgeRanges()
+{
+    Detrital_AgeMin_Obs = DetritalAHe_AgeMin_Obs = DetritalZHe_AgeMin_Obs = 0;
+    double top = 0;
+    for (int g = 0; g < NDetritalAFT; g++)
+        top = std::fmax(top, DetritalAge[g] + AFT_RANGE_ERRORS * DetritalAgeError[g]);
+    Detrital_AgeMax_Obs = static_cast<float>(top);
+    DetritalAHe_AgeMax_Obs = heAgeRangeTop(0, NDetritalAHe);
+    DetritalZHe_AgeMax_Obs = heAgeRangeTop(NDetritalAHe, NDetritalZHe);
+}
+
+void resetDetritalData()
+{
+    FreeDetritalStateArrays();
+    NHypsometry = DoHyp = 0;
+    NDetritalAFT = NDetritalLength = NDetritalAHe = NDetritalZHe = 0;
+    NDetritalComp = NDetritalAHeGrains = NDetritalZHeGrains = 0;
+    MN_DetritalObs_Min = 10000;
+    MN_DetritalObs_Max = 0;
+}
+
+// The set-up's "Detrital.txt" starts empty; the sampler appends to it.
+void createDetritalFile()
+{
+    if (!myfoo) return;
+    std::string name = std::string(myfoo) + "Detrital.txt";
+    FileCloser out(std::fopen(name.c_str(), BinaryOutput ? "wb" : "w"));
+    if (!out.f) std::printf("Cannot create %s\n", name.c_str());
+}
+
+// ---- Placeholder profile for a detrital sample opened alone ---------------------------------
+// The shell asks the user how many placeholder samples to spread over the
+// catchment's elevations; the reader writes them beside the detrital sample
+// and the program ends, so that the user opens them together with it.
+
+constexpr float PROFILE_END_MARGIN = 100.0f;   // m: base and top samples beyond the ends
+
+// The placeholder files' names start with the sample file's path up to the
+// "." of its extension (the whole path without one; a "." in a folder name
+// does not count, so that the files stay beside the sample).
+std::string placeholderStem(const char* path)
+{
+    std::string stem(path);
+    const size_t slash = stem.find_last_of('/');
+    const size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.erase(dot);
+    return stem;
+}
+
+// One He analysis per grain-size class of the mineral, with the class
+// radius, the ejection and diffusion values of the detrital sample's first
+// grain of that mineral, and no damage model.
+void writePlaceholderHe(std::FILE* f, int s, int mineral)
+{
+    const std::vector<int> grains = analysesByRadius(s, mineral);
+    if (grains.empty()) return;
+    std::vector<float> radius;
+    for (int a : grains) radius.push_back(MHe_obs[a][HE_RADIUS][s]);
+    const SizeClasses c = sizeClassesOf(radius.data(), static_cast<int>(radius.size()));
+    const int a = grains.front();
+    for (int k = 0; k < c.count; k++) {
+        std::fprintf(f, "0 1 1 0 1.0 0.1 %.10g 0 0\n", c.smallest + k * c.step);
+        std::fprintf(f, "%c %.7g %.7g %.7g 0 %d\n", mineral == 0 ? 'A' : 'Z', MHe_eject[a][s] * 1e6, MDo[a][s],
+                     MEa[a][s], HeMineralP[a][s]);
+    }
+}
+
+int placeholderHeCount(int s, int mineral)
+{
+    const std::vector<int> grains = analysesByRadius(s, mineral);
+    std::vector<float> radius;
+    for (int a : grains) radius.push_back(MHe_obs[a][HE_RADIUS][s]);
+    return sizeClassesOf(radius.data(), static_cast<int>(radius.size())).count;
+}
+
+// A placeholder sample at elevation z in the layout of a sample data file:
+// the detrital sample's place, counting constants and fission-track model,
+// no data of its own.
+int writePlaceholderFile(const std::string& name, int s, float z)
+{
+    FileCloser out(std::fopen(name.c_str(), "w"));
+    if (!out.f) {
+        std::printf("Cannot open file %s \n", name.c_str());
+        return 1;
+    }
+    std::FILE* f = out.f;
+    std::fprintf(f, "dummy sample at %g m\n%.7g %.7g %g\n", z, X[s], Y[s], z);
+    std::fprintf(f, "0 0 0 %.10g %.10g %.10g\n%d\n", Mzeta[s], Mrho_d[s], Mtotco[s], annealmodel[s]);
+    std::fprintf(f, "%d %.10g 0\n%d %.10g\n%d\n%d\n%d\n", kinpar[s], kinetic_par[s], setinitiallength[s],
+                 std::fabs(initiallength[s]), Projected[s], Cftracks[s], UCL[s]);
+    std::fprintf(f, "0 0\n0 0\n0 0\n");
+    const int he = placeholderHeCount(s, 0) + placeholderHeCount(s, 1);
+    if (he == 0) return 0;
+    std::fprintf(f, "%d\n0\n", he);
+    writePlaceholderHe(f, s, 0);
+    writePlaceholderHe(f, s, 1);
+    return 0;
+}
+
+// Elevations zmin + k (zmax - zmin) / (n - 1), whole metres, k = 0..n-1, and
+// a base and a top sample beyond the two ends.
+void writePlaceholderProfile(const char* path, int s, int n)
+{
+    const std::string stem = placeholderStem(path);
+    const float zmin = static_cast<float>(HypsoElev[0]), zmax = static_cast<float>(HypsoElev[NHypsometry - 1]);
+    const float spacing = (zmax - zmin) / static_cast<float>(n - 1);
+    for (int k = 0; k < n; k++) {
+        const int z = static_cast<int>(zmin + static_cast<float>(k) * spacing);
+        const std::string elevation = std::to_string(z);
+        if (writePlaceholderFile(stem + "Dummy" + elevation + ".txt", s, static_cast<float>(z))) return;
+        if (k == 0 && writePlaceholderFile(stem + elevation + "_BASE.txt", s, z - PROFILE_END_MARGIN)) return;
+        if (k == n - 1 && writePlaceholderFile(stem + elevation + "_TOP.txt", s, z + PROFILE_END_MARGIN)) return;
+    }
+}
+
+// The only data file of a run is a detrital sample: with the shell's
+// question installed, writes the placeholder profile and ends the program.
+int makePlaceholderProfile(const char* path, const char* hyName, int s)
+{
+    resetDetritalData();
+    if (readHypsometryFile(hyName)) return 1;
+    const int n = SetUpDummyFilesHook(1, static_cast<float>(HypsoElev[0]),
+                                      static_cast<float>(HypsoElev[NHypsometry - 1]));
+    if (n >= 2) writePlaceholderProfile(path, s, n);
+    else std::printf("%d placeholder samples asked for: at least 2 span the catchment; none written\n", n);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// The run's place for a detrital sample: the last of several data files.
+int refuseMisplacedDetrital(const char* path, const char* hyName, int s)
+{
+    if (NFILES <= 1 && s == 0 && SetUpDummyFilesHook) return makePlaceholderProfile(path, hyName, s);
+    if (NFILES <= 1)
+        return report(path, 0,
+                      "companion file %s holds hypsometry data: a detrital sample is run after a vertical profile "
+                      "of samples (real or placeholder) spanning the catchment; open them together with it",
+                      hyName);
+    if (HaveDetrital != 0 && HaveDetrital != s + 1)
+        return report(path, 0, "a second detrital sample (data file %d is one already); a run takes one",
+                      HaveDetrital);
+    if (s != NFILES - 1)
+        return report(path, 0, "the detrital sample must be the last data file of the run (it is file %d of %d)",
+                      s + 1, NFILES);
+    return 0;
+}
+
+int takeDetritalSample(const char* path, const char* hyName, int s)
+{
+    resetDetritalData();
+    if (readHypsometryFile(hyName)) return 1;
+    NDetritalComp = NCompBins[s];
+    for (int g = 0; g < NDetritalComp; g++) {
+        DetritalCompL[g] = CompBinL[s][g];
+        DetritalCompU[g] = CompBinU[s][g];
+    }
+    if (takeDetritalGrainAges(path, s) || takeDetritalLengths(path, s) || takeDetritalHeGrains(path, s)) return 1;
+    if (NDetritalAFT + NDetritalLength + NDetritalAHe + NDetritalZHe == 0)
+        return report(path, 0, "the detrital sample holds no grain, track length or He grain");
+    setDetritalAgeRanges();
+    if (AllocateDetritalStateArrays())
+        return report(path, 0, "the detrital model's arrays cannot be allocated");
+    return 0;
+}
+
+int readDetritalSample(const char* path, const char* hyName, int s)
+{
+    if (refuseMisplacedDetrital(path, hyName, s)) return 1;
+    if (takeDetritalSample(path, hyName, s)) {
+        resetDetritalData();   // a refused sample leaves no counts behind
+        return 1;
+    }
+    Detrital[s] = 1;
+    HaveDetrital = s + 1;
+    createDetritalFile();
+    return 0;
+}
+
 int readCompanionFiles(const char* path, int s)
 {
     char name[PATHBUF + 8];
-    if (refuseUnreadCompanions(path)) return 1;
+    if (companionExists(path, "Hy", name, sizeof name) && readDetritalSample(path, name, s)) return 1;
     if (companionExists(path, "43", name, sizeof name) && readStepHeating(name, s)) return 1;
     if (readMultiDomain(path, s)) return 1;
     if (companionExists(path, "OS", name, sizeof name) && Get_OSLData(name, s)) return reportFrom(OSLFileMessage);
@@ -842,7 +1252,8 @@ void deriveVitriniteTmax(int N)
 void deriveProfile(int N)
 {
     if (nzr1R < 0 && nzr2R < 0) {
-        nzr1 = N - 1;
+        // A detrital sample (always the last) is no part of the profile.
+        nzr1 = HaveDetrital == N && N > 1 ? N - 2 : N - 1;
         nzr2 = 0;
     } else {
         nzr1 = (nzr1R >= 0 && nzr1R < N) ? nzr1R : N - 1;
@@ -902,6 +1313,8 @@ int hostIsLittleEndian()
 } // namespace
 
 // ---- Public operations ------------------------------------------------------------------------
+
+int (*SetUpDummyFilesHook)(int i, float zmin, float zmax) = nullptr;
 
 int companionFileName(const char* path, const char* infix, char* out, int size)
 {
@@ -984,6 +1397,7 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
 
     allocateRunState();
     resetRunFlags();
+    resetDetritalData();
     BeginHe43Setup();   // this set-up's "43HeDiff.txt" starts afresh
     NFILES = ndata_sets = N;
     for (int i = 0; i < N; i++) {
@@ -1009,6 +1423,7 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
 
 int freeAllSetupMemory()
 {
+    FreeDetritalStateArrays();
     releaseRunState();
     // The zoning factors GetUThSmZoning allocated for the reader's zoned grains.
     for (int s = 0; s < MAXSETS; s++) {

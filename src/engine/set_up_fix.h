@@ -19,12 +19,25 @@
 // or -1 when a file was refused (see SetupMessage).
 float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* directory);
 
-// Releases every array the set-up and the reader allocated; MemorySet = 0.
+// Releases every array the set-up and the reader allocated (the detrital
+// model's among them); MemorySet = 0.
 int freeAllSetupMemory();
 
 // Reads one sample data file into data set NDATA (0..49). Returns 0, or 1
-// when the file is refused (SetupMessage names the file and line).
+// when the file is refused (SetupMessage names the file and line). A sample
+// with a "Hy" (hypsometry) companion file is the run's detrital sample: it
+// must be the last of several data files (docs/sample-data-file.md).
 int MGet_Data1(const char* path, int NDATA);
+
+// The shell's SetUpDummyFiles: asks the user how many placeholder samples to
+// spread over the catchment's elevations zmin..zmax (i is not used) and
+// returns the count. Null in the engine alone. When it is set and the only
+// data file of a run is a detrital sample, the reader writes that many
+// placeholder sample files beside it (stem + "Dummy" + elevation + ".txt",
+// with stem + elevation + "_BASE.txt" / "_TOP.txt" 100 m beyond the lowest
+// and highest) and ends the program with status 0; without it such a run is
+// refused with a notice.
+extern int (*SetUpDummyFilesHook)(int i, float zmin, float zmax);
 
 // The name of a sample file's companion file: infix inserted before the last
 // "." of the path (a "." in a folder name counts), or appended when the path

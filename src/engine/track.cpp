@@ -9,6 +9,7 @@
 
 #include "Argon.h"
 #include "BurnhamEasyRo.h"
+#include "detrital.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "hediff_profile.h"
@@ -891,6 +892,140 @@ double scoreSet(int s, int IKK, int Niter, double* scaleOut) {
     return ll;
 }
 
+// ---- Placeholder samples of a detrital run ----------------------------------------------
+// The detrital model reads the profile through what the driver stores for
+// each placeholder sample it evaluates: the sample's elevation, its predicted
+// fission-track age and length distribution per detrital composition group
+// and its predicted He ages per grain-size class (one analysis per class,
+// apatite and zircon apart). The stores hold DETRITAL_MAXPOINTS points.
+
+bool isPlaceholderPoint(int s) { return HaveDetrital != 0 && DummySample[s] != 0 && !Detrital[s]; }
+
+int detritalGroupCount() {
+    if (NDetritalComp <= 0) return 1;
+    return NDetritalComp < DETRITAL_MAXGROUPS ? NDetritalComp : DETRITAL_MAXGROUPS;
+}
+
+// The mode model's stores (the driver's mode 2): the sampler evaluates a
+// set's mode model right after its expected model, so these take the mode
+// model's predictions at the point the expected model counted, and are
+// copied over the model's stores before the mode model's detrital call.
+double s_modeLengths[DETRITAL_MAXPOINTS][DETRITAL_MAXGROUPS][FT_LENGTH_BINS + 1];
+double s_modeAHeAge[DETRITAL_MAXPOINTS][DETRITAL_MAXCLASSES];
+double s_modeZHeAge[DETRITAL_MAXPOINTS][DETRITAL_MAXCLASSES];
+
+bool modeModelCall() { return THIS_IS_EXPECTED == 2; }
+
+// Takes the slot of a store for the point now evaluated: the next one, or in
+// a mode-model call the one the expected model took. False (and a note when
+// the store is full) when there is none.
+bool takeDetritalSlot(int* last, const char* what) {
+    if (modeModelCall()) return *last >= 0 && *last < DETRITAL_MAXPOINTS;
+    if (*last + 1 >= DETRITAL_MAXPOINTS) {
+        std::printf("Detrital profile: more than %d %s points, the rest are not used\n", DETRITAL_MAXPOINTS,
+                    what);
+        return false;
+    }
+    ++*last;
+    return true;
+}
+
+// Kinetic value of detrital group g: the middle of the group's composition
+// range, or the sample's own value when the detrital sample has no groups.
+double placeholderKineticValue(int s, int g) {
+    if (NDetritalComp <= 0) return kinetic_par[s];
+    return 0.5 * (DetritalCompL[g] + DetritalCompU[g]);
+}
+
+// The prediction of group g on the set's path: the set's own when the
+// detrital sample has no groups and the set was scored, else a fresh one.
+const FTPrediction* placeholderPrediction(int s, int g) {
+    if (NDetritalComp <= 0 && setHasTrackModel(s)) return &s_setPrediction;
+    FTKinetics kin;
+    setUpSetKinetics(&kin, s, placeholderKineticValue(s, g));
+    if (ketch_main(s_pathPoints, s_pathTime, s_pathTemp, &kin, &s_groupPrediction)) return nullptr;
+    return &s_groupPrediction;
+}
+
+void storePlaceholderFissionTrack(int s) {
+    if (!KnownAnnealingModel(annealmodel[s]) || !takeDetritalSlot(&NDATAAFT_depth, "fission-track")) return;
+    const int n = NDATAAFT_depth;
+    DetritalAFTPredDepth[n] = Depth[s];
+    float(*ages)[DETRITAL_MAXGROUPS] = THIS_IS_EXPECTED == 2 ? DetritalFTage1 : DetritalFTage;
+    for (int g = 0; g < detritalGroupCount(); ++g) {
+        const FTPrediction* pred = placeholderPrediction(s, g);
+        ages[n][g] = pred != nullptr ? static_cast<float>(pred->age) : 0.0f;
+        double* lengths = modeModelCall() ? s_modeLengths[n][g] : (StoreLengths ? StoreLengths[n][g] : nullptr);
+        if (lengths == nullptr) continue;
+        for (int j = 1; j <= FT_LENGTH_BINS; ++j) lengths[j] = pred != nullptr ? pred->fdist[j] : 0.0;
+    }
+}
+
+// Before the mode model's detrital call: its lengths and He ages replace the
+// expected model's in the stores the detrital model reads.
+void useModeModelStores() {
+    for (int n = 0; n <= NDATAAFT_depth && n < DETRITAL_MAXPOINTS && StoreLengths != nullptr; ++n)
+        for (int g = 0; g < detritalGroupCount(); ++g)
+            for (int j = 1; j <= FT_LENGTH_BINS; ++j) StoreLengths[n][g][j] = s_modeLengths[n][g][j];
+    for (int n = 0; n <= NDATAHe_depth && n < DETRITAL_MAXPOINTS; ++n)
+        for (int r = 0; r < DETRITAL_MAXCLASSES; ++r) DetritalHeAgePredicted[n][r] = s_modeAHeAge[n][r];
+    for (int n = 0; n <= NDATAZHe_depth && n < DETRITAL_MAXPOINTS; ++n)
+        for (int r = 0; r < DETRITAL_MAXCLASSES; ++r) DetritalZHeAgePredicted[n][r] = s_modeZHeAge[n][r];
+}
+
+struct HeStore {
+    int mineral;     // HeMineral code: 0 apatite, 1 zircon
+    int* last;       // NDATAHe_depth or NDATAZHe_depth
+    float* depth;    // elevation of each point
+    double (*age)[DETRITAL_MAXCLASSES];
+    double (*modeAge)[DETRITAL_MAXCLASSES];  // the mode model's ages
+    double (*radius)[DETRITAL_MAXCLASSES];
+    const char* what;
+};
+
+int analysesOfMineral(int s, int mineral) {
+    int n = 0;
+    for (int a = 0; a < heAnalysisCount(s); ++a) n += HeMineral[a][s] == mineral;
+    return n;
+}
+
+void storePlaceholderHe(int s, const HeStore& store) {
+    if (!setHasHelium(s) || analysesOfMineral(s, store.mineral) == 0) return;
+    if (!takeDetritalSlot(store.last, store.what)) return;
+    const int n = *store.last;
+    store.depth[n] = Depth[s];
+    double(*age)[DETRITAL_MAXCLASSES] = modeModelCall() ? store.modeAge : store.age;
+    int r = 0;
+    for (int a = 0; a < heAnalysisCount(s) && r < DETRITAL_MAXCLASSES; ++a) {
+        if (HeMineral[a][s] != store.mineral) continue;
+        age[n][r] = MHe_age[a][s];
+        store.radius[n][r] = MHe_obs[a][kHeRadius][s];
+        ++r;
+    }
+}
+
+void storePlaceholderPredictions(int s) {
+    if (!isPlaceholderPoint(s) || s_pathPoints < 2) return;
+    storePlaceholderFissionTrack(s);
+    storePlaceholderHe(s, {0, &NDATAHe_depth, DetritalHeAgePredDepth, DetritalHeAgePredicted, s_modeAHeAge,
+                           DetritalHeAgePredictedRadius, "AHe"});
+    storePlaceholderHe(s, {1, &NDATAZHe_depth, DetritalZHeAgePredDepth, DetritalZHeAgePredicted, s_modeZHeAge,
+                           DetritalZHeAgePredictedRadius, "ZHe"});
+}
+
+// The detrital model runs once per evaluation of the whole run (a call over
+// more than one set), and in the final per-sample runs on the call of the
+// set just before the detrital one, when every profile point is stored.
+bool detritalModelDue(int ndata_lower, int ndata_upper) {
+    if (!HaveDetrital) return false;
+    return ndata_upper - 1 != ndata_lower || (THIS_IS_EXPECTED != 0 && ndata_upper == ndata_sets - 1);
+}
+
+// The set's log-likelihood enters the sum unless the set is only predicted:
+// an ignored set or a placeholder sample. (The run assembly marks the
+// detrital sample ignored: the detrital model scores its grains.)
+bool setOnlyPredicted(int s) { return IGNORE_ALL[s] || DummySample[s]; }
+
 bool setIsScored(int s, int IKK) {
     if (IGNORE_ALL[s]) return IKK == 1;  // ignored sets are only predicted for output
     return true;
@@ -905,7 +1040,12 @@ void startRunningLog() {
     std::remove(path);
 }
 
+// The final per-sample runs count on across their calls from the first
+// set's. A mode-model call (below -11) follows the expected-model call of
+// the same set and stores beside it, so it resets nothing (a reset there
+// would leave it no point to store at).
 void resetDetritalCounters(int ndata_lower, int Niter) {
+    if (Niter < -11) return;
     if (Niter < -9 && ndata_lower != 0) return;
     NDATAAFT_depth = NDATAHe_depth = NDATAZHe_depth = -1;
 }
@@ -1097,6 +1237,12 @@ void appendCentralAgeLog(double age, double err, double dispersion, int Nc) {
 
 }  // namespace
 
+void FTSingleGrainAge(double ns, double ni, double zeta, double rhod, double Nd, double* age, double* err) {
+    // Without a dosimeter count its term drops out of the error.
+    const double dosimeter = Nd > 0.0 ? Nd : HUGE_VAL;
+    singleGrainAge(kRatioFactor * zeta * rhod, dosimeter, ns, ni, age, err);
+}
+
 // Grains without any track (Ns + Ni = 0) carry no information and are left out.
 void Gen_Central_age(double* centage, double* relerr, double* std_err, int Nc, double* Ns,
                      double* Ni, float zeta, float totco, float rho_d) {
@@ -1238,6 +1384,7 @@ void tracks(double* lik, int IKK, int ndata_lower, int ndata_upper, int Niter) {
     THIS_IS_EXPECTED = Niter < -11 ? 2 : (Niter < -9 ? 1 : 0);
     ndata_upperD = ndata_upper;
     resetDetritalCounters(ndata_lower, Niter);
+    const bool detritalDue = detritalModelDue(ndata_lower, ndata_upper);
     if (ndata_lower < 0) ndata_lower = 0;
     if (ndata_upper > ndata_sets) ndata_upper = ndata_sets;
     if (ndata_upper > MAXSETS) ndata_upper = MAXSETS;
@@ -1257,13 +1404,20 @@ void tracks(double* lik, int IKK, int ndata_lower, int ndata_upper, int Niter) {
         if (!setIsScored(s, IKK)) continue;
         double scale = 0.0;
         double setLL = scoreSet(s, IKK, Niter, &scale);
-        if (IGNORE_ALL[s] || DummySample[s]) setLL = 0.0;  // predicted, not scored
+        storePlaceholderPredictions(s);
+        if (setOnlyPredicted(s)) setLL = 0.0;
         total += setLL;
         store_best_LL += setLL;
         if (IKK == 1 && TrackSummaryStream != nullptr)
             writeSetBlock(TrackSummaryStream, s, scale, setLL);
     }
     if (writesSyntheticData()) writeSyntheticFiles(ndata_lower, ndata_upper);
+    if (detritalDue) {
+        if (modeModelCall()) useModeModelStores();
+        const double detritalLL = SampleDetrital(ndata_upperD, Niter);
+        if (DetritalOnlyLike == 1) total = detritalLL;
+        else if (DetritalOnlyLike == 0) total += detritalLL;
+    }
 
     *lik = ApplyHistoryPenalties(total, NoReheat && reheats && NO_STRATAGE, rateBroken);
     if (IKK == 1) SingleModel = 0;

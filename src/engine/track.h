@@ -101,7 +101,11 @@ extern FILE* TrackSummaryStream;
 // Scores the working history against sets ndata_lower..ndata_upper-1 and
 // stores the log-likelihood in *lik. IKK = 1 also writes each set's summary
 // block. Niter: i - BURN in the chain, -1 for a whole-model output run,
-// -10 / -20 for the expected / mode model of one set.
+// -10 / -20 for the expected / mode model of one set. In a run with a
+// detrital sample it also stores each placeholder sample's predictions for
+// the detrital model and, once per evaluation of the whole run, runs that
+// model (SampleDetrital): its log-likelihood is added (DetritalOnlyLike 0) or
+// taken alone (1), or left out (2).
 void tracks(double* lik, int IKK, int ndata_lower, int ndata_upper, int Niter);
 
 // ---- Pieces of the driver, exposed for the sampler and the tests -----------------
@@ -133,6 +137,10 @@ double FTCountLogLikelihood(int n, const double* Ns, const double* Ni, const dou
 // Age (Ma) of a count ratio Ns/Ni for zeta and rho_d, and the inverse.
 double FTAgeFromRatio(double ratio, double zeta, double rhod);
 double FTRatioFromAge(double age, double zeta, double rhod);
+// Age and error (Ma) of one grain of ns spontaneous and ni > 0 induced tracks
+// with dosimeter count Nd (0: no dosimeter term); a grain without spontaneous tracks gets the
+// age of its upper 95 % count-ratio limit as its error.
+void FTSingleGrainAge(double ns, double ni, double zeta, double rhod, double Nd, double* age, double* err);
 // Sum of ln(density) of the observed lengths under fdist (bins 1..200).
 // With projected = 1 each length is first c-axis projected with its angle.
 double FTLengthLogLikelihood(int n, const double* length, const double* angle, const double* comp,

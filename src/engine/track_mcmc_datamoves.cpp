@@ -26,19 +26,6 @@ constexpr int KIND_VR = 2;
 constexpr int KIND_HE43 = 3;
 constexpr int KIND_LLO = 4;
 
-float uniformDraw()
-{
-    float u;
-    UNIF(&u, &IX, &IY, &IZ);
-    return u;
-}
-
-float normalDraw()
-{
-    float z;
-    NORMAL(1, &IX, &IY, &IZ, &z);
-    return z;
-}
 
 int runSets() { return std::min(std::max(ndata_sets, 0), MAXSETS); }
 int heAnalyses(int s) { return std::min(std::max(MNHe[s], 0), MAXHE); }
@@ -95,28 +82,28 @@ void resampleHeAnalysis(int a, int s, int i)
     if (HIERACHICAL != 0) {
         target = &MHealpha[a][s];
         current = MHealpha_store[a][s];
-        iattempt = redrawIntoBounds(target, [&] { return static_cast<float>(scale * current * normalDraw() + current); },
+        iattempt = redrawIntoBounds(target, [&] { return static_cast<float>(scale * current * DrawNormal() + current); },
                                     HeMinIn, HeMaxIn, DATAMOVE_HE_MAX_DRAWS);
     } else if (eUvary != 0) {
         const double half = MHeVaryeU[s][a];
         target = &MHeVaryeU_P[s][a];
         current = MHeVaryeU_C[s][a];
         iattempt = redrawIntoBounds(
-            target, [&] { return static_cast<float>(scale * half * (uniformDraw() - 0.5) + current); }, -half, half,
+            target, [&] { return static_cast<float>(scale * half * (DrawUniform() - 0.5) + current); }, -half, half,
             DATAMOVE_HE_MAX_DRAWS);
     } else if (Ebvary != 0) {
         const double lo = MG2015EbMin[a][s], hi = MG2015EbMax[a][s];
         target = &MHeVaryeU_P[s][a];
         current = MHeVaryeU_C[s][a];
         iattempt = redrawIntoBounds(
-            target, [&] { return static_cast<float>(scale * 0.1 * (hi - lo) * (uniformDraw() - 0.5) + current); }, lo,
+            target, [&] { return static_cast<float>(scale * 0.1 * (hi - lo) * (DrawUniform() - 0.5) + current); }, lo,
             hi, DATAMOVE_HE_MAX_DRAWS);
     } else {
         const double prior = MHe_obs_prior[a][s], error = MHe_obs[a][4][s];
         target = &MHe_obs[a][3][s];
         current = MHe_obs_store[a][s];
         iattempt = redrawIntoBounds(
-            target, [&] { return static_cast<float>(scale * error * normalDraw() + current); },
+            target, [&] { return static_cast<float>(scale * error * DrawNormal() + current); },
             std::max(0.0, prior - 3.0 * error), prior + 3.0 * error, DATAMOVE_HE_MAX_DRAWS);
     }
     if (iattempt == DATAMOVE_HE_MAX_DRAWS) {
@@ -155,7 +142,7 @@ void resampleFT(int s)
     if (HIERACHICAL == -1) {
         const float current = MFTalpha_store[s];
         drawOrGiveUp(&MFTalpha[s], current,
-                     [&] { return static_cast<float>(scale * current * normalDraw() + current); }, HeMinIn, HeMaxIn);
+                     [&] { return static_cast<float>(scale * current * DrawNormal() + current); }, HeMinIn, HeMaxIn);
         return;
     }
     const double prior = kinetic_par_prior[s], error = kinetic_par_error[s];
@@ -165,7 +152,7 @@ void resampleFT(int s)
         hi = std::min(hi, static_cast<double>(kinpar_limits[1][kinpar[s]]));
     }
     const double current = kinetic_par_store[s];
-    drawOrGiveUp(&kinetic_par[s], current, [&] { return current + scale * error * normalDraw(); }, lo, hi);
+    drawOrGiveUp(&kinetic_par[s], current, [&] { return current + scale * error * DrawNormal(); }, lo, hi);
 }
 
 void resampleFissionTrack(int iSample)
@@ -194,14 +181,14 @@ void resampleVR(int s)
         const double scale = std::fabs(VRscale);
         const float current = MVRalpha_store[s];
         drawOrGiveUp(&MVRalpha[s], current,
-                     [&] { return static_cast<float>(scale * current * normalDraw() + current); }, HeMinIn, HeMaxIn);
+                     [&] { return static_cast<float>(scale * current * DrawNormal() + current); }, HeMinIn, HeMaxIn);
         return;
     }
     // Steps are wider only at the history's fewest points.
     const double k = jumpcase == MOVE_CASE_MINIMUM ? std::fabs(VRscale) : 1.0;
     const double error = MVRErr[s], prior = MVR_obs_prior[s];
     const float current = MVR_obs_store[s];
-    drawOrGiveUp(&MVR[s], current, [&] { return static_cast<float>(k * error * normalDraw() + current); },
+    drawOrGiveUp(&MVR[s], current, [&] { return static_cast<float>(k * error * DrawNormal() + current); },
                  prior - 3.0 * error, prior + 3.0 * error);
 }
 
@@ -252,7 +239,7 @@ void resampleHe43(int s)
 {
     if (HIERACHICAL == 0) return;
     const float current = MHe43alpha_store[s];
-    drawOrGiveUp(&MHe43alpha[s], current, [&] { return static_cast<float>(current * normalDraw() / 5.0 + current); },
+    drawOrGiveUp(&MHe43alpha[s], current, [&] { return static_cast<float>(current * DrawNormal() / 5.0 + current); },
                  He43ErrorMin[s], He43ErrorMax[s]);
 }
 
@@ -292,7 +279,7 @@ void resampleInitialLength(int iSample)
         if (iLLo != iSample) continue;
         const double step = (lengthredmax - lengthredmin) / 50.0;
         const double current = lengthredstore[s];
-        iLLocount = redrawIntoBounds(&lengthred[s], [&] { return current + normalDraw() * step; }, lengthredmin,
+        iLLocount = redrawIntoBounds(&lengthred[s], [&] { return current + DrawNormal() * step; }, lengthredmin,
                                      lengthredmax, DATAMOVE_MAX_DRAWS);
         if (!inside(lengthred[s], lengthredmin, lengthredmax)) {
             markOutOfBounds(&lengthred[s], current);
@@ -342,7 +329,7 @@ int ChooseDataKind(void)
         chooseVR = chooseHe + static_cast<float>(NVR_data) / t;
         chooseHe43 = chooseVR + static_cast<float>(NHe43_data) / t;
     }
-    const float u = uniformDraw();
+    const float u = DrawUniform();
     if (u < chooseFT && SampleFT) return KIND_FT;
     if (u < chooseLLo && SampleLLo) return KIND_LLO;
     if (u < chooseHe && SampleHe) return KIND_HE;
@@ -355,7 +342,7 @@ void ProposeDataParameterMove(int i)
 {
     idatamove = ChooseDataKind();
     const int count = kindItemCount(idatamove);
-    int iSample = static_cast<int>(std::floor(static_cast<float>(count) * uniformDraw())) + 1;
+    int iSample = static_cast<int>(std::floor(static_cast<float>(count) * DrawUniform())) + 1;
     if (iSample > count) iSample = count;  // a deviate of exactly 1
     *kindMoveCounter(idatamove) += 1;
     switch (idatamove) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "random.h"
 #include "sorting.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -506,6 +507,9 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     IX = 20012;
     IY = 7982;
     IZ = 563;
+    // The He grain generators draw from the multi-stream generator: it starts
+    // afresh too, so that a run repeats whatever ran before it.
+    ResetRandom();
     if (ReadPriorAndBounds() != 0) {
         EndFailedRun();
         return;

@@ -49,8 +49,6 @@ float DetritalHypLenPDFSum_store[NGRID];
 int CountZones[MAXSETS][MAXZONES];
 
 // ---- Small helpers ----------------------------------------------------------------------
-namespace {
-
 float DrawUniform()
 {
     float u;
@@ -64,6 +62,8 @@ float DrawNormal()
     NORMAL(1, &IX, &IY, &IZ, &z);
     return z;
 }
+
+namespace {
 
 // A move that ran out of draws: the proposal is rejected unscored and, after
 // the burn-in, counted under its kind.

@@ -109,6 +109,11 @@ extern int CountZones[MAXSETS][MAXZONES];  // post-burn-in iterations per zone c
 // ---- Contract with the sampler's other files --------------------------------------------------
 // Pre-loop: the rows of the move table from the offset rule (DeltaT is set to
 // 0 first when both offset ranges of a profile are single values).
+// One draw of the sampler's uniform (or normal) deviate on the run's seeds
+// IX, IY, IZ; every random choice of the chain goes through these.
+float DrawUniform(void);
+float DrawNormal(void);
+
 void BuildMoveTableRows(void);
 // Pre-loop, after the resampling flags are known: the data-parameter column
 // (with Njumps) and the running sums.
