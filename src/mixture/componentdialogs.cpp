@@ -8,28 +8,42 @@
 #include "ui_componentmonitordialog.h"
 #include "ui_componentselectdialog.h"
 
-namespace {
-
 template <class Dialog>
-void connectForm(Dialog *dialog, int largest, int smallest)
+void ComponentChoiceDialog::connectForm(Dialog *dialog, int largest, int smallest)
 {
-    dialog->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
-    dialog->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
-    dialog->spinBox->setMinimum(smallest);
-    dialog->spinBox->setMaximum(largest);
-    dialog->spinBox->setValue(smallest);
-    QObject::connect(dialog->spinBox, QOverload<int>::of(&QSpinBox::valueChanged), dialog, &Dialog::valChanged);
-    QPushButton *ok = dialog->buttonBox->button(QDialogButtonBox::Ok);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &Dialog::kupdate);
-    QObject::connect(ok, &QPushButton::clicked, dialog, QOverload<>::of(&QWidget::repaint));
-    QObject::connect(dialog->buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, dialog,
-                     &Dialog::kdowndate);
+    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
+    QPushButton *cancel = buttonBox->button(QDialogButtonBox::Cancel);
+    ok->setEnabled(true);
+    cancel->setEnabled(true);
+    spinBox->setMinimum(smallest);
+    spinBox->setMaximum(largest);
+    spinBox->setValue(smallest);
+    connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &ComponentChoiceDialog::valChanged);
+    connect(ok, &QPushButton::clicked, dialog, &Dialog::kupdate);
+    connect(ok, &QPushButton::clicked, this, QOverload<>::of(&QWidget::repaint));
+    connect(cancel, &QPushButton::clicked, this, &ComponentChoiceDialog::kdowndate);
 }
 
-} // namespace
+void ComponentChoiceDialog::valChanged(int)
+{
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+}
+
+void ComponentChoiceDialog::kdowndate()
+{
+    iflag = 0;
+    Cancelled = 1;
+}
+
+void ComponentChoiceDialog::reject()
+{
+    if (!OKed)
+        kdowndate();
+    QDialog::reject();
+}
 
 ComponentSelectDialog::ComponentSelectDialog(QWidget *parent, int largest, int smallest)
-    : QDialog(parent)
+    : ComponentChoiceDialog(parent)
 {
     Ui::ComponentSelectDialog form;
     form.setupUi(this);
@@ -39,11 +53,6 @@ ComponentSelectDialog::ComponentSelectDialog(QWidget *parent, int largest, int s
     k1 = smallest;
     k2 = largest;
     connectForm(this, largest, smallest);
-}
-
-void ComponentSelectDialog::valChanged(int)
-{
-    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
 }
 
 void ComponentSelectDialog::kupdate()
@@ -57,21 +66,8 @@ void ComponentSelectDialog::kupdate()
     OKed = 1;
 }
 
-void ComponentSelectDialog::kdowndate()
-{
-    iflag = 0;
-    Cancelled = 1;
-}
-
-void ComponentSelectDialog::reject()
-{
-    if (!OKed)
-        kdowndate();
-    QDialog::reject();
-}
-
 ComponentMonitorDialog::ComponentMonitorDialog(QWidget *parent, int largest, int smallest)
-    : QDialog(parent)
+    : ComponentChoiceDialog(parent)
 {
     Ui::ComponentMonitorDialog form;
     form.setupUi(this);
@@ -82,27 +78,9 @@ ComponentMonitorDialog::ComponentMonitorDialog(QWidget *parent, int largest, int
     connectForm(this, largest, smallest);
 }
 
-void ComponentMonitorDialog::valChanged(int)
-{
-    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
-}
-
 void ComponentMonitorDialog::kupdate()
 {
     kmonitor = spinBox->value();
     iflag = 1;
     OKed = 1;
-}
-
-void ComponentMonitorDialog::kdowndate()
-{
-    iflag = 0;
-    Cancelled = 1;
-}
-
-void ComponentMonitorDialog::reject()
-{
-    if (!OKed)
-        kdowndate();
-    QDialog::reject();
 }

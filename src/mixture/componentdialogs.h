@@ -12,55 +12,63 @@ class QDialogButtonBox;
 class QLabel;
 class QSpinBox;
 
-// The widgets come from the designer form; the form's generated header stays
-// inside this library, so the dialog keeps its widgets' pointers itself.
-class ComponentSelectDialog : public QDialog
+// What both dialogs share: the spin box naming k, the OK and Cancel flags
+// that waitForChoice watches, and Cancel's handling. The widgets come from
+// the designer forms; their generated headers stay inside this library, so
+// the dialog keeps its widgets' pointers itself.
+class ComponentChoiceDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    QLabel *label1 = nullptr;
+    QSpinBox *spinBox = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+
+    int iflag = 0;  // 1 after OK, 0 after Cancel
+    int OKed = 0;
+    int Cancelled = 0;
+
+public slots:
+    void valChanged(int value);
+    void kdowndate();
+    // Escape and the window's close button end the choice as Cancel does.
+    void reject() override;
+
+protected:
+    explicit ComponentChoiceDialog(QWidget *parent) : QDialog(parent) {}
+    // Sets the spin box to smallest..largest and wires it and the buttons;
+    // OK runs kupdate, which each dialog defines.
+    template <class Dialog>
+    void connectForm(Dialog *dialog, int largest, int smallest);
+};
+
+class ComponentSelectDialog : public ComponentChoiceDialog
 {
     Q_OBJECT
 
 public:
     ComponentSelectDialog(QWidget *parent, int largest, int smallest);
 
-    QLabel *label1;
-    QSpinBox *spinBox;
-    QDialogButtonBox *buttonBox;
-
     int kcurrent = 0;  // the chosen k; 0 after Cancel
     int k1, k2;        // allowed range
-    int iflag = 0;     // 1 after OK, 0 after Cancel
-    int OKed = 0;
-    int Cancelled = 0;
 
 public slots:
-    void valChanged(int value);
     void kupdate();
-    void kdowndate();
-    // Escape and the window's close button end the choice as Cancel does.
-    void reject() override;
 };
 
-class ComponentMonitorDialog : public QDialog
+class ComponentMonitorDialog : public ComponentChoiceDialog
 {
     Q_OBJECT
 
 public:
     ComponentMonitorDialog(QWidget *parent, int largest, int smallest);
 
-    QLabel *label1;
     QLabel *label1_2;
-    QSpinBox *spinBox;
-    QDialogButtonBox *buttonBox;
-
     int kmonitor = 0;
-    int iflag = 0;
-    int OKed = 0;
-    int Cancelled = 0;
 
 public slots:
-    void valChanged(int value);
     void kupdate();
-    void kdowndate();
-    void reject() override;
 };
 
 // Lets the application run until the dialog is left with OK or Cancel (or by

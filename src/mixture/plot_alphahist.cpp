@@ -35,14 +35,10 @@ Tessalyn_plotAlphaHist::Tessalyn_plotAlphaHist(QWidget* parent, const QString& f
 {
     Q_UNUSED(filename);
     const bool autoReplot = beginPlot(this);
-    ResultsFile in(NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt");
-    if (!in.isOpen()) {
-        reportMissingInput();
+    ResultsFile in(runLogName(NORM));
+    if (!readyForChainRecords(in))
         return;
-    }
     QString line;
-    while (in.next(line) && !isStartModelLine(line)) {
-    }
     std::vector<double> values;
     float smallest = 1e10f, largest = -1e10f;
     for (int count = 0; in.next(line) && line != "Distribution on no. of components"; ++count) {
@@ -71,10 +67,7 @@ Tessalyn_plotAlphaHist::Tessalyn_plotAlphaHist(QWidget* parent, const QString& f
         d_crvh1.push_back(addSegment(this, QPen(Qt::gray), bins.x[j], 0.0, bins.x[j], bins.y[j]));
     d_crvh1.push_back(addSegment(this, QPen(Qt::gray), lo, 0.0, hi, 0.0));
 
-    const AxisLine bottom{true, static_cast<float>(0.9 * lo), static_cast<float>(1.1 * hi)};
-    const AxisLine left{true, 0.0, static_cast<float>(1.1 * bins.largestFraction)};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
-    writePlotAxisFile(bottom, left, AxisLine());
+    scaleAxesAndRecord(this, AxisLine{true, static_cast<float>(0.9 * lo), static_cast<float>(1.1 * hi)},
+                       AxisLine{true, 0.0, static_cast<float>(1.1 * bins.largestFraction)});
     finishPlot(this, autoReplot);
 }

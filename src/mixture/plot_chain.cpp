@@ -15,19 +15,42 @@ bool isStartModelLine(const QString& line)
     return line.startsWith("No. of components for starting model = ");
 }
 
+bool readyForChainRecords(ResultsFile& in)
+{
+    if (!inputOpened(in))
+        return false;
+    QString line;
+    while (in.next(line) && !isStartModelLine(line)) {
+    }
+    return true;
+}
+
+ChainSpan chainSpan(const std::vector<double>& iteration)
+{
+    if (iteration.empty())
+        return {0, 0.0f, 0.0f};
+    return {static_cast<int>(iteration.size()) - 1, static_cast<float>(iteration.front()),
+            static_cast<float>(iteration.back())};
+}
+
+void setChainAxisTitles(QwtPlot* plot, const QString& leftTitle)
+{
+    plot->insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
+    plot->enableAxis(QwtPlot::yRight);
+    plot->setAxisTitle(QwtPlot::xBottom, "Iteration");
+    plot->setAxisTitle(QwtPlot::yLeft, leftTitle);
+    plot->setAxisTitle(QwtPlot::yRight, "No. of Components");
+}
+
 Tessalyn_plotChain::Tessalyn_plotChain(QWidget* parent, const QString& filename, int NORM, int Single, int BURN,
                                        int CHAIN)
     : QwtPlot(parent)
 {
     const bool autoReplot = beginPlot(this);
-    ResultsFile in(NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt");
-    if (!in.isOpen()) {
-        reportMissingInput();
+    ResultsFile in(runLogName(NORM));
+    if (!readyForChainRecords(in))
         return;
-    }
     QString line;
-    while (in.next(line) && !isStartModelLine(line)) {
-    }
 
     const int valueField = Single == 0 ? 2 : (Single == 1 ? 3 : 4);
     std::vector<double> iteration, value, k;
@@ -45,32 +68,21 @@ Tessalyn_plotChain::Tessalyn_plotChain(QWidget* parent, const QString& filename,
         kmin = std::min(kmin, static_cast<float>(k.back()));
         kmax = std::max(kmax, static_cast<float>(k.back()));
     }
-    // The last record read is not drawn, but it still ends the x range.
-    const int records = static_cast<int>(iteration.size());
-    const int drawn = records > 0 ? records - 1 : 0;
-    const float xmin = records > 0 ? static_cast<float>(iteration.front()) : 0.0f;
-    const float xmax = records > 0 ? static_cast<float>(iteration.back()) : 0.0f;
-    if (records == 0)
+    const ChainSpan span = chainSpan(iteration);
+    if (iteration.empty())
         vmin = vmax = kmin = kmax = 0.0f;
 
     const QString quantity = Single == 0 ? "Log Likelihood" : (Single == 1 ? "Log Posterior" : "Data Error Scale");
     setTitle(filename);
-    insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
-    enableAxis(QwtPlot::yRight);
-    setAxisTitle(QwtPlot::xBottom, "Iteration");
-    setAxisTitle(QwtPlot::yLeft, Single == 0 || Single == 1 ? quantity : QString("Data Error Scale Factor"));
-    setAxisTitle(QwtPlot::yRight, "No. of Components");
+    setChainAxisTitles(this, Single == 0 || Single == 1 ? quantity : QString("Data Error Scale Factor"));
 
-    d_crv1 = addCurve(this, quantity + " ", QPen(Qt::blue), iteration.data(), value.data(), drawn, QwtPlot::yLeft);
-    d_crv2 = addCurve(this, "No. of Components", QPen(Qt::green), iteration.data(), k.data(), drawn, QwtPlot::yRight);
-    d_mrk1 = addLabel(this, methodName(NORM), xmin, 1.05 * vmax);
+    d_crv1 = addCurve(this, quantity + " ", QPen(Qt::blue), iteration.data(), value.data(), span.drawn,
+                      QwtPlot::yLeft);
+    d_crv2 = addCurve(this, "No. of Components", QPen(Qt::green), iteration.data(), k.data(), span.drawn,
+                      QwtPlot::yRight);
+    d_mrk1 = addLabel(this, methodName(NORM), span.xmin, 1.05 * vmax);
 
-    const AxisLine bottom{true, xmin, xmax};
-    const AxisLine left{true, 0.9f * vmin, 1.1f * vmax};
-    const AxisLine right{true, 0.8f * kmin, 1.2f * kmax};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
-    setAxisScale(QwtPlot::yRight, right.minimum, right.maximum);
-    writePlotAxisFile(bottom, left, right);
+    scaleAxesAndRecord(this, AxisLine{true, span.xmin, span.xmax}, AxisLine{true, 0.9f * vmin, 1.1f * vmax},
+                       AxisLine{true, 0.8f * kmin, 1.2f * kmax});
     finishPlot(this, autoReplot);
 }

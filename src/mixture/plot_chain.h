@@ -2,7 +2,10 @@
 
 #include <qwt_plot.h>
 
+#include <vector>
+
 class QwtPlotCurve;
+class ResultsFile;
 class QwtPlotMarker;
 
 // Log likelihood, log posterior or data error scale of every recorded
@@ -25,3 +28,21 @@ public:
 // True for the run log's start line, whatever starting number it names: the
 // skew-t sampler with a Poisson prior on k starts above one component.
 bool isStartModelLine(const QString& line);
+
+// True when the run log is open, then read up to and including its start
+// line, which the chain records follow; otherwise prints the plots'
+// missing-input diagnostic.
+bool readyForChainRecords(ResultsFile& in);
+
+// What a chain plot draws of the records it kept: every record but the last,
+// which still ends the x range. An empty chain draws nothing over 0..0.
+struct ChainSpan {
+    int drawn;
+    float xmin;
+    float xmax;
+};
+ChainSpan chainSpan(const std::vector<double>& iteration);
+
+// The legend below and the axis titles of a chain plot: iterations along
+// the bottom, leftTitle on the left, the number of components on the right.
+void setChainAxisTitles(QwtPlot* plot, const QString& leftTitle);

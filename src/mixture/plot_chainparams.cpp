@@ -28,10 +28,8 @@ Tessalyn_plotChainParams::Tessalyn_plotChainParams(QWidget* parent, const QStrin
 {
     const bool autoReplot = beginPlot(this);
     ResultsFile in(chainFileName(NORM, Single));
-    if (!in.isOpen()) {
-        reportMissingInput();
+    if (!inputOpened(in))
         return;
-    }
     QStringList f;
     in.skipThrough("Summary");
     in.next(f);
@@ -96,8 +94,6 @@ Tessalyn_plotChainParams::Tessalyn_plotChainParams(QWidget* parent, const QStrin
 
     const AxisLine bottom{true, 0.0, S > 0 ? S - 1.0 : 0.0};
     const AxisLine left{true, 0.9 * vmin, 1.1 * vmax};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
-    writePlotAxisFile(bottom, left, AxisLine());
+    scaleAxesAndRecord(this, bottom, left);
     finishPlot(this, autoReplot);
 }

@@ -1,8 +1,8 @@
 #include "plot_chainsa.h"
 
+#include "plot_chain.h"
 #include "results_io.h"
 
-#include <qwt_legend.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 
@@ -27,10 +27,8 @@ Tessalyn_plotChainSA::Tessalyn_plotChainSA(QWidget* parent, const QString& filen
     Q_UNUSED(filename);
     const bool autoReplot = beginPlot(this);
     ResultsFile in("SampledAges.txt");
-    if (!in.isOpen()) {
-        reportMissingInput();
+    if (!inputOpened(in))
         return;
-    }
     QString line;
     int N = 0;
     while (in.next(line) && line != "Rescale")
@@ -66,32 +64,21 @@ Tessalyn_plotChainSA::Tessalyn_plotChainSA(QWidget* parent, const QString& filen
         ymin = std::min(ymin, static_cast<float>(lower.back()));
         ymax = std::max(ymax, static_cast<float>(upper.back()));
     }
-    const int records = static_cast<int>(iteration.size());
-    const int drawn = records > 0 ? records - 1 : 0;
-    const float xmin = records > 0 ? static_cast<float>(iteration.front()) : 0.0f;
-    const float xmax = records > 0 ? static_cast<float>(iteration.back()) : 0.0f;
-    if (records == 0)
+    const ChainSpan span = chainSpan(iteration);
+    if (iteration.empty())
         kmin = kmax = ymin = ymax = 0.0f;
 
     setTitle("Mean Age Resampling Residuals");
-    insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
-    enableAxis(QwtPlot::yRight);
-    setAxisTitle(QwtPlot::xBottom, "Iteration");
-    setAxisTitle(QwtPlot::yLeft, "Normalised Age Residual");
-    setAxisTitle(QwtPlot::yRight, "No. of Components");
+    setChainAxisTitles(this, "Normalised Age Residual");
 
+    const int drawn = span.drawn;
     d_crv1 = addCurve(this, "Age Resampling", QPen(Qt::blue), iteration.data(), mean.data(), drawn);
     d_crv2 = addCurve(this, "No. of Components", QPen(Qt::green), iteration.data(), k.data(), drawn, QwtPlot::yRight);
     d_crv3 = addCurve(this, QString(), QPen(Qt::lightGray), iteration.data(), upper.data(), drawn);
     d_crv4 = addCurve(this, QString(), QPen(Qt::lightGray), iteration.data(), lower.data(), drawn);
-    d_mrk1 = addLabel(this, methodName(NORM), xmin, 1.05 * ymax);
+    d_mrk1 = addLabel(this, methodName(NORM), span.xmin, 1.05 * ymax);
 
-    const AxisLine bottom{true, xmin, xmax};
-    const AxisLine left{true, ymin, ymax};
-    const AxisLine right{true, 0.8f * kmin, 1.2f * kmax};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
-    setAxisScale(QwtPlot::yRight, right.minimum, right.maximum);
-    writePlotAxisFile(bottom, left, right);
+    scaleAxesAndRecord(this, AxisLine{true, span.xmin, span.xmax}, AxisLine{true, ymin, ymax},
+                       AxisLine{true, 0.8f * kmin, 1.2f * kmax});
     finishPlot(this, autoReplot);
 }

@@ -69,10 +69,8 @@ Tessalyn_plotClass::Tessalyn_plotClass(QWidget* parent, const QString& filename,
         return;
     }
     ResultsFile in(modelFileName(NORM, Single, Monitor));
-    if (!in.isOpen()) {
-        reportMissingInput();
+    if (!inputOpened(in))
         return;
-    }
     QStringList f;
     in.next(f);
     const int k = checkedComponentCount(in, fieldInt(f, 0));
@@ -121,9 +119,7 @@ Tessalyn_plotClass::Tessalyn_plotClass(QWidget* parent, const QString& filename,
     const double xr = amax - amin;
     const AxisLine bottom{true, amin - 0.05 * xr, amax + 0.05 * xr};
     const AxisLine left{true, pmin, 1.1 * pmax};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
+    scaleAxesAndRecord(this, bottom, left);
     d_mrk1 = addLabel(this, modelLabel(NORM, Single), 0.92 * bottom.minimum, 1.1 * left.maximum);
-    writePlotAxisFile(bottom, left, AxisLine());
     finishPlot(this, autoReplot);
 }

@@ -85,10 +85,8 @@ Tessalyn_plotDist::Tessalyn_plotDist(QWidget* parent, const QString& filename, i
     const bool autoReplot = beginPlot(this);
     const QString name = modelFileName(NORM, Single, Monitor);
     ResultsFile in(name);
-    if (!in.isOpen()) {
-        reportMissingInput();
+    if (!inputOpened(in))
         return;
-    }
     const bool fromChain = Single > 0 && Monitor != 1;
     DistComponents comp;
     if (fromChain) {
@@ -208,10 +206,7 @@ Tessalyn_plotDist::Tessalyn_plotDist(QWidget* parent, const QString& filename, i
     const AxisLine bottom{true, xlo - 0.05 * r, xhi + 0.05 * r};
     const AxisLine left{true, 0.0, 1.1 * ytop};
     const AxisLine right{true, 0.0, dmax > 0.0 ? pmax * (1.1 * ytop) / dmax : 1.1 * pmax};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
-    setAxisScale(QwtPlot::yRight, right.minimum, right.maximum);
+    scaleAxesAndRecord(this, bottom, left, right);
     d_mrk1 = addLabel(this, modelLabel(NORM, Single), 0.92 * bottom.minimum, 1.1 * left.maximum);
-    writePlotAxisFile(bottom, left, right);
     finishPlot(this, autoReplot);
 }

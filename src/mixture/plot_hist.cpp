@@ -11,11 +11,9 @@ Tessalyn_plotHist::Tessalyn_plotHist(QWidget* parent, const QString& filename, i
     : QwtPlot(parent)
 {
     const bool autoReplot = beginPlot(this);
-    ResultsFile in(NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt");
-    if (!in.isOpen()) {
-        reportMissingInput();
+    ResultsFile in(runLogName(NORM));
+    if (!inputOpened(in))
         return;
-    }
     in.skipThrough("Distribution on no. of components");
     std::vector<double> kpos{0.5}, prob{0.0};
     float pmin = 1e10f, pmax = -std::numeric_limits<float>::infinity();
@@ -49,11 +47,9 @@ Tessalyn_plotHist::Tessalyn_plotHist(QWidget* parent, const QString& filename, i
 
     const AxisLine bottom{true, 0.0, xmax};
     const AxisLine left{true, 0.9f * pmin, 1.1f * pmax};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
+    scaleAxesAndRecord(this, bottom, left);
     setAxisMaxMajor(QwtPlot::xBottom, m + 1);
     setAxisMaxMinor(QwtPlot::xBottom, 1);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
     d_mrk1 = addLabel(this, methodName(NORM), 0.8 * xmax, 0.95 * left.maximum);
-    writePlotAxisFile(bottom, left, AxisLine());
     finishPlot(this, autoReplot, false);
 }

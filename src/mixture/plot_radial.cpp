@@ -39,10 +39,8 @@ Tessalyn_plotRadial::Tessalyn_plotRadial(QWidget* parent, const QString& filenam
 {
     const bool autoReplot = beginPlot(this);
     ResultsFile in(".tessalyndata.txt");
-    if (!in.isOpen()) {
-        reportMissingInput();
+    if (!inputOpened(in))
         return;
-    }
     QStringList f;
     in.next(f);
     const int declared = fieldInt(f, 0);
@@ -93,9 +91,7 @@ Tessalyn_plotRadial::Tessalyn_plotRadial(QWidget* parent, const QString& filenam
 
     const AxisLine bottom{true, 0.0, 1.1 * ScaleFactor * xmax};
     const AxisLine left{true, -1.1 * ScaleFactor * M, 1.1 * ScaleFactor * M};
-    setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
-    setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
-    writePlotAxisFile(bottom, left, AxisLine());
+    scaleAxesAndRecord(this, bottom, left);
 
     QFont font("Helvetica", 12);
     font.setWeight(75);

@@ -131,6 +131,13 @@ void reportMissingInput()
     std::fflush(stdout);
 }
 
+bool inputOpened(const ResultsFile& in)
+{
+    if (!in.isOpen())
+        reportMissingInput();
+    return in.isOpen();
+}
+
 QString chainFileName(int norm, int k)
 {
     return QString(norm ? "Tessalyn_Norm_" : "Tessalyn_Skew_") + (k <= 9 ? "0" : "") + QString::number(k) + ".txt";
@@ -224,6 +231,15 @@ void writePlotAxisFile(const AxisLine& bottom, const AxisLine& left, const AxisL
     file.commit();
 }
 
+void scaleAxesAndRecord(QwtPlot* plot, const AxisLine& bottom, const AxisLine& left, const AxisLine& right)
+{
+    plot->setAxisScale(QwtPlot::xBottom, bottom.minimum, bottom.maximum);
+    plot->setAxisScale(QwtPlot::yLeft, left.minimum, left.maximum);
+    if (right.set)
+        plot->setAxisScale(QwtPlot::yRight, right.minimum, right.maximum);
+    writePlotAxisFile(bottom, left, right);
+}
+
 bool writeAxisFile(const QString& path, const double values[4][3])
 {
     QSaveFile file(path);
@@ -260,6 +276,11 @@ QwtPlotMarker* addLabel(QwtPlot* plot, const QString& text, double x, double y)
 QString methodName(int norm)
 {
     return norm ? "Normal" : "Skew";
+}
+
+QString runLogName(int norm)
+{
+    return norm ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt";
 }
 
 QString modelLabel(int norm, int single)

@@ -64,6 +64,8 @@ bool grainFits(const ResultsFile& in, int stored);
 
 // Prints the plots' diagnostic for an input file that cannot be opened.
 void reportMissingInput();
+// True when in is open; otherwise prints that diagnostic.
+bool inputOpened(const ResultsFile& in);
 
 // Source files of one model: -1 maximum likelihood, 0 maximum posterior,
 // k > 0 the monitored file (monitor 1) or the chain file of k.
@@ -98,6 +100,10 @@ struct AxisLine {
 // Rewrites "Axis.txt" with rows 0 to 3: X bottom, X top (always blank),
 // Y left, Y right; the interval is left blank. Silent when it cannot.
 void writePlotAxisFile(const AxisLine& bottom, const AxisLine& left, const AxisLine& right);
+// Sets the plot's bottom and left axes, and the right one when it is set, to
+// the given ranges, and rewrites "Axis.txt" with them.
+void scaleAxesAndRecord(QwtPlot* plot, const AxisLine& bottom, const AxisLine& left,
+                        const AxisLine& right = AxisLine());
 // Rewrites the axis file with all four rows fully given (the axis dialog's
 // result); false when the file cannot be written.
 bool writeAxisFile(const QString& path, const double values[4][3]);
@@ -118,6 +124,8 @@ QwtPlotCurve* addSegment(QwtPlot* plot, const QPen& pen, double x0, double y0, d
 QwtPlotMarker* addLabel(QwtPlot* plot, const QString& text, double x, double y);
 // "Normal" or "Skew".
 QString methodName(int norm);
+// The run log of the method: "Tessalyn_Norm.txt" or "Tessalyn_Skew.txt".
+QString runLogName(int norm);
 // "Max. Likelihood Normal", "Max. Posterior Skew", or the method name alone.
 QString modelLabel(int norm, int single);
 

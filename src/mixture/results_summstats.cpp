@@ -187,10 +187,8 @@ void writeSummary(QTextEdit* log, const QString& filename, int NORM, int Single,
 
     const QString name = modelFileName(NORM, Single, Monitor);
     ResultsFile in(name);
-    if (!in.isOpen()) {
-        reportMissingInput();
+    if (!inputOpened(in))
         return;
-    }
     const bool norm = NORM != 0;
     std::vector<ComponentSummary> comps;
     if (Single > 0 && Monitor != 1) {

@@ -44,122 +44,27 @@ void NormParamFields::attachValidators() const
     Thinning->setValidator(new QPersonalIntValidator(1, 10000, Thinning));
 }
 
-void NormFileImage::storeSlots(QStringList (&eek)[NormLineSlots]) const
+ParamLoad readNormParamFile(const QString &path, const NormParamFields &f, NormFileImage *image, QString *reason)
 {
-    for (int i = 0; i < NormLineSlots; i++) {
-        if (visited[i])
-            eek[i] = lines[i];
-    }
-}
-
-namespace {
-
-// Takes the next line into slot of the image.
-bool takeSlot(ParamFileLines &in, NormFileImage *image, int slot, const QString &what, int minFields,
-              QString *whole = nullptr)
-{
-    if (!in.take(what, minFields, &image->lines[slot], whole))
-        return false;
-    image->visited[slot] = true;
-    return true;
-}
-
-bool readErrorScaleGroup(ParamFileLines &in, const NormParamFields &f, NormFileImage *image)
-{
-    QString line;
-    if (!takeSlot(in, image, 1, "the error-scale line", 1, &line))
-        return false;
-    bool ok = false;
-    const double value = line.toDouble(&ok);
-    image->errorScaleNegative = ok && value < 0.0;
-    if (!image->errorScaleNegative) {
-        image->texts.set(f.ErrorScaleMin, line);
-        image->texts.set(f.ErrorScaleMax, line);
-        image->texts.set(f.AlphaPropSigma, "0.0");
-        image->texts.set(f.AlphaAccept, "0.0");
-        return true;
-    }
-    QStringList range, proposal;
-    if (!in.take("the error-scale range", 2, &range) || !in.take("the error-scale proposal line", 2, &proposal))
-        return false;
-    image->texts.set(f.ErrorScaleMin, range.at(0));
-    image->texts.set(f.ErrorScaleMax, range.at(1));
-    image->texts.set(f.AlphaPropSigma, proposal.at(0));
-    image->texts.set(f.AlphaAccept, proposal.at(1));
-    return true;
-}
-
-bool readSigmaGroup(ParamFileLines &in, const NormParamFields &f, NormFileImage *image)
-{
-    QString flagLine;
-    if (!takeSlot(in, image, 2, "the sigma-range flag", 1, &flagLine))
-        return false;
-    bool ok = false;
-    const int flag = flagLine.toInt(&ok);
-    if (ok && flag != 0) {
-        // The range line takes the place of slot 3, which keeps what it held.
-        QStringList range;
-        if (!in.take("the sigma range", 2, &range))
-            return false;
-        image->texts.set(f.SigmaScaleMin, range.at(0));
-        image->texts.set(f.SigmaScaleMax, range.at(1));
-        return true;
-    }
-    image->texts.set(f.SigmaScaleMin, flagLine);
-    image->texts.set(f.SigmaScaleMax, flagLine);
-    return takeSlot(in, image, 3, "the line after the sigma-range flag", 1);
-}
-
-bool readProposalLines(ParamFileLines &in, const NormParamFields &f, NormFileImage *image)
-{
-    const struct {
-        const char *what;
-        QLineEdit *scale, *rate;
-    } pairs[] = {{"the mean proposal line", f.MuPropSigma, f.MuAccept},
-                 {"the inverse-variance proposal line", f.LambdaPropSigma, f.LambdaAccept},
-                 {"the proportions proposal line", f.PiPropSigma, f.PiAccept},
-                 {"the stage 1 data proposal line", f.DataPropSigma_1, f.DataPropSigma_3},
-                 {"the stage 2 data proposal line", f.DataPropSigma_2, f.DataPropSigma_4}};
-    int slot = 4;
-    for (const auto &pair : pairs) {
-        if (!takeSlot(in, image, slot++, pair.what, 2))
-            return false;
-        image->texts.set(pair.scale, image->lines[slot - 1].at(0));
-        image->texts.set(pair.rate, image->lines[slot - 1].at(1));
-    }
-    return true;
-}
-
-bool readChainLine(ParamFileLines &in, const NormParamFields &f, NormFileImage *image)
-{
-    if (!takeSlot(in, image, 9, "the chain line (burn-in, post-burn-in, thinning)", 3))
-        return false;
-    const QStringList &chain = image->lines[9];
-    image->texts.set(f.Burnin, chain.at(0));
-    image->texts.set(f.PostBurnin, chain.at(1));
-    image->texts.set(f.Thinning, chain.at(2));
-    return in.onlyBlankLinesLeft();
-}
-
-} // namespace
-
-ParamLoad readNormParamFile(const QString &path, const NormParamFields &fields, NormFileImage *image,
-                            QString *reason)
-{
-    ParamFileLines in;
-    const ParamLoad opened = in.open(path, "BAYESNORM", reason);
+    ParamSlotReader r(image->slotStore(), &image->texts);
+    const ParamLoad opened = r.open(path, "BAYESNORM", reason);
     if (opened != ParamLoad::Loaded)
         return opened;
     QString dataLine;
-    const bool read = takeSlot(in, image, 0, "the data-file line", 0, &dataLine) &&
-                      readErrorScaleGroup(in, fields, image) && readSigmaGroup(in, fields, image) &&
-                      readProposalLines(in, fields, image) && readChainLine(in, fields, image);
-    if (!read) {
-        *reason = in.failure();
-        return ParamLoad::Malformed;
-    }
-    image->dataFile = dataLine;
-    return ParamLoad::Loaded;
+    const bool read =
+        r.slot(0, "the data-file line", 0, &dataLine) &&
+        r.errorScale(1, f.ErrorScaleMin, f.ErrorScaleMax, f.AlphaPropSigma, f.AlphaAccept, "0.0",
+                     &image->errorScaleNegative) &&
+        r.sigmaRange(2, f.SigmaScaleMin, f.SigmaScaleMax) &&
+        r.proposals(4, {{"the mean proposal line", f.MuPropSigma, f.MuAccept},
+                        {"the inverse-variance proposal line", f.LambdaPropSigma, f.LambdaAccept},
+                        {"the proportions proposal line", f.PiPropSigma, f.PiAccept},
+                        {"the stage 1 data proposal line", f.DataPropSigma_1, f.DataPropSigma_3},
+                        {"the stage 2 data proposal line", f.DataPropSigma_2, f.DataPropSigma_4}}) &&
+        r.chain(9, f.Burnin, f.PostBurnin, f.Thinning);
+    if (read)
+        image->dataFile = dataLine;
+    return r.verdict(read, reason);
 }
 
 QByteArray normParamFileText(const NormParamFields &f, const QString &dataFile, bool *sampled)
@@ -180,6 +85,20 @@ ParamLoadMessages normLoadMessages(const QString &openFormat)
 {
     return {openFormat, QObject::tr("Tessalyn file has wrong format"),
             QObject::tr("Will not open file %1 as a previous run parameter file")};
+}
+
+bool loadNormParamFile(QWidget *parent, const QString &fileName, const NormParamFields &fields,
+                       const QString &openFormat, QStringList (&eek)[NormLineSlots], NormFileImage *image)
+{
+    QString reason;
+    const ParamLoad result = readNormParamFile(fileName, fields, image, &reason);
+    if (result != ParamLoad::Loaded) {
+        reportParamLoadFailure(parent, result, fileName, reason, normLoadMessages(openFormat));
+        return false;
+    }
+    image->storeSlots(eek);
+    image->texts.apply();
+    return true;
 }
 
 TessalynNormDialog::TessalynNormDialog(QWidget *parent)
@@ -205,16 +124,9 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
     if (QFile::exists(SavedParamsFile))
         ParamsFilePrevious();
 
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialog::ChangeEMax);
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialog::MytextChanged);
+    connectFieldRules(this, &TessalynNormDialog::MytextChanged, dependentFields());
+    // Here a new lower bound also decides at once whether the scale is sampled.
     connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialog::SetAlpha);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynNormDialog::MytextChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynNormDialog::SetAlpha);
-    for (QLineEdit *field : {SigmaScaleMin, SigmaScaleMax, MuPropSigma, LambdaPropSigma, PiPropSigma, DataPropSigma_1,
-                             DataPropSigma_2, Burnin, PostBurnin, Thinning})
-        connect(field, &QLineEdit::selectionChanged, this, &TessalynNormDialog::MytextChanged);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynNormDialog::AlphaSet);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynNormDialog::MytextChanged);
     // Editing without a selection change (backspacing a field empty) must
     // not leave OK enabled over a field that is not acceptable.
     for (QLineEdit *field : validatedFields())
@@ -232,30 +144,21 @@ QPushButton *TessalynNormDialog::okButton() const
 
 void TessalynNormDialog::setDefaults()
 {
-    const QPair<QLineEdit *, const char *> defaults[] = {
+    const FieldTexts defaults{
         {ErrorScaleMin, "1.0"},    {ErrorScaleMax, "1.0"},      {SigmaScaleMin, "0.0"},   {SigmaScaleMax, "0.0"},
         {MuPropSigma, "0.1"},      {LambdaPropSigma, "0.2"},    {PiPropSigma, "0.3"},     {MuAccept, "0.0"},
         {LambdaAccept, "0.0"},     {PiAccept, "0.0"},           {DataPropSigma_1, "0.15"}, {DataPropSigma_3, "0.0"},
         {DataPropSigma_2, "0.03"}, {DataPropSigma_4, "0.0"},    {AlphaPropSigma, "0.0"},  {AlphaAccept, "0.0"},
         {Burnin, "5000"},          {PostBurnin, "10000"},       {Thinning, "1"}};
-    FieldTexts texts;
-    for (const auto &entry : defaults)
-        texts.set(entry.first, entry.second);
-    texts.apply();
+    defaults.apply();
 }
 
 void TessalynNormDialog::loadFile(const QString &fileName, const QString &openFormat, bool fromLoadButton)
 {
     NormFileImage image;
-    QString reason;
-    const ParamLoad result = readNormParamFile(fileName, *this, &image, &reason);
-    if (result != ParamLoad::Loaded) {
-        reportParamLoadFailure(this, result, fileName, reason, normLoadMessages(openFormat));
+    if (!loadNormParamFile(this, fileName, *this, openFormat, eek, &image))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    image.storeSlots(eek);
-    image.texts.apply();
     if (fromLoadButton) {
         if (image.errorScaleNegative)
             IALPHA = true;
@@ -298,16 +201,11 @@ void TessalynNormDialog::WriteParams()
         MytextChanged();
         return;
     }
-    const QString target = MyPath + "normprevious.txt";
     bool sampled = false;
     const QByteArray text = normParamFileText(*this, CurrentFile, &sampled);
-    if (!saveParamFile(this, target, text))
-        return;  // the user has been told; the dialog stays open
-    SavedParamsFile = target;
-    IALPHA = sampled;
-    ICANCEL = false;
-    IOK = true;
-    accept();
+    // When the file cannot be written the user has been told; the dialog stays open.
+    if (writeOnOk(this, MyPath + "normprevious.txt", text, sampled))
+        accept();
 }
 
 void TessalynNormDialog::ChangeEMax()
@@ -319,14 +217,7 @@ void TessalynNormDialog::ChangeEMax()
 void TessalynNormDialog::SetAlpha()
 {
     AlphaPropSigma->setEnabled(false);
-    setAllEnabled(dependentFields(), true);
-    IALPHA = false;
-    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
-        IALPHA = true;
-        AlphaPropSigma->selectAll();
-        AlphaPropSigma->setEnabled(true);
-        setAllEnabled(dependentFields(), false);
-    }
+    IALPHA = followErrorScaleBounds(ErrorScaleMin, ErrorScaleMax, AlphaPropSigma, dependentFields());
 }
 
 void TessalynNormDialog::AlphaSet()

@@ -8,43 +8,18 @@
 // writer declared here.
 
 #include <QDialog>
-#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "tessalynparamfile.h"
 
-class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 
-// The widgets of the normal forms that the file and the rules touch, under
-// their form names. The forms' generated classes stay inside the library, so
-// each dialog keeps these pointers itself.
-struct NormParamFields {
-    QPushButton *LoadPreviousButton = nullptr;
-    QLineEdit *ErrorScaleMin = nullptr;
-    QLineEdit *ErrorScaleMax = nullptr;
-    QLineEdit *SigmaScaleMin = nullptr;
-    QLineEdit *SigmaScaleMax = nullptr;
-    QLineEdit *MuPropSigma = nullptr;
-    QLineEdit *LambdaPropSigma = nullptr;
-    QLineEdit *PiPropSigma = nullptr;
-    QLineEdit *MuAccept = nullptr;
-    QLineEdit *LambdaAccept = nullptr;
-    QLineEdit *PiAccept = nullptr;
-    QLineEdit *DataPropSigma_1 = nullptr;
-    QLineEdit *DataPropSigma_3 = nullptr;
-    QLineEdit *DataPropSigma_2 = nullptr;
-    QLineEdit *DataPropSigma_4 = nullptr;
-    QLineEdit *AlphaPropSigma = nullptr;
-    QLineEdit *AlphaAccept = nullptr;
-    QLineEdit *Burnin = nullptr;
-    QLineEdit *PostBurnin = nullptr;
-    QLineEdit *Thinning = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
-
+// The widgets of the normal forms that the file and the rules touch: the
+// normal form has no widget beyond the shared ones.
+struct NormParamFields : SharedParamFields {
     // The thirteen fields whose validators decide the confirming button.
     QList<QLineEdit *> validatedFields() const;
     // The seven fields locked while the error scale is being made sampled.
@@ -52,33 +27,6 @@ struct NormParamFields {
     // The display-only acceptance rates.
     QList<QLineEdit *> rateFields() const;
     void attachValidators() const;
-
-    // Copies the widget pointers of a generated form.
-    template <class Form>
-    void bind(const Form &form)
-    {
-        LoadPreviousButton = form.LoadPreviousButton;
-        ErrorScaleMin = form.ErrorScaleMin;
-        ErrorScaleMax = form.ErrorScaleMax;
-        SigmaScaleMin = form.SigmaScaleMin;
-        SigmaScaleMax = form.SigmaScaleMax;
-        MuPropSigma = form.MuPropSigma;
-        LambdaPropSigma = form.LambdaPropSigma;
-        PiPropSigma = form.PiPropSigma;
-        MuAccept = form.MuAccept;
-        LambdaAccept = form.LambdaAccept;
-        PiAccept = form.PiAccept;
-        DataPropSigma_1 = form.DataPropSigma_1;
-        DataPropSigma_3 = form.DataPropSigma_3;
-        DataPropSigma_2 = form.DataPropSigma_2;
-        DataPropSigma_4 = form.DataPropSigma_4;
-        AlphaPropSigma = form.AlphaPropSigma;
-        AlphaAccept = form.AlphaAccept;
-        Burnin = form.Burnin;
-        PostBurnin = form.PostBurnin;
-        Thinning = form.Thinning;
-        buttonBox = form.buttonBox;
-    }
 };
 
 // Line slots of a normal parameter file: 0 the data-file line, 1 the
@@ -86,17 +34,8 @@ struct NormParamFields {
 // the five proposal lines, 9 the chain line, 10 spare.
 enum { NormLineSlots = 11 };
 
-// One read of a normal parameter file, held apart from the widgets until the
-// whole file has proved readable.
-struct NormFileImage {
-    QStringList lines[NormLineSlots];
-    bool visited[NormLineSlots] = {};
-    FieldTexts texts;
-    bool errorScaleNegative = false;
-    QString dataFile;  // line 2 as it stands
-
-    // Keeps the slots the read reached; the others keep their contents.
-    void storeSlots(QStringList (&eek)[NormLineSlots]) const;
+// One read of a normal parameter file.
+struct NormFileImage : ParamFileImage<NormLineSlots> {
 };
 
 // Reads path in the normal layout. Anything but Loaded leaves image unusable
@@ -108,8 +47,14 @@ ParamLoad readNormParamFile(const QString &path, const NormParamFields &fields, 
 QByteArray normParamFileText(const NormParamFields &fields, const QString &dataFile, bool *sampled);
 // The wrong-header box that both normal readers show.
 ParamLoadMessages normLoadMessages(const QString &openFormat);
+// Reads fileName into a normal form: on success the read slots reach eek,
+// the texts reach the fields and image tells the rest. A failed read is
+// shown to parent (openFormat for a file that cannot be opened), changes
+// nothing and gives false.
+bool loadNormParamFile(QWidget *parent, const QString &fileName, const NormParamFields &fields,
+                       const QString &openFormat, QStringList (&eek)[NormLineSlots], NormFileImage *image);
 
-class TessalynNormDialog : public QDialog, public NormParamFields
+class TessalynNormDialog : public QDialog, public NormParamFields, public ParamDialogAnswer
 {
     Q_OBJECT
 
@@ -122,13 +67,8 @@ public:
     // What the load button does once the user has named a file.
     void loadParamsFrom(const QString &fileName);
 
+    // SavedParamsFile is MyPath + "normprevious.txt", the file the run uses.
     QStringList eek[NormLineSlots];
-    QDir CurrentDirectory;    // set by the main window; not read here
-    QString CurrentFile;      // data file, written as line 2
-    QString SavedParamsFile;  // MyPath + "normprevious.txt", the file the run uses
-    bool ICANCEL = false;     // the dialog was left without OK (Cancel, Escape, close button)
-    bool IALPHA = false;      // the data-error scale is to be sampled
-    bool IOK = false;         // the dialog was left with OK and the file written
 
 public slots:
     void MytextChanged();

@@ -31,22 +31,8 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(modifyButton, &QPushButton::clicked, this, &TessalynNormDialogS::gotomodify);
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialogS::WriteParams);
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::ChangeEMax);
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::SetAlpha);
-    for (QLineEdit *field : {SigmaScaleMin, SigmaScaleMax, MuPropSigma, LambdaPropSigma, PiPropSigma, DataPropSigma_1,
-                             DataPropSigma_2, Burnin, PostBurnin, Thinning})
-        connect(field, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::AlphaSet);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynNormDialogS::textChanged);
-    // A field edited into unacceptable input without a selection change must
-    // not leave "Modify for Rerun" enabled.
-    for (QLineEdit *field : validatedFields())
-        connect(field, &QLineEdit::textChanged, this, [this] {
-            if (!allAcceptable(validatedFields()))
-                modifyButton->setEnabled(false);
-        });
+    connectFieldRules(this, &TessalynNormDialogS::textChanged, dependentFields());
+    disableOnUnacceptableEdit(modifyButton, validatedFields());
 }
 
 TessalynNormDialogS::~TessalynNormDialogS() = default;
@@ -60,22 +46,14 @@ void TessalynNormDialogS::ParamsFile()
 {
     const QString fileName = MyPath + "normprevious.txt";
     NormFileImage image;
-    QString reason;
-    const ParamLoad result = readNormParamFile(fileName, *this, &image, &reason);
-    if (result != ParamLoad::Loaded) {
-        reportParamLoadFailure(this, result, fileName, reason,
-                               normLoadMessages(tr("Cannot Open Previous Run file %1:\n%2.")));
+    if (!loadNormParamFile(this, fileName, *this, tr("Cannot Open Previous Run file %1:\n%2."), eek, &image))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    image.storeSlots(eek);
-    image.texts.apply();
     CurrentFile = image.dataFile;
     okButton()->setEnabled(false);
     // "Modify for Rerun" keeps its state unless the new values are not
     // acceptable; it must never offer to write such values.
-    if (!allAcceptable(validatedFields()))
-        modifyButton->setEnabled(false);
+    disableUnlessAcceptable(modifyButton, validatedFields());
     QApplication::restoreOverrideCursor();
 }
 
@@ -121,12 +99,7 @@ void TessalynNormDialogS::ChangeEMax()
 
 void TessalynNormDialogS::SetAlpha()
 {
-    setAllEnabled(dependentFields(), true);
-    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
-        AlphaPropSigma->selectAll();
-        AlphaPropSigma->setEnabled(true);
-        setAllEnabled(dependentFields(), false);
-    }
+    followErrorScaleBounds(ErrorScaleMin, ErrorScaleMax, AlphaPropSigma, dependentFields());
 }
 
 void TessalynNormDialogS::AlphaSet()

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -91,6 +92,31 @@ void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)
         field->setEnabled(enabled);
 }
 
+void disableUnlessAcceptable(QPushButton *button, const QList<QLineEdit *> &fields)
+{
+    if (!allAcceptable(fields))
+        button->setEnabled(false);
+}
+
+void disableOnUnacceptableEdit(QPushButton *button, const QList<QLineEdit *> &fields)
+{
+    for (QLineEdit *field : fields)
+        QObject::connect(field, &QLineEdit::textChanged, button,
+                         [button, fields] { disableUnlessAcceptable(button, fields); });
+}
+
+bool followErrorScaleBounds(const QLineEdit *lower, const QLineEdit *upper, QLineEdit *proposal,
+                            const QList<QLineEdit *> &coupled)
+{
+    setAllEnabled(coupled, true);
+    if (lower->text() == upper->text())
+        return false;
+    proposal->selectAll();
+    proposal->setEnabled(true);
+    setAllEnabled(coupled, false);
+    return true;
+}
+
 ParamLoad ParamFileLines::open(const QString &path, const QString &header, QString *reason)
 {
     QFile file(path);
@@ -146,12 +172,102 @@ bool ParamFileLines::onlyBlankLinesLeft()
     return true;
 }
 
+FieldTexts::FieldTexts(std::initializer_list<QPair<QLineEdit *, const char *>> texts)
+{
+    for (const auto &entry : texts)
+        set(entry.first, entry.second);
+}
+
 void FieldTexts::apply() const
 {
     for (const auto &entry : texts_) {
         const QSignalBlocker quiet(entry.first);
         entry.first->setText(entry.second);
     }
+}
+
+bool ParamSlotReader::slot(int index, const QString &what, int minFields, QString *whole)
+{
+    Q_ASSERT(index >= 0 && index < store_.count);
+    if (!in_.take(what, minFields, &store_.lines[index], whole))
+        return false;
+    store_.visited[index] = true;
+    return true;
+}
+
+bool ParamSlotReader::pair(const QString &what, QLineEdit *first, QLineEdit *second)
+{
+    QStringList fields;
+    if (!in_.take(what, 2, &fields))
+        return false;
+    texts_->set(first, fields.at(0));
+    texts_->set(second, fields.at(1));
+    return true;
+}
+
+bool ParamSlotReader::errorScale(int index, QLineEdit *lower, QLineEdit *upper, QLineEdit *proposal, QLineEdit *rate,
+                                 const QString &fixedProposalText, bool *negative)
+{
+    QString line;
+    if (!slot(index, "the error-scale line", 1, &line))
+        return false;
+    bool ok = false;
+    const double value = line.toDouble(&ok);
+    *negative = ok && value < 0.0;
+    if (*negative)
+        return pair("the error-scale range", lower, upper) && pair("the error-scale proposal line", proposal, rate);
+    texts_->set(lower, line);
+    texts_->set(upper, line);
+    texts_->set(proposal, fixedProposalText);
+    texts_->set(rate, "0.0");
+    return true;
+}
+
+bool ParamSlotReader::sigmaRange(int flagIndex, QLineEdit *lower, QLineEdit *upper)
+{
+    QString line;
+    if (!slot(flagIndex, "the sigma-range flag", 1, &line))
+        return false;
+    bool ok = false;
+    const int flag = line.toInt(&ok);
+    // The range line takes the place of the next slot, which keeps what it held.
+    if (ok && flag != 0)
+        return pair("the sigma range", lower, upper);
+    texts_->set(lower, line);
+    texts_->set(upper, line);
+    return slot(flagIndex + 1, "the line after the sigma-range flag", 1);
+}
+
+bool ParamSlotReader::proposals(int firstIndex, std::initializer_list<ProposalRow> rows)
+{
+    int index = firstIndex;
+    for (const ProposalRow &row : rows) {
+        if (!slot(index, row.what, 2))
+            return false;
+        texts_->set(row.scale, store_.lines[index].at(0));
+        texts_->set(row.rate, store_.lines[index].at(1));
+        index++;
+    }
+    return true;
+}
+
+bool ParamSlotReader::chain(int index, QLineEdit *burnin, QLineEdit *postBurnin, QLineEdit *thinning)
+{
+    if (!slot(index, "the chain line (burn-in, post-burn-in, thinning)", 3))
+        return false;
+    const QStringList &chain = store_.lines[index];
+    texts_->set(burnin, chain.at(0));
+    texts_->set(postBurnin, chain.at(1));
+    texts_->set(thinning, chain.at(2));
+    return in_.onlyBlankLinesLeft();
+}
+
+ParamLoad ParamSlotReader::verdict(bool read, QString *reason) const
+{
+    if (read)
+        return ParamLoad::Loaded;
+    *reason = in_.failure();
+    return ParamLoad::Malformed;
 }
 
 void reportParamLoadFailure(QWidget *parent, ParamLoad result, const QString &path, const QString &reason,
@@ -182,4 +298,15 @@ bool saveParamFile(QWidget *parent, const QString &path, const QByteArray &conte
     file.cancelWriting();
     QMessageBox::warning(parent, QObject::tr("Tessalyn"), QObject::tr("Cannot write file %1:\n%2.").arg(path, reason));
     return false;
+}
+
+bool ParamDialogAnswer::writeOnOk(QWidget *dialog, const QString &target, const QByteArray &text, bool sampled)
+{
+    if (!saveParamFile(dialog, target, text))
+        return false;
+    SavedParamsFile = target;
+    IALPHA = sampled;
+    ICANCEL = false;
+    IOK = true;
+    return true;
 }

@@ -1,19 +1,80 @@
 #pragma once
 // What the four parameter dialogs share about the samplers' parameter files:
-// reading a file line by line with line numbers (so a damaged file can be
-// named where it goes wrong), collecting the field texts of a whole file
-// before any widget changes, the number format the dialogs write, and the
-// write of a finished file that never leaves a half-written one behind.
+// the widgets both forms have and the rules that tie them together, reading
+// a file line by line with line numbers (so a damaged file can be named where
+// it goes wrong) and the groups both layouts have, collecting the field texts
+// of a whole file before any widget changes, the number format the dialogs
+// write, and the write of a finished file that never leaves a half-written
+// one behind.
 
 #include <QByteArray>
+#include <QDir>
+#include <QLineEdit>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class QLineEdit;
+#include <initializer_list>
+
+class QDialogButtonBox;
+class QPushButton;
 class QWidget;
+
+// The widgets that the normal and the skew forms both have, under their form
+// names. The forms' generated classes stay inside the library, so each
+// dialog keeps these pointers itself.
+struct SharedParamFields {
+    QPushButton *LoadPreviousButton = nullptr;
+    QLineEdit *ErrorScaleMin = nullptr;
+    QLineEdit *ErrorScaleMax = nullptr;
+    QLineEdit *SigmaScaleMin = nullptr;
+    QLineEdit *SigmaScaleMax = nullptr;
+    QLineEdit *MuPropSigma = nullptr;
+    QLineEdit *LambdaPropSigma = nullptr;
+    QLineEdit *PiPropSigma = nullptr;
+    QLineEdit *MuAccept = nullptr;
+    QLineEdit *LambdaAccept = nullptr;
+    QLineEdit *PiAccept = nullptr;
+    QLineEdit *DataPropSigma_1 = nullptr;
+    QLineEdit *DataPropSigma_3 = nullptr;
+    QLineEdit *DataPropSigma_2 = nullptr;
+    QLineEdit *DataPropSigma_4 = nullptr;
+    QLineEdit *AlphaPropSigma = nullptr;
+    QLineEdit *AlphaAccept = nullptr;
+    QLineEdit *Burnin = nullptr;
+    QLineEdit *PostBurnin = nullptr;
+    QLineEdit *Thinning = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+
+    // Copies these widgets' pointers from a generated form.
+    template <class Form>
+    void bind(const Form &form)
+    {
+        LoadPreviousButton = form.LoadPreviousButton;
+        ErrorScaleMin = form.ErrorScaleMin;
+        ErrorScaleMax = form.ErrorScaleMax;
+        SigmaScaleMin = form.SigmaScaleMin;
+        SigmaScaleMax = form.SigmaScaleMax;
+        MuPropSigma = form.MuPropSigma;
+        LambdaPropSigma = form.LambdaPropSigma;
+        PiPropSigma = form.PiPropSigma;
+        MuAccept = form.MuAccept;
+        LambdaAccept = form.LambdaAccept;
+        PiAccept = form.PiAccept;
+        DataPropSigma_1 = form.DataPropSigma_1;
+        DataPropSigma_3 = form.DataPropSigma_3;
+        DataPropSigma_2 = form.DataPropSigma_2;
+        DataPropSigma_4 = form.DataPropSigma_4;
+        AlphaPropSigma = form.AlphaPropSigma;
+        AlphaAccept = form.AlphaAccept;
+        Burnin = form.Burnin;
+        PostBurnin = form.PostBurnin;
+        Thinning = form.Thinning;
+        buttonBox = form.buttonBox;
+    }
+};
 
 // A text field read as the dialogs write it: a 32-bit float, or a decimal
 // integer; text that does not parse counts as 0.
@@ -41,6 +102,37 @@ QString dataFileLine(const QString &path);
 // True when every field holds input that its validator accepts in full.
 bool allAcceptable(const QList<QLineEdit *> &fields);
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled);
+// Disables button unless every field is acceptable; never enables it.
+void disableUnlessAcceptable(QPushButton *button, const QList<QLineEdit *> &fields);
+// Keeps button disabled whenever an edit leaves one of the fields
+// unacceptable, also when the edit changes no selection (backspacing a
+// field empty), so the button never offers to write such input.
+void disableOnUnacceptableEdit(QPushButton *button, const QList<QLineEdit *> &fields);
+
+// The error-scale rule of every parameter form: the coupled fields are
+// unlocked; when the two bounds differ (the scale is to be sampled), the
+// scale's proposal is selected and unlocked and the coupled fields are locked
+// instead. True when the bounds differ.
+bool followErrorScaleBounds(const QLineEdit *lower, const QLineEdit *upper, QLineEdit *proposal,
+                            const QList<QLineEdit *> &coupled);
+
+// The rules every parameter form runs when the user leaves a field: a new
+// lower error-scale bound is copied to the upper one (ChangeEMax), the upper
+// bound decides whether the scale is sampled (SetAlpha), the scale's proposal
+// unlocks the coupled fields (AlphaSet), and leaving any of these, the
+// coupled fields or the chain fields runs refresh, which re-judges the input.
+template <class Dialog>
+void connectFieldRules(Dialog *dialog, void (Dialog::*refresh)(), const QList<QLineEdit *> &coupled)
+{
+    QObject::connect(dialog->ErrorScaleMin, &QLineEdit::selectionChanged, dialog, &Dialog::ChangeEMax);
+    QObject::connect(dialog->ErrorScaleMin, &QLineEdit::selectionChanged, dialog, refresh);
+    QObject::connect(dialog->ErrorScaleMax, &QLineEdit::selectionChanged, dialog, refresh);
+    QObject::connect(dialog->ErrorScaleMax, &QLineEdit::selectionChanged, dialog, &Dialog::SetAlpha);
+    for (QLineEdit *field : coupled + QList<QLineEdit *>{dialog->Burnin, dialog->PostBurnin, dialog->Thinning})
+        QObject::connect(field, &QLineEdit::selectionChanged, dialog, refresh);
+    QObject::connect(dialog->AlphaPropSigma, &QLineEdit::selectionChanged, dialog, &Dialog::AlphaSet);
+    QObject::connect(dialog->AlphaPropSigma, &QLineEdit::selectionChanged, dialog, refresh);
+}
 
 // How reading a parameter file ended.
 enum class ParamLoad { Loaded, OpenFailed, WrongHeader, Malformed };
@@ -72,6 +164,9 @@ private:
 class FieldTexts
 {
 public:
+    FieldTexts() = default;
+    // A set of texts given at once, as a form's defaults are.
+    FieldTexts(std::initializer_list<QPair<QLineEdit *, const char *>> texts);
     void set(QLineEdit *field, const QString &text) { texts_.append(qMakePair(field, text)); }
     // Puts every text in place without notifying the enabling rules, which
     // the dialogs run themselves afterwards.
@@ -79,6 +174,100 @@ public:
 
 private:
     QVector<QPair<QLineEdit *, QString>> texts_;
+};
+
+// Where a read keeps the lines of a parameter file: count line slots, each
+// marked once the read reaches it.
+struct ParamSlots {
+    QStringList *lines;
+    bool *visited;
+    int count;
+};
+
+// One read of a parameter file, held apart from the widgets until the whole
+// file has proved readable.
+template <int Slots>
+struct ParamFileImage {
+    QStringList lines[Slots];
+    bool visited[Slots] = {};
+    FieldTexts texts;
+    bool errorScaleNegative = false;
+    QString dataFile;  // the data-file line as it stands
+
+    ParamSlots slotStore() { return {lines, visited, Slots}; }
+    // Keeps the slots the read reached; the others keep their contents.
+    void storeSlots(QStringList (&eek)[Slots]) const
+    {
+        for (int i = 0; i < Slots; i++) {
+            if (visited[i])
+                eek[i] = lines[i];
+        }
+    }
+};
+
+// A proposal line: what the messages call it, and the scale and acceptance
+// rate fields it fills.
+struct ProposalRow {
+    const char *what;
+    QLineEdit *scale;
+    QLineEdit *rate;
+};
+
+// Reads the groups that the normal and the skew layouts share, each into its
+// line slot and its fields' texts. Every step is false once the file fails;
+// verdict() then tells the caller why.
+class ParamSlotReader
+{
+public:
+    ParamSlotReader(ParamSlots store, FieldTexts *texts) : store_(store), texts_(texts) {}
+
+    ParamLoad open(const QString &path, const QString &header, QString *reason)
+    {
+        return in_.open(path, header, reason);
+    }
+    // The next line into slot index.
+    bool slot(int index, const QString &what, int minFields, QString *whole = nullptr);
+    // The next line, which has no slot of its own.
+    bool continuation(const QString &what, int minFields, QStringList *fields, QString *whole = nullptr)
+    {
+        return in_.take(what, minFields, fields, whole);
+    }
+    // A continuation line of two fields into two widgets.
+    bool pair(const QString &what, QLineEdit *first, QLineEdit *second);
+    // The error-scale line into slot index: a fixed factor fills both bounds
+    // (the proposal shows fixedProposalText); a negative one is followed by
+    // the range and the proposal line. *negative tells which.
+    bool errorScale(int index, QLineEdit *lower, QLineEdit *upper, QLineEdit *proposal, QLineEdit *rate,
+                    const QString &fixedProposalText, bool *negative);
+    // The sigma flag into slot flagIndex: a nonzero flag is followed by the
+    // range; after a zero flag the next line goes into slot flagIndex + 1.
+    bool sigmaRange(int flagIndex, QLineEdit *lower, QLineEdit *upper);
+    // The proposal lines into consecutive slots from firstIndex.
+    bool proposals(int firstIndex, std::initializer_list<ProposalRow> rows);
+    // The chain line into slot index, the last line of a file.
+    bool chain(int index, QLineEdit *burnin, QLineEdit *postBurnin, QLineEdit *thinning);
+    // Loaded when read is true, else Malformed with *reason naming the line.
+    ParamLoad verdict(bool read, QString *reason) const;
+
+private:
+    ParamFileLines in_;
+    ParamSlots store_;
+    FieldTexts *texts_;
+};
+
+// What a parameter dialog tells its caller once it is left.
+struct ParamDialogAnswer {
+    QDir CurrentDirectory;    // set by the main window; not read by the dialogs
+    QString CurrentFile;      // data file, written as line 2
+    QString SavedParamsFile;  // the parameter file the run uses
+    bool ICANCEL = false;     // the dialog was left without OK (Cancel, Escape, close button)
+    bool IALPHA = false;      // the data-error scale is to be sampled
+    bool IOK = false;         // the dialog was left with OK and the file written
+
+    // Writes text to target as OK does; on success records the answer
+    // (sampled: whether the written error scale is sampled) and returns true.
+    // On failure the user has been told and nothing changes.
+    bool writeOnOk(QWidget *dialog, const QString &target, const QByteArray &text, bool sampled);
 };
 
 // Shows the warning that suits a failed read: openFormat ("... %1:\n%2.")

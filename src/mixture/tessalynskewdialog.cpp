@@ -48,14 +48,6 @@ void SkewParamFields::attachValidators() const
     Thinning->setValidator(new QPersonalIntValidator(1, 10000, Thinning));
 }
 
-void SkewFileImage::storeSlots(QStringList (&eek)[SkewLineSlots]) const
-{
-    for (int i = 0; i < SkewLineSlots; i++) {
-        if (visited[i])
-            eek[i] = lines[i];
-    }
-}
-
 void SkewFileImage::apply(const SkewParamFields &f) const
 {
     texts.apply();
@@ -87,56 +79,38 @@ void SkewFileImage::apply(const SkewParamFields &f) const
 
 namespace {
 
-struct SkewReader {
-    ParamFileLines &in;
+// The groups only the skew layout has: the priors and the skew weights.
+struct SkewPriorReader {
+    ParamSlotReader &r;
     const SkewParamFields &f;
     SkewFileImage *image;
-
-    bool slot(int index, const QString &what, int minFields, QString *whole = nullptr)
-    {
-        if (!in.take(what, minFields, &image->lines[index], whole))
-            return false;
-        image->visited[index] = true;
-        return true;
-    }
-
-    // A continuation line of two fields into two widgets.
-    bool pair(const QString &what, QLineEdit *first, QLineEdit *second)
-    {
-        QStringList fields;
-        if (!in.take(what, 2, &fields))
-            return false;
-        image->texts.set(first, fields.at(0));
-        image->texts.set(second, fields.at(1));
-        return true;
-    }
 
     bool priorOnK()
     {
         QString line;
-        if (!slot(1, "the prior on the number of components", 1, &line))
+        if (!r.slot(1, "the prior on the number of components", 1, &line))
             return false;
         bool ok = false;
         image->poissonPrior = line.toInt(&ok) == 2 && ok;
         if (!image->poissonPrior)
             return true;
         QStringList fields;
-        return in.take("the Poisson mean", 1, &fields, &image->poissonMean);
+        return r.continuation("the Poisson mean", 1, &fields, &image->poissonMean);
     }
 
     bool skewPrior()
     {
         QString line;
-        if (!slot(2, "the prior for the skewness", 1, &line))
+        if (!r.slot(2, "the prior for the skewness", 1, &line))
             return false;
         bool ok = false;
         image->lightSkew = line.toInt(&ok) == 1 && ok;
-        return !image->lightSkew || pair("the truncation proposal line", f.TrPropSigma, f.TrAccept);
+        return !image->lightSkew || r.pair("the truncation proposal line", f.TrPropSigma, f.TrAccept);
     }
 
     bool weights()
     {
-        if (!slot(3, "the skew weights line", 3))
+        if (!r.slot(3, "the skew weights line", 3))
             return false;
         const QStringList &w = image->lines[3];
         image->texts.set(f.NegativeSkewText, w.at(0));
@@ -144,93 +118,35 @@ struct SkewReader {
         image->texts.set(f.PositiveSkewText, w.at(2));
         return true;
     }
-
-    bool errorScale(const QString &fixedAlphaText)
-    {
-        QString line;
-        if (!slot(SkewErrorScaleSlot, "the error-scale line", 1, &line))
-            return false;
-        bool ok = false;
-        const double value = line.toDouble(&ok);
-        image->errorScaleNegative = ok && value < 0.0;
-        if (image->errorScaleNegative) {
-            return pair("the error-scale range", f.ErrorScaleMin, f.ErrorScaleMax) &&
-                   pair("the error-scale proposal line", f.AlphaPropSigma, f.AlphaAccept);
-        }
-        image->texts.set(f.ErrorScaleMin, line);
-        image->texts.set(f.ErrorScaleMax, line);
-        image->texts.set(f.AlphaPropSigma, fixedAlphaText);
-        image->texts.set(f.AlphaAccept, "0.0");
-        return true;
-    }
-
-    bool sigmaRange()
-    {
-        QString line;
-        if (!slot(5, "the sigma-range flag", 1, &line))
-            return false;
-        bool ok = false;
-        const int flag = line.toInt(&ok);
-        if (ok && flag != 0)
-            return pair("the sigma range", f.SigmaScaleMin, f.SigmaScaleMax);
-        image->texts.set(f.SigmaScaleMin, line);
-        image->texts.set(f.SigmaScaleMax, line);
-        return slot(6, "the line after the sigma-range flag", 1);
-    }
-
-    bool proposals()
-    {
-        const struct {
-            const char *what;
-            QLineEdit *scale, *rate;
-        } rows[] = {{"the mean proposal line", f.MuPropSigma, f.MuAccept},
-                    {"the inverse-variance proposal line", f.LambdaPropSigma, f.LambdaAccept},
-                    {"the proportions proposal line", f.PiPropSigma, f.PiAccept},
-                    {"the skew-parameter proposal line", f.NuPropSigma, f.NuAccept},
-                    {"the stage 1 data proposal line", f.DataPropSigma_1, f.DataPropSigma_3},
-                    {"the stage 2 data proposal line", f.DataPropSigma_2, f.DataPropSigma_4}};
-        int index = 7;
-        for (const auto &row : rows) {
-            if (!slot(index, row.what, 2))
-                return false;
-            image->texts.set(row.scale, image->lines[index].at(0));
-            image->texts.set(row.rate, image->lines[index].at(1));
-            index++;
-        }
-        return true;
-    }
-
-    bool chain()
-    {
-        if (!slot(13, "the chain line (burn-in, post-burn-in, thinning)", 3))
-            return false;
-        const QStringList &c = image->lines[13];
-        image->texts.set(f.Burnin, c.at(0));
-        image->texts.set(f.PostBurnin, c.at(1));
-        image->texts.set(f.Thinning, c.at(2));
-        return in.onlyBlankLinesLeft();
-    }
 };
 
 } // namespace
 
-ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &fields, const QString &fixedAlphaText,
+ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &f, const QString &fixedAlphaText,
                             SkewFileImage *image, QString *reason)
 {
-    ParamFileLines in;
-    const ParamLoad opened = in.open(path, "BAYESSKEW", reason);
+    ParamSlotReader r(image->slotStore(), &image->texts);
+    const ParamLoad opened = r.open(path, "BAYESSKEW", reason);
     if (opened != ParamLoad::Loaded)
         return opened;
-    SkewReader r{in, fields, image};
+    SkewPriorReader priors{r, f, image};
     QString dataLine;
-    const bool read = r.slot(0, "the data-file line", 0, &dataLine) && r.priorOnK() && r.skewPrior() &&
-                      r.weights() && r.errorScale(fixedAlphaText) && r.sigmaRange() && r.proposals() && r.chain();
-    if (!read) {
-        *reason = in.failure();
-        return ParamLoad::Malformed;
-    }
-    image->dataFile = dataLine;
-    return ParamLoad::Loaded;
+    const bool read =
+        r.slot(0, "the data-file line", 0, &dataLine) && priors.priorOnK() && priors.skewPrior() &&
+        priors.weights() &&
+        r.errorScale(SkewErrorScaleSlot, f.ErrorScaleMin, f.ErrorScaleMax, f.AlphaPropSigma, f.AlphaAccept,
+                     fixedAlphaText, &image->errorScaleNegative) &&
+        r.sigmaRange(5, f.SigmaScaleMin, f.SigmaScaleMax) &&
+        r.proposals(7, {{"the mean proposal line", f.MuPropSigma, f.MuAccept},
+                        {"the inverse-variance proposal line", f.LambdaPropSigma, f.LambdaAccept},
+                        {"the proportions proposal line", f.PiPropSigma, f.PiAccept},
+                        {"the skew-parameter proposal line", f.NuPropSigma, f.NuAccept},
+                        {"the stage 1 data proposal line", f.DataPropSigma_1, f.DataPropSigma_3},
+                        {"the stage 2 data proposal line", f.DataPropSigma_2, f.DataPropSigma_4}}) &&
+        r.chain(13, f.Burnin, f.PostBurnin, f.Thinning);
+    if (read)
+        image->dataFile = dataLine;
+    return r.verdict(read, reason);
 }
 
 QByteArray skewParamFileText(const SkewParamFields &f, const QString &dataFile, bool *sampled)
@@ -262,6 +178,20 @@ ParamLoadMessages skewLoadMessages()
 {
     return {QObject::tr("Cannot Open Previous Run file %1:\n%2."), QObject::tr("Tessalyn file has wrong format for SKEW"),
             QObject::tr("Will not open file %1: as a previous run parameter file")};
+}
+
+bool loadSkewParamFile(QWidget *parent, const QString &fileName, const SkewParamFields &fields,
+                       const QString &fixedAlphaText, QStringList (&eek)[SkewLineSlots], SkewFileImage *image)
+{
+    QString reason;
+    const ParamLoad result = readSkewParamFile(fileName, fields, fixedAlphaText, image, &reason);
+    if (result != ParamLoad::Loaded) {
+        reportParamLoadFailure(parent, result, fileName, reason, skewLoadMessages());
+        return false;
+    }
+    image->storeSlots(eek);
+    image->apply(fields);
+    return true;
 }
 
 TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
@@ -299,16 +229,7 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
     MeanPoissonText->setModified(false);
     setAllEnabled(rateFields(), false);
 
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::ChangeEMax);
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::SetAlpha);
-    for (QLineEdit *field : coupledFields())
-        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::AlphaSet);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
-    for (QLineEdit *field : {Burnin, PostBurnin, Thinning})
-        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    connectFieldRules(this, &TessalynSkewDialog::textChanged, coupledFields());
     // Editing without a selection change (backspacing a field empty) must
     // not leave OK enabled over a field that is not acceptable.
     for (QLineEdit *field : validatedFields())
@@ -325,7 +246,7 @@ QPushButton *TessalynSkewDialog::okButton() const
 
 void TessalynSkewDialog::setDefaults()
 {
-    const QPair<QLineEdit *, const char *> defaults[] = {
+    const FieldTexts defaults{
         {NegativeSkewText, "33.33"}, {SymmetricalText, "33.33"}, {PositiveSkewText, "33.33"}, {ErrorScaleMin, "1.0"},
         {ErrorScaleMax, "1.0"},      {SigmaScaleMin, "0.0"},     {SigmaScaleMax, "0.0"},      {MuPropSigma, "0.1"},
         {LambdaPropSigma, "0.2"},    {PiPropSigma, "0.3"},       {NuPropSigma, "0.1"},        {MuAccept, "0.0"},
@@ -333,24 +254,15 @@ void TessalynSkewDialog::setDefaults()
         {TrAccept, "0.0"},           {DataPropSigma_1, "0.15"},  {DataPropSigma_3, "0.0"},    {DataPropSigma_2, "0.03"},
         {DataPropSigma_4, "0.0"},    {AlphaPropSigma, "0.0"},    {AlphaAccept, "0.0"},        {Burnin, "5000"},
         {PostBurnin, "10000"},       {Thinning, "1"}};
-    FieldTexts texts;
-    for (const auto &entry : defaults)
-        texts.set(entry.first, entry.second);
-    texts.apply();
+    defaults.apply();
 }
 
 void TessalynSkewDialog::loadFile(const QString &fileName, bool fromLoadButton)
 {
     SkewFileImage image;
-    QString reason;
-    const ParamLoad result = readSkewParamFile(fileName, *this, "0.0", &image, &reason);
-    if (result != ParamLoad::Loaded) {
-        reportParamLoadFailure(this, result, fileName, reason, skewLoadMessages());
+    if (!loadSkewParamFile(this, fileName, *this, "0.0", eek, &image))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    image.storeSlots(eek);
-    image.apply(*this);
     if (fromLoadButton)
         IALPHA = image.errorScaleNegative;
     textChanged();
@@ -428,28 +340,16 @@ void TessalynSkewDialog::WriteParams()
         textChanged();
         return;
     }
-    const QString target = MyPath + "skewprevious.txt";
     bool sampled = false;
     const QByteArray text = skewParamFileText(*this, CurrentFile, &sampled);
-    if (!saveParamFile(this, target, text))
-        return;  // the user has been told; the dialog stays open
-    SavedParamsFile = target;
-    IALPHA = sampled;
-    ICANCEL = false;
-    IOK = true;
-    accept();
+    // When the file cannot be written the user has been told; the dialog stays open.
+    if (writeOnOk(this, MyPath + "skewprevious.txt", text, sampled))
+        accept();
 }
 
 void TessalynSkewDialog::SetAlpha()
 {
-    IALPHA = false;
-    setAllEnabled(coupledFields(), true);
-    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
-        IALPHA = true;
-        AlphaPropSigma->selectAll();
-        AlphaPropSigma->setEnabled(true);
-        setAllEnabled(coupledFields(), false);
-    }
+    IALPHA = followErrorScaleBounds(ErrorScaleMin, ErrorScaleMax, AlphaPropSigma, coupledFields());
 }
 
 void TessalynSkewDialog::AlphaSet()

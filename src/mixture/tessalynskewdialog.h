@@ -9,7 +9,6 @@
 // the writer declared here.
 
 #include <QDialog>
-#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,15 +16,13 @@
 #include "tessalynparamfile.h"
 
 class QCheckBox;
-class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 // The widgets of the skew forms that the file and the rules touch, under
-// their form names (the forms' generated classes stay inside the library).
-struct SkewParamFields {
-    QPushButton *LoadPreviousButton = nullptr;
+// their form names: the shared ones and the skew priors, weights and moves.
+struct SkewParamFields : SharedParamFields {
     QCheckBox *ModerateSkewCheck = nullptr;
     QCheckBox *HeavySkewCheck = nullptr;
     QLineEdit *NegativeSkewText = nullptr;
@@ -34,30 +31,10 @@ struct SkewParamFields {
     QRadioButton *UniformButton = nullptr;
     QRadioButton *PoissonButton = nullptr;
     QLineEdit *MeanPoissonText = nullptr;
-    QLineEdit *ErrorScaleMin = nullptr;
-    QLineEdit *ErrorScaleMax = nullptr;
-    QLineEdit *SigmaScaleMin = nullptr;
-    QLineEdit *SigmaScaleMax = nullptr;
-    QLineEdit *MuPropSigma = nullptr;
-    QLineEdit *LambdaPropSigma = nullptr;
-    QLineEdit *PiPropSigma = nullptr;
     QLineEdit *NuPropSigma = nullptr;
-    QLineEdit *MuAccept = nullptr;
-    QLineEdit *LambdaAccept = nullptr;
-    QLineEdit *PiAccept = nullptr;
     QLineEdit *NuAccept = nullptr;
     QLineEdit *TrPropSigma = nullptr;
     QLineEdit *TrAccept = nullptr;
-    QLineEdit *DataPropSigma_1 = nullptr;
-    QLineEdit *DataPropSigma_3 = nullptr;
-    QLineEdit *DataPropSigma_2 = nullptr;
-    QLineEdit *DataPropSigma_4 = nullptr;
-    QLineEdit *AlphaPropSigma = nullptr;
-    QLineEdit *AlphaAccept = nullptr;
-    QLineEdit *Burnin = nullptr;
-    QLineEdit *PostBurnin = nullptr;
-    QLineEdit *Thinning = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
 
     // The eighteen fields whose validators decide the confirming button.
     QList<QLineEdit *> validatedFields() const;
@@ -70,7 +47,7 @@ struct SkewParamFields {
     template <class Form>
     void bind(const Form &form)
     {
-        LoadPreviousButton = form.LoadPreviousButton;
+        SharedParamFields::bind(form);
         ModerateSkewCheck = form.ModerateSkewCheck;
         HeavySkewCheck = form.HeavySkewCheck;
         NegativeSkewText = form.NegativeSkewText;
@@ -79,30 +56,10 @@ struct SkewParamFields {
         UniformButton = form.UniformButton;
         PoissonButton = form.PoissonButton;
         MeanPoissonText = form.MeanPoissonText;
-        ErrorScaleMin = form.ErrorScaleMin;
-        ErrorScaleMax = form.ErrorScaleMax;
-        SigmaScaleMin = form.SigmaScaleMin;
-        SigmaScaleMax = form.SigmaScaleMax;
-        MuPropSigma = form.MuPropSigma;
-        LambdaPropSigma = form.LambdaPropSigma;
-        PiPropSigma = form.PiPropSigma;
         NuPropSigma = form.NuPropSigma;
-        MuAccept = form.MuAccept;
-        LambdaAccept = form.LambdaAccept;
-        PiAccept = form.PiAccept;
         NuAccept = form.NuAccept;
         TrPropSigma = form.TrPropSigma;
         TrAccept = form.TrAccept;
-        DataPropSigma_1 = form.DataPropSigma_1;
-        DataPropSigma_3 = form.DataPropSigma_3;
-        DataPropSigma_2 = form.DataPropSigma_2;
-        DataPropSigma_4 = form.DataPropSigma_4;
-        AlphaPropSigma = form.AlphaPropSigma;
-        AlphaAccept = form.AlphaAccept;
-        Burnin = form.Burnin;
-        PostBurnin = form.PostBurnin;
-        Thinning = form.Thinning;
-        buttonBox = form.buttonBox;
     }
 };
 
@@ -112,19 +69,12 @@ struct SkewParamFields {
 // line); continuation lines have no index of their own.
 enum { SkewLineSlots = 18, SkewErrorScaleSlot = 4 };
 
-// One read of a skew parameter file, held apart from the widgets until the
-// whole file has proved readable.
-struct SkewFileImage {
-    QStringList lines[SkewLineSlots];
-    bool visited[SkewLineSlots] = {};
-    FieldTexts texts;
+// One read of a skew parameter file, with what it says about the priors.
+struct SkewFileImage : ParamFileImage<SkewLineSlots> {
     bool poissonPrior = false;  // prior on k is 2
     QString poissonMean;        // its line, as it stands
     bool lightSkew = false;     // skew prior is 1
-    bool errorScaleNegative = false;
-    QString dataFile;
 
-    void storeSlots(QStringList (&eek)[SkewLineSlots]) const;
     // Puts the field texts in place and swaps the prior widgets to what the
     // file says (they are toggled, never set outright).
     void apply(const SkewParamFields &fields) const;
@@ -140,8 +90,13 @@ ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &fields, 
 QByteArray skewParamFileText(const SkewParamFields &fields, const QString &dataFile, bool *sampled);
 // The messages of a failed skew read.
 ParamLoadMessages skewLoadMessages();
+// Reads fileName into a skew form: on success the read slots reach eek, the
+// texts and the priors reach the widgets and image tells the rest. A failed
+// read is shown to parent, changes nothing and gives false.
+bool loadSkewParamFile(QWidget *parent, const QString &fileName, const SkewParamFields &fields,
+                       const QString &fixedAlphaText, QStringList (&eek)[SkewLineSlots], SkewFileImage *image);
 
-class TessalynSkewDialog : public QDialog, public SkewParamFields
+class TessalynSkewDialog : public QDialog, public SkewParamFields, public ParamDialogAnswer
 {
     Q_OBJECT
 
@@ -154,13 +109,8 @@ public:
     // What the load button does once the user has named a file.
     void loadParamsFrom(const QString &fileName);
 
+    // SavedParamsFile is MyPath + "skewprevious.txt", the file the run uses.
     QStringList eek[SkewLineSlots];
-    QDir CurrentDirectory;    // set by the main window; not read here
-    QString CurrentFile;      // data file, written as line 2
-    QString SavedParamsFile;  // MyPath + "skewprevious.txt", the file the run uses
-    bool ICANCEL = false;     // the dialog was left without OK (Cancel, Escape, close button)
-    bool IALPHA = false;      // the data-error scale is to be sampled
-    bool IOK = false;         // the dialog was left with OK and the file written
 
 public slots:
     void Cancelled();

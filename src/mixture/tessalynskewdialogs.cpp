@@ -39,23 +39,8 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
     lockPriors();
     setAllEnabled(rateFields(), false);
 
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::ChangeEMax);
-    connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
-    connect(ErrorScaleMax, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::SetAlpha);
-    for (QLineEdit *field : coupledFields())
-        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::AlphaSet);
-    connect(AlphaPropSigma, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
-    for (QLineEdit *field : {Burnin, PostBurnin, Thinning})
-        connect(field, &QLineEdit::selectionChanged, this, &TessalynSkewDialogS::textChanged);
-    // A field edited into unacceptable input without a selection change must
-    // not leave "Modify for Rerun" enabled.
-    for (QLineEdit *field : validatedFields())
-        connect(field, &QLineEdit::textChanged, this, [this] {
-            if (!allAcceptable(validatedFields()))
-                modifyButton->setEnabled(false);
-        });
+    connectFieldRules(this, &TessalynSkewDialogS::textChanged, coupledFields());
+    disableOnUnacceptableEdit(modifyButton, validatedFields());
 }
 
 TessalynSkewDialogS::~TessalynSkewDialogS() = default;
@@ -79,22 +64,15 @@ void TessalynSkewDialogS::ParamsFile()
 {
     const QString fileName = MyPath + "skewprevious.txt";
     SkewFileImage image;
-    QString reason;
-    const ParamLoad result = readSkewParamFile(fileName, *this, "1.0", &image, &reason);
-    if (result != ParamLoad::Loaded) {
-        reportParamLoadFailure(this, result, fileName, reason, skewLoadMessages());
+    if (!loadSkewParamFile(this, fileName, *this, "1.0", eek, &image))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    image.storeSlots(eek);
-    image.apply(*this);
     lockPriors();
     CurrentFile = image.dataFile;
     okButton()->setEnabled(false);
     // "Modify for Rerun" keeps its state unless the new values are not
     // acceptable; it must never offer to write such values.
-    if (!allAcceptable(validatedFields()))
-        modifyButton->setEnabled(false);
+    disableUnlessAcceptable(modifyButton, validatedFields());
     QApplication::restoreOverrideCursor();
 }
 
@@ -154,12 +132,7 @@ void TessalynSkewDialogS::ChangeMSkew()
 
 void TessalynSkewDialogS::SetAlpha()
 {
-    setAllEnabled(coupledFields(), true);
-    if (ErrorScaleMin->text() != ErrorScaleMax->text()) {
-        AlphaPropSigma->selectAll();
-        AlphaPropSigma->setEnabled(true);
-        setAllEnabled(coupledFields(), false);
-    }
+    followErrorScaleBounds(ErrorScaleMin, ErrorScaleMax, AlphaPropSigma, coupledFields());
 }
 
 void TessalynSkewDialogS::AlphaSet()

@@ -1,17 +1,17 @@
 #pragma once
 // Shared by Tessalyn's window tests: a scratch working directory, an isolated
-// settings store, and a catcher that answers the modal message boxes a test
-// provokes (recording their texts) so no test waits on a box.
-#include <QApplication>
-#include <QDir>
+// settings store and the window fixture built on them.
 #include <QFile>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <QtTest>
+
+#include <memory>
+
+#include "mainwindow.h"
+#include "mixture_test_support.h"
 
 inline QString tessalynFixture(const char *name)
 {
@@ -28,31 +28,16 @@ inline void isolateSettings(const QTemporaryDir &home)
 
 // A fresh directory made current, as the working directory of a main window
 // built afterwards.
-class ScratchWorkingDir
-{
-public:
-    ScratchWorkingDir() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
-    ~ScratchWorkingDir() { QDir::setCurrent(previous); }
-    QString path(const QString &name = QString()) const { return dir.path() + "/" + name; }
-
-private:
-    QTemporaryDir dir;
-    QString previous;
-};
+using ScratchWorkingDir = ScratchCurrentDir;
 
 inline void writeText(const QString &path, const QString &text)
 {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(text.toUtf8());
+    QVERIFY2(writeFileBytes(path, text.toUtf8()), qPrintable(path));
 }
 
 inline QString readText(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(readFileBytes(path));
 }
 
 inline bool copyFixture(const char *name, const QString &to)
@@ -61,27 +46,24 @@ inline bool copyFixture(const char *name, const QString &to)
     return QFile::copy(tessalynFixture(name), to);
 }
 
-// Closes every message box that opens while it lives and keeps its text.
-class MessageBoxCatcher : public QObject
+// A main window over a fresh working directory for every test, with the
+// settings kept in a throw-away store for the whole test program.
+class MainWindowFixture
 {
-public:
-    MessageBoxCatcher()
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible()) {
-                    titles << box->windowTitle();
-                    texts << box->text();
-                    box->done(QMessageBox::Ok);
-                }
-            }
-        });
-        timer.start(10);
-    }
-    QStringList titles;
-    QStringList texts;
+protected:
+    QTemporaryDir home;
+    std::unique_ptr<ScratchWorkingDir> work;
+    std::unique_ptr<MainWindow> window;
 
-private:
-    QTimer timer;
+    void isolate() { isolateSettings(home); }
+    void openWindow()
+    {
+        work.reset(new ScratchWorkingDir);
+        window.reset(new MainWindow);
+    }
+    void closeWindow()
+    {
+        window.reset();
+        work.reset();
+    }
 };

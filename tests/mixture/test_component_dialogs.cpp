@@ -43,13 +43,9 @@ void chooseAndPressOk(Dialog *d, int k)
 
 } // namespace
 
-class ComponentDialogsTest : public QObject
+class ComponentDialogsTest : public QObject, MainWindowFixture
 {
     Q_OBJECT
-
-    QTemporaryDir home;
-    std::unique_ptr<ScratchWorkingDir> work;
-    std::unique_ptr<MainWindow> window;
 
     std::function<ComponentSelectDialog *()> selectDialog()
     {
@@ -72,23 +68,18 @@ class ComponentDialogsTest : public QObject
     }
 
 private slots:
-    void initTestCase() { isolateSettings(home); }
+    void initTestCase() { isolate(); }
 
     void init()
     {
-        work.reset(new ScratchWorkingDir);
-        window.reset(new MainWindow);
+        openWindow();
         window->show();
         window->kmin = 2;
         window->kmax = 5;
         window->Ndata = 8;
     }
 
-    void cleanup()
-    {
-        window.reset();
-        work.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void selectionOffersTheVisitedRange()
     {

@@ -17,18 +17,11 @@
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
 
-class ScratchWorkDir
+#include "mixture_test_support.h"
+
+class ScratchWorkDir : public ScratchCurrentDir
 {
 public:
-    ScratchWorkDir()
-        : m_previous(QDir::currentPath())
-    {
-        QDir::setCurrent(m_dir.path());
-    }
-    ~ScratchWorkDir() { QDir::setCurrent(m_previous); }
-
-    QString path(const QString& name = QString()) const { return m_dir.path() + "/" + name; }
-
     // Copies every file (hidden ones too) of tests/data/mixture/results/<set>.
     void copyFixtures(const QString& set) const
     {
@@ -37,20 +30,9 @@ public:
             QFile::copy(source.filePath(name), path(name));
     }
 
-    void write(const QString& name, const QString& text) const
-    {
-        QFile file(path(name));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text.toUtf8());
-    }
+    void write(const QString& name, const QString& text) const { writeFileBytes(path(name), text.toUtf8()); }
 
-    QString read(const QString& name) const
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        return QString::fromUtf8(file.readAll());
-    }
+    QString read(const QString& name) const { return QString::fromUtf8(readFileBytes(path(name))); }
 
     bool exists(const QString& name) const { return QFile::exists(path(name)); }
 
@@ -60,10 +42,6 @@ public:
         const QString text = read(name);
         write(name, text.left(text.size() * percent / 100));
     }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
 };
 
 // Everything written to standard output while `run` runs.

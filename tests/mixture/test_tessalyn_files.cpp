@@ -10,13 +10,10 @@
 #include "normal_shared.h"
 #include "tessalyn_test_support.h"
 
-class TessalynFilesTest : public QObject
+class TessalynFilesTest : public QObject, MainWindowFixture
 {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::unique_ptr<ScratchWorkingDir> work;
-    std::unique_ptr<MainWindow> window;
     QString stem; // the data file's path without its extension
 
     // Every working file holds its own name, so a copy shows where it came from.
@@ -34,12 +31,11 @@ class TessalynFilesTest : public QObject
                                     "Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt", "SampledAges.txt"};
 
 private slots:
-    void initTestCase() { isolateSettings(home); }
+    void initTestCase() { isolate(); }
 
     void init()
     {
-        work.reset(new ScratchWorkingDir);
-        window.reset(new MainWindow);
+        openWindow();
         window->show();
         QDir(work->path()).mkdir("data");
         const QString data = work->path("data/site4.run2.txt");
@@ -48,11 +44,7 @@ private slots:
         stem = work->path("data/site4.run2");
     }
 
-    void cleanup()
-    {
-        window.reset();
-        work.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void exitCopiesEveryOutputBesideTheDataFile()
     {

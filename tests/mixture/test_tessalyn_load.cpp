@@ -14,28 +14,19 @@
 #include "mixture_data.h"
 #include "tessalyn_test_support.h"
 
-class TessalynLoadTest : public QObject
+class TessalynLoadTest : public QObject, MainWindowFixture
 {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::unique_ptr<ScratchWorkingDir> work;
-    std::unique_ptr<MainWindow> window;
-
 private slots:
-    void initTestCase() { isolateSettings(home); }
+    void initTestCase() { isolate(); }
 
     void init()
     {
-        work.reset(new ScratchWorkingDir);
-        window.reset(new MainWindow);
+        openWindow();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        work.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void fixtureFillsTheDataSortedByAge()
     {

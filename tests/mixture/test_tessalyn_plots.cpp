@@ -12,30 +12,21 @@
 #include "results_window.h"
 #include "tessalyn_test_support.h"
 
-class TessalynPlotsTest : public QObject
+class TessalynPlotsTest : public QObject, MainWindowFixture
 {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::unique_ptr<ScratchWorkingDir> work;
-    std::unique_ptr<MainWindow> window;
-
 private slots:
-    void initTestCase() { isolateSettings(home); }
+    void initTestCase() { isolate(); }
 
     void init()
     {
-        work.reset(new ScratchWorkingDir);
-        window.reset(new MainWindow);
+        openWindow();
         QVERIFY(copyFixture("site4.txt", work->path("site4.txt")));
         QVERIFY(window->loadFile(work->path("site4.txt")));
     }
 
-    void cleanup()
-    {
-        window.reset();
-        work.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void runLengthsForTheChainPlots_data()
     {

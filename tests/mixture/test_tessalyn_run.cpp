@@ -40,13 +40,9 @@ void cancelWhenProgressShows(int *seenValue)
 
 } // namespace
 
-class TessalynRunTest : public QObject
+class TessalynRunTest : public QObject, MainWindowFixture
 {
     Q_OBJECT
-
-    QTemporaryDir home;
-    std::unique_ptr<ScratchWorkingDir> work;
-    std::unique_ptr<MainWindow> window;
 
     void loadAndChooseNormal(const char *params)
     {
@@ -68,20 +64,15 @@ class TessalynRunTest : public QObject
     }
 
 private slots:
-    void initTestCase() { isolateSettings(home); }
+    void initTestCase() { isolate(); }
 
     void init()
     {
-        work.reset(new ScratchWorkingDir);
-        window.reset(new MainWindow);
+        openWindow();
         window->show();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        work.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void tinyRunShowsItsResult()
     {

@@ -26,11 +26,6 @@ QLineEdit *fieldNamed(TessalynNormDialog *d, const QString &name)
     return field;
 }
 
-QPushButton *ok(TessalynNormDialog *d)
-{
-    return d->buttonBox->button(QDialogButtonBox::Ok);
-}
-
 // The sampler's own rewrite of a sampled-scale run, with its rates.
 void writeSamplerRewrite(const QString &path)
 {
@@ -58,30 +53,26 @@ void writeSamplerRewrite(const QString &path)
 
 } // namespace
 
-class NormDialogTest : public QObject
+class NormDialogTest : public QObject, ParamFormFixture<TessalynNormDialog>
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDir> work;
-    std::unique_ptr<TessalynNormDialog> dialog;
+public:
+    NormDialogTest() : ParamFormFixture("normprevious.txt") {}
 
-    QString paramFile() const { return work->path("normprevious.txt"); }
+private:
     TessalynNormDialog *open()
     {
-        dialog.reset(new TessalynNormDialog);
-        dialog->CurrentFile = "/data/ages.txt";
-        dialog->show();
-        return dialog.get();
+        TessalynNormDialog *d = newForm();
+        d->CurrentFile = "/data/ages.txt";
+        d->show();
+        return d;
     }
 
 private slots:
     void initTestCase() { useProgramLocale(); }
-    void init() { work.reset(new WorkingDir); }
-    void cleanup()
-    {
-        dialog.reset();
-        work.reset();
-    }
+    void init() { beginTest(); }
+    void cleanup() { endTest(); }
 
     void withoutFileOkWritesTheDefaults()
     {
@@ -89,11 +80,11 @@ private slots:
         QCOMPARE(d->Burnin->text(), QString("5000"));
         QCOMPARE(d->PostBurnin->text(), QString("10000"));
         QCOMPARE(d->Thinning->text(), QString("1"));
-        QVERIFY(ok(d)->isEnabled());
+        QVERIFY(ok()->isEnabled());
         for (QLineEdit *rate : d->rateFields())
             QVERIFY(!rate->isEnabled());
 
-        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QTest::mouseClick(ok(), Qt::LeftButton);
         QVERIFY(d->IOK);
         QVERIFY(!d->ICANCEL);
         QVERIFY(!d->IALPHA);
@@ -131,9 +122,9 @@ private slots:
         QFETCH(bool, okEnabled);
         TessalynNormDialog *d = open();
         enter(fieldNamed(d, field), input);
-        QCOMPARE(ok(d)->isEnabled(), okEnabled);
+        QCOMPARE(ok()->isEnabled(), okEnabled);
         enter(fieldNamed(d, field), QString());
-        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY(!ok()->isEnabled());
     }
 
     // A field backspaced empty sends no selection change; OK must still
@@ -145,7 +136,7 @@ private slots:
         d->Thinning->end(false);
         QTest::keyClick(d->Thinning, Qt::Key_Backspace);
         QCOMPARE(d->Thinning->text(), QString());
-        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY(!ok()->isEnabled());
         d->WriteParams();
         QVERIFY(!QFile::exists(paramFile()));
         QVERIFY(d->isVisible());
@@ -181,15 +172,13 @@ private slots:
         d->Burnin->setText("250");
         d->PostBurnin->setText("750");
         d->Thinning->setText("5");
-        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QTest::mouseClick(ok(), Qt::LeftButton);
         QVERIFY(d->IOK);
         QCOMPARE(d->IALPHA, sampled);
         QCOMPARE(fileLines(paramFile()).size(), lineCount);
 
         NormSettings s;
-        char message[600];
-        QCOMPARE(ReadNormParameterFile(paramFile().toLocal8Bit().constData(), &s, message, sizeof message),
-                 int(NORM_PARAMS_READ));
+        QVERIFY(readByNormSampler(paramFile(), &s));
         QCOMPARE(QString(s.fn), QString("/data/ages.txt\n"));
         QCOMPARE(s.escale < 0.0, sampled);
         if (sampled) {
@@ -222,9 +211,9 @@ private slots:
         QCOMPARE(d->SigmaScaleMax->text(), QString("40"));
         QCOMPARE(d->Burnin->text(), QString("200"));
         QCOMPARE(d->eek[1], QStringList{"-1"});
-        QVERIFY(ok(d)->isEnabled());
+        QVERIFY(ok()->isEnabled());
 
-        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QTest::mouseClick(ok(), Qt::LeftButton);
         const QStringList lines = fileLines(paramFile());
         QCOMPARE(lines.mid(2, 3), (QStringList{"-1.0", "0.5 2", "0.05 0.31"}));
         QCOMPARE(lines.at(7), QString("0.1 0.52"));
@@ -260,40 +249,19 @@ private slots:
         enter(d->AlphaPropSigma, "0.1");
         for (QLineEdit *field : d->dependentFields())
             QVERIFY(field->isEnabled());
-        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QTest::mouseClick(ok(), Qt::LeftButton);
         QVERIFY(!d->IALPHA);
         QCOMPARE(fileLines(paramFile()).at(2), QString("1"));
     }
 
-    void leavingWithoutOkCancelsAndWritesNothing_data()
-    {
-        QTest::addColumn<int>("how");
-        QTest::newRow("Cancel button") << 0;
-        QTest::newRow("Escape key") << 1;
-        QTest::newRow("window close button") << 2;
-    }
+    void leavingWithoutOkCancelsAndWritesNothing_data() { addLeavingRows(); }
     void leavingWithoutOkCancelsAndWritesNothing()
     {
         QFETCH(int, how);
         TessalynNormDialog *d = open();
         enter(d->Burnin, "777");
-        // The main window waits for the answer the way this loop does.
-        QTimer::singleShot(0, d, [d, how] {
-            if (how == 0)
-                QTest::mouseClick(d->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-            else if (how == 1)
-                QTest::keyClick(d, Qt::Key_Escape);
-            else
-                d->close();
-        });
-        QElapsedTimer guard;
-        guard.start();
-        while (!d->IOK && !d->ICANCEL && guard.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QVERIFY(d->ICANCEL);
-        QVERIFY(!d->IOK);
-        QVERIFY(!d->isVisible());
-        QVERIFY(!QFile::exists(paramFile()));
+        leaveWithoutOk(d, how);
+        expectLeftWithoutWriting(d, paramFile());
     }
 
     void damagedFileIsNamedByLineAndChangesNothing_data()
@@ -314,9 +282,7 @@ private slots:
         const QByteArray before = readText(paramFile());
         MessageBoxCatcher boxes;
         TessalynNormDialog *d = open();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY2(boxes.texts.at(0).contains(paramFile()), qPrintable(boxes.texts.at(0)));
-        QVERIFY2(boxes.texts.at(0).contains(where), qPrintable(boxes.texts.at(0)));
+        expectOneLineFault(boxes, paramFile(), where);
         // The defaults stand, and the load button's read changes no field.
         QCOMPARE(d->Burnin->text(), QString("5000"));
         QCOMPARE(d->MuPropSigma->text(), QString("0.1"));
@@ -324,8 +290,7 @@ private slots:
         d->loadParamsFrom(dialogFixture(fixture));
         QCOMPARE(boxes.texts.size(), 2);
         QCOMPARE(d->MuPropSigma->text(), QString("0.5"));
-        for (const QStringList &slot : d->eek)
-            QVERIFY(slot.isEmpty());
+        QVERIFY(noSlotStored(d->eek));
         QCOMPARE(readText(paramFile()), before);
     }
 
@@ -370,7 +335,7 @@ private slots:
         TessalynNormDialog *d = open();
         MyPath = work->path("no-such-directory/");
         MessageBoxCatcher boxes;
-        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QTest::mouseClick(ok(), Qt::LeftButton);
         QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
         QVERIFY(boxes.texts.at(0).startsWith("Cannot write file " + MyPath + "normprevious.txt"));
         QVERIFY(!d->IOK);

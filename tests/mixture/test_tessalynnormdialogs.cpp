@@ -47,30 +47,25 @@ void samplerRewrite(const QString &path, const Rewrite &r)
 
 } // namespace
 
-class NormViewTest : public QObject
+class NormViewTest : public QObject, ParamFormFixture<TessalynNormDialogS>
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDir> work;
-    std::unique_ptr<TessalynNormDialogS> view;
+public:
+    NormViewTest() : ParamFormFixture("normprevious.txt") {}
 
-    QString paramFile() const { return work->path("normprevious.txt"); }
-    QPushButton *ok() const { return view->buttonBox->button(QDialogButtonBox::Ok); }
+private:
     TessalynNormDialogS *open()
     {
-        view.reset(new TessalynNormDialogS);
-        view->show();
-        return view.get();
+        TessalynNormDialogS *v = newForm();
+        v->show();
+        return v;
     }
 
 private slots:
     void initTestCase() { useProgramLocale(); }
-    void init() { work.reset(new WorkingDir); }
-    void cleanup()
-    {
-        view.reset();
-        work.reset();
-    }
+    void init() { beginTest(); }
+    void cleanup() { endTest(); }
 
     void newViewShowsTheRunsRates()
     {
@@ -119,9 +114,7 @@ private slots:
         QCOMPARE(lines.mid(2, 3), (QStringList{"-1.0", "0.5 3", "0.07 0.27"}));
         QCOMPARE(lines.at(7), QString("0.1 0.52"));  // the run's rate goes back unchanged
         NormSettings s;
-        char message[600];
-        QCOMPARE(ReadNormParameterFile(paramFile().toLocal8Bit().constData(), &s, message, sizeof message),
-                 int(NORM_PARAMS_READ));
+        QVERIFY(readByNormSampler(paramFile(), &s));
         QCOMPARE(s.buin, 1234);
         QCOMPARE(s.alpha_max, 3.0);
         QCOMPARE(s.sig_alpha, 0.07);

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 #include "paramdialog_test_support.h"
@@ -18,75 +17,34 @@
 
 namespace {
 
-SkewParams readBySampler(const QString &path)
-{
-    SkewParams p;
-    SkewDefaultParams(&p);
-    char message[600] = "";
-    const int result = ReadSkewParams(path.toLocal8Bit().constData(), &p, message, sizeof message);
-    if (result != 0)
-        qWarning("sampler refused %s: %s", qPrintable(path), message);
-    return p;
-}
-
-// The skew sampler's own rewrite of a run with a Poisson prior, light skew
-// and a sampled error scale.
+// The skew sampler's own rewrite of a run with a Poisson prior, light skew,
+// a sampled error scale and no sigma range.
 void samplerRewrite(const QString &path)
 {
-    SkewParams p;
-    SkewDefaultParams(&p);
-    std::strcpy(p.fn, "/data/ages.txt\n");
-    p.KPROP = 2;
-    p.varphi = 6;
-    p.IPROP = 1;
-    p.sigtr = 2.5;
-    p.ww1 = 20;
-    p.ww2 = 30;
-    p.ww3 = 50;
-    p.escale = -1;
-    p.alpha_max = 5;
-    p.alpha_min = 2;
-    p.sig_alpha = 0.2;
-    p.SIGMA_BOUND = 0;
-    p.sigmu = 0.1;
-    p.sigl = 0.2;
-    p.sigpi = 0.3;
-    p.signu = 0.4;
-    p.sigm = 0.15;
-    p.sigm1 = 0.03;
-    p.BUIN = 100;
-    p.MAX = 200;
-    p.ithin = 4;
-    const SkewRates r = {0.11, 0.22, 0.33, 0.44, 0.55, 0.66, 0.77, 0.88};
-    QCOMPARE(WriteSkewParams(path.toLocal8Bit().constData(), &p, &r), 0);
+    writeSkewSamplerRewrite(path, {true, true, true, 100, false});
 }
 
 } // namespace
 
-class SkewDialogTest : public QObject
+class SkewDialogTest : public QObject, ParamFormFixture<TessalynSkewDialog>
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDir> work;
-    std::unique_ptr<TessalynSkewDialog> dialog;
+public:
+    SkewDialogTest() : ParamFormFixture("skewprevious.txt") {}
 
-    QString paramFile() const { return work->path("skewprevious.txt"); }
-    QPushButton *ok() const { return dialog->buttonBox->button(QDialogButtonBox::Ok); }
+private:
     TessalynSkewDialog *open()
     {
-        dialog.reset(new TessalynSkewDialog);
-        dialog->CurrentFile = "/data/ages.txt";
-        return dialog.get();
+        TessalynSkewDialog *d = newForm();
+        d->CurrentFile = "/data/ages.txt";
+        return d;
     }
 
 private slots:
     void initTestCase() { useProgramLocale(); }
-    void init() { work.reset(new WorkingDir); }
-    void cleanup()
-    {
-        dialog.reset();
-        work.reset();
-    }
+    void init() { beginTest(); }
+    void cleanup() { endTest(); }
 
     void withoutFileOkWritesTheDefaults()
     {
@@ -107,7 +65,7 @@ private slots:
                                       "1",         "0",              "0",      "0.1 0",  "0.2 0",  "0.3 0",
                                       "0.1 0",     "0.15 0",         "0.03 0", "5000 10000 1"};
         QCOMPARE(fileLines(paramFile()), expected);
-        QCOMPARE(readBySampler(paramFile()).IPROP, 1);
+        QCOMPARE(readBySkewSampler(paramFile()).IPROP, 1);
     }
 
     void okFollowsEveryValidatedField_data()
@@ -162,7 +120,7 @@ private slots:
         const QStringList lines = fileLines(paramFile());
         QCOMPARE(lines.mid(2, 8), (QStringList{"2", "7", "1", "2.5 0", "10 20 70", "-1.0", "5 2", "0.25 0"}));
 
-        const SkewParams p = readBySampler(paramFile());
+        const SkewParams p = readBySkewSampler(paramFile());
         QCOMPARE(p.KPROP, 2);
         QCOMPARE(p.varphi, 7.0);
         QCOMPARE(p.IPROP, 1);
@@ -224,7 +182,7 @@ private slots:
         QCOMPARE(lines.at(5), QString("2.5 0.11"));
         QCOMPARE(lines.mid(7, 3), (QStringList{"-1.0", "2 5", "0.2 0.22"}));
         QCOMPARE(lines.at(15), QString("0.4 0.66"));
-        const SkewParams p = readBySampler(paramFile());
+        const SkewParams p = readBySkewSampler(paramFile());
         QCOMPARE(p.varphi, 6.0);
         QCOMPARE(p.MAX, 200);
     }
@@ -257,32 +215,13 @@ private slots:
         QCOMPARE(fileLines(paramFile()).at(6), QString("1"));
     }
 
-    void leavingWithoutOkCancelsAndWritesNothing_data()
-    {
-        QTest::addColumn<int>("how");
-        QTest::newRow("Cancel button") << 0;
-        QTest::newRow("Escape key") << 1;
-        QTest::newRow("window close button") << 2;
-    }
+    void leavingWithoutOkCancelsAndWritesNothing_data() { addLeavingRows(); }
     void leavingWithoutOkCancelsAndWritesNothing()
     {
         QFETCH(int, how);
         TessalynSkewDialog *d = open();
-        QTimer::singleShot(0, d, [d, how] {
-            if (how == 0)
-                QTest::mouseClick(d->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-            else if (how == 1)
-                QTest::keyClick(d, Qt::Key_Escape);
-            else
-                d->close();
-        });
-        QElapsedTimer guard;
-        guard.start();
-        while (!d->IOK && !d->ICANCEL && guard.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QVERIFY(d->ICANCEL);
-        QVERIFY(!d->isVisible());
-        QVERIFY(!QFile::exists(paramFile()));
+        leaveWithoutOk(d, how);
+        expectLeftWithoutWriting(d, paramFile());
     }
 
     void damagedFileIsNamedByLineAndChangesNothing_data()
@@ -302,17 +241,14 @@ private slots:
         const QByteArray before = readText(paramFile());
         MessageBoxCatcher boxes;
         TessalynSkewDialog *d = open();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY2(boxes.texts.at(0).contains(paramFile()), qPrintable(boxes.texts.at(0)));
-        QVERIFY2(boxes.texts.at(0).contains(where), qPrintable(boxes.texts.at(0)));
+        expectOneLineFault(boxes, paramFile(), where);
         QCOMPARE(d->TrPropSigma->text(), QString("4.5"));
         QVERIFY(d->UniformButton->isChecked());
         enter(d->Burnin, "42");
         d->loadParamsFrom(dialogFixture(fixture));
         QCOMPARE(boxes.texts.size(), 2);
         QCOMPARE(d->Burnin->text(), QString("42"));
-        for (const QStringList &slot : d->eek)
-            QVERIFY(slot.isEmpty());
+        QVERIFY(noSlotStored(d->eek));
         QCOMPARE(readText(paramFile()), before);
     }
 

@@ -9,93 +9,30 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 #include "paramdialog_test_support.h"
 #include "skew_mixture.h"
 #include "tessalynskewdialogs.h"
 
-namespace {
-
-struct Rewrite {
-    bool poisson;
-    bool lightSkew;
-    bool sampled;
-    int burnin;
-};
-
-void samplerRewrite(const QString &path, const Rewrite &w)
-{
-    SkewParams p;
-    SkewDefaultParams(&p);
-    std::strcpy(p.fn, "/data/ages.txt\n");
-    p.KPROP = w.poisson ? 2 : 1;
-    p.varphi = 6;
-    p.IPROP = w.lightSkew ? 1 : 2;
-    p.sigtr = 2.5;
-    p.ww1 = 20;
-    p.ww2 = 30;
-    p.ww3 = 50;
-    p.escale = w.sampled ? -1 : 1.5;
-    p.alpha_max = 5;
-    p.alpha_min = 2;
-    p.sig_alpha = 0.2;
-    p.SIGMA_BOUND = 1;
-    p.sigma_min = 3;
-    p.sigma_max = 30;
-    p.sigmu = 0.1;
-    p.sigl = 0.2;
-    p.sigpi = 0.3;
-    p.signu = 0.4;
-    p.sigm = 0.15;
-    p.sigm1 = 0.03;
-    p.BUIN = w.burnin;
-    p.MAX = 200;
-    p.ithin = 4;
-    const SkewRates r = {0.11, 0.22, 0.33, 0.44, 0.55, 0.66, 0.77, 0.88};
-    QCOMPARE(WriteSkewParams(path.toLocal8Bit().constData(), &p, &r), 0);
-}
-
-SkewParams readBySampler(const QString &path)
-{
-    SkewParams p;
-    SkewDefaultParams(&p);
-    char message[600] = "";
-    if (ReadSkewParams(path.toLocal8Bit().constData(), &p, message, sizeof message) != 0)
-        qWarning("sampler refused %s: %s", qPrintable(path), message);
-    return p;
-}
-
-} // namespace
-
-class SkewViewTest : public QObject
+class SkewViewTest : public QObject, ParamFormFixture<TessalynSkewDialogS>
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkingDir> work;
-    std::unique_ptr<TessalynSkewDialogS> view;
+public:
+    SkewViewTest() : ParamFormFixture("skewprevious.txt") {}
 
-    QString paramFile() const { return work->path("skewprevious.txt"); }
-    QPushButton *ok() const { return view->buttonBox->button(QDialogButtonBox::Ok); }
-    TessalynSkewDialogS *open()
-    {
-        view.reset(new TessalynSkewDialogS);
-        return view.get();
-    }
+private:
+    TessalynSkewDialogS *open() { return newForm(); }
 
 private slots:
     void initTestCase() { useProgramLocale(); }
-    void init() { work.reset(new WorkingDir); }
-    void cleanup()
-    {
-        view.reset();
-        work.reset();
-    }
+    void init() { beginTest(); }
+    void cleanup() { endTest(); }
 
     void newViewShowsTheRunAndItsPriors()
     {
-        samplerRewrite(paramFile(), {true, true, true, 100});
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
         TessalynSkewDialogS *v = open();
         QVERIFY(v->isVisible());
         QCOMPARE(v->windowModality(), Qt::ApplicationModal);
@@ -120,7 +57,7 @@ private slots:
 
     void fixedScaleAndUniformPriorWriteBackTheirShortForm()
     {
-        samplerRewrite(paramFile(), {false, false, false, 100});
+        writeSkewSamplerRewrite(paramFile(), {false, false, false, 100});
         TessalynSkewDialogS *v = open();
         QVERIFY(v->UniformButton->isChecked());
         QCOMPARE(v->MeanPoissonText->text(), QString(" "));
@@ -138,7 +75,7 @@ private slots:
         QVERIFY(ok()->isEnabled());
         const QStringList lines = fileLines(paramFile());
         QCOMPARE(lines.mid(2, 6), (QStringList{"1", "2", "20 30 50", "1.5", "1", "3 30"}));
-        const SkewParams p = readBySampler(paramFile());
+        const SkewParams p = readBySkewSampler(paramFile());
         QCOMPARE(p.BUIN, 55);
         QCOMPARE(p.escale, 1.5);
         QCOMPARE(p.IPROP, 2);
@@ -146,7 +83,7 @@ private slots:
 
     void modifyForRerunWritesWhatTheSamplerReads()
     {
-        samplerRewrite(paramFile(), {true, true, true, 100});
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
         TessalynSkewDialogS *v = open();
         enter(v->NuPropSigma, "0.9");
         QTest::mouseClick(v->modifyButton, Qt::LeftButton);
@@ -154,7 +91,7 @@ private slots:
         QCOMPARE(lines.mid(2, 9),
                  (QStringList{"2", "6", "1", "2.5 0.11", "20 30 50", "-1.0", "2 5", "0.2 0.22", "1"}));
         QCOMPARE(lines.at(15), QString("0.9 0.66"));
-        const SkewParams p = readBySampler(paramFile());
+        const SkewParams p = readBySkewSampler(paramFile());
         QCOMPARE(p.varphi, 6.0);
         QCOMPARE(p.signu, 0.9);
         QCOMPARE(p.sigma_max, 30.0);
@@ -163,9 +100,9 @@ private slots:
 
     void reloadAfterALaterRunDisablesOk()
     {
-        samplerRewrite(paramFile(), {true, true, true, 100});
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
         TessalynSkewDialogS *v = open();
-        samplerRewrite(paramFile(), {false, true, false, 700});
+        writeSkewSamplerRewrite(paramFile(), {false, true, false, 700});
         v->ParamsFile();
         QVERIFY(!ok()->isEnabled());
         QVERIFY(v->UniformButton->isChecked());
@@ -175,7 +112,7 @@ private slots:
 
     void saveWritesOnlyWhereTheUserSaid()
     {
-        samplerRewrite(paramFile(), {true, true, true, 100});
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
         TessalynSkewDialogS *v = open();
         const QByteArray before = readText(paramFile());
         enter(v->PostBurnin, "999");
@@ -187,12 +124,12 @@ private slots:
         QCOMPARE(v->SavedParamsFile, other);
         QVERIFY(ok()->isEnabled());
         QCOMPARE(readText(paramFile()), before);
-        QCOMPARE(readBySampler(other).MAX, 999);
+        QCOMPARE(readBySkewSampler(other).MAX, 999);
     }
 
     void damagedFileIsReportedAndChangesNothing()
     {
-        samplerRewrite(paramFile(), {true, true, true, 100});
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
         TessalynSkewDialogS *v = open();
         QFile::remove(paramFile());
         QVERIFY(QFile::copy(dialogFixture("skew_ends_before_chain.txt"), paramFile()));
@@ -211,7 +148,7 @@ private slots:
 
     void failedModifyIsReported()
     {
-        samplerRewrite(paramFile(), {true, true, true, 100});
+        writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});
         TessalynSkewDialogS *v = open();
         MyPath = work->path("gone/");
         MessageBoxCatcher boxes;
