@@ -9,6 +9,9 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     MainWindow mainWin;
+    // After the constructor restored the saved geometry: the window opens where
+    // it was left, but always at this size.
+    mainWin.resize(800, 600);
     mainWin.show();
     return app.exec();
 }

@@ -1,17 +1,227 @@
 #pragma once
 
+#include <QFile>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QString>
+#include <QStringList>
 
+#include "run_state.h" // MAXSETS: a run has at most this many data files
+
+class QAction;
+class QCloseEvent;
+class QColor;
+class QKeyEvent;
+class QMenu;
+class QScrollArea;
 class QTextEdit;
 
-// Corvane's main window: the hub from which sheets, dialogs, runs and plots open.
+// The windows the main window launches; each launcher creates its own.
+class CountsDialog;
+class LengthsDialog;
+class VitriniteDialog;
+class HeDialog;
+class ThermalHistoryPDialog;
+class ThermalHistorySDialog;
+class MopenfilesDialog;
+class MCMCDialog;
+class MCMCDialogPost;
+class ReRunDialog;
+class OutputFileDialog;
+class RerunFilesNotFound;
+class DetritalInputs_Dialog;
+class ZOVEZ_P;
+
+// Corvane's main window: the hub from which sheets, dialogs, runs and plots
+// open. Its constructor prepares the session (directories, crash marker, the
+// clean-up of leftover working files, the options file); its destructor ends it
+// (CleanUp).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    enum { MaxRecentFiles = 10, MaxResultsWindows = 41 };
+
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Makes a file current: the window title, the file dialogs' start directory
+    // and the top of the recent-file list.
+    void setCurrentFile(const QString &fileName);
+    static QString strippedName(const QString &fullFileName);
+
+    // Writes a line into the log area in `colour`; the log's normal colour blue
+    // is set again afterwards.
+    void logLine(const QColor &colour, const QString &text);
+
+    // --- Session state read by the launchers, the run control and the plots ---
+    QTextEdit *textEdit = nullptr;
+    QFile fileCRASH;
+    bool CRASH = false;
+    int NPLOTSMAX = 1;
+    int QUIT_SENT = 0;
+
+    ZOVEZ_P *plot1[MaxResultsWindows] = {};
+    int nplots = 0;
+    ZOVEZ_P *plot1a = nullptr;
+    QScrollArea *scrollArea = nullptr;
+
+    QString outdirectory;
+    QString ForwardPath;
+    QString ForwardDir;
+    QString TheCurrentDir;
+    QString curFile;
+    QString CurrentFileOpen;
+    QStringList recentFiles;
+
+    CountsDialog *MyCountsDialog = nullptr;
+    LengthsDialog *MyLengthsDialog = nullptr;
+    VitriniteDialog *MyVitriniteDialog = nullptr;
+    HeDialog *MyHeDialog = nullptr;
+    ThermalHistoryPDialog *MyThermalHistoryPDialog = nullptr;
+    ThermalHistorySDialog *MyThermalHistorySDialog = nullptr;
+    MopenfilesDialog *MyMopenfilesDialog = nullptr;
+    MCMCDialog *MyMCMCDialog = nullptr;
+    MCMCDialogPost *MyMCMCDialogPost = nullptr;
+    ReRunDialog *MyReRunDialog = nullptr;
+    OutputFileDialog *MyOutputFileDialog = nullptr;
+    RerunFilesNotFound *MyRerunFilesNotFound = nullptr;
+    DetritalInputs_Dialog *MyDetritalInputs_Dialog = nullptr;
+
+    bool LENGTHSDONE = false, FTAGEDONE = false, HEDONE = false, VRDONE = false;
+    bool THERMALDONE = false, INDTHERMALDONE = false;
+    bool ALREADYRUN = false, OUTPUTSAVE = false, REVIEW = false, ReplotFile = false;
+    bool Hierachical = false, ICANCEL = false, InputStartingModel = false;
+    bool RELOADCOUNTS = false, RELOADLENGTHS = false, RELOADHE = false, RELOADVR = false;
+    bool plot43He = false, plotAr = false, plotOSL = false;
+
+    int NHe = 0, NFILES = 0, N_VR = 0, Ndata = 0;
+    int AUTOPLOT = 0, MyplotDraw = 0, MyplotDrawRun = 0;
+    double TimeMaxTt = 0.0;
+    int toggleLL = -1, toggleMAP = -1, toggleExp = -1, toggleExpTt = -1, toggleMode = -1;
+    int toggleModeTt = -1, toggleKin = -1, toggleHe = -1, togglePredep = -1;
+
+    // --- Actions and menus ---
+    QAction *openAction, *BuildAction, *reviewAction, *convertAction;
+    QAction *openPrevRunAction, *replotfileAction, *BrowseAction, *exitAction;
+    QAction *cutAction, *copyAction, *pasteAction, *deleteAction;
+    QAction *ThermalHistPAction, *SingleTtAction, *setRunAction, *RunAction;
+    QAction *setOptionsAction, *plotLLChainAction, *plotMAPChainAction;
+    QAction *plotActionTtLL, *plotActionPredLL, *SummaryStatsActionLL;
+    QAction *plotActionTtMAP, *plotActionPredMAP, *SummaryStatsActionMAP;
+    QAction *plotActionTtMode, *plotActionPredMode, *SummaryStatsActionMode;
+    QAction *plotActionTtExp, *plotActionOffsetExp, *plotActionOffHist1, *plotActionOffHist;
+    QAction *plotActionPredExp, *SummaryStatsActionExp, *PlotAllAction, *aboutAction;
+    QAction *recentFileActions[MaxRecentFiles];
+    QAction *separatorAction;
+
+    QMenu *fileMenu, *editMenu, *thermalMenu, *runMenu, *plotMenu, *helpMenu;
+    QMenu *plotSubMenu, *plotLLSubMenu, *plotMAPSubMenu, *plotModeSubMenu, *plotEXPSubMenu;
+    QMenu *plotEXPSubMenOff;
+    QMenu *plotLLSubMenui, *plotMAPSubMenui, *plotModeSubMenuTti, *plotModeSubMenui;
+    QMenu *plotEXPSubMenuTti, *plotEXPSubMenui, *plotExpSubMenKin, *plotExpSubMenHe;
+    QMenu *plotExpSubMenPredep;
+
+    // One entry per data file of a run; created by the run and the replot.
+    QAction *PlotActionIndL[MAXSETS] = {}, *PlotActionIndM[MAXSETS] = {};
+    QAction *PlotActionIndMode[MAXSETS] = {}, *PlotActionIndTtModei[MAXSETS] = {};
+    QAction *PlotActionIndE[MAXSETS] = {}, *PlotActionIndTti[MAXSETS] = {};
+    QAction *PlotActionIndKin[MAXSETS] = {}, *PlotActionIndHe[MAXSETS] = {};
+    QAction *PlotActionIndPredep[MAXSETS] = {};
+
+public slots:
+    // Working files and the end of a session.
+    void CrashCleanUp();
+
+    // Edit forwarding to the data sheet on screen.
+    void Mcut();
+    void Mcopy();
+    void Mpaste();
+    void Mdel();
+    void Mcut1();
+    void Mcopy1();
+    void Mpaste1();
+    void Mdel1();
+    void Mcut2();
+    void Mcopy2();
+    void Mpaste2();
+    void Mdel2();
+    void Mcut3();
+    void Mcopy3();
+    void Mpaste3();
+    void Mdel3();
+
+    void reviewFile();
+    void about();
+    void openRecentFile();
+
+    // Data-sheet launchers.
+    void newFTAge();
+    void CDialog();
+    void newFTLen();
+    void LDialog();
+    void newHeAge();
+    void newVR();
+    void newArAge();
+
+    // Parameter-dialog launchers.
+    void Mopen();
+    void THPDialog();
+    void THSDialog();
+    void SMCMCDialog();
+
+    // Run control, conversion, options and plotting.
+    void ConvertHeFTy();
+    void Prevopen();
+    void replotfile();
+    void browse();
+    void plotMyTt();
+    void MCMCRun();
+    void PlotOptions();
+    void plotChain0();
+    void plotChain1();
+    void plotTtLL();
+    void plotPredLL();
+    void SummaryStatsLL();
+    void plotTtMAP();
+    void plotPredMAP();
+    void SummaryStatsMAP();
+    void plotTtMode();
+    void plotPredMode();
+    void SummaryStatsMode();
+    void plotTtExp();
+    void plotOffsetExp();
+    void plotOffHist1();
+    void plotOffHist();
+    void plotPredExp();
+    void SummaryStatsExp();
+    void Autoplot();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QTextEdit *textEdit;
+    void setStartValues();
+    void recordDirectories();
+    void createLogArea();
+    void handleCrashMarker();
+    void readOptions();
+    void showWarning(const QString &text);
+
+    void createActions();
+    void createMenus();
+    QAction *newAction(const QString &text, const QKeySequence &shortcut, const QString &statusTip);
+    void connectPlotAction(QAction *action, void (MainWindow::*slot)());
+
+    void readSettings();
+    void writeSettings();
+    void updateRecentFileActions();
+    bool loadFile(const QString &fileName);
+    bool readFile(const QString &fileName);
+    bool okToContinue();
+
+    void CleanUp();
+    void saveRunLeftovers();
 };

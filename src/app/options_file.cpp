@@ -1,0 +1,363 @@
+#include "options_file.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+
+#include "run_state.h"
+#include "shell_globals.h"
+#include "track_mcmc_fix.h"
+
+namespace {
+
+constexpr int OptionsLineCount = 16;
+constexpr float DefaultForwardMax = 150.0f;
+constexpr float NoAxisRange = -1.0f;
+constexpr float WrittenNoAxisRange = -1000.0f;
+
+// Every option the file carries, parsed before any global is touched.
+struct Options {
+    int plotTscale, plotPlotscale, binaryOutput, graphicsFormat, plottimescale;
+    float timeMaxForward, tempMaxForward;
+    QString fontName;
+    int fontSize, fontStyle, fontWeight;
+    int windowsOpen;
+    QString currDir;
+    float minHeErrorScale, maxHeErrorScale;
+    float plotTimeMin, plotTimeMax, plotTempMin, plotTempMax;
+    int plotSingleTt, gradient, gaussianProposalStore, rejectComplexStore, marrick;
+};
+
+Options currentOptions()
+{
+    return Options{PlotTscale, PlotPlotscale, BinaryOutput, GraphicsFormat, Plottimescale,
+                   TimeMaxForward, TempMaxForward,
+                   MyFontName, MyFontSize, MyFontStyle, MyFontWeight,
+                   WindowsOpen, currDir,
+                   MinHeErrorScale, MaxHeErrorScale,
+                   PlotTimeMin, PlotTimeMax, PlotTempMin, PlotTempMax,
+                   PlotSingleTt, Gradient, GaussianProposalStore, RejectComplexStore, Marrick};
+}
+
+void applyOptions(const Options &o)
+{
+    PlotTscale = o.plotTscale;
+    PlotPlotscale = o.plotPlotscale;
+    BinaryOutput = o.binaryOutput;
+    GraphicsFormat = o.graphicsFormat;
+    Plottimescale = o.plottimescale;
+    TimeMaxForward = o.timeMaxForward;
+    TempMaxForward = o.tempMaxForward;
+    MyFontName = o.fontName;
+    MyFontSize = o.fontSize;
+    MyFontStyle = o.fontStyle;
+    MyFontWeight = o.fontWeight;
+    WindowsOpen = o.windowsOpen;
+    currDir = o.currDir;
+    MinHeErrorScale = o.minHeErrorScale;
+    MaxHeErrorScale = o.maxHeErrorScale;
+    PlotTimeMin = o.plotTimeMin;
+    PlotTimeMax = o.plotTimeMax;
+    PlotTempMin = o.plotTempMin;
+    PlotTempMax = o.plotTempMax;
+    PlotSingleTt = o.plotSingleTt;
+    Gradient = o.gradient;
+    GaussianProposalStore = o.gaussianProposalStore;
+    RejectComplexStore = o.rejectComplexStore;
+    Marrick = o.marrick;
+}
+
+// Numbers are read with a decimal point whatever the locale; text that is not a
+// number reads as 0, as the file has always been read.
+int toInt(const QString &text)
+{
+    return text.trimmed().toInt();
+}
+
+float toFloat(const QString &text)
+{
+    return text.trimmed().toFloat();
+}
+
+QString number(float value)
+{
+    return QString::number(static_cast<double>(value), 'g', 6);
+}
+
+float positiveOr150(float value)
+{
+    return value <= 0.0f ? DefaultForwardMax : value;
+}
+
+// Reads the file's lines one at a time and remembers which line a problem is on.
+class OptionsParser
+{
+public:
+    OptionsParser(const QStringList &lines, const QString &fileName)
+        : lines_(lines), fileName_(fileName) {}
+
+    bool atEnd() const { return next_ >= lines_.size(); }
+
+    // The next line split at `separator`, or false (and the message set) when it
+    // has fewer than `needed` fields.
+    bool fields(QChar separator, int needed, QStringList *out)
+    {
+        const int lineNumber = next_ + 1;
+        const QString line = atEnd() ? QString() : lines_.at(next_);
+        ++next_;
+        *out = line.split(separator);
+        if (lineNumber > lines_.size() || out->size() < needed) {
+            message_ = QObject::tr("Corvane options file %1, line %2: expected %3 field(s) "
+                                   "separated by \"%4\" but found \"%5\".\n"
+                                   "The default options are used.")
+                           .arg(fileName_, QString::number(lineNumber), QString::number(needed),
+                                QString(separator), line);
+            return false;
+        }
+        return true;
+    }
+
+    QString wholeLine() { return lines_.at(next_++); }
+
+    QString message() const { return message_; }
+
+private:
+    QStringList lines_;
+    QString fileName_;
+    int next_ = 0;
+    QString message_;
+};
+
+bool parseOptions(const QStringList &lines, const QString &fileName, Options *o, QString *message)
+{
+    OptionsParser p(lines, fileName);
+    QStringList f;
+    auto fail = [&]() {
+        if (message) *message = p.message();
+        return false;
+    };
+
+    // Lines 1 to 3 are always written: their keyword is ignored, the value is the
+    // second field.
+    int *firstThree[] = {&o->plotTscale, &o->plotPlotscale, &o->binaryOutput};
+    for (int *target : firstThree) {
+        if (!p.fields(' ', 2, &f)) return fail();
+        *target = toInt(f.at(1));
+    }
+
+    o->graphicsFormat = 0;
+    if (!p.atEnd()) {
+        if (!p.fields(' ', 2, &f)) return fail();
+        o->graphicsFormat = toInt(f.at(1));
+    }
+    o->plottimescale = 1;
+    if (!p.atEnd()) {
+        if (!p.fields(' ', 2, &f)) return fail();
+        o->plottimescale = toInt(f.at(1));
+    }
+    o->timeMaxForward = o->tempMaxForward = DefaultForwardMax;
+    if (!p.atEnd()) {
+        if (!p.fields(' ', 2, &f)) return fail();
+        o->timeMaxForward = positiveOr150(toFloat(f.at(0)));
+        o->tempMaxForward = positiveOr150(toFloat(f.at(1)));
+    }
+
+    o->fontName = QStringLiteral("Helvetica");
+    o->fontSize = 16;
+    o->fontStyle = 0;
+    o->fontWeight = 75;
+    if (!p.atEnd()) {
+        if (!p.fields('/', 4, &f)) return fail();
+        o->fontName = f.at(0);
+        o->fontSize = toInt(f.at(1));
+        o->fontStyle = toInt(f.at(2));
+        o->fontWeight = toInt(f.at(3));
+    }
+    if (o->fontSize == 0) o->fontSize = 16;
+    if (o->fontWeight == 0) o->fontWeight = 75;
+
+    if (!p.atEnd()) o->windowsOpen = toInt(p.wholeLine());
+    if (!p.atEnd()) o->currDir = p.wholeLine();
+
+    o->minHeErrorScale = 1.0f;
+    o->maxHeErrorScale = 100.0f;
+    if (!p.atEnd()) {
+        if (!p.fields(' ', 2, &f)) return fail();
+        // An empty field reads as 0 and so takes the bound's default.
+        o->minHeErrorScale = limitedMinHeErrorScale(toFloat(f.at(0)));
+        o->maxHeErrorScale = limitedMaxHeErrorScale(toFloat(f.at(1)));
+    }
+
+    o->plotTimeMin = o->plotTimeMax = o->plotTempMin = o->plotTempMax = NoAxisRange;
+    if (!p.atEnd()) {
+        p.fields(' ', 0, &f);
+        if (f.size() == 4) {
+            o->plotTimeMin = toFloat(f.at(0));
+            o->plotTimeMax = toFloat(f.at(1));
+            o->plotTempMin = toFloat(f.at(2));
+            o->plotTempMax = toFloat(f.at(3));
+            if (o->plotTimeMax < -999.0f && o->plotTempMax < -999.0f)
+                o->plotTimeMin = o->plotTimeMax = o->plotTempMin = o->plotTempMax = NoAxisRange;
+        }
+    }
+
+    int *lastFive[] = {&o->plotSingleTt, &o->gradient, &o->gaussianProposalStore,
+                       &o->rejectComplexStore, &o->marrick};
+    for (int *target : lastFive) {
+        if (p.atEnd()) break;
+        *target = toInt(p.wholeLine());
+    }
+    return true;
+}
+
+// The file's lines without their line ends; a carriage return left by an editor
+// on another platform is not part of a value.
+QStringList splitLines(const QByteArray &content)
+{
+    QStringList lines = QString::fromLocal8Bit(content).split('\n');
+    if (content.endsWith('\n')) lines.removeLast();
+    for (QString &line : lines)
+        if (line.endsWith('\r')) line.chop(1);
+    return lines;
+}
+
+QStringList formatOptions()
+{
+    const bool haveAxisRange = PlotTimeMax > 0.0f && PlotTempMax > 0.0f;
+    const float axis[4] = {
+        haveAxisRange ? PlotTimeMin : WrittenNoAxisRange, haveAxisRange ? PlotTimeMax : WrittenNoAxisRange,
+        haveAxisRange ? PlotTempMin : WrittenNoAxisRange, haveAxisRange ? PlotTempMax : WrittenNoAxisRange};
+    return {
+        QStringLiteral("TemperatureScale %1").arg(PlotTscale),
+        QStringLiteral("PlotScale %1").arg(PlotPlotscale),
+        QStringLiteral("Binary %1").arg(BinaryOutput),
+        QStringLiteral("Graphics %1").arg(GraphicsFormat),
+        QStringLiteral("Time %1").arg(Plottimescale),
+        number(TimeMaxForward) + ' ' + number(TempMaxForward),
+        QStringLiteral("%1/%2/%3/%4").arg(MyFontName).arg(MyFontSize).arg(MyFontStyle).arg(MyFontWeight),
+        QString::number(WindowsOpen),
+        currDir,
+        number(MinHeErrorScale) + ' ' + number(MaxHeErrorScale),
+        number(axis[0]) + ' ' + number(axis[1]) + ' ' + number(axis[2]) + ' ' + number(axis[3]),
+        QString::number(PlotSingleTt),
+        QString::number(Gradient),
+        QString::number(GaussianProposalStore),
+        QString::number(RejectComplexStore),
+        QString::number(Marrick),
+    };
+}
+
+} // namespace
+
+QString optionsFileName()
+{
+    return MyHomeDir + QStringLiteral("/.CorvaneOptions.txt");
+}
+
+float limitedMinHeErrorScale(float value)
+{
+    if (value == 0.0f) return 1.0f;
+    if (value < 0.001f) return 0.001f;
+    return value;
+}
+
+float limitedMaxHeErrorScale(float value)
+{
+    if (value == 0.0f) return 100.0f;
+    if (value > 1000.0f) return 1000.0f;
+    return value;
+}
+
+OptionsRead readOptionsFile(const QString &fileName, QString *message)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.size() == 0) return OptionsRead::Absent;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (message)
+            *message = QObject::tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString());
+        return OptionsRead::Unreadable;
+    }
+    const QStringList lines = splitLines(file.readAll());
+    file.close();
+
+    Options options = currentOptions();
+    if (!parseOptions(lines, fileName, &options, message)) return OptionsRead::Malformed;
+    applyOptions(options);
+    return OptionsRead::Read;
+}
+
+bool writeOptionsFile(const QString &fileName, QString *errorText)
+{
+    MinHeErrorScale = limitedMinHeErrorScale(MinHeErrorScale);
+    MaxHeErrorScale = limitedMaxHeErrorScale(MaxHeErrorScale);
+
+    QByteArray content;
+    const QStringList lines = formatOptions();
+    Q_ASSERT(lines.size() == OptionsLineCount);
+    for (const QString &line : lines) content += line.toLocal8Bit() + '\n';
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        if (errorText) *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QStringList optionsReportLines()
+{
+    return {
+        GraphicsFormat ? "Using SVG for plot format" : "Using pdf for plot format",
+        BinaryOutput ? "Using Binary output" : "Using Text output",
+        PlotTscale < 0 ? "Increasing Temperature Scale" : "Decreasing Temperature Scale",
+        Plottimescale < 0 ? "Increasing time Scale" : "Decreasing time Scale",
+        PlotPlotscale ? "Plot scales do not use excluded data" : "Plot scales use all data",
+        WindowsOpen ? "Multiple graphics windows open" : "One graphics window open",
+        PlotSingleTt ? "Allow plotting of single thermal histories"
+                     : "Do not allow plotting of single thermal histories",
+        Gradient ? "Using temperature gradient for profiles" : "Using temperature offset for profiles",
+        Marrick ? "Allow negative compositions" : "Do not allow negative compositions",
+    };
+}
+
+QString fontStyleWord(int style)
+{
+    switch (style) {
+    case 0: return QStringLiteral("Normal");
+    case 1: return QStringLiteral("Italic");
+    case 2: return QStringLiteral("Oblique");
+    default: return QString();
+    }
+}
+
+QString fontWeightWord(int weight)
+{
+    if (weight == 0) return QStringLiteral("Thin");
+    if (weight <= 12) return QStringLiteral("ExtraLight");
+    if (weight <= 25) return QStringLiteral("Light");
+    if (weight >= 50 && weight <= 57) return QStringLiteral("Medium");
+    if (weight <= 63) return QStringLiteral("DemiBold");
+    if (weight <= 75) return QStringLiteral("Bold");
+    if (weight <= 81) return QStringLiteral("ExtraBold");
+    return QStringLiteral("Black");
+}
+
+QString applicationFontDeclaration()
+{
+    return QStringLiteral("font: %1 %2 %3pt \"%4\";")
+        .arg(fontStyleWord(MyFontStyle), fontWeightWord(MyFontWeight))
+        .arg(MyFontSize)
+        .arg(MyFontName);
+}
+
+void applyApplicationFont()
+{
+    const QString declaration = applicationFontDeclaration();
+    for (QWidget *widget : QApplication::allWidgets()) {
+        widget->setStyleSheet(declaration);
+        widget->update();
+    }
+}

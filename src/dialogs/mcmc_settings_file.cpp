@@ -1,0 +1,163 @@
+#include "mcmc_settings_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kLinesPerGroup = 3;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("McmcSettingsFile", text);
+}
+
+// Every line of the file without its line end; a carriage return before the
+// line feed is accepted. Blank lines after the last group (an editor's
+// final empty line) are not part of any group.
+QStringList fileLines(QFile &file)
+{
+    QTextStream in(&file);
+    QStringList lines;
+    while (!in.atEnd()) {
+        QString text = in.readLine();
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        lines << text;
+    }
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList splitChainLine(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+}
+
+QStringList splitStepLine(const QString &text)
+{
+    QStringList parts = text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    // The sampler pads its steps to a width of six: the padding is no part of the value.
+    for (QString &part : parts)
+        part.remove(QLatin1Char(' '));
+    return parts;
+}
+
+QStringList splitRateLine(const QString &text)
+{
+    return text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+}
+
+QString fieldCountProblem(int lineNumber, int found, int needed, const QString &separator)
+{
+    return tr("line %1 has %2 fields separated by %3, %4 are needed")
+        .arg(lineNumber)
+        .arg(found)
+        .arg(separator)
+        .arg(needed);
+}
+
+// Splits the group whose first line is lines[first]; false with *problem
+// when one of its lines has too few fields.
+bool splitGroup(const QStringList &lines, int first, McmcSettingsGroup *group, QString *problem)
+{
+    group->chain = splitChainLine(lines[first]);
+    group->steps = splitStepLine(lines[first + 1]);
+    group->rates = splitRateLine(lines[first + 2]);
+    const int lineNumber = first + 1;
+    if (group->chain.size() < kMcmcChainFields) {
+        *problem = fieldCountProblem(lineNumber, group->chain.size(), kMcmcChainFields, tr("single blanks"));
+        return false;
+    }
+    if (group->steps.size() < kMcmcStepFields) {
+        *problem = fieldCountProblem(lineNumber + 1, group->steps.size(), kMcmcStepFields, tr("\"|\""));
+        return false;
+    }
+    if (group->rates.size() < kMcmcRateFields) {
+        *problem = fieldCountProblem(lineNumber + 2, group->rates.size(), kMcmcRateFields, tr("\"|\""));
+        return false;
+    }
+    return true;
+}
+
+QString joinedWithBars(const QStringList &fields)
+{
+    QString text;
+    for (const QString &field : fields)
+        text += field + QLatin1Char('|');
+    return text;
+}
+
+} // namespace
+
+QString mcmcSettingsPath(const QString &dir)
+{
+    return dir + QStringLiteral("/MCMC_run.txt");
+}
+
+McmcSettingsRead readMcmcSettingsFile(const QString &path)
+{
+    McmcSettingsRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = McmcSettingsRead::CannotOpen;
+        result.problem = file.errorString();
+        return result;
+    }
+    const QStringList lines = fileLines(file);
+    result.status = McmcSettingsRead::Malformed;
+    if (lines.isEmpty()) {
+        result.problem = tr("line 1: the file holds no settings");
+        return result;
+    }
+    const int complete = lines.size() - lines.size() % kLinesPerGroup;
+    if (complete != lines.size()) {
+        result.problem = tr("line %1: the group of three lines that starts here is incomplete").arg(complete + 1);
+        return result;
+    }
+    for (int first = 0; first < lines.size(); first += kLinesPerGroup) {
+        if (!splitGroup(lines, first, &result.group, &result.problem))
+            return result;
+    }
+    result.status = McmcSettingsRead::Read;
+    return result;
+}
+
+bool writeMcmcSettingsFile(const QString &path, const QStringList &chain, const QStringList &steps,
+                           const QStringList &rates, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QString text = chain.join(QLatin1Char(' ')) + QLatin1Char('\n') + joinedWithBars(steps) + QLatin1Char('\n')
+                         + joinedWithBars(rates) + QLatin1Char('\n');
+    file.write(text.toUtf8());
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void warnCannotOpenSettings(QWidget *parent, const QString &path, const QString &deviceError)
+{
+    QMessageBox::warning(parent, QStringLiteral("Corvane"),
+                         tr("Cannot Open Previous Run file %1:\n%2.").arg(path, deviceError));
+}
+
+void warnCannotReadSettings(QWidget *parent, const QString &path, const QString &problem)
+{
+    QMessageBox::warning(parent, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(path, problem));
+}
+
+void warnCannotWriteSettings(QWidget *parent, const QString &path, const QString &deviceError)
+{
+    QMessageBox::warning(parent, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(path, deviceError));
+}

@@ -1,0 +1,192 @@
+#include "mcmcdialogpost.h"
+
+#include "mcmc_form_fields.h"
+#include "ui_mcmcdialogpost.h"
+#include "mcmc_settings_file.h"
+
+#include "track_mcmc_fix.h"
+
+#include <QFile>
+#include <QPushButton>
+
+#include <cmath>
+
+double ForwardSkipRatio = 0;
+
+namespace {
+
+// A rate below this means the move did not take part in the run; a rate
+// that is not a number is not below it.
+constexpr float kUnusedRate = 1e-6f;
+
+bool moveUnused(const QString &rate)
+{
+    const float value = mcmcTextFloat(rate);
+    return !std::isnan(value) && value < kUnusedRate;
+}
+
+} // namespace
+
+MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath, int proposal, int rejectcpmplex)
+    : QDialog(parent), MyForwardPath(ForwardPath), Nfiles(NFILES)
+{
+    Ui::MCMCDialogPost form;
+    form.setupUi(this);
+    publishMcmcForm(form, this);
+    ReRunpushButton = form.ReRunpushButton;
+    OutsidePriors = form.OutsidePriors;
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    ReRunpushButton->setEnabled(false);
+    connect(ReRunpushButton, &QPushButton::clicked, this, &MCMCDialogPost::WriteParams);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ForwardSkipRatio = 0;
+
+    const McmcFormFields f = fields();
+    styleMcmcForm(f, true);
+    // The policy is the run's: shown, not offered for change.
+    GaussianProposal = proposal;
+    showMcmcPolicy(f, GaussianProposal, true);
+    RejectComplex = rejectcpmplex;
+    radioButtonRejectComplex->setCheckable(true);
+    radioButtonRejectComplex->setChecked(RejectComplex != 0);
+    hideMcmcBirthGroup(f);
+
+    RERUN = false;
+    const bool haveFile = QFile::exists(mcmcSettingsPath(MyForwardPath));
+    if (!haveFile || !loadSettingsFile())
+        fillDefaults();
+
+    // Values from the file are not checked on loading: the validators come after.
+    attachMcmcValidators(f, 1, Nfiles);
+    for (QLineEdit *field : mcmcEditableFields(f))
+        connect(field, &QLineEdit::selectionChanged, this, &MCMCDialogPost::MytextChanged);
+    greyUnusedMoves();
+}
+
+McmcFormFields MCMCDialogPost::fields()
+{
+    return mcmcFormFields(*this);
+}
+
+void MCMCDialogPost::fillDefaults()
+{
+    const McmcFormFields f = fields();
+    showMcmcChain(f, {QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("1")});
+    showMcmcSteps(f, {QStringLiteral("20.0"), QStringLiteral("20.0"), QStringLiteral("5.0"), QStringLiteral("50.0"),
+                      QStringLiteral("2.0"), QStringLiteral("1.0"), QStringLiteral("1.0"), QStringLiteral("1.0")});
+    for (QLineEdit *rate : f.rates)
+        rate->setText(QStringLiteral("0.0"));
+    f.rates[kRateBirth]->clear();
+    f.rates[kRateDeath]->clear();
+    // The policy and the reject-complex box keep showing the run's choices
+    // (set above), so that a save without the file does not lose them.
+}
+
+void MCMCDialogPost::greyUnusedMoves()
+{
+    const McmcFormFields f = fields();
+    for (McmcRate rate : {kRateFT, kRateHe, kRateVR, kRateOffset}) {
+        if (moveUnused(f.rates[rate]->text()))
+            f.rates[rate]->setStyleSheet(QStringLiteral("background-color: Lightgray"));
+    }
+}
+
+void MCMCDialogPost::ParamsFilePrevious()
+{
+    loadSettingsFile();
+}
+
+bool MCMCDialogPost::loadSettingsFile()
+{
+    const QString path = mcmcSettingsPath(MyForwardPath);
+    const McmcSettingsRead read = readMcmcSettingsFile(path);
+    if (read.status == McmcSettingsRead::CannotOpen) {
+        warnCannotOpenSettings(this, path, read.problem);
+        return false;
+    }
+    if (read.status == McmcSettingsRead::Malformed) {
+        warnCannotReadSettings(this, path, read.problem);
+        return false;
+    }
+    showGroup(read.group);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    return true;
+}
+
+void MCMCDialogPost::showGroup(const McmcSettingsGroup &group)
+{
+    const McmcFormFields f = fields();
+    showMcmcChain(f, group.chain);
+    showOutsidePriorShare();
+    GaussianProposal = mcmcTextInt(group.chain[3]);
+    RejectComplex = mcmcTextInt(group.chain[4]);
+    showMcmcPolicy(f, GaussianProposal, true);
+    radioButtonRejectComplex->setCheckable(true);
+    radioButtonRejectComplex->setChecked(RejectComplex != 0);
+    showMcmcSteps(f, group.steps);
+    showMcmcRates(f, group.rates, false);
+}
+
+void MCMCDialogPost::showOutsidePriorShare()
+{
+    // The count covers the post-burn-in iterations, the divisor the whole run.
+    const double runLength = mcmcTextFloat(BurninlineEdit->text()) + mcmcTextFloat(PostBurninlineEdit->text());
+    // A run of no iterations has no share to show (and no division by zero).
+    ForwardSkipRatio = runLength > 0 ? static_cast<double>(NForwardSkip[0]) / runLength : 0.0;
+    OutsidePriors->setText(QString::number(ForwardSkipRatio, 'f', 3));
+}
+
+void MCMCDialogPost::MytextChanged()
+{
+    const bool valid = mcmcFieldsAcceptable(fields(), Nfiles);
+    ReRunpushButton->setEnabled(valid);
+    if (!valid)
+        return;
+    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
+    ok->setDefault(false);
+    ok->setAutoDefault(false);
+    ok->setEnabled(false);
+    ReRunpushButton->setDefault(true);
+    ReRunpushButton->setAutoDefault(true);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+}
+
+void MCMCDialogPost::takeSettingsFromFields()
+{
+    Burnin = mcmcTextInt(BurninlineEdit->text());
+    PostBurnin = mcmcTextInt(PostBurninlineEdit->text());
+    Thinning = mcmcTextInt(ThinninglineEdit->text());
+    TimeSigma = mcmcTextFloat(TimesigmalineEdit->text());
+    TempSigma = mcmcTextFloat(TempsigmalineEdit->text());
+    OffsetSigma = mcmcTextFloat(OffsetsigmalineEdit->text());
+    TSCALE = mcmcTextFloat(TSCALElineEdit->text());
+    OFFSCALE = mcmcTextFloat(OFFSCALElineEdit->text());
+    FTscale = mcmcTextFloat(FTsigmalineEdit->text());
+    Hescale = mcmcTextFloat(HesigmalineEdit->text());
+    VRscale = mcmcTextFloat(VRsigmalineEdit->text());
+}
+
+void MCMCDialogPost::WriteParams()
+{
+    // The next Run takes the members once RERUN is set, so they follow the
+    // fields even when the file cannot be written (the old file then stays).
+    RejectComplex = radioButtonRejectComplex->isChecked() ? 1 : 0;
+    takeSettingsFromFields();
+    const McmcFormFields f = fields();
+    const QString path = mcmcSettingsPath(MyForwardPath);
+    QString error;
+    if (!writeMcmcSettingsFile(path, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
+                               mcmcRateTexts(f), &error))
+        warnCannotWriteSettings(this, path, error);
+
+    RERUN = true;
+    ReRunpushButton->setDefault(false);
+    ReRunpushButton->setAutoDefault(false);
+    ReRunpushButton->setEnabled(false);
+    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
+    ok->setEnabled(true);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+}

@@ -1,0 +1,482 @@
+// Construction of the sample settings dialog and the slots that follow the
+// user's model and kinetic choices.
+
+#include "samplesettingsdialog.h"
+#include "samplesettingstext.h"
+#include "ui_samplesettingsdialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <cmath>
+
+#include "personal_validators.h"
+#include "run_state.h"
+#include "samplesettingsvrnotice.h"
+#include "shell_globals.h"
+
+namespace {
+
+// Kinetic codes: 0 Dpar, 1 Cl apfu, 2 OH apfu, 3 Cl wt %, 4 rmr0, 5 effective Cl.
+const double kKinLower[] = {1, 0, 0, 0, 0, -6};
+const double kKinUpper[] = {4, 2, 2, 6, 1, 1};
+// Text put into the value field when the parameter is chosen; empty: none.
+const char* const kKinDefault[] = {"2.00", "0.01", "0.05", "0.04", "0.83", ""};
+// Values that stand for another parameter's default: a value near one of
+// these with no uncertainty is replaced by the new parameter's default.
+const double kKinForeignDefault[6][2] = {{0.8, 0.04}, {0, 0}, {0, 0}, {2, 0.8}, {2, 0.04}, {0, 0}};
+const bool kKinReplacesForeign[] = {true, false, false, true, true, false};
+
+// Fixed initial lengths of the Tagami and Yamada models (list index 3 to 5).
+float fixedInitialLength(int index)
+{
+    switch (index) {
+    case 3: return 11.35f;
+    case 4: return 11.63f;
+    case 5: return 11.17f;
+    default: return 16.3f;
+    }
+}
+
+using samplesettings::annealIndexOfCode;
+using samplesettings::fixed;
+using samplesettings::kAnnealCount;
+using samplesettings::general;
+
+bool isFinite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+ThermalHistorySDialog::ThermalHistorySDialog(
+    QWidget* parent, float MaxAge, float MTL, float SD, QString MFileName, int Anneal, int KinPar,
+    float KinValue, float KinValueErr, int CalcInitialLength, float InitialLength, int Projtracks,
+    int Cftracks, int UCLEtch, int NHe, float AlphaDam, int N_VR, int VRConstrain, float VRObserved,
+    int NFile, bool INPUTDATA, float Tmin, float Tmax, float Temin, float Temax, float PTemin,
+    float PTemax, QString StoreDir, bool MyMulti)
+    : QDialog(parent), ui(new Ui::ThermalHistorySDialog)
+{
+    ui->setupUi(this);
+    WorkDir = MyDir.isEmpty() ? QDir::currentPath() : MyDir;
+    MyFile = MFileName;
+    NFiles = NFile;
+    MyStoreDir = StoreDir;
+    multi = MyMulti;
+    ui->NComp_label->setText(multi ? QStringLiteral("Multi-comp") : QString());
+    for (int k = 0; k < 6; ++k) {
+        kinpar_limits[k] = kKinLower[k];
+        kinpar_limits[6 + k] = kKinUpper[k];
+    }
+
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    okButton()->setEnabled(false);
+    ui->SavepushButton->setEnabled(true);
+    LOCALINPUTDATA = INPUTDATA;
+    if (!INPUTDATA) {
+        okButton()->setEnabled(true);
+        CHANGED = false;
+        MYSAVE = false;
+        connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ThermalHistorySDialog::Modified);
+    }
+
+    connect(okButton(), &QPushButton::clicked, this, &ThermalHistorySDialog::CheckSave);
+    // A save that did not happen is no save: the caller would otherwise take an
+    // empty or stale file name as the sample's file.
+    connect(ui->SavepushButton, &QPushButton::clicked, this, [this] {
+        if (saveAs()) SAVEset();
+    });
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ThermalHistorySDialog::OKset);
+    connect(ui->ConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::constrain);
+    connect(ui->PTempConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::Pconstrain);
+    connect(ui->DparcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::DparSet);
+    connect(ui->ClWtcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::ClWtSet);
+    connect(ui->ClApcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::ClApSet);
+    connect(ui->OHApcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::OHApSet);
+    connect(ui->Rmr0checkBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::Rmr0Set);
+    connect(ui->EffClcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::EffClSet);
+    connect(ui->CalcInitialLengthcheckBox, &QCheckBox::clicked, this,
+            &ThermalHistorySDialog::CalcInitialLengthSet);
+    connect(ui->FMcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::UCLSet);
+    connect(ui->FFMcheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::UCLSet);
+    connect(ui->CfLengthscheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::CfSet);
+    connect(ui->AnnealcomboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &ThermalHistorySDialog::MySetAnneal);
+    connect(ui->ProjectedLengthscheckBox, &QCheckBox::clicked, this, &ThermalHistorySDialog::ProjSet);
+    connect(ui->RadDamcomboBox, QOverload<int>::of(&QComboBox::activated), this,
+            &ThermalHistorySDialog::MyRadDam);
+
+    ui->ResampleLengthcheckBox->setChecked(InitialLength < 0);
+    InitialLength = std::fabs(InitialLength);
+
+    NNHe = NHe;
+    VRCon = VRConstrain;
+    VRObs = VRObserved;
+    NN_VR = N_VR;
+    NAlphaDam = isFinite(AlphaDam) ? static_cast<int>(AlphaDam) : 0;
+    if (Arbel) NAlphaDam = 8;
+    ui->RadDamcomboBox->setCurrentIndex(std::abs(NAlphaDam) <= 8 ? std::abs(NAlphaDam) : 0);
+
+    if (NN_VR > 0) {
+        MyVRStratDialog = new VRStrat_Dialog(this);
+    } else {
+        ui->VRcheckBox->setChecked(false);
+        ui->VRcheckBox->setEnabled(false);
+    }
+
+    const QStringList parts = MFileName.split('/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty()) ui->SampleNamelabel->setText(parts.last());
+
+    Ncounts = MaxAge > 0 ? 1 : 0;
+    Nlengths = MTL > 0 ? 1 : 0;
+    ui->OldestAgePlineEdit->setText(fixed(MaxAge > 0 ? MaxAge : 0, 2));
+    ui->OldestAgePlineEdit->setEnabled(false);
+    ui->MTLlineEdit->setText(fixed(MTL > 0 ? MTL : 0, 2));
+    ui->SDlineEdit->setText(fixed(SD >= 0 ? SD : 0, 3));
+
+    Ntime = 0;
+    ui->PreDepcheckBox->setCheckable(true);
+    if (!Ncounts && !Nlengths && NNHe <= 0 && NN_VR > 0) {
+        ui->PreDepcheckBox->setChecked(false);
+        ui->PreDepcheckBox->setCheckable(false);
+    }
+    showConstraintArguments(Tmin, Tmax, Temin, Temax, PTemin, PTemax);
+
+    ui->Helabel->setText(ui->Helabel->text() + " " + QString::number(NNHe));
+    takeKineticArguments(KinPar, KinValue, KinValueErr);
+    if (!MFileName.isEmpty() && QFileInfo(MFileName).isFile()) {
+        ParamsFilePrevious(MFileName);
+        ui->SavepushButton->setEnabled(true);
+        const int code = kinpar.startsWith('-') ? kinpar.mid(1).toInt() : kinpar.toInt();
+        setKineticValidator(kinpar.isEmpty() ? -1 : code);
+    } else {
+        takeModelArguments(Anneal, CalcInitialLength, InitialLength, Projtracks, Cftracks, UCLEtch,
+                           VRConstrain);
+    }
+
+    setFieldValidator(ui->TimeMinlineEdit, 0, 1000, 2);
+    setFieldValidator(ui->TimeMaxlineEdit, 0, 1000, 2);
+    setFieldValidator(ui->TempMaxlineEdit, 0, 800, 2);
+    setFieldValidator(ui->TempMinlineEdit, -100, 800, 2);
+    setFieldValidator(ui->PTempMaxlineEdit, 0, 500, 2);
+    setFieldValidator(ui->PTempMinlineEdit, -100, 500, 2);
+    setFieldValidator(ui->InitialLengthlineEdit, 8, 20, 5);
+
+    for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
+                            ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit,
+                            ui->InitialLengthlineEdit})
+        connect(edit, &QLineEdit::selectionChanged, this, &ThermalHistorySDialog::MytextChanged);
+
+    if (!INPUTDATA) {
+        textChanged();
+        // Filling the form is no change: OK on an untouched file saves nothing.
+        CHANGED = false;
+    } else {
+        okButton()->setEnabled(true);
+    }
+}
+
+ThermalHistorySDialog::~ThermalHistorySDialog() { delete ui; }
+
+QPushButton* ThermalHistorySDialog::okButton() const
+{
+    return ui->buttonBox->button(QDialogButtonBox::Ok);
+}
+
+QCheckBox* ThermalHistorySDialog::kineticBox(int code) const
+{
+    switch (code) {
+    case 0: return ui->DparcheckBox;
+    case 1: return ui->ClApcheckBox;
+    case 2: return ui->OHApcheckBox;
+    case 3: return ui->ClWtcheckBox;
+    case 4: return ui->Rmr0checkBox;
+    case 5: return ui->EffClcheckBox;
+    default: return nullptr;
+    }
+}
+
+void ThermalHistorySDialog::checkOnlyKineticBox(int code)
+{
+    for (int k = 0; k < 6; ++k) kineticBox(k)->setChecked(k == code);
+}
+
+// Unchecks every compositional parameter but effective Cl, which the
+// fixed-length models and the "no kinetic data" case leave as it is.
+void ThermalHistorySDialog::uncheckComposition()
+{
+    for (int k = 0; k < 5; ++k) kineticBox(k)->setChecked(false);
+}
+
+void ThermalHistorySDialog::setFieldValidator(QLineEdit* edit, double bottom, double top,
+                                              int decimals)
+{
+    edit->setValidator(new QPersonalDoubleValidator(bottom, top, decimals, this));
+}
+
+// One validator serves the value field for the whole life of the dialog; a
+// change of parameter only changes its range. Without a parameter in force the
+// union of all ranges applies.
+void ThermalHistorySDialog::setKineticValidator(int code)
+{
+    const double bottom = (code >= 0 && code < 6) ? kinpar_limits[code] : -6;
+    const double top = (code >= 0 && code < 6) ? kinpar_limits[6 + code] : 6;
+    if (!kineticValidator) {
+        kineticValidator = new QPersonalDoubleValidator(bottom, top, 5, this);
+        ui->KinParlineEdit->setValidator(kineticValidator);
+    } else {
+        kineticValidator->setRange(bottom, top, 5);
+    }
+}
+
+void ThermalHistorySDialog::showConstraintArguments(float Tmin, float Tmax, float Temin,
+                                                    float Temax, float PTemin, float PTemax)
+{
+    if (std::fabs(Tmin) > 0) {
+        ui->PreDepcheckBox->setChecked(Tmin > 0 && Tmax > 0);
+        ui->TimeMinlineEdit->setText(fixed(std::fabs(Tmin), 2));
+        ui->TimeMaxlineEdit->setText(fixed(std::fabs(Tmax), 2));
+        ui->TempMinlineEdit->setText(fixed(Temin, 2));
+        ui->TempMaxlineEdit->setText(fixed(Temax, 2));
+        isConstrained = true;
+        ui->ConstraincheckBox->setChecked(true);
+    } else {
+        for (QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit})
+            e->clear();
+    }
+    if (StratAgeUpper > 0 && StratAgeLower > 0) {
+        ui->TimeMinlineEdit->setText(fixed(0.5 * (StratAgeUpper + StratAgeLower), 2));
+        ui->TimeMaxlineEdit->setText(fixed(0.5 * std::fabs(StratAgeUpper - StratAgeLower), 2));
+    }
+    if (PTemin > 0) {
+        ui->PTempMinlineEdit->setText(fixed(PTemin, 2));
+        ui->PTempMaxlineEdit->setText(fixed(std::fabs(PTemax), 2));
+        PisConstrained = true;
+        ui->PTempConstraincheckBox->setChecked(true);
+    } else {
+        ui->PTempMinlineEdit->clear();
+        ui->PTempMaxlineEdit->clear();
+    }
+}
+
+void ThermalHistorySDialog::takeKineticArguments(int KinPar, float KinValue, float KinValueErr)
+{
+    int code = KinPar;
+    float value = KinValue;
+    float err = KinValueErr;
+    if (!isFinite(value)) {
+        code = 3;
+        value = 0.04f;
+        err = 0;
+    }
+    if (!isFinite(err)) err = 0;
+    if (multi && value < 2) code = 3;
+    if (value > 0 || code == 5) ui->KinParlineEdit->setText(fixed(value, 3));
+    if (err >= 0) ui->KinParErrlineEdit->setText(fixed(err, 3));
+
+    const bool fileExists = !MyFile.isEmpty() && QFileInfo(MyFile).isFile();
+    if (fileExists) return;
+
+    int inForce = -1;
+    if (code >= 0 && code < 6) {
+        if (code == 0 && (value < kKinLower[0] || value > kKinUpper[0])) {
+            code = 3;
+            value = 0.04f;
+            err = 0;
+        }
+        value = std::min(std::max(value, static_cast<float>(kinpar_limits[code])),
+                         static_cast<float>(kinpar_limits[6 + code]));
+        ui->KinParlineEdit->setText(fixed(value, 3));
+        ui->KinParErrlineEdit->setText(fixed(err, 3));
+        ui->CalcInitialLengthcheckBox->setChecked(true);
+        checkOnlyKineticBox(code);
+        inForce = code;
+    } else if (code < 0 && value == -100.0f) {
+        uncheckComposition();
+        ui->ClWtcheckBox->setChecked(true);
+        ui->CalcInitialLengthcheckBox->setChecked(false);
+        if (value <= 0 && err < 0) {
+            value = 0.04f;
+            err = 0;
+        }
+        ui->KinParlineEdit->setText(fixed(value, 3));
+        ui->KinParErrlineEdit->setText(fixed(err, 3));
+        inForce = 3;
+    }
+    setKineticValidator(inForce);
+}
+
+void ThermalHistorySDialog::takeModelArguments(int Anneal, int CalcInitialLength,
+                                               float InitialLength, int Projtracks, int Cftracks,
+                                               int UCLEtch, int VRConstrain)
+{
+    const int code = Anneal == -100 ? 105 : Anneal;
+    const int index = annealIndexOfCode(code);
+    if (index >= 0) {
+        ui->AnnealcomboBox->setCurrentIndex(index);
+        annealmodel = code;
+    }
+    if (index == 0 || index == 1) ui->CalcInitialLengthcheckBox->setChecked(true);
+    if (index == 2) {
+        ui->CalcInitialLengthcheckBox->setChecked(false);
+        ui->DparcheckBox->setChecked(false);
+    }
+    if (index >= 3) {
+        ui->CalcInitialLengthcheckBox->setChecked(false);
+        setinitiallength = 0;
+        InitialLength = fixedInitialLength(index);
+        ui->KinParlineEdit->setText(QStringLiteral("0.0"));
+        ui->KinParErrlineEdit->setText(QStringLiteral("0.0"));
+        ui->DparcheckBox->setChecked(false);
+    }
+
+    int calc = CalcInitialLength == -100 ? 1 : CalcInitialLength;
+    if (code == 102 || code > 105) calc = 0;
+    SCalcInitialLength = calc;
+    ui->CalcInitialLengthcheckBox->setChecked(calc == 1);
+
+    ui->InitialLengthlineEdit->setText(general(InitialLength));
+    initiallength = InitialLength;
+
+    SProjtracks = Projtracks;
+    showProjection(Projtracks);
+    SCftracks = Cftracks;
+    ui->CfLengthscheckBox->setChecked(Cftracks == 1);
+    SUCL = UCLEtch;
+    showEtchant(UCLEtch);
+
+    VRCon = VRConstrain;
+    showVitrinite();
+}
+
+void ThermalHistorySDialog::showProjection(int flag)
+{
+    if (flag > 0)
+        ui->ProjectedLengthscheckBox->setChecked(true);
+    else if (flag == -1)
+        ui->ProjectedLengthscheckBox->setChecked(false);
+    else
+        ui->ProjectedLengthscheckBox->setEnabled(false);
+}
+
+void ThermalHistorySDialog::showEtchant(int flag)
+{
+    ui->FFMcheckBox->setChecked(flag == 0);
+    ui->FMcheckBox->setChecked(flag != 0);
+}
+
+void ThermalHistorySDialog::showVitrinite()
+{
+    line = QStringLiteral("Vitrinite : ") + general(std::fabs(VRObs));
+    ui->VRlabel->setText(line);
+    ui->VRcheckBox->setChecked(VRCon != 0);
+}
+
+// ---- Model choices ------------------------------------------------------------
+
+void ThermalHistorySDialog::MySetAnneal(int index)
+{
+    if (index < 0 || index >= kAnnealCount) return;
+    if (index <= 1) {
+        ui->CalcInitialLengthcheckBox->setChecked(true);
+        SCalcInitialLength = 1;
+        if (initiallength < 14) ui->InitialLengthlineEdit->setText(QStringLiteral(" "));
+    } else {
+        applyFixedLengthModel(index, fixedInitialLength(index));
+    }
+    textChanged();
+}
+
+// Laslett et al (index 2) and the Tagami and Yamada models take no kinetic
+// parameter and no length options; Laslett's data were etched in 5.0 molar acid.
+void ThermalHistorySDialog::applyFixedLengthModel(int index, float length)
+{
+    ui->CalcInitialLengthcheckBox->setChecked(false);
+    SCalcInitialLength = 0;
+    uncheckComposition();
+    ui->FFMcheckBox->setChecked(false);
+    ui->FMcheckBox->setChecked(index == 2);
+    ui->ProjectedLengthscheckBox->setChecked(false);
+    ui->CfLengthscheckBox->setChecked(false);
+    ui->KinParlineEdit->setText(QStringLiteral("0.0"));
+    ui->KinParErrlineEdit->setText(QStringLiteral("0.0"));
+    initiallength = length;
+    ui->InitialLengthlineEdit->setText(general(length));
+}
+
+void ThermalHistorySDialog::MyRadDam(int index)
+{
+    NAlphaDam = index;
+    CHANGED = true;
+}
+
+void ThermalHistorySDialog::chooseKinetic(int code)
+{
+    checkOnlyKineticBox(code);
+    setKineticValidator(code);
+    QString text = ui->KinParlineEdit->text();
+    int pos = 0;
+    const bool acceptable = kineticValidator->validate(text, pos) == QValidator::Acceptable;
+    if (kKinReplacesForeign[code]) {
+        const double value = ui->KinParlineEdit->text().toDouble();
+        const double err = ui->KinParErrlineEdit->text().toDouble();
+        const bool nearForeign = std::fabs(value - kKinForeignDefault[code][0]) < 0.001 ||
+                                 std::fabs(value - kKinForeignDefault[code][1]) < 0.001;
+        if (nearForeign && err == 0) ui->KinParlineEdit->setText(kKinDefault[code]);
+    }
+    if (code != 5 && !acceptable) ui->KinParlineEdit->setText(kKinDefault[code]);
+    CHANGED = true;
+    textChanged();
+}
+
+void ThermalHistorySDialog::DparSet() { chooseKinetic(0); }
+void ThermalHistorySDialog::ClApSet() { chooseKinetic(1); }
+void ThermalHistorySDialog::OHApSet() { chooseKinetic(2); }
+void ThermalHistorySDialog::ClWtSet() { chooseKinetic(3); }
+void ThermalHistorySDialog::Rmr0Set() { chooseKinetic(4); }
+void ThermalHistorySDialog::EffClSet() { chooseKinetic(5); }
+
+void ThermalHistorySDialog::CalcInitialLengthSet()
+{
+    SCalcInitialLength = SCalcInitialLength == 0 ? 1 : 0;
+    CHANGED = true;
+}
+
+void ThermalHistorySDialog::CfSet()
+{
+    SCftracks = SCftracks == 1 ? 0 : 1;
+    ui->CfLengthscheckBox->setChecked(SCftracks == 1);
+    CHANGED = true;
+}
+
+void ThermalHistorySDialog::ProjSet()
+{
+    SProjtracks = SProjtracks == 1 ? -1 : 1;
+    ui->ProjectedLengthscheckBox->setChecked(SProjtracks == 1);
+    CHANGED = true;
+}
+
+void ThermalHistorySDialog::UCLSet()
+{
+    SUCL = SUCL == 0 ? 1 : 0;
+    showEtchant(SUCL);
+    CHANGED = true;
+}
+
+void ThermalHistorySDialog::OKset() { OKed = true; }
+
+void ThermalHistorySDialog::SAVEset() { SAVEed = true; }
+
+// OK saves a sample gathered from the data sheets once. A dialog opened for an
+// existing file saves through Modified, which asked the user already; saving
+// here as well would overwrite the file the user chose to keep.
+void ThermalHistorySDialog::CheckSave()
+{
+    if (SAVEed || !LOCALINPUTDATA) return;
+    if (saveAs()) SAVEset();
+}
+
+void ThermalHistorySDialog::reject()
+{
+    CANCELLED = true;
+    QDialog::reject();
+}

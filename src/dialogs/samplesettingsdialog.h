@@ -1,0 +1,138 @@
+#pragma once
+// Per-sample settings of Corvane: annealing model, kinetic parameter, initial
+// track length, track-length options, radiation-damage model, vitrinite use
+// and the optional constraint boxes of one sample. From these choices and the
+// data sheets' working files it assembles the sample data file that the
+// engine's reader (MGet_Data1) reads, and keeps the run's file list in step
+// when the sample is saved under a new name.
+//
+// The dialog is modeless; its owner polls OKed, SAVEed and CANCELLED.
+
+#include <QDialog>
+#include <QString>
+
+
+namespace Ui {
+class ThermalHistorySDialog;
+}
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QDoubleValidator;
+class MFileSaveDialog;
+class VRStrat_Dialog;
+
+// Upper and lower stratigraphic ages (Ma) left by the count sheet's import;
+// -1 when none. Defined with the count sheet.
+extern float StratAgeUpper;
+extern float StratAgeLower;
+
+class ThermalHistorySDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ThermalHistorySDialog(QWidget* parent, float MaxAge, float MTL, float SD, QString MFileName,
+                          int Anneal, int KinPar, float KinValue, float KinValueErr,
+                          int CalcInitialLength, float InitialLength, int Projtracks, int Cftracks,
+                          int UCLEtch, int NHe, float AlphaDam, int N_VR, int VRConstrain,
+                          float VRObserved, int NFile, bool INPUTDATA, float Tmin, float Tmax,
+                          float Temin, float Temax, float PTemin, float PTemax, QString StoreDir,
+                          bool MyMulti);
+    ~ThermalHistorySDialog() override;
+
+    // The designer form; its widgets carry the names the text gives them.
+    Ui::ThermalHistorySDialog* ui;
+
+    bool isConstrained = false;
+    bool PisConstrained = false;
+    QString MyFile;
+    QString MyStoreDir;
+    MFileSaveDialog* MyMFileSaveDialog = nullptr;
+    QString line;
+    VRStrat_Dialog* MyVRStratDialog = nullptr;
+    int Ntime = 0;
+    int NNHe = 0;
+    int NAlphaDam = 0;
+    int NN_VR = 0;
+    int VRCon = 0;
+    bool PTempFixed = false;
+    bool CHANGED = true;
+    bool FileSaved = false;
+    bool OKed = false;
+    bool SAVEed = false;
+    // Set by Cancel, Escape or the window's close button, so that a caller
+    // polling OKed and SAVEed also stops waiting then.
+    bool CANCELLED = false;
+    int annealmodel = 105;
+    int NFiles = 1;
+    QString kinpar;
+    QString kinetic_par, kinetic_par_err;
+    QString MyfileName;
+    int setinitiallength = 1;
+    float initiallength = 16.3f;
+    int SCalcInitialLength = 1;
+    int SProjtracks = 0;
+    int SProjtracks1 = 0;
+    int SCftracks = 0;
+    int SUCL = 1;
+    float VRObs = 0;
+    int Ncounts = 0, Nlengths = 0;
+    bool MYSAVE = true;
+    double kinpar_limits[12];
+    bool LOCALINPUTDATA = false;
+    bool multi = false;
+
+    // Directory of the data sheets' working files, of the temporary files and
+    // of the run's file list "TRACKMCMCFILES.txt": the process's current
+    // directory when the dialog is built (the program's working directory).
+    QString WorkDir;
+
+    bool ParamsFilePrevious(QString MFileName);
+
+public slots:
+    bool saveAs();
+    void Modified();
+    void MySetAnneal(int index);
+    void MyRadDam(int index);
+    void DparSet();
+    void ClApSet();
+    void OHApSet();
+    void ClWtSet();
+    void Rmr0Set();
+    void EffClSet();
+    void CalcInitialLengthSet();
+    void CfSet();
+    void ProjSet();
+    void UCLSet();
+    void OKset();
+    void SAVEset();
+    void CheckSave();
+    void constrain();
+    void Pconstrain();
+    void MytextChanged();
+    void textChanged();
+    void reject() override;
+
+private:
+    QPushButton* okButton() const;
+    QCheckBox* kineticBox(int code) const;
+    void checkOnlyKineticBox(int code);
+    void uncheckComposition();
+    void setFieldValidator(QLineEdit* edit, double bottom, double top, int decimals);
+    void setKineticValidator(int code);
+    void chooseKinetic(int code);
+    void applyFixedLengthModel(int index, float length);
+    void takeKineticArguments(int KinPar, float KinValue, float KinValueErr);
+    void takeModelArguments(int Anneal, int CalcInitialLength, float InitialLength, int Projtracks,
+                            int Cftracks, int UCLEtch, int VRConstrain);
+    void showConstraintArguments(float Tmin, float Tmax, float Temin, float Temax, float PTemin,
+                                 float PTemax);
+    void runInputCheck(bool emptyConstraintsValid);
+    void showProjection(int flag);
+    void showEtchant(int flag);
+    void showVitrinite();
+    bool rewriteFileList();
+
+    QDoubleValidator* kineticValidator = nullptr;
+};

@@ -1,0 +1,111 @@
+// Input checks of the sample settings dialog: the two constraint boxes follow
+// what the user typed, and OK and "Save data for reload" are enabled only
+// when the fields a sample file needs hold acceptable numbers.
+
+#include <QPushButton>
+
+#include "samplesettingsdialog.h"
+#include "ui_samplesettingsdialog.h"
+
+namespace {
+
+bool acceptable(const QLineEdit* edit)
+{
+    QString text = edit->text();
+    int pos = 0;
+    const QValidator* v = edit->validator();
+    if (!v) {
+        bool ok = false;
+        text.toDouble(&ok);
+        return ok;
+    }
+    return v->validate(text, pos) == QValidator::Acceptable;
+}
+
+bool filledAndAcceptable(const QLineEdit* edit) { return !edit->text().isEmpty() && acceptable(edit); }
+
+// A range larger than its mean is cut to the mean.
+void capRange(const QLineEdit* mean, QLineEdit* range)
+{
+    if (range->text().toFloat() > mean->text().toFloat()) range->setText(mean->text());
+}
+
+}  // namespace
+
+void ThermalHistorySDialog::constrain()
+{
+    if (ui->ConstraincheckBox->isChecked()) {
+        isConstrained = true;
+        Ntime = PisConstrained ? 2 : 1;
+    } else {
+        if (isConstrained) --Ntime;
+        if (Ntime < 0) Ntime = 0;
+        if (PisConstrained) Ntime = 1;
+        isConstrained = false;
+        for (QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit})
+            e->clear();
+    }
+    CHANGED = true;
+}
+
+void ThermalHistorySDialog::Pconstrain()
+{
+    if (ui->PTempConstraincheckBox->isChecked()) {
+        PisConstrained = true;
+        Ntime = isConstrained ? 2 : 1;
+    } else {
+        if (PisConstrained) Ntime = 0;
+        if (isConstrained) Ntime = 1;
+        PisConstrained = false;
+        ui->PTempMinlineEdit->clear();
+        ui->PTempMaxlineEdit->clear();
+    }
+    CHANGED = true;
+}
+
+// While the user types, an empty constraint field is no error: the box stays off.
+void ThermalHistorySDialog::MytextChanged() { runInputCheck(true); }
+
+// After a model choice and at construction every constraint field must be filled.
+void ThermalHistorySDialog::textChanged() { runInputCheck(false); }
+
+void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid)
+{
+    const bool kineticOk = ui->AnnealcomboBox->currentIndex() > 1 || acceptable(ui->KinParlineEdit);
+
+    capRange(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
+    capRange(ui->TempMinlineEdit, ui->TempMaxlineEdit);
+    const QLineEdit* boxFields[] = {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit};
+    bool boxFilled = true;
+    for (const QLineEdit* e : boxFields) boxFilled = boxFilled && filledAndAcceptable(e);
+    if (boxFilled) {
+        ui->ConstraincheckBox->setChecked(true);
+        constrain();
+    }
+    bool boxOk = true;
+    for (const QLineEdit* e : boxFields)
+        boxOk = boxOk && (filledAndAcceptable(e) || (emptyConstraintsValid && e->text().isEmpty()));
+
+    capRange(ui->PTempMinlineEdit, ui->PTempMaxlineEdit);
+    const bool presentFilled = filledAndAcceptable(ui->PTempMinlineEdit) && filledAndAcceptable(ui->PTempMaxlineEdit);
+    if (presentFilled) {
+        ui->PTempConstraincheckBox->setChecked(true);
+        Pconstrain();
+    }
+    const bool presentEmpty = ui->PTempMinlineEdit->text().isEmpty() && ui->PTempMaxlineEdit->text().isEmpty();
+    const bool presentOk = presentFilled || (emptyConstraintsValid && presentEmpty);
+
+    const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
+    const bool allOk = kineticOk && boxOk && presentOk && lengthOk;
+
+    okButton()->setEnabled(allOk && !LOCALINPUTDATA);
+    ui->SavepushButton->setEnabled(allOk);
+    if (NN_VR != 0) {
+        for (const QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit,
+                                   ui->PTempMinlineEdit, ui->PTempMaxlineEdit})
+            if (e->text().isEmpty()) ui->SavepushButton->setEnabled(false);
+    } else {
+        ui->SavepushButton->setEnabled(lengthOk && kineticOk);
+    }
+    CHANGED = true;
+}

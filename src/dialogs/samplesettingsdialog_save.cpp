@@ -1,0 +1,605 @@
+// Assembly of the sample data file: the data sheets' working files in the
+// working directory ("MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt",
+// "MCMCVR.txt") and the dialog's model choices become one file in the layout
+// that the engine's reader MGet_Data1 reads (docs/sample-data-file.md). When
+// the count sheet groups its grains by age, one further file per group holds
+// that group's counts.
+//
+// The whole file is built in memory and written through QSaveFile, so an
+// existing sample file is replaced only by a complete new one. A sheet file
+// that declares more rows than it holds, or more than the reader can take, is
+// refused with a message naming the file and line.
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVector>
+#include <cmath>
+
+#include "run_state.h"
+#include "samplesettingsdialog.h"
+#include "ui_samplesettingsdialog.h"
+#include "samplesettingstext.h"
+
+namespace {
+
+const int kMaxBins = 20;       // composition bins the reader holds
+const int kMaxGroups = 20;     // age groups of the count sheet
+const int kMaxGrains = 500;    // counted grains per sample
+const int kMaxLengths = 2000;  // track lengths per sample
+const int kMaxHe = 30;         // He analyses per sample
+const int kMaxZones = 14;      // zoning rows of a zoned grain
+const int kMaxReactions = 20;  // vitrinite reaction rows
+
+using samplesettings::field;
+using samplesettings::fieldsOf;
+using samplesettings::general;
+
+// One working file, read whole. Lines past its end read as empty, as the
+// sheets' short files (no data of that kind) are meant to.
+class SheetFile
+{
+public:
+    bool open(const QString& path)
+    {
+        name = path;
+        QFile file(path);
+        if (!file.exists()) return true;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+            return false;
+        }
+        lines = file.readAll().split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        for (QByteArray& l : lines)
+            if (l.endsWith('\r')) l.chop(1);
+        return true;
+    }
+    QByteArray nextRaw() { return pos < lines.size() ? lines[pos++] : (++pos, QByteArray()); }
+    QString next() { return QString::fromLocal8Bit(nextRaw()); }
+    bool atEnd() const { return pos >= lines.size(); }
+    int lineNumber() const { return pos; }  // number of the line read last
+
+    QString name;
+    QString error;
+
+private:
+    QList<QByteArray> lines;
+    int pos = 0;
+};
+
+struct Bin
+{
+    float lower, upper;
+};
+
+// A kinetic line "value uncertainty" of the count or length sheet; values
+// below -10 (the sheets write -100 for none) mean the sheet has no kinetic data.
+struct KineticLine
+{
+    bool valid = false;
+    bool binned = false;
+    QString valueText, errText;
+    double value = 0, err = 0;
+};
+
+KineticLine parseKinetic(const QString& line)
+{
+    KineticLine k;
+    const QStringList f = fieldsOf(line);
+    if (f.size() < 2) return k;
+    bool ok1 = false, ok2 = false;
+    k.value = f[0].toDouble(&ok1);
+    k.err = f[1].toDouble(&ok2);
+    k.valid = ok1 && ok2 && k.value >= -10 && k.err >= -10;
+    k.valueText = f[0];
+    k.errText = f[1];
+    k.binned = k.valid && f[1].contains('-');
+    if (k.binned) k.err = std::fabs(k.err);
+    return k;
+}
+
+class SampleAssembly
+{
+public:
+    SampleAssembly(ThermalHistorySDialog& dialog, const QString& dir) : d(dialog), dir(dir) {}
+
+    bool build();
+    void writeGroupFiles(const QString& target);
+
+    QStringList out;       // the lines of the sample file
+    QString message;       // why the assembly stopped; empty after success
+
+private:
+    bool fail(const SheetFile& s, const QString& what);
+    bool failOpen(const SheetFile& s);
+    bool openSheet(SheetFile& s, const QString& name);
+    bool readCount(SheetFile& s, const QString& text, int max, const QString& what, int& n);
+    bool readBins(SheetFile& s, QVector<Bin>& bins);
+    bool readAgeGroups(SheetFile& s);
+    bool readCountHeader();
+    bool readLengthHeader();
+    void writeNameLines();
+    QStringList constraintLines();
+    void chooseAnnealing();
+    void writeKineticLines();
+    void writeLengthFlags();
+    void writeSummaryLines();
+    bool copyRows(SheetFile& s, int n, QStringList& rows);
+    bool writeHeliumBlock();
+    bool copyAnalysis(SheetFile& he);
+    QString replaceDamageCode(const QString& line, int excludedCode, int& code);
+    bool copyLine(SheetFile& s, const QString& what);
+    bool writeVitriniteBlock();
+
+    ThermalHistorySDialog& d;
+    QString dir;
+    SheetFile counts, lengths;
+
+    int Nc = 0, Nl = 0;
+    QString zeta = "0", rhod = "0", Nd = "0";
+    KineticLine countKin, lengthKin;
+    QVector<Bin> bins, binsL;
+    int NAgeComponents = 0;
+    int NArraySize[kMaxGroups] = {};
+    float MeanAge[kMaxGroups] = {}, MeanChi[kMaxGroups] = {};
+
+    int ititle = 0;
+    QStringList nameLines;
+    QStringList modelLines;  // annealing model to the last constraint line
+    int constraintCount = 0;
+    QString countsLine3;
+    QString mtlLine, sdLine;
+    QStringList countRows;
+};
+
+bool SampleAssembly::fail(const SheetFile& s, const QString& what)
+{
+    message = QStringLiteral("%1, line %2: %3").arg(s.name).arg(s.lineNumber()).arg(what);
+    return false;
+}
+
+bool SampleAssembly::failOpen(const SheetFile& s)
+{
+    message = QObject::tr("Cannot read file %1:\n%2.").arg(s.name, s.error);
+    return false;
+}
+
+bool SampleAssembly::openSheet(SheetFile& s, const QString& name)
+{
+    return s.open(dir + "/" + name) || failOpen(s);
+}
+
+bool SampleAssembly::readCount(SheetFile& s, const QString& text, int max, const QString& what,
+                               int& n)
+{
+    if (text.isEmpty()) {
+        n = 0;
+        return true;
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || v != std::floor(v)) return fail(s, QStringLiteral("\"%1\" is not a number of %2").arg(text, what));
+    n = static_cast<int>(std::fabs(v));
+    if (n > max) return fail(s, QStringLiteral("%1 %2, at most %3").arg(n).arg(what).arg(max));
+    return true;
+}
+
+bool SampleAssembly::readBins(SheetFile& s, QVector<Bin>& out)
+{
+    int n = 0;
+    if (!readCount(s, field(fieldsOf(s.next()), 0), kMaxBins, "composition bins", n)) return false;
+    for (int i = 0; i < n; ++i) {
+        if (s.atEnd()) { s.next(); return fail(s, QStringLiteral("the file ends before bin %1 of %2").arg(i + 1).arg(n)); }
+        const QStringList f = fieldsOf(s.next());
+        out.append({field(f, 0).toFloat(), field(f, 1).toFloat()});
+    }
+    return true;
+}
+
+// The count sheet's age groups: their number, then one line of triples
+// (running total of grains, age, uncertainty).
+bool SampleAssembly::readAgeGroups(SheetFile& s)
+{
+    if (!readCount(s, field(fieldsOf(s.next()), 0), kMaxGroups, "age groups", NAgeComponents))
+        return false;
+    const QStringList f = fieldsOf(s.next());
+    if (NAgeComponents > 1 && f.size() < 3 * NAgeComponents)
+        return fail(s, QStringLiteral("%1 age groups need %2 fields").arg(NAgeComponents).arg(3 * NAgeComponents));
+    int previous = 0;
+    for (int i = 0; i < NAgeComponents; ++i) {
+        NArraySize[i] = field(f, 3 * i).toInt();
+        MeanAge[i] = field(f, 3 * i + 1).toFloat();
+        MeanChi[i] = field(f, 3 * i + 2).toFloat();
+        if (NAgeComponents > 1 && (NArraySize[i] < previous || NArraySize[i] > Nc))
+            return fail(s, QStringLiteral("age group %1 ends at grain %2 of %3").arg(i + 1).arg(NArraySize[i]).arg(Nc));
+        previous = NArraySize[i];
+    }
+    return true;
+}
+
+bool SampleAssembly::readCountHeader()
+{
+    const QStringList f = fieldsOf(counts.next());
+    if (!readCount(counts, field(f, 0), kMaxGrains, "counted grains", Nc)) return false;
+    if (f.size() > 1) zeta = f[1];
+    if (f.size() > 2) rhod = f[2];
+    if (f.size() > 3) Nd = f[3];
+    countKin = parseKinetic(counts.next());
+    if (countKin.valid) {
+        d.ui->KinParlineEdit->setText(countKin.valueText);
+        d.ui->KinParErrlineEdit->setText(countKin.errText);
+        if (countKin.binned) {
+            d.multi = true;
+            return readBins(counts, bins);
+        }
+    }
+    return readAgeGroups(counts);
+}
+
+bool SampleAssembly::readLengthHeader()
+{
+    if (!readCount(lengths, field(fieldsOf(lengths.next()), 0), kMaxLengths, "track lengths", Nl))
+        return false;
+    lengthKin = parseKinetic(lengths.next());
+    if (!lengthKin.valid) return true;
+    if (lengthKin.binned) {
+        d.multi = true;
+        if (!readBins(lengths, binsL)) return false;
+    }
+    if (countKin.value > 0 && countKin.valid && Nc > 0) {
+        const double n = Nl + Nc;
+        const double value = (Nc * countKin.value + Nl * lengthKin.value) / n;
+        const double err = std::sqrt((Nc * countKin.err * countKin.err +
+                                      Nl * lengthKin.err * lengthKin.err) / n);
+        d.ui->KinParlineEdit->setText(QString::number(value, 'f', 3));
+        d.ui->KinParErrlineEdit->setText(QString::number(err, 'f', 3));
+    } else if (lengthKin.err >= 0) {
+        d.ui->KinParlineEdit->setText(lengthKin.valueText);
+        d.ui->KinParErrlineEdit->setText(lengthKin.errText);
+    }
+    return true;
+}
+
+// Annealing model from the list; Laslett et al's model takes Dpar with no value.
+void SampleAssembly::chooseAnnealing()
+{
+    const int index = d.ui->AnnealcomboBox->currentIndex();
+    if (index < 0 || index >= samplesettings::kAnnealCount) return;
+    d.annealmodel = samplesettings::kAnnealCodes[index];
+    if (index == 2) {
+        d.kinpar = "0";
+        d.ui->KinParlineEdit->setText("0.0");
+    }
+}
+
+void SampleAssembly::writeKineticLines()
+{
+    d.kinpar = d.multi ? "3" : "0";
+    const std::pair<QCheckBox*, const char*> order[] = {
+        {d.ui->DparcheckBox, "0"}, {d.ui->ClWtcheckBox, "3"}, {d.ui->ClApcheckBox, "1"},
+        {d.ui->OHApcheckBox, "2"}, {d.ui->Rmr0checkBox, "4"}, {d.ui->EffClcheckBox, "5"}};
+    for (const auto& entry : order)
+        if (entry.first->isChecked()) {
+            d.kinpar = entry.second;
+            break;
+        }
+    if (d.kinpar == "0") d.ui->DparcheckBox->setChecked(true);
+    if (d.ui->KinParlineEdit->text().isEmpty()) {
+        if (d.kinpar == "0") d.ui->KinParlineEdit->setText("2.0");
+        if (d.kinpar == "3") d.ui->KinParlineEdit->setText("0.04");
+    }
+
+    // Bins of either sheet travel with the file; the sheet with more bins wins.
+    if (d.multi && (bins.size() > 1 || binsL.size() > 1)) {
+        modelLines << "-" + d.kinpar + " " + d.ui->KinParlineEdit->text() + " " + d.ui->KinParErrlineEdit->text();
+        const QVector<Bin>& chosen = binsL.size() > bins.size() ? binsL : bins;
+        modelLines << QString::number(chosen.size());
+        for (const Bin& b : chosen) modelLines << general(b.lower) + " " + general(b.upper);
+        return;
+    }
+    bool okValue = false, okErr = false;
+    const double value = d.ui->KinParlineEdit->text().toDouble(&okValue);
+    const double err = d.ui->KinParErrlineEdit->text().toDouble(&okErr);
+    if (!okValue || !std::isfinite(value)) {
+        d.kinpar = "3";
+        d.ui->KinParlineEdit->setText("0.04");
+        d.ui->KinParErrlineEdit->setText("0.0");
+    }
+    if (!okErr || !std::isfinite(err)) d.ui->KinParErrlineEdit->setText("0.0");
+    modelLines << d.kinpar + " " + d.ui->KinParlineEdit->text() + " " + d.ui->KinParErrlineEdit->text();
+}
+
+void SampleAssembly::writeLengthFlags()
+{
+    d.setinitiallength = (d.ui->CalcInitialLengthcheckBox->isChecked() || d.annealmodel == 105) ? 1 : 0;
+    const QString length = d.ui->InitialLengthlineEdit->text().trimmed();
+    modelLines << QString::number(d.setinitiallength) +
+                      (d.ui->ResampleLengthcheckBox->isChecked() ? " -" : " ") + length;
+    d.SProjtracks1 = d.SProjtracks;
+    if (!d.ui->ProjectedLengthscheckBox->isChecked()) d.SProjtracks = 0;
+    if (d.SProjtracks1 == -1 && d.SProjtracks == 0) d.SProjtracks = -1;
+    modelLines << QString::number(d.SProjtracks);
+    d.SCftracks = d.ui->CfLengthscheckBox->isChecked() ? 1 : 0;
+    modelLines << QString::number(d.SCftracks);
+    d.SUCL = d.ui->FMcheckBox->isChecked() ? 1 : 0;
+    modelLines << QString::number(d.SUCL);
+}
+
+// Only complete boxes become lines, and line 3 counts the lines written, so
+// the reader never takes a data line for a constraint.
+QStringList SampleAssembly::constraintLines()
+{
+    QStringList lines;
+    const bool boxFilled = !d.ui->TimeMinlineEdit->text().isEmpty() && !d.ui->TimeMaxlineEdit->text().isEmpty() &&
+                           !d.ui->TempMinlineEdit->text().isEmpty() && !d.ui->TempMaxlineEdit->text().isEmpty();
+    if (d.isConstrained && boxFilled) {
+        const float t = d.ui->TimeMinlineEdit->text().toFloat();
+        float dt = d.ui->TimeMaxlineEdit->text().toFloat();
+        const float T = d.ui->TempMinlineEdit->text().toFloat();
+        float dT = d.ui->TempMaxlineEdit->text().toFloat();
+        if (t - std::fabs(dt) < 0) dt = t;
+        if (T - std::fabs(dT) < 0) dT = -T;
+        const float sign = d.ui->PreDepcheckBox->isChecked() ? 1.0f : -1.0f;
+        lines << general(sign * t) + " " + general(sign * dt) + " " + general(T) + " " + general(dT);
+    }
+    if (d.PisConstrained && !d.ui->PTempMinlineEdit->text().isEmpty() && !d.ui->PTempMaxlineEdit->text().isEmpty()) {
+        const float P = d.ui->PTempMinlineEdit->text().toFloat();
+        float dP = d.ui->PTempMaxlineEdit->text().toFloat();
+        if (P - dP < 0) dP = P;
+        lines << general(P) + " " + general(-dP);
+    }
+    return lines;
+}
+
+void SampleAssembly::writeSummaryLines()
+{
+    QByteArray central = counts.nextRaw();
+    for (char& c : central)
+        if (static_cast<unsigned char>(c) >= 128) c = ' ';
+    const QStringList f = fieldsOf(QString::fromLatin1(central));
+    const double age = d.ui->OldestAgePlineEdit->text().toDouble();
+    const QString ageLine = f.size() >= 2 ? f[0] + " " + f[1]
+                                          : d.ui->OldestAgePlineEdit->text() + " " + general(age / 10);
+    out << ageLine;
+    mtlLine = d.ui->MTLlineEdit->text() + " " + general(d.ui->MTLlineEdit->text().toDouble() / 10);
+    sdLine = d.ui->SDlineEdit->text() + " " + general(d.ui->SDlineEdit->text().toDouble() / 10);
+    out << mtlLine << sdLine;
+}
+
+// Data rows keep their first three fields (count: Ns, Ni, composition;
+// length: length, angle, composition).
+bool SampleAssembly::copyRows(SheetFile& s, int n, QStringList& rows)
+{
+    for (int i = 0; i < n; ++i) {
+        if (s.atEnd()) {
+            s.next();
+            return fail(s, QStringLiteral("the file ends after %1 of its %2 data rows").arg(i).arg(n));
+        }
+        const QStringList f = fieldsOf(s.next());
+        rows << (f.size() > 2 ? QStringList(f.mid(0, 3)).join(' ') : f.join(' '));
+    }
+    return true;
+}
+
+bool SampleAssembly::copyLine(SheetFile& s, const QString& what)
+{
+    if (s.atEnd()) {
+        s.next();
+        return fail(s, QStringLiteral("the file ends before %1").arg(what));
+    }
+    out << s.next();
+    return true;
+}
+
+// A five-field mineral line takes the sample's damage model unless the
+// Willett model or mixed models are in force. Returns the line as written and
+// the analysis's damage code in code.
+QString SampleAssembly::replaceDamageCode(const QString& line, int excludedCode, int& code)
+{
+    QStringList f = line.split(' ');
+    if (f.size() == 5 && !Arbel && std::abs(d.NAlphaDam) != excludedCode) {
+        f[4] = QString::number(d.NAlphaDam);
+        code = d.NAlphaDam;
+        return f.join(' ');
+    }
+    code = f.size() >= 5 ? f[4].toInt() : 0;
+    return line;
+}
+
+bool SampleAssembly::copyAnalysis(SheetFile& he)
+{
+    if (!copyLine(he, "an analysis line")) return false;
+    if (he.atEnd()) { he.next(); return fail(he, "the file ends before a mineral line"); }
+    const QString next = he.next();
+    int code = 0;
+    const QStringList f = next.split(' ');
+    if (f.size() == 1) {
+        int zones = 0;
+        out << next;
+        if (!readCount(he, f[0], kMaxZones, "zoning rows", zones)) return false;
+        for (int i = 0; i < zones + 1; ++i)
+            if (!copyLine(he, "the end of the zoning rows")) return false;
+        if (he.atEnd()) { he.next(); return fail(he, "the file ends before a mineral line"); }
+        out << replaceDamageCode(he.next(), 7, code);
+    } else {
+        out << replaceDamageCode(next, 7, code);
+    }
+    // G2015 models carry their damage parameters on one more line, after a
+    // zoned grain's mineral line as after a plain one.
+    if (std::abs(code) >= 4 && std::abs(code) <= 6) return copyLine(he, "the damage-parameter line");
+    return true;
+}
+
+bool SampleAssembly::writeHeliumBlock()
+{
+    SheetFile he;
+    if (!openSheet(he, "MCMCHE.txt")) return false;
+    if (d.NNHe > kMaxHe) return fail(he, QStringLiteral("%1 He analyses, at most %2").arg(d.NNHe).arg(kMaxHe));
+    out << QString::number(d.NNHe);
+    if (Arbel) d.NAlphaDam = -2;
+    out << QString::number(d.NAlphaDam);
+    for (int i = 0; i < 3; ++i) he.next();
+    for (int a = 0; a < d.NNHe; ++a)
+        if (!copyAnalysis(he)) return false;
+    return true;
+}
+
+bool SampleAssembly::writeVitriniteBlock()
+{
+    SheetFile vr;
+    if (!openSheet(vr, "MCMCVR.txt")) return false;
+    vr.next();
+    vr.next();
+    if (vr.atEnd()) { vr.next(); return fail(vr, "the file holds no vitrinite data"); }
+    // Without He analyses the reader takes a negative count in the place of
+    // the He count as the start of the vitrinite block.
+    const int count = fieldsOf(vr.next()).value(0).toInt();
+    out << QString::number(d.NNHe > 0 ? count : -std::abs(count));
+    for (int i = 0; i < 3; ++i)
+        if (!copyLine(vr, "the vitrinite header lines")) return false;
+    int reactions = 0;
+    if (vr.atEnd()) { vr.next(); return fail(vr, "the file ends before the number of reactions"); }
+    const QString countLine = vr.next();
+    out << countLine;
+    if (!readCount(vr, field(fieldsOf(countLine), 0), kMaxReactions, "reactions", reactions)) return false;
+    for (int i = 0; i < reactions; ++i)
+        if (!copyLine(vr, "the last reaction row")) return false;
+    return true;
+}
+
+void SampleAssembly::writeNameLines()
+{
+    const QString c1 = counts.next(), c2 = counts.next();
+    const QString l1 = lengths.next(), l2 = lengths.next();
+    if (!c1.trimmed().isEmpty()) {
+        nameLines << c1 << c2;
+        ititle = 1;
+    } else if (!l1.trimmed().isEmpty()) {
+        nameLines << l1 << l2;
+        ititle = 2;
+    }
+}
+
+bool SampleAssembly::build()
+{
+    if (!openSheet(counts, "MCMCCOUNTS.txt") || !openSheet(lengths, "MCMCLENGTHS.txt")) return false;
+    writeNameLines();
+    if (ititle == 0) {
+        SheetFile other;
+        const QString name = d.NNHe > 0 ? "MCMCHE.txt" : "MCMCVR.txt";
+        if (!openSheet(other, name)) return false;
+        const QString first = other.next(), second = other.next();
+        if (d.NNHe > 0 && first.trimmed().isEmpty()) {
+            SheetFile vr;
+            if (!openSheet(vr, "MCMCVR.txt")) return false;
+            nameLines << vr.next() << vr.next();
+        } else {
+            nameLines << first << second;
+            ititle = 3;
+        }
+    }
+    if (!readCountHeader() || !readLengthHeader()) return false;
+
+    if (Nc == 0 && Nl == 0 && d.NNHe > 0 && d.NAlphaDam != 0 && lengthKin.value < 0) {
+        d.ui->KinParlineEdit->setText("2.000");
+        d.ui->KinParErrlineEdit->setText("0.000");
+        d.kinpar = "0";
+        for (QCheckBox* b : {d.ui->ClWtcheckBox, d.ui->ClApcheckBox, d.ui->OHApcheckBox, d.ui->Rmr0checkBox, d.ui->EffClcheckBox})
+            b->setChecked(false);
+        d.ui->DparcheckBox->setChecked(true);
+        d.ui->AnnealcomboBox->setCurrentIndex(0);
+    }
+
+    chooseAnnealing();
+    modelLines << QString::number(d.annealmodel);
+    writeKineticLines();
+    writeLengthFlags();
+    const QStringList constraints = constraintLines();
+    constraintCount = constraints.size();
+    modelLines << constraints;
+    countsLine3 = QString::number(constraintCount) + " " + QString::number(Nl) + " " +
+                  QString::number(Nc) + " " + general(zeta.toFloat()) + " " +
+                  general(rhod.toFloat()) + " " + general(Nd.toFloat());
+
+    out << nameLines << countsLine3 << modelLines;
+    writeSummaryLines();
+
+    QStringList lengthRows;
+    if (!copyRows(counts, Nc, countRows) || !copyRows(lengths, Nl, lengthRows)) return false;
+    out << countRows << lengthRows;
+
+    if (d.NNHe > 0 && !writeHeliumBlock()) return false;
+    if (d.NN_VR > 0 && !writeVitriniteBlock()) return false;
+    return true;
+}
+
+// One file per age group: the group's grains with its own age, no lengths,
+// no He or vitrinite data. Rock.txt gives Rock1.txt, Rock2.txt ...
+void SampleAssembly::writeGroupFiles(const QString& target)
+{
+    if (NAgeComponents <= 1) return;
+    const QString stem = target.size() >= 4 ? target.left(target.size() - 4) : target;
+    int first = 0;
+    for (int i = 0; i < NAgeComponents; ++i) {
+        const int n = i + 1;
+        const int grains = NArraySize[i] - first;
+        QStringList lines;
+        lines << nameLines.value(0) + "_" + QString::number(n) << nameLines.value(1);
+        lines << QString::number(constraintCount) + " 0 " + QString::number(grains) + " " +
+                     general(zeta.toFloat()) + " " + general(rhod.toFloat()) + " " +
+                     general(Nd.toFloat());
+        lines << modelLines;
+        lines << general(MeanAge[i]) + " " + general(MeanChi[i]) << mtlLine << sdLine;
+        lines << countRows.mid(first, grains);
+        first = NArraySize[i];
+
+        QSaveFile file(stem + QString::number(n) + ".txt");
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write((lines.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit())
+            QMessageBox::warning(&d, "Corvane",
+                                 QObject::tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
+    }
+}
+
+}  // namespace
+
+bool ThermalHistorySDialog::saveAs()
+{
+    FileSaved = false;
+    if (MYSAVE) {
+        const QString name = QFileDialog::getSaveFileName(this, tr("Save Data in Corvane format"),
+                                                          MyFile, tr("text file only (*.txt)"));
+        if (name.isEmpty()) return false;
+        MyfileName = name;
+    } else if (MyfileName.isEmpty()) {
+        MyfileName = MyFile;
+    }
+    if (MyfileName.isEmpty()) return false;
+
+    bool lengthOk = false;
+    ui->InitialLengthlineEdit->text().toFloat(&lengthOk);
+    if (!lengthOk) {
+        QMessageBox::warning(this, "Corvane", tr("Enter the initial track length before saving."));
+        return false;
+    }
+
+    SampleAssembly assembly(*this, WorkDir);
+    if (!assembly.build()) {
+        QMessageBox::warning(this, "Corvane", assembly.message);
+        return false;
+    }
+    QSaveFile file(MyfileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write((assembly.out.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit()) {
+        QMessageBox::warning(this, "Corvane",
+                             tr("Cannot write file %1:\n%2.").arg(MyfileName, file.errorString()));
+        return false;
+    }
+    assembly.writeGroupFiles(MyfileName);
+    okButton()->setEnabled(true);
+    FileSaved = true;
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Text helpers shared by the sample settings dialog's files: the sheets and
+// sample files separate fields by blanks or tabs, and numbers are shown fixed
+// or in the six-digit general form of a text stream.
+
+#include <QString>
+#include <QStringList>
+
+namespace samplesettings {
+
+// Tabs and runs of blanks count as one separator; the ends are trimmed.
+inline QStringList fieldsOf(const QString& line)
+{
+    return line.simplified().split(' ', Qt::SkipEmptyParts);
+}
+
+// Field i, or an empty text when the line is shorter.
+inline QString field(const QStringList& fields, int i) { return i < fields.size() ? fields[i] : QString(); }
+
+inline QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+inline QString general(double v) { return QString::number(v, 'g', 6); }
+
+// Annealing-model codes in the order of the dialog's annealing list: Ketcham
+// et al 2007, Ketcham et al 1999, Laslett et al 1987, Tagami et 1998, Yamada
+// et al 2007 long term and short term.
+constexpr int kAnnealCodes[] = {105, 100, 102, 106, 107, 108};
+constexpr int kAnnealCount = 6;
+
+// List index of an annealing code, -1 for a code the list does not hold.
+inline int annealIndexOfCode(int code)
+{
+    for (int i = 0; i < kAnnealCount; ++i)
+        if (kAnnealCodes[i] == code) return i;
+    return -1;
+}
+
+}  // namespace samplesettings

@@ -1,0 +1,108 @@
+#include "plot_factory.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+#include <qwt_plot.h>
+
+
+namespace {
+
+struct CodeName
+{
+    int passedCode;
+    const char* name;
+};
+
+// Passed codes before resolved ones: the aliases name their own plot.
+const CodeName kPassedCodeNames[] = {
+    {-30, "Luminescence against elevation"},
+    {-4, "4He/3He spectrum"},
+    {-40, "40Ar/39Ar spectrum"},
+    {-400, "Intra-grain age profile"},
+    {-4000, "Luminescence against time"},
+    {-9, "Hierarchical-parameter monitor"},
+};
+
+const CodeName kPlotCodeNames[] = {
+    {0, "Thermal-history drawing"},
+    {1, "Chain"},
+    {2, "Thermal histories"},
+    {3, "Predictions"},
+    {-3, "Observed against predicted"},
+    {4, "Track-length histogram"},
+    {5, "Thermal-history density"},
+    {6, "Offsets"},
+    {7, "Offset histogram"},
+    {8, "Kinetic-parameter monitor"},
+    {9, "Helium and vitrinite monitor"},
+    {10, "Predepositional monitor"},
+    {11, "Radial plot"},
+    {12, "Age against composition"},
+    {13, "Length against composition"},
+};
+
+QString codeName(int passedCode, int plotCode)
+{
+    for (const CodeName& entry : kPassedCodeNames)
+        if (entry.passedCode == passedCode)
+            return entry.name;
+    for (const CodeName& entry : kPlotCodeNames)
+        if (entry.passedCode == plotCode)
+            return entry.name;
+    return QString("Plot code %1").arg(plotCode);
+}
+
+QwtPlot* placeholderPlot(QWidget* parent, const QString& title)
+{
+    auto* plot = new QwtPlot(parent);
+    plot->setTitle(title);
+    plot->setAutoReplot(true);
+    return plot;
+}
+
+QWidget* placeholderMonitor(const PlotRequest& request, const QString& title)
+{
+    auto* grid = new QWidget(request.window);
+    auto* layout = new QVBoxLayout(grid);
+    layout->addWidget(placeholderPlot(grid, title));
+    if (request.nCurves)
+        *request.nCurves = 1;
+    if (request.nHistograms)
+        *request.nHistograms = 0;
+    return grid;
+}
+
+} // namespace
+
+bool isMonitorCode(int plotCode)
+{
+    return plotCode >= 8 && plotCode <= 10;
+}
+
+QString plotCodeTitle(int passedCode, int plotCode, const QString& filename)
+{
+    const QString name = codeName(passedCode, plotCode);
+    return filename.isEmpty() ? name : name + "\n" + filename;
+}
+
+HostedPlot createHostedPlot(const PlotRequest& request)
+{
+    // A plot class joins here: a case on request.passedCode or
+    // request.plotCode that constructs it with the window as parent, e.g.
+    //   case 1: hosted.plot = new ZOVEZ_plotChain(request.window, request.filename,
+    //                                             request.single, request.chain);
+    // A monitor returns its grid container (its `myparent`) as hosted.grid and
+    // fills *request.nCurves and *request.nHistograms.
+    HostedPlot hosted;
+    const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
+    if (isMonitorCode(request.plotCode))
+        hosted.grid = placeholderMonitor(request, title);
+    else
+        hosted.plot = placeholderPlot(request.window, title);
+    return hosted;
+}
+
+int ageCompositionVariant()
+{
+    return 0;
+}

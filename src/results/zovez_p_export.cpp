@@ -1,0 +1,226 @@
+// Printing and export of the shown plot. Files go through QSaveFile, so a
+// failed export never leaves a half-written file in place of the old one.
+
+#include "zovez_p.h"
+
+#include "plot_factory.h"
+#include "zovez_p_shell.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <qwt_plot.h>
+#include <qwt_plot_renderer.h>
+#include <qwt_text.h>
+
+namespace {
+
+const QSizeF kPageMm(297, 210);
+const int kDotsPerInch = 85;
+
+QRectF documentRect()
+{
+    const QSizeF size = kPageMm * (kDotsPerInch / 25.4);
+    return QRectF(QPointF(0, 0), size);
+}
+
+void setExportDiscards(QwtPlotRenderer& renderer)
+{
+    renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground);
+    renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasFrame);
+}
+
+bool isKnownFormat(const QString& format)
+{
+    return format == "pdf" || format == "svg" || QImageWriter::supportedImageFormats().contains(format.toLatin1());
+}
+
+QString withSuffix(const QString& fileName, const QString& from, const QString& to)
+{
+    if (QFileInfo(fileName).suffix() != from)
+        return fileName;
+    return fileName.left(fileName.size() - from.size()) + to;
+}
+
+void renderDocument(QwtPlot* plot, QIODevice* device, const QString& format)
+{
+    QwtPlotRenderer renderer;
+    setExportDiscards(renderer);
+    const QRectF rect = documentRect();
+    if (format == "pdf") {
+        QPdfWriter writer(device);
+        writer.setTitle(plot->title().text());
+        writer.setPageSize(QPageSize(kPageMm, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(kDotsPerInch);
+        QPainter painter(&writer);
+        renderer.render(plot, &painter, rect);
+    } else if (format == "svg") {
+        QSvgGenerator generator;
+        generator.setOutputDevice(device);
+        generator.setTitle(plot->title().text());
+        generator.setSize(rect.size().toSize());
+        generator.setViewBox(rect);
+        generator.setResolution(kDotsPerInch);
+        QPainter painter(&generator);
+        renderer.render(plot, &painter, rect);
+    } else {
+        QImage image(rect.size().toSize(), QImage::Format_ARGB32);
+        const int dotsPerMeter = qRound(kDotsPerInch * 1000 / 25.4);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(plot, &painter, rect);
+        painter.end();
+        image.save(device, format.toLatin1().constData());
+    }
+}
+
+QString cannotWrite(const QString& fileName, const QString& reason)
+{
+    return QString("Cannot write file %1:\n%2.").arg(fileName, reason);
+}
+
+} // namespace
+
+QString ZOVEZ_P::writeShownPlot(const QString& fileName, const QString& forceFormat)
+{
+    QwtPlot* plot = shownPlot();
+    if (!plot)
+        return QString();
+    const QString format = forceFormat.isEmpty() ? QFileInfo(fileName).suffix().toLower() : forceFormat;
+    if (!isKnownFormat(format))
+        return QString(); // an unknown suffix writes nothing
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite(fileName, file.errorString());
+    plot->replot();
+    renderDocument(plot, &file, format);
+    if (!file.commit())
+        return cannotWrite(fileName, file.errorString());
+    return QString();
+}
+
+// One page per plot of the monitor's grid, in the grid's order.
+QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
+{
+    const QList<QwtPlot*> plots = grid->findChildren<QwtPlot*>();
+    QSaveFile file(pdfName);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite(pdfName, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QwtPlotRenderer renderer;
+        setExportDiscards(renderer);
+        QPainter painter(&writer);
+        const QRectF page(0, 0, writer.width(), writer.height());
+        for (int i = 0; i < plots.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            renderer.render(plots.at(i), &painter, page);
+        }
+    }
+    if (!file.commit())
+        return cannotWrite(pdfName, file.errorString());
+    return QString();
+}
+
+void ZOVEZ_P::writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool batch)
+{
+    const QString imageName = withSuffix(pdfName, "pdf", "jpg");
+    if (imageName == pdfName)
+        return; // no "pdf" suffix to replace: the snapshot would overwrite the document
+    QPixmap pixmap(grid->size());
+    grid->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QSaveFile file(imageName);
+    const bool written = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "JPG", batch ? 100 : -1) &&
+                         file.commit();
+    if (!written)
+        qDebug() << cannotWrite(imageName, file.errorString());
+}
+
+void ZOVEZ_P::print()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QwtPlot* plot = shownPlot();
+    if (plot) {
+        QString docName = plot->title().text();
+        if (!docName.isEmpty()) {
+            docName.replace(QLatin1String("\n"), tr(" -- "));
+            printer.setDocName(docName);
+        }
+    }
+    printer.setCreator("ZOVEZ");
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted || !plot)
+        return; // monitors hold several plots: their print renders nothing
+    QwtPlotRenderer renderer;
+    if (printer.colorMode() == QPrinter::GrayScale) {
+        renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground);
+        renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasBackground);
+        renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasFrame);
+    }
+    if (PlotiD == 2)
+        plot->replot();
+    renderer.renderTo(plot, printer);
+}
+
+void ZOVEZ_P::exportSVG()
+{
+    const bool svg = GraphicsFormat != 0;
+    const QString name = QFileDialog::getSaveFileName(
+        this, tr(svg ? "Save File as *.svg" : "Save File as *.pdf"),
+        currDir + "/" + MyFileName + (svg ? "_.svg" : "_.pdf"),
+        tr(svg ? "Pdf File Format (*.svg)" : "Pdf File Format (*.pdf)"));
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (QWidget* grid = shownMonitor()) {
+        const QString pdfName = svg ? withSuffix(name, "svg", "pdf") : name;
+        error = writeMonitorDocument(grid, pdfName);
+        writeMonitorSnapshot(grid, pdfName, false);
+    } else {
+        // The thermal-history ensemble is always written as PDF.
+        error = writeShownPlot(name, PlotiD == 2 ? QString("pdf") : QString());
+        if (QwtPlot* plot = shownPlot())
+            plot->replot();
+    }
+    if (!error.isEmpty())
+        QMessageBox::warning(this, "Corvane", error);
+}
+
+void ZOVEZ_P::AutoexportSVG(QString fileName1)
+{
+    QString name = fileName1;
+    if (GraphicsFormat != 0 && PlotiD <= 7)
+        name = withSuffix(name, "pdf", "svg");
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (QWidget* grid = shownMonitor()) {
+        error = writeMonitorDocument(grid, name);
+        writeMonitorSnapshot(grid, name, true);
+    } else if (PlotiD >= 1 && PlotiD <= 7) {
+        error = writeShownPlot(name);
+    } else if (PlotiD >= -4 && PlotiD <= -3) {
+        error = writeShownPlot(name);
+    }
+    // A batch of plots must not stop at a message box: a failure is logged.
+    if (!error.isEmpty())
+        qWarning().noquote() << error;
+}

@@ -1,0 +1,221 @@
+#include "zovez_plottt_io.h"
+
+#include "shell_globals.h"
+
+#include <QIODevice>
+#include <QSaveFile>
+#include <cstdio>
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
+
+namespace plottt {
+
+QStringList splitLine(const QString& line)
+{
+    return line.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+}
+
+double number(const QStringList& words, int i)
+{
+    if (i < 0 || i >= words.size())
+        return 0.0;
+    bool ok = false;
+    const double value = words.at(i).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+int integer(const QStringList& words, int i)
+{
+    if (i < 0 || i >= words.size())
+        return 0;
+    bool ok = false;
+    const int value = words.at(i).toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString word(const QStringList& words, int i)
+{
+    return (i >= 0 && i < words.size()) ? words.at(i) : QString();
+}
+
+LineReader::LineReader(QIODevice* device) : m_stream(device) {}
+
+bool LineReader::next(QString& line)
+{
+    if (m_stream.atEnd())
+        return false;
+    line = m_stream.readLine();
+    ++m_line;
+    return true;
+}
+
+bool LineReader::nextWords(QStringList& words)
+{
+    QString line;
+    if (!next(line))
+        return false;
+    words = splitLine(line);
+    return true;
+}
+
+bool LineReader::skipToLine(const QString& text)
+{
+    QString line;
+    while (next(line))
+        if (line == text)
+            return true;
+    return false;
+}
+
+bool LineReader::skipToLineContaining(const QString& text)
+{
+    QString line;
+    while (next(line))
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
+bool LineReader::skipToFirstWord(const QString& first, QStringList& words)
+{
+    while (nextWords(words))
+        if (word(words, 0) == first)
+            return true;
+    return false;
+}
+
+void LineReader::rewind()
+{
+    m_stream.seek(0);
+    m_line = 0;
+}
+
+namespace {
+
+bool isInteger(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+
+bool isNumber(const QString& text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok;
+}
+
+// Iteration, log likelihood, log posterior and last point index, all numbers.
+bool isCompleteRecord(const QStringList& fields)
+{
+    if (fields.size() < 4 || !isInteger(fields.at(0)))
+        return false;
+    for (int i = 1; i <= 3; ++i)
+        if (!isNumber(fields.at(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The record's numbers: in a profile run the sampler can write its "Ki"
+// words on the record's own line before ending it.
+static QStringList leadingNumbers(const QStringList& fields)
+{
+    int end = 0;
+    while (end < fields.size() && isNumber(fields.at(end)))
+        ++end;
+    return fields.mid(0, end);
+}
+
+bool ChainRecordAssembler::take(const QString& line, QString& record)
+{
+    const QString cleaned = QString(line).replace(QLatin1Char('\t'), QLatin1Char(' ')).simplified();
+    QStringList fields = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!(fields.size() >= 2 && fields.at(1) == "ACc")) {
+        const QStringList numbers = leadingNumbers(fields);
+        if (!numbers.isEmpty())
+            fields = numbers;
+    }
+    const QString text = fields.join(QLatin1Char(' '));
+    if (fields.isEmpty())
+        return false;
+    if (fields.size() >= 2 && isInteger(fields.at(0)) && fields.at(1) == "ACc") {
+        m_iteration = fields.at(0);
+        return false;
+    }
+    if (!m_iteration.isEmpty() && isNumber(fields.at(0))) {
+        const QString joined = m_iteration + " " + text;
+        m_iteration.clear();
+        if (!isCompleteRecord(joined.split(QLatin1Char(' '))))
+            return false;
+        record = joined;
+        return true;
+    }
+    if (!isCompleteRecord(fields))
+        return false; // "ACc Ki", "Ki" and "He" lines
+    m_iteration.clear();
+    record = text;
+    return true;
+}
+
+int countChainRecords(LineReader& in)
+{
+    in.rewind();
+    if (!in.skipToLineContaining("CHAIN"))
+        return 0;
+    ChainRecordAssembler assembler;
+    QString line, record;
+    int count = 0;
+    while (in.next(line) && line != "CHAIN END")
+        count += assembler.take(line, record) ? 1 : 0;
+    return count;
+}
+
+double majorStep(const QwtPlot* plot, int axis)
+{
+    const QList<double> ticks = plot->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick);
+    return ticks.size() >= 2 ? ticks.at(1) - ticks.at(0) : 0.0;
+}
+
+bool replaceFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+bool writeAxisFile(const QString& path, const QVector<AxisLine>& lines, bool reportFailure)
+{
+    QString text;
+    QTextStream out(&text);
+    for (const AxisLine& line : lines)
+        out << line.id << "|" << line.minimum << "|" << line.maximum << "|" << line.step << "|\n";
+    out.flush();
+    if (replaceFile(path, text))
+        return true;
+    if (reportFailure)
+        reportReturning();
+    return false;
+}
+
+QFont plotFont(double scale)
+{
+    QFont font(MyFontName, MyFontSize, MyFontWeight);
+    if (scale != 1.0)
+        font.setPointSizeF(scale * MyFontSize);
+    return font;
+}
+
+void reportReturning()
+{
+    std::printf(" returning \n");
+    std::fflush(stdout);
+}
+
+} // namespace plottt

@@ -1,0 +1,204 @@
+#pragma once
+// The fission-track count sheet: one sample's grain table (Ns, Ni or LA-ICPMS
+// age, composition or age error, single-grain age and error) with its header
+// (name, location, zeta, rho_d, Nd). It keeps the sample in the working file
+// "MCMCCOUNTS.txt" and is polled by the main window through OKed, CANCELLED
+// and NODATA.
+
+#include "sheet_table.h"
+// Code outside the window library (its tests) includes the generated form by
+// its path from the source tree before this header.
+#if __has_include("ui_countsdialog.h")
+#include "ui_countsdialog.h"
+#endif
+
+#include <QDialog>
+#include <QTableWidgetSelectionRange>
+
+class Cell;
+class QHeaderView;
+class QItemSelection;
+class QVBoxLayout;
+class ZOVEZ_P;
+class CountResample;
+
+class CountsDialog : public QDialog, public Ui::CountsDialog
+{
+    Q_OBJECT
+
+public:
+    enum { MaxGrains = 500, MaxGroups = 20, TableColumns = 5 };
+
+    CountsDialog(QWidget *parent, int TitleDone, bool RELOAD);
+    ~CountsDialog() override;
+
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+    // Table operations shared with the other sheets.
+    bool autoRecalculate() const { return autoRecalc; }
+    QString currentLocation() const;
+    QString currentFormula() const;
+    QTableWidgetSelectionRange selectedRange() const;
+    void clear();
+    bool readFile(const QString &fileName);
+    void sortS(const SpreadsheetCompare &compare);
+
+    // Working file "MCMCCOUNTS.txt" in MyDir.
+    bool LoadFile();
+    void GetTitle();
+
+    // Fills the sheet from an outside count file (HeFTy, TrackKey or
+    // EarthChem); false when the file cannot be read or lacks its sections.
+    bool importCountFile(const QString &fileName);
+
+    // Table access; public so that the statistics and plots can read the grains.
+    Cell *cell(int row, int column) const;
+    void setFormula(int row, int column, const QString &formula);
+    QString formula(int row, int column) const;
+    QString text(int row, int column) const;
+
+    bool CountsIn = false;
+    bool NiConverted = false;
+    bool CANCELLED = false;
+    bool OKed = false;
+    bool NODATA = false;
+    bool SortAscend = false;
+    bool CompChanged = false;
+    bool AgevAgeCheck = false;
+    bool logRadial = true;
+    int HeFTy_TrackKey_EarthChem = 0;
+    int MarrickFileOpen = 0;
+    bool SortedByComp = false;
+    bool RELOADDATA = false;
+    bool MyMultiComp = false;
+    bool CompBins = false;
+    bool DoneRadial = false;
+    bool DoneCompPlot = false;
+    bool InTableWidget = false;
+    bool FirstTime = true;
+    int RowCount = 0;
+    int ColumnCount = 0;
+    int mysortcol = 0;
+    int Ncompositions = 1;
+    double compL[MaxGroups] = {};
+    double compU[MaxGroups] = {};
+    double ScenAge[MaxGroups] = {};
+    double Schi[MaxGroups] = {};
+    double compLL[MaxGroups] = {};
+    double compUL[MaxGroups] = {};
+    int NArraySize[MaxGroups] = {};
+    double Ns[MaxGrains] = {};
+    double Ni[MaxGrains] = {};
+    double KinComp[MaxGrains] = {};
+    double NiErr[MaxGrains] = {};
+    double NierrCalc[MaxGrains] = {};
+    double agecalc[MaxGrains] = {};
+    double age[MaxGrains] = {};
+    double SingleGrainAge[MaxGrains] = {};
+    double SingleGrainAgeError[MaxGrains] = {};
+    int Nsort[MaxGrains] = {};
+    double KinAv = -100.0;
+    double KinSD = -100.0;
+    double KinAv1 = 0.0;
+    double KinSD1 = 0.0;
+    double KinCompMin = 0.0;
+    double KinCompMax = 0.0;
+    int CurrentCol = 0;
+    int CurrentRow = 0;
+    int LastDone = 0;
+    int N_crystals = 0;
+    int NbinsL = 0;
+    double Nd = 0.0;
+    float zeta = 0.0f;
+    float rho_d = 0.0f;
+    float central_age = 0.0f;
+    float std_err = 0.0f;
+    float Pchi = 0.0f;
+    float pooledAge = 0.0f;
+    float meanAge = 0.0f;
+    float Dispersion = 0.0f;
+    bool ICPMSIN = false;
+    bool ICPMSManual = false;
+    bool ICPMS_UPDATE = false;
+    int filled[TableColumns] = {};
+    int KinPar = -1;
+    int OutsideBins = 0;
+    ZOVEZ_P *radialplot = nullptr;
+    ZOVEZ_P *agecompplot = nullptr;
+    QVBoxLayout *layout = nullptr;
+    QHeaderView *my_vertical_header = nullptr;
+    CountResample *myCountResample = nullptr;
+    QString RunName;
+    bool ReturnToPrevious = false;
+    bool Composition = false;
+    bool AgeDone = false;
+
+signals:
+    void modified();
+
+public slots:
+    void cut();
+    void copy();
+    void SetCancel();
+    void UnsetCancel();
+    void Mypaste();
+    void del();
+    void selectCurrentRow();
+    void selectCurrentColumn();
+    void recalculate();
+    void setAutoRecalculate(bool recalc);
+    void findNext(const QString &str, Qt::CaseSensitivity cs);
+    void findPrevious(const QString &str, Qt::CaseSensitivity cs);
+    void somethingChanged();
+    void InACell(int row, int column);
+    void InACell1(int row, int column);
+    void InACell2(int row, int column);
+    void my_itemChanged(QTableWidgetItem *item);
+    void my_itemClicked(QTableWidgetItem *item);
+    void my_sectionClicked(int logicalIndex);
+    void mySelectionChange(const QItemSelection &selected, const QItemSelection &deselected);
+    void Radial();
+    void AgeComp();
+    void SetAgeComp();
+    void MycursorPositionChanged(int myold, int mynew);
+    void HeFTy();
+    void ResampleAgeCountsData();
+    void SetMarrick();
+    void GetNiForZeroAges();
+
+private slots:
+    void CenAge();
+    void GetNi();
+    void textChanged();
+    void MytextChanged();
+    bool writeFile();
+    void NoData();
+    void checkBoxStateChanged(int state);
+    void checkBoxStateChanged2(int state);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void makeConnections();
+    bool calibrationAcceptable() const;
+    bool headerComplete() const;
+    void updateOkButton();
+    void showCrystalCount(const QString &prefix);
+    void setColumnHeader(int column, const QString &text);
+    QPushButton *okButton() const;
+    void applyCellEntry(int row, int column);
+    void sortKeyArray(double *keys, bool composition);
+    void rewriteColumn(int column, double *values, bool onlyShownRows);
+    void pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions);
+    void fillMissingCompositions();
+    void warnFile(const QString &fileName, const QString &reason);
+    void writeGroupBlock(class QTextStream &out, int n);
+    void loadLengthBins();
+    bool loadGrains(const QList<QStringList> &rows);
+    void adoptLengthBins();
+    void rewriteLengthBins();
+    void countGroups();
+    bool autoRecalc = true;
+};

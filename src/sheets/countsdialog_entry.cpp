@@ -1,0 +1,513 @@
+// Count entry, sorting, pasting and the sample header of the count sheet.
+
+#include "cell.h"
+#include "countsdialog.h"
+#include "countsdialog_globals.h"
+#include "run_state.h"
+#include "shell_globals.h"
+#include "sorting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QValidator>
+#include <cmath>
+
+namespace {
+
+double toNumber(const QString &text)
+{
+    return text.toDouble(); // locale-independent; no number gives 0
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+bool acceptable(const QLineEdit *field)
+{
+    return field->hasAcceptableInput();
+}
+
+// A cell change made by the sheet's own code while it applies the entry rules
+// must not run the rules again.
+bool applyingEntry = false;
+
+} // namespace
+
+// ---- Header -------------------------------------------------------------------------------
+
+bool CountsDialog::calibrationAcceptable() const
+{
+    return acceptable(zetalineEdit) && acceptable(Rho_dlineEdit) && acceptable(NdlineEdit);
+}
+
+bool CountsDialog::headerComplete() const
+{
+    return !Xlocation->text().isEmpty() && !Ylocation->text().isEmpty() && !Zlocation->text().isEmpty()
+           && !SampleID->text().isEmpty();
+}
+
+void CountsDialog::updateOkButton()
+{
+    okButton()->setEnabled(calibrationAcceptable() && headerComplete());
+}
+
+void CountsDialog::showCrystalCount(const QString &prefix)
+{
+    NoCrystals->setText(prefix + QString::number(N_crystals));
+}
+
+void CountsDialog::setColumnHeader(int column, const QString &text)
+{
+    CountTableWidget->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+}
+
+void CountsDialog::textChanged()
+{
+    if (!(N_crystals > 0 || NoDataradioButton->isChecked()))
+        return;
+    for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit}) {
+        QString t = field->text();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        field->setText(t);
+    }
+    updateOkButton();
+    if (calibrationAcceptable() && CountsIn) {
+        if (!NiConverted) {
+            ConvertAgecheckBox->setCheckable(true);
+            if (ConvertAgecheckBox->isChecked()) {
+                GetNi();
+                ConvertAgecheckBox->setChecked(true);
+            }
+        }
+        CentralAgeradioButton->setCheckable(true);
+        if (CentralAgeradioButton->isChecked())
+            CenAge();
+    }
+}
+
+void CountsDialog::MytextChanged()
+{
+    if (N_crystals == 0)
+        return;
+    updateOkButton();
+    if (calibrationAcceptable() && CountsIn) {
+        CentralAgeradioButton->setCheckable(true);
+        if (CentralAgeradioButton->isChecked())
+            CenAge();
+    }
+}
+
+namespace {
+
+// The first line of a sheet file when the file opens and that line is not
+// empty; the second line goes to *second.
+bool readTitle(const QString &fileName, QString *first, QString *second)
+{
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream in(&file);
+    *first = in.readLine();
+    if (first->isEmpty())
+        return false;
+    *second = in.readLine();
+    return true;
+}
+
+} // namespace
+
+void CountsDialog::GetTitle()
+{
+    QString name;
+    QString location;
+    if (!readTitle(MyDir + QStringLiteral("/MCMCLENGTHS.txt"), &name, &location)
+        && !readTitle(MyDir + QStringLiteral("/MCMCHE.txt"), &name, &location))
+        return;
+    RunName = name;
+    SampleID->setText(name);
+    location.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const QStringList fields = location.simplified().split(QLatin1Char(' '));
+    // A location line with fewer than three fields fills what it has.
+    QLineEdit *targets[3] = {Xlocation, Ylocation, Zlocation};
+    for (int i = 0; i < 3 && i < fields.size(); ++i)
+        targets[i]->setText(fields[i]);
+    textChanged();
+}
+
+// ---- Leaving the sheet ----------------------------------------------------------------------
+
+void CountsDialog::SetCancel()
+{
+    CANCELLED = true;
+    OKed = false;
+}
+
+void CountsDialog::UnsetCancel()
+{
+    CANCELLED = false;
+    OKed = true;
+}
+
+void CountsDialog::NoData()
+{
+    N_crystals = 0;
+    NODATA = true;
+    okButton()->setEnabled(true);
+    okButton()->click();
+}
+
+void CountsDialog::SetMarrick()
+{
+    Marrick = (Marrick == 0) ? 1 : 0;
+}
+
+void CountsDialog::checkBoxStateChanged(int state)
+{
+    if (state != 0) {
+        AgevAgeCheck = false;
+        PlotAgevAge = 0;
+        AgeCompcheckBox_2->setChecked(false);
+        AgeComp();
+    } else {
+        AgevAgeCheck = true;
+        PlotAgevAge = 1;
+    }
+}
+
+void CountsDialog::checkBoxStateChanged2(int state)
+{
+    if (state != 0) {
+        AgevAgeCheck = true;
+        PlotAgevAge = 1;
+        AgeCompcheckBox->setChecked(false);
+        AgeComp();
+    } else {
+        AgevAgeCheck = false;
+        PlotAgevAge = 0;
+    }
+}
+
+// ---- Cell entry -----------------------------------------------------------------------------
+
+void CountsDialog::InACell1(int row, int column)
+{
+    CurrentRow = row;
+    CurrentCol = column;
+}
+
+void CountsDialog::InACell2(int, int)
+{
+}
+
+void CountsDialog::MycursorPositionChanged(int, int)
+{
+}
+
+namespace {
+
+// Centring a cell's text changes the item again; that change is no entry.
+void centre(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const bool wasApplying = applyingEntry;
+    applyingEntry = true;
+    item->setTextAlignment(Qt::AlignCenter);
+    applyingEntry = wasApplying;
+}
+
+} // namespace
+
+void CountsDialog::my_itemChanged(QTableWidgetItem *item)
+{
+    centre(item);
+}
+
+void CountsDialog::my_itemClicked(QTableWidgetItem *item)
+{
+    centre(item);
+}
+
+void CountsDialog::InACell(int row, int column)
+{
+    if (applyingEntry || ICPMS_UPDATE || RELOADDATA || CountsIn)
+        return;
+    const Cell *c = cell(row, column);
+    if (!c || c->text().isEmpty())
+        return;
+    // The per-grain arrays hold MaxGrains rows; rows past them are not grains.
+    if (row < 0 || row >= MaxGrains)
+        return;
+    applyingEntry = true;
+    applyCellEntry(row, column);
+    applyingEntry = false;
+}
+
+void CountsDialog::applyCellEntry(int row, int column)
+{
+    Cell *c = cell(row, column);
+    centre(c);
+    const QString t = c->text();
+    const double x = toNumber(t);
+    switch (column) {
+    case 0:
+        setFormula(row, column, t);
+        Ns[row] = x;
+        if (row >= N_crystals)
+            ++N_crystals;
+        showCrystalCount(QStringLiteral("No. of crystals "));
+        break;
+    case 1:
+        setFormula(row, column, t);
+        Ni[row] = x;
+        break;
+    case 2:
+        setFormula(row, column, t);
+        NiErr[row] = x;
+        if (!ICPMSManual) {
+            KinComp[row] = (Marrick == 0) ? std::fabs(x) : x;
+            Composition = true;
+        }
+        break;
+    case 3:
+        if (AgeDone)
+            break;
+        ICPMSManual = true;
+        setFormula(row, column, t);
+        KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
+        setColumnHeader(3, tr("Age (Ma)"));
+        setColumnHeader(4, tr("Age Error (Ma)"));
+        setColumnHeader(2, tr("Comp"));
+        Composition = true;
+        ConvertAgecheckBox->setCheckable(true);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Sorting by a column header -------------------------------------------------------------
+
+void CountsDialog::sortKeyArray(double *keys, bool composition)
+{
+    const int n = N_crystals;
+    const bool negateBefore = SortAscend || (composition && Marrick != 0);
+    if (negateBefore)
+        for (int i = 0; i < n; ++i)
+            keys[i] = -keys[i];
+    // The heapsort works on slots 1..n; slot n takes the first grain.
+    keys[n] = keys[0];
+    Nsort[n] = 0;
+    sort2(n, keys, Nsort);
+    for (int i = 0; i < n; ++i)
+        keys[i] = keys[i + 1];
+    for (int i = 0; i < n; ++i) {
+        if (composition && Marrick != 0)
+            keys[i] = -keys[i];
+        else
+            keys[i] = std::fabs(keys[i]);
+    }
+}
+
+void CountsDialog::rewriteColumn(int column, double *values, bool onlyShownRows)
+{
+    for (int i = 0; i < N_crystals; ++i) {
+        if (column == 2) {
+            setFormula(i, column, Composition ? numberText(values[i]) : QString());
+            continue;
+        }
+        if (onlyShownRows && text(i, column).isEmpty())
+            continue;
+        setFormula(i, column, numberText(values[i]));
+    }
+}
+
+void CountsDialog::my_sectionClicked(int logicalIndex)
+{
+    mysortcol = logicalIndex;
+    CountTableWidget->horizontalHeader()->setSortIndicator(logicalIndex, Qt::AscendingOrder);
+    if (logicalIndex < 0 || logicalIndex >= TableColumns || text(0, logicalIndex).isEmpty())
+        return;
+    SortAscend = !SortAscend;
+    SortedByComp = false;
+
+    double *arrays[TableColumns] = {Ns, Ni, KinComp, SingleGrainAge, SingleGrainAgeError};
+    const char *messages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
+                                          "Sorted by error..why ?"};
+    if (logicalIndex == 2)
+        SortedByComp = true;
+
+    // The heapsort uses the slot past the last grain; with fewer than two
+    // grains, or a full table, the order stays.
+    if (N_crystals >= 2 && N_crystals < MaxGrains) {
+        for (int i = 0; i < N_crystals; ++i)
+            Nsort[i] = i;
+        sortKeyArray(arrays[logicalIndex], logicalIndex == 2);
+        rewriteColumn(logicalIndex, arrays[logicalIndex], false);
+        for (int i = 0; i < N_crystals; ++i)
+            Nsort[i] = Nsort[i + 1];
+
+        for (int column = 0; column < TableColumns; ++column) {
+            if (column == logicalIndex || text(0, logicalIndex).isEmpty())
+                continue;
+            double *values = arrays[column];
+            for (int i = 0; i < N_crystals; ++i)
+                age[i] = values[Nsort[i]];
+            for (int i = 0; i < N_crystals; ++i)
+                values[i] = age[i];
+            rewriteColumn(column, values, true);
+        }
+    }
+
+    recalculate();
+    QPalette palette = SortLabel->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    SortLabel->setPalette(palette);
+    SortLabel->setText(tr(messages[logicalIndex]));
+}
+
+// ---- Paste ----------------------------------------------------------------------------------
+
+void CountsDialog::Mypaste()
+{
+    const QTableWidgetSelectionRange range = selectedRange();
+    const int topRow = std::max(range.topRow(), 0);
+    QString str = QApplication::clipboard()->text();
+    str.replace(QLatin1Char(','), QLatin1Char('.'));
+
+    NoDataradioButton->setCheckable(true);
+    NoDataradioButton->setUpdatesEnabled(true);
+    NoDataradioButton->setChecked(false);
+    if (str.isEmpty())
+        return;
+
+    QStringList rows;
+    if (str.contains(QLatin1Char('\r')))
+        rows = str.split(QLatin1Char('\r'));
+    else
+        rows = str.split(QLatin1Char('\n'));
+
+    const QString &first = rows.first();
+    const int numColumns =
+        1 + (first.contains(QLatin1Char('\t')) ? first.count(QLatin1Char('\t')) : first.count(QLatin1Char(' ')));
+
+    for (int j = 0; j < numColumns; ++j)
+        if (CurrentCol + j >= 0 && CurrentCol + j < TableColumns)
+            filled[CurrentCol + j] = 1;
+    int totalColumns = 0;
+    for (int flag : filled)
+        totalColumns += flag != 0 ? 1 : 0;
+
+    // Grains past the arrays' capacity are not taken: the paste stops there.
+    const int lineCount = std::max(0, std::min<int>(rows.size(), MaxGrains - topRow));
+    RowCount = lineCount + topRow;
+    CountTableWidget->setRowCount(RowCount + 1);
+    NiConverted = false;
+    ColumnCount = std::max(numColumns, range.rightColumn() + 1);
+    if (totalColumns > 2)
+        Composition = true;
+
+    int blankLines = 0;
+    int compositions = 0;
+    for (int i = 0; i < lineCount; ++i) {
+        const QString line = rows[i].simplified();
+        if (line.isEmpty()) {
+            ++blankLines;
+            continue;
+        }
+        pasteLine(line.split(QRegularExpression(QStringLiteral("\\s+"))), topRow + i, totalColumns,
+                  compositions);
+    }
+
+    CountsIn = true;
+    if (ICPMSIN || totalColumns > 3) {
+        setColumnHeader(3, tr("Comp"));
+        setColumnHeader(1, tr("ICPMS Age (Ma)"));
+        setColumnHeader(2, tr("Age Error (Ma)"));
+    }
+
+    N_crystals = std::min<int>((lineCount - blankLines) + topRow, MaxGrains);
+    RowCount = N_crystals;
+    if (compositions > 0) {
+        // Sum of squared deviations to standard deviation; one grain has no spread.
+        KinSD = N_crystals > 1 ? std::sqrt(KinSD / (N_crystals - 1)) : 0.0;
+        label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
+                            + QString::number(KinSD, 'f', 4));
+    }
+    if (compositions > 0 && !ICPMSIN)
+        fillMissingCompositions();
+
+    if (totalColumns > 3) {
+        if (ConvertAgecheckBox->isChecked()) {
+            MarrickFileOpen = 0;
+            GetNi();
+            ConvertAgecheckBox->setChecked(true);
+        }
+        ConvertAgecheckBox->setEnabled(true);
+    }
+
+    showCrystalCount(QStringLiteral("No. of crystals "));
+    somethingChanged();
+    if (calibrationAcceptable())
+        CentralAgeradioButton->setCheckable(true);
+    textChanged();
+    if (N_crystals > 0)
+        NoDataradioButton->setChecked(false);
+}
+
+void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions)
+{
+    const int compositionColumn = totalColumns > 3 ? 3 : (totalColumns == 3 ? 2 : -1);
+    for (int j = 0; j < fields.size(); ++j) {
+        const int column = CurrentCol + j;
+        if (column < 0 || column >= TableColumns)
+            break; // fields past the table's five columns have nowhere to go
+        setFormula(row, column, fields[j]);
+        const double x = toNumber(fields[j]);
+        if (column == 0) {
+            Ns[row] = x;
+        } else if (column == 1) {
+            Ni[row] = x;
+            if (x < 0.001)
+                ICPMSIN = true;
+        } else if (column == compositionColumn) {
+            const double value = (x < 0.0 && Marrick == 0) ? 0.0 : x;
+            KinComp[row] = value;
+            if (column == 2)
+                NiErr[row] = x;
+            if (x > 10.0 && totalColumns > 3)
+                ICPMSIN = true;
+            if (compositions == 0) {
+                KinSD = 0.0;
+                if (KinAv < 0.0 && Marrick == 0)
+                    KinAv = 0.0;
+            }
+            ++compositions;
+            const double oldMean = KinAv;
+            KinAv += (value - KinAv) / compositions;
+            KinSD += (value - KinAv) * (value - oldMean);
+        } else if (column == 2 && totalColumns > 3) {
+            NiErr[row] = x;
+        }
+    }
+}
+
+void CountsDialog::fillMissingCompositions()
+{
+    Composition = true;
+    for (int row = 0; row < RowCount; ++row) {
+        const Cell *c = cell(row, 2);
+        if (c && !c->text().isEmpty() && c->text() != QLatin1String(" "))
+            continue;
+        setFormula(row, 2, numberText(KinAv));
+        KinComp[row] = KinAv;
+    }
+    recalculate();
+}

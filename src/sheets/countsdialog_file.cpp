@@ -1,0 +1,551 @@
+// The count sheet's working file "MCMCCOUNTS.txt" (written on OK, read back
+// when the sheet is reopened) and the header lines it shares with the other
+// sheets' working files.
+
+#include "cell.h"
+#include "countsdialog.h"
+#include "countsdialog_file.h"
+#include "shell_globals.h"
+#include "sorting.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+const char *const CountsFileName = "MCMCCOUNTS.txt";
+const char *const LengthsFileName = "MCMCLENGTHS.txt";
+
+QString workingFile(const char *name)
+{
+    return MyDir + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Replaces the first two lines of a sheet's working file by the count
+// sheet's header, keeping the rest; a missing file is created with the header
+// alone. A file that cannot be read or written is left as it is.
+void synchroniseHeader(const QString &fileName, const QString &header)
+{
+    QStringList rest;
+    QFile in(fileName);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        QTextStream stream(&in);
+        stream.readLine();
+        stream.readLine();
+        while (!stream.atEnd())
+            rest << stream.readLine();
+        in.close();
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QByteArray bytes = header.toUtf8();
+    for (const QString &line : rest)
+        bytes += line.toUtf8() + '\n';
+    out.write(bytes);
+    out.commit();
+}
+
+// Cuts a number's text two digits after its last decimal point.
+QString twoDecimals(QString text)
+{
+    const int point = text.lastIndexOf(QLatin1Char('.'));
+    if (point > 0)
+        text.truncate(point + 3);
+    return text;
+}
+
+double fieldNumber(const QStringList &fields, int i)
+{
+    return i < fields.size() ? fields[i].toDouble() : 0.0;
+}
+
+// Index of the composition group [lower, upper) holding x, or -1.
+int groupOf(double x, const double *lower, const double *upper, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (x >= lower[i] && x < upper[i])
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// ---- Layout -------------------------------------------------------------------------------
+
+namespace counts_file {
+
+QString formatDefault(double v)
+{
+    return QString::asprintf("%g", v);
+}
+
+QString formatRhoD(double v)
+{
+    return v > 100000.0 ? QString::asprintf("%#.8g", v) : QString::asprintf("%#.6g", v);
+}
+
+QString formatFixed(double v)
+{
+    return QString::asprintf("%f", v);
+}
+
+QStringList splitFields(const QString &line)
+{
+    return line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool parse(const QStringList &lines, Contents *c, QString *error)
+{
+    *c = Contents();
+    int at = 0;
+    auto missing = [&](const char *what) {
+        *error = QStringLiteral("line %1: the file ends before %2").arg(at + 1).arg(QLatin1String(what));
+        return false;
+    };
+    if (lines.isEmpty() || lines[0].isEmpty()) {
+        *error = QStringLiteral("line 1: no sample name");
+        return false;
+    }
+    c->name = lines[at++];
+    if (at >= lines.size())
+        return missing("the location line");
+    c->location = splitFields(lines[at++]);
+    if (at >= lines.size() || lines[at].trimmed().isEmpty()) {
+        c->headerOnly = true; // another sheet wrote only the shared header
+        return true;
+    }
+    const QStringList counts = splitFields(lines[at]);
+    bool ok = false;
+    c->grains = counts.value(0).toInt(&ok);
+    if (!ok || c->grains < 0 || c->grains > MaxGrains) {
+        *error = QStringLiteral("line %1: the grain count \"%2\" is not a whole number from 0 to %3")
+                     .arg(at + 1)
+                     .arg(counts.value(0))
+                     .arg(MaxGrains);
+        return false;
+    }
+    c->zeta = counts.value(1);
+    c->rhoD = counts.value(2);
+    c->nd = counts.value(3);
+    ++at;
+
+    if (at >= lines.size())
+        return missing("the composition line");
+    const QStringList kinetic = splitFields(lines[at++]);
+    c->kinAv = fieldNumber(kinetic, 0);
+    c->kinSD = fieldNumber(kinetic, 1);
+    c->compositions = c->kinAv > -10.0 && c->kinSD > -10.0;
+    c->bounds = c->compositions && kinetic.value(1).contains(QLatin1Char('-'));
+
+    if (at >= lines.size())
+        return missing("the group count");
+    c->groups = splitFields(lines[at]).value(0).toInt(&ok);
+    if (!ok || c->groups < 0 || c->groups > MaxGroups) {
+        *error = QStringLiteral("line %1: the group count \"%2\" is not a whole number from 0 to %3")
+                     .arg(at + 1)
+                     .arg(splitFields(lines[at]).value(0))
+                     .arg(MaxGroups);
+        return false;
+    }
+    ++at;
+    if (c->bounds) {
+        for (int i = 0; i < c->groups; ++i) {
+            if (at >= lines.size())
+                return missing("the composition groups");
+            const QStringList f = splitFields(lines[at++]);
+            c->lower[i] = fieldNumber(f, 0);
+            c->upper[i] = fieldNumber(f, 1);
+        }
+    } else {
+        if (at >= lines.size())
+            return missing("the age groups");
+        const QStringList f = splitFields(lines[at++]);
+        for (int i = 0; i < c->groups; ++i) {
+            c->size[i] = f.value(3 * i).toInt();
+            c->groupAge[i] = fieldNumber(f, 3 * i + 1);
+            c->groupChi[i] = fieldNumber(f, 3 * i + 2);
+        }
+    }
+    if (c->grains == 0)
+        return true;
+
+    if (at >= lines.size())
+        return missing("the central age");
+    c->centralAge = lines[at++];
+    for (int i = 0; i < c->grains; ++i) {
+        if (at >= lines.size())
+            return missing("all the grains of line 3");
+        // Single spaces: an empty composition after Ni is a field of its own.
+        c->rows << lines[at++].split(QLatin1Char(' '));
+    }
+    return true;
+}
+
+} // namespace counts_file
+
+// ---- Writing ------------------------------------------------------------------------------
+
+void CountsDialog::warnFile(const QString &fileName, const QString &reason)
+{
+    QMessageBox::warning(this, QStringLiteral("Corvane"),
+                         QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, reason));
+}
+
+void CountsDialog::writeGroupBlock(QTextStream &out, int n)
+{
+    if (REVIEWDATAFILE != 0 && Ncompositions > 1 && Ncompositions <= MaxGroups) {
+        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(-KinSD) << '\n';
+        out << Ncompositions << '\n';
+        for (int i = 0; i < Ncompositions; ++i) {
+            if (i > 0)
+                out << '\n';
+            out << counts_file::formatFixed(compL[i]) << ' ' << counts_file::formatFixed(compU[i]);
+        }
+        return;
+    }
+    if (Composition || KinAv != 0.0)
+        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD) << '\n';
+    else
+        out << "-100.0 -100.0\n";
+    out << 1 << '\n';
+    out << n << ' ' << counts_file::formatFixed(central_age) << ' ' << counts_file::formatFixed(Pchi) << ' ';
+}
+
+bool CountsDialog::writeFile()
+{
+    if (CentralAgelineEdit->text().isEmpty())
+        CenAge();
+
+    const QString fileName = workingFile(CountsFileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        warnFile(fileName, file.errorString());
+        return false;
+    }
+
+    if (NoDataradioButton->isChecked()) {
+        ColumnCount = 0;
+        RowCount = 0;
+        N_crystals = 0;
+    } else if (N_crystals > 0 && RowCount == 0 && ColumnCount == 0) {
+        ColumnCount = CountTableWidget->columnCount();
+        RowCount = CountTableWidget->rowCount();
+    }
+    const int n = std::min<int>(N_crystals, MaxGrains);
+
+    RunName = SampleID->text();
+    const QString header = RunName + QLatin1Char('\n')
+                           + counts_file::formatDefault(Xlocation->text().toFloat()) + QLatin1Char(' ')
+                           + counts_file::formatDefault(Ylocation->text().toFloat()) + QLatin1Char(' ')
+                           + counts_file::formatDefault(Zlocation->text().toFloat()) + QLatin1Char('\n');
+
+    QString content;
+    QTextStream out(&content);
+    out << header;
+    out << n << ' ' << counts_file::formatDefault(zetalineEdit->text().toFloat()) << ' '
+        << counts_file::formatRhoD(Rho_dlineEdit->text().toDouble()) << ' '
+        << counts_file::formatFixed(NdlineEdit->text().toFloat()) << '\n';
+    writeGroupBlock(out, n);
+
+    if (n == 0) {
+        NODATA = true;
+        out << '\n';
+    } else {
+        out << '\n' << CentralAgelineEdit->text();
+        NoDataradioButton->setCheckable(true);
+        NoDataradioButton->setUpdatesEnabled(true);
+        NoDataradioButton->setChecked(false);
+        ColumnCount = std::min(ColumnCount, 3);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (int row = 0; row < n; ++row) {
+            out << '\n';
+            for (int column = 0; column < ColumnCount; ++column) {
+                const QString entry = formula(row, column);
+                if (entry.isEmpty())
+                    break;
+                out << entry;
+                if (column != ColumnCount - 1)
+                    out << ' ';
+            }
+        }
+        out << '\n';
+        QApplication::restoreOverrideCursor();
+    }
+    out.flush();
+
+    // The other sheets take the count sheet's header under their own lines.
+    for (const char *other : {LengthsFileName, "MCMCHE.txt", "MCMCVR.txt"})
+        synchroniseHeader(workingFile(other), header);
+
+    file.write(content.toUtf8());
+    if (!file.commit()) {
+        warnFile(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+void CountsDialog::loadLengthBins()
+{
+    NbinsL = 0;
+    QFile file(workingFile(LengthsFileName));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream in(&file);
+    for (int i = 0; i < 3; ++i)
+        in.readLine();
+    const QStringList kinetic = counts_file::splitFields(in.readLine());
+    KinAv1 = fieldNumber(kinetic, 0);
+    KinSD1 = fieldNumber(kinetic, 1);
+    if (!(KinAv1 > -10.0 && KinSD1 > -10.0))
+        return;
+    Composition = true;
+    if (KinSD1 >= 0.0)
+        return;
+    CompBins = true;
+    KinSD1 = std::fabs(KinSD1);
+    const int bins = counts_file::splitFields(in.readLine()).value(0).toInt();
+    // Bins past the group arrays are not taken.
+    NbinsL = std::max(0, std::min<int>(bins, MaxGroups));
+    for (int i = 0; i < NbinsL; ++i) {
+        const QStringList f = counts_file::splitFields(in.readLine());
+        compLL[i] = fieldNumber(f, 0);
+        compUL[i] = fieldNumber(f, 1);
+    }
+}
+
+bool CountsDialog::LoadFile()
+{
+    const QString fileName = workingFile(CountsFileName);
+    QFile file(fileName);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        warnFile(fileName, file.errorString());
+        return false;
+    }
+    QStringList lines;
+    {
+        QTextStream in(&file);
+        while (!in.atEnd())
+            lines << in.readLine();
+    }
+    file.close();
+
+    if (lines.isEmpty() || lines[0].isEmpty()) {
+        GetTitle();
+        return false;
+    }
+    counts_file::Contents c;
+    QString error;
+    if (!counts_file::parse(lines, &c, &error)) {
+        QMessageBox::warning(this, QStringLiteral("Corvane"),
+                             QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, error));
+        return false;
+    }
+
+    loadLengthBins();
+
+    RunName = c.name;
+    SampleID->setText(c.name);
+    Xlocation->setText(c.location.value(0));
+    Ylocation->setText(c.location.value(1));
+    Zlocation->setText(c.location.value(2));
+    if (c.headerOnly)
+        return false;
+
+    N_crystals = c.grains;
+    CountTableWidget->setRowCount(N_crystals + 1);
+    showCrystalCount(QStringLiteral("No. of crystals "));
+    if (N_crystals > 0)
+        NoDataradioButton->setChecked(false);
+    zetalineEdit->setText(c.zeta);
+    Rho_dlineEdit->setText(c.rhoD);
+    NdlineEdit->setText(twoDecimals(c.nd));
+
+    KinAv = c.kinAv;
+    KinSD = c.kinSD;
+    if (c.compositions) {
+        label_comp->setText(QStringLiteral("Average comp. ") + QString::number(std::fabs(KinAv), 'f', 3)
+                            + QStringLiteral("+") + QString::number(std::fabs(KinSD), 'f', 4));
+        Composition = true;
+    } else {
+        KinAv = 0.0;
+        KinSD = 0.0;
+        Composition = false;
+    }
+    Ncompositions = c.groups;
+    if (c.bounds) {
+        CompBins = true;
+        LastDone = 1;
+        ComponentsLabel->setText(QStringLiteral("Compositional age groups : ") + QString::number(Ncompositions));
+        KinCompMin = KinAv - 2.0 * std::fabs(KinSD);
+        KinCompMax = KinAv + 2.0 * std::fabs(KinSD);
+        for (int i = 0; i < Ncompositions; ++i) {
+            compL[i] = c.lower[i];
+            compU[i] = c.upper[i];
+        }
+    } else {
+        for (int i = 0; i < Ncompositions; ++i) {
+            NArraySize[i] = c.size[i];
+            ScenAge[i] = c.groupAge[i];
+            Schi[i] = c.groupChi[i];
+        }
+        if (N_crystals == 0)
+            Ncompositions = 0;
+        ComponentsLabel->setText(QStringLiteral("Age groups : ") + QString::number(Ncompositions));
+        LastDone = 2;
+    }
+    KinSD = std::fabs(KinSD);
+
+    if (NbinsL > 0 && Ncompositions == 0)
+        for (int i = 0; i < NbinsL; ++i) {
+            compL[i] = compLL[i];
+            compU[i] = compUL[i];
+        }
+
+    CentralAgelineEdit->setText(c.centralAge);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool compositionStep = loadGrains(c.rows);
+    QApplication::restoreOverrideCursor();
+
+    RowCount = N_crystals;
+    GetTitle();
+    if (N_crystals > 0)
+        CenAge();
+    if (Ncompositions > 1) {
+        SortAscend = false;
+        my_sectionClicked(!compositionStep || !Composition ? 3 : 2);
+    }
+    if (Ncompositions > 1 && CompBins)
+        countGroups();
+    return true;
+}
+
+bool CountsDialog::loadGrains(const QList<QStringList> &rows)
+{
+    OutsideBins = 0;
+    int columns = 2;
+    int inBins = 0;
+    bool lengthBinsAdded = false;
+    bool compositionStep = false;
+    bool firstComposition = !CompBins;
+    for (int row = 0; row < rows.size() && row < MaxGrains; ++row) {
+        const QStringList &fields = rows[row];
+        columns = std::max<int>(columns, fields.size());
+        if (columns <= 2)
+            Composition = false;
+        for (int j = 0; j < fields.size() && j < TableColumns; ++j)
+            if (!fields[j].isEmpty())
+                setFormula(row, j, fields[j]);
+        if (columns != 3 || fields.size() < 3)
+            continue;
+        compositionStep = true;
+        const double x = fields[2].toDouble();
+        KinComp[row] = x;
+        KinCompMin = firstComposition ? x : std::min(KinCompMin, x);
+        KinCompMax = firstComposition ? x : std::max(KinCompMax, x);
+        firstComposition = false;
+        if (CompBins && groupOf(x, compL, compU, std::min(Ncompositions, int(MaxGroups))) < 0) {
+            ++OutsideBins;
+            label_10->show();
+        }
+        if (NbinsL > 0) {
+            if (groupOf(x, compLL, compUL, NbinsL) >= 0) {
+                for (int i = 0; i < NbinsL; ++i)
+                    if (x >= compLL[i] && x < compUL[i])
+                        ++inBins;
+            } else if (NbinsL < MaxGroups) {
+                compLL[NbinsL] = std::floor(10.0 * x) * 0.1;
+                compUL[NbinsL] = std::ceil(10.0 * x) * 0.1;
+                ++NbinsL;
+                lengthBinsAdded = true;
+            }
+        }
+    }
+    ColumnCount = columns;
+
+    if (NbinsL > 0 && (inBins < N_crystals - 1 || Ncompositions < NbinsL))
+        adoptLengthBins();
+    if (lengthBinsAdded)
+        rewriteLengthBins();
+    return compositionStep;
+}
+
+void CountsDialog::adoptLengthBins()
+{
+    Ncompositions = NbinsL;
+    // The heap sort works on slots 1..n.
+    double lower[MaxGroups + 1];
+    double upper[MaxGroups + 1];
+    for (int i = 0; i < NbinsL; ++i) {
+        lower[i + 1] = compLL[i];
+        upper[i + 1] = compUL[i];
+    }
+    sort(NbinsL, lower);
+    sort(NbinsL, upper);
+    for (int i = 0; i < NbinsL; ++i) {
+        compL[i] = compLL[i] = lower[i + 1];
+        compU[i] = compUL[i] = upper[i + 1];
+    }
+    KinCompMin = compL[0];
+    KinCompMax = compU[NbinsL - 1];
+}
+
+void CountsDialog::rewriteLengthBins()
+{
+    const QString fileName = workingFile(LengthsFileName);
+    QFile in(fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines;
+    QTextStream stream(&in);
+    while (!stream.atEnd())
+        lines << stream.readLine();
+    in.close();
+    if (lines.size() < 5)
+        return;
+
+    QStringList out = lines.mid(0, 3);
+    const QStringList kinetic = counts_file::splitFields(lines[3]);
+    out << kinetic.value(0) + QLatin1Char(' ') + kinetic.value(1);
+    const int oldBins = std::max(0, counts_file::splitFields(lines[4]).value(0).toInt());
+    out << QString::number(NbinsL);
+    for (int i = 0; i < NbinsL; ++i)
+        out << counts_file::formatDefault(compL[i]) + QLatin1Char(' ') + counts_file::formatDefault(compU[i]);
+    out << lines.mid(5 + oldBins);
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return; // the added bins stay in memory
+    file.write((out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.commit();
+}
+
+void CountsDialog::countGroups()
+{
+    for (int &size : NArraySize)
+        size = 0;
+    // Grains sorted by composition fill the groups in order; a grain outside
+    // every group ends the walk rather than running past the groups.
+    const int groups = std::min(Ncompositions, int(MaxGroups));
+    int group = 0;
+    for (int grain = 0; grain < N_crystals && group < groups;) {
+        if (KinComp[grain] >= compL[group] && KinComp[grain] < compU[group]) {
+            ++NArraySize[group];
+            ++grain;
+        } else {
+            ++group;
+        }
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Reading of outside count files into the count sheet: HeFTy count exports
+// (external detector, or laser ablation with or without a zeta s.e. line),
+// TrackKey grain files (".GRA") and EarthChem data files ("-earthchem").
+// Reading is separate from the sheet so that a file's contents can be
+// checked before anything in the sheet changes.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace count_import {
+
+enum Kind { HeFTyKind = 1, TrackKeyKind = 2, EarthChemKind = 3 };
+enum { MaxGrains = 500, MaxLaGrains = 200 };
+
+struct Grain
+{
+    double ns = 0.0;
+    double ni = 0.0;
+    QString nsText, niText; // as read
+    bool hasComposition = false;
+    double composition = 0.0;
+    QString compositionText;
+    bool laserAblation = false; // ni is the age (or equivalent count); errors below
+    double niErr = 0.0;
+    double age = 0.0;
+    double ageError = 0.0;
+};
+
+struct Result
+{
+    int kind = HeFTyKind;
+    char variant = 0;          // 'E', 'L', 'M' for HeFTy files
+    bool complete = false;     // false: the import ended early (no completion steps)
+    QString runName;           // HeFTy: the first line
+    QString sampleName;        // shown in the sample-name field
+    bool hasCalibration = false;
+    double zeta = 0.0, rhoD = 0.0, nd = 0.0;
+    bool hasElevation = false;
+    double elevation = 0.0;
+    bool hasStratUpper = false, hasStratLower = false;
+    float stratUpper = -1.0f, stratLower = -1.0f;
+    int inUCL = -1;            // -1: unchanged
+    int kinPar = -2;           // -2: unchanged
+    bool compositions = false;
+    bool marrick = false;      // a HeFTy "zeta s.e." line
+    QVector<Grain> grains;
+    double kinAv = 0.0;        // running mean of the compositions
+    double kinSD = 0.0;        // running sum of squared deviations
+    QString openedFileName;
+    int fileOpened = 1;
+    QStringList skipped;       // grain rows refused, by line number and reason
+};
+
+int kindOf(const QString &fileName);
+
+// The clean-up copy's lines: tabs to blanks, white space reduced, commas to
+// tabs (TrackKey) or points (other kinds); lone carriage returns end lines.
+QStringList cleanLines(const QByteArray &bytes, int kind);
+
+// Token k of a cleaned line (split at single blanks), and its number.
+QString token(const QStringList &tokens, int k);
+double number(const QStringList &tokens, int k);
+
+Result parse(const QStringList &lines, int kind, const QString &fileName);
+
+} // namespace count_import

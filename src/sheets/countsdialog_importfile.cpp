@@ -1,0 +1,180 @@
+// "Open count data": fills the count sheet from an outside count file.
+
+#include "countsdialog.h"
+#include "countsdialog_globals.h"
+#include "countsdialog_import.h"
+#include "run_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cmath>
+
+namespace {
+
+// A number with the given significant digits as %g gives it, but without
+// exponent form, so that the field's validator accepts it.
+QString significant(double value, int digits)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QString::number(value);
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::max(0, digits - 1 - magnitude);
+    const double scale = std::pow(10.0, magnitude - digits + 1);
+    QString text = QString::number(std::round(value / scale) * scale, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        // Like %g: no trailing zeros, no trailing point.
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+void CountsDialog::HeFTy()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Select a HeFTy count file to open"),
+                                                          QDir::currentPath(), tr("Data file (*)"));
+    importCountFile(fileName);
+}
+
+bool CountsDialog::importCountFile(const QString &fileName)
+{
+    using namespace count_import;
+    HeFTy_TrackKey_EarthChem = kindOf(fileName);
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, QStringLiteral("Corvane"),
+                             QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        return false;
+    }
+    FileOpened = 1;
+    OpenedFileName = fileName;
+    const Result r = parse(cleanLines(file.readAll(), HeFTy_TrackKey_EarthChem), HeFTy_TrackKey_EarthChem, fileName);
+    file.close();
+    Marrick = r.marrick ? 1 : 0;
+
+    if (!r.runName.isEmpty())
+        RunName = r.runName;
+    if (!r.sampleName.isEmpty() || r.kind == HeFTyKind)
+        SampleID->setText(r.sampleName);
+    if (r.hasElevation)
+        Zlocation->setText(QString::number(r.elevation, 'g', 6));
+    if (r.hasStratUpper)
+        StratAgeUpper = r.stratUpper;
+    if (r.hasStratLower)
+        StratAgeLower = r.stratLower;
+    if (r.inUCL >= 0)
+        InUCL = r.inUCL;
+    FileOpened = r.fileOpened;
+    OpenedFileName = r.openedFileName;
+
+    if (!r.complete) {
+        if (r.kind == EarthChemKind && r.skipped.isEmpty()) {
+            // The file holds lengths but no counts.
+            N_crystals = 0;
+            Composition = false;
+            KinAv = 0.0;
+            KinSD = 0.0;
+        }
+        if (!r.skipped.isEmpty())
+            QMessageBox::warning(this, QStringLiteral("Corvane"),
+                                 QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, r.skipped.join('\n')));
+        return false;
+    }
+
+    if (r.hasCalibration && r.variant != 'L' && r.variant != 'M') {
+        zeta = float(r.zeta);
+        rho_d = float(r.rhoD);
+        Nd = r.nd;
+        zetalineEdit->setText(QString::number(r.zeta, 'f', 2));
+        Rho_dlineEdit->setText(significant(r.rhoD, 5));
+        NdlineEdit->setText(significant(r.nd, 6));
+    }
+    if (r.kinPar != -2)
+        KinPar = r.kinPar;
+    Composition = r.compositions;
+    KinAv = r.kinAv;
+    KinSD = r.kinSD;
+
+    const bool laser = r.variant == 'L' || r.variant == 'M';
+    const int n = r.grains.size();
+    // The table is filled in bulk: the cell-entry rules stay out.
+    CountsIn = true;
+    NiConverted = false;
+    if (CountTableWidget->rowCount() < n)
+        CountTableWidget->setRowCount(n);
+    ColumnCount = n > 0 ? 2 : ColumnCount;
+    for (int i = 0; i < n; ++i) {
+        const Grain &g = r.grains[i];
+        Ns[i] = g.ns;
+        Ni[i] = g.ni;
+        setFormula(i, 0, g.nsText);
+        if (laser) {
+            SingleGrainAge[i] = g.age;
+            SingleGrainAgeError[i] = g.ageError;
+            NiErr[i] = g.ageError;
+            KinComp[i] = g.composition;
+            setFormula(i, 1, QString::number(g.ni, 'g', 6));
+            setFormula(i, 2, QString::number(g.niErr, 'g', 6));
+            setFormula(i, 3, g.compositionText);
+            ColumnCount = 3;
+            continue;
+        }
+        setFormula(i, 1, g.niText);
+        if (g.hasComposition && (Composition || r.kind == EarthChemKind)) {
+            KinComp[i] = g.composition;
+            setFormula(i, 2, g.compositionText);
+            ColumnCount = 3;
+        }
+    }
+    N_crystals = n;
+    if (laser || r.kind != HeFTyKind) {
+        KinAv1 = KinAv;
+        KinSD1 = KinSD;
+    }
+    if (laser) {
+        ICPMSIN = true;
+        if (r.variant == 'M') {
+            MarrickFileOpen = 1;
+            EffClcheckBox->setChecked(true);
+            KinPar = 3;
+        }
+        GetNi();
+        if (r.variant == 'M')
+            KinPar = 5;
+        ConvertAgecheckBox->setChecked(true);
+    }
+
+    if (Composition && (KinAv > 0.0 || Marrick != 0) && KinSD > 0.0) {
+        KinSD = std::sqrt(KinSD / (n - 1));
+        KinCompMin = KinAv - std::fabs(2.0 * KinSD);
+        KinCompMax = KinAv + std::fabs(2.0 * KinSD);
+        label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
+                            + QString::number(KinSD, 'f', 4));
+    }
+    CentralAgeradioButton->setCheckable(true);
+    setColumnHeader(2, tr("Comp"));
+    setColumnHeader(3, tr("Age (Ma)"));
+    setColumnHeader(4, tr("Age Error (Ma)"));
+    showCrystalCount(QStringLiteral("No. of crystals "));
+    recalculate();
+    RowCount = n;
+    CountTableWidget->setRowCount(n);
+    Xlocation->setText(QStringLiteral("0.0"));
+    Ylocation->setText(QStringLiteral("0.0"));
+    AgeDone = true;
+    CenAge();
+    textChanged();
+    if (!r.skipped.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Corvane"),
+                             QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, r.skipped.join('\n')));
+    show();
+    raise();
+    activateWindow();
+    return true;
+}

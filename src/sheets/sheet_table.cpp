@@ -1,0 +1,261 @@
+#include "sheet_table.h"
+
+#include "cell.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QFile>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <algorithm>
+#include <vector>
+
+bool SpreadsheetCompare::operator()(const QStringList &row1, const QStringList &row2) const
+{
+    for (int i = 0; i < KeyCount; ++i) {
+        const int column = keys[i];
+        if (column < 0 || column >= row1.size() || column >= row2.size())
+            continue;
+        if (row1[column] != row2[column])
+            return ascending[i] ? row1[column] < row2[column] : row1[column] > row2[column];
+    }
+    return false;
+}
+
+namespace sheet {
+
+namespace {
+
+bool insideTable(const QTableWidget *table, int row, int column)
+{
+    return row >= 0 && column >= 0 && row < table->rowCount() && column < table->columnCount();
+}
+
+QString columnLetter(int column)
+{
+    return QString(QChar('A' + column));
+}
+
+void makeCurrent(QTableWidget *table, int row, int column)
+{
+    table->clearSelection();
+    table->setCurrentCell(row, column);
+    if (QWidget *w = table->window())
+        w->activateWindow();
+}
+
+bool matches(const QTableWidget *table, int row, int column, const QString &str, Qt::CaseSensitivity cs)
+{
+    return textAt(table, row, column).contains(str, cs);
+}
+
+} // namespace
+
+Cell *cellAt(const QTableWidget *table, int row, int column)
+{
+    if (!insideTable(table, row, column))
+        return nullptr;
+    return dynamic_cast<Cell *>(table->item(row, column));
+}
+
+QString formulaAt(const QTableWidget *table, int row, int column)
+{
+    if (!insideTable(table, row, column))
+        return QString();
+    if (const Cell *c = cellAt(table, row, column))
+        return c->formula();
+    if (const QTableWidgetItem *item = table->item(row, column))
+        return item->data(Qt::EditRole).toString();
+    return QString();
+}
+
+QString textAt(const QTableWidget *table, int row, int column)
+{
+    if (!insideTable(table, row, column))
+        return QString();
+    if (const QTableWidgetItem *item = table->item(row, column))
+        return item->text();
+    return QString();
+}
+
+Placed placeFormula(QTableWidget *table, int row, int column, const QString &formula)
+{
+    if (!insideTable(table, row, column))
+        return Placed::Outside;
+    if (Cell *c = cellAt(table, row, column)) {
+        c->setFormula(formula);
+        return Placed::Existing;
+    }
+    // An empty position, or a plain item the view created: put a cell there.
+    Cell *c = new Cell;
+    c->setFormula(formula);
+    table->setItem(row, column, c);
+    return Placed::Created;
+}
+
+QTableWidgetSelectionRange firstSelectedRange(const QTableWidget *table)
+{
+    const QList<QTableWidgetSelectionRange> ranges = table->selectedRanges();
+    if (ranges.isEmpty())
+        return QTableWidgetSelectionRange();
+    return ranges.first();
+}
+
+QString currentLocation(const QTableWidget *table)
+{
+    return columnLetter(table->currentColumn()) + QString::number(table->currentRow() + 1);
+}
+
+QString selectionText(const QTableWidget *table)
+{
+    const QTableWidgetSelectionRange range = firstSelectedRange(table);
+    QStringList rows;
+    for (int i = 0; i < range.rowCount(); ++i) {
+        QStringList entries;
+        for (int j = 0; j < range.columnCount(); ++j)
+            entries << formulaAt(table, range.topRow() + i, range.leftColumn() + j);
+        rows << entries.join(QLatin1Char('\t'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void copySelection(const QTableWidget *table)
+{
+    QApplication::clipboard()->setText(selectionText(table), QClipboard::Clipboard);
+}
+
+bool deleteSelection(QTableWidget *table)
+{
+    const QList<QTableWidgetItem *> items = table->selectedItems();
+    for (QTableWidgetItem *item : items)
+        delete item; // the table forgets a deleted item's position
+    return !items.isEmpty();
+}
+
+void markDirty(QTableWidget *table, int rowCount, int columnCount)
+{
+    for (int row = 0; row < rowCount; ++row)
+        for (int column = 0; column < columnCount; ++column)
+            if (Cell *c = cellAt(table, row, column))
+                c->setDirty();
+    table->viewport()->update();
+}
+
+bool findNext(QTableWidget *table, int rowCount, int columnCount, const QString &str,
+              Qt::CaseSensitivity cs)
+{
+    int row = table->currentRow();
+    int column = table->currentColumn() + 1;
+    if (row < 0)
+        row = 0;
+    while (row < rowCount) {
+        while (column < columnCount) {
+            if (matches(table, row, column, str, cs)) {
+                makeCurrent(table, row, column);
+                return true;
+            }
+            ++column;
+        }
+        column = 0;
+        ++row;
+    }
+    return false;
+}
+
+bool findPrevious(QTableWidget *table, int rowCount, int columnCount, const QString &str,
+                  Qt::CaseSensitivity cs)
+{
+    int row = std::min(table->currentRow(), rowCount - 1);
+    int column = table->currentColumn() - 1;
+    if (table->currentRow() >= rowCount)
+        column = columnCount - 1;
+    while (row >= 0) {
+        column = std::min(column, columnCount - 1);
+        while (column >= 0) {
+            if (matches(table, row, column, str, cs)) {
+                makeCurrent(table, row, column);
+                return true;
+            }
+            --column;
+        }
+        column = columnCount - 1;
+        --row;
+    }
+    return false;
+}
+
+void sortSelection(QTableWidget *table, const SpreadsheetCompare &compare, const PlaceFormula &place)
+{
+    const QTableWidgetSelectionRange range = firstSelectedRange(table);
+    std::vector<QStringList> rows;
+    for (int i = 0; i < range.rowCount(); ++i) {
+        QStringList row;
+        for (int j = 0; j < range.columnCount(); ++j)
+            row << formulaAt(table, range.topRow() + i, range.leftColumn() + j);
+        rows.push_back(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), compare);
+    for (int i = 0; i < range.rowCount(); ++i)
+        for (int j = 0; j < range.columnCount(); ++j)
+            place(range.topRow() + i, range.leftColumn() + j, rows[i][j]);
+}
+
+void clearTable(QTableWidget *table, int rowCount, int columnCount, int finalColumns)
+{
+    table->setRowCount(std::max(rowCount, 0));
+    table->setColumnCount(std::max(columnCount, 0));
+    for (int i = 0; i < columnCount; ++i)
+        table->setHorizontalHeaderItem(i, new QTableWidgetItem(columnLetter(i)));
+    table->setCurrentCell(0, 0);
+    table->setRowCount(1);
+    table->setColumnCount(finalColumns);
+}
+
+bool readStream(QTableWidget *table, const QString &fileName, const std::function<void()> &clearSheet,
+                const PlaceFormula &place, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_4_3);
+    clearSheet();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool complete = true;
+    int record = 0;
+    while (!in.atEnd()) {
+        quint16 row = 0;
+        quint16 column = 0;
+        QString formula;
+        in >> row >> column >> formula;
+        ++record;
+        if (in.status() != QDataStream::Ok) {
+            if (error)
+                *error = QStringLiteral("record %1 is incomplete").arg(record);
+            complete = false;
+            break;
+        }
+        // Grow the table so that every record finds its position.
+        if (row >= table->rowCount())
+            table->setRowCount(row + 1);
+        if (column >= table->columnCount())
+            table->setColumnCount(column + 1);
+        place(row, column, formula);
+    }
+    QApplication::restoreOverrideCursor();
+    return complete;
+}
+
+void warnCannotRead(QWidget *parent, const QString &title, const QString &fileName,
+                    const QString &reason)
+{
+    QMessageBox::warning(parent, title,
+                         QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, reason));
+}
+
+} // namespace sheet

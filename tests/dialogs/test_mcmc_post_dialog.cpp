@@ -1,0 +1,357 @@
+// The post-run MCMC dialog: what it shows of the file the sampler leaves at
+// the end of a run, which input enables "Save for Rerun", what the save
+// writes and hands to the next run, and Cancel, Escape and bad files.
+
+#include "test_mcmc_support.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "mcmcdialog.h"
+#include "mcmcdialogpost.h"
+#include "track_mcmc_summary.h"
+
+namespace {
+
+const char kGrey[] = "background-color: Lightgray";
+
+QStringList chainTexts(const McmcFormWidgets &d)
+{
+    return {d.BurninlineEdit->text(), d.PostBurninlineEdit->text(), d.ThinninglineEdit->text()};
+}
+
+QStringList stepTexts(const McmcFormWidgets &d)
+{
+    return {d.TimesigmalineEdit->text(), d.TempsigmalineEdit->text(), d.OffsetsigmalineEdit->text(),
+            d.TSCALElineEdit->text(),    d.OFFSCALElineEdit->text(),  d.FTsigmalineEdit->text(),
+            d.HesigmalineEdit->text(),   d.VRsigmalineEdit->text()};
+}
+
+// The rates under their labels: temperature, time, offset, death, birth, FT, He, VR.
+QStringList rateTexts(const McmcFormWidgets &d)
+{
+    return {d.TempsigmalineEdit_2->text(), d.TimesigmalineEdit_2->text(), d.OffsetsigmalineEdit_2->text(),
+            d.DeathlineEdit->text(),       d.BirthlineEdit->text(),       d.FTsigmalineEdit_1->text(),
+            d.HesigmalineEdit_1->text(),   d.VRsigmalineEdit_1->text()};
+}
+
+QPushButton *okButton(const McmcFormWidgets &d)
+{
+    return d.buttonBox->button(QDialogButtonBox::Ok);
+}
+
+QPushButton *cancelButton(const McmcFormWidgets &d)
+{
+    return d.buttonBox->button(QDialogButtonBox::Cancel);
+}
+
+bool greyed(const QLineEdit *readout)
+{
+    return readout->styleSheet() == QLatin1String(kGrey);
+}
+
+} // namespace
+
+class McmcPostDialogTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir *dir_ = nullptr;
+    MessageBoxCatcher *boxes_ = nullptr;
+
+    QString settingsPath() const { return dir_->filePath("MCMC_run.txt"); }
+
+    // What the sampler writes at the end of a run with one sample: no offset
+    // move (0.0000), an FT move that was possible but never proposed (0.000),
+    // no vitrinite data (0.0000).
+    void writeSamplersFile()
+    {
+        const float scales[8] = {25.0f, 30.0f, 1.0f, -45.0f, 1.0f, 0.5f, 1.0f, 1.0f};
+        const float rates[10] = {0.25f, 0.3f, 0.0f, 0.1f, 0.12f, 0.0f, 0.4f, 0.0f, 0.0f, 0.0f};
+        const int proposed[10] = {100, 100, 1, 50, 50, 0, 20, 1, 1, 1};
+        QCOMPARE(WriteRunSettingsFile(qPrintable(settingsPath()), 2000, 5000, 10, 1, 0, scales, rates, proposed), 0);
+    }
+
+private slots:
+    void init()
+    {
+        resetMcmcGlobals();
+        dir_ = new QTemporaryDir;
+        QVERIFY(dir_->isValid());
+        boxes_ = new MessageBoxCatcher;
+    }
+
+    void cleanup()
+    {
+        delete boxes_;
+        delete dir_;
+    }
+
+    void showsTheSamplersRates()
+    {
+        writeSamplersFile();
+        NForwardSkip[0] = 700;
+        // The run's own choices are replaced by the file's.
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
+        QCOMPARE(d.windowTitle(), QString("Corvane MCMC parameters"));
+        QCOMPARE(chainTexts(d), QStringList({"2000", "5000", "10"}));
+        QCOMPARE(stepTexts(d), QStringList({"25.000", "30.000", "1.000", "-45.000", "1.000", "0.500", "1.000",
+                                            "1.000"}));
+        QCOMPARE(rateTexts(d), QStringList({"0.2500", "0.3000", "0.0000", "0.1000", "0.1200", "0.000", "0.4000",
+                                            "0.0000"}));
+        // 700 proposals outside the prior over a run of 2000 + 5000.
+        QCOMPARE(d.OutsidePriors->text(), QString("0.100"));
+        QCOMPARE(ForwardSkipRatio, 0.1);
+        QCOMPARE(d.GaussianProposal, 1);
+        QCOMPARE(d.RejectComplex, 0);
+        QVERIFY(d.radioButton->isChecked());
+        QVERIFY(!d.radioButton_2->isCheckable());
+        QVERIFY(!d.radioButtonRejectComplex->isChecked());
+        // Moves the run did not use are greyed; time, temperature, birth and death never.
+        QVERIFY(greyed(d.OffsetsigmalineEdit_2));
+        QVERIFY(greyed(d.FTsigmalineEdit_1));
+        QVERIFY(greyed(d.VRsigmalineEdit_1));
+        QVERIFY(!greyed(d.HesigmalineEdit_1));
+        QVERIFY(!greyed(d.TempsigmalineEdit_2));
+        QVERIFY(d.TSCALElineEdit->isHidden());
+        QVERIFY(d.OFFSCALElineEdit->isHidden());
+        QVERIFY(okButton(d)->isEnabled());
+        QVERIFY(cancelButton(d)->isEnabled());
+        QVERIFY(!d.ReRunpushButton->isEnabled());
+        QVERIFY(!d.RERUN);
+        // The policy cannot be switched here.
+        d.radioButton_2->click();
+        QVERIFY(d.radioButton->isChecked());
+        QCOMPARE(d.GaussianProposal, 1);
+        QVERIFY(boxes_->boxes.isEmpty());
+    }
+
+    void readsRatesItsOwnWay_data()
+    {
+        QTest::addColumn<QByteArray>("rateLine");
+        QTest::addColumn<QStringList>("rates");
+        QTest::addColumn<QList<bool>>("grey"); // offset, FT, He, VR
+
+        QTest::newRow("nan offset in any case, empty birth kept")
+            << QByteArray("0.2|0.3|-NaN|0.1||0.5|nan|0.7|\n")
+            << QStringList{"0.2", "0.3", "0.0", "0.1", "", "0.5", "nan", "0.7"}
+            << QList<bool>{true, false, false, false};
+        QTest::newRow("empty data rates")
+            << QByteArray("0.2|0.3|0.4|0.1|0.2||||\n")
+            << QStringList{"0.2", "0.3", "0.4", "0.1", "0.2", "0.0", "0.0", "0.0"}
+            << QList<bool>{false, true, true, true};
+        QTest::newRow("tiny and text rates") << QByteArray("0.2|0.3|0.0000009|0.1|0.2|x|0.00001|1e-7|\n")
+                                             << QStringList{"0.2", "0.3", "0.0000009", "0.1", "0.2", "x", "0.00001",
+                                                            "1e-7"}
+                                             << QList<bool>{true, true, false, true};
+    }
+
+    void readsRatesItsOwnWay()
+    {
+        QFETCH(QByteArray, rateLine);
+        QFETCH(QStringList, rates);
+        QFETCH(QList<bool>, grey);
+        writeTextFile(settingsPath(), "100 200 1 0 1\n1|2|3|4|5|6|7|8|\n" + rateLine);
+        MCMCDialogPost d(nullptr, 2, dir_->path(), 1, 1);
+        QCOMPARE(rateTexts(d), rates);
+        const QList<bool> shown{greyed(d.OffsetsigmalineEdit_2), greyed(d.FTsigmalineEdit_1),
+                                greyed(d.HesigmalineEdit_1), greyed(d.VRsigmalineEdit_1)};
+        QCOMPARE(shown, grey);
+        // Unlike the settings dialog, the offset steps stand as the file has them.
+        QCOMPARE(d.OffsetsigmalineEdit->text(), QString("3"));
+        QVERIFY(d.radioButton_2->isChecked());
+        QVERIFY(!d.radioButton->isCheckable());
+    }
+
+    void noRunLengthGivesNoShare()
+    {
+        writeTextFile(settingsPath(), "0 0 1 0 1\n1|2|3|4|5|6|7|8|\n1|2|3|4|5|6|7|8|\n");
+        NForwardSkip[0] = 5;
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
+        QCOMPARE(d.OutsidePriors->text(), QString("0.000"));
+        QCOMPARE(ForwardSkipRatio, 0.0);
+    }
+
+    // "Save for Rerun" follows the validators of the eleven editable fields
+    // at the next selection change; the thinning must be a real one here.
+    void saveFollowsFieldRules_data()
+    {
+        QTest::addColumn<int>("nfiles");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+
+        QTest::newRow("as read") << 1 << "BurninlineEdit" << "2000" << true;
+        QTest::newRow("thinning 0 is no chain") << 1 << "ThinninglineEdit" << "0" << false;
+        QTest::newRow("thinning -2") << 1 << "ThinninglineEdit" << "-2" << false;
+        QTest::newRow("thinning 10000") << 1 << "ThinninglineEdit" << "10000" << true;
+        QTest::newRow("burn-in not a number") << 1 << "BurninlineEdit" << "12a" << false;
+        QTest::newRow("one file: offset -1") << 1 << "OffsetsigmalineEdit" << "-1" << true;
+        QTest::newRow("two files: offset below 0.001") << 2 << "OffsetsigmalineEdit" << "0.0005" << false;
+        QTest::newRow("two files: birth offset 0") << 2 << "OFFSCALElineEdit" << "0" << false;
+        QTest::newRow("He scale beyond 10") << 2 << "HesigmalineEdit" << "11" << false;
+    }
+
+    void saveFollowsFieldRules()
+    {
+        QFETCH(int, nfiles);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        writeSamplersFile();
+        MCMCDialogPost d(nullptr, nfiles, dir_->path(), 1, 0);
+        QLineEdit *edit = d.findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->setText(text);
+        QVERIFY2(!d.ReRunpushButton->isEnabled(), "typing alone changes nothing");
+        d.ThinninglineEdit->selectAll();
+        QCOMPARE(d.ReRunpushButton->isEnabled(), valid);
+        // Valid input hands the default to "Save for Rerun"; invalid leaves OK as it was.
+        QCOMPARE(okButton(d)->isEnabled(), !valid);
+        QCOMPARE(d.ReRunpushButton->isDefault(), valid);
+        QVERIFY(cancelButton(d)->isEnabled());
+    }
+
+    void saveForRerunWritesAndHandsOver()
+    {
+        writeSamplersFile();
+        MCMCDialogPost d(nullptr, 2, dir_->path(), 1, 0);
+        d.show();
+        d.BurninlineEdit->setText("3000");
+        d.ThinninglineEdit->setText("20");
+        d.TimesigmalineEdit->setText("-12.5");
+        d.OffsetsigmalineEdit->setText("2.5");
+        d.radioButtonRejectComplex->setChecked(true);
+        d.BurninlineEdit->selectAll();
+        QVERIFY(d.ReRunpushButton->isEnabled());
+        d.ReRunpushButton->click();
+
+        QCOMPARE(readTextFile(settingsPath()),
+                 QByteArray("3000 5000 20 1 1\n"
+                            "-12.5|30.000|2.5|-45.000|1.000|0.500|1.000|1.000|\n"
+                            "0.2500|0.3000|0.0000|0.1000|0.1200|0.000|0.4000|0.0000|\n"));
+        QVERIFY(d.RERUN);
+        QCOMPARE(d.Burnin, 3000);
+        QCOMPARE(d.PostBurnin, 5000);
+        QCOMPARE(d.Thinning, 20);
+        QCOMPARE(d.TimeSigma, -12.5f);
+        QCOMPARE(d.TempSigma, 30.0f);
+        QCOMPARE(d.OffsetSigma, 2.5f);
+        QCOMPARE(d.TSCALE, -45.0f);
+        QCOMPARE(d.OFFSCALE, 1.0f);
+        QCOMPARE(d.FTscale, 0.5f);
+        QCOMPARE(d.Hescale, 1.0f);
+        QCOMPARE(d.VRscale, 1.0f);
+        QCOMPARE(d.GaussianProposal, 1);
+        QCOMPARE(d.RejectComplex, 1);
+        QVERIFY(!d.ReRunpushButton->isEnabled());
+        QVERIFY(okButton(d)->isEnabled());
+        QVERIFY(okButton(d)->isDefault());
+        // The post-run dialog leaves the settings dialog's remembered choices alone.
+        QCOMPARE(GaussianProposalStore, 0);
+        QCOMPARE(RejectComplexStore, 1);
+
+        // A second save rewrites the file and the members; RERUN stays.
+        d.PostBurninlineEdit->setText("9000");
+        d.PostBurninlineEdit->selectAll();
+        d.ReRunpushButton->click();
+        QCOMPARE(d.PostBurnin, 9000);
+        QVERIFY(readTextFile(settingsPath()).startsWith("3000 9000 20 1 1\n"));
+        QVERIFY(d.RERUN);
+
+        // Both dialogs read the saved file back into the fields it came from.
+        MCMCDialogPost post(nullptr, 2, dir_->path(), 0, 0);
+        QCOMPARE(chainTexts(post), QStringList({"3000", "9000", "20"}));
+        QCOMPARE(stepTexts(post), stepTexts(d));
+        QCOMPARE(rateTexts(post), rateTexts(d));
+        MCMCDialog settings(nullptr, 2, 500.0, false, dir_->path());
+        QCOMPARE(chainTexts(settings), QStringList({"3000", "9000", "20"}));
+        QCOMPARE(stepTexts(settings), stepTexts(d));
+        QCOMPARE(rateTexts(settings), rateTexts(d));
+        QVERIFY(boxes_->boxes.isEmpty());
+    }
+
+    void cancelAndEscapeKeepTheRerun_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void cancelAndEscapeKeepTheRerun()
+    {
+        QFETCH(bool, escape);
+        writeSamplersFile();
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 1, 0);
+        d.show();
+        d.ReRunpushButton->setEnabled(true);
+        d.ReRunpushButton->click();
+        const QByteArray saved = readTextFile(settingsPath());
+        d.BurninlineEdit->setText("1");
+        if (escape)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            cancelButton(d)->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(d.RERUN);
+        QCOMPARE(d.Burnin, 2000);
+        QCOMPARE(readTextFile(settingsPath()), saved);
+    }
+
+    // Without the file the dialog shows its defaults and the run's own
+    // choices; OK waits for a save.
+    void withoutFile()
+    {
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 1, 1);
+        QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
+        QCOMPARE(stepTexts(d), QStringList({"20.0", "20.0", "5.0", "50.0", "2.0", "1.0", "1.0", "1.0"}));
+        QCOMPARE(rateTexts(d), QStringList({"0.0", "0.0", "0.0", "", "", "0.0", "0.0", "0.0"}));
+        QCOMPARE(d.OutsidePriors->text(), QString());
+        QVERIFY(d.radioButton->isChecked());
+        QVERIFY(d.radioButtonRejectComplex->isChecked());
+        QVERIFY(!okButton(d)->isEnabled());
+        QVERIFY(!d.ReRunpushButton->isEnabled());
+        QVERIFY(cancelButton(d)->isEnabled());
+        QVERIFY(boxes_->boxes.isEmpty());
+    }
+
+    void malformedFileNamesTheLine()
+    {
+        const QByteArray content("2000 5000 10 1 0\n25|30|1|45|1|0.5|1|1|\n0.25|0.3\n");
+        writeTextFile(settingsPath(), content);
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
+        QCOMPARE(boxes_->boxes.size(), 1);
+        QCOMPARE(boxes_->boxes[0].title, QString("Corvane"));
+        QCOMPARE(boxes_->boxes[0].text,
+                 QString("Cannot read file %1:\nline 3 has 2 fields separated by \"|\", 8 are needed.")
+                     .arg(settingsPath()));
+        QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
+        QVERIFY(!okButton(d)->isEnabled());
+        QCOMPARE(readTextFile(settingsPath()), content);
+    }
+
+    // A save that cannot be written is reported; the next run still gets
+    // the fields the user saw.
+    void unwritableSaveIsReported()
+    {
+        const QString missing = dir_->filePath("gone");
+        MCMCDialogPost d(nullptr, 1, missing, 0, 1);
+        d.BurninlineEdit->setText("4321");
+        d.ReRunpushButton->setEnabled(true);
+        d.ReRunpushButton->click();
+        QCOMPARE(boxes_->boxes.size(), 1);
+        QVERIFY2(boxes_->boxes[0].text.startsWith(QString("Cannot write file %1/MCMC_run.txt:\n").arg(missing)),
+                 qPrintable(boxes_->boxes[0].text));
+        QVERIFY(d.RERUN);
+        QCOMPARE(d.Burnin, 4321);
+        QCOMPARE(d.TimeSigma, 20.0f);
+    }
+};
+
+QTEST_MAIN(McmcPostDialogTest)
+#include "test_mcmc_post_dialog.moc"

@@ -1,0 +1,454 @@
+// The sample settings dialog's fields: what construction shows for the values
+// the main window passes, how the model and kinetic choices change the form,
+// the input checks that enable OK and "Save data for reload", reading an
+// existing sample file's settings, and Cancel/Escape.
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "run_state.h"
+#include "samplesettings_test_support.h"
+#include "samplesettingsvrnotice.h"
+
+class TestSampleSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+
+    void kineticArguments_data();
+    void kineticArguments();
+    void constraintArguments_data();
+    void constraintArguments();
+    void stratigraphicAgesFillTimeBox();
+    void willettFlagShowsWillett();
+    void vitriniteOnlySample();
+    void annealingChoices();
+    void kineticChoices_data();
+    void kineticChoices();
+    void toggles();
+    void inputChecks();
+    void okNeedsKineticValueForKetcham();
+    void vitriniteSampleNeedsPresentDay();
+    void readSampleFile_data();
+    void readSampleFile();
+    void unreadableSampleFileIsNamed();
+    void cancelAndEscapeEndTheWait();
+};
+
+void TestSampleSettingsDialog::kineticArguments_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("err");
+    QTest::addColumn<int>("anneal");
+    QTest::addColumn<float>("initialLength");
+    QTest::addColumn<QString>("checkedBox");
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<QString>("errText");
+    QTest::addColumn<bool>("calculate");
+    QTest::addColumn<int>("annealIndex");
+    QTest::addColumn<QString>("lengthText");
+    QTest::addColumn<bool>("resample");
+
+    QTest::newRow("counts with Dpar") << 0 << 2.1f << 0.2f << -100 << 16.3f << "DparcheckBox" << "2.100" << "0.200" << true << 0 << "16.3" << false;
+    QTest::newRow("no kinetic data") << -100 << -100.0f << -100.0f << -100 << 16.3f << "ClWtcheckBox" << "0.040" << "0.000" << true << 0 << "16.3" << false;
+    QTest::newRow("Dpar out of range") << 0 << 0.5f << 0.1f << -100 << 16.3f << "ClWtcheckBox" << "0.040" << "0.000" << true << 0 << "16.3" << false;
+    QTest::newRow("rmr0 clamped") << 4 << 1.3f << 0.1f << -100 << 16.3f << "Rmr0checkBox" << "1.000" << "0.100" << true << 0 << "16.3" << false;
+    QTest::newRow("effective Cl negative") << 5 << -0.5f << 0.1f << -100 << 16.3f << "EffClcheckBox" << "-0.500" << "0.100" << true << 0 << "16.3" << false;
+    QTest::newRow("sampled initial length") << 0 << 2.1f << 0.2f << -100 << -15.5f << "DparcheckBox" << "2.100" << "0.200" << true << 0 << "15.5" << true;
+    QTest::newRow("Tagami") << 0 << 2.1f << 0.2f << 106 << 16.3f << "" << "0.0" << "0.0" << false << 3 << "11.35" << false;
+    QTest::newRow("Yamada short term") << 0 << 2.1f << 0.2f << 108 << 16.3f << "" << "0.0" << "0.0" << false << 5 << "11.17" << false;
+    QTest::newRow("Laslett") << 3 << 0.1f << 0.0f << 102 << 16.3f << "ClWtcheckBox" << "0.100" << "0.000" << false << 2 << "16.3" << false;
+    QTest::newRow("Ketcham 1999") << 1 << 0.1f << 0.0f << 100 << 16.3f << "ClApcheckBox" << "0.100" << "0.000" << true << 1 << "16.3" << false;
+}
+
+void TestSampleSettingsDialog::kineticArguments()
+{
+    QFETCH(int, code);
+    QFETCH(float, value);
+    QFETCH(float, err);
+    QFETCH(int, anneal);
+    QFETCH(float, initialLength);
+    QFETCH(QString, checkedBox);
+    SampleArgs a;
+    a.KinPar = code;
+    a.KinValue = value;
+    a.KinValueErr = err;
+    a.Anneal = anneal;
+    a.InitialLength = initialLength;
+    auto d = a.make();
+
+    for (QCheckBox* b : {box(*d, "DparcheckBox"), box(*d, "ClApcheckBox"), box(*d, "OHApcheckBox"), box(*d, "ClWtcheckBox"),
+                           box(*d, "Rmr0checkBox"), box(*d, "EffClcheckBox")})
+        QCOMPARE(b->isChecked(), b->objectName() == checkedBox);
+    QTEST(edit(*d, "KinParlineEdit")->text(), "valueText");
+    QTEST(edit(*d, "KinParErrlineEdit")->text(), "errText");
+    QTEST(box(*d, "CalcInitialLengthcheckBox")->isChecked(), "calculate");
+    QTEST(combo(*d, "AnnealcomboBox")->currentIndex(), "annealIndex");
+    QTEST(edit(*d, "InitialLengthlineEdit")->text(), "lengthText");
+    QTEST(box(*d, "ResampleLengthcheckBox")->isChecked(), "resample");
+}
+
+void TestSampleSettingsDialog::constraintArguments_data()
+{
+    QTest::addColumn<float>("Tmin");
+    QTest::addColumn<float>("Tmax");
+    QTest::addColumn<float>("PTemin");
+    QTest::addColumn<bool>("constrained");
+    QTest::addColumn<QString>("timeMean");
+    QTest::addColumn<QString>("timeRange");
+    QTest::addColumn<bool>("predep");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("presentMean");
+
+    QTest::newRow("no predepositional history") << -50.0f << 10.0f << 0.0f << true << "50.00" << "10.00" << false << false << "";
+    QTest::newRow("predepositional history") << 50.0f << 10.0f << 0.0f << true << "50.00" << "10.00" << true << false << "";
+    QTest::newRow("present day only") << 0.0f << 0.0f << 15.0f << false << "" << "" << false << true << "15.00";
+}
+
+void TestSampleSettingsDialog::constraintArguments()
+{
+    SampleArgs a;
+    QFETCH(float, Tmin);
+    QFETCH(float, Tmax);
+    QFETCH(float, PTemin);
+    a.Tmin = Tmin;
+    a.Tmax = Tmax;
+    a.Temin = 100;
+    a.Temax = 20;
+    a.PTemin = PTemin;
+    a.PTemax = -5;
+    auto d = a.make();
+    QTEST(box(*d, "ConstraincheckBox")->isChecked(), "constrained");
+    QTEST(d->isConstrained, "constrained");
+    QTEST(edit(*d, "TimeMinlineEdit")->text(), "timeMean");
+    QTEST(edit(*d, "TimeMaxlineEdit")->text(), "timeRange");
+    QTEST(box(*d, "PreDepcheckBox")->isChecked(), "predep");
+    QTEST(box(*d, "PTempConstraincheckBox")->isChecked(), "present");
+    QTEST(edit(*d, "PTempMinlineEdit")->text(), "presentMean");
+    QCOMPARE(edit(*d, "PTempMaxlineEdit")->text(), PTemin > 0 ? QString("5.00") : QString());
+}
+
+void TestSampleSettingsDialog::stratigraphicAgesFillTimeBox()
+{
+    StratAgeUpper = 60;
+    StratAgeLower = 40;
+    auto d = SampleArgs().make();
+    StratAgeUpper = StratAgeLower = -1;
+    QCOMPARE(edit(*d, "TimeMinlineEdit")->text(), QString("50.00"));
+    QCOMPARE(edit(*d, "TimeMaxlineEdit")->text(), QString("10.00"));
+}
+
+void TestSampleSettingsDialog::willettFlagShowsWillett()
+{
+    SampleArgs a;
+    a.NHe = 2;
+    a.AlphaDam = 2;
+    Arbel = 1;
+    auto d = a.make();
+    Arbel = 0;
+    QCOMPARE(combo(*d, "RadDamcomboBox")->currentText(), QString("Willett"));
+    QCOMPARE(d->NAlphaDam, 8);
+    QCOMPARE(label(*d, "Helabel")->text(), QString("No. of Helium : 2"));
+}
+
+void TestSampleSettingsDialog::vitriniteOnlySample()
+{
+    SampleArgs a;
+    a.MaxAge = -1;
+    a.MTL = -1;
+    a.SD = -1;
+    a.N_VR = 3;
+    a.VRObserved = 0.85f;
+    a.VRConstrain = 1;
+    auto d = a.make();
+    QVERIFY(d->MyVRStratDialog);
+    QVERIFY(!d->MyVRStratDialog->isVisible());
+    QVERIFY(!box(*d, "PreDepcheckBox")->isCheckable());
+    QCOMPARE(edit(*d, "OldestAgePlineEdit")->text(), QString("0.00"));
+    QCOMPARE(edit(*d, "SDlineEdit")->text(), QString("0.000"));
+    QCOMPARE(label(*d, "VRlabel")->text(), QString("Vitrinite : 0.85"));
+    QVERIFY(box(*d, "VRcheckBox")->isChecked());
+
+    d->MyVRStratDialog->findChild<QPushButton*>("OKpushButton")->click();
+    QVERIFY(d->MyVRStratDialog->isOKed);
+    auto closedNotice = a.make();
+    closedNotice->MyVRStratDialog->show();
+    QTest::keyClick(closedNotice->MyVRStratDialog, Qt::Key_Escape);
+    QVERIFY2(closedNotice->MyVRStratDialog->isOKed, "Escape ends the wait for the notice");
+
+    SampleArgs withoutVr;
+    auto plain = withoutVr.make();
+    QVERIFY(!plain->MyVRStratDialog);
+    QVERIFY(!box(*plain, "VRcheckBox")->isEnabled());
+}
+
+void TestSampleSettingsDialog::annealingChoices()
+{
+    auto d = SampleArgs().make();
+    box(*d, "ProjectedLengthscheckBox")->setChecked(true);
+    d->MySetAnneal(3);  // Tagami
+    for (QCheckBox* b : {box(*d, "CalcInitialLengthcheckBox"), box(*d, "DparcheckBox"), box(*d, "ClWtcheckBox"),
+                           box(*d, "ClApcheckBox"), box(*d, "OHApcheckBox"), box(*d, "Rmr0checkBox"), box(*d, "FMcheckBox"),
+                           box(*d, "FFMcheckBox"), box(*d, "ProjectedLengthscheckBox"), box(*d, "CfLengthscheckBox")})
+        QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
+    QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("0.0"));
+    QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.0"));
+    QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), QString("11.35"));
+
+    d->MySetAnneal(0);  // Ketcham 2007: 11.35 is no length for it
+    QVERIFY(box(*d, "CalcInitialLengthcheckBox")->isChecked());
+    QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), QString(" "));
+
+    d->MySetAnneal(2);  // Laslett
+    QVERIFY(box(*d, "FMcheckBox")->isChecked());
+    QVERIFY(!box(*d, "FFMcheckBox")->isChecked());
+    d->MySetAnneal(1);
+    QCOMPARE(edit(*d, "InitialLengthlineEdit")->text(), QString("16.3"));
+
+    combo(*d, "RadDamcomboBox")->setCurrentIndex(5);
+    d->MyRadDam(5);
+    QCOMPARE(d->NAlphaDam, 5);
+}
+
+void TestSampleSettingsDialog::kineticChoices_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Dpar over Cl default") << "DparcheckBox" << "0.040" << "0.000" << "2.00";
+    QTest::newRow("Dpar over out-of-range value") << "DparcheckBox" << "0.040" << "0.010" << "2.00";
+    QTest::newRow("Dpar keeps a Dpar") << "DparcheckBox" << "2.3" << "0.1" << "2.3";
+    QTest::newRow("rmr0 keeps 0.5") << "Rmr0checkBox" << "0.5" << "0.1" << "0.5";
+    QTest::newRow("rmr0 replaces 2.0") << "Rmr0checkBox" << "2.0" << "0.1" << "0.83";
+    QTest::newRow("Cl wt replaces Dpar default") << "ClWtcheckBox" << "0.8" << "0" << "0.04";
+    QTest::newRow("Cl wt keeps measured 0.8") << "ClWtcheckBox" << "0.8" << "0.1" << "0.8";
+    QTest::newRow("effective Cl has no default") << "EffClcheckBox" << "3.0" << "0.1" << "3.0";
+    QTest::newRow("OH apfu replaces unacceptable") << "OHApcheckBox" << "3.5" << "0.1" << "0.05";
+    QTest::newRow("Cl apfu replaces empty") << "ClApcheckBox" << "" << "" << "0.01";
+}
+
+void TestSampleSettingsDialog::kineticChoices()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, value);
+    QFETCH(QString, err);
+    auto d = SampleArgs().make();
+    edit(*d, "KinParlineEdit")->setText(value);
+    edit(*d, "KinParErrlineEdit")->setText(err);
+    QCheckBox* clicked = d->findChild<QCheckBox*>(boxName);
+    clicked->click();
+    QTEST(edit(*d, "KinParlineEdit")->text(), "expected");
+    for (QCheckBox* other : {box(*d, "DparcheckBox"), box(*d, "ClApcheckBox"), box(*d, "OHApcheckBox"), box(*d, "ClWtcheckBox"),
+                             box(*d, "Rmr0checkBox"), box(*d, "EffClcheckBox")})
+        QCOMPARE(other->isChecked(), other == clicked);
+}
+
+void TestSampleSettingsDialog::toggles()
+{
+    SampleArgs a;
+    a.UCLEtch = 1;
+    a.Projtracks = 1;
+    a.Cftracks = 0;
+    auto d = a.make();
+    QVERIFY(box(*d, "FMcheckBox")->isChecked());
+    box(*d, "FFMcheckBox")->click();
+    QCOMPARE(d->SUCL, 0);
+    QVERIFY(box(*d, "FFMcheckBox")->isChecked() && !box(*d, "FMcheckBox")->isChecked());
+    box(*d, "FFMcheckBox")->click();
+    QCOMPARE(d->SUCL, 1);
+    QVERIFY(box(*d, "FMcheckBox")->isChecked() && !box(*d, "FFMcheckBox")->isChecked());
+
+    box(*d, "ProjectedLengthscheckBox")->click();
+    QCOMPARE(d->SProjtracks, -1);
+    QVERIFY(!box(*d, "ProjectedLengthscheckBox")->isChecked());
+    box(*d, "CfLengthscheckBox")->click();
+    QCOMPARE(d->SCftracks, 1);
+    QVERIFY(box(*d, "CfLengthscheckBox")->isChecked());
+    box(*d, "CalcInitialLengthcheckBox")->click();
+    QCOMPARE(d->SCalcInitialLength, 0);
+
+    SampleArgs none;
+    none.Projtracks = -2;
+    QVERIFY(!box(*none.make(), "ProjectedLengthscheckBox")->isEnabled());
+}
+
+namespace {
+
+bool okEnabled(const ThermalHistorySDialog& d) { return buttons(d, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled(); }
+
+void fill(QLineEdit* e, const QString& text) { e->setText(text); }
+
+}  // namespace
+
+void TestSampleSettingsDialog::inputChecks()
+{
+    SampleArgs a;
+    a.INPUTDATA = false;
+    auto d = a.make();
+    QVERIFY2(!okEnabled(*d), "empty constraint fields fail the construction check");
+    QVERIFY(button(*d, "SavepushButton")->isEnabled());
+    d->MytextChanged();
+    QVERIFY2(okEnabled(*d), "empty constraint fields are no error while typing");
+
+    fill(edit(*d, "TimeMinlineEdit"), "40");
+    fill(edit(*d, "TimeMaxlineEdit"), "60");
+    fill(edit(*d, "TempMinlineEdit"), "100");
+    fill(edit(*d, "TempMaxlineEdit"), "20");
+    d->MytextChanged();
+    QCOMPARE(edit(*d, "TimeMaxlineEdit")->text(), QString("40"));
+    QVERIFY(box(*d, "ConstraincheckBox")->isChecked());
+    QCOMPARE(d->Ntime, 1);
+
+    fill(edit(*d, "PTempMinlineEdit"), "15");
+    d->MytextChanged();
+    QVERIFY2(!okEnabled(*d), "one present-day field alone is incomplete");
+    fill(edit(*d, "PTempMaxlineEdit"), "10");
+    d->MytextChanged();
+    QVERIFY(box(*d, "PTempConstraincheckBox")->isChecked());
+    QCOMPARE(d->Ntime, 2);
+    QVERIFY(okEnabled(*d));
+
+    box(*d, "ConstraincheckBox")->click();
+    QCOMPARE(d->Ntime, 1);
+    QVERIFY(!d->isConstrained);
+    for (QLineEdit* e : {edit(*d, "TimeMinlineEdit"), edit(*d, "TimeMaxlineEdit"), edit(*d, "TempMinlineEdit"), edit(*d, "TempMaxlineEdit")})
+        QVERIFY(e->text().isEmpty());
+    box(*d, "PTempConstraincheckBox")->click();
+    QCOMPARE(d->Ntime, 0);
+    QVERIFY(edit(*d, "PTempMinlineEdit")->text().isEmpty());
+
+    SampleArgs gathered;
+    auto fromSheets = gathered.make();
+    QVERIFY2(okEnabled(*fromSheets), "a sample from the sheets can be accepted at once");
+    fromSheets->MytextChanged();
+    QVERIFY2(!okEnabled(*fromSheets), "after an edit a sample from the sheets must be saved first");
+}
+
+void TestSampleSettingsDialog::okNeedsKineticValueForKetcham()
+{
+    SampleArgs a;
+    a.INPUTDATA = false;
+    auto d = a.make();
+    edit(*d, "KinParlineEdit")->clear();
+    d->MytextChanged();
+    QVERIFY(!okEnabled(*d));
+    QVERIFY(!button(*d, "SavepushButton")->isEnabled());
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(2);
+    d->MySetAnneal(2);
+    d->MytextChanged();
+    QVERIFY2(okEnabled(*d), "Laslett et al takes no kinetic value");
+}
+
+void TestSampleSettingsDialog::vitriniteSampleNeedsPresentDay()
+{
+    SampleArgs a;
+    a.N_VR = 1;
+    a.Tmin = 50;
+    a.Tmax = 10;
+    a.Temin = 100;
+    a.Temax = 20;
+    auto d = a.make();
+    d->MytextChanged();
+    QVERIFY(!button(*d, "SavepushButton")->isEnabled());
+    fill(edit(*d, "PTempMinlineEdit"), "15");
+    fill(edit(*d, "PTempMaxlineEdit"), "5");
+    d->MytextChanged();
+    QVERIFY(button(*d, "SavepushButton")->isEnabled());
+}
+
+void TestSampleSettingsDialog::readSampleFile_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QStringList>("expected");  // objectName=value
+
+    const QByteArray top = "Rock\n1 2 300\n";
+    QTest::newRow("no constraint") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n"
+                                   << QStringList{"ConstraincheckBox=0", "PTempConstraincheckBox=0", "TimeMinlineEdit=", "AnnealcomboBox=0", "DparcheckBox=1", "KinParlineEdit=2.1000", "KinParErrlineEdit=0.20000", "ProjectedLengthscheckBox=1", "FMcheckBox=1"};
+    QTest::newRow("present-day range") << top + "1 0 0 0 0 0\n100\n0 2.1 0.2\n1 16.3\n1\n0\n1\n15 -10\n"
+                                       << QStringList{"ConstraincheckBox=0", "PTempConstraincheckBox=1", "PTempMinlineEdit=15.00", "PTempMaxlineEdit=-10.00", "PresTemplabel=range", "TimeMinlineEdit=", "AnnealcomboBox=1"};
+    QTest::newRow("box and fixed present day") << top + "2 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n-50 -50 100 -100\n15 -10\n"
+                                               << QStringList{"ConstraincheckBox=1", "TimeMinlineEdit=-50.00", "TimeMaxlineEdit=50.00", "TempMinlineEdit=100.00", "TempMaxlineEdit=100.00", "PTempConstraincheckBox=1", "PTempMinlineEdit=15.00", "PTempMaxlineEdit=10.00", "PresTemplabel=fixed"};
+    QTest::newRow("sampled initial length") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 -16.3\n1\n0\n1\n"
+                                            << QStringList{"ResampleLengthcheckBox=1", "InitialLengthlineEdit=16.30", "CalcInitialLengthcheckBox=1"};
+    QTest::newRow("Tagami calculates") << top + "0 0 0 0 0 0\n106\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"
+                                       << QStringList{"AnnealcomboBox=3", "CalcInitialLengthcheckBox=1"};
+    QTest::newRow("Laslett keeps the length") << top + "0 0 0 0 0 0\n102\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"
+                                              << QStringList{"AnnealcomboBox=2", "CalcInitialLengthcheckBox=0"};
+    QTest::newRow("Cl wt %") << top + "0 0 0 0 0 0\n105\n3 0.123456 0.02\n1 16.3\n1\n0\n1\n"
+                             << QStringList{"ClWtcheckBox=1", "DparcheckBox=0", "KinParlineEdit=0.1235", "KinParErrlineEdit=0.02000"};
+    QTest::newRow("binned kinetics stay in step") << top + "0 0 0 0 0 0\n105\n-0 0.8 -0.22\n3\n0 0.5\n0.5 1\n1 2\n1 16.3\n-1\n1\n0\n"
+                                                  << QStringList{"DparcheckBox=1", "NComp_label=Multi-comp", "InitialLengthlineEdit=16.30", "ProjectedLengthscheckBox=0", "CfLengthscheckBox=1", "FFMcheckBox=1", "FMcheckBox=0"};
+    QTest::newRow("no projection possible") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n0\n0\n1\n"
+                                            << QStringList{"ProjectedLengthscheckBox.enabled=0"};
+}
+
+void TestSampleSettingsDialog::readSampleFile()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QStringList, expected);
+    ScratchWorkDir work;
+    work.write("sample.txt", header);
+    SampleArgs a;
+    a.MFileName = work.path("sample.txt");
+    a.INPUTDATA = false;
+    auto d = a.make();
+    // Read once more outside the constructor, whose input check that follows
+    // the reading may change the fields.
+    QVERIFY(d->ParamsFilePrevious(a.MFileName));
+    for (const QString& e : expected) {
+        const QString name = e.section('=', 0, 0);
+        const QString want = e.section('=', 1);
+        QString got;
+        if (name.endsWith(".enabled"))
+            got = d->findChild<QWidget*>(name.section('.', 0, 0))->isEnabled() ? "1" : "0";
+        else if (auto* edit = d->findChild<QLineEdit*>(name))
+            got = edit->text();
+        else if (auto* b = d->findChild<QCheckBox*>(name))
+            got = b->isChecked() ? "1" : "0";
+        else if (auto* c = d->findChild<QComboBox*>(name))
+            got = QString::number(c->currentIndex());
+        else if (auto* l = d->findChild<QLabel*>(name))
+            got = l->text();
+        QVERIFY2(got == want, qPrintable(name + ": got '" + got + "', want '" + want + "'"));
+    }
+}
+
+void TestSampleSettingsDialog::unreadableSampleFileIsNamed()
+{
+    ModalResponder responder;
+    auto d = SampleArgs().make();
+    const QString missing = "/nonexistent/dir/rock.txt";
+    QVERIFY(!d->ParamsFilePrevious(missing));
+    QCOMPARE(responder.warnings.size(), 1);
+    QVERIFY(responder.warnings[0].startsWith("Corvane|Cannot Open Previous Run file " + missing + ":\n"));
+}
+
+void TestSampleSettingsDialog::cancelAndEscapeEndTheWait()
+{
+    auto viaEscape = SampleArgs().make();
+    viaEscape->show();
+    QTest::keyClick(viaEscape.get(), Qt::Key_Escape);
+    QVERIFY(viaEscape->CANCELLED);
+    QVERIFY(!viaEscape->OKed && !viaEscape->SAVEed);
+    QVERIFY(!viaEscape->isVisible());
+
+    auto viaFrame = SampleArgs().make();
+    viaFrame->show();
+    viaFrame->close();
+    QVERIFY(viaFrame->CANCELLED);
+
+    auto viaButton = SampleArgs().make();
+    viaButton->show();
+    buttons(*viaButton, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(viaButton->CANCELLED);
+    QVERIFY(!viaButton->OKed);
+}
+
+QTEST_MAIN(TestSampleSettingsDialog)
+#include "test_samplesettings_dialog.moc"

@@ -1,0 +1,452 @@
+// The sample file that the settings dialog assembles from the data sheets'
+// working files: the engine's reader must take it with the chosen model,
+// kinetic parameter, initial length and data. Also the age-group files, the
+// refusals of malformed sheet files, the save and OK protocol, and the update
+// of the run's file list after a save under a new name.
+
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+
+#include "mfilesavedialog.h"
+#include "run_state.h"
+#include "samplesettings_test_support.h"
+#include "set_up_fix.h"
+
+namespace {
+
+QStringList linesOf(const QByteArray& text)
+{
+    QStringList lines = QString::fromLocal8Bit(text).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Runs the engine's set-up on the given sample files as a one-run file list.
+float readWithEngine(const ScratchWorkDir& work, const QStringList& files)
+{
+    QByteArray list;
+    for (const QString& f : files) list += f.toLocal8Bit() + "\n";
+    work.write("TRACKMCMCFILES.txt", list);
+    nzr1R = nzr2R = -1;
+    QByteArray dir = (work.dir.path() + "/").toLocal8Bit();
+    double timeMax = 0;
+    int hier = 0;
+    return setup(files.size(), &timeMax, &hier, dir.size(), dir.data());
+}
+
+// The sheets of a sample with counts, lengths, two He analyses (the first a
+// zoned grain with a G2015 damage model) and one vitrinite value.
+SampleArgs fullSampleArgs()
+{
+    SampleArgs a;
+    a.KinPar = 0;
+    a.KinValue = 1.92f;
+    a.KinValueErr = 0.167f;
+    a.Projtracks = 1;
+    a.NHe = 2;
+    a.AlphaDam = 5;
+    a.N_VR = 1;
+    a.VRConstrain = 1;
+    a.VRObserved = 0.85f;
+    a.Tmin = 50;
+    a.Tmax = 10;
+    a.Temin = 100;
+    a.Temax = 20;
+    a.PTemin = 15;
+    a.PTemax = 5;
+    return a;
+}
+
+void copyFullSheets(const ScratchWorkDir& work)
+{
+    work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
+    work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
+    work.copyFixture("he_zoned_g2015.txt", "MCMCHE.txt");
+    work.copyFixture("vr.txt", "MCMCVR.txt");
+}
+
+bool saveTo(ThermalHistorySDialog& d, const QString& path)
+{
+    d.MYSAVE = false;
+    d.MyfileName = path;
+    return d.saveAs();
+}
+
+// Answers the overwrite prompt that Modified opens: "ok", "saveas" or "cancel".
+void answerPrompt(ThermalHistorySDialog& d, const QString& answer)
+{
+    QTimer::singleShot(30, &d, [&d, answer] {
+        auto* prompt = d.findChild<MFileSaveDialog*>();
+        QVERIFY(prompt);
+        if (answer == "ok") prompt->update();
+        else if (answer == "saveas") prompt->Saved();
+        else prompt->reject();
+    });
+}
+
+}  // namespace
+
+class TestSampleSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void cleanup() { freeAllSetupMemory(); Arbel = 0; QUITALL = 0; }
+
+    void assembledFileIsReadByEngine();
+    void binnedCountsKeepTheirBins();
+    void ageGroupsGetFilesOfTheirOwn();
+    void vitriniteOnlySampleIsReadable();
+    void heliumOnlySampleGetsDparDefault();
+    void willettWritesMinusTwo();
+    void incompleteBoxWritesNoLine();
+    void malformedSheets_data();
+    void malformedSheets();
+    void cancelledFileDialogWritesNothing();
+    void saveButtonThenOkSavesOnce();
+    void fileListAfterSaveAs();
+    void overwriteLeavesFileList();
+    void promptCancelledOrClosingSavesNothing();
+    void unchangedDialogAsksNothing();
+};
+
+void TestSampleSettingsFile::assembledFileIsReadByEngine()
+{
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    auto d = fullSampleArgs().make();
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(1);
+    d->MySetAnneal(1);  // Ketcham et al 1999
+    box(*d, "ResampleLengthcheckBox")->setChecked(true);
+    const QString target = work.path("rock.txt");
+    QVERIFY(saveTo(*d, target));
+    QVERIFY(d->FileSaved);
+
+    // Counts (3 grains, Dpar 2.0 +- 0.2) and lengths (2 tracks, 1.8 +- 0.1) pooled.
+    QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("1.920"));
+    QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.167"));
+
+    const QStringList lines = linesOf(work.read("rock.txt"));
+    QCOMPARE(lines.mid(0, 11), (QStringList{"Rock A", "100 200 1500", "2 2 3 350 1.23457e+06 5000",
+                                            "100", "0 1.920 0.167", "1 -16.3", "1", "0", "1",
+                                            "50 10 100 20", "15 -5"}));
+    QCOMPARE(lines.mid(11, 8), (QStringList{"95.2 6.1", "14.50 1.45", "1.900 0.19", "12 30 1.9",
+                                            "7 20 2.1", "10 25 2.0", "14.2 30 1.8", "13.1 45"}));
+    QVERIFY2(!work.read("rock.txt").contains("MYFileOut"), "no temporary file name leaks");
+    QVERIFY(!QFile::exists(work.path("MYFileOut.txt")));
+
+    QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
+    QCOMPARE(annealmodel[0], 100);
+    QCOMPARE(kinpar[0], 0);
+    QVERIFY(std::fabs(kinetic_par[0] - 1.92) < 1e-6);
+    QCOMPARE(setinitiallength[0], 1);
+    QVERIFY2(initiallength[0] < 0, "Resample l/l0 makes the reader sample the initial length");
+    QVERIFY(std::fabs(std::fabs(initiallength[0]) - 16.3f) < 1e-4);
+    QCOMPARE(MN_crystal[0], 3);
+    QCOMPARE(MN_obstrack[0], 2);
+    QCOMPARE(Projected[0], 1);
+    QCOMPARE(UCL[0], 1);
+    QCOMPARE(MNHe[0], 2);
+    // The zoned grain's G2015 damage parameters came through: without its
+    // parameter line the reader refuses the file.
+    QVERIFY(MG2015Eb[0][0] > 0);
+    QVERIFY(MG2015Eb[1][0] > 0);
+    QCOMPARE(NVR[0], 1);
+    QVERIFY(std::fabs(MVR[0] - 0.85f) < 1e-6);
+    QVERIFY(std::fabs(time_cen_fixed[0][0] - 50) < 1e-4);
+    QVERIFY(std::fabs(Present_temp_cen[0] - 15) < 1e-4);
+}
+
+void TestSampleSettingsFile::binnedCountsKeepTheirBins()
+{
+    ScratchWorkDir work;
+    work.copyFixture("counts_binned.txt", "MCMCCOUNTS.txt");
+    SampleArgs a;
+    a.MTL = -1;
+    a.SD = -1;
+    a.KinPar = 3;
+    a.KinValue = 0.8f;
+    auto d = a.make();
+    box(*d, "DparcheckBox")->setChecked(true);
+    box(*d, "ClWtcheckBox")->setChecked(false);
+    const QString target = work.path("binned.txt");
+    QVERIFY(saveTo(*d, target));
+    QVERIFY(d->multi);
+    QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("0.8"));
+    QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("-0.22"));
+    const QStringList lines = linesOf(work.read("binned.txt"));
+    QCOMPARE(lines.mid(4, 5), (QStringList{"-0 0.8 -0.22", "3", "0 0.5", "0.5 1", "1 2"}));
+
+    QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
+    QCOMPARE(NCompBins[0], 3);
+    QCOMPARE(MN_crystal[0], 5);
+}
+
+void TestSampleSettingsFile::ageGroupsGetFilesOfTheirOwn()
+{
+    ScratchWorkDir work;
+    work.copyFixture("counts_groups.txt", "MCMCCOUNTS.txt");
+    SampleArgs a;
+    a.MTL = -1;
+    a.SD = -1;
+    auto d = a.make();
+    QVERIFY(saveTo(*d, work.path("Rock.txt")));
+
+    const QStringList first = linesOf(work.read("Rock1.txt"));
+    const QStringList second = linesOf(work.read("Rock2.txt"));
+    QCOMPARE(first.value(0), QString("Rock G_1"));
+    QCOMPARE(first.value(2), QString("0 0 2 350 1.23457e+06 5000"));
+    QCOMPARE(first.mid(first.size() - 5), (QStringList{"40 4", "0.00 0", "0.000 0", "12 30", "7 20"}));
+    QCOMPARE(second.value(2), QString("0 0 3 350 1.23457e+06 5000"));
+    QCOMPARE(second.mid(second.size() - 6), (QStringList{"80 8", "0.00 0", "0.000 0", "10 25", "3 9", "6 11"}));
+
+    QVERIFY2(readWithEngine(work, {work.path("Rock2.txt")}) >= 0, SetupMessage);
+    QCOMPARE(MN_crystal[0], 3);
+}
+
+void TestSampleSettingsFile::vitriniteOnlySampleIsReadable()
+{
+    ScratchWorkDir work;
+    work.copyFixture("vr.txt", "MCMCVR.txt");
+    SampleArgs a;
+    a.MaxAge = a.MTL = a.SD = -1;
+    a.KinPar = -100;
+    a.KinValue = a.KinValueErr = -100;
+    a.N_VR = 1;
+    a.VRObserved = 0.85f;
+    auto d = a.make();
+    const QString target = work.path("vr_only.txt");
+    QVERIFY(saveTo(*d, target));
+    const QStringList lines = linesOf(work.read("vr_only.txt"));
+    QCOMPARE(lines.value(0), QString("Rock A"));
+    QVERIFY2(lines.contains("-1"), "without He data the vitrinite count stands negated in the He count's place");
+
+    QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
+    QCOMPARE(NVR[0], 1);
+    QCOMPARE(MNHe[0], 0);
+}
+
+void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
+{
+    ScratchWorkDir work;
+    work.copyFixture("he_zoned_g2015.txt", "MCMCHE.txt");
+    work.write("MCMCLENGTHS.txt", "\n\n0 0 0 0\n-100.0 -100.0\n");
+    SampleArgs a;
+    a.MaxAge = a.MTL = a.SD = -1;
+    a.KinPar = -100;
+    a.KinValue = a.KinValueErr = -100;
+    a.NHe = 2;
+    a.AlphaDam = 5;
+    auto d = a.make();
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(1);
+    const QString target = work.path("he_only.txt");
+    QVERIFY(saveTo(*d, target));
+    const QStringList lines = linesOf(work.read("he_only.txt"));
+    QCOMPARE(lines.mid(0, 6), (QStringList{"Rock A", "100 200 1500", "0 0 0 0 0 0", "105", "0 2.000 0.000", "1 16.3"}));
+    QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
+    QCOMPARE(MNHe[0], 2);
+}
+
+void TestSampleSettingsFile::willettWritesMinusTwo()
+{
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    Arbel = 1;
+    auto d = fullSampleArgs().make();
+    QVERIFY(saveTo(*d, work.path("willett.txt")));
+    const QStringList lines = linesOf(work.read("willett.txt"));
+    const int count = lines.indexOf("2", 19);
+    QVERIFY(count > 0);
+    QCOMPARE(lines.value(count + 1), QString("-2"));
+    QVERIFY2(lines.contains("A 20 0.005 138000 5 2 10"), "analysis damage codes are copied unchanged");
+}
+
+void TestSampleSettingsFile::incompleteBoxWritesNoLine()
+{
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    auto d = fullSampleArgs().make();
+    edit(*d, "TempMaxlineEdit")->clear();  // the box stays on, one field empty
+    const QString target = work.path("partial.txt");
+    QVERIFY(saveTo(*d, target));
+    QVERIFY(linesOf(work.read("partial.txt")).value(2).startsWith("1 "));
+    QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
+}
+
+void TestSampleSettingsFile::malformedSheets_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("count rows missing") << "MCMCCOUNTS.txt"
+        << QByteArray("Rock S\n1 2 3\n5 350 1234567 5000\n2.0 0.2\n1\n5 0 0\n80 5\n12 30\n7 20\n")
+        << "MCMCCOUNTS.txt, line 10: the file ends after 2 of its 5 data rows";
+    QTest::newRow("too many bins") << "MCMCCOUNTS.txt"
+        << QByteArray("Rock S\n1 2 3\n5 350 1234567 5000\n0.8 -0.2\n21\n")
+        << "MCMCCOUNTS.txt, line 5: 21 composition bins, at most 20";
+    QTest::newRow("grain count not a number") << "MCMCCOUNTS.txt"
+        << QByteArray("Rock S\n1 2 3\nfive 350 1234567 5000\n")
+        << "MCMCCOUNTS.txt, line 3: \"five\" is not a number of counted grains";
+    QTest::newRow("age groups past the grains") << "MCMCCOUNTS.txt"
+        << QByteArray("Rock S\n1 2 3\n2 350 1234567 5000\n-100 -100\n2\n1 40 4 9 80 8\n")
+        << "MCMCCOUNTS.txt, line 6: age group 2 ends at grain 9 of 2";
+    QTest::newRow("zoning rows past capacity") << "MCMCHE.txt"
+        << QByteArray("Rock S\n1 2 3\n0\n10 20 30 5 45 2 120 80 80\n15\n")
+        << "MCMCHE.txt, line 5: 15 zoning rows, at most 14";
+    QTest::newRow("He sheet missing") << ""
+        << QByteArray()
+        << "MCMCHE.txt, line 4: the file ends before an analysis line";
+}
+
+void TestSampleSettingsFile::malformedSheets()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    ScratchWorkDir work;
+    work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
+    if (!sheet.isEmpty()) work.write(sheet, text);
+    work.write("kept.txt", "the user's earlier file\n");
+    SampleArgs a;
+    a.NHe = 1;
+    ModalResponder responder;
+    auto d = a.make();
+    QVERIFY(!saveTo(*d, work.path("kept.txt")));
+    QVERIFY(!d->FileSaved);
+    QCOMPARE(responder.warnings.size(), 1);
+    QCOMPARE(responder.warnings[0], "Corvane|" + work.path(message.section(',', 0, 0)) + "," +
+                                        message.section(',', 1));
+    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
+}
+
+void TestSampleSettingsFile::cancelledFileDialogWritesNothing()
+{
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    ModalResponder responder;
+    auto d = fullSampleArgs().make();
+    const QStringList before = QDir(work.dir.path()).entryList(QDir::Files);
+    QVERIFY(d->MYSAVE);
+    QVERIFY(!d->saveAs());
+    QCOMPARE(responder.fileDialogs, 1);
+    QCOMPARE(QDir(work.dir.path()).entryList(QDir::Files), before);
+    QVERIFY(!d->SAVEed);
+}
+
+void TestSampleSettingsFile::saveButtonThenOkSavesOnce()
+{
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    ModalResponder responder;
+    responder.saveAnswer = work.path("chosen.txt");
+    auto d = fullSampleArgs().make();
+    d->show();
+    button(*d, "SavepushButton")->click();
+    QVERIFY(d->SAVEed);
+    QCOMPARE(d->MyfileName, work.path("chosen.txt"));
+    QVERIFY(QFile::exists(work.path("chosen.txt")));
+
+    QFile::remove(work.path("chosen.txt"));
+    buttons(*d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(d->OKed);
+    QVERIFY2(!QFile::exists(work.path("chosen.txt")), "OK after a save assembles nothing again");
+    QCOMPARE(responder.fileDialogs, 1);
+}
+
+namespace {
+
+// A sample opened from a run: its file exists and is the second of three in
+// the run's file list.
+struct OpenedSample
+{
+    ScratchWorkDir work;
+    QString file;
+    std::unique_ptr<ThermalHistorySDialog> dialog;
+
+    OpenedSample()
+    {
+        copyFullSheets(work);
+        file = work.path("site 2.txt");
+        auto maker = fullSampleArgs().make();
+        saveTo(*maker, file);
+        work.write("TRACKMCMCFILES.txt", (work.path("site 1.txt") + "\n" + file + "\n" +
+                                          work.path("site 3.txt") + "\n" + file + "\n").toLocal8Bit());
+        SampleArgs a = fullSampleArgs();
+        a.MFileName = file;
+        a.INPUTDATA = false;
+        a.NFile = 4;
+        dialog = a.make();
+    }
+};
+
+}  // namespace
+
+void TestSampleSettingsFile::fileListAfterSaveAs()
+{
+    OpenedSample s;
+    s.dialog->MyRadDam(5);
+    ModalResponder responder;
+    responder.saveAnswer = s.work.path("site 2b.txt");
+    answerPrompt(*s.dialog, "saveas");
+    s.dialog->Modified();
+    QVERIFY(QFile::exists(s.work.path("site 2b.txt")));
+    QCOMPARE(linesOf(s.work.read("TRACKMCMCFILES.txt")),
+             (QStringList{s.work.path("site 1.txt"), s.work.path("site 2b.txt"),
+                          s.work.path("site 3.txt"), s.work.path("site 2b.txt")}));
+    QVERIFY(!QFile::exists(s.work.path("TRACKMCMCFILES.tmp")));
+    QVERIFY(s.dialog->SAVEed);
+    QCOMPARE(s.dialog->MyFile, s.file);
+
+    // The rewritten list is what the engine reads.
+    s.work.write("TRACKMCMCFILES.txt", (s.work.path("site 2b.txt") + "\n").toLocal8Bit());
+    QVERIFY2(readWithEngine(s.work, {s.work.path("site 2b.txt")}) >= 0, SetupMessage);
+}
+
+void TestSampleSettingsFile::overwriteLeavesFileList()
+{
+    OpenedSample s;
+    const QByteArray list = s.work.read("TRACKMCMCFILES.txt");
+    combo(*s.dialog, "AnnealcomboBox")->setCurrentIndex(2);
+    s.dialog->MySetAnneal(2);
+    ModalResponder responder;
+    answerPrompt(*s.dialog, "ok");
+    s.dialog->Modified();
+    QCOMPARE(responder.fileDialogs, 0);
+    QCOMPARE(linesOf(s.work.read("site 2.txt")).value(3), QString("102"));
+    QCOMPARE(s.work.read("TRACKMCMCFILES.txt"), list);
+}
+
+void TestSampleSettingsFile::promptCancelledOrClosingSavesNothing()
+{
+    OpenedSample s;
+    const QByteArray before = s.work.read("site 2.txt");
+    combo(*s.dialog, "AnnealcomboBox")->setCurrentIndex(2);
+    s.dialog->MySetAnneal(2);
+    answerPrompt(*s.dialog, "cancel");
+    s.dialog->show();
+    // OK runs Modified and then the button's own save check: neither saves.
+    buttons(*s.dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(s.dialog->OKed);
+    QVERIFY(!s.dialog->SAVEed);
+    QCOMPARE(s.work.read("site 2.txt"), before);
+
+    OpenedSample closing;
+    closing.dialog->MyRadDam(5);
+    QUITALL = 1;
+    closing.dialog->Modified();
+    QCOMPARE(closing.work.read("site 2.txt"), before);
+}
+
+void TestSampleSettingsFile::unchangedDialogAsksNothing()
+{
+    OpenedSample s;
+    QVERIFY2(!s.dialog->CHANGED, "filling the form from the file is no change");
+    s.dialog->Modified();
+    QVERIFY(!s.dialog->MyMFileSaveDialog);
+}
+
+QTEST_MAIN(TestSampleSettingsFile)
+#include "test_samplesettings_file.moc"

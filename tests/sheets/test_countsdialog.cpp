@@ -1,0 +1,428 @@
+// The count sheet window: construction, cell entry, header sort, paste,
+// header rules of the OK button, and leaving the sheet.
+
+#include "../../src/sheets/ui_countsdialog.h"
+#include "cell.h"
+#include "countsdialog.h"
+#include "countsdialog_globals.h"
+#include "run_state.h"
+#include "shell_globals.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCountsDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    // What the table view does when the user types into a cell.
+    void type(CountsDialog &d, int row, int column, const QString &entry)
+    {
+        QAbstractItemModel *model = d.CountTableWidget->model();
+        model->setData(model->index(row, column), entry, Qt::EditRole);
+    }
+
+    void fillHeader(CountsDialog &d)
+    {
+        d.SampleID->setText("S1");
+        d.Xlocation->setText("10.5");
+        d.Ylocation->setText("-3");
+        d.Zlocation->setText("1200");
+        d.zetalineEdit->setText("350");
+        d.Rho_dlineEdit->setText("1234000");
+        d.NdlineEdit->setText("5000");
+    }
+
+    QPushButton *ok(CountsDialog &d) { return d.buttonBox->button(QDialogButtonBox::Ok); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        MyDir = dir.path();
+    }
+
+    void init()
+    {
+        Marrick = 0;
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    void constructionDefaults()
+    {
+        FileOpened = 1;
+        PlotAgevAge = 1;
+        CountsDialog d(nullptr, 0, false);
+        QCOMPARE(FileOpened, 0);
+        QCOMPARE(PlotAgevAge, 0);
+        QCOMPARE(d.windowTitle(), QString("Track Count Data"));
+        QCOMPARE(d.CountTableWidget->rowCount(), 100);
+        QCOMPARE(d.CountTableWidget->columnCount(), 5);
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(1)->text(), QString("Ni/La-ICPMS age"));
+        QVERIFY(!d.CountTableWidget->isSortingEnabled());
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY(d.buttonBox->button(QDialogButtonBox::Cancel)->isEnabled());
+        QVERIFY(!d.CentralAgeradioButton->isCheckable());
+        QVERIFY(!d.ConvertAgecheckBox->isEnabled());
+        QVERIFY(d.LogcheckBox->isChecked());
+        QVERIFY(d.label_10->isHidden());
+        QVERIFY(d.RadialcheckBox->isHidden());
+        QCOMPARE(d.KinAv, -100.0);
+        QCOMPARE(d.KinSD, -100.0);
+        QCOMPARE(d.N_crystals, 0);
+        QCOMPARE(d.KinPar, -1);
+        QCOMPARE(d.Ncompositions, 1);
+        QVERIFY(d.autoRecalculate());
+    }
+
+    void validators_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("state");
+        QTest::newRow("zeta in range") << "zetalineEdit" << "350" << int(QValidator::Acceptable);
+        QTest::newRow("zeta above top") << "zetalineEdit" << "10001" << int(QValidator::Invalid);
+        QTest::newRow("Nd zero") << "NdlineEdit" << "0" << int(QValidator::Intermediate);
+        QTest::newRow("Nd too many decimals") << "NdlineEdit" << "5.1234" << int(QValidator::Invalid);
+        QTest::newRow("rho_d large") << "Rho_dlineEdit" << "100000000" << int(QValidator::Acceptable);
+        QTest::newRow("Z negative") << "Zlocation" << "-300" << int(QValidator::Acceptable);
+    }
+
+    void validators()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, input);
+        QFETCH(int, state);
+        CountsDialog d(nullptr, 0, false);
+        auto *edit = d.findChild<QLineEdit *>(field);
+        QVERIFY(edit && edit->validator());
+        int pos = input.size();
+        QCOMPARE(int(edit->validator()->validate(input, pos)), state);
+    }
+
+    void typedCountsFollowRows()
+    {
+        CountsDialog d(nullptr, 0, false);
+        type(d, 7, 0, "12");
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.Ns[7], 12.0);
+        CountsDialog e(nullptr, 0, false);
+        for (int row = 0; row < 3; ++row)
+            type(e, row, 0, QString::number(row + 5));
+        QCOMPARE(e.N_crystals, 3);
+        QCOMPARE(e.NoCrystals->text(), QString("No. of crystals 3"));
+    }
+
+    void typedEntriesByColumn()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRowCount(3);
+        d.RowCount = 3;
+        d.ColumnCount = 5;
+        type(d, 1, 0, "4");
+        type(d, 0, 0, "=B2*2");
+        // A formula typed into the count column is replaced by its value.
+        type(d, 1, 1, "21");
+        QCOMPARE(d.Ni[1], 21.0);
+        type(d, 0, 0, "=B2*2");
+        QCOMPARE(d.formula(0, 0), QString("42"));
+        QCOMPARE(d.Ns[0], 42.0);
+        type(d, 0, 2, "-1.5");
+        QCOMPARE(d.NiErr[0], -1.5);
+        QCOMPARE(d.KinComp[0], 1.5); // negative compositions not allowed
+        QVERIFY(d.Composition);
+        type(d, 1, 3, "-7");
+        QVERIFY(d.ICPMSManual);
+        QCOMPARE(d.KinComp[1], 0.0);
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Age (Ma)"));
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Comp"));
+        // Column 2 no longer reaches the compositions.
+        type(d, 1, 2, "3");
+        QCOMPARE(d.KinComp[1], 0.0);
+    }
+
+    void entriesIgnoredWhileFilling()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountsIn = true;
+        type(d, 0, 0, "9");
+        QCOMPARE(d.N_crystals, 0);
+    }
+
+    void pasteTwoGrains()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setCurrentCell(0, 0);
+        d.InACell1(0, 0);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("12\t30\t1,5\r\n8\t20\t1.7\r\n");
+        d.Mypaste();
+        QCOMPARE(d.N_crystals, 2);
+        QCOMPARE(d.RowCount, 2);
+        QCOMPARE(d.formula(0, 2), QString("1.5"));
+        QCOMPARE(d.formula(1, 1), QString("20"));
+        QCOMPARE(d.Ns[1], 8.0);
+        QVERIFY(qAbs(d.KinAv - 1.6) < 1e-12);
+        QVERIFY(qAbs(d.KinSD - 0.141421) < 1e-6);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 1.600+0.1414"));
+        QVERIFY(d.CountsIn);
+        QVERIFY(d.Composition);
+        QVERIFY(!d.NoDataradioButton->isChecked());
+    }
+
+    void pasteSpacesAndMissingCompositions()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("5 10 2\n6 11\n7 12 4");
+        d.Mypaste();
+        QCOMPARE(d.N_crystals, 3);
+        // The row without a composition gets the mean composition.
+        QCOMPARE(d.formula(1, 2), QString("3"));
+        QCOMPARE(d.KinComp[1], 3.0);
+    }
+
+    void pasteZeroNiSwitchesToLaIcpms()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("5\t0\t1.2");
+        d.Mypaste();
+        QVERIFY(d.ICPMSIN);
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(1)->text(), QString("ICPMS Age (Ma)"));
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Age Error (Ma)"));
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Comp"));
+    }
+
+    void pasteEmptyClipboardChangesNothing()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QApplication::clipboard()->setText(QString());
+        d.Mypaste();
+        QCOMPARE(d.N_crystals, 0);
+        QVERIFY(!d.CountsIn);
+    }
+
+    void pasteBeyondCapacityStopsAtLastGrain()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QStringList lines;
+        for (int i = 0; i < 600; ++i)
+            lines << QString("%1\t%2").arg(i + 1).arg(i + 2);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText(lines.join('\n'));
+        d.Mypaste();
+        QCOMPARE(d.N_crystals, 500);
+        QCOMPARE(d.Ns[499], 500.0);
+        QCOMPARE(d.formula(500, 0), QString());
+    }
+
+    void sortByHeader()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("12\t30\t1.5\n8\t20\t1.7\n20\t40\t1.1");
+        d.Mypaste();
+        d.my_sectionClicked(0);
+        QStringList rows;
+        for (int r = 0; r < 3; ++r)
+            rows << d.formula(r, 0) + " " + d.formula(r, 1) + " " + d.formula(r, 2);
+        QCOMPARE(rows, (QStringList{"8 20 1.7", "12 30 1.5", "20 40 1.1"}));
+        QCOMPARE(d.SortLabel->text(), QString("Sorted by Ns"));
+        QCOMPARE(d.SortLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(d.Ni[0], 20.0);
+        d.my_sectionClicked(0);
+        QCOMPARE(d.formula(0, 0), QString("20"));
+        QCOMPARE(d.formula(0, 2), QString("1.1"));
+        QCOMPARE(d.Ns[2], 8.0);
+    }
+
+    void sortCompositionKeepsSignWhenNegativeAllowed()
+    {
+        Marrick = 1;
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("1\t2\t0.5\n3\t4\t-0.3\n5\t6\t0.1");
+        d.Mypaste();
+        for (int click = 0; click < 2; ++click) {
+            d.my_sectionClicked(2);
+            QCOMPARE(d.formula(0, 2), QString("-0.3"));
+            QCOMPARE(d.formula(2, 2), QString("0.5"));
+            QCOMPARE(d.formula(0, 0), QString("3"));
+        }
+        QVERIFY(d.SortedByComp);
+    }
+
+    void sortOnEmptyColumnChangesNothing()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.my_sectionClicked(4);
+        QVERIFY(!d.SortAscend);
+        QVERIFY(d.SortLabel->text().isEmpty());
+    }
+
+    void okButtonRule_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("all set") << "" << "" << true;
+        QTest::newRow("Nd zero") << "NdlineEdit" << "0" << false;
+        QTest::newRow("X empty") << "Xlocation" << "" << false;
+        QTest::newRow("name empty") << "SampleID" << "" << false;
+        QTest::newRow("zeta empty") << "zetalineEdit" << "" << false;
+    }
+
+    void okButtonRule()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, enabled);
+        CountsDialog d(nullptr, 0, false);
+        type(d, 0, 0, "12");
+        fillHeader(d);
+        if (!field.isEmpty())
+            d.findChild<QLineEdit *>(field)->setText(value);
+        QMetaObject::invokeMethod(&d, "MytextChanged");
+        QCOMPARE(ok(d)->isEnabled(), enabled);
+    }
+
+    void commaInCalibrationBecomesPoint()
+    {
+        CountsDialog d(nullptr, 0, false);
+        type(d, 0, 0, "12");
+        d.zetalineEdit->setText("350,5");
+        QMetaObject::invokeMethod(&d, "textChanged");
+        QCOMPARE(d.zetalineEdit->text(), QString("350.5"));
+    }
+
+    void cancelAndEscape()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(d.isVisible()); // Escape does not close the sheet
+        d.buttonBox->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(d.CANCELLED);
+        QVERIFY(!d.OKed);
+        QVERIFY(!d.isVisible());
+    }
+
+    void frameCloseCountsAsCancel()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        d.close();
+        QVERIFY(d.CANCELLED);
+        QVERIFY(!d.OKed);
+    }
+
+    void pasteBelowLastGrainRowIsBounded()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRowCount(700);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(650, 0, 650, 0), true);
+        QApplication::clipboard()->setText("1\t2");
+        d.Mypaste();
+        QVERIFY(d.N_crystals <= CountsDialog::MaxGrains);
+        QCOMPARE(d.formula(650, 0), QString());
+    }
+
+    void okWritesWorkingFile()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        type(d, 0, 0, "12");
+        type(d, 0, 1, "30");
+        fillHeader(d);
+        QMetaObject::invokeMethod(&d, "MytextChanged");
+        QVERIFY(ok(d)->isEnabled());
+        ok(d)->click();
+        QVERIFY(d.OKed);
+        QVERIFY(!d.CANCELLED);
+        QVERIFY(!d.isVisible());
+        QVERIFY(QFile::exists(dir.filePath("MCMCCOUNTS.txt")));
+    }
+
+    void noDataWritesEmptySample()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fillHeader(d);
+        d.show();
+        d.NoDataradioButton->click();
+        QVERIFY(d.NODATA);
+        QCOMPARE(d.N_crystals, 0);
+        QVERIFY(!d.isVisible());
+        QFile f(dir.filePath("MCMCCOUNTS.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        QCOMPARE(lines.value(2), QString("0 350 1234000.0 5000.000000"));
+    }
+
+    void copyKeyCopiesTableSelection()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountsIn = true;
+        d.setFormula(0, 0, "7");
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("old");
+        QFocusEvent focus(QEvent::FocusIn);
+        d.eventFilter(d.CountTableWidget, &focus);
+        QVERIFY(d.InTableWidget);
+        QTest::keyPress(&d, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("old"));
+        QTest::keyRelease(&d, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("7"));
+    }
+
+    void centralAgeFieldFocusNeedsCounts()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fillHeader(d);
+        QFocusEvent focus(QEvent::FocusIn);
+        d.eventFilter(d.CentralAgelineEdit, &focus);
+        QVERIFY(!d.AgeDone);
+        d.CountsIn = true;
+        d.eventFilter(d.CentralAgelineEdit, &focus);
+        QVERIFY(d.AgeDone);
+        QVERIFY(d.CentralAgeradioButton->isChecked());
+    }
+
+    void titleFromOtherSheet()
+    {
+        {
+            QFile f(dir.filePath("MCMCLENGTHS.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\nignored\n");
+            QFile h(dir.filePath("MCMCHE.txt"));
+            QVERIFY(h.open(QIODevice::WriteOnly));
+            h.write("HeSample\n1\t2  3\nrest\n");
+        }
+        CountsDialog d(nullptr, 1, false);
+        QCOMPARE(d.SampleID->text(), QString("HeSample"));
+        QCOMPARE(d.RunName, QString("HeSample"));
+        QCOMPARE(d.Xlocation->text(), QString("1"));
+        QCOMPARE(d.Zlocation->text(), QString("3"));
+    }
+
+    void plotBoxesExcludeEachOther()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.AgeCompcheckBox->setChecked(true);
+        d.AgeCompcheckBox_2->setChecked(true);
+        QVERIFY(!d.AgeCompcheckBox->isChecked());
+        QCOMPARE(PlotAgevAge, 1);
+        QVERIFY(d.AgevAgeCheck);
+    }
+};
+
+QTEST_MAIN(TestCountsDialog)
+#include "test_countsdialog.moc"

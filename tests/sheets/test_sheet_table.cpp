@@ -1,0 +1,279 @@
+// Table operations of the sheets, exercised on the count sheet: copy, cut,
+// delete, sort, search, stream reading and the modified() signal.
+
+#include "../../src/sheets/ui_countsdialog.h"
+#include "cell.h"
+#include "countsdialog.h"
+#include "shell_globals.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestSheetTable : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    // Entries outside the count columns' rules: CountsIn keeps the
+    // cell-entry rules out so that the table holds exactly what is placed.
+    void place(CountsDialog &d, const QStringList &rows)
+    {
+        d.CountsIn = true;
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList cells = rows[r].split('|');
+            for (int c = 0; c < cells.size(); ++c)
+                if (cells[c] != "~")
+                    d.setFormula(r, c, cells[c]);
+        }
+        d.RowCount = rows.size();
+        d.ColumnCount = 5;
+    }
+
+    void select(CountsDialog &d, int top, int left, int bottom, int right)
+    {
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
+    }
+
+    // Answers the next message box with OK and records its text.
+    QString dismissNextMessageBox()
+    {
+        auto text = std::make_shared<QString>();
+        QTimer::singleShot(0, [text] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                    *text = box->windowTitle() + "|" + box->text();
+                    box->accept();
+                }
+        });
+        lastBox = text;
+        return QString();
+    }
+    std::shared_ptr<QString> lastBox;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        MyDir = dir.path();
+    }
+
+    void copyBlockWithMissingItem()
+    {
+        CountsDialog d(nullptr, 0, false);
+        place(d, {"a|~|=1+2", "d|e|f"});
+        select(d, 0, 0, 1, 2);
+        d.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString("a\t\t=1+2\nd\te\tf"));
+    }
+
+    void copyEmptySelectionClearsClipboard()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QApplication::clipboard()->setText("old");
+        d.CountTableWidget->clearSelection();
+        d.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+    }
+
+    void missingPositionsGiveEmptyText()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QCOMPARE(d.formula(3, 3), QString());
+        QCOMPARE(d.text(3, 3), QString());
+        QCOMPARE(d.formula(1000, 0), QString());
+        QVERIFY(!d.cell(-1, 0));
+    }
+
+    void cutCopiesFirstRangeDeletesAll()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        place(d, {"1|2|3", "4|5|6"});
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(1, 2, 1, 2), true);
+        d.cut();
+        QCOMPARE(QApplication::clipboard()->text(), QString("1"));
+        QVERIFY(!d.CountTableWidget->item(0, 0));
+        QVERIFY(!d.CountTableWidget->item(1, 2));
+        QCOMPARE(d.formula(1, 1), QString("5"));
+    }
+
+    void deleteRecalculatesDependants()
+    {
+        CountsDialog d(nullptr, 0, false);
+        place(d, {"5|=A1*2"});
+        QCOMPARE(d.text(0, 1), QString("10"));
+        QSignalSpy spy(&d, &CountsDialog::modified);
+        select(d, 0, 0, 0, 0);
+        d.del();
+        QCOMPARE(d.text(0, 1), QString("0"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void deleteNothingSelectedIsSilent()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QSignalSpy spy(&d, &CountsDialog::modified);
+        d.CountTableWidget->clearSelection();
+        d.del();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void setFormulaSignalsOnlyForExistingCells()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountsIn = true;
+        QSignalSpy spy(&d, &CountsDialog::modified);
+        d.setFormula(2, 3, "x");
+        QCOMPARE(spy.count(), 0);
+        d.setFormula(2, 3, "y");
+        QCOMPARE(spy.count(), 1);
+        d.setFormula(500, 0, "lost"); // outside the table
+        QCOMPARE(d.formula(500, 0), QString());
+    }
+
+    void sortBlock_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("key0");
+        QTest::addColumn<bool>("ascending0");
+        QTest::addColumn<int>("key1");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("text order") << QStringList{"9|a", "10|b", "2|c"} << 0 << true << -1
+                                    << QStringList{"10|b", "2|c", "9|a"};
+        QTest::newRow("descending") << QStringList{"9|a", "10|b", "2|c"} << 0 << false << -1
+                                    << QStringList{"9|a", "2|c", "10|b"};
+        QTest::newRow("stable ties") << QStringList{"1|z", "0|y", "1|x", "0|w"} << 0 << true << -1
+                                     << QStringList{"0|y", "0|w", "1|z", "1|x"};
+        QTest::newRow("second key") << QStringList{"1|z", "0|y", "1|x", "0|w"} << 0 << true << 1
+                                    << QStringList{"0|w", "0|y", "1|x", "1|z"};
+        QTest::newRow("formula moves as text") << QStringList{"b|=A1", "a|=A2"} << 0 << true << -1
+                                               << QStringList{"a|=A2", "b|=A1"};
+    }
+
+    void sortBlock()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, key0);
+        QFETCH(bool, ascending0);
+        QFETCH(int, key1);
+        QFETCH(QStringList, expected);
+
+        CountsDialog d(nullptr, 0, false);
+        place(d, rows);
+        select(d, 0, 0, rows.size() - 1, 1);
+        SpreadsheetCompare compare;
+        compare.keys[0] = key0;
+        compare.ascending[0] = ascending0;
+        compare.keys[1] = key1;
+        QSignalSpy spy(&d, &CountsDialog::modified);
+        d.sortS(compare);
+        QStringList got;
+        for (int r = 0; r < rows.size(); ++r)
+            got << d.formula(r, 0) + "|" + d.formula(r, 1);
+        QCOMPARE(got, expected);
+        QVERIFY(d.CountTableWidget->selectedRanges().isEmpty());
+        QVERIFY(spy.count() >= 1);
+    }
+
+    void findNextAndPrevious()
+    {
+        CountsDialog d(nullptr, 0, false);
+        place(d, {"a|=3+4|b", "c|d|x7"});
+        d.CountTableWidget->setCurrentCell(0, 0);
+        d.findNext("7", Qt::CaseSensitive);
+        QCOMPARE(d.currentLocation(), QString("B1"));
+        d.findNext("7", Qt::CaseSensitive);
+        QCOMPARE(d.currentLocation(), QString("C2"));
+        d.findNext("7", Qt::CaseSensitive); // no wrap: stays
+        QCOMPARE(d.currentLocation(), QString("C2"));
+        d.findPrevious("A", Qt::CaseInsensitive);
+        QCOMPARE(d.currentLocation(), QString("A1"));
+        d.findNext("+", Qt::CaseSensitive); // searches shown values, not entries
+        QCOMPARE(d.currentLocation(), QString("A1"));
+        QCOMPARE(d.currentFormula(), QString("a"));
+    }
+
+    void findOutsideRegionVisitsNothing()
+    {
+        CountsDialog d(nullptr, 0, false);
+        place(d, {"a"});
+        d.setFormula(5, 1, "a");
+        d.CountTableWidget->setCurrentCell(3, 0);
+        d.findNext("a", Qt::CaseSensitive);
+        QCOMPARE(d.currentLocation(), QString("A4"));
+    }
+
+    void readStreamPlacesEveryRecord()
+    {
+        const QString path = dir.filePath("sheet.bin");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QDataStream out(&f);
+            out.setVersion(QDataStream::Qt_4_3);
+            out << quint16(0) << quint16(0) << QString("12") << quint16(3) << quint16(2) << QString("=A1+1");
+        }
+        CountsDialog d(nullptr, 0, false);
+        d.CountsIn = true;
+        QVERIFY(d.readFile(path));
+        QCOMPARE(d.formula(0, 0), QString("12"));
+        // The table grows so that a record past the cleared table is kept.
+        QCOMPARE(d.formula(3, 2), QString("=A1+1"));
+        QCOMPARE(d.CountTableWidget->columnCount(), 5);
+    }
+
+    void readStreamTruncatedRecordWarns()
+    {
+        const QString path = dir.filePath("short.bin");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QDataStream out(&f);
+            out.setVersion(QDataStream::Qt_4_3);
+            out << quint16(0) << quint16(1) << QString("kept") << quint16(1);
+        }
+        CountsDialog d(nullptr, 0, false);
+        d.CountsIn = true;
+        dismissNextMessageBox();
+        QVERIFY(!d.readFile(path));
+        QCOMPARE(d.formula(0, 1), QString("kept"));
+        QVERIFY(lastBox->startsWith("Spreadsheet|Cannot read file " + path));
+        QVERIFY(lastBox->contains("record 2"));
+    }
+
+    void readStreamMissingFileLeavesTable()
+    {
+        CountsDialog d(nullptr, 0, false);
+        place(d, {"keep"});
+        dismissNextMessageBox();
+        QVERIFY(!d.readFile(dir.filePath("absent.bin")));
+        QVERIFY(lastBox->startsWith("Spreadsheet|Cannot read file"));
+        QCOMPARE(d.formula(0, 0), QString("keep"));
+        QCOMPARE(d.CountTableWidget->rowCount(), 100);
+    }
+
+    void locationAndSelection()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setCurrentCell(6, 2);
+        QCOMPARE(d.currentLocation(), QString("C7"));
+        d.CountTableWidget->clearSelection();
+        QCOMPARE(d.selectedRange().rowCount(), 0);
+        d.selectCurrentRow();
+        QCOMPARE(d.selectedRange().columnCount(), 5);
+    }
+};
+
+QTEST_MAIN(TestSheetTable)
+#include "test_sheet_table.moc"
