@@ -161,3 +161,28 @@ void warnCannotWriteSettings(QWidget *parent, const QString &path, const QString
 {
     QMessageBox::warning(parent, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(path, deviceError));
 }
+
+bool readMcmcSettingsOrWarn(QWidget *parent, const QString &dir, McmcSettingsGroup *group)
+{
+    const QString path = mcmcSettingsPath(dir);
+    const McmcSettingsRead read = readMcmcSettingsFile(path);
+    if (read.status == McmcSettingsRead::CannotOpen) {
+        warnCannotOpenSettings(parent, path, read.problem);
+        return false;
+    }
+    if (read.status == McmcSettingsRead::Malformed) {
+        warnCannotReadSettings(parent, path, read.problem);
+        return false;
+    }
+    *group = read.group;
+    return true;
+}
+
+void writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringList &chain, const QStringList &steps,
+                             const QStringList &rates)
+{
+    const QString path = mcmcSettingsPath(dir);
+    QString error;
+    if (!writeMcmcSettingsFile(path, chain, steps, rates, &error))
+        warnCannotWriteSettings(parent, path, error);
+}

@@ -52,6 +52,13 @@ McmcSettingsRead readMcmcSettingsFile(const QString &path);
 bool writeMcmcSettingsFile(const QString &path, const QStringList &chain, const QStringList &steps,
                            const QStringList &rates, QString *error);
 
+// The dialogs' way in and out: the file in dir is read into *group (false
+// once the matching warning has been shown over parent), or written with
+// a warning over parent when that fails.
+bool readMcmcSettingsOrWarn(QWidget *parent, const QString &dir, McmcSettingsGroup *group);
+void writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringList &chain, const QStringList &steps,
+                             const QStringList &rates);
+
 // The warning boxes of the settings dialogs, titled "Corvane", over parent.
 void warnCannotOpenSettings(QWidget *parent, const QString &path, const QString &deviceError);
 void warnCannotReadSettings(QWidget *parent, const QString &path, const QString &problem);

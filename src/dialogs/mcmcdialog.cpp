@@ -171,17 +171,10 @@ void MCMCDialog::ParamsFilePrevious()
 
 bool MCMCDialog::loadSettingsFile()
 {
-    const QString path = mcmcSettingsPath(MyForwardPath);
-    const McmcSettingsRead read = readMcmcSettingsFile(path);
-    if (read.status == McmcSettingsRead::CannotOpen) {
-        warnCannotOpenSettings(this, path, read.problem);
+    McmcSettingsGroup group;
+    if (!readMcmcSettingsOrWarn(this, MyForwardPath, &group))
         return false;
-    }
-    if (read.status == McmcSettingsRead::Malformed) {
-        warnCannotReadSettings(this, path, read.problem);
-        return false;
-    }
-    showGroup(read.group);
+    showGroup(group);
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
     return true;
 }
@@ -226,11 +219,8 @@ void MCMCDialog::WriteParams()
     GaussianProposalStore = GaussianProposal;
     RejectComplexStore = RejectComplex;
     const McmcFormFields f = fields();
-    const QString path = mcmcSettingsPath(MyForwardPath);
-    QString error;
-    if (!writeMcmcSettingsFile(path, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
-                               mcmcRateTexts(f), &error))
-        warnCannotWriteSettings(this, path, error);
+    writeMcmcSettingsOrWarn(this, MyForwardPath, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
+                            mcmcRateTexts(f));
 }
 
 void MCMCDialog::SetProposal()

@@ -100,17 +100,10 @@ void MCMCDialogPost::ParamsFilePrevious()
 
 bool MCMCDialogPost::loadSettingsFile()
 {
-    const QString path = mcmcSettingsPath(MyForwardPath);
-    const McmcSettingsRead read = readMcmcSettingsFile(path);
-    if (read.status == McmcSettingsRead::CannotOpen) {
-        warnCannotOpenSettings(this, path, read.problem);
+    McmcSettingsGroup group;
+    if (!readMcmcSettingsOrWarn(this, MyForwardPath, &group))
         return false;
-    }
-    if (read.status == McmcSettingsRead::Malformed) {
-        warnCannotReadSettings(this, path, read.problem);
-        return false;
-    }
-    showGroup(read.group);
+    showGroup(group);
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
     return true;
 }
@@ -175,11 +168,8 @@ void MCMCDialogPost::WriteParams()
     RejectComplex = radioButtonRejectComplex->isChecked() ? 1 : 0;
     takeSettingsFromFields();
     const McmcFormFields f = fields();
-    const QString path = mcmcSettingsPath(MyForwardPath);
-    QString error;
-    if (!writeMcmcSettingsFile(path, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
-                               mcmcRateTexts(f), &error))
-        warnCannotWriteSettings(this, path, error);
+    writeMcmcSettingsOrWarn(this, MyForwardPath, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
+                            mcmcRateTexts(f));
 
     RERUN = true;
     ReRunpushButton->setDefault(false);

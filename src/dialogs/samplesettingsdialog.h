@@ -41,7 +41,7 @@ public:
                           bool MyMulti);
     ~ThermalHistorySDialog() override;
 
-    // The designer form; its widgets carry the names the text gives them.
+    // The designer form; its widgets carry the names the other windows use.
     Ui::ThermalHistorySDialog* ui;
 
     bool isConstrained = false;

@@ -95,6 +95,7 @@ struct ZOVEZ_plotTt::Build
 
     bool readSamples(LineReader& in);
     bool readSample(LineReader& in, int k, SampleModel& model);
+    bool readStratigraphy(LineReader& in, QStringList& words, SampleModel& model);
     void markIgnoredFromHeader(const QStringList& header, int k, bool alsoField10);
     double exportScale() const;
     void exportSample(int k, const SampleModel& model);
@@ -136,12 +137,7 @@ ZOVEZ_plotTt::ZOVEZ_plotTt(QWidget* parent, QString filename, int Single, int Sa
     };
 
     QFile summary(MyPath + "/CorvaneSummary.txt");
-    if (!summary.exists()) {
-        finishExport();
-        return;
-    }
-    if (!summary.open(QIODevice::ReadOnly)) {
-        plottt::reportReturning();
+    if (!plottt::openRunSummary(&summary)) {
         finishExport();
         return;
     }
@@ -168,16 +164,13 @@ ZOVEZ_plotTt::ZOVEZ_plotTt(QWidget* parent, QString filename, int Single, int Sa
 
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         setAxisFont(axis, plottt::plotFont());
-    const QFont titleFont = plottt::plotFont(1.1111);
-    QwtText timeTitle("Time (Ma)");
-    timeTitle.setFont(titleFont);
+    const QwtText timeTitle = plottt::titled("Time (Ma)");
     setAxisTitle(QwtPlot::xBottom, timeTitle);
     setAxisTitle(QwtPlot::xTop, timeTitle);
-    QwtText tempTitle("Temperature (C)");
-    tempTitle.setFont(titleFont);
-    setAxisTitle(QwtPlot::yLeft, tempTitle);
+    setAxisTitle(QwtPlot::yLeft, plottt::titled("Temperature (C)"));
+    // The title keeps what the constructor gave it; only its font changes.
     QwtText plotTitle = title();
-    plotTitle.setFont(titleFont);
+    plotTitle.setFont(timeTitle.font());
     setTitle(plotTitle);
 
     setAutoReplot(savedAutoReplot);
@@ -267,6 +260,21 @@ void ZOVEZ_plotTt::Build::markIgnoredFromHeader(const QStringList& header, int k
         ignored[k] = 1;
 }
 
+// Reads the stratigraphic count line and, when it announces one, the box
+// line (left in words); false when the summary ends first.
+bool ZOVEZ_plotTt::Build::readStratigraphy(LineReader& in, QStringList& words, SampleModel& model)
+{
+    if (!in.nextWords(words))
+        return false;
+    plot.Nstrat = integer(words, 0);
+    if (plot.Nstrat == 1) {
+        if (!in.nextWords(words))
+            return false;
+        stratigraphicBox(words, model);
+    }
+    return true;
+}
+
 // Reads sample k's model; false when the summary ends before it is complete.
 bool ZOVEZ_plotTt::Build::readSample(LineReader& in, int k, SampleModel& model)
 {
@@ -277,16 +285,8 @@ bool ZOVEZ_plotTt::Build::readSample(LineReader& in, int k, SampleModel& model)
     if (!in.skipToFirstWord("Sample", words))
         return false;
     markIgnoredFromHeader(words, k, false);
-    if (single <= 0) {
-        if (!in.nextWords(words))
-            return false;
-        plot.Nstrat = integer(words, 0);
-        if (plot.Nstrat == 1) {
-            if (!in.nextWords(words))
-                return false;
-            stratigraphicBox(words, model);
-        }
-    }
+    if (single <= 0 && !readStratigraphy(in, words, model))
+        return false;
     if (!in.nextWords(words))
         return false;
     const int n = integer(words, 0) + 1;
@@ -325,13 +325,9 @@ bool ZOVEZ_plotTt::Build::readSample(LineReader& in, int k, SampleModel& model)
         if (!in.skipToFirstWord("Sample", words))
             return false;
         markIgnoredFromHeader(words, k, true);
-        if (!in.nextWords(words))
+        if (!readStratigraphy(in, words, model))
             return false;
-        plot.Nstrat = integer(words, 0);
         if (plot.Nstrat == 1) {
-            if (!in.nextWords(words))
-                return false;
-            stratigraphicBox(words, model);
             widenTemperature(number(words, 2) - number(words, 3));
             widenTemperature(number(words, 2) + number(words, 3));
         }

@@ -54,12 +54,8 @@ ZOVEZ_plotChain::ZOVEZ_plotChain(QWidget* parent, QString filename, int Single, 
     setAutoReplot(false);
 
     QFile summary(MyPath + "/CorvaneSummary.txt");
-    if (!summary.exists())
+    if (!plottt::openRunSummary(&summary))
         return;
-    if (!summary.open(QIODevice::ReadOnly)) {
-        plottt::reportReturning();
-        return;
-    }
     QSaveFile chainFile(MyPath + "/CorvaneCHAIN.txt");
     if (!chainFile.open(QIODevice::WriteOnly)) {
         plottt::reportReturning();
@@ -131,16 +127,10 @@ ZOVEZ_plotChain::ZOVEZ_plotChain(QWidget* parent, QString filename, int Single, 
 
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         setAxisFont(axis, plottt::plotFont());
-    const QFont titleFont = plottt::plotFont(1.1111);
-    auto titled = [&](const QString& text) {
-        QwtText t(text);
-        t.setFont(titleFont);
-        return t;
-    };
-    setAxisTitle(QwtPlot::xBottom, titled("Iteration"));
-    setAxisTitle(QwtPlot::yLeft, titled(posterior ? "Log Posterior" : "Log Likelihood"));
-    setAxisTitle(QwtPlot::yRight, titled("No. of T(t) points"));
-    setTitle(titled(filename));
+    setAxisTitle(QwtPlot::xBottom, plottt::titled("Iteration"));
+    setAxisTitle(QwtPlot::yLeft, plottt::titled(posterior ? "Log Posterior" : "Log Likelihood"));
+    setAxisTitle(QwtPlot::yRight, plottt::titled("No. of T(t) points"));
+    setTitle(plottt::titled(filename));
 
     setAutoReplot(savedAutoReplot);
     replot();

@@ -2,11 +2,13 @@
 
 #include "shell_globals.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
 #include <cstdio>
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
+#include <qwt_text.h>
 
 namespace plottt {
 
@@ -212,10 +214,28 @@ QFont plotFont(double scale)
     return font;
 }
 
+QwtText titled(const QString& text)
+{
+    QwtText t(text);
+    t.setFont(plotFont(1.1111));
+    return t;
+}
+
 void reportReturning()
 {
     std::printf(" returning \n");
     std::fflush(stdout);
+}
+
+bool openRunSummary(QFile* summary)
+{
+    if (!summary->exists())
+        return false;
+    if (!summary->open(QIODevice::ReadOnly)) {
+        reportReturning();
+        return false;
+    }
+    return true;
 }
 
 } // namespace plottt

@@ -11,8 +11,10 @@
 #include <QTextStream>
 #include <QVector>
 
+class QFile;
 class QIODevice;
 class QwtPlot;
+class QwtText;
 
 namespace plottt {
 
@@ -108,7 +110,15 @@ bool replaceFile(const QString& path, const QString& text);
 // `scale` times MyFontSize points.
 QFont plotFont(double scale = 1.0);
 
+// `text` in the plots' title font, a little larger than plotFont().
+QwtText titled(const QString& text);
+
 // Prints the plots' terse file-failure note to standard output.
 void reportReturning();
+
+// Opens the run summary `summary` for reading. False when it is missing (no
+// run yet: nothing to plot, nothing said) or cannot be opened (after the
+// failure note).
+bool openRunSummary(QFile* summary);
 
 } // namespace plottt

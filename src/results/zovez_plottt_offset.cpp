@@ -72,12 +72,8 @@ ZOVEZ_plotOffset::ZOVEZ_plotOffset(QWidget* parent, QString filename) : QwtPlot(
     setAutoReplot(false);
 
     QFile summary(MyPath + "/CorvaneSummary.txt");
-    if (!summary.exists())
+    if (!plottt::openRunSummary(&summary))
         return;
-    if (!summary.open(QIODevice::ReadOnly)) {
-        plottt::reportReturning();
-        return;
-    }
     LineReader in(&summary);
     const OffsetSeries series = readOffsetAverage(in);
     summary.close();
@@ -102,16 +98,10 @@ ZOVEZ_plotOffset::ZOVEZ_plotOffset(QWidget* parent, QString filename) : QwtPlot(
 
     for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom, QwtPlot::xTop})
         setAxisFont(axis, plottt::plotFont());
-    const QFont titleFont = plottt::plotFont(1.1111);
-    auto titled = [&](const QString& text) {
-        QwtText t(text);
-        t.setFont(titleFont);
-        return t;
-    };
-    setAxisTitle(QwtPlot::xBottom, titled("Time (Ma)"));
-    setAxisTitle(QwtPlot::xTop, titled("Time (Ma)"));
-    setAxisTitle(QwtPlot::yLeft, titled(Gradient ? "Temp. Gradient (C/km)" : "Temperature Offset (C)"));
-    setTitle(titled(titleText));
+    setAxisTitle(QwtPlot::xBottom, plottt::titled("Time (Ma)"));
+    setAxisTitle(QwtPlot::xTop, plottt::titled("Time (Ma)"));
+    setAxisTitle(QwtPlot::yLeft, plottt::titled(Gradient ? "Temp. Gradient (C/km)" : "Temperature Offset (C)"));
+    setTitle(plottt::titled(titleText));
 
     setAutoReplot(savedAutoReplot);
     replot();

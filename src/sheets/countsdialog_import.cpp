@@ -55,6 +55,25 @@ bool roomFor(Result &r, int line, int capacity)
     return refuse(r, line, QStringLiteral("more than %1 grains").arg(capacity));
 }
 
+// A grain holding the spontaneous and induced counts of a row's first two
+// fields (the callers skip rows of fewer).
+Grain grainFromCounts(const QStringList &t)
+{
+    Grain g;
+    g.nsText = t[0];
+    g.niText = t[1];
+    g.ns = number(t, 0);
+    g.ni = number(t, 1);
+    return g;
+}
+
+void takeComposition(Grain &g, const QStringList &t, int k)
+{
+    g.hasComposition = true;
+    g.compositionText = t[k];
+    g.composition = number(t, k);
+}
+
 int kineticCode(const QString &name)
 {
     if (name == QLatin1String("Dpar")) return 0;
@@ -99,17 +118,9 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
             break;
-        Grain g;
-        g.nsText = t[0];
-        g.niText = t[1];
-        g.ns = number(t, 0);
-        g.ni = number(t, 1);
-        if (t.size() >= 3) {
-            const int k = t.size() == 4 ? 3 : 2;
-            g.hasComposition = true;
-            g.compositionText = t[k];
-            g.composition = number(t, k);
-        }
+        Grain g = grainFromCounts(t);
+        if (t.size() >= 3)
+            takeComposition(g, t, t.size() == 4 ? 3 : 2);
         r.grains << g;
         if (g.hasComposition && r.compositions)
             addComposition(r, g.composition);
@@ -375,14 +386,8 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
             break;
-        Grain g;
-        g.nsText = t[0];
-        g.niText = t[1];
-        g.ns = number(t, 0);
-        g.ni = number(t, 1);
-        g.hasComposition = true;
-        g.compositionText = t.last();
-        g.composition = number(t, t.size() - 1);
+        Grain g = grainFromCounts(t);
+        takeComposition(g, t, t.size() - 1);
         r.grains << g;
         addComposition(r, g.composition);
     }

@@ -19,36 +19,6 @@ namespace {
 
 const char kGrey[] = "background-color: Lightgray";
 
-QStringList chainTexts(const McmcFormWidgets &d)
-{
-    return {d.BurninlineEdit->text(), d.PostBurninlineEdit->text(), d.ThinninglineEdit->text()};
-}
-
-QStringList stepTexts(const McmcFormWidgets &d)
-{
-    return {d.TimesigmalineEdit->text(), d.TempsigmalineEdit->text(), d.OffsetsigmalineEdit->text(),
-            d.TSCALElineEdit->text(),    d.OFFSCALElineEdit->text(),  d.FTsigmalineEdit->text(),
-            d.HesigmalineEdit->text(),   d.VRsigmalineEdit->text()};
-}
-
-// The rates under their labels: temperature, time, offset, death, birth, FT, He, VR.
-QStringList rateTexts(const McmcFormWidgets &d)
-{
-    return {d.TempsigmalineEdit_2->text(), d.TimesigmalineEdit_2->text(), d.OffsetsigmalineEdit_2->text(),
-            d.DeathlineEdit->text(),       d.BirthlineEdit->text(),       d.FTsigmalineEdit_1->text(),
-            d.HesigmalineEdit_1->text(),   d.VRsigmalineEdit_1->text()};
-}
-
-QPushButton *okButton(const McmcFormWidgets &d)
-{
-    return d.buttonBox->button(QDialogButtonBox::Ok);
-}
-
-QPushButton *cancelButton(const McmcFormWidgets &d)
-{
-    return d.buttonBox->button(QDialogButtonBox::Cancel);
-}
-
 bool greyed(const QLineEdit *readout)
 {
     return readout->styleSheet() == QLatin1String(kGrey);
@@ -56,40 +26,21 @@ bool greyed(const QLineEdit *readout)
 
 } // namespace
 
-class McmcPostDialogTest : public QObject
+class McmcPostDialogTest : public McmcDialogTestBase
 {
     Q_OBJECT
-
-    QTemporaryDir *dir_ = nullptr;
-    MessageBoxCatcher *boxes_ = nullptr;
-
-    QString settingsPath() const { return dir_->filePath("MCMC_run.txt"); }
 
     // What the sampler writes at the end of a run with one sample: no offset
     // move (0.0000), an FT move that was possible but never proposed (0.000),
     // no vitrinite data (0.0000).
     void writeSamplersFile()
     {
-        const float scales[8] = {25.0f, 30.0f, 1.0f, -45.0f, 1.0f, 0.5f, 1.0f, 1.0f};
-        const float rates[10] = {0.25f, 0.3f, 0.0f, 0.1f, 0.12f, 0.0f, 0.4f, 0.0f, 0.0f, 0.0f};
-        const int proposed[10] = {100, 100, 1, 50, 50, 0, 20, 1, 1, 1};
-        QCOMPARE(WriteRunSettingsFile(qPrintable(settingsPath()), 2000, 5000, 10, 1, 0, scales, rates, proposed), 0);
+        QVERIFY(writeSamplersSettingsFile(settingsPath(), 1.0f));
     }
 
 private slots:
-    void init()
-    {
-        resetMcmcGlobals();
-        dir_ = new QTemporaryDir;
-        QVERIFY(dir_->isValid());
-        boxes_ = new MessageBoxCatcher;
-    }
-
-    void cleanup()
-    {
-        delete boxes_;
-        delete dir_;
-    }
+    void init() { QVERIFY(startScratch()); }
+    void cleanup() { endScratch(); }
 
     void showsTheSamplersRates()
     {
@@ -277,9 +228,7 @@ private slots:
 
     void cancelAndEscapeKeepTheRerun_data()
     {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Cancel") << false;
-        QTest::newRow("Escape") << true;
+        addCancelAndEscapeRows();
     }
 
     void cancelAndEscapeKeepTheRerun()
@@ -292,10 +241,7 @@ private slots:
         d.ReRunpushButton->click();
         const QByteArray saved = readTextFile(settingsPath());
         d.BurninlineEdit->setText("1");
-        if (escape)
-            QTest::keyClick(&d, Qt::Key_Escape);
-        else
-            cancelButton(d)->click();
+        cancelOrEscape(d, escape);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(d.RERUN);

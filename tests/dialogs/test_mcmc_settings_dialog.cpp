@@ -17,31 +17,6 @@
 
 namespace {
 
-QStringList stepTexts(const MCMCDialog &d)
-{
-    return {d.TimesigmalineEdit->text(), d.TempsigmalineEdit->text(), d.OffsetsigmalineEdit->text(),
-            d.TSCALElineEdit->text(),    d.OFFSCALElineEdit->text(),  d.FTsigmalineEdit->text(),
-            d.HesigmalineEdit->text(),   d.VRsigmalineEdit->text()};
-}
-
-// The rates under their labels: temperature, time, offset, death, birth, FT, He, VR.
-QStringList rateTexts(const MCMCDialog &d)
-{
-    return {d.TempsigmalineEdit_2->text(), d.TimesigmalineEdit_2->text(), d.OffsetsigmalineEdit_2->text(),
-            d.DeathlineEdit->text(),       d.BirthlineEdit->text(),       d.FTsigmalineEdit_1->text(),
-            d.HesigmalineEdit_1->text(),   d.VRsigmalineEdit_1->text()};
-}
-
-QStringList chainTexts(const MCMCDialog &d)
-{
-    return {d.BurninlineEdit->text(), d.PostBurninlineEdit->text(), d.ThinninglineEdit->text()};
-}
-
-QPushButton *okButton(const MCMCDialog &d)
-{
-    return d.buttonBox->button(QDialogButtonBox::Ok);
-}
-
 QLineEdit *fieldNamed(MCMCDialog &d, const QString &name)
 {
     return d.findChild<QLineEdit *>(name);
@@ -49,29 +24,13 @@ QLineEdit *fieldNamed(MCMCDialog &d, const QString &name)
 
 } // namespace
 
-class McmcSettingsDialogTest : public QObject
+class McmcSettingsDialogTest : public McmcDialogTestBase
 {
     Q_OBJECT
 
-    QTemporaryDir *dir_ = nullptr;
-    MessageBoxCatcher *boxes_ = nullptr;
-
-    QString settingsPath() const { return dir_->filePath("MCMC_run.txt"); }
-
 private slots:
-    void init()
-    {
-        resetMcmcGlobals();
-        dir_ = new QTemporaryDir;
-        QVERIFY(dir_->isValid());
-        boxes_ = new MessageBoxCatcher;
-    }
-
-    void cleanup()
-    {
-        delete boxes_;
-        delete dir_;
-    }
+    void init() { QVERIFY(startScratch()); }
+    void cleanup() { endScratch(); }
 
     void formWithoutFile()
     {
@@ -86,7 +45,7 @@ private slots:
         for (QLineEdit *readout : {d.TempsigmalineEdit_2, d.BirthlineEdit, d.VRsigmalineEdit_1})
             QVERIFY(!readout->isEnabled());
         QVERIFY(okButton(d)->isEnabled());
-        QVERIFY(d.buttonBox->button(QDialogButtonBox::Cancel)->isEnabled());
+        QVERIFY(cancelButton(d)->isEnabled());
         // The stores' start values: "Reject proposed", reject complex models on.
         QVERIFY(d.radioButton_2->isChecked());
         QVERIFY(d.radioButtonRejectComplex->isChecked());
@@ -258,9 +217,7 @@ private slots:
 
     void cancelAndEscapeWriteNothing_data()
     {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Cancel") << false;
-        QTest::newRow("Escape") << true;
+        addCancelAndEscapeRows();
     }
 
     void cancelAndEscapeWriteNothing()
@@ -270,10 +227,7 @@ private slots:
         d.show();
         d.BurninlineEdit->setText("1234");
         d.radioButtonRejectComplex->setChecked(false);
-        if (escape)
-            QTest::keyClick(&d, Qt::Key_Escape);
-        else
-            d.buttonBox->button(QDialogButtonBox::Cancel)->click();
+        cancelOrEscape(d, escape);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(settingsPath()));
@@ -299,10 +253,7 @@ private slots:
         QFETCH(int, nfiles);
         QFETCH(QString, offset);
         QFETCH(QString, birthOffset);
-        const float scales[8] = {25.0f, 30.0f, 0.0f, -45.0f, 0.0f, 0.5f, 1.0f, 1.0f};
-        const float rates[10] = {0.25f, 0.3f, 0.0f, 0.1f, 0.12f, 0.0f, 0.4f, 0.0f, 0.0f, 0.0f};
-        const int proposed[10] = {100, 100, 1, 50, 50, 0, 20, 1, 1, 1};
-        QCOMPARE(WriteRunSettingsFile(qPrintable(settingsPath()), 2000, 5000, 10, 1, 0, scales, rates, proposed), 0);
+        QVERIFY(writeSamplersSettingsFile(settingsPath(), 0.0f));
 
         MCMCDialog d(nullptr, nfiles, 500.0, false, dir_->path());
         QCOMPARE(chainTexts(d), QStringList({"2000", "5000", "10"}));

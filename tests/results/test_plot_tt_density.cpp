@@ -18,10 +18,15 @@ class PlotTtDensityTest : public QObject
     QTemporaryDir m_dir;
     QString dir() const { return m_dir.path(); }
 
-    void useRun1(bool binary)
+    void useRun1SummaryAndPrior()
     {
         QVERIFY(copyFixture("run1/CorvaneSummary.txt", dir(), "CorvaneSummary.txt"));
         QVERIFY(copyFixture("run1/MTdata.txt", dir(), "MTdata.txt"));
+    }
+
+    void useRun1(bool binary)
+    {
+        useRun1SummaryAndPrior();
         QVERIFY(copyFixture(binary ? "run1/MCMC_tto_fix.bin" : "run1/MCMC_tto_fix.txt", dir(), "MCMC_tto_fix.txt"));
         BinaryOutput = binary;
     }
@@ -29,8 +34,7 @@ class PlotTtDensityTest : public QObject
     // A small grid with the summary and prior of run1 (whose sample is 0).
     void useGrid(const QString& grid)
     {
-        QVERIFY(copyFixture("run1/CorvaneSummary.txt", dir(), "CorvaneSummary.txt"));
-        QVERIFY(copyFixture("run1/MTdata.txt", dir(), "MTdata.txt"));
+        useRun1SummaryAndPrior();
         writeText(dir() + "/MCMC_tto_fix.txt", grid);
     }
 
@@ -40,13 +44,7 @@ class PlotTtDensityTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        QDir(dir()).removeRecursively();
-        QDir().mkpath(dir());
-        resetPlotGlobals(dir());
-    }
+    void init() { QVERIFY(startEmptyRun(m_dir)); }
 
     void samplerGrid_data()
     {

@@ -42,13 +42,7 @@ class PlotTtHistoryTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        QDir(dir()).removeRecursively();
-        QDir().mkpath(dir());
-        resetPlotGlobals(dir());
-    }
+    void init() { QVERIFY(startEmptyRun(m_dir)); }
 
     // ---- Sampled-history plot --------------------------------------------------
 

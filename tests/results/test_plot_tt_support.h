@@ -54,6 +54,18 @@ inline bool copyFixture(const QString& from, const QString& dir, const QString& 
     return QFile::copy(fixturePath(from), dir + "/" + as);
 }
 
+// Empties the scratch directory and points the plot globals, at their start
+// values, into it, so that no test sees a file or setting an earlier one left.
+inline bool startEmptyRun(const QTemporaryDir& scratch)
+{
+    if (!scratch.isValid())
+        return false;
+    QDir(scratch.path()).removeRecursively();
+    QDir().mkpath(scratch.path());
+    resetPlotGlobals(scratch.path());
+    return true;
+}
+
 inline void writeText(const QString& path, const QString& text)
 {
     QFile file(path);

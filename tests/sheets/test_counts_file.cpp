@@ -1,6 +1,7 @@
 // The count working file "MCMCCOUNTS.txt": what OK writes, how the sheet
 // reads it back, what the sample assembly reads from it, and bad files.
 
+#include "counts_test_support.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
 #include "countsdialog_file.h"
@@ -41,17 +42,6 @@ private:
         return QString::fromUtf8(f.readAll());
     }
 
-    void fillHeader(CountsDialog &d)
-    {
-        d.SampleID->setText("S1");
-        d.Xlocation->setText("10.5");
-        d.Ylocation->setText("-3");
-        d.Zlocation->setText("1200");
-        d.zetalineEdit->setText("350");
-        d.Rho_dlineEdit->setText("1234000");
-        d.NdlineEdit->setText("5000");
-    }
-
     void paste(CountsDialog &d, const QString &text)
     {
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
@@ -64,19 +54,6 @@ private:
         bool result = false;
         QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, result));
         return result;
-    }
-
-    void expectMessageBox()
-    {
-        lastBox->clear();
-        auto box = lastBox;
-        QTimer::singleShot(0, [box] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *m = qobject_cast<QMessageBox *>(w)) {
-                    *box = m->windowTitle() + "|" + m->text();
-                    m->accept();
-                }
-        });
     }
 
 private slots:
@@ -280,7 +257,7 @@ private slots:
         fillHeader(d);
         d.N_crystals = 3;
         MyDir = dir.filePath("no/such/dir");
-        expectMessageBox();
+        expectMessageBox(lastBox);
         const bool ok = write(d);
         MyDir = dir.path();
         QVERIFY(!ok);
@@ -310,7 +287,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         writeText("MCMCCOUNTS.txt", content);
-        expectMessageBox();
+        expectMessageBox(lastBox);
         CountsDialog d(nullptr, 0, true);
         QVERIFY2(lastBox->startsWith("Corvane|Cannot read file " + path("MCMCCOUNTS.txt")), qPrintable(*lastBox));
         QVERIFY2(lastBox->contains(message), qPrintable(*lastBox));

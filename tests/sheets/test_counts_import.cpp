@@ -1,5 +1,6 @@
 // "Open count data": HeFTy, TrackKey and EarthChem files read into the count sheet.
 
+#include "counts_test_support.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
@@ -28,19 +29,6 @@ class TestCountsImport : public QObject
 private:
     QTemporaryDir dir;
     std::shared_ptr<QString> lastBox = std::make_shared<QString>();
-
-    void expectMessageBox()
-    {
-        lastBox->clear();
-        auto box = lastBox;
-        QTimer::singleShot(0, [box] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *m = qobject_cast<QMessageBox *>(w)) {
-                    *box = m->windowTitle() + "|" + m->text();
-                    m->accept();
-                }
-        });
-    }
 
 private slots:
     void initTestCase()
@@ -165,7 +153,7 @@ private slots:
     void unreadableFileWarns()
     {
         CountsDialog d(nullptr, 0, false);
-        expectMessageBox();
+        expectMessageBox(lastBox);
         QVERIFY(!d.importCountFile(dir.filePath("absent.txt")));
         QVERIFY(lastBox->startsWith("Corvane|Cannot read file " + dir.filePath("absent.txt")));
         QCOMPARE(FileOpened, 0);
@@ -179,7 +167,7 @@ private slots:
         f.write("Name\n1 2\n3 4\n");
         f.close();
         CountsDialog d(nullptr, 0, false);
-        expectMessageBox();
+        expectMessageBox(lastBox);
         QVERIFY(!d.importCountFile(path));
         QVERIFY(lastBox->contains("line 3: no zeta line"));
         QCOMPARE(d.N_crystals, 0);
@@ -195,7 +183,7 @@ private slots:
             f.write(QByteArray::number(i + 1) + " 10\n");
         f.close();
         CountsDialog d(nullptr, 0, false);
-        expectMessageBox();
+        expectMessageBox(lastBox);
         QVERIFY(d.importCountFile(path));
         QCOMPARE(d.N_crystals, 500);
         QVERIFY(lastBox->contains("line 506: more than 500 grains"));

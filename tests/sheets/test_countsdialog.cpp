@@ -1,6 +1,7 @@
 // The count sheet window: construction, cell entry, header sort, paste,
 // header rules of the OK button, and leaving the sheet.
 
+#include "counts_test_support.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "cell.h"
 #include "countsdialog.h"
@@ -27,17 +28,6 @@ private:
     {
         QAbstractItemModel *model = d.CountTableWidget->model();
         model->setData(model->index(row, column), entry, Qt::EditRole);
-    }
-
-    void fillHeader(CountsDialog &d)
-    {
-        d.SampleID->setText("S1");
-        d.Xlocation->setText("10.5");
-        d.Ylocation->setText("-3");
-        d.Zlocation->setText("1200");
-        d.zetalineEdit->setText("350");
-        d.Rho_dlineEdit->setText("1234000");
-        d.NdlineEdit->setText("5000");
     }
 
     QPushButton *ok(CountsDialog &d) { return d.buttonBox->button(QDialogButtonBox::Ok); }

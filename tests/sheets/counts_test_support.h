@@ -1,0 +1,38 @@
+#pragma once
+// Shared by the count sheet tests: a complete, valid sheet header and a
+// catcher for the one warning box an action is expected to raise.
+
+#include "../../src/sheets/ui_countsdialog.h"
+#include "countsdialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <memory>
+
+// Header fields that make OK acceptable once the sheet has grains.
+inline void fillHeader(CountsDialog &d)
+{
+    d.SampleID->setText("S1");
+    d.Xlocation->setText("10.5");
+    d.Ylocation->setText("-3");
+    d.Zlocation->setText("1200");
+    d.zetalineEdit->setText("350");
+    d.Rho_dlineEdit->setText("1234000");
+    d.NdlineEdit->setText("5000");
+}
+
+// Once the event loop runs (inside the box's own exec), accepts every open
+// message box and leaves "title|text" of the last one in *box. The caller
+// keeps box, so the answer outlives the test function's locals.
+inline void expectMessageBox(const std::shared_ptr<QString> &box)
+{
+    box->clear();
+    QTimer::singleShot(0, [box] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMessageBox *>(w)) {
+                *box = m->windowTitle() + "|" + m->text();
+                m->accept();
+            }
+    });
+}
