@@ -63,9 +63,11 @@ QTableWidgetItem *Cell::clone() const
 
 void Cell::setData(int role, const QVariant &value)
 {
-    QTableWidgetItem::setData(role, value);
+    // The cached value goes stale before the table hears of the change, so a
+    // cellChanged handler that reads the cell sees the new entry.
     if (role == Qt::EditRole)
         setDirty();
+    QTableWidgetItem::setData(role, value);
 }
 
 QVariant Cell::data(int role) const

@@ -140,6 +140,20 @@ private slots:
         QCOMPARE(sheet::textAt(&table, 0, 1), QString("11"));
     }
 
+    // A handler of the table's change signal reads the new entry, not the
+    // value cached before the edit.
+    void changeHandlerSeesTheNewEntry()
+    {
+        QTableWidget table(2, 2);
+        sheet::placeFormula(&table, 0, 0, "1");
+        QCOMPARE(sheet::textAt(&table, 0, 0), QString("1"));
+        QString seen;
+        connect(&table, &QTableWidget::cellChanged,
+                [&](int row, int column) { seen = sheet::textAt(&table, row, column); });
+        sheet::cellAt(&table, 0, 0)->setFormula("7");
+        QCOMPARE(seen, QString("7"));
+    }
+
     void displayRoleStoreKeepsCache()
     {
         QTableWidget table(1, 2);

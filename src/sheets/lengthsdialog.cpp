@@ -1,0 +1,489 @@
+// The track-length sheet window: construction, the small slots, keys and the
+// cell-change handler that keeps the per-track arrays in step with the table.
+
+#include "lengthsdialog.h"
+
+#include "cell.h"
+#include "countsdialog_globals.h"
+#include "personal_validators.h"
+#include "run_state.h"
+#include "shell_globals.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+// A Copy or Paste key press waits for the next key release (one sheet is
+// shown at a time).
+bool foundCopy = false;
+bool foundPaste = false;
+} // namespace
+
+LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool MultiComp,
+                             bool CompCounts, float CountsKinAv)
+    : QDialog(parent)
+{
+    setupUi(this);
+    // Typed entries become formula cells too.
+    LengthTableWidget->setItemPrototype(new Cell);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    okButton()->setEnabled(false);
+    MTLlineEdit_2->hide();
+    SDlineEdit_2->hide();
+    label_8->hide();
+
+    MyRELOAD = RELOAD;
+    KinPar = -1;
+    CountsKin = CountsKinAv;
+    OutsideBinsL = 0;
+    DoneCompPlot = false;
+    lencompplot = nullptr;
+
+    makeFirstConnections();
+
+    setMouseTracking(true);
+    label_CompRange->hide();
+    for (QLineEdit *field : {SampleID, Xlocation, Ylocation, Zlocation})
+        field->clear();
+    Zlocation->setValidator(new QPersonalDoubleValidator(-9000.0, 9000.0, 5, Zlocation));
+    for (QLineEdit *field : {Zlocation, Xlocation, Ylocation, SampleID})
+        connect(field, &QLineEdit::selectionChanged, this, &LengthsDialog::textChanged);
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})
+        connect(field, &QLineEdit::editingFinished, this, &LengthsDialog::textChanged);
+
+    if (TitleDone == 1)
+        GetTitle();
+    if (SampleID->text().isEmpty() && Xlocation->text().isEmpty() && Ylocation->text().isEmpty()
+        && Zlocation->text().isEmpty()) {
+        setTabOrder(LengthTableWidget, SampleID);
+        setTabOrder(SampleID, Xlocation);
+        setTabOrder(Xlocation, Ylocation);
+        setTabOrder(Ylocation, Zlocation);
+        setTabOrder(Zlocation, LengthTableWidget);
+    }
+
+    ProjcheckBox->setChecked(false);
+    CfcheckBox->setChecked(false);
+    FFMcheckBox->setChecked(false);
+    FMcheckBox->setChecked(true);
+    UCLEtch = 1;
+    if (InUCL == 0)
+        Etchset();
+
+    Cftracks = 0;
+    Projtracks = 0;
+    CANCELLED = Composition = CompSet = Angles = false;
+    SortClicked = SortAscend = SortedByComp = false;
+    MyMultiComp = MultiComp;
+    MyCompCounts = CompCounts;
+    GeotrackFormat = false;
+    CompMin = 1000000.0f;
+    CompMax = -1000000.0f;
+
+    if (MultiComp)
+        ReadBins->setCheckable(true);
+    CompBinscheckBox->hide();
+    if (CompCounts) {
+        CompBinscheckBox->show();
+        CompBinscheckBox->setCheckable(true);
+        MyMultiComp = false;
+        ReadBins->hide();
+        ReadBins->setCheckable(false);
+    }
+
+    NLengths = 0;
+    KinAv = KinSD = KinAv1 = KinSD1 = -100.0;
+    MTL = SD = MTL1 = SD1 = 0.0f;
+    OKed = NODATA = ReturnToPrevious = false;
+
+    makeLastConnections();
+
+    LengthTableWidget->setSortingEnabled(false);
+    LengthTableWidget->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    LengthTableWidget->installEventFilter(this);
+    LengthTableWidget->setMouseTracking(true);
+
+    layout = new QVBoxLayout(this);
+    layout->addWidget(label_9);
+    layout->addWidget(LengthTableWidget);
+    layout->addWidget(buttonBox);
+
+    if (FileOpened != 0)
+        HeFTy();
+
+    if (RELOAD) {
+        LoadFile();
+        CompBinscheckBox->setCheckable(false);
+        if (NLengths > 0) {
+            textChanged();
+        } else {
+            NoDataradioButton->setChecked(true);
+            okButton()->setEnabled(true);
+        }
+    }
+}
+
+LengthsDialog::~LengthsDialog() = default;
+
+void LengthsDialog::makeFirstConnections()
+{
+    QPushButton *ok = okButton();
+    connect(ok, &QPushButton::clicked, this, &LengthsDialog::writeFile);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this,
+            &LengthsDialog::SetCancel);
+    connect(ok, &QPushButton::clicked, this, &LengthsDialog::UnsetCancel);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Closing the window by its frame rejects the dialog: that counts as
+    // Cancel, so the main window's wait for a flag ends.
+    connect(this, &QDialog::rejected, this, &LengthsDialog::SetCancel);
+    connect(ReturnpushButton, &QPushButton::clicked, this, &LengthsDialog::RetToPrev);
+    connect(ProjcheckBox, &QCheckBox::clicked, this, &LengthsDialog::projset);
+    connect(CfcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Cfset);
+    connect(FMcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Etchset);
+    connect(FFMcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Etchset);
+    connect(LengthTableWidget, &QTableWidget::cellChanged, this, &LengthsDialog::InACell);
+}
+
+void LengthsDialog::makeLastConnections()
+{
+    connect(NoDataradioButton, &QRadioButton::clicked, this, &LengthsDialog::NoData);
+    connect(NoDataradioButton, &QRadioButton::clicked, this, &LengthsDialog::writeFile);
+    connect(ReadBins, &QCheckBox::clicked, this, &LengthsDialog::ReadFile);
+    connect(CompBinscheckBox, &QCheckBox::clicked, this, &LengthsDialog::GetComp);
+    connect(HeFTypushButton, &QPushButton::clicked, this, &LengthsDialog::HeFTy);
+    my_vertical_header = LengthTableWidget->horizontalHeader();
+    connect(my_vertical_header, &QHeaderView::sectionClicked, this, &LengthsDialog::my_sectionClicked);
+}
+
+QPushButton *LengthsDialog::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+// ---- Small slots ------------------------------------------------------------------------
+
+void LengthsDialog::SetCancel()
+{
+    CANCELLED = true;
+    OKed = false;
+}
+
+void LengthsDialog::UnsetCancel()
+{
+    CANCELLED = false;
+    OKed = true;
+}
+
+void LengthsDialog::RetToPrev()
+{
+    ReturnToPrevious = true;
+    writeFile();
+}
+
+void LengthsDialog::Cfset()
+{
+    Cftracks = CfcheckBox->isChecked() ? 1 : 0;
+    textChanged();
+}
+
+// The two etchant boxes act as one switch; the projection depends on it.
+void LengthsDialog::Etchset()
+{
+    if (FMcheckBox->isChecked() && UCLEtch == 1) {
+        FMcheckBox->setChecked(false);
+        FFMcheckBox->setChecked(true);
+        UCLEtch = 0;
+    } else {
+        FMcheckBox->setChecked(true);
+        FFMcheckBox->setChecked(false);
+        UCLEtch = 1;
+    }
+    projset();
+    textChanged();
+}
+
+void LengthsDialog::NoData()
+{
+    NLengths = 0;
+    MTL = 0.0f;
+    SD = 0.0f;
+    NODATA = true;
+    okButton()->setEnabled(true);
+    okButton()->click();
+}
+
+void LengthsDialog::textChanged()
+{
+    if (NLengths < 1 && !NoDataradioButton->isChecked())
+        return;
+    if (NLengths >= 1)
+        NoDataradioButton->setChecked(false);
+    if (NoDataradioButton->isChecked())
+        NoDataradioButton->setCheckable(false);
+    if (!Xlocation->text().isEmpty() && !Ylocation->text().isEmpty() && !Zlocation->text().isEmpty()
+        && !SampleID->text().isEmpty() && NLengths > 0)
+        okButton()->setEnabled(true);
+}
+
+void LengthsDialog::showLengthCount()
+{
+    NoLengths->setText(tr("No. of lengths ") + QString::number(NLengths));
+}
+
+// The sample name and location come from the helium sheet's working file, or
+// else from the count sheet's, whichever first has a name.
+void LengthsDialog::GetTitle()
+{
+    for (const char *name : {"MCMCHE.txt", "MCMCCOUNTS.txt"}) {
+        QFile file(MyDir + QLatin1Char('/') + QLatin1String(name));
+        // Opened for writing too, as every sheet does: an absent file is created empty.
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+            continue;
+        QTextStream in(&file);
+        const QString first = in.readLine();
+        if (first.isEmpty())
+            continue;
+        SampleID->setText(first);
+        RunName = first;
+        QString location = in.readLine();
+        location.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        const QStringList fields = location.simplified().split(QLatin1Char(' '));
+        Xlocation->setText(fields.value(0));
+        Ylocation->setText(fields.value(1));
+        Zlocation->setText(fields.value(2));
+        textChanged();
+        return;
+    }
+}
+
+// ---- Cell changes -----------------------------------------------------------------------
+
+void LengthsDialog::InACell(int row, int column)
+{
+    // Storing the shown value as the cell's formula changes the cell again;
+    // that nested change carries nothing new.
+    if (inCellChange)
+        return;
+    QTableWidgetItem *item = LengthTableWidget->item(row, column);
+    // A cell reports its change before it drops the value it had cached, so
+    // the new entry is read from a fresh evaluation.
+    if (Cell *c = cell(row, column))
+        c->setDirty();
+    if (!item || item->text().isEmpty())
+        return;
+    // Rows past the per-track arrays keep their text but are no tracks.
+    if (row < 0 || row >= MaxLengths)
+        return;
+    const QString entry = item->text();
+    const double value = entry.toDouble();
+    inCellChange = true;
+    switch (column) {
+    case 0: {
+        setFormula(row, 0, entry);
+        Length[row] = value;
+        if (row >= NLengths)
+            ++NLengths;
+        showLengthCount();
+        const float d = float(value) - MTL1;
+        MTL1 += d / float(row + 1);
+        SD1 += d * (float(value) - MTL1);
+        break;
+    }
+    case 1:
+        if (entry != QLatin1String(" ")) {
+            setFormula(row, 1, entry);
+            Angle[row] = value;
+            Angles = true;
+        }
+        break;
+    case 2: {
+        setFormula(row, 2, entry);
+        KinComp[row] = value;
+        if (row == 0 || (KinAv1 < 0.0 && Marrick == 0))
+            KinAv1 = 0.0;
+        if (row == 0 || KinSD1 < 0.0)
+            KinSD1 = 0.0;
+        const double d = value - KinAv1;
+        KinAv1 += d / (row + 1);
+        KinSD1 += d * (value - KinAv1);
+        Composition = true;
+        break;
+    }
+    default:
+        break;
+    }
+    inCellChange = false;
+    if (MyCompCounts && Composition)
+        CompBinscheckBox->setCheckable(true);
+}
+
+// ---- Keys and focus ---------------------------------------------------------------------
+
+void LengthsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Only recorded: the standard dialog handling is left out so that Escape
+    // does not close the sheet and Return does not press OK.
+    if (event->matches(QKeySequence::Copy))
+        foundCopy = true;
+    else if (event->matches(QKeySequence::Paste))
+        foundPaste = true;
+}
+
+void LengthsDialog::keyReleaseEvent(QKeyEvent *event)
+{
+    if (foundCopy && InTableWidget) {
+        copy();
+        foundCopy = false;
+    } else if (foundPaste && InTableWidget) {
+        Mypaste();
+        foundPaste = false;
+    } else if (event->matches(QKeySequence::Paste)) {
+        foundPaste = false;
+    }
+}
+
+bool LengthsDialog::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    InTableWidget = (object == LengthTableWidget);
+    return true;
+}
+
+// ---- Table operations -------------------------------------------------------------------
+
+Cell *LengthsDialog::cell(int row, int column) const
+{
+    return sheet::cellAt(LengthTableWidget, row, column);
+}
+
+QString LengthsDialog::formula(int row, int column) const
+{
+    return sheet::formulaAt(LengthTableWidget, row, column);
+}
+
+QString LengthsDialog::text(int row, int column) const
+{
+    return sheet::textAt(LengthTableWidget, row, column);
+}
+
+void LengthsDialog::setFormula(int row, int column, const QString &formula)
+{
+    if (sheet::placeFormula(LengthTableWidget, row, column, formula) == sheet::Placed::Existing) {
+        recalculate();
+        emit modified();
+    }
+}
+
+QString LengthsDialog::currentLocation() const
+{
+    return sheet::currentLocation(LengthTableWidget);
+}
+
+QString LengthsDialog::currentFormula() const
+{
+    return formula(LengthTableWidget->currentRow(), LengthTableWidget->currentColumn());
+}
+
+QTableWidgetSelectionRange LengthsDialog::selectedRange() const
+{
+    return sheet::firstSelectedRange(LengthTableWidget);
+}
+
+void LengthsDialog::clear()
+{
+    sheet::clearTable(LengthTableWidget, RowCount, ColumnCount, TableColumns);
+}
+
+void LengthsDialog::sortL(const SpreadsheetCompare &compare)
+{
+    sheet::sortSelection(LengthTableWidget, compare,
+                         [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+    LengthTableWidget->clearSelection();
+    somethingChanged();
+}
+
+void LengthsDialog::cut()
+{
+    copy();
+    del();
+}
+
+void LengthsDialog::copy()
+{
+    sheet::copySelection(LengthTableWidget);
+}
+
+void LengthsDialog::del()
+{
+    if (sheet::deleteSelection(LengthTableWidget))
+        somethingChanged();
+}
+
+void LengthsDialog::selectCurrentRow()
+{
+    LengthTableWidget->selectRow(LengthTableWidget->currentRow());
+}
+
+void LengthsDialog::selectCurrentColumn()
+{
+    LengthTableWidget->selectColumn(LengthTableWidget->currentColumn());
+}
+
+void LengthsDialog::recalculate()
+{
+    sheet::markDirty(LengthTableWidget, RowCount, ColumnCount);
+}
+
+void LengthsDialog::setAutoRecalculate(bool recalc)
+{
+    autoRecalc = recalc;
+    if (autoRecalc)
+        recalculate();
+}
+
+void LengthsDialog::findNext(const QString &str, Qt::CaseSensitivity cs)
+{
+    if (!sheet::findNext(LengthTableWidget, RowCount, ColumnCount, str, cs))
+        QApplication::beep();
+}
+
+void LengthsDialog::findPrevious(const QString &str, Qt::CaseSensitivity cs)
+{
+    if (!sheet::findPrevious(LengthTableWidget, RowCount, ColumnCount, str, cs))
+        QApplication::beep();
+}
+
+void LengthsDialog::somethingChanged()
+{
+    if (autoRecalc)
+        recalculate();
+    emit modified();
+}
+
+// ---- Paste, outside files, binned input and composition bins -----------------------------
+// These operations of the sheet are not in this build yet: the slots exist so
+// that the form and the main window can connect to them, and do nothing.
+
+void LengthsDialog::Mypaste()
+{
+}
+
+void LengthsDialog::GetComp()
+{
+}
+
+void LengthsDialog::HeFTy()
+{
+}
+
+void LengthsDialog::ReadFile()
+{
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The track-length sheet: one sample's confined track lengths with their
+// c-axis angles, compositions and projected lengths, the sample header (name,
+// location) and the etchant, Cf and projection switches. It keeps the sample
+// in the working file "MCMCLENGTHS.txt" and is polled by the main window
+// through OKed, CANCELLED, NODATA and ReturnToPrevious.
+
+#include "sheet_table.h"
+// Code outside the window library (its tests) includes the generated form by
+// its path from the source tree before this header.
+#if __has_include("ui_lengthsdialog.h")
+#include "ui_lengthsdialog.h"
+#endif
+
+#include <QDialog>
+#include <QTableWidgetSelectionRange>
+
+class Cell;
+class QHeaderView;
+class QVBoxLayout;
+class ZOVEZ_P;
+class NoMTLSD;
+
+class LengthsDialog : public QDialog, public Ui::LengthsDialog
+{
+    Q_OBJECT
+
+public:
+    enum { MaxLengths = 2000, MaxBins = 20, TableColumns = 4, InitialRows = 100 };
+
+    LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool MultiComp, bool CompCounts,
+                  float CountsKinAv);
+    ~LengthsDialog() override;
+
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+    QString currentLocation() const;
+    QString currentFormula() const;
+    QTableWidgetSelectionRange selectedRange() const;
+    void clear();
+    void sortL(const SpreadsheetCompare &compare);
+    bool LoadFile();
+    void cut();
+    void del();
+    Cell *cell(int row, int column) const;
+    QString text(int row, int column) const;
+    QString formula(int row, int column) const;
+    void setFormula(int row, int column, const QString &formula);
+    void GetTitle();
+
+    bool CANCELLED = false;
+    bool OKed = false;
+    bool NODATA = false;
+    bool InTableWidget = false;
+    bool SortClicked = false;
+    bool SortAscend = false;
+    bool SortedByComp = false;
+    bool DoneCompPlot = false;
+    bool MyCompCounts = false;
+    bool CompSet = false;
+    bool GeotrackFormat = false;
+    bool MyRELOAD = false;
+    int HeFTy_TrackKey_EarthChem = 0;
+    QString RunName;
+    int RowCount = 0;
+    int ColumnCount = 0;
+    int NLengths = 0;
+    int Cftracks = 0;
+    int Projtracks = 0;
+    int UCLEtch = 1;
+    float MTL = 0.0f, SD = 0.0f;
+    float MTLP = 0.0f, SDP = 0.0f;
+    float MTL1 = 0.0f, SD1 = 0.0f;
+    float CompMin = 1000000.0f, CompMax = -1000000.0f;
+    float CountsKin = 0.0f;
+    double Length[MaxLengths] = {};
+    double Angle[MaxLengths] = {};
+    double KinComp[MaxLengths] = {};
+    double age[MaxLengths] = {};
+    double LengthProj[MaxLengths] = {};
+    double KinAv = -100.0, KinSD = -100.0;
+    double KinAv1 = -100.0, KinSD1 = -100.0;
+    double KinCompCounts[MaxLengths] = {};
+    double KinCompMin = 0.0, KinCompMax = 0.0;
+    int Nsort[MaxLengths] = {};
+    bool Angles = false;
+    bool ReturnToPrevious = false;
+    bool Composition = false;
+    bool MyMultiComp = false;
+    NoMTLSD *MyNoMTLSD = nullptr;
+    QHeaderView *my_vertical_header = nullptr;
+    double compL[MaxBins] = {}, compU[MaxBins] = {}, compUC[MaxBins] = {}, compLC[MaxBins] = {};
+    int Nbins = 0;
+    int BinCounts[MaxBins] = {};
+    int NbinStore = 0;
+    int KinPar = -1;
+    int OutsideBinsL = 0;
+    ZOVEZ_P *lencompplot = nullptr;
+    bool CompChanged = false;
+    bool CompBins = false;
+    QVBoxLayout *layout = nullptr;
+    bool autoRecalc = true;
+
+signals:
+    void modified();
+
+public slots:
+    void copy();
+    void SetCancel();
+    void UnsetCancel();
+    void Mypaste();
+    void selectCurrentRow();
+    void selectCurrentColumn();
+    void recalculate();
+    void setAutoRecalculate(bool recalc);
+    void findNext(const QString &str, Qt::CaseSensitivity cs);
+    void findPrevious(const QString &str, Qt::CaseSensitivity cs);
+    void somethingChanged();
+    void InACell(int row, int column);
+    void my_sectionClicked(int logicalIndex);
+    void GetComp();
+    void HeFTy();
+    void textChanged();
+    bool writeFile();
+    void ReadFile();
+    void projset();
+    void RetToPrev();
+    void Cfset();
+    void Etchset();
+    void NoData();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QPushButton *okButton() const;
+    void makeFirstConnections();
+    void makeLastConnections();
+    void showLengthCount();
+    void sortColumnValues(double *x, int column);
+    void writeColumn(int column, const double *values, bool onlyFilledRows);
+    void warnCannotWrite(const QString &fileName, const QString &reason);
+    void rewriteOtherHeaders(const QString &header);
+    QString trackLine(int row, int columns) const;
+    void warnMalformed(const QString &fileName, int line, const QString &fault);
+    void summariseTypedTracks();
+    int loadHeader(const QStringList &lines, const QString &fileName);
+    void loadTrack(int row, QStringList pieces, float &sumSquares);
+
+    bool inCellChange = false;
+};

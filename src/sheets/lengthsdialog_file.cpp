@@ -1,0 +1,371 @@
+// The length sheet's working file "MCMCLENGTHS.txt": written on OK, on "No
+// Length Data" and on "Return to Counts", read back when the sheet is
+// reopened. Its first two lines (sample name, location) are copied into the
+// other sheets' working files.
+
+#include "lengthsdialog.h"
+
+#include "cell.h"
+#include "shell_globals.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+const char *const LengthsFileName = "MCMCLENGTHS.txt";
+
+QString workingFile(const char *name)
+{
+    return MyDir + QLatin1Char('/') + QLatin1String(name);
+}
+
+QString generalText(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QStringList splitAtBlanks(const QString &line)
+{
+    return line.split(QLatin1Char(' '));
+}
+
+// Replaces the first two lines of another sheet's working file by this
+// sheet's header and keeps the rest; a missing file gets the header alone.
+// The file is replaced only once its new contents are written; one that
+// cannot be read or written is left as it is.
+void synchroniseHeader(const QString &fileName, const QString &header)
+{
+    QStringList rest;
+    QFile in(fileName);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        QTextStream stream(&in);
+        stream.readLine();
+        stream.readLine();
+        while (!stream.atEnd())
+            rest << stream.readLine();
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QByteArray bytes = header.toUtf8();
+    for (const QString &line : rest)
+        bytes += line.toUtf8() + '\n';
+    out.write(bytes);
+    out.commit();
+}
+
+// Mean and standard deviation (divisor n - 1, 0 for a single value).
+void meanAndSpread(const double *values, const bool *use, int n, double &mean, double &sd)
+{
+    int k = 0;
+    double m = 0.0, s = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!use[i])
+            continue;
+        ++k;
+        const double d = values[i] - m;
+        m += d / k;
+        s += d * (values[i] - m);
+    }
+    mean = m;
+    sd = k > 1 ? std::sqrt(s / (k - 1)) : 0.0;
+}
+
+} // namespace
+
+void LengthsDialog::warnCannotWrite(const QString &fileName, const QString &reason)
+{
+    QMessageBox::warning(this, QStringLiteral("Corvane"),
+                         tr("Cannot write file %1:\n%2.").arg(fileName, reason));
+}
+
+// The summaries that the main window hands on to the sample settings. Typed
+// tracks have no other place where they are summed up: without this the
+// sample would reach the run with a mean length of 0 and no composition. A
+// composition summary that a loader set is kept, as it may carry a sign.
+void LengthsDialog::summariseTypedTracks()
+{
+    const int n = std::min<int>(NLengths, MaxLengths);
+    bool use[MaxLengths];
+    if (n > 0) {
+        for (int i = 0; i < n; ++i)
+            use[i] = true;
+        double mean = 0.0, sd = 0.0;
+        meanAndSpread(Length, use, n, mean, sd);
+        MTL = float(mean);
+        SD = float(sd);
+        MTLlineEdit->setText(QString::number(MTL, 'f', 3));
+        SDlineEdit->setText(QString::number(SD, 'f', 3));
+    }
+    if (Composition && KinAv <= -10.0) {
+        for (int i = 0; i < n; ++i)
+            use[i] = !text(i, 2).trimmed().isEmpty();
+        meanAndSpread(KinComp, use, n, KinAv, KinSD);
+    }
+}
+
+QString LengthsDialog::trackLine(int row, int columns) const
+{
+    QStringList cells;
+    for (int column = 0; column < columns; ++column) {
+        const QString entry = formula(row, column);
+        // Without compositions a line ends at the first empty cell.
+        if (entry.isEmpty() && !(Composition || MyMultiComp))
+            break;
+        cells << entry;
+    }
+    return cells.join(QLatin1Char(' '));
+}
+
+bool LengthsDialog::writeFile()
+{
+    const QString fileName = workingFile(LengthsFileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        warnCannotWrite(fileName, file.errorString());
+        return false;
+    }
+
+    if (NoDataradioButton->isChecked()) {
+        RowCount = ColumnCount = NLengths = 0;
+    } else if (NLengths > 0 && RowCount == 0 && ColumnCount == 0) {
+        ColumnCount = LengthTableWidget->columnCount();
+        RowCount = LengthTableWidget->rowCount();
+    }
+    if (NLengths == 0) {
+        RowCount = 0;
+        NODATA = true;
+    }
+    const int n = std::min<int>(NLengths, MaxLengths);
+    summariseTypedTracks();
+
+    RunName = SampleID->text();
+    const QString header = RunName + QLatin1Char('\n')
+                           + generalText(Xlocation->text().toFloat()) + QLatin1Char(' ')
+                           + generalText(Ylocation->text().toFloat()) + QLatin1Char(' ')
+                           + generalText(Zlocation->text().toFloat()) + QLatin1Char('\n');
+
+    if (!ProjcheckBox->isChecked())
+        Projtracks = 0;
+    if (Angles && !ProjcheckBox->isChecked())
+        Projtracks = -1;
+    if (!Angles && Projtracks != 1 && Projtracks != 2)
+        Projtracks = 0;
+
+    QString content = header;
+    content += QString::number(n) + QLatin1Char(' ') + QString::number(Projtracks) + QLatin1Char(' ')
+               + QString::number(Cftracks) + QLatin1Char(' ') + QString::number(UCLEtch) + QLatin1Char('\n');
+    if (!Composition) {
+        content += QStringLiteral("-100.0 -100.0");
+    } else if (!CompSet) {
+        content += generalText(KinAv) + QLatin1Char(' ') + generalText(KinSD);
+    } else {
+        const int groups = std::max(0, std::min<int>(Nbins, MaxBins));
+        content += generalText(KinAv) + QStringLiteral(" -") + generalText(std::fabs(KinSD));
+        content += QLatin1Char('\n') + QString::number(groups);
+        for (int g = 0; g < groups; ++g)
+            content += QLatin1Char('\n') + generalText(compL[g]) + QLatin1Char(' ') + generalText(compU[g]);
+    }
+
+    if (n > 0) {
+        const int columns = (Composition || MyMultiComp) ? 3 : std::min(ColumnCount, 3);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (int row = 0; row < n; ++row)
+            content += QLatin1Char('\n') + trackLine(row, columns);
+        QApplication::restoreOverrideCursor();
+    }
+    content += QLatin1Char('\n');
+
+    // The other sheets take this sheet's header above their own lines.
+    for (const char *other : {"MCMCCOUNTS.txt", "MCMCHE.txt", "MCMCVR.txt"})
+        synchroniseHeader(workingFile(other), header);
+
+    file.write(content.toUtf8());
+    if (!file.commit()) {
+        warnCannotWrite(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+void LengthsDialog::warnMalformed(const QString &fileName, int line, const QString &fault)
+{
+    QMessageBox::warning(this, QStringLiteral("Corvane"),
+                         tr("Cannot read file %1:\n%2.")
+                             .arg(fileName, tr("line %1: %2").arg(line).arg(fault)));
+}
+
+// Lines 1 to 4 and the composition groups. Returns the index of the first
+// track line, or -1 after a warning when the group block is cut short.
+int LengthsDialog::loadHeader(const QStringList &lines, const QString &fileName)
+{
+    RunName = lines.value(0);
+    SampleID->setText(RunName);
+    const QStringList location = splitAtBlanks(lines.value(1));
+    Xlocation->setText(location.value(0));
+    Ylocation->setText(location.value(1));
+    Zlocation->setText(location.value(2));
+
+    const QStringList flags = splitAtBlanks(lines.value(2));
+    RowCount = flags.value(0).toInt();
+    if (RowCount < 0 || RowCount > MaxLengths) {
+        warnMalformed(fileName, 3, tr("%1 track lengths, at most %2").arg(RowCount).arg(MaxLengths));
+        RowCount = std::max(0, std::min<int>(RowCount, MaxLengths));
+    }
+    LengthTableWidget->setRowCount(RowCount + 1);
+    Projtracks = flags.value(1).toInt();
+    ProjcheckBox->setChecked(false);
+    if (Projtracks == 1)
+        ProjcheckBox->setChecked(true);
+    Angles = Projtracks == 1 || Projtracks == -1;
+    Cftracks = flags.value(2).toInt();
+    CfcheckBox->setChecked(Cftracks != 0);
+    UCLEtch = flags.value(3).toInt();
+    FMcheckBox->setChecked(UCLEtch != 0);
+    FFMcheckBox->setChecked(UCLEtch == 0);
+
+    const QStringList summary = splitAtBlanks(lines.value(3));
+    KinAv = summary.value(0).toDouble();
+    KinSD = summary.value(1).toDouble();
+    Nbins = 0;
+    int next = 4;
+    if (!(KinAv > -10.0 && KinSD > -10.0))
+        return next;
+    label_comp->setText(tr("Average comp. ") + QString::number(std::fabs(KinAv), 'f', 3) + QLatin1Char('+')
+                        + QString::number(KinSD, 'f', 4));
+    Composition = true;
+    if (!(KinSD < 0.0 || summary.value(1).contains(QLatin1Char('-'))))
+        return next;
+
+    CompSet = true;
+    KinSD = std::fabs(KinSD);
+    const int groups = lines.value(next).toInt();
+    const int groupLine = next + 1;
+    ++next;
+    if (groups < 0) {
+        warnMalformed(fileName, groupLine, tr("%1 is no number of composition groups").arg(groups));
+        return -1;
+    }
+    if (next + groups > lines.size()) {
+        warnMalformed(fileName, lines.size() + 1,
+                      tr("the file ends before composition group %1 of %2").arg(lines.size() - next + 1).arg(groups));
+        return -1;
+    }
+    // Groups past the capacity are passed over, so the tracks after them are still read.
+    if (groups > MaxBins)
+        warnMalformed(fileName, groupLine,
+                      tr("%1 composition groups, at most %2; the rest are not read").arg(groups).arg(MaxBins));
+    Nbins = std::min<int>(groups, MaxBins);
+    for (int g = 0; g < Nbins; ++g) {
+        const QStringList bounds = splitAtBlanks(lines.at(next + g));
+        compL[g] = bounds.value(0).toDouble();
+        compU[g] = bounds.value(1).toDouble();
+    }
+    next += groups;
+    CompBinscheckBox->setText(CompBinscheckBox->text() + QStringLiteral(" : ") + QString::number(Nbins)
+                              + tr(" groups"));
+    return next;
+}
+
+// One track line into row `row` of the table and the per-track arrays.
+void LengthsDialog::loadTrack(int row, QStringList pieces, float &sumSquares)
+{
+    int k = pieces.size();
+    if (row == 0)
+        ColumnCount = k;
+    if (k == 4 && pieces.at(2).isEmpty()) {
+        pieces[2] = pieces.at(3);
+        k = 3;
+    }
+    if (MyMultiComp && k == 2 && !pieces.at(1).isEmpty()) {
+        pieces = QStringList{pieces.at(0), QString(), pieces.at(1)};
+        k = 3;
+    }
+    if (LengthTableWidget->rowCount() <= row)
+        LengthTableWidget->setRowCount(row + 1);
+    for (int i = 0; i < k && i < 3; ++i) {
+        if (pieces.at(i).isEmpty())
+            continue;
+        const int column = (k == 2 && i == 1 && !Angles) ? 2 : i;
+        setFormula(row, column, pieces.at(i));
+    }
+    Length[row] = pieces.at(0).toDouble();
+    if (k > 2 && !pieces.at(2).isEmpty())
+        KinComp[row] = pieces.at(2).toDouble();
+    if (k == 2 || (k > 1 && !pieces.at(1).isEmpty())) {
+        Angle[row] = pieces.at(1).toDouble();
+        if (k == 2 && !Angles)
+            KinComp[row] = Angle[row];
+    }
+    const float length = float(Length[row]);
+    const float d = length - MTL;
+    MTL += d / float(row + 1);
+    sumSquares += d * (length - MTL);
+}
+
+bool LengthsDialog::LoadFile()
+{
+    const QString fileName = workingFile(LengthsFileName);
+    QFile file(fileName);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        warnCannotWrite(fileName, file.errorString());
+        return false;
+    }
+    QStringList lines;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        lines << in.readLine();
+    file.close();
+
+    MTL = 0.0f;
+    float sumSquares = 0.0f;
+    int tracks = 0;
+    const int first = loadHeader(lines, fileName);
+    if (first >= 0) {
+        const int available = lines.size() - first;
+        if (available > MaxLengths)
+            warnMalformed(fileName, first + MaxLengths + 1,
+                          tr("more than %1 track lengths; the rest is not read").arg(MaxLengths));
+        tracks = std::min(available, int(MaxLengths));
+        for (int t = 0; t < tracks; ++t)
+            loadTrack(t, splitAtBlanks(lines.at(first + t)), sumSquares);
+    }
+    NLengths = RowCount = tracks;
+
+    OutsideBinsL = 0;
+    if (Nbins > 0) {
+        for (int t = 0; t < NLengths; ++t) {
+            bool inside = false;
+            for (int g = 0; g < Nbins && !inside; ++g)
+                inside = compL[g] <= KinComp[t] && KinComp[t] < compU[g];
+            if (!inside)
+                ++OutsideBinsL;
+        }
+    }
+    if (OutsideBinsL > 0)
+        label_CompRange->show();
+
+    showLengthCount();
+    MTLlineEdit->setText(QString::number(MTL, 'f', 3));
+    // A single track has no spread; show 0 rather than a division by zero.
+    SD = NLengths > 1 ? std::sqrt(sumSquares / float(NLengths - 1)) : 0.0f;
+    SDlineEdit->setText(QString::number(SD, 'f', 3));
+    if (ProjcheckBox->isChecked())
+        projset();
+    if (REVIEWDATAFILE != 0 && NLengths > 0)
+        GetComp();
+    GetTitle();
+    return true;
+}

@@ -1,0 +1,660 @@
+// The track-length sheet: its defaults and enabling rules, typing, sorting,
+// projection, and its working file "MCMCLENGTHS.txt" written, read back by the
+// sheet and assembled into a sample data file.
+
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "cell.h"
+#include "countsdialog_globals.h"
+#include "lengthsdialog.h"
+#include "run_state.h"
+#include "set_up_fix.h"
+#include "track.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QtTest>
+
+// A data column's value inside an expression.
+#define FETCHED(Type, name) (*static_cast<Type *>(QTest::qData(#name, ::qMetaTypeId<Type>())))
+
+namespace {
+
+const QString Fixtures = QStringLiteral(TEST_DATA_DIR "/sheets/lengths/");
+
+// What a user's typing does: a new cell in the table, then its text.
+void type(LengthsDialog &d, int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = d.LengthTableWidget->item(row, column);
+    if (!item) {
+        item = new Cell;
+        d.LengthTableWidget->setItem(row, column, item);
+    }
+    item->setData(Qt::EditRole, text);
+}
+
+void fillHeader(LengthsDialog &d)
+{
+    d.SampleID->setText("Rock B");
+    d.Xlocation->setText("100");
+    d.Ylocation->setText("200");
+    d.Zlocation->setText("1500");
+}
+
+QStringList column(const LengthsDialog &d, int c, int rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows; ++r)
+        out << d.text(r, c);
+    return out;
+}
+
+std::unique_ptr<LengthsDialog> reload(bool multiComp = false)
+{
+    return std::make_unique<LengthsDialog>(nullptr, 0, true, multiComp, false, -1.0f);
+}
+
+std::unique_ptr<LengthsDialog> fresh()
+{
+    return std::make_unique<LengthsDialog>(nullptr, 0, false, false, false, -1.0f);
+}
+
+bool save(LengthsDialog &d)
+{
+    bool written = false;
+    QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, written));
+    return written;
+}
+
+QPushButton *ok(const LengthsDialog &d)
+{
+    return d.buttonBox->button(QDialogButtonBox::Ok);
+}
+
+} // namespace
+
+class TestLengths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init()
+    {
+        InUCL = 0;
+        FileOpened = 0;
+        Marrick = 0;
+        REVIEWDATAFILE = 0;
+    }
+
+    // ---- Window ------------------------------------------------------------------------
+
+    void constructionFollowsArguments_data()
+    {
+        QTest::addColumn<int>("inUcl");
+        QTest::addColumn<bool>("multiComp");
+        QTest::addColumn<bool>("compCounts");
+        QTest::addColumn<int>("etch");
+        QTest::addColumn<bool>("verifyShown");
+        QTest::addColumn<bool>("binsShown");
+        QTest::addColumn<bool>("binsCheckable");
+        QTest::addColumn<bool>("myMulti");
+        QTest::newRow("plain sheet, 5.5 M") << 0 << false << false << 0 << false << true << false << false;
+        QTest::newRow("count import at 5.0 M") << 1 << false << false << 1 << false << true << false << false;
+        QTest::newRow("several groups") << 0 << true << false << 0 << false << true << true << true;
+        QTest::newRow("count groups win over MultiComp") << 0 << true << true << 0 << true << false << false << false;
+    }
+    void constructionFollowsArguments()
+    {
+        QFETCH(int, inUcl);
+        QFETCH(bool, multiComp);
+        QFETCH(bool, compCounts);
+        ScratchWorkDir work;
+        InUCL = inUcl;
+        LengthsDialog d(nullptr, 0, false, multiComp, compCounts, 2.5f);
+        QCOMPARE(d.windowTitle(), QString("Track Length Data"));
+        QCOMPARE(d.UCLEtch, FETCHED(int, etch));
+        QCOMPARE(d.FMcheckBox->isChecked(), d.UCLEtch == 1);
+        QCOMPARE(d.FFMcheckBox->isChecked(), d.UCLEtch == 0);
+        QCOMPARE(!d.CompBinscheckBox->isHidden(), FETCHED(bool, verifyShown));
+        QCOMPARE(!d.ReadBins->isHidden(), FETCHED(bool, binsShown));
+        QCOMPARE(d.ReadBins->isCheckable(), FETCHED(bool, binsCheckable));
+        QCOMPARE(d.MyMultiComp, FETCHED(bool, myMulti));
+        QCOMPARE(d.CountsKin, 2.5f);
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY(d.buttonBox->button(QDialogButtonBox::Cancel)->isEnabled());
+        QVERIFY(d.label_CompRange->isHidden());
+        QVERIFY(d.MTLlineEdit_2->isHidden());
+        QCOMPARE(d.KinAv, -100.0);
+        QVERIFY(!d.OKed && !d.CANCELLED && !d.NODATA && !d.ReturnToPrevious);
+        QCOMPARE(d.LengthTableWidget->rowCount(), 100);
+        QCOMPARE(d.LengthTableWidget->columnCount(), 4);
+    }
+
+    void etchantBoxesActAsOneSwitch_data()
+    {
+        QTest::addColumn<int>("startEtch");
+        QTest::addColumn<bool>("clickFiveMolar");
+        QTest::addColumn<int>("etch");
+        QTest::newRow("5 M while 5.5 M") << 0 << true << 1;
+        QTest::newRow("5 M while 5 M") << 1 << true << 1;
+        QTest::newRow("5.5 M while 5 M") << 1 << false << 0;
+        QTest::newRow("5.5 M while 5.5 M") << 0 << false << 1;
+    }
+    void etchantBoxesActAsOneSwitch()
+    {
+        QFETCH(int, startEtch);
+        ScratchWorkDir work;
+        InUCL = startEtch;
+        LengthsDialog d(nullptr, 0, false, false, false, -1.0f);
+        QCOMPARE(d.UCLEtch, startEtch);
+        if (FETCHED(bool, clickFiveMolar))
+            d.FMcheckBox->click();
+        else
+            d.FFMcheckBox->click();
+        QFETCH(int, etch);
+        QCOMPARE(d.UCLEtch, etch);
+        QCOMPARE(d.FMcheckBox->isChecked(), etch == 1);
+        QCOMPARE(d.FFMcheckBox->isChecked(), etch == 0);
+    }
+
+    void okWaitsForHeaderAndOneLength()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        type(*d, 7, 0, "14.5");
+        QCOMPARE(d->NLengths, 1);
+        QCOMPARE(d->NoLengths->text(), QString("No. of lengths 1"));
+        QCOMPARE(d->Length[7], 14.5);
+        d->textChanged();
+        QVERIFY(!ok(*d)->isEnabled());
+        fillHeader(*d);
+        d->textChanged();
+        QVERIFY(ok(*d)->isEnabled());
+        d->SampleID->clear();
+        d->textChanged();
+        QVERIFY(ok(*d)->isEnabled()); // never disabled again
+    }
+
+    void typedCellsFillTheArrays()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        type(*d, 0, 1, " ");
+        QVERIFY(!d->Angles);
+        type(*d, 0, 0, "=10+4");
+        QCOMPARE(d->formula(0, 0), QString("14")); // the value replaces the formula
+        type(*d, 0, 1, "35");
+        QVERIFY(d->Angles);
+        type(*d, 0, 2, "abc");
+        QCOMPARE(d->KinComp[0], 0.0); // not a number: 0, the cell keeps its text
+        QCOMPARE(d->text(0, 2), QString("abc"));
+        QVERIFY(d->Composition);
+        type(*d, 1, 0, "13");
+        // Rows past the 2000-track capacity take text but are no tracks.
+        d->LengthTableWidget->setRowCount(2001);
+        type(*d, 2000, 0, "11");
+        QCOMPARE(d->NLengths, 2);
+        QCOMPARE(d->text(2000, 0), QString("11"));
+    }
+
+    void titleFromCountSheetFile()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCCOUNTS.txt", "S1\n10\t20  300\n3 350\n");
+        LengthsDialog d(nullptr, 1, false, false, false, -1.0f);
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.Xlocation->text(), QString("10"));
+        QCOMPARE(d.Ylocation->text(), QString("20"));
+        QCOMPARE(d.Zlocation->text(), QString("300"));
+        QVERIFY(QFile::exists(work.path("MCMCHE.txt")));
+        QCOMPARE(work.read("MCMCHE.txt"), QByteArray());
+
+        // The helium sheet's file is asked first.
+        work.write("MCMCHE.txt", "He sample\n1 2 3\n");
+        LengthsDialog e(nullptr, 1, false, false, false, -1.0f);
+        QCOMPARE(e.SampleID->text(), QString("He sample"));
+        QCOMPARE(e.Zlocation->text(), QString("3"));
+    }
+
+    void keysAndClosing()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        d->show();
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->CANCELLED);
+        d->close(); // the window's frame: counts as Cancel, so the wait ends
+        QVERIFY(d->CANCELLED);
+        QVERIFY(!d->OKed);
+    }
+
+    void copyKeyWaitsForTableFocus()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        type(*d, 0, 0, "14.5");
+        d->LengthTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("before");
+        QTest::keyClick(d.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+        QFocusEvent focusIn(QEvent::FocusIn);
+        QApplication::sendEvent(d->LengthTableWidget, &focusIn);
+        QVERIFY(d->InTableWidget);
+        QTest::keyClick(d.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("14.5"));
+    }
+
+    void cancelAndReturnSetTheirFlags()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(d->CANCELLED && !d->OKed);
+        QVERIFY(!QFile::exists(work.path("MCMCLENGTHS.txt")));
+
+        auto r = fresh();
+        fillHeader(*r);
+        type(*r, 0, 0, "14");
+        r->ReturnpushButton->click();
+        QVERIFY(r->ReturnToPrevious);
+        QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n1 0 0 0\n"));
+    }
+
+    // ---- Sorting and projection ---------------------------------------------------------
+
+    void headerClickSortsAllColumns()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        const QStringList lengths{"12", "15", "9"}, angles{"20", "-30", "40"}, comps{"1.1", "1.2", "1.3"};
+        for (int r = 0; r < 3; ++r) {
+            type(*d, r, 0, lengths[r]);
+            type(*d, r, 1, angles[r]);
+            type(*d, r, 2, comps[r]);
+        }
+        d->my_sectionClicked(0);
+        QCOMPARE(column(*d, 0, 3), (QStringList{"9", "12", "15"}));
+        QCOMPARE(column(*d, 1, 3), (QStringList{"40", "20", "-30"}));
+        QCOMPARE(column(*d, 2, 3), (QStringList{"1.3", "1.1", "1.2"}));
+        QCOMPARE(d->SortLabel->text(), QString("Sorted by Length"));
+        QCOMPARE(d->Angle[2], -30.0);
+        d->my_sectionClicked(0);
+        QCOMPARE(column(*d, 0, 3), (QStringList{"15", "12", "9"}));
+        QCOMPARE(column(*d, 2, 3), (QStringList{"1.2", "1.1", "1.3"}));
+        d->my_sectionClicked(1); // a negative angle comes back as its magnitude
+        const QStringList sortedAngles = column(*d, 1, 3);
+        QVERIFY(sortedAngles.contains("30") && !sortedAngles.contains("-30"));
+        QCOMPARE(d->Angle[sortedAngles.indexOf("30")], 30.0);
+    }
+
+    void compositionSortKeepsSignsWhenAllowed_data()
+    {
+        QTest::addColumn<int>("marrick");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("negative allowed") << 1 << QStringList{"-1", "-0.5", "1.2"} << QStringList{"1.2", "-0.5", "-1"};
+        QTest::newRow("not allowed") << 0 << QStringList{"1", "0.5", "1.2"} << QStringList{"1.2", "1", "0.5"};
+    }
+    void compositionSortKeepsSignsWhenAllowed()
+    {
+        ScratchWorkDir work;
+        Marrick = FETCHED(int, marrick);
+        auto d = fresh();
+        const QStringList comps{"-0.5", "1.2", "-1.0"};
+        for (int r = 0; r < 3; ++r) {
+            type(*d, r, 0, QString::number(10 + r));
+            type(*d, r, 2, comps[r]);
+        }
+        d->my_sectionClicked(2);
+        QCOMPARE(column(*d, 2, 3), FETCHED(QStringList, first));
+        QVERIFY(d->SortedByComp);
+        d->my_sectionClicked(2);
+        QCOMPARE(column(*d, 2, 3), FETCHED(QStringList, second));
+    }
+
+    void headerClicksThatMoveNothing()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        type(*d, 0, 0, "12");
+        type(*d, 1, 0, "9");
+        const bool before = d->SortAscend;
+        d->my_sectionClicked(1); // empty first-row cell
+        QCOMPARE(d->SortAscend, before);
+        QCOMPARE(column(*d, 0, 2), (QStringList{"12", "9"}));
+
+        d->Angles = true;
+        type(*d, 0, 1, "30");
+        type(*d, 1, 1, "60");
+        d->ProjcheckBox->click();
+        d->SortLabel->setText("x");
+        d->my_sectionClicked(3); // projected column: nothing moves, toggle flips
+        QCOMPARE(d->SortAscend, !before);
+        QCOMPARE(d->SortLabel->text(), QString());
+        QCOMPARE(column(*d, 0, 2), (QStringList{"12", "9"}));
+    }
+
+    void fullSheetSorts()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        d->LengthTableWidget->setRowCount(LengthsDialog::MaxLengths);
+        for (int r = 0; r < LengthsDialog::MaxLengths; ++r)
+            type(*d, r, 0, QString::number(LengthsDialog::MaxLengths - r));
+        QCOMPARE(d->NLengths, 2000);
+        d->my_sectionClicked(0);
+        QCOMPARE(d->text(0, 0), QString("1"));
+        QCOMPARE(d->text(1999, 0), QString("2000"));
+    }
+
+    void projectionUsesAnglesAndEtchant()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        const double len[2] = {14.0, 12.0}, ang[2] = {30.0, 75.0};
+        for (int r = 0; r < 2; ++r) {
+            type(*d, r, 0, QString::number(len[r]));
+            type(*d, r, 1, QString::number(ang[r]));
+        }
+        d->ProjcheckBox->click();
+        QCOMPARE(d->Projtracks, 1);
+        for (int etch : {d->UCLEtch, 1 - d->UCLEtch}) {
+            if (etch != d->UCLEtch)
+                d->FMcheckBox->isChecked() ? d->FFMcheckBox->click() : d->FMcheckBox->click();
+            QCOMPARE(d->UCLEtch, etch);
+            const double p0 = caxisproj(14.0, 30.0, etch, 1), p1 = caxisproj(12.0, 75.0, etch, 1);
+            QCOMPARE(d->formula(0, 3), QString::number(p0, 'f', 2));
+            QCOMPARE(d->formula(1, 3), QString::number(p1, 'f', 2));
+            QCOMPARE(d->LengthProj[1], p1);
+            const double mean = (p0 + p1) / 2, sd = std::fabs(p0 - p1) / std::sqrt(2.0);
+            QCOMPARE(d->MTLlineEdit_2->text(), QString::number(mean, 'f', 3));
+            QCOMPARE(d->SDlineEdit_2->text(), QString::number(sd, 'f', 3));
+        }
+        QVERIFY(!d->MTLlineEdit_2->isHidden());
+        d->ProjcheckBox->click();
+        QCOMPARE(d->Projtracks, 0);
+        QVERIFY(d->MTLlineEdit_2->isHidden());
+    }
+
+    void projectionWithoutAngles()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        type(*d, 0, 0, "14");
+        d->MTL = 14.0f;
+        d->SD = 1.5f;
+        d->ProjcheckBox->click();
+        QCOMPARE(d->Projtracks, 2);
+        QCOMPARE(d->ProjcheckBox->text(), QString("Lengths Already Projected"));
+        QCOMPARE(d->MTLlineEdit_2->text(), QString("14.000"));
+        QCOMPARE(d->SDlineEdit_2->text(), QString("1.500"));
+    }
+
+    // ---- Working file -------------------------------------------------------------------
+
+    void noLengthDataWritesFourLinesAndReloadsEmpty()
+    {
+        ScratchWorkDir work;
+        {
+            auto d = fresh();
+            fillHeader(*d);
+            d->NoDataradioButton->click();
+            QVERIFY(d->NODATA);
+            QVERIFY(d->OKed);
+            QCOMPARE(d->result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), QByteArray("Rock B\n100 200 1500\n0 0 0 0\n-100.0 -100.0\n"));
+        auto r = reload();
+        QCOMPARE(r->NLengths, 0);
+        QCOMPARE(r->NoLengths->text(), QString("No. of lengths 0"));
+        QVERIFY(r->NoDataradioButton->isChecked());
+        QVERIFY(ok(*r)->isEnabled());
+        r->textChanged(); // the next field event
+        QVERIFY(!r->NoDataradioButton->isChecked());
+        QVERIFY(!r->NoDataradioButton->isCheckable());
+        QVERIFY(ok(*r)->isEnabled());
+    }
+
+    void typedTracksAreWritten_data()
+    {
+        QTest::addColumn<QStringList>("cells"); // per track: length|angle|comp
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("lengths only") << QStringList{"14.2||", "12||"}
+                                      << QByteArray("2 0 0 0\n-100.0 -100.0\n14.2\n12\n");
+        QTest::newRow("angles") << QStringList{"14.2|30|", "12|45|"}
+                                << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n");
+        QTest::newRow("line stops at empty cell") << QStringList{"14.2|30|", "12||"}
+                                                  << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12\n");
+        QTest::newRow("compositions") << QStringList{"14.2||1.8", "12|45|2.2"}
+                                      << QByteArray("2 -1 0 0\n2 0.282843\n14.2  1.8\n12 45 2.2\n");
+    }
+    void typedTracksAreWritten()
+    {
+        QFETCH(QStringList, cells);
+        ScratchWorkDir work;
+        auto d = fresh();
+        fillHeader(*d);
+        for (int r = 0; r < cells.size(); ++r) {
+            const QStringList c = cells[r].split('|');
+            for (int k = 0; k < 3; ++k)
+                if (!c[k].isEmpty())
+                    type(*d, r, k, c[k]);
+        }
+        d->textChanged(); // leaving a header field
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        // The main window hands these on to the sample settings.
+        QCOMPARE(d->NLengths, cells.size());
+        QCOMPARE(d->MTL, float((d->Length[0] + d->Length[1]) / 2));
+        QCOMPARE(d->SD, float(std::fabs(d->Length[0] - d->Length[1]) / std::sqrt(2.0)));
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), "Rock B\n100 200 1500\n" + FETCHED(QByteArray, expected));
+    }
+
+    // Files the sheet writes come back whole: reload then save gives the same bytes.
+    void fileSurvivesReloadAndSave_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("angles");
+        QTest::addColumn<bool>("projected");
+        QTest::newRow("lengths only") << QByteArray("2 0 1 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
+        QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false;
+        QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true;
+        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
+        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2  1.8\n") << 3 << false << false;
+        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2  1.8\n") << 3 << false << false;
+    }
+    void fileSurvivesReloadAndSave()
+    {
+        QFETCH(QByteArray, body);
+        ScratchWorkDir work;
+        const QByteArray file = "Rock A  1\n100 200 1500\n" + body;
+        work.write("MCMCLENGTHS.txt", file);
+        auto d = reload();
+        QCOMPARE(d->SampleID->text(), QString("Rock A  1"));
+        QCOMPARE(d->ColumnCount, FETCHED(int, columns));
+        QCOMPARE(d->Angles, FETCHED(bool, angles));
+        QCOMPARE(d->ProjcheckBox->isChecked(), FETCHED(bool, projected));
+        if (d->ProjcheckBox->isChecked())
+            QCOMPARE(d->formula(1, 3), QString::number(caxisproj(12.0, 45.0, d->UCLEtch, 1), 'f', 2));
+        else
+            QCOMPARE(d->formula(1, 3), QString());
+        QVERIFY(ok(*d)->isEnabled());
+        QVERIFY(save(*d));
+        // "already projected" reloads unticked, so its file says 0 afterwards.
+        QByteArray expected = file;
+        if (QByteArray(QTest::currentDataTag()) == "already projected")
+            expected.replace("2 2 0 1", "2 0 0 1");
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), expected);
+    }
+
+    void compositionLinesReload_data()
+    {
+        QTest::addColumn<QByteArray>("track");
+        QTest::newRow("two blanks") << QByteArray("14.2  1.8");
+        QTest::newRow("three blanks") << QByteArray("14.2   1.8");
+    }
+    void compositionLinesReload()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCLENGTHS.txt", "R\n1 2 3\n1 0 0 1\n1.8 0.25\n" + FETCHED(QByteArray, track) + "\n");
+        auto d = reload();
+        QCOMPARE(d->text(0, 0), QString("14.2"));
+        QCOMPARE(d->text(0, 1), QString());
+        QCOMPARE(d->text(0, 2), QString("1.8"));
+        QCOMPARE(d->KinComp[0], 1.8);
+        QCOMPARE(d->label_comp->text(), QString("Average comp. 1.800+0.2500"));
+    }
+
+    void groupsReloadWithOutsideTrack()
+    {
+        ScratchWorkDir work;
+        QFile::copy(Fixtures + "groups.txt", work.path("MCMCLENGTHS.txt"));
+        auto d = reload();
+        QCOMPARE(d->Nbins, 3);
+        QVERIFY(d->CompSet);
+        QCOMPARE(d->KinSD, 0.25);
+        QCOMPARE(d->label_comp->text(), QString("Average comp. 1.800+-0.2500"));
+        QVERIFY(d->CompBinscheckBox->text().endsWith(" : 3 groups"));
+        QCOMPARE(d->compU[2], 2.5);
+        QCOMPARE(d->NLengths, 4);
+        QCOMPARE(d->OutsideBinsL, 1); // 2.5 is the last group's upper bound
+        QVERIFY(!d->label_CompRange->isHidden());
+        QCOMPARE(d->MTLlineEdit->text(), QString::number((14.2 + 12.5 + 15.1 + 13) / 4, 'f', 3));
+        QVERIFY(save(*d));
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), [] {
+            QFile f(Fixtures + "groups.txt");
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }());
+    }
+
+    void malformedFilesNameTheLine_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("tracks");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("groups past capacity") << "too_many_groups.txt" << "line 5: 22 composition groups, at most 20" << 2 << 20;
+        QTest::newRow("file ends in groups") << "cut_groups.txt" << "line 8: the file ends before composition group 3 of 25" << 0 << 0;
+    }
+    void malformedFilesNameTheLine()
+    {
+        ScratchWorkDir work;
+        QFile::copy(Fixtures + FETCHED(QString, fixture), work.path("MCMCLENGTHS.txt"));
+        ModalResponder responder;
+        auto d = reload();
+        QCOMPARE(responder.warnings.size(), 1);
+        const QString w = responder.warnings.first();
+        QVERIFY2(w.startsWith("Corvane|Cannot read file " + work.path("MCMCLENGTHS.txt") + ":\n"), qPrintable(w));
+        QVERIFY2(w.contains(FETCHED(QString, fault)), qPrintable(w));
+        QCOMPARE(d->NLengths, FETCHED(int, tracks));
+        QCOMPARE(d->Nbins, FETCHED(int, groups));
+    }
+
+    void trackCapacityHolds()
+    {
+        ScratchWorkDir work;
+        QByteArray text = "R\n1 2 3\n2001 0 0 1\n-100.0 -100.0\n";
+        for (int i = 0; i < 2001; ++i)
+            text += QByteArray::number(10 + i % 7) + "\n";
+        work.write("MCMCLENGTHS.txt", text);
+        ModalResponder responder;
+        auto d = reload();
+        QCOMPARE(d->NLengths, 2000);
+        QCOMPARE(responder.warnings.size(), 2); // the count on line 3, the extra line
+        QVERIFY(responder.warnings.at(0).contains("line 3: 2001 track lengths, at most 2000"));
+        QVERIFY(responder.warnings.at(1).contains("line 2005: more than 2000 track lengths"));
+        QVERIFY(save(*d));
+        QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("R\n1 2 3\n2000 0 0 1\n"));
+    }
+
+    void missingFileLoadsNothing()
+    {
+        ScratchWorkDir work;
+        auto d = reload();
+        QCOMPARE(d->NLengths, 0);
+        QVERIFY(!QFile::exists(work.path("MCMCLENGTHS.txt")));
+    }
+
+    void otherSheetsTakeTheHeader()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCCOUNTS.txt", "Old\n0 0 0\n3 350 1e+06 5000\nkeep me\n");
+        auto d = fresh();
+        fillHeader(*d);
+        type(*d, 0, 0, "14");
+        QVERIFY(save(*d));
+        QCOMPARE(work.read("MCMCCOUNTS.txt"), QByteArray("Rock B\n100 200 1500\n3 350 1e+06 5000\nkeep me\n"));
+        QCOMPARE(work.read("MCMCHE.txt"), QByteArray("Rock B\n100 200 1500\n"));
+        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("Rock B\n100 200 1500\n"));
+        QVERIFY(!QFile::exists(work.path("STORE.txt")));
+    }
+
+    void unwritableDirectoryWarns()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        MyDir = work.path("no such folder");
+        ModalResponder responder;
+        QVERIFY(!save(*d));
+        QCOMPARE(responder.warnings.size(), 1);
+        QVERIFY(responder.warnings.first().startsWith("Corvane|Cannot write file " + MyDir + "/MCMCLENGTHS.txt:\n"));
+    }
+
+    // ---- The sample assembly reads what the sheet writes ------------------------------------
+
+    void assemblyTakesTheTracks()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCCOUNTS.txt", "\n\n");
+        {
+            auto d = fresh();
+            fillHeader(*d);
+            const QStringList tracks{"14.2 30 1.8", "12.5 45 2.2", "15 60 2"};
+            for (int r = 0; r < tracks.size(); ++r) {
+                const QStringList c = tracks[r].split(' ');
+                for (int k = 0; k < 3; ++k)
+                    type(*d, r, k, c[k]);
+            }
+            d->textChanged();
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+        }
+        // The sheet reads its own file back.
+        {
+            auto back = reload();
+            QCOMPARE(back->NLengths, 3);
+            QCOMPARE(column(*back, 2, 3), (QStringList{"1.8", "2.2", "2"}));
+        }
+        SampleArgs args;
+        args.MFileName = "Rock B";
+        auto s = args.make();
+        s->MYSAVE = false;
+        const QString target = work.path("rock.txt");
+        s->MyfileName = target;
+        QVERIFY(s->saveAs());
+        const QStringList lines = QString::fromUtf8(work.read("rock.txt")).split('\n');
+        QCOMPARE(lines.value(0), QString("Rock B"));
+        QCOMPARE(lines.value(1), QString("100 200 1500"));
+        QCOMPARE(lines.value(2).split(' ').value(1), QString("3")); // the track count
+        const int first = lines.indexOf("14.2 30 1.8");
+        QVERIFY(first > 0);
+        QCOMPARE(lines.mid(first, 3), (QStringList{"14.2 30 1.8", "12.5 45 2.2", "15 60 2"}));
+
+        // The engine's set-up takes the assembled sample.
+        work.write("TRACKMCMCFILES.txt", target.toLocal8Bit() + "\n");
+        nzr1R = nzr2R = -1;
+        QByteArray dir = (work.dir.path() + "/").toLocal8Bit();
+        double timeMax = 0;
+        int hier = 0;
+        QVERIFY2(setup(1, &timeMax, &hier, dir.size(), dir.data()) >= 0, SetupMessage);
+        freeAllSetupMemory();
+    }
+};
+
+QTEST_MAIN(TestLengths)
+#include "test_lengths.moc"
