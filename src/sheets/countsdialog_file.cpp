@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+
+#include "sheet_table.h"
 #include <QTextStream>
 #include <cmath>
 
@@ -24,33 +26,6 @@ const char *const LengthsFileName = "MCMCLENGTHS.txt";
 QString workingFile(const char *name)
 {
     return MyDir + QLatin1Char('/') + QLatin1String(name);
-}
-
-// Replaces the first two lines of a sheet's working file by the count
-// sheet's header, keeping the rest; a missing file is created with the header
-// alone. A file that cannot be read or written is left as it is.
-void synchroniseHeader(const QString &fileName, const QString &header)
-{
-    QStringList rest;
-    QFile in(fileName);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly))
-            return;
-        QTextStream stream(&in);
-        stream.readLine();
-        stream.readLine();
-        while (!stream.atEnd())
-            rest << stream.readLine();
-        in.close();
-    }
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray bytes = header.toUtf8();
-    for (const QString &line : rest)
-        bytes += line.toUtf8() + '\n';
-    out.write(bytes);
-    out.commit();
 }
 
 // Cuts a number's text two digits after its last decimal point.
@@ -283,7 +258,7 @@ bool CountsDialog::writeFile()
 
     // The other sheets take the count sheet's header under their own lines.
     for (const char *other : {LengthsFileName, "MCMCHE.txt", "MCMCVR.txt"})
-        synchroniseHeader(workingFile(other), header);
+        sheet::synchroniseHeader(workingFile(other), header);
 
     file.write(content.toUtf8());
     if (!file.commit()) {

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+
+#include "sheet_table.h"
 #include <QTextStream>
 #include <cmath>
 
@@ -33,33 +35,6 @@ QString generalText(double v)
 QStringList splitAtBlanks(const QString &line)
 {
     return line.split(QLatin1Char(' '));
-}
-
-// Replaces the first two lines of another sheet's working file by this
-// sheet's header and keeps the rest; a missing file gets the header alone.
-// The file is replaced only once its new contents are written; one that
-// cannot be read or written is left as it is.
-void synchroniseHeader(const QString &fileName, const QString &header)
-{
-    QStringList rest;
-    QFile in(fileName);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-            return;
-        QTextStream stream(&in);
-        stream.readLine();
-        stream.readLine();
-        while (!stream.atEnd())
-            rest << stream.readLine();
-    }
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray bytes = header.toUtf8();
-    for (const QString &line : rest)
-        bytes += line.toUtf8() + '\n';
-    out.write(bytes);
-    out.commit();
 }
 
 // Mean and standard deviation (divisor n - 1, 0 for a single value).
@@ -186,7 +161,7 @@ bool LengthsDialog::writeFile()
 
     // The other sheets take this sheet's header above their own lines.
     for (const char *other : {"MCMCCOUNTS.txt", "MCMCHE.txt", "MCMCVR.txt"})
-        synchroniseHeader(workingFile(other), header);
+        sheet::synchroniseHeader(workingFile(other), header);
 
     file.write(content.toUtf8());
     if (!file.commit()) {

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QDataStream>
 #include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -256,6 +258,29 @@ void warnCannotRead(QWidget *parent, const QString &title, const QString &fileNa
 {
     QMessageBox::warning(parent, title,
                          QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, reason));
+}
+
+void synchroniseHeader(const QString &fileName, const QString &header)
+{
+    QStringList rest;
+    QFile in(fileName);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        QTextStream stream(&in);
+        stream.readLine();
+        stream.readLine();
+        while (!stream.atEnd())
+            rest << stream.readLine();
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QByteArray bytes = header.toUtf8();
+    for (const QString &line : rest)
+        bytes += line.toUtf8() + '\n';
+    out.write(bytes);
+    out.commit();
 }
 
 } // namespace sheet

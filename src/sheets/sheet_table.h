@@ -81,4 +81,10 @@ bool readStream(QTableWidget *table, const QString &fileName, const std::functio
 void warnCannotRead(QWidget *parent, const QString &title, const QString &fileName,
                     const QString &reason);
 
+// Replaces the first two lines of another sheet's working file by this
+// sheet's header (name line, then X, Y and elevation line) and keeps the rest;
+// a missing file gets the header alone. The file is replaced only once its new
+// contents are written; one that cannot be read or written is left as it is.
+void synchroniseHeader(const QString &fileName, const QString &header);
+
 } // namespace sheet
