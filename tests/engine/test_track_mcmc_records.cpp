@@ -16,34 +16,12 @@
 #include <vector>
 
 #include "detrital.h"
+#include "globals_guard.h"
 #include "he_zoning.h"
 #include "temp_dir.h"
 #include "track_mcmc_moves.h"
 
 namespace {
-
-// Puts every global a test touches back as it found it.
-class GlobalsGuard {
-public:
-    template <typename T>
-    void Keep(T& v)
-    {
-        const char* p = reinterpret_cast<const char*>(&v);
-        saved_.push_back({reinterpret_cast<char*>(&v), std::vector<char>(p, p + sizeof v)});
-    }
-    ~GlobalsGuard()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            std::memcpy(it->address, it->bytes.data(), it->bytes.size());
-    }
-
-private:
-    struct Saved {
-        char* address;
-        std::vector<char> bytes;
-    };
-    std::vector<Saved> saved_;
-};
 
 std::string ReadAll(const std::string& path)
 {
