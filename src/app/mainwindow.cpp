@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "user_prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,7 +145,7 @@ void MainWindow::readOptions()
 
 void MainWindow::showWarning(const QString &text)
 {
-    QMessageBox::warning(this, tr("Corvane"), text);
+    prompts().warning(this, tr("Corvane"), text);
 }
 
 void MainWindow::CrashCleanUp()

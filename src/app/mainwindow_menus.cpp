@@ -1,6 +1,7 @@
 // The main window's actions and menus, the Edit forwarding slots, the review
 // command, the about box and the keyboard switch of the prediction plots.
 #include "mainwindow.h"
+#include "user_prompts.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -305,7 +306,7 @@ void MainWindow::reviewFile()
 
 void MainWindow::about()
 {
-    QMessageBox::about(this, tr("About Corvane"),
+    prompts().about(this, tr("About Corvane"),
                        tr("<h2>Corvane 1.0</h2>"
                           "<p>Inverse thermal-history modelling of low-temperature "
                           "thermochronological data by trans-dimensional Markov chain Monte Carlo.</p>"));

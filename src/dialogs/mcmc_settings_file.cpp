@@ -1,4 +1,5 @@
 #include "mcmc_settings_file.h"
+#include "user_prompts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -148,18 +149,18 @@ bool writeMcmcSettingsFile(const QString &path, const QStringList &chain, const 
 
 void warnCannotOpenSettings(QWidget *parent, const QString &path, const QString &deviceError)
 {
-    QMessageBox::warning(parent, QStringLiteral("Corvane"),
+    prompts().warning(parent, QStringLiteral("Corvane"),
                          tr("Cannot Open Previous Run file %1:\n%2.").arg(path, deviceError));
 }
 
 void warnCannotReadSettings(QWidget *parent, const QString &path, const QString &problem)
 {
-    QMessageBox::warning(parent, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(path, problem));
+    prompts().warning(parent, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(path, problem));
 }
 
 void warnCannotWriteSettings(QWidget *parent, const QString &path, const QString &deviceError)
 {
-    QMessageBox::warning(parent, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(path, deviceError));
+    prompts().warning(parent, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(path, deviceError));
 }
 
 bool readMcmcSettingsOrWarn(QWidget *parent, const QString &dir, McmcSettingsGroup *group)

@@ -3,6 +3,7 @@
 // name and put that name into the run's file list.
 
 #include <QApplication>
+#include "user_prompts.h"
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,7 +43,7 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
 {
     QFile file(MFileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(this, "Corvane",
+        prompts().warning(this, "Corvane",
                              tr("Cannot Open Previous Run file %1:\n%2.").arg(file.fileName(), file.errorString()));
         return false;
     }
@@ -172,7 +173,7 @@ bool ThermalHistorySDialog::rewriteFileList()
     QFile list(path);
     if (!list.exists()) return false;
     if (!list.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, "Corvane", tr("Cannot read file %1:\n%2.").arg(path, list.errorString()));
+        prompts().warning(this, "Corvane", tr("Cannot read file %1:\n%2.").arg(path, list.errorString()));
         return false;
     }
     QList<QByteArray> lines = list.readAll().split('\n');
@@ -185,7 +186,7 @@ bool ThermalHistorySDialog::rewriteFileList()
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit()) {
-        QMessageBox::warning(this, "Corvane", tr("Cannot write file %1:\n%2.").arg(path, out.errorString()));
+        prompts().warning(this, "Corvane", tr("Cannot write file %1:\n%2.").arg(path, out.errorString()));
         return false;
     }
     return true;

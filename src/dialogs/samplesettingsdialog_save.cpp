@@ -11,6 +11,7 @@
 // refused with a message naming the file and line.
 
 #include <QFile>
+#include "user_prompts.h"
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -559,7 +560,7 @@ void SampleAssembly::writeGroupFiles(const QString& target)
         QSaveFile file(stem + QString::number(n) + ".txt");
         if (!file.open(QIODevice::WriteOnly) ||
             file.write((lines.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit())
-            QMessageBox::warning(&d, "Corvane",
+            prompts().warning(&d, "Corvane",
                                  QObject::tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
     }
 }
@@ -570,7 +571,7 @@ bool ThermalHistorySDialog::saveAs()
 {
     FileSaved = false;
     if (MYSAVE) {
-        const QString name = QFileDialog::getSaveFileName(this, tr("Save Data in Corvane format"),
+        const QString name = prompts().saveFileName(this, tr("Save Data in Corvane format"),
                                                           MyFile, tr("text file only (*.txt)"));
         if (name.isEmpty()) return false;
         MyfileName = name;
@@ -582,19 +583,19 @@ bool ThermalHistorySDialog::saveAs()
     bool lengthOk = false;
     ui->InitialLengthlineEdit->text().toFloat(&lengthOk);
     if (!lengthOk) {
-        QMessageBox::warning(this, "Corvane", tr("Enter the initial track length before saving."));
+        prompts().warning(this, "Corvane", tr("Enter the initial track length before saving."));
         return false;
     }
 
     SampleAssembly assembly(*this, WorkDir);
     if (!assembly.build()) {
-        QMessageBox::warning(this, "Corvane", assembly.message);
+        prompts().warning(this, "Corvane", assembly.message);
         return false;
     }
     QSaveFile file(MyfileName);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write((assembly.out.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit()) {
-        QMessageBox::warning(this, "Corvane",
+        prompts().warning(this, "Corvane",
                              tr("Cannot write file %1:\n%2.").arg(MyfileName, file.errorString()));
         return false;
     }

@@ -1,4 +1,5 @@
 #include "thermalhistorypdialog.h"
+#include "user_prompts.h"
 #include "ui_thermalhistorypdialog.h"
 
 #include "offsetdialog.h"
@@ -63,7 +64,7 @@ double otherModeValue(double value, bool gradientMode, double elevationDiff)
 
 void warn(QWidget *parent, const QString &text)
 {
-    QMessageBox::warning(parent, QStringLiteral("Corvane"), text);
+    prompts().warning(parent, QStringLiteral("Corvane"), text);
 }
 
 // Dialog validators judge numbers with a decimal point whatever the user's
@@ -447,7 +448,7 @@ void ThermalHistoryPDialog::WriteParams()
 void ThermalHistoryPDialog::SaveFile()
 {
     if (!okEnabled()) return;
-    const QString chosen = QFileDialog::getSaveFileName(this, tr("Thermal history file"), QDir::currentPath(),
+    const QString chosen = prompts().saveFileName(this, tr("Thermal history file"), QDir::currentPath(),
                                                         tr("text file (*.txt)"));
     // A cancelled chooser writes no copy; the working file is rewritten all the same.
     if (!chosen.isEmpty()) {
@@ -463,7 +464,7 @@ void ThermalHistoryPDialog::SaveFile()
 
 void ThermalHistoryPDialog::OpenFile()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Thermal history file"), QDir::currentPath(),
+    const QString chosen = prompts().openFileName(this, tr("Thermal history file"), QDir::currentPath(),
                                                         tr("text file (*.txt)"));
     // A cancelled chooser leaves everything as it is.
     if (chosen.isEmpty()) return;

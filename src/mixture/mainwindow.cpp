@@ -1,6 +1,7 @@
 // The main window's construction: log, actions, menus, settings store,
 // recent-file list, about box and closing.
 #include "mainwindow.h"
+#include "user_prompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -305,7 +306,7 @@ QString MainWindow::strippedName(const QString &fullFileName)
 bool MainWindow::saveAs()
 {
     const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Save Output"), MyDir, tr("text file only (*.txt)"));
+        prompts().saveFileName(this, tr("Save Output"), MyDir, tr("text file only (*.txt)"));
     if (fileName.isEmpty())
         return false;
     return saveFile(fileName);
@@ -325,7 +326,7 @@ bool MainWindow::saveFile(const QString &fileName)
 
 void MainWindow::about()
 {
-    QMessageBox::about(this, tr("About Tessalyn"),
+    prompts().about(this, tr("About Tessalyn"),
                        tr("<h2>Tessalyn 1.0.0</h2>"
                           "<p>Tessalyn is a small application for Mixture Modelling with Gaussian and Skew "
                           "Distributions"));

@@ -1,6 +1,7 @@
 // Loading the user's data file: the File menu's open and recent entries, the
 // reader, and the echo of the working copy into the log.
 #include "mainwindow.h"
+#include "user_prompts.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,7 +18,7 @@ void MainWindow::open()
 {
     if (running)
         return;
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Tessalyn"), MyDir, tr("Data file (*.txt)"));
+    const QString fileName = prompts().openFileName(this, tr("Open Tessalyn"), MyDir, tr("Data file (*.txt)"));
     if (!fileName.isEmpty())
         loadFile(fileName);
 }
@@ -52,7 +53,7 @@ bool MainWindow::loadFile(const QString &fileName)
 
 void MainWindow::warnFile(const QString &format, const QString &fileName, const QString &reason)
 {
-    QMessageBox::warning(this, tr("Tessalyn"), format.arg(fileName).arg(reason));
+    prompts().warning(this, tr("Tessalyn"), format.arg(fileName).arg(reason));
 }
 
 bool MainWindow::readFile(const QString &fileName)

@@ -1,5 +1,6 @@
 // The log's tool bar: copy, cut, clear, save and print the main window's log.
 #include "mainwindow.h"
+#include "user_prompts.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -68,7 +69,7 @@ void MainWindow::fileSaveAs()
     if (dot >= 0)
         suggestion.truncate(dot);
     suggestion += NORM ? "_Norm_Summary" : "_Skew_Summary";
-    WindowFileName = QFileDialog::getSaveFileName(this, tr("Save as..."), suggestion, tr("Text files (*.txt)"));
+    WindowFileName = prompts().saveFileName(this, tr("Save as..."), suggestion, tr("Text files (*.txt)"));
     if (WindowFileName.isEmpty())
         return;
     if (!WindowFileName.endsWith(".txt", Qt::CaseInsensitive))

@@ -1,6 +1,7 @@
 // Choosing the mixture, running its sampler with a progress dialog and a
 // Cancel button, and the main window's state after a run.
 #include "mainwindow.h"
+#include "user_prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,7 +252,7 @@ void MainWindow::reportRefusedRun(const MixtureRunSettings &settings)
                       : tr("The skew mixture needs at least two ages.");
     else
         reason = tr("The sampler could not write its output files in %1.").arg(MyPath);
-    QMessageBox::warning(this, tr("Tessalyn"), tr("The run did not start:\n%1").arg(reason));
+    prompts().warning(this, tr("Tessalyn"), tr("The run did not start:\n%1").arg(reason));
 }
 
 // The post-run view reads the parameter file the sampler has just rewritten.

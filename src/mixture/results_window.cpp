@@ -1,4 +1,5 @@
 #include "results_window.h"
+#include "user_prompts.h"
 
 #include "axisdialog.h"
 #include "plot_ages.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -230,8 +230,7 @@ void Tessalyn_P::print()
     }
     printer.setCreator("Tessalyn");
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!prompts().choosePrinter(this, &printer))
         return;
     QwtPlotRenderer renderer;
     if (printer.colorMode() == QPrinter::GrayScale) {
@@ -247,7 +246,7 @@ void Tessalyn_P::exportSVG()
 {
     const QString defaultName = MyDirA + "/" + MyPlotFile + ".pdf";
     const QString fileName =
-        QFileDialog::getSaveFileName(this, "Save File as *.svg", defaultName, "SVG File Format (*.pdf)");
+        prompts().saveFileName(this, "Save File as *.svg", defaultName, "SVG File Format (*.pdf)");
     if (fileName.isEmpty())
         return;
     exportTo(fileName);
@@ -258,13 +257,13 @@ bool Tessalyn_P::exportTo(const QString& fileName)
     const QString format = QFileInfo(fileName).suffix().toLower();
     const bool isImage = QImageWriter::supportedImageFormats().contains(format.toLatin1());
     if (format != "pdf" && format != "svg" && !isImage) {
-        QMessageBox::warning(this, "Tessalyn",
+        prompts().warning(this, "Tessalyn",
                              QString("Cannot write file %1:\n%2.").arg(fileName, "unknown document format"));
         return false;
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        QMessageBox::warning(this, "Tessalyn", QString("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+        prompts().warning(this, "Tessalyn", QString("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
         return false;
     }
     m_plot->replot();
@@ -303,7 +302,7 @@ bool Tessalyn_P::exportTo(const QString& fileName)
     }
     m_plot->replot();
     if (!file.commit()) {
-        QMessageBox::warning(this, "Tessalyn", QString("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+        prompts().warning(this, "Tessalyn", QString("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "tessalynnormdialog.h"
+#include "user_prompts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -183,7 +184,7 @@ void TessalynNormDialog::loadParamsFrom(const QString &fileName)
 void TessalynNormDialog::ParamsFile()
 {
     const QString fileName =
-        QFileDialog::getOpenFileName(this, tr("Open TessalynNormal parameter text file"), ".", tr(" (*.txt)"));
+        prompts().openFileName(this, tr("Open TessalynNormal parameter text file"), ".", tr(" (*.txt)"));
     if (!fileName.isEmpty())
         loadParamsFrom(fileName);
 }

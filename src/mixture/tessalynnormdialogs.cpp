@@ -1,4 +1,5 @@
 #include "tessalynnormdialogs.h"
+#include "user_prompts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -82,7 +83,7 @@ bool TessalynNormDialogS::saveParamsTo(const QString &fileName)
 
 void TessalynNormDialogS::WriteParams()
 {
-    saveParamsTo(QFileDialog::getSaveFileName(this, tr("Save Parameter Settings from this run"), ".",
+    saveParamsTo(prompts().saveFileName(this, tr("Save Parameter Settings from this run"), ".",
                                               tr("text file only (*.txt)")));
 }
 

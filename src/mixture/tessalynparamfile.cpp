@@ -1,4 +1,5 @@
 #include "tessalynparamfile.h"
+#include "user_prompts.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -277,13 +278,13 @@ void reportParamLoadFailure(QWidget *parent, ParamLoad result, const QString &pa
     case ParamLoad::Loaded:
         return;
     case ParamLoad::OpenFailed:
-        QMessageBox::warning(parent, QObject::tr("Tessalyn"), messages.openFormat.arg(path, reason));
+        prompts().warning(parent, QObject::tr("Tessalyn"), messages.openFormat.arg(path, reason));
         return;
     case ParamLoad::WrongHeader:
-        QMessageBox::warning(parent, messages.wrongHeaderTitle, messages.wrongHeaderFormat.arg(path));
+        prompts().warning(parent, messages.wrongHeaderTitle, messages.wrongHeaderFormat.arg(path));
         return;
     case ParamLoad::Malformed:
-        QMessageBox::warning(parent, QObject::tr("Tessalyn"),
+        prompts().warning(parent, QObject::tr("Tessalyn"),
                              QObject::tr("Cannot read parameter file %1:\n%2.").arg(path, reason));
         return;
     }
@@ -296,7 +297,7 @@ bool saveParamFile(QWidget *parent, const QString &path, const QByteArray &conte
         return true;
     const QString reason = file.errorString();
     file.cancelWriting();
-    QMessageBox::warning(parent, QObject::tr("Tessalyn"), QObject::tr("Cannot write file %1:\n%2.").arg(path, reason));
+    prompts().warning(parent, QObject::tr("Tessalyn"), QObject::tr("Cannot write file %1:\n%2.").arg(path, reason));
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "tessalynskewdialog.h"
+#include "user_prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,7 +283,7 @@ void TessalynSkewDialog::loadParamsFrom(const QString &fileName)
 void TessalynSkewDialog::ParamsFile()
 {
     const QString fileName =
-        QFileDialog::getOpenFileName(this, tr("Open TessalynSkew parameter text file"), ".", tr(" (*.txt)"));
+        prompts().openFileName(this, tr("Open TessalynSkew parameter text file"), ".", tr(" (*.txt)"));
     if (!fileName.isEmpty())
         loadParamsFrom(fileName);
 }

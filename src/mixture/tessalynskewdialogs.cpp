@@ -1,4 +1,5 @@
 #include "tessalynskewdialogs.h"
+#include "user_prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +100,7 @@ bool TessalynSkewDialogS::saveParamsTo(const QString &fileName)
 
 void TessalynSkewDialogS::WriteParams()
 {
-    saveParamsTo(QFileDialog::getSaveFileName(this, tr("Save Parameter Settings from this run"), ".",
+    saveParamsTo(prompts().saveFileName(this, tr("Save Parameter Settings from this run"), ".",
                                               tr("text file only (*.txt)")));
 }
 

@@ -2,6 +2,7 @@
 // "Ignore Input Data" toggle.
 
 #include "zovez_p.h"
+#include "user_prompts.h"
 
 #include "zovez_p_shell.h"
 
@@ -30,7 +31,7 @@ QString plotDataExport(int plotCode)
 void ZOVEZ_P::Output_to_file()
 {
     const QString target =
-        QFileDialog::getSaveFileName(this, tr("Save Output"), currDir, tr("text file only (*.txt)"));
+        prompts().saveFileName(this, tr("Save Output"), currDir, tr("text file only (*.txt)"));
     qDebug() << target;
     const QString source = plotDataExport(PlotiD);
     if (source.isEmpty() || target.isEmpty())
@@ -38,14 +39,14 @@ void ZOVEZ_P::Output_to_file()
     // A missing export is reported, not taken as a reason to end the program.
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, "Corvane", QString("Cannot read file %1:\n%2.").arg(source, in.errorString()));
+        prompts().warning(this, "Corvane", QString("Cannot read file %1:\n%2.").arg(source, in.errorString()));
         return;
     }
     // The save dialog has already asked before replacing a file: replace it
     // whole, and only once the copy is complete.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
-        QMessageBox::warning(this, "Corvane", QString("Cannot write file %1:\n%2.").arg(target, out.errorString()));
+        prompts().warning(this, "Corvane", QString("Cannot write file %1:\n%2.").arg(target, out.errorString()));
 }
 
 void ZOVEZ_P::SetNoData()

@@ -2,6 +2,7 @@
 // failed export never leaves a half-written file in place of the old one.
 
 #include "zovez_p.h"
+#include "user_prompts.h"
 
 #include "plot_factory.h"
 #include "zovez_p_shell.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -166,8 +166,7 @@ void ZOVEZ_P::print()
     }
     printer.setCreator("ZOVEZ");
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted || !plot)
+    if (!prompts().choosePrinter(this, &printer) || !plot)
         return; // monitors hold several plots: their print renders nothing
     QwtPlotRenderer renderer;
     if (printer.colorMode() == QPrinter::GrayScale) {
@@ -183,7 +182,7 @@ void ZOVEZ_P::print()
 void ZOVEZ_P::exportSVG()
 {
     const bool svg = GraphicsFormat != 0;
-    const QString name = QFileDialog::getSaveFileName(
+    const QString name = prompts().saveFileName(
         this, tr(svg ? "Save File as *.svg" : "Save File as *.pdf"),
         currDir + "/" + MyFileName + (svg ? "_.svg" : "_.pdf"),
         tr(svg ? "Pdf File Format (*.svg)" : "Pdf File Format (*.pdf)"));
@@ -201,7 +200,7 @@ void ZOVEZ_P::exportSVG()
             plot->replot();
     }
     if (!error.isEmpty())
-        QMessageBox::warning(this, "Corvane", error);
+        prompts().warning(this, "Corvane", error);
 }
 
 void ZOVEZ_P::AutoexportSVG(QString fileName1)

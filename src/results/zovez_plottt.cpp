@@ -1,4 +1,5 @@
 #include "zovez_plottt.h"
+#include "user_prompts.h"
 
 #include "zovez_plottt_io.h"
 
@@ -446,7 +447,7 @@ bool ZOVEZ_plotTt::Build::drawPrior()
     if (!prior.exists())
         return true; // no prior file: the models are drawn without it
     if (!prior.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(&plot, "Corvane",
+        prompts().warning(&plot, "Corvane",
                              QString("Cannot read file %1:\n%2.").arg(prior.fileName(), prior.errorString()));
         return false;
     }

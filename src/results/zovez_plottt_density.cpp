@@ -1,4 +1,5 @@
 #include "zovez_plottt_density.h"
+#include "user_prompts.h"
 
 #include "zovez_plottt_io.h"
 
@@ -50,7 +51,7 @@ void reportBadFile(const QString& file, const QString& where, const QString& wha
 
 void warnCannotRead(QWidget* parent, const QFile& file)
 {
-    QMessageBox::warning(parent, "Corvane",
+    prompts().warning(parent, "Corvane",
                          QString("Cannot read file %1:\n%2.").arg(file.fileName(), file.errorString()));
 }
 

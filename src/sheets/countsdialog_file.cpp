@@ -3,6 +3,7 @@
 // sheets' working files.
 
 #include "cell.h"
+#include "user_prompts.h"
 #include "countsdialog.h"
 #include "countsdialog_file.h"
 #include "shell_globals.h"
@@ -170,7 +171,7 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
 
 void CountsDialog::warnFile(const QString &fileName, const QString &reason)
 {
-    QMessageBox::warning(this, QStringLiteral("Corvane"),
+    prompts().warning(this, QStringLiteral("Corvane"),
                          QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, reason));
 }
 
@@ -324,7 +325,7 @@ bool CountsDialog::LoadFile()
     counts_file::Contents c;
     QString error;
     if (!counts_file::parse(lines, &c, &error)) {
-        QMessageBox::warning(this, QStringLiteral("Corvane"),
+        prompts().warning(this, QStringLiteral("Corvane"),
                              QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, error));
         return false;
     }

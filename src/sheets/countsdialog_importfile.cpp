@@ -1,6 +1,7 @@
 // "Open count data": fills the count sheet from an outside count file.
 
 #include "countsdialog.h"
+#include "user_prompts.h"
 #include "countsdialog_globals.h"
 #include "countsdialog_import.h"
 #include "run_state.h"
@@ -37,7 +38,7 @@ QString significant(double value, int digits)
 
 void CountsDialog::HeFTy()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Select a HeFTy count file to open"),
+    const QString fileName = prompts().openFileName(this, tr("Select a HeFTy count file to open"),
                                                           QDir::currentPath(), tr("Data file (*)"));
     importCountFile(fileName);
 }
@@ -48,7 +49,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
     HeFTy_TrackKey_EarthChem = kindOf(fileName);
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, QStringLiteral("Corvane"),
+        prompts().warning(this, QStringLiteral("Corvane"),
                              QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
         return false;
     }
@@ -82,7 +83,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
             KinSD = 0.0;
         }
         if (!r.skipped.isEmpty())
-            QMessageBox::warning(this, QStringLiteral("Corvane"),
+            prompts().warning(this, QStringLiteral("Corvane"),
                                  QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, r.skipped.join('\n')));
         return false;
     }
@@ -171,7 +172,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
     CenAge();
     textChanged();
     if (!r.skipped.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Corvane"),
+        prompts().warning(this, QStringLiteral("Corvane"),
                              QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, r.skipped.join('\n')));
     show();
     raise();

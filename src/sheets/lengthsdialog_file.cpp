@@ -4,6 +4,7 @@
 // other sheets' working files.
 
 #include "lengthsdialog.h"
+#include "user_prompts.h"
 
 #include "cell.h"
 #include "shell_globals.h"
@@ -58,7 +59,7 @@ void meanAndSpread(const double *values, const bool *use, int n, double &mean, d
 
 void LengthsDialog::warnCannotWrite(const QString &fileName, const QString &reason)
 {
-    QMessageBox::warning(this, QStringLiteral("Corvane"),
+    prompts().warning(this, QStringLiteral("Corvane"),
                          tr("Cannot write file %1:\n%2.").arg(fileName, reason));
 }
 
@@ -175,7 +176,7 @@ bool LengthsDialog::writeFile()
 
 void LengthsDialog::warnMalformed(const QString &fileName, int line, const QString &fault)
 {
-    QMessageBox::warning(this, QStringLiteral("Corvane"),
+    prompts().warning(this, QStringLiteral("Corvane"),
                          tr("Cannot read file %1:\n%2.")
                              .arg(fileName, tr("line %1: %2").arg(line).arg(fault)));
 }

@@ -1,4 +1,5 @@
 #include "sheet_table.h"
+#include "user_prompts.h"
 
 #include "cell.h"
 
@@ -256,7 +257,7 @@ bool readStream(QTableWidget *table, const QString &fileName, const std::functio
 void warnCannotRead(QWidget *parent, const QString &title, const QString &fileName,
                     const QString &reason)
 {
-    QMessageBox::warning(parent, title,
+    prompts().warning(parent, title,
                          QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, reason));
 }
 

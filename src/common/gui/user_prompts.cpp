@@ -1,0 +1,97 @@
+#include "user_prompts.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+QString UserPrompts::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList UserPrompts::openFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString UserPrompts::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString UserPrompts::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+UserPrompts::Button UserPrompts::warning(QWidget* parent, const QString& title, const QString& text,
+                                         Buttons buttons, Button defaultButton)
+{
+    return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+}
+
+UserPrompts::Button UserPrompts::information(QWidget* parent, const QString& title, const QString& text,
+                                             Buttons buttons, Button defaultButton)
+{
+    return QMessageBox::information(parent, title, text, buttons, defaultButton);
+}
+
+UserPrompts::Button UserPrompts::question(QWidget* parent, const QString& title, const QString& text,
+                                          Buttons buttons, Button defaultButton)
+{
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+void UserPrompts::about(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::about(parent, title, text);
+}
+
+int UserPrompts::getInt(QWidget* parent, const QString& title, const QString& label, int value, int min,
+                        int max, int step, bool* ok)
+{
+    return QInputDialog::getInt(parent, title, label, value, min, max, step, ok);
+}
+
+double UserPrompts::getDouble(QWidget* parent, const QString& title, const QString& label, double value,
+                              double min, double max, int decimals, bool* ok)
+{
+    return QInputDialog::getDouble(parent, title, label, value, min, max, decimals, ok);
+}
+
+QString UserPrompts::getText(QWidget* parent, const QString& title, const QString& label,
+                             const QString& text, bool* ok)
+{
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+QString UserPrompts::getItem(QWidget* parent, const QString& title, const QString& label,
+                             const QStringList& items, int current, bool editable, bool* ok)
+{
+    return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
+}
+
+bool UserPrompts::choosePrinter(QWidget* parent, QPrinter* printer)
+{
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
+UserPrompts standardPrompts;
+UserPrompts* current = &standardPrompts;
+} // namespace
+
+UserPrompts& prompts()
+{
+    return *current;
+}
+
+void setPrompts(UserPrompts* replacement)
+{
+    current = replacement ? replacement : &standardPrompts;
+}

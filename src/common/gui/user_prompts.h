@@ -1,0 +1,61 @@
+#pragma once
+// Every question a window puts to the user (file choosers, message boxes, small
+// input prompts, the print dialog) goes through one object. The programs use
+// the standard Qt dialogs; tests install an answerer of their own, so no test
+// has to find and press a modal dialog while it is up.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+class UserPrompts
+{
+public:
+    using Button = QMessageBox::StandardButton;
+    using Buttons = QMessageBox::StandardButtons;
+
+    virtual ~UserPrompts() = default;
+
+    // File choosers: an empty result (an empty list) means the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter);
+    virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                      const QString& filter);
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter);
+    virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+
+    // Message boxes: the button pressed (Escape or the frame give the escape button).
+    virtual Button warning(QWidget* parent, const QString& title, const QString& text,
+                           Buttons buttons = QMessageBox::Ok, Button defaultButton = QMessageBox::NoButton);
+    virtual Button information(QWidget* parent, const QString& title, const QString& text,
+                               Buttons buttons = QMessageBox::Ok,
+                               Button defaultButton = QMessageBox::NoButton);
+    virtual Button question(QWidget* parent, const QString& title, const QString& text,
+                            Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No),
+                            Button defaultButton = QMessageBox::NoButton);
+    virtual void about(QWidget* parent, const QString& title, const QString& text);
+
+    // Input prompts: *ok tells whether the user accepted.
+    virtual int getInt(QWidget* parent, const QString& title, const QString& label, int value, int min,
+                       int max, int step, bool* ok);
+    virtual double getDouble(QWidget* parent, const QString& title, const QString& label, double value,
+                             double min, double max, int decimals, bool* ok);
+    virtual QString getText(QWidget* parent, const QString& title, const QString& label,
+                            const QString& text, bool* ok);
+    virtual QString getItem(QWidget* parent, const QString& title, const QString& label,
+                            const QStringList& items, int current, bool editable, bool* ok);
+
+    // The print dialog: true when the user chose to print with *printer.
+    virtual bool choosePrinter(QWidget* parent, QPrinter* printer);
+};
+
+// The answerer in use: the standard dialogs unless a test installed another.
+UserPrompts& prompts();
+
+// Installs another answerer; nullptr brings back the standard dialogs. The
+// caller keeps ownership.
+void setPrompts(UserPrompts* replacement);

@@ -1,0 +1,229 @@
+#pragma once
+// A prompt answerer for window tests. The test queues the answers the user
+// would give, in order; each question takes the next answer, and is recorded
+// (kind, title, text or label, proposed directory or name, filter) so the test
+// can check what the window asked. A question with no answer queued, or of
+// another kind than the next answer, fails the running test and is cancelled.
+// While it lives it is the program's answerer.
+
+#include <QDebug>
+#include <QList>
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <deque>
+
+#include "user_prompts.h"
+
+struct AskedQuestion
+{
+    QString kind;    // "openFile", "openFiles", "saveFile", "directory", "warning", "information",
+                     // "question", "about", "int", "double", "text", "item", "print"
+    QString title;   // caption or window title
+    QString text;    // message or label
+    QString dir;     // proposed directory or file name
+    QString filter;  // file filter; for message boxes the buttons offered, as a number
+};
+
+class ScriptedPrompts : public UserPrompts
+{
+public:
+    ScriptedPrompts() { setPrompts(this); }
+    ~ScriptedPrompts() override
+    {
+        setPrompts(nullptr);
+        if (!answers.empty() && checkAllUsed)
+            QTest::qFail(qPrintable(QString("%1 queued answer(s) never asked for, the first for a %2")
+                                        .arg(answers.size())
+                                        .arg(answers.front().kind)),
+                         __FILE__, __LINE__);
+    }
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    // File choosers (open, save, directory): an empty path cancels.
+    ScriptedPrompts& answerOpenFile(const QString& path) { return queue("openFile", path); }
+    ScriptedPrompts& answerOpenFiles(const QStringList& paths)
+    {
+        Answer a{"openFiles"};
+        a.paths = paths;
+        answers.push_back(a);
+        return *this;
+    }
+    ScriptedPrompts& answerSaveFile(const QString& path) { return queue("saveFile", path); }
+    ScriptedPrompts& answerDirectory(const QString& path) { return queue("directory", path); }
+    // Message boxes, by kind; the button pressed.
+    ScriptedPrompts& answerWarning(Button b = QMessageBox::Ok) { return queue("warning", {}, b); }
+    ScriptedPrompts& answerInformation(Button b = QMessageBox::Ok) { return queue("information", {}, b); }
+    ScriptedPrompts& answerQuestion(Button b) { return queue("question", {}, b); }
+    ScriptedPrompts& answerAbout() { return queue("about"); }
+    // Input prompts: accepted with the value, or cancelled.
+    ScriptedPrompts& answerInt(int v, bool ok = true) { return queue("int", QString::number(v), {}, ok); }
+    ScriptedPrompts& answerDouble(double v, bool ok = true)
+    {
+        return queue("double", QString::number(v, 'g', 17), {}, ok);
+    }
+    ScriptedPrompts& answerText(const QString& v, bool ok = true) { return queue("text", v, {}, ok); }
+    ScriptedPrompts& answerItem(const QString& v, bool ok = true) { return queue("item", v, {}, ok); }
+    ScriptedPrompts& answerPrint(bool print) { return queue("print", {}, {}, print); }
+
+    // Message boxes that the test does not script are answered with their
+    // default (or first) button and recorded, instead of failing the test.
+    bool acceptUnscriptedMessages = false;
+    // Fails the test at destruction when queued answers were never used.
+    bool checkAllUsed = true;
+
+    QList<AskedQuestion> asked;
+
+    // The recorded questions of one kind, as "title|text".
+    QStringList messages(const QString& kind = "warning") const
+    {
+        QStringList out;
+        for (const AskedQuestion& q : asked)
+            if (q.kind == kind)
+                out << q.title + "|" + q.text;
+        return out;
+    }
+    const AskedQuestion* last(const QString& kind) const
+    {
+        for (int i = asked.size() - 1; i >= 0; --i)
+            if (asked[i].kind == kind)
+                return &asked[i];
+        return nullptr;
+    }
+    int count(const QString& kind) const
+    {
+        int n = 0;
+        for (const AskedQuestion& q : asked)
+            n += q.kind == kind;
+        return n;
+    }
+    bool allAnswered() const { return answers.empty(); }
+
+    QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return take({"openFile", caption, {}, dir, filter}).value;
+    }
+    QStringList openFileNames(QWidget*, const QString& caption, const QString& dir,
+                              const QString& filter) override
+    {
+        return take({"openFiles", caption, {}, dir, filter}).paths;
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return take({"saveFile", caption, {}, dir, filter}).value;
+    }
+    QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override
+    {
+        return take({"directory", caption, {}, dir, {}}).value;
+    }
+    Button warning(QWidget*, const QString& title, const QString& text, Buttons buttons, Button def) override
+    {
+        return message("warning", title, text, buttons, def);
+    }
+    Button information(QWidget*, const QString& title, const QString& text, Buttons buttons,
+                       Button def) override
+    {
+        return message("information", title, text, buttons, def);
+    }
+    Button question(QWidget*, const QString& title, const QString& text, Buttons buttons, Button def) override
+    {
+        return message("question", title, text, buttons, def);
+    }
+    void about(QWidget*, const QString& title, const QString& text) override
+    {
+        message("about", title, text, QMessageBox::Ok, QMessageBox::Ok);
+    }
+    int getInt(QWidget*, const QString& title, const QString& label, int value, int, int, int, bool* ok) override
+    {
+        const Answer a = take({"int", title, label, QString::number(value), {}});
+        if (ok)
+            *ok = a.ok;
+        return a.ok ? a.value.toInt() : value;
+    }
+    double getDouble(QWidget*, const QString& title, const QString& label, double value, double, double, int,
+                     bool* ok) override
+    {
+        const Answer a = take({"double", title, label, QString::number(value), {}});
+        if (ok)
+            *ok = a.ok;
+        return a.ok ? a.value.toDouble() : value;
+    }
+    QString getText(QWidget*, const QString& title, const QString& label, const QString& text, bool* ok) override
+    {
+        const Answer a = take({"text", title, label, text, {}});
+        if (ok)
+            *ok = a.ok;
+        return a.ok ? a.value : QString();
+    }
+    QString getItem(QWidget*, const QString& title, const QString& label, const QStringList& items, int current,
+                    bool, bool* ok) override
+    {
+        const Answer a = take({"item", title, label, items.value(current), items.join("\n")});
+        if (ok)
+            *ok = a.ok;
+        return a.ok ? a.value : QString();
+    }
+    bool choosePrinter(QWidget*, QPrinter* printer) override
+    {
+        const bool print = take({"print", printer ? printer->docName() : QString(), {}, {}, {}}).ok;
+        return print;
+    }
+
+private:
+    struct Answer
+    {
+        QString kind;
+        QString value;
+        Button button = QMessageBox::NoButton;
+        bool ok = false;
+        QStringList paths;
+    };
+    std::deque<Answer> answers;
+
+    ScriptedPrompts& queue(const QString& kind, const QString& value = {}, Button b = QMessageBox::NoButton,
+                           bool ok = true)
+    {
+        Answer a{kind, value, b, ok, {}};
+        answers.push_back(a);
+        return *this;
+    }
+
+    Answer take(const AskedQuestion& q)
+    {
+        asked << q;
+        if (answers.empty() || answers.front().kind != q.kind) {
+            const QString next = answers.empty() ? QString("none") : answers.front().kind;
+            QTest::qFail(qPrintable(QString("unexpected %1 \"%2\": %3 (next answer queued: %4)")
+                                        .arg(q.kind, q.title, q.text.isEmpty() ? q.dir : q.text, next)),
+                         __FILE__, __LINE__);
+            return Answer{q.kind};  // cancel
+        }
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    Button message(const QString& kind, const QString& title, const QString& text, Buttons buttons, Button def)
+    {
+        const AskedQuestion q{kind, title, text, {}, QString::number(int(buttons))};
+        if (acceptUnscriptedMessages && (answers.empty() || answers.front().kind != kind)) {
+            asked << q;
+            return def != QMessageBox::NoButton ? def : firstButton(buttons);
+        }
+        const Answer a = take(q);
+        if (a.button != QMessageBox::NoButton)
+            return a.button;
+        return def != QMessageBox::NoButton ? def : firstButton(buttons);
+    }
+
+    static Button firstButton(Buttons buttons)
+    {
+        for (unsigned b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+            if (buttons & b)
+                return Button(b);
+        return QMessageBox::Ok;
+    }
+};
