@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the sample settings dialog tests: the constructor's
 // arguments with the values the main window passes for a sample built in the
-// data sheets, a scratch working directory, and a responder that answers the
-// modal message boxes and file dialogs the dialog opens.
+// data sheets and a scratch working directory. Tests answer the dialog's
+// questions through a ScriptedPrompts.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "samplesettingsdialog.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 
 struct SampleArgs
@@ -92,39 +92,6 @@ struct ScratchWorkDir
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-};
-
-// Polls for application-modal widgets and hands each to the handler: the
-// message boxes (whose texts it keeps) and the save-file dialog.
-class ModalResponder
-{
-public:
-    QStringList warnings;
-    QString saveAnswer;  // path given to a save-file dialog; empty: cancel it
-
-    ModalResponder()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                warnings << box->windowTitle() + "|" + box->text();
-                box->done(QMessageBox::Ok);
-            } else if (auto* fd = qobject_cast<QFileDialog*>(w)) {
-                ++fileDialogs;
-                if (saveAnswer.isEmpty()) {
-                    fd->reject();
-                } else {
-                    fd->selectFile(saveAnswer);
-                    QMetaObject::invokeMethod(fd, "accept");
-                }
-            }
-        });
-        timer.start(10);
-    }
-    int fileDialogs = 0;
-
-private:
-    QTimer timer;
 };
 
 inline void useProgramLocale()

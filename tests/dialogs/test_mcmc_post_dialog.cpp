@@ -78,7 +78,7 @@ private slots:
         d.radioButton_2->click();
         QVERIFY(d.radioButton->isChecked());
         QCOMPARE(d.GaussianProposal, 1);
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
     }
 
     void readsRatesItsOwnWay_data()
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(chainTexts(settings), QStringList({"3000", "9000", "20"}));
         QCOMPARE(stepTexts(settings), stepTexts(d));
         QCOMPARE(rateTexts(settings), rateTexts(d));
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
     }
 
     void cancelAndEscapeKeepTheRerun_data()
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(!okButton(d)->isEnabled());
         QVERIFY(!d.ReRunpushButton->isEnabled());
         QVERIFY(cancelButton(d)->isEnabled());
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
     }
 
     void malformedFileNamesTheLine()
@@ -271,9 +271,9 @@ private slots:
         const QByteArray content("2000 5000 10 1 0\n25|30|1|45|1|0.5|1|1|\n0.25|0.3\n");
         writeTextFile(settingsPath(), content);
         MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
-        QCOMPARE(boxes_->boxes.size(), 1);
-        QCOMPARE(boxes_->boxes[0].title, QString("Corvane"));
-        QCOMPARE(boxes_->boxes[0].text,
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QCOMPARE(boxes_->boxes()[0].title, QString("Corvane"));
+        QCOMPARE(boxes_->boxes()[0].text,
                  QString("Cannot read file %1:\nline 3 has 2 fields separated by \"|\", 8 are needed.")
                      .arg(settingsPath()));
         QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
@@ -290,9 +290,9 @@ private slots:
         d.BurninlineEdit->setText("4321");
         d.ReRunpushButton->setEnabled(true);
         d.ReRunpushButton->click();
-        QCOMPARE(boxes_->boxes.size(), 1);
-        QVERIFY2(boxes_->boxes[0].text.startsWith(QString("Cannot write file %1/MCMC_run.txt:\n").arg(missing)),
-                 qPrintable(boxes_->boxes[0].text));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QVERIFY2(boxes_->boxes()[0].text.startsWith(QString("Cannot write file %1/MCMC_run.txt:\n").arg(missing)),
+                 qPrintable(boxes_->boxes()[0].text));
         QVERIFY(d.RERUN);
         QCOMPARE(d.Burnin, 4321);
         QCOMPARE(d.TimeSigma, 20.0f);

@@ -50,7 +50,7 @@ private slots:
         QVERIFY(d.radioButton_2->isChecked());
         QVERIFY(d.radioButtonRejectComplex->isChecked());
         QVERIFY(!d.ThinninglineEdit->toolTip().isEmpty());
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
         QVERIFY(!QFile::exists(settingsPath()));
     }
 
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(again.GaussianProposal, 1);
         QCOMPARE(GaussianProposalStore, 1);
         QCOMPARE(RejectComplexStore, 0);
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
     }
 
     void cancelAndEscapeWriteNothing_data()
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(GaussianProposalStore, 1);
         QCOMPARE(RejectComplexStore, 0);
         QVERIFY(okButton(d)->isEnabled());
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
     }
 
     void readsOtherLayouts_data()
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(chainTexts(d), chain);
         QCOMPARE(stepTexts(d), steps);
         QCOMPARE(rateTexts(d), rates);
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
     }
 
     // A file that cannot be read is named with its line; the dialog keeps its
@@ -338,9 +338,9 @@ private slots:
         QFETCH(QString, problem);
         writeTextFile(settingsPath(), content);
         MCMCDialog d(nullptr, 1, 500.0, false, dir_->path());
-        QCOMPARE(boxes_->boxes.size(), 1);
-        QCOMPARE(boxes_->boxes[0].title, QString("Corvane"));
-        QCOMPARE(boxes_->boxes[0].text, QString("Cannot read file %1:\n%2.").arg(settingsPath(), problem));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QCOMPARE(boxes_->boxes()[0].title, QString("Corvane"));
+        QCOMPARE(boxes_->boxes()[0].text, QString("Cannot read file %1:\n%2.").arg(settingsPath(), problem));
         QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
         QCOMPARE(d.TimesigmalineEdit->text(), QString("30"));
         QVERIFY(okButton(d)->isEnabled());
@@ -351,10 +351,10 @@ private slots:
     {
         QVERIFY(QDir(dir_->path()).mkdir("MCMC_run.txt"));
         MCMCDialog d(nullptr, 1, 500.0, false, dir_->path());
-        QCOMPARE(boxes_->boxes.size(), 1);
-        QCOMPARE(boxes_->boxes[0].title, QString("Corvane"));
-        QVERIFY2(boxes_->boxes[0].text.startsWith(QString("Cannot Open Previous Run file %1:\n").arg(settingsPath())),
-                 qPrintable(boxes_->boxes[0].text));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QCOMPARE(boxes_->boxes()[0].title, QString("Corvane"));
+        QVERIFY2(boxes_->boxes()[0].text.startsWith(QString("Cannot Open Previous Run file %1:\n").arg(settingsPath())),
+                 qPrintable(boxes_->boxes()[0].text));
         QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
     }
 
@@ -364,12 +364,12 @@ private slots:
     {
         const QString missing = dir_->filePath("no/such/dir");
         MCMCDialog d(nullptr, 1, 500.0, false, missing);
-        QVERIFY(boxes_->boxes.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
         d.radioButtonRejectComplex->setChecked(false);
         okButton(d)->click();
-        QCOMPARE(boxes_->boxes.size(), 1);
-        QVERIFY2(boxes_->boxes[0].text.startsWith(QString("Cannot write file %1/MCMC_run.txt:\n").arg(missing)),
-                 qPrintable(boxes_->boxes[0].text));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QVERIFY2(boxes_->boxes()[0].text.startsWith(QString("Cannot write file %1/MCMC_run.txt:\n").arg(missing)),
+                 qPrintable(boxes_->boxes()[0].text));
         QCOMPARE(d.RejectComplex, 0);
         QCOMPARE(RejectComplexStore, 0);
     }

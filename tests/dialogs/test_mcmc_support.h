@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the MCMC dialog tests: a scratch working directory, the globals
 // the dialogs read reset to the program's start values, a catcher that
-// answers the dialogs' warning boxes and keeps what they said, and the
+// answers the dialogs' message boxes and keeps what they said, and the
 // form's fields read back line by line as the settings file orders them.
 
 #include <QApplication>
@@ -11,43 +11,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "mcmc_form_fields.h"
+#include "scripted_prompts.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "track.h"
 #include "track_mcmc_fix.h"
 #include "track_mcmc_summary.h"
-
-struct CaughtBox
-{
-    QString title;
-    QString text;
-};
-
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        connect(&timer_, &QTimer::timeout, this, &MessageBoxCatcher::poll);
-        timer_.start(10);
-    }
-    QList<CaughtBox> boxes;
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        boxes << CaughtBox{box->windowTitle(), box->text()};
-        box->done(QMessageBox::Ok);
-    }
-    QTimer timer_;
-};
 
 inline void resetMcmcGlobals()
 {

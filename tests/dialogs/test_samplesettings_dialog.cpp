@@ -421,12 +421,13 @@ void TestSampleSettingsDialog::readSampleFile()
 
 void TestSampleSettingsDialog::unreadableSampleFileIsNamed()
 {
-    ModalResponder responder;
+    ScriptedPrompts user;
+    user.answerWarning();
     auto d = SampleArgs().make();
     const QString missing = "/nonexistent/dir/rock.txt";
     QVERIFY(!d->ParamsFilePrevious(missing));
-    QCOMPARE(responder.warnings.size(), 1);
-    QVERIFY(responder.warnings[0].startsWith("Corvane|Cannot Open Previous Run file " + missing + ":\n"));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY(user.messages()[0].startsWith("Corvane|Cannot Open Previous Run file " + missing + ":\n"));
 }
 
 void TestSampleSettingsDialog::cancelAndEscapeEndTheWait()

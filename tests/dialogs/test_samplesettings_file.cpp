@@ -76,7 +76,7 @@ bool saveTo(ThermalHistorySDialog& d, const QString& path)
 // Answers the overwrite prompt that Modified opens: "ok", "saveas" or "cancel".
 void answerPrompt(ThermalHistorySDialog& d, const QString& answer)
 {
-    QTimer::singleShot(30, &d, [&d, answer] {
+    QTimer::singleShot(0, &d, [&d, answer] {
         auto* prompt = d.findChild<MFileSaveDialog*>();
         QVERIFY(prompt);
         if (answer == "ok") prompt->update();
@@ -312,12 +312,13 @@ void TestSampleSettingsFile::malformedSheets()
     work.write("kept.txt", "the user's earlier file\n");
     SampleArgs a;
     a.NHe = 1;
-    ModalResponder responder;
+    ScriptedPrompts user;
+    user.answerWarning();
     auto d = a.make();
     QVERIFY(!saveTo(*d, work.path("kept.txt")));
     QVERIFY(!d->FileSaved);
-    QCOMPARE(responder.warnings.size(), 1);
-    QCOMPARE(responder.warnings[0], "Corvane|" + work.path(message.section(',', 0, 0)) + "," +
+    QCOMPARE(user.messages().size(), 1);
+    QCOMPARE(user.messages()[0], "Corvane|" + work.path(message.section(',', 0, 0)) + "," +
                                         message.section(',', 1));
     QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
 }
@@ -326,12 +327,13 @@ void TestSampleSettingsFile::cancelledFileDialogWritesNothing()
 {
     ScratchWorkDir work;
     copyFullSheets(work);
-    ModalResponder responder;
+    ScriptedPrompts user;
+    user.answerSaveFile(QString());
     auto d = fullSampleArgs().make();
     const QStringList before = QDir(work.dir.path()).entryList(QDir::Files);
     QVERIFY(d->MYSAVE);
     QVERIFY(!d->saveAs());
-    QCOMPARE(responder.fileDialogs, 1);
+    QCOMPARE(user.count("saveFile"), 1);
     QCOMPARE(QDir(work.dir.path()).entryList(QDir::Files), before);
     QVERIFY(!d->SAVEed);
 }
@@ -340,8 +342,8 @@ void TestSampleSettingsFile::saveButtonThenOkSavesOnce()
 {
     ScratchWorkDir work;
     copyFullSheets(work);
-    ModalResponder responder;
-    responder.saveAnswer = work.path("chosen.txt");
+    ScriptedPrompts user;
+    user.answerSaveFile(work.path("chosen.txt"));
     auto d = fullSampleArgs().make();
     d->show();
     button(*d, "SavepushButton")->click();
@@ -353,7 +355,7 @@ void TestSampleSettingsFile::saveButtonThenOkSavesOnce()
     buttons(*d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     QVERIFY(d->OKed);
     QVERIFY2(!QFile::exists(work.path("chosen.txt")), "OK after a save assembles nothing again");
-    QCOMPARE(responder.fileDialogs, 1);
+    QCOMPARE(user.count("saveFile"), 1);
 }
 
 namespace {
@@ -388,8 +390,8 @@ void TestSampleSettingsFile::fileListAfterSaveAs()
 {
     OpenedSample s;
     s.dialog->MyRadDam(5);
-    ModalResponder responder;
-    responder.saveAnswer = s.work.path("site 2b.txt");
+    ScriptedPrompts user;
+    user.answerSaveFile(s.work.path("site 2b.txt"));
     answerPrompt(*s.dialog, "saveas");
     s.dialog->Modified();
     QVERIFY(QFile::exists(s.work.path("site 2b.txt")));
@@ -411,10 +413,10 @@ void TestSampleSettingsFile::overwriteLeavesFileList()
     const QByteArray list = s.work.read("TRACKMCMCFILES.txt");
     combo(*s.dialog, "AnnealcomboBox")->setCurrentIndex(2);
     s.dialog->MySetAnneal(2);
-    ModalResponder responder;
+    ScriptedPrompts user;
     answerPrompt(*s.dialog, "ok");
     s.dialog->Modified();
-    QCOMPARE(responder.fileDialogs, 0);
+    QCOMPARE(user.count("saveFile"), 0);
     QCOMPARE(linesOf(s.work.read("site 2.txt")).value(3), QString("102"));
     QCOMPARE(s.work.read("TRACKMCMCFILES.txt"), list);
 }

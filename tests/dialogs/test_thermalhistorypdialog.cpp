@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +17,7 @@
 #include <memory>
 
 #include "offsetdialog.h"
+#include "scripted_prompts.h"
 #include "thermalhistorypdialog.h"
 
 #include "prior_file.h"
@@ -43,50 +43,6 @@ void writeText(const QString &path, const QString &text)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
-}
-
-// Answers the next modal window (message box or file chooser) from inside its
-// own event loop and keeps what it said.
-class ModalAnswer : public QObject
-{
-public:
-    explicit ModalAnswer(std::function<void(QWidget *)> answer) : answer_(std::move(answer))
-    {
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) text += box->text();
-            answer_(modal);
-            ++answered;
-            timer_.stop();
-        });
-        timer_.start();
-    }
-    QString text;
-    int answered = 0;
-
-private:
-    std::function<void(QWidget *)> answer_;
-    QTimer timer_;
-};
-
-void closeIt(QWidget *w)
-{
-    w->close();
-}
-
-std::function<void(QWidget *)> chooseFile(const QString &path)
-{
-    return [path](QWidget *w) {
-        auto *chooser = qobject_cast<QFileDialog *>(w);
-        if (!chooser) {
-            w->close();
-            return;
-        }
-        chooser->selectFile(path);
-        static_cast<QDialog *>(chooser)->accept();
-    };
 }
 
 } // namespace
@@ -519,11 +475,13 @@ private slots:
         writeText(dir->path() + "/plain", "x");
         auto d = makeDialog(1);
         d->TFilename = dir->path() + "/plain/MTdata.txt";
-        ModalAnswer answer(closeIt);
+        ScriptedPrompts user;
+        user.answerWarning();
         d->WriteParams();
-        QCOMPARE(answer.answered, 1);
-        QVERIFY2(answer.text.startsWith("Cannot write file " + QDir::toNativeSeparators(d->TFilename) + ":\n"),
-                 qPrintable(answer.text));
+        QCOMPARE(user.count("warning"), 1);
+        const QString text = user.last("warning")->text;
+        QVERIFY2(text.startsWith("Cannot write file " + QDir::toNativeSeparators(d->TFilename) + ":\n"),
+                 qPrintable(text));
     }
 
     void minimumPointsFollowTheHiddenSpinBox()
@@ -710,11 +668,13 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, where);
         d->TFilename = fixture(file);
-        ModalAnswer answer(closeIt);
+        ScriptedPrompts user;
+        user.answerWarning();
         d->ParamsFilePrevious();
-        QCOMPARE(answer.answered, 1);
-        QVERIFY2(answer.text.startsWith("Cannot read file " + QDir::toNativeSeparators(fixture(file)) + ":\n" + where),
-                 qPrintable(answer.text));
+        QCOMPARE(user.count("warning"), 1);
+        const QString text = user.last("warning")->text;
+        QVERIFY2(text.startsWith("Cannot read file " + QDir::toNativeSeparators(fixture(file)) + ":\n" + where),
+                 qPrintable(text));
         QCOMPARE(edit(w, "TimeMinlineEdit")->text(), timeBefore);
         QCOMPARE(d->Ntime, 3);
         QVERIFY(boxCheck(w, 2)->isChecked());
@@ -725,11 +685,14 @@ private slots:
     {
         auto d = makeDialog(1);
         d->TFilename = dir->path() + "/nothing.txt";
-        ModalAnswer answer(closeIt);
+        ScriptedPrompts user;
+        user.answerWarning();
         d->ParamsFilePrevious();
-        QVERIFY2(answer.text.startsWith("Cannot Open Previous Run file " +
+        QCOMPARE(user.count("warning"), 1);
+        const QString text = user.last("warning")->text;
+        QVERIFY2(text.startsWith("Cannot Open Previous Run file " +
                                         QDir::toNativeSeparators(d->TFilename) + ":\n"),
-                 qPrintable(answer.text));
+                 qPrintable(text));
         QCOMPARE(d->Ntime, 2);
     }
 
@@ -868,9 +831,10 @@ private slots:
         auto d = makeDialog(1);
         type(edit(d.get(), "TempMinlineEdit"), "55");
         const QString copy = dir->path() + "/kept.txt";
-        ModalAnswer answer(chooseFile(copy));
+        ScriptedPrompts user;
+        user.answerSaveFile(copy);
         QTest::mouseClick(child<QPushButton>(d.get(), "SaveButton"), Qt::LeftButton);
-        QCOMPARE(answer.answered, 1);
+        QCOMPARE(user.count("saveFile"), 1);
         QVERIFY(QFile::exists(copy));
         QCOMPARE(readText(copy), readText(priorPath()));
         QCOMPARE(d->TFilename, priorPath());
@@ -879,9 +843,10 @@ private slots:
     void cancelledSaveStillRewritesTheWorkingFile()
     {
         auto d = makeDialog(1);
-        ModalAnswer answer([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+        ScriptedPrompts user;
+        user.answerSaveFile(QString());
         d->SaveFile();
-        QCOMPARE(answer.answered, 1);
+        QCOMPARE(user.count("saveFile"), 1);
         QVERIFY(QFile::exists(priorPath()));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"MTdata.txt"});
     }
@@ -892,9 +857,10 @@ private slots:
         // Boxes beyond the file's are cleared, so the count matches again.
         fillBox(d.get(), 4, {"40", "5", "30", "5"});
         fillBox(d.get(), 5, {"20", "5", "20", "5"});
-        ModalAnswer answer(chooseFile(fixture("hand_written.txt")));
+        ScriptedPrompts user;
+        user.answerOpenFile(fixture("hand_written.txt"));
         QTest::mouseClick(child<QPushButton>(d.get(), "OpenButton"), Qt::LeftButton);
-        QCOMPARE(answer.answered, 1);
+        QCOMPARE(user.count("openFile"), 1);
         QCOMPARE(d->Ntime, 5);
         for (int k = 4; k <= 5; k++) {
             QVERIFY(!boxCheck(d.get(), k)->isChecked());

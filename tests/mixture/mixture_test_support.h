@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "scripted_prompts.h"
+
 // A fresh directory made current while it lives, as the program's working
 // directory is.
 class ScratchCurrentDir
@@ -46,27 +48,3 @@ inline QByteArray readFileBytes(const QString &path)
     return f.readAll();
 }
 
-// Closes every message box that opens while it lives and keeps its texts.
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible()) {
-                    titles << box->windowTitle();
-                    texts << box->text();
-                    box->done(QMessageBox::Ok);
-                }
-            }
-        });
-        timer.start(10);
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer timer;
-};

@@ -144,9 +144,9 @@ void expectLeftWithoutWriting(const Dialog *d, const QString &paramFile)
 // within its text, where the file went wrong.
 inline void expectOneLineFault(const MessageBoxCatcher &boxes, const QString &path, const QString &where)
 {
-    QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-    QVERIFY2(boxes.texts.at(0).contains(path), qPrintable(boxes.texts.at(0)));
-    QVERIFY2(boxes.texts.at(0).contains(where), qPrintable(boxes.texts.at(0)));
+    QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+    QVERIFY2(boxes.texts().at(0).contains(path), qPrintable(boxes.texts().at(0)));
+    QVERIFY2(boxes.texts().at(0).contains(where), qPrintable(boxes.texts().at(0)));
 }
 
 // True while no read has stored a line slot.

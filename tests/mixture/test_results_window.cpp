@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "axisdialog.h"
+#include "scripted_prompts.h"
 #include "plot_radial.h"
 #include "results_window.h"
 #include "test_results_support.h"
@@ -44,16 +45,6 @@ void answerAxisDialog(Tessalyn_P* window, const QString& how, const QStringList&
 void runMyScale(Tessalyn_P* window)
 {
     QMetaObject::invokeMethod(window, "MyScale", Qt::DirectConnection);
-}
-
-void closeNextMessageBox()
-{
-    QTimer::singleShot(0, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            QCOMPARE(box->windowTitle(), QString("Tessalyn"));
-            box->accept();
-        }
-    });
 }
 
 } // namespace
@@ -285,8 +276,10 @@ private slots:
         ScratchWorkDir work;
         work.copyFixtures("normal");
         Tessalyn_P window(nullptr, true, "/d/a.txt", 3, 0, 0, 0);
-        closeNextMessageBox();
+        ScriptedPrompts user;
+        user.answerWarning();
         QVERIFY(!window.exportTo(work.path(name)));
+        QCOMPARE(user.last("warning")->title, QString("Tessalyn"));
         QVERIFY(!work.exists(name));
     }
 };

@@ -154,9 +154,9 @@ private slots:
         writeText(bad, text);
         MessageBoxCatcher boxes;
         QVERIFY(!window->loadFile(bad));
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY2(boxes.texts[0].startsWith("Cannot read file " + bad + ":\n"), qPrintable(boxes.texts[0]));
-        QVERIFY2(boxes.texts[0].contains(reason), qPrintable(boxes.texts[0]));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts()[0].startsWith("Cannot read file " + bad + ":\n"), qPrintable(boxes.texts()[0]));
+        QVERIFY2(boxes.texts()[0].contains(reason), qPrintable(boxes.texts()[0]));
 
         QCOMPARE(R1, 8);
         QCOMPARE(xx, agesBefore);
@@ -174,8 +174,8 @@ private slots:
         MessageBoxCatcher boxes;
         const QString missing = work->path("missing.txt");
         QVERIFY(!window->loadFile(missing));
-        QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY(boxes.texts[0].startsWith("Cannot read file " + missing + ":\n"));
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY(boxes.texts()[0].startsWith("Cannot read file " + missing + ":\n"));
         QVERIFY(!window->MixNormalAction->isEnabled());
     }
 

@@ -231,8 +231,8 @@ private slots:
         MessageBoxCatcher boxes;
         window->MixRunAction->trigger();
         QCOMPARE(NormRunStatus, int(NORM_RUN_REFUSED));
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY2(boxes.texts[0].contains("normprevious.txt"), qPrintable(boxes.texts[0]));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts()[0].contains("normprevious.txt"), qPrintable(boxes.texts()[0]));
         QVERIFY(!window->plotHistKAction->isEnabled());
     }
 

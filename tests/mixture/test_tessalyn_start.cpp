@@ -2,7 +2,6 @@
 // state of every entry, the recent-file list and the settings store, and the
 // log's tool bar.
 #include <QAction>
-#include <QFileDialog>
 #include <QStatusBar>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "mainwindow.h"
+#include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
 
 namespace {
@@ -165,17 +165,10 @@ private slots:
     {
         MainWindow w;
         const QString chosen = work->path("summary.txt");
-        QString title;
-        QTimer::singleShot(0, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<QFileDialog *>(top)) {
-                    title = dialog->windowTitle();
-                    dialog->selectFile(chosen);
-                    static_cast<QDialog *>(dialog)->accept();
-                }
-        });
+        ScriptedPrompts user;
+        user.answerSaveFile(chosen);
         QVERIFY(w.saveAs());
-        QCOMPARE(title, QString("Save Output"));
+        QCOMPARE(user.last("saveFile")->title, QString("Save Output"));
         QCOMPARE(w.StoreRunFileNORM, chosen);
         QVERIFY(w.StoreRunFileSKEW.isEmpty());
         QVERIFY(!QFile::exists(chosen));

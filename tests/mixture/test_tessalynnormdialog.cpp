@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(d->MuPropSigma->text(), QString("0.1"));
         enter(d->MuPropSigma, "0.5");
         d->loadParamsFrom(dialogFixture(fixture));
-        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts().size(), 2);
         QCOMPARE(d->MuPropSigma->text(), QString("0.5"));
         QVERIFY(noSlotStored(d->eek));
         QCOMPARE(readText(paramFile()), before);
@@ -308,8 +308,8 @@ private slots:
         writeText(paramFile(), text);
         MessageBoxCatcher boxes;
         TessalynNormDialog *d = open();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn file has wrong format"});
-        QCOMPARE(boxes.texts.at(0), QString("Will not open file %1 as a previous run parameter file").arg(paramFile()));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn file has wrong format"});
+        QCOMPARE(boxes.texts().at(0), QString("Will not open file %1 as a previous run parameter file").arg(paramFile()));
         QCOMPARE(d->ErrorScaleMin->text(), QString("1.0"));
     }
 
@@ -318,7 +318,7 @@ private slots:
         TessalynNormDialog *d = open();
         MessageBoxCatcher boxes;
         d->loadParamsFrom(dialogFixture("norm_crlf_sampled.txt"));
-        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(boxes.texts().isEmpty());
         QVERIFY(d->IALPHA);
         QCOMPARE(d->ErrorScaleMax->text(), QString("2"));
         QCOMPARE(d->PiAccept->text(), QString("0.21"));
@@ -326,8 +326,8 @@ private slots:
         QVERIFY(!QFile::exists(paramFile()));
 
         d->loadParamsFrom(work->path("missing.txt"));
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts.at(0).startsWith("Cannot Open Previous Run file " + work->path("missing.txt")));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts().at(0).startsWith("Cannot Open Previous Run file " + work->path("missing.txt")));
     }
 
     void failedWriteIsReportedAndKeepsTheDialogOpen()
@@ -336,8 +336,8 @@ private slots:
         MyPath = work->path("no-such-directory/");
         MessageBoxCatcher boxes;
         QTest::mouseClick(ok(), Qt::LeftButton);
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts.at(0).startsWith("Cannot write file " + MyPath + "normprevious.txt"));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts().at(0).startsWith("Cannot write file " + MyPath + "normprevious.txt"));
         QVERIFY(!d->IOK);
         QVERIFY(d->isVisible());
     }

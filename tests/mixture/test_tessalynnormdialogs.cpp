@@ -167,14 +167,14 @@ private slots:
         QVERIFY(QFile::copy(dialogFixture("norm_short_pair.txt"), paramFile()));
         MessageBoxCatcher boxes;
         v->ParamsFile();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts.at(0).contains(paramFile() + ":\nline 6"));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts().at(0).contains(paramFile() + ":\nline 6"));
         QCOMPARE(v->MuAccept->text(), QString("0.52"));
         QVERIFY(ok()->isEnabled());
 
         QFile::remove(paramFile());
         v->ParamsFile();
-        QVERIFY(boxes.texts.at(1).startsWith("Cannot Open Previous Run file " + paramFile()));
+        QVERIFY(boxes.texts().at(1).startsWith("Cannot Open Previous Run file " + paramFile()));
     }
 
     void failedModifyIsReported()
@@ -184,8 +184,8 @@ private slots:
         MyPath = work->path("gone/");
         MessageBoxCatcher boxes;
         v->gotomodify();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts.at(0).startsWith("Cannot write file " + MyPath + "normprevious.txt"));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts().at(0).startsWith("Cannot write file " + MyPath + "normprevious.txt"));
         QVERIFY(!v->modified);
     }
 };

@@ -246,7 +246,7 @@ private slots:
         QVERIFY(d->UniformButton->isChecked());
         enter(d->Burnin, "42");
         d->loadParamsFrom(dialogFixture(fixture));
-        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts().size(), 2);
         QCOMPARE(d->Burnin->text(), QString("42"));
         QVERIFY(noSlotStored(d->eek));
         QCOMPARE(readText(paramFile()), before);
@@ -257,8 +257,8 @@ private slots:
         QVERIFY(QFile::copy(dialogFixture("norm_crlf_sampled.txt"), paramFile()));
         MessageBoxCatcher boxes;
         TessalynSkewDialog *d = open();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn file has wrong format for SKEW"});
-        QCOMPARE(boxes.texts.at(0), QString("Will not open file %1: as a previous run parameter file").arg(paramFile()));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn file has wrong format for SKEW"});
+        QCOMPARE(boxes.texts().at(0), QString("Will not open file %1: as a previous run parameter file").arg(paramFile()));
         QCOMPARE(d->Burnin->text(), QString("5000"));
     }
 

@@ -135,15 +135,15 @@ private slots:
         QVERIFY(QFile::copy(dialogFixture("skew_ends_before_chain.txt"), paramFile()));
         MessageBoxCatcher boxes;
         v->ParamsFile();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts.at(0).contains(paramFile() + ":\nline 17"));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts().at(0).contains(paramFile() + ":\nline 17"));
         QVERIFY(v->PoissonButton->isChecked());
         QCOMPARE(v->Burnin->text(), QString("100"));
         QVERIFY(ok()->isEnabled());
 
         writeText(paramFile(), "BAYESNORM\n");
         v->ParamsFile();
-        QCOMPARE(boxes.titles.at(1), QString("Tessalyn file has wrong format for SKEW"));
+        QCOMPARE(boxes.titles().at(1), QString("Tessalyn file has wrong format for SKEW"));
     }
 
     void failedModifyIsReported()
@@ -153,8 +153,8 @@ private slots:
         MyPath = work->path("gone/");
         MessageBoxCatcher boxes;
         v->gotomodify();
-        QCOMPARE(boxes.titles, QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts.at(0).startsWith("Cannot write file " + MyPath + "skewprevious.txt"));
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY(boxes.texts().at(0).startsWith("Cannot write file " + MyPath + "skewprevious.txt"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "scripted_prompts.h"
 #include "test_plot_tt_support.h"
 #include "zovez_plottt_density.h"
 
@@ -245,9 +246,12 @@ private slots:
     void unreadableGridWarns()
     {
         QDir().mkpath(dir() + "/MCMC_tto_fix.txt");
-        QString title, text;
-        acceptNextMessageBox(&title, &text);
+        ScriptedPrompts user;
+        user.answerWarning();
         QSpectrogramPlot plot(nullptr, "x", 0);
+        const AskedQuestion* box = user.last("warning");
+        QVERIFY(box);
+        const QString title = box->title, text = box->text;
         QCOMPARE(title, QString("Corvane"));
         QVERIFY(text.startsWith("Cannot read file " + dir() + "/MCMC_tto_fix.txt:\n"));
         QVERIFY(!plot.Astore);

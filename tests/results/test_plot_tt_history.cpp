@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "scripted_prompts.h"
 #include "test_plot_tt_support.h"
 #include "zovez_plottt.h"
 #include "zovez_plottt_chain.h"
@@ -280,9 +281,12 @@ private slots:
     {
         useFixtures("run1", false);
         QDir().mkpath(dir() + "/MTdata.txt"); // exists, cannot be opened as a file
-        QString title, text;
-        acceptNextMessageBox(&title, &text);
+        ScriptedPrompts user;
+        user.answerWarning();
         ZOVEZ_plotTt plot(nullptr, "run1", -1, 1);
+        const AskedQuestion* box = user.last("warning");
+        QVERIFY(box);
+        const QString title = box->title, text = box->text;
         QCOMPARE(title, QString("Corvane"));
         QVERIFY(text.startsWith("Cannot read file " + dir() + "/MTdata.txt:\n"));
         QVERIFY(plot.d_crv1[0]);                   // the models drawn so far stay

@@ -96,25 +96,3 @@ inline int attachedCurves(const QwtPlot& plot)
     return plot.itemList(QwtPlotItem::Rtti_PlotCurve).size();
 }
 
-// Closes the next message box with OK, recording its title and text.
-// Gives up after two seconds so that a test never hangs.
-inline void acceptNextMessageBox(QString* title, QString* text)
-{
-    auto* timer = new QTimer;
-    auto* tries = new int(0);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, title, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box && ++*tries < 200)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete tries;
-        if (!box)
-            return;
-        *title = box->windowTitle();
-        *text = box->text();
-        box->accept();
-    });
-    timer->start();
-}

@@ -13,6 +13,7 @@
 #include <qwt_scale_div.h>
 
 #include "axisdialog.h"
+#include "scripted_prompts.h"
 #include "test_zovez_p_support.h"
 
 namespace {
@@ -50,15 +51,6 @@ void typeRow(AxisDialog* dialog, int row, const QString& first, const QString& s
     dialog->rowEdit(row, 2)->setText(step);
 }
 
-// Accepts the next file dialog with fileName (no overwrite question).
-void answerFileDialog(const QString& fileName)
-{
-    onNextModal<QFileDialog>([fileName](QFileDialog* dialog) {
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(fileName);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
 
 } // namespace
 
@@ -280,15 +272,13 @@ private slots:
         QFETCH(QByteArray, magic);
         GraphicsFormat = 1;
         ZOVEZ_P window(nullptr, "run", plotit, 1, 1);
-        QString proposed;
-        onNextModal<QFileDialog>([&](QFileDialog* dialog) {
-            proposed = dialog->windowTitle() + "|" + dialog->nameFilters().join(";") + "|" +
-                       dialog->selectedFiles().value(0);
-            dialog->selectFile(m_dir.filePath(name));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        ScriptedPrompts user;
+        user.answerSaveFile(m_dir.filePath(name));
         window.toolBar->findChild<QToolButton*>("btnSVG")->click();
-        QCOMPARE(proposed, "Save File as *.svg|Pdf File Format (*.svg)|" + m_dir.filePath("run_.svg"));
+        const AskedQuestion* asked = user.last("saveFile");
+        QVERIFY(asked);
+        QCOMPARE(asked->title + "|" + asked->filter + "|" + asked->dir,
+                 "Save File as *.svg|Pdf File Format (*.svg)|" + m_dir.filePath("run_.svg"));
         QVERIFY(readAll(m_dir.filePath(name)).startsWith(magic));
     }
 
@@ -296,13 +286,10 @@ private slots:
     void interactiveExportReportsAFailedWrite()
     {
         ZOVEZ_P window(nullptr, "run", 1, 0, 1);
-        QString warning;
-        answerFileDialog(m_dir.filePath("missing/taken.pdf"));
-        onNextModal<QMessageBox>([&](QMessageBox* box) {
-            warning = box->windowTitle() + "|" + box->text();
-            box->accept();
-        });
+        ScriptedPrompts user;
+        user.answerSaveFile(m_dir.filePath("missing/taken.pdf")).answerWarning();
         window.toolBar->findChild<QToolButton*>("btnSVG")->click();
+        const QString warning = user.messages().value(0);
         QVERIFY2(warning.startsWith("Corvane|Cannot write file " + m_dir.filePath("missing/taken.pdf") + ":\n"),
                  qPrintable(warning));
     }
@@ -324,7 +311,8 @@ private slots:
         writeFile(m_dir.filePath(exportName), "Reference sample  1\n10 100\n");
         writeFile(m_dir.filePath("saved.txt"), "old contents that are longer than the new\n");
         ZOVEZ_P window(nullptr, "run", plotit, 0, 1);
-        answerFileDialog(m_dir.filePath("saved.txt"));
+        ScriptedPrompts user;
+        user.answerSaveFile(m_dir.filePath("saved.txt"));
         window.btnOutput->click();
         QCOMPARE(readAll(m_dir.filePath("saved.txt")), QByteArray("Reference sample  1\n10 100\n"));
         QCOMPARE(readAll(m_dir.filePath(exportName)), QByteArray("Reference sample  1\n10 100\n"));
@@ -334,13 +322,11 @@ private slots:
     void outputReportsAMissingExport()
     {
         ZOVEZ_P window(nullptr, "run", 2, 0, 1);
-        QString warning;
-        answerFileDialog(m_dir.filePath("saved.txt"));
-        onNextModal<QMessageBox>([&](QMessageBox* box) {
-            warning = box->text();
-            box->accept();
-        });
+        ScriptedPrompts user;
+        user.answerSaveFile(m_dir.filePath("saved.txt")).answerWarning();
         window.btnOutput->click();
+        const AskedQuestion* box = user.last("warning");
+        const QString warning = box ? box->text : QString();
         QVERIFY2(warning.startsWith("Cannot read file " + m_dir.filePath("Tt.txt") + ":\n"), qPrintable(warning));
         QVERIFY(!QFile::exists(m_dir.filePath("saved.txt")));
     }
@@ -349,7 +335,8 @@ private slots:
     {
         writeFile(m_dir.filePath("PlotData.txt"), "data\n");
         ZOVEZ_P window(nullptr, "run", 3, 0, 1);
-        onNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        ScriptedPrompts user;
+        user.answerSaveFile(QString());
         window.btnOutput->click();
         QCOMPARE(m_dir.entryList(QDir::Files), QStringList{"PlotData.txt"});
     }

@@ -4,6 +4,7 @@
 
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
+#include "scripted_prompts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,17 +23,3 @@ inline void fillHeader(CountsDialog &d)
     d.NdlineEdit->setText("5000");
 }
 
-// Once the event loop runs (inside the box's own exec), accepts every open
-// message box and leaves "title|text" of the last one in *box. The caller
-// keeps box, so the answer outlives the test function's locals.
-inline void expectMessageBox(const std::shared_ptr<QString> &box)
-{
-    box->clear();
-    QTimer::singleShot(0, [box] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *m = qobject_cast<QMessageBox *>(w)) {
-                *box = m->windowTitle() + "|" + m->text();
-                m->accept();
-            }
-    });
-}

@@ -23,7 +23,6 @@ class TestCountsFile : public QObject
 
 private:
     QTemporaryDir dir;
-    std::shared_ptr<QString> lastBox = std::make_shared<QString>();
 
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
 
@@ -257,12 +256,13 @@ private slots:
         fillHeader(d);
         d.N_crystals = 3;
         MyDir = dir.filePath("no/such/dir");
-        expectMessageBox(lastBox);
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         const bool ok = write(d);
         MyDir = dir.path();
         QVERIFY(!ok);
-        QVERIFY(lastBox->startsWith("Corvane|Cannot write file "));
-        QVERIFY(lastBox->contains("MCMCCOUNTS.txt"));
+        QVERIFY(user.lastMessage().startsWith("Corvane|Cannot write file "));
+        QVERIFY(user.lastMessage().contains("MCMCCOUNTS.txt"));
         QCOMPARE(d.N_crystals, 3);
         QCOMPARE(d.RunName, QString());
     }
@@ -287,10 +287,11 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         writeText("MCMCCOUNTS.txt", content);
-        expectMessageBox(lastBox);
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         CountsDialog d(nullptr, 0, true);
-        QVERIFY2(lastBox->startsWith("Corvane|Cannot read file " + path("MCMCCOUNTS.txt")), qPrintable(*lastBox));
-        QVERIFY2(lastBox->contains(message), qPrintable(*lastBox));
+        QVERIFY2(user.lastMessage().startsWith("Corvane|Cannot read file " + path("MCMCCOUNTS.txt")), qPrintable(user.lastMessage()));
+        QVERIFY2(user.lastMessage().contains(message), qPrintable(user.lastMessage()));
         QCOMPARE(d.N_crystals, 0);
         QCOMPARE(d.SampleID->text(), QString());
         // Nothing is lost: the file is left as it was.

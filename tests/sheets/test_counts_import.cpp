@@ -28,7 +28,6 @@ class TestCountsImport : public QObject
 
 private:
     QTemporaryDir dir;
-    std::shared_ptr<QString> lastBox = std::make_shared<QString>();
 
 private slots:
     void initTestCase()
@@ -153,9 +152,10 @@ private slots:
     void unreadableFileWarns()
     {
         CountsDialog d(nullptr, 0, false);
-        expectMessageBox(lastBox);
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         QVERIFY(!d.importCountFile(dir.filePath("absent.txt")));
-        QVERIFY(lastBox->startsWith("Corvane|Cannot read file " + dir.filePath("absent.txt")));
+        QVERIFY(user.lastMessage().startsWith("Corvane|Cannot read file " + dir.filePath("absent.txt")));
         QCOMPARE(FileOpened, 0);
     }
 
@@ -167,9 +167,10 @@ private slots:
         f.write("Name\n1 2\n3 4\n");
         f.close();
         CountsDialog d(nullptr, 0, false);
-        expectMessageBox(lastBox);
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         QVERIFY(!d.importCountFile(path));
-        QVERIFY(lastBox->contains("line 3: no zeta line"));
+        QVERIFY(user.lastMessage().contains("line 3: no zeta line"));
         QCOMPARE(d.N_crystals, 0);
     }
 
@@ -183,10 +184,11 @@ private slots:
             f.write(QByteArray::number(i + 1) + " 10\n");
         f.close();
         CountsDialog d(nullptr, 0, false);
-        expectMessageBox(lastBox);
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         QVERIFY(d.importCountFile(path));
         QCOMPARE(d.N_crystals, 500);
-        QVERIFY(lastBox->contains("line 506: more than 500 grains"));
+        QVERIFY(user.lastMessage().contains("line 506: more than 500 grains"));
     }
 };
 

@@ -545,10 +545,11 @@ private slots:
     {
         ScratchWorkDir work;
         QFile::copy(Fixtures + FETCHED(QString, fixture), work.path("MCMCLENGTHS.txt"));
-        ModalResponder responder;
+        ScriptedPrompts responder;
+        responder.acceptUnscriptedMessages = true;
         auto d = reload();
-        QCOMPARE(responder.warnings.size(), 1);
-        const QString w = responder.warnings.first();
+        QCOMPARE(responder.messages().size(), 1);
+        const QString w = responder.messages().first();
         QVERIFY2(w.startsWith("Corvane|Cannot read file " + work.path("MCMCLENGTHS.txt") + ":\n"), qPrintable(w));
         QVERIFY2(w.contains(FETCHED(QString, fault)), qPrintable(w));
         QCOMPARE(d->NLengths, FETCHED(int, tracks));
@@ -562,12 +563,13 @@ private slots:
         for (int i = 0; i < 2001; ++i)
             text += QByteArray::number(10 + i % 7) + "\n";
         work.write("MCMCLENGTHS.txt", text);
-        ModalResponder responder;
+        ScriptedPrompts responder;
+        responder.acceptUnscriptedMessages = true;
         auto d = reload();
         QCOMPARE(d->NLengths, 2000);
-        QCOMPARE(responder.warnings.size(), 2); // the count on line 3, the extra line
-        QVERIFY(responder.warnings.at(0).contains("line 3: 2001 track lengths, at most 2000"));
-        QVERIFY(responder.warnings.at(1).contains("line 2005: more than 2000 track lengths"));
+        QCOMPARE(responder.messages().size(), 2); // the count on line 3, the extra line
+        QVERIFY(responder.messages().at(0).contains("line 3: 2001 track lengths, at most 2000"));
+        QVERIFY(responder.messages().at(1).contains("line 2005: more than 2000 track lengths"));
         QVERIFY(save(*d));
         QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("R\n1 2 3\n2000 0 0 1\n"));
     }
@@ -599,10 +601,11 @@ private slots:
         ScratchWorkDir work;
         auto d = fresh();
         MyDir = work.path("no such folder");
-        ModalResponder responder;
+        ScriptedPrompts responder;
+        responder.acceptUnscriptedMessages = true;
         QVERIFY(!save(*d));
-        QCOMPARE(responder.warnings.size(), 1);
-        QVERIFY(responder.warnings.first().startsWith("Corvane|Cannot write file " + MyDir + "/MCMCLENGTHS.txt:\n"));
+        QCOMPARE(responder.messages().size(), 1);
+        QVERIFY(responder.messages().first().startsWith("Corvane|Cannot write file " + MyDir + "/MCMCLENGTHS.txt:\n"));
     }
 
     // ---- The sample assembly reads what the sheet writes ------------------------------------

@@ -4,6 +4,7 @@
 #include "../../src/sheets/ui_countsdialog.h"
 #include "cell.h"
 #include "countsdialog.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 
 #include <QApplication>
@@ -42,22 +43,6 @@ private:
         d.CountTableWidget->clearSelection();
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
     }
-
-    // Answers the next message box with OK and records its text.
-    QString dismissNextMessageBox()
-    {
-        auto text = std::make_shared<QString>();
-        QTimer::singleShot(0, [text] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                    *text = box->windowTitle() + "|" + box->text();
-                    box->accept();
-                }
-        });
-        lastBox = text;
-        return QString();
-    }
-    std::shared_ptr<QString> lastBox;
 
 private slots:
     void initTestCase()
@@ -245,20 +230,22 @@ private slots:
         }
         CountsDialog d(nullptr, 0, false);
         d.CountsIn = true;
-        dismissNextMessageBox();
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         QVERIFY(!d.readFile(path));
         QCOMPARE(d.formula(0, 1), QString("kept"));
-        QVERIFY(lastBox->startsWith("Spreadsheet|Cannot read file " + path));
-        QVERIFY(lastBox->contains("record 2"));
+        QVERIFY(user.lastMessage().startsWith("Spreadsheet|Cannot read file " + path));
+        QVERIFY(user.lastMessage().contains("record 2"));
     }
 
     void readStreamMissingFileLeavesTable()
     {
         CountsDialog d(nullptr, 0, false);
         place(d, {"keep"});
-        dismissNextMessageBox();
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
         QVERIFY(!d.readFile(dir.filePath("absent.bin")));
-        QVERIFY(lastBox->startsWith("Spreadsheet|Cannot read file"));
+        QVERIFY(user.lastMessage().startsWith("Spreadsheet|Cannot read file"));
         QCOMPARE(d.formula(0, 0), QString("keep"));
         QCOMPARE(d.CountTableWidget->rowCount(), 100);
     }

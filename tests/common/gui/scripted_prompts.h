@@ -86,6 +86,12 @@ public:
                 out << q.title + "|" + q.text;
         return out;
     }
+    // "title|text" of the last message box of one kind; empty when none came.
+    QString lastMessage(const QString& kind = "warning") const
+    {
+        const AskedQuestion* q = last(kind);
+        return q ? q->title + "|" + q->text : QString();
+    }
     const AskedQuestion* last(const QString& kind) const
     {
         for (int i = asked.size() - 1; i >= 0; --i)
@@ -225,5 +231,35 @@ private:
             if (buttons & b)
                 return Button(b);
         return QMessageBox::Ok;
+    }
+};
+
+// Answers every message box with its default button and keeps what each said;
+// any other question fails the test.
+class MessageBoxCatcher : public ScriptedPrompts
+{
+public:
+    MessageBoxCatcher() { acceptUnscriptedMessages = true; }
+    QList<AskedQuestion> boxes() const
+    {
+        QList<AskedQuestion> said;
+        for (const AskedQuestion& q : asked)
+            if (q.kind == "warning" || q.kind == "information" || q.kind == "question")
+                said << q;
+        return said;
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const AskedQuestion& q : boxes())
+            out << q.title;
+        return out;
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const AskedQuestion& q : boxes())
+            out << q.text;
+        return out;
     }
 };
