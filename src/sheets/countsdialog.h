@@ -51,6 +51,18 @@ public:
     // EarthChem); false when the file cannot be read or lacks its sections.
     bool importCountFile(const QString &fileName);
 
+    // Fission-track age statistics of grains 0 .. |N_crystal|-1 (ages in Ma).
+    // A negative count marks a group of the sheet's grains: the single-grain
+    // age and error arrays are then left as they are.
+    float GetCentral_age(const double *Ns, const double *Ni, int N_crystal, double Nd, float zeta, float rho_d,
+                         float *std_err, float *Pchi);
+    // The Ni for which the age at the upper 95 % limit of a zero spontaneous
+    // count is Age; -1000000 when there is none.
+    double getNifromError(double Age, double zeta, double rhod);
+    static double getXa(double Ni, double G);
+    double zriddr(double x1, double x2, double xacc, double G);
+    double SIGN(double &a, float &b);
+
     // Table access; public so that the statistics and plots can read the grains.
     Cell *cell(int row, int column) const;
     void setFormula(int row, int column, const QString &formula);
@@ -164,7 +176,8 @@ public slots:
     void HeFTy();
     void ResampleAgeCountsData();
     void SetMarrick();
-    void GetNiForZeroAges();
+    void GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,
+                          double sigzetaU);
 
 private slots:
     void CenAge();
@@ -181,6 +194,15 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    struct Calibration
+    {
+        double zeta, rho_d, Nd;
+    };
+    void convertToNi(double calZeta, double calRhoD);
+    void recomputeAges(double calZeta, double calRhoD, double calNd);
+    double calibrationLogLikelihood() const;
+    Calibration searchCalibration(Calibration x, int mask);
+    void showStatisticsNotice();
     void makeConnections();
     bool calibrationAcceptable() const;
     bool headerComplete() const;

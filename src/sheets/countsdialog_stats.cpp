@@ -1,20 +1,493 @@
-// Age statistics, plots and resampling of the count sheet. These slots are
-// wired by the sheet; their computations come with the age-statistics module,
-// and until then they leave the sheet as it is.
+// Age statistics of the count sheet: single-grain, pooled, mean and central
+// ages with P(chi2) and dispersion (Galbraith & Laslett 1993 random-effects
+// model; chi-square test of Galbraith 1981), and the conversion of
+// laser-ablation ages into equivalent induced counts.
 
+#include "cell.h"
 #include "countsdialog.h"
+#include "countsdialog_globals.h"
+#include "numerics.h"
+#include "run_state.h"
+#include "special_functions.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+const double AgeFactor = 6446.414182111201; // 1/lambda of 238U, Ma
+const double DecayPerMa = 1.55125e-4;
+const double RatioFactor = 7.75625e-11;     // lambda per year times the geometry factor 0.5
+const double UpperLimit = 0.95;
+const int CentralAgePasses = 20;
+const double NoRoot = -1000000.0;
+
+double ratioConstant(float zeta, float rho_d)
+{
+    return RatioFactor * double(zeta) * double(rho_d);
+}
+
+double ageOfRatio(double b, double ratio)
+{
+    return AgeFactor * std::log(1.0 + b * ratio);
+}
+
+// Age at the upper 95 % limit of a grain that shows no spontaneous track
+// among ni induced ones.
+double upperLimitAge(double b, double ni)
+{
+    const double p = invbetai(UpperLimit, 1.0, ni);
+    const double x = p * ni / (1.0 - p);
+    const double theta = x / (ni + x);
+    return ageOfRatio(b, theta / (1.0 - theta));
+}
+
+double singleGrainError(double b, double ns, double ni, double nd, double age)
+{
+    if (ns > 0.0)
+        return age * std::sqrt(1.0 / ns + 1.0 / ni + 1.0 / nd);
+    return upperLimitAge(b, ni);
+}
+
+void showColoured(QLabel *label, const QString &text, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setText(text);
+}
+
+// The runtime generator the calibration search draws from: integers 0..32767,
+// restarted for every conversion so that converting the same sheet twice
+// gives the same calibration.
+class SearchGenerator
+{
+public:
+    int next() { return int(engine() % 32768u); }
+
+private:
+    std::minstd_rand engine{20011u};
+};
+
+} // namespace
+
+float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N_crystal, double NdIn, float zetaIn,
+                                   float rho_dIn, float *stdErrOut, float *PchiOut)
+{
+    const int n = std::abs(N_crystal);
+    const bool updateMode = N_crystal >= 0;
+    const double b = ratioConstant(zetaIn, rho_dIn);
+    std::vector<double> m(n + 1), y(n + 1), t(n + 1), e(n + 1);
+    double sumZ = 0.0, sumZ2 = 0.0, sumNs = 0.0, sumNi = 0.0;
+    float sumRatio = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        m[i] = NsIn[i] + NiIn[i];
+        y[i] = NsIn[i] / m[i];
+        const double z = std::log((NsIn[i] + 0.5) / (NiIn[i] + 0.5));
+        sumZ += z;
+        sumZ2 += z * z;
+        sumNs += NsIn[i];
+        sumNi += NiIn[i];
+        sumRatio += float(NsIn[i] / NiIn[i]);
+        t[i] = AgeFactor * std::log(1.0 + NsIn[i] * b / NiIn[i]);
+        e[i] = singleGrainError(b, NsIn[i], NiIn[i], NdIn, t[i]);
+        if (updateMode) {
+            SingleGrainAge[i] = t[i];
+            SingleGrainAgeError[i] = e[i];
+        }
+    }
+    KinCompMin = KinCompMax = 0.0;
+    if (Composition) {
+        KinCompMin = 1000000.0;
+        KinCompMax = -1000000.0;
+        for (int i = 0; i < n; ++i) {
+            KinCompMin = std::min(KinCompMin, KinComp[i]);
+            KinCompMax = std::max(KinCompMax, KinComp[i]);
+        }
+    }
+    double chiSum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double d = NsIn[i] * sumNi - NiIn[i] * sumNs;
+        chiSum += d * d / (NsIn[i] + NiIn[i]);
+    }
+
+    if (n == 1 || sumNs == 0.0) {
+        *PchiOut = 1.0f;
+        *stdErrOut = float(e[0]);
+        meanAge = pooledAge = float(t[0]);
+        return float(t[0]);
+    }
+
+    const double chi2 = chiSum / (sumNs * sumNi);
+    *PchiOut = float(gammq((n - 1) / 2.0, chi2 / 2.0));
+    pooledAge = float(ageOfRatio(b, sumNs / sumNi));
+    meanAge = float(ageOfRatio(b, double(sumRatio / float(n))));
+
+    // The spread of the log ratios divided by n - 1 (not its square root) is
+    // the established start value; the iteration forgets it within a few passes.
+    const double spread = std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1);
+    double sigma = 0.6 * spread;
+    double eta = sumNs / (sumNs + sumNi);
+    double mu = std::log(sumNs / sumNi);
+    double sumW = 0.0;
+    std::vector<double> w(n + 1);
+    for (int pass = 0; pass < CentralAgePasses; ++pass) {
+        const double q = std::pow(sigma * eta * (1.0 - eta), 2);
+        sumW = 0.0;
+        double sumWy = 0.0;
+        for (int i = 0; i < n; ++i) {
+            w[i] = m[i] / ((m[i] - 1.0) * q + eta * (1.0 - eta));
+            sumW += w[i];
+            sumWy += w[i] * y[i];
+        }
+        eta = sumWy / sumW;
+        mu = std::log(eta / (1.0 - eta));
+        double sumSq = 0.0;
+        for (int i = 0; i < n; ++i)
+            sumSq += std::pow(w[i] * (y[i] - eta), 2);
+        sigma *= std::sqrt(sumSq / sumW);
+    }
+    const double information = sumW * std::pow(eta * (1.0 - eta), 2);
+    const double relativeError =
+        (NdIn <= 0.0 || information <= 0.0) ? 1.0 : std::sqrt(1.0 / information + 1.0 / NdIn);
+    const double centralAge = ageOfRatio(b, std::exp(mu));
+    Dispersion = float(100.0 * sigma);
+    *stdErrOut = float(centralAge * relativeError);
+
+    RadialcheckBox->setVisible(true);
+    RadialcheckBox->setEnabled(true);
+    RadialcheckBox->setText(" Radial plot");
+    AgeCompcheckBox->setVisible(true);
+    AgeCompcheckBox->setEnabled(true);
+    if (Composition) {
+        AgeCompcheckBox_2->setEnabled(true);
+        AgeCompcheckBox_2->setText("Age v Age");
+        AgeCompcheckBox->setText("Age v composition");
+    } else {
+        AgeCompcheckBox->setText("Age v Age");
+    }
+    return float(centralAge);
+}
 
 void CountsDialog::CenAge()
 {
+    zeta = zetalineEdit->text().toFloat();
+    rho_d = Rho_dlineEdit->text().toFloat();
+    Nd = NdlineEdit->text().toDouble();
+    NoDataradioButton->setChecked(false);
+
+    if (ReturnToPrevious || N_crystals < 1) {
+        int k = 0;
+        for (int row = 0; row < RowCount && k < MaxGrains; ++row) {
+            for (int column = 0; column < ColumnCount && column < 2; ++column) {
+                const QString entry = text(row, column);
+                if (entry.isEmpty())
+                    continue;
+                if (column == 0)
+                    Ns[k] = entry.toDouble();
+                else
+                    Ni[k] = entry.toDouble();
+            }
+            if (Ni[k] > 0.01 && Ni[k] < 100000.0 && !text(row, 1).isEmpty())
+                ++k;
+        }
+        N_crystals = k;
+    }
+
+    central_age = std_err = Pchi = 0.0f;
+    if (N_crystals > 0)
+        central_age = GetCentral_age(Ns, Ni, N_crystals, Nd, zeta, rho_d, &std_err, &Pchi);
+
+    if (ColumnCount <= 3) {
+        for (int i = 0; i < N_crystals; ++i) {
+            setFormula(i, 3, QString::number(SingleGrainAge[i], 'f', 2));
+            setFormula(i, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
+        }
+    }
+    CentralAgelineEdit->setText(QString::number(central_age, 'f', 2) + QString::fromUtf8("\u00b1")
+                                + QString::number(std_err, 'f', 2));
+    showColoured(Pchisqlabel, "P(chisq) = " + QString::number(Pchi, 'f', 3),
+                 Pchi < 0.05f ? QColor(Qt::red) : QColor(Qt::darkGreen));
+    Dispersionqlabel->setText("Dispersion = " + QString::number(Dispersion, 'f', 3) + " % ");
+    PooledAgeqlabel->setText("pooled age = " + QString::number(pooledAge, 'f', 2) + " Ma");
+    const char *headers[] = {"Ni", "Comp", "Age (Ma)", "Age Error (Ma)"};
+    for (int column = 1; column <= 4; ++column)
+        setColumnHeader(column, tr(headers[column - 1]));
+    showStatisticsNotice();
+}
+
+// A plain word on what the numbers cannot say, where the statistics are
+// degenerate: the labels then hold values that are limits or placeholders.
+void CountsDialog::showStatisticsNotice()
+{
+    QString notice;
+    if (N_crystals < 1)
+        notice = tr("No grain with 0.01 < Ni < 100000: no ages.");
+    else if (zeta <= 0.0f || rho_d <= 0.0f)
+        notice = tr("Zeta and rho_d must be above 0: every age is 0.");
+    else if (Nd <= 0.0)
+        notice = tr("Nd must be above 0: the errors cannot be computed.");
+    else if (N_crystals == 1)
+        notice = tr("One grain: its own age; no dispersion or P(chisq).");
+    else if (std::all_of(Ns, Ns + N_crystals, [](double ns) { return ns <= 0.0; }))
+        notice = tr("No spontaneous tracks: the error is the 95 % upper-limit age.");
+    StatisticsNotice->setText(notice);
+}
+
+// ---- Laser-ablation ages --------------------------------------------------------------------
+
+double CountsDialog::getXa(double NiValue, double G)
+{
+    const double p = invbetai(UpperLimit, 1.0, NiValue);
+    const double x = p * NiValue / (1.0 - p);
+    return NiValue - x / G;
+}
+
+double CountsDialog::SIGN(double &a, float &b)
+{
+    return b >= 0.0f ? std::fabs(a) : -std::fabs(a);
+}
+
+double CountsDialog::zriddr(double x1, double x2, double xacc, double G)
+{
+    double fl = getXa(x1, G), fh = getXa(x2, G);
+    if (!((fl > 0.0 && fh < 0.0) || (fl < 0.0 && fh > 0.0))) {
+        if (fl == 0.0)
+            return x1;
+        if (fh == 0.0)
+            return x2;
+        return NoRoot;
+    }
+    double xl = x1, xh = x2, ans = -1.11e30;
+    for (int pass = 1; pass <= 60; ++pass) {
+        const double xm = 0.5 * (xl + xh);
+        double fm = getXa(xm, G);
+        const double s = std::sqrt(fm * fm - fl * fh);
+        if (s == 0.0)
+            return ans;
+        const double xnew = xm + (xm - xl) * ((fl >= fh ? 1.0 : -1.0) * fm / s);
+        if (std::fabs(xnew - ans) <= xacc)
+            return ans;
+        ans = xnew;
+        const double fnewD = getXa(ans, G);
+        float fnew = float(fnewD);
+        if (fnewD == 0.0)
+            return ans;
+        if (SIGN(fm, fnew) != fm) {
+            xl = xm;
+            fl = fm;
+            xh = ans;
+            fh = fnewD;
+        } else if (SIGN(fl, fnew) != fl) {
+            xh = ans;
+            fh = fnewD;
+        } else if (SIGN(fh, fnew) != fh) {
+            xl = ans;
+            fl = fnewD;
+        } else {
+            return NoRoot;
+        }
+        if (std::fabs(xh - xl) <= xacc)
+            return ans;
+    }
+    return NoRoot;
+}
+
+double CountsDialog::getNifromError(double Age, double zetaValue, double rhod)
+{
+    const double G = 1000000.0 * (std::exp(DecayPerMa * Age) - 1.0) / (DecayPerMa * zetaValue * rhod / 2.0);
+    // F(1) = 1 - 19/G and F grows with N: a root exists only for 0 < G <= 19.
+    if (!(G > 0.0 && G <= 19.0))
+        return NoRoot;
+    double nLow = 1.0, nHigh = 1.0, fHigh = getXa(1.0, G), fLow = fHigh;
+    for (int expansions = 0; fLow * fHigh > 0.0; ++expansions) {
+        if (expansions >= 12)
+            return NoRoot;
+        nLow = nHigh;
+        fLow = fHigh;
+        nHigh *= 10.0;
+        fHigh = getXa(nHigh, G);
+    }
+    return zriddr(nLow, nHigh, 0.01, G);
+}
+
+namespace {
+
+struct SearchBound
+{
+    double defaultValue, lower, upper, stepFactor;
+};
+
+const SearchBound ZetaBound{350.0, 100.0, 1000.0, 0.01};
+const SearchBound RhoDBound{1000000.0, 1000000.0, 100000000.0, 0.005};
+const SearchBound NdBound{2000.0, 1000.0, 10000.0, 0.005};
+const int SearchLength = 1000;
+
+double propose(double value, const SearchBound &bound, SearchGenerator &random)
+{
+    for (;;) {
+        const double u = random.next() / 32767.0;
+        const double candidate = value + (bound.upper - bound.lower) * (u - 0.5) * bound.stepFactor;
+        if (candidate >= bound.lower && candidate <= bound.upper)
+            return candidate;
+    }
+}
+
+} // namespace
+
+// The Ni equivalent of every grain under the calibration: the age equation
+// solved for Ni, or for a grain without spontaneous tracks the Ni whose
+// upper-limit age is the entered error.
+void CountsDialog::convertToNi(double calZeta, double calRhoD)
+{
+    const bool marrickFile = Marrick != 0 && MarrickFileOpen != 0;
+    const double b = calZeta * RatioFactor * calRhoD;
+    for (int i = 0; i < N_crystals; ++i) {
+        if (Ns[i] >= 1.0)
+            Ni[i] = Ns[i] * b / (std::exp(DecayPerMa * age[i]) - 1.0);
+        else if (!marrickFile)
+            Ni[i] = getNifromError(NiErr[i], calZeta, calRhoD);
+    }
+}
+
+// The ages and errors that Ns and the Ni equivalents give back; the zeta
+// error enters as 2.5 %.
+void CountsDialog::recomputeAges(double calZeta, double calRhoD, double calNd)
+{
+    const double b = calZeta * RatioFactor * calRhoD;
+    const double zz = std::pow(calZeta * 0.025 / calZeta, 2);
+    for (int i = 0; i < N_crystals; ++i) {
+        if (Ns[i] > 0.0) {
+            agecalc[i] = AgeFactor * std::log(1.0 + Ns[i] * b / Ni[i]);
+            NierrCalc[i] = agecalc[i] * std::sqrt(1.0 / Ns[i] + 1.0 / Ni[i] + zz + 1.0 / calNd);
+        } else {
+            NierrCalc[i] = NiErr[i];
+            agecalc[i] = age[i];
+        }
+    }
+}
+
+double CountsDialog::calibrationLogLikelihood() const
+{
+    double ll = 0.0;
+    for (int i = 0; i < N_crystals; ++i)
+        ll += -0.5 * std::pow(NiErr[i] - NierrCalc[i], 2) - 0.5 * std::pow(age[i] - agecalc[i], 2);
+    return ll;
 }
 
 void CountsDialog::GetNi()
 {
+    if (!CountsIn || NiConverted)
+        return;
+    int mask = 0;
+    Calibration x{ZetaBound.defaultValue, RhoDBound.defaultValue, NdBound.defaultValue};
+    if (zetalineEdit->hasAcceptableInput()) {
+        x.zeta = zetalineEdit->text().toDouble();
+        mask |= 1;
+    } else {
+        zetalineEdit->setText(QString::number(ZetaBound.defaultValue, 'f', 2));
+    }
+    if (Rho_dlineEdit->hasAcceptableInput()) {
+        x.rho_d = Rho_dlineEdit->text().toDouble();
+        mask |= 2;
+    } else {
+        Rho_dlineEdit->setText(QString::number(RhoDBound.defaultValue, 'g', 5));
+    }
+    if (NdlineEdit->hasAcceptableInput()) {
+        x.Nd = NdlineEdit->text().toDouble();
+        mask |= 4;
+    } else {
+        NdlineEdit->setText(QString::number(NdBound.defaultValue, 'g', 5));
+    }
+
+    const bool marrickFile = Marrick != 0 && MarrickFileOpen != 0;
+    for (int i = 0; i < N_crystals; ++i) {
+        age[i] = marrickFile ? SingleGrainAge[i] : Ni[i];
+        if (Ns[i] < 1.0 && !marrickFile)
+            age[i] = 0.0;
+    }
+    if (mask == 7) {
+        convertToNi(x.zeta, x.rho_d);
+        recomputeAges(x.zeta, x.rho_d, x.Nd);
+    } else {
+        x = searchCalibration(x, mask);
+        zetalineEdit->setText(QString::number(x.zeta, 'f', 2));
+        Rho_dlineEdit->setText(QString::number(x.rho_d, 'g', 5));
+        NdlineEdit->setText(QString::number(static_cast<long long>(x.Nd)));
+    }
+    Nd = x.Nd;
+    zeta = float(x.zeta);
+    rho_d = float(x.rho_d);
+    ICPMS_UPDATE = true;
+    for (int i = 0; i < N_crystals; ++i) {
+        setFormula(i, 2, QString::number(KinComp[i], 'f', 5));
+        setFormula(i, 1, QString::number(Ni[i], 'f', 3));
+        setFormula(i, 3, QString::number(agecalc[i], 'f', 3));
+        setFormula(i, 4, QString::number(double(float(NierrCalc[i])), 'f', 3));
+    }
+    CenAge();
+    NiConverted = true;
+    ICPMS_UPDATE = false;
 }
 
-void CountsDialog::GetNiForZeroAges()
+// A random-walk Metropolis search over the calibration values whose fields
+// were not acceptable (mask bits 1 zeta, 2 rho_d, 4 Nd hold the fixed ones);
+// returns the best values with the Ni equivalents of that evaluation in Ni.
+CountsDialog::Calibration CountsDialog::searchCalibration(Calibration x, int mask)
 {
+    SearchGenerator random;
+    Calibration accepted = x, best = x;
+    double bestLL = -1e20, acceptedLL = 0.0;
+    std::vector<double> bestNi(Ni, Ni + N_crystals);
+    for (int iteration = 0; iteration <= SearchLength; ++iteration) {
+        convertToNi(x.zeta, x.rho_d);
+        recomputeAges(x.zeta, x.rho_d, x.Nd);
+        const double ll = calibrationLogLikelihood();
+        if (ll > bestLL || iteration == 0) {
+            bestLL = ll;
+            best = x;
+            bestNi.assign(Ni, Ni + N_crystals);
+        }
+        if (iteration == 0) {
+            acceptedLL = ll;
+        } else if (ll > acceptedLL || ll - acceptedLL > std::log(random.next() / 32767.0)) {
+            accepted = x;
+            acceptedLL = ll;
+        } else {
+            x = accepted;
+        }
+        if (!(mask & 1))
+            x.zeta = propose(x.zeta, ZetaBound, random);
+        if (!(mask & 2))
+            x.rho_d = propose(x.rho_d, RhoDBound, random);
+        if (!(mask & 4))
+            x.Nd = propose(x.Nd, NdBound, random);
+    }
+    std::copy(bestNi.begin(), bestNi.end(), Ni);
+    recomputeAges(best.zeta, best.rho_d, best.Nd);
+    return best;
 }
+
+void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,
+                                    double sigzetaU)
+{
+    for (int i = 0; i < N && i < MaxGrains; ++i) {
+        if (Ns[i] >= 1.0)
+            continue;
+        const double r = P[i] / (sigP[i] * sigP[i] * Area[i]);
+        Ni[i] = std::pow(P[i] / sigP[i], 2);
+        SingleGrainAge[i] = AgeFactor * std::log(1.0 + zetaU * DecayPerMa * 1e-6 * r * 0.5 / (Ni[i] + 0.5));
+        SingleGrainAgeError[i] =
+            SingleGrainAge[i] * std::sqrt(2.0 + 1.0 / (Ni[i] + 0.5) + std::pow(sigzetaU / zetaU, 2));
+    }
+}
+
+// ---- Plots and resampling ------------------------------------------------------------------
 
 void CountsDialog::Radial()
 {

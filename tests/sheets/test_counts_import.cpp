@@ -93,14 +93,30 @@ private slots:
         QVERIFY(d.importCountFile(fixture("la_age.txt")));
         QVERIFY(d.ICPMSIN);
         QCOMPARE(d.N_crystals, 2);
-        QCOMPARE(d.formula(0, 1), QString("100")); // Ns = 0: equivalent count (P/sP)^2
-        QCOMPARE(d.formula(0, 3), QString("1.2"));
+        // The import reads the grain without spontaneous tracks as the
+        // equivalent count (P/sP)^2 before the sheet converts it.
+        QFile file(fixture("la_age.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const int kind = count_import::kindOf(fixture("la_age.txt"));
+        const count_import::Result parsed =
+            count_import::parse(count_import::cleanLines(file.readAll(), kind), kind, fixture("la_age.txt"));
+        QCOMPARE(parsed.grains.size(), 2);
+        QCOMPARE(parsed.grains[0].ni, 100.0);
+        QCOMPARE(parsed.grains[0].compositionText, QString("1.2"));
+        // The sheet then holds the laser-ablation conversion: column 1 the Ni
+        // equivalent, columns 2-4 composition, recomputed age and error.
+        QCOMPARE(d.formula(0, 1), QString::number(d.Ni[0], 'f', 3));
+        QCOMPARE(d.formula(0, 2), QString::number(1.2, 'f', 5));
+        QCOMPARE(d.formula(1, 1), QString::number(d.Ni[1], 'f', 3));
+        QVERIFY(d.NiConverted);
         const double lambda = 1.5514e-10;
         const double t = std::log(1.0 + lambda * 15.5 * 10 / (0.02 * 1000)) / lambda / 1.0e6;
-        QVERIFY(qAbs(d.SingleGrainAge[1] - t) < 1e-9 * t);
+        QVERIFY(qAbs(parsed.grains[1].age - t) < 1e-9 * t);
         const double err = t * std::sqrt(0.1 + 0.01 + std::pow(0.5 / 15.5, 2));
-        QVERIFY(qAbs(d.SingleGrainAgeError[1] - err) < 1e-9 * err);
-        QCOMPARE(d.NiErr[1], d.SingleGrainAgeError[1]);
+        QVERIFY(qAbs(parsed.grains[1].ageError - err) < 1e-9 * err);
+        QCOMPARE(d.NiErr[1], parsed.grains[1].ageError);
+        // The Ni equivalent gives the grain's age back under the calibration found.
+        QVERIFY(qAbs(d.agecalc[1] - t) < 1e-6 * t);
         QVERIFY(d.ConvertAgecheckBox->isChecked());
         QCOMPARE(OpenedFileName, fixture("la_.txtlen"));
     }

@@ -1,0 +1,342 @@
+// The count sheet's age statistics and laser-ablation conversion, checked
+// against the published formulas written out here independently: the
+// random-effects central age and dispersion (Galbraith & Laslett 1993, solved
+// to convergence), the chi-square probability for five degrees of freedom in
+// closed form, and the 95 % upper limit of a zero count from the Beta(1, Ni)
+// distribution.
+
+#include "counts_test_support.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "cell.h"
+#include "countsdialog_globals.h"
+#include "run_state.h"
+#include "shell_globals.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double AgeFactor = 6446.414182111201;
+
+struct Counts
+{
+    std::vector<double> ns, ni;
+};
+
+struct Expected
+{
+    double centralAge, error, dispersion, pChi2;
+};
+
+double ratioConstant(double zeta, double rhoD)
+{
+    return 7.75625e-11 * zeta * rhoD;
+}
+
+// Galbraith & Laslett (1993), by the fixed-point equations of the maximum
+// likelihood estimates (Galbraith 2005, ch. 5) iterated until they settle.
+Expected randomEffectsCentralAge(const Counts &c, double zeta, double rhoD, double nd)
+{
+    const size_t n = c.ns.size();
+    double sumNs = 0, sumNi = 0;
+    for (size_t j = 0; j < n; ++j) {
+        sumNs += c.ns[j];
+        sumNi += c.ni[j];
+    }
+    double eta = sumNs / (sumNs + sumNi), sigma2 = 0.25, sumW = 0;
+    for (int pass = 0; pass < 5000; ++pass) {
+        std::vector<double> w(n);
+        sumW = 0;
+        double sumWy = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const double m = c.ns[j] + c.ni[j];
+            w[j] = m / (eta * (1 - eta) + (m - 1) * eta * eta * (1 - eta) * (1 - eta) * sigma2);
+            sumW += w[j];
+            sumWy += w[j] * c.ns[j] / m;
+        }
+        eta = sumWy / sumW;
+        double s = 0;
+        for (size_t j = 0; j < n; ++j)
+            s += std::pow(w[j] * (c.ns[j] / (c.ns[j] + c.ni[j]) - eta), 2);
+        sigma2 *= s / sumW;
+    }
+    Expected e{};
+    e.centralAge = AgeFactor * std::log(1 + ratioConstant(zeta, rhoD) * eta / (1 - eta));
+    e.error = e.centralAge * std::sqrt(1 / (sumW * std::pow(eta * (1 - eta), 2)) + 1 / nd);
+    e.dispersion = 100 * std::sqrt(sigma2);
+    double chi2 = 0;
+    for (size_t j = 0; j < n; ++j)
+        chi2 += std::pow(c.ns[j] * sumNi - c.ni[j] * sumNs, 2) / (c.ns[j] + c.ni[j]);
+    chi2 /= sumNs * sumNi;
+    // Upper tail of chi-square with 5 degrees of freedom: Q(5/2, x) in closed form.
+    const double x = chi2 / 2;
+    e.pChi2 = std::erfc(std::sqrt(x)) + 2 / std::sqrt(M_PI) * std::exp(-x) * std::sqrt(x) * (1 + 2 * x / 3);
+    return e;
+}
+
+// Age at the upper 95 % limit of a grain with no spontaneous track: the
+// Beta(1, Ni) quantile 1 - 0.05^(1/Ni) as the fraction Ns/(Ns + Ni).
+double zeroCountUpperAge(double ni, double zeta, double rhoD)
+{
+    const double theta = 1 - std::pow(0.05, 1 / ni);
+    return AgeFactor * std::log(1 + ratioConstant(zeta, rhoD) * theta / (1 - theta));
+}
+
+} // namespace
+
+class TestCountsStats : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    // Pastes rows of "Ns Ni [comp]" at the top of a new sheet with the
+    // calibration given.
+    void fill(CountsDialog &d, const QStringList &rows, const QString &zeta = "340",
+              const QString &rhoD = "1300000", const QString &nd = "4000")
+    {
+        d.zetalineEdit->setText(zeta);
+        d.Rho_dlineEdit->setText(rhoD);
+        d.NdlineEdit->setText(nd);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText(rows.join("\n"));
+        d.Mypaste();
+    }
+
+    static QStringList rowsOf(const Counts &c)
+    {
+        QStringList rows;
+        for (size_t j = 0; j < c.ns.size(); ++j)
+            rows << QString("%1\t%2").arg(c.ns[j]).arg(c.ni[j]);
+        return rows;
+    }
+
+    static void calculate(CountsDialog &d) { QVERIFY(QMetaObject::invokeMethod(&d, "CenAge")); }
+    static void convert(CountsDialog &d) { QVERIFY(QMetaObject::invokeMethod(&d, "GetNi")); }
+
+    static QString centralText(double age, double error)
+    {
+        return QString::number(age, 'f', 2) + QString::fromUtf8("\u00b1") + QString::number(error, 'f', 2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        MyDir = dir.path();
+    }
+
+    void init()
+    {
+        Marrick = 0;
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    void centralAgeAgreesWithTheModel_data()
+    {
+        QTest::addColumn<QVector<double>>("ns");
+        QTest::addColumn<QVector<double>>("ni");
+        QTest::newRow("consistent counts") << QVector<double>{12, 7, 25, 3, 18, 9}
+                                           << QVector<double>{40, 22, 70, 15, 51, 33};
+        QTest::newRow("over-dispersed counts") << QVector<double>{5, 40, 12, 60, 8, 25}
+                                               << QVector<double>{50, 40, 60, 30, 80, 45};
+    }
+
+    void centralAgeAgreesWithTheModel()
+    {
+        QFETCH(QVector<double>, ns);
+        QFETCH(QVector<double>, ni);
+        const Counts counts{std::vector<double>(ns.begin(), ns.end()), std::vector<double>(ni.begin(), ni.end())};
+        const Expected want = randomEffectsCentralAge(counts, 340, 1.3e6, 4000);
+        CountsDialog d(nullptr, 0, false);
+        fill(d, rowsOf(counts));
+        calculate(d);
+        QCOMPARE(d.N_crystals, 6);
+        QVERIFY2(std::fabs(d.central_age - want.centralAge) < 0.01, qPrintable(QString::number(d.central_age)));
+        QVERIFY2(std::fabs(d.std_err - want.error) < 0.01, qPrintable(QString::number(d.std_err)));
+        QVERIFY2(std::fabs(d.Dispersion - want.dispersion) < 0.001, qPrintable(QString::number(d.Dispersion)));
+        QVERIFY2(std::fabs(d.Pchi - want.pChi2) < 0.001, qPrintable(QString::number(d.Pchi)));
+        QCOMPARE(d.CentralAgelineEdit->text(), centralText(d.central_age, d.std_err));
+        // Single-grain ages in the table, and the pooled age of the summed counts.
+        const double b = ratioConstant(340, 1.3e6);
+        QCOMPARE(d.formula(2, 3), QString::number(AgeFactor * std::log(1 + b * ns[2] / ni[2]), 'f', 2));
+        double sumNs = 0, sumNi = 0;
+        for (int j = 0; j < 6; ++j) {
+            sumNs += ns[j];
+            sumNi += ni[j];
+        }
+        QVERIFY(std::fabs(d.pooledAge - AgeFactor * std::log(1 + b * sumNs / sumNi)) < 0.01);
+        QVERIFY(d.RadialcheckBox->isEnabled());
+        QCOMPARE(d.AgeCompcheckBox->text(), QString("Age v Age"));
+        QVERIFY(d.StatisticsNotice->text().isEmpty());
+    }
+
+    void oneGrainIsItsOwnAge()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.Dispersionqlabel->setText("earlier");
+        fill(d, {"10\t20"});
+        calculate(d);
+        const double age = AgeFactor * std::log(1 + 0.5 * ratioConstant(340, 1.3e6));
+        QVERIFY(std::fabs(d.central_age - age) < 1e-3);
+        QVERIFY(std::fabs(d.std_err - age * std::sqrt(1 / 10.0 + 1 / 20.0 + 1 / 4000.0)) < 1e-3);
+        QCOMPARE(d.Pchisqlabel->text(), QString("P(chisq) = 1.000"));
+        QVERIFY(d.Pchisqlabel->palette().color(QPalette::WindowText) != QColor(Qt::red));
+        QCOMPARE(d.Dispersionqlabel->text(), QString("Dispersion = 0.000 % "));
+        QVERIFY(d.StatisticsNotice->text().startsWith("One grain"));
+    }
+
+    void noSpontaneousTracksGivesTheUpperLimit()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"0\t20", "0\t35"});
+        calculate(d);
+        QCOMPARE(d.central_age, 0.0f);
+        QVERIFY(std::fabs(d.std_err - zeroCountUpperAge(20, 340, 1.3e6)) < 1e-3);
+        QCOMPARE(d.Pchi, 1.0f);
+        QVERIFY(std::fabs(d.SingleGrainAgeError[1] - zeroCountUpperAge(35, 340, 1.3e6)) < 1e-6);
+        QVERIFY(d.StatisticsNotice->text().contains("upper-limit"));
+    }
+
+    void zeroCalibrationIsExplained()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t25"}, "0");
+        calculate(d);
+        QCOMPARE(d.central_age, 0.0f);
+        QVERIFY(!std::isnan(d.std_err) && !std::isnan(d.Pchi));
+        QVERIFY(d.StatisticsNotice->text().startsWith("Zeta and rho_d"));
+    }
+
+    // Rows whose Ni lies on either bound are not grains when the table is re-read.
+    void niBoundsAreExclusive()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"4\t0.01", "5\t100000", "6\t30"});
+        d.ReturnToPrevious = true;
+        calculate(d);
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.Ns[0], 6.0);
+        QCOMPARE(d.Ni[0], 30.0);
+    }
+
+    void groupCallLeavesTheSheetAlone()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t25", "30\t44"});
+        calculate(d);
+        const double firstAge = d.SingleGrainAge[0];
+        const QString cell = d.formula(0, 3);
+        const double groupNs[] = {30}, groupNi[] = {44};
+        float err = 0, p = 0;
+        const float age = d.GetCentral_age(groupNs, groupNi, -1, 4000, 340, 1.3e6f, &err, &p);
+        QVERIFY(std::fabs(age - AgeFactor * std::log(1 + ratioConstant(340, 1.3e6) * 30 / 44)) < 1e-3);
+        QCOMPARE(d.SingleGrainAge[0], firstAge);
+        QCOMPARE(d.formula(0, 3), cell);
+    }
+
+    void compositionRangeOfTheSheet()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t1.5", "12\t25\t0.4", "30\t44\t2.25"});
+        calculate(d);
+        QCOMPARE(d.KinCompMin, 0.4);
+        QCOMPARE(d.KinCompMax, 2.25);
+        QCOMPARE(d.AgeCompcheckBox->text(), QString("Age v composition"));
+    }
+
+    // ---- Laser-ablation ages ------------------------------------------------------------
+
+    void calibratedConversionGivesTheAgesBack()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"12\t0\t0.5"}, "340", "1300000", "4000");
+        // Replace the pasted row by laser-ablation ages: Ns, age, error.
+        d.ICPMSIN = true;
+        const double ages[] = {55.0, 80.0, 120.0};
+        for (int i = 0; i < 3; ++i) {
+            d.Ns[i] = 10 + 5 * i;
+            d.Ni[i] = ages[i];
+            d.NiErr[i] = 6.0;
+        }
+        d.N_crystals = 3;
+        d.CountsIn = true;
+        convert(d);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(std::fabs(d.agecalc[i] - ages[i]) < 1e-6, qPrintable(QString::number(d.agecalc[i])));
+        QCOMPARE(d.zetalineEdit->text(), QString("340"));
+        QVERIFY(d.NiConverted);
+        QCOMPARE(d.formula(1, 1), QString::number(d.Ni[1], 'f', 3));
+        // A second press changes nothing.
+        const QString before = d.formula(2, 1);
+        d.Ni[2] = -5;
+        convert(d);
+        QCOMPARE(d.formula(2, 1), before);
+    }
+
+    void missingCalibrationIsSearchedRepeatably()
+    {
+        auto run = [this](QString *zetaShown, QString *ndShown) {
+            CountsDialog d(nullptr, 0, false);
+            fill(d, {"1\t1"}, "", "1300000", "");
+            const double ages[] = {40.0, 65.0, 90.0, 30.0};
+            for (int i = 0; i < 4; ++i) {
+                d.Ns[i] = 8 + 3 * i;
+                d.Ni[i] = ages[i];
+                d.NiErr[i] = 0.12 * ages[i];
+            }
+            d.N_crystals = 4;
+            d.CountsIn = true;
+            d.NiConverted = false;
+            convert(d);
+            *zetaShown = d.zetalineEdit->text();
+            *ndShown = d.NdlineEdit->text();
+            QCOMPARE(d.Rho_dlineEdit->text().toDouble(), 1300000.0); // kept, rewritten as 1.3e+06
+        };
+        QString zeta1, nd1, zeta2, nd2;
+        run(&zeta1, &nd1);
+        run(&zeta2, &nd2);
+        QVERIFY(zeta1.contains('.') && zeta1.section('.', 1).size() == 2);
+        QVERIFY2(!nd1.contains('.') && nd1.toInt() >= 1000 && nd1.toInt() <= 10000, qPrintable(nd1));
+        QCOMPARE(zeta1, zeta2);
+        QCOMPARE(nd1, nd2);
+    }
+
+    // A grain without spontaneous tracks gets the Ni whose upper-limit age is
+    // its entered error.
+    void zeroCountNiMatchesTheError_data()
+    {
+        QTest::addColumn<double>("error");
+        QTest::newRow("5 Ma") << 5.0;
+        QTest::newRow("40 Ma") << 40.0;
+    }
+
+    void zeroCountNiMatchesTheError()
+    {
+        QFETCH(double, error);
+        CountsDialog d(nullptr, 0, false);
+        const double ni = d.getNifromError(error, 340, 1.3e6);
+        QVERIFY(ni > 1);
+        // Ni within 0.01 of the root: the ages at Ni +- 0.01 bracket the error.
+        QVERIFY(zeroCountUpperAge(ni + 0.02, 340, 1.3e6) <= error);
+        QVERIFY(zeroCountUpperAge(ni - 0.02, 340, 1.3e6) >= error);
+    }
+
+    void impossibleErrorsHaveNoRoot()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QCOMPARE(d.getNifromError(0.0, 340, 1.3e6), -1000000.0);
+        QCOMPARE(d.getNifromError(-3.0, 340, 1.3e6), -1000000.0);
+        QCOMPARE(d.getNifromError(1e5, 340, 1.3e6), -1000000.0);
+    }
+};
+
+QTEST_MAIN(TestCountsStats)
+#include "test_counts_stats.moc"
