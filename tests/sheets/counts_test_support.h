@@ -4,12 +4,24 @@
 
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
+#include "run_state.h"
 #include "scripted_prompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+
+// Starts a test function with an empty working directory and negative
+// compositions refused, as a new session has them.
+inline void freshCountSheetDirectory(const QTemporaryDir &dir)
+{
+    Marrick = 0;
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+}
 
 // Header fields that make OK acceptable once the sheet has grains.
 inline void fillHeader(CountsDialog &d)

@@ -132,12 +132,7 @@ private slots:
         MyDir = dir.path();
     }
 
-    void init()
-    {
-        Marrick = 0;
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-    }
+    void init() { freshCountSheetDirectory(dir); }
 
     void centralAgeAgreesWithTheModel_data()
     {

@@ -39,12 +39,7 @@ private slots:
         MyDir = dir.path();
     }
 
-    void init()
-    {
-        Marrick = 0;
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-    }
+    void init() { freshCountSheetDirectory(dir); }
 
     void constructionDefaults()
     {
