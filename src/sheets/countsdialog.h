@@ -61,6 +61,13 @@ public:
     double getNifromError(double Age, double zeta, double rhod);
     static double getXa(double Ni, double G);
     double zriddr(double x1, double x2, double xacc, double G);
+    // Central age of a drawn set: counts at positions 1 .. Nc.
+    void Gen_Central_age(double *centage, double *relerr, double *std_err, int Nc, const float *Ns, const float *Ni,
+                         float zeta, double totco, float rho_d, float *PooledAge, float *MeanAge);
+    // Draws single-grain counts that give the resampling dialog's age and error.
+    void SampleNsNi();
+    // Seed of the resampling draws; 0 takes it from the processor clock.
+    long ResampleSeed = 0;
     double SIGN(double &a, float &b);
 
     // Table access; public so that the statistics and plots can read the grains.

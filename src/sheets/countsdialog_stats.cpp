@@ -4,17 +4,24 @@
 // laser-ablation ages into equivalent induced counts.
 
 #include "cell.h"
+#include "countresample.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
 #include "numerics.h"
+#include "random.h"
 #include "run_state.h"
+#include "shell_globals.h"
 #include "special_functions.h"
+#include "user_prompts.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -52,6 +59,42 @@ double singleGrainError(double b, double ns, double ni, double nd, double age)
     if (ns > 0.0)
         return age * std::sqrt(1.0 / ns + 1.0 / ni + 1.0 / nd);
     return upperLimitAge(b, ni);
+}
+
+struct CentralFit
+{
+    double eta, mu, sigma, sumW;
+};
+
+// The random-effects fit of the central age (Galbraith & Laslett 1993) by a
+// fixed number of passes of its maximum-likelihood equations. m: grain totals
+// Ns + Ni; y: Ns / m; sumZ, sumZ2: sums of the log ratios
+// ln((Ns + 0.5)/(Ni + 0.5)) and of their squares.
+CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, double sumZ2, double sumNs,
+                         double sumNi)
+{
+    // The spread of the log ratios divided by n - 1 (not its square root) is
+    // the established start value; the iteration forgets it within a few passes.
+    const double spread = std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1);
+    CentralFit fit{sumNs / (sumNs + sumNi), std::log(sumNs / sumNi), 0.6 * spread, 0.0};
+    std::vector<double> w(n + 1);
+    for (int pass = 0; pass < CentralAgePasses; ++pass) {
+        const double q = std::pow(fit.sigma * fit.eta * (1.0 - fit.eta), 2);
+        fit.sumW = 0.0;
+        double sumWy = 0.0;
+        for (int i = 0; i < n; ++i) {
+            w[i] = m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta));
+            fit.sumW += w[i];
+            sumWy += w[i] * y[i];
+        }
+        fit.eta = sumWy / fit.sumW;
+        fit.mu = std::log(fit.eta / (1.0 - fit.eta));
+        double sumSq = 0.0;
+        for (int i = 0; i < n; ++i)
+            sumSq += std::pow(w[i] * (y[i] - fit.eta), 2);
+        fit.sigma *= std::sqrt(sumSq / fit.sumW);
+    }
+    return fit;
 }
 
 void showColoured(QLabel *label, const QString &text, const QColor &colour)
@@ -128,30 +171,8 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
     pooledAge = float(ageOfRatio(b, sumNs / sumNi));
     meanAge = float(ageOfRatio(b, double(sumRatio / float(n))));
 
-    // The spread of the log ratios divided by n - 1 (not its square root) is
-    // the established start value; the iteration forgets it within a few passes.
-    const double spread = std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1);
-    double sigma = 0.6 * spread;
-    double eta = sumNs / (sumNs + sumNi);
-    double mu = std::log(sumNs / sumNi);
-    double sumW = 0.0;
-    std::vector<double> w(n + 1);
-    for (int pass = 0; pass < CentralAgePasses; ++pass) {
-        const double q = std::pow(sigma * eta * (1.0 - eta), 2);
-        sumW = 0.0;
-        double sumWy = 0.0;
-        for (int i = 0; i < n; ++i) {
-            w[i] = m[i] / ((m[i] - 1.0) * q + eta * (1.0 - eta));
-            sumW += w[i];
-            sumWy += w[i] * y[i];
-        }
-        eta = sumWy / sumW;
-        mu = std::log(eta / (1.0 - eta));
-        double sumSq = 0.0;
-        for (int i = 0; i < n; ++i)
-            sumSq += std::pow(w[i] * (y[i] - eta), 2);
-        sigma *= std::sqrt(sumSq / sumW);
-    }
+    const CentralFit fit = fitCentralAge(m.data(), y.data(), n, sumZ, sumZ2, sumNs, sumNi);
+    const double eta = fit.eta, mu = fit.mu, sigma = fit.sigma, sumW = fit.sumW;
     const double information = sumW * std::pow(eta * (1.0 - eta), 2);
     const double relativeError =
         (NdIn <= 0.0 || information <= 0.0) ? 1.0 : std::sqrt(1.0 / information + 1.0 / NdIn);
@@ -501,6 +522,209 @@ void CountsDialog::SetAgeComp()
 {
 }
 
+// ---- Count resampling -----------------------------------------------------------------------
+
 void CountsDialog::ResampleAgeCountsData()
 {
+    myCountResample = new CountResample(this);
+    myCountResample->OKed = myCountResample->CANCELLED = false;
+    myCountResample->show();
+    myCountResample->raise();
+    myCountResample->activateWindow();
+    QPointer<CountResample> dialog = myCountResample;
+    while (dialog && dialog->iclok == 0 && !QUITALL)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (QUITALL || !dialog)
+        return;
+    if (dialog->iclok == 1)
+        SampleNsNi();
+    AgeDone = true;
+    dialog->hide();
+    raise();
+    show();
+    activateWindow();
+}
+
+void CountsDialog::Gen_Central_age(double *centage, double *relerr, double *stdErrOut, int Nc, const float *NsIn,
+                                   const float *NiIn, float zetaIn, double totco, float rho_dIn, float *PooledAge,
+                                   float *MeanAge)
+{
+    const double b = ratioConstant(zetaIn, rho_dIn);
+    if (Nc == 1) {
+        const double ns = NsIn[1], ni = NiIn[1];
+        *centage = ageOfRatio(b, (ns + 0.5) / (ni + 0.5));
+        if (ns > 0.0)
+            *relerr = *stdErrOut = *centage * std::sqrt(1.0 / ns + 1.0 / ni + 1.0 / totco + 0.000625);
+        else
+            *relerr = *stdErrOut = upperLimitAge(b, ni); // the limit itself, not a product of two ages
+        return;
+    }
+    std::vector<double> m(Nc + 1), y(Nc + 1);
+    double sumZ = 0.0, sumZ2 = 0.0;
+    float sumNs = 0.0f, sumNi = 0.0f, sumRatio = 0.0f;
+    for (int j = 1; j <= Nc; ++j) {
+        m[j - 1] = double(NsIn[j]) + NiIn[j];
+        y[j - 1] = NsIn[j] / m[j - 1];
+        const double z = std::log((NsIn[j] + 0.5) / (NiIn[j] + 0.5));
+        sumZ += z;
+        sumZ2 += z * z;
+        sumNs = std::trunc(sumNs + NsIn[j]);
+        sumNi = std::trunc(sumNi + NiIn[j]);
+        sumRatio += NsIn[j] / NiIn[j];
+    }
+    *PooledAge = float(ageOfRatio(b, double(sumNs) / sumNi));
+    *MeanAge = float(ageOfRatio(b, double(sumRatio / float(Nc))));
+    const CentralFit fit = fitCentralAge(m.data(), y.data(), Nc, sumZ, sumZ2, sumNs, sumNi);
+    *centage = ageOfRatio(b, std::exp(fit.mu));
+    *stdErrOut = *centage * std::sqrt(1.0 / (fit.sumW * std::pow(fit.eta * (1.0 - fit.eta), 2)) + 1.0 / totco);
+}
+
+namespace {
+
+// The Nd for which the entered relative error is what the counts and zeta
+// leave to the dosimeter; the totals double while the estimate is negative.
+// 0 when no Nd of at least 1 can give that error.
+double deriveNd(double relativeError2, double zetaR, float *sumNs, float *sumNi)
+{
+    for (int doubling = 0; doubling < 60; ++doubling) {
+        if (*sumNs <= 0.0f || *sumNi <= 0.0f)
+            return 0.0;
+        const double rest = relativeError2 - (zetaR + 1.0 / *sumNs + 1.0 / *sumNi);
+        if (rest > 0.0) {
+            const double nd = std::trunc(1000.0 / rest) / 1000.0;
+            return nd >= 1.0 ? nd : 0.0; // below 1: the error is larger than any Nd can make it
+        }
+        *sumNs *= 2.0f;
+        *sumNi *= 2.0f;
+    }
+    return 0.0;
+}
+
+} // namespace
+
+void CountsDialog::SampleNsNi()
+{
+    CountResample *d = myCountResample;
+    const float ageIn = d->Age, errorIn = d->Error;
+    const float f = d->ResamplelineEdit->text().toFloat();
+    if (!(ageIn > 0.0f && errorIn > 0.0f))
+        return;
+    const int Nc = d->Nc < 1 ? 20 : d->Nc;
+    float zetaIn = d->zeta, dzeta = d->dzeta;
+    if (zetaIn < 0.1f) {
+        zetaIn = 340.0f;
+        dzeta = 5.0f;
+    }
+    float sumNs = d->SumNs, sumNi = d->SumNi, rho = d->RhosRhoi;
+    if (rho <= 0.0f && sumNi > 0.0f)
+        rho = sumNs / sumNi;
+    if (rho > 0.0f) {
+        if (sumNs - 0.1f <= 0.0f && sumNi - 0.1f <= 0.0f) {
+            sumNi = 1000.0f;
+            sumNs = 1000.0f * rho;
+        } else if (std::fabs(sumNs / sumNi - rho) > 0.001f) {
+            sumNs = sumNi * rho;
+        }
+    }
+    float rhoD = d->rhodlineEdit->text().isEmpty() ? 0.0f : d->rhodlineEdit->text().toFloat();
+    const double zetaR = std::pow(dzeta / zetaIn / zetaIn, 2);
+    double fNd = d->Nd;
+    if (fNd < 1.0)
+        fNd = deriveNd(std::pow(errorIn / ageIn, 2), zetaR, &sumNs, &sumNi);
+    const int total = int(sumNs + sumNi);
+    QString refusal;
+    if (Nc > MaxGrains)
+        refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
+    else if (rho <= 0.0f)
+        refusal = tr("Give the totals Sum(Ns) and Sum(Ni) or their ratio rhos/rhoi.");
+    else if (fNd < 1.0)
+        refusal = tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.").arg(errorIn).arg(ageIn);
+    else if (total < Nc)
+        refusal = tr("The counts hold fewer tracks than grains.");
+    if (!refusal.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), refusal);
+        return;
+    }
+
+    long idum = ResampleSeed != 0 ? -std::labs(ResampleSeed) : -long(std::clock()) - 1;
+    ran3(&idum);
+    if (rhoD < 1e-4f)
+        rhoD = float((std::exp(DecayPerMa * ageIn) - 1.0) * 2000000.0 / zetaIn / rho / DecayPerMa);
+    zeta = zetaIn;
+    rho_d = rhoD;
+    N_crystals = Nc;
+    Nd = fNd;
+    const double p = rho / (rho + 1.0);
+    const double errorTolerance = 0.05 * errorIn, ageTolerance = 0.01 * ageIn;
+    const int base = total / Nc;
+    const double minTotal = base * (1.0 - f), maxTotal = base * (1.0 + f);
+
+    std::vector<float> ns(Nc + 2), ni(Nc + 2), t(Nc);
+    std::vector<float> bestErrNs(Nc), bestErrNi(Nc), bestAgeNs(Nc), bestAgeNi(Nc);
+    double bestErrorDistance = 1000000.0, bestAgeDistance = 1000000.0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        double sumT = 0.0;
+        for (int j = 0; j < Nc; ++j) {
+            t[j] = float(ran3(&idum) * (maxTotal - minTotal) + minTotal);
+            sumT += t[j];
+        }
+        for (int j = 0; j < Nc; ++j)
+            t[j] = float(t[j] * total / sumT);
+        double drawnNs = 0.0;
+        int grainDraws = 0;
+        do {
+            drawnNs = 0.0;
+            for (int j = 0; j < Nc; ++j) {
+                do
+                    ns[j + 1] = bnldev(float(p), int(t[j]), &idum);
+                while (ns[j + 1] < 0.0f);
+                drawnNs += ns[j + 1];
+                ++grainDraws;
+            }
+        } while (std::fabs(drawnNs - sumNs) > 0.1 && grainDraws < 1000);
+        bool negative = false;
+        for (int j = 0; j < Nc; ++j) {
+            ni[j + 1] = t[j] - ns[j + 1];
+            negative = negative || ni[j + 1] < 0.0f;
+        }
+        double errorDistance = 1000000.0, ageDistance = 1000000.0;
+        if (!negative) {
+            double centralAge = 0.0, relErr = 0.0, stdErr = 0.0;
+            Gen_Central_age(&centralAge, &relErr, &stdErr, Nc, ns.data(), ni.data(), zeta, fNd, rho_d, &pooledAge,
+                            &meanAge);
+            errorDistance = std::fabs(errorIn - stdErr);
+            ageDistance = std::fabs(centralAge - ageIn);
+        }
+        if (errorDistance < bestErrorDistance) {
+            bestErrorDistance = errorDistance;
+            std::copy(ns.begin() + 1, ns.begin() + 1 + Nc, bestErrNs.begin());
+            std::copy(ni.begin() + 1, ni.begin() + 1 + Nc, bestErrNi.begin());
+        }
+        if (ageDistance < bestAgeDistance) {
+            bestAgeDistance = ageDistance;
+            std::copy(ns.begin() + 1, ns.begin() + 1 + Nc, bestAgeNs.begin());
+            std::copy(ni.begin() + 1, ni.begin() + 1 + Nc, bestAgeNi.begin());
+        }
+        if (errorDistance <= errorTolerance && ageDistance <= ageTolerance)
+            break;
+    }
+    for (int j = 0; j < Nc; ++j) {
+        Ns[j] = std::floor((bestErrNs[j] + bestAgeNs[j]) / 2.0 + 0.5);
+        Ni[j] = (bestErrNi[j] + bestAgeNi[j]) / 2.0;
+    }
+
+    zetalineEdit->setText(QString::number(zeta, 'f', 2));
+    Rho_dlineEdit->setText(QString::number(rho_d, 'g', 7));
+    NdlineEdit->setText(QString::number(Nd, 'g', 6));
+    for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
+        field->setStyleSheet("background-color: Lightgray");
+    RowCount = Nc;
+    ColumnCount = 2;
+    for (int j = 0; j < Nc; ++j) {
+        setFormula(j, 0, QString::number(Ns[j], 'f', 3));
+        setFormula(j, 1, QString::number(Ni[j], 'f', 3));
+        setFormula(j, 2, QString());
+    }
+    recalculate();
+    CenAge();
 }

@@ -6,13 +6,18 @@
 // distribution.
 
 #include "counts_test_support.h"
+#include "../../src/sheets/ui_countresample.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "cell.h"
+#include "countresample.h"
 #include "countsdialog_globals.h"
 #include "run_state.h"
 #include "shell_globals.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,6 +124,26 @@ private:
 
     static void calculate(CountsDialog &d) { QVERIFY(QMetaObject::invokeMethod(&d, "CenAge")); }
     static void convert(CountsDialog &d) { QVERIFY(QMetaObject::invokeMethod(&d, "GetNi")); }
+
+    // A resampling dialog answered with the given fields, as OK leaves it.
+    static CountResample *answeredResample(CountsDialog &d, const QMap<QString, QString> &fields)
+    {
+        auto *dialog = new CountResample(&d);
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            dialog->findChild<QLineEdit *>(it.key())->setText(it.value());
+        dialog->update();
+        d.myCountResample = dialog;
+        d.ResampleSeed = 4242;
+        return dialog;
+    }
+
+    static double sumOf(const double *v, int n)
+    {
+        double s = 0;
+        for (int i = 0; i < n; ++i)
+            s += v[i];
+        return s;
+    }
 
     static QString centralText(double age, double error)
     {
@@ -330,6 +355,102 @@ private slots:
         QCOMPARE(d.getNifromError(0.0, 340, 1.3e6), -1000000.0);
         QCOMPARE(d.getNifromError(-3.0, 340, 1.3e6), -1000000.0);
         QCOMPARE(d.getNifromError(1e5, 340, 1.3e6), -1000000.0);
+    }
+
+    // ---- Count resampling -----------------------------------------------------------------
+
+    void resampledCountsGiveTheAge()
+    {
+        CountsDialog d(nullptr, 0, false);
+        answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "25"},
+                             {"SumNslineEdit", "600"}, {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 25);
+        QCOMPARE(d.RowCount, 25);
+        for (int j = 0; j < 25; ++j) {
+            QCOMPARE(d.Ns[j], std::round(d.Ns[j])); // whole spontaneous counts
+            QCOMPARE(d.formula(j, 0).toDouble(), d.Ns[j]);
+        }
+        QCOMPARE(d.zetalineEdit->text(), QString("340.00")); // no zeta given: 340
+        // rho_d from the age equation with the ratio 0.5.
+        const double rhoD = (std::exp(1.55125e-4 * 100) - 1) * 2000000 / 340 / 0.5 / 1.55125e-4;
+        QVERIFY(std::fabs(d.rho_d - rhoD) < 1e-6 * rhoD);
+        QCOMPARE(d.NdlineEdit->text(), QString("5000"));
+        QCOMPARE(d.zetalineEdit->styleSheet(), QString("background-color: Lightgray"));
+        QVERIFY2(std::fabs(d.central_age - 100) < 10, qPrintable(QString::number(d.central_age)));
+        QVERIFY(std::fabs(sumOf(d.Ns, 25) + sumOf(d.Ni, 25) - 1800) <= 25 * 0.5); // Ns rounded per grain
+    }
+
+    void resamplingDefaults()
+    {
+        CountsDialog d(nullptr, 0, false);
+        // No grain count, only the ratio: 20 grains, Sum(Ni) 1000 and Sum(Ns) 1000 x ratio.
+        answeredResample(d, {{"AgelineEdit", "50"}, {"ErrorlineEdit", "4"}, {"rhosrhoilineEdit", "0.25"},
+                             {"zetalineEdit", "350"}, {"dzetalineEdit", "7"}, {"rhodlineEdit", "1200000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 20);
+        QVERIFY(std::fabs(sumOf(d.Ns, 20) + sumOf(d.Ni, 20) - 1250) < 2 * 1250 / 1000.0 + 2);
+        QCOMPARE(d.rho_d, 1200000.0f);
+        QVERIFY(d.Nd >= 1); // derived from the error
+    }
+
+    void impossibleResamplingChangesNothing_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("grains");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("no error") << "100" << "" << "10" << false;
+        QTest::newRow("more grains than the sheet holds") << "100" << "5" << "501" << true;
+        QTest::newRow("error too large for any Nd") << "100" << "150" << "10" << true;
+    }
+
+    void impossibleResamplingChangesNothing()
+    {
+        QFETCH(QString, age);
+        QFETCH(QString, error);
+        QFETCH(QString, grains);
+        QFETCH(bool, warned);
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20"});
+        ScriptedPrompts user;
+        if (warned)
+            user.answerWarning();
+        answeredResample(d, {{"AgelineEdit", age}, {"ErrorlineEdit", error}, {"NclineEdit", grains},
+                             {"SumNslineEdit", "500"}, {"SumNilineEdit", "1000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.formula(0, 0), QString("10"));
+        QCOMPARE(d.zetalineEdit->text(), QString("340"));
+    }
+
+    // Leaving the dialog without OK ends the sheet's wait and changes no count.
+    void leavingTheResamplingDialog_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("window frame") << 2;
+    }
+
+    void leavingTheResamplingDialog()
+    {
+        QFETCH(int, how);
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20"});
+        QTimer::singleShot(0, &d, [&d, how] {
+            CountResample *dialog = d.myCountResample;
+            if (how == 0)
+                dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+            else if (how == 1)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
+        });
+        d.ResampleAgeCountsData();
+        QVERIFY(d.AgeDone);
+        QCOMPARE(d.myCountResample->iclok, 2);
+        QCOMPARE(d.formula(0, 0), QString("10"));
     }
 };
 

@@ -1,0 +1,70 @@
+#include "countresample.h"
+
+#include "personal_validators.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+CountResample::CountResample(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &CountResample::update);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &CountResample::updateC);
+    ResamplelineEdit->setText("0.5");
+    auto decimal = [](QLineEdit *edit, double top, int decimals = 5) {
+        edit->setValidator(new QPersonalDoubleValidator(0.0, top, decimals, edit));
+    };
+    decimal(AgelineEdit, 10000);
+    decimal(ErrorlineEdit, 10000);
+    NclineEdit->setValidator(new QPersonalIntValidator(0, 10000000, NclineEdit));
+    decimal(SumNslineEdit, 100000000);
+    decimal(SumNilineEdit, 100000000);
+    decimal(rhosrhoilineEdit, 100000000);
+    decimal(zetalineEdit, 10000);
+    decimal(dzetalineEdit, 10000);
+    decimal(rhodlineEdit, 100000000);
+    NdlineEdit->setValidator(new QPersonalIntValidator(0, 10000000, NdlineEdit));
+    decimal(ResamplelineEdit, 0.95);
+}
+
+void CountResample::update()
+{
+    Age = AgelineEdit->text().toFloat();
+    Error = ErrorlineEdit->text().toFloat();
+    Nc = NclineEdit->text().toInt(nullptr, 10);
+    SumNs = SumNslineEdit->text().toFloat();
+    SumNi = SumNilineEdit->text().toFloat();
+    RhosRhoi = rhosrhoilineEdit->text().toFloat();
+    zeta = zetalineEdit->text().toFloat();
+    dzeta = dzetalineEdit->text().toFloat();
+    Rhod = rhodlineEdit->text().toFloat();
+    Nd = NdlineEdit->text().toFloat();
+    isOKed = true;
+    CANCELLED = false;
+    iclok = 1;
+}
+
+void CountResample::updateC()
+{
+    CANCELLED = true;
+    OKed = false;
+    iclok = 2;
+}
+
+// Escape and the window frame leave the dialog as Cancel does, so the sheet's
+// wait ends.
+void CountResample::reject()
+{
+    if (iclok == 0)
+        updateC();
+    QDialog::reject();
+}
+
+void CountResample::closeEvent(QCloseEvent *event)
+{
+    if (iclok == 0)
+        updateC();
+    QDialog::closeEvent(event);
+}
