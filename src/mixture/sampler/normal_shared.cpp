@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "mix_random.h"
@@ -91,6 +92,35 @@ void reverse_transform_data(int R, double* y, double* epsilon, double /*escale*/
         if (ii > 0)
             epsilon[i] = epsilon[i] * span;
     }
+}
+
+namespace {
+// P(N(xi, 1 / kappa) > t), accurate in both tails.
+double normal_upper_tail(double t, double xi, double kappa)
+{
+    return 0.5 * std::erfc((t - xi) * std::sqrt(kappa) / std::sqrt(2.0));
+}
+} // namespace
+
+double birth_mean_log_ratio(double xi, double kappa, double lo, double hi)
+{
+    const double from = lo > 0.0 ? lo : 0.0;
+    const double proposal_mass = normal_upper_tail(0.0, xi, kappa);
+    const double prior_mass = normal_upper_tail(from, xi, kappa) - normal_upper_tail(hi, xi, kappa);
+    return std::log(proposal_mass) - std::log(prior_mass);
+}
+
+double range_checked_likelihood(double like)
+{
+    const bool outside = prop_flag == 1;
+    prop_flag = 0;
+    return outside ? -std::numeric_limits<double>::infinity() : like;
+}
+
+double first_stage_proposal_log_ratio(double ystar, double y, double z, double step)
+{
+    const double from_y = ystar - y, from_z = ystar - z;
+    return (from_y * from_y - from_z * from_z) / (2.0 * step * step);
 }
 
 double priorp(double* pi, double delta, int k)
