@@ -414,7 +414,7 @@ void NormIteration(void)
     for (int i = 0; i < R; i++)
         true_age_update(i, a);
     nr.li[0] = like2NORM(nr.pi, nr.k, 1, nr.compden.data());
-    norm_out(filetmp, "\f%lf\t%lg", nr.alpha_curr, nr.li[0]);
+    norm_out(filetmp, "\t%lf\t%lg", nr.alpha_curr, nr.li[0]);
     if (norm_kept())
         NormWriteSampledAgesRecord();
     means_update();
