@@ -399,31 +399,48 @@ double logpost(double* mu, double* lambda, double* pi, double beta, double* like
     return lp + priorp(pi, delta, k) + *like;
 }
 
+namespace {
+
+// One piece of the iteration trace: a separator and the current
+// log-likelihood ("%lg").
+void trace_likelihood(const char* separator)
+{
+    put_text(filetmp, separator);
+    put_lg(filetmp, nr.li[0]);
+}
+
+} // namespace
+
 void NormIteration(void)
 {
     if (n == 0)
         NormStartingModel();
-    norm_out(filetmp, "%d\t%lg", n, nr.li[0]);
+    put_d(filetmp, n);
+    put_text(filetmp, "\t");
+    put_lg(filetmp, nr.li[0]);
     if (UPALPHA == 1) {
         error_scale_update();
         nr.li[0] = like2NORM(nr.pi, nr.k, 1, nr.compden.data());
-        norm_out(filetmp, "\t%lg", nr.li[0]);
+        trace_likelihood("\t");
     }
     nr.Nacc = nr.Nacc1 = 0;
     const double a = nr.alpha_curr;
     for (int i = 0; i < R; i++)
         true_age_update(i, a);
     nr.li[0] = like2NORM(nr.pi, nr.k, 1, nr.compden.data());
-    norm_out(filetmp, "\t%lf\t%lg", nr.alpha_curr, nr.li[0]);
+    put_text(filetmp, "\t");
+    put_lf(filetmp, nr.alpha_curr);
+    trace_likelihood("\t");
     if (norm_kept())
         NormWriteSampledAgesRecord();
     means_update();
-    norm_out(filetmp, "\t%lg", nr.li[0]);
+    trace_likelihood("\t");
     if (nr.sigl > 0.0)
         precisions_update();
-    norm_out(filetmp, "\t%lg", nr.li[0]);
+    trace_likelihood("\t");
     weights_update();
-    norm_out(filetmp, "\t%lg\n", nr.li[0]);
+    trace_likelihood("\t");
+    put_text(filetmp, "\n");
     if (SIGMA_BOUND == 0)
         beta_update();
     birth_or_death();

@@ -1,6 +1,8 @@
 #include "normal_shared.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -45,7 +47,95 @@ FILE* open_in_run_dir(const char* name, const char* mode)
 {
     std::string path = myfoo ? std::string(myfoo) : std::string();
     path += name;
-    return std::fopen(path.c_str(), mode);
+    FILE* f = std::fopen(path.c_str(), mode);
+    // Records go out every iteration: a large buffer keeps the writes few.
+    if (f)
+        std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    return f;
+}
+
+namespace {
+
+void put_chars(FILE* f, const char* first, const char* last)
+{
+    fwrite_unlocked(first, 1, static_cast<size_t>(last - first), f);
+}
+
+// to_chars gives printf's text for finite values ("as if by printf in the C
+// locale"); the rare others keep printf itself.
+void put_formatted(FILE* f, double v, std::chars_format form, const char* printf_form)
+{
+    if (!f)
+        return;
+    if (!std::isfinite(v)) {
+        std::fprintf(f, printf_form, v);
+        return;
+    }
+    char buf[400]; // fixed notation of the largest double needs 316
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, form, 6);
+    if (r.ec != std::errc()) {
+        std::fprintf(f, printf_form, v);
+        return;
+    }
+    put_chars(f, buf, r.ptr);
+}
+
+} // namespace
+
+void put_lf(FILE* f, double v) { put_formatted(f, v, std::chars_format::fixed, "%lf"); }
+void put_lg(FILE* f, double v) { put_formatted(f, v, std::chars_format::general, "%lg"); }
+
+void put_d(FILE* f, int v)
+{
+    if (!f)
+        return;
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    put_chars(f, buf, r.ptr);
+}
+
+void put_text(FILE* f, const char* s)
+{
+    if (f)
+        fputs_unlocked(s, f);
+}
+
+void write_sampled_ages_line(FILE* f, int n, int k, double like, int nacc, int nacc1, double alpha, const double* y,
+                             int count)
+{
+    if (!f)
+        return;
+    put_d(f, n);
+    put_text(f, " ");
+    put_d(f, k);
+    put_text(f, " ");
+    put_lg(f, like);
+    put_text(f, " ");
+    put_d(f, nacc);
+    put_text(f, " ");
+    put_d(f, nacc1);
+    put_text(f, " ");
+    put_lf(f, alpha);
+    put_text(f, " ");
+    for (int i = 0; i < count; i++) {
+        put_lf(f, y[i]);
+        put_text(f, " ");
+    }
+    put_text(f, "\n");
+}
+
+void write_chain_line(FILE* f, int n, int k, double like, double logpost, double alpha)
+{
+    if (!f)
+        return;
+    put_d(f, n);
+    put_text(f, " ");
+    put_d(f, k);
+    for (double v : {like, logpost, alpha}) {
+        put_text(f, " ");
+        put_lf(f, v);
+    }
+    put_text(f, "\n");
 }
 
 void set_run_directory(const char* directory, int dirlength)

@@ -69,6 +69,22 @@ FILE* open_in_run_dir(const char* name, const char* mode);
 // (grown with realloc, so the buffer is malloc-owned) and sets foolength.
 void set_run_directory(const char* directory, int dirlength);
 
+// --- Records written every iteration -------------------------------------------
+// The characters printf would write for "%lf", "%lg" and "%d", put straight
+// into the file's buffer: the records of every iteration cost about as much
+// as the iteration itself when printf parses its format for each number.
+// A null file is skipped.
+void put_lf(FILE* f, double v);
+void put_lg(FILE* f, double v);
+void put_d(FILE* f, int v);
+void put_text(FILE* f, const char* s);
+// The line of a kept iteration in "SampledAges.txt":
+// "%d %d %lg %d %d %lf " then "%lf " per sampled age, then "\n".
+void write_sampled_ages_line(FILE* f, int n, int k, double like, int nacc, int nacc1, double alpha, const double* y,
+                             int count);
+// A chain line of the run log: "%d %d %lf %lf %lf\n".
+void write_chain_line(FILE* f, int n, int k, double like, double logpost, double alpha);
+
 // --- Rescaling ---------------------------------------------------------------
 // Largest (b != 0) or smallest (b == 0) of vec[0..a-1]; vec[0] when a <= 1.
 double maxmin(double* vec, int a, int b);
