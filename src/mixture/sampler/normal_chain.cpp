@@ -18,16 +18,6 @@ bool accept(double log_ratio)
     return log_ratio > std::log(genrand());
 }
 
-// Log-likelihood of a proposal whose new mean left the data range: in effect
-// never accepted.
-double penalised(double like)
-{
-    if (prop_flag == 1)
-        like = -1e6 * std::fabs(like);
-    prop_flag = 0;
-    return like;
-}
-
 double log_or_floor(double s)
 {
     return s > 0.0 ? std::log(s) : -10.0;
@@ -118,7 +108,8 @@ void true_age_update(int i, double a)
     const double M2 = mixture_log_density_at(y2, nr.vec1);
     const double A2 = M1 - M2 + L(y1) - L(y2);
     if (A2 < 0.0) {
-        B += std::log(1.0 - exponen(A2)) + L(y2) + M2;
+        B += std::log(1.0 - exponen(A2)) + L(y2) + M2
+             + first_stage_proposal_log_ratio(y1, yi, y2, nr.sigm / a);
         if (accept(B)) {
             accept_true_age(i, y2, nr.vec1);
             nr.Nacc1++;
@@ -140,7 +131,7 @@ void means_update(void)
     for (int j = 0; j < nr.k; j++)
         A += std::log(nr.prop[j] / nr.mu[j]);
     NormFillColumns(nr.compdenpr, nr.prop, nr.lambda, 0, nr.k, nr.y.data());
-    nr.li[1] = penalised(like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data()));
+    nr.li[1] = range_checked_likelihood(like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data()));
     A += nr.li[1] - nr.li[0] + primea(nr.prop, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
     if (accept(A)) {
         for (int j = 0; j < nr.k; j++)
@@ -155,6 +146,11 @@ void means_update(void)
 double bounded_spread_logit(double s)
 {
     return std::log(1e-15 + (s - nr.sigma_min) / (nr.sigma_max - s));
+}
+
+double bounded_spread_log_jacobian(double s)
+{
+    return std::log((s - nr.sigma_min) * (nr.sigma_max - s));
 }
 
 void precisions_update(void)
@@ -181,8 +177,10 @@ void precisions_update(void)
         for (int j = 0; j < nr.k; j++)
             A += std::log(nr.prop[j] / nr.lambda[j]);
     } else {
+        // The walk is on the logit of the spread and the prior is flat in the
+        // spread, so the ratio carries d(spread)/d(logit) of both states.
         for (int j = 0; j < nr.k; j++)
-            A += bounded_spread_logit(1.0 / std::sqrt(nr.prop[j])) - bounded_spread_logit(nr.sigma[j]);
+            A += bounded_spread_log_jacobian(1.0 / std::sqrt(nr.prop[j])) - bounded_spread_log_jacobian(nr.sigma[j]);
     }
     if (accept(A)) {
         for (int j = 0; j < nr.k; j++)
@@ -256,14 +254,15 @@ void birth(void)
     prop_flag = (m > nr.m2 || m < nr.m3) ? 1 : 0;
     copy_columns(nr.compdenpr, nr.compden, k);
     NormFillColumns(nr.compdenpr, nr.propmu, nr.propla, k, k + 1, nr.y.data());
-    nr.li[1] = penalised(like2NORM(nr.proppi, k + 1, 1, nr.compdenpr.data()));
+    nr.li[1] = range_checked_likelihood(like2NORM(nr.proppi, k + 1, 1, nr.compdenpr.data()));
     double Tb = 0.0;
     if (k == 1)
         Tb = -LN2;
     else if (k + 1 == KM)
         Tb = LN2;
     const double A = nr.li[1] - nr.li[0] + (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
-                     + (delta - 1.0) * std::log(w) + k * (delta - 1.0) * std::log(1.0 - w) + Tb;
+                     + (delta - 1.0) * std::log(w) + k * (delta - 1.0) * std::log(1.0 - w) + Tb
+                     + nr.birth_mean_term;
     if (accept(A)) {
         nr.mu[k] = m;
         nr.lambda[k] = prec;
@@ -309,7 +308,7 @@ void death(void)
         Td = LN2;
     const double A = nr.li[1] - nr.li[0] - (k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1)
                      - betafn((k - 1) * delta, delta) - (delta - 1.0) * std::log(w)
-                     - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td;
+                     - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td - nr.birth_mean_term;
     if (accept(A)) {
         for (int j = 0; j < k - 1; j++) {
             nr.mu[j] = nr.propmu[j];
@@ -400,31 +399,48 @@ double logpost(double* mu, double* lambda, double* pi, double beta, double* like
     return lp + priorp(pi, delta, k) + *like;
 }
 
+namespace {
+
+// One piece of the iteration trace: a separator and the current
+// log-likelihood ("%lg").
+void trace_likelihood(const char* separator)
+{
+    put_text(filetmp, separator);
+    put_lg(filetmp, nr.li[0]);
+}
+
+} // namespace
+
 void NormIteration(void)
 {
     if (n == 0)
         NormStartingModel();
-    norm_out(filetmp, "%d\t%lg", n, nr.li[0]);
+    put_d(filetmp, n);
+    put_text(filetmp, "\t");
+    put_lg(filetmp, nr.li[0]);
     if (UPALPHA == 1) {
         error_scale_update();
         nr.li[0] = like2NORM(nr.pi, nr.k, 1, nr.compden.data());
-        norm_out(filetmp, "\t%lg", nr.li[0]);
+        trace_likelihood("\t");
     }
     nr.Nacc = nr.Nacc1 = 0;
     const double a = nr.alpha_curr;
     for (int i = 0; i < R; i++)
         true_age_update(i, a);
     nr.li[0] = like2NORM(nr.pi, nr.k, 1, nr.compden.data());
-    norm_out(filetmp, "\f%lf\t%lg", nr.alpha_curr, nr.li[0]);
+    put_text(filetmp, "\t");
+    put_lf(filetmp, nr.alpha_curr);
+    trace_likelihood("\t");
     if (norm_kept())
         NormWriteSampledAgesRecord();
     means_update();
-    norm_out(filetmp, "\t%lg", nr.li[0]);
+    trace_likelihood("\t");
     if (nr.sigl > 0.0)
         precisions_update();
-    norm_out(filetmp, "\t%lg", nr.li[0]);
+    trace_likelihood("\t");
     weights_update();
-    norm_out(filetmp, "\t%lg\n", nr.li[0]);
+    trace_likelihood("\t");
+    put_text(filetmp, "\n");
     if (SIGMA_BOUND == 0)
         beta_update();
     birth_or_death();

@@ -555,17 +555,12 @@ void NormWriteSampledAgesRecord(void)
 {
     if (!fileAge)
         return;
-    std::fprintf(fileAge, "%d %d %lg %d %d %lf ", n, nr.k, nr.li[0], nr.Nacc, nr.Nacc1, nr.alpha_curr);
-    for (int i = 0; i < R; i++)
-        std::fprintf(fileAge, "%lf ", nr.y[i]);
-    std::fprintf(fileAge, "\n");
+    write_sampled_ages_line(fileAge, n, nr.k, nr.li[0], nr.Nacc, nr.Nacc1, nr.alpha_curr, nr.y.data(), R);
 }
 
 void NormWriteChainLine(void)
 {
-    norm_log("%d %d %lf %lf", n, nr.k, nr.li[0], nr.Normmap[0]);
-    norm_log(" %lf", nr.alpha_curr);
-    norm_log("\n");
+    write_chain_line(fileout, n, nr.k, nr.li[0], nr.Normmap[0], nr.alpha_curr);
 }
 
 void NormRecordKeptSample(void)
@@ -587,10 +582,16 @@ void NormRecordKeptSample(void)
         double mean = nr.muc[j];
         double sd = 1.0 / std::sqrt(nr.lambdac[j]);
         reverse_transform_data(1, &mean, &sd, nr.alpha_max1, nr.xmaxr, nr.xminr, 1);
-        norm_out(out, "%d %lf %lf %lf", j + 1, mean, sd, nr.pic[j]);
-        if (j == k - 1 && UPALPHA == 1)
-            norm_out(out, " %lf", nr.alpha_curr);
-        norm_out(out, "\n");
+        put_d(out, j + 1);
+        for (double v : {mean, sd, nr.pic[j]}) {
+            put_text(out, " ");
+            put_lf(out, v);
+        }
+        if (j == k - 1 && UPALPHA == 1) {
+            put_text(out, " ");
+            put_lf(out, nr.alpha_curr);
+        }
+        put_text(out, "\n");
     }
     const bool monitored = k == KC;
     if (monitored) {

@@ -193,6 +193,7 @@ void set_priors(void)
     nr.hscale = 10.0;
     nr.h = nr.hscale * nr.kappa;
     nr.beta = nr.g / nr.h;
+    nr.birth_mean_term = birth_mean_log_ratio(nr.xi, nr.kappa, nr.m3, nr.m2);
 
     const double a = nr.alpha, b = nr.beta, sp = nr.span();
     norm_log("Mean age for prior %lf kappa1 = %lf kappa %lf\n", nr.xi, nr.kappa1, nr.kappa);

@@ -1,8 +1,11 @@
 #include "normal_shared.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "mix_random.h"
@@ -44,7 +47,95 @@ FILE* open_in_run_dir(const char* name, const char* mode)
 {
     std::string path = myfoo ? std::string(myfoo) : std::string();
     path += name;
-    return std::fopen(path.c_str(), mode);
+    FILE* f = std::fopen(path.c_str(), mode);
+    // Records go out every iteration: a large buffer keeps the writes few.
+    if (f)
+        std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    return f;
+}
+
+namespace {
+
+void put_chars(FILE* f, const char* first, const char* last)
+{
+    fwrite_unlocked(first, 1, static_cast<size_t>(last - first), f);
+}
+
+// to_chars gives printf's text for finite values ("as if by printf in the C
+// locale"); the rare others keep printf itself.
+void put_formatted(FILE* f, double v, std::chars_format form, const char* printf_form)
+{
+    if (!f)
+        return;
+    if (!std::isfinite(v)) {
+        std::fprintf(f, printf_form, v);
+        return;
+    }
+    char buf[400]; // fixed notation of the largest double needs 316
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, form, 6);
+    if (r.ec != std::errc()) {
+        std::fprintf(f, printf_form, v);
+        return;
+    }
+    put_chars(f, buf, r.ptr);
+}
+
+} // namespace
+
+void put_lf(FILE* f, double v) { put_formatted(f, v, std::chars_format::fixed, "%lf"); }
+void put_lg(FILE* f, double v) { put_formatted(f, v, std::chars_format::general, "%lg"); }
+
+void put_d(FILE* f, int v)
+{
+    if (!f)
+        return;
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    put_chars(f, buf, r.ptr);
+}
+
+void put_text(FILE* f, const char* s)
+{
+    if (f)
+        fputs_unlocked(s, f);
+}
+
+void write_sampled_ages_line(FILE* f, int n, int k, double like, int nacc, int nacc1, double alpha, const double* y,
+                             int count)
+{
+    if (!f)
+        return;
+    put_d(f, n);
+    put_text(f, " ");
+    put_d(f, k);
+    put_text(f, " ");
+    put_lg(f, like);
+    put_text(f, " ");
+    put_d(f, nacc);
+    put_text(f, " ");
+    put_d(f, nacc1);
+    put_text(f, " ");
+    put_lf(f, alpha);
+    put_text(f, " ");
+    for (int i = 0; i < count; i++) {
+        put_lf(f, y[i]);
+        put_text(f, " ");
+    }
+    put_text(f, "\n");
+}
+
+void write_chain_line(FILE* f, int n, int k, double like, double logpost, double alpha)
+{
+    if (!f)
+        return;
+    put_d(f, n);
+    put_text(f, " ");
+    put_d(f, k);
+    for (double v : {like, logpost, alpha}) {
+        put_text(f, " ");
+        put_lf(f, v);
+    }
+    put_text(f, "\n");
 }
 
 void set_run_directory(const char* directory, int dirlength)
@@ -91,6 +182,35 @@ void reverse_transform_data(int R, double* y, double* epsilon, double /*escale*/
         if (ii > 0)
             epsilon[i] = epsilon[i] * span;
     }
+}
+
+namespace {
+// P(N(xi, 1 / kappa) > t), accurate in both tails.
+double normal_upper_tail(double t, double xi, double kappa)
+{
+    return 0.5 * std::erfc((t - xi) * std::sqrt(kappa) / std::sqrt(2.0));
+}
+} // namespace
+
+double birth_mean_log_ratio(double xi, double kappa, double lo, double hi)
+{
+    const double from = lo > 0.0 ? lo : 0.0;
+    const double proposal_mass = normal_upper_tail(0.0, xi, kappa);
+    const double prior_mass = normal_upper_tail(from, xi, kappa) - normal_upper_tail(hi, xi, kappa);
+    return std::log(proposal_mass) - std::log(prior_mass);
+}
+
+double range_checked_likelihood(double like)
+{
+    const bool outside = prop_flag == 1;
+    prop_flag = 0;
+    return outside ? -std::numeric_limits<double>::infinity() : like;
+}
+
+double first_stage_proposal_log_ratio(double ystar, double y, double z, double step)
+{
+    const double from_y = ystar - y, from_z = ystar - z;
+    return (from_y * from_y - from_z * from_z) / (2.0 * step * step);
 }
 
 double priorp(double* pi, double delta, int k)

@@ -69,6 +69,22 @@ FILE* open_in_run_dir(const char* name, const char* mode);
 // (grown with realloc, so the buffer is malloc-owned) and sets foolength.
 void set_run_directory(const char* directory, int dirlength);
 
+// --- Records written every iteration -------------------------------------------
+// The characters printf would write for "%lf", "%lg" and "%d", put straight
+// into the file's buffer: the records of every iteration cost about as much
+// as the iteration itself when printf parses its format for each number.
+// A null file is skipped.
+void put_lf(FILE* f, double v);
+void put_lg(FILE* f, double v);
+void put_d(FILE* f, int v);
+void put_text(FILE* f, const char* s);
+// The line of a kept iteration in "SampledAges.txt":
+// "%d %d %lg %d %d %lf " then "%lf " per sampled age, then "\n".
+void write_sampled_ages_line(FILE* f, int n, int k, double like, int nacc, int nacc1, double alpha, const double* y,
+                             int count);
+// A chain line of the run log: "%d %d %lf %lf %lf\n".
+void write_chain_line(FILE* f, int n, int k, double like, double logpost, double alpha);
+
 // --- Rescaling ---------------------------------------------------------------
 // Largest (b != 0) or smallest (b == 0) of vec[0..a-1]; vec[0] when a <= 1.
 double maxmin(double* vec, int a, int b);
@@ -76,6 +92,30 @@ double maxmin(double* vec, int a, int b);
 void forward_transform_data(int R, double* y, double* epsilon, double escale, double xmax, double xmin);
 // y -> y (xmax - xmin) + xmin; when ii > 0 also epsilon -> epsilon (xmax - xmin).
 void reverse_transform_data(int R, double* y, double* epsilon, double escale, double xmax, double xmin, int ii);
+
+// --- Prior of a component's mean ---------------------------------------------
+// A birth draws the new mean from N(xi, 1 / kappa) cut at 0 by drawing again,
+// a density normalised on [0, inf); every other move keeps the means inside
+// [lo, hi] (the data's two-sigma range), so the prior the chain holds is that
+// normal confined to [max(lo, 0), hi] and normalised there. The birth's log
+// ratio needs ln(proposal normaliser / prior normaliser), returned here; a
+// death subtracts it.
+double birth_mean_log_ratio(double xi, double kappa, double lo, double hi);
+
+// --- Proposals outside the data range ----------------------------------------
+// The log-likelihood of a proposal whose new mean or location left the data's
+// two-sigma range (prop_flag set): minus infinity, so that the proposal is
+// refused however flat the likelihood is (a multiple of the likelihood would
+// vanish with it). Clears prop_flag.
+double range_checked_likelihood(double like);
+
+// --- Delayed rejection of the true ages ----------------------------------------
+// A second-stage proposal z from y, after the first stage proposed ystar
+// from y and was refused, is tested against the path that would reach y from
+// z through the same refused ystar; the two paths differ in the density of
+// their first-stage proposal, N(ystar; z, step) against N(ystar; y, step),
+// whose log ratio this returns.
+double first_stage_proposal_log_ratio(double ystar, double y, double z, double step);
 
 // --- Weights prior -----------------------------------------------------------
 // Log density of k weights under the symmetric Dirichlet(delta), expressed

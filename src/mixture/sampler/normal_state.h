@@ -28,6 +28,7 @@ struct NormRun {
 
     // Priors
     double xi, kappa, kappa1, alpha, beta, g, h, hscale, delta;
+    double birth_mean_term; // birth_mean_log_ratio of this run's prior
     double sigma_min, sigma_max, lam_min, lam_max;
     int betafix;
 

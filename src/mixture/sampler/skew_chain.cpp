@@ -109,7 +109,8 @@ void update_true_age(int i, double a2, double inv_a2)
     const double r1_back = d_star - d_z;
     if (r1_back >= 0.0)
         return;
-    const double r2 = (d_z + std::log(1.0 - exponen(r1_back))) - (d_now + std::log(1.0 - exponen(r1)));
+    const double r2 = (d_z + std::log(1.0 - exponen(r1_back))) - (d_now + std::log(1.0 - exponen(r1))) +
+                      first_stage_proposal_log_ratio(ystar, yi, z, s.sigm * a2);
     if (accepts(r2)) {
         s.y[i] = z;
         for (int j = 0; j < k; j++)
@@ -145,10 +146,7 @@ void move_locations(void)
         r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
     }
     propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
-    s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
-    if (prop_flag == 1)
-        s.like[1] = -1e6 * std::fabs(s.like[1]);
-    prop_flag = 0;
+    s.like[1] = range_checked_likelihood(like2SKEW(s.pi, s.k, s.compdenpr));
     if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++)
             s.mu[j] = prop[j];
@@ -176,7 +174,10 @@ void move_inverse_scales(void)
             const float q = static_cast<float>(std::exp(static_cast<double>(sum)));
             const double sp = (s.sigma_min + q * s.sigma_max) / (q + 1.0);
             prop[j] = 1.0 / sp;
-            r += bounded_scale_logit(sp) - bounded_scale_logit(sc);
+            // The walk is on the logit of the scale, whose prior is the
+            // standard normal there (as a birth draws it).
+            const double z = bounded_scale_logit(sc), zp = bounded_scale_logit(sp);
+            r += 0.5 * (z * z - zp * zp);
         } else {
             prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
             r += gammadens1(prop[j], s.eta, s.beta) - gammadens1(s.lambda[j], s.eta, s.beta) + std::log(prop[j]) -
@@ -269,7 +270,7 @@ double symmetric_to_skewed(double nu, double* p1, double* p2)
         const double th2 = th + s.signu * gasdev();
         *p1 = from_log_offset(th1);
         *p2 = from_log_offset(th2);
-        return gammadens(1e-14 + *p1 - s.tr, s.c, s.d) + type_term_gamma(*p1, *p2) + th1 + th2 + s.lsignu -
+        return gammadens(1e-14 + *p1 - s.tr, s.c, s.d) + type_term_gamma(*p1, *p2) + th1 + th2 -
                gammadens(1e-14 + nu - s.tr, s.a, s.b) - w1 - th + proposal_density(th, th1) +
                std::log(1.0 - s.omegask) - proposal_density(th2, th) - proposal_density(th1, th) -
                std::log(1.0 - s.omegas);
@@ -281,7 +282,7 @@ double symmetric_to_skewed(double nu, double* p1, double* p2)
     *p1 = from_logit(t1);
     *p2 = from_logit(t2);
     r += type_term_uniform(*p1, *p2) + std::log((1.0 - s.omegask) / (1.0 - s.omegas)) +
-         std::log(1e-14 + (*p1 - s.tr) * (s.tpt - *p1) / ((s.tpt - nu) * (nu - s.tr))) + box_log(*p2) + s.lsignu -
+         std::log(1e-14 + (*p1 - s.tr) * (s.tpt - *p1) / ((s.tpt - nu) * (nu - s.tr))) + box_log(*p2) -
          std::log(s.tpt - s.tr) - w1;
     return r;
 }
@@ -313,7 +314,7 @@ double skewed_to_symmetric(double nu1, double nu2, double* p1)
         const double thp = th1 + s.signu * gasdev();
         *p1 = from_log_offset(thp);
         return gammadens(1e-14 + *p1 - s.tr, s.a, s.b) + w1 + thp - gammadens(1e-14 + nu1 - s.tr, s.c, s.d) -
-               type_term_gamma(nu1, nu2) - th1 - th2 - s.lsignu + proposal_density(th1, thp) +
+               type_term_gamma(nu1, nu2) - th1 - th2 + proposal_density(th1, thp) +
                proposal_density(th2, thp) + std::log(1.0 - s.omegas) - proposal_density(thp, th1) -
                std::log(1.0 - s.omegask);
     }
@@ -322,7 +323,7 @@ double skewed_to_symmetric(double nu1, double nu2, double* p1)
     double r = proposal_density(t2, tp);
     *p1 = from_logit(tp);
     r += -type_term_uniform(nu1, nu2) + std::log((1.0 - s.omegas) / (1.0 - s.omegask)) +
-         std::log(1e-14 + (*p1 - s.tr) * (s.tpt - *p1) / ((s.tpt - nu1) * (nu1 - s.tr))) - s.lsignu + w1 -
+         std::log(1e-14 + (*p1 - s.tr) * (s.tpt - *p1) / ((s.tpt - nu1) * (nu1 - s.tr))) + w1 -
          box_log(nu2) + std::log(s.tpt - s.tr);
     return r;
 }
@@ -422,7 +423,7 @@ void death(void)
         t++;
     }
     s.like[1] = like2SKEW(weights, k - 1, s.compdenpr);
-    const double r = rjacc(s.like[0], s.like[1], s.pi[rem], s.delta, s.lphi, k, 0);
+    const double r = rjacc(s.like[0], s.like[1], s.pi[rem], s.delta, s.lphi, k, 0) - s.birth_mean_term;
     if (!accepts(r))
         return;
     for (int j = rem; j < k - 1; j++) {
@@ -494,11 +495,8 @@ void birth(void)
     // Column k of compden is free: the newcomer's densities go there.
     for (int i = 0; i < R; i++)
         s.compden[i][k] = skt(s.y[i], mu, lambda, nu1, nu2);
-    s.like[1] = like2SKEW(weights, k + 1, s.compden);
-    if (prop_flag == 1)
-        s.like[1] = -1e6 * std::fabs(s.like[1]);
-    prop_flag = 0;
-    const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1);
+    s.like[1] = range_checked_likelihood(like2SKEW(weights, k + 1, s.compden));
+    const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1) + s.birth_mean_term;
     if (!accepts(r))
         return;
     s.mu[k] = mu;

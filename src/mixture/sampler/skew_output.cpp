@@ -138,10 +138,16 @@ void write_per_k_group(void)
         double unused = 0.0;
         reverse_transform_data(1, &loc, &sc, s.escale, s.xmaxr, s.xminr, 1);
         reverse_transform_data(1, &md, &unused, s.escale, s.xmaxr, s.xminr, 0);
-        std::fprintf(f, "%d %lf %lf %lf %lf %lf %lf", j + 1, loc, sc, s.vc[j], s.nuc1[j], s.nuc2[j], md);
-        if (j == s.k - 1 && UPALPHA == 1)
-            std::fprintf(f, " %lf", s.alpha_curr);
-        std::fprintf(f, "\n");
+        put_d(f, j + 1);
+        for (double v : {loc, sc, s.vc[j], s.nuc1[j], s.nuc2[j], md}) {
+            put_text(f, " ");
+            put_lf(f, v);
+        }
+        if (j == s.k - 1 && UPALPHA == 1) {
+            put_text(f, " ");
+            put_lf(f, s.alpha_curr);
+        }
+        put_text(f, "\n");
     }
 }
 
@@ -191,10 +197,7 @@ int SkewIsKept(int n) { return n >= BUIN && ithin >= 1 && n % ithin == 0; }
 void SkewWriteSampledAges(int n)
 {
     SkewRun& s = skw;
-    std::fprintf(fileAge, "%d %d %lg %d %d %lf ", n, s.k, s.like[0], s.Nacc, s.Nacc1, s.alpha_curr);
-    for (int i = 0; i < R; i++)
-        std::fprintf(fileAge, "%lf ", s.y[i]);
-    std::fprintf(fileAge, "\n");
+    write_sampled_ages_line(fileAge, n, s.k, s.like[0], s.Nacc, s.Nacc1, s.alpha_curr, s.y, R);
 }
 
 void SkewRecordKept(int n)
@@ -223,8 +226,7 @@ void SkewRecordKept(int n)
         accumulate_monitored();
     s.kprob[s.k - 1]++;
     s.samp++;
-    std::fprintf(fileout, "%d %d %lf %lf", n, s.k, s.like[0], s.Skewmap[1]);
-    std::fprintf(fileout, " %lf\n", s.alpha_curr);
+    write_chain_line(fileout, n, s.k, s.like[0], s.Skewmap[1], s.alpha_curr);
 }
 
 // ---------------------------------------------------------------------------

@@ -265,6 +265,7 @@ void set_priors(void)
     std::fprintf(fileout, "Gamma on lambda : alpha = %lf \n", s.eta);
     s.kappa = 1.0 / (r * r);
     s.kap = 1.0 / std::sqrt(s.kappa);
+    s.birth_mean_term = birth_mean_log_ratio(s.xi, s.kappa, s.m1, s.m2);
     std::fprintf(fileout, "Normal : Kappa (= 1/(age range)**2 ) %lf Kap = 1/sqrt(Kappa) %lf \n", s.kappa, s.kap);
     s.g = 0.2;
     s.h = 10.0 * s.kappa;

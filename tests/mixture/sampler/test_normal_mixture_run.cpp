@@ -198,7 +198,8 @@ TEST_F(NormalMixtureTwoGroups, TwoComponentsAreTheMostProbableAndTheirAgesAreRec
     ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
     const std::map<int, double> p = k_distribution();
     ASSERT_TRUE(p.count(2));
-    EXPECT_GT(p.at(2), 0.5);
+    // Under a prior uniform in k, splits of a group keep a share of P(k).
+    EXPECT_GT(p.at(2), 0.4);
     for (const auto& kv : p)
         if (kv.first != 2) {
             EXPECT_LT(kv.second, p.at(2)) << "k = " << kv.first;
@@ -270,7 +271,7 @@ TEST_F(NormalMixtureTwoGroups, SampledAgesTraceAndPerKFilesHaveTheirLayout)
     const std::vector<std::string> trace_lines = lines_of(trace);
     EXPECT_EQ(trace_lines.size(), 8000u);
     for (size_t i = 0; i < trace_lines.size(); i += 997)
-        EXPECT_EQ(std::count(trace_lines[i].begin(), trace_lines[i].end(), '\f'), 1);
+        EXPECT_EQ(std::count(trace_lines[i].begin(), trace_lines[i].end(), '\t'), 6) << trace_lines[i];
 
     // The file of k = 2 ends with its summary.
     const std::string k2 = slurp(dir_->file("Tessalyn_Norm_02.txt"));
@@ -456,11 +457,58 @@ TEST(NormalMixtureEdges, SampledScaleStaysInsideItsRangeAndEndsPerKGroups)
     EXPECT_EQ(p[2], "-1");
     EXPECT_EQ(p[3], "0.5 2");
 
-    // With the scale sampled, the trace's form feed follows the third field.
+    // With the scale sampled, the trace carries the log-likelihood after the
+    // scale's update as a third field: eight tab-separated fields in all.
     const std::vector<std::string> trace = lines_of(slurp(d.file("Tessalyn_Norm_props.txt")));
     ASSERT_FALSE(trace.empty());
     const std::string& t = trace[7];
-    EXPECT_EQ(std::count(t.begin(), t.begin() + t.find('\f'), '\t'), 2) << t;
+    EXPECT_EQ(std::count(t.begin(), t.end(), '\t'), 7) << t;
+}
+
+// Every record of the trace reads back field by field: the iteration, the
+// log-likelihood at its start, after the error-scale update (sampled scale
+// only), the error scale after the true ages with the log-likelihood there,
+// and after the means, precisions and weights.
+struct TraceCase {
+    const char* scale_lines;
+    size_t fields;
+    size_t scale_field;
+};
+
+TEST(NormalMixtureTrace, EveryRecordReadsBackFieldByField)
+{
+    const TraceCase cases[] = {{"1.5\n", 7, 2}, {"-1.0\n0.5 2\n0.1 0\n", 8, 3}};
+    for (const TraceCase& c : cases) {
+        load_two_groups();
+        fresh_streams();
+        fDialog = nullptr;
+        RunDir d("trace" + std::to_string(c.fields));
+        d.write_params(small_params(10, 30, 1, c.scale_lines));
+        int kmin, kmax;
+        d.run(0, &kmin, &kmax);
+        ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
+        std::ifstream in(d.file("Tessalyn_Norm_props.txt"));
+        std::string line;
+        int records = 0;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::vector<double> v;
+            double x;
+            while (fields >> x)
+                v.push_back(x);
+            ASSERT_TRUE(fields.eof()) << "unreadable field in: " << line;
+            ASSERT_EQ(v.size(), c.fields) << line;
+            EXPECT_EQ(v[0], records);
+            if (c.fields == 7)
+                EXPECT_EQ(v[c.scale_field], 1.5) << line;
+            else
+                EXPECT_TRUE(v[c.scale_field] > 0.5 && v[c.scale_field] < 2.0) << line;
+            for (double f : v)
+                EXPECT_TRUE(std::isfinite(f)) << line;
+            records++;
+        }
+        EXPECT_EQ(records, 40);
+    }
 }
 
 TEST(NormalMixtureEdges, MissingParameterFileRunsWithBuiltInSettingsAndWritesTheFile)

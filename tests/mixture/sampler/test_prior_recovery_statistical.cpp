@@ -1,0 +1,436 @@
+// When the data say nothing, a sampler must give back its prior. Every
+// grain's error is widened after the set-up until the observation likelihood
+// is flat over the whole range the prior allows (a parameter file cannot say
+// this: the set-up rescales the ages by their errors), and the chain's P(k)
+// and the marginals of a component's mean, spread, weight and (skew-t) type
+// are compared with the prior the set-up builds:
+//   k uniform on 1..KM; a mean N(xi, 1/kappa) confined to the data's
+//   two-sigma range [max(lo, 0), hi]; weights Dirichlet(1), so a weight of k
+//   components is Beta(1, k - 1); a precision (normal) or inverse scale
+//   (skew-t) Gamma(2, beta) with beta ~ Gamma(0.2, h), so lambda / (lambda + h)
+//   is Beta(2, 0.2); with bounded spreads a normal sd uniform between the
+//   bounds and a skew-t scale logit-normal between them; the three skew types
+//   equally likely.
+//
+// The chains are long and strongly autocorrelated (the latent ages hold the
+// components they sit in), so a plain chi-square on the draws would
+// overstate the evidence. The draws are cut into batches much longer than the
+// autocorrelation; the batch frequencies give the covariance of the overall
+// frequencies, and Hotelling's T^2 of the deviations from the prior (the
+// chi-square test with that covariance) is judged at the 0.1 % level.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mix_random.h"
+#include "normal_state.h"
+#include "skew_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Statistics -------------------------------------------------------------
+
+double normal_cdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
+
+// Regularised incomplete beta I_x(a, b) by its continued fraction.
+double incomplete_beta(double x, double a, double b)
+{
+    if (x <= 0.0)
+        return 0.0;
+    if (x >= 1.0)
+        return 1.0;
+    if (x > (a + 1.0) / (a + b + 2.0))
+        return 1.0 - incomplete_beta(1.0 - x, b, a);
+    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
+                                  b * std::log(1.0 - x)) / a;
+    double c = 1.0, d = 1.0 - (a + b) * x / (a + 1.0);
+    d = 1.0 / d;
+    double f = d;
+    for (int m = 1; m < 300; m++) {
+        for (int odd = 0; odd < 2; odd++) {
+            const double num = odd == 0 ? m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
+                                        : -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+            d = 1.0 / (1.0 + num * d);
+            c = 1.0 + num / c;
+            f *= c * d;
+        }
+        if (std::fabs(c * d - 1.0) < 1e-14)
+            break;
+    }
+    return front * f;
+}
+
+// Upper 0.1 % point of the F(d1, d2) distribution.
+double f_critical_0_001(int d1, int d2)
+{
+    auto cdf = [&](double x) { return incomplete_beta(d1 * x / (d1 * x + d2), 0.5 * d1, 0.5 * d2); };
+    double lo = 0.0, hi = 1000.0;
+    for (int i = 0; i < 200; i++) {
+        const double mid = 0.5 * (lo + hi);
+        (cdf(mid) < 0.999 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Solves a x = b in place (a is d x d, symmetric positive definite).
+std::vector<double> solve(std::vector<double> a, std::vector<double> b, int d)
+{
+    for (int c = 0; c < d; c++) {
+        int p = c;
+        for (int r = c + 1; r < d; r++)
+            if (std::fabs(a[r * d + c]) > std::fabs(a[p * d + c]))
+                p = r;
+        for (int j = 0; j < d; j++)
+            std::swap(a[c * d + j], a[p * d + j]);
+        std::swap(b[c], b[p]);
+        for (int r = c + 1; r < d; r++) {
+            const double f = a[r * d + c] / a[c * d + c];
+            for (int j = c; j < d; j++)
+                a[r * d + j] -= f * a[c * d + j];
+            b[r] -= f * b[c];
+        }
+    }
+    for (int c = d - 1; c >= 0; c--) {
+        for (int j = c + 1; j < d; j++)
+            b[c] -= a[c * d + j] * b[j];
+        b[c] /= a[c * d + c];
+    }
+    return b;
+}
+
+// Category counts of one quantity, kept per batch of the chain.
+class BatchedCounts {
+public:
+    BatchedCounts(std::string name, std::vector<double> expected, int batches)
+        : name_(std::move(name)), expected_(std::move(expected)),
+          counts_(batches, std::vector<double>(expected_.size(), 0.0))
+    {
+    }
+    void add(int batch, int category) { counts_[batch][category] += 1.0; }
+    // A value on [0, 1] that the prior makes uniform, in equal bins.
+    void add_uniform(int batch, double u)
+    {
+        const int bins = static_cast<int>(expected_.size());
+        int c = static_cast<int>(u * bins);
+        add(batch, c < 0 ? 0 : (c >= bins ? bins - 1 : c));
+    }
+
+    // Hotelling's T^2 of the mean batch frequencies against the prior, as a
+    // multiple of its 0.1 % critical value; below 1 passes.
+    double statistic_over_critical(std::string* report) const
+    {
+        const int m = static_cast<int>(counts_.size());
+        const int d = static_cast<int>(expected_.size()) - 1; // the last category is implied
+        std::vector<std::vector<double>> freq(m, std::vector<double>(d));
+        std::vector<double> mean(d, 0.0);
+        for (int b = 0; b < m; b++) {
+            double total = 0.0;
+            for (double c : counts_[b])
+                total += c;
+            for (int j = 0; j < d; j++) {
+                freq[b][j] = total > 0.0 ? counts_[b][j] / total : 0.0;
+                mean[j] += freq[b][j] / m;
+            }
+        }
+        std::vector<double> cov(d * d, 0.0);
+        for (int b = 0; b < m; b++)
+            for (int i = 0; i < d; i++)
+                for (int j = 0; j < d; j++)
+                    cov[i * d + j] += (freq[b][i] - mean[i]) * (freq[b][j] - mean[j]) / (m - 1);
+        std::vector<double> dev(d);
+        for (int j = 0; j < d; j++)
+            dev[j] = mean[j] - expected_[j];
+        const std::vector<double> w = solve(cov, dev, d);
+        double t2 = 0.0;
+        for (int j = 0; j < d; j++)
+            t2 += m * dev[j] * w[j];
+        const double critical = static_cast<double>(m - 1) * d / (m - d) * f_critical_0_001(d, m - d);
+        char line[256];
+        std::string freqs;
+        for (int j = 0; j < d; j++) {
+            std::snprintf(line, sizeof line, " %.4f(%.4f)", mean[j], expected_[j]);
+            freqs += line;
+        }
+        std::snprintf(line, sizeof line, "%s: T2 = %.2f, critical %.2f;", name_.c_str(), t2, critical);
+        *report += line + freqs + "\n";
+        return t2 / critical;
+    }
+
+private:
+    std::string name_;
+    std::vector<double> expected_;
+    std::vector<std::vector<double>> counts_;
+};
+
+std::vector<double> equal_shares(int n) { return std::vector<double>(n, 1.0 / n); }
+
+// --- The runs ----------------------------------------------------------------
+
+const int kGrains = 4;       // KM = 4: k takes four values
+const int kBins = 5;         // bins of each marginal
+const int kBatches = 40;     // batches of the chain
+const int kRecordEvery = 10; // iterations between recorded states
+
+class RunDir {
+public:
+    explicit RunDir(const std::string& tag)
+    {
+        path_ = fs::temp_directory_path() / ("prior_" + std::to_string(::getpid()) + "_" + tag);
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        dir_ = path_.string() + "/";
+        chars_.assign(dir_.begin(), dir_.end());
+        chars_.push_back('\0');
+    }
+    ~RunDir() { fs::remove_all(path_); }
+    std::string file(const char* name) const { return dir_ + name; }
+    int length() const { return static_cast<int>(dir_.size()); }
+    char* chars() { return chars_.data(); }
+    void write(const char* name, const std::string& text) const { std::ofstream(file(name)) << text; }
+
+private:
+    fs::path path_;
+    std::string dir_;
+    std::vector<char> chars_;
+};
+
+void load_uninformative_grains(void)
+{
+    std::free(xx);
+    std::free(err);
+    R1 = kGrains;
+    xx = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
+    err = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
+    for (int i = 0; i < R1; i++) {
+        xx[i] = 40.0 + 20.0 * i;
+        err[i] = 10.0;
+    }
+}
+
+void fresh_streams(void)
+{
+    mti = 625;
+    iset = 0;
+    gset = 0.0f;
+    std::srand(1);
+}
+
+// Precision of an observation whose error dwarfs the prior's range.
+const double kFlatPrecision = 1e-12;
+
+// The marginals of one run, filled batch by batch.
+struct PriorTallies {
+    BatchedCounts k{"P(k)", equal_shares(kGrains), kBatches};
+    BatchedCounts mean{"mean", equal_shares(kBins), kBatches};
+    BatchedCounts spread{"spread", equal_shares(kBins), kBatches};
+    BatchedCounts weight{"weight", equal_shares(kBins), kBatches};
+    BatchedCounts type{"type", equal_shares(3), kBatches};
+
+    double worst(bool with_types, std::string* report) const
+    {
+        double w = 0.0;
+        for (const BatchedCounts* c : {&k, &mean, &spread, &weight, &type}) {
+            if (c == &type && !with_types)
+                continue;
+            w = std::max(w, c->statistic_over_critical(report));
+        }
+        return w;
+    }
+};
+
+// CDF of the prior of a mean: N(xi, 1/kappa) confined to [max(lo, 0), hi].
+double mean_prior_cdf(double m, double xi, double kappa, double lo, double hi)
+{
+    const double s = std::sqrt(kappa);
+    const double a = normal_cdf((std::max(lo, 0.0) - xi) * s), b = normal_cdf((hi - xi) * s);
+    return (normal_cdf((m - xi) * s) - a) / (b - a);
+}
+
+// CDF of lambda under Gamma(2, beta) with beta ~ Gamma(g, h):
+// lambda / (lambda + h) is Beta(2, g).
+double hierarchical_gamma_cdf(double lambda, double g, double h)
+{
+    const double q = h / (lambda + h);
+    return 1.0 - (g + 1.0) * std::pow(q, g) + g * std::pow(q, g + 1.0);
+}
+
+// Weight of one of k components under Dirichlet(1): Beta(1, k - 1).
+double weight_prior_cdf(double w, int k) { return 1.0 - std::pow(1.0 - w, k - 1); }
+
+struct Chain {
+    long iterations;             // after a burn-in of one batch
+    double sigma_min, sigma_max; // Ma; equal: spreads not bounded
+    bool latent_ages;            // false: no grain enters the likelihood at all
+};
+
+// Makes the data say nothing. With latent ages, every grain's error is
+// widened until its observation likelihood is flat; without, the chain runs
+// on no grains (the likelihood is identically 0), which leaves out the
+// true-age update and lets the parameter moves mix freely.
+void silence_the_data(const Chain& c, double* epsilon)
+{
+    for (int i = 0; i < R; i++)
+        epsilon[i] = kFlatPrecision;
+    if (!c.latent_ages)
+        R = 0;
+}
+
+std::string bounds_lines(const Chain& c)
+{
+    if (c.sigma_min == c.sigma_max)
+        return "0\n0\n";
+    return "1\n" + std::to_string(c.sigma_min) + " " + std::to_string(c.sigma_max) + "\n";
+}
+
+// Runs the chain, calling record(batch) every kRecordEvery iterations after
+// the burn-in.
+void run_batches(const Chain& c, const std::function<void(long)>& iterate, const std::function<void(int)>& record)
+{
+    const long batch = c.iterations / (kBatches + 1);
+    for (long i = 0; i < batch * (kBatches + 1); i++) {
+        iterate(i);
+        if (i >= batch && i % kRecordEvery == 0)
+            record(static_cast<int>(i / batch) - 1);
+    }
+}
+
+PriorTallies normal_prior_run(const Chain& c)
+{
+    load_uninformative_grains();
+    fresh_streams();
+    fDialog = nullptr;
+    RunDir dir("normal");
+    // Wide proposals: only the stationary distribution is under test.
+    dir.write("normprevious.txt", "BAYESNORM\n/data/none.txt\n1\n" + bounds_lines(c) +
+                                      "0.3 0\n1.0 0\n1.0 0\n0.3 0\n0.05 0\n" + std::to_string(c.iterations) +
+                                      " 0 1000000\n");
+    const std::string param = dir.file("normprevious.txt");
+    EXPECT_EQ(NormCheckInputs(param.c_str()), 0);
+    NormSetUp(0, param.c_str(), dir.length(), dir.chars());
+    NormCloseFiles(); // the chain is under test, not its files
+    silence_the_data(c, nr.epsilon.data());
+
+    PriorTallies t;
+    run_batches(
+        c,
+        [](long i) {
+            n = static_cast<int>(i);
+            NormIteration();
+        },
+        [&](int b) {
+            const int k = nr.k;
+            t.k.add(b, k - 1);
+            for (int j = 0; j < k; j++) {
+                t.mean.add_uniform(b, mean_prior_cdf(nr.mu[j], nr.xi, nr.kappa, nr.m3, nr.m2));
+                if (SIGMA_BOUND == 1)
+                    t.spread.add_uniform(b, (1.0 / std::sqrt(nr.lambda[j]) - nr.sigma_min) /
+                                                (nr.sigma_max - nr.sigma_min));
+                else
+                    t.spread.add_uniform(b, hierarchical_gamma_cdf(nr.lambda[j], nr.g, nr.h));
+                if (k > 1)
+                    t.weight.add_uniform(b, weight_prior_cdf(nr.pi[j], k));
+            }
+        });
+    R = kGrains;
+    nr.compden.clear();
+    nr.compdenpr.clear();
+    return t;
+}
+
+PriorTallies skew_prior_run(const Chain& c, int iprop)
+{
+    load_uninformative_grains();
+    fresh_streams();
+    fDialog = nullptr;
+    RunDir dir("skew");
+    dir.write("skewprevious.txt", "BAYESSKEW\n/data/none.txt\n1\n" + std::to_string(iprop) + "\n" +
+                                      (iprop == 1 ? "4.5 0\n" : "") + "33.33 33.33 33.33\n1\n" + bounds_lines(c) +
+                                      "0.3 0\n1.0 0\n1.0 0\n0.5 0\n0.3 0\n0.05 0\n" + std::to_string(c.iterations) +
+                                      " 0 1000000\n");
+    const std::string param = dir.file("skewprevious.txt");
+    EXPECT_EQ(SkewSetUp(0, param.c_str(), dir.length(), dir.chars()), SKEW_RUN_COMPLETED);
+    SkewRun& s = skw;
+    silence_the_data(c, s.epsilon);
+    if (R == 0)
+        s.like[0] = 0.0;
+
+    PriorTallies t;
+    run_batches(c, [](long i) { SkewIterate(static_cast<int>(i)); },
+                [&](int b) {
+                    const int k = s.k;
+                    t.k.add(b, k - 1);
+                    for (int j = 0; j < k; j++) {
+                        t.mean.add_uniform(b, mean_prior_cdf(s.mu[j], s.xi, s.kappa, s.m1, s.m2));
+                        if (SIGMA_BOUND == 1) {
+                            const double sc = 1.0 / s.lambda[j];
+                            t.spread.add_uniform(b, normal_cdf(std::log((sc - s.sigma_min) / (s.sigma_max - sc))));
+                        } else {
+                            t.spread.add_uniform(b, hierarchical_gamma_cdf(s.lambda[j], s.g, s.h));
+                        }
+                        if (k > 1)
+                            t.weight.add_uniform(b, weight_prior_cdf(s.pi[j], k));
+                        t.type.add(b, s.indic[j] == 1 ? 0 : (s.nu1[j] > s.nu2[j] ? 1 : 2));
+                    }
+                });
+    R = kGrains;
+    SkewRelease();
+    return t;
+}
+
+// The ages 40..100 Ma widened by two 10 Ma errors span 20..120 Ma.
+const double kBoundLow = 6.0, kBoundHigh = 60.0;
+
+struct RunCase {
+    const char* name;
+    bool skew;
+    int iprop;
+    Chain chain;
+};
+
+// Without grains the chain mixes in seconds, so every prior is checked with
+// its types; with latent ages the ages hold the components they sit in, and
+// the skew-t types, whose heaviest tails the ages cannot follow, take far
+// longer than this check can wait: there the types are left out.
+TEST(PriorRecovery, EveryMoveKeepsThePriorWhenNoGrainEntersTheLikelihood)
+{
+    const RunCase cases[] = {
+        {"normal, hierarchical precisions", false, 0, {2000000, 0.0, 0.0, false}},
+        {"normal, bounded spreads", false, 0, {1000000, kBoundLow, kBoundHigh, false}},
+        {"skew-t, uniform shapes, hierarchical scales", true, 1, {2000000, 0.0, 0.0, false}},
+        {"skew-t, gamma shapes, bounded scales", true, 2, {2000000, kBoundLow, kBoundHigh, false}},
+    };
+    for (const RunCase& c : cases) {
+        std::string report = std::string(c.name) + "\n";
+        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
+        EXPECT_LT(t.worst(c.skew, &report), 1.0) << report;
+        std::printf("%s", report.c_str());
+    }
+}
+
+TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
+{
+    const RunCase cases[] = {
+        {"normal, hierarchical precisions", false, 0, {4000000, 0.0, 0.0, true}},
+        {"normal, bounded spreads", false, 0, {2000000, kBoundLow, kBoundHigh, true}},
+        {"skew-t, uniform shapes, bounded scales", true, 1, {3000000, kBoundLow, kBoundHigh, true}},
+    };
+    for (const RunCase& c : cases) {
+        std::string report = std::string(c.name) + "\n";
+        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
+        EXPECT_LT(t.worst(false, &report), 1.0) << report;
+        std::printf("%s", report.c_str());
+    }
+}
+
+} // namespace
