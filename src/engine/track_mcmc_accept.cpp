@@ -3,6 +3,7 @@
 // Metropolis-Hastings decision and the bookkeeping that makes an accepted
 // proposal the chain's state or puts the stored state back after a rejection,
 // with the per-iteration lines of the run summary and the small logs.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -786,13 +787,17 @@ double ProposalLogPrior(void)
         double offsets = (NFIX == -1) ? 1.0 : (double)(N - rnfixed);
         lp += offsets * std::log(offprior) + FixPresTemp * std::log(poffprior);
     }
+    // The free points are ordered draws from the prior's box, whose time
+    // range is the one births draw from (ptimemin to ptimemax): ln k! for
+    // their order and the box density for each point counted.
     int freePoints = N - rnfixed;
-    for (int kk = 0; kk <= FixPresTemp + N - 1; kk++) {
-        if (kk <= freePoints) {
-            if (kk < freePoints) lp += std::log((double)(kk + 1));
-            lp -= std::log((double)ptimemax);
-            lp -= std::log((double)(ptempmax - ptempmin));
-        }
+    int last = FixPresTemp + N - 1;
+    int boxTerms = std::min(freePoints, last) + 1;
+    int orderTerms = std::min(freePoints - 1, last) + 1;
+    if (orderTerms > 0) lp += std::lgamma(orderTerms + 1.0);
+    if (boxTerms > 0)
+        lp -= boxTerms * (std::log((double)ptimemax - ptimemin) + std::log((double)(ptempmax - ptempmin)));
+    for (int kk = 0; kk <= last; kk++) {
         int m = ttfixed[kk];
         if (m >= 0 && m < PRIOR_MAX_FIXED) {
             if (kk < FixPresTemp + N - 1) lp -= std::log(2.0 * rtime_err_fixed[m]);
@@ -864,10 +869,11 @@ float AcceptanceLogRatio(void)
         ratio = std::log(ZNorm) + change;
         break;
     case MOVE_DEATH:
-        ratio = ((kmove == 0) ? std::log((double)JR) : 0.0) + change;
-        break;
     case MOVE_BIRTH:
-        ratio = ((kmove == -1) ? std::log((double)JR) : 0.0) + change;
+        // Every birth and death, wherever its point lies, carries the ratio
+        // of the move chances (which differ where a history reaches its
+        // fewest or most points) and that of its bounded temperature draw.
+        ratio = std::log((double)JR) + std::log(ZNorm) + change;
         if (kmove == -1) kmove = 0;
         break;
     case MOVE_DATA:

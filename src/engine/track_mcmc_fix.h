@@ -152,6 +152,7 @@ extern float temperature_prior;      // 1 / (ptempmax - ptempmin)
 extern float offprior, poffprior;    // prior densities of the offsets
 extern float tempmin1, tempmax1;     // pre-depositional temperature range
 extern float t_llimit, t_ulimit;     // lower / upper time of the last free box before the present
+                                     // (the time moves range over the whole prior, as births do)
 
 // ---- Stratigraphic constraints: stores and running statistics per data set -------------
 extern float time_fixed_store[MAXSETS][MAXFIXED];

@@ -190,6 +190,161 @@ bool TimeRatesPass(int k, double t)
     return true;
 }
 
+// ---- Proposal ratios of bounded draws --------------------------------------------------------
+// A move draws again until its value passes the rules, and the rules of every
+// move bound the value to one interval, its window. The value found has the
+// density of one draw times a weight that depends on the chance that one draw
+// lands in the window; the reverse move draws in the window of the proposed
+// state, so the acceptance needs the ratio of the two weights.
+
+struct Window {
+    double lo;
+    double hi;
+};
+
+void Narrow(Window& w, double lo, double hi)
+{
+    if (lo > w.lo) w.lo = lo;
+    if (hi < w.hi) w.hi = hi;
+}
+
+double Width(const Window& w)
+{
+    return w.hi > w.lo ? w.hi - w.lo : 0.0;
+}
+
+// Values whose rate to a neighbour's value `centre`, `gap` Ma away, keeps the limit.
+void NarrowToRate(Window& w, double centre, double gap)
+{
+    double reach = MaxdTdt * std::fabs(gap);
+    Narrow(w, centre - reach, centre + reach);
+}
+
+// The neighbours (-1: none) that the rules compare a path point with: by
+// rate, and by order when reheating is forbidden.
+struct PathRules {
+    int rateOlder = -1;
+    int rateYounger = -1;
+    int orderOlder = -1;
+    int orderYounger = -1;
+};
+
+// Narrows w to the values v whose path value v + shift, at time t, keeps the
+// rules with its neighbours. The offset path is the temperature of the lower
+// sample of a profile (temperature + offset).
+void NarrowToPath(Window& w, double t, double shift, bool offsetPath, const PathRules& rules)
+{
+    // Value of the path at point n, seen from the moved value.
+    auto seen = [offsetPath, shift](int n) { return (offsetPath ? temp[n] + offset[n] : temp[n]) - shift; };
+    if (rules.rateOlder >= 0) NarrowToRate(w, seen(rules.rateOlder), timee[rules.rateOlder] - t);
+    if (rules.rateYounger >= 0) NarrowToRate(w, seen(rules.rateYounger), t - timee[rules.rateYounger]);
+    if (NoReheat == 0) return;
+    if (rules.orderOlder >= 0) Narrow(w, -HUGE_VAL, seen(rules.orderOlder));
+    if (rules.orderYounger >= 0) Narrow(w, seen(rules.orderYounger), HUGE_VAL);
+}
+
+// Window of the free temperature move of point k within [lower, upper].
+Window FreeTemperatureWindow(int k, double lower, double upper)
+{
+    Window w{lower, upper};
+    PathRules rules;
+    if (k < YoungerRateLimit()) rules.rateYounger = k + 1;
+    if (k < N) rules.orderYounger = k + 1;
+    if (k > 0) rules.rateOlder = rules.orderOlder = k - 1;
+    NarrowToPath(w, timee[k], 0.0, false, rules);
+    if (OffsetPathTested()) NarrowToPath(w, timee[k], offset[k], true, rules);
+    return w;
+}
+
+// Time a point must keep from a neighbour whose temperature differs by dT.
+double TimeForRate(double dT)
+{
+    dT = std::fabs(dT);
+    if (dT == 0.0) return 0.0;
+    return MaxdTdt > 0.0 ? dT / MaxdTdt : HUGE_VAL;
+}
+
+// Window of the free time move of point k within [lower, upper]: the rate
+// limit keeps it away from its neighbours by their temperature differences.
+Window FreeTimeWindow(int k, double lower, double upper)
+{
+    Window w{lower, upper};
+    Narrow(w, timee[k + 1] + TimeForRate(temp[k] - temp[k + 1]), HUGE_VAL);
+    if (k > 0) Narrow(w, -HUGE_VAL, timee[k - 1] - TimeForRate(temp[k - 1] - temp[k]));
+    if (!OffsetPathTested()) return w;
+    double path = temp[k] + offset[k];
+    if (k < YoungerRateLimit())
+        Narrow(w, timee[k + 1] + TimeForRate(path - (temp[k + 1] + offset[k + 1])), HUGE_VAL);
+    if (k > 0) Narrow(w, -HUGE_VAL, timee[k - 1] - TimeForRate(temp[k - 1] + offset[k - 1] - path));
+    return w;
+}
+
+// Window of the offset move of point k within [offmin1, offmax1].
+Window OffsetWindow(int k)
+{
+    Window w{offmin1, offmax1};
+    PathRules rules;
+    bool younger = k < YoungerRateLimit() && k < std::abs(NFIX) + FixPresTemp - 1;
+    if (younger) rules.rateYounger = rules.orderYounger = k + 1;
+    if (k > 0) rules.rateOlder = rules.orderOlder = k - 1;
+    NarrowToPath(w, timee[k], temp[k], true, rules);
+    return w;
+}
+
+// Window of the temperature of a new point at time t between the points
+// `older` (-1 when the new point is the oldest) and `younger`.
+Window BirthTemperatureWindow(int older, int younger, double t)
+{
+    Window w{ptempmin, ptempmax};
+    PathRules rules;
+    rules.rateOlder = rules.orderOlder = older;
+    rules.rateYounger = rules.orderYounger = younger;
+    NarrowToPath(w, t, 0.0, false, rules);
+    return w;
+}
+
+// Mass of a normal kernel of width sigma centred at x inside w, from the
+// tails so that it keeps its precision far from the centre.
+double NormalMass(double x, const Window& w, double sigma)
+{
+    if (!(w.hi > w.lo) || !(sigma > 0.0)) return 0.0;
+    double a = (w.lo - x) / sigma * M_SQRT1_2;
+    double b = (w.hi - x) / sigma * M_SQRT1_2;
+    if (a >= 0.0) return 0.5 * (std::erfc(a) - std::erfc(b));
+    if (b <= 0.0) return 0.5 * (std::erfc(-b) - std::erfc(-a));
+    return 1.0 - 0.5 * (std::erfc(-a) + std::erfc(b));
+}
+
+// Weight of the density of a value drawn again until it passes, when one
+// draw passes with chance `pass` and the move fails at its `limit`-th draw:
+// the value is found at draw j + 1 (j < limit - 1) with chance (1 - pass)^j.
+// With a limit of 2 only the first draw counts and the weight is 1.
+double RetriedDrawWeight(double pass, int limit)
+{
+    const int draws = limit - 1;
+    if (draws <= 1 || pass >= 1.0) return 1.0;
+    if (pass <= 0.0) return draws;
+    return -std::expm1(draws * std::log1p(-pass)) / pass;
+}
+
+// q(current | proposed) / q(proposed | current) of a normal step of width
+// sigma drawn again, within the move's limit, until it lies in w.
+double BoundedStepRatio(double current, double proposed, const Window& w, double sigma, int limit)
+{
+    double forth = RetriedDrawWeight(NormalMass(current, w, sigma), limit);
+    double back = RetriedDrawWeight(NormalMass(proposed, w, sigma), limit);
+    return back / forth;
+}
+
+// Weight of a new temperature drawn uniformly over the prior's range again
+// until it lies in w: the birth's proposal density over the prior's.
+double BirthDrawWeight(const Window& w)
+{
+    double range = (double)ptempmax - ptempmin;
+    double pass = range > 0.0 ? Width(w) / range : 1.0;
+    return RetriedDrawWeight(pass, iattemptMaxBirth);
+}
+
 // ---- Temperature move pieces -------------------------------------------------------------------
 
 void MoveFixedTemperature(int i, int k)
@@ -230,8 +385,8 @@ void MoveFreeTemperature(int i, int k)
     } while (!ok && iattempt < iattemptMax);
     if (iattempt >= iattemptMax)
         FailMove(MOVE_TEMPERATURE, i);
-    else if (iattempt > 2)
-        ZNorm = Get_Z(temp[k], T, upper, lower, sigma, 1);
+    else
+        ZNorm = BoundedStepRatio(temp[k], T, FreeTemperatureWindow(k, lower, upper), sigma, iattemptMax);
     tt = T;
     temp[k] = T;
 }
@@ -255,15 +410,27 @@ void MoveFixedTime(int i, int k)
     timee[k] = t;
 }
 
-// One retry loop of a free time move around timestore, between its older
-// and younger neighbours (and the time range of the prior's last free box).
-void FreeTimeRetryLoop(int k)
+// Limits of a free time move: its neighbours, within the prior's time range
+// (the range births draw from).
+double FreeTimeUpper(int k)
 {
     float upper = (k > 0) ? (float)timee[k - 1] : ptimemax;
-    if (upper > t_ulimit) upper = t_ulimit;
+    return upper > ptimemax ? ptimemax : upper;
+}
+
+double FreeTimeLower(int k)
+{
     double lower = timee[k + 1];
-    if (lower < t_llimit) lower = t_llimit;
-    iattempt = 0;
+    return lower < ptimemin ? ptimemin : lower;
+}
+
+// A normal step around timestore, drawn again until it lies between the
+// limits and keeps the rate limit. A loop that runs out of draws fails the
+// move; it is not started again from where it ended, which would make the
+// step one that the reverse move could not match.
+void MoveFreeTime(int i, int k)
+{
+    double upper = FreeTimeUpper(k), lower = FreeTimeLower(k);
     bool ok;
     do {
         float step = DrawNormal() * betatime;
@@ -271,24 +438,10 @@ void FreeTimeRetryLoop(int k)
         iattempt++;
         ok = timee[k] <= upper && timee[k] >= lower && TimeRatesPass(k, timee[k]);
     } while (!ok && iattempt < iattemptMax);
-}
-
-void MoveFreeTime(int i, int k)
-{
-    bool inside = false;
-    // A loop that ran out of draws may leave the time outside the prior; the
-    // move then starts again around that time. The restarts are bounded so
-    // that a point that cannot get back inside cannot hold the chain.
-    for (int restart = 0; restart < TIME_MOVE_MAX_RESTARTS; restart++) {
-        FreeTimeRetryLoop(k);
-        inside = timee[k] >= ptimemin && timee[k] <= ptimemax;
-        if (inside) break;
-        timestore = (float)timee[k];
-    }
-    if (!inside || iattempt >= iattemptMax)
+    if (iattempt >= iattemptMax)
         FailMove(MOVE_TIME, i);
-    else if (iattempt > 2)
-        ZNorm = Get_Z(timestore, timee[k], ptimemax, ptimemin, betatime, 1);
+    else
+        ZNorm = BoundedStepRatio(timestore, timee[k], FreeTimeWindow(k, lower, upper), betatime, iattemptMax);
 }
 
 // ---- Offset move pieces -----------------------------------------------------------------------
@@ -460,6 +613,7 @@ void BirthOfOldestPoint(int i, float tn)
     if (iattempt >= iattemptMaxBirth) FailMove(MOVE_BIRTH, i);
     temp[0] = T;
     ttfixed[0] = -1;
+    ZNorm = 1.0 / BirthDrawWeight(BirthTemperatureWindow(-1, 1, tn));
     if (!BirthModelsOffsets()) return;
     if (NFIX == -1) {
         offset[0] = offset[1];
@@ -494,6 +648,7 @@ void BirthBetweenPoints(int i, int k, float tn)
     if (iattempt >= iattemptMaxBirth) FailMove(MOVE_BIRTH, i);
     temp[k + 1] = T;
     ttfixed[k + 1] = -1;
+    ZNorm = 1.0 / BirthDrawWeight(BirthTemperatureWindow(k, k + 2, tn));
     if (!BirthModelsOffsets()) return;
     iattempt = 0;
     if (NFIX == -1) {
@@ -514,6 +669,19 @@ void BirthBetweenPoints(int i, int k, float tn)
     }
     if (iattempt >= iattemptMaxBirth) FailMove(MOVE_BIRTH, i);
     NFIXS = NFIX + 1;
+}
+
+// Chance of the reverse move from the proposed history (N already changed)
+// over the chance of `move` from the current one. A move whose reverse the
+// proposed history cannot make (a history started below its minimum) or
+// that could not be drawn keeps the ratio 1.
+float ReverseMoveRatio(int move)
+{
+    int reverse = (move == MOVE_BIRTH) ? MOVE_DEATH : MOVE_BIRTH;
+    double back = DimensionMoveChance(MoveCaseOf(N), reverse);
+    double forth = DimensionMoveChance(jumpcase, move);
+    if (!(back > 0.0) || !(forth > 0.0)) return 1.0f;
+    return (float)(back / forth);
 }
 
 // Room for one more point: the history holds at most 50 points and the
@@ -620,12 +788,46 @@ int PickIndex(int n, float u)
     return k;
 }
 
+int MoveCaseOf(int n)
+{
+    if (n == NTIME_MIN || n == 1 || n - rnfixed == NTIME_MIN - 1 || n == rnfixed) return MOVE_CASE_MINIMUM;
+    if (n >= MOVE_MAX_LAST_POINT || n - rnfixed >= MOVE_MAX_LAST_POINT) return MOVE_CASE_MAXIMUM;
+    return MOVE_CASE_INTERIOR;
+}
+
 int ChooseMoveCase(void)
 {
-    if (N == NTIME_MIN || N == 1 || N - rnfixed == NTIME_MIN - 1 || N == rnfixed)
-        return MOVE_CASE_MINIMUM;
-    if (N >= MOVE_MAX_LAST_POINT || N - rnfixed >= MOVE_MAX_LAST_POINT) return MOVE_CASE_MAXIMUM;
-    return MOVE_CASE_INTERIOR;
+    return MoveCaseOf(N);
+}
+
+namespace {
+
+// Chance that the He-zoning redraw turns a drawn move 6 into `move`: half of
+// the redraws keep move 6 when other He values are resampled; without an
+// offset move a redraw gives move 1 or a death, with one any history move
+// (moves 1 to 3 only when half are kept).
+double ZoningRedrawChance(int move)
+{
+    if (SampleHeZoning == 0 || FixTt == 1) return 0.0;
+    bool halfKept = SampleHe || SampleHe43;
+    if (!MoveTableHasOffsets()) return move == MOVE_DEATH ? (halfKept ? 0.25 : 0.5) : 0.0;
+    return halfKept ? 0.0 : 0.2;
+}
+
+}  // namespace
+
+double DimensionMoveChance(int row, int move)
+{
+    if (row < 0 || row >= MOVE_CASES || FixTt == 1 || predepflag != 0 || GEN_SYNTHETIC == 1) return 0.0;
+    const float* p = jumptype[row];
+    double birth = p[MOVE_BIRTH - 1] + p[MOVE_DATA - 1] * ZoningRedrawChance(MOVE_BIRTH);
+    double death = p[MOVE_DEATH - 1] + p[MOVE_DATA - 1] * ZoningRedrawChance(MOVE_DEATH);
+    if (row == MOVE_CASE_MINIMUM) {
+        birth += death;
+        death = 0.0;
+    }
+    if (row == MOVE_CASE_MAXIMUM) birth = 0.0;
+    return move == MOVE_BIRTH ? birth : (move == MOVE_DEATH ? death : 0.0);
 }
 
 int WalkMoveRow(int row, float ru)
@@ -788,8 +990,8 @@ void OffsetMove(int i)
     } while (!ok && iattempt < iattemptMax);
     if (iattempt >= iattemptMax)
         FailMove(MOVE_OFFSET, i);
-    else if (iattempt > 2)
-        ZNorm = Get_Z(offstore, offset[k], offmax1, offmin1, sigoffset, 1);
+    else
+        ZNorm = BoundedStepRatio(offstore, offset[k], OffsetWindow(k), sigoffset, iattemptMax);
     if (NFIX == -1 && k != N)
         for (int j = 0; j < N; j++)
             offset[j] = offset[k];
@@ -887,7 +1089,7 @@ void BirthMove(int i)
         BirthBetweenPoints(i, k, tn);
     }
     N += 1;
-    if (jumpcase == MOVE_CASE_MINIMUM) JR = jumptype[0][3] / jumptype[1][4];
+    JR = ReverseMoveRatio(MOVE_BIRTH);
 }
 
 void DeathMove(int i)
@@ -902,8 +1104,12 @@ void DeathMove(int i)
     do {
         kmove = PickIndex(N, DrawUniform());
     } while (ttfixed[kmove] >= 0);
+    double removedTime = timee[kmove];
     RemovePoint(kmove);
     N -= 1;
     if (NFIX > 0) NFIXS = NFIX - 1;
-    if (jumpcase == MOVE_CASE_MAXIMUM) JR = jumptype[0][4] / jumptype[2][3];
+    JR = ReverseMoveRatio(MOVE_DEATH);
+    // The birth that would bring the point back draws its temperature in the
+    // window its neighbours leave it.
+    ZNorm = BirthDrawWeight(BirthTemperatureWindow(kmove - 1, kmove, removedTime));
 }

@@ -43,9 +43,6 @@ constexpr int REDRAW_LIMIT = 100;
 // unreachable interval would never end it, so it stops after this many
 // draws and leaves the value unchanged.
 constexpr int PREDEP_TIME_MAX_DRAWS = 10000;
-// A restarted free time move (a failed draw left the time outside the
-// prior) starts again at most this many times.
-constexpr int TIME_MOVE_MAX_RESTARTS = 1000;
 
 // ---- Move table (built once per run) ---------------------------------------------------
 extern float jumptype[MOVE_CASES][MOVE_COLUMNS];     // probability of move k+1 per case
@@ -54,7 +51,7 @@ extern float cumjumptype[MOVE_CASES][MOVE_COLUMNS];  // running sums of each row
 // ---- Per-iteration values (reset at the start of every iteration) ------------------------
 extern double likattempt;      // LIKATTEMPT_FAILED when the move found no value, else 0
 extern int iattempt;           // draws of the current retry loop
-extern double ZNorm;           // bounded-proposal correction of moves 1-3 (1 unless set)
+extern double ZNorm;           // proposal-density ratio of a bounded draw (moves 1-5; 1 unless set)
 extern float JR;               // move-probability ratio of a birth or death
 extern double ZonedJacobian;   // result of the latest He-zonation call (1 at iteration start)
 extern int ibool;              // 0 after a move of a fixed constraint point (left out of counts)
@@ -137,8 +134,14 @@ double Get_Z(double xc, double xp, double upper, double lower, double sigma, int
 // ---- Pieces of the move choice (exposed for the tests) -------------------------------------------
 // 1 when the run models offsets between samples (several sets and DeltaT != 0).
 int MoveTableHasOffsets(void);
-// Case (row) of the current history: minimum, maximum or interior.
+// Case (row) of a history whose present-day point has index lastPoint:
+// minimum, maximum or interior; ChooseMoveCase is that of the current history.
+int MoveCaseOf(int lastPoint);
 int ChooseMoveCase(void);
+// Chance that an iteration in case `row` proposes a birth (MOVE_BIRTH) or a
+// death (MOVE_DEATH), with the He-zoning redraw and the minimum case's
+// death-into-birth; 0 where the case cannot carry the move out.
+double DimensionMoveChance(int row, int move);
 // First column of row `row` whose running sum is not below ru, as a move code 1..6.
 int WalkMoveRow(int row, float ru);
 // Steps 8 to 12 of iteration i: the draw(s), the case and the overrides; sets

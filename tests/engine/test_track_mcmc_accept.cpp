@@ -68,6 +68,7 @@ protected:
         HIERACHICAL = 0;
         eUvary = Ebvary = 0;
         rnfixed = 0;
+        ptimemin = 0.0f;
         ptimemax = 100.0f;
         ptempmin = 0.0f;
         ptempmax = 150.0f;
@@ -132,19 +133,25 @@ protected:
 TEST_F(DecisionTest, LogPriorClosedForms)
 {
     const double box = std::log(100.0) + std::log(150.0);
+    // Births draw their times from ptimemin to ptimemax: a prior from 20 to
+    // 100 Ma has a time density of 1/80 per point.
+    const double laterBox = std::log(80.0) + std::log(150.0);
     struct {
         const char* name;
         int single, fixPresTemp, nfix;
         int fixedAt;  // point that stands for fixed point 0, -1 none
+        float youngest;  // ptimemin
         double expected;
     } cases[] = {
-        {"one set", 1, 1, 3, -1, std::log(2.0) + std::log(3.0) - 4 * box},
-        {"own present-day temperatures", 1, 0, 3, -1, std::log(2.0) + std::log(3.0) - 3 * box},
-        {"shared offset", 0, 1, -1, -1, std::log(0.1) + std::log(0.05) + std::log(2.0) + std::log(3.0) - 4 * box},
-        {"offset per point", 0, 1, 3, -1, 3 * std::log(0.1) + std::log(0.05) + std::log(2.0) + std::log(3.0) - 4 * box},
-        {"a fixed point", 1, 1, 3, 1, std::log(2.0) - 3 * box - std::log(8.0) - std::log(10.0)},
+        {"one set", 1, 1, 3, -1, 0, std::log(2.0) + std::log(3.0) - 4 * box},
+        {"own present-day temperatures", 1, 0, 3, -1, 0, std::log(2.0) + std::log(3.0) - 3 * box},
+        {"shared offset", 0, 1, -1, -1, 0, std::log(0.1) + std::log(0.05) + std::log(2.0) + std::log(3.0) - 4 * box},
+        {"offset per point", 0, 1, 3, -1, 0, 3 * std::log(0.1) + std::log(0.05) + std::log(2.0) + std::log(3.0) - 4 * box},
+        {"a fixed point", 1, 1, 3, 1, 0, std::log(2.0) - 3 * box - std::log(8.0) - std::log(10.0)},
+        {"prior from 20 Ma", 1, 1, 3, -1, 20, std::log(2.0) + std::log(3.0) - 4 * laterBox},
     };
     for (const auto& c : cases) {
+        ptimemin = c.youngest;
         SINGLE = c.single;
         FixPresTemp = c.fixPresTemp;
         NFIX = c.nfix;
@@ -175,9 +182,14 @@ TEST_F(DecisionTest, AcceptanceRatioByMove)
         {"temperature", MOVE_TEMPERATURE, 2, 2.0, 1, 0, -40, 0, (float)(std::log(2.0) + 10), 2, 0, 0},
         {"offset without correction", MOVE_OFFSET, 2, 1.0, 1, 0, -60, 0, -10.0f, 2, 0, 0},
         {"death of the oldest point", MOVE_DEATH, 0, 1.0, 0.625f, 0, -40, 0, (float)(std::log(0.625) + 10), 0, 0, 0},
-        {"death inside", MOVE_DEATH, 3, 1.0, 0.625f, 0, -40, 0, 10.0f, 3, 0, 0},
+        // The move-chance ratio holds wherever the point is.
+        {"death inside", MOVE_DEATH, 3, 1.0, 0.625f, 0, -40, 0, (float)(std::log(0.625) + 10), 3, 0, 0},
         {"birth of the oldest point", MOVE_BIRTH, -1, 1.0, 0.5f, 0, -40, 0, (float)(std::log(0.5) + 10), 0, 0, 0},
-        {"birth inside", MOVE_BIRTH, 2, 1.0, 0.5f, 0, -40, 0, 10.0f, 2, 0, 0},
+        {"birth inside", MOVE_BIRTH, 2, 1.0, 0.5f, 0, -40, 0, (float)(std::log(0.5) + 10), 2, 0, 0},
+        // ... and so does the weight of the bounded temperature draw.
+        {"birth with a narrowed temperature draw", MOVE_BIRTH, 2, 0.4, 1, 0, -40, 0, (float)(std::log(0.4) + 10), 2, 0, 0},
+        {"death with a narrowed temperature draw", MOVE_DEATH, 2, 2.5, 0.625f, 0, -40, 0,
+         (float)(std::log(0.625 * 2.5) + 10), 2, 0, 0},
         {"data parameter", MOVE_DATA, 2, 3.0, 1, 1.5f, -40, 0, 11.5f, 2, 0, 0},
         {"near-equal death", MOVE_DEATH, 3, 1.0, 1, 0, -49.95, 0, 0.05f, 3, 0, 1},
         {"near-equal death, simpler model kept", MOVE_DEATH, 3, 1.0, 1, 0, -49.95, 1, 10.0f, 3, 0, 1},

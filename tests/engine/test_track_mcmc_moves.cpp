@@ -128,6 +128,16 @@ protected:
         EnsureStoredHistoryCapacity();
     }
 
+    // Two sets of a profile with a temperature offset between them; the
+    // births draw offsets when their elevations differ.
+    void UseProfile(float elevationDifference = 0.0f)
+    {
+        SINGLE = 0;
+        ndata_sets = 2;
+        DeltaT = 5.0f;
+        ElevationDiffModel = elevationDifference;
+    }
+
     void SetTable(const float rows[MOVE_CASES][MOVE_COLUMNS])
     {
         for (int r = 0; r < MOVE_CASES; r++) {
@@ -272,9 +282,7 @@ TEST_F(MoveTest, TableRowsByOffsetsAndResampling)
 
 TEST_F(MoveTest, SingleValuedOffsetRangesRemoveTheOffsetMove)
 {
-    SINGLE = 0;
-    ndata_sets = 2;
-    DeltaT = 5.0f;
+    UseProfile();
     offmin = offmax = 3.0f;
     poffmin = poffmax = 7.0f;
     BuildMoveTableRows();
@@ -285,9 +293,7 @@ TEST_F(MoveTest, SingleValuedOffsetRangesRemoveTheOffsetMove)
 
 TEST_F(MoveTest, RunningSumsEndJustBelowOneAndTheLastColumnIsReachable)
 {
-    SINGLE = 0;
-    ndata_sets = 2;
-    DeltaT = 5.0f;
+    UseProfile();
     SampleFT = 1;
     BuildMoveTableRows();
     CompleteMoveTable();
@@ -486,10 +492,7 @@ TEST_F(MoveTest, EveryMoveKeepsTheHistoryInsideThePriorAndOrdered)
 TEST_F(MoveTest, ProfileChainKeepsHistoryOffsetsAndPresentTemperaturesInThePrior)
 {
     // Two sets with their own present-day temperatures, offsets per point.
-    SINGLE = 0;
-    ndata_sets = 2;
-    DeltaT = 5.0f;
-    ElevationDiffModel = 1.0f;
+    UseProfile(1.0f);
     FixPresTemp = 0;
     NoReheat = 1;
     MaxdTdt = 10.0;
@@ -522,10 +525,7 @@ TEST_F(MoveTest, ProfileChainKeepsHistoryOffsetsAndPresentTemperaturesInThePrior
 
 TEST_F(MoveTest, OffsetMoveKeepsOffsetsInTheirRanges)
 {
-    SINGLE = 0;
-    ndata_sets = 2;
-    DeltaT = 5.0f;
-    ElevationDiffModel = 1.0f;
+    UseProfile(1.0f);
     offmin = -5.0f;
     offmax = 5.0f;
     poffmin = 0.0f;
@@ -570,31 +570,182 @@ TEST_F(MoveTest, RetryLimitAndItsDraws)
     EXPECT_EQ(NForwardSkip[1], 1);
 }
 
-TEST_F(MoveTest, CorrectionOnlyAfterMoreThanTwoDraws)
+// Weight of a value drawn again until it passes, one draw passing with
+// chance `pass`, the move failing at draw `limit`: the sum over the draws
+// that can find it of the chance that the ones before did not.
+double RetriedWeight(double pass, int limit)
 {
-    // A point next to the lower bound with a wide step: many draws fall below it.
-    SetHistory({{90, 1, 0, -1}, {50, 0.5, 0, -1}, {0, 0.25, 0, -1}});
-    sigtemp = 40.0f;
-    int corrected = 0;
-    for (int i = 1; i <= 400; i++) {
-        SaveChainState();
-        TemperatureMove(i);
-        int k = kmove;
-        double before = stemp[k];
-        double lower = (k == N) ? ptempminpresent : ptempmin;
-        double upper = (k == N) ? ptempmaxpresent : ptempmax;
-        double sigma = (k == N) ? sigtemp_present : sigtemp;
-        if (likattempt == 0.0) {
-            if (iattempt <= 2) {
-                EXPECT_EQ(ZNorm, 1.0);
-            } else {
-                corrected++;
-                EXPECT_DOUBLE_EQ(ZNorm, Get_Z(before, temp[k], upper, lower, sigma, 1));
-            }
-        }
-        RejectProposal(i);
+    double weight = 0.0, missed = 1.0;
+    for (int j = 0; j < limit - 1; j++) {
+        weight += missed;
+        missed *= 1.0 - pass;
     }
-    EXPECT_GT(corrected, 0);
+    return weight;
+}
+
+double NormalMassIn(double x, double lo, double hi, double sigma)
+{
+    return Phi((hi - x) / sigma) - Phi((lo - x) / sigma);
+}
+
+TEST_F(MoveTest, EveryBoundedStepCarriesTheCorrectionOfItsWindow)
+{
+    // Rate limit 1.5 C/Ma, no reheating, one offset per point on a profile.
+    // The windows below are what the prior box, the neighbours, the rate
+    // limit and the order of the temperatures leave each point.
+    UseProfile(1.0f);
+    NoReheat = 1;
+    MaxdTdt = 1.5;
+    offmin = -20.0f;
+    offmax = 60.0f;
+    SetHistory({{90, 70, 0, -1}, {50, 30, 0, -1}, {0, 5, 0, -1}});
+    struct {
+        const char* name;
+        int move, point;
+        double lo, hi, sigma;
+    } cases[] = {
+        // rate to the younger point (|T - 30| <= 60) and not below it
+        {"oldest temperature", MOVE_TEMPERATURE, 0, 30, 90, 10},
+        // rate to the older point (T >= 10), no warmer than it (T <= 70)
+        {"middle temperature", MOVE_TEMPERATURE, 1, 10, 70, 10},
+        // the present-day range, no warmer than the point before
+        {"present-day temperature", MOVE_TEMPERATURE, 2, 0, 30, 3},
+        // 40 C from the older point and 25 C from the younger take 26.7 and 16.7 Ma
+        {"middle time", MOVE_TIME, 1, 0 + 25 / 1.5, 90 - 40 / 1.5, 10},
+        {"oldest time", MOVE_TIME, 0, 50 + 40 / 1.5, 100, 10},
+        // the lower sample's path no warmer than the older point's (o <= 40)
+        {"middle offset", MOVE_OFFSET, 1, -20, 40, 5},
+    };
+    for (int limit : {2, 100}) {
+        iattemptMax = limit;
+        for (const auto& c : cases) {
+            int compared = 0, corrected = 0;
+            for (int i = 1; i <= 600; i++) {
+                offmin1 = offmin;
+                offmax1 = offmax;
+                SaveChainState();
+                double before = c.move == MOVE_TEMPERATURE ? temp[c.point]
+                                : c.move == MOVE_TIME      ? timee[c.point]
+                                                           : offset[c.point];
+                if (c.move == MOVE_TEMPERATURE) TemperatureMove(i);
+                if (c.move == MOVE_TIME) TimeMove(i);
+                if (c.move == MOVE_OFFSET) OffsetMove(i);
+                if (kmove == c.point && likattempt == 0.0) {
+                    double after = c.move == MOVE_TEMPERATURE ? temp[c.point]
+                                   : c.move == MOVE_TIME      ? timee[c.point]
+                                                              : offset[c.point];
+                    ASSERT_GE(after, c.lo - 1e-4) << c.name;
+                    ASSERT_LE(after, c.hi + 1e-4) << c.name;
+                    double expected = RetriedWeight(NormalMassIn(after, c.lo, c.hi, c.sigma), limit) /
+                                      RetriedWeight(NormalMassIn(before, c.lo, c.hi, c.sigma), limit);
+                    EXPECT_NEAR(ZNorm, expected, 1e-6 * expected) << c.name << " limit " << limit;
+                    compared++;
+                    corrected += ZNorm != 1.0;
+                }
+                RejectProposal(i);
+            }
+            EXPECT_GT(compared, 20) << c.name << " limit " << limit;
+            // Only the first draw counts when the limit is 2: the step is symmetric.
+            if (limit == 2) EXPECT_EQ(corrected, 0) << c.name;
+            else EXPECT_EQ(corrected, compared) << c.name;
+        }
+    }
+}
+
+TEST_F(MoveTest, TimeMovesReachTheWholeTimeRangeOfThePrior)
+{
+    // The example prior's boxes: 100-140 Ma and a last free box of 10-70 Ma;
+    // births reach 10-140 Ma, and so must the time moves.
+    ptimemin = 10.0f;
+    ptimemax = 140.0f;
+    t_llimit = 10.0f;
+    t_ulimit = 70.0f;
+    stimemax = 140.0f;
+    betatime = 20.0f;
+    SetHistory({{120, 100, 0, -1}, {40, 60, 0, -1}, {0, 10, 0, -1}});
+    OnlyMove(MOVE_TIME);
+    bool wentBelow = false, cameBack = false;
+    for (int i = 1; i <= 4000 && !cameBack; i++) {
+        Iterate(i);
+        ExpectHistoryInPrior(true, "iteration " + std::to_string(i));
+        if (timee[0] < 70.0) wentBelow = true;
+        else if (wentBelow) cameBack = true;
+    }
+    EXPECT_TRUE(wentBelow);
+    EXPECT_TRUE(cameBack) << "a point moved below 70 Ma never moved back above it";
+}
+
+TEST_F(MoveTest, TimeMoveThatRunsOutOfDrawsFailsWithoutStartingAgain)
+{
+    // No time keeps the rate limit, and a wide step mostly ends outside the
+    // prior: the move fails after its limit, around the time it started from.
+    ptimemin = 90.0f;
+    ptimemax = 100.0f;
+    MaxdTdt = 1e-6;
+    betatime = 1000.0f;
+    SetHistory({{95, 100, 0, -1}, {0, 10, 0, -1}});
+    for (int limit : {2, 100}) {
+        iattemptMax = limit;
+        for (int i = 1; i <= 20; i++) {
+            SaveChainState();
+            int x = IX, y = IY, z = IZ;
+            TimeMove(i);
+            EXPECT_EQ(DrawsSince(x, y, z), 1 + 2 * limit) << "limit " << limit;
+            EXPECT_EQ(likattempt, LIKATTEMPT_FAILED);
+            RejectProposal(i);
+            EXPECT_EQ(timee[0], 95.0);
+        }
+    }
+}
+
+TEST_F(MoveTest, BirthAndDeathWeighTheirNarrowedTemperatureDraw)
+{
+    // A new point's temperature is drawn over the prior's 0-150 C again until
+    // it fits between its neighbours; its proposal density is the prior's
+    // times the weight of that window's share. A death brings in the weight
+    // of the birth that would undo it.
+    NoReheat = 1;
+    struct {
+        const char* name;
+        double maxRate;
+        int move;
+        float bornAt;  // birth time; for a death the point removed
+        double lo, hi;
+    } cases[] = {
+        {"oldest birth", 1000, MOVE_BIRTH, 95, 120, 150},
+        {"birth between 120 and 90 C", 1000, MOVE_BIRTH, 80, 90, 120},
+        {"birth next to the present", 1000, MOVE_BIRTH, 30, 10, 60},
+        {"birth within the rate limit", 2, MOVE_BIRTH, 30, 20, 60},
+        {"death of the oldest point", 1000, MOVE_DEATH, 0, 90, 150},
+        {"death of a middle point", 1000, MOVE_DEATH, 1, 60, 120},
+        {"death next to the present", 1000, MOVE_DEATH, 2, 10, 90},
+    };
+    for (const auto& c : cases) {
+        MaxdTdt = c.maxRate;
+        SetHistory({{90, 120, 0, -1}, {70, 90, 0, -1}, {50, 60, 0, -1}, {0, 10, 0, -1}});
+        double weight = RetriedWeight((c.hi - c.lo) / 150.0, 100);
+        jumpcase = MOVE_CASE_INTERIOR;
+        bool seen = false;
+        for (int i = 1; i <= 200 && !seen; i++) {
+            SaveChainState();
+            ZNorm = 1.0;
+            if (c.move == MOVE_BIRTH) {
+                ptimemin = ptimemax = c.bornAt;
+                BirthMove(i);
+                seen = true;
+                EXPECT_EQ(likattempt, 0.0) << c.name;
+                EXPECT_NEAR(ZNorm, 1.0 / weight, 1e-9) << c.name;
+            } else {
+                DeathMove(i);
+                if (kmove == (int)c.bornAt) {
+                    seen = true;
+                    EXPECT_NEAR(ZNorm, weight, 1e-9 * weight) << c.name;
+                }
+            }
+            RejectProposal(i);
+        }
+        EXPECT_TRUE(seen) << c.name;
+    }
 }
 
 TEST_F(MoveTest, FixedConstraintPointStaysInItsBox)
@@ -644,9 +795,7 @@ TEST_F(MoveTest, TimeMoveNeverMovesThePresent)
 
 TEST_F(MoveTest, SharedOffsetIsCopiedToEveryPointButThePresent)
 {
-    SINGLE = 0;
-    ndata_sets = 2;
-    DeltaT = 5.0f;
+    UseProfile();
     FixPresTemp = 0;
     SetHistory({{90, 120, 2, -1}, {50, 80, 2, -1}, {20, 40, 2, -1}, {0, 10, 7, -1}});
     NFIX = -1;
@@ -661,9 +810,7 @@ TEST_F(MoveTest, SharedOffsetIsCopiedToEveryPointButThePresent)
 
 TEST_F(MoveTest, OffsetMoveLeavesADerivedPresentDayOffsetAlone)
 {
-    SINGLE = 0;
-    ndata_sets = 2;
-    DeltaT = 5.0f;
+    UseProfile();
     FixPresTemp = 0;  // the present-day offset follows the sets' present-day temperatures
     SetHistory({{90, 120, 2, -1}, {50, 80, 2, -1}, {20, 40, 2, -1}, {0, 10, 7, -1}});
     NFIX = 10;  // more offsets than points (a count the history outgrew)
@@ -768,24 +915,38 @@ TEST_F(MoveTest, DeathWithoutAFreePointChangesNothing)
 
 TEST_F(MoveTest, MoveProbabilityRatios)
 {
+    // The chance of the reverse move from the proposed history over that of
+    // the move: it differs from 1 wherever either history is at its fewest
+    // or most points, and wherever the He-zoning redraw adds deaths.
     struct {
         const char* name;
-        int offsets;
+        int offsets, zoning;
         int move;
         int n;
         float expected;
     } cases[] = {
-        {"birth at the minimum", 0, MOVE_BIRTH, 1, 0.5f},
-        {"birth at the minimum with offsets", 1, MOVE_BIRTH, 1, 0.5f},
-        {"death at the maximum", 0, MOVE_DEATH, 49, 0.625f},
-        {"death at the maximum with offsets", 1, MOVE_DEATH, 49, 2.0f / 3.0f},
-        {"birth inside", 0, MOVE_BIRTH, 5, 1.0f},
-        {"death inside", 0, MOVE_DEATH, 5, 1.0f},
+        {"birth at the minimum", 0, 0, MOVE_BIRTH, 1, 0.5f},
+        {"birth at the minimum with offsets", 1, 0, MOVE_BIRTH, 1, 0.5f},
+        {"death at the maximum", 0, 0, MOVE_DEATH, 49, 0.625f},
+        {"death at the maximum with offsets", 1, 0, MOVE_DEATH, 49, 2.0f / 3.0f},
+        {"birth into the full history", 0, 0, MOVE_BIRTH, 48, 1.6f},
+        {"birth into the full history with offsets", 1, 0, MOVE_BIRTH, 48, 1.5f},
+        {"death into the fewest points", 0, 0, MOVE_DEATH, 2, 2.0f},
+        {"death into the fewest points with offsets", 1, 0, MOVE_DEATH, 2, 2.0f},
+        {"birth inside", 0, 0, MOVE_BIRTH, 5, 1.0f},
+        {"death inside", 0, 0, MOVE_DEATH, 5, 1.0f},
+        // Half of the drawn move 6 (0.2) become deaths: 0.2 births, 0.3 deaths.
+        {"birth inside, zoning sampled", 0, 1, MOVE_BIRTH, 5, 1.5f},
+        {"death inside, zoning sampled", 0, 1, MOVE_DEATH, 5, 0.2f / 0.3f},
+        {"birth at the minimum, zoning sampled", 0, 1, MOVE_BIRTH, 1, 0.3f / 0.5f},
+        // With an offset move the redraw gives births and deaths alike.
+        {"birth inside with offsets, zoning sampled", 1, 1, MOVE_BIRTH, 5, 1.0f},
     };
     for (const auto& c : cases) {
         SINGLE = c.offsets ? 0 : 1;
         ndata_sets = c.offsets ? 2 : 1;
         DeltaT = c.offsets ? 5.0f : 0.0f;
+        SampleHeZoning = c.zoning;
         BuildMoveTableRows();
         CompleteMoveTable();
         std::vector<Point> points;
