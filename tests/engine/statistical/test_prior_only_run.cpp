@@ -9,14 +9,17 @@
 // every step, so the last histories of the chains are independent draws
 // from the prior however little each chain has mixed; a chain that does not
 // drifts away from it within a few hundred steps. The histograms of the last
-// histories are then tested with Pearson's chi-square at the 0.1 % level.
-// Every draw comes from fixed seeds, so a run repeats exactly.
+// histories are then tested with Pearson's chi-square at the 0.1 % level,
+// against the prior's own probabilities where they are known and otherwise
+// against many more histories drawn from the prior directly. Every draw
+// comes from fixed seeds, so a run repeats exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,9 +58,14 @@ std::string ExamplePrior()
 const char* kSingleBox = "2\n60 40 100 50 1e9 0 0\n10 5\n";
 const char* kSingleBoxNoReheating = "2\n60 40 100 50 1e9 1 0\n10 5\n";
 
-// A rate limit no history of these priors reaches (the example's 10 C/Ma
-// would make most histories impossible, and the prior then is not uniform).
+// A rate limit no history of these priors reaches. The example's own
+// 10 C/Ma makes most long histories impossible: its prior is then uniform
+// over the possible histories only, and it is checked against direct draws.
 const double kUnreachedRate = 1.0e9;
+
+// Free-point counts of the example prior with its rate limit: 1 to 9 and
+// 10 or more, which together hold a few per cent of its histories.
+const int kRateLimitedCountBins = 10;
 
 struct Histogram {
     double lo, hi;
@@ -84,6 +92,27 @@ double ChiSquarePValue(const std::vector<long>& counts, std::vector<double> expe
         chi2 += (counts[b] - e) * (counts[b] - e) / e;
     }
     return gammq(0.5 * (double)(counts.size() - 1), 0.5 * chi2);
+}
+
+// Chi-square of two histograms of one distribution (bins empty in both
+// left out), as an upper-tail probability.
+double TwoSampleChiSquarePValue(const std::vector<long>& a, const std::vector<long>& b)
+{
+    double na = 0.0, nb = 0.0;
+    for (size_t i = 0; i < a.size(); i++) {
+        na += a[i];
+        nb += b[i];
+    }
+    double ka = std::sqrt(nb / na), kb = std::sqrt(na / nb);
+    double chi2 = 0.0;
+    int bins = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] + b[i] == 0) continue;
+        double d = ka * a[i] - kb * b[i];
+        chi2 += d * d / (double)(a[i] + b[i]);
+        bins++;
+    }
+    return gammq(0.5 * (bins - 1), 0.5 * chi2);
 }
 
 std::string Listing(const std::vector<long>& counts)
@@ -140,7 +169,7 @@ protected:
     }
 
     // The run's set-up as the sampler makes it, up to its first iteration.
-    void StartRun(const std::string& prior)
+    void StartRun(const std::string& prior, bool liftRateLimit = true)
     {
         std::ofstream(dir.path("MTdata.txt")) << prior;
         ResetRunState(10.0f, 10.0f);
@@ -149,7 +178,7 @@ protected:
         ASSERT_EQ(ReadPriorAndBounds(), 0) << PriorFileMessage;
         SetStartingHistory();
         StartPresentDayOffsetAndNFIX();
-        MaxdTdt = std::max(MaxdTdt, kUnreachedRate);
+        if (liftRateLimit) MaxdTdt = std::max(MaxdTdt, kUnreachedRate);
         OrderHistoryPoints();
         StoreCurrentHistory();
         BuildMoveTableRows();
@@ -204,6 +233,27 @@ protected:
         StoreCurrentHistory();
     }
 
+    // Whether the history keeps the prior's rules: the rate limit between
+    // neighbours and, when reheating is forbidden, no point warmer than an older one.
+    bool HistoryKeepsRules()
+    {
+        for (int k = 0; k < N; k++) {
+            if (std::fabs(temp[k] - temp[k + 1]) > MaxdTdt * (timee[k] - timee[k + 1])) return false;
+            if (NoReheat && temp[k + 1] > temp[k]) return false;
+        }
+        return true;
+    }
+
+    // A history drawn from a prior that leaves out the histories breaking its
+    // rules: drawn as if every history were possible, and drawn again until
+    // it keeps the rules.
+    void StartFromRuledPrior()
+    {
+        do
+            StartFromPrior(1 + (int)(Uniform(0.0, 1.0) * MOVE_MAX_LAST_POINT));
+        while (!HistoryKeepsRules());
+    }
+
     // One iteration of the chain, as the sampler's loop makes it.
     void Iterate()
     {
@@ -214,47 +264,69 @@ protected:
         ScoreAndDecide(iteration);
     }
 
-    struct Found {
-        Histogram points;   // free points of the last history
-        Histogram times;    // their times
-        Histogram temperatures;
-        Histogram present;  // present-day temperature
-    };
-
-    // Runs the chains from histories drawn with free-point counts from
-    // `countProbabilities` and gathers their last histories.
-    Found RunChains(const std::vector<double>& countProbabilities)
+    // Histograms of histories: free points (the last bin gathers the
+    // larger counts), their times and temperatures, the present day.
+    std::vector<Histogram> EmptyHistograms(int countBins)
     {
-        Found found{Histogram(0.5, countProbabilities.size() + 0.5, (int)countProbabilities.size()),
-                    Histogram(ptimemin, ptimemax, 13), Histogram(ptempmin, ptempmax, 10),
-                    Histogram(ptempminpresent, ptempmaxpresent, 10)};
+        return {Histogram(0.5, countBins + 0.5, countBins), Histogram(ptimemin, ptimemax, 13),
+                Histogram(ptempmin, ptempmax, 10), Histogram(ptempminpresent, ptempmaxpresent, 10)};
+    }
+
+    void AddHistory(std::vector<Histogram>& found)
+    {
+        OrderHistoryPoints();
+        found[0].Add(std::min(N, (int)found[0].counts.size()));
+        for (int k = 0; k < N; k++) {
+            found[1].Add(timee[k]);
+            found[2].Add(temp[k]);
+        }
+        found[3].Add(temp[N]);
+    }
+
+    // The last histories of chains started by `start`.
+    std::vector<Histogram> RunChains(const std::function<void()>& start, int countBins)
+    {
+        std::vector<Histogram> found = EmptyHistograms(countBins);
         for (int c = 0; c < kChains; c++) {
-            StartFromPrior(DrawCount(countProbabilities));
+            start();
             for (int s = 0; s < kSteps; s++)
                 Iterate();
-            OrderHistoryPoints();
-            found.points.Add(std::min(N, (int)countProbabilities.size()));
-            for (int k = 0; k < N; k++) {
-                found.times.Add(timee[k]);
-                found.temperatures.Add(temp[k]);
-            }
-            found.present.Add(temp[N]);
+            AddHistory(found);
         }
         return found;
     }
 
-    void ExpectPrior(const Found& found, const std::vector<double>& countProbabilities)
+    // Histories drawn by `start` alone.
+    std::vector<Histogram> DrawHistories(const std::function<void()>& start, int countBins, int histories)
     {
-        double p = ChiSquarePValue(found.points.counts, countProbabilities);
-        EXPECT_GT(p, kLevel) << "free points 1.. : " << Listing(found.points.counts);
-        p = ChiSquarePValue(found.times.counts);
-        EXPECT_GT(p, kLevel) << "times from " << ptimemin << " Ma: " << Listing(found.times.counts);
-        p = ChiSquarePValue(found.temperatures.counts);
-        EXPECT_GT(p, kLevel) << "temperatures from " << ptempmin << " C: "
-                             << Listing(found.temperatures.counts);
-        p = ChiSquarePValue(found.present.counts);
-        EXPECT_GT(p, kLevel) << "present day from " << ptempminpresent << " C: "
-                             << Listing(found.present.counts);
+        std::vector<Histogram> found = EmptyHistograms(countBins);
+        for (int c = 0; c < histories; c++) {
+            start();
+            AddHistory(found);
+        }
+        return found;
+    }
+
+    // Each histogram of `found` against the prior: the free-point counts
+    // against their probabilities and the rest uniform, or every one against
+    // the same histogram of the reference histories.
+    void ExpectPrior(const std::vector<Histogram>& found, const std::vector<double>& countProbabilities,
+                     const std::vector<Histogram>* reference = nullptr)
+    {
+        const char* what[] = {"free points from 1", "times from", "temperatures from", "present day from"};
+        for (size_t h = 0; h < found.size(); h++) {
+            const std::vector<long>& counts = found[h].counts;
+            double p = reference != nullptr ? TwoSampleChiSquarePValue(counts, (*reference)[h].counts)
+                       : h == 0            ? ChiSquarePValue(counts, countProbabilities)
+                                           : ChiSquarePValue(counts);
+            EXPECT_GT(p, kLevel) << what[h] << " " << found[h].lo << ": " << Listing(counts)
+                                 << (reference ? "against " + Listing((*reference)[h].counts) : "");
+        }
+    }
+
+    std::function<void()> CountsFrom(const std::vector<double>& probabilities)
+    {
+        return [this, probabilities] { StartFromPrior(DrawCount(probabilities)); };
     }
 };
 
@@ -271,13 +343,24 @@ TEST_P(PriorOnlyRun, ExamplePriorComesBack)
     ASSERT_FLOAT_EQ(ptimemax, 140.0f);
     ASSERT_FLOAT_EQ(ptempmin, 20.0f);
     ASSERT_FLOAT_EQ(ptempmax, 150.0f);
-    ExpectPrior(RunChains(UniformCounts()), UniformCounts());
+    ExpectPrior(RunChains(CountsFrom(UniformCounts()), MOVE_MAX_LAST_POINT), UniformCounts());
+}
+
+// The example as shipped, with its rate limit of 10 C/Ma: the chains must
+// find the histories that keep it as often as direct draws do.
+TEST_P(PriorOnlyRun, ExamplePriorWithItsRateLimitComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRun(ExamplePrior(), false));
+    ASSERT_DOUBLE_EQ(MaxdTdt, 10.0);
+    auto start = [this] { StartFromRuledPrior(); };
+    std::vector<Histogram> reference = DrawHistories(start, kRateLimitedCountBins, 10 * kChains);
+    ExpectPrior(RunChains(start, kRateLimitedCountBins), {}, &reference);
 }
 
 TEST_P(PriorOnlyRun, SingleBoxComesBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartRun(kSingleBox));
-    ExpectPrior(RunChains(UniformCounts()), UniformCounts());
+    ExpectPrior(RunChains(CountsFrom(UniformCounts()), MOVE_MAX_LAST_POINT), UniformCounts());
 }
 
 // Forbidding reheating keeps only the histories whose temperatures fall with
@@ -288,7 +371,7 @@ TEST_P(PriorOnlyRun, SingleBoxWithoutReheatingComesBack)
     ASSERT_NO_FATAL_FAILURE(StartRun(kSingleBoxNoReheating));
     ASSERT_EQ(NoReheat, 1);
     std::vector<double> counts = OrderedHistoryCountProbabilities(5);
-    ExpectPrior(RunChains(counts), counts);
+    ExpectPrior(RunChains(CountsFrom(counts), (int)counts.size()), counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProposalPolicies, PriorOnlyRun, ::testing::Values(Policy::Reject, Policy::Resample),
