@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "../data_free_run.h"
-#include "../temp_dir.h"
+#include "data_free_run.h"
+#include "temp_dir.h"
 #include "numerics.h"
 #include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
