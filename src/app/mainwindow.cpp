@@ -37,10 +37,12 @@ MainWindow::MainWindow(QWidget *parent)
     handleCrashMarker();
     readOptions();
     NPLOTSMAX = WindowsOpen ? 40 : 1;
+    installPlaceholderQuestion(this);
 }
 
 MainWindow::~MainWindow()
 {
+    removePlaceholderQuestion(this);
     CleanUp();
 }
 

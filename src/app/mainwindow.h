@@ -31,6 +31,12 @@ class OutputFileDialog;
 class RerunFilesNotFound;
 class DetritalInputs_Dialog;
 class ZOVEZ_P;
+class MainWindow;
+
+// The engine's reader asks its placeholder question (SetUpDummyFiles)
+// through the main window installed here; nullptr removes the question.
+void installPlaceholderQuestion(MainWindow *window);
+void removePlaceholderQuestion(MainWindow *window);
 
 // Corvane's main window: the hub from which sheets, dialogs, runs and plots
 // open. Its constructor prepares the session (directories, crash marker, the
@@ -68,6 +74,8 @@ public:
     QScrollArea *scrollArea = nullptr;
 
     QString outdirectory;
+    QString MyRunName;
+    QString OutFileName;
     QString ForwardPath;
     QString ForwardDir;
     QString TheCurrentDir;
@@ -171,6 +179,14 @@ public slots:
     void THSDialog();
     void SMCMCDialog();
 
+public:
+    // Asks how many placeholder samples to spread over the elevations zmin
+    // to zmax of a detrital sample's catchment (the engine's reader asks it
+    // through SetUpDummyFiles); 0 when the user cancels.
+    int GetNElevation(int i, float zmin, float zmax);
+
+public slots:
+
     // Run control, conversion, options and plotting.
     void ConvertHeFTy();
     void Prevopen();
@@ -203,6 +219,38 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The Edit actions' routing to the data sheet on screen.
+    struct EditSlots {
+        void (MainWindow::*paste)();
+        void (MainWindow::*cut)();
+        void (MainWindow::*copy)();
+        void (MainWindow::*del)();
+    };
+    static const EditSlots CountSheetEdit, LengthSheetEdit;
+    void routeEdit(const EditSlots &edit);
+    void removeEditRouting(const EditSlots &edit);
+    void removeAllEditRouting();
+
+    // The input chain's data sheets (mainwindow_sheets.cpp).
+    void discardCountSheet();
+    void discardLengthSheet();
+    void closeCountSheetPlots();
+    void deleteInputUnlessReviewing();
+    void passOverMissingSheet(const QString &sheet, void (MainWindow::*next)());
+    // The helium sheet's part in the count and length sheets' launchers.
+    bool heliumSheetGivesTitle() const;
+    void discardHeliumSheet();
+
+    // Opening data files (mainwindow_open.cpp).
+    void dismantleInput();
+    void openRecentData(const QString &fileName);
+    MopenfilesDialog *usableInput() const;
+    void loadAssembledSample();
+    struct SampleSettingsArgs;
+    void gatherFromSheets(SampleSettingsArgs &args);
+    void gatherHeliumAndVitrinite(SampleSettingsArgs &args);
+    void readReviewedSettings(SampleSettingsArgs &args);
+
     void setStartValues();
     void recordDirectories();
     void createLogArea();

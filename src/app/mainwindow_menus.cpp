@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include "countsdialog.h"
+#include "lengthsdialog.h"
 #include "run_state.h"
 #include "shell_globals.h"
 
@@ -278,13 +279,26 @@ void MainWindow::Mdel()
     if (CountsDialog *sheet = openSheet(MyCountsDialog)) sheet->del();
 }
 
-// The length, vitrinite and zoned-helium sheets forward the same way once
-// they are part of the program (suffix 1, 2 and 3; the zoned sheet is the
-// helium sheet's MyHeZonedDialog).
-void MainWindow::Mcut1() {}
-void MainWindow::Mcopy1() {}
-void MainWindow::Mpaste1() {}
-void MainWindow::Mdel1() {}
+void MainWindow::Mcut1()
+{
+    if (LengthsDialog *sheet = openSheet(MyLengthsDialog)) sheet->cut();
+}
+void MainWindow::Mcopy1()
+{
+    if (LengthsDialog *sheet = openSheet(MyLengthsDialog)) sheet->copy();
+}
+void MainWindow::Mpaste1()
+{
+    if (LengthsDialog *sheet = openSheet(MyLengthsDialog)) sheet->Mypaste();
+}
+void MainWindow::Mdel1()
+{
+    if (LengthsDialog *sheet = openSheet(MyLengthsDialog)) sheet->del();
+}
+
+// The vitrinite and zoned-helium sheets forward the same way once they are
+// part of the program (suffix 2 and 3; the zoned sheet is the helium sheet's
+// MyHeZonedDialog).
 void MainWindow::Mcut2() {}
 void MainWindow::Mcopy2() {}
 void MainWindow::Mpaste2() {}

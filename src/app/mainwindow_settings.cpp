@@ -91,11 +91,7 @@ void MainWindow::openRecentFile()
     if (auto *action = qobject_cast<QAction *>(sender())) loadFile(action->data().toString());
     if (ICANCEL) return;
 
-    // The per-sample entries of an earlier run and the file-input dialog that
-    // opens the chosen file belong to the run control: once MopenfilesDialog
-    // exists, this removes the run's per-sample actions when ALREADYRUN, opens
-    // CurrentFileOpen through a new dialog (MDFRecent, then update) and takes
-    // its Hierachical flag.
+    // The results of an earlier run no longer belong to the data.
     for (QAction *action : {plotLLChainAction, plotMAPChainAction, plotActionTtLL, plotActionPredLL,
                             SummaryStatsActionLL, plotActionTtMAP, plotActionPredMAP, SummaryStatsActionMAP,
                             plotActionTtExp, plotActionPredExp, SummaryStatsActionExp, plotActionOffsetExp,
@@ -113,6 +109,7 @@ void MainWindow::openRecentFile()
     ThermalHistPAction->setEnabled(true);
     SingleTtAction->setEnabled(true);
     MyplotDraw = 0;
+    openRecentData(CurrentFileOpen);
 }
 
 bool MainWindow::loadFile(const QString &fileName)

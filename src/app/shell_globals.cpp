@@ -29,3 +29,5 @@ int PassReplotFile = 0;
 int MYAUTOPLOT = 0;
 int PlotSwitch = 0;
 int REVIEWDATAFILE = 0;
+int DO_NOT_PLOT_DUMMY_DATA = 0;
+QString ReviewMyDir;

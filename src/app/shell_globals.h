@@ -45,3 +45,5 @@ extern int PassReplotFile;
 extern int MYAUTOPLOT;
 extern int PlotSwitch;
 extern int REVIEWDATAFILE; // 1 once a data file has been reviewed, until the program ends
+extern int DO_NOT_PLOT_DUMMY_DATA; // 1: prediction plots leave out the data of ignored samples
+extern QString ReviewMyDir;        // directory of the file under review, without a trailing "/"

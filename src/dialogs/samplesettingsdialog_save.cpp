@@ -98,7 +98,13 @@ KineticLine parseKinetic(const QString& line)
     k.valueText = f[0];
     k.errText = f[1];
     k.binned = k.valid && f[1].contains('-');
-    if (k.binned) k.err = std::fabs(k.err);
+    if (k.binned) {
+        // The working files of an opened sample carry a "-" before the value
+        // as well as before the uncertainty; the value is its magnitude.
+        k.err = std::fabs(k.err);
+        k.value = std::fabs(k.value);
+        if (k.valueText.startsWith('-')) k.valueText.remove(0, 1);
+    }
     return k;
 }
 

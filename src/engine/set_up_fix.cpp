@@ -1011,7 +1011,7 @@ void createDetritalFile()
 // ---- Placeholder profile for a detrital sample opened alone ---------------------------------
 // The shell asks the user how many placeholder samples to spread over the
 // catchment's elevations; the reader writes them beside the detrital sample
-// and the program ends, so that the user opens them together with it.
+// and the set-up stops, so that the user opens them together with it.
 
 constexpr float PROFILE_END_MARGIN = 100.0f;   // m: base and top samples beyond the ends
 
@@ -1059,10 +1059,7 @@ int placeholderHeCount(int s, int mineral)
 int writePlaceholderFile(const std::string& name, int s, float z)
 {
     FileCloser out(std::fopen(name.c_str(), "w"));
-    if (!out.f) {
-        std::printf("Cannot open file %s \n", name.c_str());
-        return 1;
-    }
+    if (!out.f) return report(name.c_str(), 0, "Cannot open file %s", name.c_str());
     std::FILE* f = out.f;
     std::fprintf(f, "dummy sample at %g m\n%.7g %.7g %g\n", z, X[s], Y[s], z);
     std::fprintf(f, "0 0 0 %.10g %.10g %.10g\n%d\n", Mzeta[s], Mrho_d[s], Mtotco[s], annealmodel[s]);
@@ -1078,8 +1075,9 @@ int writePlaceholderFile(const std::string& name, int s, float z)
 }
 
 // Elevations zmin + k (zmax - zmin) / (n - 1), whole metres, k = 0..n-1, and
-// a base and a top sample beyond the two ends.
-void writePlaceholderProfile(const char* path, int s, int n)
+// a base and a top sample beyond the two ends. Returns 0, or 1 when a file
+// cannot be written (SetupMessage names it).
+int writePlaceholderProfile(const char* path, int s, int n)
 {
     const std::string stem = placeholderStem(path);
     const float zmin = static_cast<float>(HypsoElev[0]), zmax = static_cast<float>(HypsoElev[NHypsometry - 1]);
@@ -1087,24 +1085,29 @@ void writePlaceholderProfile(const char* path, int s, int n)
     for (int k = 0; k < n; k++) {
         const int z = static_cast<int>(zmin + static_cast<float>(k) * spacing);
         const std::string elevation = std::to_string(z);
-        if (writePlaceholderFile(stem + "Dummy" + elevation + ".txt", s, static_cast<float>(z))) return;
-        if (k == 0 && writePlaceholderFile(stem + elevation + "_BASE.txt", s, z - PROFILE_END_MARGIN)) return;
-        if (k == n - 1 && writePlaceholderFile(stem + elevation + "_TOP.txt", s, z + PROFILE_END_MARGIN)) return;
+        if (writePlaceholderFile(stem + "Dummy" + elevation + ".txt", s, static_cast<float>(z))) return 1;
+        if (k == 0 && writePlaceholderFile(stem + elevation + "_BASE.txt", s, z - PROFILE_END_MARGIN)) return 1;
+        if (k == n - 1 && writePlaceholderFile(stem + elevation + "_TOP.txt", s, z + PROFILE_END_MARGIN)) return 1;
     }
+    return 0;
 }
 
 // The only data file of a run is a detrital sample: with the shell's
-// question installed, writes the placeholder profile and ends the program.
+// question installed, writes the placeholder profile the user asks for and
+// stops the set-up (the sample needs that profile). The shell reads the
+// outcome from PlaceholderProfileAsked and PlaceholderProfileWritten.
 int makePlaceholderProfile(const char* path, const char* hyName, int s)
 {
     resetDetritalData();
     if (readHypsometryFile(hyName)) return 1;
     const int n = SetUpDummyFilesHook(1, static_cast<float>(HypsoElev[0]),
                                       static_cast<float>(HypsoElev[NHypsometry - 1]));
-    if (n >= 2) writePlaceholderProfile(path, s, n);
-    else std::printf("%d placeholder samples asked for: at least 2 span the catchment; none written\n", n);
-    std::fflush(stdout);
-    std::exit(0);
+    PlaceholderProfileAsked = n;
+    if (n < 2)
+        return report(path, 0, "%d placeholder samples asked for: at least 2 span the catchment; none written", n);
+    if (writePlaceholderProfile(path, s, n)) return 1;
+    PlaceholderProfileWritten = 1;
+    return report(path, 0, "%d placeholder samples written beside it; open them together with it", n);
 }
 
 // The run's place for a detrital sample: the last of several data files.
@@ -1315,6 +1318,9 @@ int hostIsLittleEndian()
 // ---- Public operations ------------------------------------------------------------------------
 
 int (*SetUpDummyFilesHook)(int i, float zmin, float zmax) = nullptr;
+int SetupRefusedFile = -1;
+int PlaceholderProfileAsked = -1;
+int PlaceholderProfileWritten = 0;
 
 int companionFileName(const char* path, const char* infix, char* out, int size)
 {
@@ -1380,6 +1386,9 @@ int writeCentralAges()
 float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* directory)
 {
     SetupMessage[0] = '\0';
+    SetupRefusedFile = -1;
+    PlaceholderProfileAsked = -1;
+    PlaceholderProfileWritten = 0;
     if (dirlength < 0 || !directory) return report("setup", 0, "no working directory given"), -1.0f;
     std::free(myfoo);
     myfoo = static_cast<char*>(std::malloc(static_cast<size_t>(dirlength) + 1));
@@ -1407,10 +1416,15 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
         size_t len = std::strlen(path);
         bool wholeLine = len > 0 && path[len - 1] == '\n';
         while (len > 0 && (path[len - 1] == '\n' || path[len - 1] == '\r')) path[--len] = '\0';
-        if (len >= PATHBUF || (!wholeLine && !std::feof(list.f)))
+        if (len >= PATHBUF || (!wholeLine && !std::feof(list.f))) {
+            SetupRefusedFile = i;
             return report(listName.c_str(), i + 1, "path longer than %d bytes", PATHBUF - 1), -1.0f;
+        }
         NDATA = i;
-        if (MGet_Data1(path, i)) return -1.0f;
+        if (MGet_Data1(path, i)) {
+            SetupRefusedFile = i;
+            return -1.0f;
+        }
     }
     deriveDataPresence(N);
     deriveVitriniteTmax(N);

@@ -31,13 +31,22 @@ int MGet_Data1(const char* path, int NDATA);
 
 // The shell's SetUpDummyFiles: asks the user how many placeholder samples to
 // spread over the catchment's elevations zmin..zmax (i is not used) and
-// returns the count. Null in the engine alone. When it is set and the only
-// data file of a run is a detrital sample, the reader writes that many
-// placeholder sample files beside it (stem + "Dummy" + elevation + ".txt",
-// with stem + elevation + "_BASE.txt" / "_TOP.txt" 100 m beyond the lowest
-// and highest) and ends the program with status 0; without it such a run is
-// refused with a notice.
+// returns the count (0 when the user cancels). Null in the engine alone.
+// When it is set and the only data file of a run is a detrital sample, the
+// reader writes that many placeholder sample files beside it (stem + "Dummy"
+// + elevation + ".txt", with stem + elevation + "_BASE.txt" / "_TOP.txt"
+// 100 m beyond the lowest and highest) and the set-up stops with -1, so that
+// the user opens them together with the sample; a count below 2 writes
+// nothing. Without it such a run is refused with a notice.
 extern int (*SetUpDummyFilesHook)(int i, float zmin, float zmax);
+
+// Set by each set-up: the data file (0..N-1) it refused, or -1 when it
+// refused none (or stopped for something that is no file's fault).
+extern int SetupRefusedFile;
+// Set by each set-up: the placeholder count the user answered, -1 when the
+// set-up did not ask; and 1 when the placeholder files were all written.
+extern int PlaceholderProfileAsked;
+extern int PlaceholderProfileWritten;
 
 // The name of a sample file's companion file: infix inserted before the last
 // "." of the path (a "." in a folder name counts), or appended when the path

@@ -12,6 +12,8 @@
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
 #include "mainwindow.h"
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "mopenfilesdialog.h"
 #include "run_state.h"
 #include "shell_globals.h"
 
@@ -231,18 +233,32 @@ private slots:
         QVERIFY(sheet->text(0, 0).isEmpty());
     }
 
+    // Build New and Review each clear the working files before their first
+    // window shows; the test then leaves that window with Cancel.
     void buildNewAndReviewClearTheWorkingFiles()
     {
         MainWindow w;
         QVERIFY(ScratchSession::writeFile(session.workPath("MCMCCOUNTS.txt"), "x\n"));
+        bool countsGoneFirst = false;
+        QTimer::singleShot(0, [&] {
+            countsGoneFirst = !QFile::exists(session.workPath("MCMCCOUNTS.txt"));
+            QVERIFY(w.MyCountsDialog && w.MyCountsDialog->isVisible());
+            w.MyCountsDialog->reject();
+        });
         w.BuildAction->trigger();
-        QVERIFY(!QFile::exists(session.workPath("MCMCCOUNTS.txt")));
+        QVERIFY(countsGoneFirst);
 
         QVERIFY(ScratchSession::writeFile(session.workPath("MCMCLENGTHS.txt"), "x\n"));
+        bool lengthsGoneFirst = false;
+        QTimer::singleShot(0, [&] {
+            lengthsGoneFirst = !QFile::exists(session.workPath("MCMCLENGTHS.txt"));
+            QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->isVisible());
+            w.MyMopenfilesDialog->reject();
+        });
         w.reviewAction->trigger();
-        QVERIFY(!QFile::exists(session.workPath("MCMCLENGTHS.txt")));
+        QVERIFY(lengthsGoneFirst);
         QVERIFY(QFile::exists(session.workPath("CorvaneCRASH")));
-        QVERIFY(w.REVIEW);
+        QVERIFY(w.REVIEW); // a cancelled review leaves the next Open reviewing
         QCOMPARE(REVIEWDATAFILE, 1);
         QVERIFY(w.RELOADCOUNTS && w.RELOADLENGTHS && w.RELOADHE && w.RELOADVR);
     }

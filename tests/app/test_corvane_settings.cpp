@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTextEdit>
 
 #include "app_test_support.h"
 #include "mainwindow.h"
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "mopenfilesdialog.h"
 #include "shell_globals.h"
 
 namespace {
@@ -155,7 +158,9 @@ private slots:
     void openingARecentFileSwitchesTheMenus()
     {
         MainWindow w;
-        const QString a = sampleFile("a.txt");
+        // A real sample: the recent file goes through the data check.
+        const QString a = session.workPath("a.txt");
+        QVERIFY(QFile::copy(QStringLiteral(TEST_DATA_DIR "/../../examples/apatite_ft_sample.txt"), a));
         w.setCurrentFile(a);
         w.plotActionTtLL->setEnabled(true);
         w.plotLLSubMenui->setEnabled(true);
@@ -175,6 +180,13 @@ private slots:
         QVERIFY(!w.RunAction->isEnabled());
         QVERIFY(w.ThermalHistPAction->isEnabled());
         QVERIFY(w.SingleTtAction->isEnabled());
+        // The file is the run's one data file, checked and summarised.
+        QVERIFY(w.MyMopenfilesDialog);
+        QVERIFY(w.MyMopenfilesDialog->OKed);
+        QCOMPARE(w.MyMopenfilesDialog->Nfiles, 1);
+        QCOMPARE(w.MyMopenfilesDialog->MyFilenames[0], a);
+        QVERIFY(!w.MyMopenfilesDialog->isVisible());
+        QVERIFY(w.textEdit->toPlainText().contains("FT central age 85.50"));
     }
 
     void exitStoresSettingsAndStopsTheWaitingLoops()

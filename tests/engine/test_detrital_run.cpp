@@ -338,20 +338,52 @@ int fourPlaceholders(int, float zmin, float zmax)
     askedHigh = zmax;
     return askedFor = 4;
 }
+int cancelledQuestion(int, float, float) { return 0; }
+int onePlaceholder(int, float, float) { return 1; }
+
+// The shell's question is installed for one test only.
+struct PlaceholderQuestion {
+    explicit PlaceholderQuestion(int (*answer)(int, float, float)) { SetUpDummyFilesHook = answer; }
+    ~PlaceholderQuestion() { SetUpDummyFilesHook = nullptr; }
+};
+
+TEST_F(DetritalRun, DetritalSampleAloneWritesNoPlaceholdersWhenTheAnswerCannotSpanTheCatchment)
+{
+    writeFile(dir + "river.txt", readText(kFixtures + "river.txt"));
+    writeFile(dir + "riverHy.txt", readText(kFixtures + "riverHy.txt"));
+    for (auto answer : {cancelledQuestion, onePlaceholder}) {
+        PlaceholderQuestion question(answer);
+        freeAllSetupMemory();
+        EXPECT_LT(runSetup({dir + "river.txt"}), 0.0f);
+        EXPECT_EQ(PlaceholderProfileAsked, answer(1, 0, 0));
+        EXPECT_EQ(PlaceholderProfileWritten, 0);
+        EXPECT_NE(std::string(SetupMessage).find("none written"), std::string::npos) << SetupMessage;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find("Dummy"), std::string::npos) << name;
+            EXPECT_EQ(name.find("_BASE"), std::string::npos) << name;
+        }
+    }
+}
 
 TEST_F(DetritalRun, DetritalSampleAloneGetsAPlaceholderProfile)
 {
     writeFile(dir + "river.txt", readText(kFixtures + "river.txt"));
     writeFile(dir + "riverHy.txt", readText(kFixtures + "riverHy.txt"));
     // The shell's question answers 4 for the catchment 900 to 2100 m; the
-    // reader writes the profile and ends the program.
-    EXPECT_EXIT(
-        {
-            SetUpDummyFilesHook = fourPlaceholders;
-            runSetup({dir + "river.txt"});
-            if (askedFor != 4 || askedLow != 900.0f || askedHigh != 2100.0f) std::exit(3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    // reader writes the profile and the set-up stops, so that the user opens
+    // the new files together with the river sample.
+    {
+        PlaceholderQuestion question(fourPlaceholders);
+        EXPECT_LT(runSetup({dir + "river.txt"}), 0.0f);
+    }
+    EXPECT_EQ(askedFor, 4);
+    EXPECT_EQ(askedLow, 900.0f);
+    EXPECT_EQ(askedHigh, 2100.0f);
+    EXPECT_EQ(PlaceholderProfileAsked, 4);
+    EXPECT_EQ(PlaceholderProfileWritten, 1);
+    EXPECT_NE(std::string(SetupMessage).find("4 placeholder samples written beside it"), std::string::npos)
+        << SetupMessage;
     const char* written[] = {"river900_BASE.txt", "riverDummy900.txt", "riverDummy1300.txt",
                              "riverDummy1700.txt", "riverDummy2100.txt", "river2100_TOP.txt"};
     for (const char* name : written) EXPECT_TRUE(fs::exists(dir + name)) << name;
@@ -361,7 +393,10 @@ TEST_F(DetritalRun, DetritalSampleAloneGetsAPlaceholderProfile)
     std::vector<std::string> paths;
     for (int k = 5; k >= 0; k--) paths.push_back(dir + written[k]);
     paths.push_back(dir + "river.txt");
+    freeAllSetupMemory();
     ASSERT_GE(runSetup(paths), 0.0f) << SetupMessage;
+    EXPECT_EQ(PlaceholderProfileAsked, -1);
+    EXPECT_EQ(SetupRefusedFile, -1);
     EXPECT_EQ(HaveDetrital, 7);
     EXPECT_FLOAT_EQ(Depth[0], 2200.0f);
     EXPECT_FLOAT_EQ(Depth[5], 800.0f);

@@ -440,6 +440,33 @@ TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
     }
 }
 
+// The shell leaves a refused file out of the run and keeps the others: the
+// set-up says which file of the list it refused, and a good run says none.
+TEST_F(SetUpTest, RefusedFileIsNamedByItsPlaceInTheList)
+{
+    const std::string good = kFixtures + "assembled.txt";
+    const std::string truncated = dir + "truncated.txt";
+    writeFile(truncated, "Rock B\n100 200 900\n0 0 0 350 1e6 2000\n");
+    struct Case {
+        std::vector<std::string> paths;
+        int refused;
+    };
+    const Case cases[] = {
+        {{good, truncated, good}, 1},
+        {{truncated}, 0},
+        {{good, dir + "missing.txt"}, 1},
+        {{good, good}, -1},
+    };
+    for (const Case& c : cases) {
+        writeList(c.paths);
+        const float age = runSetup(static_cast<int>(c.paths.size()));
+        EXPECT_EQ(SetupRefusedFile, c.refused) << SetupMessage;
+        EXPECT_EQ(age < 0.0f, c.refused >= 0);
+        EXPECT_EQ(PlaceholderProfileAsked, -1);
+        freeAllSetupMemory();
+    }
+}
+
 // The older 3-field mineral line has no damage-parameter line after it: the
 // next line is the next analysis.
 TEST_F(SetUpTest, ThreeFieldMineralLineIsFollowedByTheNextAnalysis)

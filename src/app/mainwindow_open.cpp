@@ -1,0 +1,375 @@
+// Getting data into a run from the main window: opening sample files (File
+// > Open, the recent-file list, review), the prior launcher's use of the
+// opened files, the sample settings launcher, and the placeholder question
+// of a detrital sample opened alone.
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QTextStream>
+
+#include <cmath>
+
+#include "countsdialog.h"
+#include "detrital_dialogs.h"
+#include "hediff_models.h" // ForwardCalculation
+#include "lengthsdialog.h"
+#include "mopenfilesdialog.h"
+#include "offsetdialog.h"
+#include "polling.h"
+#include "run_name_dialog.h"
+#include "samplesettingsdialog.h"
+#include "samplesettingsvrnotice.h"
+#include "set_up_fix.h"
+#include "shell_globals.h"
+#include "thermalhistorypdialog.h"
+#include "track_mcmc_fix.h" // PredictIgnoredAtEnd
+
+// ---- Opening sample files ----------------------------------------------------------
+
+// The previous data set goes: its file names, the per-sample plot entries of
+// its run and the result entries, which no longer belong to the data.
+void MainWindow::dismantleInput()
+{
+    MopenfilesDialog *old = MyMopenfilesDialog;
+    old->IPREVIOUS = false;
+    for (int i = 0; i < old->Nfiles && i < MAXFILES; ++i) old->MyFilenames[i].clear();
+    if (ALREADYRUN) {
+        QAction **perSample[] = {PlotActionIndL,   PlotActionIndM,       PlotActionIndE,
+                                 PlotActionIndTti, PlotActionIndTtModei, PlotActionIndMode,
+                                 PlotActionIndKin, PlotActionIndHe,      PlotActionIndPredep};
+        for (QAction **actions : perSample) {
+            for (int i = 0; i < MAXSETS; ++i) {
+                delete actions[i]; // leaves its submenu
+                actions[i] = nullptr;
+            }
+        }
+        OUTPUTSAVE = false;
+        ALREADYRUN = false;
+    }
+    for (QAction *a : {plotLLChainAction, plotMAPChainAction, plotActionTtLL, plotActionPredLL, SummaryStatsActionLL,
+                       plotActionTtMAP, plotActionPredMAP, SummaryStatsActionMAP, plotActionTtMode,
+                       plotActionPredMode, SummaryStatsActionMode})
+        a->setEnabled(false);
+    plotModeSubMenuTti->setEnabled(false);
+    plotModeSubMenui->setEnabled(false);
+    for (QAction *a : {plotActionTtExp, plotActionPredExp, SummaryStatsActionExp, plotActionOffsetExp})
+        a->setEnabled(false);
+    for (QMenu *m : {plotEXPSubMenuTti, plotEXPSubMenui, plotLLSubMenui, plotMAPSubMenui}) m->setEnabled(false);
+    plotActionOffHist->setEnabled(false);
+    plotActionOffHist1->setEnabled(false);
+    old->Nfiles = 0;
+    MyMopenfilesDialog = nullptr;
+    delete old;
+}
+
+void MainWindow::Mopen()
+{
+    if (!ReplotFile && !REVIEW && MyMopenfilesDialog) dismantleInput();
+    ReplotFile = false;
+    PassReplotFile = 0;
+
+    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, REVIEW);
+    QPointer<MopenfilesDialog> input = MyMopenfilesDialog;
+    showInFront(input);
+    input->show();
+    ThermalHistPAction->setEnabled(true);
+    SingleTtAction->setEnabled(true);
+    runMenu->setEnabled(false);
+    setRunAction->setEnabled(false);
+    RunAction->setEnabled(false);
+    input->Review = REVIEW;
+    ReviewMyDir.clear();
+
+    // The wait ends with Finish, or with Cancel (which hides the dialog); a
+    // cancelled file chooser leaves the dialog open and the wait going.
+    pollUntil([&input] { return !input || input->OKed || (input->CANCELLED && !input->isVisible()); }, QUIT_SENT);
+    if (!input || !input->OKed || QUIT_SENT) return;
+
+    if (input->Review) {
+        ReviewMyDir = input->MyFilenames[0].left(input->MyFilenames[0].lastIndexOf('/'));
+        REVIEW = false;
+        CDialog();
+        return;
+    }
+    PredictIgnoredAtEnd = input->Nfiles > 1 ? input->PredictIgnoredAtEnd : 0;
+    if (input->MyRunNameDialog) showInFront(input->MyRunNameDialog);
+}
+
+// A file of the recent-file list is opened as File > Open opens one file,
+// without a file chooser and without Finish.
+void MainWindow::openRecentData(const QString &fileName)
+{
+    if (MyMopenfilesDialog) dismantleInput();
+    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, false);
+    QPointer<MopenfilesDialog> input = MyMopenfilesDialog;
+    input->MyFilenames[0] = fileName;
+    input->IRECENT = true;
+    if (!input->MDFRecent()) return;
+    input->update();
+    if (!input) return;
+    input->raise();
+    Hierachical = input->Hierachical != 0;
+    PredictIgnoredAtEnd = 0;
+}
+
+// The file-input dialog when it holds a data set (it exists and was not
+// cancelled).
+MopenfilesDialog *MainWindow::usableInput() const
+{
+    return MyMopenfilesDialog && !MyMopenfilesDialog->CANCELLED ? MyMopenfilesDialog : nullptr;
+}
+
+// ---- The prior launcher ---------------------------------------------------------------
+
+// A sample built in the data sheets and saved from the sample settings
+// becomes the run's one data file, named after the file.
+void MainWindow::loadAssembledSample()
+{
+    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, REVIEW);
+    MopenfilesDialog *input = MyMopenfilesDialog;
+    input->INPUTDATA = true;
+    input->MyFilenames[0] = MyThermalHistorySDialog->MyfileName;
+    input->Hierachical = 0;
+    Hierachical = false;
+    input->IRECENT = false;
+    input->MDopen();
+    input->update();
+    if (!usableInput() || input->Nfiles < 1) return;
+    QString name = input->MyFilenames[0].mid(input->MyFilenames[0].lastIndexOf('/') + 1);
+    const int dot = name.lastIndexOf('.');
+    if (dot >= 0) name.truncate(dot);
+    MyRunName = name + QLatin1String("run");
+    if (input->MyRunNameDialog) input->MyRunNameDialog->RunName = MyRunName;
+    OutFileName.clear();
+}
+
+void MainWindow::THPDialog()
+{
+    float MaxAge = 0;
+    ForwardCalculation = 0;
+    delete MyThermalHistoryPDialog;
+    MyThermalHistoryPDialog = nullptr;
+    if (!usableInput() && FTAGEDONE && MyCountsDialog)
+        MaxAge = MyCountsDialog->CentralAgelineEdit->text().simplified().section(' ', 0, 0).toFloat();
+    if (MyThermalHistorySDialog && !MyMopenfilesDialog && MyThermalHistorySDialog->LOCALINPUTDATA)
+        loadAssembledSample();
+    if (MopenfilesDialog *input = usableInput()) {
+        MaxAge = input->MaxAge;
+        TimeMaxTt = input->TimeMaxTt;
+        NFILES = Ndata = input->Nfiles;
+        Hierachical = input->Hierachical != 0;
+    }
+    MyThermalHistoryPDialog = new ThermalHistoryPDialog(this, MaxAge, TimeMaxTt, NFILES, CRASH, ForwardPath);
+
+    // A prior read with a zero offset puts up its notice first; the user
+    // answers it before the prior dialog shows. Cancel, Escape or the
+    // window's close button answer it as well, so the wait always ends.
+    QPointer<OffsetDialog> notice = MyThermalHistoryPDialog->MyOffsetDialog;
+    if (notice && std::fabs(ElevationDiffModel) > 0) {
+        if (!pollUntil([&notice] { return !notice || notice->isOKed || notice->isCancelled; }, QUIT_SENT)) return;
+    }
+    if (notice) notice->hide();
+    MyThermalHistoryPDialog->show();
+    MyThermalHistoryPDialog->raise();
+    MyThermalHistoryPDialog->activateWindow();
+
+    // A new prior makes the previous run's result plots stale.
+    QAction *const stale[] = {plotLLChainAction,   plotMAPChainAction,    plotActionTtLL,       plotActionPredLL,
+                              SummaryStatsActionLL, plotActionTtMAP,      plotActionPredMAP,    SummaryStatsActionMAP,
+                              plotActionTtExp,      plotActionPredExp,    SummaryStatsActionExp, plotActionOffsetExp};
+    for (QAction *a : stale) a->setEnabled(false);
+    for (QMenu *m : {plotEXPSubMenuTti, plotEXPSubMenui, plotLLSubMenui, plotMAPSubMenui}) m->setEnabled(false);
+    plotActionOffHist->setEnabled(false);
+    plotActionOffHist1->setEnabled(false);
+
+    THERMALDONE = true;
+    if (MopenfilesDialog *input = usableInput())
+        for (int i = 0; i < input->Nfiles; ++i) setCurrentFile(input->MyFilenames[i]);
+    runMenu->setEnabled(true);
+    setRunAction->setEnabled(true);
+}
+
+// ---- The sample settings launcher ---------------------------------------------------
+
+// What the sample settings dialog is built with, at its defaults.
+struct MainWindow::SampleSettingsArgs
+{
+    float MaxAge = -1, MTL = -1, SD = -1;
+    QString name;
+    int Anneal = -100, KinPar = -100;
+    float KinValue = -100, KinValueErr = -100;
+    int CalcInitialLength = -100;
+    float InitialLength = 16.3f;
+    int Projtracks = 0, Cftracks = 0, UCLEtch = 1;
+    float AlphaDam = 0;
+    int VRConstrain = 0;
+    float VRObserved = 0;
+    bool sheetInput = false;
+    float Tmin = 0, Tmax = 0, Temin = 0, Temax = 0, PTemin = 0, PTemax = 0;
+    QString StoreDir;
+    bool multi = false;
+};
+
+// The count and length sheets' values; the kinetic value and its error are
+// pooled over grains and tracks when both sheets carry one.
+void MainWindow::gatherFromSheets(SampleSettingsArgs &args)
+{
+    const CountsDialog *counts = MyCountsDialog;
+    const bool countsUsable = counts && !counts->CANCELLED && counts->N_crystals > 0;
+    if (countsUsable) {
+        args.MaxAge = counts->central_age;
+        args.name = counts->SampleID->text();
+        args.KinPar = counts->KinPar;
+        args.KinValue = static_cast<float>(counts->KinAv);
+        args.KinValueErr = static_cast<float>(counts->KinSD);
+    }
+    const LengthsDialog *lengths = MyLengthsDialog;
+    if (lengths && !lengths->CANCELLED && lengths->NLengths > 0) {
+        args.MTL = lengths->MTL;
+        args.SD = lengths->SD;
+        args.Projtracks = lengths->Projtracks;
+        args.Cftracks = lengths->Cftracks;
+        args.UCLEtch = lengths->UCLEtch;
+        args.KinPar = lengths->KinPar;
+        args.multi = lengths->MyMultiComp;
+        args.name = lengths->SampleID->text();
+        if (args.KinValue == -100.0f) {
+            args.KinValue = static_cast<float>(lengths->KinAv);
+            args.KinValueErr = static_cast<float>(lengths->KinSD);
+        } else if (lengths->KinAv >= 0 && lengths->KinSD >= 0) {
+            const double nc = counts->N_crystals, nl = lengths->NLengths;
+            args.KinValue = static_cast<float>((nl * lengths->KinAv + nc * counts->KinAv) / (nc + nl));
+            args.KinValueErr = static_cast<float>(std::sqrt(
+                (nl * lengths->KinSD * lengths->KinSD + nc * counts->KinSD * counts->KinSD) / (nc + nl)));
+        }
+    }
+    args.sheetInput = FTAGEDONE || LENGTHSDONE || HEDONE || VRDONE;
+}
+
+// Until the helium and vitrinite sheets are part of the program, a reviewed
+// sample keeps its helium and vitrinite data as the data check read them, so
+// that saving it loses none of them.
+void MainWindow::gatherHeliumAndVitrinite(SampleSettingsArgs &args)
+{
+    NHe = 0;
+    NFILES = 1;
+    const MopenfilesDialog *input = MyMopenfilesDialog;
+    if (MyVitriniteDialog || !input || !input->Review) {
+        if (!MyVitriniteDialog) N_VR = 0;
+        return;
+    }
+    NHe = std::max(input->NHe[0], 0);
+    args.AlphaDam = static_cast<float>(input->NAlpha[0]);
+    N_VR = input->N_VR[0];
+    args.VRConstrain = input->VRconstrain[0];
+    args.VRObserved = input->VROBS[0];
+}
+
+// The reviewed sample's own settings, from the data check's summary.
+void MainWindow::readReviewedSettings(SampleSettingsArgs &args)
+{
+    QFile file(QString::fromLocal8Bit(myfoo ? myfoo : "") + QLatin1String("CentralAges.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&file);
+    const auto next = [&in] { return in.readLine().simplified().split(' ', Qt::SkipEmptyParts); };
+    next(); // central age, mean length, SD: the sheets give these
+    QStringList f = next();
+    if (f.size() < 4) return;
+    args.Anneal = f[0].toInt();
+    args.KinPar = f[1].toInt();
+    args.KinValue = f[2].toFloat();
+    args.KinValueErr = f[3].toFloat();
+    f = next();
+    if (f.size() < 2) return;
+    args.CalcInitialLength = f[0].toInt();
+    args.InitialLength = f[1].toFloat();
+    f = next();
+    if (f.size() < 2) return;
+    const int strat = f[0].toInt(), points = f[1].toInt();
+    if (strat != 0) {
+        f = next();
+        args.Tmin = f.value(0).toFloat();
+        args.Tmax = f.value(1).toFloat();
+        args.Temin = f.value(2).toFloat();
+        args.Temax = f.value(3).toFloat();
+    }
+    if (points == 1 || (strat == 0 && points == 0)) {
+        f = next();
+        args.PTemin = f.value(0).toFloat();
+        args.PTemax = f.value(1).toFloat();
+    }
+    args.StoreDir = curFile.left(curFile.lastIndexOf('/') + 1);
+}
+
+void MainWindow::THSDialog()
+{
+    delete MyThermalHistorySDialog;
+    MyThermalHistorySDialog = nullptr;
+    SampleSettingsArgs a;
+    a.StoreDir = MyDir;
+    gatherFromSheets(a);
+    gatherHeliumAndVitrinite(a);
+    if (MyMopenfilesDialog && MyMopenfilesDialog->Review) readReviewedSettings(a);
+
+    MyThermalHistorySDialog = new ThermalHistorySDialog(
+        this, a.MaxAge, a.MTL, a.SD, a.name, a.Anneal, a.KinPar, a.KinValue, a.KinValueErr, a.CalcInitialLength,
+        a.InitialLength, a.Projtracks, a.Cftracks, a.UCLEtch, NHe, a.AlphaDam, N_VR, a.VRConstrain, a.VRObserved,
+        NFILES, a.sheetInput, a.Tmin, a.Tmax, a.Temin, a.Temax, a.PTemin, a.PTemax, a.StoreDir, a.multi);
+    if (VRStrat_Dialog *notice = MyThermalHistorySDialog->MyVRStratDialog) {
+        notice->setWindowModality(Qt::ApplicationModal);
+        notice->show();
+        if (!pollUntil([notice] { return notice->isOKed; }, QUIT_SENT)) return;
+        delete notice;
+        MyThermalHistorySDialog->MyVRStratDialog = nullptr;
+    }
+    showInFront(MyThermalHistorySDialog);
+    // The pointer is read afresh each time: a later call may replace the dialog.
+    if (!pollUntil(
+            [this] {
+                const ThermalHistorySDialog *d = MyThermalHistorySDialog;
+                return !d || d->SAVEed || d->OKed || d->CANCELLED;
+            },
+            QUIT_SENT))
+        return;
+    ThermalHistorySDialog *d = MyThermalHistorySDialog;
+    if (!d) return;
+    if (d->SAVEed) setCurrentFile(d->MyfileName);
+    INDTHERMALDONE = true;
+}
+
+// ---- The placeholder question of a detrital sample opened alone -------------------
+
+int MainWindow::GetNElevation(int, float zmin, float zmax)
+{
+    delete MyDetritalInputs_Dialog;
+    MyDetritalInputs_Dialog = new DetritalInputs_Dialog(this, zmin, zmax);
+    QPointer<DetritalInputs_Dialog> question = MyDetritalInputs_Dialog;
+    showInFront(question);
+    pollUntil([&question] { return !question || question->isOKed || question->isCancelled; }, QUIT_SENT);
+    // Cancel, Escape, the frame or closing the program: nothing is written.
+    return question && question->isOKed ? question->spinBox->value() : 0;
+}
+
+namespace {
+// The window that puts the engine's placeholder question to the user.
+MainWindow *placeholderAsker = nullptr;
+
+int SetUpDummyFiles(int i, float zmin, float zmax)
+{
+    return placeholderAsker ? placeholderAsker->GetNElevation(i, zmin, zmax) : 0;
+}
+} // namespace
+
+void installPlaceholderQuestion(MainWindow *window)
+{
+    placeholderAsker = window;
+    SetUpDummyFilesHook = window ? &SetUpDummyFiles : nullptr;
+}
+
+void removePlaceholderQuestion(MainWindow *window)
+{
+    if (placeholderAsker == window) installPlaceholderQuestion(nullptr);
+}

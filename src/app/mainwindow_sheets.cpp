@@ -1,0 +1,206 @@
+// The input chain of the data sheets: count sheet, length sheet, then the
+// helium and vitrinite sheets and the sample settings. Each launcher shows
+// its sheet, waits (processing events) until the user leaves it, and goes
+// forward to the next launcher, back to the previous one, or stops; the whole
+// chain runs inside the first launcher's call. The Edit menu reaches the
+// sheet on screen.
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+
+#include "countsdialog.h"
+#include "lengthsdialog.h"
+#include "mopenfilesdialog.h"
+#include "polling.h"
+#include "shell_globals.h"
+#include "zovez_p.h"
+
+const MainWindow::EditSlots MainWindow::CountSheetEdit = {&MainWindow::Mpaste, &MainWindow::Mcut,
+                                                          &MainWindow::Mcopy, &MainWindow::Mdel};
+const MainWindow::EditSlots MainWindow::LengthSheetEdit = {&MainWindow::Mpaste1, &MainWindow::Mcut1,
+                                                           &MainWindow::Mcopy1, &MainWindow::Mdel1};
+
+// Each Edit choice reaches the sheet once: a routing that exists is not made again.
+void MainWindow::routeEdit(const EditSlots &edit)
+{
+    connect(pasteAction, &QAction::triggered, this, edit.paste, Qt::UniqueConnection);
+    connect(cutAction, &QAction::triggered, this, edit.cut, Qt::UniqueConnection);
+    connect(copyAction, &QAction::triggered, this, edit.copy, Qt::UniqueConnection);
+    connect(deleteAction, &QAction::triggered, this, edit.del, Qt::UniqueConnection);
+}
+
+void MainWindow::removeEditRouting(const EditSlots &edit)
+{
+    disconnect(pasteAction, &QAction::triggered, this, edit.paste);
+    disconnect(cutAction, &QAction::triggered, this, edit.cut);
+    disconnect(copyAction, &QAction::triggered, this, edit.copy);
+    disconnect(deleteAction, &QAction::triggered, this, edit.del);
+}
+
+void MainWindow::removeAllEditRouting()
+{
+    for (QAction *edit : {pasteAction, cutAction, copyAction, deleteAction})
+        disconnect(edit, &QAction::triggered, nullptr, nullptr);
+}
+
+void MainWindow::discardCountSheet()
+{
+    delete MyCountsDialog;
+    MyCountsDialog = nullptr;
+    FTAGEDONE = false;
+}
+
+void MainWindow::discardLengthSheet()
+{
+    delete MyLengthsDialog;
+    MyLengthsDialog = nullptr;
+    LENGTHSDONE = false;
+}
+
+// A file-input dialog left from an earlier opening no longer belongs to the
+// sample being entered; one under review does.
+void MainWindow::deleteInputUnlessReviewing()
+{
+    if (MyMopenfilesDialog && !MyMopenfilesDialog->Review) {
+        delete MyMopenfilesDialog;
+        MyMopenfilesDialog = nullptr;
+    }
+}
+
+// A new sample: nothing of what the sheets held stays.
+void MainWindow::newFTAge()
+{
+    LENGTHSDONE = FTAGEDONE = VRDONE = false;
+    THERMALDONE = INDTHERMALDONE = HEDONE = false;
+    for (const char *name : {"MCMCLENGTHS.txt", "MCMCCOUNTS.txt", "MCMCVR.txt", "MCMCHE.txt", "MCMCHeZ.txt"}) {
+        const QString path = MyDir + '/' + QLatin1String(name);
+        if (QFile::exists(path)) QFile::remove(path);
+    }
+    CDialog();
+}
+
+void MainWindow::CDialog()
+{
+    discardCountSheet();
+    int titleDone = 0;
+    if (MyLengthsDialog && !MyLengthsDialog->CANCELLED && MyLengthsDialog->NLengths >= 0) {
+        // Back from the length sheet: the title comes from its working file.
+        titleDone = 1;
+        removeEditRouting(LengthSheetEdit);
+    } else if (heliumSheetGivesTitle()) {
+        titleDone = 1;
+    } else if (MyLengthsDialog || MyHeDialog) {
+        discardLengthSheet();
+        discardHeliumSheet();
+    }
+    MyCountsDialog = new CountsDialog(this, titleDone, RELOADCOUNTS);
+    QPointer<CountsDialog> sheet = MyCountsDialog;
+    routeEdit(CountSheetEdit);
+    showInFront(sheet);
+    pollUntil([&sheet] { return !sheet || sheet->OKed || sheet->CANCELLED || sheet->NODATA; }, QUIT_SENT);
+    RELOADCOUNTS = false;
+    if (!sheet) return;
+    if (sheet->NODATA) {
+        sheet->KinAv = 0;
+        sheet->KinSD = 0;
+    }
+    if (sheet->CANCELLED || QUIT_SENT) return;
+
+    FTAGEDONE = true;
+    deleteInputUnlessReviewing();
+    closeCountSheetPlots();
+    if (sheet->Ncompositions > 1 && !sheet->AgevAgeCheck) sheet->MyMultiComp = true;
+    removeEditRouting(CountSheetEdit);
+    removeAllEditRouting();
+    newFTLen();
+    NFILES = 1;
+}
+
+void MainWindow::closeCountSheetPlots()
+{
+    for (ZOVEZ_P **plot : {&MyCountsDialog->radialplot, &MyCountsDialog->agecompplot}) {
+        if (!*plot) continue;
+        (*plot)->hide();
+        delete *plot;
+        *plot = nullptr;
+    }
+}
+
+void MainWindow::newFTLen()
+{
+    LDialog();
+}
+
+void MainWindow::LDialog()
+{
+    const bool multiComp = (MyMopenfilesDialog && MyMopenfilesDialog->MultiComp) ||
+                           (MyLengthsDialog && MyLengthsDialog->MyMultiComp);
+    const bool compCounts = MyCountsDialog && MyCountsDialog->MyMultiComp;
+    float countsKinAv = MyCountsDialog ? static_cast<float>(MyCountsDialog->KinAv) : -1.0f;
+    discardLengthSheet();
+
+    int titleDone = 1;
+    const bool fromCounts = MyCountsDialog && !MyCountsDialog->CANCELLED && MyCountsDialog->N_crystals >= 0;
+    if (!fromCounts && heliumSheetGivesTitle()) {
+        countsKinAv = -1.0f;
+    } else if (!fromCounts && (MyCountsDialog || MyHeDialog)) {
+        discardCountSheet();
+        discardHeliumSheet();
+        titleDone = 0;
+    }
+    MyLengthsDialog = new LengthsDialog(this, titleDone, RELOADLENGTHS, multiComp, compCounts, countsKinAv);
+    QPointer<LengthsDialog> sheet = MyLengthsDialog;
+    if (fromCounts) sheet->SortedByComp = MyCountsDialog->SortedByComp;
+    routeEdit(LengthSheetEdit);
+    showInFront(sheet);
+
+    // The sheet comes to the front again when the user comes back to it from
+    // its composition plot.
+    bool leftForPlot = false;
+    pollUntil(
+        [&] {
+            if (!sheet) return true;
+            if (!sheet->isActiveWindow() && sheet->DoneCompPlot) leftForPlot = true;
+            if (sheet->isActiveWindow() && leftForPlot) {
+                showInFront(sheet);
+                if (sheet->Composition) sheet->CompBins = true;
+                leftForPlot = false;
+            }
+            return sheet->OKed || sheet->CANCELLED || sheet->NODATA || sheet->ReturnToPrevious;
+        },
+        QUIT_SENT);
+    if (!sheet) return;
+    if (sheet->NODATA) {
+        sheet->NLengths = 0;
+        sheet->MTL = sheet->SD = 0;
+    }
+    if (sheet->CANCELLED || QUIT_SENT) return;
+    if (MyCountsDialog && MyCountsDialog->SampleID->text() != sheet->SampleID->text())
+        MyCountsDialog->SampleID->setText(sheet->SampleID->text());
+
+    if (sheet->ReturnToPrevious) {
+        RELOADCOUNTS = true;
+        sheet->hide();
+        RELOADLENGTHS = true;
+        CDialog();
+        return;
+    }
+    LENGTHSDONE = true;
+    deleteInputUnlessReviewing();
+    NFILES = 1;
+    removeEditRouting(LengthSheetEdit);
+    newHeAge();
+}
+
+// A sheet that is not part of the program yet: the chain says so in the log
+// and goes on without it, so that the sample settings are still reached.
+void MainWindow::passOverMissingSheet(const QString &sheet, void (MainWindow::*next)())
+{
+    logLine(Qt::red, tr("The %1 data sheet is not available yet.").arg(sheet));
+    ThermalHistPAction->setEnabled(true);
+    SingleTtAction->setEnabled(true);
+    NFILES = 1;
+    (this->*next)();
+}

@@ -1,0 +1,207 @@
+// The sample file input dialog: its buttons and the opening of sample files
+// (normal form, file list, the data sheets' working files). Finish is in
+// mopenfilesdialog_update.cpp.
+#include "mopenfilesdialog.h"
+#include "user_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextEdit>
+
+#include "run_name_dialog.h"
+#include "sample_file_text.h"
+#include "shell_globals.h"
+
+MopenfilesDialog::MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool review)
+    : QDialog(parent), MyParent(parent), Review(review), screenText(screenText)
+{
+    setupUi(this);
+    Nfiles = -1;
+    NHe[0] = 0;
+    Hierachical = 0;
+    FinishButton->setEnabled(true);
+    OpenNextButton->setEnabled(true);
+    connect(OpenNextButton, &QPushButton::clicked, this, &MopenfilesDialog::MDFopen);
+    connect(CancelButton, &QPushButton::clicked, this, &MopenfilesDialog::noupdate);
+    connect(CancelButton, &QPushButton::clicked, this, &MopenfilesDialog::SetCancel);
+    connect(FinishButton, &QPushButton::clicked, this, &MopenfilesDialog::UnsetCancel);
+    connect(FinishButton, &QPushButton::clicked, this, &MopenfilesDialog::update);
+}
+
+void MopenfilesDialog::SetCancel()
+{
+    CANCELLED = true;
+}
+
+void MopenfilesDialog::UnsetCancel()
+{
+    CANCELLED = false;
+}
+
+void MopenfilesDialog::noupdate()
+{
+    Nfiles = 0;
+    QDialog::reject();
+}
+
+// Escape and the window's close button cancel as the Cancel button does.
+void MopenfilesDialog::reject()
+{
+    noupdate();
+    SetCancel();
+}
+
+bool MopenfilesDialog::MDFopen()
+{
+    RECENT = false;
+    return MDopen();
+}
+
+bool MopenfilesDialog::MDFRecent()
+{
+    RECENT = true;
+    return MDopen();
+}
+
+void MopenfilesDialog::get_OSLdata()
+{
+}
+
+bool MopenfilesDialog::MDopen()
+{
+    MyDir = QDir::currentPath();
+    QStringList names;
+    if (IRECENT || INPUTDATA)
+        names << MyFilenames[0];
+    else
+        names = prompts().openFileNames(this, tr("Select one or more Corvane files to open"), QDir::currentPath(),
+                                        tr("Data file (*)"));
+    if (names.isEmpty()) {
+        CANCELLED = true;
+        return false;
+    }
+    bool allTaken = true;
+    for (const QString &name : names) {
+        if (name.isEmpty()) {
+            CANCELLED = true;
+            return false;
+        }
+        if (Nfiles + 1 >= MAXFILES) {
+            refuseFile(tr("A run holds at most %1 data files: %2 and the files chosen after it were not opened.")
+                           .arg(MAXFILES)
+                           .arg(name));
+            allTaken = false;
+            break;
+        }
+        if (!openSampleFile(name)) allTaken = false;
+    }
+    MyPath = MyDir + "/";
+    if (!RECENT) showOpened();
+    return allTaken;
+}
+
+void MopenfilesDialog::showOpened()
+{
+    raise();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MopenfilesDialog::report(const QString &message)
+{
+    if (!screenText) return;
+    screenText->setTextColor(Qt::red);
+    screenText->append(message);
+    screenText->setTextColor(Qt::black);
+}
+
+// A file that is not taken is named in one message; the files taken before
+// stay in the list, and the file itself is left as it was.
+bool MopenfilesDialog::refuseFile(const QString &message)
+{
+    report(message);
+    prompts().warning(this, tr("Corvane"), message);
+    return false;
+}
+
+// One sample file: kept in normal form (replaced atomically, and only when
+// the normal form differs), listed and split into the sheets' working files.
+// A luminescence workbook (".xls") stands for the sample file beside it.
+bool MopenfilesDialog::openSampleFile(QString name)
+{
+    const int workbook = name.lastIndexOf(QLatin1String(".xls"));
+    if (workbook >= 0) {
+        HaveOSL = true;
+        OSLfileName = name;
+        name.remove(workbook, 30);
+        name += QLatin1String(".txt");
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return refuseFile(tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+    const QByteArray raw = file.readAll();
+    file.close();
+    if (raw.trimmed().isEmpty()) return refuseFile(tr("%1, line 1: the file is empty, not a Corvane sample data file.").arg(name));
+    const sample_text::BinaryByte binary = sample_text::firstBinaryByte(raw);
+    if (binary.line > 0)
+        return refuseFile(tr("%1, line %2: holds the byte 0x%3, which no text holds: this is not a Corvane sample "
+                             "data file. The file is left as it was.")
+                              .arg(name)
+                              .arg(binary.line)
+                              .arg(binary.byte, 2, 16, QLatin1Char('0')));
+
+    const QByteArray normal = sample_text::normaliseText(raw);
+    if (normal != raw) {
+        QSaveFile out(name);
+        if (!out.open(QIODevice::WriteOnly) || out.write(normal) != normal.size() || !out.commit())
+            return refuseFile(tr("Cannot write file %1:\n%2.").arg(name, out.errorString()));
+    }
+
+    currFile = name;
+    ++Nfiles;
+    MyFilenames[Nfiles] = name;
+    currDir = name.left(name.lastIndexOf('/'));
+
+    const sample_text::SplitSample split = sample_text::splitSample(sample_text::splitLines(normal));
+    writeWorkingFiles(split);
+    keepSampleValues(split);
+    if (Nfiles == 0) OpenNextButton->setText(tr("Open another file"));
+    OpenNextButton->setEnabled(!Review && !RECENT);
+    return true;
+}
+
+void MopenfilesDialog::writeWorkingFiles(const sample_text::SplitSample &split)
+{
+    const std::pair<const char *, const QByteArray *> files[] = {
+        {"MCMCCOUNTS.txt", &split.counts},   {"MCMCLENGTHS.txt", &split.lengths},
+        {"MCMCHE.txt", &split.helium},       {"MCMCHeZ.txt", &split.zonedHelium},
+        {"MCMCVR.txt", &split.vitrinite},
+    };
+    for (const auto &f : files) {
+        QSaveFile out(MyDir + '/' + QLatin1String(f.first));
+        if (!out.open(QIODevice::WriteOnly) || out.write(*f.second) != f.second->size() || !out.commit())
+            refuseFile(tr("Cannot write file %1:\n%2.").arg(out.fileName(), out.errorString()));
+    }
+}
+
+void MopenfilesDialog::keepSampleValues(const sample_text::SplitSample &split)
+{
+    const int i = Nfiles;
+    X[i] = split.x;
+    Y[i] = split.y;
+    Elevation[i] = split.elevation;
+    MySampleFT[i] = split.sampleFT;
+    MultiComp = split.multiComp;
+    // The first slot keeps -100 until the data check fills it again.
+    NHe[0] = -100;
+    NHe[i] = split.nHe;
+    N_VR[i] = split.nVR;
+    if (split.damageRead) NAlpha[i] = split.nAlpha;
+    if (split.vrConstrainRead) VRconstrain[i] = split.vrConstrain;
+    if (split.kineticsRead) {
+        He_eject = split.heEject;
+        Do = split.d0;
+        Ea = split.ea;
+    }
+}

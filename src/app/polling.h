@@ -1,0 +1,24 @@
+#pragma once
+// The wait of a launcher for a modeless window: pending events are processed
+// until the window's answer is in or the program is closing. The windows and
+// menus stay usable meanwhile, and a slot reached during the wait may start a
+// wait of its own, nested in this one; so the condition reads its pointers
+// afresh (QPointer) on every pass.
+
+#include <QApplication>
+#include <QWidget>
+
+// Returns false when the wait ended because quitting became non-zero.
+template <typename Done>
+bool pollUntil(Done done, const int &quitting)
+{
+    while (!done() && !quitting) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !quitting;
+}
+
+inline void showInFront(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}

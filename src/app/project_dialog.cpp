@@ -1,0 +1,81 @@
+#include "project_dialog.h"
+
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+#include "project_list_widget.h"
+#include "shell_globals.h"
+
+ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNames) : QDialog(parent)
+{
+    setupUi(this);
+    leftButton->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    rightButton->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    NFilesIn = std::clamp(NFiles, 0, int(MAXFILES));
+    OKed = false;
+    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &ProjectDialog::SetOK);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (int i = 0; i < NFilesIn; ++i) {
+        name[i] = FileNames[i].mid(FileNames[i].lastIndexOf('/') + 1);
+        if (name[i].contains(QLatin1String("dummy"), Qt::CaseInsensitive)) IGNORE_ALL[i] = 1;
+        index[i] = IGNORE_ALL[i];
+        (index[i] ? projectB : projectA)->takeDropped(name[i], i);
+    }
+    // The assembly keeps the last choice in the entry after the files.
+    PredictIgnoredAtEnd = IGNORE_ALL[NFilesIn];
+    PredcheckBox->setChecked(PredictIgnoredAtEnd != 0);
+    if (HaveDetrital) {
+        PredictIgnoredAtEnd = 0;
+        PredcheckBox->setChecked(false);
+        PredcheckBox->setCheckable(false);
+    }
+}
+
+// Each entry of the ignore list stands for one file: files of the same name
+// in different folders are told apart by the file each entry came from.
+int ProjectDialog::fileOf(const QListWidgetItem *item) const
+{
+    bool known = false;
+    const int i = item->data(ProjectListWidget::FileIndexRole).toInt(&known);
+    if (known && i >= 0 && i < NFilesIn) return i;
+    for (int j = 0; j < NFilesIn; ++j)
+        if (name[j] == item->text() && !index[j]) return j;
+    return -1;
+}
+
+void ProjectDialog::SetOK()
+{
+    OKed = true;
+    std::fill(index, index + NFilesIn, 0);
+    for (int k = 0; k < projectB->count(); ++k) {
+        const int i = fileOf(projectB->item(k));
+        if (i >= 0) index[i] = 1;
+    }
+    no_files_used = int(std::count(index, index + NFilesIn, 0));
+    PredictIgnoredAtEnd = PredcheckBox->isChecked() ? 1 : 0;
+    DO_NOT_PLOT_DUMMY_DATA = NoPlotcheckBox->isChecked() ? 1 : 0;
+}
+
+void ProjectDialog::on_leftButton_clicked()
+{
+    moveCurrentItem(projectB, projectA);
+}
+
+void ProjectDialog::on_rightButton_clicked()
+{
+    moveCurrentItem(projectA, projectB);
+}
+
+void ProjectDialog::moveCurrentItem(ProjectListWidget *source, ProjectListWidget *target)
+{
+    QListWidgetItem *item = source->currentItem();
+    if (!item) return;
+    auto *copy = new QListWidgetItem(*item);
+    target->addItem(copy);
+    target->setCurrentItem(copy);
+    delete item;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The run-name dialog: asks for the title of a run ("Enter Run Title") and
+// holds the name that the run summary, the run file, the saved outputs and
+// the plot windows take. It is modeless; nothing waits for it, and the Run
+// reads RunName anew at every run.
+
+// Code outside the window library (its tests) includes the generated form by
+// its path from the source tree before this header.
+#if __has_include("ui_run_name_dialog.h")
+#include "ui_run_name_dialog.h"
+#endif
+
+#include <QDialog>
+#include <QString>
+
+#include "run_state.h" // MAXFILES
+
+class RunNameDialog : public QDialog, public Ui::RunNameDialog
+{
+    Q_OBJECT
+
+public:
+    // Nfiles names of MyFilenames are the run's data files; a negative
+    // Nfiles stands for -Nfiles files and pre-fills the entry with the name
+    // held just after them (the name of a previous run being reopened).
+    RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilenames, QWidget *MyParent);
+
+    int CANCELLED = 1;  // 1 until OK is pressed
+    QString RunName;    // empty until OK, unless the owner sets it
+    int Mfiles = 0;
+    QString Fname[MAXFILES]; // the data files' names without their directories
+    QWidget *MyParent1 = nullptr;
+
+public slots:
+    // OK: takes the entry (empty gives "Corvane"); a name that would make
+    // the saved outputs overwrite a data file gets "_Run" appended, with a
+    // warning. A name holding a path separator or ".." is refused.
+    void update();
+};

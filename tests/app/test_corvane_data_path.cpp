@@ -1,0 +1,316 @@
+// Getting data into a run from the main window, as a user does it: File >
+// Open and Finish give the log's summary and, through the prior and the MCMC
+// settings, the Run; a review leads through the count and length sheets to
+// the sample settings; a detrital sample opened alone gets its placeholder
+// profile; a new opening dismantles the last one.
+#include <QtTest>
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
+
+#include <functional>
+
+#include "data_path_test_support.h"
+#include "scratch_session.h"
+#include "scripted_prompts.h"
+
+#include "../../src/app/ui_detrital_inputs_dialog.h"
+#include "../../src/app/ui_detrital_inputs_file_dialog.h"
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "countsdialog.h"
+#include "detrital_dialogs.h"
+#include "lengthsdialog.h"
+#include "mainwindow.h"
+#include "mcmcdialog.h"
+#include "mopenfilesdialog.h"
+#include "run_name_dialog.h"
+#include "samplesettingsdialog.h"
+#include "thermalhistorypdialog.h"
+#include "../../src/dialogs/ui_samplesettingsdialog.h"
+
+namespace {
+
+// Answers a window of type W once it is shown: the answer runs from the
+// event loop right after the window has appeared (the launchers wait for
+// their windows while processing events).
+template <typename W>
+class WhenShown : public QObject
+{
+public:
+    explicit WhenShown(std::function<void(W *)> answer) : answer(std::move(answer)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        W *window = qobject_cast<W *>(watched);
+        if (event->type() == QEvent::Show && window && !answered) {
+            answered = true;
+            QPointer<W> shown = window;
+            QTimer::singleShot(0, this, [this, shown] {
+                QVERIFY(shown);
+                answer(shown);
+            });
+        }
+        return false;
+    }
+    bool answered = false;
+
+private:
+    std::function<void(W *)> answer;
+};
+
+// The input dialog is answered: its files opened through the chooser, then Finish.
+void openAndFinish(MopenfilesDialog *input, ScriptedPrompts &prompts, const QStringList &paths)
+{
+    prompts.answerOpenFiles(paths);
+    input->OpenNextButton->click();
+    input->FinishButton->click();
+}
+
+void okClicks(QDialogButtonBox *box)
+{
+    box->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+class CorvaneDataPathTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+    QString copyOf(const QString &from, const QString &name)
+    {
+        const QString to = session.workPath(name);
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) qFatal("cannot copy %s", qPrintable(from));
+        return to;
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        DataPathSession::resetRunState();
+    }
+    void cleanup() { DataPathSession::resetRunState(); }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // File > Open, Finish: the log summarises the sample; the prior, then the
+    // MCMC settings, open the way to Run.
+    void openingASampleLeadsToTheRun()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QString rock = copyOf(examplePath(), "S12.txt");
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
+        w.openAction->trigger();
+        QVERIFY(input.answered);
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
+        const QString log = w.textEdit->toPlainText();
+        QVERIFY(log.contains("-------- File 1 --------------\n" + rock + "\nFT central age 85.50 MTL 14.10 SD 1.50"));
+        QVERIFY(w.MyMopenfilesDialog->MyRunNameDialog->isVisible());
+        QVERIFY(!w.runMenu->isEnabled());
+        QVERIFY(!w.RunAction->isEnabled());
+        QVERIFY(w.ThermalHistPAction->isEnabled());
+        QVERIFY(w.SingleTtAction->isEnabled());
+        QCOMPARE(PredictIgnoredAtEnd, 0);
+
+        w.ThermalHistPAction->trigger();
+        QCOMPARE(w.NFILES, 1);
+        QCOMPARE(w.TimeMaxTt, 95.0);
+        QVERIFY(w.runMenu->isEnabled());
+        QVERIFY(w.setRunAction->isEnabled());
+        QCOMPARE(w.recentFiles.value(0), rock);
+        w.setRunAction->trigger();
+        QVERIFY(w.RunAction->isEnabled());
+    }
+
+    // A cancelled file chooser keeps the input dialog and the wait; Cancel
+    // ends both. The next Open dismantles the cancelled dialog and the
+    // per-sample entries of the last run.
+    void cancelAndTheNextOpening()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        bool stillWaiting = false;
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) {
+            prompts.answerOpenFiles({});
+            d->OpenNextButton->click();
+            QVERIFY(d->CANCELLED && d->isVisible());
+            QTimer::singleShot(0, d, [&stillWaiting, d] {
+                stillWaiting = d->isVisible();
+                d->CancelButton->click();
+            });
+        });
+        w.Mopen();
+        QVERIFY(stillWaiting);
+        QPointer<MopenfilesDialog> cancelled = w.MyMopenfilesDialog;
+        QVERIFY(cancelled && cancelled->CANCELLED);
+        QVERIFY(!cancelled->MyRunNameDialog);
+
+        auto *perSample = new QAction("S12.txt", &w);
+        w.plotLLSubMenui->addAction(perSample);
+        w.PlotActionIndL[0] = perSample;
+        w.ALREADYRUN = w.OUTPUTSAVE = true;
+        w.plotActionTtLL->setEnabled(true);
+        w.plotLLSubMenui->setEnabled(true);
+        WhenShown<MopenfilesDialog> next([](MopenfilesDialog *d) { d->reject(); });
+        w.Mopen();
+        QVERIFY(cancelled.isNull());
+        QVERIFY(w.plotLLSubMenui->actions().isEmpty());
+        QVERIFY(!w.PlotActionIndL[0]);
+        QVERIFY(!w.ALREADYRUN && !w.OUTPUTSAVE);
+        QVERIFY(!w.plotActionTtLL->isEnabled());
+        QVERIFY(!w.plotLLSubMenui->isEnabled());
+    }
+
+    // Review: the count and length sheets show the file's grains and
+    // lengths; the sheets not yet in the program say so in the log; the
+    // sample settings show the file's settings and save the sample.
+    void reviewLeadsThroughTheSheetsToTheSampleSettings()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QString rock = copyOf(examplePath(), "S12.txt");
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
+        QString grains, lengths, cut, sheetMTL;
+        WhenShown<CountsDialog> counts([&](CountsDialog *c) {
+            grains = c->text(0, 0) + " " + c->text(0, 1) + " / " + c->text(1, 0) + " " + c->text(1, 1);
+            okClicks(c->buttonBox);
+        });
+        WhenShown<LengthsDialog> lengthSheet([&](LengthsDialog *l) {
+            lengths = QString("%1 %2 %3 (%4)").arg(l->text(0, 0), l->text(1, 0), l->text(2, 0)).arg(l->NLengths);
+            // Edit > Cut reaches the length sheet, once.
+            QApplication::clipboard()->clear();
+            l->LengthTableWidget->setCurrentCell(2, 0);
+            w.cutAction->trigger();
+            cut = QApplication::clipboard()->text().trimmed() + " cut, left \"" + l->text(2, 0) + "\"";
+            sheetMTL = QString::number(l->MTL, 'f', 2);
+            okClicks(l->buttonBox);
+        });
+        QString settingsShown;
+        const QString saved = session.workPath("S12_saved.txt");
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
+            settingsShown = QStringList({s->ui->AnnealcomboBox->currentText(), s->ui->KinParlineEdit->text(),
+                                         s->ui->TimeMinlineEdit->text(), s->ui->TempMinlineEdit->text(),
+                                         s->ui->MTLlineEdit->text(), s->ui->InitialLengthlineEdit->text()})
+                                .join(" | ");
+            prompts.answerSaveFile(saved);
+            s->ui->SavepushButton->click();
+        });
+        w.reviewAction->trigger();
+
+        QCOMPARE(grains, QString("10 25 / 12 30"));
+        QCOMPARE(lengths, QString("14 13.5 12.2 (3)"));
+        QCOMPARE(cut, QString("12.2 cut, left \"\""));
+        const QString log = w.textEdit->toPlainText();
+        QVERIFY(log.contains("The (U-Th-Sm)/He data sheet is not available yet."));
+        QVERIFY(log.contains("The vitrinite reflectance data sheet is not available yet."));
+        // The length sheet's own mean (of its projected lengths) reaches the settings.
+        QCOMPARE(settingsShown, "Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
+        QVERIFY(w.MyThermalHistorySDialog->SAVEed);
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(w.curFile, saved);
+        QVERIFY(w.INDTHERMALDONE && w.FTAGEDONE && w.LENGTHSDONE);
+        QVERIFY(!w.REVIEW);
+        QCOMPARE(ReviewMyDir, session.workPath());
+    }
+
+    // A detrital sample opened alone: the user is asked for the number of
+    // placeholder samples over the catchment (350 to 2150 m here); they are
+    // written beside it and the program ends through its normal close. The
+    // set-up reads the new files with the detrital sample as a profile.
+    void aDetritalSampleAloneGetsAPlaceholderProfile()
+    {
+        auto w = std::make_unique<MainWindow>();
+        ScriptedPrompts prompts;
+        const QString river = copyOf(fixturePath("detrital/river.txt"), "river.txt");
+        ScratchSession::writeFile(session.workPath("riverHy.txt"), "2 0\n0.0 350\n1.0 2150\n");
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {river}); });
+        QStringList labels;
+        WhenShown<DetritalInputs_Dialog> question([&](DetritalInputs_Dialog *q) {
+            labels << q->label->text();
+            q->spinBox->setValue(7);
+            labels << q->label->text();
+            prompts.answerInformation();
+            okClicks(q->OKpushButton);
+        });
+        w->Mopen();
+        QCOMPARE(labels, QStringList({"Elevation Range =  350 to 2150 Interval : 200 m",
+                                      "Elevation Range =  350 to 2150 Interval : 300 m"}));
+        QVERIFY(prompts.lastMessage("information").contains("7 placeholder samples written beside it"));
+        QCOMPARE(w->QUIT_SENT, 1);
+        w.reset(); // the normal close's clean-up runs
+        QVERIFY(!QFile::exists(session.workPath("CorvaneCRASH")));
+        QVERIFY(QFile::exists(session.optionsFile()));
+
+        QStringList profile{session.workPath("river2150_TOP.txt")};
+        for (int z = 2150; z >= 350; z -= 300) profile << session.workPath(QString("riverDummy%1.txt").arg(z));
+        profile << session.workPath("river350_BASE.txt") << river;
+        QByteArray list;
+        for (const QString &p : profile) list += p.toLocal8Bit() + "\n";
+        ScratchSession::writeFile(session.workPath("TRACKMCMCFILES.txt"), list);
+        QByteArray dir = (session.workPath() + "/").toLocal8Bit();
+        double span = 0;
+        int hier = 0;
+        DataPathSession::resetRunState();
+        QVERIFY2(setup(profile.size(), &span, &hier, dir.size(), dir.data()) >= 0, SetupMessage);
+        QCOMPARE(HaveDetrital, profile.size());
+        QCOMPARE(Depth[0], 2250.0f);
+        QCOMPARE(Depth[8], 250.0f);
+        for (int s = 0; s < 9; ++s) QCOMPARE(DummySample[s], 1);
+    }
+
+    // Cancel writes nothing and returns to the main window.
+    void cancellingThePlaceholderQuestionWritesNothing()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QString river = copyOf(fixturePath("detrital/river.txt"), "river.txt");
+        copyOf(fixturePath("detrital/riverHy.txt"), "riverHy.txt");
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {river}); });
+        WhenShown<DetritalInputs_Dialog> question([](DetritalInputs_Dialog *q) { q->reject(); });
+        w.Mopen();
+        QVERIFY(question.answered);
+        QCOMPARE(w.QUIT_SENT, 0);
+        QVERIFY(w.MyMopenfilesDialog->CANCELLED);
+        QVERIFY(!w.MyMopenfilesDialog->isVisible());
+        QVERIFY(w.textEdit->toPlainText().contains("No placeholder files were written."));
+        QCOMPARE(QDir(session.workPath()).entryList({"river*"}), QStringList({"river.txt", "riverHy.txt"}));
+    }
+
+    void lengthSheetEditForwarding()
+    {
+        MainWindow w;
+        auto *sheet = new LengthsDialog(&w, 0, false, false, false, -1);
+        w.MyLengthsDialog = sheet;
+        sheet->setFormula(0, 0, "14.5");
+        sheet->LengthTableWidget->setCurrentCell(0, 0);
+        sheet->CANCELLED = true; // a cancelled sheet gets nothing
+        QApplication::clipboard()->setText("kept");
+        w.Mcut1();
+        w.Mdel1();
+        QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+        QCOMPARE(sheet->text(0, 0), QString("14.5"));
+        sheet->CANCELLED = false;
+        w.Mcopy1();
+        QCOMPARE(QApplication::clipboard()->text().trimmed(), QString("14.5"));
+        w.Mdel1();
+        QVERIFY(sheet->text(0, 0).isEmpty());
+        w.Mpaste1();
+    }
+};
+
+QTEST_MAIN(CorvaneDataPathTest)
+#include "test_corvane_data_path.moc"

@@ -1,0 +1,255 @@
+// The small dialogs of getting data into a run: the run name, the choice of
+// the samples used for the inversion, and the two detrital dialogs.
+#include <QtTest>
+
+#include <QDialogButtonBox>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "data_path_test_support.h"
+#include "scripted_prompts.h"
+
+#include "../../src/app/ui_detrital_inputs_dialog.h"
+#include "../../src/app/ui_detrital_inputs_file_dialog.h"
+#include "../../src/app/ui_project_dialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
+#include "detrital_dialogs.h"
+#include "project_dialog.h"
+#include "project_list_widget.h"
+#include "run_name_dialog.h"
+
+namespace {
+
+QStringList itemsOf(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+void select(ProjectListWidget *list, const QString &name)
+{
+    list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
+}
+
+} // namespace
+
+class DataPathDialogsTest : public QObject
+{
+    Q_OBJECT
+
+    DataPathSession session;
+
+private slots:
+    void init() { session.begin(); }
+    void cleanup() { session.end(); }
+
+    // ---- Run name ----
+
+    void runNameOnOk_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("runName");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("empty entry") << "" << QStringList{"/d/Rock.txt"} << "Corvane" << 0;
+        QTest::newRow("a data file's name, any case") << "sample1" << QStringList{"/d/SAMPLE1.txt", "/d/b.txt"}
+                                                     << "sample1_Run" << 1;
+        QTest::newRow("then the new name's file too") << "a" << QStringList{"/d/A.txt", "/x/a_Run.TXT"}
+                                                     << "a_Run_Run" << 2;
+        QTest::newRow("no clash") << "Profile 3" << QStringList{"/d/Profile3.txt"} << "Profile 3" << 0;
+    }
+
+    void runNameOnOk()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, files);
+        QFETCH(QString, runName);
+        QFETCH(int, warnings);
+        MessageBoxCatcher prompts;
+        QWidget owner;
+        RunNameDialog d(nullptr, files.size(), files.toVector().data(), &owner);
+        d.TitlelineEdit->setText(entry);
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(d.RunName, runName);
+        QCOMPARE(d.CANCELLED, 0);
+        QCOMPARE(prompts.count("warning"), warnings);
+        if (warnings == 1)
+            QCOMPARE(prompts.texts(), QStringList{"Using a run name of sample1 may overwrite one of your data files !!\n\n"
+                                                  "To be safe, the run name will be set to sample1_Run"});
+    }
+
+    // A name that would put the saved outputs elsewhere is refused; the
+    // dialog stays open for another name.
+    void runNameWithAPathIsRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("separator") << "../out/run";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("dots") << "..";
+    }
+
+    void runNameWithAPathIsRefused()
+    {
+        QFETCH(QString, entry);
+        MessageBoxCatcher prompts;
+        const QString file = "/d/a.txt";
+        RunNameDialog d(nullptr, 1, &file, nullptr);
+        d.show();
+        d.TitlelineEdit->setText(entry);
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(d.RunName.isEmpty());
+        QCOMPARE(d.CANCELLED, 1);
+        QVERIFY(d.isVisible());
+        QCOMPARE(prompts.count("warning"), 1);
+        QVERIFY(prompts.texts()[0].contains(entry));
+    }
+
+    void runNameCancelAndPreviousName()
+    {
+        const QString names[] = {"/d/a.txt", "/d/b.txt", "Old run"};
+        RunNameDialog previous(nullptr, -2, names, nullptr);
+        QCOMPARE(previous.TitlelineEdit->text(), QString("Old run"));
+        QCOMPARE(previous.Mfiles, 2);
+        QCOMPARE(previous.Fname[1], QString("b.txt"));
+        previous.show();
+        QTest::keyClick(&previous, Qt::Key_Escape);
+        QVERIFY(previous.RunName.isEmpty());
+        QCOMPARE(previous.CANCELLED, 1);
+    }
+
+    // ---- Project dialog ----
+
+    void projectDialogStartsFromTheNamesAndTheLastChoice()
+    {
+        const QString files[] = {"/p/top.txt", "/p/DummyMid.txt", "/p/low.txt"};
+        IGNORE_ALL[2] = 1; // left ignored by the last choice
+        IGNORE_ALL[3] = 1; // "Make predictions only for plotting " kept after the files
+        ProjectDialog d(nullptr, 3, files);
+        QCOMPARE(itemsOf(d.projectA), QStringList{"top.txt"});
+        QCOMPARE(itemsOf(d.projectB), QStringList({"DummyMid.txt", "low.txt"}));
+        QCOMPARE(IGNORE_ALL[1], 1);
+        QVERIFY(d.PredcheckBox->isChecked());
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(d.OKed);
+        QCOMPARE(QList<int>({d.index[0], d.index[1], d.index[2]}), QList<int>({0, 1, 1}));
+        QCOMPARE(d.no_files_used, 1);
+        QCOMPARE(d.PredictIgnoredAtEnd, 1);
+    }
+
+    void arrowsMoveTheCurrentFile()
+    {
+        const QString files[] = {"/p/a.txt", "/p/b.txt"};
+        ProjectDialog d(nullptr, 2, files);
+        d.leftButton->click(); // nothing current in the ignore list: nothing moves
+        QCOMPARE(d.projectA->count(), 2);
+        select(d.projectA, "b.txt");
+        d.rightButton->click();
+        QCOMPARE(itemsOf(d.projectB), QStringList{"b.txt"});
+        QCOMPARE(d.projectB->currentItem()->text(), QString("b.txt"));
+        select(d.projectB, "b.txt");
+        d.leftButton->click();
+        QCOMPARE(itemsOf(d.projectA), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(d.projectB->count(), 0);
+    }
+
+    // Files of one name in two folders stay apart: ignoring one leaves the
+    // other used.
+    void filesOfOneNameInTwoFolders()
+    {
+        const QString files[] = {"/x/Rock.txt", "/y/Rock.txt", "/y/Other.txt"};
+        ProjectDialog d(nullptr, 3, files);
+        d.projectA->setCurrentRow(1);
+        d.rightButton->click();
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(QList<int>({d.index[0], d.index[1], d.index[2]}), QList<int>({0, 1, 0}));
+        QCOMPARE(d.no_files_used, 2);
+    }
+
+    void dropsComeOnlyFromTheOtherList()
+    {
+        const QString files[] = {"/p/a.txt", "/p/b.txt"};
+        ProjectDialog d(nullptr, 2, files);
+        QVERIFY(d.projectB->acceptsDragFrom(d.projectA));
+        QVERIFY(!d.projectA->acceptsDragFrom(d.projectA));
+        QVERIFY(!d.projectA->acceptsDragFrom(&d));
+        QVERIFY(!d.projectA->acceptsDragFrom(nullptr));
+        d.projectB->takeDropped("a.txt", 0);
+        delete d.projectA->takeItem(0);
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(d.index[0], 1);
+        QCOMPARE(d.index[1], 0);
+    }
+
+    void detritalDataCannotBePredictedForPlotting()
+    {
+        HaveDetrital = 2;
+        IGNORE_ALL[2] = 1;
+        const QString files[] = {"/p/a.txt", "/p/river.txt"};
+        ProjectDialog d(nullptr, 2, files);
+        QCOMPARE(d.PredictIgnoredAtEnd, 0);
+        QVERIFY(!d.PredcheckBox->isChecked());
+        QVERIFY(!d.PredcheckBox->isCheckable());
+    }
+
+    void cancelSetsNothing()
+    {
+        const QString files[] = {"/p/a.txt", "/p/b.txt"};
+        ProjectDialog d(nullptr, 2, files);
+        d.show();
+        select(d.projectA, "a.txt");
+        d.rightButton->click();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.OKed);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.index[0], 0);
+    }
+
+    // ---- Detrital dialogs ----
+
+    void placeholderCountShowsTheInterval()
+    {
+        DetritalInputs_Dialog d(nullptr, 350, 2150);
+        QCOMPARE(d.spinBox->value(), 10);
+        QCOMPARE(d.label->text(), QString("Elevation Range =  350 to 2150 Interval : 200 m"));
+        QCOMPARE(d.delta, 200.0f);
+        d.spinBox->setValue(7);
+        QCOMPARE(d.label->text(), QString("Elevation Range =  350 to 2150 Interval : 300 m"));
+        // Fewer than two placeholder samples cannot span the catchment.
+        d.spinBox->setValue(1);
+        QCOMPARE(d.spinBox->value(), 2);
+        QCOMPARE(d.label->text(), QString("Elevation Range =  350 to 2150 Interval : 1800 m"));
+        DetritalInputs_Dialog flat(nullptr, 800, 800);
+        QCOMPARE(flat.label->text(), QString("Elevation Range =  800 to 800 Interval : 0 m"));
+    }
+
+    void detritalDialogsAnswerOkOrCancel_data()
+    {
+        QTest::addColumn<int>("answer"); // 0 OK, 1 Cancel, 2 Escape
+        QTest::addColumn<bool>("oked");
+        QTest::newRow("OK") << 0 << true;
+        QTest::newRow("Cancel") << 1 << false;
+        QTest::newRow("Escape") << 2 << false;
+    }
+
+    void detritalDialogsAnswerOkOrCancel()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, oked);
+        DetritalInputs_Dialog count(nullptr, 0, 1000);
+        DetritalInputsFile_Dialog notice(nullptr);
+        const std::pair<OkCancelPolledDialog *, QDialogButtonBox *> dialogs[] = {{&count, count.OKpushButton},
+                                                                                 {&notice, notice.OKpushButton}};
+        for (const auto &d : dialogs) {
+            d.first->show();
+            if (answer == 2) QTest::keyClick(d.first, Qt::Key_Escape);
+            else d.second->button(answer == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            QCOMPARE(d.first->isOKed, oked);
+            QCOMPARE(d.first->isCancelled, !oked);
+            QVERIFY(!d.first->isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(DataPathDialogsTest)
+#include "test_data_path_dialogs.moc"
