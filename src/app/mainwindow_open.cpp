@@ -275,8 +275,11 @@ void MainWindow::readReviewedSettings(SampleSettingsArgs &args)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     QTextStream in(&file);
     const auto next = [&in] { return in.readLine().simplified().split(' ', Qt::SkipEmptyParts); };
-    next(); // central age, mean length, SD: the sheets give these
+    // Central age, mean length, SD: the sheets give these, but a count sheet
+    // that has computed no central age shows the file's.
     QStringList f = next();
+    if (MyCountsDialog && args.MaxAge == 0.0f && !f.isEmpty()) args.MaxAge = f[0].toFloat();
+    f = next();
     if (f.size() < 4) return;
     args.Anneal = f[0].toInt();
     args.KinPar = f[1].toInt();

@@ -81,6 +81,7 @@ bool MopenfilesDialog::MDopen()
         CANCELLED = true;
         return false;
     }
+    if (Review) names = names.mid(0, 1); // a review reads exactly one sample
     bool allTaken = true;
     for (const QString &name : names) {
         if (name.isEmpty()) {

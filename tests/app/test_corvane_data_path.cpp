@@ -202,7 +202,8 @@ private slots:
         QString settingsShown;
         const QString saved = session.workPath("S12_saved.txt");
         WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
-            settingsShown = QStringList({s->ui->AnnealcomboBox->currentText(), s->ui->KinParlineEdit->text(),
+            settingsShown = QStringList({s->ui->OldestAgePlineEdit->text(), s->ui->AnnealcomboBox->currentText(),
+                                         s->ui->KinParlineEdit->text(),
                                          s->ui->TimeMinlineEdit->text(), s->ui->TempMinlineEdit->text(),
                                          s->ui->MTLlineEdit->text(), s->ui->InitialLengthlineEdit->text()})
                                 .join(" | ");
@@ -218,7 +219,7 @@ private slots:
         QVERIFY(log.contains("The (U-Th-Sm)/He data sheet is not available yet."));
         QVERIFY(log.contains("The vitrinite reflectance data sheet is not available yet."));
         // The length sheet's own mean (of its projected lengths) reaches the settings.
-        QCOMPARE(settingsShown, "Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
+        QCOMPARE(settingsShown, "85.50 | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
         QVERIFY(w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(QFile::exists(saved));
         QCOMPARE(w.curFile, saved);

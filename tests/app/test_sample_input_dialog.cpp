@@ -417,7 +417,10 @@ private slots:
         QFETCH(QString, file);
         ScriptedPrompts prompts;
         MopenfilesDialog d(nullptr, &log, true);
-        open(d, {session.sample(file, apatiteSample("Rock", 5))}, prompts);
+        // A review reads exactly one sample.
+        open(d, {session.sample(file, apatiteSample("Rock", 5)), session.sample("Other.txt", apatiteSample("O", 1))},
+             prompts);
+        QCOMPARE(d.Nfiles, 0);
         QVERIFY(!d.OpenNextButton->isEnabled());
         d.FinishButton->click();
         QVERIFY(d.OKed);
