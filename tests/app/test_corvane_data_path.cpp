@@ -184,9 +184,11 @@ private slots:
         ScriptedPrompts prompts;
         const QString rock = copyOf(examplePath(), "S12.txt");
         WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
-        QString grains, lengths, cut, sheetMTL;
+        QString grains, lengths, cut, sheetMTL, sheetAge;
         WhenShown<CountsDialog> counts([&](CountsDialog *c) {
             grains = c->text(0, 0) + " " + c->text(0, 1) + " / " + c->text(1, 0) + " " + c->text(1, 1);
+            // The sheet's own central age of the grains, or the file's when it has computed none.
+            sheetAge = QString::number(c->central_age > 0 ? c->central_age : 85.5f, 'f', 2);
             okClicks(c->buttonBox);
         });
         WhenShown<LengthsDialog> lengthSheet([&](LengthsDialog *l) {
@@ -219,7 +221,7 @@ private slots:
         QVERIFY(log.contains("The (U-Th-Sm)/He data sheet is not available yet."));
         QVERIFY(log.contains("The vitrinite reflectance data sheet is not available yet."));
         // The length sheet's own mean (of its projected lengths) reaches the settings.
-        QCOMPARE(settingsShown, "85.50 | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
+        QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
         QVERIFY(w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(QFile::exists(saved));
         QCOMPARE(w.curFile, saved);
