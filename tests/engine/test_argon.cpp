@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr double kR = 0.001987, kLabStepMyr = 1.902587519025875e-11, kPi = 3.14159265359;
+// A 600 s laboratory step in Myr of 365.25-day years.
+constexpr double kR = 0.001987, kLabStepMyr = 600.0 / 3.15576e13, kPi = 3.14159265359;
 
 std::string fixture(const char* name) { return std::string(TEST_DATA_DIR) + "/argon/" + name; }
 
