@@ -1,6 +1,7 @@
 #pragma once
 // Fission-track annealing of one thermal history: the annealing models by
-// code, time stepping by equivalent time, initial track lengths, the
+// code, time stepping by equivalent time (after Ketcham, Donelick & Donelick
+// 2000, finer by ForwardStepRefinement), initial track lengths, the
 // predicted length distribution and the fission-track age.
 //
 // Histories come oldest point first, times in Ma (decreasing), temperatures
@@ -11,9 +12,9 @@ constexpr int ANNEAL_LASLETT_DURANGO = 1;   // Laslett et al. 1987, Durango (fan
 constexpr int ANNEAL_KETCHAM1999 = 100;     // Ketcham, Donelick & Carlson 1999 (fanning curvilinear)
 constexpr int ANNEAL_LASLETT1987 = 102;     // Laslett et al. 1987 through the Ketcham routine
 constexpr int ANNEAL_KETCHAM2007 = 105;     // Ketcham et al. 2007, c-axis projected lengths
-constexpr int ANNEAL_TAGAMI1998 = 106;      // Tagami et al. 1998, zircon
-constexpr int ANNEAL_YAMADA_LONG = 107;     // Yamada et al. 2007 long term, zircon
-constexpr int ANNEAL_YAMADA_SHORT = 108;    // Yamada et al. 2007 short term, zircon
+constexpr int ANNEAL_TAGAMI1998 = 106;      // Tagami et al. 1998, zircon (fanning Arrhenius, t in hours)
+constexpr int ANNEAL_YAMADA_LONG = 107;     // Yamada et al. 2007 long term, zircon (Guenthner et al. 2013 fit)
+constexpr int ANNEAL_YAMADA_SHORT = 108;    // Yamada et al. 2007 short term, zircon (parallel curvilinear)
 
 // Kinetic-parameter types of the sample data file.
 constexpr int KIN_DPAR = 0;       // Dpar (um)
