@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "forward_resolution.h"
 #include "text_lines.h"
+#include "units.h"
 
 double telab[NGRID];
 double tilab[NGRID];
@@ -21,19 +23,21 @@ char ArgonFileMessage[1200];
 namespace {
 
 // ---- Constants ---------------------------------------------------------------------
-constexpr double kLambdaAr = 0.000543;          // per Myr
+// Total 40K decay constant 5.543e-10 /yr (Steiger & Jaeger 1977).
+constexpr double kLambdaAr = 0.0005543;         // per Myr
 constexpr double kLambdaHe = 0.000155;          // per Myr (helium multi-domain data)
 constexpr double kGasConstant = 0.001987;       // kcal/(mol K)
-constexpr double kSecondsPerMyr = 31557600000000.0;
 constexpr double kLabStepSeconds = 600.0;
-constexpr double kLabStepMyr = 1.902587519025875e-11;
+constexpr double kLabStepMyr = kLabStepSeconds / SECONDS_PER_MYR;
 constexpr double kPi = 3.14159265359;
-constexpr double kKelvin = 273.15;
 constexpr double kHistoryCutoff = 50.0;
 constexpr double kLabCutoff = 60.0;
 constexpr double kHotStartC = 500.0;            // histories cooler than this get a hot first point
 constexpr double kHotStartLead = 0.1;           // Myr before the first point
-constexpr double kColdStep = 20.0, kHotStep = 5.0, kColdLimitK = 473.15;
+// Sub-steps of the history: 20 K while both ends are below 200 C, 5 K above;
+// finer by the refinement. Each sub-step's diffusivity is its mean over the
+// sub-step, so that the reduced time, which the release depends on, is exact.
+constexpr double kColdStep = 20.0, kHotStep = 5.0, kColdLimitK = 200.0 + KELVIN_OFFSET;
 constexpr double kBisectLow = 10.0, kBisectHigh = 10000.0;  // deg C
 constexpr int kMaxBisections = 200;             // far past double resolution of the bracket
 constexpr int kMaxModes = 50000;                // xi[1..50000], laboratory modes 0..49999
@@ -82,7 +86,7 @@ double planeRelease(double x, double longTimeRate) {
 
 // Reduced time of domain j during one 600 s step at T deg C.
 double labStepTerm(int s, int j, double T) {
-  return (ArD0[s][j] / kSecondsPerMyr * kLabStepSeconds) * std::exp(-ArE[s][j] / (kGasConstant * (T + kKelvin)));
+  return (ArD0[s][j] / SECONDS_PER_MYR * kLabStepSeconds) * std::exp(-ArE[s][j] / (kGasConstant * (T + KELVIN_OFFSET)));
 }
 
 double bulkRelease(int s, const double* accumulated, double T, double longTimeRate) {
@@ -134,7 +138,7 @@ int DeriveArgonSchedule(int s) {
                     i, kBisectLow, kBisectHigh);
       return i;
     }
-    schedule[i] = T + kKelvin;
+    schedule[i] = T + KELVIN_OFFSET;
     for (int j = 1; j <= ndomains[s]; ++j) accumulated[j] += labStepTerm(s, j, T);
   }
   for (int i = 1; i <= labsteps[s]; ++i) telabSTORE[s][i] = schedule[i];
@@ -169,11 +173,11 @@ int buildPath(int ntime, const double* hetime, const double* hetemp, ArgonWork* 
   w->pathTemp.assign(P + 1, 0.0);
   if (added) {
     w->pathTime[1] = hetime[0] + kHotStartLead;
-    w->pathTemp[1] = kHotStartC + kKelvin;
+    w->pathTemp[1] = kHotStartC + KELVIN_OFFSET;
   }
   for (int i = 0; i <= ntime; ++i) {
     w->pathTime[i + 1 + added] = hetime[i];
-    w->pathTemp[i + 1 + added] = hetemp[i] + kKelvin;
+    w->pathTemp[i + 1 + added] = hetemp[i] + KELVIN_OFFSET;
   }
   return P;
 }
@@ -194,7 +198,7 @@ int buildSubsteps(int P, ArgonWork* w) {
     double T0 = w->pathTemp[p], T1 = w->pathTemp[p + 1];
     addSubstepPoint(w, t0, T0);
     double change = std::fabs(T1 - T0);
-    double step = (T0 < kColdLimitK && T1 < kColdLimitK) ? kColdStep : kHotStep;
+    double step = ((T0 < kColdLimitK && T1 < kColdLimitK) ? kColdStep : kHotStep) / StepRefinementFactor();
     double sign = T1 > T0 ? 1.0 : -1.0;
     for (double acc = step; acc < change; acc += step)
       addSubstepPoint(w, t0 + (acc / change) * (t1 - t0), T0 + sign * acc);
@@ -205,23 +209,40 @@ int buildSubsteps(int P, ArgonWork* w) {
   return ns;
 }
 
+// Mean of exp(-E/(R T)) over a sub-step whose temperature runs linearly
+// from T0 to T1 (K): five-point Gauss-Legendre, exact to far below the
+// model's other errors for the change of a few tens of K that a sub-step has.
+double meanArrhenius(double EoverR, double T0, double T1) {
+  static const double x[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                              0.9061798459386640};
+  static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
+                              0.2369268850561891};
+  if (T0 == T1) return std::exp(-EoverR / T0);
+  double sum = 0.0;
+  for (int k = 0; k < 5; ++k) sum += w[k] * std::exp(-EoverR / (0.5 * (T0 + T1) + 0.5 * (T1 - T0) * x[k]));
+  return 0.5 * sum;
+}
+
 // Steps 7.1 and 7.2 for domain j.
 void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
   double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
   w->d.assign(ns + 2, 0.0);
   w->zeta.assign(ns + 2, 0.0);
-  for (int n = 1; n <= ns; ++n) {
-    double meanT = 0.5 * (w->T[n] + w->T[n + 1]);
-    w->d[n] = D0 * std::exp(-ArE[s][j] / (kGasConstant * meanT));
-  }
+  for (int n = 1; n <= ns; ++n) w->d[n] = D0 * meanArrhenius(ArE[s][j] / kGasConstant, w->T[n], w->T[n + 1]);
   for (int n = ns; n >= 1; --n) w->zeta[n] = w->zeta[n + 1] + std::fabs(w->t[n + 1] - w->t[n]) * w->d[n];
 }
 
-// Step 7.3: history sum of mode m.
+// Step 7.3: history sum of mode m. The grain holds no argon at the start of
+// the history; what it makes from then on and still holds is, after an
+// integration by parts of the production against the mode's decay, this sum
+// plus exp(-kappa Z), Z the reduced time of the whole history, minus
+// exp(-lambda t1). The exp(-kappa Z) part is added here: without it a grain
+// that never degassed would seem to have lost its argon.
 double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWork& w) {
   double kappa = (geometryCode * m + 1) * kPi;
   kappa *= kappa;
   double t1 = w.t[1], sum = 0.0;
+  if (kappa * w.zeta[1] <= kHistoryCutoff) sum = std::exp(-kappa * w.zeta[1]);
   for (int n = 1; n <= ns; ++n) {
     double u = kappa * w.zeta[n + 1] + (t1 - w.t[n + 1]) * lambda;
     if (u > kHistoryCutoff) continue;
@@ -268,6 +289,30 @@ double relativeChange(double now, double before) {
 }
 
 // Steps 7.4 to 7.6 for domain j: laboratory series, added to the totals.
+// The modes after `last` that the laboratory series leaves out: the sums of
+// exp(-z kappa)/kappa and of 1/kappa over them, as integrals over the mode
+// number (steps of the geometry code), and the mode that carries most of
+// their release. Without them the series, which falls only as 1/k^2, stops
+// with part of the 39Ar missing, and the first steps, which release little,
+// take that part as theirs without its 40Ar.
+struct SeriesTail {
+  double decayed, plain;
+  int typicalMode;
+};
+
+SeriesTail seriesTail(int geometryCode, int last, double z) {
+  const double g = geometryCode;
+  const double M = g * (last + 1) + 1.0 - 0.5 * g;  // lower edge of the first mode left out
+  const double c = kPi * std::sqrt(z);
+  SeriesTail t;
+  t.plain = 1.0 / (kPi * kPi * M * g);
+  t.decayed = (std::exp(-c * c * M * M) / M - c * std::sqrt(kPi) * std::erfc(c * M)) / (kPi * kPi * g);
+  const double typical = c > 0.0 ? (1.0 / c - 1.0) / g : kMaxModes;
+  const double mode = std::fmin(std::fmax(typical, last + 1.0), kMaxModes - 1.0);
+  t.typicalMode = static_cast<int>(mode);
+  return t;
+}
+
 void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
   double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
   double b = shapeFactor(geometry[s]);
@@ -276,6 +321,7 @@ void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
   for (int i = 1; i <= labsteps[s]; ++i) {
     w->z[i] = w->z[i - 1] + D0 * tilab[i] * std::exp(-ArE[s][j] / (kGasConstant * telab[i]));
     double S39 = 0.0, S40 = 0.0;
+    int last = 0;
     for (int k = 0; k < kMaxModes; ++k) {
       double kappa = (geometry[s] * k + 1) * kPi;
       kappa *= kappa;
@@ -283,8 +329,12 @@ void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
       double before39 = S39, before40 = S40;
       S39 += A;
       S40 += (1.0 / kappa - A) * (w->xi[k + 1] + c40 - 1.0);
+      last = k;
       if (relativeChange(S39, before39) <= tolerance && relativeChange(S40, before40) <= tolerance) break;
     }
+    const SeriesTail tail = seriesTail(geometry[s], last, w->z[i]);
+    S39 += tail.decayed;
+    S40 += (tail.plain - tail.decayed) * (w->xi[tail.typicalMode + 1] + c40 - 1.0);
     S40 *= b;
     S39 = 1.0 - b * S39;
     w->tra40[i] += Arfracvolume[s][j] * S40;
@@ -295,7 +345,7 @@ void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
 void writeHistoryTable(FILE* fp, int P, const ArgonWork& w) {
   std::fprintf(fp, "Thermal History\n");
   for (int i = 1; i <= P; ++i)
-    std::fprintf(fp, "%ld %lf %lf\n", static_cast<long>(i + 1), w.pathTime[i], w.pathTemp[i] - kKelvin);
+    std::fprintf(fp, "%ld %lf %lf\n", static_cast<long>(i + 1), w.pathTime[i], w.pathTemp[i] - KELVIN_OFFSET);
 }
 
 void writeModelTables(FILE* fp, int s, double misfit, double totalRatio, double R40, double R39,

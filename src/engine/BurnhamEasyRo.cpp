@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "hediff.h"
+#include "units.h"
 
 int NEact = 0;
 double evalue[MAXVRREACT];
@@ -17,8 +18,6 @@ double VRLogLikelihood[MAXSETS];
 
 namespace {
 constexpr double kGasConstant = 0.0083144;        // kJ/(mol K)
-constexpr double kSecondsPerMyr = 31557600000000.0;
-constexpr double kKelvinOffset = 273.0;           // the calibration of these tables uses 273
 // Rational approximation of x e^x E1(x) (Abramowitz and Stegun 5.1.56).
 constexpr double kA1 = 2.334733, kA2 = 0.250621, kB1 = 3.330657, kB2 = 1.681534;
 
@@ -38,15 +37,15 @@ double Easyintegral(double temp, double E) {
 void EasyBurnham(double t1, double t2, double dta) {
   int n = reactionsInUse();
   if (t1 == t2) {
-    double h = kSecondsPerMyr * dta;
-    for (int j = 0; j < n; ++j) esum[j] += std::exp(-evalue[j] / (kGasConstant * (t2 + kKelvinOffset))) * h;
+    double h = SECONDS_PER_MYR * dta;
+    for (int j = 0; j < n; ++j) esum[j] += std::exp(-evalue[j] / (kGasConstant * (t2 + KELVIN_OFFSET))) * h;
     return;
   }
   // Seconds per degree: its sign follows the temperature change, like the
   // difference of the integrals, so cooling adds as much as heating.
-  double h = kSecondsPerMyr * dta / (t2 - t1);
+  double h = SECONDS_PER_MYR * dta / (t2 - t1);
   for (int j = 0; j < n; ++j)
-    esum[j] += (Easyintegral(t2 + kKelvinOffset, evalue[j]) - Easyintegral(t1 + kKelvinOffset, evalue[j])) * h;
+    esum[j] += (Easyintegral(t2 + KELVIN_OFFSET, evalue[j]) - Easyintegral(t1 + KELVIN_OFFSET, evalue[j])) * h;
 }
 
 double EasyR_convert(double Fr) { return std::exp(VRa + VRb * Fr); }
@@ -54,7 +53,7 @@ double EasyR_convert(double Fr) { return std::exp(VRa + VRb * Fr); }
 double Easyconvert() {
   int n = reactionsInUse();
   double Fr = 0.0;
-  for (int j = 0; j < n; ++j) Fr += F[j] * (1.0 - std::exp(-(Avalue[j] / kSecondsPerMyr) * esum[j]));
+  for (int j = 0; j < n; ++j) Fr += F[j] * (1.0 - std::exp(-(Avalue[j] / SECONDS_PER_MYR) * esum[j]));
   return EasyR_convert(Fr);
 }
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "units.h"
+
 // ---------------------------------------------------------------------------
 // Physical constants shared by the He models.
 
@@ -13,7 +15,7 @@ double l235 = 3.120959769e-17;     // 235U decay constant, 1/s
 double l232 = 1.567926585e-18;     // 232Th decay constant, 1/s
 double l147 = 2.0724e-19;          // 147Sm decay constant, 1/s
 double avogadro = 6.022e23;        // atoms per mole
-double secmy = 3.15576e13;         // seconds per Myr (365.25-day years)
+double secmy = SECONDS_PER_MYR;    // seconds per Myr (365.25-day years)
 
 namespace {
 
@@ -70,6 +72,23 @@ double growth_between(double lambda, double time1, double time2)
     return std::exp(lambda * time2) - std::exp(lambda * time1);
 }
 
+// He grown by the given amounts of parents over t seconds, and its rate of
+// growth at t: the age equation's ingrowth.
+double ingrowth(double u238, double u235, double th232, double sm, double t)
+{
+    return alpha_sum(u238 * std::expm1(l238 * t), u235 * std::expm1(l235 * t), th232 * std::expm1(l232 * t),
+                     sm * std::expm1(l147 * t));
+}
+
+double ingrowth_rate(double u238, double u235, double th232, double sm, double t)
+{
+    return alpha_sum(u238 * l238 * std::exp(l238 * t), u235 * l235 * std::exp(l235 * t),
+                     th232 * l232 * std::exp(l232 * t), sm * l147 * std::exp(l147 * t));
+}
+
+// Parents of the analysis the grain model is working on, at the start of its history.
+double ageParents[4] = {0.0, 0.0, 0.0, 0.0};
+
 double hprod_of(double u238, double u235, double th232, double sm, double time1, double time2)
 {
     return alpha_sum(u238 * growth_between(l238, time1, time2),
@@ -92,19 +111,32 @@ double* atomsTh232FD = nullptr;
 double* atomsSmFD = nullptr;
 double rmaxsq = 0.0;
 
-// He produced over `time` by the four parent amounts given, which are decayed in place.
-static double produce_and_decay(double& u238, double& u235, double& t232, double& sm, double time)
+// He produced over `time` by the four parent amounts given, which are
+// decayed in place; parts (when given) receives each chain's share.
+static double produce_and_decay(double& u238, double& u235, double& t232, double& sm, double time,
+                                double* parts = nullptr)
 {
     const double p238 = decay_in_place(u238, l238, time);
     const double p235 = decay_in_place(u235, l235, time);
     const double p232 = decay_in_place(t232, l232, time);
     const double p147 = decay_in_place(sm, l147, time);
+    if (parts) {
+        parts[0] = kAlphaU238 * p238;
+        parts[1] = kAlphaU235 * p235;
+        parts[2] = kAlphaTh232 * p232;
+        parts[3] = kAlphaSm * p147;
+    }
     return alpha_sum(p238, p235, p232, p147);
 }
 
 double get_prodF(double time)
 {
     return produce_and_decay(U238, U235, T232, Sm, time);
+}
+
+double get_prodF_parts(double time, double* parts)
+{
+    return produce_and_decay(U238, U235, T232, Sm, time, parts);
 }
 
 double get_prodADAM(double time)
@@ -202,12 +234,36 @@ double Calc_Age(float U_ppm, float Th_ppm, float He_ncc, float Sm_ppm)
 
 float get_age(float t)
 {
-    const double td = t;
-    const double ingrown = alpha_sum(U238_atoms * (std::exp(l238 * td) - 1.0),
-                                     U235_atoms * (std::exp(l235 * td) - 1.0),
-                                     Th232_atoms * (std::exp(l232 * td) - 1.0),
-                                     Sm_atoms * (std::exp(l147 * td) - 1.0));
-    return static_cast<float>(He_atoms - ingrown);
+    return static_cast<float>(He_atoms - ingrowth(U238_atoms, U235_atoms, Th232_atoms, Sm_atoms, t));
+}
+
+void SetHeAgeParents(double U2380, double U2350, double T2320, double Sm1470)
+{
+    ageParents[0] = U2380;
+    ageParents[1] = U2350;
+    ageParents[2] = T2320;
+    ageParents[3] = Sm1470;
+}
+
+double HeRetentionAge(double F, double duration)
+{
+    if (!(F > 0.0) || !(duration > 0.0)) return 0.0;
+    // The parents left at the present.
+    const double u238 = ageParents[0] * std::exp(-l238 * duration);
+    const double u235 = ageParents[1] * std::exp(-l235 * duration);
+    const double th232 = ageParents[2] * std::exp(-l232 * duration);
+    const double sm = ageParents[3] * std::exp(-l147 * duration);
+    const double target = F * ingrowth(u238, u235, th232, sm, duration);
+    if (!(target > 0.0)) return F * duration / secmy;
+    // Newton on the convex, rising ingrowth: after its first step the
+    // iterates fall monotonically to the root.
+    double t = F * duration;
+    for (int i = 0; i < 60; i++) {
+        const double step = (ingrowth(u238, u235, th232, sm, t) - target) / ingrowth_rate(u238, u235, th232, sm, t);
+        t -= step;
+        if (std::fabs(step) <= 1e-13 * t) break;
+    }
+    return t / secmy;
 }
 
 float rtflsp(float (*func)(float), float x1, float x2, float xacc)

@@ -13,6 +13,8 @@ extern double *atomsU238FD, *atomsU235FD, *atomsTh232FD, *atomsSmFD;
 extern double rmaxsq;
 
 double get_prodF(double time);
+// As get_prodF; parts[0..3] receive the shares of 238U, 235U, 232Th and 147Sm.
+double get_prodF_parts(double time, double* parts);
 double get_prodADAM(double time);
 double get_tprod(double time, double U2380, double U2350, double T2320, double Sm1470);
 void get_atoms();
@@ -31,6 +33,15 @@ float get_age(float t);
 float rtflsp(float (*func)(float), float x1, float x2, float xacc);
 double He_GLikelihood(float He_age_pred, float He_age_obs, float He_age_error, float Hep, float weight);
 double Heatoms_to_Hecc(double He_atoms);
+
+// The age equation on the grain model's own He: the age (Ma) at which the
+// parents of the analysis in hand, whose amounts at the start of a history
+// of `duration` seconds SetHeAgeParents gave, grow the fraction F of all the
+// He they make over that history. A grain that kept everything (F = 1) is as
+// old as its history; a grain that kept only recent He is dated by today's
+// production rate, not by the history's mean one.
+void SetHeAgeParents(double U2380, double U2350, double T2320, double Sm1470);
+double HeRetentionAge(double F, double duration);
 
 // Damage annealing (fanning curvilinear, per-analysis and parallel-Arrhenius laws);
 // c0G..c2G are the per-analysis coefficients loaded by the grain model.

@@ -13,18 +13,19 @@ double c0G = 0.0, c1G = 0.0, c2G = 0.0;
 namespace {
 
 // Constants of the fanning curvilinear relation (Ketcham et al. 1999 form).
-// invAlpha is kept as its own rounded constant: the published tables give
-// it, and the equivalent-time inversion must undo exactly this value.
 struct FanningConstants {
     double c0, c1, c2, c3, alpha, invAlpha;
 };
 
-constexpr FanningConstants kApatite = {0.39528, 0.01073, -65.12969, -7.91715, 0.04672,
-                                       21.4041095890411};
-constexpr FanningConstants kZircon = {6.24534, -0.11977, -314.937, -14.2868, -0.05721,
-                                      -17.4794616};
+// Ketcham et al. (2007a), Table 5c.
+constexpr FanningConstants kApatite = {0.39528, 0.01073, -65.12969, -7.91715, 0.04672, 1.0 / 0.04672};
+// Guenthner et al. (2013), zircon, with the constants as Guenthner provided
+// them (C0 = 6.24534, C2 = -314.93688, alpha = -0.057206897).
+constexpr FanningConstants kZircon = {6.24534, -0.11977, -314.93688, -14.2868, -0.057206897,
+                                      1.0 / -0.057206897};
 
-// Laslett et al. (1987) constants of the code-6 relation.
+// Laslett et al. (1987), Durango: alpha 0.35, beta 2.7, c0 -4.87,
+// c1 1.68e-4, c2 -28.12 (written +28.12 for ln t + c2 below).
 constexpr double kLasBeta = 2.7;
 constexpr double kLasAlpha = 0.35;
 constexpr double kLasInvAlpha = 2.85714286;
@@ -98,8 +99,8 @@ double EquivTime(double r, double temp, int RD) {
 double RcDensity(double cParLen, int RD) {
     double d;
     if (RD == 3) {
-        d = 1.25 * (cParLen - 0.2);
-        if (d < 0.36) d = 0.0;
+        // Zircon (Guenthner et al. 2013): none below the total-annealing length 0.36.
+        d = cParLen >= 0.36 ? 1.25 * (cParLen - 0.2) : 0.0;
     } else if (RD == 6) {
         d = cParLen > 0.65 ? cParLen : (cParLen - 0.44) / 0.3231;
     } else if (cParLen > 0.757) {

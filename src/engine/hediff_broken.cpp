@@ -60,7 +60,7 @@ double cylinder_volume(const Crystal& c, double L)
 
 double age_of(const Crystal& c, double q)
 {
-    return c.produced != 0.0 ? q / c.produced * c.span / secmy : 0.0;
+    return c.produced != 0.0 ? HeRetentionAge(q / c.produced, c.span) : 0.0;
 }
 
 double ratio_or(double num, double den, double fallback)

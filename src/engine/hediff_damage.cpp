@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+#include "forward_resolution.h"
+
 namespace {
 
 // Gautheron et al. (2009), code 1.
@@ -182,18 +184,19 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
     clear_history();
     EDD_This = 0.0;
     const double duration = ti[nt];
-    const double dTemp0 = (Arbel && c->constantD) ? 0.25 : 2.0;
+    const int refine = static_cast<int>(StepRefinementFactor());
+    const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : 2.0) / refine;
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
         const double slope = dTSeg / dtSeg;
         int m = static_cast<int>(std::fabs(dTSeg) / dTemp0);
-        if (m < 10) m = 10;
-        if (nt > 50) m = 1;
+        if (m < 10 * refine) m = 10 * refine;
+        if (nt > 50) m = refine;
         double dTemp = dTSeg / m, dt = dtSeg / m;
-        if (dt > dtSeg / 50.0 && dtSeg > duration / 2.0) {
-            dt = dtSeg / 50.0;
-            m = static_cast<int>(dtSeg / dt);
+        if (dt > dtSeg / (50.0 * refine) && dtSeg > duration / 2.0) {
+            dt = dtSeg / (50.0 * refine);
+            m = static_cast<int>(std::lround(dtSeg / dt));
             dTemp = dTSeg / m;
         }
         for (int j = 1; j <= m; j++) {
@@ -335,6 +338,9 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
 double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
 {
     double lnQ = 0.0;
+    // Held to the stored history: a cubic carried past its ends could stray
+    // anywhere, while the damage outside them is that of the nearest end.
+    if (rdtime_max >= 1) time = std::fmin(std::fmax(time, splX[1]), splX[rdtime_max]);
     splint(splX.data(), splY.data(), splY2.data(), rdtime_max, time, &lnQ);
     const double Qi = std::exp(lnQ);
     double D;

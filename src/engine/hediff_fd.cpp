@@ -467,15 +467,14 @@ double he_fv_final(int a, double rmax, double duration)
     for (int p = 1; p <= last; p++) {
         Rhe[a][p - 1] = static_cast<float>(fv.rFD[p]);
         Hehe[a][p - 1] = static_cast<float>(fv.Henew[p]);
-        HeProfile_age[a][p - 1] = fv.HeProdSUM_FD[p] != 0.0
-                                      ? Hehe[a][p - 1] / fv.HeProdSUM_FD[p] * duration / secmy
-                                      : 0.0;
+        HeProfile_age[a][p - 1] =
+            fv.HeProdSUM_FD[p] != 0.0 ? HeRetentionAge(Hehe[a][p - 1] / fv.HeProdSUM_FD[p], duration) : 0.0;
     }
     Rhe[a][0] = static_cast<float>(Nn);
     fv.started = false;
     // A grain that produced nothing has no age; the ratio would be 0/0.
     if (r.HePtot == 0.0) return 0.0;
-    return r.Hetot / r.HePtot * duration / secmy;
+    return HeRetentionAge(r.Hetot / r.HePtot, duration);
 }
 
 int he_fv_fragment_profiles(double rmax, double* sphere, double* cylinder, double* sphereMean)

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "forward_resolution.h"
+#include "units.h"
+
 // ---- Grid and outputs of the grain model ----
 int Nn = 50;
 double dr = 0.0;
@@ -46,6 +49,8 @@ constexpr double kNoEject = 1e-12;      // stopping distances up to this: none
 constexpr double kOpenAge = 0.001;      // Ma: below this the grain is open
 constexpr double kMinStep = 1e-6;       // Ma between two history points
 constexpr double kU238Divisor = 1.0072526834928923;  // 138.88/137.88
+constexpr double kMaxSubStepDT = 2.0;   // K per sub-step
+constexpr double kBaseSubSteps = 100.0; // sub-steps over the whole history, at least
 
 // Per-call arrays of the finite-volume path and the damage model; kept at
 // their largest size so that the scoring loop allocates nothing.
@@ -172,19 +177,53 @@ struct SubStepPlan {
     double dt;   // their length (s)
 };
 
-SubStepPlan plan_segment(double dtSeg, double dTSeg, int nt)
+// Sub-steps of a segment: at most kMaxSubStepDT of temperature change each,
+// and at least kBaseSubSteps over the history, so that the damage (which
+// grows with time) changes little within one; both finer by the refinement.
+SubStepPlan plan_segment(double dtSeg, double dTSeg, double duration)
 {
+    const double refine = StepRefinementFactor();
+    const double byTemperature = std::ceil(std::fabs(dTSeg) * refine / kMaxSubStepDT * (1.0 - 1e-12));
+    const double byTime = std::ceil(dtSeg / duration * kBaseSubSteps * refine * (1.0 - 1e-12));
+    const double m = std::fmax(std::fmax(byTemperature, byTime), 1.0);
     SubStepPlan p;
-    p.m = static_cast<int>(std::fabs(dTSeg) / 2.0);
-    if (p.m == 0) p.m = (nt > 50) ? 1 : 10;
+    p.m = static_cast<int>(m);
     p.dt = dtSeg / p.m;
-    if (p.dt > dtSeg / 10.0 && dtSeg > 10.0 * secmy) {
-        p.dt = dtSeg / 10.0;
-        // Rounded, not truncated: a quotient of 9.9999999 must not lose a step.
-        p.m = static_cast<int>(std::lround(dtSeg / p.dt));
-    }
     return p;
 }
+
+// Radial grid intervals of the analysis: the 4He/3He grain runs on the finest
+// grid, as do the convergence checks (but not a zoned grain, whose zoning
+// rows are laid on its own grid).
+int grid_intervals(int s, int a)
+{
+    if (MNHe43[s] != 0 && a == 0) return HE_MAX_INTERVALS;
+    if (ForwardGridRefinement > 1 && M_IsZoned[s] == 0) return HE_MAX_INTERVALS;
+    return 50;
+}
+
+// Diffusivity of a sub-step: the mean over it of the diffusivity at its
+// start, middle and end (Simpson), so that the series step, which holds the
+// diffusivity constant, diffuses the He by the right amount. The value at the
+// end is kept for the next sub-step's start.
+struct SubStepDiffusivity {
+    double lastTime = -1.0, lastD = 0.0;
+    double at(const HeDamageCall* dmg, int RadDam, double Do, double Ea, double time, double temp)
+    {
+        if (time == lastTime) return lastD;
+        return RadDam == 0 ? diff(Do, Ea, temp) : he_damage_diffusivity(dmg, time, temp);
+    }
+    double mean(const HeDamageCall* dmg, int RadDam, double Do, double Ea, double time, double dt, double TempOld,
+                double temp, double TempNew)
+    {
+        const double start = at(dmg, RadDam, Do, Ea, time - dt, TempOld);
+        const double middle = at(dmg, RadDam, Do, Ea, time - 0.5 * dt, temp);
+        const double end = at(dmg, RadDam, Do, Ea, time, TempNew);
+        lastTime = time;
+        lastD = end;
+        return (start + 4.0 * middle + end) / 6.0;
+    }
+};
 
 // Which fragment routine the analysis is handed to: 1 one termination, 2
 // none, 0 a whole crystal. The first analysis of a step-heated sample goes to
@@ -201,14 +240,15 @@ int fragment_kind(int s, int a)
 // whose prism behaves as the infinite cylinder of radius rmax. On the
 // finite-volume path those two profiles are the ones carried beside the
 // grain's own solution, so that zoned and non-spherical grains hand over
-// concentrations, not their final age. `produced` is the He the grain makes
+// concentrations, not their final age. `sphereMean` is the volume-mean He of
+// that sphere (its bulk by modes); `produced` is the He the grain makes
 // without loss, in the units of the whole-grain age's denominator.
 void hand_to_fragment_routines(int kind, int s, int a, double Lc01, float* Lctotal, double rmax,
-                               double duration, double produced, int constantD)
+                               double duration, double produced, int constantD, double sphereMean)
 {
     double* sphere = HeA;
-    double sphereMean = HeA_av;
-    if (!constantD && he_fv_fragment_profiles(rmax, fragmentSphere, HeBC, &sphereMean) != 0) {
+    double gridMean = 0.0;
+    if (!constantD && he_fv_fragment_profiles(rmax, fragmentSphere, HeBC, &gridMean) != 0) {
         printf("He model: fragment profiles of sample %d analysis %d were not computed; whole-grain age kept\n",
                s, a);
         return;
@@ -230,6 +270,26 @@ void hand_to_fragment_routines(int kind, int s, int a, double Lc01, float* Lctot
                       fullLength);
 }
 
+// Sets up the bulk He of a sphere of the grain's radius (the grain's
+// production factors, or, for a zoned grain on the finite-volume path, each
+// parent's own) when `wanted`; returns the number of groups (0: none).
+int setup_bulk(int s, int zonedFiniteVolume, bool wanted)
+{
+    if (!wanted) return 0;
+    double factors[HE_GRID_CAP];
+    if (zonedFiniteVolume && SplaceU[s] && SplaceTh[s] && SplaceSm[s]) {
+        const double* rows[HE_BULK_GROUPS] = {SplaceU[s], SplaceTh[s], SplaceSm[s]};
+        for (int g = 0; g < HE_BULK_GROUPS; g++) {
+            for (int i = 0; i <= Nn; i++) factors[i] = rows[g][i + 1];  // the rows hold node i at i + 1
+            he_bulk_setup(g, factors);
+        }
+        return HE_BULK_GROUPS;
+    }
+    for (int i = 0; i <= Nn; i++) factors[i] = splace[i];
+    he_bulk_setup(0, factors);
+    return 1;
+}
+
 }  // namespace
 
 float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, int iirr, double Ea,
@@ -243,7 +303,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         printf("He model: sample %d analysis %d needs at least two history points\n", s, a);
         return 0.0f;
     }
-    Nn = (MNHe43[s] != 0 && a == 0) ? HE_MAX_INTERVALS : 50;
+    Nn = grid_intervals(s, a);
     int reuse = indx;
     FILE* log = open_running_log();
 
@@ -341,11 +401,12 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     for (int i = 0; i <= nt; i++) {
         ti[i] = t0 - he_time[i];
         if (i > 0 && std::fabs(ti[i] - ti[i - 1]) < kMinStep) ti[i] = ti[i - 1] + kMinStep;
-        tem[i] = he_temp[i] + 273.15;
+        tem[i] = he_temp[i] + KELVIN_OFFSET;
     }
     for (int i = 0; i <= nt; i++) ti[i] *= secmy;
     const double duration = ti[nt];
     const double He_nodiff = get_tprod(duration, U2380, U2350, T2320, Sm1470);
+    SetHeAgeParents(U2380, U2350, T2320, Sm1470);
     if (RadDam > 0) he_damage_prepare(&dmg, ti.data(), tem.data(), nt);
 
     const double (*sin2)[52] = nullptr;
@@ -360,15 +421,20 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     }
     const int broken = (fragment != 0);
     he_series_reset();
+    // The bulk He of a sphere: the grain's own when it is one, and the
+    // sphere whose caps the fragment routines cut from a broken crystal.
+    const bool sphere = (ipd == 2);
+    const int bulkGroups = setup_bulk(s, zoned && a == 0 && !constantD, sphere || fragment);
 
     double HeProdSUM = 0.0;
     double age = 0.0;
     double time = 0.0;
+    SubStepDiffusivity Dsub;
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
         const double slope = dTSeg / dtSeg;
-        SubStepPlan plan = plan_segment(dtSeg, dTSeg, nt);
+        SubStepPlan plan = plan_segment(dtSeg, dTSeg, duration);
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {
@@ -400,39 +466,45 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             const double TempNew = tem[i] + rel * slope;
             const double TempOld = TempNew - slope * dt;
 
-            const double HeProd = get_prodF(dt);
+            double parts[4];
+            const double HeProd = get_prodF_parts(dt, parts);
             HeProdSUM += HeProd;
 
-            double D;
-            if (RadDam == 0) {
-                D = diff(Do, Ea, temp);
-                if (!constantD)
-                    for (int k = 0; k <= Nn; k++) Dmean_FD[k] = D;
-            } else {
-                D = he_damage_diffusivity(&dmg, time, temp);
+            // The finite-volume path follows the temperature within the
+            // sub-step itself from the middle value and the activation energy.
+            const double Dmean = Dsub.mean(&dmg, RadDam, Do, Ea, time, dt, TempOld, temp, TempNew);
+            const double D = (!constantD && RadDam == 0) ? diff(Do, Ea, temp) : Dmean;
+            if (!constantD)
+                for (int k = 0; k <= Nn; k++) Dmean_FD[k] = D;
+            if (bulkGroups > 0) {
+                const double groupProduction[HE_BULK_GROUPS] = {bulkGroups == 1 ? HeProd : parts[0] + parts[1],
+                                                                parts[2], parts[3]};
+                he_bulk_step(Dmean, groupProduction, bulkGroups, dt, rmax);
             }
 
             double runningAge;
             if (constantD) {
                 he_series_step(D, dt, HeProd, rmax, sin2, sinr, broken);
-                HeA_av = he_series_average(rmax);
-                const double prodProfile = he_series_production(rmax, HeProdSUM, HaveProfile[s], 0);
+                HeA_av = he_bulk_mean(bulkGroups);
+                const double prodProfile =
+                    HeProdSUM * (HaveProfile[s] ? 1.0 + he_bulk_factor_mean(0) : 1.0);
                 if (HeProdSUM == 0.0) HeProdSUM = 1.0;
                 const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
                 runningAge = std::fmin(F * time / secmy, time / secmy);
                 update_closure(s, a, runningAge, duration, time);
                 if (log)
                     fprintf(log, "RunningAge\t%lg\t%lg\t%f\t%lg\t%lg\t%lg\t HEINT %lg\t D=\t%lg\n",
-                            (duration - time) / secmy, temp - 273.15, runningAge, closure_of(s, a),
+                            (duration - time) / secmy, temp - KELVIN_OFFSET, runningAge, closure_of(s, a),
                             HeA_av, HeProdSUM, prodProfile, D);
             } else {
                 const HeFVResult r =
                     he_fv_step(dt, temp, TempOld, TempNew, Ea, RadDam > 0, s, a, zoned && a == 0, rmax);
-                runningAge = r.Hetot / r.HePtot * time / secmy;
+                const double F = sphere ? he_bulk_mean(bulkGroups) / HeProdSUM : r.Hetot / r.HePtot;
+                runningAge = F * time / secmy;
                 update_closure(s, a, runningAge, duration, time);
                 if (log)
                     fprintf(log, "RunningAge2\t%lg\t%lf\t%f\t%lg\t%lg\t%lg\tHEINT %lg\tD = %lg\n",
-                            (duration - time) / secmy, temp - 273.15, runningAge, closure_of(s, a),
+                            (duration - time) / secmy, temp - KELVIN_OFFSET, runningAge, closure_of(s, a),
                             r.Hetot, r.HePtot, r.centreProduction, Dmean_FD[0]);
             }
         }
@@ -444,27 +516,29 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     // it so that a hemisphere keeps the whole grain's age.
     double fragmentProduction = He_nodiff;
     if (constantD) {
-        HeA_av = he_series_average(rmax);
-        const double prodProfile = he_series_production(rmax, HeProdSUM, 1, 1);
+        HeA_av = he_bulk_mean(bulkGroups);
+        const double prodProfile = HeProdSUM * he_bulk_factor_mean(0);
         for (int j = 0; j <= Nn; j++) {
             Rhe[a][j] = static_cast<float>(rA[j]);
             Hehe[a][j] = static_cast<float>(HeA[j]);
             const double made = HaveProfile[s] ? splace[j] * HeProdSUM : HeProdSUM;
-            HeProfile_age[a][j] = made != 0.0 ? Hehe[a][j] / made * duration / secmy : 0.0;
+            HeProfile_age[a][j] = made != 0.0 ? HeRetentionAge(Hehe[a][j] / made, duration) : 0.0;
         }
         Rhe[a][0] = static_cast<float>(Nn);
         const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
-        age = F * duration / secmy;
+        age = HeRetentionAge(F, duration);
         if (HaveProfile[s] && HeProdSUM != 0.0) fragmentProduction = He_nodiff * prodProfile / HeProdSUM;
     } else {
         age = he_fv_final(a, rmax, duration);
+        if (sphere && HeProdSUM > 0.0) age = HeRetentionAge(he_bulk_mean(bulkGroups) / HeProdSUM, duration);
     }
 
     HeA_age = static_cast<float>(age);
     if (stepHeated)
         HeStepHeat(s);  // reads HeA on the 200-interval grid and HeA_age
     else if (fragment)
-        hand_to_fragment_routines(fragment, s, a, Lc01, Lctotal, rmax, duration, fragmentProduction, constantD);
+        hand_to_fragment_routines(fragment, s, a, Lc01, Lctotal, rmax, duration, fragmentProduction, constantD,
+                                  he_bulk_mean(bulkGroups));
 
     if (log) {
         fprintf(log, "&\n");

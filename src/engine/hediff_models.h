@@ -86,8 +86,28 @@ void he_series_step(double D, double dt, double HeProd, double rmax, const doubl
 void he_series_reset();
 // Volume average of HeA (sphere, trapezoid in single-precision radii).
 double he_series_average(double rmax);
-// Production integral of the series path (see he_series_step).
+// Production integral of the series path: HeProdSUM times the volume mean of
+// 1 (running, without a profile), of the factors splace (final), or of both
+// (running, with a profile); exact for factors linear between the nodes.
 double he_series_production(double rmax, double HeProdSUM, int haveProfile, int final);
+
+// ---- Bulk He of a sphere with uniform diffusivity ------------------------------
+// The grain's volume-mean He followed mode by mode (every mode of the sphere,
+// the high ones in bands), so that the thin layer at the rim of a nearly
+// closed grain, which no 50-interval grid resolves, still loses the right
+// amount; the grid solutions serve the profile outputs. A grain whose
+// parents are zoned differently has one group per parent (U, Th, Sm), each
+// with its own production factors.
+constexpr int HE_BULK_GROUPS = 3;
+// Takes group's production factors at the nodes 0..Nn of the current grid.
+void he_bulk_setup(int group, const double* factors);
+// One sub-step of diffusivity D (m2/s, the same at every node) and length
+// dt (s); productions[g] is group g's production, for groups 0..groups-1.
+void he_bulk_step(double D, const double* productions, int groups, double dt, double rmax);
+// Volume-mean He of groups 0..groups-1 so far, in the units of HeA.
+double he_bulk_mean(int groups);
+// Volume mean of the group's production factors (the retention of a closed grain).
+double he_bulk_factor_mean(int group);
 
 // ---- Finite-volume step (node-wise diffusivity) ----------------------------------
 struct HeFVResult {

@@ -160,6 +160,169 @@ void he_series_step(double D, double dt, double HeProd, double rmax, const doubl
     if (tsum < 1e-20 + 1e-6 * scale) HeA[Nn] = HeA[Nn - 1];
 }
 
+namespace {
+
+// ---- Bulk He by modes --------------------------------------------------------------
+// The grain's He content follows from the modes of the sphere one by one:
+// mode n (n = 1, 2, ...) of a unit production holds U_n, with
+// dU_n/dt = -n^2 pi^2 D U_n / a^2 + P, and the volume mean is
+// sum_n w_n U_n, where w_n is the production factors' share of mode n
+// (sum of all w_n: the volume mean of the factors). Modes 1..kBulkModes are
+// followed one by one; the modes above them, which carry the thin layer
+// at the rim that a 50-interval grid cannot resolve, are followed in bands
+// of a quarter octave, weighted as 1/n^2 (the share of high modes of any
+// factors that are piecewise linear, with the rim value setting the scale).
+constexpr int kBulkModes = 49;
+constexpr int kBulkBands = 64;           // quarter octaves from mode 50 to about 3e6
+constexpr int kBulkEntries = kBulkModes + kBulkBands;
+constexpr double kBandRatio = 1.189207115002721;  // 2^(1/4)
+
+struct BulkModes {
+    double weight[kBulkEntries];  // w of modes 1..49, then of the bands
+    double U[kBulkEntries];
+    double closedWeight = 0.0;    // modes past the last band: they never lose He
+    double closedU = 0.0;
+    double factorMean = 1.0;
+};
+BulkModes bulk[HE_BULK_GROUPS];
+double bulkKappa[kBulkEntries];  // n^2 pi^2 of the modes and of the bands' middles
+
+// Integrals over [x0, x1] of x sin(kx) and x^2 sin(kx).
+double x_sin(double k, double x) { return std::sin(k * x) / (k * k) - x * std::cos(k * x) / k; }
+double x2_sin(double k, double x)
+{
+    return 2.0 * x * std::sin(k * x) / (k * k) + (2.0 / (k * k * k) - x * x / k) * std::cos(k * x);
+}
+
+// Projection 2 int_0^1 x s(x) sin(n pi x) dx of the factors s, linear
+// between the nodes (x = j/Nn).
+double factor_projection(const double* factors, int n)
+{
+    const double k = n * kPi;
+    double sum = 0.0;
+    for (int j = 0; j < Nn; j++) {
+        const double x0 = static_cast<double>(j) / Nn, x1 = static_cast<double>(j + 1) / Nn;
+        const double beta = (factors[j + 1] - factors[j]) * Nn;
+        const double alpha = factors[j] - beta * x0;
+        sum += alpha * (x_sin(k, x1) - x_sin(k, x0)) + beta * (x2_sin(k, x1) - x2_sin(k, x0));
+    }
+    return 2.0 * sum;
+}
+
+// Volume mean 3 int_0^1 x^2 s(x) dx of the factors, linear between the nodes.
+template <typename T>
+double factor_mean(const T* factors)
+{
+    double sum = 0.0;
+    for (int j = 0; j < Nn; j++) {
+        const double x0 = static_cast<double>(j) / Nn, x1 = static_cast<double>(j + 1) / Nn;
+        const double beta = (factors[j + 1] - factors[j]) * Nn;
+        const double alpha = factors[j] - beta * x0;
+        sum += alpha * (x1 * x1 * x1 - x0 * x0 * x0) + 0.75 * beta * (x1 * x1 * x1 * x1 - x0 * x0 * x0 * x0);
+    }
+    return sum;
+}
+
+void fill_kappas()
+{
+    for (int n = 1; n <= kBulkModes; n++) bulkKappa[n - 1] = n * n * kPi * kPi;
+    double lower = kBulkModes + 0.5;
+    for (int b = 0; b < kBulkBands; b++) {
+        const double middle = lower * std::sqrt(kBandRatio);
+        bulkKappa[kBulkModes + b] = middle * middle * kPi * kPi;
+        lower *= kBandRatio;
+    }
+}
+
+// Share of each band of the modes above kBulkModes, as 1/n^2.
+void set_band_weights(BulkModes& m, double tail)
+{
+    double lower = kBulkModes + 0.5;
+    const double total = 1.0 / lower;  // sum over n > 49 of 1/n^2, as an integral
+    for (int b = 0; b < kBulkBands; b++) {
+        const double upper = lower * kBandRatio;
+        m.weight[kBulkModes + b] = tail * (1.0 / lower - 1.0 / upper) / total;
+        lower = upper;
+    }
+    m.closedWeight = tail * (1.0 / lower) / total;
+}
+
+double kept_fraction(double x)
+{
+    return x < 1e-8 ? 1.0 - 0.5 * x : -std::expm1(-x) / x;
+}
+
+// Decay factors exp(-kappa a) of the modes and bands over one sub-step.
+void decay_factors(double a, double* decay)
+{
+    // Modes: exp(-n^2 pi^2 a) by recursion, times exp(-(2n+1) pi^2 a) at each step.
+    const double q = std::exp(-kPi * kPi * a);
+    const double q2 = q * q;
+    double d = q, factor = q * q2;
+    for (int i = 0; i < kBulkModes; i++) {
+        decay[i] = d;
+        d *= factor;
+        factor *= q2;
+    }
+    // Bands: every second band doubles kappa, so its decay is the square of
+    // the one two bands below.
+    double* e = decay + kBulkModes;
+    e[0] = std::exp(-bulkKappa[kBulkModes] * a);
+    e[1] = std::exp(-bulkKappa[kBulkModes + 1] * a);
+    for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] * e[b - 2];
+}
+
+bool validGroup(int group) { return group >= 0 && group < HE_BULK_GROUPS; }
+
+}  // namespace
+
+void he_bulk_setup(int group, const double* factors)
+{
+    if (!validGroup(group)) return;
+    if (bulkKappa[0] == 0.0) fill_kappas();
+    BulkModes& m = bulk[group];
+    m.factorMean = factor_mean(factors);
+    double explicitShare = 0.0;
+    for (int n = 1; n <= kBulkModes; n++) {
+        const double mean = 3.0 * ((n % 2) ? 1.0 : -1.0) / (n * kPi);  // volume mean of sin(n pi x)/x
+        m.weight[n - 1] = factor_projection(factors, n) * mean;
+        explicitShare += m.weight[n - 1];
+    }
+    set_band_weights(m, m.factorMean - explicitShare);
+    for (int i = 0; i < kBulkEntries; i++) m.U[i] = 0.0;
+    m.closedU = 0.0;
+}
+
+void he_bulk_step(double D, const double* productions, int groups, double dt, double rmax)
+{
+    double decay[kBulkEntries], kept[kBulkEntries];
+    const double a = D * dt / (rmax * rmax);
+    decay_factors(a, decay);
+    for (int i = 0; i < kBulkEntries; i++) kept[i] = kept_fraction(bulkKappa[i] * a);
+    for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
+        BulkModes& m = bulk[g];
+        const double P = productions[g];
+        for (int i = 0; i < kBulkEntries; i++) m.U[i] = m.U[i] * decay[i] + P * kept[i];
+        m.closedU += P;
+    }
+}
+
+double he_bulk_mean(int groups)
+{
+    double mean = 0.0;
+    for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
+        const BulkModes& m = bulk[g];
+        mean += m.closedWeight * m.closedU;
+        for (int i = 0; i < kBulkEntries; i++) mean += m.weight[i] * m.U[i];
+    }
+    return mean;
+}
+
+double he_bulk_factor_mean(int group)
+{
+    return validGroup(group) ? bulk[group].factorMean : 1.0;
+}
+
 double he_series_average(double rmax)
 {
     const float drn = static_cast<float>(dr / rmax);
@@ -173,14 +336,10 @@ double he_series_average(double rmax)
 
 double he_series_production(double rmax, double HeProdSUM, int haveProfile, int final)
 {
-    const float drn = static_cast<float>(dr / rmax);
-    double plain = 0.0, weighted = 0.0;
-    for (int j = 0; j <= Nn; j++) {
-        const float xi = static_cast<float>(rA[j] / rmax);
-        const double w = 3.0 * trapezoid_weight(j) * xi * xi * drn;
-        plain += w * HeProdSUM;
-        weighted += w * HeProdSUM * splace[j];
-    }
+    (void)rmax;
+    // Exact volume means of 1 and of the factors (linear between the nodes).
+    const double plain = HeProdSUM;
+    const double weighted = HeProdSUM * factor_mean(splace);
     if (final) return weighted;
     return haveProfile ? plain + weighted : plain;
 }

@@ -1,18 +1,30 @@
 // Fission-track annealing of one thermal history.
 //
-// Every model here is a fanning law g(r) = c0 + c1 (ln t - c2) / (f(T) - c3),
-// with f(T) = ln(1/T) (curvilinear) or 1/T (Arrhenius) and a model-specific
-// transform g(r) of the reduced length r. Because g depends on r alone, a
-// cohort can carry g from one step to the next: the equivalent time at the
-// new temperature is read straight from g, and r is needed only at the end.
+// Every model here is a law g(r) = h(t, T) of the reduced length r: fanning,
+// g = c0 + c1 (ln t - c2) / (f(T) - c3), or parallel, g = c0 + c1 (ln t -
+// c2 f(T)), with f(T) = ln(1/T) (curvilinear) or 1/T (Arrhenius) and a
+// model-specific transform g(r). Because g depends on r alone, a track
+// cohort carries g from one step to the next: the equivalent time at the new
+// temperature is read straight from g, and r is needed only at the end.
+//
+// The history is cut into steps following Ketcham, Donelick & Donelick
+// (2000): at most 8 deg C per step, at most 3.5 deg C within 10 deg C of the
+// total-annealing temperature, and at least 100 base steps. The tracks born
+// at each step boundary are annealed to the present; a step's tracks are
+// counted at the mean of its two boundary lengths (their eq. 9).
 #include "ketch.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "forward_resolution.h"
+#include "units.h"
 
 namespace {
-
-constexpr double kSecondsPerMyr = 3.15576e13;
-constexpr double kKelvin = 273.15;
 
 // Reduced-length transforms of the laws.
 constexpr int TRANSFORM_BOXCOX = 0;      // [((1 - r^beta)/beta)^alpha - 1] / alpha
@@ -21,50 +33,79 @@ constexpr int TRANSFORM_LOG = 2;         // ln(1 - r)
 // -(1/r - 1)^alpha for a law with alpha < 0 written with c0 and c1 negated, so
 // that g grows with annealing as it does for every other law.
 constexpr int TRANSFORM_NEG_INV_POWER = 3;
+constexpr int TRANSFORM_LOGLOG = 4;      // ln(-ln r)
+
+constexpr double kLnSecondsPerHour = 8.188689492788110;  // ln 3600
 
 struct AnnealLaw {
     int transform;
     double alpha, beta;
     double c0, c1, c2, c3;
-    int arrhenius;  // 1: f(T) = 1/T, 0: f(T) = ln(1/T)
+    int arrhenius;      // 1: f(T) = 1/T, 0: f(T) = ln(1/T)
+    int parallel;       // 1: g = c0 + c1 (ln t - c2 f(T)); c3 unused
+    double lnTimeUnit;  // ln of the seconds in the law's time unit
 };
 
-// Ketcham, Donelick & Carlson (1999), fanning curvilinear fit of the most
-// resistant apatite; t in seconds.
+// Ketcham, Donelick & Carlson (1999), fanning curvilinear simultaneous fit of
+// the most resistant apatite (B2), c-axis projected lengths; Ketcham,
+// Donelick & Donelick (2000) eq. 1. t in s.
 constexpr AnnealLaw kKetcham1999 = {TRANSFORM_BOXCOX, -0.12327, -11.988, -19.844, 0.38951,
-                                    -51.253, -7.6423, 0};
-// Ketcham et al. (2007), fanning curvilinear, c-axis projected lengths.
+                                    -51.253, -7.6423, 0, 0, 0.0};
+// Ketcham et al. (2007a), fanning curvilinear (their simplified Box-Cox form,
+// Table 5c), c-axis projected lengths. t in s.
 constexpr AnnealLaw kKetcham2007 = {TRANSFORM_INV_POWER, 0.04672, 0.0, 0.39528, 0.01073,
-                                    -65.12969, -7.91715, 0};
-// Laslett et al. (1987), Durango, unprojected mean lengths.
-constexpr AnnealLaw kLaslett1987 = {TRANSFORM_BOXCOX, 0.35, 2.7, -4.87, 0.000168, -28.12, 0.0, 1};
-// Yamada et al. (2007), zero-damage zircon, fanning curvilinear fit (the same
-// constants anneal zircon radiation damage in the He model).
-constexpr AnnealLaw kYamadaLong = {TRANSFORM_NEG_INV_POWER, -0.05721, 0.0, -6.24534, 0.11977,
-                                   -314.937, -14.2868, 0};
-// Tagami et al. (1998) and the short-term zircon calibration: fanning
-// Arrhenius laws ln(1 - r) = c0 + c1 T (ln t - c2) matched to their
-// partial-annealing zones (10 Myr isothermal: r = 0.9 at 230 / 250 deg C and
-// r = 0.4 at 310 / 330 deg C).
-constexpr AnnealLaw kTagami1998 = {TRANSFORM_LOG, 0.0, 0.0, -13.57, 3.64e-4, -28.16, 0.0, 1};
-constexpr AnnealLaw kYamadaShort = {TRANSFORM_LOG, 0.0, 0.0, -14.02, 3.64e-4, -28.16, 0.0, 1};
+                                    -65.12969, -7.91715, 0, 0, 0.0};
+// Laslett et al. (1987), Durango, fanning Arrhenius, unprojected mean lengths. t in s.
+constexpr AnnealLaw kLaslett1987 = {TRANSFORM_BOXCOX, 0.35, 2.7, -4.87, 0.000168, -28.12, 0.0,
+                                    1, 0, 0.0};
+// Guenthner et al. (2013), zircon fanning curvilinear re-fit of the Yamada et
+// al. (2007) data (same form as Ketcham et al. 2007a; C0 = 6.24534 as
+// Guenthner provided it). Stands for the long-term zircon model, whose own
+// fit is not available. t in s.
+constexpr AnnealLaw kGuenthner2013 = {TRANSFORM_NEG_INV_POWER, -0.057206897, 0.0, -6.24534,
+                                      0.11977, -314.93688, -14.2868, 0, 0, 0.0};
+// Tagami et al. (1998), alpha-damaged zircon: ln(1 - r) = a + b T ln t + c T,
+// the fanning Arrhenius form with C0 = a, C1 = b, C2 = -c/b, C3 = 0. The time
+// unit is not stated with the constants; hours, the unit of the laboratory
+// data they were fitted to, give plausible laboratory annealing where seconds
+// erase every track.
+constexpr AnnealLaw kTagami1998 = {TRANSFORM_LOG, 0.0, 0.0, -10.77, 2.599e-4, -1.026e-2 / 2.599e-4,
+                                   0.0, 1, 0, kLnSecondsPerHour};
+// Yamada, Murakami & Tagami (2007), parallel curvilinear:
+// ln(-ln r) = c0 + c1 (ln t - b ln(1/T)), t in hours.
+constexpr AnnealLaw kYamada2007PC = {TRANSFORM_LOGLOG, 0.0, 0.0, -63.37, 0.212, 43.00, 0.0,
+                                     0, 1, kLnSecondsPerHour};
 
-// Zircon initial lengths (um) of the sample settings.
+// Zircon initial lengths (um): Yamada et al. (2007) parallel curvilinear
+// mu_max for the short-term model; the other two are the customary values
+// of the sample settings.
 constexpr double kL0Tagami = 11.35;
 constexpr double kL0YamadaLong = 11.63;
 constexpr double kL0YamadaShort = 11.17;
 constexpr double kL0Apatite = 16.3;
 
-// Reduced densities at which a cohort stops contributing (RcDensity's zeros).
-constexpr double kApatiteProjectedDensityZero = 0.55;
-constexpr double kLaslettDensityZero = 0.44;
-constexpr double kZirconDensityZero = 0.488;
+// Reduced lengths below which a cohort holds no countable tracks: c-axis
+// projected 0.55 (Ketcham's code; the density law's quadratic would reach 0
+// at 0.527), Laslett mean length 0.4095 (end of the density table), zircon
+// 0.36 (the total-annealing length of Guenthner et al. 2013).
+constexpr double kApatiteProjectedDead = 0.55;
+constexpr double kLaslettDead = 0.4095;
+constexpr double kZirconDead = 0.36;
 
-// Time stepping: a step changes temperature by at most kMaxStepDT and lasts
-// at most 1/kMinTimeSteps of the history; both grow together when a history
-// would need more than KETCH_MAX_STEPS steps.
-constexpr double kMaxStepDT = 2.5;
-constexpr double kMinTimeSteps = 60.0;
+// Time stepping, Ketcham, Donelick & Donelick (2000) eq. 5 and text.
+constexpr double kMaxStepDT = 8.0;        // deg C per step
+constexpr double kMaxStepDTNearTA = 3.5;  // within kTABand of the total-annealing temperature
+constexpr double kTABand = 10.0;
+constexpr double kBaseSteps = 100.0;
+// Near the present a step lasts at most this fraction of its age (finer
+// than the rules above where they would leave a young annealing front
+// inside one step), down to ages of kYoungestFraction of the history.
+constexpr double kMaxAgeFraction = 0.1;
+constexpr double kYoungestFraction = 1e-4;
+constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
+
+// Total uranium-238 decay constant (1/Ma) of the cohort weights.
+constexpr double kLambda238 = 1.55125e-4;
 
 bool isKetchamModel(int model) {
     return model == ANNEAL_KETCHAM1999 || model == ANNEAL_KETCHAM2007;
@@ -80,22 +121,30 @@ const AnnealLaw* lawOf(int model) {
         case ANNEAL_KETCHAM1999: return &kKetcham1999;
         case ANNEAL_KETCHAM2007: return &kKetcham2007;
         case ANNEAL_TAGAMI1998: return &kTagami1998;
-        case ANNEAL_YAMADA_LONG: return &kYamadaLong;
-        case ANNEAL_YAMADA_SHORT: return &kYamadaShort;
+        case ANNEAL_YAMADA_LONG: return &kGuenthner2013;
+        case ANNEAL_YAMADA_SHORT: return &kYamada2007PC;
         default: return nullptr;
     }
 }
 
+// The law's temperature term of a step: f(T) - c3 for a fanning law, f(T)
+// for a parallel one.
 double temperatureTerm(const AnnealLaw& law, double tempK) {
-    return (law.arrhenius ? 1.0 / tempK : -std::log(tempK)) - law.c3;
+    const double f = law.arrhenius ? 1.0 / tempK : -std::log(tempK);
+    return law.parallel ? f : f - law.c3;
 }
 
-double lawG(const AnnealLaw& law, double lnTime, double tempTerm) {
+double lawG(const AnnealLaw& law, double lnSeconds, double tempTerm) {
+    const double lnTime = lnSeconds - law.lnTimeUnit;
+    if (law.parallel) return law.c0 + law.c1 * (lnTime - law.c2 * tempTerm);
     return law.c0 + law.c1 * (lnTime - law.c2) / tempTerm;
 }
 
+// ln of the seconds at the step's temperature that give g.
 double lawLnEquivTime(const AnnealLaw& law, double g, double tempTerm) {
-    return law.c2 + (g - law.c0) * tempTerm / law.c1;
+    const double lnTime = law.parallel ? (g - law.c0) / law.c1 + law.c2 * tempTerm
+                                       : law.c2 + (g - law.c0) * tempTerm / law.c1;
+    return lnTime + law.lnTimeUnit;
 }
 
 double gToReducedLength(const AnnealLaw& law, double g) {
@@ -118,6 +167,9 @@ double gToReducedLength(const AnnealLaw& law, double g) {
             if (!(g < 0.0)) return 0.0;
             r = 1.0 / (std::pow(-g, 1.0 / law.alpha) + 1.0);
             break;
+        case TRANSFORM_LOGLOG:
+            r = std::exp(-std::exp(g));
+            break;
         default:
             r = 1.0 - std::exp(g);
             break;
@@ -132,134 +184,340 @@ double reducedLengthToG(const AnnealLaw& law, double r) {
             return (std::pow((1.0 - std::pow(r, law.beta)) / law.beta, law.alpha) - 1.0) / law.alpha;
         case TRANSFORM_INV_POWER: return std::pow(1.0 / r - 1.0, law.alpha);
         case TRANSFORM_NEG_INV_POWER: return -std::pow(1.0 / r - 1.0, law.alpha);
+        case TRANSFORM_LOGLOG: return std::log(-std::log(r));
         default: return std::log(1.0 - r);
     }
 }
 
-// Reduced length (of the law) below which a cohort holds no countable tracks.
-double deadReducedLength(const FTKinetics& kin) {
-    if (isKetchamModel(kin.model))
-        return kin.rmr0 + (1.0 - kin.rmr0) * std::pow(kApatiteProjectedDensityZero, 1.0 / kin.kappa);
-    if (isLaslettModel(kin.model)) return kLaslettDensityZero;
-    return kZirconDensityZero;
-}
+double clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-double clWtToApfu(double wt) { return wt * 2.0 / 6.812; }  // pure chlorapatite: 2 apfu at 6.812 wt %
+// ---- Kinetic parameters -------------------------------------------------------
+// Cl wt % to apfu, Carlson, Donelick & Ketcham (1999) as Ketcham's code has it.
+double clWtToApfu(double wt) { return 0.2978 * wt; }
 
+// Dpar etched in 5.0 M HNO3 (Barbarand et al. 2003) to its 5.5 M equivalent
+// (Carlson et al. 1999), Ketcham et al. (2007a).
 double dparAt55Molar(double dpar, int etchant) { return etchant != 0 ? 0.9231 * dpar + 0.2515 : dpar; }
 
-double rmr0FromHalogen(double apfu, double slope) {
-    return 1.0 - std::exp(slope * (1.0 - std::fabs(apfu - 1.0)) - 1.834);
+// Ketcham, Donelick & Donelick (2000) eq. 4a. Dpar is held to 1.75 um, the
+// most resistant calibrated value (rmr0 0.840227), so that rmr0 is continuous
+// there; the relation reaches 0 at 4.58 um.
+double rmr0Ketcham1999Dpar(double dpar) {
+    if (dpar < 1.75) dpar = 1.75;
+    return 1.0 - std::exp(0.647 * (dpar - 1.75) - 1.834);
 }
 
-double rmr0FromDpar(int model, double dpar) {
-    if (model == ANNEAL_KETCHAM1999) return 1.0 - std::exp(0.647 * (dpar - 1.75) - 1.834);
+// Ketcham, Donelick & Donelick (2000) eq. 4b; 0 for |Cl - 1| <= 0.13 apfu,
+// where the relation turns negative.
+double rmr0Ketcham1999Cl(double apfu) {
+    const double d = std::fabs(apfu - 1.0);
+    if (d <= 0.13) return 0.0;
+    return 1.0 - std::exp(2.107 * (1.0 - d) - 1.834);
+}
+
+// OH apfu, Carlson, Donelick & Ketcham (1999) as Ketcham's code has it; also
+// used with the 2007 model, for which no OH relation was published.
+double rmr0FromOH(double apfu) {
+    return 0.84 * (1.0 - std::pow(1.0 - std::fabs(apfu - 1.0), 4.5));
+}
+
+// Ketcham et al. (2007a) Fig. 6b, 5.5 M Dpar. The relation equals 0.84 at
+// 1.60 um and is held there below, so that rmr0 is continuous.
+double rmr0Ketcham2007Dpar(double dpar) {
     if (dpar >= 4.58) return 0.0;
+    if (dpar <= 1.60) return 0.84;
     return 0.84 * std::pow((4.58 - dpar) / 2.98, 0.21);
 }
 
-double clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+// Ketcham et al. (2007a) Fig. 6a; 0 for |Cl - 1| <= 0.13 apfu.
+double rmr0Ketcham2007Cl(double apfu) {
+    const double d = std::fabs(apfu - 1.0);
+    if (d <= 0.13) return 0.0;
+    return 0.83 * std::pow((d - 0.13) / 0.87, 0.23);
+}
 
-// Dpar (5.5 M) that the 2007 relation maps to the given rmr0.
-double dparForRmr0(double rmr0) { return 4.58 - 2.98 * std::pow(rmr0 / 0.84, 1.0 / 0.21); }
+double rmr0FromCl(int model, double apfu) {
+    return model == ANNEAL_KETCHAM1999 ? rmr0Ketcham1999Cl(apfu) : rmr0Ketcham2007Cl(apfu);
+}
+
+double rmr0FromDpar(int model, double dpar) {
+    return model == ANNEAL_KETCHAM1999 ? rmr0Ketcham1999Dpar(dpar) : rmr0Ketcham2007Dpar(dpar);
+}
+
+// 5.5 M Dpar that the model's relation maps to the given rmr0.
+double dparForRmr0(int model, double rmr0) {
+    if (model == ANNEAL_KETCHAM1999) return 1.75 + (std::log(1.0 - rmr0) + 1.834) / 0.647;
+    return 4.58 - 2.98 * std::pow(rmr0 / 0.84, 1.0 / 0.21);
+}
+
+// ---- Initial lengths (um) ---------------------------------------------------------
+struct LengthRelation {
+    double projected0, projectedSlope, mean0, meanSlope;
+};
+double lengthFrom(const LengthRelation& rel, int projected, double x) {
+    return projected == 1 ? rel.projected0 + rel.projectedSlope * x : rel.mean0 + rel.meanSlope * x;
+}
+// Carlson, Donelick & Ketcham (1999) eqs. 1 and 2: 5.5 M Dpar.
+constexpr LengthRelation kL0Dpar55 = {16.10, 0.205, 15.63, 0.283};
+// Ketcham et al. (2007) as HeFTy uses it: 5.0 M Dpar (the unprojected
+// relation reproduces HeFTy's 15.82 um at 1.65 um).
+constexpr LengthRelation kL0Dpar50 = {15.582, 0.287, 15.391, 0.258};
+// Carlson, Donelick & Ketcham (1999): Cl apfu, OH apfu, Cl wt %.
+constexpr LengthRelation kL0ClApfu = {16.49, 0.407, 16.18, 0.544};
+constexpr LengthRelation kL0OHApfu = {16.57, 0.0, 16.18, 0.0};
+constexpr LengthRelation kL0ClWt = {16.495, 0.17317, 16.288, 0.13824};
+
+double initialLengthFromKinetics(int model, int kinparType, double value, int projected, int etchant) {
+    switch (kinparType) {
+        case KIN_DPAR: return lengthFrom(etchant != 0 ? kL0Dpar50 : kL0Dpar55, projected, value);
+        case KIN_CL_APFU:
+        case KIN_ECL: return lengthFrom(kL0ClApfu, projected, value);
+        case KIN_OH_APFU: return lengthFrom(kL0OHApfu, projected, value);
+        case KIN_CL_WT: return lengthFrom(kL0ClWt, projected, value);
+        default: {
+            const double rmr0 = KetchamRmr0(model, kinparType, value, etchant);
+            return lengthFrom(kL0Dpar55, projected, dparForRmr0(model, rmr0));
+        }
+    }
+}
+
+// ---- Length to density ------------------------------------------------------------
+// Laslett-model tables of Ketcham's code: at the unprojected reduced lengths
+// kLaslettRm, the reduced density and the c-axis projected reduced length.
+constexpr int kLaslettTable = 18;
+constexpr double kLaslettRm[kLaslettTable] = {1.0, 0.95881, 0.917508, 0.876082, 0.834515, 0.792789,
+                                              0.750883, 0.708769, 0.666416, 0.644024, 0.592261,
+                                              0.543816, 0.499281, 0.460204, 0.428183, 0.403557,
+                                              0.385398, 0.0};
+constexpr double kLaslettDensity[kLaslettTable] = {1.0, 0.956529, 0.912921, 0.869161, 0.82523,
+                                                   0.781104, 0.736758, 0.692159, 0.647269, 0.541049,
+                                                   0.442989, 0.358767, 0.286844, 0.225362, 0.172461,
+                                                   0.126281, 0.085095, 0.0};
+constexpr double kLaslettRc[kLaslettTable] = {1.0, 0.970588, 0.941176, 0.911765, 0.882353, 0.852941,
+                                              0.823529, 0.794118, 0.764706, 0.735294, 0.705882,
+                                              0.676471, 0.647059, 0.617647, 0.588235, 0.558824,
+                                              0.529412, 0.0};
+
+// Linear interpolation in a Laslett table (rm descending).
+double laslettLookup(const double* values, double rm) {
+    if (rm >= kLaslettRm[0]) return values[0];
+    for (int i = 1; i < kLaslettTable; ++i) {
+        if (rm < kLaslettRm[i]) continue;
+        const double f = (rm - kLaslettRm[i]) / (kLaslettRm[i - 1] - kLaslettRm[i]);
+        return values[i] + f * (values[i - 1] - values[i]);
+    }
+    return 0.0;
+}
+
+// Reduced density of c-axis projected reduced length rc: Ketcham, Donelick &
+// Donelick (2000) eqs. 7a/7b in the continuous form of Ketcham's code
+// (1.600 rc - 0.599 above 0.757, quadratic down to the 0.55 cut-off).
+double projectedDensity(double rc) {
+    if (rc > 0.757) return 1.6 * rc - 0.599;
+    if (rc >= kApatiteProjectedDead) return 9.205 * rc * rc - 9.157 * rc + 2.269;
+    return 0.0;
+}
+
+// Zircon: 1.25 (r - 0.2) (Tagami et al. 1999, as Guenthner et al. 2013 use
+// it), none below the total-annealing length.
+double zirconDensity(double r) { return r >= kZirconDead ? 1.25 * (r - 0.2) : 0.0; }
 
 double standardDensity(int model) { return IsZirconModel(model) ? 1.0 : FT_STANDARD_DENSITY; }
 
-double cohortDensity(int model, double rc, double rm) {
-    // RcDensity's laws: apatite projected (Ketcham), Laslett unprojected, zircon.
-    if (isKetchamModel(model)) {
-        if (rc > 0.757) return 1.6 * rc - 0.599;
-        if (rc >= 0.55) return 9.205 * rc * rc - 9.157 * rc + 2.269;
-        return 0.0;
-    }
-    double d;
-    if (isLaslettModel(model)) {
-        d = rm > 0.65 ? rm : (rm - 0.44) / 0.3231;
+// Reduced length (of the law) below which a cohort holds no countable tracks.
+double deadReducedLength(const FTKinetics& kin) {
+    if (isKetchamModel(kin.model))
+        return kin.rmr0 + (1.0 - kin.rmr0) * std::pow(kApatiteProjectedDead, 1.0 / kin.kappa);
+    if (isLaslettModel(kin.model)) return kLaslettDead;
+    return kZirconDead;
+}
+
+// The apatite's own reduced length (c-axis projected for the Ketcham models,
+// the law's length otherwise) of a cohort whose law length is r.
+double frameLength(const FTKinetics& kin, double r) {
+    if (!isKetchamModel(kin.model)) return r;
+    return r > kin.rmr0 ? std::pow((r - kin.rmr0) / (1.0 - kin.rmr0), kin.kappa) : 0.0;
+}
+
+struct CohortLengths {
+    double rc, rm, density;
+};
+
+CohortLengths cohortLengths(const FTKinetics& kin, double r) {
+    CohortLengths c;
+    if (isKetchamModel(kin.model)) {
+        c.rc = r;
+        c.rm = ProjectedToMeanReduced(r, kin.cf);
+        c.density = projectedDensity(r);
+    } else if (isLaslettModel(kin.model)) {
+        c.rm = r;
+        c.rc = laslettLookup(kLaslettRc, r);
+        c.density = r >= kLaslettDead ? laslettLookup(kLaslettDensity, r) : 0.0;
     } else {
-        d = 1.25 * (rm - 0.2);
-        if (d < 0.36) d = 0.0;
+        c.rm = c.rc = r;
+        c.density = zirconDensity(r);
     }
-    return d < 0.0 ? 0.0 : d;
+    return c;
 }
 
-// ---- Workspace (the forward model allocates nothing) -----------------------
-double s_stepStartMa[KETCH_MAX_STEPS];  // older end of each step (Ma)
-double s_stepDtMa[KETCH_MAX_STEPS];     // duration (Ma)
-double s_stepTempK[KETCH_MAX_STEPS];    // mean temperature (K)
-double s_cohortG[KETCH_MAX_STEPS];      // annealing state of the cohort born in the step
+// ---- Workspace ---------------------------------------------------------------------
+// Sized once for the run (ReserveAnnealingSteps) and grown only by a history
+// that needs more steps than any before it.
+struct StepWorkspace {
+    std::vector<double> startMa;   // older end of each step (Ma)
+    std::vector<double> dtMa;      // duration (Ma)
+    std::vector<double> tempK;     // mean temperature (K)
+    std::vector<double> cohortG;   // state of the tracks born at the step's start
+    int capacity = 0;
+};
+StepWorkspace s_work;
 
-int piecesForSegment(double dtMa, double dT, double maxDT, double maxDt) {
-    if (!(dtMa > 0.0)) return 0;
-    double n = std::ceil(std::fabs(dT) / maxDT);
-    const double nt = std::ceil(dtMa / maxDt);
-    if (nt > n) n = nt;
-    if (n < 1.0) n = 1.0;
-    if (n > KETCH_MAX_STEPS + 1.0) n = KETCH_MAX_STEPS + 1.0;
-    return static_cast<int>(n);
+void ensureCapacity(int steps) {
+    if (steps <= s_work.capacity) return;
+    try {
+        s_work.startMa.resize(steps);
+        s_work.dtMa.resize(steps);
+        s_work.tempK.resize(steps);
+        s_work.cohortG.resize(steps);
+    } catch (const std::bad_alloc&) {
+        std::printf(" Out of memory : annealing steps\n");
+        std::exit(1);
+    }
+    s_work.capacity = steps;
 }
 
-int countSteps(int n, const double* t, const double* T, double maxDT, double maxDt) {
-    int total = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        total += piecesForSegment(t[i] - t[i + 1], T[i + 1] - T[i], maxDT, maxDt);
-        if (total > KETCH_MAX_STEPS) return total;
-    }
-    return total;
+// ---- Time stepping -------------------------------------------------------------------
+// Total-annealing temperature (deg C) of end-member F-apatite cooling at
+// `rate` K/Myr: T_A = 377.67 R^0.019837 K, Ketcham, Donelick & Donelick (2000) eq. 5.
+double totalAnnealingTempC(double rate) {
+    return 377.67 * std::pow(rate > kMinCoolingRate ? rate : kMinCoolingRate, 0.019837) - KELVIN_OFFSET;
 }
 
-// Splits the history into steps; returns their count, or -1 when even one
-// step per segment exceeds the workspace.
-int buildSteps(int n, const double* t, const double* T) {
-    const double span = t[0] - t[n - 1];
-    double maxDT = kMaxStepDT;
-    double maxDt = span / kMinTimeSteps;
-    int total = countSteps(n, t, T, maxDT, maxDt);
-    for (int attempt = 0; total > KETCH_MAX_STEPS && attempt < 60; ++attempt) {
-        maxDT *= 1.5;
-        maxDt *= 1.5;
-        total = countSteps(n, t, T, maxDT, maxDt);
+struct StepRule {
+    double maxDT, maxDTNearTA;  // deg C per step away from and near T_A
+    double maxDt;               // Ma per step
+    double ageFraction;         // near the present: at most this fraction of the age
+    double youngest;            // Ma: the age scale below which steps stop shrinking
+    bool useTABand;             // apatite: steps are finer near T_A
+};
+
+StepRule stepRule(int model, double spanMa) {
+    const double refine = StepRefinementFactor();
+    StepRule rule;
+    rule.maxDT = kMaxStepDT / refine;
+    rule.maxDTNearTA = kMaxStepDTNearTA / refine;
+    rule.maxDt = spanMa / (kBaseSteps * refine);
+    rule.ageFraction = kMaxAgeFraction / refine;
+    rule.youngest = spanMa * kYoungestFraction;
+    rule.useTABand = !IsZirconModel(model);
+    return rule;
+}
+
+// Step positions of one piece of a segment. In the stretched time
+// S(t) = ln((t + y)/y)/f (younger than t*), S(t*) + a (t - t*) (older), with
+// a the larger of 1/maxDt and the temperature rate over its limit, equal
+// steps of S keep every step within both limits and within the fraction f
+// of its age near the present.
+struct StretchedTime {
+    double a, f, y, tStar, sStar;
+    double at(double t) const { return t <= tStar ? std::log((t + y) / y) / f : sStar + a * (t - tStar); }
+    double timeAt(double S) const { return S <= sStar ? y * std::exp(f * S) - y : tStar + (S - sStar) / a; }
+};
+
+StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double maxDT) {
+    StretchedTime st;
+    st.a = std::fmax(1.0 / rule.maxDt, rateDTperMa / maxDT);
+    st.f = rule.ageFraction;
+    st.y = rule.youngest;
+    st.tStar = std::fmax(1.0 / (st.a * st.f) - st.y, 0.0);
+    st.sStar = std::log((st.tStar + st.y) / st.y) / st.f;
+    return st;
+}
+
+// Cuts a piece of a segment (linear in temperature) into steps of at most
+// maxDT; fills the workspace from index m when `fill`, and returns the step count.
+int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const StepRule& rule, int m, bool fill) {
+    const double dt = t0 - t1;
+    if (!(dt > 0.0)) return 0;
+    const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, maxDT);
+    const double S0 = st.at(t0), S1 = st.at(t1);
+    double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
+    if (!(n >= 1.0)) n = 1.0;
+    const int pieces = static_cast<int>(n);
+    if (!fill) return pieces;
+    double older = t0;
+    for (int p = 0; p < pieces; ++p) {
+        const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - (S0 - S1) * (p + 1) / pieces);
+        const double middle = 0.5 * (older + younger);
+        s_work.startMa[m + p] = older;
+        s_work.dtMa[m + p] = older - younger;
+        s_work.tempK[m + p] = T0 + (T1 - T0) * (t0 - middle) / dt + KELVIN_OFFSET;
+        older = younger;
     }
-    if (total > KETCH_MAX_STEPS || total < 1) return -1;
+    return pieces;
+}
+
+// Cuts the segment i -> i+1 at the edges of the band around T_A, each part
+// with its own temperature limit; returns the step count.
+int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m, bool fill) {
+    if (!rule.useTABand || T0 == T1) return cutPiece(t0, T0, t1, T1, rule.maxDT, rule, m, fill);
+    const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
+    double cuts[2] = {TA - kTABand, TA + kTABand};
+    if (T1 < T0) std::swap(cuts[0], cuts[1]);
+    double ta = t0, Ta = T0;
+    int count = 0;
+    for (double edge : cuts) {
+        if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
+        const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
+        const double limit = std::fabs(0.5 * (Ta + edge) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
+        count += cutPiece(ta, Ta, te, edge, limit, rule, m + count, fill);
+        ta = te;
+        Ta = edge;
+    }
+    const double limit = std::fabs(0.5 * (Ta + T1) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
+    return count + cutPiece(ta, Ta, t1, T1, limit, rule, m + count, fill);
+}
+
+int cutHistory(int n, const double* t, const double* T, const StepRule& rule, bool fill) {
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        const double dt = t[i] - t[i + 1];
-        const double dT = T[i + 1] - T[i];
-        const int pieces = piecesForSegment(dt, dT, maxDT, maxDt);
-        for (int p = 0; p < pieces; ++p) {
-            const double f0 = static_cast<double>(p) / pieces;
-            const double f1 = static_cast<double>(p + 1) / pieces;
-            s_stepStartMa[m] = t[i] - f0 * dt;
-            s_stepDtMa[m] = dt / pieces;
-            s_stepTempK[m] = T[i] + 0.5 * (f0 + f1) * dT + kKelvin;
-            ++m;
-        }
-    }
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m, fill);
     return m;
+}
+
+// Splits the history into steps; returns their count.
+int buildSteps(int model, int n, const double* t, const double* T) {
+    const StepRule rule = stepRule(model, t[0] - t[n - 1]);
+    const int m = cutHistory(n, t, T, rule, false);
+    ensureCapacity(m);
+    return cutHistory(n, t, T, rule, true);
 }
 
 bool historyIsUsable(int n, const double* t, const double* T) {
     if (n < 2 || n > KETCH_MAX_POINTS) return false;
     for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(t[i]) || !std::isfinite(T[i]) || T[i] + kKelvin <= 0.0) return false;
+        if (!std::isfinite(t[i]) || !std::isfinite(T[i]) || T[i] + KELVIN_OFFSET <= 0.0) return false;
         if (i > 0 && t[i] > t[i - 1]) return false;
     }
     return t[0] > t[n - 1];
 }
 
-// Walks every cohort through the steps after its birth. Cohorts die oldest
-// first (an older cohort has seen everything a younger one has), so the
-// loop starts at the oldest one still alive.
+// Walks the tracks born at the start of each step through the steps after
+// it. Cohorts die oldest first (an older cohort has seen everything a younger
+// one has), so the loop starts at the youngest dead cohort: it is the only
+// dead one whose present length still counts (it bounds the step in which
+// the tracks vanish); older dead cohorts keep the state they died with.
 void annealCohorts(const AnnealLaw& law, int m, double gDead) {
+    double* g = s_work.cohortG.data();
     int firstAlive = 0;
     for (int k = 0; k < m; ++k) {
-        const double F = temperatureTerm(law, s_stepTempK[k]);
-        const double dt = s_stepDtMa[k] * kSecondsPerMyr;
-        for (int j = firstAlive; j < k; ++j) {
-            const double lnTeq = lawLnEquivTime(law, s_cohortG[j], F);
-            s_cohortG[j] = lawG(law, std::log(std::exp(lnTeq) + dt), F);
+        const double F = temperatureTerm(law, s_work.tempK[k]);
+        const double dt = s_work.dtMa[k] * SECONDS_PER_MYR;
+        for (int j = firstAlive > 0 ? firstAlive - 1 : 0; j < k; ++j) {
+            const double lnTeq = lawLnEquivTime(law, g[j], F);
+            g[j] = lawG(law, std::log(std::exp(lnTeq) + dt), F);
         }
-        s_cohortG[k] = lawG(law, std::log(dt), F);
-        while (firstAlive <= k && !(s_cohortG[firstAlive] < gDead)) ++firstAlive;
+        g[k] = lawG(law, std::log(dt), F);
+        while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
 }
 
@@ -304,18 +562,56 @@ void normaliseDistribution(FTPrediction* out) {
     out->sdLength = var > 0.0 ? std::sqrt(var) : 0.0;
 }
 
-// Reduced lengths of a cohort in both frames from the law's reduced length.
-void cohortReducedLengths(const FTKinetics& kin, double r, double* rc, double* rm) {
-    if (isKetchamModel(kin.model)) {
-        *rc = r > kin.rmr0 ? std::pow((r - kin.rmr0) / (1.0 - kin.rmr0), kin.kappa) : 0.0;
-        *rm = ProjectedToMeanReduced(*rc);
-    } else if (isLaslettModel(kin.model)) {
-        *rm = r;
-        *rc = MeanToProjectedReduced(r);
-    } else {
-        *rm = r;
-        *rc = r;
+// Tracks born over one step, relative to the present production: the
+// uranium-decay weight (exp(lambda t_old) - exp(lambda t_young)) / lambda,
+// Ketcham, Donelick & Donelick (2000) eq. 6.
+double productionWeight(double startMa, double dtMa) {
+    return (std::exp(kLambda238 * startMa) - std::exp(kLambda238 * (startMa - dtMa))) / kLambda238;
+}
+
+// The apatite's own reduced length below which its tracks are not counted.
+double deadFrameLength(const FTKinetics& kin) {
+    if (isKetchamModel(kin.model)) return kApatiteProjectedDead;
+    return isLaslettModel(kin.model) ? kLaslettDead : kZirconDead;
+}
+
+// The part of a step whose tracks still count, with lengths falling linearly
+// from `younger` to `older` over the step: the whole step, none, or the young
+// part down to the dead length (the density drops to 0 there).
+struct LivePart {
+    double fraction, meanR;
+};
+
+LivePart livePart(double older, double younger, double dead) {
+    if (!(younger >= dead)) return {0.0, 0.0};
+    if (older >= dead) return {1.0, 0.5 * (older + younger)};
+    const double fraction = younger > older ? (younger - dead) / (younger - older) : 1.0;
+    return {fraction, 0.5 * (dead + younger)};
+}
+
+// Counts the steps' tracks at their mid-step lengths into the age and the
+// length distribution.
+void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPrediction* out) {
+    const double dead = deadFrameLength(kin);
+    double densityTime = 0.0;
+    // The tracks born at the present are unannealed.
+    double youngerR = frameLength(kin, 1.0);
+    for (int j = m - 1; j >= 0; --j) {
+        const double olderR = frameLength(kin, gToReducedLength(law, s_work.cohortG[j]));
+        const LivePart live = livePart(olderR, youngerR, dead);
+        youngerR = olderR;
+        if (!(live.fraction > 0.0)) continue;
+        const CohortLengths c = cohortLengths(kin, live.meanR);
+        if (!(c.density > 0.0)) continue;
+        const double r = kin.projected ? c.rc : c.rm;
+        const double length = r * kin.l0;
+        out->oldestTrack = s_work.startMa[j];
+        out->oldestLength = length;
+        densityTime += c.density * live.fraction * s_work.dtMa[j];
+        const double weight = c.density * live.fraction * productionWeight(s_work.startMa[j], s_work.dtMa[j]);
+        addGaussian(out->fdist, length, ReducedLengthSD(r, kin.projected) * kin.l0, weight);
     }
+    out->age = densityTime / standardDensity(kin.model);
 }
 
 }  // namespace
@@ -330,10 +626,11 @@ double KetchamRmr0(int model, int kinparType, double value, int etchant) {
     double rmr0;
     switch (kinparType) {
         case KIN_DPAR: rmr0 = rmr0FromDpar(model, dparAt55Molar(value, etchant)); break;
+        // Effective Cl is taken as Cl: its own definition was not available.
         case KIN_CL_APFU:
-        case KIN_ECL: rmr0 = rmr0FromHalogen(value, 2.107); break;
-        case KIN_OH_APFU: rmr0 = rmr0FromHalogen(value, 2.143); break;
-        case KIN_CL_WT: rmr0 = rmr0FromHalogen(clWtToApfu(value), 2.107); break;
+        case KIN_ECL: rmr0 = rmr0FromCl(model, value); break;
+        case KIN_OH_APFU: rmr0 = rmr0FromOH(value); break;
+        case KIN_CL_WT: rmr0 = rmr0FromCl(model, clWtToApfu(value)); break;
         case KIN_RMR0: rmr0 = value; break;
         default: rmr0 = rmr0FromDpar(model, 1.75); break;  // no kinetic value: Durango-like
     }
@@ -342,18 +639,16 @@ double KetchamRmr0(int model, int kinparType, double value, int etchant) {
 }
 
 double KetchamKappa(int model, double rmr0) {
-    return (model == ANNEAL_KETCHAM1999 ? 1.0 : 1.04) - rmr0;
+    if (model == ANNEAL_KETCHAM1999) return 1.0 - rmr0;
+    const double kappa = 1.04 - rmr0;
+    return kappa < 1.0 ? kappa : 1.0;
 }
 
 double InitialTrackLength(int model, int kinparType, double value, int projected, int cf,
                           int etchant, int calcInitial, double givenLength) {
-    if (isKetchamModel(model) && calcInitial == 1) {
-        const double dpar = kinparType == KIN_DPAR
-                                ? dparAt55Molar(value, etchant)
-                                : dparForRmr0(KetchamRmr0(model, kinparType, value, etchant));
-        if (projected == 1) return cf == 1 ? 16.10 + 0.205 * dpar : 15.63 + 0.283 * dpar;
-        return cf == 1 ? 15.83 + 0.19 * dpar : 15.391 + 0.258 * dpar;
-    }
+    (void)cf;
+    if (isKetchamModel(model) && calcInitial == 1)
+        return initialLengthFromKinetics(model, kinparType, value, projected, etchant);
     if (givenLength > 0.0) return givenLength;
     switch (model) {
         case ANNEAL_TAGAMI1998: return kL0Tagami;
@@ -363,30 +658,38 @@ double InitialTrackLength(int model, int kinparType, double value, int projected
     }
 }
 
-// Ketcham et al. relation between projected and unprojected reduced lengths;
-// it meets rm = rc at 1 and stays below rc.
-double ProjectedToMeanReduced(double rc) {
-    if (rc >= 1.0) return rc;
-    const double rm = -1.499 * rc * rc + 4.150 * rc - 1.651;
+double AnnealedReducedLength(int model, double seconds, double tempK) {
+    const AnnealLaw* law = lawOf(model);
+    if (law == nullptr) return 1.0;
+    return gToReducedLength(*law, lawG(*law, std::log(seconds), temperatureTerm(*law, tempK)));
+}
+
+// Ketcham, Donelick & Donelick (2000) eq. 8b (8a for Cf-irradiated mounts).
+double ProjectedToMeanReduced(double rc, int cf) {
+    const double rm = cf == 1 ? 1.396 * rc - 0.4017 : -1.499 * rc * rc + 4.150 * rc - 1.656;
     return rm > 0.0 ? rm : 0.0;
 }
 
-double MeanToProjectedReduced(double rm) {
-    if (rm >= 1.0) return rm;
+double MeanToProjectedReduced(double rm, int cf) {
     if (rm < 0.0) rm = 0.0;
-    const double disc = 4.150 * 4.150 - 4.0 * 1.499 * (1.651 + rm);
+    if (cf == 1) return (rm + 0.4017) / 1.396;
+    const double disc = 4.150 * 4.150 - 4.0 * 1.499 * (1.656 + rm);
     return (4.150 - std::sqrt(disc > 0.0 ? disc : 0.0)) / (2.0 * 1.499);
 }
 
-double CohortLengthSD(double length, int projected) {
-    if (projected == 1) return 0.0168 * length * length - 0.537 * length + 4.9;
-    return 0.010 * length * length - 0.334 * length + 3.513;
+// Carlson & Donelick (unpublished), as plotted in Ketcham, Donelick &
+// Donelick (2000) Fig. 1 and used in Ketcham's code. Zircon tracks take the
+// unprojected relation: none was published for them.
+double ReducedLengthSD(double r, int projected) {
+    if (projected == 1) return 0.1081 - 0.1642 * r + 0.1052 * r * r;
+    return 0.4572 - 0.8815 * r + 0.4947 * r * r;
 }
 
 int SetUpKinetics(FTKinetics* kin, int model, int kinparType, double value, int projected, int cf,
                   int etchant, int calcInitial, double givenLength, double lengthScale) {
     kin->model = model;
     kin->projected = (projected == 1 && !IsZirconModel(model)) ? 1 : 0;
+    kin->cf = cf == 1 ? 1 : 0;
     kin->rmr0 = 0.0;
     kin->kappa = 1.0;
     if (isKetchamModel(model)) {
@@ -404,31 +707,25 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     clearPrediction(out);
     const AnnealLaw* law = lawOf(kin->model);
     if (law == nullptr || !historyIsUsable(npoints, time_ma, temp_c)) return 1;
-    const int m = buildSteps(npoints, time_ma, temp_c);
-    if (m < 1) return 1;
+    const int m = buildSteps(kin->model, npoints, time_ma, temp_c);
     out->nsteps = m;
-
-    const double gDead = reducedLengthToG(*law, deadReducedLength(*kin));
-    annealCohorts(*law, m, gDead);
-
-    double densityTime = 0.0;
-    for (int j = 0; j < m; ++j) {
-        if (!(s_cohortG[j] < gDead)) continue;
-        double rc, rm;
-        cohortReducedLengths(*kin, gToReducedLength(*law, s_cohortG[j]), &rc, &rm);
-        const double density = cohortDensity(kin->model, rc, rm);
-        if (!(density > 0.0)) continue;
-        const double length = (kin->projected ? rc : rm) * kin->l0;
-        if (out->oldestTrack < 0.0) {
-            out->oldestTrack = s_stepStartMa[j];
-            out->oldestLength = length;
-        }
-        densityTime += density * s_stepDtMa[j];
-        // Confined tracks are found in proportion to their length.
-        const double weight = density * s_stepDtMa[j] * length;
-        if (weight > 0.0) addGaussian(out->fdist, length, CohortLengthSD(length, kin->projected), weight);
-    }
-    out->age = densityTime / standardDensity(kin->model);
+    annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
+    countTracks(*law, *kin, m, out);
     normaliseDistribution(out);
     return 0;
+}
+
+int AnnealingStepsBound(int points, double temperatureRange) {
+    if (points < 2) return 1;
+    const double refine = StepRefinementFactor();
+    const double range = std::fabs(temperatureRange);
+    // Per segment: its temperature pieces, two more at the band edges and one
+    // for rounding; over the history: the base steps.
+    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 3.0;
+    const double bound = (points - 1) * perSegment + kBaseSteps * refine;
+    return bound < 1e8 ? static_cast<int>(bound) : 100000000;
+}
+
+void ReserveAnnealingSteps(int steps) {
+    if (steps > 0) ensureCapacity(steps);
 }

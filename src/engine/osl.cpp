@@ -3,6 +3,7 @@
 #include "osl.h"
 
 #include "text_lines.h"
+#include "units.h"
 
 #include <cerrno>
 #include <cmath>
@@ -37,12 +38,10 @@ constexpr int kOslSubsteps = 100;
 
 // Full model.
 constexpr double kBoltzmann = 8.617343e-05;             // eV/K
-constexpr double kSecondsPerMyr = 31536000000000.0;
 constexpr double kDistMin = 0.01, kDistMax = 2.5;       // dimensionless distances r'
 constexpr double kFastLoss = 1000.0;                    // per Myr: such distances keep nothing
 constexpr double kOscillationShare = 0.05;
 
-constexpr double kKelvin = 273.15;
 
 bool validSet(int s) { return s >= 0 && s < MAXSETS; }
 
@@ -88,12 +87,12 @@ float osl(double* temperature, double* time, int ntime) {
   for (int i = 1; i <= ntime; ++i) {
     double dt = (time[i - 1] - time[i]) / kOslSubsteps;
     double dT = (temperature[i - 1] - temperature[i]) / kOslSubsteps;
-    if (temperature[i] + kKelvin > kOslClosureK) {
+    if (temperature[i] + KELVIN_OFFSET > kOslClosureK) {
       A = 0.0;
       continue;
     }
     for (int j = 1; j <= kOslSubsteps; ++j) {
-      double T = temperature[i - 1] + kKelvin - (j - 1) * dT;
+      double T = temperature[i - 1] + KELVIN_OFFSET - (j - 1) * dT;
       if (T > kOslResetK)
         A = 0.0;
       else
@@ -226,7 +225,7 @@ OslKinetics drawKinetics(int s) {
   k.s = std::pow(10.0, oslsample[s][5]);
   k.b = oslsample[s][6];
   k.rho = std::pow(10.0, oslsample[s][7]);
-  k.sPerMyr = k.s * kSecondsPerMyr;
+  k.sPerMyr = k.s * SECONDS_PER_MYR;
   return k;
 }
 
@@ -295,7 +294,7 @@ int resampleHistory(FILE* log, double* Temp, double* time, int ntime, int m, Osl
 void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, OslWork* w) {
   double r = k.doseRate / k.D0;
   for (int j = 1; j <= n; ++j)
-    w->kth[j] = k.sPerMyr * std::exp(-k.E / (kBoltzmann * (kKelvin + 0.5 * (w->T[j - 1] + w->T[j]))));
+    w->kth[j] = k.sPerMyr * std::exp(-k.E / (kBoltzmann * (KELVIN_OFFSET + 0.5 * (w->T[j - 1] + w->T[j]))));
   for (int j = 0; j <= n; ++j) w->N[j] = 0.0;
   for (int i = 0; i < OSL_NDIST; ++i) {
     double invTau = d.tunnelRate[i];

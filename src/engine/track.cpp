@@ -17,6 +17,7 @@
 #include "osl.h"
 #include "random.h"
 #include "special_functions.h"
+#include "units.h"
 
 // ---- Globals of the driver ---------------------------------------------------
 double MeanFTAPred_P[MAXSETS];
@@ -801,7 +802,7 @@ void write43HeBlock(FILE* fp, int s) {
     std::fprintf(fp, "i\tTemp\tTime\tFcalc\tFobs\tRcalc\tRobs\tRerror\tDiffusivity\n");
     for (int k = 1; k <= n; ++k)
         std::fprintf(fp, "%d\t%5.2lf\t%6.3lf\t%6.4lf\t%6.4lf\t%6.4lf\t%6.4lf\t%6.4lf\t%lg\n", k,
-                     He43tem[s][k] - 273.15, He43ti[s][k] / 3600.0, FHe3total[s][k], He3[s][k],
+                     He43tem[s][k] - KELVIN_OFFSET, He43ti[s][k] / 3600.0, FHe3total[s][k], He3[s][k],
                      RHe43total[s][k], He43[s][k], He43err[s][k], He3diff[s][k]);
 }
 

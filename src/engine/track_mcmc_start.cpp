@@ -206,6 +206,17 @@ void LargestBoxTime(void)
     }
 }
 
+// Sizes the annealing workspace once for the longest history the run can
+// score: the sampler's most points (or the prior's, for a fixed history)
+// with the constraint points, over the whole temperature extent of the
+// boxes, constraints and offsets. The scoring loop then allocates nothing.
+void ReserveAnnealingWorkspace(void)
+{
+    const int points = (N + 1 > MCMC_MAXPOINTS_COUNT ? N + 1 : MCMC_MAXPOINTS_COUNT) + MAXFIXED + 2;
+    const double offsets = std::fabs(offmax) + std::fabs(offmin) + std::fabs(poffmax) + std::fabs(poffmin);
+    ReserveAnnealingSteps(AnnealingStepsBound(points, (stempmax - stempmin) + offsets));
+}
+
 void DerivePriorDensities(void)
 {
     temperature_prior = (ptempmax != ptempmin) ? 1.0f / (ptempmax - ptempmin) : 1.0f;
@@ -673,6 +684,7 @@ int ReadPriorAndBounds(void)
     WritePointListing(0);
     WriteSummary("\n");
     DerivePriorDensities();
+    ReserveAnnealingWorkspace();
     ntime = N;
     std::printf("PReset temps %f %f \n", temp[N], Present_temp[0]);
     if (FixPresTemp == 0 && ForwardRun == 0) temp[N] = Present_temp[0];

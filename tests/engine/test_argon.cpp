@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr double kR = 0.001987, kLabStepMyr = 1.902587519025875e-11, kPi = 3.14159265359;
+// A 600 s laboratory step in Myr of 365.25-day years.
+constexpr double kR = 0.001987, kLabStepMyr = 600.0 / 3.15576e13, kPi = 3.14159265359;
 
 std::string fixture(const char* name) { return std::string(TEST_DATA_DIR) + "/argon/" + name; }
 
@@ -105,6 +106,28 @@ TEST_F(ArgonTest, SingleDomainReleaseMatchesCrank) {
       EXPECT_NEAR(cumloss39[12][i], crankRelease(c.geometryCode, z), 1e-5) << "step " << i << ", z " << z;
     }
     EXPECT_GT(cumloss39[12][labsteps[12]], 0.5);  // the steps cover most of the release
+  }
+}
+
+TEST_F(ArgonTest, GrainHeldColdFromTheStartKeepsItsArgon) {
+  // Held at 20 C from 100 Ma (after the hot start 0.1 Myr before): the grain
+  // starts without argon and keeps what it makes, whether or not the hot
+  // start degassed it. The laboratory steps release all of the gas.
+  struct Case {
+    double D0, E;  // 1/Myr, kcal/mol
+  };
+  std::vector<double> labK;
+  for (int i = 0; i < 40; ++i) labK.push_back(800.0 + 150.0 * i);
+  for (Case c : {Case{2.2e20, 49.2}, Case{1e17, 55.0}, Case{1e16, 52.0}, Case{1.2e16, 64.0}}) {
+    SCOPED_TRACE(testing::Message() << "D0/a2 " << c.D0 << " E " << c.E);
+    setSingleDomain(9, 1, c.D0, c.E, labK);
+    double time[] = {100.0, 0.0};
+    double temp[] = {20.0, 20.0};
+    lovera(0, 9, 1, time, temp, 0);
+    const double released = cumloss39[9][labsteps[9]];
+    ASSERT_NEAR(released, 1.0, 1e-6);
+    EXPECT_NEAR(bulkage[9] / released, 100.0, 0.5) << "total-gas age";
+    EXPECT_NEAR(Arage[9][1], 100.0, 0.5) << "the rim's gas, released first";
   }
 }
 

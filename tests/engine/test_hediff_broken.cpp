@@ -89,6 +89,8 @@ protected:
         saved_ = {GEN_SYNTHETIC, NoPlotData, ForwardCalculation};
         GEN_SYNTHETIC = NoPlotData = ForwardCalculation = 0;
         BrokenCrystalSize[s][a][3] = 0.0f;
+        // No parents: a fragment's age is its retained fraction of the span.
+        SetHeAgeParents(0.0, 0.0, 0.0, 0.0);
         for (int i = 0; i <= kNodes; i++) {
             r_[i] = rmax_ * i / kNodes;
             sphere_[i] = 0.6;

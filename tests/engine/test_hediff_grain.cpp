@@ -48,15 +48,42 @@ double analytic_fraction(double tau_total, double duration)
     return retained / produced;
 }
 
+// The age (Ma) whose ingrowth from today's uranium equals the fraction F of
+// what that uranium made over `duration` seconds: the age equation, by bisection.
+double age_of_fraction(double F, double duration)
+{
+    const double U8 = 1.0, U5 = 1.0 / 137.88;  // today's amounts
+    auto ingrowth = [&](double t) { return 8 * U8 * std::expm1(l238 * t) + 7 * U5 * std::expm1(l235 * t); };
+    const double target = F * ingrowth(duration);
+    double lo = 0.0, hi = duration;
+    for (int i = 0; i < 200; i++) {
+        const double mid = 0.5 * (lo + hi);
+        (ingrowth(mid) < target ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi) / secmy;
+}
+
 TEST_F(HeGrain, IsothermalSphereMatchesTheAnalyticProductionDiffusionAge)
 {
     const double a = 60e-6, duration = 100.0 * secmy;
     for (double tau : {0.002, 0.02, 0.2}) {
         const double D = tau * a * a / duration;
         const float got = age({{100.0, 0.0}, {50.0, 50.0}}, a, 0.0, D, 0.0);
-        const double want = 100.0 * analytic_fraction(tau, duration);
-        EXPECT_NEAR(got, want, 0.005 * want) << "tau " << tau;
+        const double want = age_of_fraction(analytic_fraction(tau, duration), duration);
+        EXPECT_NEAR(got, want, 0.001 * want) << "tau " << tau;
     }
+}
+
+TEST_F(HeGrain, ModelAgeSolvesTheAgeEquation)
+{
+    // A zircon open until 10 Ma and closed after it keeps the He of the last
+    // 10 Myr: its age is 10 Ma, not the retained fraction times the
+    // history's length (which the history's higher early production lowers).
+    const History h{{500.0, 10.0, 9.999, 0.0}, {400.0, 400.0, 0.0, 0.0}};
+    const float got = age(h, 60e-6, 0.0, 4.6e-5, 169000.0, 0, 0, 100.0, 200.0);
+    EXPECT_NEAR(got, 10.0, 0.002);
+    // A closed grain is as old as its history.
+    EXPECT_NEAR(age({{300.0, 0.0}, {0.0, 0.0}}, 60e-6, 0.0, 1e-30, 200000.0, 0, 0, 100.0, 200.0), 300.0, 0.01);
 }
 
 TEST_F(HeGrain, QuenchedGrainKeepsTheEjectionFraction)
@@ -263,7 +290,9 @@ TEST_F(HeGrain, RunningLogGetsOneBlockPerAnalysis)
     }
     fclose(f);
     EXPECT_EQ(blocks, 2);
-    EXPECT_EQ(lines, 2 * (20 + 4)) << "20 sub-steps of 2 K plus the four extra refined steps, twice";
+    EXPECT_EQ(lines, 2 * (100 + 4))
+        << "the 100 sub-steps a history gets at least (more than its 20 of 2 K) plus the four extra refined "
+           "steps, twice";
 }
 
 TEST_F(HeGrain, LongHistoryOnTheFineGridRunsClean)

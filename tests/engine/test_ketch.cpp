@@ -44,10 +44,10 @@ double distributionSum(const FTPrediction& p) {
 
 TEST(DamageAnneal, PublishedValuesThroughTheSharedLaw) {
     struct Case { double temp; int code; double expected; };
-    const Case cases[] = {{373.15, 2, 0.87599}, {333.15, 2, 0.93199}, {523.15, 3, 0.79956},
-                          {373.15, 6, 0.70490}};
+    const Case cases[] = {{373.15, 2, 0.8759898}, {333.15, 2, 0.9319900}, {473.15, 2, 0.5928200},
+                          {523.15, 3, 0.799582},  {473.15, 3, 0.915681},  {373.15, 6, 0.704898}};
     for (const Case& c : cases)
-        EXPECT_NEAR(FTanneal(kMyr, c.temp, c.code), c.expected, 5e-5) << "code " << c.code;
+        EXPECT_NEAR(FTanneal(kMyr, c.temp, c.code), c.expected, 2e-6) << "code " << c.code;
 }
 
 TEST(DamageAnneal, EquivTimeUndoesFTanneal) {
@@ -84,7 +84,7 @@ TEST(DamageAnneal, RcDensityPieces) {
     struct Case { double r; int code; double expected; double tol; };
     const Case cases[] = {
         {0.9, 2, 0.841, 1e-9},   {0.6, 2, 0.0886, 1e-3}, {0.5, 2, 0.0, 0.0},
-        {0.757, 2, 0.6122, 1e-3}, {0.48, 3, 0.0, 0.0},   {0.6, 3, 0.5, 1e-12},
+        {0.757, 2, 0.6122, 1e-3}, {0.35, 3, 0.0, 0.0},   {0.36, 3, 0.2, 1e-12}, {0.6, 3, 0.5, 1e-12},
         {0.7, 6, 0.7, 1e-12},    {0.4, 6, 0.0, 0.0},
     };
     for (const Case& c : cases)
@@ -109,7 +109,11 @@ TEST(KetchModels, IsothermalHoldsAgeAndShortenMonotonically) {
         for (double T : {40.0, 60.0, 80.0, 100.0, 120.0}) {
             const FTPrediction p = run(kin, hold(50.0, T));
             EXPECT_LT(p.age, lastAge) << "code " << code << " at " << T;
-            EXPECT_LT(p.meanLength, lastLength) << "code " << code << " at " << T;
+            // Once the hold keeps only its last few per cent of tracks, their
+            // spread of lengths no longer follows the temperature.
+            if (p.age > 0.05 * 50.0) {
+                EXPECT_LT(p.meanLength, lastLength) << "code " << code << " at " << T;
+            }
             EXPECT_LE(p.age, 50.0 * 1.13) << "code " << code;
             lastAge = p.age;
             lastLength = p.meanLength;
@@ -212,22 +216,38 @@ TEST(KetchLengths, DistributionSumsToOneAndProjectedIsLonger) {
         for (const History& h : kHistories) EXPECT_NEAR(distributionSum(run(kinetics(code), h)), 1.0, 1e-9);
 }
 
-TEST(KetchLengths, ErasedSampleHasEmptyDistribution) {
-    const FTPrediction p = run(kinetics(105), hold(30.0, 160.0));
-    EXPECT_EQ(distributionSum(p), 0.0);
-    EXPECT_EQ(p.age, 0.0);
-    EXPECT_EQ(p.oldestTrack, -1.0);
+TEST(KetchLengths, HotSampleKeepsOnlyItsYoungestTracks) {
+    // Held at 160 deg C: only the tracks of the last few thousand years
+    // survive, and they are long.
+    const FTKinetics kin = kinetics(105);
+    const FTPrediction p = run(kin, hold(30.0, 160.0));
+    EXPECT_GT(p.age, 0.0);
+    EXPECT_LT(p.age, 0.01);
+    EXPECT_LT(p.oldestTrack, 0.02);
+    EXPECT_GT(p.meanLength, 0.55 * kin.l0);
+    EXPECT_NEAR(distributionSum(p), 1.0, 1e-9);
 }
 
-TEST(KetchLengths, InitialLengths) {
-    // Calculated from the kinetic value (Ketcham models): longer with Dpar,
-    // projected longer than unprojected, Cf-irradiated longer.
-    EXPECT_LT(InitialTrackLength(105, KIN_DPAR, 1.5, 1, 0, 0, 1, 0.0),
-              InitialTrackLength(105, KIN_DPAR, 3.0, 1, 0, 0, 1, 0.0));
-    EXPECT_GT(InitialTrackLength(105, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0),
-              InitialTrackLength(105, KIN_DPAR, 2.0, -1, 0, 0, 1, 0.0));
-    EXPECT_GT(InitialTrackLength(105, KIN_DPAR, 2.0, 1, 1, 0, 1, 0.0),
-              InitialTrackLength(105, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0));
+TEST(KetchLengths, InitialLengthsFollowThePublishedRelations) {
+    // Carlson, Donelick & Ketcham (1999) for 5.5 M lengths, the Ketcham et al.
+    // (2007) relation for 5.0 M; x is the kinetic value.
+    struct Case { int type; double x; int projected; int etchant; double expected; };
+    const Case cases[] = {
+        {KIN_DPAR, 2.0, 1, 0, 16.10 + 0.205 * 2.0},   {KIN_DPAR, 2.0, -1, 0, 15.63 + 0.283 * 2.0},
+        {KIN_DPAR, 1.65, -1, 1, 15.8167},             {KIN_DPAR, 2.0, 1, 1, 15.582 + 0.287 * 2.0},
+        {KIN_CL_APFU, 0.2, 1, 0, 16.49 + 0.407 * 0.2}, {KIN_CL_APFU, 0.2, -1, 0, 16.18 + 0.544 * 0.2},
+        {KIN_OH_APFU, 0.5, 1, 0, 16.57},              {KIN_OH_APFU, 0.5, -1, 0, 16.18},
+        {KIN_CL_WT, 1.0, 1, 0, 16.495 + 0.17317},     {KIN_CL_WT, 1.0, -1, 0, 16.288 + 0.13824},
+    };
+    for (int code : {100, 105})
+        for (const Case& c : cases)
+            EXPECT_NEAR(InitialTrackLength(code, c.type, c.x, c.projected, 0, c.etchant, 1, 0.0), c.expected, 1e-4)
+                << "code " << code << " type " << c.type << " projected " << c.projected;
+    // Cf irradiation changes the projection, not the initial length.
+    EXPECT_EQ(InitialTrackLength(105, KIN_DPAR, 2.0, 1, 1, 0, 1, 0.0), InitialTrackLength(105, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0));
+    // rmr0 as the kinetic value: the Dpar its model's relation gives.
+    EXPECT_NEAR(InitialTrackLength(100, KIN_RMR0, 0.840227, 1, 0, 0, 1, 0.0), 16.10 + 0.205 * 1.75, 1e-3);
+    EXPECT_NEAR(InitialTrackLength(105, KIN_RMR0, 0.84, -1, 0, 0, 1, 0.0), 15.63 + 0.283 * 1.60, 1e-9);
     // Given or fixed lengths for the others.
     EXPECT_DOUBLE_EQ(InitialTrackLength(102, KIN_DPAR, 2.0, -1, 0, 0, 0, 15.9), 15.9);
     EXPECT_DOUBLE_EQ(InitialTrackLength(105, KIN_DPAR, 2.0, -1, 0, 0, 0, 15.9), 15.9);
@@ -240,11 +260,70 @@ TEST(KetchLengths, InitialLengths) {
 }
 
 TEST(KetchLengths, ProjectionOfReducedLengths) {
-    EXPECT_DOUBLE_EQ(ProjectedToMeanReduced(1.0), 1.0);
-    for (double rc = 0.5; rc < 1.0; rc += 0.05) {
-        EXPECT_LT(ProjectedToMeanReduced(rc), rc);
-        EXPECT_NEAR(MeanToProjectedReduced(ProjectedToMeanReduced(rc)), rc, 1e-9);
+    // Ketcham, Donelick & Donelick (2000) eqs. 8a (Cf) and 8b.
+    struct Case { double rc; int cf; double rm; };
+    const Case cases[] = {{1.0, 0, 0.995}, {0.8, 0, -1.499 * 0.64 + 4.150 * 0.8 - 1.656}, {0.4835, 0, 0.0},
+                          {1.0, 1, 0.9943}, {0.8, 1, 1.396 * 0.8 - 0.4017},               {0.2, 1, 0.0}};
+    for (const Case& c : cases) EXPECT_NEAR(ProjectedToMeanReduced(c.rc, c.cf), c.rm, 2e-4) << c.rc << " cf " << c.cf;
+    for (int cf : {0, 1})
+        for (double rc = 0.55; rc < 1.0; rc += 0.05) {
+            EXPECT_LT(ProjectedToMeanReduced(rc, cf), rc);
+            EXPECT_NEAR(MeanToProjectedReduced(ProjectedToMeanReduced(rc, cf), cf), rc, 1e-9);
+        }
+    // The published spreads of one cohort (fractions of the initial length).
+    EXPECT_NEAR(ReducedLengthSD(1.0, 1), 0.1081 - 0.1642 + 0.1052, 1e-12);
+    EXPECT_NEAR(ReducedLengthSD(0.8, -1), 0.4572 - 0.8815 * 0.8 + 0.4947 * 0.64, 1e-12);
+}
+
+// ---- Published laws -------------------------------------------------------------------
+
+TEST(KetchLaws, PublishedCheckValues) {
+    // Reduced lengths after 1 Myr (t in s; Tagami and Yamada in hours).
+    struct Case { int code; double tempC; double expected; double tol; };
+    const Case cases[] = {
+        {100, 100.0, 0.8757101462, 1e-9}, {100, 0.0, 0.9697721478, 1e-9},                                   // Ketcham 1999
+        {105, 100.0, 0.8759898, 1e-7},    {105, 60.0, 0.9319900, 1e-7},   {105, 200.0, 0.5928200, 1e-7},   // Ketcham 2007
+        {107, 250.0, 0.799582, 1e-6},     {107, 200.0, 0.9156810748820664, 1e-9},                          // Guenthner 2013
+        {1, 100.0, 0.704898, 1e-6},       {1, 50.0, 0.909006, 1e-6},      {1, 0.0, 0.981441, 1e-6},        // Laslett 1987
+        {102, 100.0, 0.704898, 1e-6},
+        {108, 100.0, 0.9892950, 1e-7},    {108, 300.0, 0.5837528, 1e-7},                                   // Yamada 2007 PC
+        {106, 250.0, 0.8987, 1e-4},                                                                        // Tagami 1998
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(AnnealedReducedLength(c.code, kMyr, c.tempC + 273.15), c.expected, c.tol)
+            << "code " << c.code << " at " << c.tempC;
+}
+
+TEST(KetchLaws, ZirconLawsAtLaboratoryConditions) {
+    // Tagami (t in hours) against Yamada's parallel curvilinear law: both
+    // leave half-length tracks, where t in seconds would erase them all.
+    struct Case { double tempC, seconds, tagami, yamada; };
+    const Case cases[] = {{700.0, 3600.0, 0.544, 0.592}, {805.0, 100.6, 0.509, 0.536}, {912.0, 3.9, 0.510, 0.476}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(AnnealedReducedLength(106, c.seconds, c.tempC + 273.15), c.tagami, 1e-3) << c.tempC;
+        EXPECT_NEAR(AnnealedReducedLength(108, c.seconds, c.tempC + 273.15), c.yamada, 1e-3) << c.tempC;
     }
+}
+
+TEST(KetchLaws, Rmr0FromKineticParameters) {
+    struct Case { int code, type; double value; int etchant; double expected; };
+    const Case cases[] = {
+        {100, KIN_DPAR, 1.75, 0, 0.840227},  {100, KIN_DPAR, 1.2, 0, 0.840227},  // held at 1.75 um
+        {100, KIN_DPAR, 3.0, 0, 1.0 - std::exp(0.647 * 1.25 - 1.834)}, {100, KIN_DPAR, 4.7, 0, 0.0},
+        {105, KIN_DPAR, 1.75, 0, 0.830939},  {105, KIN_DPAR, 1.60, 0, 0.84},     {105, KIN_DPAR, 1.2, 0, 0.84},
+        {105, KIN_DPAR, 4.58, 0, 0.0},
+        {105, KIN_DPAR, 2.0, 1, 0.84 * std::pow((4.58 - (0.9231 * 2.0 + 0.2515)) / 2.98, 0.21)},
+        {100, KIN_CL_APFU, 0.0, 0, 1.0 - std::exp(-1.834)}, {100, KIN_CL_APFU, 0.9, 0, 0.0},
+        {105, KIN_CL_APFU, 0.0, 0, 0.83},    {105, KIN_CL_APFU, 1.1, 0, 0.0},
+        {105, KIN_CL_APFU, 0.5, 0, 0.83 * std::pow(0.37 / 0.87, 0.23)},
+        {100, KIN_CL_WT, 1.0, 0, 1.0 - std::exp(2.107 * 0.2978 - 1.834)},
+        {100, KIN_OH_APFU, 0.5, 0, 0.84 * (1.0 - std::pow(0.5, 4.5))},
+        {105, KIN_OH_APFU, 0.5, 0, 0.84 * (1.0 - std::pow(0.5, 4.5))},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(KetchamRmr0(c.code, c.type, c.value, c.etchant), c.expected, 1e-6)
+            << "code " << c.code << " type " << c.type << " value " << c.value;
+    EXPECT_DOUBLE_EQ(KetchamKappa(105, 0.0), 1.0) << "held at 1";
 }
 
 // ---- Time stepping ---------------------------------------------------------------------
@@ -265,8 +344,10 @@ TEST(KetchStepping, ResultDoesNotDependOnHowThePathIsCut) {
     }
     for (int code : kAllCodes) {
         const FTKinetics kin = kinetics(code);
-        EXPECT_NEAR(run(kin, coarse).age, run(kin, fine).age, 0.01 * run(kin, fine).age + 1e-6) << code;
-        EXPECT_NEAR(run(kin, hold(50.0, 85.0)).age, run(kin, holdCut).age, 1e-6 * 50.0) << code;
+        EXPECT_NEAR(run(kin, coarse).age, run(kin, fine).age, 1e-3 * run(kin, fine).age + 1e-6) << code;
+        // Cut into segments the steps fall a little differently: the same
+        // age to well within the steps' own error.
+        EXPECT_NEAR(run(kin, hold(50.0, 85.0)).age, run(kin, holdCut).age, 1e-4 * run(kin, holdCut).age) << code;
     }
 }
 
@@ -276,19 +357,29 @@ TEST(KetchStepping, FastCoolingIsResolved) {
     const History h{{60.0, 20.0, 19.0, 0.0}, {130.0, 130.0, 20.0, 20.0}};
     const FTPrediction p = run(kinetics(105), h);
     EXPECT_NEAR(p.age, 20.0, 2.5);
-    EXPECT_LE(p.nsteps, KETCH_MAX_STEPS);
-    EXPECT_GE(p.nsteps, 40);
+    EXPECT_GE(p.nsteps, 100);
 }
 
-TEST(KetchStepping, LongHistoriesStayInsideTheWorkspace) {
-    History h;
+TEST(KetchStepping, LongHistoriesAreNeverRefused) {
+    History saw;
     for (int i = 0; i <= 300; ++i) {  // a saw-tooth of 300 segments
-        h.time.push_back(600.0 - 2.0 * i);
-        h.temp.push_back(i % 2 ? 20.0 : 110.0);
+        saw.time.push_back(600.0 - 2.0 * i);
+        saw.temp.push_back(i % 2 ? 20.0 : 110.0);
     }
-    const FTPrediction p = run(kinetics(105), h);
-    EXPECT_LE(p.nsteps, KETCH_MAX_STEPS);
-    EXPECT_NEAR(distributionSum(p), 1.0, 1e-9);
+    History path;  // 1,201 points
+    for (int i = 0; i <= 1200; ++i) {
+        path.time.push_back(240.0 - 0.2 * i);
+        path.temp.push_back(110.0 - 0.08 * i + 10.0 * std::sin(0.05 * i));
+    }
+    for (const History* h : {&saw, &path}) {
+        const FTPrediction p = run(kinetics(105), *h);
+        EXPECT_GT(p.nsteps, static_cast<int>(h->time.size()) - 1);
+        EXPECT_GT(p.age, 0.0);
+        EXPECT_NEAR(distributionSum(p), 1.0, 1e-9);
+    }
+    // A workspace sized for the run holds the steps such histories need.
+    EXPECT_GE(AnnealingStepsBound(1201, 100.0), run(kinetics(105), path).nsteps);
+    EXPECT_GE(AnnealingStepsBound(301, 90.0), run(kinetics(105), saw).nsteps);
 }
 
 TEST(KetchStepping, UnusableHistoriesAreRefused) {

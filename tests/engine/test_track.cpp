@@ -1219,6 +1219,11 @@ TEST(CAxisProjection, ParallelTracksKeepTheirLengthAndGrowWithAngle) {
     }
 }
 
+TEST(CAxisProjection, DonelickEllipseGivesThePublishedValue) {
+    // Donelick, Ketcham & Carlson (1999): a 15 um track at 35 deg to the c axis.
+    EXPECT_NEAR(caxisproj(15.0, 35.0, 0, 0), 15.405679, 1e-6);
+}
+
 TEST(CAxisProjection, EtchantSetsOnlyForThe2007Scheme) {
     for (double l : {9.0, 14.0}) {
         EXPECT_NE(caxisproj(l, 60.0, 0, 1), caxisproj(l, 60.0, 1, 1)) << l;

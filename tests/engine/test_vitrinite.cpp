@@ -43,7 +43,7 @@ double directEasyRo(double T0, double T1, double durationMyr) {
   for (int j = 0; j < 20; ++j) {
     double E = 4.184 * (34.0 + 2.0 * j), integral = 0.0;
     for (int k = 0; k <= n; ++k) {
-      double T = T0 + (T1 - T0) * k / n + 273.0;
+      double T = T0 + (T1 - T0) * k / n + 273.15;
       double w = (k == 0 || k == n) ? 1.0 : (k % 2 ? 4.0 : 2.0);
       integral += w * kEasyRoA * std::exp(-E / (R * T));
     }
@@ -107,7 +107,7 @@ TEST(Vitrinite, IsothermalIntervalIsTheLimitOfANearlyIsothermalOne) {
   // derivative departs from the exact integrand by some 0.2 %).
   for (int j = 0; j < NEact; ++j) EXPECT_NEAR(esum[j], isothermal[j], 5e-3 * isothermal[j]);
   const double R = 0.0083144, secmy = 31557600000000.0;
-  EXPECT_NEAR(isothermal[0], std::exp(-MVREa[0][kSet] / (R * 393.0)) * secmy * 5.0, 1e-12 * isothermal[0]);
+  EXPECT_NEAR(isothermal[0], std::exp(-MVREa[0][kSet] / (R * 393.15)) * secmy * 5.0, 1e-12 * isothermal[0]);
 }
 
 TEST(Vitrinite, LimitsOfTheReflectanceLaw) {
