@@ -61,7 +61,9 @@ private slots:
         row("MCMC settings after a run", [](const QString &w) { return new MCMCDialogPost(nullptr, 1, w, 0, 0); },
             "dialogs/mcmcdialogpost.ui");
         row("overwrite prompt",
-            [](const QString &) { return new MFileSaveDialog(nullptr, "/home/user/samples/Sample from the north ridge.txt"); },
+            [](const QString &) {
+                return new MFileSaveDialog(nullptr, "/home/user/samples/Sample from the north ridge.txt");
+            },
             "dialogs/mfilesavedialog.ui");
         row("offset notice", [](const QString &) { return new OffsetDialog(nullptr); }, "dialogs/offsetdialog.ui");
         row("sample settings", sampleSettings, "dialogs/samplesettingsdialog.ui");
@@ -103,8 +105,8 @@ private slots:
         sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
         sheet.Pchisqlabel->setText("P(chi^2) = 0.000012345");
         QCoreApplication::processEvents();
-        const QStringList faults = formcheck::cutTexts(&sheet)
-                                   + formcheck::newOverlaps(&sheet, QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui");
+        const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
+        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui);
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }

@@ -78,7 +78,8 @@ bool layoutHolds(const QLayout *layout, const QWidget *w)
 bool plainContainer(const QWidget *w)
 {
     const QMetaObject *kind = w->metaObject();
-    return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject || qobject_cast<const QGroupBox *>(w);
+    return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject
+           || qobject_cast<const QGroupBox *>(w);
 }
 
 QList<QWidget *> childWidgets(const QWidget *w)
@@ -293,12 +294,13 @@ QSize FormTextFitter::fitChildren(QWidget *container)
     QHash<const QWidget *, QSize> needs;
     for (QWidget *child : childWidgets(container)) {
         const QSize inner = plainContainer(child) ? fitChildren(child) : QSize();
-        if (!designed_.contains(child) || !!placedByLayout(child)) {
+        if (!designed_.contains(child) || placedByLayout(child)) {
             // Laid out by a layout (perhaps one set up after the form was
             // built), or added later: the layout gives it room.
             if (inner.isValid())
                 child->setMinimumSize(child->minimumSize().expandedTo(inner));
-            p.laidOut.push_back(child->geometry());
+            if (!child->isHidden())
+                p.laidOut.push_back(child->geometry());
             continue;
         }
         p.kids.push_back(child);
@@ -349,7 +351,8 @@ QSize FormTextFitter::enclosing(const QWidget *container, const Placement &p) co
 // By design, second follows first along this axis (at most touching it).
 bool FormTextFitter::after(const QWidget *first, const QWidget *second, Qt::Orientation along) const
 {
-    const Span a = span(drawnArea(first, designed_[first]), along), b = span(drawnArea(second, designed_[second]), along);
+    const Span a = span(drawnArea(first, designed_[first]), along);
+    const Span b = span(drawnArea(second, designed_[second]), along);
     return overlap(a, b) <= kTouchTolerance && b.lo > a.lo;
 }
 
@@ -359,7 +362,8 @@ bool FormTextFitter::after(const QWidget *first, const QWidget *second, Qt::Orie
 bool FormTextFitter::pressed(const QWidget *first, const QRect &nowFirst, const QWidget *second,
                              const QRect &nowSecond, Qt::Orientation along) const
 {
-    const Span df = span(drawnArea(first, designed_[first]), along), ds = span(drawnArea(second, designed_[second]), along);
+    const Span df = span(drawnArea(first, designed_[first]), along);
+    const Span ds = span(drawnArea(second, designed_[second]), along);
     const Span nf = span(drawnArea(first, nowFirst), along), ns = span(drawnArea(second, nowSecond), along);
     if (overlap(nf, ns) <= 0)
         return false;
@@ -403,14 +407,17 @@ bool FormTextFitter::landsOnLaidOut(const Placement &p, const QRect &from, const
 }
 
 // The designed rectangle grown to need in the way that covers the fewest
-// siblings (to be moved out of the way afterwards): away from the edge its
-// text keeps to, or, in height, upwards or downwards only. It never grows
-// past the container's top or left edge.
+// siblings (to be moved out of the way afterwards) and widgets a layout
+// places. It never grows past the container's top or left edge.
 QRect FormTextFitter::leastCovering(const QWidget *w, const QSize &need, const Placement &p) const
 {
     const QRect &designed = designed_[w];
     const Qt::Alignment keep = contentAlignment(w);
-    const Qt::Alignment across[] = {keep & Qt::AlignHorizontal_Mask, Qt::AlignLeft};
+    // Centred content may grow to either side; other content only away from
+    // the side it keeps to, or from the left.
+    std::vector<Qt::Alignment> across{keep & Qt::AlignHorizontal_Mask, Qt::AlignLeft};
+    if (keep & Qt::AlignHCenter)
+        across.push_back(Qt::AlignRight);
     const Qt::Alignment upDown[] = {keep & Qt::AlignVertical_Mask, Qt::AlignBottom, Qt::AlignTop};
     QRect best = grown(designed, need, Qt::AlignLeft | Qt::AlignTop);
     int fewest = INT_MAX;

@@ -4,7 +4,7 @@
 // for its text as the font measures it (QFontMetrics::horizontalAdvance and
 // height) inside what its style draws around it, and no ancestor cuts it off.
 // Also that widgets the designer form kept apart still do not cover each
-// other, and that no two buttons cover each other at all. Each function
+// other, and that no two buttons with a text cover each other. Each function
 // returns one line per fault, naming the widget, so that a failing test says
 // what it found.
 #include <QAbstractButton>
@@ -80,12 +80,16 @@ inline QRect labelTextRect(const QLabel *label, QStringList &faults)
                 faults << QString("%1: word \"%2\" is wider than %3").arg(describe(label), word).arg(contents.width());
         const QRect wrapped = metrics.boundingRect(QRect(0, 0, contents.width(), INT_MAX), Qt::TextWordWrap, text);
         if (wrapped.height() > contents.height())
-            faults << QString("%1: %2 lines high, room for %3").arg(describe(label)).arg(wrapped.height()).arg(contents.height());
+            faults << QString("%1: %2 pixels of lines, room for %3")
+                          .arg(describe(label))
+                          .arg(wrapped.height())
+                          .arg(contents.height());
         return contents;
     }
     const QSize size(widestLine(metrics, text), metrics.height() * (text.count('\n') + 1));
     noteTooSmall(label, size, contents, faults);
-    return QStyle::alignedRect(label->layoutDirection(), QStyle::visualAlignment(label->layoutDirection(), label->alignment()), size, contents);
+    const Qt::LayoutDirection direction = label->layoutDirection();
+    return QStyle::alignedRect(direction, QStyle::visualAlignment(direction, label->alignment()), size, contents);
 }
 
 inline QRect buttonTextRect(const QAbstractButton *button, QStringList &faults)
@@ -203,7 +207,8 @@ inline QHash<QString, DesignedWidget> designedGeometry(const QString &uiFile)
                 open.removeLast();
             else if (xml.name() == QLatin1String("property")) {
                 if (property == "geometry" && values.size() == 4 && open.size() > 1)
-                    widgets[open.last()] = {open.at(open.size() - 2), QRect(values[0], values[1], values[2], values[3])};
+                    widgets[open.last()] = {open.at(open.size() - 2),
+                                            QRect(values[0], values[1], values[2], values[3])};
                 values.clear();
                 property.clear();
             }
