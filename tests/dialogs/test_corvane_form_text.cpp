@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 
+#include "../../src/sheets/ui_countresample.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../common/gui/form_text_check.h"
 #include "axisdialog.h"
+#include "countresample.h"
 #include "countsdialog.h"
 #include "lengthsdialog.h"
 #include "mcmcdialog.h"
@@ -74,6 +76,8 @@ private slots:
             "dialogs/thermalhistorypdialog.ui");
         row("count sheet", [](const QString &) { return new CountsDialog(nullptr, 0, false); },
             "sheets/countsdialog.ui");
+        row("count resampling", [](const QString &) { return new CountResample(nullptr); },
+            "sheets/countresample.ui");
         row("length sheet", [](const QString &) { return new LengthsDialog(nullptr, 0, false, false, false, -1.0f); },
             "sheets/lengthsdialog.ui");
         row("axis scales", axisDialog, "common/gui/axisdialog.ui");
