@@ -1,5 +1,4 @@
 #include "mfilesavedialog.h"
-#include "form_text_fit.h"
 #include "ui_mfilesavedialog.h"
 
 #include <QPushButton>
@@ -8,7 +7,6 @@ MFileSaveDialog::MFileSaveDialog(QWidget *parent, QString MyFile)
     : QDialog(parent), CANCELLED(1), Save(false), SaveAs(false), ui(new Ui::MFileSaveDialog)
 {
     ui->setupUi(this);
-    fitFormToText(this);
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
     ui->FileNamelabel->setText(ui->FileNamelabel->text() + " " + MyFile);

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "samplesettingsvrnotice.h"
@@ -57,7 +56,6 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     : QDialog(parent), ui(new Ui::ThermalHistorySDialog)
 {
     ui->setupUi(this);
-    fitFormToText(this);
     WorkDir = MyDir.isEmpty() ? QDir::currentPath() : MyDir;
     MyFile = MFileName;
     NFiles = NFile;

@@ -1,12 +1,10 @@
 #include "samplesettingsvrnotice.h"
 
-#include "form_text_fit.h"
 #include "ui_samplesettingsvrnotice.h"
 
 VRStrat_Dialog::VRStrat_Dialog(QWidget* parent) : QDialog(parent), ui(new Ui::VRStrat_Dialog)
 {
     ui->setupUi(this);
-    fitFormToText(this);
     ui->OKpushButton->setEnabled(true);
     connect(ui->OKpushButton, &QPushButton::clicked, this, &VRStrat_Dialog::update);
 }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "personal_validators.h"
 #include "ui_tessalynnormdialog.h"
@@ -108,7 +107,6 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
 {
     Ui::TessalynNormDialog form;
     form.setupUi(this);
-    fitFormToText(this);
     bind(form);
     SavedParamsFile = MyPath + "normprevious.txt";
 

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "personal_validators.h"
 #include "ui_tessalynskewdialog.h"
@@ -201,7 +200,6 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
 {
     Ui::TessalynSkewDialog form;
     form.setupUi(this);
-    fitFormToText(this);
     bind(form);
     okButton()->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);

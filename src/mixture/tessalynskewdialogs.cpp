@@ -11,7 +11,6 @@
 
 #include <initializer_list>
 
-#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "ui_tessalynskewdialogs.h"
 
@@ -20,7 +19,6 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
 {
     Ui::TessalynSkewDialogS form;
     form.setupUi(this);
-    fitFormToText(this);
     bind(form);
     modifyButton = form.modifyButton;
 

@@ -2,7 +2,6 @@
 
 #include "cell.h"
 #include "countsdialog_globals.h"
-#include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
 
@@ -33,7 +32,6 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     DoneRadial = false;
     DoneCompPlot = false;
     setupUi(this);
-    fitFormToText(this);
     // Typed entries become formula cells too.
     CountTableWidget->setItemPrototype(new Cell);
 

@@ -5,7 +5,6 @@
 
 #include "cell.h"
 #include "countsdialog_globals.h"
-#include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "shell_globals.h"
@@ -31,7 +30,6 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     : QDialog(parent)
 {
     setupUi(this);
-    fitFormToText(this);
     // Typed entries become formula cells too.
     LengthTableWidget->setItemPrototype(new Cell);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
