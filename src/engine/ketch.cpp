@@ -530,9 +530,19 @@ void addGaussian(double* fdist, double mean, double sd, double weight) {
     const double first = clamp(std::floor((mean - 4.0 * sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
     const double last = clamp(std::ceil((mean + 4.0 * sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
     const int lo = static_cast<int>(first), hi = static_cast<int>(last);
+    if (lo > hi) return;
+    // exp(-z^2/2) from bin to bin by its exact ratio exp(-z h - h^2/2), whose
+    // own ratio is the constant exp(-h^2): two exponentials per Gaussian
+    // instead of one per bin (the cohorts' Gaussians dominate the model's cost).
+    const double h = FT_BIN_WIDTH * inv;
+    const double z0 = ((lo - 0.5) * FT_BIN_WIDTH - mean) * inv;
+    const double ratioStep = std::exp(-h * h);
+    double value = scale * std::exp(-0.5 * z0 * z0);
+    double ratio = std::exp(-z0 * h - 0.5 * h * h);
     for (int b = lo; b <= hi; ++b) {
-        const double z = ((b - 0.5) * FT_BIN_WIDTH - mean) * inv;
-        fdist[b] += scale * std::exp(-0.5 * z * z);
+        fdist[b] += value;
+        value *= ratio;
+        ratio *= ratioStep;
     }
 }
 
