@@ -9,18 +9,12 @@
 #include "ui_he43_notice.h"
 #endif
 
-#include <QDialog>
+#include "acknowledgednotice.h"
 
-class GetDiffHe43 : public QDialog, public Ui::GetDiffHe43
+class GetDiffHe43 : public AcknowledgedNotice, public Ui::GetDiffHe43
 {
     Q_OBJECT
 
 public:
     explicit GetDiffHe43(QWidget *parent);
-
-    bool isOKed = false;
-
-public slots:
-    void update();
-    void reject() override;
 };

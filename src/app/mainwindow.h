@@ -226,7 +226,7 @@ private:
         void (MainWindow::*copy)();
         void (MainWindow::*del)();
     };
-    static const EditSlots CountSheetEdit, LengthSheetEdit;
+    static const EditSlots CountSheetEdit, LengthSheetEdit, ZonedSheetEdit, VitriniteSheetEdit;
     void routeEdit(const EditSlots &edit);
     void removeEditRouting(const EditSlots &edit);
     void removeAllEditRouting();
@@ -236,10 +236,13 @@ private:
     void discardLengthSheet();
     void closeCountSheetPlots();
     void deleteInputUnlessReviewing();
-    void passOverMissingSheet(const QString &sheet, void (MainWindow::*next)());
-    // The helium sheet's part in the count and length sheets' launchers.
+    // The helium sheet's part in the count and length sheets' launchers
+    // (mainwindow_hesheets.cpp).
     bool heliumSheetGivesTitle() const;
     void discardHeliumSheet();
+    // The name of the sample under way from the file-input dialog under
+    // review, with the number of its (U-Th-Sm)/He analyses.
+    bool fileInputNamesSample(QString *name, int *analyses) const;
 
     // Opening data files (mainwindow_open.cpp).
     void dismantleInput();

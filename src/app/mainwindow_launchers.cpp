@@ -13,19 +13,6 @@
 #include "hediff_models.h"  // ForwardCalculation
 #include "mcmcdialog.h"
 
-// The (U-Th-Sm)/He and vitrinite sheets' launchers. Until those sheets are
-// part of the program, the input chain says so in the log and goes on
-// without them to the sample settings.
-void MainWindow::newHeAge() { passOverMissingSheet(tr("(U-Th-Sm)/He"), &MainWindow::newVR); }
-void MainWindow::newVR() { passOverMissingSheet(tr("vitrinite reflectance"), &MainWindow::THSDialog); }
-void MainWindow::newArAge() {}
-
-// The helium sheet's part in the count and length sheets' launchers: whether
-// it exists, is not cancelled and holds analyses (then the new sheet takes
-// its title), and its discarding (its zoned-grain sheet first).
-bool MainWindow::heliumSheetGivesTitle() const { return false; }
-void MainWindow::discardHeliumSheet() { HEDONE = false; }
-
 void MainWindow::SMCMCDialog()
 {
     ForwardCalculation = 0;

@@ -11,6 +11,9 @@
 
 #include "countsdialog.h"
 #include "lengthsdialog.h"
+#include "hedialog.h"
+#include "hezoneddialog.h"
+#include "vitrinitedialog.h"
 #include "run_state.h"
 #include "shell_globals.h"
 
@@ -296,17 +299,48 @@ void MainWindow::Mdel1()
     if (LengthsDialog *sheet = openSheet(MyLengthsDialog)) sheet->del();
 }
 
-// The vitrinite and zoned-helium sheets forward the same way once they are
-// part of the program (suffix 2 and 3; the zoned sheet is the helium sheet's
-// MyHeZonedDialog).
-void MainWindow::Mcut2() {}
-void MainWindow::Mcopy2() {}
-void MainWindow::Mpaste2() {}
-void MainWindow::Mdel2() {}
-void MainWindow::Mcut3() {}
-void MainWindow::Mcopy3() {}
-void MainWindow::Mpaste3() {}
-void MainWindow::Mdel3() {}
+// The vitrinite sheet.
+void MainWindow::Mcut2()
+{
+    if (VitriniteDialog *sheet = openSheet(MyVitriniteDialog)) sheet->cut();
+}
+void MainWindow::Mcopy2()
+{
+    if (VitriniteDialog *sheet = openSheet(MyVitriniteDialog)) sheet->copy();
+}
+void MainWindow::Mpaste2()
+{
+    if (VitriniteDialog *sheet = openSheet(MyVitriniteDialog)) sheet->Mypaste();
+}
+void MainWindow::Mdel2()
+{
+    if (VitriniteDialog *sheet = openSheet(MyVitriniteDialog)) sheet->del();
+}
+
+// The helium sheet's zoned-grain sheet.
+namespace {
+HeZonedDialog *zonedSheet(HeDialog *heSheet)
+{
+    return heSheet ? openSheet(heSheet->MyHeZonedDialog) : nullptr;
+}
+} // namespace
+
+void MainWindow::Mcut3()
+{
+    if (HeZonedDialog *sheet = zonedSheet(MyHeDialog)) sheet->cut();
+}
+void MainWindow::Mcopy3()
+{
+    if (HeZonedDialog *sheet = zonedSheet(MyHeDialog)) sheet->copy();
+}
+void MainWindow::Mpaste3()
+{
+    if (HeZonedDialog *sheet = zonedSheet(MyHeDialog)) sheet->Mypaste();
+}
+void MainWindow::Mdel3()
+{
+    if (HeZonedDialog *sheet = zonedSheet(MyHeDialog)) sheet->del();
+}
 
 // Review: the working files of an earlier sample go, and every sheet reloads
 // the reviewed file's working file. Qt then runs Mopen, the action's second slot.

@@ -15,6 +15,7 @@
 #include "countsdialog.h"
 #include "detrital_dialogs.h"
 #include "hediff_models.h" // ForwardCalculation
+#include "hedialog.h"
 #include "lengthsdialog.h"
 #include "mopenfilesdialog.h"
 #include "offsetdialog.h"
@@ -25,6 +26,7 @@
 #include "set_up_fix.h"
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
+#include "vitrinitedialog.h"
 #include "track_mcmc_fix.h" // PredictIgnoredAtEnd
 
 // ---- Opening sample files ----------------------------------------------------------
@@ -249,23 +251,34 @@ void MainWindow::gatherFromSheets(SampleSettingsArgs &args)
     args.sheetInput = FTAGEDONE || LENGTHSDONE || HEDONE || VRDONE;
 }
 
-// Until the helium and vitrinite sheets are part of the program, a reviewed
-// sample keeps its helium and vitrinite data as the data check read them, so
-// that saving it loses none of them.
+// The helium and vitrinite sheets' values: the number of analyses and the
+// damage model of a helium sheet with analyses, the vitrinite use of a sheet
+// with a VR value; either sheet names an unnamed sample.
 void MainWindow::gatherHeliumAndVitrinite(SampleSettingsArgs &args)
 {
     NHe = 0;
     NFILES = 1;
-    const MopenfilesDialog *input = MyMopenfilesDialog;
-    if (MyVitriniteDialog || !input || !input->Review) {
-        if (!MyVitriniteDialog) N_VR = 0;
-        return;
+    const LengthsDialog *lengths = MyLengthsDialog;
+    if (!(lengths && !lengths->CANCELLED && lengths->NLengths > 0)) {
+        if (MyHeDialog)
+            args.name = MyHeDialog->SampleID->text();
+        else if (MyVitriniteDialog)
+            args.name = MyVitriniteDialog->SampleID->text();
     }
-    NHe = std::max(input->NHe[0], 0);
-    args.AlphaDam = static_cast<float>(input->NAlpha[0]);
-    N_VR = input->N_VR[0];
-    args.VRConstrain = input->VRconstrain[0];
-    args.VRObserved = input->VROBS[0];
+    const HeDialog *he = MyHeDialog;
+    if (he && !he->CANCELLED && he->NHe > 0) {
+        NHe = he->NHe;
+        args.AlphaDam = static_cast<float>(he->RadDamcomboBox->currentIndex());
+        if (args.name.isEmpty())
+            args.name = he->SampleID->text();
+    }
+    const VitriniteDialog *vr = MyVitriniteDialog;
+    if (vr && !vr->CANCELLED && vr->N_VR != 0) {
+        args.VRConstrain = vr->Calibrate ? 1 : 0;
+        N_VR = vr->N_VR;
+        args.VRObserved = vr->VRObs;
+        args.sheetInput = true;
+    }
 }
 
 // The reviewed sample's own settings, from the data check's summary.

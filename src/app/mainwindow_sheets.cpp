@@ -193,14 +193,3 @@ void MainWindow::LDialog()
     removeEditRouting(LengthSheetEdit);
     newHeAge();
 }
-
-// A sheet that is not part of the program yet: the chain says so in the log
-// and goes on without it, so that the sample settings are still reached.
-void MainWindow::passOverMissingSheet(const QString &sheet, void (MainWindow::*next)())
-{
-    logLine(Qt::red, tr("The %1 data sheet is not available yet.").arg(sheet));
-    ThermalHistPAction->setEnabled(true);
-    SingleTtAction->setEnabled(true);
-    NFILES = 1;
-    (this->*next)();
-}

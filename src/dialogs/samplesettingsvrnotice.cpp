@@ -2,23 +2,10 @@
 
 #include "ui_samplesettingsvrnotice.h"
 
-VRStrat_Dialog::VRStrat_Dialog(QWidget* parent) : QDialog(parent), ui(new Ui::VRStrat_Dialog)
+VRStrat_Dialog::VRStrat_Dialog(QWidget* parent) : AcknowledgedNotice(parent), ui(new Ui::VRStrat_Dialog)
 {
     ui->setupUi(this);
-    ui->OKpushButton->setEnabled(true);
-    connect(ui->OKpushButton, &QPushButton::clicked, this, &VRStrat_Dialog::update);
-}
-
-void VRStrat_Dialog::update()
-{
-    accept();
-    isOKed = true;
+    useOkButton(ui->OKpushButton);
 }
 
 VRStrat_Dialog::~VRStrat_Dialog() { delete ui; }
-
-void VRStrat_Dialog::reject()
-{
-    QDialog::reject();
-    isOKed = true;
-}

@@ -4,13 +4,13 @@
 // constraint and a present-day temperature. The caller shows it and waits
 // for isOKed.
 
-#include <QDialog>
+#include "acknowledgednotice.h"
 
 namespace Ui {
 class VRStrat_Dialog;
 }
 
-class VRStrat_Dialog : public QDialog
+class VRStrat_Dialog : public AcknowledgedNotice
 {
     Q_OBJECT
 
@@ -19,12 +19,4 @@ public:
     ~VRStrat_Dialog() override;
 
     Ui::VRStrat_Dialog* ui;
-
-    bool isOKed = false;
-
-public slots:
-    void update();
-    // Escape or the window's close button acknowledge the notice as OK does,
-    // so that the caller waiting for isOKed goes on.
-    void reject() override;
 };

@@ -18,22 +18,14 @@ int InUCL = 0;
 float StratAgeUpper = -1.0f;
 float StratAgeLower = -1.0f;
 
-namespace {
-// A Copy or Paste key press waits for the next key release (shared by every
-// count sheet; only one is shown at a time).
-bool foundCopy = false;
-bool foundPaste = false;
-} // namespace
-
 CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
-    : QDialog(parent)
+    : DataSheet(parent)
 {
     RunName.clear();
     DoneRadial = false;
     DoneCompPlot = false;
     setupUi(this);
-    // Typed entries become formula cells too.
-    CountTableWidget->setItemPrototype(new Cell);
+    setTable(CountTableWidget);
 
     FileOpened = 0;
     PlotAgevAge = 0;
@@ -123,7 +115,6 @@ void CountsDialog::makeConnections()
     connect(AgeCompcheckBox, &QCheckBox::stateChanged, this, &CountsDialog::checkBoxStateChanged);
     connect(AgeCompcheckBox_2, &QCheckBox::stateChanged, this, &CountsDialog::checkBoxStateChanged2);
     CentralAgelineEdit->installEventFilter(this);
-    CountTableWidget->installEventFilter(this);
     connect(SampleID, &QLineEdit::editingFinished, this, &CountsDialog::textChanged);
     QPushButton *ok = okButton();
     connect(ok, &QPushButton::clicked, this, QOverload<>::of(&QWidget::update));
@@ -152,30 +143,7 @@ QPushButton *CountsDialog::okButton() const
     return buttonBox->button(QDialogButtonBox::Ok);
 }
 
-// ---- Keys and focus -------------------------------------------------------------------
-
-void CountsDialog::keyPressEvent(QKeyEvent *event)
-{
-    // Only recorded: the standard dialog handling is left out so that Escape
-    // does not close the sheet and Return does not press OK.
-    if (event->matches(QKeySequence::Copy))
-        foundCopy = true;
-    else if (event->matches(QKeySequence::Paste))
-        foundPaste = true;
-}
-
-void CountsDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (foundCopy && InTableWidget) {
-        copy();
-        foundCopy = false;
-    } else if (foundPaste && InTableWidget) {
-        Mypaste();
-        foundPaste = false;
-    } else if (event->matches(QKeySequence::Paste)) {
-        foundPaste = false;
-    }
-}
+// ---- Focus ----------------------------------------------------------------------------
 
 bool CountsDialog::eventFilter(QObject *object, QEvent *event)
 {
@@ -190,8 +158,7 @@ bool CountsDialog::eventFilter(QObject *object, QEvent *event)
         }
         return true;
     }
-    InTableWidget = (object == CountTableWidget);
-    return true;
+    return DataSheet::eventFilter(object, event);
 }
 
 void CountsDialog::mySelectionChange(const QItemSelection &, const QItemSelection &)
@@ -199,21 +166,6 @@ void CountsDialog::mySelectionChange(const QItemSelection &, const QItemSelectio
 }
 
 // ---- Table operations -----------------------------------------------------------------
-
-Cell *CountsDialog::cell(int row, int column) const
-{
-    return sheet::cellAt(CountTableWidget, row, column);
-}
-
-QString CountsDialog::formula(int row, int column) const
-{
-    return sheet::formulaAt(CountTableWidget, row, column);
-}
-
-QString CountsDialog::text(int row, int column) const
-{
-    return sheet::textAt(CountTableWidget, row, column);
-}
 
 void CountsDialog::setFormula(int row, int column, const QString &formula)
 {
@@ -223,99 +175,7 @@ void CountsDialog::setFormula(int row, int column, const QString &formula)
     }
 }
 
-QString CountsDialog::currentLocation() const
-{
-    return sheet::currentLocation(CountTableWidget);
-}
-
-QString CountsDialog::currentFormula() const
-{
-    return formula(CountTableWidget->currentRow(), CountTableWidget->currentColumn());
-}
-
-QTableWidgetSelectionRange CountsDialog::selectedRange() const
-{
-    return sheet::firstSelectedRange(CountTableWidget);
-}
-
 void CountsDialog::clear()
 {
     sheet::clearTable(CountTableWidget, RowCount, ColumnCount, TableColumns);
-}
-
-bool CountsDialog::readFile(const QString &fileName)
-{
-    QString error;
-    const bool ok = sheet::readStream(
-        CountTableWidget, fileName, [this] { clear(); },
-        [this](int row, int column, const QString &f) { setFormula(row, column, f); }, &error);
-    if (!ok)
-        sheet::warnCannotRead(this, tr("Spreadsheet"), fileName, error);
-    return ok;
-}
-
-void CountsDialog::sortS(const SpreadsheetCompare &compare)
-{
-    sheet::sortSelection(CountTableWidget, compare,
-                         [this](int row, int column, const QString &f) { setFormula(row, column, f); });
-    CountTableWidget->clearSelection();
-    somethingChanged();
-}
-
-void CountsDialog::cut()
-{
-    copy();
-    del();
-}
-
-void CountsDialog::copy()
-{
-    sheet::copySelection(CountTableWidget);
-}
-
-void CountsDialog::del()
-{
-    if (sheet::deleteSelection(CountTableWidget))
-        somethingChanged();
-}
-
-void CountsDialog::selectCurrentRow()
-{
-    CountTableWidget->selectRow(CountTableWidget->currentRow());
-}
-
-void CountsDialog::selectCurrentColumn()
-{
-    CountTableWidget->selectColumn(CountTableWidget->currentColumn());
-}
-
-void CountsDialog::recalculate()
-{
-    sheet::markDirty(CountTableWidget, RowCount, ColumnCount);
-}
-
-void CountsDialog::setAutoRecalculate(bool recalc)
-{
-    autoRecalc = recalc;
-    if (autoRecalc)
-        recalculate();
-}
-
-void CountsDialog::findNext(const QString &str, Qt::CaseSensitivity cs)
-{
-    if (!sheet::findNext(CountTableWidget, RowCount, ColumnCount, str, cs))
-        QApplication::beep();
-}
-
-void CountsDialog::findPrevious(const QString &str, Qt::CaseSensitivity cs)
-{
-    if (!sheet::findPrevious(CountTableWidget, RowCount, ColumnCount, str, cs))
-        QApplication::beep();
-}
-
-void CountsDialog::somethingChanged()
-{
-    if (autoRecalc)
-        recalculate();
-    emit modified();
 }

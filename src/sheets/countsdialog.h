@@ -5,7 +5,7 @@
 // "MCMCCOUNTS.txt" and is polled by the main window through OKed, CANCELLED
 // and NODATA.
 
-#include "sheet_table.h"
+#include "data_sheet.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
 #if __has_include("ui_countsdialog.h")
@@ -22,7 +22,7 @@ class QVBoxLayout;
 class ZOVEZ_P;
 class CountResample;
 
-class CountsDialog : public QDialog, public Ui::CountsDialog
+class CountsDialog : public DataSheet, public Ui::CountsDialog
 {
     Q_OBJECT
 
@@ -34,14 +34,8 @@ public:
 
     bool eventFilter(QObject *object, QEvent *event) override;
 
-    // Table operations shared with the other sheets.
-    bool autoRecalculate() const { return autoRecalc; }
-    QString currentLocation() const;
-    QString currentFormula() const;
-    QTableWidgetSelectionRange selectedRange() const;
-    void clear();
-    bool readFile(const QString &fileName);
-    void sortS(const SpreadsheetCompare &compare);
+    void clear() override;
+    void sortS(const SpreadsheetCompare &compare) { sort(compare); }
 
     // Working file "MCMCCOUNTS.txt" in MyDir.
     bool LoadFile();
@@ -70,11 +64,8 @@ public:
     long ResampleSeed = 0;
     double SIGN(double &a, float &b);
 
-    // Table access; public so that the statistics and plots can read the grains.
-    Cell *cell(int row, int column) const;
-    void setFormula(int row, int column, const QString &formula);
-    QString formula(int row, int column) const;
-    QString text(int row, int column) const;
+    // An entry replacing another recalculates the sheet and reports the change.
+    void setFormula(int row, int column, const QString &formula) override;
 
     bool CountsIn = false;
     bool NiConverted = false;
@@ -93,10 +84,7 @@ public:
     bool CompBins = false;
     bool DoneRadial = false;
     bool DoneCompPlot = false;
-    bool InTableWidget = false;
     bool FirstTime = true;
-    int RowCount = 0;
-    int ColumnCount = 0;
     int mysortcol = 0;
     int Ncompositions = 1;
     double compL[MaxGroups] = {};
@@ -152,23 +140,10 @@ public:
     bool Composition = false;
     bool AgeDone = false;
 
-signals:
-    void modified();
-
 public slots:
-    void cut();
-    void copy();
     void SetCancel();
     void UnsetCancel();
-    void Mypaste();
-    void del();
-    void selectCurrentRow();
-    void selectCurrentColumn();
-    void recalculate();
-    void setAutoRecalculate(bool recalc);
-    void findNext(const QString &str, Qt::CaseSensitivity cs);
-    void findPrevious(const QString &str, Qt::CaseSensitivity cs);
-    void somethingChanged();
+    void Mypaste() override;
     void InACell(int row, int column);
     void InACell1(int row, int column);
     void InACell2(int row, int column);
@@ -195,10 +170,6 @@ private slots:
     void NoData();
     void checkBoxStateChanged(int state);
     void checkBoxStateChanged2(int state);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     struct Calibration
@@ -229,5 +200,4 @@ private:
     void adoptLengthBins();
     void rewriteLengthBins();
     void countGroups();
-    bool autoRecalc = true;
 };

@@ -468,8 +468,8 @@ void CountsDialog::adoptLengthBins()
         lower[i + 1] = compLL[i];
         upper[i + 1] = compUL[i];
     }
-    sort(NbinsL, lower);
-    sort(NbinsL, upper);
+    ::sort(NbinsL, lower);
+    ::sort(NbinsL, upper);
     for (int i = 0; i < NbinsL; ++i) {
         compL[i] = compLL[i] = lower[i + 1];
         compU[i] = compUL[i] = upper[i + 1];

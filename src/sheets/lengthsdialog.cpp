@@ -18,20 +18,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-// A Copy or Paste key press waits for the next key release (one sheet is
-// shown at a time).
-bool foundCopy = false;
-bool foundPaste = false;
-} // namespace
-
 LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool MultiComp,
                              bool CompCounts, float CountsKinAv)
-    : QDialog(parent)
+    : DataSheet(parent)
 {
     setupUi(this);
-    // Typed entries become formula cells too.
-    LengthTableWidget->setItemPrototype(new Cell);
+    setTable(LengthTableWidget);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);
     MTLlineEdit_2->hide();
@@ -106,8 +98,6 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
 
     LengthTableWidget->setSortingEnabled(false);
     LengthTableWidget->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    LengthTableWidget->installEventFilter(this);
-    LengthTableWidget->setMouseTracking(true);
 
     layout = new QVBoxLayout(this);
     layout->addWidget(label_9);
@@ -324,55 +314,7 @@ void LengthsDialog::InACell(int row, int column)
         CompBinscheckBox->setCheckable(true);
 }
 
-// ---- Keys and focus ---------------------------------------------------------------------
-
-void LengthsDialog::keyPressEvent(QKeyEvent *event)
-{
-    // Only recorded: the standard dialog handling is left out so that Escape
-    // does not close the sheet and Return does not press OK.
-    if (event->matches(QKeySequence::Copy))
-        foundCopy = true;
-    else if (event->matches(QKeySequence::Paste))
-        foundPaste = true;
-}
-
-void LengthsDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (foundCopy && InTableWidget) {
-        copy();
-        foundCopy = false;
-    } else if (foundPaste && InTableWidget) {
-        Mypaste();
-        foundPaste = false;
-    } else if (event->matches(QKeySequence::Paste)) {
-        foundPaste = false;
-    }
-}
-
-bool LengthsDialog::eventFilter(QObject *object, QEvent *event)
-{
-    if (event->type() != QEvent::FocusIn)
-        return false;
-    InTableWidget = (object == LengthTableWidget);
-    return true;
-}
-
 // ---- Table operations -------------------------------------------------------------------
-
-Cell *LengthsDialog::cell(int row, int column) const
-{
-    return sheet::cellAt(LengthTableWidget, row, column);
-}
-
-QString LengthsDialog::formula(int row, int column) const
-{
-    return sheet::formulaAt(LengthTableWidget, row, column);
-}
-
-QString LengthsDialog::text(int row, int column) const
-{
-    return sheet::textAt(LengthTableWidget, row, column);
-}
 
 void LengthsDialog::setFormula(int row, int column, const QString &formula)
 {
@@ -382,90 +324,9 @@ void LengthsDialog::setFormula(int row, int column, const QString &formula)
     }
 }
 
-QString LengthsDialog::currentLocation() const
-{
-    return sheet::currentLocation(LengthTableWidget);
-}
-
-QString LengthsDialog::currentFormula() const
-{
-    return formula(LengthTableWidget->currentRow(), LengthTableWidget->currentColumn());
-}
-
-QTableWidgetSelectionRange LengthsDialog::selectedRange() const
-{
-    return sheet::firstSelectedRange(LengthTableWidget);
-}
-
 void LengthsDialog::clear()
 {
     sheet::clearTable(LengthTableWidget, RowCount, ColumnCount, TableColumns);
-}
-
-void LengthsDialog::sortL(const SpreadsheetCompare &compare)
-{
-    sheet::sortSelection(LengthTableWidget, compare,
-                         [this](int row, int column, const QString &f) { setFormula(row, column, f); });
-    LengthTableWidget->clearSelection();
-    somethingChanged();
-}
-
-void LengthsDialog::cut()
-{
-    copy();
-    del();
-}
-
-void LengthsDialog::copy()
-{
-    sheet::copySelection(LengthTableWidget);
-}
-
-void LengthsDialog::del()
-{
-    if (sheet::deleteSelection(LengthTableWidget))
-        somethingChanged();
-}
-
-void LengthsDialog::selectCurrentRow()
-{
-    LengthTableWidget->selectRow(LengthTableWidget->currentRow());
-}
-
-void LengthsDialog::selectCurrentColumn()
-{
-    LengthTableWidget->selectColumn(LengthTableWidget->currentColumn());
-}
-
-void LengthsDialog::recalculate()
-{
-    sheet::markDirty(LengthTableWidget, RowCount, ColumnCount);
-}
-
-void LengthsDialog::setAutoRecalculate(bool recalc)
-{
-    autoRecalc = recalc;
-    if (autoRecalc)
-        recalculate();
-}
-
-void LengthsDialog::findNext(const QString &str, Qt::CaseSensitivity cs)
-{
-    if (!sheet::findNext(LengthTableWidget, RowCount, ColumnCount, str, cs))
-        QApplication::beep();
-}
-
-void LengthsDialog::findPrevious(const QString &str, Qt::CaseSensitivity cs)
-{
-    if (!sheet::findPrevious(LengthTableWidget, RowCount, ColumnCount, str, cs))
-        QApplication::beep();
-}
-
-void LengthsDialog::somethingChanged()
-{
-    if (autoRecalc)
-        recalculate();
-    emit modified();
 }
 
 // ---- Paste, outside files, binned input and composition bins -----------------------------

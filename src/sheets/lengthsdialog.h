@@ -5,7 +5,7 @@
 // in the working file "MCMCLENGTHS.txt" and is polled by the main window
 // through OKed, CANCELLED, NODATA and ReturnToPrevious.
 
-#include "sheet_table.h"
+#include "data_sheet.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
 #if __has_include("ui_lengthsdialog.h")
@@ -21,7 +21,7 @@ class QVBoxLayout;
 class ZOVEZ_P;
 class NoMTLSD;
 
-class LengthsDialog : public QDialog, public Ui::LengthsDialog
+class LengthsDialog : public DataSheet, public Ui::LengthsDialog
 {
     Q_OBJECT
 
@@ -32,26 +32,16 @@ public:
                   float CountsKinAv);
     ~LengthsDialog() override;
 
-    bool eventFilter(QObject *object, QEvent *event) override;
-
-    QString currentLocation() const;
-    QString currentFormula() const;
-    QTableWidgetSelectionRange selectedRange() const;
-    void clear();
-    void sortL(const SpreadsheetCompare &compare);
+    void clear() override;
+    void sortL(const SpreadsheetCompare &compare) { sort(compare); }
     bool LoadFile();
-    void cut();
-    void del();
-    Cell *cell(int row, int column) const;
-    QString text(int row, int column) const;
-    QString formula(int row, int column) const;
-    void setFormula(int row, int column, const QString &formula);
+    // An entry replacing another recalculates the sheet and reports the change.
+    void setFormula(int row, int column, const QString &formula) override;
     void GetTitle();
 
     bool CANCELLED = false;
     bool OKed = false;
     bool NODATA = false;
-    bool InTableWidget = false;
     bool SortClicked = false;
     bool SortAscend = false;
     bool SortedByComp = false;
@@ -62,8 +52,6 @@ public:
     bool MyRELOAD = false;
     int HeFTy_TrackKey_EarthChem = 0;
     QString RunName;
-    int RowCount = 0;
-    int ColumnCount = 0;
     int NLengths = 0;
     int Cftracks = 0;
     int Projtracks = 0;
@@ -99,23 +87,11 @@ public:
     bool CompChanged = false;
     bool CompBins = false;
     QVBoxLayout *layout = nullptr;
-    bool autoRecalc = true;
-
-signals:
-    void modified();
 
 public slots:
-    void copy();
     void SetCancel();
     void UnsetCancel();
-    void Mypaste();
-    void selectCurrentRow();
-    void selectCurrentColumn();
-    void recalculate();
-    void setAutoRecalculate(bool recalc);
-    void findNext(const QString &str, Qt::CaseSensitivity cs);
-    void findPrevious(const QString &str, Qt::CaseSensitivity cs);
-    void somethingChanged();
+    void Mypaste() override;
     void InACell(int row, int column);
     void my_sectionClicked(int logicalIndex);
     void GetComp();
@@ -128,10 +104,6 @@ public slots:
     void Cfset();
     void Etchset();
     void NoData();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     QPushButton *okButton() const;

@@ -2,11 +2,13 @@
 #include "user_prompts.h"
 
 #include "cell.h"
+#include "shell_globals.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
 #include <QFile>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QMessageBox>
@@ -282,6 +284,118 @@ void synchroniseHeader(const QString &fileName, const QString &header)
         bytes += line.toUtf8() + '\n';
     out.write(bytes);
     out.commit();
+}
+
+bool readSheetTitle(const QStringList &fileNames, SheetTitle *title)
+{
+    for (const QString &fileName : fileNames) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&file);
+        const QString first = in.readLine();
+        if (first.isEmpty())
+            continue;
+        QString location = in.readLine();
+        location.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        const QStringList fields = location.simplified().split(QLatin1Char(' '));
+        title->name = first;
+        title->x = fields.value(0);
+        title->y = fields.value(1);
+        title->z = fields.value(2);
+        return true;
+    }
+    return false;
+}
+
+bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x, QLineEdit *y, QLineEdit *z)
+{
+    SheetTitle title;
+    if (!readSheetTitle(fileNames, &title))
+        return false;
+    name->setText(title.name);
+    x->setText(title.x);
+    y->setText(title.y);
+    z->setText(title.z);
+    return true;
+}
+
+QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
+{
+    const auto number = [](const QString &text) { return QString::number(text.toFloat(), 'g', 6); };
+    return name + QLatin1Char('\n') + number(x) + QLatin1Char(' ') + number(y) + QLatin1Char(' ') + number(z)
+           + QLatin1Char('\n');
+}
+
+QString workingFile(const QString &name)
+{
+    return MyDir + QLatin1Char('/') + name;
+}
+
+QString general(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QStringList valueFields(const QString &line)
+{
+    QString text = line;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+Reading readLines(const QString &fileName, QStringList *lines, QString *error)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return Reading::Missing;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = file.errorString();
+        return Reading::Unreadable;
+    }
+    QTextStream in(&file);
+    lines->clear();
+    while (!in.atEnd())
+        *lines << in.readLine();
+    return Reading::Read;
+}
+
+bool readWorkingFile(QWidget *parent, const QString &fileName, QStringList *lines)
+{
+    QString error;
+    const Reading reading = readLines(fileName, lines, &error);
+    if (reading == Reading::Unreadable)
+        prompts().warning(parent, QStringLiteral("Corvane"),
+                          QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, error));
+    return reading == Reading::Read;
+}
+
+Loading parseWorkingFile(QWidget *parent, const QString &fileName,
+                         const std::function<bool(const QStringList &lines, QString *fault)> &read)
+{
+    QStringList lines;
+    if (!readWorkingFile(parent, fileName, &lines))
+        return Loading::Absent;
+    if (lines.value(0).isEmpty())
+        return Loading::Unnamed;
+    QString fault;
+    if (!read(lines, &fault)) {
+        prompts().warning(parent, QStringLiteral("Corvane"),
+                          QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, fault));
+        return Loading::Refused;
+    }
+    return Loading::Parsed;
+}
+
+bool saveText(const QString &fileName, const QByteArray &text, QString *error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace sheet

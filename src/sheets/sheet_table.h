@@ -11,6 +11,7 @@
 #include <functional>
 
 class Cell;
+class QLineEdit;
 class QTableWidget;
 class QWidget;
 
@@ -86,5 +87,56 @@ void warnCannotRead(QWidget *parent, const QString &title, const QString &fileNa
 // a missing file gets the header alone. The file is replaced only once its new
 // contents are written; one that cannot be read or written is left as it is.
 void synchroniseHeader(const QString &fileName, const QString &header);
+
+// The sample name and location (X, Y, Z) that another sheet's working file
+// begins with: the first of `fileNames` that can be read and whose first line
+// is not empty. Tabs and runs of blanks in the location line count as one
+// blank; a line with fewer than three values leaves the rest empty.
+struct SheetTitle
+{
+    QString name;
+    QString x, y, z;
+};
+bool readSheetTitle(const QStringList &fileNames, SheetTitle *title);
+// Puts such a title into a sheet's name and location fields; false, with
+// the fields unchanged, when no file has one.
+bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x, QLineEdit *y, QLineEdit *z);
+
+// The header lines a sheet writes: its name, then X, Y and Z each read as a
+// number and written with six significant digits (a text that is no number
+// gives 0); each line ends with a line feed.
+QString headerText(const QString &name, const QString &x, const QString &y, const QString &z);
+
+// A working file of the sheets: MyDir + "/" + name.
+QString workingFile(const QString &name);
+
+// A number written with six significant digits (the shorter of fixed and
+// exponent form), as the sheets' working files hold their numbers.
+QString general(double v);
+
+// The values of a line: tabs and runs of blanks separate them.
+QStringList valueFields(const QString &line);
+
+// A working file's lines. Missing: no such file; Unreadable: it cannot be
+// opened (the reason in *error); Read: *lines holds its lines.
+enum class Reading { Missing, Unreadable, Read };
+Reading readLines(const QString &fileName, QStringList *lines, QString *error);
+// A sheet's working file to load: false for a missing file and, after the
+// warning "Cannot write file" (the wording of every sheet's loader), for one
+// that cannot be opened.
+bool readWorkingFile(QWidget *parent, const QString &fileName, QStringList *lines);
+
+// Loads a sheet's working file in two steps, so that a malformed file
+// changes nothing: read parses the lines (false, with "line N: what" in
+// *fault, refuses the whole file), then the caller shows what was parsed.
+// Unnamed: the file begins with an empty line (the sheet takes its title
+// from the other sheets instead); Refused: a warning named the file and line.
+enum class Loading { Absent, Unnamed, Refused, Parsed };
+Loading parseWorkingFile(QWidget *parent, const QString &fileName,
+                         const std::function<bool(const QStringList &lines, QString *fault)> &read);
+
+// Writes text to fileName through a save file, so that the file is replaced
+// only once the whole text is written. On failure *error holds the reason.
+bool saveText(const QString &fileName, const QByteArray &text, QString *error);
 
 } // namespace sheet

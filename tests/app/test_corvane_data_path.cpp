@@ -26,9 +26,12 @@
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/app/ui_run_name_dialog.h"
 #include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_hedialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
 #include "countsdialog.h"
 #include "detrital_dialogs.h"
+#include "hedialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
 #include "mcmcdialog.h"
@@ -36,6 +39,7 @@
 #include "run_name_dialog.h"
 #include "samplesettingsdialog.h"
 #include "thermalhistorypdialog.h"
+#include "vitrinitedialog.h"
 #include "../../src/dialogs/ui_samplesettingsdialog.h"
 
 namespace {
@@ -176,8 +180,9 @@ private slots:
     }
 
     // Review: the count and length sheets show the file's grains and
-    // lengths; the sheets not yet in the program say so in the log; the
-    // sample settings show the file's settings and save the sample.
+    // lengths, the helium and vitrinite sheets that the sample has none of
+    // their data; the sample settings show the file's settings and save the
+    // sample.
     void reviewLeadsThroughTheSheetsToTheSampleSettings()
     {
         MainWindow w;
@@ -201,6 +206,15 @@ private slots:
             sheetMTL = QString::number(l->MTL, 'f', 2);
             okClicks(l->buttonBox);
         });
+        bool noHelium = false, noVitrinite = false;
+        WhenShown<HeDialog> heSheet([&](HeDialog *h) {
+            noHelium = h->NoDataradioButton->isChecked() && h->SampleID->text() == "S12_EDM";
+            okClicks(h->buttonBox);
+        });
+        WhenShown<VitriniteDialog> vrSheet([&](VitriniteDialog *v) {
+            noVitrinite = v->NoDataradioButton->isChecked() && v->SampleID->text() == "S12_EDM";
+            okClicks(v->buttonBox);
+        });
         QString settingsShown;
         const QString saved = session.workPath("S12_saved.txt");
         WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
@@ -217,15 +231,13 @@ private slots:
         QCOMPARE(grains, QString("10 25 / 12 30"));
         QCOMPARE(lengths, QString("14 13.5 12.2 (3)"));
         QCOMPARE(cut, QString("12.2 cut, left \"\""));
-        const QString log = w.textEdit->toPlainText();
-        QVERIFY(log.contains("The (U-Th-Sm)/He data sheet is not available yet."));
-        QVERIFY(log.contains("The vitrinite reflectance data sheet is not available yet."));
+        QVERIFY(noHelium && noVitrinite);
         // The length sheet's own mean (of its projected lengths) reaches the settings.
         QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
         QVERIFY(w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(QFile::exists(saved));
         QCOMPARE(w.curFile, saved);
-        QVERIFY(w.INDTHERMALDONE && w.FTAGEDONE && w.LENGTHSDONE);
+        QVERIFY(w.INDTHERMALDONE && w.FTAGEDONE && w.LENGTHSDONE && w.HEDONE && w.VRDONE);
         QVERIFY(!w.REVIEW);
         QCOMPARE(ReviewMyDir, session.workPath());
     }

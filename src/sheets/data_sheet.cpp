@@ -1,0 +1,216 @@
+#include "data_sheet.h"
+
+#include "cell.h"
+#include "user_prompts.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTableWidget>
+
+namespace {
+// A Copy or Paste key press waits for its key release; one sheet has the
+// keyboard at a time, so the sheets share the two flags.
+bool foundCopy = false;
+bool foundPaste = false;
+} // namespace
+
+DataSheet::DataSheet(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void DataSheet::setTable(QTableWidget *table)
+{
+    sheetTable = table;
+    table->setItemPrototype(new Cell);
+    table->installEventFilter(this);
+    table->setMouseTracking(true);
+}
+
+bool DataSheet::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    InTableWidget = (object == sheetTable);
+    return true;
+}
+
+// Only recorded: the standard dialog handling is left out, so that Escape
+// does not close the sheet and Return does not press a default button.
+void DataSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy))
+        foundCopy = true;
+    else if (event->matches(QKeySequence::Paste))
+        foundPaste = true;
+}
+
+void DataSheet::keyReleaseEvent(QKeyEvent *event)
+{
+    if (foundCopy && InTableWidget) {
+        copy();
+        foundCopy = false;
+    } else if (foundPaste && InTableWidget) {
+        Mypaste();
+        foundPaste = false;
+    } else if (event->matches(QKeySequence::Copy)) {
+        foundCopy = false;
+    } else if (event->matches(QKeySequence::Paste)) {
+        foundPaste = false;
+    }
+}
+
+Cell *DataSheet::cell(int row, int column) const
+{
+    return sheet::cellAt(sheetTable, row, column);
+}
+
+QString DataSheet::formula(int row, int column) const
+{
+    return sheet::formulaAt(sheetTable, row, column);
+}
+
+QString DataSheet::text(int row, int column) const
+{
+    return sheet::textAt(sheetTable, row, column);
+}
+
+void DataSheet::setFormula(int row, int column, const QString &formula)
+{
+    sheet::placeFormula(sheetTable, row, column, formula);
+}
+
+QString DataSheet::currentLocation() const
+{
+    return sheet::currentLocation(sheetTable);
+}
+
+QString DataSheet::currentFormula() const
+{
+    return formula(sheetTable->currentRow(), sheetTable->currentColumn());
+}
+
+QTableWidgetSelectionRange DataSheet::selectedRange() const
+{
+    return sheet::firstSelectedRange(sheetTable);
+}
+
+void DataSheet::sort(const SpreadsheetCompare &compare)
+{
+    sheet::sortSelection(sheetTable, compare,
+                         [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+    sheetTable->clearSelection();
+    somethingChanged();
+}
+
+bool DataSheet::readFile(const QString &fileName)
+{
+    QString error;
+    const bool read = sheet::readStream(
+        sheetTable, fileName, [this] { clear(); },
+        [this](int row, int column, const QString &f) {
+            setFormula(row, column, commasToPoints ? QString(f).replace(',', '.') : f);
+        },
+        &error);
+    if (!read)
+        sheet::warnCannotRead(this, QStringLiteral("Spreadsheet"), fileName, error);
+    return read;
+}
+
+void DataSheet::resetTable(int rows, int columns)
+{
+    sheet::clearTable(sheetTable, rows, columns, columns);
+    sheetTable->setRowCount(rows);
+}
+
+DataSheet::PasteBlock DataSheet::pasteBlock(const QString &text)
+{
+    PasteBlock block;
+    if (text.isEmpty())
+        return block;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList pieces = lines.split(QLatin1Char('\n'));
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && pieces[i].isEmpty())
+            break;
+        block.lines << pieces[i];
+    }
+    const QString &first = block.lines.first();
+    block.columns = first.count(QLatin1Char('\t')) + 1;
+    if (block.columns == 1)
+        block.columns = first.count(QLatin1Char(' ')) + 1;
+    return block;
+}
+
+bool DataSheet::pasteAreaFits(const QTableWidgetSelectionRange &range, int rows, int columns)
+{
+    if (range.rowCount() * range.columnCount() == 1)
+        return true;
+    if (range.rowCount() == rows && range.columnCount() == columns)
+        return true;
+    prompts().information(this, QStringLiteral("Spreadsheet"),
+                          tr("The information cannot be pasted because the copy and paste areas aren't "
+                             "the same size."));
+    return false;
+}
+
+void DataSheet::cut()
+{
+    copy();
+    del();
+}
+
+void DataSheet::copy()
+{
+    sheet::copySelection(sheetTable);
+}
+
+void DataSheet::del()
+{
+    if (sheet::deleteSelection(sheetTable))
+        somethingChanged();
+}
+
+void DataSheet::selectCurrentRow()
+{
+    sheetTable->selectRow(sheetTable->currentRow());
+}
+
+void DataSheet::selectCurrentColumn()
+{
+    sheetTable->selectColumn(sheetTable->currentColumn());
+}
+
+void DataSheet::recalculate()
+{
+    sheet::markDirty(sheetTable, RowCount, ColumnCount);
+}
+
+void DataSheet::setAutoRecalculate(bool recalc)
+{
+    autoRecalc = recalc;
+    if (autoRecalc)
+        recalculate();
+}
+
+void DataSheet::findNext(const QString &str, Qt::CaseSensitivity cs)
+{
+    if (!sheet::findNext(sheetTable, RowCount, ColumnCount, str, cs))
+        QApplication::beep();
+}
+
+void DataSheet::findPrevious(const QString &str, Qt::CaseSensitivity cs)
+{
+    if (!sheet::findPrevious(sheetTable, RowCount, ColumnCount, str, cs))
+        QApplication::beep();
+}
+
+void DataSheet::somethingChanged()
+{
+    if (autoRecalc)
+        recalculate();
+    emit modified();
+}

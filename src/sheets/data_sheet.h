@@ -1,0 +1,101 @@
+#pragma once
+// A data-sheet window built around one table of Cell items: the cell access,
+// copy, cut, delete, find, sort and recalculation that every such sheet
+// offers to the Edit menu, and the Copy and Paste keys inside the window.
+// Every data sheet derives from it; each names its table with setTable and
+// supplies its own paste and clear (and, where it differs, its own delete).
+//
+// setFormula here stores the entry and nothing more: no recalculation and no
+// modified(), so a sheet that fills many cells repaints once at the end; a
+// sheet that reacts to each entry overrides it.
+
+#include "sheet_table.h"
+
+#include <QDialog>
+#include <QTableWidgetSelectionRange>
+
+class Cell;
+class QTableWidget;
+
+class DataSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DataSheet(QWidget *parent);
+
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+    bool autoRecalculate() const { return autoRecalc; }
+    Cell *cell(int row, int column) const;
+    QString formula(int row, int column) const;
+    QString text(int row, int column) const;
+    virtual void setFormula(int row, int column, const QString &formula);
+    QString currentLocation() const;
+    QString currentFormula() const;
+    QTableWidgetSelectionRange selectedRange() const;
+    // Stable sort of the selected rows by entry text; the selection is cleared.
+    void sort(const SpreadsheetCompare &compare);
+    // Loads cells from a sheet stream; a warning titled "Spreadsheet" when
+    // the file cannot be read. Every decimal comma becomes a point when
+    // commasToPoints is set.
+    bool readFile(const QString &fileName);
+
+    // The region that recalculation and search visit.
+    int RowCount = 0;
+    int ColumnCount = 0;
+    // The table has had the keyboard focus: the Copy and Paste keys act.
+    bool InTableWidget = false;
+
+signals:
+    void modified();
+
+public slots:
+    void cut();
+    void copy();
+    virtual void Mypaste() = 0;
+    virtual void del();
+    void selectCurrentRow();
+    void selectCurrentColumn();
+    void recalculate();
+    void setAutoRecalculate(bool recalc);
+    void findNext(const QString &str, Qt::CaseSensitivity cs);
+    void findPrevious(const QString &str, Qt::CaseSensitivity cs);
+    void somethingChanged();
+
+protected:
+    // Names the sheet's table: typed entries become cells, and the window
+    // watches the table's focus for the Copy and Paste keys.
+    void setTable(QTableWidget *table);
+    QTableWidget *table() const { return sheetTable; }
+    // Empties the table and gives it rows x columns with letter headers.
+    virtual void clear() = 0;
+    void resetTable(int rows, int columns);
+
+    // The lines a paste places: the clipboard text cut at its line ends
+    // (carriage return, line feed or both), up to the first empty line after
+    // the first, with the number of values of the first line (tab-separated,
+    // else blank-separated).
+    struct PasteBlock
+    {
+        QStringList lines;
+        int columns = 0;
+    };
+    static PasteBlock pasteBlock(const QString &text);
+    // A block fits a single selected cell (its top left) or a selection of
+    // exactly its size; otherwise the user is told and false returned.
+    bool pasteAreaFits(const QTableWidgetSelectionRange &range, int rows, int columns);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+    bool autoRecalc = true;
+    bool commasToPoints = false;
+
+private:
+    QTableWidget *sheetTable = nullptr;
+};
+
+// One row comparator for every sheet's sort.
+using SpreadsheetCompareV = SpreadsheetCompare;
+using SpreadsheetCompareH = SpreadsheetCompare;

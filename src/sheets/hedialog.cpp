@@ -1,0 +1,472 @@
+// The helium sheet window: construction, the unit, geometry and option
+// slots, the field bookkeeping that decides when an analysis is complete,
+// the title taken from the other sheets and the ways the sheet ends.
+
+#include "hedialog.h"
+
+#include "he_grain.h"
+#include "heg2015dialog.h"
+#include "hezoneddialog.h"
+#include "personal_validators.h"
+#include "sheet_table.h"
+#include "shell_globals.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+using sheet::workingFile;
+
+void pointForComma(QLineEdit *field)
+{
+    QString text = field->text();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    field->setText(text);
+}
+
+// Unchecks one of the sheet's exclusive radio buttons from the program.
+void uncheckRadio(QRadioButton *button)
+{
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(true);
+}
+
+} // namespace
+
+int HeDialog::StoreUnitsU = 0;
+int HeDialog::StoreUnitsHe = 0;
+
+HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int TitleDone, bool REVIEW)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setWindowTitle(tr("Helium Data"));
+    MyReview = REVIEW;
+    // Validators first: the title lookup below already asks whether fields
+    // hold acceptable input.
+    attachValidators();
+    label_23->clear();
+    Mass->clear();
+    Mass->hide();
+    eUlineEdit->hide();
+    FttoReqcheckBox->hide();
+
+    if (MyNHe > 0) {
+        RELOAD = true;
+        NHe_RELOAD = MyNHe;
+        // The sheet shows the stored analyses from a snapshot while it
+        // rewrites the working file from its first analysis on.
+        QFile current(workingFile("MCMCHE.txt"));
+        if (current.open(QIODevice::ReadOnly))
+            sheet::saveText(workingFile("MCMCHESTORE.txt"), current.readAll(), nullptr);
+        else
+            QFile::remove(workingFile("MCMCHESTORE.txt"));
+    } else if (REVIEW || MyNHe < 0) {
+        NoDataradioButton->setChecked(true);
+    }
+    SavepushButton->setEnabled(false);
+    Req->hide();
+    if (REVIEW && MyNHe > 1) {
+        SavepushButton->setText(tr("Review next age"));
+        SavepushButton->setEnabled(true);
+        SavepushButton->setDefault(true);
+    }
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    okButton()->setEnabled(NoDataradioButton->isChecked() && REVIEW);
+    if (!RELOAD) {
+        for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+            field->clear();
+        ClearParams();
+    }
+    AgecheckBox->setCheckable(false);
+    AgecheckBox->setChecked(false);
+    UcomboBox->setCurrentIndex(0);
+    label_10->setText(tr("Th (ppm)"));
+    label_21->setText(tr("Sm (ppm)"));
+    HecomboBox->setCurrentIndex(0);
+    if (ii == 0 && !RELOAD && MyNHe >= 0) {
+        alpha_eject = 20.0f;
+        showEjection();
+        ActEnlineEdit->setText(QStringLiteral("138000"));
+        DolineEdit->setText(QStringLiteral("0.005"));
+        Alpha = 0;
+        apatiteRadioButton->setChecked(true);
+        SpherecomboBox->setCurrentIndex(0);
+    }
+    NHe = 0;
+    HeEjectionEntered[NHe] = false;
+    NoHeAges->setText(RELOAD ? tr("No. of He Ages = ") + QString::number(MyNHe)
+                             : tr("No. of He Ages entered = ") + QString::number(NHe));
+    eUcheckBox->setCheckable(false);
+    eUlineEdit->setEnabled(false);
+    okButton()->setEnabled(okButton()->isEnabled() || RELOAD || REVIEW);
+
+    makeFirstConnections();
+    RadDamcomboBox->setEnabled(false);
+    ZonedcheckBox->setChecked(false);
+    ZonedcheckBox->setCheckable(false);
+    ZonedcheckBox->setEnabled(false);
+    connect(ZonedcheckBox, &QCheckBox::clicked, this, &HeDialog::Zonation);
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
+    if (TitleDone == 1)
+        GetTitle();
+    if (SampleID->text().isEmpty() && Xlocation->text().isEmpty() && Ylocation->text().isEmpty()
+        && Zlocation->text().isEmpty()) {
+        setTabOrder(HeAgelineEdit, SampleID);
+        setTabOrder(SampleID, Xlocation);
+        setTabOrder(Xlocation, Ylocation);
+        setTabOrder(Ylocation, Zlocation);
+        setTabOrder(Zlocation, HeAgelineEdit);
+    }
+    makeLastConnections();
+    CANCELLED = OKed = false;
+    if (RELOAD) {
+        LoadFile();
+        textChanged();
+        okButton()->setEnabled(true);
+    }
+}
+
+HeDialog::~HeDialog() = default;
+
+QPushButton *HeDialog::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void HeDialog::attachValidators()
+{
+    HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, 5000, 3, HeAgelineEdit));
+    HeAgeErrorlineEdit->setValidator(new QPersonalDoubleValidator(-1000, 1000, 4, HeAgeErrorlineEdit));
+    for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit})
+        field->setValidator(new QPersonalDoubleValidator(0, 1e15, 20, field));
+    HeNcclineEdit->setValidator(new QPersonalDoubleValidator(-1e15, 1e15, 20, HeNcclineEdit));
+    HeLengthlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e7, 3, HeLengthlineEdit));
+    HeWidthlineEdit->setValidator(new QPersonalDoubleValidator(-1e7, 1e7, 3, HeWidthlineEdit));
+    setThicknessRange(0);
+    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 6, DolineEdit));
+    ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
+    HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, HeEjectlineEdit));
+    eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));
+    Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+}
+
+void HeDialog::setThicknessRange(double bottom)
+{
+    HeThicknesslineEdit->setValidator(new QPersonalDoubleValidator(bottom, 1e7, 3, HeThicknesslineEdit));
+}
+
+void HeDialog::makeFirstConnections()
+{
+    connect(okButton(), &QPushButton::clicked, this, &HeDialog::writeParams);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeDialog::SetCancel);
+    connect(okButton(), &QPushButton::clicked, this, &HeDialog::UnsetCancel);
+    connect(okButton(), &QPushButton::clicked, this, &HeDialog::keepRemainingStoredAnalyses);
+    // Closing the window by its frame counts as Cancel, so the main
+    // window's wait for a flag ends.
+    connect(this, &QDialog::rejected, this, [this] {
+        if (!OKed && !NODATA && !ReturnToPrevious)
+            SetCancel();
+    });
+    connect(RadDamcomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::MyRadDam);
+    connect(SpherecomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::SetGeometry);
+    connect(UcomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::UsetUnits);
+    connect(HecomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::HesetUnits);
+    connect(FttoReqcheckBox, &QCheckBox::clicked, this, &HeDialog::FttosReq);
+    for (QRadioButton *mineral : {apatiteRadioButton, apatiteRadioButton_2, apatiteRadioButton_3, apatiteRadioButton_4})
+        connect(mineral, &QRadioButton::clicked, this, &HeDialog::Mineral);
+    for (QCheckBox *box : {HeResamplecheckBox, HeResamplecheckBox_1, HeIgnorecheckBox}) {
+        box->setCheckable(true);
+        box->setChecked(false);
+    }
+    connect(HeResamplecheckBox_1, &QCheckBox::clicked, this, &HeDialog::Resample1);
+    connect(HeResamplecheckBox, &QCheckBox::clicked, this, &HeDialog::Resample);
+    connect(HeIgnorecheckBox, &QCheckBox::clicked, this, &HeDialog::Ignore);
+    connect(eUcheckBox, &QCheckBox::clicked, this, &HeDialog::eUResample);
+}
+
+void HeDialog::makeLastConnections()
+{
+    connect(AgecheckBox, &QCheckBox::clicked, this, &HeDialog::CheckOnOff);
+    for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit})
+        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
+    // A field's new value takes part in the age once the selection moves on.
+    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit})
+        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::GetHeAge);
+    for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
+        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
+    for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::GetHeAge);
+    for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit, DolineEdit, ActEnlineEdit,
+                             HeEjectlineEdit})
+        connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
+    connect(HeEjectlineEdit, &QLineEdit::selectionChanged, this, &HeDialog::HeChanged);
+    connect(ReturnpushButton, &QPushButton::clicked, this, &HeDialog::RetToPrev);
+    connect(eUcheckBox, &QCheckBox::clicked, this, &HeDialog::GeteUvariation);
+    connect(SavepushButton, &QPushButton::clicked, this, &HeDialog::writeParams);
+    connect(SavepushButton, &QPushButton::clicked, this, &HeDialog::ClearParams);
+    connect(NoDataradioButton, &QRadioButton::clicked, this, &HeDialog::NoData);
+}
+
+// ---- Small slots ----------------------------------------------------------------------------
+
+void HeDialog::SetCancel()
+{
+    CANCELLED = true;
+    OKed = false;
+}
+
+void HeDialog::UnsetCancel()
+{
+    CANCELLED = false;
+    OKed = true;
+}
+
+void HeDialog::HeChanged()
+{
+    if (NHe >= 0 && NHe <= MaxAnalyses)
+        HeEjectionEntered[NHe] = true;
+}
+
+void HeDialog::SetGeometry(int)
+{
+    const int geometry = SpherecomboBox->currentIndex();
+    if (geometry != 3)
+        setThicknessRange(0);
+    if (geometry == 1 || geometry == 2) {
+        for (QLineEdit *field : {HeWidthlineEdit, HeThicknesslineEdit}) {
+            field->setText(QStringLiteral("0.0"));
+            field->setEnabled(false);
+        }
+        label_14->setText(geometry == 1 ? tr("Cylinder radius (microns)") : tr("Slab thickness (microns)"));
+        label_15->setText(QStringLiteral(" "));
+        label_20->setText(QStringLiteral(" "));
+    } else {
+        label_14->setText(tr("length (microns)"));
+        label_15->setText(tr("width (microns)"));
+        label_20->setText(tr("thickness (microns)"));
+        HeWidthlineEdit->setEnabled(true);
+        HeThicknesslineEdit->setEnabled(true);
+        if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
+            label_15->setText(tr("diameter (microns)"));
+            label_20->clear();
+            setThicknessRange(-1e7);
+        }
+    }
+    textChanged();
+}
+
+void HeDialog::UsetUnits(int)
+{
+    UcomboBoxIndex = UcomboBox->currentIndex();
+    static const char *const units[3] = {"ppm", "nmol", "atoms"};
+    const QString unit = QLatin1String(units[std::max(0, std::min(2, UcomboBoxIndex))]);
+    label_10->setText(tr("Th (%1)").arg(unit));
+    label_21->setText(tr("Sm (%1)").arg(unit));
+    // Amounts in moles or atoms need the He amount in the same kind of unit.
+    if (UcomboBoxIndex > 0) {
+        const int heUnit = UcomboBoxIndex == 1 ? 3 : 4;
+        HecomboBox->setCurrentIndex(heUnit);
+        HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe = heUnit;
+    }
+    StoreUnitsU = UcomboBoxIndex;
+    textChanged();
+}
+
+void HeDialog::HesetUnits(int)
+{
+    HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe = HecomboBox->currentIndex();
+    textChanged();
+}
+
+// The box is not checkable, so the slot keeps its state.
+void HeDialog::CheckOnOff()
+{
+    AgeDown = !AgeDown;
+    AgecheckBox->setCheckState(AgeDown ? Qt::Checked : Qt::Unchecked);
+    if (AgeDown)
+        GetHeAge();
+}
+
+void HeDialog::Resample()
+{
+    if (HeResamplecheckBox->isChecked())
+        HeResamplecheckBox_1->setChecked(false);
+    Hierachical = false;
+}
+
+void HeDialog::Resample1()
+{
+    Hierachical = HeResamplecheckBox_1->isChecked();
+    if (Hierachical)
+        HeResamplecheckBox->setChecked(false);
+}
+
+void HeDialog::Ignore()
+{
+    MyIgnore = !MyIgnore;
+    HeResamplecheckBox->setChecked(false);
+    HeResamplecheckBox_1->setChecked(false);
+}
+
+void HeDialog::eUResample()
+{
+    eUpeturb = eUcheckBox->isChecked();
+    eUlineEdit->setEnabled(eUpeturb);
+    if (!eUpeturb) {
+        eUlineEdit->clear();
+        eUpercent = 0.0f;
+    }
+}
+
+void HeDialog::GeteUvariation()
+{
+    eUpeturb = eUcheckBox->isChecked();
+    eUlineEdit->setVisible(eUpeturb);
+    eUlineEdit->setEnabled(eUpeturb);
+    label_23->setFrameStyle(eUpeturb ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame | QFrame::Plain);
+    label_23->setText(eUpeturb ? tr("Enter % variation") : QString());
+}
+
+// ---- Field bookkeeping -------------------------------------------------------------------------
+
+// "Req = " and the radius cut (not rounded) after two decimals.
+void HeDialog::showRadius(double radius)
+{
+    QString text = QString::number(radius, 'g', 6);
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point > 0 && text.size() - point > 3)
+        text.chop(text.size() - point - 3);
+    FttoReqcheckBox->hide();
+    Req->setText(tr("Req = ") + text);
+    Req->show();
+}
+
+void HeDialog::showEjection()
+{
+    HeEjectlineEdit->setText(QString::number(alpha_eject, 'f', 2));
+}
+
+void HeDialog::textChanged()
+{
+    for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
+                             HeLengthlineEdit, HeWidthlineEdit})
+        pointForComma(field);
+    const int geometry = SpherecomboBox->currentIndex();
+    if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
+        label_15->setText(tr("diameter (microns)"));
+        label_20->clear();
+    }
+    pointForComma(HeThicknesslineEdit);
+    if (!HeThicknesslineEdit->text().isEmpty()) {
+        label_15->setText(tr("width (microns)"));
+        label_20->setText(tr("thickness (microns)"));
+    }
+    for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
+        pointForComma(field);
+
+    const auto ok = [](const QLineEdit *field) { return field->hasAcceptableInput(); };
+    const auto okOrEmpty = [](const QLineEdit *field) {
+        return field->text().isEmpty() || field->hasAcceptableInput();
+    };
+    const bool ageOk = ok(HeAgelineEdit) && ok(HeAgeErrorlineEdit);
+    const bool lengthOk = ok(HeLengthlineEdit);
+    const bool headerOk = !SampleID->text().isEmpty() && !Zlocation->text().isEmpty();
+    if (ok(UlineEdit) && ok(ThlineEdit) && ok(SmlineEdit) && ok(HeNcclineEdit) && lengthOk && ok(HeWidthlineEdit)
+        && ok(HeThicknesslineEdit)) {
+        AgecheckBox->setCheckable(true);
+        SavepushButton->setEnabled(true);
+        RadDamcomboBox->setEnabled(true);
+        if (ageOk && (!RELOAD || NHe > NHe_RELOAD))
+            NoHeAges->setText(tr("No. of He Ages entered = ") + QString::number(NHe));
+    }
+    if (ok(UlineEdit) && lengthOk)
+        RadDamcomboBox->setEnabled(true);
+    bool allEmpty = true;
+    for (const QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, HeLengthlineEdit})
+        allEmpty = allEmpty && field->text().isEmpty();
+    if (allEmpty)
+        return;
+    uncheckRadio(NoDataradioButton);
+    NoDataradioButton->setCheckable(false);
+
+    const bool complete = (ageOk || (ok(UlineEdit) && ok(ThlineEdit) && ok(HeNcclineEdit))) && lengthOk
+                          && okOrEmpty(HeWidthlineEdit) && okOrEmpty(HeThicknesslineEdit) && ok(DolineEdit)
+                          && ok(ActEnlineEdit) && ok(HeEjectlineEdit) && headerOk;
+    okButton()->setEnabled(complete);
+    SavepushButton->setEnabled(complete);
+    if (complete)
+        OKtoWrite = true;
+    if (Alpha != 0 && headerOk && lengthOk) {
+        const bool parents = ok(UlineEdit) || ok(ThlineEdit);
+        okButton()->setEnabled(parents);
+        SavepushButton->setEnabled(parents);
+    }
+    // A sample holds MaxAnalyses analyses: no further one can be added.
+    if (!RELOAD && NHe >= MaxAnalyses)
+        SavepushButton->setEnabled(false);
+
+    if (!lengthOk || !okOrEmpty(HeWidthlineEdit) || !okOrEmpty(HeThicknesslineEdit))
+        return;
+    ZonedcheckBox->setEnabled(geometry == 0);
+    ZonedcheckBox->setCheckable(geometry == 0);
+    const double length = HeLengthlineEdit->text().toDouble();
+    if (length > 0.0 && length < 2.0) {
+        FttoReqcheckBox->show();
+        return;
+    }
+    const he_grain::Fragment fragment = geometry == 3 ? he_grain::OneTermination : he_grain::WholeGrain;
+    const double width = HeWidthlineEdit->text().toDouble();
+    // A negative width of a whole grain is a cylinder, whose radius the age
+    // calculation has worked out.
+    if (width >= 0.0 || fragment != he_grain::WholeGrain)
+        EqRadius = he_grain::roundedRadius(he_grain::equivalentRadius(
+            length, width, HeThicknesslineEdit->text().toDouble(), fragment));
+    showRadius(EqRadius);
+    if (geometry == 3)
+        Req->setText(tr("Req = N/A : 1T Fragment"));
+    else if (geometry == 4)
+        Req->setText(tr("Req = N/A : 0T Fragment"));
+}
+
+void HeDialog::GetTitle()
+{
+    if (!sheet::showSheetTitle({workingFile("MCMCHE.txt"), workingFile("MCMCLENGTHS.txt"),
+                                workingFile("MCMCCOUNTS.txt")},
+                               SampleID, Xlocation, Ylocation, Zlocation))
+        return;
+    textChanged();
+}
+
+// ---- Ways out -----------------------------------------------------------------------------------
+
+void HeDialog::RetToPrev()
+{
+    ReturnToPrevious = true;
+    writeParams();
+    keepRemainingStoredAnalyses();
+}
+
+void HeDialog::NoData()
+{
+    NHe = -1;
+    NODATA = true;
+    okButton()->setEnabled(true);
+    okButton()->click();
+}
+
+// Keys are kept from the dialog's own handling: Escape does not close the
+// sheet and Return does not press a button.
+void HeDialog::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+void HeDialog::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The (U-Th-Sm)/He sheet: one sample's single-grain analyses (and K-Ar/Ar or
+// other single-grain diffusion ages that share its fields), entered one at a
+// time: U, Th, Sm and He in selectable units, grain size and geometry,
+// mineral, radiation-damage model with its diffusion parameters, ejection
+// distance, the age and its error, and whether the run resamples the age,
+// its error or the grain's eU, ignores the age or treats the grain as zoned.
+//
+// Each analysis goes to the working file "MCMCHE.txt" when the user presses
+// "Add another age" or OK. A sheet opened on analyses that already exist
+// shows them one after the other from the snapshot "MCMCHESTORE.txt". The
+// main window polls OKed, CANCELLED, NODATA and ReturnToPrevious.
+
+#include <QDialog>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <vector>
+#if __has_include("ui_hedialog.h")
+#include "ui_hedialog.h"
+#endif
+
+class HeZonedDialog;
+class HeG2015Dialog;
+struct HeWorkingFile;
+
+class HeDialog : public QDialog, public Ui::HeDialog
+{
+    Q_OBJECT
+
+public:
+    // Analyses a sample holds, as the run reads them.
+    enum { MaxAnalyses = 30 };
+
+    HeDialog(QWidget *parent, int ii, int MyNHe, int IAlpha, int TitleDone, bool REVIEW);
+    ~HeDialog() override;
+
+    bool LoadFile();
+    void GetTitle();
+
+    int NHe = 0;
+    int NHe_RELOAD = 0;
+    int NHe_current = 0;
+    float alpha_eject = 20.0f;
+    float Do = 0.0f, Ea = 0.0f;
+    HeZonedDialog *MyHeZonedDialog = nullptr;
+    HeG2015Dialog *MyHeG2015Dialog = nullptr;
+    bool CANCELLED = false;
+    bool OKed = false;
+    bool NODATA = false;
+    bool ReturnToPrevious = false;
+    bool Hierachical = false;
+    bool Zoned = false;
+    double EqRadius = 0.0;
+    int Alpha = 0;
+    int MyMineral = 1;
+    int StoreRaddam = 0;
+    int StoreHecomboBoxIndex = 0, HecomboBoxIndex = 0;
+    int UcomboBoxIndex = 0;
+    bool eUpeturb = false;
+    float eUpercent = 0.0f;
+    bool MyIgnore = false;
+    QString RunName;
+    bool RELOAD = false;
+    bool MyReview = false;
+    bool AgeDown = false;
+    bool HeEjectionEntered[MaxAnalyses + 1] = {};
+    bool OKtoWrite = false;
+    float Ft_store = -1.0f;
+    QString lineAlpha;
+
+    // The U and He units last chosen in any helium sheet; the next analysis
+    // starts with them.
+    static int StoreUnitsU;
+    static int StoreUnitsHe;
+
+private slots:
+    void writeParams();
+    void ClearParams();
+    void textChanged();
+    void HeChanged();
+    void SetCancel();
+    void UnsetCancel();
+    void MyRadDam(int index);
+    void HesetUnits(int index);
+    void UsetUnits(int index);
+    void NoData();
+    void GetHeAge();
+    void CheckOnOff();
+    void Resample();
+    void Resample1();
+    void Ignore();
+    void eUResample();
+    void Zonation();
+    void Mineral();
+    void GeteUvariation();
+    void SetGeometry(int index);
+    void FttosReq();
+    void RetToPrev();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QPushButton *okButton() const;
+    void makeFirstConnections();
+    void makeLastConnections();
+    void attachValidators();
+    void setThicknessRange(double bottom);
+    void computeAge();
+    void showRadius(double radius);
+    void showEjection();
+    int damageCode(bool *g2015) const;
+    QString dataLine() const;
+    QString mineralLine(int code) const;
+    QString g2015Line(int code) const;
+    QString zoningLines() const;
+    bool writeAnalysis();
+    void keepRemainingStoredAnalyses();
+    void showStoredAnalysis(const HeWorkingFile &file, int index);
+    void showDataLine(const QStringList &values);
+    void showMineralLine(const QStringList &values, int sampleCode);
+    void showCorrectedAge();
+    void selectDamageEntry(int code);
+    void setMineralButton(int mineral);
+    bool waitForG2015();
+    bool waitForZoning();
+
+    // The analysis on show came from the working file with this G2015 code
+    // (0 for none) and this zoning block (empty for none): a sheet that
+    // writes it back keeps them.
+    int storedG2015Code = 0;
+    QStringList storedZoning;
+    // Analyses of the snapshot, known once it has been read.
+    int storedAnalyses = 0;
+    // This sheet has begun the working file anew.
+    bool rewroteFile = false;
+    // The age calculation is running: the fields it rewrites do not start
+    // it again.
+    bool computingAge = false;
+    // Blocks the fields' signals while the sheet itself fills or clears
+    // them, so that only the user's own moves start the calculations.
+    class QuietFields;
+};
+
+class HeDialog::QuietFields
+{
+public:
+    explicit QuietFields(HeDialog *sheet)
+    {
+        const QList<QLineEdit *> fields = sheet->findChildren<QLineEdit *>();
+        blockers.reserve(size_t(fields.size()));
+        for (QLineEdit *field : fields)
+            blockers.emplace_back(field);
+    }
+
+private:
+    std::vector<QSignalBlocker> blockers;
+};

@@ -1,0 +1,629 @@
+// The helium sheet's working file "MCMCHE.txt": the sample name, its
+// location and damage-model code, then one block per analysis: the data line
+// (He, U, Th, Sm, age, error, length, width, thickness; minus signs carry
+// the zoned, resample, ignore and fragment flags), the zoning block of a
+// zoned first analysis, the mineral line (letter, ejection, Do, Ea, damage
+// code, geometry, eU variation) and, for the G2015 model, its parameter line.
+// docs/sample-data-file.md describes the same block as the sample file
+// carries it.
+//
+// A sheet opened on stored analyses reads them from the snapshot
+// "MCMCHESTORE.txt" and shows them one at a time. A working file that does
+// not hold this layout is refused whole, with its file and line, before
+// anything on the sheet changes.
+
+#include "hedialog.h"
+
+#include "he_grain.h"
+#include "heg2015dialog.h"
+#include "hezoneddialog.h"
+#include "run_state.h" // Arbel
+#include "sheet_table.h"
+#include "shell_globals.h"
+#include "user_prompts.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+using sheet::workingFile;
+
+QStringList valuesOf(const QString &line)
+{
+    return sheet::valueFields(line);
+}
+
+bool allNumbers(const QStringList &values, int from, int to)
+{
+    for (int i = from; i < to && i < values.size(); ++i) {
+        bool ok = false;
+        values[i].toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool isInteger(const QString &text, int *value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+bool isG2015Code(int code)
+{
+    return std::abs(code) >= 4 && std::abs(code) <= 6;
+}
+
+bool negative(const QString &text)
+{
+    return text.trimmed().startsWith(QLatin1Char('-'));
+}
+
+QString absolute(const QString &text, int decimals)
+{
+    return QString::number(std::fabs(text.toDouble()), 'f', decimals);
+}
+
+// A flag is a minus sign in front of the text.
+QString flagged(const QString &text)
+{
+    return negative(text) ? text : QLatin1Char('-') + text;
+}
+
+} // namespace
+
+// One stored analysis.
+struct HeAnalysisBlock
+{
+    QStringList raw;     // its lines as stored
+    QStringList data;    // the data line's values
+    QStringList zoning;  // the zoning block's lines, when the grain is zoned
+    QStringList mineral; // the mineral line's values
+    QString g2015;       // the G2015 parameter line, when the code asks for one
+    int code = 0;        // the damage code of its mineral line (0 for the three-value form)
+};
+
+struct HeWorkingFile
+{
+    QString name;
+    QStringList location;
+    int code = 0;
+    QVector<HeAnalysisBlock> blocks;
+
+    bool parse(const QStringList &lines, QString *error);
+
+private:
+    bool fail(QString *error, int line, const QString &what)
+    {
+        *error = QObject::tr("line %1: %2").arg(line).arg(what);
+        return false;
+    }
+    bool parseBlock(const QStringList &lines, int *next, int last, QString *error);
+};
+
+bool HeWorkingFile::parseBlock(const QStringList &lines, int *next, int last, QString *error)
+{
+    HeAnalysisBlock block;
+    const int first = *next;
+    const int number = blocks.size() + 1;
+    const auto take = [&]() { return lines.value((*next)++); };
+    const auto atEnd = [&]() { return *next > last; };
+
+    block.data = valuesOf(take());
+    if ((block.data.size() != 8 && block.data.size() != 9) || !allNumbers(block.data, 0, 9))
+        return fail(error, *next, QObject::tr("analysis %1 needs He, U, Th, Sm, age, error, length, width and "
+                                              "thickness (8 or 9 numbers)")
+                                      .arg(number));
+    if (atEnd())
+        return fail(error, *next + 1, QObject::tr("the file ends before the mineral line of analysis %1").arg(number));
+    QStringList line = valuesOf(take());
+    if (line.size() == 1) {
+        int zones = 0;
+        if (!isInteger(line[0], &zones) || std::abs(zones) < 1 || std::abs(zones) > HeZonedDialog::MaxZones)
+            return fail(error, *next, QObject::tr("\"%1\" is no number of zone rows from 1 to %2")
+                                          .arg(line[0])
+                                          .arg(int(HeZonedDialog::MaxZones)));
+        block.zoning << lines[*next - 1];
+        for (int k = 0; k < std::abs(zones); ++k) {
+            const QStringList row = valuesOf(take());
+            if (row.size() < 4 || !allNumbers(row, 0, 4))
+                return fail(error, *next, QObject::tr("zone row %1 needs radius, U, Th and Sm").arg(k + 1));
+            block.zoning << lines[*next - 1];
+        }
+        const QStringList flags = valuesOf(take());
+        int flag = 0;
+        if (flags.size() < 3 || !isInteger(flags[0], &flag) || !isInteger(flags[1], &flag)
+            || !isInteger(flags[2], &flag))
+            return fail(error, *next, QObject::tr("the zoning-variation code and the smallest and largest number "
+                                                  "of zones expected"));
+        block.zoning << lines[*next - 1];
+        line = valuesOf(take());
+    }
+    block.mineral = line;
+    const int n = line.size();
+    const bool numbersOk = n == 3 ? allNumbers(line, 0, 3) : allNumbers(line, 1, 4) && allNumbers(line, 6, 7);
+    int geometry = 0;
+    if ((n != 3 && n != 6 && n != 7) || !numbersOk
+        || (n >= 6 && (!isInteger(line[4], &block.code) || !isInteger(line[5], &geometry))))
+        return fail(error, *next, QObject::tr("the mineral line of analysis %1 needs the mineral letter, ejection, "
+                                              "Do, Ea, damage code, geometry and eU variation")
+                                      .arg(number));
+    if (isG2015Code(block.code)) {
+        block.g2015 = take();
+        const int needed = block.code < 0 ? 7 : 5;
+        if (valuesOf(block.g2015).size() < needed)
+            return fail(error, *next, QObject::tr("the G2015 line of analysis %1 needs %2 values").arg(number).arg(needed));
+    }
+    block.raw = lines.mid(first, *next - first);
+    blocks << block;
+    return true;
+}
+
+bool HeWorkingFile::parse(const QStringList &lines, QString *error)
+{
+    name = lines.value(0);
+    location = lines.value(1).split(QLatin1Char(' '));
+    int last = lines.size() - 1;
+    while (last >= 2 && lines[last].trimmed().isEmpty())
+        --last;
+    if (last < 2)
+        return true; // a sample without He data: its name and location alone
+    if (!isInteger(valuesOf(lines[2]).value(0), &code))
+        return fail(error, 3, QObject::tr("\"%1\" is no damage-model code").arg(lines[2]));
+    int next = 3;
+    while (next <= last) {
+        if (blocks.size() == HeDialog::MaxAnalyses)
+            return fail(error, next + 1, QObject::tr("more than %1 analyses; a sample holds at most %1")
+                                             .arg(int(HeDialog::MaxAnalyses)));
+        if (!parseBlock(lines, &next, last, error))
+            return false;
+    }
+    return true;
+}
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+// The damage code of the analysis: G2015 from its dialog (negative when Eb
+// is resampled), Willett as -2, else the list's entry. *g2015 tells whether
+// the code and parameter line come from the dialog.
+int HeDialog::damageCode(bool *g2015) const
+{
+    const int entry = RadDamcomboBox->currentIndex();
+    *g2015 = entry == 4 && MyHeG2015Dialog && MyHeG2015Dialog->OKed;
+    if (*g2015)
+        return (3 + MyHeG2015Dialog->annealG2015) * (MyHeG2015Dialog->ResampleEb ? -1 : 1);
+    if (entry == 4 && storedG2015Code != 0)
+        return storedG2015Code;
+    return entry == 5 ? -2 : entry;
+}
+
+QString HeDialog::dataLine() const
+{
+    const bool zoned = Zoned && NHe == 1;
+    const int geometry = SpherecomboBox->currentIndex();
+    QString u = UlineEdit->text(), th = ThlineEdit->text(), sm = SmlineEdit->text();
+    if (zoned) {
+        u = flagged(u);
+        th = flagged(th);
+        sm = flagged(sm);
+    }
+    QString age = HeAgelineEdit->text(), error = HeAgeErrorlineEdit->text();
+    if (HeResamplecheckBox_1->isChecked()) {
+        error = flagged(error);
+    } else if (HeResamplecheckBox->isChecked()) {
+        age = flagged(age);
+    } else if (HeIgnorecheckBox->isChecked()) {
+        age = flagged(age);
+        error = flagged(error);
+    }
+    QString length = HeLengthlineEdit->text(), width = HeWidthlineEdit->text();
+    if (geometry == 3 || geometry == 4)
+        width = flagged(width);
+    if (geometry == 4)
+        length = flagged(length);
+    return QStringList{HeNcclineEdit->text(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
+        .join(QLatin1Char(' '));
+}
+
+QString HeDialog::mineralLine(int code) const
+{
+    static const char letters[5] = {'A', 'A', 'Z', 'K', 'O'};
+    const int mineral = MyMineral >= 1 && MyMineral <= 4 ? MyMineral : 1;
+    // Only apatite carries the apatite models, only zircon Guenthner's.
+    if ((mineral == he_grain::Apatite && code == 3) || (mineral == he_grain::Zircon && code != 3)
+        || mineral > he_grain::Zircon)
+        code = 0;
+    const int geometry = SpherecomboBox->currentIndex();
+    const int geometryCode = mineral == he_grain::PotassiumBearing ? 1 : 2 - (geometry > 2 ? 0 : geometry);
+    return QStringList{QString(QLatin1Char(letters[mineral])), HeEjectlineEdit->text(), DolineEdit->text(),
+                       ActEnlineEdit->text(), QString::number(code), QString::number(geometryCode),
+                       QString::number(eUpercent, 'g', 6)}
+        .join(QLatin1Char(' '));
+}
+
+QString HeDialog::g2015Line(int code) const
+{
+    const HeG2015Dialog *d = MyHeG2015Dialog;
+    QString line;
+    for (const QLineEdit *field : {d->clineEdit, d->EblineEdit, d->C1lineEdit, d->C2lineEdit, d->C3lineEdit})
+        line += field->text() + QLatin1Char(' ');
+    if (code < 0)
+        line += d->ReSampleEbMinlineEdit->text() + QLatin1Char(' ') + d->ReSampleEbMaxlineEdit->text()
+                + QLatin1Char(' ');
+    return line;
+}
+
+// A profile given in the zoned-grain sheet, else the one stored with the analysis.
+QString HeDialog::zoningLines() const
+{
+    if (MyHeZonedDialog && MyHeZonedDialog->OKed)
+        return MyHeZonedDialog->zoningBlock();
+    return storedZoning.isEmpty() ? QString() : storedZoning.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool HeDialog::writeAnalysis()
+{
+    ++NHe;
+    HecomboBoxIndex = HecomboBox->currentIndex();
+    UcomboBoxIndex = UcomboBox->currentIndex();
+    if (NHe > 0) {
+        UcomboBoxIndex = StoreUnitsU;
+        HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe;
+        UcomboBox->setCurrentIndex(UcomboBoxIndex);
+        HecomboBox->setCurrentIndex(HecomboBoxIndex);
+    }
+    StoreRaddam = RadDamcomboBox->currentIndex();
+    Ft_store = -1.0f;
+    if (HeAgelineEdit->text().isEmpty() || HeAgeErrorlineEdit->text().isEmpty()) {
+        HeAgelineEdit->setText(QStringLiteral("0.0"));
+        HeAgeErrorlineEdit->setText(QStringLiteral("0.0"));
+    }
+    if (NoDataradioButton->isChecked()) {
+        NHe = 0;
+        NoHeAges->setText(tr("No. of He Ages = 0 of ") + QString::number(0));
+    }
+    const QString fileName = workingFile("MCMCHE.txt");
+    QByteArray content;
+    if (NHe > 1) {
+        QFile existing(fileName);
+        if (existing.open(QIODevice::ReadOnly))
+            content = existing.readAll();
+    }
+    RunName = SampleID->text();
+    const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());
+    QString text;
+    if (NHe == 0) {
+        NODATA = true;
+        text = header;
+    } else {
+        NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe + 1));
+        bool g2015 = false;
+        const int code = damageCode(&g2015);
+        if (g2015)
+            MyMineral = he_grain::Apatite;
+        if (NHe == 1) {
+            Arbel = code == -2 ? 1 : 0;
+            text = header + QString::number(code) + QLatin1Char('\n');
+            alpha_eject = HeEjectlineEdit->text().toFloat();
+            Ea = ActEnlineEdit->text().toFloat();
+            Do = DolineEdit->text().toFloat();
+        }
+        eUpercent = (eUcheckBox->isChecked() && !eUlineEdit->text().isEmpty()) ? eUlineEdit->text().toFloat() : 0.0f;
+        for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+            if (field->text().isEmpty())
+                field->setText(QStringLiteral("0.0"));
+        text += dataLine() + QLatin1Char('\n');
+        if (Zoned && NHe == 1)
+            text += zoningLines();
+        text += mineralLine(code) + QLatin1Char('\n');
+        if (g2015)
+            text += g2015Line(code) + QLatin1Char('\n');
+        else if (isG2015Code(code))
+            text += lineAlpha + QLatin1Char('\n');
+    }
+    if (NHe <= 1) {
+        // Every sheet's file starts with this sample's name and location.
+        for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCVR.txt"})
+            sheet::synchroniseHeader(workingFile(other), header);
+    }
+    QString error;
+    if (!sheet::saveText(fileName, content + text.toUtf8(), &error)) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
+        return false;
+    }
+    rewroteFile = rewroteFile || NHe >= 1;
+    if (!RELOAD && NHe == MaxAnalyses)
+        prompts().information(this, QStringLiteral("Corvane"),
+                              tr("This sample now holds %1 He analyses, the most a sample can hold.")
+                                  .arg(int(MaxAnalyses)));
+    return true;
+}
+
+void HeDialog::writeParams()
+{
+    if (OKtoWrite) {
+        const bool noData = NoDataradioButton->isChecked();
+        if (!noData && NHe >= MaxAnalyses)
+            prompts().warning(this, QStringLiteral("Corvane"),
+                              tr("A sample holds at most %1 He analyses: this analysis is not saved.")
+                                  .arg(int(MaxAnalyses)));
+        else
+            writeAnalysis();
+    }
+    if (RELOAD || NHe < NHe_RELOAD) {
+        ++NHe_current;
+        if (RELOAD)
+            NHe = NHe_current;
+        okButton()->setEnabled(true);
+        NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe + 1) + tr(" of ")
+                          + QString::number(NHe_RELOAD));
+        LoadFile();
+    }
+}
+
+// A reviewed sample left before every stored analysis was shown keeps the
+// ones not shown: they follow the analyses written, as they were stored.
+void HeDialog::keepRemainingStoredAnalyses()
+{
+    if (!RELOAD || !MyReview || NODATA || !rewroteFile)
+        return;
+    QStringList lines;
+    QString error;
+    HeWorkingFile stored;
+    if (sheet::readLines(workingFile("MCMCHESTORE.txt"), &lines, &error) != sheet::Reading::Read
+        || !stored.parse(lines, &error) || NHe_current >= stored.blocks.size())
+        return;
+    QStringList rest;
+    for (int k = NHe_current; k < stored.blocks.size(); ++k)
+        rest << stored.blocks[k].raw;
+    const QString fileName = workingFile("MCMCHE.txt");
+    QFile current(fileName);
+    if (!current.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = current.readAll() + (rest.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    current.close();
+    if (!sheet::saveText(fileName, content, &error)) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
+        return;
+    }
+    NHe = stored.blocks.size();
+}
+
+void HeDialog::ClearParams()
+{
+    const QuietFields quiet(this);
+    OKtoWrite = RELOAD && NHe <= NHe_RELOAD;
+    if (NHe >= NHe_RELOAD - 1 || NHe_current >= NHe_RELOAD - 1)
+        SavepushButton->setText(tr("Add another age"));
+    if (!RELOAD || NHe >= NHe_RELOAD)
+        label_HeCorr->clear();
+    if (RELOAD && NHe < NHe_RELOAD && NHe_current < NHe_RELOAD)
+        return;
+    NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe));
+    for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
+        field->clear();
+    if (SpherecomboBox->currentIndex() == 3 && HeThicknesslineEdit->text().isEmpty()) {
+        label_15->setText(tr("width (microns)"));
+        label_20->setText(tr("thickness (microns)"));
+    }
+    for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
+        field->clear();
+    MyIgnore = false;
+    HeIgnorecheckBox->setChecked(false);
+    RadDamcomboBox->setCurrentIndex(StoreRaddam);
+    if (StoreRaddam == 0) {
+        DolineEdit->setEnabled(true);
+        ActEnlineEdit->setEnabled(true);
+    }
+    HecomboBox->setCurrentIndex(StoreHecomboBoxIndex);
+    HecomboBoxIndex = StoreHecomboBoxIndex;
+    UcomboBox->setCurrentIndex(UcomboBoxIndex);
+    SavepushButton->setEnabled(false);
+    HeEjectlineEdit->setEnabled(true);
+    storedZoning.clear();
+    storedG2015Code = 0;
+    if (NHe > 0) {
+        // Only the first analysis of a sample can be zoned.
+        ZonedcheckBox->setChecked(false);
+        ZonedcheckBox->setCheckable(false);
+        ZonedcheckBox->setEnabled(false);
+        Zoned = false;
+    }
+}
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+void HeDialog::selectDamageEntry(int code)
+{
+    int entry = code;
+    if (code == -2)
+        entry = 5;
+    else if (isG2015Code(code))
+        entry = 4;
+    if (entry >= 0 && entry <= 5)
+        RadDamcomboBox->setCurrentIndex(entry);
+}
+
+void HeDialog::showDataLine(const QStringList &values)
+{
+    const bool eight = values.size() == 8;
+    const QString age = values.value(eight ? 3 : 4), error = values.value(eight ? 4 : 5);
+    HeAgelineEdit->setText(absolute(age, 2));
+    HeAgeErrorlineEdit->setText(absolute(error, 2));
+    const bool ageFlag = negative(age), errorFlag = negative(error);
+    HeIgnorecheckBox->setChecked(ageFlag && errorFlag);
+    HeResamplecheckBox->setChecked(ageFlag && !errorFlag);
+    HeResamplecheckBox_1->setChecked(errorFlag && !ageFlag);
+    MyIgnore = HeIgnorecheckBox->isChecked();
+    Hierachical = HeResamplecheckBox_1->isChecked();
+
+    HeNcclineEdit->setText(absolute(values.value(0), 2));
+    if (values.value(1).contains(QLatin1Char('-'))) {
+        ZonedcheckBox->setEnabled(true);
+        ZonedcheckBox->setCheckable(true);
+        ZonedcheckBox->setChecked(true);
+        QPalette palette = ZonedcheckBox->palette();
+        palette.setColor(QPalette::WindowText, QColor(255, 0, 0, 127));
+        ZonedcheckBox->setPalette(palette);
+        Zoned = true;
+    }
+    UlineEdit->setText(absolute(values.value(1), 2));
+    ThlineEdit->setText(absolute(values.value(2), 2));
+    SmlineEdit->setText(eight ? QStringLiteral("0.00") : absolute(values.value(3), 2));
+    const int first = eight ? 5 : 6;
+    const QString length = values.value(first), width = values.value(first + 1);
+    if (negative(length))
+        SpherecomboBox->setCurrentIndex(4);
+    else if (negative(width))
+        SpherecomboBox->setCurrentIndex(3);
+    HeLengthlineEdit->setText(absolute(length, 3));
+    HeWidthlineEdit->setText(absolute(width, 2));
+    HeThicknesslineEdit->setText(QString::number(values.value(first + 2).toDouble(), 'f', 2));
+}
+
+void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
+{
+    const bool fragment = SpherecomboBox->currentIndex() > 2;
+    if (values.size() == 3) {
+        HeEjectlineEdit->setText(values[0]);
+        DolineEdit->setText(values[1]);
+        ActEnlineEdit->setText(values[2]);
+        MyMineral = (sampleCode == 3 || values[2].toDouble() < 0.00032) ? he_grain::Zircon : he_grain::Apatite;
+        setMineralButton(MyMineral);
+        SpherecomboBox->setCurrentIndex(0);
+    } else {
+        const int code = values[4].toInt();
+        Alpha = code == -2 ? 5 : code;
+        if (code == -2)
+            Arbel = 1;
+        if (Alpha > 0) {
+            eUcheckBox->setCheckable(true);
+            eUlineEdit->setEnabled(true);
+        }
+        if (!fragment)
+            SpherecomboBox->setCurrentIndex(std::max(0, std::min(2, 2 - values[5].toInt())));
+        selectDamageEntry(code);
+        const QChar letter = values[0].isEmpty() ? QChar() : values[0].at(0).toUpper();
+        const int mineral = letter == 'A' ? 1 : letter == 'Z' ? 2 : letter == 'K' ? 3 : letter == 'O' ? 4 : 0;
+        if (mineral > 0) {
+            MyMineral = mineral;
+            setMineralButton(mineral);
+            label_18->setText(mineral == he_grain::PotassiumBearing ? tr("J-Factor 9.54 for K_Ar")
+                                                                    : tr("He ejection (microns)"));
+        }
+        DolineEdit->setText(values[2]);
+        ActEnlineEdit->setText(values[3]);
+        HeEjectlineEdit->setText(values[1]);
+        eUpeturb = false;
+        if (values.size() == 7) {
+            eUcheckBox->setCheckable(true);
+            eUlineEdit->setEnabled(true);
+            eUpercent = values[6].toFloat();
+            if (eUpercent > 0) {
+                eUpeturb = true;
+                eUcheckBox->setChecked(true);
+                eUlineEdit->show();
+                eUlineEdit->setText(values[6]);
+                label_23->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                label_23->setText(tr("Enter % variation"));
+            }
+        }
+    }
+    alpha_eject = HeEjectlineEdit->text().toFloat();
+    if (Alpha > 1) {
+        DolineEdit->setEnabled(false);
+        ActEnlineEdit->setEnabled(false);
+    }
+}
+
+// The radius and Ft-corrected age of the analysis on show.
+void HeDialog::showCorrectedAge()
+{
+    const int geometry = SpherecomboBox->currentIndex();
+    const he_grain::Fragment fragment = geometry == 3 ? he_grain::OneTermination
+                                        : geometry == 4 ? he_grain::NoTermination
+                                                        : he_grain::WholeGrain;
+    EqRadius = he_grain::roundedRadius(he_grain::equivalentRadius(HeLengthlineEdit->text().toDouble(),
+                                                                  HeWidthlineEdit->text().toDouble(),
+                                                                  HeThicknesslineEdit->text().toDouble(), fragment));
+    const double age = HeAgelineEdit->text().toDouble();
+    if ((MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon) && age > 0) {
+        const double ft = he_grain::sphereFt(HeEjectlineEdit->text().toDouble(), EqRadius);
+        QPalette palette = label_HeCorr->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        label_HeCorr->setPalette(palette);
+        label_HeCorr->setText(QString::number(age / ft, 'f', 2));
+    }
+    showRadius(EqRadius);
+    if (fragment == he_grain::OneTermination)
+        Req->setText(tr("Req = N/A : 1T Fragment"));
+    else if (fragment == he_grain::NoTermination)
+        Req->setText(tr("Req = N/A : 0T Fragment"));
+}
+
+void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
+{
+    const HeAnalysisBlock &block = file.blocks[index];
+    showDataLine(block.data);
+    showMineralLine(block.mineral, file.code);
+    storedZoning = index == 0 ? block.zoning : QStringList();
+    storedG2015Code = isG2015Code(block.code) ? block.code : 0;
+    lineAlpha = block.g2015;
+    showCorrectedAge();
+}
+
+bool HeDialog::LoadFile()
+{
+    const QString store = workingFile("MCMCHESTORE.txt");
+    const QString current = workingFile("MCMCHE.txt");
+    const QString fileName = RELOAD ? store : current;
+    if (RELOAD && !MyReview) {
+        // Without review the working file stays as it was opened.
+        QFile snapshot(store);
+        if (snapshot.open(QIODevice::ReadOnly))
+            sheet::saveText(current, snapshot.readAll(), nullptr);
+    }
+    QStringList lines;
+    if (!sheet::readWorkingFile(this, fileName, &lines))
+        return false;
+    if (lines.value(0).isEmpty() && NHe_RELOAD == 0) {
+        GetTitle();
+        return false;
+    }
+    HeWorkingFile stored;
+    QString error;
+    if (!stored.parse(lines, &error)) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, error));
+        return false;
+    }
+    const QuietFields quiet(this);
+    storedAnalyses = stored.blocks.size();
+    RunName = stored.name;
+    SampleID->setText(stored.name);
+    Xlocation->setText(stored.location.value(0));
+    Ylocation->setText(stored.location.value(1));
+    Zlocation->setText(stored.location.value(2));
+    Arbel = stored.code == -2 ? 1 : 0;
+    Alpha = stored.code == -2 ? 5 : stored.code;
+    selectDamageEntry(stored.code);
+    RadDamcomboBox->setEnabled(true);
+    SavepushButton->setEnabled(true);
+    if (NHe_current > 0) {
+        ZonedcheckBox->setChecked(false);
+        ZonedcheckBox->setCheckable(false);
+        ZonedcheckBox->setEnabled(false);
+        Zoned = false;
+    }
+    if (NHe_current < stored.blocks.size())
+        showStoredAnalysis(stored, NHe_current);
+    if (NHe_current >= NHe_RELOAD)
+        okButton()->setEnabled(true);
+    if (NHe_current == 0)
+        NoHeAges->setText(tr("No. of He Ages = 1 of ") + QString::number(NHe_RELOAD));
+    return true;
+}

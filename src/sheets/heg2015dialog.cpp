@@ -1,0 +1,91 @@
+#include "heg2015dialog.h"
+
+#include "sheet_table.h"
+
+#include <QPushButton>
+
+namespace {
+
+using sheet::general;
+
+struct AnnealingModel
+{
+    double c1, c2, c3;
+    bool threeCoefficients;
+};
+
+// Coefficients of the models that anneal the damage, by annealG2015 - 1.
+const AnnealingModel AnnealingModels[3] = {
+    {13, 0.225, -5451, true},        // Gautheron et al. 2009
+    {0.83, 0.0, 0.0, false},         // Ketcham et al. (2007): rmr0 alone
+    {-4.87, 0.000168, -28.12, true}, // Laslett et al. (1987)
+};
+
+} // namespace
+
+HeG2015Dialog::HeG2015Dialog(QWidget *parent, QString Req)
+    : QDialog(parent)
+{
+    setupUi(this);
+    for (QWidget *w : {static_cast<QWidget *>(ReSampleEbMinlineEdit), static_cast<QWidget *>(ReSampleEbMaxlineEdit),
+                       static_cast<QWidget *>(label_16), static_cast<QWidget *>(label_17)})
+        w->hide();
+    DxlineEdit->setText(general(3e-7));
+    ExlineEdit->setText(general(100000));
+    for (QLineEdit *unused : {DylineEdit, DzlineEdit, EylineEdit, EzlineEdit}) {
+        unused->clear();
+        unused->setEnabled(false);
+    }
+    RactlineEdit->setText(Req);
+    clineEdit->setText(general(2.4e-7));
+    EblineEdit->setText(general(30));
+    SetAnnealingModel(0);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    connect(AnnealcomboBox, qOverload<int>(&QComboBox::activated), this, &HeG2015Dialog::SetAnnealingModel);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeG2015Dialog::SetCancel);
+    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &HeG2015Dialog::UnsetCancel);
+    connect(ReSampleEbcheckBox, &QCheckBox::clicked, this, &HeG2015Dialog::SetEbVary);
+    // Escape or the window's close button count as Cancel, so the helium
+    // sheet's wait for a flag ends.
+    connect(this, &QDialog::rejected, this, [this] {
+        if (!OKed)
+            SetCancel();
+    });
+}
+
+void HeG2015Dialog::SetAnnealingModel(int)
+{
+    annealG2015 = AnnealcomboBox->currentIndex() + 1;
+    const AnnealingModel &model = AnnealingModels[annealG2015 - 1];
+    label_15->setText(model.threeCoefficients ? tr("c1") : tr("rmr0"));
+    label_14->setText(model.threeCoefficients ? tr("c2") : QString());
+    label_13->setText(model.threeCoefficients ? tr("c3") : QString());
+    C1lineEdit->setText(general(model.c1));
+    C2lineEdit->setText(model.threeCoefficients ? general(model.c2) : QStringLiteral("0.0"));
+    C3lineEdit->setText(model.threeCoefficients ? general(model.c3) : QStringLiteral("0.0"));
+    C2lineEdit->setEnabled(model.threeCoefficients);
+    C3lineEdit->setEnabled(model.threeCoefficients);
+}
+
+void HeG2015Dialog::SetEbVary()
+{
+    ResampleEb = ResampleEb == 1 ? 0 : 1;
+    for (QWidget *w : {static_cast<QWidget *>(ReSampleEbMinlineEdit), static_cast<QWidget *>(ReSampleEbMaxlineEdit),
+                       static_cast<QWidget *>(label_16), static_cast<QWidget *>(label_17)})
+        w->setVisible(ResampleEb == 1);
+}
+
+void HeG2015Dialog::UnsetCancel()
+{
+    CANCELLED = false;
+    OKed = true;
+    ResampleEb = ReSampleEbcheckBox->isChecked() ? 1 : 0;
+}
+
+void HeG2015Dialog::SetCancel()
+{
+    CANCELLED = true;
+    OKed = false;
+    ResampleEb = 0;
+}

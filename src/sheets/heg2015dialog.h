@@ -1,0 +1,31 @@
+#pragma once
+// The parameters of the G2015 radiation-damage diffusion model for one
+// helium analysis: diffusion coefficient and activation energy of the
+// undamaged crystal, the damage-effect parameters c and Eb (with the range
+// over which a run may resample Eb), and the model that anneals the damage
+// with its three coefficients. The helium sheet opens one each time G2015 is
+// chosen, waits for OKed or CANCELLED, and reads the fields as typed.
+
+#include <QDialog>
+#if __has_include("ui_heg2015dialog.h")
+#include "ui_heg2015dialog.h"
+#endif
+
+class HeG2015Dialog : public QDialog, public Ui::HeG2015Dialog
+{
+    Q_OBJECT
+
+public:
+    HeG2015Dialog(QWidget *parent, QString Req);
+
+    int annealG2015 = 1; // 1 Gautheron et al. 2009, 2 Ketcham et al. (2007), 3 Laslett et al. (1987)
+    int ResampleEb = 0;
+    bool OKed = false;
+    bool CANCELLED = false;
+
+public slots:
+    void SetCancel();
+    void UnsetCancel();
+    void SetEbVary();
+    void SetAnnealingModel(int index);
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The zoned-grain sheet: how U, Th and Sm are spread inside one (U-Th-Sm)/He
+// grain treated as a sphere. Each table row is a zone boundary, from the
+// centre (radius 0) out to the grain's equivalent-sphere radius (the edge
+// row), with the U, Th and Sm contents (ppm) at that radius; between rows
+// the contents are constant (the inner row's) or interpolated. Ok writes the
+// zoned-grain working file "MCMCHeZ.txt" and works out the grain's
+// volume-weighted mean contents, which the helium sheet takes as the
+// grain's bulk U, Th and Sm; the helium sheet then copies the zone profile
+// into its own working file.
+//
+// A grain holds at most MaxZones rows, as the run reads them.
+
+#include "data_sheet.h"
+#if __has_include("ui_hezoneddialog.h")
+#include "ui_hezoneddialog.h"
+#endif
+
+struct ZoneProfileFile;
+
+class HeZonedDialog : public DataSheet, public Ui::HeZonedDialog
+{
+    Q_OBJECT
+
+public:
+    enum { MaxZones = 14, TableColumns = 4 };
+
+    HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID, QString X, QString Y, QString Z, QString U,
+                  QString Th, QString Sm, int TitleDone, bool reload);
+    ~HeZonedDialog() override;
+
+    bool LoadFile();
+    void GetTitle();
+    // The zoning block as the helium working file and the sample data file
+    // carry it: N_R (signed), one line per zone, then ZoneFlag, NZoneMin and
+    // NZoneMax. Valid once Ok (writeFile) has filled the zone members.
+    QString zoningBlock() const;
+
+    bool CANCELLED = false;
+    bool OKed = false;
+    bool NODATA = false;
+    bool Interpolate = false;
+    int N_R = 0;
+    int ZoneFlag = 0;
+    int NZoneMax = MaxZones;
+    int NZoneMin = 1;
+    float R[MaxZones] = {};
+    float U[MaxZones] = {};
+    float Th[MaxZones] = {};
+    float Sm[MaxZones] = {};
+    // The grain's mean contents; until Ok they are the bulk contents the
+    // sheet was opened with, so a cancelled sheet hands those back.
+    float USum = 0.0f, ThSum = 0.0f, SmSum = 0.0f;
+    double MyEqRadius = 0.0;
+    QString RunName;
+    bool ReturnToPrevious = false;
+
+public slots:
+    void SetInterpolate();
+    void valChangedMin(int value);
+    void valChangedMax(int value);
+    void SetCancel();
+    void UnsetCancel();
+    void textChanged();
+    bool writeFile();
+    void Mypaste() override;
+    void del() override;
+    void NoData();
+    void MycellChanged(int row, int column);
+    void MycurrentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
+    void RetToPrev();
+    void GetAvConcs();
+
+protected:
+    void clear() override;
+
+private:
+    QPushButton *okButton() const;
+    void makeConnections();
+    void setZoneFlagButtons();
+    double radiusValue(int row) const;
+    void setRadius(int row, double radius);
+    void swapRows(int first, int second);
+    void findEdge(int *j);
+    void keepRadiiIncreasing(int j);
+    void moveRowUp(int from, int to);
+    void readZonesFromTable();
+    void closeProfileAtEdge(bool oneDecimal);
+    QString zoneRows(bool trailingBlank) const;
+    void applyLoadedFile(const ZoneProfileFile &file);
+};

@@ -1,0 +1,274 @@
+// The zoned-grain working file "MCMCHeZ.txt": the sample's name and
+// location, then the zoning block that also follows a zoned analysis in the
+// helium working file and the sample data file: the number of zone rows
+// (negative when contents are interpolated between rows), one row per zone
+// (radius in microns, U, Th, Sm in ppm, centre to edge) and the line of the
+// zoning-variation code with the smallest and largest number of zones.
+
+#include "hezoneddialog.h"
+
+#include "shell_globals.h"
+#include "user_prompts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+const char *const ZoneFileName = "MCMCHeZ.txt";
+
+using sheet::general;
+using sheet::valueFields;
+using sheet::workingFile;
+
+QStringList blankFields(const QString &line)
+{
+    return line.split(QLatin1Char(' '));
+}
+
+bool allIntegers(const QStringList &fields, int count, int *values)
+{
+    if (fields.size() < count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        values[i] = fields[i].toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A zone file as read, before anything of it reaches the sheet.
+struct ZoneProfileFile
+{
+    QString name;
+    QStringList location;
+    bool hasProfile = false; // a file that ends after its location line has none
+    int count = 0;
+    QList<QStringList> rows;
+    int flags[3] = {5, 1, 1};
+
+    bool parse(const QStringList &lines, QString *error)
+    {
+        name = lines.value(0);
+        location = blankFields(lines.value(1));
+        if (lines.size() <= 2 || lines.value(2).trimmed().isEmpty())
+            return true;
+        bool ok = false;
+        count = lines[2].trimmed().toInt(&ok);
+        const int n = std::abs(count);
+        if (!ok || n < 1 || n > HeZonedDialog::MaxZones)
+            return fail(error, 3, QObject::tr("\"%1\" is no number of zone rows from 1 to %2")
+                                      .arg(lines[2])
+                                      .arg(int(HeZonedDialog::MaxZones)));
+        for (int k = 0; k < n; ++k) {
+            const QStringList fields = valueFields(lines.value(3 + k));
+            bool numbers = fields.size() >= 4;
+            for (int i = 0; i < 4 && numbers; ++i)
+                fields[i].toDouble(&numbers);
+            if (!numbers)
+                return fail(error, 4 + k, QObject::tr("zone row %1 needs radius, U, Th and Sm").arg(k + 1));
+            rows << blankFields(lines.value(3 + k));
+        }
+        if (!allIntegers(valueFields(lines.value(3 + n)), 3, flags))
+            return fail(error, 4 + n, QObject::tr("the zoning-variation code and the smallest and largest "
+                                                  "number of zones expected"));
+        hasProfile = true;
+        return true;
+    }
+
+    static bool fail(QString *error, int line, const QString &what)
+    {
+        *error = QObject::tr("line %1: %2").arg(line).arg(what);
+        return false;
+    }
+};
+
+void HeZonedDialog::GetTitle()
+{
+    if (!sheet::showSheetTitle({workingFile("MCMCCOUNTS.txt"), workingFile("MCMCLENGTHS.txt"),
+                                workingFile("MCMCHE.txt")},
+                               SampleID, Xlocation, Ylocation, Zlocation))
+        return;
+    RunName = SampleID->text();
+    textChanged();
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+// The zone rows as the table holds them: each row up to its first empty
+// cell; the profile ends with the last row that holds anything.
+void HeZonedDialog::readZonesFromTable()
+{
+    float *zones[TableColumns] = {R, U, Th, Sm};
+    N_R = 0;
+    // Every row of the table counts, also rows typed below a pasted block.
+    for (int row = 0; row < MaxZones; ++row) {
+        for (int column = 0; column < TableColumns; ++column) {
+            const QString entry = formula(row, column);
+            if (entry.isEmpty())
+                break;
+            zones[column][row] = float(entry.toDouble());
+            N_R = row + 1;
+        }
+    }
+}
+
+// Radii beyond the grain's radius are dropped, and a profile that stops
+// short of it gets an edge row with the composition of its last row. Radii
+// are compared as the run holds them (single precision), so an edge typed
+// as the grain's radius is the edge.
+void HeZonedDialog::closeProfileAtEdge(bool oneDecimal)
+{
+    const float edge = float(MyEqRadius);
+    while (N_R > 0 && R[N_R - 1] > edge) {
+        --N_R;
+        for (int column = 0; column < TableColumns; ++column)
+            setFormula(N_R, column, QString());
+    }
+    if (N_R == 0 || !(edge > R[N_R - 1]))
+        return;
+    const auto text = [oneDecimal](float v) { return oneDecimal ? QString::number(v, 'f', 1) : general(v); };
+    if (N_R == MaxZones) {
+        // No row left for another zone: the last one reaches the edge.
+        R[N_R - 1] = edge;
+        setFormula(N_R - 1, 0, text(edge));
+        return;
+    }
+    R[N_R] = edge;
+    U[N_R] = U[N_R - 1];
+    Th[N_R] = Th[N_R - 1];
+    Sm[N_R] = Sm[N_R - 1];
+    const float values[TableColumns] = {R[N_R], U[N_R], Th[N_R], Sm[N_R]};
+    for (int column = 0; column < TableColumns; ++column)
+        setFormula(N_R, column, text(values[column]));
+    ++N_R;
+}
+
+QString HeZonedDialog::zoneRows(bool trailingBlank) const
+{
+    QString text;
+    for (int k = 0; k < std::abs(N_R); ++k)
+        text += QStringList{general(R[k]), general(U[k]), general(Th[k]), general(Sm[k])}.join(QLatin1Char(' '))
+                + (trailingBlank ? QStringLiteral(" \n") : QStringLiteral("\n"));
+    return text;
+}
+
+QString HeZonedDialog::zoningBlock() const
+{
+    return QString::number(N_R) + QLatin1Char('\n') + zoneRows(false) + QString::number(ZoneFlag) + QLatin1Char(' ')
+           + QString::number(NZoneMin) + QLatin1Char(' ') + QString::number(NZoneMax) + QLatin1Char('\n');
+}
+
+void HeZonedDialog::setZoneFlagButtons()
+{
+    const QRadioButton *order[6] = {ZoneFlag0radioButton, ZoneFlag1radioButton, ZoneFlag2radioButton,
+                                    ZoneFlag3radioButton, ZoneFlag4aradioButton, ZoneFlag4radioButton};
+    for (int code = 0; code < 6; ++code) {
+        if (!order[code]->isChecked())
+            continue;
+        ZoneFlag = code;
+        if (code == 5)
+            NZoneMin = NZoneMax = std::abs(N_R);
+        return;
+    }
+}
+
+bool HeZonedDialog::writeFile()
+{
+    const QString fileName = workingFile(ZoneFileName);
+    if (RowCount == 0 && ColumnCount == 0)
+        RowCount = HeZoneTableWidget->rowCount();
+    ColumnCount = TableColumns;
+    RunName = SampleID->text();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    readZonesFromTable();
+    closeProfileAtEdge(false);
+    NZoneMin = ZoneMinspinBox->value();
+    NZoneMax = ZoneMaxspinBox->value();
+    if (N_R < NZoneMin)
+        NZoneMin = N_R;
+    if (NZoneMax < N_R)
+        NZoneMax = N_R;
+    const int n = Interpolate ? -N_R : N_R;
+    QString text = RunName + QLatin1Char('\n') + Xlocation->text() + QLatin1Char(' ') + Ylocation->text()
+                   + QLatin1Char(' ') + Zlocation->text() + QLatin1Char('\n') + QString::number(n)
+                   + QLatin1Char('\n') + zoneRows(true);
+    if (Interpolate)
+        N_R = -N_R;
+    setZoneFlagButtons();
+    text += QString::number(ZoneFlag) + QLatin1Char(' ') + QString::number(NZoneMin) + QLatin1Char(' ')
+            + QString::number(NZoneMax) + QLatin1Char('\n');
+    QApplication::restoreOverrideCursor();
+
+    QString error;
+    if (!sheet::saveText(fileName, text.toUtf8(), &error)) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
+        return false;
+    }
+    return true;
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+void HeZonedDialog::applyLoadedFile(const ZoneProfileFile &file)
+{
+    RunName = file.name;
+    SampleID->setText(file.name);
+    Xlocation->setText(file.location.value(0));
+    Ylocation->setText(file.location.value(1));
+    Zlocation->setText(file.location.value(2));
+    if (!file.hasProfile)
+        return;
+    N_R = file.count;
+    Interpolate = N_R < 1;
+    ConstantcheckBox->setChecked(!Interpolate);
+    InterpolatecheckBox->setChecked(Interpolate);
+    for (int k = 0; k < file.rows.size(); ++k)
+        for (int column = 0; column < file.rows[k].size() && column < TableColumns; ++column)
+            if (!file.rows[k][column].isEmpty())
+                setFormula(k, column, file.rows[k][column]);
+    MyEqRadius = valueFields(file.rows.last().join(QLatin1Char(' '))).value(0).toDouble();
+    ZoneFlag = file.flags[0];
+    NZoneMin = file.flags[1];
+    NZoneMax = file.flags[2];
+    QRadioButton *buttons[6] = {ZoneFlag0radioButton, ZoneFlag1radioButton, ZoneFlag2radioButton,
+                                ZoneFlag3radioButton, ZoneFlag4aradioButton, ZoneFlag4radioButton};
+    for (QRadioButton *b : buttons) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+    buttons[ZoneFlag >= 0 && ZoneFlag < 5 ? ZoneFlag : 5]->setChecked(true);
+    const int code = ZoneFlag;
+    ZoneMinspinBox->setValue(NZoneMin);
+    ZoneMaxspinBox->setValue(NZoneMax);
+    ZoneFlag = code;
+    ColumnCount = file.rows.last().size();
+    RowCount = std::abs(N_R) + 1;
+}
+
+bool HeZonedDialog::LoadFile()
+{
+    ZoneProfileFile loaded;
+    const sheet::Loading loading = sheet::parseWorkingFile(
+        this, workingFile(ZoneFileName), [&loaded](const QStringList &lines, QString *fault) {
+            return loaded.parse(lines, fault);
+        });
+    if (loading == sheet::Loading::Unnamed)
+        GetTitle();
+    if (loading != sheet::Loading::Parsed)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    applyLoadedFile(loaded);
+    GetTitle();
+    QApplication::restoreOverrideCursor();
+    return true;
+}

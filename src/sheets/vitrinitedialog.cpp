@@ -1,0 +1,399 @@
+// The vitrinite sheet window: construction, the observation and coefficient
+// fields, the switch between the built-in kinetic models, and the paste into
+// the kinetic table.
+
+#include "vitrinitedialog.h"
+
+#include "cell.h"
+#include "personal_validators.h"
+#include "shell_globals.h"
+#include "user_prompts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+// Stoichiometric factors of the two built-in models, one per reaction; the
+// reactions share their activation energies, 34 to 72 kcal/mol in steps of 2.
+const double EasyRo_F[VitriniteDialog::MaxReactions] = {
+    0.03, 0.03, 0.04, 0.04, 0.05, 0.05, 0.06, 0.04, 0.04, 0.07,
+    0.06, 0.06, 0.06, 0.05, 0.05, 0.04, 0.03, 0.02, 0.02, 0.01};
+const double HaskelRo_F[VitriniteDialog::MaxReactions] = {
+    0.004722674899586, 0.020843962651278, 0.039100639954538, 0.057154557079919, 0.024272539807153,
+    0.038363674768777, 0.027065654059142, 0.021758933500188, 0.03012560180604,  0.010844150629536,
+    0.048753676223264, 0.150184896262318, 0.094717433706657, 0.083585605156928, 0.063982869575166,
+    0.059895338767867, 0.030068402735421, 0.014041142372199, 0.040225760469645, 0.007363201014068};
+const double KjPerKcal = 4.184;
+
+// The window of a typed a that selects a built-in model.
+bool namesBasinRo(double a) { return a > -1.39 && a < -1.37; }
+bool namesEasyRo(double a) { return a > -1.601 && a < -1.599; }
+
+void pointForComma(QLineEdit *field)
+{
+    QString text = field->text();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    field->setText(text);
+}
+
+} // namespace
+
+VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
+    : DataSheet(parent)
+{
+    setupUi(this);
+    setTable(VRTableWidget);
+    commasToPoints = true;
+    // Sorting by a clicked header stays off: the sheet writes its kinetic
+    // rows cell by cell, and a table that re-sorts itself would move a row
+    // between two of its cells.
+    VRTableWidget->setSortingEnabled(false);
+
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID, VR_lineEdit, ERR_lineEdit})
+        field->clear();
+    if (TitleDone == 1)
+        GetTitle();
+    if (SampleID->text().isEmpty() && Xlocation->text().isEmpty() && Ylocation->text().isEmpty()
+        && Zlocation->text().isEmpty()) {
+        setTabOrder(VRTableWidget, SampleID);
+        setTabOrder(SampleID, Xlocation);
+        setTabOrder(Xlocation, Ylocation);
+        setTabOrder(Ylocation, Zlocation);
+        setTabOrder(Zlocation, VRTableWidget);
+    }
+    VR_F_checkBox->setCheckable(true);
+    FreqFactcheckBox->setCheckable(true);
+
+    VR_lineEdit->setValidator(new QPersonalDoubleValidator(-100, 100, 3, VR_lineEdit));
+    ERR_lineEdit->setValidator(new QPersonalDoubleValidator(-100, 100, 3, ERR_lineEdit));
+    a_lineEdit->setValidator(new QPersonalDoubleValidator(-101, 100, 6, a_lineEdit));
+    b_lineEdit->setValidator(new QPersonalDoubleValidator(-100, 100, 6, b_lineEdit));
+    c_lineEdit->setValidator(new QPersonalDoubleValidator(-1e10, 1e10, 6, c_lineEdit));
+    d_lineEdit->setValidator(new QPersonalDoubleValidator(-1e10, 1e10, 6, d_lineEdit));
+    Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    okButton()->setEnabled(false);
+    VR_F_checkBox->setChecked(false);
+    FreqFactcheckBox->setChecked(false);
+    VRResamplecheckBox->setCheckable(true);
+    VRResamplecheckBox_1->setCheckable(true);
+    VRResamplecheckBox->setChecked(false);
+    VRResamplecheckBox_1->setChecked(false);
+    makeConnections();
+
+    fillKineticTable();
+    a_lineEdit->setText(QString::number(a, 'f', 2));
+    b_lineEdit->setText(QString::number(b, 'f', 2));
+    c_lineEdit->setText(QString::number(c, 'f', 2));
+    d_lineEdit->setText(QString::number(d, 'f', 2));
+
+    if (RELOAD) {
+        LoadFile();
+        okButton()->setEnabled(true);
+        if (N_VR == 0)
+            NoDataradioButton->setChecked(true);
+    }
+}
+
+VitriniteDialog::~VitriniteDialog() = default;
+
+QPushButton *VitriniteDialog::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void VitriniteDialog::makeConnections()
+{
+    connect(ReturnpushButton, &QPushButton::clicked, this, &VitriniteDialog::RetToPrev);
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+        connect(field, &QLineEdit::selectionChanged, this, &VitriniteDialog::textChanged);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &VitriniteDialog::SetCancel);
+    connect(okButton(), &QPushButton::clicked, this, &VitriniteDialog::UnsetCancel);
+    connect(okButton(), &QPushButton::clicked, this, &VitriniteDialog::writeFile);
+    connect(CalibratecheckBox, &QCheckBox::clicked, this, &VitriniteDialog::SetCalibrate);
+    // Closing the window by its frame or Escape counts as Cancel, so the
+    // main window's wait for a flag ends.
+    connect(this, &QDialog::rejected, this, [this] {
+        if (!OKed && !NODATA && !ReturnToPrevious)
+            SetCancel();
+    });
+    connect(VR_F_checkBox, &QCheckBox::clicked, this, &VitriniteDialog::VR_F);
+    connect(FreqFactcheckBox, &QCheckBox::clicked, this, &VitriniteDialog::FreqFact);
+    connect(ERR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::VRIN);
+    connect(VR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::VRIN);
+    connect(VR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::MytextChanged);
+    connect(ERR_lineEdit, &QLineEdit::selectionChanged, this, &VitriniteDialog::MytextChanged);
+    connect(a_lineEdit, &QLineEdit::editingFinished, this, &VitriniteDialog::MytextChanged);
+    connect(VRfileradioButton, &QRadioButton::clicked, this, &VitriniteDialog::VRfiles);
+    connect(NoDataradioButton, &QRadioButton::clicked, this, &VitriniteDialog::NoData);
+    connect(VRResamplecheckBox_1, &QCheckBox::clicked, this, &VitriniteDialog::Resample1);
+    connect(VRResamplecheckBox, &QCheckBox::clicked, this, &VitriniteDialog::Resample);
+    // Typed reactions feed the frequency factors computed from c and d.
+    connect(VRTableWidget, &QTableWidget::cellChanged, this, &VitriniteDialog::InACell);
+}
+
+void VitriniteDialog::setKineticColumn(int column, const double *values, char format, int decimals)
+{
+    for (int r = 0; r < N_Ea && r < MaxReactions; ++r)
+        setFormula(r, column, QString::number(values[r], format, decimals));
+}
+
+void VitriniteDialog::fillKineticTable()
+{
+    for (int r = 0; r < N_Ea; ++r) {
+        E[r] = (34 + 2 * r) * KjPerKcal;
+        F[r] = EasyRo_F[r];
+        A[r] = Astd_ref;
+    }
+    setKineticColumn(0, E, 'f', 4);
+    setKineticColumn(1, F, 'f', 3);
+    setKineticColumn(2, A, 'e', 3);
+}
+
+// ---- Small slots ------------------------------------------------------------------------
+
+void VitriniteDialog::SetCancel()
+{
+    CANCELLED = true;
+    OKed = false;
+}
+
+void VitriniteDialog::UnsetCancel()
+{
+    CANCELLED = false;
+    OKed = true;
+}
+
+void VitriniteDialog::RetToPrev()
+{
+    ReturnToPrevious = true;
+    writeFile();
+}
+
+void VitriniteDialog::SetCalibrate()
+{
+    Calibrate = !Calibrate;
+}
+
+void VitriniteDialog::Resample()
+{
+    if (VRResamplecheckBox->isChecked()) {
+        VRResamplecheckBox_1->setChecked(false);
+        Hierachical = false;
+    }
+}
+
+void VitriniteDialog::Resample1()
+{
+    if (VRResamplecheckBox_1->isChecked()) {
+        VRResamplecheckBox->setChecked(false);
+        Hierachical = true;
+    }
+}
+
+void VitriniteDialog::VR_F()
+{
+    VR_F_checkBox->setChecked(VR_F_checkBox->isChecked());
+}
+
+void VitriniteDialog::NoData()
+{
+    N_VR = 0;
+    NODATA = true;
+    okButton()->setEnabled(true);
+    okButton()->click();
+}
+
+void VitriniteDialog::InACell(int row, int column)
+{
+    const QTableWidgetItem *item = VRTableWidget->item(row, column);
+    if (!item || item->text().isEmpty() || row < 0 || row >= MaxReactions)
+        return;
+    const double value = item->text().toDouble();
+    switch (column) {
+    case 0:
+        E[row] = value;
+        if (row >= N_Ea1)
+            ++N_Ea1;
+        break;
+    case 1: F[row] = value; break;
+    case 2: A[row] = value; break;
+    default: break;
+    }
+}
+
+// ---- Fields and the kinetic model --------------------------------------------------------
+
+bool VitriniteDialog::fieldsAcceptable() const
+{
+    for (const QLineEdit *field : {VR_lineEdit, ERR_lineEdit, a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
+        if (!field->hasAcceptableInput())
+            return false;
+    for (const QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+        if (field->text().isEmpty())
+            return false;
+    return true;
+}
+
+void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
+{
+    for (QLineEdit *field : {VR_lineEdit, ERR_lineEdit, a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
+        pointForComma(field);
+    // Entering an observation takes back "No Vitrinite Data"; the pair of
+    // radio buttons then shows neither.
+    if (fromObservation && NoDataradioButton->isChecked()) {
+        NoDataradioButton->setAutoExclusive(false);
+        NoDataradioButton->setChecked(false);
+        NoDataradioButton->setAutoExclusive(true);
+    }
+    okButton()->setEnabled(fieldsAcceptable());
+    if (FreqFactMod && d_lineEdit->hasAcceptableInput())
+        UpdateFF();
+    const double typedA = a_lineEdit->text().toDouble();
+    if (namesBasinRo(typedA)) {
+        Haskel2Easy = false;
+        HaskelSwitch();
+    } else if (namesEasyRo(typedA)) {
+        Haskel2Easy = true;
+        HaskelSwitch();
+    }
+}
+
+void VitriniteDialog::MytextChanged()
+{
+    cleanFieldsAndCheckOk(true);
+}
+
+void VitriniteDialog::textChanged()
+{
+    cleanFieldsAndCheckOk(false);
+}
+
+void VitriniteDialog::HaskelSwitch()
+{
+    const double *factors = Haskel2Easy ? EasyRo_F : HaskelRo_F;
+    if (Haskel2Easy) {
+        Astd_ref = Astd;
+        a_lineEdit->setText(QString::number(a, 'f', 2));
+        b_lineEdit->setText(QString::number(b, 'f', 2));
+        c_lineEdit->setText(QString::number(c, 'f', 2));
+        d_lineEdit->setText(QString::number(d, 'f', 2));
+    } else {
+        Astd_ref = Astdhaskel;
+        a_lineEdit->setText(QString::number(aHaskel, 'f', 4));
+        b_lineEdit->setText(QString::number(bHaskel, 'f', 2));
+        c_lineEdit->setText(QString::number(cHaskel, 'f', 2));
+        d_lineEdit->setText(QString::number(dHaskel, 'f', 2));
+    }
+    for (int r = 0; r < N_Ea && r < MaxReactions; ++r) {
+        A[r] = Astd_ref;
+        F[r] = factors[r];
+    }
+    setKineticColumn(2, A, 'e', 3);
+    setKineticColumn(1, F, 'f', 3);
+    Haskel2Easy = !Haskel2Easy;
+    No_A = TableColumns;
+}
+
+void VitriniteDialog::FreqFact()
+{
+    FreqFactMod = FreqFactcheckBox->isChecked();
+    if (!FreqFactMod) {
+        c_lineEdit->setText(QStringLiteral("0.0"));
+        d_lineEdit->setText(QStringLiteral("0.0"));
+    }
+}
+
+void VitriniteDialog::UpdateFF()
+{
+    c = c_lineEdit->text().toDouble();
+    d = d_lineEdit->text().toDouble();
+    for (int r = 0; r < N_Ea && r < MaxReactions; ++r)
+        A[r] = (c != 0.0 || d != 0.0) ? std::exp(c + d * E[r]) : Astd_ref;
+    setKineticColumn(2, A, 'e', 3);
+    No_A = TableColumns;
+}
+
+void VitriniteDialog::VRIN()
+{
+    if (!VR_lineEdit->text().isEmpty() && !ERR_lineEdit->text().isEmpty()) {
+        VRin = true;
+        N_VR = 1;
+        VRObs = VR_lineEdit->text().toFloat();
+        VRerr = ERR_lineEdit->text().toFloat();
+    }
+    // A reaction is a row with an activation energy; the rest of a row
+    // without one is cleared, and the rows that have one are counted.
+    const QVector<int> reactions = reactionRows();
+    for (int r = 0; r < kineticExtent && r < MaxReactions; ++r) {
+        if (reactions.contains(r))
+            continue;
+        for (int column = 1; column < TableColumns; ++column)
+            if (cell(r, column))
+                setFormula(r, column, QString());
+    }
+    N_Ea = reactions.size();
+}
+
+// ---- Paste -----------------------------------------------------------------------------------
+
+void VitriniteDialog::pasteRow(int row, int leftColumn, const QString &line)
+{
+    const QStringList values = line.split(QRegularExpression(QStringLiteral("\\s+")));
+    for (int j = 0; j < values.size(); ++j) {
+        const int column = leftColumn + j;
+        const QString entry = QString(values[j]).replace(QLatin1Char(','), QLatin1Char('.'));
+        setFormula(row, column, entry);
+        const double value = entry.toDouble();
+        if (column == 0)
+            E[row] = value;
+        else if (column == 1)
+            F[row] = value;
+        else if (column == 2)
+            A[row] = value;
+    }
+}
+
+void VitriniteDialog::Mypaste()
+{
+    const QTableWidgetSelectionRange range = selectedRange();
+    if (range.rowCount() == 0)
+        return;
+    QString text = QApplication::clipboard()->text();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const PasteBlock block = pasteBlock(text);
+    if (block.lines.isEmpty())
+        return;
+    const int top = range.topRow();
+    const int rows = block.lines.size();
+    RowCount = top + rows;
+    ColumnCount = std::max(block.columns, range.rightColumn() + 1);
+    if (!pasteAreaFits(range, rows, block.columns))
+        return;
+    // The kinetic table holds MaxReactions rows; lines below it are not pasted.
+    const int fitting = std::min(rows, MaxReactions - top);
+    if (fitting < rows)
+        prompts().information(this, QStringLiteral("Spreadsheet"),
+                              tr("The kinetic table holds %1 reactions: the last %2 pasted line(s) are left out.")
+                                  .arg(MaxReactions)
+                                  .arg(rows - fitting));
+    for (int k = 0; k < fitting; ++k) {
+        const QString line = block.lines[k].simplified();
+        if (!line.isEmpty())
+            pasteRow(top + k, range.leftColumn(), line);
+    }
+    VRin = true;
+    N_Ea = kineticExtent = top + fitting;
+    No_A = ColumnCount;
+    somethingChanged();
+}
+
+void VitriniteDialog::clear()
+{
+    resetTable(N_Ea, No_A);
+}

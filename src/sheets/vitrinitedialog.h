@@ -1,0 +1,108 @@
+#pragma once
+// The vitrinite-reflectance sheet: one sample's observed VR (%Ro) with its
+// error, how it enters the inversion (calibration, resampling), and the
+// kinetic model that turns a thermal history into a reflectance: up to 20
+// parallel reactions (Eact in kJ/mol, weight F, frequency factor A per m.y.)
+// with VR = exp(a + b F) and optionally Ln(A) = c + d Eact. EasyRo and
+// basin%Ro are built in and chosen by the value typed for a.
+//
+// The sheet keeps the sample in the working file "MCMCVR.txt", or splits a
+// well file of VR measurements into one VR-only sample file per depth
+// ("Create data files"). The main window polls OKed, CANCELLED, NODATA and
+// ReturnToPrevious.
+
+#include "data_sheet.h"
+
+struct VrWorkingFile;
+// Code outside the window library (its tests) includes the generated form by
+// its path from the source tree before this header.
+#if __has_include("ui_vitrinitedialog.h")
+#include "ui_vitrinitedialog.h"
+#endif
+
+#include <QVector>
+
+class QPushButton;
+
+class VitriniteDialog : public DataSheet, public Ui::VitriniteDialog
+{
+    Q_OBJECT
+
+public:
+    enum { MaxReactions = 20, TableColumns = 3 };
+
+    VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD);
+    ~VitriniteDialog() override;
+
+    bool LoadFile();
+    void HaskelSwitch();
+    void GetTitle();
+
+    bool VRin = false;
+    bool CANCELLED = false;
+    bool OKed = false;
+    bool NODATA = false;
+    bool Hierachical = false;
+    int FilesDone = 0;
+    double Astd = 3.1558e26;
+    double Astdhaskel = 3.2646e26;
+    double Astd_ref = 3.1558e26;
+    double E[MaxReactions] = {};
+    double F[MaxReactions] = {};
+    double A[MaxReactions] = {};
+    double a = -1.6, b = 3.7, c = 0.0, d = 0.0;
+    double aHaskel = -1.3863, bHaskel = 3.7, cHaskel = 0.0, dHaskel = 0.0;
+    int N_VR = 0;
+    int N_Ea = MaxReactions;
+    int No_A = TableColumns;
+    int N_Ea1 = 0;
+    bool Haskel2Easy = false;
+    float VRObs = 0.0f, VRerr = 0.0f;
+    QString RunName;
+    bool ReturnToPrevious = false;
+    bool Calibrate = false;
+    bool FreqFactMod = false;
+
+public slots:
+    void SetCancel();
+    void UnsetCancel();
+    void Mypaste() override;
+    void InACell(int row, int column);
+    void SetCalibrate();
+    void textChanged();
+    void MytextChanged();
+    bool writeFile();
+    void NoData();
+    void VR_F();
+    void FreqFact();
+    void UpdateFF();
+    void VRIN();
+    void Resample();
+    void Resample1();
+    void RetToPrev();
+    void VRfiles();
+
+protected:
+    void clear() override;
+
+private:
+    QPushButton *okButton() const;
+    void makeConnections();
+    void fillKineticTable();
+    void setKineticColumn(int column, const double *values, char format, int decimals);
+    void cleanFieldsAndCheckOk(bool fromObservation);
+    bool fieldsAcceptable() const;
+    QString headerLines() const;
+    QString observationLine() const;
+    QString coefficientLine(bool fieldsAlways) const;
+    QVector<int> reactionRows() const;
+    QString kineticBlock();
+    void warnCannotWrite(const QString &fileName, const QString &reason);
+    void applyLoadedFile(const VrWorkingFile &file);
+    void pasteRow(int row, int leftColumn, const QString &line);
+
+    // Rows of the kinetic table in use: those VRIN looks at for reactions.
+    // Set when the table is filled, pasted or loaded; unlike N_Ea it does not
+    // shrink when rows are found empty.
+    int kineticExtent = MaxReactions;
+};

@@ -1,0 +1,331 @@
+// The vitrinite sheet's working file "MCMCVR.txt" (written on OK, "Return to
+// He" and "No Vitrinite Data", read back when the sheet reopens a sample)
+// and the well files that "Create data files" splits into VR-only samples.
+
+#include "vitrinitedialog.h"
+
+#include "shell_globals.h"
+#include "user_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+const char *const VrFileName = "MCMCVR.txt";
+
+using sheet::general;
+using sheet::workingFile;
+
+QString floatText(const QString &text)
+{
+    return general(text.toFloat());
+}
+
+bool readInteger(const QString &text, int *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+// Numbers of a line split at runs of white space; false when fewer than
+// `least` fields are there or one of them is no number.
+bool readNumbers(const QString &line, int least, QVector<float> *values)
+{
+    const QStringList fields = sheet::valueFields(line);
+    if (fields.size() < least)
+        return false;
+    values->clear();
+    for (const QString &field : fields) {
+        bool ok = false;
+        values->append(field.toFloat(&ok));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString lineFault(int line, const QString &fault)
+{
+    return QObject::tr("line %1: %2").arg(line).arg(fault);
+}
+
+} // namespace
+
+// A working file as read, before anything of it reaches the window.
+struct VrWorkingFile
+{
+    QString name;
+    QStringList location;
+    bool observation = false; // lines 4 to 7 and the reactions are there
+    float vr = 0.0f, err = 0.0f;
+    bool calibrate = false;
+    QStringList coefficients;
+    bool freqFact = false;
+    int reactions = 0;
+    QList<QStringList> rows;
+
+    // False with the line and the fault in *error for a file that is cut
+    // short or holds what the sheet cannot take.
+    bool parse(const QStringList &lines, QString *error);
+};
+
+bool VrWorkingFile::parse(const QStringList &lines, QString *error)
+{
+    name = lines.value(0);
+    location = lines.value(1).split(QLatin1Char(' '));
+    const QString countField = lines.value(2).split(QLatin1Char(' ')).value(0);
+    int count = 0;
+    if (countField.isEmpty())
+        return true;
+    if (!readInteger(countField, &count)) {
+        *error = lineFault(3, QObject::tr("\"%1\" is not a number of VR values").arg(countField));
+        return false;
+    }
+    if (count == 0)
+        return true;
+    if (std::abs(count) > 1) {
+        *error = lineFault(3, QObject::tr("%1 VR values, a sample holds one").arg(std::abs(count)));
+        return false;
+    }
+    const QStringList observationFields = lines.value(3).split(QLatin1Char(' '));
+    if (observationFields.value(0).isEmpty())
+        return true;
+    QVector<float> numbers;
+    if (!readNumbers(lines.value(3), 2, &numbers)) {
+        *error = lineFault(4, QObject::tr("a VR value and its error expected"));
+        return false;
+    }
+    vr = numbers[0];
+    err = numbers[1];
+    int flag = 0;
+    if (lines.size() < 5 || !readInteger(lines.value(4).split(QLatin1Char(' ')).value(0), &flag)) {
+        *error = lineFault(5, QObject::tr("the calibration flag (0 or 1) expected"));
+        return false;
+    }
+    calibrate = flag != 0;
+    if (!readNumbers(lines.value(5), 4, &numbers)) {
+        *error = lineFault(6, QObject::tr("the coefficients a b c d expected"));
+        return false;
+    }
+    coefficients = lines.value(5).split(QLatin1Char(' ')).mid(0, 4);
+    freqFact = numbers[2] != 0.0f || numbers[3] != 0.0f;
+    if (lines.size() < 7 || !readInteger(lines.value(6), &reactions) || reactions < 0
+        || reactions > VitriniteDialog::MaxReactions) {
+        *error = lineFault(7, QObject::tr("a number of reactions from 0 to %1 expected")
+                                  .arg(int(VitriniteDialog::MaxReactions)));
+        return false;
+    }
+    const int available = lines.size() - 7;
+    if (available < reactions) {
+        *error = lineFault(lines.size() + 1, QObject::tr("the file ends after %1 of its %2 reactions")
+                                                 .arg(available)
+                                                 .arg(reactions));
+        return false;
+    }
+    if (available > VitriniteDialog::MaxReactions) {
+        *error = lineFault(8 + VitriniteDialog::MaxReactions,
+                           QObject::tr("more than %1 reaction rows").arg(int(VitriniteDialog::MaxReactions)));
+        return false;
+    }
+    for (int i = 0; i < available; ++i)
+        rows << QString(lines[7 + i]).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(' '));
+    observation = true;
+    return true;
+}
+
+void VitriniteDialog::warnCannotWrite(const QString &fileName, const QString &reason)
+{
+    prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
+}
+
+void VitriniteDialog::GetTitle()
+{
+    if (!sheet::showSheetTitle({workingFile("MCMCHE.txt"), workingFile("MCMCLENGTHS.txt"),
+                                workingFile("MCMCCOUNTS.txt")},
+                               SampleID, Xlocation, Ylocation, Zlocation))
+        return;
+    RunName = SampleID->text();
+    textChanged();
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+QString VitriniteDialog::headerLines() const
+{
+    return sheet::headerText(SampleID->text(), Xlocation->text(), Ylocation->text(), Zlocation->text());
+}
+
+// A negative value asks the run to resample it; only a value that calibrates
+// the thermal history is resampled.
+QString VitriniteDialog::observationLine() const
+{
+    float vr = VR_lineEdit->text().toFloat();
+    float err = ERR_lineEdit->text().toFloat();
+    if (Calibrate && VRResamplecheckBox->isChecked())
+        vr = -std::fabs(vr);
+    if (Calibrate && VRResamplecheckBox_1->isChecked())
+        err = -std::fabs(err);
+    return general(vr) + QLatin1Char(' ') + general(err);
+}
+
+QString VitriniteDialog::coefficientLine(bool fieldsAlways) const
+{
+    const bool fromFields = fieldsAlways || VR_F_checkBox->isChecked();
+    const QString aText = fromFields ? floatText(a_lineEdit->text()) : general(float(a));
+    const QString bText = fromFields ? floatText(b_lineEdit->text()) : general(float(b));
+    return aText + QLatin1Char(' ') + bText + QLatin1Char(' ') + floatText(c_lineEdit->text())
+           + QLatin1Char(' ') + floatText(d_lineEdit->text());
+}
+
+QVector<int> VitriniteDialog::reactionRows() const
+{
+    QVector<int> rows;
+    for (int r = 0; r < kineticExtent && r < MaxReactions; ++r)
+        if (!formula(r, 0).isEmpty())
+            rows << r;
+    return rows;
+}
+
+// The number of reactions and one line per reaction, as typed; a row stops
+// at its first empty cell. Without a frequency-factor column every
+// reaction takes the model's A. Rows without an activation energy are no
+// reactions and are left out, so the count always matches the rows.
+QString VitriniteDialog::kineticBlock()
+{
+    const QVector<int> rows = reactionRows();
+    N_Ea = rows.size();
+    const int columns = std::min<int>(No_A, TableColumns);
+    ColumnCount = columns < TableColumns ? TableColumns : No_A;
+    RowCount = VRTableWidget->rowCount();
+    QString block = QString::number(N_Ea) + QLatin1Char('\n');
+    for (int r : rows) {
+        QString line;
+        for (int column = 0; column < columns; ++column) {
+            const QString entry = formula(r, column);
+            if (entry.isEmpty())
+                break;
+            line += entry;
+            if (column < columns - 1)
+                line += QLatin1Char(' ');
+        }
+        if (columns == 1)
+            line += QLatin1Char(' ') + QString::number(F[r], 'f', 3);
+        if (columns < TableColumns) {
+            A[r] = Astd_ref;
+            line += QLatin1Char(' ') + QString::number(Astd_ref, 'e', 3);
+        }
+        block += line + QLatin1Char('\n');
+    }
+    return block;
+}
+
+bool VitriniteDialog::writeFile()
+{
+    VRIN();
+    const QString fileName = workingFile(VrFileName);
+    if (NoDataradioButton->isChecked())
+        ColumnCount = RowCount = N_VR = 0;
+    if (RowCount == 0 && ColumnCount == 0) {
+        ColumnCount = VRTableWidget->columnCount();
+        RowCount = VRTableWidget->rowCount();
+    }
+    RunName = SampleID->text();
+    const QString header = headerLines();
+    QString content = header;
+    if (N_VR != 0) {
+        content += QString::number(-N_VR) + QLatin1Char('\n');
+        content += observationLine() + QLatin1Char('\n');
+        VRObs = observationLine().section(QLatin1Char(' '), 0, 0).toFloat();
+        content += QString::number(Calibrate ? 1 : 0) + QLatin1Char('\n');
+        content += coefficientLine(false) + QLatin1Char('\n');
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        content += kineticBlock();
+        QApplication::restoreOverrideCursor();
+    } else {
+        NODATA = true;
+        content += QLatin1Char('\n');
+    }
+
+    QString error;
+    if (!sheet::saveText(fileName, content.toUtf8(), &error)) {
+        warnCannotWrite(fileName, error);
+        return false;
+    }
+    // The other sheets take this sheet's name and location above their own lines.
+    for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt"})
+        sheet::synchroniseHeader(workingFile(other), header);
+    return true;
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
+{
+    RunName = file.name;
+    SampleID->setText(file.name);
+    Xlocation->setText(file.location.value(0));
+    Ylocation->setText(file.location.value(1));
+    Zlocation->setText(file.location.value(2));
+    // Without an observation the sample has no VR value, whatever its count line says.
+    N_VR = file.observation ? 1 : 0;
+    if (!file.observation)
+        return;
+    VRObs = file.vr;
+    VRerr = file.err;
+    VR_lineEdit->setText(QString::number(std::fabs(VRObs), 'f', 2));
+    ERR_lineEdit->setText(QString::number(std::fabs(VRerr), 'f', 2));
+    if (VRObs < 0)
+        VRResamplecheckBox->setChecked(true);
+    else if (VRerr < 0)
+        VRResamplecheckBox_1->setChecked(true);
+    Calibrate = file.calibrate;
+    CalibratecheckBox->setChecked(Calibrate);
+    QLineEdit *coefficientFields[4] = {a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit};
+    for (int i = 0; i < 4; ++i)
+        coefficientFields[i]->setText(file.coefficients.value(i));
+    VR_F_checkBox->setChecked(true);
+    FreqFactMod = file.freqFact;
+    FreqFactcheckBox->setChecked(FreqFactMod);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int r = 0; r < MaxReactions; ++r)
+        for (int column = 0; column < TableColumns; ++column)
+            if (cell(r, column))
+                setFormula(r, column, QString());
+    N_Ea = file.reactions;
+    for (int r = 0; r < file.rows.size(); ++r) {
+        const QStringList &fields = file.rows[r];
+        for (int i = 0; i < fields.size() && i < TableColumns; ++i)
+            if (!fields[i].isEmpty())
+                setFormula(r, i, fields[i]);
+        // The loaded reactions are the ones the frequency factors follow.
+        E[r] = fields.value(0).toDouble();
+        F[r] = fields.value(1).toDouble();
+        A[r] = fields.value(2).toDouble();
+    }
+    ColumnCount = file.rows.isEmpty() ? 0 : file.rows.last().size();
+    RowCount = kineticExtent = file.rows.size();
+    QApplication::restoreOverrideCursor();
+}
+
+bool VitriniteDialog::LoadFile()
+{
+    VrWorkingFile loaded;
+    const sheet::Loading loading = sheet::parseWorkingFile(
+        this, workingFile(VrFileName), [&loaded](const QStringList &lines, QString *fault) {
+            return loaded.parse(lines, fault);
+        });
+    if (loading == sheet::Loading::Unnamed)
+        GetTitle();
+    if (loading != sheet::Loading::Parsed)
+        return false;
+    applyLoadedFile(loaded);
+    GetTitle();
+    return true;
+}

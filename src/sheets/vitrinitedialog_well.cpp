@@ -1,0 +1,245 @@
+// "Create data files": a well file of vitrinite measurements down a
+// borehole becomes one VR-only sample data file per measurement, beside the
+// well file. Each sample sits at the surface at its depositional age
+// (interpolated between the dated stratigraphic tops), at its present-day
+// temperature (interpolated in the temperature log, when there is one), and
+// carries the sheet's kinetic settings.
+//
+// The whole well file is read and checked before any sample file is
+// written; a fault is reported with the file and line and nothing is written.
+
+#include "vitrinitedialog.h"
+
+#include "shell_globals.h"
+#include "user_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTextStream>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using sheet::general;
+
+struct WellFile
+{
+    QString location;
+    std::vector<float> tops, topAges;
+    std::vector<float> tempDepths, temps, tempErrors, dTdz, errdTdz;
+    std::vector<float> depths, vr, vrErrors;
+    std::vector<int> vrLines; // line of each VR sample, for messages
+
+    QStringList lines;
+    int next = 0;
+    QString fault;
+
+    bool fail(int line, const QString &what)
+    {
+        fault = QObject::tr("line %1: %2").arg(line).arg(what);
+        return false;
+    }
+    bool readCount(const QString &what, int *count)
+    {
+        bool ok = false;
+        *count = lines.value(next).simplified().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        ++next;
+        if (next > lines.size())
+            return fail(next, QObject::tr("the file ends before the number of %1").arg(what));
+        if (!ok || *count < 0)
+            return fail(next, QObject::tr("\"%1\" is not a number of %2").arg(lines.value(next - 1), what));
+        return true;
+    }
+    // One data line of at least n numbers into the given columns.
+    bool readRow(const QString &what, std::initializer_list<std::vector<float> *> columns)
+    {
+        ++next;
+        if (next > lines.size())
+            return fail(next, QObject::tr("the file ends before this %1").arg(what));
+        const QStringList fields = sheet::valueFields(lines[next - 1]);
+        if (fields.size() < int(columns.size()))
+            return fail(next, QObject::tr("%1 values expected for a %2").arg(columns.size()).arg(what));
+        int i = 0;
+        for (std::vector<float> *column : columns) {
+            bool ok = false;
+            column->push_back(fields[i].toFloat(&ok));
+            if (!ok)
+                return fail(next, QObject::tr("\"%1\" is not a number").arg(fields[i]));
+            ++i;
+        }
+        return true;
+    }
+    bool parse();
+};
+
+bool WellFile::parse()
+{
+    if (lines.isEmpty())
+        return fail(1, QObject::tr("the file is empty"));
+    location = lines[0];
+    next = 1;
+    int nTops = 0, nTemps = 0, nVR = 0;
+    if (!readCount(QObject::tr("stratigraphic tops"), &nTops))
+        return false;
+    for (int i = 0; i < nTops; ++i)
+        if (!readRow(QObject::tr("stratigraphic top (depth, age)"), {&tops, &topAges}))
+            return false;
+    if (!readCount(QObject::tr("temperature points"), &nTemps))
+        return false;
+    for (int i = 0; i < nTemps; ++i) {
+        if (!readRow(QObject::tr("temperature point (depth, temperature, error)"), {&tempDepths, &temps, &tempErrors}))
+            return false;
+        const bool first = i == 0;
+        dTdz.push_back(first ? 0.0f : (temps[i] - temps[i - 1]) / (tempDepths[i] - tempDepths[i - 1]));
+        errdTdz.push_back(first ? 0.0f
+                                : std::sqrt(tempErrors[i - 1] * tempErrors[i - 1] + tempErrors[i] * tempErrors[i]));
+    }
+    if (!readCount(QObject::tr("VR samples"), &nVR))
+        return false;
+    for (int i = 0; i < nVR; ++i) {
+        if (!readRow(QObject::tr("VR sample (depth, VR, error)"), {&depths, &vr, &vrErrors}))
+            return false;
+        vrLines.push_back(next);
+    }
+    return true;
+}
+
+// Index of the first entry not shallower than z (n when all are shallower).
+int firstNotShallower(const std::vector<float> &depths, float z)
+{
+    int k = 0;
+    while (k < int(depths.size()) && depths[k] < z)
+        ++k;
+    return k;
+}
+
+float between(float z, float z0, float z1, float v0, float v1)
+{
+    return v0 + (v1 - v0) * (z - z0) / (z1 - z0);
+}
+
+struct VrSample
+{
+    float age = 0.0f, ageError = 0.0f;
+    float temp = 0.0f, tempError = 0.0f;
+};
+
+// The depositional age needs a dated top on either side of the sample (or
+// one at its very depth); ages are not extrapolated beyond the tops.
+bool depositionalAge(const WellFile &w, float z, VrSample *s)
+{
+    const int k = firstNotShallower(w.tops, z);
+    if (k < int(w.tops.size()) && w.tops[k] == z)
+        s->age = w.topAges[k];
+    else if (k == 0 || k == int(w.tops.size()))
+        return false;
+    else
+        s->age = between(z, w.tops[k - 1], w.tops[k], w.topAges[k - 1], w.topAges[k]);
+    s->ageError = float(0.05 * s->age);
+    return true;
+}
+
+// Present-day temperature: interpolated between the points of the log,
+// continued with the gradient of the nearest interval beyond its ends.
+void presentTemperature(const WellFile &w, float z, VrSample *s)
+{
+    const int n = int(w.temps.size());
+    const int j = firstNotShallower(w.tempDepths, z);
+    if (j == n) {
+        s->temp = w.temps[n - 1] + w.dTdz[n - 1] * (z - w.tempDepths[n - 1]);
+        s->tempError = n > 1 ? w.errdTdz[n - 1] : w.tempErrors[0];
+    } else if (j == 0) {
+        s->temp = n > 1 ? w.temps[0] + w.dTdz[1] * (z - w.tempDepths[0]) : w.temps[0];
+        s->tempError = (n > 1 && z != w.tempDepths[0]) ? w.errdTdz[1] : w.tempErrors[0];
+    } else {
+        s->temp = between(z, w.tempDepths[j - 1], w.tempDepths[j], w.temps[j - 1], w.temps[j]);
+        s->tempError = between(z, w.tempDepths[j - 1], w.tempDepths[j], w.tempErrors[j - 1], w.tempErrors[j]);
+    }
+}
+
+// The sample file of VR sample i: the well file's name without its
+// extension (a "." in a folder name is no extension), "_VR_", i and ".txt".
+QString sampleFileName(const QString &wellFile, int i)
+{
+    QString stem = wellFile;
+    const int slash = stem.lastIndexOf(QLatin1Char('/'));
+    const int dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash + 1)
+        stem.truncate(dot);
+    return stem + QStringLiteral("_VR_") + QString::number(i) + QStringLiteral(".txt");
+}
+
+} // namespace
+
+void VitriniteDialog::VRfiles()
+{
+    const QString wellName = prompts().openFileName(this, tr("Open VR well data file"), QDir::currentPath(),
+                                                    tr("VR well data file (*)"));
+    if (wellName.isEmpty()) {
+        CANCELLED = true;
+        return;
+    }
+    WellFile well;
+    QFile in(wellName);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.").arg(wellName, in.errorString()));
+        VRfileradioButton->setChecked(false);
+        return;
+    }
+    QTextStream stream(&in);
+    while (!stream.atEnd())
+        well.lines << stream.readLine();
+    in.close();
+
+    std::vector<VrSample> samples;
+    bool read = well.parse();
+    if (read) {
+        samples.resize(well.depths.size());
+        for (size_t i = 0; i < samples.size() && read; ++i) {
+            const float z = well.depths[i];
+            if (!depositionalAge(well, z, &samples[i]))
+                read = well.fail(well.vrLines[i],
+                                 tr("the sample at depth %1 lies outside the dated tops; its depositional age "
+                                    "cannot be interpolated")
+                                     .arg(general(z)));
+            else if (!well.temps.empty())
+                presentTemperature(well, z, &samples[i]);
+        }
+    }
+    if (!read) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(wellName, well.fault));
+        VRfileradioButton->setChecked(false);
+        return;
+    }
+
+    MyDir = wellName.left(wellName.lastIndexOf(QLatin1Char('/')));
+    const bool withTemperature = !well.temps.empty();
+    const QString kinetics = QString::number(Calibrate ? 1 : 0) + QLatin1Char('\n') + coefficientLine(true)
+                             + QLatin1Char('\n') + kineticBlock();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const QString fileName = sampleFileName(wellName, int(i));
+        QString name = QFileInfo(fileName).fileName();
+        name.chop(4);
+        QString text = name + QLatin1Char('\n');
+        text += well.location + QLatin1Char(' ') + QString::number(-well.depths[i], 'f', 2) + QLatin1Char('\n');
+        text += withTemperature ? QStringLiteral("2 0 0 0 0 0\n") : QStringLiteral("1 0 0 0 0 0\n");
+        text += QStringLiteral("105\n0 0.0 0\n1 16.30\n0\n0\n0\n");
+        text += general(samples[i].age) + QLatin1Char(' ') + general(samples[i].ageError)
+                + QStringLiteral(" 20. 20.\n");
+        if (withTemperature)
+            text += general(samples[i].temp) + QLatin1Char(' ') + general(-samples[i].tempError) + QLatin1Char('\n');
+        text += QStringLiteral("0.00 0\n0.00 0\n0.00 0\n-1\n");
+        text += general(well.vr[i]) + QLatin1Char(' ') + general(well.vrErrors[i]) + QLatin1Char('\n');
+        text += kinetics;
+        QString error;
+        if (!sheet::saveText(fileName, text.toUtf8(), &error))
+            warnCannotWrite(fileName, error);
+    }
+    FilesDone = int(samples.size());
+    OKed = true;
+    accept();
+}

@@ -1,0 +1,389 @@
+// The helium sheet's working file "MCMCHE.txt": each confirmed analysis
+// written with its flags, zoning block, mineral line and G2015 line; the
+// other sheets' headers kept in step; the 30-analysis capacity; stored
+// analyses shown one at a time and written back; and a malformed file
+// refused whole with its file and line.
+
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "fetched.h"
+#include "he_test_support.h"
+#include "run_state.h"
+
+#include <QtTest>
+
+namespace {
+
+const QStringList AgeOnly = {"", "", "", "", "45.6", "2.3", "120", "80", "80"};
+
+void addAnother(HeDialog &d)
+{
+    d.SavepushButton->click();
+}
+
+QByteArray header(const QByteArray &code)
+{
+    return "Rock He\n100 200 1500\n" + code + "\n";
+}
+
+std::unique_ptr<HeDialog> reviewSheet(int analyses)
+{
+    return std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
+}
+
+} // namespace
+
+class TestHeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init() { resetHeliumGlobals(); }
+
+    // ---- Writing ---------------------------------------------------------------------------------
+
+    void analysesAreWrittenInTurn()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "left by an earlier sample\n");
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, AgeOnly);
+        addAnother(*d);
+        QCOMPARE(d->NHe, 1);
+        QVERIFY(d->HeAgelineEdit->text().isEmpty()); // cleared for the next analysis
+        QCOMPARE(d->NoHeAges->text(), QString("No. of He Ages = 1"));
+        type(*d, {"", "", "", "", "12", "1", "60", "", ""});
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QCOMPARE(d->NHe, 2);
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "0.0 0.0 0.0 0.0 45.6 2.3 120 80 80\n"
+                                                         "A 20.00 0.005 138000 0 2 0\n"
+                                                         "0.0 0.0 0.0 0.0 12 1 60 0.0 0.0\n"
+                                                         "A 20.00 0.005 138000 0 2 0\n");
+        // Every other sheet's file starts with this sample's header.
+        for (const char *other : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCVR.txt"})
+            QCOMPARE(work.read(other), QByteArray("Rock He\n100 200 1500\n"));
+    }
+
+    void flagsAreMinusSigns_data()
+    {
+        QTest::addColumn<int>("geometry");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("whole grain") << 0 << QStringList{} << "45.6 2.3 120 80 80";
+        QTest::newRow("0T fragment") << 4 << QStringList{} << "45.6 2.3 -120 -80 80";
+        QTest::newRow("1T fragment") << 3 << QStringList{} << "45.6 2.3 120 -80 80";
+        QTest::newRow("age resampled") << 0 << QStringList{"age"} << "-45.6 2.3 120 80 80";
+        QTest::newRow("error resampled") << 0 << QStringList{"error"} << "45.6 -2.3 120 80 80";
+        QTest::newRow("ignored") << 0 << QStringList{"ignore"} << "-45.6 -2.3 120 80 80";
+        QTest::newRow("error wins over ignore") << 0 << QStringList{"ignore", "error"} << "45.6 -2.3 120 80 80";
+    }
+    void flagsAreMinusSigns()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->SpherecomboBox->setCurrentIndex(fetched<int>("geometry"));
+        type(*d, AgeOnly);
+        for (const QString &box : fetched<QStringList>("boxes")) {
+            if (box == "age")
+                d->HeResamplecheckBox->click();
+            if (box == "error")
+                d->HeResamplecheckBox_1->click();
+            if (box == "ignore")
+                d->HeIgnorecheckBox->click();
+        }
+        ok(*d)->click();
+        const QStringList lines = QString::fromUtf8(work.read("MCMCHE.txt")).split('\n');
+        QVERIFY(lines.value(3).endsWith(fetched<QString>("ending")));
+        QCOMPARE(lines.value(4), QString("A 20.00 0.005 138000 0 2 0"));
+    }
+
+    void zonedFirstAnalysisCarriesItsProfile()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"8", "100", "50", "10", "45.6", "2.3", "45.5", "", ""});
+        whenWaiting(*d, [](HeDialog &s) { s.MyHeZonedDialog->buttonBox->button(QDialogButtonBox::Ok)->click(); });
+        d->ZonedcheckBox->click();
+        QVERIFY(d->Zoned);
+        const QString eject = d->HeEjectlineEdit->text();
+        addAnother(*d);
+        QVERIFY(!d->ZonedcheckBox->isEnabled() && !d->Zoned); // only the first analysis can be zoned
+        type(*d, AgeOnly);
+        ok(*d)->click();
+        const QByteArray mineral = "A " + eject.toUtf8() + " 0.005 138000 0 2 0\n";
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "0.0 -100.00 -50.00 -10.00 45.6 2.3 45.5 0.0 0.0\n"
+                                                         "2\n0 100 50 10\n45.5 100 50 10\n5 2 2\n"
+                                                         + mineral
+                                                         + "0.0 0.0 0.0 0.0 45.6 2.3 120 80 80\n"
+                                                         + mineral);
+    }
+
+    void damageModelCodes_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<bool>("resampleEb");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("lines"); // %1: the ejection distance on the sheet
+        QTest::addColumn<int>("arbel");
+        QTest::newRow("Willett") << 5 << false << QByteArray("-2") << "A %1 6.0714e-5 122300 -2 2 0\n" << 1;
+        QTest::newRow("Guenthner zircon") << 3 << false << QByteArray("3") << "Z %1 19.3188 165000 3 2 0\n" << 0;
+        QTest::newRow("G2015, Eb fixed") << 4 << false << QByteArray("4")
+                                         << "A %1 3e-07 100000 4 2 0\n2.4e-07 30 13 0.225 -5451 \n" << 0;
+        QTest::newRow("G2015, Eb resampled") << 4 << true << QByteArray("-4")
+                                             << "A %1 3e-07 100000 -4 2 0\n2.4e-07 30 13 0.225 -5451 20 40 \n" << 0;
+    }
+    void damageModelCodes()
+    {
+        QFETCH(int, entry);
+        QFETCH(bool, resampleEb);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
+        if (entry == 4)
+            whenWaiting(*d, [resampleEb](HeDialog &s) {
+                if (resampleEb) {
+                    s.MyHeG2015Dialog->ReSampleEbcheckBox->click();
+                    s.MyHeG2015Dialog->ReSampleEbMinlineEdit->setText("20");
+                    s.MyHeG2015Dialog->ReSampleEbMaxlineEdit->setText("40");
+                }
+                acceptG2015(s);
+            });
+        chooseDamageModel(*d, entry);
+        touch(d->HeAgelineEdit);
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QFETCH(QByteArray, code);
+        const QString lines = fetched<QString>("lines").arg(d->HeEjectlineEdit->text());
+        QCOMPARE(work.read("MCMCHE.txt"), header(code) + "0 10 20 0.0 45.6 2.3 120 80 80\n" + lines.toUtf8());
+        QTEST(Arbel, "arbel");
+    }
+
+    void potassiumGrainIsACylinder()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->apatiteRadioButton_3->click();
+        type(*d, AgeOnly);
+        ok(*d)->click();
+        QVERIFY(work.read("MCMCHE.txt").endsWith("K 9.54 4.0e-6 217568 0 1 0\n"));
+    }
+
+    void noDataOnAnEmptySheetWritesNothing()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->NoDataradioButton->click();
+        QVERIFY(d->OKed);
+        QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+    }
+
+    void noDataAfterAnAnalysisLeavesTheHeaderOnly()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, AgeOnly);
+        d->NoDataradioButton->setCheckable(true);
+        d->NoDataradioButton->click();
+        QVERIFY(d->NODATA && d->OKed);
+        QCOMPARE(d->NHe, 0);
+        QCOMPARE(work.read("MCMCHE.txt"), QByteArray("Rock He\n100 200 1500\n"));
+    }
+
+    // A sample holds 30 analyses: the user hears so when the 30th is
+    // written, and a 31st is not written.
+    void thirtyAnalysesAtMost()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        ScriptedPrompts prompts;
+        prompts.answerInformation().answerWarning();
+        for (int i = 0; i < 30; ++i) {
+            type(*d, AgeOnly);
+            addAnother(*d);
+        }
+        QCOMPARE(prompts.count("information"), 1);
+        QCOMPARE(prompts.lastMessage("information"),
+                 QString("Corvane|This sample now holds 30 He analyses, the most a sample can hold."));
+        type(*d, AgeOnly);
+        QVERIFY(!d->SavepushButton->isEnabled());
+        ok(*d)->click();
+        QCOMPARE(prompts.lastMessage(), QString("Corvane|A sample holds at most 30 He analyses: this analysis is not saved."));
+        QCOMPARE(d->NHe, 30);
+        QCOMPARE(work.read("MCMCHE.txt").count("A 20.00 0.005 138000 0 2 0\n"), 30);
+    }
+
+    // ---- Reading ---------------------------------------------------------------------------------
+
+    void reviewStepsThroughStoredAnalyses()
+    {
+        ScratchWorkDir work;
+        const QByteArray stored = header("0") + "5.2 10.1 20.3 0 -45.6 -2.3 120 80 80\nA 20 0.005 138000 0 2 0\n"
+                                  "5.2 10.1 20.3 0 45.6 -2.3 120 -80 80\nA 20 0.005 138000 0 2 0\n"
+                                  "5.2 10.1 20.3 1 45.6 2.3 -120 -80 80\nZ 20 4.6e-05 169000 0 2 0\n";
+        work.write("MCMCHE.txt", stored);
+        auto d = reviewSheet(3);
+        QCOMPARE(d->SavepushButton->text(), QString("Review next age"));
+        QCOMPARE(d->NoHeAges->text(), QString("No. of He Ages = 1 of 3"));
+        QVERIFY(d->HeIgnorecheckBox->isChecked() && d->MyIgnore);
+        QCOMPARE(d->HeAgelineEdit->text(), QString("45.60"));
+        addAnother(*d);
+        QVERIFY(!d->HeIgnorecheckBox->isChecked() && d->HeResamplecheckBox_1->isChecked());
+        QCOMPARE(d->SpherecomboBox->currentIndex(), 3);
+        QCOMPARE(d->Req->text(), QString("Req = N/A : 1T Fragment"));
+        addAnother(*d);
+        QCOMPARE(d->SpherecomboBox->currentIndex(), 4);
+        QVERIFY(d->apatiteRadioButton_2->isChecked());
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("120.000"));
+        QCOMPARE(d->SavepushButton->text(), QString("Add another age"));
+        ok(*d)->click();
+        QCOMPARE(d->NHe, 3);
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "5.20 10.10 20.30 0.00 -45.60 -2.30 120.000 80.00 80.00\n"
+                                                         "A 20 0.005 138000 0 2 0\n"
+                                                         "5.20 10.10 20.30 0.00 45.60 -2.30 120.000 -80.00 80.00\n"
+                                                         "A 20 0.005 138000 0 2 0\n"
+                                                         "5.20 10.10 20.30 1.00 45.60 2.30 -120.000 -80.00 80.00\n"
+                                                         "Z 20 4.6e-05 169000 0 2 0\n");
+    }
+
+    // Leaving a review early keeps the analyses not yet shown.
+    void okDuringReviewKeepsTheRest()
+    {
+        ScratchWorkDir work;
+        const QByteArray rest = "5.2 10.1 20.3 0 45.6 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n"
+                                "6.2 10.1 20.3 0 55.6 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n";
+        work.write("MCMCHE.txt", header("0") + "5.2 10.1 20.3 0 35.6 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n" + rest);
+        auto d = reviewSheet(3);
+        d->HeAgelineEdit->setText("36.6");
+        ok(*d)->click();
+        QCOMPARE(d->NHe, 3);
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "5.20 10.10 20.30 0.00 36.6 2.30 120.000 80.00 80.00\n"
+                                                         "A 20 0.005 138000 0 2 0\n" + rest);
+    }
+
+    void reviewKeepsDamageModels_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("mineral");
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Willett") << QByteArray("-2") << QByteArray("A 20 6.0714e-05 122300 -2 2 0\n") << QByteArray()
+                                 << "Willett";
+        QTest::newRow("G2015, Ketcham annealing") << QByteArray("5") << QByteArray("A 20 3e-07 100000 5 2 0\n")
+                                                  << QByteArray("2.4e-07 30 0.83 0.0 0.0 \n") << "G2015";
+    }
+    void reviewKeepsDamageModels()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, mineral);
+        QFETCH(QByteArray, extra);
+        ScratchWorkDir work;
+        QByteArray analyses;
+        for (const char *age : {"41.00", "42.00", "43.00"})
+            analyses += "5.20 10.10 20.30 0.00 " + QByteArray(age) + " 2.30 120.000 80.00 80.00\n" + mineral + extra;
+        work.write("MCMCHE.txt", header(code) + analyses);
+        auto d = reviewSheet(3);
+        QTEST(d->RadDamcomboBox->currentText(), "shown");
+        QCOMPARE(Arbel, code == "-2" ? 1 : 0);
+        addAnother(*d);
+        addAnother(*d);
+        ok(*d)->click();
+        QCOMPARE(work.read("MCMCHE.txt"), header(code) + analyses);
+    }
+
+    void reviewedZonedGrainKeepsItsProfile()
+    {
+        ScratchWorkDir work;
+        const QByteArray text = header("0") + "0.00 -100.00 -50.00 -10.00 45.60 2.30 45.500 0.00 0.00\n"
+                                              "2\n0 100 50 10\n45.5 100 50 10\n5 2 2\nA 20 0.005 138000 0 2 0\n";
+        work.write("MCMCHE.txt", text);
+        auto d = reviewSheet(1);
+        QVERIFY(d->Zoned && d->ZonedcheckBox->isChecked());
+        ok(*d)->click();
+        QCOMPARE(work.read("MCMCHE.txt"), text);
+    }
+
+    void olderFormsAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("analysis");
+        QTest::addColumn<QStringList>("shown"); // He, U, Th, Sm, age, error, length, width, thickness
+        QTest::addColumn<int>("mineral");
+        QTest::newRow("eight values, three-value mineral line")
+            << QByteArray("0") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
+            << QStringList{"5.20", "10.10", "20.30", "0.00", "45.60", "2.30", "120.000", "80.00", "80.00"} << 1;
+        QTest::newRow("zircon by the sample's code")
+            << QByteArray("3") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
+            << QStringList{"5.20", "10.10", "20.30", "0.00", "45.60", "2.30", "120.000", "80.00", "80.00"} << 2;
+        QTest::newRow("six-value mineral line")
+            << QByteArray("0") << QByteArray("5.2\t10.1 20.3 1 45.6 2.3 120 80 80\nz 20 4.6e-05 169000 0 2\n")
+            << QStringList{"5.20", "10.10", "20.30", "1.00", "45.60", "2.30", "120.000", "80.00", "80.00"} << 2;
+    }
+    void olderFormsAreRead()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, analysis);
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", header(code) + analysis);
+        auto d = reviewSheet(1);
+        const QStringList shown{d->HeNcclineEdit->text(), d->UlineEdit->text(), d->ThlineEdit->text(),
+                                d->SmlineEdit->text(), d->HeAgelineEdit->text(), d->HeAgeErrorlineEdit->text(),
+                                d->HeLengthlineEdit->text(), d->HeWidthlineEdit->text(),
+                                d->HeThicknesslineEdit->text()};
+        QTEST(shown, "shown");
+        QTEST(d->MyMineral, "mineral");
+    }
+
+    void malformedFileIsRefusedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fault");
+        const QByteArray good = "5.2 10.1 20.3 0 45.6 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n";
+        QTest::newRow("code no number") << header("none") + good << "line 3: \"none\" is no damage-model code";
+        QTest::newRow("seven values") << header("0") + "5.2 10.1 20.3 45.6 2.3 120 80\nA 20 0.005 138000 0 2 0\n"
+                                      << "line 4: analysis 1 needs He, U, Th, Sm, age, error, length, width and "
+                                         "thickness (8 or 9 numbers)";
+        QTest::newRow("five-value mineral line") << header("0") + good + "5.2 10.1 20.3 0 45.6 2.3 120 80 80\nA 20 0.005 138000 0\n"
+                                                 << "line 7: the mineral line of analysis 2 needs the mineral letter, "
+                                                    "ejection, Do, Ea, damage code, geometry and eU variation";
+        QTest::newRow("fifteen zones") << header("0") + "0 -1 -1 -1 45.6 2.3 45 0 0\n15\n"
+                                       << "line 5: \"15\" is no number of zone rows from 1 to 14";
+        QTest::newRow("G2015 line missing") << header("4") + "5.2 10.1 20.3 0 45.6 2.3 120 80 80\nA 20 3e-07 100000 4 2 0\n"
+                                            << "line 6: the G2015 line of analysis 1 needs 5 values";
+        QTest::newRow("mineral line missing") << header("0") + "5.2 10.1 20.3 0 45.6 2.3 120 80 80\n"
+                                              << "line 5: the file ends before the mineral line of analysis 1";
+        QByteArray many = header("0");
+        for (int i = 0; i < 31; ++i)
+            many += good;
+        QTest::newRow("31 analyses") << many << "line 64: more than 30 analyses; a sample holds at most 30";
+    }
+    void malformedFileIsRefusedWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fault);
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", text);
+        MessageBoxCatcher boxes;
+        HeDialog sheet(nullptr, 0, 2, 0, 0, true);
+        HeDialog *d = &sheet;
+        QCOMPARE(boxes.texts(), QStringList{QString("Cannot read file %1:\n%2.").arg(work.path("MCMCHESTORE.txt"), fault)});
+        for (QLineEdit *field : {d->SampleID, d->Zlocation, d->HeAgelineEdit, d->UlineEdit, d->HeLengthlineEdit})
+            QVERIFY(field->text().isEmpty());
+        QCOMPARE(d->RadDamcomboBox->currentIndex(), 0);
+        QCOMPARE(work.read("MCMCHE.txt"), text);
+    }
+};
+
+QTEST_MAIN(TestHeFile)
+#include "test_he_file.moc"

@@ -1,0 +1,523 @@
+// The helium sheet window: how it starts, its units, geometries and option
+// boxes, the age of a typed grain through the engine's age equation, the
+// grain's radius and Ft, the diffusion defaults of each mineral and damage
+// model, the G2015 dialog and the zoned-grain sheet it waits for, and the
+// bookkeeping that decides when an analysis is complete.
+
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "fetched.h"
+#include "he_test_support.h"
+#include "hediff.h"
+
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+// He (ncc/g) that a grain of U, Th, Sm ppm accumulates in t Ma, from the
+// published decay constants (per year) and isotope data.
+double heliumAfter(double t, double U, double Th, double Sm)
+{
+    const double avogadro = 6.022e23, years = t * 1e6;
+    const double u238 = U * 1e-6 * avogadro * 0.9928 / 238.0;
+    const double u235 = u238 / 137.88;
+    const double th = Th * 1e-6 * avogadro / 232.0;
+    const double sm = Sm * 1e-6 * avogadro / 147.0;
+    const double atoms = 8 * u238 * std::expm1(1.55125e-10 * years) + 7 * u235 * std::expm1(9.8485e-10 * years)
+                         + 6 * th * std::expm1(4.9475e-11 * years) + 0.1499 * sm * std::expm1(6.54e-12 * years);
+    return atoms / (1e-9 * avogadro / 22413.6);
+}
+
+} // namespace
+
+class TestHeDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init() { resetHeliumGlobals(); }
+
+    // ---- Construction ----------------------------------------------------------------------
+
+    void newSheetStartsWithApatiteDefaults()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        QCOMPARE(d->windowTitle(), QString("Helium Data"));
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("20.00"));
+        QCOMPARE(d->ActEnlineEdit->text(), QString("138000"));
+        QCOMPARE(d->DolineEdit->text(), QString("0.005"));
+        QVERIFY(d->apatiteRadioButton->isChecked());
+        QCOMPARE(d->RadDamcomboBox->currentText(), QString("None"));
+        QCOMPARE(d->SpherecomboBox->currentText(), QString("Sphere (2T)"));
+        QCOMPARE(d->UcomboBox->currentText(), QString("ppm"));
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        QCOMPARE(d->NoHeAges->text(), QString("No. of He Ages entered = 0"));
+        QVERIFY(!ok(*d)->isEnabled());
+        QVERIFY(!d->SavepushButton->isEnabled());
+        QVERIFY(!d->ZonedcheckBox->isEnabled());
+        QVERIFY(!d->RadDamcomboBox->isEnabled());
+        QVERIFY(d->Mass->isHidden() && d->Req->isHidden() && d->FttoReqcheckBox->isHidden());
+        QVERIFY(!d->OKed && !d->CANCELLED && !d->NODATA && !d->ReturnToPrevious);
+    }
+
+    void constructionFollowsItsArguments_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("review");
+        QTest::addColumn<bool>("noData");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("sample without He data") << -1 << false << true << false;
+        QTest::newRow("reviewing a sample without analyses") << 0 << true << false << true;
+        QTest::newRow("reviewing without He data") << -1 << true << true << true;
+    }
+    void constructionFollowsItsArguments()
+    {
+        ScratchWorkDir work;
+        HeDialog d(nullptr, 0, fetched<int>("stored"), 0, 0, fetched<bool>("review"));
+        QTEST(d.NoDataradioButton->isChecked(), "noData");
+        QTEST(ok(d)->isEnabled(), "okEnabled");
+        QCOMPARE(d.NHe, 0);
+    }
+
+    // ---- Units, geometry and options ------------------------------------------------------------
+
+    void parentUnitSetsHeliumUnit_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("he");
+        QTest::addColumn<QString>("thLabel");
+        QTest::newRow("nmol") << 1 << "nmol" << "Th (nmol)";
+        QTest::newRow("atoms") << 2 << "atoms" << "Th (atoms)";
+        QTest::newRow("ppm leaves He alone") << 0 << "ncc" << "Th (ppm)";
+    }
+    void parentUnitSetsHeliumUnit()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->HecomboBox->setCurrentIndex(1);
+        emit d->HecomboBox->activated(1);
+        QFETCH(int, unit);
+        d->UcomboBox->setCurrentIndex(unit);
+        emit d->UcomboBox->activated(unit);
+        QTEST(d->HecomboBox->currentText(), "he");
+        QTEST(d->label_10->text(), "thLabel");
+    }
+
+    void geometryRelabelsDimensions_data()
+    {
+        QTest::addColumn<int>("geometry");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("lengthLabel");
+        QTest::addColumn<QString>("widthLabel");
+        QTest::addColumn<bool>("negativeThickness");
+        // The thickness field then holds 0.0, which gives the width its own label back.
+        QTest::newRow("cylinder") << 1 << "40" << "Cylinder radius (microns)" << "width (microns)" << false;
+        QTest::newRow("slab") << 2 << "40" << "Slab thickness (microns)" << "width (microns)" << false;
+        QTest::newRow("0T fragment with width only") << 4 << "40" << "length (microns)" << "diameter (microns)" << true;
+        QTest::newRow("1T fragment without width") << 3 << "" << "length (microns)" << "width (microns)" << false;
+    }
+    void geometryRelabelsDimensions()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->HeWidthlineEdit->setText(fetched<QString>("width"));
+        const int geometry = fetched<int>("geometry");
+        d->SpherecomboBox->setCurrentIndex(geometry);
+        emit d->SpherecomboBox->activated(geometry);
+        QTEST(d->label_14->text(), "lengthLabel");
+        QTEST(d->label_15->text(), "widthLabel");
+        QCOMPARE(d->HeWidthlineEdit->isEnabled(), geometry != 1 && geometry != 2);
+        QTest::keyClicks(d->HeThicknesslineEdit, "-5");
+        QCOMPARE(d->HeThicknesslineEdit->text().startsWith('-'), fetched<bool>("negativeThickness"));
+    }
+
+    void resampleBoxesExcludeEachOther()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->HeResamplecheckBox->click();
+        d->HeResamplecheckBox_1->click();
+        QVERIFY(!d->HeResamplecheckBox->isChecked() && d->HeResamplecheckBox_1->isChecked());
+        QVERIFY(d->Hierachical);
+        d->HeResamplecheckBox_1->click();
+        QVERIFY(!d->Hierachical);
+        d->HeResamplecheckBox->click();
+        d->HeIgnorecheckBox->click();
+        QVERIFY(d->MyIgnore);
+        QVERIFY(!d->HeResamplecheckBox->isChecked() && !d->HeResamplecheckBox_1->isChecked());
+        d->HeResamplecheckBox->click();
+        d->HeIgnorecheckBox->click(); // unticks both resample boxes either way
+        QVERIFY(!d->MyIgnore && !d->HeResamplecheckBox->isChecked());
+    }
+
+    // ---- Age and grain --------------------------------------------------------------------------
+
+    // "Calculate Age" gives the age the engine's age equation gives the typed
+    // grain, and that is the age in which the grain made its helium.
+    void calculatedAgeIsTheEnginesAge_data()
+    {
+        QTest::addColumn<double>("age");
+        QTest::addColumn<double>("u");
+        QTest::addColumn<double>("th");
+        QTest::addColumn<double>("sm");
+        QTest::newRow("100 Ma apatite") << 100.0 << 10.0 << 20.0 << 30.0;
+        QTest::newRow("12 Ma, no Sm") << 12.0 << 35.0 << 80.0 << 0.0;
+        QTest::newRow("450 Ma, Th-rich") << 450.0 << 4.0 << 60.0 << 150.0;
+    }
+    void calculatedAgeIsTheEnginesAge()
+    {
+        QFETCH(double, age);
+        QFETCH(double, u);
+        QFETCH(double, th);
+        QFETCH(double, sm);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        const QString he = QString::number(heliumAfter(age, u, th, sm), 'g', 8);
+        type(*d, {he, QString::number(u), QString::number(th), QString::number(sm), "", "", "60", "", ""});
+        d->AgecheckBox->click();
+        QVERIFY(d->AgeDown);
+        const double engine = Calc_Age(float(u), float(th), he.toFloat(), float(sm));
+        QCOMPARE(d->HeAgelineEdit->text(), QString::number(engine, 'f', 2));
+        QVERIFY2(std::fabs(engine - age) < 0.3, qPrintable(QString::number(engine)));
+        QCOMPARE(d->HeAgeErrorlineEdit->text(), QString::number(0.08 * engine, 'f', 3));
+        QVERIFY(d->Mass->text().startsWith("Mass for spherical grain : "));
+        QCOMPARE(d->EqRadius, 60.0);
+        const double eject = d->HeEjectlineEdit->text().toDouble();
+        const double x = eject / 60.0;
+        const double ft = 1 - 0.75 * x + 0.0625 * x * x * x;
+        QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
+        QCOMPARE(d->label_HeCorr->text(), QString::number(engine / ft, 'f', 2));
+    }
+
+    void nothingChangesWithoutDimensions()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        type(*d, {"5", "10", "20", "", "", "", "", "", ""});
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("20.00"));
+        QVERIFY(d->HeAgelineEdit->text().isEmpty());
+    }
+
+    void ageSwitchesOffWithoutParents()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        type(*d, {"5", "10", "20", "", "", "", "60", "", ""});
+        d->AgecheckBox->click();
+        QVERIFY(d->AgeDown);
+        type(*d, {"5", "", "", "", "", "", "60", "", ""});
+        QVERIFY(!d->AgeDown);
+        QVERIFY(!d->AgecheckBox->isChecked());
+    }
+
+    void radiusOfTheGrain_data()
+    {
+        QTest::addColumn<QStringList>("size");
+        QTest::addColumn<int>("geometry");
+        QTest::addColumn<QString>("req");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("block without thickness") << QStringList{"100", "60", ""} << 0 << "Req = 34.62" << 34.62;
+        QTest::newRow("finite cylinder") << QStringList{"100", "-40", "100"} << 0 << "Req = 42.86" << 42.86;
+        QTest::newRow("sphere") << QStringList{"55.556", "", ""} << 0 << "Req = 55.56" << 55.56;
+        QTest::newRow("1T fragment") << QStringList{"100", "60", ""} << 3 << "Req = N/A : 1T Fragment" << 32.93;
+    }
+    void radiusOfTheGrain()
+    {
+        QFETCH(QStringList, size);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        const int geometry = fetched<int>("geometry");
+        d->SpherecomboBox->setCurrentIndex(geometry);
+        type(*d, QStringList{"", "10", "20", "", "40", "3"} + size);
+        QTEST(d->Req->text(), "req");
+        QVERIFY(std::fabs(d->EqRadius - fetched<double>("radius")) < 1e-9);
+        QCOMPARE(d->ZonedcheckBox->isEnabled(), geometry == 0);
+    }
+
+    void ftTypedAsLengthGivesTheRadius()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"", "10", "20", "", "", "", "0.7", "", ""});
+        QVERIFY(!d->FttoReqcheckBox->isHidden());
+        d->alpha_eject = 20.0f;
+        d->FttoReqcheckBox->click();
+        QCOMPARE(d->EqRadius, 49.32);
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("49.32"));
+        QCOMPARE(d->Req->text(), QString("Req = 49.32"));
+        QVERIFY(d->FttoReqcheckBox->isHidden());
+    }
+
+    void nanomolesOfHeliumBecomeNccPerGram()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->HecomboBox->setCurrentIndex(3);
+        emit d->HecomboBox->activated(3);
+        type(*d, {"", "10", "20", "", "", "", "60", "", ""});
+        d->AgeDown = true; // "Calculate Age" already on when the amount is typed
+        d->HeNcclineEdit->setText("1e-6");
+        touch(d->HeNcclineEdit);
+        // Both conversions in the one call: nmol to ncc, then per gram of the grain.
+        const double mass = 3200 * 4.188666666666666 * 60 * 60 * 60 * 1000 * 1e-18;
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        QCOMPARE(d->HeNcclineEdit->text(), QString::number(float(float(1e-6f * 22413.6) / mass), 'g', 6));
+    }
+
+    void potassiumGrainHasNoEjectionOnceAgeIsCalculated()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->apatiteRadioButton_3->click();
+        QCOMPARE(d->SpherecomboBox->currentIndex(), 1);
+        QCOMPARE(d->label_18->text(), QString("J-Factor 9.54 for K_Ar"));
+        QCOMPARE((QStringList{d->ActEnlineEdit->text(), d->DolineEdit->text()}), (QStringList{"217568", "4.0e-6"}));
+        type(*d, {"5", "10", "20", "", "", "", "60", "", ""});
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("9.54"));
+        d->AgecheckBox->click();
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("0.00"));
+        QCOMPARE(d->label_HeCorr->text(), d->HeAgelineEdit->text()); // Ft is 1
+    }
+
+    // ---- Mineral and damage model ------------------------------------------------------------------
+
+    void damageModelSetsMineralAndDefaults_data()
+    {
+        QTest::addColumn<QList<int>>("steps"); // damage entries chosen; -1..-4 click a mineral
+        QTest::addColumn<int>("mineral");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("energy");
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("Guenthner makes zircon") << QList<int>{3} << 2 << 3 << "165000" << "19.3188";
+        QTest::newRow("Flowers makes apatite again") << QList<int>{3, 2} << 1 << 2 << "122300" << "6.0714e-5";
+        QTest::newRow("Gautheron") << QList<int>{1} << 1 << 1 << "109200" << "2.0e-7";
+        QTest::newRow("Willett") << QList<int>{5} << 1 << 5 << "122300" << "6.0714e-5";
+        QTest::newRow("apatite under Guenthner") << QList<int>{3, -1} << 1 << 0 << "138000" << "0.005";
+        QTest::newRow("zircon under Flowers") << QList<int>{2, -2} << 2 << 3 << "165000" << "19.3188";
+        QTest::newRow("zircon without model") << QList<int>{-2} << 2 << 0 << "169000" << "4.6e-5";
+    }
+    void damageModelSetsMineralAndDefaults()
+    {
+        QFETCH(QList<int>, steps);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        QRadioButton *minerals[4] = {d->apatiteRadioButton, d->apatiteRadioButton_2, d->apatiteRadioButton_3,
+                                     d->apatiteRadioButton_4};
+        for (int step : steps) {
+            if (step < 0)
+                minerals[-step - 1]->click();
+            else
+                chooseDamageModel(*d, step);
+        }
+        QTEST(d->MyMineral, "mineral");
+        QTEST(d->RadDamcomboBox->currentIndex(), "model");
+        QTEST(d->ActEnlineEdit->text(), "energy");
+        QTEST(d->DolineEdit->text(), "frequency");
+        QCOMPARE(minerals[d->MyMineral - 1]->isChecked(), true);
+    }
+
+    void fragmentCountsAsApatite()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->SpherecomboBox->setCurrentIndex(3);
+        d->apatiteRadioButton_2->click();
+        QCOMPARE(d->MyMineral, 1);
+        QCOMPARE(d->ActEnlineEdit->text(), QString("138000"));
+        QVERIFY(d->apatiteRadioButton_2->isChecked());
+    }
+
+    void g2015DialogAnswers_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("energy");
+        QTest::newRow("accepted") << true << 4 << "3e-07" << "100000";
+        QTest::newRow("cancelled") << false << 0 << "0.005" << "138000";
+    }
+    void g2015DialogAnswers()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        const bool accept = fetched<bool>("accept");
+        whenWaiting(*d, [accept](HeDialog &s) {
+            QCOMPARE(s.MyHeG2015Dialog->RactlineEdit->text(), QString("0"));
+            accept ? acceptG2015(s) : cancelG2015(s);
+        });
+        chooseDamageModel(*d, 4);
+        QTEST(d->RadDamcomboBox->currentIndex(), "model");
+        QTEST(d->DolineEdit->text(), "frequency");
+        QTEST(d->ActEnlineEdit->text(), "energy");
+        QVERIFY(d->apatiteRadioButton->isChecked());
+        if (accept)
+            QVERIFY(!d->eUcheckBox->isCheckable());
+        QVERIFY(d->MyHeG2015Dialog->isHidden());
+    }
+
+    void closingTheProgramEndsTheWait()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        whenWaiting(*d, [](HeDialog &) { QUITALL = 1; });
+        chooseDamageModel(*d, 4);
+        QCOMPARE(d->ActEnlineEdit->text(), QString("138000")); // nothing copied
+        QVERIFY(d->MyHeG2015Dialog && !d->MyHeG2015Dialog->OKed);
+    }
+
+    void g2015DialogModels_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QStringList>("coefficients");
+        QTest::addColumn<QString>("firstCaption");
+        QTest::addColumn<bool>("threeFields");
+        QTest::newRow("Gautheron") << 0 << QStringList{"13", "0.225", "-5451"} << "c1" << true;
+        QTest::newRow("Ketcham") << 1 << QStringList{"0.83", "0.0", "0.0"} << "rmr0" << false;
+        QTest::newRow("Laslett") << 2 << QStringList{"-4.87", "0.000168", "-28.12"} << "c1" << true;
+    }
+    void g2015DialogModels()
+    {
+        HeG2015Dialog g(nullptr, "45.5");
+        QCOMPARE(g.windowTitle(), QString("G2015 parameters"));
+        QCOMPARE((QStringList{g.DxlineEdit->text(), g.ExlineEdit->text(), g.clineEdit->text(), g.EblineEdit->text(),
+                              g.RactlineEdit->text()}),
+                 (QStringList{"3e-07", "100000", "2.4e-07", "30", "45.5"}));
+        QVERIFY(!g.DylineEdit->isEnabled() && g.ReSampleEbMinlineEdit->isHidden());
+        const int model = fetched<int>("model");
+        g.C1lineEdit->setText("typed");
+        g.AnnealcomboBox->setCurrentIndex(model);
+        emit g.AnnealcomboBox->activated(model);
+        QCOMPARE(g.annealG2015, model + 1);
+        QTEST((QStringList{g.C1lineEdit->text(), g.C2lineEdit->text(), g.C3lineEdit->text()}), "coefficients");
+        QTEST(g.label_15->text(), "firstCaption");
+        QTEST(g.C2lineEdit->isEnabled(), "threeFields");
+        g.ReSampleEbcheckBox->click();
+        QVERIFY(!g.ReSampleEbMinlineEdit->isHidden());
+        g.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(g.OKed && !g.CANCELLED);
+        QCOMPARE(g.ResampleEb, 1);
+    }
+
+    void g2015DialogCancelNeverResamples()
+    {
+        HeG2015Dialog g(nullptr, "45.5");
+        g.ReSampleEbcheckBox->click();
+        g.buttonBox->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(g.CANCELLED && !g.OKed);
+        QCOMPARE(g.ResampleEb, 0);
+    }
+
+    // ---- Zoned grain ----------------------------------------------------------------------------------
+
+    void zonedGrainTakesTheMeanContents_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("u");
+        QTest::newRow("accepted") << true << "12.69";
+        QTest::newRow("cancelled") << false << "100.00";
+    }
+    void zonedGrainTakesTheMeanContents()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"8", "100", "50", "10", "", "", "45.5", "", ""});
+        QVERIFY(d->ZonedcheckBox->isEnabled());
+        const bool accept = fetched<bool>("accept");
+        whenWaiting(*d, [accept](HeDialog &s) {
+            HeZonedDialog *z = s.MyHeZonedDialog;
+            QCOMPARE(z->formula(1, 0), QString("45.5"));
+            QCOMPARE(z->formula(1, 1), QString("100"));
+            z->setFormula(1, 0, "22.75");
+            z->setFormula(2, 0, "45.5");
+            for (int c = 1; c < 4; ++c) {
+                z->setFormula(1, c, "0");
+                z->setFormula(2, c, "0");
+            }
+            z->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        d->ZonedcheckBox->click();
+        QCOMPARE(d->Zoned, accept);
+        QCOMPARE(d->ZonedcheckBox->isChecked(), accept);
+        QTEST(d->UlineEdit->text(), "u");
+        QCOMPARE(d->HeNcclineEdit->text(), QString("0.0"));
+        QVERIFY(d->MyHeZonedDialog->isHidden());
+    }
+
+    // ---- Bookkeeping ----------------------------------------------------------------------------------
+
+    void decimalCommaBecomesPointOnceTheSelectionMoves()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->HeAgelineEdit->setText("12,5");
+        QCOMPARE(d->HeAgelineEdit->text(), QString("12,5"));
+        touch(d->HeAgeErrorlineEdit);
+        QCOMPARE(d->HeAgelineEdit->text(), QString("12.5"));
+    }
+
+    void completeAnalysisEnablesSaving_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("armed");
+        QTest::newRow("age and size, no width or thickness") << QStringList{"", "", "", "", "45.6", "2.3", "60"} << 0 << true << true;
+        QTest::newRow("contents instead of the age") << QStringList{"5", "10", "20", "", "", "", "60"} << 0 << true << true;
+        // Complete before the width was typed: the analysis stays armed.
+        QTest::newRow("width not acceptable") << QStringList{"", "", "", "", "45.6", "2.3", "60", "-"} << 0 << false << true;
+        QTest::newRow("no length") << QStringList{"", "", "", "", "45.6", "2.3", ""} << 0 << false << false;
+        QTest::newRow("damage model with U alone") << QStringList{"", "10", "", "", "", "", "60"} << 2 << true << false;
+    }
+    void completeAnalysisEnablesSaving()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QFETCH(int, model);
+        d->Alpha = model;
+        type(*d, fetched<QStringList>("values"));
+        QTEST(ok(*d)->isEnabled(), "enabled");
+        QTEST(d->SavepushButton->isEnabled(), "enabled");
+        QTEST(d->OKtoWrite, "armed");
+        QVERIFY(!d->NoDataradioButton->isChecked() && !d->NoDataradioButton->isCheckable());
+    }
+
+    void escapeLeavesTheSheetOpen()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->show();
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        QVERIFY(d->isVisible() && !d->CANCELLED);
+    }
+
+    void closingByFrameCountsAsCancel()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        d->show();
+        d->close();
+        QVERIFY(d->CANCELLED);
+    }
+
+    void titleFromTheLengthSheetWhenHeliumFileHasNone()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "\n");
+        work.write("MCMCLENGTHS.txt", "Rock L\n1 2 3\n");
+        HeDialog d(nullptr, 0, 0, 0, 1, false);
+        QCOMPARE(d.SampleID->text(), QString("Rock L"));
+        QCOMPARE(d.Zlocation->text(), QString("3"));
+    }
+};
+
+QTEST_MAIN(TestHeDialog)
+#include "test_hedialog.moc"

@@ -1,0 +1,512 @@
+// The vitrinite sheet: its built-in kinetic models and the fields that
+// choose them, the kinetic table's paste and copy, and its working file
+// "MCMCVR.txt" written, refused when malformed, and read back.
+
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "fetched.h"
+#include "vitrinitedialog.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+QPushButton *ok(const VitriniteDialog &d)
+{
+    return d.buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void fillHeader(VitriniteDialog &d)
+{
+    d.SampleID->setText("WELL-A 12");
+    d.Xlocation->setText("512");
+    d.Ylocation->setText("4123456");
+    d.Zlocation->setText("-120");
+}
+
+// What a user's leaving a field does: the selection in it changes.
+void touch(QLineEdit *field)
+{
+    field->selectAll();
+    field->deselect();
+}
+
+void observe(VitriniteDialog &d, const QString &vr, const QString &err)
+{
+    d.VR_lineEdit->setText(vr);
+    d.ERR_lineEdit->setText(err);
+    touch(d.VR_lineEdit);
+}
+
+QStringList row(const VitriniteDialog &d, int r)
+{
+    return {d.formula(r, 0), d.formula(r, 1), d.formula(r, 2)};
+}
+
+void selectBlock(VitriniteDialog &d, int top, int left, int bottom, int right)
+{
+    d.VRTableWidget->clearSelection();
+    d.VRTableWidget->setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
+}
+
+QStringList fileLines(const ScratchWorkDir &work, const QString &name = "MCMCVR.txt")
+{
+    QStringList lines = QString::fromUtf8(work.read(name)).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TestVitrinite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+
+    // ---- Window and kinetic models ------------------------------------------------------
+
+    void newSheetHoldsEasyRo()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        QCOMPARE(d.windowTitle(), QString("VR Data"));
+        QVERIFY(d.SampleID->text().isEmpty() && d.VR_lineEdit->text().isEmpty());
+        QVERIFY(!ok(d)->isEnabled());
+        QCOMPARE(row(d, 0), (QStringList{"142.2560", "0.030", "3.156e+26"}));
+        QCOMPARE(row(d, 19), (QStringList{"301.2480", "0.010", "3.156e+26"}));
+        QCOMPARE(d.N_Ea, 20);
+        QCOMPARE((QStringList{d.a_lineEdit->text(), d.b_lineEdit->text(), d.c_lineEdit->text(),
+                              d.d_lineEdit->text()}),
+                 (QStringList{"-1.60", "3.70", "0.00", "0.00"}));
+        for (QCheckBox *b : {d.VR_F_checkBox, d.FreqFactcheckBox, d.VRResamplecheckBox, d.VRResamplecheckBox_1,
+                             d.CalibratecheckBox})
+            QVERIFY(!b->isChecked());
+        QVERIFY(!d.OKed && !d.CANCELLED && !d.NODATA && !d.ReturnToPrevious);
+    }
+
+    void typedASelectsModel_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("aShown");
+        QTest::addColumn<QString>("f1");
+        QTest::addColumn<QString>("f12");
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("basin%Ro") << "-1.3863" << "-1.3863" << "0.005" << "0.150" << "3.265e+26";
+        QTest::newRow("basin%Ro, decimal comma") << "-1,38" << "-1.3863" << "0.005" << "0.150" << "3.265e+26";
+        QTest::newRow("EasyRo") << "-1.6" << "-1.60" << "0.030" << "0.060" << "3.156e+26";
+        QTest::newRow("neither") << "-1.2" << "-1.2" << "0.030" << "0.060" << "3.156e+26";
+    }
+    void typedASelectsModel()
+    {
+        QFETCH(QString, a);
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.a_lineEdit->setText(a);
+        emit d.a_lineEdit->editingFinished();
+        QTEST(d.a_lineEdit->text(), "aShown");
+        QTEST(d.formula(0, 1), "f1");
+        QTEST(d.formula(11, 1), "f12");
+        QTEST(d.formula(0, 2), "frequency");
+        QCOMPARE(d.b_lineEdit->text(), QString("3.70"));
+    }
+
+    void modelsSwitchBackAndForth()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.a_lineEdit->setText("-1.3863");
+        emit d.a_lineEdit->editingFinished();
+        d.a_lineEdit->setText("-1.6");
+        emit d.a_lineEdit->editingFinished();
+        QCOMPARE(d.a_lineEdit->text(), QString("-1.60"));
+        QCOMPARE(row(d, 0), (QStringList{"142.2560", "0.030", "3.156e+26"}));
+    }
+
+    void frequencyFactorsFollowCAndD_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("own model") << "-2" << "3.319e+10";
+        QTest::newRow("EasyRo in the same run") << "-1.6" << "3.156e+26";
+    }
+    void frequencyFactorsFollowCAndD()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.FreqFactcheckBox->click();
+        QVERIFY(d.FreqFactMod);
+        d.c_lineEdit->setText("10");
+        d.d_lineEdit->setText("0.1");
+        QFETCH(QString, a);
+        d.a_lineEdit->setText(a);
+        emit d.a_lineEdit->editingFinished();
+        QTEST(d.formula(0, 2), "frequency");
+        d.FreqFactcheckBox->click();
+        QVERIFY(!d.FreqFactMod);
+        QCOMPARE(d.c_lineEdit->text(), QString("0.0"));
+        QCOMPARE(d.d_lineEdit->text(), QString("0.0"));
+    }
+
+    void typedActivationEnergyFeedsFrequencyFactors()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.VRTableWidget->item(0, 0)->setData(Qt::EditRole, "100");
+        d.FreqFactcheckBox->click();
+        d.c_lineEdit->setText("0");
+        d.d_lineEdit->setText("0.2");
+        d.a_lineEdit->setText("-2");
+        emit d.a_lineEdit->editingFinished();
+        QCOMPARE(d.formula(0, 2), QString::number(std::exp(0.2 * 100), 'e', 3));
+    }
+
+    void decimalCommasBecomePoints()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.a_lineEdit->setText("-1,2"); // an a of neither built-in model keeps b as typed
+        d.b_lineEdit->setText("3,5");
+        observe(d, "0,85", "0,05");
+        QCOMPARE(d.VR_lineEdit->text(), QString("0.85"));
+        QCOMPARE(d.ERR_lineEdit->text(), QString("0.05"));
+        QCOMPARE(d.a_lineEdit->text(), QString("-1.2"));
+        QCOMPARE(d.b_lineEdit->text(), QString("3.5"));
+    }
+
+    void okWaitsForNameLocationAndAcceptableFields_data()
+    {
+        QTest::addColumn<QString>("vr");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("complete") << "0.85" << true << true;
+        QTest::newRow("no name") << "0.85" << false << false;
+        QTest::newRow("no VR value") << "" << true << false;
+    }
+    void okWaitsForNameLocationAndAcceptableFields()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        if (QTest::currentDataTag() != QByteArray("no name"))
+            fillHeader(d);
+        QFETCH(QString, vr);
+        observe(d, vr, "0.05");
+        QTEST(ok(d)->isEnabled(), "enabled");
+    }
+
+    void valueAboveHundredCannotBeTyped()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        QTest::keyClicks(d.VR_lineEdit, "1000");
+        QCOMPARE(d.VR_lineEdit->text(), QString("100"));
+    }
+
+    void resampleBoxesExcludeEachOther()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.VRResamplecheckBox_1->click();
+        QVERIFY(d.Hierachical);
+        d.VRResamplecheckBox->click();
+        QVERIFY(d.VRResamplecheckBox->isChecked() && !d.VRResamplecheckBox_1->isChecked());
+        QVERIFY(!d.Hierachical);
+        d.VRResamplecheckBox_1->click();
+        QVERIFY(!d.VRResamplecheckBox->isChecked() && d.VRResamplecheckBox_1->isChecked());
+    }
+
+    // A row without an activation energy is no reaction; asking again does
+    // not drop further rows.
+    void rowWithoutActivationEnergyIsNoReaction()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.setFormula(4, 0, QString());
+        d.VRIN();
+        QCOMPARE(d.N_Ea, 19);
+        QCOMPARE(row(d, 4), (QStringList{"", "", ""}));
+        d.VRIN();
+        d.VRIN();
+        QCOMPARE(d.N_Ea, 19);
+        QCOMPARE(row(d, 19), (QStringList{"301.2480", "0.010", "3.156e+26"}));
+    }
+
+    // ---- Table operations ----------------------------------------------------------------
+
+    void pasteIntoKineticTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bottom"); // selection, from row 2 column 0
+        QTest::addColumn<int>("right");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("3 x 3 at one cell") << "150\t0.1\t1e26\n160\t0.2\t2e26\n170\t0.3\t3e26" << 2 << 0 << true;
+        QTest::newRow("final line end") << "150\t0.1\t1e26\n160\t0.2\t2e26\n170\t0.3\t3e26\n" << 2 << 0 << true;
+        QTest::newRow("carriage returns") << "150\t0.1\t1e26\r\n160\t0.2\t2e26\r\n170\t0.3\t3e26\r\n" << 4 << 2
+                                          << true;
+        QTest::newRow("matching selection") << "150 0.1 1e26\n160 0.2 2e26\n170 0.3 3e26" << 4 << 2 << true;
+        QTest::newRow("selection of other size") << "150\t0.1\t1e26\n160\t0.2\t2e26\n170\t0.3\t3e26" << 3 << 2
+                                                 << false;
+    }
+    void pasteIntoKineticTable()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, pasted);
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        selectBlock(d, 2, 0, fetched<int>("bottom"), fetched<int>("right"));
+        QApplication::clipboard()->setText(text);
+        MessageBoxCatcher boxes;
+        d.Mypaste();
+        if (!pasted) {
+            QCOMPARE(boxes.titles(), QStringList{"Spreadsheet"});
+            QCOMPARE(boxes.texts().value(0), QString("The information cannot be pasted because the copy and paste "
+                                                     "areas aren't the same size."));
+            QCOMPARE(row(d, 2), (QStringList{"158.9920", "0.040", "3.156e+26"}));
+            return;
+        }
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(row(d, 2), (QStringList{"150", "0.1", "1e26"}));
+        QCOMPARE(row(d, 4), (QStringList{"170", "0.3", "3e26"}));
+        QCOMPARE(row(d, 5), (QStringList{"184.0960", "0.050", "3.156e+26"}));
+        QCOMPARE(d.E[3], 160.0);
+        QCOMPARE(d.F[4], 0.3);
+        QCOMPARE(d.N_Ea, 5);
+        QCOMPARE(d.No_A, 3);
+    }
+
+    void pastedDecimalCommaIsStoredWithPoint()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        selectBlock(d, 0, 0, 0, 0);
+        QApplication::clipboard()->setText("93,5");
+        d.Mypaste();
+        QCOMPARE(d.formula(0, 0), QString("93.5"));
+        QCOMPARE(d.E[0], 93.5);
+    }
+
+    void pasteStopsAtTheTablesEnd()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        selectBlock(d, 18, 0, 18, 0);
+        QApplication::clipboard()->setText("1 0.1 1\n2 0.2 2\n3 0.3 3\n4 0.4 4");
+        MessageBoxCatcher boxes;
+        d.Mypaste();
+        QCOMPARE(boxes.texts(), QStringList{"The kinetic table holds 20 reactions: the last 2 pasted line(s) are left out."});
+        QCOMPARE(d.formula(19, 0), QString("2"));
+        QCOMPARE(d.N_Ea, 20);
+    }
+
+    void copyPutsFormulasOnClipboard()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.setFormula(3, 1, QString());
+        selectBlock(d, 3, 0, 3, 1);
+        d.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString("167.3600\t"));
+    }
+
+    void copyKeyActsOnceTheTableHadFocus()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        selectBlock(d, 0, 0, 0, 0);
+        QApplication::clipboard()->setText("untouched");
+        QTest::keyClick(&d, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("untouched"));
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(d.VRTableWidget, &focus);
+        QTest::keyClick(&d, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("142.2560"));
+    }
+
+    void escapeLeavesSheetOpen()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.CANCELLED);
+    }
+
+    // ---- Working file -------------------------------------------------------------------------
+
+    void workingFileCarriesTheChoices_data()
+    {
+        QTest::addColumn<bool>("calibrate");
+        QTest::addColumn<int>("resample"); // 0 none, 1 VR, 2 error
+        QTest::addColumn<bool>("useFields");
+        QTest::addColumn<QString>("observation");
+        QTest::addColumn<QString>("coefficients");
+        QTest::newRow("plain") << false << 0 << false << "0.85 0.05" << "-1.6 3.7 0 0";
+        QTest::newRow("calibration, error resampled") << true << 2 << false << "0.85 -0.05" << "-1.6 3.7 0 0";
+        QTest::newRow("calibration, VR resampled") << true << 1 << false << "-0.85 0.05" << "-1.6 3.7 0 0";
+        QTest::newRow("resampling needs calibration") << false << 1 << false << "0.85 0.05" << "-1.6 3.7 0 0";
+        QTest::newRow("a b from the fields") << false << 0 << true << "0.85 0.05" << "-1.3863 3.7 0 0";
+    }
+    void workingFileCarriesTheChoices()
+    {
+        QFETCH(int, resample);
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        if (fetched<bool>("calibrate"))
+            d.CalibratecheckBox->click();
+        if (resample == 1)
+            d.VRResamplecheckBox->click();
+        if (resample == 2)
+            d.VRResamplecheckBox_1->click();
+        d.a_lineEdit->setText("-1.3863");
+        emit d.a_lineEdit->editingFinished();
+        if (fetched<bool>("useFields"))
+            d.VR_F_checkBox->click();
+        ok(d)->click();
+        QVERIFY(d.OKed);
+        const QStringList lines = fileLines(work);
+        QCOMPARE(lines.size(), 27);
+        QCOMPARE(lines.mid(0, 3), (QStringList{"WELL-A 12", "512 4.12346e+06 -120", "-1"}));
+        QTEST(lines[3], "observation");
+        QCOMPARE(lines[4], fetched<bool>("calibrate") ? QString("1") : QString("0"));
+        QTEST(lines[5], "coefficients");
+        QCOMPARE(lines[6], QString("20"));
+        QCOMPARE(lines[7], QString("142.2560 0.005 3.265e+26"));
+        QVERIFY(work.read("MCMCVR.txt").endsWith("301.2480 0.007 3.265e+26\n"));
+    }
+
+    void workingFileKeepsTheOtherSheetsLines()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCLENGTHS.txt", "old\n1 2 3\n2 0 0 1\n-100.0 -100.0\n14.1\n13.2\n");
+        VitriniteDialog d(nullptr, 0, false);
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        QVERIFY(d.writeFile());
+        QCOMPARE(work.read("MCMCLENGTHS.txt"),
+                 QByteArray("WELL-A 12\n512 4.12346e+06 -120\n2 0 0 1\n-100.0 -100.0\n14.1\n13.2\n"));
+        QCOMPARE(work.read("MCMCCOUNTS.txt"), QByteArray("WELL-A 12\n512 4.12346e+06 -120\n"));
+        QCOMPARE(work.read("MCMCHE.txt"), QByteArray("WELL-A 12\n512 4.12346e+06 -120\n"));
+    }
+
+    void noDataWritesNameAndLocationOnly()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        fillHeader(d);
+        d.NoDataradioButton->click();
+        QVERIFY(d.NODATA && d.OKed);
+        QCOMPARE(d.N_VR, 0);
+        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("WELL-A 12\n512 4.12346e+06 -120\n\n"));
+    }
+
+    void reloadShowsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("nvr");
+        QTest::addColumn<QString>("vr");
+        QTest::addColumn<int>("resample");
+        QTest::addColumn<bool>("calibrate");
+        const QByteArray head = "S2\n1 2 300\n";
+        const QByteArray rows = "2\n150 0.1 1e26\n\n";
+        QTest::newRow("VR resampled") << head + "-1\n-0.853 0.05\n1\n-1.2 3.7 0 0\n" + rows << 1 << "0.85" << 1
+                                      << true;
+        QTest::newRow("error resampled") << head + "-1\n0.85 -0.05\n1\n-1.2 3.7 0 0\n" + rows << 1 << "0.85" << 2
+                                         << true;
+        QTest::newRow("count written as 1") << head + "1\n0.5 0.05\n0\n-1.2 3.7 0 0\n" + rows << 1 << "0.50" << 0
+                                            << false;
+        QTest::newRow("no VR data") << head + "\n" << 0 << "" << 0 << false;
+    }
+    void reloadShowsTheFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, nvr);
+        ScratchWorkDir work;
+        work.write("MCMCVR.txt", text);
+        VitriniteDialog d(nullptr, 0, true);
+        QCOMPARE(d.N_VR, nvr);
+        QCOMPARE(d.SampleID->text(), QString("S2"));
+        QCOMPARE(d.Zlocation->text(), QString("300"));
+        QTEST(d.VR_lineEdit->text(), "vr");
+        QCOMPARE(d.NoDataradioButton->isChecked(), nvr == 0);
+        QVERIFY(ok(d)->isEnabled());
+        if (nvr == 0)
+            return;
+        QFETCH(int, resample);
+        QCOMPARE(d.VRResamplecheckBox->isChecked(), resample == 1);
+        QCOMPARE(d.VRResamplecheckBox_1->isChecked(), resample == 2);
+        QTEST(d.Calibrate, "calibrate");
+        QCOMPARE(d.CalibratecheckBox->isChecked(), d.Calibrate);
+        QVERIFY(d.VR_F_checkBox->isChecked());
+        QCOMPARE(d.a_lineEdit->text(), QString("-1.2"));
+        QCOMPARE(row(d, 0), (QStringList{"150", "0.1", "1e26"}));
+        QCOMPARE(row(d, 1), (QStringList{"", "", ""})); // the empty row stays empty
+        QCOMPARE(d.N_Ea, 2);
+    }
+
+    void reloadedSheetWritesItsFileBack()
+    {
+        ScratchWorkDir work;
+        const QByteArray text = "S2\n1 2 300\n-1\n0.85 -0.05\n1\n-1.2 3.7 0 0\n2\n150 0.1 1e26\n160 0.2 2e26\n";
+        work.write("MCMCVR.txt", text);
+        VitriniteDialog d(nullptr, 0, true);
+        QVERIFY(d.writeFile());
+        QCOMPARE(work.read("MCMCVR.txt"), text);
+    }
+
+    void malformedFileIsRefusedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fault");
+        const QByteArray head = "S3\n1 2 300\n-1\n0.85 0.05\n";
+        QTest::newRow("count no number") << QByteArray("S3\n1 2 300\nmany\n") << "line 3: \"many\" is not a number of VR values";
+        QTest::newRow("two VR values") << QByteArray("S3\n1 2 300\n-2\n") << "line 3: 2 VR values, a sample holds one";
+        QTest::newRow("VR no number") << QByteArray("S3\n1 2 300\n-1\n0.85 x\n1\n") << "line 4: a VR value and its error expected";
+        QTest::newRow("ends before calibration") << head << "line 5: the calibration flag (0 or 1) expected";
+        QTest::newRow("three coefficients") << head + "0\n-1.6 3.7 0\n" << "line 6: the coefficients a b c d expected";
+        QTest::newRow("too many reactions") << head + "0\n-1.6 3.7 0 0\n21\n" << "line 7: a number of reactions from 0 to 20 expected";
+        QTest::newRow("reactions missing") << head + "0\n-1.6 3.7 0 0\n3\n150 0.1 1e26\n" << "line 9: the file ends after 1 of its 3 reactions";
+        QByteArray rows;
+        for (int i = 0; i < 21; ++i)
+            rows += "150 0.1 1e26\n";
+        QTest::newRow("rows past the table") << head + "0\n-1.6 3.7 0 0\n20\n" + rows << "line 28: more than 20 reaction rows";
+    }
+    void malformedFileIsRefusedWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fault);
+        ScratchWorkDir work;
+        work.write("MCMCVR.txt", text);
+        MessageBoxCatcher boxes;
+        VitriniteDialog d(nullptr, 0, true);
+        QCOMPARE(boxes.texts(), QStringList{QString("Cannot read file %1:\n%2.").arg(work.path("MCMCVR.txt"), fault)});
+        // Nothing of the file reached the sheet.
+        QVERIFY(d.SampleID->text().isEmpty());
+        QVERIFY(d.VR_lineEdit->text().isEmpty());
+        QCOMPARE(d.N_VR, 0);
+        QCOMPARE(row(d, 0), (QStringList{"142.2560", "0.030", "3.156e+26"}));
+        QCOMPARE(work.read("MCMCVR.txt"), text);
+    }
+
+    void titleComesFromAnotherSheet()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "\n");
+        work.write("MCMCLENGTHS.txt", "Rock L\n10\t20  30\n");
+        VitriniteDialog d(nullptr, 1, false);
+        QCOMPARE(d.SampleID->text(), QString("Rock L"));
+        QCOMPARE((QStringList{d.Xlocation->text(), d.Ylocation->text(), d.Zlocation->text()}),
+                 (QStringList{"10", "20", "30"}));
+    }
+
+};
+
+QTEST_MAIN(TestVitrinite)
+#include "test_vitrinite.moc"

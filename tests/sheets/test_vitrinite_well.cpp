@@ -1,0 +1,162 @@
+// "Create data files": a vitrinite well file becomes one VR-only sample data
+// file per measurement, written byte for byte as the sample reader takes
+// it; a well file the sheet cannot use is reported with its line and
+// nothing is written.
+
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../dialogs/samplesettings_test_support.h"
+#include "vitrinitedialog.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Well = "512 4123456\n"
+                        "2\n"
+                        "0 0\n"
+                        "2000\t200\n"
+                        "2\n"
+                        "0 10 1\n"
+                        "1000  40 2\n"
+                        "3\n"
+                        "250 0.45 0.05\n"
+                        "500 0.6 0.06\n"
+                        "1500 1.1 0.1\n";
+
+// A sheet whose kinetic table holds two reactions.
+void twoReactions(VitriniteDialog &d)
+{
+    d.VRTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+    QApplication::clipboard()->setText("150 0.1 1e26\n160 0.2 2e26");
+    d.Mypaste();
+}
+
+QByteArray sampleFile(const QByteArray &name, const QByteArray &depth, const QByteArray &ages,
+                      const QByteArray &temperature, const QByteArray &vr)
+{
+    return name + "\n512 4123456 " + depth + "\n2 0 0 0 0 0\n105\n0 0.0 0\n1 16.30\n0\n0\n0\n" + ages
+           + " 20. 20.\n" + temperature + "\n0.00 0\n0.00 0\n0.00 0\n-1\n" + vr
+           + "\n0\n-1.6 3.7 0 0\n2\n150 0.1 1e26\n160 0.2 2e26\n";
+}
+
+} // namespace
+
+class TestVitriniteWell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+
+    void wellBecomesOneSampleFilePerDepth()
+    {
+        ScratchWorkDir work;
+        const QString wells = work.path("wells");
+        QDir().mkpath(wells);
+        QFile well(wells + "/W1.txt");
+        well.open(QIODevice::WriteOnly);
+        well.write(Well);
+        well.close();
+        // An earlier file of the same name is replaced.
+        QFile old(wells + "/W1_VR_0.txt");
+        old.open(QIODevice::WriteOnly);
+        old.write("old\n");
+        old.close();
+
+        VitriniteDialog d(nullptr, 0, false);
+        twoReactions(d);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(wells + "/W1.txt");
+        d.VRfileradioButton->click();
+        QCOMPARE(prompts.asked.value(0).title, QString("Open VR well data file"));
+        QCOMPARE(prompts.asked.value(0).filter, QString("VR well data file (*)"));
+        QCOMPARE(d.FilesDone, 3);
+        QVERIFY(d.OKed);
+        QCOMPARE(MyDir, wells);
+
+        QCOMPARE(work.read("wells/W1_VR_0.txt"),
+                 sampleFile("W1_VR_0", "-250.00", "25 1.25", "17.5 -1.25", "0.45 0.05"));
+        QCOMPARE(work.read("wells/W1_VR_1.txt"), sampleFile("W1_VR_1", "-500.00", "50 2.5", "25 -1.5", "0.6 0.06"));
+        QCOMPARE(work.read("wells/W1_VR_2.txt"),
+                 sampleFile("W1_VR_2", "-1500.00", "150 7.5", "55 -2.23607", "1.1 0.1"));
+    }
+
+    void wellWithoutTemperaturesAndWithCalibration()
+    {
+        ScratchWorkDir work;
+        work.write("W2", "5 6\n2\n0 0\n2000 200\n0\n1\n250 0.45 0.05\n");
+        VitriniteDialog d(nullptr, 0, false);
+        twoReactions(d);
+        d.CalibratecheckBox->click();
+        d.a_lineEdit->setText("-1.2"); // taken from the field, "VR = exp(a + bF)" or not
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(work.path("W2"));
+        d.VRfiles();
+        QCOMPARE(d.FilesDone, 1);
+        QCOMPARE(work.read("W2_VR_0.txt"), QByteArray("W2_VR_0\n5 6 -250.00\n1 0 0 0 0 0\n105\n0 0.0 0\n1 16.30\n0\n0\n0\n"
+                                                      "25 1.25 20. 20.\n0.00 0\n0.00 0\n0.00 0\n-1\n0.45 0.05\n1\n"
+                                                      "-1.2 3.7 0 0\n2\n150 0.1 1e26\n160 0.2 2e26\n"));
+    }
+
+    void folderWithPointKeepsTheFilesBesideTheWell()
+    {
+        ScratchWorkDir work;
+        QDir().mkpath(work.path("v1.2"));
+        work.write("v1.2/W3", "5 6\n2\n0 0\n2000 200\n0\n1\n250 0.45 0.05\n");
+        VitriniteDialog d(nullptr, 0, false);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(work.path("v1.2/W3"));
+        d.VRfiles();
+        QVERIFY(QFile::exists(work.path("v1.2/W3_VR_0.txt")));
+        QVERIFY(work.read("v1.2/W3_VR_0.txt").startsWith("W3_VR_0\n"));
+    }
+
+    void cancelledChooserChangesNothing()
+    {
+        ScratchWorkDir work;
+        const QString before = MyDir;
+        VitriniteDialog d(nullptr, 0, false);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(QString());
+        d.VRfiles();
+        QVERIFY(d.CANCELLED);
+        QCOMPARE(d.FilesDone, 0);
+        QCOMPARE(MyDir, before);
+    }
+
+    void unusableWellIsReportedWithItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("empty") << QByteArray() << "line 1: the file is empty";
+        QTest::newRow("count no number") << QByteArray("5 6\ntwo\n") << "line 2: \"two\" is not a number of stratigraphic tops";
+        QTest::newRow("top without age") << QByteArray("5 6\n2\n0 0\n2000\n") << "line 4: 2 values expected for a stratigraphic top (depth, age)";
+        QTest::newRow("file ends early") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n2\n250 0.4 0.05\n")
+                                         << "line 8: the file ends before this VR sample (depth, VR, error)";
+        QTest::newRow("sample below the tops") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n2\n250 0.4 0.05\n2500 1 0.1\n")
+                                               << "line 8: the sample at depth 2500 lies outside the dated tops; "
+                                                  "its depositional age cannot be interpolated";
+    }
+    void unusableWellIsReportedWithItsLine()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fault);
+        ScratchWorkDir work;
+        work.write("W4.txt", text);
+        const QString before = MyDir;
+        VitriniteDialog d(nullptr, 0, false);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(work.path("W4.txt")).answerWarning();
+        d.VRfiles();
+        QCOMPARE(prompts.lastMessage(), QString("Corvane|Cannot read file %1:\n%2.").arg(work.path("W4.txt"), fault));
+        QCOMPARE(d.FilesDone, 0);
+        QVERIFY(!d.OKed && !d.CANCELLED);
+        QCOMPARE(MyDir, before);
+        QVERIFY(!QFile::exists(work.path("W4_VR_0.txt")));
+    }
+};
+
+QTEST_MAIN(TestVitriniteWell)
+#include "test_vitrinite_well.moc"
