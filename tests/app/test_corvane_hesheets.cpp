@@ -1,0 +1,219 @@
+// The helium and vitrinite steps of the main window's input chain: each
+// waits for its sheet and then goes forward, back or stops; the sample's name
+// travels between the sheets, and the Edit menu reaches the sheet on screen.
+// The user's answers run when each sheet is shown (inside the launcher's wait).
+#include <QAction>
+#include <QClipboard>
+#include <QTextEdit>
+#include <QtTest>
+#include <functional>
+
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "app_test_support.h"
+#include "hedialog.h"
+#include "hezoneddialog.h"
+#include "mainwindow.h"
+#include "samplesettingsdialog.h"
+#include "user_prompts.h"
+#include "vitrinitedialog.h"
+
+namespace {
+
+// Runs an answer each time a window of type W is shown, once the show is
+// over (so inside the wait that follows it).
+template <typename W>
+class WhenShown : public QObject
+{
+public:
+    explicit WhenShown(std::function<void(W *, int)> answer) : answer(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        W *window = qobject_cast<W *>(object);
+        if (event->type() == QEvent::Show && window) {
+            const int n = ++shown;
+            QMetaObject::invokeMethod(this, [this, window, n] { answer(window, n); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(W *, int)> answer;
+};
+
+void touch(QLineEdit *field)
+{
+    field->selectAll();
+    field->deselect();
+}
+
+// One complete analysis of a named sample, then OK.
+void enterOneAnalysis(HeDialog *he, const QString &name)
+{
+    he->SampleID->setText(name);
+    he->Xlocation->setText("1");
+    he->Ylocation->setText("2");
+    he->Zlocation->setText("300");
+    for (const auto &entry : {std::make_pair(he->HeAgelineEdit, "45.6"), std::make_pair(he->HeAgeErrorlineEdit, "2.3"),
+                              std::make_pair(he->HeLengthlineEdit, "60")}) {
+        entry.first->setText(entry.second);
+        touch(entry.first);
+    }
+    he->buttonBox->button(QDialogButtonBox::Ok)->click();
+}
+
+// Chooses one file in every file chooser.
+class FileChooser : public UserPrompts
+{
+public:
+    explicit FileChooser(const QString &path) : path(path) { setPrompts(this); }
+    ~FileChooser() override { setPrompts(nullptr); }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+
+private:
+    QString path;
+};
+
+void leaveSettings(ThermalHistorySDialog *settings, int)
+{
+    QTest::keyClick(settings, Qt::Key_Escape);
+}
+
+} // namespace
+
+class CorvaneHeSheetsTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init() { session.freshWorkingDirectory(); }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    void cancelledHeliumSheetEndsTheChain()
+    {
+        MainWindow w;
+        WhenShown<HeDialog> he([](HeDialog *d, int) { d->buttonBox->button(QDialogButtonBox::Cancel)->click(); });
+        w.newHeAge();
+        QVERIFY(w.MyHeDialog && w.MyHeDialog->CANCELLED);
+        QVERIFY(!w.MyVitriniteDialog);
+        QVERIFY(!w.HEDONE);
+        QVERIFY(!w.ThermalHistPAction->isEnabled());
+    }
+
+    void forwardThroughVitriniteToTheSampleSettings()
+    {
+        MainWindow w;
+        WhenShown<HeDialog> he([](HeDialog *d, int) { enterOneAnalysis(d, "Rock He"); });
+        WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) {
+            QCOMPARE(d->SampleID->text(), QString("Rock He")); // the title comes from the helium sheet
+            d->NoDataradioButton->click();
+        });
+        WhenShown<ThermalHistorySDialog> settings(leaveSettings);
+        w.newHeAge();
+        QVERIFY(w.HEDONE && w.VRDONE);
+        QCOMPARE(w.MyHeDialog->NHe, 1);
+        QCOMPARE(w.N_VR, 0);
+        QVERIFY(w.ThermalHistPAction->isEnabled() && w.SingleTtAction->isEnabled());
+        QCOMPARE(settings.shown, 1);
+        QVERIFY(QFile::exists(session.workPath("MCMCHE.txt")));
+        QCOMPARE(ScratchSession::readFile(session.workPath("MCMCVR.txt")), QByteArray("Rock He\n1 2 300\n\n"));
+    }
+
+    void returnFromVitriniteReopensTheStoredAnalyses()
+    {
+        MainWindow w;
+        QString shownAge;
+        WhenShown<HeDialog> he([&shownAge](HeDialog *d, int n) {
+            if (n == 1) {
+                enterOneAnalysis(d, "Rock He");
+                return;
+            }
+            shownAge = d->HeAgelineEdit->text();
+            d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) { d->ReturnpushButton->click(); });
+        w.newHeAge();
+        QCOMPARE(he.shown, 2);
+        QCOMPARE(shownAge, QString("45.60"));
+        QVERIFY(w.RELOADHE && w.RELOADVR);
+        QVERIFY(w.MyVitriniteDialog->isHidden());
+    }
+
+    void nameTypedInTheVitriniteSheetReachesTheHeliumSheet()
+    {
+        MainWindow w;
+        WhenShown<HeDialog> he([](HeDialog *d, int) { enterOneAnalysis(d, "Rock He"); });
+        WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) {
+            d->SampleID->setText("Rock Renamed");
+            d->NoDataradioButton->click();
+        });
+        WhenShown<ThermalHistorySDialog> settings(leaveSettings);
+        w.newHeAge();
+        QCOMPARE(w.MyHeDialog->SampleID->text(), QString("Rock Renamed"));
+    }
+
+    void wellFilesEndTheChainWithALogLine()
+    {
+        MainWindow w;
+        ScratchSession::writeFile(session.workPath("W1.txt"), "5 6\n2\n0 0\n2000 200\n0\n3\n100 0.4 0.05\n"
+                                                               "200 0.5 0.05\n300 0.6 0.05\n");
+        FileChooser chooser(session.workPath("W1.txt"));
+        WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) { d->VRfileradioButton->click(); });
+        w.newVR();
+        QCOMPARE(w.MyVitriniteDialog->FilesDone, 3);
+        QVERIFY(w.textEdit->toPlainText().endsWith("Created 3 VR only data files"));
+        QVERIFY(!w.MyThermalHistorySDialog);
+        QVERIFY(!w.VRDONE);
+    }
+
+    void editMenuReachesTheVitriniteSheetOnScreen()
+    {
+        MainWindow w;
+        QString pasted;
+        WhenShown<VitriniteDialog> vr([&w, &pasted](VitriniteDialog *d, int) {
+            d->VRTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+            QApplication::clipboard()->setText("99");
+            w.pasteAction->trigger();
+            pasted = d->formula(0, 0);
+            d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        w.newVR();
+        QCOMPARE(pasted, QString("99"));
+        // A cancelled sheet takes no more Edit commands.
+        QApplication::clipboard()->setText("77");
+        w.Mpaste2();
+        QCOMPARE(w.MyVitriniteDialog->formula(0, 0), QString("99"));
+    }
+
+    void editMenuReachesTheZonedGrainSheet()
+    {
+        MainWindow w;
+        w.MyHeDialog = new HeDialog(&w, 0, 0, 0, 0, false);
+        w.Mpaste3(); // no zoned-grain sheet yet: nothing happens
+        HeZonedDialog *zoned = new HeZonedDialog(w.MyHeDialog, 45.5, "S", "1", "2", "3", "", "", "", 0, false);
+        w.MyHeDialog->MyHeZonedDialog = zoned;
+        zoned->HeZoneTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 1), true);
+        QApplication::clipboard()->setText("12.5");
+        w.Mpaste3();
+        QCOMPARE(zoned->formula(0, 1), QString("12.5"));
+        w.Mcopy3();
+        QCOMPARE(QApplication::clipboard()->text(), QString("12.5"));
+        zoned->CANCELLED = true;
+        QApplication::clipboard()->setText("7");
+        w.Mpaste3();
+        QCOMPARE(zoned->formula(0, 1), QString("12.5"));
+    }
+};
+
+QTEST_MAIN(CorvaneHeSheetsTest)
+#include "test_corvane_hesheets.moc"
