@@ -87,6 +87,8 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     makeConnections();
 
     fillKineticTable();
+    // The frequency factors are long numbers: their column shows them whole.
+    VRTableWidget->resizeColumnToContents(2);
     a_lineEdit->setText(QString::number(a, 'f', 2));
     b_lineEdit->setText(QString::number(b, 'f', 2));
     c_lineEdit->setText(QString::number(c, 'f', 2));
