@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "gethe43notice.h"
+#include "../../src/app/ui_he43_notice.h"
+#include "he43_notice.h"
 #include "samplesettingsvrnotice.h"
 
 class AcknowledgedNoticesTest : public QObject
