@@ -3,12 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextEdit>
 
+#include <cstdio>
+
 #include "options_file.h"
+#include "run_outputs.h"
 #include "set_up_fix.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
@@ -91,6 +95,8 @@ void MainWindow::recordDirectories()
     MyPath = MyDir;
     TheCurrentDir.clear();
     ForwardPath = MyDir;
+    // A run without data files keeps its run file and outputs here.
+    ForwardDir = MyDir;
     outdirectory = MyDir;
 }
 
@@ -155,25 +161,64 @@ void MainWindow::CrashCleanUp()
     deleteWorkingFiles(MyDir);
 }
 
-// Ends a use of the program: the options reach the file, the working
-// directory is emptied of working files, the marker goes (this use ended
-// normally) and the run state is released.
+// Ends a use of the program: the options reach the file, the working files
+// go, the last run's leftovers move into the output directory and its
+// outputs are saved there once more, then the run outputs go, the marker
+// goes (this use ended normally) and the run state is released. Nothing that
+// could not be copied out is removed.
 void MainWindow::CleanUp()
 {
     QString error;
     if (!writeOptionsFile(optionsFileName(), &error))
         showWarning(tr("Cannot write file %1:\n%2.").arg(optionsFileName(), error));
-    saveRunLeftovers();
-    deleteWorkingFiles(MyDir);
+    if (centralWidget() != textEdit) setCentralWidget(textEdit);
+    delete scrollArea;
+    scrollArea = nullptr;
+    removeFiles(MyDir, exitWorkingFileNames());
+    QStringList kept = saveRunLeftovers();
+    if (OUTPUTSAVE) kept += saveRunOutputs(false).failedSources;
+    removeFiles(MyDir, exitRunOutputNames(), kept);
     fileCRASH.remove();
     freeAllSetupMemory();
     freeEnginePath();
 }
 
-// The last run's file, its synthetic-data file and its detrital resampling log
-// are moved into the output directory, and the run outputs copied there when
-// OUTPUTSAVE is set, before the working files are deleted. Both need the run
-// name and the output-file dialog of the run control, which fills this in.
-void MainWindow::saveRunLeftovers()
+// Copies a working file to `target` and removes it once the copy is written;
+// a failed copy is reported and the file stays where it is.
+bool MainWindow::moveLeftover(const QString &name, const QString &target)
 {
+    QString problem;
+    if (copyReplacing(MyDir + '/' + name, target, true, &problem)) return true;
+    std::printf("%s\n", qPrintable(problem));
+    std::fflush(stdout);
+    showWarning(problem);
+    return false;
+}
+
+// The last run's detrital resampling log and synthetic data set move into
+// the output directory, and its run file follows the output directory when
+// that was changed after the run. Returns the working files that had to stay.
+QStringList MainWindow::saveRunLeftovers()
+{
+    QStringList kept;
+    bool detritalLogMoved = false;
+    if (QFile::exists(MyDir + QStringLiteral("/DetritalResampler.txt"))) {
+        detritalLogMoved = moveLeftover(QStringLiteral("DetritalResampler.txt"),
+                                        outdirectory + '/' + MyRunNamestore + QStringLiteral("_DetritalResampler.txt"));
+        if (!detritalLogMoved) kept << QStringLiteral("DetritalResampler.txt");
+    }
+    const bool defaultRun = QFileInfo(MyRunFile).fileName() == QLatin1String("Corvane.run");
+    if (QFile::exists(MyDir + QStringLiteral("/SyntheticData.txt"))) {
+        const QString target = outdirectory + (defaultRun ? QStringLiteral("/Corvane_SyntheticData.txt")
+                                                          : '/' + MyRunNamestore + QStringLiteral("_SyntheticData.txt"));
+        if (!moveLeftover(QStringLiteral("SyntheticData.txt"), target)) kept << QStringLiteral("SyntheticData.txt");
+    }
+    const QString runFileTarget =
+        outdirectory + (defaultRun ? QStringLiteral("/Corvane.run") : '/' + MyRunNamestore + QStringLiteral(".run"));
+    if (!MyRunFile.isEmpty() && QFile::exists(MyRunFile) && QFileInfo(MyRunFile) != QFileInfo(runFileTarget) &&
+        !detritalLogMoved) {
+        QString problem;
+        if (!copyReplacing(MyRunFile, runFileTarget, true, &problem)) showWarning(problem);
+    }
+    return kept;
 }

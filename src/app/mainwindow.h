@@ -6,6 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "run_data.h"
+#include "run_outputs.h"
+#include "run_settings.h"
 #include "run_state.h" // MAXSETS: a run has at most this many data files
 
 class QAction;
@@ -13,6 +18,7 @@ class QCloseEvent;
 class QColor;
 class QKeyEvent;
 class QMenu;
+class QProgressDialog;
 class QScrollArea;
 class QTextEdit;
 
@@ -30,6 +36,7 @@ class ReRunDialog;
 class OutputFileDialog;
 class RerunFilesNotFound;
 class DetritalInputs_Dialog;
+class PlotOptionsDialog;
 class ZOVEZ_P;
 class MainWindow;
 
@@ -74,8 +81,9 @@ public:
     QScrollArea *scrollArea = nullptr;
 
     QString outdirectory;
-    QString MyRunName;
+    QString outdirectorystore;
     QString OutFileName;
+    QString MyRunName, MyRunNamestore, MyRunFile;
     QString ForwardPath;
     QString ForwardDir;
     QString TheCurrentDir;
@@ -96,6 +104,7 @@ public:
     OutputFileDialog *MyOutputFileDialog = nullptr;
     RerunFilesNotFound *MyRerunFilesNotFound = nullptr;
     DetritalInputs_Dialog *MyDetritalInputs_Dialog = nullptr;
+    PlotOptionsDialog *MyPlotOptionsDialog = nullptr;
 
     bool LENGTHSDONE = false, FTAGEDONE = false, HEDONE = false, VRDONE = false;
     bool THERMALDONE = false, INDTHERMALDONE = false;
@@ -106,6 +115,7 @@ public:
 
     int NHe = 0, NFILES = 0, N_VR = 0, Ndata = 0;
     int AUTOPLOT = 0, MyplotDraw = 0, MyplotDrawRun = 0;
+    int ReplotFileChain = 0;
     double TimeMaxTt = 0.0;
     int toggleLL = -1, toggleMAP = -1, toggleExp = -1, toggleExpTt = -1, toggleMode = -1;
     int toggleModeTt = -1, toggleKin = -1, toggleHe = -1, togglePredep = -1;
@@ -138,9 +148,40 @@ public:
     QAction *PlotActionIndKin[MAXSETS] = {}, *PlotActionIndHe[MAXSETS] = {};
     QAction *PlotActionIndPredep[MAXSETS] = {};
 
+    // --- Run control ---
+    // The data set of the last run (file list, samples, run name).
+    RunDataSet runData;
+    int Proposal = 0;      // outside-prior policy of the last run: 1 resample, 0 reject
+    int RejectComplex = 0; // 1: the last run rejected more complex models of equal fit
+    bool runInProgress = false;
+    // The sampler call of a run; the run control's tests and benchmark put
+    // their own in its place.
+    std::function<void(const SamplerArguments &)> runSampler;
+    // Seconds of processor time of the last run's parts: the set-up of the
+    // run state, the sampler call (with its progress hook) and the copies of
+    // the outputs.
+    struct RunTimings {
+        double setUp = 0, sampler = 0, save = 0;
+    } lastRunTimings;
+
+    // Per-sample plot actions of a reopened run: the previous data set's come
+    // off their submenus, then the new ones are built (actions only for the
+    // outputs that were found).
+    void detachSampleActions();
+    void buildReplotActions(bool haveDensity, bool havePredictions, bool havePredep);
+
+    // Copies the run's outputs into the output directory under the run's
+    // name; with showNotice the user is told where they went.
+    SaveResult saveRunOutputs(bool showNotice);
+
+signals:
+    // A run opened its progress dialog (for the tests' cancel button).
+    void progressDialogOpened(QProgressDialog *dialog);
+
 public slots:
     // Working files and the end of a session.
     void CrashCleanUp();
+    void PreRunCleanup();
 
     // Edit forwarding to the data sheet on screen.
     void Mcut();
@@ -192,8 +233,11 @@ public slots:
     void Prevopen();
     void replotfile();
     void browse();
+    void saveOutput();
+    void fileSaveAs();
     void plotMyTt();
     void MCMCRun();
+    bool OpenSingleTt();
     void PlotOptions();
     void plotChain0();
     void plotChain1();
@@ -212,6 +256,15 @@ public slots:
     void plotOffHist();
     void plotPredExp();
     void SummaryStatsExp();
+    void plotPredLLi();
+    void plotPredMAPi();
+    void plotPredModei();
+    void plotPredExpi();
+    void plotTtModei();
+    void plotTtExpi();
+    void MyPlotWidgeKin();
+    void MyPlotWidgeHe();
+    void MyPlotWidgePredep();
     void Autoplot();
 
 protected:
@@ -274,5 +327,42 @@ private:
     bool okToContinue();
 
     void CleanUp();
-    void saveRunLeftovers();
+    QStringList saveRunLeftovers();
+    bool moveLeftover(const QString &name, const QString &target);
+
+    // Steps of a run (mainwindow_run.cpp).
+    void offerToClosePlotWindows();
+    void askAboutBrokenCrystals();
+    void dismantleScrollArea();
+    RunSettings collectRunSettings();
+    bool setUpRun();
+    int takeRestartChoice();
+    void listRunFiles();
+    QProgressDialog *openProgressDialog(int limit);
+    void closeProgressDialog(QProgressDialog *progress);
+    void writeSummaryHeader();
+    void reportRun(double runSeconds);
+    void writeRunFile(const RunSettings &settings, double runSeconds);
+    void afterRunMenus(int thinning, int postburn);
+    void enableResultActions(int thinning, int postburn);
+    void buildSampleActions();
+    QAction *newSampleAction(QAction **array, int i, QMenu *menu, const QString &tip,
+                             void (MainWindow::*slot)(), bool active);
+    void retitleHeSubmenu(QString *statusTip);
+
+    // Plot launching (mainwindow_plots.cpp).
+    QString launcherRunName();
+    int retainedIterations() const;
+    int summaryPlotCode() const;
+    int samplePlotCode(int sample) const;
+    void reservePlotSlot(bool keepNewestEntry = false);
+    void placePlotWindow(ZOVEZ_P *window);
+    void compactPlotList();
+    int pickCheckedSample(QAction **actions, int *toggle, const std::function<bool(int)> &counts = {});
+    ZOVEZ_P *openResultsWindow(const QString &name, int plotit, int single, int chain,
+                               bool keepNewestEntry = false);
+    void openSummaryWindow(int plotit, int single, bool keepNewestEntry = false);
+    void openSampleWindow(QAction **actions, int *toggle, int single, bool density);
+    void openSampleMonitor(QAction **actions, int *toggle, const QString &monitor,
+                           const std::function<bool(int)> &counts = {});
 };

@@ -27,34 +27,10 @@ void MainWindow::SMCMCDialog()
 // Conversion of outside fission-track exports.
 void MainWindow::ConvertHeFTy() {}
 
-// Run control.
+// Run control: reopening a previous run and the forward run of a drawn history.
 void MainWindow::Prevopen() {}
-void MainWindow::browse() {}
 void MainWindow::plotMyTt() {}
-void MainWindow::MCMCRun() {}
 
-// Plot options dialog.
-void MainWindow::PlotOptions() {}
-
-// Plot launching and replot.
+// Re-plotting a previous summary and the export of all plots.
 void MainWindow::replotfile() {}
-void MainWindow::plotChain0() {}
-void MainWindow::plotChain1() {}
-void MainWindow::plotTtLL() {}
-void MainWindow::plotPredLL() {}
-void MainWindow::plotTtMAP() {}
-void MainWindow::plotPredMAP() {}
-void MainWindow::plotTtMode() {}
-void MainWindow::plotPredMode() {}
-void MainWindow::plotTtExp() {}
-void MainWindow::plotOffsetExp() {}
-void MainWindow::plotOffHist1() {}
-void MainWindow::plotOffHist() {}
-void MainWindow::plotPredExp() {}
 void MainWindow::Autoplot() {}
-
-// The "Summary Information" entries have no behaviour of their own.
-void MainWindow::SummaryStatsLL() {}
-void MainWindow::SummaryStatsMAP() {}
-void MainWindow::SummaryStatsMode() {}
-void MainWindow::SummaryStatsExp() {}

@@ -86,6 +86,14 @@ QString number(float value)
     return QString::number(static_cast<double>(value), 'g', 6);
 }
 
+// The axis directions are kept as 1 (decreasing, a positive value in the
+// file) or -1 (increasing, zero or negative), so that the log and the plots,
+// which test for 1, agree.
+int axisDirection(int value)
+{
+    return value > 0 ? 1 : -1;
+}
+
 float positiveOr150(float value)
 {
     return value <= 0.0f ? DefaultForwardMax : value;
@@ -146,6 +154,7 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
         if (!p.fields(' ', 2, &f)) return fail();
         *target = toInt(f.at(1));
     }
+    o->plotTscale = axisDirection(o->plotTscale);
 
     o->graphicsFormat = 0;
     if (!p.atEnd()) {
@@ -155,7 +164,7 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     o->plottimescale = 1;
     if (!p.atEnd()) {
         if (!p.fields(' ', 2, &f)) return fail();
-        o->plottimescale = toInt(f.at(1));
+        o->plottimescale = axisDirection(toInt(f.at(1)));
     }
     o->timeMaxForward = o->tempMaxForward = DefaultForwardMax;
     if (!p.atEnd()) {

@@ -6,12 +6,25 @@
 #include <QString>
 #include <QStringList>
 
-// Sheets' working files, the run's file list, the prior and MCMC settings
-// files, the axis files and the sampler's outputs, in the order they are removed.
+// Every working file and run output the program can leave behind, in the order
+// the start-up clean-up removes them (the density grid comes twice).
 QStringList workingFileNames();
+
+// The previous run's outputs, removed before each run.
+QStringList preRunFileNames();
+
+// What a normal exit removes: first the working files (before the last run's
+// leftovers are moved and its outputs saved once more), then the run outputs
+// (after that save, which still needs them). The restart file is in neither.
+QStringList exitWorkingFileNames();
+QStringList exitRunOutputNames();
 
 // Removes every working file present in `directory`; the crash marker stays.
 void deleteWorkingFiles(const QString &directory);
+
+// Removes the files `names` that are present in `directory`, except those in
+// `keep`. A missing file is no error.
+void removeFiles(const QString &directory, const QStringList &names, const QStringList &keep = {});
 
 // directory + "/CorvaneCRASH".
 QString crashMarkerName(const QString &directory);

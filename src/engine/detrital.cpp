@@ -83,6 +83,9 @@ double* answer = nullptr;
 int HeError = 0;
 double HePercentV = 0.0;
 double HeErrorV = 0.0;
+int VRError = 0;
+double VRPercentV = 0.0;
+double VRErrorV = 0.0;
 
 // ---- Shared pieces -------------------------------------------------------------------
 

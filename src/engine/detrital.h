@@ -122,12 +122,16 @@ extern float* bin;           // observed vector
 extern float* xinitial;      // start weights of the solver
 extern double* answer;       // fitted weights
 
-// ---- Synthetic-data error settings of the He ages ------------------------------------------
+// ---- Synthetic-data error settings of the He ages and VR values -----------------------------
 // Set by the synthetic-data options dialog; read by the synthetic detrital
 // sample. (Defined here until the shell's option globals exist in the engine.)
 extern int HeError;        // add an analytical error to synthetic He ages
 extern double HePercentV;  // relative error (%) when HeErrorV is not positive
 extern double HeErrorV;    // absolute error (Ma)
+// The same for synthetic vitrinite reflectance values.
+extern int VRError;        // add an analytical error to synthetic VR values
+extern double VRPercentV;  // relative error (%), -1 when not given
+extern double VRErrorV;    // absolute error, -1 when not given
 
 // ---- Observed distributions (run once before the chain) -------------------------------------
 // Each age builder puts a normal kernel (+-3 errors, clamped to the grid) per

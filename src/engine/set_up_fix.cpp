@@ -22,16 +22,17 @@
 #include <string>
 #include <vector>
 
+// Which constraint lines each data set's file held (for "CentralAges.txt",
+// the run control and the profile's temperature difference).
+int hasBoxLine[MAXSETS];
+int hasPresentDayLine[MAXSETS];
+
 namespace {
 
 constexpr int LINEBUF = 4096;          // longest line of a sample data file
 constexpr int MAXFIELDS = 16;          // fields looked at on one line
 constexpr double PI = 3.14159265358979323846;
 
-// Which constraint lines each data set's file held (for "CentralAges.txt"
-// and the profile's temperature difference).
-int hasBoxLine[MAXSETS];
-int hasPresentDayLine[MAXSETS];
 int fixesPresentDay[MAXSETS];
 // Line of each set's first grain row (lengths follow the grains), so that a
 // detrital grain the reader cannot use is named by its line.

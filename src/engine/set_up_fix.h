@@ -54,6 +54,11 @@ extern int PlaceholderProfileWritten;
 // size bytes; returns 0, or 1 when the name does not fit.
 int companionFileName(const char* path, const char* infix, char* out, int size);
 
+// Which constraint lines each data set's file held: a stratigraphic (box)
+// line, a present-day temperature line (1 each, else 0).
+extern int hasBoxLine[MAXSETS];
+extern int hasPresentDayLine[MAXSETS];
+
 // Writes myfoo + "CentralAges.txt" for data sets 0..ndata_sets-1. Returns 0,
 // or 1 when the file cannot be created.
 int writeCentralAges();

@@ -4,6 +4,11 @@
 #include <QWidget>
 #include <qwt_plot.h>
 
+#include "zovez_plottt.h"
+#include "zovez_plottt_chain.h"
+#include "zovez_plottt_density.h"
+#include "zovez_plottt_offset.h"
+
 
 namespace {
 
@@ -85,19 +90,29 @@ QString plotCodeTitle(int passedCode, int plotCode, const QString& filename)
     return filename.isEmpty() ? name : name + "\n" + filename;
 }
 
+// The plots whose class is part of the program, by resolved code; null for
+// the others.
+static QwtPlot* builtPlot(const PlotRequest& r)
+{
+    switch (r.plotCode) {
+    case 1: return new ZOVEZ_plotChain(r.window, r.filename, r.single, r.chain);
+    case 2: return new ZOVEZ_plotTt(r.window, r.filename, r.single, r.chain);
+    case 5: return new QSpectrogramPlot(r.window, r.filename, r.chain);
+    case 6: return new ZOVEZ_plotOffset(r.window, r.filename);
+    default: return nullptr;
+    }
+}
+
 HostedPlot createHostedPlot(const PlotRequest& request)
 {
-    // A plot class joins here: a case on request.passedCode or
-    // request.plotCode that constructs it with the window as parent, e.g.
-    //   case 1: hosted.plot = new ZOVEZ_plotChain(request.window, request.filename,
-    //                                             request.single, request.chain);
-    // A monitor returns its grid container (its `myparent`) as hosted.grid and
-    // fills *request.nCurves and *request.nHistograms.
+    // A plot class joins in builtPlot; a monitor returns its grid container
+    // (its `myparent`) as hosted.grid and fills *request.nCurves and
+    // *request.nHistograms.
     HostedPlot hosted;
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))
         hosted.grid = placeholderMonitor(request, title);
-    else
+    else if (!(hosted.plot = builtPlot(request)))
         hosted.plot = placeholderPlot(request.window, title);
     return hosted;
 }

@@ -30,7 +30,9 @@ struct HostedPlot
 // True for the plot codes that host a grid of monitor plots.
 bool isMonitorCode(int plotCode);
 
-// Builds the plot of a request. Codes whose plot class is not part of the
+// Builds the plot of a request: the chain (1), the sampled histories (2), the
+// history density (5) and the offsets (6), each read from the run outputs in
+// the working directory. Codes whose plot class is not part of the
 // program yet get a placeholder: an empty plot titled by plotCodeTitle (for
 // a monitor, a grid holding one such plot).
 HostedPlot createHostedPlot(const PlotRequest& request);

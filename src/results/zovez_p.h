@@ -175,6 +175,7 @@ private:
     QString writeMonitorDocument(QWidget* grid, const QString& pdfName);
     void writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool batch);
     void applyScales(double values[4][3], const double shownTop[3]);
+    bool sampledBandShown() const;
     void writeAxisFile(const double values[4][3]);
 };
 
@@ -184,6 +185,16 @@ private:
 // then each row's step is widened so that an axis has at most 10 (time) or
 // 20 (temperature) major steps.
 void adjustDrawingScales(double values[4][3], const double shownTop[3]);
+
+// Sampled-history band of the history plot: curve i of the likelihood (or
+// posterior) coloured set, 1 to NTt - 1, is shown when 100 i / (NTt - 1)
+// lies within [lowest, highest]; a profile's offset curve goes with it.
+class ZOVEZ_plotTt;
+void showSampledHistoryBand(ZOVEZ_plotTt* plot, bool likelihood, double lowest, double highest);
+
+// Maps the density image's colours, and its colour bar, onto [lowest, highest].
+class QSpectrogramPlot;
+void mapDensityColours(QSpectrogramPlot* plot, double lowest, double highest);
 
 // Radial plot read-out: the age and its error at plot point (x, y) for the
 // plot's reference value meanage (log(central age + Ca) on a log plot).

@@ -5,6 +5,8 @@
 
 #include "axisdialog.h"
 #include "zovez_p_shell.h"
+#include "zovez_plottt.h"
+#include "zovez_plottt_density.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -13,8 +15,12 @@
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
+#include <qwt_matrix_raster_data.h>
 #include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_spectrogram.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
 
 namespace {
 
@@ -56,7 +62,45 @@ void limitSteps(double row[3], int maxSteps)
         row[2] = range / maxSteps;
 }
 
+// Attaches `curve` to `plot` or detaches it; a curve already where it is
+// asked to be is left alone.
+void showCurve(QwtPlotCurve* curve, QwtPlot* plot, bool shown)
+{
+    if (!curve)
+        return;
+    if (shown && curve->plot() != plot)
+        curve->attach(plot);
+    else if (!shown && curve->plot())
+        curve->detach();
+}
+
 } // namespace
+
+void showSampledHistoryBand(ZOVEZ_plotTt* plot, bool likelihood, double lowest, double highest)
+{
+    const int n = plot->NTt - 1;
+    const auto& curves = likelihood ? plot->d_crvPlotAllL : plot->d_crvPlotAllP;
+    const auto& offsets = likelihood ? plot->d_crvPlotAllOffsetL : plot->d_crvPlotAllOffsetP;
+    for (int i = 1; i <= n && i < int(curves.size()); ++i) {
+        const double percent = 100.0 * i / n;
+        const bool shown = lowest <= percent && percent <= highest;
+        showCurve(curves[i], plot, shown);
+        if (plot->multiple && i < int(offsets.size()))
+            showCurve(offsets[i], plot, shown);
+    }
+}
+
+void mapDensityColours(QSpectrogramPlot* plot, double lowest, double highest)
+{
+    plot->matrix->setInterval(Qt::ZAxis, QwtInterval(lowest, highest));
+    plot->m_spectrogram->setData(plot->matrix);
+    plot->setDataRange(lowest, highest);
+    plot->axisWidget(QwtPlot::yRight)->setColorMap(plot->m_DataRange, new ColorMap());
+    plot->setColorMap(plot->m_colormapID);
+    plot->setAxisScale(QwtPlot::yRight, plot->m_DataRange.minValue(), plot->m_DataRange.maxValue(), 0);
+    plot->raise();
+    plot->show();
+}
 
 void adjustDrawingScales(double values[4][3], const double shownTop[3])
 {
@@ -86,9 +130,9 @@ void ZOVEZ_P::applyScales(double values[4][3], const double shownTop[3])
         break;
     case 1: rule = {YRight, -1, false}; break;
     case 2:
-        // The sampled-history band (Y right as percentages) joins with the
-        // ensemble plot's class; the time axes move together.
-        rule = {-1, XBottom, false};
+        // The time axes move together; the right axis is the band of the
+        // sampled histories shown, when they are.
+        rule = {sampledBandShown() ? YRight : -1, XBottom, false};
         break;
     case 3:
     case -3:
@@ -104,7 +148,7 @@ void ZOVEZ_P::applyScales(double values[4][3], const double shownTop[3])
         else if (PlotiD == -4 && !plotOSL && plot43He == 0)
             rule = {YLeft, -1, false};
         break;
-    case 5: rule = {YRight, -1, false}; break; // the probability range joins with the density class
+    case 5: rule = {YRight, -1, false}; break;
     case 6: rule = {-1, XTop, false}; break;
     case 11:
     case 12:
@@ -119,6 +163,17 @@ void ZOVEZ_P::applyScales(double values[4][3], const double shownTop[3])
         setScale(plot, QwtPlot::xTop, values[rule.xTopRow]);
     if (rule.replot)
         plot->replot();
+    auto* histories = qobject_cast<ZOVEZ_plotTt*>(plot);
+    if (PlotiD == 2 && histories && sampledBandShown())
+        showSampledHistoryBand(histories, PLOTTED_LIKE, values[YRight][0], values[YRight][1]);
+    auto* density = qobject_cast<QSpectrogramPlot*>(plot);
+    if (PlotiD == 5 && density && density->matrix && density->m_spectrogram)
+        mapDensityColours(density, values[YRight][0], values[YRight][1]);
+}
+
+bool ZOVEZ_P::sampledBandShown() const
+{
+    return PlotSingleTt != 0 && (PLOTTED_LIKE || PLOTTED_POST);
 }
 
 void ZOVEZ_P::writeAxisFile(const double values[4][3])

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopedPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_picker.h>
@@ -18,8 +19,15 @@ class ZovezPTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_run;
+
 private slots:
-    void init() { resetWindowGlobals(); }
+    // The windows' plots read a real run's outputs: none puts up a warning.
+    void init()
+    {
+        resetWindowGlobals();
+        QVERIFY(useRunOutputs(m_run.path()));
+    }
 
     void constructionByPlotCode_data()
     {
@@ -89,7 +97,7 @@ private slots:
             QwtPlot* plot = window.shownPlot();
             QVERIFY(plot);
             QCOMPARE(window.centralWidget(), static_cast<QWidget*>(plot));
-            QVERIFY(plot->title().text().endsWith("\nrun7"));
+            QVERIFY(plot->title().text().contains("run7"));
             QCOMPARE(plot->contentsMargins(), QMargins(45, 45, 45, 45));
         }
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);

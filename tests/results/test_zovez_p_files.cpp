@@ -68,9 +68,9 @@ private slots:
         m_scratch.reset(new QTemporaryDir);
         QVERIFY(m_scratch->isValid());
         m_dir = QDir(m_scratch->path());
-        MyDir = m_dir.path();
+        // The windows' plots read a real run's outputs: none puts up a warning.
+        QVERIFY(useRunOutputs(m_dir.path()));
         currDir = m_dir.path();
-        TmpPath = m_dir.path();
     }
 
     // The dialog opens with the plot's scales; OK applies the typed rows and
@@ -83,6 +83,7 @@ private slots:
         plot->setAxisScale(QwtPlot::xBottom, 0, 1000, 250);
         plot->setAxisScale(QwtPlot::yLeft, -200, 0, 50);
         plot->setAxisScale(QwtPlot::yRight, 0, 20, 5);
+        plot->updateAxes();
         QStringList shown;
         bool xTopEnabled = true;
         rescaleWith(window, [&](AxisDialog* dialog) {
@@ -119,8 +120,8 @@ private slots:
     {
         QFETCH(int, how);
         const QByteArray before("0|1|2|3|\n");
-        writeFile(m_dir.filePath("Axis.txt"), before);
         ZOVEZ_P window(nullptr, "run", 6, 1, 1);
+        writeFile(m_dir.filePath("Axis.txt"), before); // the plot wrote its own as it was built
         QwtPlot* plot = window.shownPlot();
         plot->setAxisScale(QwtPlot::xBottom, 0, 100, 20);
         rescaleWith(window, [how](AxisDialog* dialog) {
@@ -141,17 +142,19 @@ private slots:
     void axisScaleWaitEndsWhenTheProgramQuits()
     {
         ZOVEZ_P window(nullptr, "run", 1, 0, 100);
+        const QByteArray built = readAll(m_dir.filePath("Axis.txt"));
         rescaleWith(window, [](AxisDialog* dialog) {
             typeRow(dialog, 0, "5", "6", "1");
             QUITALL = 1;
         });
-        QVERIFY(!QFile::exists(m_dir.filePath("Axis.txt")));
+        QCOMPARE(readAll(m_dir.filePath("Axis.txt")), built);
     }
 
     // A window deleted while its axis dialog is open ends the wait safely.
     void axisScaleWaitSurvivesTheWindowsDeletion()
     {
         auto* window = new ZOVEZ_P(nullptr, "run", 1, 0, 100);
+        const QByteArray built = readAll(m_dir.filePath("Axis.txt"));
         QPointer<ZOVEZ_P> guard(window);
         QTimer::singleShot(0, [window] {
             QTRY_VERIFY(window->myAxisDialog);
@@ -159,7 +162,7 @@ private slots:
         });
         window->toolBar->findChild<QToolButton*>("btnScale")->click();
         QVERIFY(!guard);
-        QVERIFY(!QFile::exists(m_dir.filePath("Axis.txt")));
+        QCOMPARE(readAll(m_dir.filePath("Axis.txt")), built);
     }
 
     void drawingScaleAdjustments_data()
@@ -311,17 +314,21 @@ private slots:
         writeFile(m_dir.filePath(exportName), "Reference sample  1\n10 100\n");
         writeFile(m_dir.filePath("saved.txt"), "old contents that are longer than the new\n");
         ZOVEZ_P window(nullptr, "run", plotit, 0, 1);
+        // The history plot writes its own export as it is built.
+        const QByteArray exported = readAll(m_dir.filePath(exportName));
+        QVERIFY(exported.startsWith(plotit == 2 ? "Standard sample  1\n" : "Reference sample  1\n"));
         ScriptedPrompts user;
         user.answerSaveFile(m_dir.filePath("saved.txt"));
         window.btnOutput->click();
-        QCOMPARE(readAll(m_dir.filePath("saved.txt")), QByteArray("Reference sample  1\n10 100\n"));
-        QCOMPARE(readAll(m_dir.filePath(exportName)), QByteArray("Reference sample  1\n10 100\n"));
+        QCOMPARE(readAll(m_dir.filePath("saved.txt")), exported);
+        QCOMPARE(readAll(m_dir.filePath(exportName)), exported);
     }
 
     // A missing export is reported by name; the program goes on.
     void outputReportsAMissingExport()
     {
         ZOVEZ_P window(nullptr, "run", 2, 0, 1);
+        QVERIFY(QFile::remove(m_dir.filePath("Tt.txt")));
         ScriptedPrompts user;
         user.answerSaveFile(m_dir.filePath("saved.txt")).answerWarning();
         window.btnOutput->click();
@@ -335,10 +342,11 @@ private slots:
     {
         writeFile(m_dir.filePath("PlotData.txt"), "data\n");
         ZOVEZ_P window(nullptr, "run", 3, 0, 1);
+        const QStringList before = m_dir.entryList(QDir::Files);
         ScriptedPrompts user;
         user.answerSaveFile(QString());
         window.btnOutput->click();
-        QCOMPARE(m_dir.entryList(QDir::Files), QStringList{"PlotData.txt"});
+        QCOMPARE(m_dir.entryList(QDir::Files), before);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTimer>
 #include <QToolBar>
@@ -38,4 +40,17 @@ inline void resetWindowGlobals()
     HaveDetrital = 0;
     DoHyp = 0;
     NoPlotData = 0;
+}
+
+// The outputs of a small real run (one sample, or a profile of two), copied
+// into `dir`, where the plots of the results window then read them.
+inline bool useRunOutputs(const QString& dir, const QString& run = "run_one")
+{
+    for (const char* name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "MTdata.txt"}) {
+        QFile::remove(dir + '/' + name);
+        if (!QFile::copy(QString(TEST_DATA_DIR) + "/results/" + run + '/' + name, dir + '/' + name))
+            return false;
+    }
+    MyDir = MyPath = TmpPath = dir;
+    return true;
 }

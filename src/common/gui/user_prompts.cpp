@@ -1,6 +1,7 @@
 #include "user_prompts.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -94,4 +95,9 @@ UserPrompts& prompts()
 void setPrompts(UserPrompts* replacement)
 {
     current = replacement ? replacement : &standardPrompts;
+}
+
+QFont UserPrompts::chooseFont(QWidget* parent, const QFont& initial, bool* ok)
+{
+    return QFontDialog::getFont(ok, initial, parent);
 }

@@ -4,6 +4,7 @@
 // the standard Qt dialogs; tests install an answerer of their own, so no test
 // has to find and press a modal dialog while it is up.
 
+#include <QFont>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,10 @@ public:
 
     // The print dialog: true when the user chose to print with *printer.
     virtual bool choosePrinter(QWidget* parent, QPrinter* printer);
+
+    // The font dialog, starting from `initial`: the font chosen, with *ok
+    // false (and `initial` returned) when the user cancelled.
+    virtual QFont chooseFont(QWidget* parent, const QFont& initial, bool* ok);
 };
 
 // The answerer in use: the standard dialogs unless a test installed another.

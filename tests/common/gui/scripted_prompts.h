@@ -20,7 +20,7 @@
 struct AskedQuestion
 {
     QString kind;    // "openFile", "openFiles", "saveFile", "directory", "warning", "information",
-                     // "question", "about", "int", "double", "text", "item", "print"
+                     // "question", "about", "int", "double", "text", "item", "print", "font"
     QString title;   // caption or window title
     QString text;    // message or label
     QString dir;     // proposed directory or file name
@@ -68,6 +68,8 @@ public:
     ScriptedPrompts& answerText(const QString& v, bool ok = true) { return queue("text", v, {}, ok); }
     ScriptedPrompts& answerItem(const QString& v, bool ok = true) { return queue("item", v, {}, ok); }
     ScriptedPrompts& answerPrint(bool print) { return queue("print", {}, {}, print); }
+    // The font dialog: the font chosen (its QFont::toString()), or cancelled.
+    ScriptedPrompts& answerFont(const QFont& font, bool ok = true) { return queue("font", font.toString(), {}, ok); }
 
     // Message boxes that the test does not script are answered with their
     // default (or first) button and recorded, instead of failing the test.
@@ -176,6 +178,15 @@ public:
     {
         const bool print = take({"print", printer ? printer->docName() : QString(), {}, {}, {}}).ok;
         return print;
+    }
+
+    QFont chooseFont(QWidget*, const QFont& initial, bool* ok) override
+    {
+        const Answer a = take({"font", {}, {}, initial.toString(), {}});
+        if (ok)
+            *ok = a.ok;
+        QFont chosen;
+        return a.ok && chosen.fromString(a.value) ? chosen : initial;
     }
 
 private:

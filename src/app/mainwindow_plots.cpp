@@ -1,0 +1,251 @@
+// The Plotting menu's launchers: each opens one results window with a plot
+// code, a model selector and a sample or chain argument, and keeps it in the
+// main window's bounded window list (one window, or up to 40 cascaded).
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include "mcmcdialog.h"
+#include "shell_globals.h"
+#include "zovez_p.h"
+
+namespace {
+
+constexpr int kWindowWidth = 600;
+constexpr int kWindowHeight = 500;
+constexpr int kCascadeStep = 10;
+
+} // namespace
+
+// ---- The window list --------------------------------------------------------------
+
+// Makes room for a new window at entry nplots - 1. A full list gives up its
+// oldest window (many-window mode) or its only one (one-window mode); the
+// window given up is closed and deleted once control returns to the event
+// loop, since nothing can reach it any more.
+void MainWindow::reservePlotSlot(bool keepNewestEntry)
+{
+    ++nplots;
+    if (nplots > NPLOTSMAX && plot1[0]) {
+        nplots = NPLOTSMAX;
+        ZOVEZ_P *oldest = plot1[0];
+        if (NPLOTSMAX > 1) {
+            for (int i = 0; i + 1 < NPLOTSMAX; ++i) plot1[i] = plot1[i + 1];
+            plot1[NPLOTSMAX - 1] = nullptr;
+            if (plot1[0] && !AUTOPLOT) {
+                plot1[0]->show();
+                plot1[0]->activateWindow();
+            }
+        } else {
+            plot1[0] = nullptr;
+        }
+        if (AUTOPLOT && NPLOTSMAX == 1) return; // the export still writes it
+        oldest->close();
+        oldest->deleteLater();
+        return;
+    }
+    if (nplots <= NPLOTSMAX) return;
+    if (scrollArea) {
+        QWidget *held = scrollArea->widget();
+        for (ZOVEZ_P *&entry : plot1)
+            if (entry && entry == held) entry = nullptr;
+        delete scrollArea;
+        scrollArea = nullptr;
+        --nplots;
+    } else if (plot1[nplots - 1] || AUTOPLOT) {
+        if (!keepNewestEntry) {
+            delete plot1[nplots - 1];
+            plot1[nplots - 1] = nullptr;
+        }
+        --nplots;
+    }
+    // Entries emptied by the run's window clean-up leave the count above the
+    // list: the windows still listed move to the front, so that every index
+    // stays within the list.
+    if (nplots > NPLOTSMAX) compactPlotList();
+}
+
+void MainWindow::compactPlotList()
+{
+    int kept = 0;
+    for (ZOVEZ_P *&entry : plot1) {
+        if (!entry) continue;
+        ZOVEZ_P *window = entry;
+        entry = nullptr;
+        plot1[kept++] = window;
+    }
+    nplots = kept;
+    reservePlotSlot();
+}
+
+void MainWindow::placePlotWindow(ZOVEZ_P *window)
+{
+    plot1[nplots - 1] = window;
+    window->resize(kWindowWidth, kWindowHeight);
+    if (AUTOPLOT) return;
+    window->show();
+    window->activateWindow();
+    window->raise();
+    if (NPLOTSMAX > 1) {
+        const int offset = kCascadeStep * (nplots - 1);
+        window->move(window->pos() + QPoint(offset, offset));
+    }
+}
+
+// The sample of a per-sample launcher: the checked action that is not the
+// previous choice (the highest such); the previous choice is unchecked. With
+// none, sample 0. Samples for which `counts` is false are passed over.
+int MainWindow::pickCheckedSample(QAction **actions, int *toggle, const std::function<bool(int)> &counts)
+{
+    int chosen = 0;
+    for (int i = 0; i < runData.count() && i < MAXSETS; ++i) {
+        if (counts && !counts(i)) continue;
+        QAction *action = actions[i];
+        if (!action || !action->isChecked()) continue;
+        if (i != *toggle)
+            chosen = i;
+        else
+            action->setChecked(false);
+    }
+    *toggle = chosen;
+    return chosen;
+}
+
+ZOVEZ_P *MainWindow::openResultsWindow(const QString &name, int plotit, int single, int chain, bool keepNewestEntry)
+{
+    reservePlotSlot(keepNewestEntry);
+    auto *window = new ZOVEZ_P(this, name, plotit, single, chain);
+    placePlotWindow(window);
+    return window;
+}
+
+// ---- What the launchers pass ---------------------------------------------------------
+
+QString MainWindow::launcherRunName()
+{
+    if (runData.hasRunNameDialog) MyRunName = runData.runName;
+    return MyRunName;
+}
+
+// Kept samples of the chain: post-burn-in over thinning. A thinning of 0 or
+// below (the mode codes) keeps every iteration.
+int MainWindow::retainedIterations() const
+{
+    if (ReplotFile) return ReplotFileChain;
+    if (!MyMCMCDialog) return 0;
+    const int postburn = MyMCMCDialog->PostBurninlineEdit->text().toInt(nullptr, 10);
+    int thinning = MyMCMCDialog->ThinninglineEdit->text().toInt(nullptr, 10);
+    if (thinning <= 0) thinning = 1;
+    return postburn / thinning;
+}
+
+int MainWindow::summaryPlotCode() const
+{
+    const bool luminescence = HaveOSLData != 0 && plotOSL;
+    if (PlotSwitch == 0) return luminescence ? -30 : 3;
+    return luminescence ? -4000 : -3;
+}
+
+int MainWindow::samplePlotCode(int s) const
+{
+    const bool noTracks = NOTRACKS[s] != 0;
+    const bool noViewMode = !plot43He && !plotAr && !plotOSL;
+    const bool noSpecialData = MNHe43[s] == 0 && MNAr[s] == 0 && NumberOSL[s] == 0;
+    if (!noTracks && HaveProfile[s] == 0 && HaveOSL[s] == 0 && (noViewMode || noSpecialData)) return 4;
+    if (plot43He || (noTracks && MNHe43[s] != 0)) return -4;
+    if (plotAr || (noTracks && MNAr[s] != 0)) return -40;
+    if (HaveProfile[s] != 0) return -400;
+    if (plotOSL || (noTracks && HaveOSL[s] != 0)) return -4000;
+    return 4;
+}
+
+void MainWindow::openSummaryWindow(int plotit, int single, bool keepNewestEntry)
+{
+    if (ICANCEL) return;
+    const QString name = launcherRunName();
+    openResultsWindow(name, plotit, single, plotit == 1 ? retainedIterations() : Ndata, keepNewestEntry);
+}
+
+void MainWindow::openSampleWindow(QAction **actions, int *toggle, int single, bool density)
+{
+    if (ICANCEL) return;
+    const int sample = pickCheckedSample(actions, toggle);
+    if (sample >= runData.count()) return;
+    const QString name = launcherRunName() + '_' + runData.fileName(sample);
+    openResultsWindow(name, density ? 5 : samplePlotCode(sample), single, sample);
+}
+
+// The sampling monitors are not part of the program yet: the launcher says
+// so in the log instead of opening an empty window.
+void MainWindow::openSampleMonitor(QAction **actions, int *toggle, const QString &monitor,
+                                   const std::function<bool(int)> &counts)
+{
+    if (ICANCEL || MyplotDraw) return;
+    const int sample = pickCheckedSample(actions, toggle, counts);
+    if (sample >= runData.count()) return;
+    logLine(Qt::red, tr("The %1 monitor of %2 is not available in this version of Corvane.")
+                         .arg(monitor, runData.fileName(sample)));
+}
+
+// ---- The launchers -------------------------------------------------------------------
+
+void MainWindow::plotChain0()
+{
+    // The likelihood chain keeps a window left beyond the counted ones.
+    openSummaryWindow(1, 0, true);
+}
+void MainWindow::plotChain1() { openSummaryWindow(1, 1); }
+void MainWindow::plotTtLL() { openSummaryWindow(2, -1); }
+void MainWindow::plotTtMAP() { openSummaryWindow(2, 0); }
+void MainWindow::plotTtMode() { openSummaryWindow(2, 100); }
+void MainWindow::plotTtExp() { openSummaryWindow(2, 1); }
+void MainWindow::plotPredLL() { openSummaryWindow(summaryPlotCode(), -1); }
+void MainWindow::plotPredMAP() { openSummaryWindow(summaryPlotCode(), 0); }
+void MainWindow::plotPredMode() { openSummaryWindow(summaryPlotCode(), 100); }
+void MainWindow::plotPredExp() { openSummaryWindow(summaryPlotCode(), 1); }
+
+void MainWindow::plotOffsetExp()
+{
+    if (ICANCEL) return;
+    openResultsWindow(runData.hasRunNameDialog ? runData.runName : MyRunName, 6, 1, 1);
+}
+void MainWindow::plotOffHist1()
+{
+    if (ICANCEL) return;
+    openResultsWindow(runData.hasRunNameDialog ? runData.runName : MyRunName, 7, 1, 1);
+}
+void MainWindow::plotOffHist()
+{
+    if (ICANCEL) return;
+    openResultsWindow(runData.hasRunNameDialog ? runData.runName : MyRunName, 7, 0, 0);
+}
+
+void MainWindow::plotPredLLi() { openSampleWindow(PlotActionIndL, &toggleLL, -1, false); }
+void MainWindow::plotPredMAPi() { openSampleWindow(PlotActionIndM, &toggleMAP, 0, false); }
+void MainWindow::plotPredModei() { openSampleWindow(PlotActionIndMode, &toggleMode, 100, false); }
+void MainWindow::plotPredExpi() { openSampleWindow(PlotActionIndE, &toggleExp, 1, false); }
+void MainWindow::plotTtModei() { openSampleWindow(PlotActionIndTtModei, &toggleModeTt, 101, true); }
+void MainWindow::plotTtExpi() { openSampleWindow(PlotActionIndTti, &toggleExpTt, 1, true); }
+
+void MainWindow::MyPlotWidgeKin()
+{
+    openSampleMonitor(PlotActionIndKin, &toggleKin, tr("fission-track sampling"));
+}
+void MainWindow::MyPlotWidgeHe()
+{
+    openSampleMonitor(PlotActionIndHe, &toggleHe, tr("He/VR sampling"),
+                      [this](int i) { return runData.samples.at(i).nHe > 0 || MySampleVR[i] != 0; });
+}
+void MainWindow::MyPlotWidgePredep()
+{
+    openSampleMonitor(PlotActionIndPredep, &togglePredep, tr("predepositional sampling"));
+}
+
+// The "Summary Information" entries have no behaviour of their own.
+void MainWindow::SummaryStatsLL() {}
+void MainWindow::SummaryStatsMAP() {}
+void MainWindow::SummaryStatsMode() {}
+void MainWindow::SummaryStatsExp() {}

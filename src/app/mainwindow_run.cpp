@@ -1,0 +1,457 @@
+// The Run action: one whole inversion from the main window, on the window's
+// thread. The sampler runs inside this call; the windows stay alive through
+// the progress hook, which the sampler calls once per iteration.
+#include "mainwindow.h"
+#include "user_prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include <ctime>
+
+#include "hediff_models.h" // ForwardCalculation
+#include "mcmcdialog.h"
+#include "mcmcdialogpost.h"
+#include "options_file.h"
+#include "run_file.h"
+#include "run_progress.h"
+#include "set_up_fix.h"
+#include "shell_globals.h"
+#include "thermalhistorypdialog.h"
+#include "track_mcmc_fix.h"
+#include "working_files.h"
+#include "zovez_p.h"
+
+namespace {
+
+void callSampler(const SamplerArguments &a)
+{
+    trackmcmc(a.FixTt, a.RERUN, a.BURN, a.M, a.ITHIN, a.sigtime, a.sigtemp, a.sigoffset, a.TSCALE, a.OFFSCALE,
+              a.FTscale, a.MHescale, a.VRscale, a.GaussianProposal, a.RejectComplex);
+}
+
+double processorSeconds(std::clock_t since)
+{
+    return double(std::clock() - since) / CLOCKS_PER_SEC;
+}
+
+QString general(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+int integerField(const QLineEdit *field)
+{
+    return field->text().toInt(nullptr, 10);
+}
+
+float floatField(const QLineEdit *field)
+{
+    return field->text().toFloat();
+}
+
+} // namespace
+
+void MainWindow::MCMCRun()
+{
+    // The progress hook processes events while the sampler runs; a second
+    // run must not start inside the first.
+    if (runInProgress) return;
+
+    plot43He = HaveHe43 != 0;
+    plotAr = HaveAr != 0;
+    plotOSL = HaveOSLData != 0;
+    if (WindowsOpen && !ForwardRun) offerToClosePlotWindows();
+    askAboutBrokenCrystals();
+    dismantleScrollArea();
+
+    RunSettings settings = collectRunSettings();
+    const ThinningDecision decision = decodeThinning(settings.thinning);
+    if (decision.asksForHistory && !OpenSingleTt()) {
+        logLine(Qt::red, tr("Run not started: no thermal history file was chosen."));
+        return;
+    }
+    settings.thinning = decision.thinning;
+    lastRunTimings = RunTimings();
+    const std::clock_t setUpStart = std::clock();
+    if (!setUpRun()) return;
+    lastRunTimings.setUp = processorSeconds(setUpStart);
+    const int restart = takeRestartChoice();
+    listRunFiles();
+
+    runInProgress = true;
+    const bool callsBack = samplerCallsBack(settings, decision.thinning);
+    // No menu action may start while the hook processes events.
+    if (callsBack) menuBar()->setEnabled(false);
+    QProgressDialog *progress =
+        runShowsProgress(settings, decision.thinning) ? openProgressDialog(settings.burnin + settings.postburn) : nullptr;
+
+    ReplotFile = false;
+    PassReplotFile = 0;
+    PreRunCleanup();
+    writeSummaryHeader();
+    logLine(Qt::green, tr("Running...."));
+
+    for (float &rate : acc) rate = 0.0f;
+    if (!progress) setRunProgressDialog(nullptr);
+    fDialog = ffDialog;
+    const std::clock_t start = std::clock();
+    (runSampler ? runSampler : callSampler)(samplerArguments(settings, decision, restart));
+    const double seconds = processorSeconds(start);
+    lastRunTimings.sampler = seconds;
+    fDialog = nullptr;
+
+    closeProgressDialog(progress);
+    if (callsBack) menuBar()->setEnabled(true);
+    runInProgress = false;
+
+    reportRun(seconds);
+    MyReRunDialog = nullptr;
+    writeRunFile(settings, seconds);
+    if (OUTPUTSAVE && !ForwardRun) {
+        const std::clock_t saveStart = std::clock();
+        fileSaveAs();
+        lastRunTimings.save = processorSeconds(saveStart);
+    }
+    afterRunMenus(decision.thinning, settings.postburn);
+    if (runMakesChain(settings, decision.thinning)) {
+        MyMCMCDialogPost = new MCMCDialogPost(this, NFILES, ForwardPath, Proposal, RejectComplex);
+        MyMCMCDialogPost->show();
+        MyMCMCDialogPost->raise();
+        MyMCMCDialogPost->activateWindow();
+    }
+}
+
+// Plot windows of the previous run: from the first visible one on, every
+// listed window is closed and deleted when the user agrees.
+void MainWindow::offerToClosePlotWindows()
+{
+    bool closing = false;
+    bool asked = false;
+    for (ZOVEZ_P *&window : plot1) {
+        if (!window) continue;
+        if (!asked && window->isVisible()) {
+            asked = true;
+            closing = prompts().question(this, tr("Corvane"),
+                                         tr("There are graphics windows open from the previous run...do you want "
+                                            "to close them ? (OK or Cancel if not).."),
+                                         QMessageBox::Ok | QMessageBox::Cancel,
+                                         QMessageBox::Ok) == QMessageBox::Ok;
+        }
+        if (!closing) continue;
+        window->close();
+        delete window;
+        window = nullptr;
+    }
+}
+
+void MainWindow::askAboutBrokenCrystals()
+{
+    if (HaveBrokenCrystals == 0) return;
+    const auto answer = prompts().question(
+        this, tr("Corvane"),
+        tr("The data file contains 1T and/or 0T fragments for AHe samples. \nHit OK to choose an approximation "
+           "for faster diffusion modelling, or Cancel to use the slower but more complete solution"),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    HaveBrokenCrystals = answer == QMessageBox::Ok ? 2 : 1;
+}
+
+// The helium monitor's scroll container goes; the window it held survives.
+void MainWindow::dismantleScrollArea()
+{
+    if (!scrollArea) return;
+    QWidget *held = scrollArea->takeWidget();
+    if (held) held->hide();
+    delete scrollArea;
+    scrollArea = nullptr;
+}
+
+// The settings come from the post-run dialog once its "Save for Rerun" was
+// used, else from the settings dialog's fields (made with its defaults when
+// the user never opened it).
+RunSettings MainWindow::collectRunSettings()
+{
+    RunSettings s;
+    if (MyMCMCDialogPost && MyMCMCDialogPost->RERUN) {
+        const MCMCDialogPost &d = *MyMCMCDialogPost;
+        s.burnin = d.Burnin;
+        s.postburn = d.PostBurnin;
+        s.thinning = d.Thinning;
+        s.sigtime = d.TimeSigma;
+        s.sigtemp = d.TempSigma;
+        s.sigoff = d.OffsetSigma;
+        s.TSCALE = d.TSCALE;
+        s.OFFSCALE = d.OFFSCALE;
+        s.FTscale = d.FTscale;
+        s.MHescale = d.Hescale;
+        s.VRscale = d.VRscale;
+        s.proposal = d.GaussianProposal;
+        s.rejectComplex = d.RejectComplex;
+    } else {
+        if (!MyMCMCDialog) MyMCMCDialog = new MCMCDialog(this, NFILES, TimeMaxTt, CRASH, ForwardPath);
+        const MCMCDialog &d = *MyMCMCDialog;
+        s.burnin = integerField(d.BurninlineEdit);
+        s.postburn = integerField(d.PostBurninlineEdit);
+        s.thinning = integerField(d.ThinninglineEdit);
+        s.sigtime = floatField(d.TimesigmalineEdit);
+        s.sigtemp = floatField(d.TempsigmalineEdit);
+        s.sigoff = floatField(d.OffsetsigmalineEdit);
+        s.TSCALE = floatField(d.TSCALElineEdit);
+        s.OFFSCALE = floatField(d.OFFSCALElineEdit);
+        s.FTscale = floatField(d.FTsigmalineEdit);
+        s.MHescale = floatField(d.HesigmalineEdit);
+        s.VRscale = floatField(d.VRsigmalineEdit);
+        s.proposal = d.GaussianProposal;
+        s.rejectComplex = d.RejectComplex;
+    }
+    Proposal = s.proposal;
+    RejectComplex = s.rejectComplex;
+    return s;
+}
+
+// The fixed history of a run that samples along one (or evaluates one): a
+// copy of the chosen file takes the prior file's place. A cancelled choice,
+// or the prior file itself, leaves the prior file as it is; false when no
+// history is in place for the run.
+bool MainWindow::OpenSingleTt()
+{
+    const QString target = MyDir + QStringLiteral("/MTdata.txt");
+    const QString chosen =
+        prompts().openFileName(this, tr("Open Thermal history file"), currDir, tr("txt file (*)"));
+    QDir::setCurrent(MyDir);
+    if (chosen.isEmpty()) return false;
+    if (QFileInfo(chosen) == QFileInfo(target)) return true;
+    QString problem;
+    if (!copyReplacing(chosen, target, false, &problem)) {
+        prompts().warning(this, tr("Corvane"), problem);
+        return false;
+    }
+    return true;
+}
+
+// The run state is read afresh from the run's data files. A refused file is
+// named with its line, and nothing runs.
+bool MainWindow::setUpRun()
+{
+    runData.workingDir = MyDir;
+    QStringList paths;
+    QString problem;
+    if (!readRunFileList(MyDir, &paths, &problem) || paths.isEmpty()) {
+        if (problem.isEmpty())
+            problem = tr("The run file list %1 holds no data files: open the data files first.")
+                          .arg(runFileListPath(MyDir));
+        prompts().warning(this, tr("Corvane"), problem);
+        return false;
+    }
+    runData.samples.resize(paths.size());
+    for (int i = 0; i < paths.size(); ++i) runData.samples[i].path = paths.at(i);
+
+    MyPath = MyDir + '/';
+    QByteArray directory = MyPath.toLocal8Bit();
+    int hierarchical = 0;
+    const float oldest = setup(paths.size(), &TimeMaxTt, &hierarchical, directory.size(), directory.data());
+    MyPath = MyDir;
+    if (oldest < 0) {
+        const QString message = QString::fromLocal8Bit(SetupMessage);
+        logLine(Qt::red, message);
+        prompts().warning(this, tr("Corvane"), tr("The run did not start:\n%1").arg(message));
+        return false;
+    }
+    Hierachical = hierarchical != 0;
+    runData.timeMaxTt = TimeMaxTt;
+    Ndata = runData.count();
+    takeSampleValuesFromRunState(&runData);
+    return true;
+}
+
+// The restart choice of a reopened run serves one run only.
+int MainWindow::takeRestartChoice()
+{
+    MyReRunDialog = nullptr;
+    return 0;
+}
+
+// The run's data files in the log and, once per data set, the output
+// directory: where the last data file lives.
+void MainWindow::listRunFiles()
+{
+    logLine(Qt::red, QString::number(runData.count()) + tr(" data files read"));
+    for (const RunSample &sample : runData.samples) logLine(Qt::blue, sample.path);
+    if (OUTPUTSAVE) return;
+    outdirectory = runData.count() > 0 ? QFileInfo(QDir(MyDir), runData.samples.last().path).absolutePath()
+                                       : ForwardDir;
+    logLine(Qt::red, tr("Setting post-run output directory : ") + outdirectory + " \n");
+    OUTPUTSAVE = true;
+}
+
+QProgressDialog *MainWindow::openProgressDialog(int limit)
+{
+    auto *progress = new QProgressDialog(tr("Running Corvane"), QStringLiteral("Cancel run"), 0, limit, this);
+    setRunProgressDialog(progress);
+    progress->setWindowModality(Qt::ApplicationModal);
+    emit progressDialogOpened(progress);
+    progress->show();
+    progress->raise();
+    return progress;
+}
+
+void MainWindow::closeProgressDialog(QProgressDialog *progress)
+{
+    if (!progress) return;
+    progress->close();
+    delete progress;
+}
+
+void MainWindow::PreRunCleanup()
+{
+    removeFiles(MyDir, preRunFileNames());
+    MyPath = MyDir;
+}
+
+// The top of the run summary: run name, the data files with their elevation
+// and placeholder flag, and what each sample holds. The sampler appends the
+// rest. A summary that cannot be written leaves the run to go on without it.
+void MainWindow::writeSummaryHeader()
+{
+    if (runData.count() >= 1 && runData.hasRunNameDialog) {
+        MyRunName = runData.runName;
+        OutFileName.clear();
+    } else {
+        MyRunName = QStringLiteral("Corvane");
+    }
+    QVector<SummarySample> samples;
+    for (int i = 0; i < runData.count() && i < MAXSETS; ++i) {
+        const RunSample &r = runData.samples.at(i);
+        samples.append({r.path, Depth[i], DummySample[i], r.kinValueErr, r.nHe, r.predep, r.nVR, r.sampleFT,
+                        MySampleVR[i]});
+    }
+    QSaveFile summary(MyDir + QStringLiteral("/CorvaneSummary.txt"));
+    const QByteArray text = summaryHeaderText(MyRunName, samples);
+    if (!summary.open(QIODevice::WriteOnly) || summary.write(text) != text.size() || !summary.commit())
+        logLine(Qt::red, tr("Cannot write file %1:\n%2.").arg(summary.fileName(), summary.errorString()));
+}
+
+void MainWindow::reportRun(double runSeconds)
+{
+    logLine(Qt::green, tr("Finished...,"));
+    logLine(Qt::red, tr("Time to burnin ") + general(time_taken_burn) + tr(" seconds\n"));
+    logLine(Qt::green, runTimeText(runSeconds));
+    logLine(Qt::magenta, QStringLiteral("*"));
+    logLine(Qt::blue, GaussianProposalStore ? tr("Resampling if proposed outside prior")
+                                            : tr("Reject if proposed outside prior"));
+    logLine(Qt::blue, RejectComplexStore ? tr("Reject more complex model for equivalent likelihood ")
+                                         : tr("Accept more complex model for equivalent likelihood "));
+    logLine(Qt::magenta, QStringLiteral("*"));
+    logLine(Qt::magenta, tr("Options currently set as :"));
+    const QString options[] = {
+        GraphicsFormat ? tr("Using SVG plot output") : tr("Using pdf plot output"),
+        BinaryOutput ? tr("Using Binary output") : tr("Using Text output"),
+        PlotTscale < 0 ? tr("Increasing Temperature Scale") : tr("Decreasing Temperature Scale"),
+        Plottimescale < 0 ? tr("Increasing time Scale") : tr("Decreasing time Scale"),
+        PlotPlotscale ? tr("Plot scales do not use excluded data") : tr("Plot scales use all data"),
+        WindowsOpen ? tr("Multiple graphics windows open") : tr("One graphics window open"),
+        PlotSingleTt ? tr("Allow plotting of single thermal histories")
+                     : tr("Do not allow plotting of single thermal histories"),
+        Gradient ? tr("Using temperature gradient for profiles") : tr("Using temperature offset for profiles"),
+    };
+    for (const QString &line : options) logLine(Qt::blue, line);
+    logLine(Qt::red, MyRunName.isEmpty() ? tr("Run Name: Corvane.run \n")
+                                         : tr("Run Name: ") + MyRunName + QStringLiteral(" \n"));
+    logLine(Qt::red, tr("Post-run output directory : ") + outdirectory + QStringLiteral(" \n"));
+    textEdit->setTextColor(Qt::black);
+}
+
+// The run file goes beside the outputs; the restart file it takes in is
+// removed only once the run file is written.
+void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
+{
+    if (MyRunName.isEmpty()) {
+        MyRunFile = outdirectory + QStringLiteral("/Corvane.run");
+    } else {
+        MyRunNamestore = MyRunName;
+        MyRunFile = outdirectory + '/' + MyRunName + QStringLiteral(".run");
+    }
+    outdirectorystore = outdirectory;
+
+    RunFileContent content;
+    for (int i = 0; i < runData.count() && i < MAXSETS; ++i) {
+        content.paths << runData.samples.at(i).path;
+        content.dummy << DummySample[i];
+    }
+    content.predictIgnoredAtEnd = PredictIgnoredAtEnd;
+    content.settings = settings;
+    for (int i = 0; i < 9; ++i) content.acc[i] = acc[i];
+    content.nzr1 = nzr1;
+    content.nzr2 = nzr2;
+    // The prior the sampler read: the reopening of the run rebuilds it from here.
+    const QString prior =
+        MyThermalHistoryPDialog ? MyThermalHistoryPDialog->TFilename : MyDir + QStringLiteral("/MTdata.txt");
+    content.priorLines = fileLines(prior);
+    const QString restart = MyDir + QStringLiteral("/MTReRun.txt");
+    content.restartLines = fileLines(restart);
+    content.runTimeText = runTimeText(runSeconds);
+
+    QSaveFile file(MyRunFile);
+    const QByteArray text = runFileText(content);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        const QString message = tr("Cannot write file %1:\n%2.").arg(MyRunFile, file.errorString());
+        logLine(Qt::red, message);
+        prompts().warning(this, tr("Corvane"), message);
+        return;
+    }
+    QFile::remove(restart);
+}
+
+// ---- Output directory and saved outputs ---------------------------------------------
+
+void MainWindow::browse()
+{
+    const QString chosen = prompts().existingDirectory(this, tr("Find Files"), outdirectory);
+    if (chosen.isEmpty()) return;
+    outdirectory = chosen;
+    OUTPUTSAVE = true;
+    logLine(Qt::red, tr("Current output directory : ") + outdirectory + QStringLiteral(" \n"));
+    textEdit->setTextColor(Qt::red);
+}
+
+void MainWindow::saveOutput()
+{
+    OutFileName = prompts().saveFileName(this, tr("Save Run Output to Text File"), outdirectory,
+                                         QStringLiteral("Corv_output.txt"));
+    if (OutFileName.isEmpty()) return;
+    OUTPUTSAVE = true;
+    if (OutFileName.endsWith(QLatin1String(".txt"))) OutFileName.chop(4);
+    outdirectory = OutFileName.left(OutFileName.lastIndexOf('/'));
+}
+
+void MainWindow::fileSaveAs()
+{
+    saveRunOutputs(true);
+}
+
+SaveResult MainWindow::saveRunOutputs(bool showNotice)
+{
+    if (OutFileName.isEmpty())
+        OutFileName = '/' + (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
+    OutFileName = outdirectory + OutFileName.mid(OutFileName.lastIndexOf('/'));
+    const SaveResult result =
+        saveOutputs(MyDir, OutFileName, outputCopies(MyDir, runOutputKindsFromRunState(Hierachical)));
+    for (const QString &problem : result.problems) logLine(Qt::red, problem);
+    if (!result.problems.isEmpty())
+        prompts().warning(this, tr("Corvane"),
+                          tr("Some run outputs could not be saved; they stay in %1:\n%2")
+                              .arg(MyDir, result.problems.join('\n')));
+    if (showNotice && result.summarySaved && !MyplotDraw && !QUIT_SENT)
+        prompts().information(this, tr("Corvane"),
+                              tr("The run output is saved to the file :") + '\n' + OutFileName + ".txt");
+    return result;
+}

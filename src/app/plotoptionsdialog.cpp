@@ -1,0 +1,138 @@
+#include "plotoptionsdialog.h"
+#include "user_prompts.h"
+
+#include "options_file.h"
+#include "personal_validators.h"
+#include "shell_globals.h"
+#include "track_mcmc_fix.h" // MinHeErrorScale, MaxHeErrorScale, Gradient
+
+namespace {
+
+// A range field's text read as a number; empty (or a single space) leaves
+// the range unset (0).
+float rangeValue(const QLineEdit *field)
+{
+    const QString text = field->text();
+    if (text.isEmpty() || text == QLatin1String(" ")) return 0.0f;
+    return text.toFloat();
+}
+
+QFont::Style qtStyle(int style)
+{
+    switch (style) {
+    case 1: return QFont::StyleItalic;
+    case 2: return QFont::StyleOblique;
+    default: return QFont::StyleNormal;
+    }
+}
+
+int styleCode(QFont::Style style)
+{
+    switch (style) {
+    case QFont::StyleItalic: return 1;
+    case QFont::StyleOblique: return 2;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+PlotOptionsDialog::PlotOptionsDialog(QWidget *parent, int PlotTscale, int PlotPlotscale, int BinaryOutput,
+                                     int GraphicsFormat, int Plottimescale, int PlotWindowsOpen, int PlotSingleTt,
+                                     int Gradient)
+    : AnsweredDialog(parent), TempScale(PlotTscale), PlotScale(PlotPlotscale), Binary(BinaryOutput),
+      Graphics(GraphicsFormat), Timescale(Plottimescale), WindowsOpen(PlotWindowsOpen), PlotSingle(PlotSingleTt),
+      MyGradient(Gradient), MinErrorScale(MinHeErrorScale), MaxErrorScale(MaxHeErrorScale)
+{
+    setupUi(this);
+    colourLabels();
+    showChoices();
+    connectAnswers(buttonBox);
+    connect(FontcheckBox, &QCheckBox::clicked, this, &PlotOptionsDialog::setFont);
+    showRanges();
+    label_6->setText(fontText(MyFontName, MyFontSize, MyFontStyle, MyFontWeight));
+    applyApplicationFont();
+}
+
+void PlotOptionsDialog::colourLabels()
+{
+    for (QWidget *red : {label_4, label, label_3, label_5, label_17, label_2, label_6, label_7, label_16})
+        colourLabel(red, QColor(255, 2, 6));
+    for (QWidget *blue : {label_10, label_8, label_11, label_9, label_14, label_13})
+        colourLabel(blue, QColor(104, 158, 255));
+}
+
+void PlotOptionsDialog::showChoices()
+{
+    TempscalecheckBox->setChecked(TempScale < 0);
+    PlotscalecheckBox->setChecked(PlotScale != 0);
+    BinarycheckBox->setChecked(Binary != 0);
+    GraphicscheckBox->setChecked(Graphics != 0);
+    TimescalecheckBox->setChecked(Timescale < 0);
+    WindowsOpencheckBox->setChecked(WindowsOpen != 0);
+    GradientcheckBox->setChecked(MyGradient != 0);
+    PlotSingleTtcheckBox->setChecked(PlotSingle != 0);
+    if (PlotSingle != 0) label_16->setText(tr("Current : Yes"));
+}
+
+void PlotOptionsDialog::showRanges()
+{
+    for (QLineEdit *field : {MinTemplineEdit, MaxTemplineEdit, MinTimelineEdit, MaxTimelineEdit}) field->clear();
+    if (PlotTimeMax > 0) {
+        MaxTimelineEdit->setText(QString::number(double(PlotTimeMax), 'f', 2));
+        if (PlotTimeMin >= 0) MinTimelineEdit->setText(QString::number(double(PlotTimeMin), 'f', 2));
+    }
+    if (PlotTempMax > 0) {
+        MaxTemplineEdit->setText(QString::number(double(PlotTempMax), 'f', 1));
+        MinTemplineEdit->setText(QString::number(double(PlotTempMin), 'f', 1));
+    }
+    MaxScalelineEdit->setText(QString::number(double(MaxErrorScale), 'f', 3));
+    MinScalelineEdit->setText(QString::number(double(MinErrorScale), 'f', 3));
+    MaxScalelineEdit->setValidator(new QPersonalDoubleValidator(0.001, 1000, 3, MaxScalelineEdit));
+    MinScalelineEdit->setValidator(new QPersonalDoubleValidator(0.001, 1000, 3, MinScalelineEdit));
+}
+
+QString PlotOptionsDialog::fontText(const QString &family, int size, int style, int weight)
+{
+    return tr("Current font is : ") + family + ' ' + QString::number(size) + QStringLiteral("pt ") +
+           fontStyleWord(style) + fontWeightWord(weight);
+}
+
+void PlotOptionsDialog::setParams()
+{
+    TempScale = TempscalecheckBox->isChecked() ? -1 : 1;
+    PlotScale = PlotscalecheckBox->isChecked() ? 1 : 0;
+    Binary = BinarycheckBox->isChecked() ? 1 : 0;
+    Graphics = GraphicscheckBox->isChecked() ? 1 : 0;
+    Timescale = TimescalecheckBox->isChecked() ? -1 : 1;
+    WindowsOpen = WindowsOpencheckBox->isChecked() ? 1 : 0;
+    PlotSingle = PlotSingleTtcheckBox->isChecked() ? 1 : 0;
+    MyGradient = GradientcheckBox->isChecked() ? 1 : 0;
+    PlotTimeMax = rangeValue(MaxTimelineEdit);
+    PlotTimeMin = rangeValue(MinTimelineEdit);
+    PlotTempMax = rangeValue(MaxTemplineEdit);
+    PlotTempMin = rangeValue(MinTemplineEdit);
+    MinHeErrorScale = MinScalelineEdit->text().toFloat();
+    MaxHeErrorScale = MaxScalelineEdit->text().toFloat();
+    AnsweredDialog::setParams();
+}
+
+// The font is taken over at once, whatever the dialog's answer; the
+// application shows it from the next dialog on.
+void PlotOptionsDialog::setFont()
+{
+    QFont initial(MyFontName, MyFontSize, MyFontWeight);
+    initial.setStyle(qtStyle(MyFontStyle));
+    bool ok = false;
+    const QFont chosen = prompts().chooseFont(this, initial, &ok);
+    applyApplicationFont();
+    if (ok) {
+        MyFontName = chosen.family();
+        MyFontSize = chosen.pointSize();
+        MyFontStyle = styleCode(chosen.style());
+        MyFontWeight = chosen.weight();
+        label_6->setText(fontText(MyFontName, MyFontSize, MyFontStyle, MyFontWeight));
+    }
+    hide();
+    show();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Saving a run's outputs: the sampler writes them under fixed names into the
+// working directory, where the next run overwrites them; the save copies them
+// into the output directory under the run's name ("base" + suffix), and moves
+// the synthetic data set there.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Which optional outputs the run made (from the run state after the run).
+struct RunOutputKinds
+{
+    bool stratAge = false;     // stratigraphic-age constraint sampled
+    bool initialLength = false; // initial track lengths sampled
+    bool hierarchical = false; // error scales, eU or Eb sampled
+    bool he43 = false, ar = false, osl = false;
+};
+
+RunOutputKinds runOutputKindsFromRunState(bool hierarchicalRun);
+
+struct OutputCopy
+{
+    QString source; // name in the working directory
+    QString suffix; // appended to the base
+    bool move = false;
+};
+
+// The copies a save makes, in order, given what the working directory holds.
+// The summary's companions are copied only with the summary.
+QVector<OutputCopy> outputCopies(const QString &workingDir, const RunOutputKinds &kinds);
+
+struct SaveResult
+{
+    QStringList copied;        // targets written
+    QStringList failedSources; // sources whose copy failed (kept in the working directory)
+    QStringList problems;      // what went wrong, one text per failed copy
+    bool summarySaved = false; // the summary's copy was written
+};
+
+// Copies every entry of `copies` from workingDir to base + suffix. A target is
+// replaced only once its new content is complete; a moved source is removed
+// only after its copy was written.
+SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies);
+
+// Copies `source` over `target` (replacing it whole once the copy is complete)
+// and, when that worked and `removeSource` is set, removes the source. False,
+// with the reason in *problem, when the copy failed; the source then stays.
+bool copyReplacing(const QString &source, const QString &target, bool removeSource, QString *problem);

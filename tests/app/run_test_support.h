@@ -1,0 +1,124 @@
+#pragma once
+// A run's inputs made directly in a scratch working directory: the example
+// sample (or samples of a profile) in a "data" folder beside it, the run's
+// file list naming them, the example prior and the MCMC settings the test
+// chooses; and readers of what a run left behind.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "mainwindow.h"
+#include "mcmcdialog.h"
+#include "run_state.h"
+#include "scratch_session.h"
+#include "shell_globals.h"
+#include "track_mcmc_fix.h"
+#include "zovez_plottt_io.h"
+
+inline QString examplePath(const QString &name)
+{
+    return QString(EXAMPLES_DIR) + '/' + name;
+}
+
+inline QString runDataPath(const QString &name)
+{
+    return QString(TEST_DATA_DIR) + "/run/" + name;
+}
+
+// The globals a run reads, as a fresh program has them.
+inline void resetRunGlobals()
+{
+    WindowsOpen = 0;
+    ForwardRun = 0;
+    HaveBrokenCrystals = 0;
+    PredictIgnoredAtEnd = 0;
+    BinaryOutput = 0;
+    GraphicsFormat = 0;
+    PlotTscale = Plottimescale = 1;
+    PlotPlotscale = 0;
+    PlotSingleTt = 0;
+    Gradient = 0;
+    GaussianProposalStore = 0;
+    RejectComplexStore = 1;
+    QUITALL = 0;
+    PlotSwitch = 0;
+    MyFontName = "Helvetica";
+    MyFontSize = 10;
+    MyFontWeight = 75;
+    nzr1R = nzr2R = -1;
+}
+
+// Samples are named by their path relative to the working directory, so
+// that what a run writes does not depend on where the scratch directory is.
+inline void writeRunInputs(const ScratchSession &session, const QStringList &samples)
+{
+    QDir(session.workPath()).mkpath("data");
+    QByteArray list;
+    for (const QString &sample : samples) {
+        const QString source = sample.startsWith('/') ? sample : examplePath(sample);
+        const QString target = "data/" + QFileInfo(source).fileName();
+        QFile::remove(session.workPath(target));
+        QVERIFY(QFile::copy(source, session.workPath(target)));
+        list += target.toLocal8Bit() + '\n';
+    }
+    QVERIFY(ScratchSession::writeFile(session.workPath("TRACKMCMCFILES.txt"), list));
+    QFile::remove(session.workPath("MTdata.txt"));
+    QVERIFY(QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt")));
+}
+
+// Opens the MCMC settings dialog as the user does and types the chain.
+inline void setChain(MainWindow &w, int burnin, int postburn, int thinning)
+{
+    w.setRunAction->setEnabled(true);
+    w.setRunAction->trigger();
+    QVERIFY(w.MyMCMCDialog);
+    w.MyMCMCDialog->BurninlineEdit->setText(QString::number(burnin));
+    w.MyMCMCDialog->PostBurninlineEdit->setText(QString::number(postburn));
+    w.MyMCMCDialog->ThinninglineEdit->setText(QString::number(thinning));
+}
+
+inline QStringList logLines(const MainWindow &w)
+{
+    return w.textEdit->toPlainText().split('\n');
+}
+
+inline QStringList textLines(const QString &path)
+{
+    QStringList lines = QString::fromLocal8Bit(ScratchSession::readFile(path)).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Iterations of the kept records in the chain section of a run summary.
+inline QList<int> keptIterations(const QString &summary)
+{
+    QList<int> kept;
+    bool inChain = false;
+    plottt::ChainRecordAssembler records;
+    for (const QString &line : textLines(summary)) {
+        if (line.startsWith("CHAIN END")) break;
+        if (line.startsWith("CHAIN ")) {
+            inChain = true;
+            continue;
+        }
+        QString record;
+        if (inChain && records.take(line, record)) kept << record.section(' ', 0, 0).toInt();
+    }
+    return kept;
+}
+
+// The submenu entries' texts.
+inline QStringList actionTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) out << a->text();
+    return out;
+}

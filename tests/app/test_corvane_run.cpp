@@ -1,0 +1,185 @@
+// A whole run from the main window's Run action with the real sampler, on
+// the example sample: progress with cancel, the report in the log, the run
+// file and the saved outputs in the output directory, the plotting menus and
+// the post-run dialog.
+#include <QtTest>
+
+#include <QMenuBar>
+
+#include "mcmcdialogpost.h"
+#include "run_progress.h"
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+
+class CorvaneRunTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+    // Presses "Cancel run" when the progress bar reaches `iteration`.
+    static void cancelAt(MainWindow &w, int iteration, int *highest)
+    {
+        QObject::connect(&w, &MainWindow::progressDialogOpened, [iteration, highest](QProgressDialog *dialog) {
+            auto *bar = dialog->findChild<QProgressBar *>();
+            auto *cancel = dialog->findChild<QPushButton *>();
+            QObject::connect(bar, &QProgressBar::valueChanged, [=](int value) {
+                *highest = std::max(*highest, value);
+                if (value == iteration) cancel->click();
+            });
+        });
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        resetRunGlobals();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    void wholeRunReportsSavesAndOpensThePlottingMenu()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 20, 40, 2);
+        int highest = 0;
+        cancelAt(w, -1, &highest);
+        ScriptedPrompts prompts;
+        prompts.answerInformation();
+
+        w.RunAction->trigger();
+
+        QCOMPARE(highest, 60); // the progress reached the end of the range
+        QVERIFY(!pDialog);
+        QVERIFY(w.menuBar()->isEnabled());
+        const QString out = session.workPath("data");
+        QCOMPARE(w.outdirectory, out);
+        QVERIFY(w.OUTPUTSAVE);
+
+        const QStringList log = logLines(w);
+        const int running = log.indexOf("Running....");
+        QVERIFY(running > 0);
+        QCOMPARE(log.mid(running - 4, 4),
+                 QStringList({"1 data files read", "data/apatite_ft_sample.txt",
+                              "Setting post-run output directory : " + out + " ", ""}));
+        QCOMPARE(log.at(running + 1), QString("Finished...,"));
+        QVERIFY(log.at(running + 2).startsWith("Time to burnin "));
+        QVERIFY(log.at(running + 4).startsWith("Time for run "));
+        QVERIFY(log.contains("Run Name: Corvane "));
+        QVERIFY(log.contains("Post-run output directory : " + out + " "));
+
+        // The summary's header, then the sampler's chain: kept every second
+        // iteration after the burn-in.
+        const QStringList summary = textLines(session.workPath("CorvaneSummary.txt"));
+        QCOMPARE(summary.mid(0, 3), QStringList({"Corvane", "1", "data/apatite_ft_sample.txt : 0 : 0"}));
+        QCOMPARE(summary.at(3), QString("0.1 0 1 0 1 0"));
+        QList<int> expectedKept;
+        for (int i = 22; i <= 60; i += 2) expectedKept << i;
+        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), expectedKept);
+
+        // Run file and the outputs under the run's name, beside the data.
+        QCOMPARE(w.MyRunFile, out + "/Corvane.run");
+        const QStringList run = textLines(out + "/Corvane.run");
+        QCOMPARE(run.mid(0, 3), QStringList({"1", "data/apatite_ft_sample.txt\t0", "0"}));
+        QCOMPARE(run.at(3).split(' ').size(), 22);
+        QVERIFY(run.at(3).startsWith("20 40 2 0 1 "));
+        QCOMPARE(run.at(4), QString("Reference 0 0"));
+        QCOMPARE(run.mid(5, 4), textLines(examplePath("MTdata.txt")));
+        QVERIFY(QRegularExpression("^Time for run [0-9.e+-]+ seconds$").match(run.at(run.size() - 2)).hasMatch());
+        QCOMPARE(run.last(), QString()); // the run-time text ends with its own line end
+        QVERIFY(!QFile::exists(session.workPath("MTReRun.txt"))); // taken into the run file
+        for (const char *copy : {"Corvane.txt", "Corvane_pred.txt", "Corvane_tto_fix.txt", "Corvane_OldestTrack.txt"})
+            QVERIFY2(QFile::exists(out + '/' + copy), copy);
+        QCOMPARE(ScratchSession::readFile(out + "/Corvane.txt"),
+                 ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
+        QCOMPARE(prompts.lastMessage("information"),
+                 "Corvane|The run output is saved to the file :\n" + out + "/Corvane.txt");
+
+        // Every result entry of a chain run, one action per data file, and
+        // the post-run dialog with the run's acceptance rates.
+        for (QAction *a : {w.plotLLChainAction, w.plotMAPChainAction, w.plotActionTtLL, w.plotActionTtExp,
+                           w.plotActionTtMode, w.plotActionTtMAP, w.PlotAllAction})
+            QVERIFY(a->isEnabled());
+        QVERIFY(!w.plotActionOffsetExp->isEnabled()); // one sample: no offsets
+        QCOMPARE(actionTexts(w.plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
+        QVERIFY(w.PlotActionIndKin[0]->isEnabled());
+        QVERIFY(w.PlotActionIndPredep[0]->isEnabled()); // a stratigraphic constraint
+        QVERIFY(!w.PlotActionIndHe[0]->isEnabled());
+        QVERIFY(w.ALREADYRUN);
+        QVERIFY(w.MyMCMCDialogPost);
+        QVERIFY(w.MyMCMCDialogPost->isVisible());
+        QCOMPARE(w.MyMCMCDialogPost->BurninlineEdit->text(), QString("20"));
+    }
+
+    // "Cancel run" at iteration 20 makes it the last; the end-of-run outputs,
+    // the report, the run file, the saved copies and the post-run dialog
+    // follow as after a complete run. Cancelled during the burn-in, the
+    // burn-in time is 0. (A run of at most 100 iterations shows each one in
+    // the progress bar.)
+    void cancelAtIterationTwentyEndsTheChainWithItsOutputs()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 80, 1);
+        int highest = 0;
+        cancelAt(w, 20, &highest);
+        ScriptedPrompts prompts;
+        prompts.answerInformation();
+
+        w.RunAction->trigger();
+
+        QCOMPARE(highest, 20);
+        // The cancelled iteration is the chain's last: the sampler records it
+        // under the chain's end.
+        QList<int> expectedKept;
+        for (int i = 11; i < 20; ++i) expectedKept << i;
+        expectedKept << 90;
+        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), expectedKept);
+        QVERIFY(textLines(session.workPath("CorvaneSummary.txt")).contains("CHAIN END"));
+        QCOMPARE(textLines(session.workPath("MCMC_run.txt")).value(0).section(' ', 0, 1), QString("10 80"));
+        const QString out = session.workPath("data");
+        QVERIFY(QFile::exists(out + "/Corvane.run"));
+        QVERIFY(QFile::exists(out + "/Corvane.txt"));
+        QVERIFY(QFile::exists(out + "/Corvane_tto_fix.txt"));
+        QVERIFY(logLines(w).contains("Finished...,"));
+        QVERIFY(w.MyMCMCDialogPost);
+        QVERIFY(w.plotLLChainAction->isEnabled());
+
+        // The next run, cancelled before its burn-in ends.
+        setChain(w, 50, 40, 1);
+        prompts.answerInformation();
+        w.RunAction->trigger();
+        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), QList<int>({90}));
+        QVERIFY(logLines(w).contains("Time to burnin 0 seconds"));
+        // A second run on the data set sets no new output directory.
+        QCOMPARE(logLines(w).filter("Setting post-run output directory").size(), 1);
+    }
+
+    // Runs repeat exactly: the same settings give the same summary, but for
+    // the processor times it reports.
+    void runsRepeatExactly()
+    {
+        const auto withoutTimes = [](const QString &path) {
+            QStringList lines = textLines(path);
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [](const QString &l) { return l.contains("seconds"); }),
+                        lines.end());
+            return lines;
+        };
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 30, 1);
+        ScriptedPrompts prompts;
+        prompts.answerInformation().answerInformation();
+        w.RunAction->trigger();
+        const QStringList first = withoutTimes(session.workPath("data/Corvane.txt"));
+        QVERIFY(first.size() > 100);
+        w.RunAction->trigger();
+        QCOMPARE(withoutTimes(session.workPath("data/Corvane.txt")), first);
+    }
+};
+
+QTEST_MAIN(CorvaneRunTest)
+#include "test_corvane_run.moc"

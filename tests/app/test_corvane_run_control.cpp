@@ -1,0 +1,454 @@
+// The Run action's decisions, with the sampler call recorded instead of
+// made (the forward modes are also run for real): what the sampler is given
+// for each chain setting and thinning code, the run file it leaves (golden
+// files for one and two samples), the fixed-history prompt, the run notices,
+// a refused data file, and the output directory and its saves.
+#include <QtTest>
+
+#include <QMenuBar>
+
+#include "mcmcdialogpost.h"
+#include "run_file.h"
+#include "run_progress.h"
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "zovez_p.h"
+
+Q_DECLARE_METATYPE(SamplerArguments)
+
+namespace {
+
+// Stands in for the sampler: keeps its arguments and leaves what a run
+// leaves for the run file (acceptance rates and a restart file).
+struct RecordedRuns
+{
+    QList<SamplerArguments> calls;
+    QList<bool> progressShown;
+    QList<bool> menuBarEnabled;
+
+    void attach(MainWindow &w, const QString &workDir)
+    {
+        w.runSampler = [this, &w, workDir](const SamplerArguments &a) {
+            calls << a;
+            progressShown << (pDialog != nullptr);
+            menuBarEnabled << w.menuBar()->isEnabled();
+            for (int i = 0; i < 9; ++i) acc[i] = 0.125f * i;
+            ScratchSession::writeFile(workDir + "/MTReRun.txt", "2\nrestart line\n");
+        };
+    }
+};
+
+QString withoutRunTime(QStringList lines)
+{
+    // The run time is processor time: it differs from run to run.
+    if (lines.size() >= 2) lines[lines.size() - 2].replace(QRegularExpression("[0-9.e+-]+ seconds$"), "T seconds");
+    return lines.join('\n');
+}
+
+} // namespace
+
+class CorvaneRunControlTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+    // The example sample's run, its sampler recorded into `runs`.
+    void recordedRun(MainWindow &w, RecordedRuns &runs, int burnin, int postburn, int thinning)
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, burnin, postburn, thinning);
+        runs.attach(w, session.workPath());
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        resetRunGlobals();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // From (burn-in, post-burn-in, thinning) to the sampler's arguments, and
+    // what the run shows for them.
+    void samplerArguments_data()
+    {
+        QTest::addColumn<int>("burnin");
+        QTest::addColumn<int>("postburn");
+        QTest::addColumn<int>("thinning");
+        QTest::addColumn<int>("passedThinning");
+        QTest::addColumn<int>("fixTt");
+        QTest::addColumn<bool>("asksForHistory");
+        QTest::addColumn<bool>("progress");
+        QTest::addColumn<bool>("chainResults");
+        QTest::newRow("chain") << 2000 << 5000 << 10 << 10 << 0 << false << true << true;
+        QTest::newRow("every iteration") << 0 << 50 << 1 << 1 << 0 << false << true << true;
+        QTest::newRow("forward calculation") << 0 << 1 << 0 << 0 << 0 << false << false << false;
+        QTest::newRow("forward after a burn-in") << 100 << 1 << 0 << 0 << 0 << false << false << false;
+        QTest::newRow("synthetic data of a chosen history") << 0 << 1 << -1 << -1 << 0 << true << false << false;
+        QTest::newRow("data parameters along a history") << 100 << 400 << -2 << 1 << 1 << true << true << true;
+        QTest::newRow("synthetic data, history in place") << 0 << 1 << -3 << -1 << 0 << false << false << false;
+        QTest::newRow("other negative code") << 10 << 20 << -7 << -7 << 0 << true << false << false;
+        QTest::newRow("one iteration") << 1 << 0 << 1 << 1 << 0 << false << false << false;
+        QTest::newRow("one post-burn-in iteration") << 5 << 1 << 1 << 1 << 0 << false << true << false;
+    }
+
+    void samplerArguments()
+    {
+        QFETCH(int, burnin);
+        QFETCH(int, postburn);
+        QFETCH(int, thinning);
+        QFETCH(int, passedThinning);
+        QFETCH(int, fixTt);
+        QFETCH(bool, asksForHistory);
+        QFETCH(bool, progress);
+        QFETCH(bool, chainResults);
+
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, burnin, postburn, thinning);
+        w.MyMCMCDialog->TimesigmalineEdit->setText("12.5");
+        w.MyMCMCDialog->TempsigmalineEdit->setText("-3");
+        w.MyMCMCDialog->VRsigmalineEdit->setText("not a number");
+        w.MyMCMCDialog->GaussianProposal = 1;
+        w.MyMCMCDialog->RejectComplex = 0;
+        RecordedRuns runs;
+        runs.attach(w, session.workPath());
+        ScriptedPrompts prompts;
+        if (asksForHistory) prompts.answerOpenFile(runDataPath("single_path.txt"));
+        prompts.answerInformation();
+
+        w.RunAction->trigger();
+
+        QCOMPARE(runs.calls.size(), 1);
+        const SamplerArguments &a = runs.calls.first();
+        QCOMPARE(a.BURN, burnin);
+        QCOMPARE(a.M, postburn);
+        QCOMPARE(a.ITHIN, passedThinning);
+        QCOMPARE(a.FixTt, fixTt);
+        QCOMPARE(a.RERUN, 0);
+        QCOMPARE(a.sigtime, 12.5f);
+        QCOMPARE(a.sigtemp, -3.0f);
+        QCOMPARE(a.VRscale, 0.0f);
+        QCOMPARE(a.GaussianProposal, 1);
+        QCOMPARE(a.RejectComplex, 0);
+        QCOMPARE(runs.progressShown.first(), progress);
+        if (asksForHistory)
+            QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")),
+                     ScratchSession::readFile(runDataPath("single_path.txt")));
+        QCOMPARE(w.plotLLChainAction->isEnabled(), chainResults);
+        QCOMPARE(w.plotActionTtExp->isEnabled(), chainResults);
+        QVERIFY(w.plotActionTtLL->isEnabled());
+        QVERIFY(w.plotActionPredLL->isEnabled());
+        QCOMPARE(w.MyMCMCDialogPost != nullptr, chainResults);
+        // The run file holds the thinning as the sampler got it.
+        QCOMPARE(textLines(session.workPath("data/Corvane.run")).value(3).section(' ', 0, 2),
+                 QString("%1 %2 %3").arg(burnin).arg(postburn).arg(passedThinning));
+    }
+
+    // The forward modes run for real: one evaluation of the prior's history
+    // (thinning 0) or of a chosen one that also makes synthetic data (-1).
+    void forwardModesRunTheSampler_data()
+    {
+        QTest::addColumn<int>("thinning");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("forward calculation") << 0 << 1;
+        QTest::newRow("synthetic data") << -1 << 2;
+    }
+
+    void forwardModesRunTheSampler()
+    {
+        QFETCH(int, thinning);
+        QFETCH(int, mode);
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 0, 1, thinning);
+        ScriptedPrompts prompts;
+        if (thinning == -1) prompts.answerOpenFile(runDataPath("single_path.txt"));
+        prompts.answerInformation();
+        w.RunAction->trigger();
+        QCOMPARE(GEN_SYNTHETIC, mode);
+        QCOMPARE(M, 1);
+        QCOMPARE(ITHIN, 1);
+        QVERIFY(textLines(session.workPath("CorvaneSummary.txt")).size() > 4);
+        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!w.MyMCMCDialogPost);
+        QVERIFY(!w.plotLLChainAction->isEnabled());
+    }
+
+    // The run file against golden files: one sample, and a profile of two
+    // (the highest first) with a placeholder flag and the prediction flag.
+    void runFileMatchesItsGoldenFile_data()
+    {
+        QTest::addColumn<QStringList>("samples");
+        QTest::addColumn<QString>("prior");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("one sample") << QStringList{"apatite_ft_sample.txt"} << examplePath("MTdata.txt")
+                                    << "one_sample.run";
+        QTest::newRow("two samples") << QStringList{runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"}
+                                     << runDataPath("profile_MTdata.txt") << "two_samples.run";
+    }
+
+    void runFileMatchesItsGoldenFile()
+    {
+        QFETCH(QStringList, samples);
+        QFETCH(QString, prior);
+        QFETCH(QString, golden);
+        MainWindow w;
+        writeRunInputs(session, samples);
+        QFile::remove(session.workPath("MTdata.txt"));
+        QVERIFY(QFile::copy(prior, session.workPath("MTdata.txt")));
+        setChain(w, 2000, 5000, 5);
+        w.MyMCMCDialog->TimesigmalineEdit->setText("30");
+        w.MyMCMCDialog->TempsigmalineEdit->setText("-1");
+        PredictIgnoredAtEnd = samples.size() > 1 ? 1 : 0;
+        RecordedRuns runs;
+        runs.attach(w, session.workPath());
+        ScriptedPrompts prompts;
+        prompts.answerInformation();
+        w.RunAction->trigger();
+
+        const QStringList written = textLines(session.workPath("data/Corvane.run"));
+        QCOMPARE(withoutRunTime(written), withoutRunTime(textLines(runDataPath(golden))));
+        QVERIFY(!QFile::exists(session.workPath("MTReRun.txt")));
+        // The summary's header names the same files, with their elevations.
+        const QStringList header = textLines(session.workPath("CorvaneSummary.txt"));
+        QCOMPARE(header.at(1), QString::number(samples.size()));
+        if (samples.size() == 2)
+            QCOMPARE(header.mid(2, 2), QStringList({"data/apatite_top.txt : 1000 : 0",
+                                                    "data/apatite_ft_sample.txt : 0 : 0"}));
+    }
+
+    // A run file that cannot be written is reported; the restart file it
+    // would have taken in stays.
+    void unwritableRunFileKeepsTheRestartFile()
+    {
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, 1);
+        QVERIFY(QDir().mkpath(session.workPath("data/Corvane.run"))); // a folder in its place
+        ScriptedPrompts prompts;
+        prompts.answerWarning().answerInformation();
+        w.RunAction->trigger();
+        QVERIFY2(prompts.lastMessage("warning").startsWith("Corvane|Cannot write file " +
+                                                           session.workPath("data/Corvane.run")),
+                 qPrintable(prompts.lastMessage("warning")));
+        QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
+    }
+
+    // A refused data file is named with its line, and nothing runs.
+    void refusedDataFileStopsTheRun()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        QByteArray text = ScratchSession::readFile(session.workPath("data/apatite_ft_sample.txt"));
+        text.replace("1 3 2 350 1e+06 2000\n", "1 3\n");
+        QVERIFY(ScratchSession::writeFile(session.workPath("data/apatite_ft_sample.txt"), text));
+        setChain(w, 10, 20, 1);
+        RecordedRuns runs;
+        runs.attach(w, session.workPath());
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        w.RunAction->trigger();
+        QVERIFY(runs.calls.isEmpty());
+        const QString said = prompts.lastMessage("warning");
+        QVERIFY2(said.contains("apatite_ft_sample.txt") && said.contains("line 3"), qPrintable(said));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!w.plotActionTtLL->isEnabled());
+    }
+
+    void emptyFileListStopsTheRun()
+    {
+        MainWindow w;
+        setChain(w, 10, 20, 1);
+        RecordedRuns runs;
+        runs.attach(w, session.workPath());
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        w.RunAction->trigger();
+        QVERIFY(runs.calls.isEmpty());
+        QVERIFY(prompts.lastMessage("warning").contains("TRACKMCMCFILES.txt"));
+    }
+
+    // The fixed-history prompt: a cancel keeps the prior file and starts no
+    // run; choosing the prior file itself copies nothing and runs along it.
+    void fixedHistoryPrompt()
+    {
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, -2);
+        const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(QString());
+        w.RunAction->trigger();
+        QVERIFY(runs.calls.isEmpty());
+        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QCOMPARE(prompts.last("openFile")->title, QString("Open Thermal history file"));
+        QCOMPARE(prompts.last("openFile")->filter, QString("txt file (*)"));
+
+        prompts.answerOpenFile(session.workPath("MTdata.txt")).answerInformation();
+        w.RunAction->trigger();
+        QCOMPARE(runs.calls.size(), 1);
+        QCOMPARE(runs.calls.first().FixTt, 1);
+        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QCOMPARE(QDir::currentPath(), session.workPath());
+    }
+
+    // The broken-crystal notice: OK chooses the faster approximation (2),
+    // Cancel the complete solution (1); the sampler runs with the choice.
+    void brokenCrystalNotice_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("OK") << int(QMessageBox::Ok) << 2;
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << 1;
+    }
+
+    void brokenCrystalNotice()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, choice);
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 20, 1);
+        int seenBySampler = -1;
+        w.runSampler = [&seenBySampler](const SamplerArguments &) { seenBySampler = HaveBrokenCrystals; };
+        ScriptedPrompts prompts;
+        prompts.answerInformation();
+        w.RunAction->trigger(); // the data set is read, as opening the files does
+        HaveBrokenCrystals = 1; // as a set-up that met fragments leaves it
+        prompts.answerQuestion(QMessageBox::StandardButton(answer)).answerInformation();
+        w.RunAction->trigger();
+        QVERIFY(prompts.lastMessage("question").contains("1T and/or 0T fragments for AHe samples"));
+        QCOMPARE(seenBySampler, choice);
+    }
+
+    // Many-window mode: a visible plot window of the previous run brings the
+    // offer to close them; OK closes that one and every later one, Cancel
+    // keeps them. One-window mode makes no offer.
+    void previousPlotWindowsOffer_data()
+    {
+        QTest::addColumn<int>("windowsOpen");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("offers");
+        QTest::addColumn<QList<bool>>("kept");
+        QTest::newRow("OK closes from the first visible on")
+            << 1 << int(QMessageBox::Ok) << 1 << QList<bool>{true, false, false};
+        QTest::newRow("Cancel keeps them") << 1 << int(QMessageBox::Cancel) << 1 << QList<bool>{true, true, true};
+        QTest::newRow("one-window mode") << 0 << 0 << 0 << QList<bool>{true, true, true};
+    }
+
+    void previousPlotWindowsOffer()
+    {
+        QFETCH(int, windowsOpen);
+        QFETCH(int, answer);
+        QFETCH(int, offers);
+        QFETCH(QList<bool>, kept);
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, 1);
+        WindowsOpen = windowsOpen;
+        for (int i = 0; i < 3; ++i) w.plot1[i] = new ZOVEZ_P(&w, "r", 42, 0, 0);
+        w.plot1[1]->show();
+        w.plot1[2]->show();
+        QPointer<ZOVEZ_P> windows[3] = {w.plot1[0], w.plot1[1], w.plot1[2]};
+        ScriptedPrompts prompts;
+        if (offers) prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        prompts.answerInformation();
+        w.RunAction->trigger();
+        QCOMPARE(prompts.count("question"), offers);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(!windows[i].isNull(), kept.at(i));
+            QCOMPARE(w.plot1[i] != nullptr, kept.at(i));
+        }
+    }
+
+    // The output directory: fixed by the first run at the last data file's
+    // folder, chosen with "Select output directory", or from a save name.
+    void outputDirectoryChoices()
+    {
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, 1);
+        QVERIFY(QDir().mkpath(session.workPath("chosen")));
+        ScriptedPrompts prompts;
+        prompts.answerDirectory(QString()); // cancelled: nothing changes
+        w.BrowseAction->trigger();
+        QVERIFY(!w.OUTPUTSAVE);
+        prompts.answerDirectory(session.workPath("chosen"));
+        w.BrowseAction->trigger();
+        QVERIFY(w.OUTPUTSAVE);
+        QCOMPARE(logLines(w).filter("Current output directory : ").last(),
+                 "Current output directory : " + session.workPath("chosen") + " ");
+        prompts.answerInformation();
+        w.RunAction->trigger();
+        QVERIFY(logLines(w).filter("Setting post-run output directory").isEmpty());
+        QVERIFY(QFile::exists(session.workPath("chosen/Corvane.run")));
+        QVERIFY(QFile::exists(session.workPath("chosen/Corvane.txt")));
+
+        prompts.answerSaveFile(session.workPath("chosen/out.txt"));
+        w.saveOutput();
+        QCOMPARE(w.outdirectory, session.workPath("chosen"));
+        QCOMPARE(w.OutFileName, session.workPath("chosen/out"));
+        prompts.answerInformation();
+        w.fileSaveAs();
+        QCOMPARE(ScratchSession::readFile(session.workPath("chosen/out.txt")),
+                 ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
+        QCOMPARE(prompts.last("saveFile")->title, QString("Save Run Output to Text File"));
+        QCOMPARE(prompts.last("saveFile")->filter, QString("Corv_output.txt"));
+    }
+
+    // A copy that fails is reported, the notice of a saved output is not
+    // given, and the run's files stay in the working directory.
+    void failedOutputCopyIsReported()
+    {
+        ScriptedPrompts prompts; // the exit's save asks too
+        {
+            MainWindow w;
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+            setChain(w, 10, 20, 1);
+            w.OUTPUTSAVE = true;
+            w.outdirectory = session.workPath("no/such/folder");
+            prompts.answerWarning().answerWarning();
+            w.RunAction->trigger();
+            QCOMPARE(prompts.count("information"), 0);
+            QVERIFY(prompts.messages().last().contains("could not be saved"));
+            prompts.answerWarning();
+        }
+        // At exit the copies fail again: the run's outputs stay.
+        QCOMPARE(prompts.count("warning"), 3);
+        QVERIFY(QFile::exists(session.workPath("CorvaneSummary.txt")));
+        QVERIFY(QFile::exists(session.workPath("MCMC_tto_fix.txt")));
+        QVERIFY(!QFile::exists(session.workPath("TRACKMCMCFILES.txt")));
+    }
+
+    // The synthetic data set is moved with the save; the predictions and the
+    // grid need the summary.
+    void saveCopiesWhatTheRunMade()
+    {
+        const QString dir = session.workPath();
+        QVector<OutputCopy> copies = outputCopies(dir, RunOutputKinds());
+        QVERIFY(copies.isEmpty());
+        for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "Corvane_LLo.txt", "SyntheticData.txt",
+                                 "Corvane_predep.txt"})
+            QVERIFY(ScratchSession::writeFile(dir + '/' + name, name));
+        RunOutputKinds kinds;
+        kinds.stratAge = true;
+        copies = outputCopies(dir, kinds);
+        QStringList suffixes;
+        for (const OutputCopy &c : copies) suffixes << c.suffix + (c.move ? " moved" : "");
+        QCOMPARE(suffixes, QStringList({".txt", "_tto_fix.txt", "_predep.txt", "_SyntheticData.txt moved"}));
+        QVERIFY(QDir().mkpath(dir + "/out"));
+        const SaveResult result = saveOutputs(dir, dir + "/out/R", copies);
+        QVERIFY(result.summarySaved);
+        QVERIFY(result.failedSources.isEmpty());
+        QCOMPARE(ScratchSession::readFile(dir + "/out/R_SyntheticData.txt"), QByteArray("SyntheticData.txt"));
+        QVERIFY(!QFile::exists(dir + "/SyntheticData.txt"));
+        QVERIFY(QFile::exists(dir + "/Corvane_LLo.txt")); // no initial lengths sampled: not copied
+        QVERIFY(!QFile::exists(dir + "/out/R_LLo.txt"));
+    }
+};
+
+QTEST_MAIN(CorvaneRunControlTest)
+#include "test_corvane_run_control.moc"
