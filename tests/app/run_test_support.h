@@ -122,3 +122,17 @@ inline QStringList actionTexts(const QMenu *menu)
     for (QAction *a : menu->actions()) out << a->text();
     return out;
 }
+
+// Stands in for the sampler with the outputs of a small real run made once
+// (tests/data/results/<run>): the plots then read that run's files.
+inline std::function<void(const SamplerArguments &)> fixtureSampler(const ScratchSession &session,
+                                                                    const QString &run)
+{
+    const QString work = session.workPath();
+    return [work, run](const SamplerArguments &) {
+        for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt"}) {
+            QFile::remove(work + '/' + name);
+            QFile::copy(QString(TEST_DATA_DIR) + "/results/" + run + '/' + name, work + '/' + name);
+        }
+    };
+}

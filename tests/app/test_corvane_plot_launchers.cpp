@@ -1,0 +1,430 @@
+// The Plotting menu after a run: the result entries and per-sample actions a
+// run builds, the launchers' plot codes, names and arguments, the bounded
+// window list (one window, or up to 40 cascaded), the per-sample choice, the
+// sampling monitors and the per-sample menus of a reopened run. The run's
+// outputs are those of a small real run made once (tests/data/results).
+#include <QtTest>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_item.h>
+
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "zovez_p.h"
+#include "zovez_plottt.h"
+#include "zovez_plottt_chain.h"
+#include "zovez_plottt_density.h"
+
+namespace {
+
+ZOVEZ_P *newestWindow(MainWindow &w)
+{
+    return w.nplots > 0 ? w.plot1[w.nplots - 1] : nullptr;
+}
+
+int attachedCurves(QwtPlot *plot)
+{
+    return plot ? plot->itemList(QwtPlotItem::Rtti_PlotCurve).size() : 0;
+}
+
+} // namespace
+
+class CorvanePlotLaunchersTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+    QScopedPointer<MainWindow> w;
+    QScopedPointer<ScriptedPrompts> prompts;
+
+    // A run of the two-sample profile (or the one sample) whose outputs are
+    // the fixture's.
+    void run(bool profile, int thinning = 3)
+    {
+        if (profile) {
+            writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
+            QFile::remove(session.workPath("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("profile_MTdata.txt"), session.workPath("MTdata.txt")));
+        } else {
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+        }
+        setChain(*w, 100, 300, thinning);
+        w->runSampler = fixtureSampler(session, profile ? "run_profile" : "run_one");
+        prompts->answerInformation();
+        w->RunAction->trigger();
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        resetRunGlobals();
+        prompts.reset(new ScriptedPrompts);
+        w.reset(new MainWindow);
+    }
+    void cleanup()
+    {
+        w.reset();
+        prompts.reset();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // The per-sample actions of a run: one per data file in every submenu,
+    // active where the sample has what the view shows.
+    void runBuildsThePerSampleActions()
+    {
+        run(true);
+        const QStringList files{"apatite_top.txt", "apatite_ft_sample.txt"};
+        for (QMenu *menu : {w->plotLLSubMenui, w->plotMAPSubMenui, w->plotModeSubMenui, w->plotModeSubMenuTti,
+                            w->plotEXPSubMenui, w->plotEXPSubMenuTti, w->plotExpSubMenKin, w->plotExpSubMenHe,
+                            w->plotExpSubMenPredep}) {
+            QCOMPARE(actionTexts(menu), files);
+            QVERIFY(menu->isEnabled() || menu == w->plotExpSubMenKin || menu == w->plotExpSubMenHe ||
+                    menu == w->plotExpSubMenPredep);
+        }
+        QCOMPARE(w->plotExpSubMenHe->title(), QString("Individual He/VR sampling"));
+        QCOMPARE(w->PlotActionIndL[0]->statusTip(), QString("Plot predictions for an individual sample"));
+        QCOMPARE(w->PlotActionIndTti[1]->statusTip(), QString("Plot T(t) for an individual sample"));
+        QCOMPARE(w->PlotActionIndHe[0]->statusTip(), QString("Plot He sampling for an individual sample"));
+        // Fission-track data: FT sampling; no He: none; a stratigraphic
+        // constraint: predepositional sampling.
+        QVERIFY(w->PlotActionIndKin[1]->isEnabled() && w->PlotActionIndKin[1]->isCheckable());
+        QVERIFY(!w->PlotActionIndHe[1]->isEnabled() && !w->PlotActionIndHe[1]->isCheckable());
+        QVERIFY(w->PlotActionIndPredep[0]->isEnabled());
+        // Two data files: the offsets of the profile.
+        QVERIFY(w->plotActionOffsetExp->isEnabled());
+        QVERIFY(w->plotActionOffHist1->isEnabled());
+        QVERIFY(!w->plotActionOffHist->isEnabled()); // no prior dialog says whether the offsets vary
+        // The recent-file list starts with the run's files, the last first.
+        QCOMPARE(w->recentFiles.mid(0, 2), QStringList({"data/apatite_ft_sample.txt", "data/apatite_top.txt"}));
+
+        // A second run on the same data builds no second set.
+        run(true);
+        QCOMPARE(actionTexts(w->plotEXPSubMenuTti), files);
+    }
+
+    // A forward calculation enables only the maximum-likelihood entries.
+    void forwardRunEnablesOnlyTheMaximumLikelihoodEntries()
+    {
+        run(false, 0);
+        QVERIFY(w->plotActionTtLL->isEnabled());
+        QVERIFY(w->plotActionPredLL->isEnabled());
+        QVERIFY(w->SummaryStatsActionLL->isEnabled());
+        QVERIFY(w->plotLLSubMenui->isEnabled());
+        for (QAction *a : {w->plotLLChainAction, w->plotMAPChainAction, w->plotActionTtMAP, w->plotActionTtMode,
+                           w->plotActionTtExp, w->PlotAllAction, w->plotActionOffsetExp})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!w->plotEXPSubMenuTti->isEnabled());
+    }
+
+    // The launchers' plot codes, models and arguments, and the plots they
+    // host show the run's data.
+    void launchersOpenTheirPlots_data()
+    {
+        QTest::addColumn<QString>("launcher");
+        QTest::addColumn<int>("plotit");
+        QTest::addColumn<int>("single");
+        QTest::addColumn<int>("chain");
+        QTest::newRow("likelihood chain") << "plotChain0" << 1 << 0 << 100;
+        QTest::newRow("posterior chain") << "plotChain1" << 1 << 1 << 100;
+        QTest::newRow("ML histories") << "plotTtLL" << 2 << -1 << 2;
+        QTest::newRow("MAP histories") << "plotTtMAP" << 2 << 0 << 2;
+        QTest::newRow("mode histories") << "plotTtMode" << 2 << 100 << 2;
+        QTest::newRow("expected histories") << "plotTtExp" << 2 << 1 << 2;
+        QTest::newRow("ML predictions") << "plotPredLL" << 3 << -1 << 2;
+        QTest::newRow("expected predictions") << "plotPredExp" << 3 << 1 << 2;
+        QTest::newRow("offsets") << "plotOffsetExp" << 6 << 1 << 1;
+        QTest::newRow("present-day offset histogram") << "plotOffHist1" << 7 << 1 << 1;
+        QTest::newRow("palaeo-offset histogram") << "plotOffHist" << 7 << 0 << 0;
+    }
+
+    void launchersOpenTheirPlots()
+    {
+        QFETCH(QString, launcher);
+        QFETCH(int, plotit);
+        QFETCH(int, single);
+        QFETCH(int, chain);
+        run(true);
+        QVERIFY(QMetaObject::invokeMethod(w.data(), qPrintable(launcher)));
+        ZOVEZ_P *window = newestWindow(*w);
+        QVERIFY(window);
+        QCOMPARE(window->PlotiD1, plotit);
+        QCOMPARE(window->mySingle, single);
+        QCOMPARE(window->myCHAIN, chain);
+        QCOMPARE(window->MyFileName, QString("Corvane"));
+        // 600 by 500, or taller where the plot with its tool bar needs it.
+        QCOMPARE(window->width(), 600);
+        QVERIFY(window->height() >= 500 && window->height() <= window->minimumSizeHint().height() + 500);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->parent(), w.data());
+        if (plotit == 1) QVERIFY(attachedCurves(window->d_plotCh) >= 1);
+        if (plotit == 2) QVERIFY(attachedCurves(window->d_plotTt) >= 2);
+        QCOMPARE(prompts->count("warning"), 0);
+    }
+
+    // The per-sample launchers: the sample whose action is checked, the
+    // previous choice unchecked; the window is named after the sample.
+    void perSampleChoice()
+    {
+        run(true);
+        QAction **actions = w->PlotActionIndTti;
+        actions[1]->trigger(); // checks it, then the launcher runs
+        ZOVEZ_P *window = newestWindow(*w);
+        QCOMPARE(window->MyFileName, QString("Corvane_apatite_ft_sample.txt"));
+        QCOMPARE(window->PlotiD, 5);
+        QCOMPARE(window->mySingle, 1);
+        QCOMPARE(window->myCHAIN, 1);
+        QCOMPARE(w->toggleExpTt, 1);
+        auto *density = qobject_cast<QSpectrogramPlot *>(window->d_plotSpectro);
+        QVERIFY(density && density->nx > 0 && density->amax1 > 0);
+
+        actions[0]->trigger(); // a new choice: the previous one is unchecked
+        QCOMPARE(newestWindow(*w)->myCHAIN, 0);
+        QVERIFY(actions[0]->isChecked());
+        QVERIFY(!actions[1]->isChecked());
+        QCOMPARE(w->toggleExpTt, 0);
+
+        actions[0]->trigger(); // the same again: unchecked, sample 0
+        QVERIFY(!actions[0]->isChecked());
+        QCOMPARE(newestWindow(*w)->myCHAIN, 0);
+        QCOMPARE(w->toggleExpTt, 0);
+
+        w->PlotActionIndTtModei[1]->trigger();
+        QCOMPARE(newestWindow(*w)->mySingle, 101);
+        w->PlotActionIndL[1]->trigger();
+        QCOMPARE(newestWindow(*w)->PlotiD1, 4);
+        QCOMPARE(newestWindow(*w)->mySingle, -1);
+        QCOMPARE(prompts->count("warning"), 0);
+    }
+
+    // Which view a sample's predictions open, by its data and the view modes.
+    void samplePredictionCode_data()
+    {
+        QTest::addColumn<int>("noTracks");
+        QTest::addColumn<int>("he43");
+        QTest::addColumn<int>("ar");
+        QTest::addColumn<int>("profileData");
+        QTest::addColumn<int>("osl");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("plotit");
+        QTest::newRow("tracks") << 0 << 0 << 0 << 0 << 0 << "" << 4;
+        QTest::newRow("tracks, 4He/3He view without such data") << 0 << 0 << 0 << 0 << 0 << "he43" << 4;
+        QTest::newRow("no tracks, 4He/3He data") << 1 << 1 << 0 << 0 << 0 << "" << -4;
+        QTest::newRow("no tracks, Ar data") << 1 << 0 << 1 << 0 << 0 << "" << -40;
+        QTest::newRow("tracks and a profile") << 0 << 0 << 0 << 1 << 0 << "" << -400;
+        QTest::newRow("profile, Ar view wins") << 0 << 0 << 1 << 1 << 0 << "ar" << -40;
+        QTest::newRow("luminescence view") << 0 << 0 << 0 << 0 << 1 << "osl" << -4000;
+        QTest::newRow("no tracks, luminescence") << 1 << 0 << 0 << 0 << 1 << "" << -4000;
+    }
+
+    void samplePredictionCode()
+    {
+        QFETCH(int, noTracks);
+        QFETCH(int, he43);
+        QFETCH(int, ar);
+        QFETCH(int, profileData);
+        QFETCH(int, osl);
+        QFETCH(QString, mode);
+        QFETCH(int, plotit);
+        run(false);
+        NOTRACKS[0] = noTracks;
+        MNHe43[0] = he43;
+        MNAr[0] = ar;
+        HaveProfile[0] = profileData;
+        HaveOSL[0] = NumberOSL[0] = osl;
+        w->plot43He = mode == "he43";
+        w->plotAr = mode == "ar";
+        w->plotOSL = mode == "osl";
+        w->plotPredExpi();
+        QCOMPARE(newestWindow(*w)->PlotiD1, plotit);
+        NOTRACKS[0] = MNHe43[0] = MNAr[0] = HaveProfile[0] = HaveOSL[0] = NumberOSL[0] = 0;
+    }
+
+    // The summary predictions: profile or observed against predicted, or
+    // the luminescence views when the run has luminescence data and the
+    // luminescence view is on.
+    void summaryPredictionCode_data()
+    {
+        QTest::addColumn<int>("plotSwitch");
+        QTest::addColumn<int>("oslData");
+        QTest::addColumn<bool>("oslView");
+        QTest::addColumn<int>("plotit");
+        QTest::newRow("profile") << 0 << 0 << false << 3;
+        QTest::newRow("observed v predicted") << 1 << 0 << false << -3;
+        QTest::newRow("luminescence v elevation") << 0 << 1 << true << -30;
+        QTest::newRow("luminescence v time") << 1 << 1 << true << -4000;
+        QTest::newRow("luminescence data, view off") << 0 << 1 << false << 3;
+    }
+
+    void summaryPredictionCode()
+    {
+        QFETCH(int, plotSwitch);
+        QFETCH(int, oslData);
+        QFETCH(bool, oslView);
+        QFETCH(int, plotit);
+        run(false);
+        PlotSwitch = plotSwitch;
+        HaveOSLData = oslData;
+        w->plotOSL = oslView;
+        w->plotPredMAP();
+        QCOMPARE(newestWindow(*w)->PlotiD1, plotit);
+        QCOMPARE(newestWindow(*w)->mySingle, 0);
+        HaveOSLData = 0;
+    }
+
+    // Kept samples of the chain: post-burn-in over thinning; a thinning of 0
+    // or below keeps every iteration; a reopened run gives its own count.
+    void retainedIterations_data()
+    {
+        QTest::addColumn<QString>("postburn");
+        QTest::addColumn<QString>("thinning");
+        QTest::addColumn<int>("chain");
+        QTest::newRow("thinning 3") << "10000" << "3" << 3333;
+        QTest::newRow("thinning -1") << "10000" << "-1" << 10000;
+        QTest::newRow("thinning 0") << "10000" << "0" << 10000;
+        QTest::newRow("not a number") << "many" << "2" << 0;
+    }
+
+    void retainedIterations()
+    {
+        QFETCH(QString, postburn);
+        QFETCH(QString, thinning);
+        QFETCH(int, chain);
+        run(false);
+        w->MyMCMCDialog->PostBurninlineEdit->setText(postburn);
+        w->MyMCMCDialog->ThinninglineEdit->setText(thinning);
+        w->plotChain1();
+        QCOMPARE(newestWindow(*w)->myCHAIN, chain);
+        w->ReplotFile = true;
+        w->ReplotFileChain = 77;
+        w->plotChain1();
+        QCOMPARE(newestWindow(*w)->myCHAIN, 77);
+    }
+
+    // One-window mode: a new view replaces the window, which goes.
+    void oneWindowModeReplacesTheWindow()
+    {
+        run(true);
+        QCOMPARE(w->NPLOTSMAX, 1);
+        w->plotTtLL();
+        QPointer<ZOVEZ_P> first = w->plot1[0];
+        const QPoint shownAt = first->pos();
+        w->plotTtExp();
+        QCOMPARE(w->nplots, 1);
+        QVERIFY(w->plot1[0] != first.data());
+        QVERIFY(!first || !first->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QCOMPARE(w->plot1[0]->pos(), shownAt); // not moved
+        QVERIFY(w->plot1[0]->isVisible());
+        QCOMPARE(w->plot1[0]->PlotiD, 2);
+    }
+
+    // Many-window mode: the first 40 windows cascade by 10 pixels; the 41st
+    // closes the oldest, moves the others down and takes the last entry.
+    void manyWindowModeStopsAtForty()
+    {
+        run(true);
+        w->NPLOTSMAX = 40;
+        QList<QPointer<ZOVEZ_P>> opened;
+        for (int i = 0; i < 40; ++i) {
+            w->plotOffHist();
+            opened << w->plot1[i];
+        }
+        QCOMPARE(w->nplots, 40);
+        const QPoint origin = opened.first()->pos();
+        for (int i = 0; i < 40; ++i) QCOMPARE(opened.at(i)->pos(), origin + QPoint(10 * i, 10 * i));
+        w->plotOffHist();
+        QCOMPARE(w->nplots, 40);
+        QVERIFY(!opened.first() || !opened.first()->isVisible());
+        for (int i = 0; i < 39; ++i) QCOMPARE(w->plot1[i], opened.at(i + 1).data());
+        QVERIFY(w->plot1[39] != nullptr);
+        QCOMPARE(w->plot1[39]->pos(), origin + QPoint(390, 390));
+        QVERIFY(w->plot1[0]->isVisible());
+        QVERIFY(w->plot1[40] == nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(opened.first().isNull());
+    }
+
+    // After the run's clean-up emptied the list's entries the count stays;
+    // the next launches fill the list from its start again, within its 41
+    // entries.
+    void listAfterTheRunsCleanUpStaysBounded()
+    {
+        run(true);
+        w->NPLOTSMAX = 40;
+        for (int i = 0; i < 40; ++i) w->plotOffHist();
+        for (ZOVEZ_P *&entry : w->plot1) {
+            delete entry;
+            entry = nullptr;
+        }
+        for (int i = 0; i < 5; ++i) {
+            w->plotOffHist();
+            QVERIFY(w->nplots >= 1 && w->nplots <= 40);
+            QCOMPARE(newestWindow(*w)->PlotiD, 7);
+        }
+        QVERIFY(w->plot1[40] == nullptr);
+    }
+
+    void launchersDoNothingWhileLoadingFailed()
+    {
+        run(false);
+        w->ICANCEL = true;
+        for (const char *launcher : {"plotChain0", "plotTtLL", "plotPredLL", "plotOffsetExp", "plotTtExpi"})
+            QVERIFY(QMetaObject::invokeMethod(w.data(), launcher));
+        QCOMPARE(w->nplots, 0);
+    }
+
+    // The sampling monitors say in the log that they are not available; the
+    // He monitor passes over samples without He or resampled vitrinite.
+    void samplingMonitorsAreNotAvailableYet()
+    {
+        run(true);
+        w->PlotActionIndKin[1]->trigger();
+        QCOMPARE(w->toggleKin, 1);
+        QCOMPARE(logLines(*w).last(),
+                 QString("The fission-track sampling monitor of apatite_ft_sample.txt is not available in this "
+                         "version of Corvane."));
+        w->PlotActionIndHe[1]->setCheckable(true);
+        w->PlotActionIndHe[1]->setChecked(true);
+        w->MyPlotWidgeHe();
+        QCOMPARE(w->toggleHe, 0); // sample 1 has no He analyses
+        QCOMPARE(w->nplots, 0);
+    }
+
+    // The per-sample menus of a reopened run: the previous entries come off,
+    // and new ones only for the outputs that were found.
+    void reopenedRunMenus()
+    {
+        run(true);
+        w->detachSampleActions();
+        for (QMenu *menu : {w->plotLLSubMenui, w->plotEXPSubMenuTti, w->plotExpSubMenKin})
+            QVERIFY(menu->actions().isEmpty());
+
+        w->ReplotFileChain = 1; // a forward model
+        w->buildReplotActions(true, true, true);
+        QCOMPARE(actionTexts(w->plotLLSubMenui), QStringList({"apatite_top.txt", "apatite_ft_sample.txt"}));
+        QVERIFY(w->plotEXPSubMenuTti->actions().isEmpty());
+        QVERIFY(w->ReplotFile);
+        QCOMPARE(PassReplotFile, 1);
+
+        w->detachSampleActions();
+        w->ReplotFileChain = 40;
+        eUvary = 1;
+        w->buildReplotActions(false, true, false);
+        eUvary = 0;
+        QCOMPARE(w->plotLLSubMenui->actions().size(), 2);
+        QVERIFY(w->plotEXPSubMenuTti->actions().isEmpty()); // no density file
+        QVERIFY(w->PlotActionIndTti[0] != nullptr);          // built all the same
+        QCOMPARE(w->plotExpSubMenKin->actions().size(), 2);
+        QVERIFY(w->plotExpSubMenPredep->actions().isEmpty());
+        QCOMPARE(w->plotExpSubMenHe->title(), QString("Individual eU/VR sampling"));
+        QVERIFY(w->plotLLChainAction->isEnabled());
+        QVERIFY(w->plotActionOffHist->isEnabled());
+    }
+};
+
+QTEST_MAIN(CorvanePlotLaunchersTest)
+#include "test_corvane_plot_launchers.moc"
