@@ -176,7 +176,7 @@ void MainWindow::CleanUp()
     scrollArea = nullptr;
     removeFiles(MyDir, exitWorkingFileNames());
     QStringList kept = saveRunLeftovers();
-    if (OUTPUTSAVE) kept += saveRunOutputs(false).failedSources;
+    if (OUTPUTSAVE) kept += saveRunOutputs(false, kept).failedSources;
     removeFiles(MyDir, exitRunOutputNames(), kept);
     fileCRASH.remove();
     freeAllSetupMemory();

@@ -171,8 +171,9 @@ public:
     void buildReplotActions(bool haveDensity, bool havePredictions, bool havePredep);
 
     // Copies the run's outputs into the output directory under the run's
-    // name; with showNotice the user is told where they went.
-    SaveResult saveRunOutputs(bool showNotice);
+    // name, but for the working files named in `skip`; with showNotice the
+    // user is told where they went.
+    SaveResult saveRunOutputs(bool showNotice, const QStringList &skip = {});
 
 signals:
     // A run opened its progress dialog (for the tests' cancel button).

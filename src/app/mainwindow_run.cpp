@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <ctime>
 
 #include "hediff_models.h" // ForwardCalculation
@@ -438,13 +439,16 @@ void MainWindow::fileSaveAs()
     saveRunOutputs(true);
 }
 
-SaveResult MainWindow::saveRunOutputs(bool showNotice)
+SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
 {
     if (OutFileName.isEmpty())
         OutFileName = '/' + (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     OutFileName = outdirectory + OutFileName.mid(OutFileName.lastIndexOf('/'));
-    const SaveResult result =
-        saveOutputs(MyDir, OutFileName, outputCopies(MyDir, runOutputKindsFromRunState(Hierachical)));
+    QVector<OutputCopy> copies = outputCopies(MyDir, runOutputKindsFromRunState(Hierachical));
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
+                 copies.end());
+    const SaveResult result = saveOutputs(MyDir, OutFileName, copies);
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),

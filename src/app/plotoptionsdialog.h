@@ -11,7 +11,11 @@
 // Escape and the frame's close button all set CANCELLED.
 
 #include "answered_dialog.h"
+// Code outside the window library (its tests) includes the generated form by
+// its path from the source tree before this header.
+#if __has_include("ui_plotoptionsdialog.h")
 #include "ui_plotoptionsdialog.h"
+#endif
 
 class PlotOptionsDialog : public AnsweredDialog, public Ui::PlotOptionsDialog
 {

@@ -8,7 +8,11 @@
 // count as Cancel.
 
 #include "answered_dialog.h"
+// Code outside the window library (its tests) includes the generated form by
+// its path from the source tree before this header.
+#if __has_include("ui_syntheticdialog.h")
 #include "ui_syntheticdialog.h"
+#endif
 
 class SynDataOptionsDialog : public AnsweredDialog, public Ui::SynDataOptionsDialog
 {
