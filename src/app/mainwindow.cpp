@@ -113,12 +113,15 @@ void MainWindow::createLogArea()
     logLine(Qt::green, tr("Home Directory = ") + MyHomeDir);
 }
 
+// The cursor goes to the end first: a colour set while the user has text of
+// the log selected would recolour that text.
 void MainWindow::logLine(const QColor &colour, const QString &text)
 {
+    textEdit->moveCursor(QTextCursor::End);
     textEdit->setTextColor(colour);
     textEdit->append(text);
-    textEdit->setTextColor(Qt::blue);
     textEdit->moveCursor(QTextCursor::End);
+    textEdit->setTextColor(Qt::blue);
     textEdit->ensureCursorVisible();
 }
 

@@ -45,6 +45,7 @@ void MainWindow::PlotOptions()
                 prompts().warning(this, tr("Corvane"),
                                   tr("Cannot write file %1:\n%2.").arg(optionsFileName(), error));
             const OptionValues after = currentOptionValues();
+            textEdit->moveCursor(QTextCursor::End);
             textEdit->setTextColor(Qt::green);
             const auto report = [this](bool changed, bool on, const QString &whenOn, const QString &whenOff) {
                 if (changed) textEdit->append(on ? whenOn : whenOff);

@@ -368,6 +368,7 @@ void MainWindow::reportRun(double runSeconds)
     logLine(Qt::red, MyRunName.isEmpty() ? tr("Run Name: Corvane.run \n")
                                          : tr("Run Name: ") + MyRunName + QStringLiteral(" \n"));
     logLine(Qt::red, tr("Post-run output directory : ") + outdirectory + QStringLiteral(" \n"));
+    textEdit->moveCursor(QTextCursor::End);
     textEdit->setTextColor(Qt::black);
 }
 
@@ -421,6 +422,7 @@ void MainWindow::browse()
     outdirectory = chosen;
     OUTPUTSAVE = true;
     logLine(Qt::red, tr("Current output directory : ") + outdirectory + QStringLiteral(" \n"));
+    textEdit->moveCursor(QTextCursor::End);
     textEdit->setTextColor(Qt::red);
 }
 

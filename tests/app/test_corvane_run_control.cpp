@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QMenuBar>
+#include <QTextBlock>
 
 #include "mcmcdialogpost.h"
 #include "run_file.h"
@@ -218,6 +219,34 @@ private slots:
         if (samples.size() == 2)
             QCOMPARE(header.mid(2, 2), QStringList({"data/apatite_top.txt : 1000 : 0",
                                                     "data/apatite_ft_sample.txt : 0 : 0"}));
+    }
+
+    // The report's colours, and text of the log that the user selected
+    // before a run keeps its own.
+    void reportColours()
+    {
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, 1);
+        ScriptedPrompts prompts;
+        prompts.answerInformation().answerInformation();
+        w.RunAction->trigger();
+        w.textEdit->selectAll();
+        w.RunAction->trigger();
+        QMap<QString, QList<QColor>> colours;
+        for (QTextBlock b = w.textEdit->document()->begin(); b.isValid(); b = b.next())
+            if (b.begin() != b.end()) colours[b.text()] << b.begin().fragment().charFormat().foreground().color();
+        const QList<QColor> red{Qt::red, Qt::red};
+        const QList<QColor> green{Qt::green, Qt::green};
+        const QList<QColor> blue{Qt::blue, Qt::blue};
+        const QList<QColor> magenta{Qt::magenta, Qt::magenta};
+        QCOMPARE(colours.value("1 data files read"), red);
+        QCOMPARE(colours.value("data/apatite_ft_sample.txt"), blue);
+        QCOMPARE(colours.value("Running...."), green);
+        QCOMPARE(colours.value("Finished...,"), green);
+        QCOMPARE(colours.value("Options currently set as :"), magenta);
+        QCOMPARE(colours.value("Using Text output"), blue);
+        QCOMPARE(colours.value("Run Name: Corvane "), red);
     }
 
     // A run file that cannot be written is reported; the restart file it

@@ -11,10 +11,16 @@
 #include <QTemporaryDir>
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
 
 #include "axisdialog.h"
 #include "scripted_prompts.h"
 #include "test_zovez_p_support.h"
+#include "zovez_plottt.h"
+#include "zovez_plottt_density.h"
+
+#include <qwt_matrix_raster_data.h>
+#include <qwt_plot_curve.h>
 
 namespace {
 
@@ -163,6 +169,91 @@ private slots:
         window->toolBar->findChild<QToolButton*>("btnScale")->click();
         QVERIFY(!guard);
         QCOMPARE(readAll(m_dir.filePath("Axis.txt")), built);
+    }
+
+    // The sampled-history band: curve i of N shows when 100 i / N lies in the
+    // typed percentage range of the right axis.
+    void sampledHistoryBand_data()
+    {
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("highest");
+        QTest::addColumn<double>("fromPercent"); // shown: percentages in [from, to]
+        QTest::addColumn<double>("toPercent");
+        QTest::newRow("lowest tenth") << 0.0 << 10.0 << 0.0 << 10.0;
+        QTest::newRow("upper half") << 50.0 << 100.0 << 50.0 << 100.0;
+        QTest::newRow("first above second") << 60.0 << 40.0 << 1.0 << 0.0;
+    }
+
+    void sampledHistoryBand()
+    {
+        QFETCH(double, lowest);
+        QFETCH(double, highest);
+        QFETCH(double, fromPercent);
+        QFETCH(double, toPercent);
+        PlotSingleTt = 1; // the plot keeps every sampled history
+        ZOVEZ_P window(nullptr, "run", 2, 1, 1);
+        auto* plot = qobject_cast<ZOVEZ_plotTt*>(window.d_plotTt);
+        QVERIFY(plot && plot->NTt > 10);
+        const int n = plot->NTt - 1;
+        for (bool likelihood : {true, false}) {
+            showSampledHistoryBand(plot, likelihood, lowest, highest);
+            const auto& curves = likelihood ? plot->d_crvPlotAllL : plot->d_crvPlotAllP;
+            for (int i = 1; i <= n; ++i) {
+                const double percent = 100.0 * i / n;
+                QCOMPARE(curves[i]->plot() == plot, fromPercent <= percent && percent <= toPercent);
+            }
+        }
+        PlotSingleTt = 0;
+    }
+
+    // "Set Axes Scales" on the history window with the likelihood-coloured
+    // histories shown takes the right axis row as the band; without them,
+    // or without single histories, no curve changes.
+    void sampledHistoryBandThroughTheAxisDialog()
+    {
+        PlotSingleTt = 1;
+        ZOVEZ_P window(nullptr, "run", 2, 1, 1);
+        auto* plot = qobject_cast<ZOVEZ_plotTt*>(window.d_plotTt);
+        const int before = plot->itemList(QwtPlotItem::Rtti_PlotCurve).size();
+        window.PLOTTED_LIKE = true;
+        for (int i = 1; i < plot->NTt; ++i)
+            plot->d_crvPlotAllL[i]->attach(plot);
+        rescaleWith(window, [](AxisDialog* dialog) {
+            typeRow(dialog, 3, "0", "10", "2");
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        const int n = plot->NTt - 1;
+        int shown = 0;
+        for (int i = 1; i <= n; ++i)
+            shown += plot->d_crvPlotAllL[i]->plot() == plot;
+        QCOMPARE(shown, n / 10);
+        QCOMPARE(plot->axisScaleDiv(QwtPlot::yRight).upperBound(), 10.0);
+
+        window.PLOTTED_LIKE = false;
+        rescaleWith(window, [](AxisDialog* dialog) {
+            typeRow(dialog, 3, "0", "100", "20");
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(plot->itemList(QwtPlotItem::Rtti_PlotCurve).size(), before + n / 10);
+        PlotSingleTt = 0;
+    }
+
+    // OK on the density window maps its colours and colour bar onto the
+    // typed probability range.
+    void densityRangeFollowsTheRightAxisRow()
+    {
+        ZOVEZ_P window(nullptr, "run", 5, 1, 0);
+        auto* plot = qobject_cast<QSpectrogramPlot*>(window.d_plotSpectro);
+        QVERIFY(plot && plot->matrix);
+        rescaleWith(window, [](AxisDialog* dialog) {
+            typeRow(dialog, 3, "0", "0.5", "0.1");
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(plot->m_DataRange.minValue(), 0.0);
+        QCOMPARE(plot->m_DataRange.maxValue(), 0.5);
+        QCOMPARE(plot->matrix->interval(Qt::ZAxis).maxValue(), 0.5);
+        QCOMPARE(plot->axisScaleDiv(QwtPlot::yRight).upperBound(), 0.5);
+        QVERIFY(plot->axisWidget(QwtPlot::yRight)->isColorBarEnabled());
     }
 
     void drawingScaleAdjustments_data()
