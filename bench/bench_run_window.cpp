@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -45,6 +46,20 @@ public:
 double processorSeconds()
 {
     return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double hookSeconds = 0;
+int (*windowHook)(int) = nullptr;
+
+// The hook is timed by the steady clock: reading the processor clock costs
+// more than the hook itself does at most iterations. The hook does not wait,
+// so its elapsed time is its processor time (or more, on a busy machine).
+int timedHook(int i)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int result = windowHook(i);
+    hookSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
 }
 
 void callSampler(const SamplerArguments &a)
@@ -84,45 +99,37 @@ void BM_RunActionOnExampleSample(benchmark::State &state)
     w.MyMCMCDialog->PostBurninlineEdit->setText(QString::number(kPostBurnin));
     w.MyMCMCDialog->ThinninglineEdit->setText("1");
 
-    // The sampler's own time: the same run without a window to serve.
-    SamplerArguments lastArguments;
+    // The progress hook's own time, taken call by call inside the sampler,
+    // and the sampler's time with the hook in it.
     double samplerSeconds = 0;
-    w.runSampler = [&](const SamplerArguments &a) {
-        lastArguments = a;
+    w.runSampler = [&samplerSeconds](const SamplerArguments &a) {
+        windowHook = fDialog;
+        fDialog = timedHook;
         const double start = processorSeconds();
         callSampler(a);
         samplerSeconds += processorSeconds() - start;
     };
 
     double totalSeconds = 0;
-    double aloneSeconds = 0;
     double setUpAndSaveSeconds = 0;
+    hookSeconds = 0;
     for (auto _ : state) {
         const double start = processorSeconds();
         w.RunAction->trigger();
         totalSeconds += processorSeconds() - start;
         setUpAndSaveSeconds += w.lastRunTimings.setUp + w.lastRunTimings.save;
-        state.PauseTiming();
-        int (*hook)(int) = fDialog;
-        fDialog = nullptr;
-        const double aloneStart = processorSeconds();
-        callSampler(lastArguments);
-        aloneSeconds += processorSeconds() - aloneStart;
-        fDialog = hook;
-        state.ResumeTiming();
     }
     const double runs = double(state.iterations());
+    const double ownSampler = samplerSeconds - hookSeconds;
     state.counters["iterations_per_cpu_second"] = runs * (kBurnin + kPostBurnin) / totalSeconds;
-    // Outside the sampler: the progress hook, the windows, the run's set-up,
-    // report, run file and saved copies.
-    const double outside = totalSeconds - aloneSeconds;
-    state.counters["outside_sampler_percent"] = 100.0 * outside / totalSeconds;
-    // The window's part of it: all but the engine's set-up of the run state
-    // and the copies of the outputs, that is the progress hook (bar and event
-    // processing), the dialogs, the log and the menus.
-    state.counters["window_percent"] = 100.0 * (outside - setUpAndSaveSeconds) / totalSeconds;
+    // Outside the sampler: the progress hook, the windows, the engine's
+    // set-up of the run state, the report, the run file and saved copies.
+    state.counters["outside_sampler_percent"] = 100.0 * (totalSeconds - ownSampler) / totalSeconds;
+    // The window's part of it: the progress hook (bar and event processing),
+    // the dialogs, the log and the menus; not the set-up nor the copies.
+    state.counters["window_percent"] = 100.0 * (totalSeconds - ownSampler - setUpAndSaveSeconds) / totalSeconds;
     // Of that, the progress hook alone.
-    state.counters["progress_hook_percent"] = 100.0 * (samplerSeconds - aloneSeconds) / totalSeconds;
+    state.counters["progress_hook_percent"] = 100.0 * hookSeconds / totalSeconds;
     setPrompts(nullptr);
 }
 

@@ -13,7 +13,7 @@
 
 class QProgressDialog;
 
-constexpr int kRunEventInterval = 50;
+constexpr int kRunEventInterval = 100;
 
 // The progress dialog of the run that is going on; null when none is open
 // (it clears itself when its dialog is deleted).
