@@ -56,6 +56,25 @@ inline void resetRunGlobals()
     nzr1R = nzr2R = -1;
 }
 
+// A test case of the run control: each test in a fresh working directory
+// with the run globals as a fresh program has them.
+class RunTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    ScratchSession session;
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        resetRunGlobals();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+};
+
 // Samples are named by their path relative to the working directory, so
 // that what a run writes does not depend on where the scratch directory is.
 inline void writeRunInputs(const ScratchSession &session, const QStringList &samples)

@@ -7,11 +7,9 @@
 #include "scripted_prompts.h"
 #include "working_files.h"
 
-class CorvaneExitTest : public QObject
+class CorvaneExitTest : public RunTestCase
 {
     Q_OBJECT
-
-    ScratchSession session;
 
     QStringList filesIn(const QString &dir) const { return QDir(dir).entryList(QDir::Files, QDir::Name); }
 
@@ -29,13 +27,6 @@ class CorvaneExitTest : public QObject
     }
 
 private slots:
-    void initTestCase() { session.redirectHomeAndSettings(); }
-    void init()
-    {
-        session.freshWorkingDirectory();
-        resetRunGlobals();
-    }
-    void cleanupTestCase() { session.restoreWorkingDirectory(); }
 
     // Without a run: the exit removes exactly its list (the restart file is
     // not on it) and keeps the user's files.

@@ -11,11 +11,9 @@
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 
-class CorvaneRunTest : public QObject
+class CorvaneRunTest : public RunTestCase
 {
     Q_OBJECT
-
-    ScratchSession session;
 
     // Presses "Cancel run" when the progress bar reaches `iteration`.
     static void cancelAt(MainWindow &w, int iteration, int *highest)
@@ -31,13 +29,6 @@ class CorvaneRunTest : public QObject
     }
 
 private slots:
-    void initTestCase() { session.redirectHomeAndSettings(); }
-    void init()
-    {
-        session.freshWorkingDirectory();
-        resetRunGlobals();
-    }
-    void cleanupTestCase() { session.restoreWorkingDirectory(); }
 
     void wholeRunReportsSavesAndOpensThePlottingMenu()
     {

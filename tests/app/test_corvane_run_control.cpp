@@ -48,11 +48,9 @@ QString withoutRunTime(QStringList lines)
 
 } // namespace
 
-class CorvaneRunControlTest : public QObject
+class CorvaneRunControlTest : public RunTestCase
 {
     Q_OBJECT
-
-    ScratchSession session;
 
     // The example sample's run, its sampler recorded into `runs`.
     void recordedRun(MainWindow &w, RecordedRuns &runs, int burnin, int postburn, int thinning)
@@ -63,13 +61,6 @@ class CorvaneRunControlTest : public QObject
     }
 
 private slots:
-    void initTestCase() { session.redirectHomeAndSettings(); }
-    void init()
-    {
-        session.freshWorkingDirectory();
-        resetRunGlobals();
-    }
-    void cleanupTestCase() { session.restoreWorkingDirectory(); }
 
     // From (burn-in, post-burn-in, thinning) to the sampler's arguments, and
     // what the run shows for them.
@@ -266,30 +257,27 @@ private slots:
         QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
     }
 
-    // A refused data file is named with its line, and nothing runs.
-    void refusedDataFileStopsTheRun()
+    // Run inputs the set-up refuses are named (file and line), and nothing
+    // runs: a malformed data file, or a file list without data files.
+    void refusedInputsStopTheRun_data()
     {
-        MainWindow w;
-        writeRunInputs(session, {"apatite_ft_sample.txt"});
-        QByteArray text = ScratchSession::readFile(session.workPath("data/apatite_ft_sample.txt"));
-        text.replace("1 3 2 350 1e+06 2000\n", "1 3\n");
-        QVERIFY(ScratchSession::writeFile(session.workPath("data/apatite_ft_sample.txt"), text));
-        setChain(w, 10, 20, 1);
-        RecordedRuns runs;
-        runs.attach(w, session.workPath());
-        ScriptedPrompts prompts;
-        prompts.answerWarning();
-        w.RunAction->trigger();
-        QVERIFY(runs.calls.isEmpty());
-        const QString said = prompts.lastMessage("warning");
-        QVERIFY2(said.contains("apatite_ft_sample.txt") && said.contains("line 3"), qPrintable(said));
-        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
-        QVERIFY(!w.plotActionTtLL->isEnabled());
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("malformed data file") << true << QStringList{"apatite_ft_sample.txt", "line 3"};
+        QTest::newRow("no data files") << false << QStringList{"TRACKMCMCFILES.txt"};
     }
 
-    void emptyFileListStopsTheRun()
+    void refusedInputsStopTheRun()
     {
+        QFETCH(bool, listed);
+        QFETCH(QStringList, said);
         MainWindow w;
+        if (listed) {
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+            QByteArray text = ScratchSession::readFile(session.workPath("data/apatite_ft_sample.txt"));
+            text.replace("1 3 2 350 1e+06 2000\n", "1 3\n");
+            QVERIFY(ScratchSession::writeFile(session.workPath("data/apatite_ft_sample.txt"), text));
+        }
         setChain(w, 10, 20, 1);
         RecordedRuns runs;
         runs.attach(w, session.workPath());
@@ -297,7 +285,10 @@ private slots:
         prompts.answerWarning();
         w.RunAction->trigger();
         QVERIFY(runs.calls.isEmpty());
-        QVERIFY(prompts.lastMessage("warning").contains("TRACKMCMCFILES.txt"));
+        for (const QString &part : said)
+            QVERIFY2(prompts.lastMessage("warning").contains(part), qPrintable(prompts.lastMessage("warning")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!w.plotActionTtLL->isEnabled());
     }
 
     // The fixed-history prompt: a cancel keeps the prior file and starts no
