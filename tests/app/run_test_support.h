@@ -54,6 +54,9 @@ inline void resetRunGlobals()
     MyFontSize = 10;
     MyFontWeight = 75;
     nzr1R = nzr2R = -1;
+    PlotTimeMin = PlotTimeMax = PlotTempMin = PlotTempMax = -1;
+    MinHeErrorScale = 1;
+    MaxHeErrorScale = 100;
 }
 
 // A test case of the run control: each test in a fresh working directory

@@ -34,24 +34,11 @@ void typeAndLeave(QLineEdit *field, const QString &text)
 
 } // namespace
 
-class CorvaneOptionDialogsTest : public QObject
+class CorvaneOptionDialogsTest : public RunTestCase
 {
     Q_OBJECT
 
-    ScratchSession session;
-
 private slots:
-    void initTestCase() { session.redirectHomeAndSettings(); }
-    void init()
-    {
-        session.freshWorkingDirectory();
-        resetRunGlobals();
-        PlotTimeMin = PlotTimeMax = PlotTempMin = PlotTempMax = -1;
-        MinHeErrorScale = 1;
-        MaxHeErrorScale = 100;
-    }
-    void cleanupTestCase() { session.restoreWorkingDirectory(); }
-
     // ---- Plot options dialog ------------------------------------------------------
 
     void plotOptionsShowTheOptions()
