@@ -337,6 +337,7 @@ private:
     void dismantleScrollArea();
     RunSettings collectRunSettings();
     bool setUpRun();
+    void takeRunDataFromInput(MopenfilesDialog *input);
     int takeRestartChoice();
     void listRunFiles();
     QProgressDialog *openProgressDialog(int limit);
@@ -352,6 +353,7 @@ private:
     void retitleHeSubmenu(QString *statusTip);
 
     // Plot launching (mainwindow_plots.cpp).
+    QString currentRunName() const;
     QString launcherRunName();
     int retainedIterations() const;
     int summaryPlotCode() const;

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 
 #include "mcmcdialog.h"
+#include "mopenfilesdialog.h"
+#include "run_name_dialog.h"
 #include "shell_globals.h"
 #include "zovez_p.h"
 
@@ -124,9 +126,17 @@ ZOVEZ_P *MainWindow::openResultsWindow(const QString &name, int plotit, int sing
 
 // ---- What the launchers pass ---------------------------------------------------------
 
+// The run name as the run-name dialog of the opened data set holds it now.
+QString MainWindow::currentRunName() const
+{
+    if (MopenfilesDialog *input = usableInput())
+        return input->MyRunNameDialog ? input->MyRunNameDialog->RunName : MyRunName;
+    return runData.hasRunNameDialog ? runData.runName : MyRunName;
+}
+
 QString MainWindow::launcherRunName()
 {
-    if (runData.hasRunNameDialog) MyRunName = runData.runName;
+    MyRunName = currentRunName();
     return MyRunName;
 }
 
@@ -210,17 +220,17 @@ void MainWindow::plotPredExp() { openSummaryWindow(summaryPlotCode(), 1); }
 void MainWindow::plotOffsetExp()
 {
     if (ICANCEL) return;
-    openResultsWindow(runData.hasRunNameDialog ? runData.runName : MyRunName, 6, 1, 1);
+    openResultsWindow(currentRunName(), 6, 1, 1);
 }
 void MainWindow::plotOffHist1()
 {
     if (ICANCEL) return;
-    openResultsWindow(runData.hasRunNameDialog ? runData.runName : MyRunName, 7, 1, 1);
+    openResultsWindow(currentRunName(), 7, 1, 1);
 }
 void MainWindow::plotOffHist()
 {
     if (ICANCEL) return;
-    openResultsWindow(runData.hasRunNameDialog ? runData.runName : MyRunName, 7, 0, 0);
+    openResultsWindow(currentRunName(), 7, 0, 0);
 }
 
 void MainWindow::plotPredLLi() { openSampleWindow(PlotActionIndL, &toggleLL, -1, false); }

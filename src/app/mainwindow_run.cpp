@@ -22,8 +22,10 @@
 #include "hediff_models.h" // ForwardCalculation
 #include "mcmcdialog.h"
 #include "mcmcdialogpost.h"
+#include "mopenfilesdialog.h"
 #include "options_file.h"
 #include "run_file.h"
+#include "run_name_dialog.h"
 #include "run_progress.h"
 #include "set_up_fix.h"
 #include "shell_globals.h"
@@ -239,27 +241,30 @@ bool MainWindow::OpenSingleTt()
     return true;
 }
 
-// The run state is read afresh from the run's data files. A refused file is
-// named with its line, and nothing runs.
+// The run state is read afresh from the run's data files: those of the
+// opened data set when there is one (the file-input dialog), else those of
+// the run's file list as it stands. A refused file is named with its line,
+// and nothing runs.
 bool MainWindow::setUpRun()
 {
     runData.workingDir = MyDir;
+    MopenfilesDialog *input = usableInput();
     QStringList paths;
     QString problem;
-    if (!readRunFileList(MyDir, &paths, &problem) || paths.isEmpty()) {
+    const bool listed = readRunFileList(MyDir, &paths, &problem);
+    const int count = input ? input->Nfiles : paths.size();
+    if (count < 1 || (!input && !listed)) {
         if (problem.isEmpty())
             problem = tr("The run file list %1 holds no data files: open the data files first.")
                           .arg(runFileListPath(MyDir));
         prompts().warning(this, tr("Corvane"), problem);
         return false;
     }
-    runData.samples.resize(paths.size());
-    for (int i = 0; i < paths.size(); ++i) runData.samples[i].path = paths.at(i);
 
     MyPath = MyDir + '/';
     QByteArray directory = MyPath.toLocal8Bit();
     int hierarchical = 0;
-    const float oldest = setup(paths.size(), &TimeMaxTt, &hierarchical, directory.size(), directory.data());
+    const float oldest = setup(count, &TimeMaxTt, &hierarchical, directory.size(), directory.data());
     MyPath = MyDir;
     if (oldest < 0) {
         const QString message = QString::fromLocal8Bit(SetupMessage);
@@ -269,9 +274,33 @@ bool MainWindow::setUpRun()
     }
     Hierachical = hierarchical != 0;
     runData.timeMaxTt = TimeMaxTt;
-    Ndata = runData.count();
-    takeSampleValuesFromRunState(&runData);
+    Ndata = count;
+    runData.samples.resize(count);
+    for (int i = 0; i < count; ++i) runData.samples[i].path = paths.value(i, input ? input->MyFilenames[i] : QString());
+    if (input)
+        takeRunDataFromInput(input);
+    else
+        takeSampleValuesFromRunState(&runData);
     return true;
+}
+
+// The opened data set's samples as the run lists them, and the run name of
+// its run-name dialog.
+void MainWindow::takeRunDataFromInput(MopenfilesDialog *input)
+{
+    for (int i = 0; i < runData.count() && i < MAXFILES; ++i) {
+        RunSample &s = runData.samples[i];
+        input->MyFilenames[i] = s.path;
+        s.kinValueErr = input->MyKinValueErr[i];
+        s.nHe = input->NHe[i];
+        s.predep = input->MyPredep[i];
+        s.nVR = input->N_VR[i];
+        s.sampleFT = input->MySampleFT[i];
+        s.mtl = input->MyMTL[i];
+        s.centralAge = input->MyCentralAge[i];
+    }
+    runData.hasRunNameDialog = input->MyRunNameDialog != nullptr;
+    runData.runName = input->MyRunNameDialog ? input->MyRunNameDialog->RunName : QString();
 }
 
 // The restart choice of a reopened run serves one run only.

@@ -6,7 +6,15 @@
 
 #include <QMenuBar>
 
+#include <QDialogButtonBox>
+
+// The forms are generated for this program from their paths.
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
 #include "mcmcdialogpost.h"
+#include "mopenfilesdialog.h"
+#include "run_name_dialog.h"
+#include "zovez_p.h"
 #include "run_progress.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
@@ -146,6 +154,42 @@ private slots:
         QVERIFY(logLines(w).contains("Time to burnin 0 seconds"));
         // A second run on the data set sets no new output directory.
         QCOMPARE(logLines(w).filter("Setting post-run output directory").size(), 1);
+    }
+
+    // A data set opened in the program (here from the recent-file list):
+    // the run takes its files and its run name, and the run file, the saved
+    // outputs and the plot windows are named after the run.
+    void runOfAnOpenedDataSet()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        QDir(session.workPath()).mkpath("data");
+        const QString rock = session.workPath("data/S12.txt");
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+        w.setCurrentFile(rock);
+        w.recentFileActions[0]->trigger();
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->MyRunNameDialog);
+        RunNameDialog *name = w.MyMopenfilesDialog->MyRunNameDialog;
+        name->TitlelineEdit->setText("Profile1");
+        name->buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(name->RunName, QString("Profile1"));
+        QFile::remove(session.workPath("MTdata.txt"));
+        QVERIFY(QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt")));
+        setChain(w, 20, 40, 2);
+        prompts.answerInformation();
+        w.RunAction->trigger();
+
+        QCOMPARE(textLines(session.workPath("CorvaneSummary.txt")).mid(0, 3),
+                 QStringList({"Profile1", "1", rock + " : 0 : 0"}));
+        QVERIFY(QFile::exists(session.workPath("data/Profile1.run")));
+        QVERIFY(QFile::exists(session.workPath("data/Profile1.txt")));
+        QCOMPARE(prompts.lastMessage("information"),
+                 "Corvane|The run output is saved to the file :\n" + session.workPath("data/Profile1.txt"));
+        QVERIFY(logLines(w).contains("Run Name: Profile1 "));
+        w.PlotActionIndTti[0]->trigger();
+        QCOMPARE(w.plot1[0]->MyFileName, QString("Profile1_S12.txt"));
+        QCOMPARE(w.MyMopenfilesDialog->MyFilenames[0], rock);
+        QCOMPARE(prompts.count("warning"), 0);
     }
 
     // Runs repeat exactly: the same settings give the same summary, but for
