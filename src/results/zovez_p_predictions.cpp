@@ -274,12 +274,16 @@ void swapButtonAction(QToolButton* button, QAction* to, QAction* from, const QSt
     button->setText(text);
 }
 
-bool toolBarHolds(QToolBar* bar, QWidget* widget)
+// Puts `widget` on the tool bar once and shows it there (a widget hidden
+// before it was placed is placed hidden).
+void placeOnToolBar(QToolBar* bar, QWidget* widget)
 {
     for (QAction* a : bar->actions())
-        if (bar->widgetForAction(a) == widget)
-            return true;
-    return false;
+        if (bar->widgetForAction(a) == widget) {
+            a->setVisible(true);
+            return;
+        }
+    bar->addWidget(widget)->setVisible(true);
 }
 
 } // namespace
@@ -320,9 +324,7 @@ void ZOVEZ_P::GetObsvPred()
         if (panel) {
             PlotiD = -4;
             if (btnMean && getmean && refreshmean) {
-                if (!toolBarHolds(toolBar, btnMean))
-                    toolBar->addWidget(btnMean);
-                btnMean->show();
+                placeOnToolBar(toolBar, btnMean);
                 btnMean->addAction(getmean);
                 btnMean->addAction(refreshmean);
                 getmean->setVisible(true);

@@ -544,9 +544,11 @@ void ZOVEZ_plotPred::drawVitrinite(Build& b)
         d.y2max = b1 = d.vrMax;
         setAxisScale(QwtPlot::xBottom, d.y2min, d.y2max);
     }
+    // Without ages the top axis reads the vitrinite values as well.
     if (ages == 0) {
         d.y1min = d.vrMin;
         d.y1max = d.vrMax;
+        setAxisScale(QwtPlot::xTop, b0, b1);
     }
     const double span = d.vrMax - d.vrMin;
     auto S = [&](double v) { return span != 0 ? b0 + (b1 - b0) * (v - d.vrMin) / span : v; };
@@ -617,6 +619,7 @@ void ZOVEZ_plotPred::finishFrame(Build& b)
 {
     const QString likelihoodText = "LL= " + QString::number(b.likelihood, 'f', 2);
     // At the left end of the bottom axis, whatever that axis shows.
+    updateAxes();
     d_mrk2 = m_keeper.keep(predplot::textLabel(NoPlotData ? nullptr : this, likelihoodText,
                                                QFont(MyFontName, 12, QFont::Bold), Qt::black,
                                                Qt::AlignRight | Qt::AlignBottom,

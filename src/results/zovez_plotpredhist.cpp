@@ -190,9 +190,9 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     if (l.ymax != l.ymin) {
         d_crv1 = m_keeper.keep(new QwtPlotCurve("Observed"));
         d_crv1->setPen(QPen(QBrush(Qt::blue), 1));
-        // Bin b (1 to 20) counts the tracks from b - 1 to b um.
+        // Bin b (1 to 20) counts the tracks from b - 1 to b um: each
+        // count is drawn from the previous bin number to its own.
         d_crv1->setStyle(QwtPlotCurve::Steps);
-        d_crv1->setCurveAttribute(QwtPlotCurve::Inverted, true);
         d_crv1->setSamples(l.k1, l.pk1, 21);
         if (!noPlotData)
             d_crv1->attach(this);

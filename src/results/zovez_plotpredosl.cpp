@@ -187,16 +187,6 @@ bool readOrReport(QwtPlot* plot, QWidget* parent, int sample, int ordinal, const
     return false;
 }
 
-// The palette of the luminescence samples: 21 entries of the platform's colour names.
-QColor paletteColour(int k)
-{
-    static const int entries[21] = {66, 14, 105, 19, 141, 51, 55, 58, 63, 68, 80,
-                                    83, 98, 17, 118, 123, 128, 138, 134, 48, 41};
-    const QStringList names = QColor::colorNames();
-    const int entry = entries[((k % 21) + 21) % 21];
-    return entry < names.size() ? QColor(names.at(entry)) : QColor(Qt::black);
-}
-
 } // namespace
 
 ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, int Single, int Sample)
@@ -281,12 +271,15 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
         zmax = std::max(zmax, z);
         vmin = std::min({vmin, s.observed - 2 * s.observedError, s.predicted - 2 * s.predictedError});
         vmax = std::max({vmax, s.observed + 2 * s.observedError, s.predicted + 2 * s.predictedError});
-        const QPen observedPen(QBrush(paletteColour(0)), 2);
+        // Observations in blue, as on the time plot; predictions in the
+        // sample's colour of the other prediction plots.
+        const QColor sampleColour = predplot::sampleColour(s.sample);
+        const QPen observedPen(QBrush(Qt::blue), 2);
         m_keeper.keep(bar(s.observed - 2 * s.observedError, z, s.observed + 2 * s.observedError, z, observedPen,
                           symbol(QwtSymbol::VLine, QBrush(Qt::black), observedPen, QSize(12, 12)), QwtPlot::xBottom,
                           QwtPlot::yLeft))
             ->attach(this);
-        const QPen predictedPen(QBrush(paletteColour(s.sample)), 1);
+        const QPen predictedPen(QBrush(sampleColour), 1);
         m_keeper.keep(bar(s.predicted - 2 * s.predictedError, z, s.predicted + 2 * s.predictedError, z, predictedPen,
                           symbol(QwtSymbol::VLine, QBrush(Qt::black), predictedPen, QSize(12, 12)), QwtPlot::xBottom,
                           QwtPlot::yLeft))
@@ -306,8 +299,8 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
             r->setItemAttribute(QwtPlotItem::Legend, false);
             r->attach(this);
         };
-        points("Observed", s.observed, QwtSymbol::Ellipse, Qt::black, paletteColour(0));
-        points("Predicted", s.predicted, QwtSymbol::Triangle, Qt::darkGray, paletteColour(0));
+        points("Observed", s.observed, QwtSymbol::Ellipse, Qt::black, Qt::blue);
+        points("Predicted", s.predicted, QwtSymbol::Triangle, Qt::darkGray, sampleColour);
         first = false;
     }
     setAxisScale(QwtPlot::xBottom, 0.95 * vmin, 1.05 * vmax);

@@ -34,8 +34,7 @@ QPen pen(const QColor& colour, double width)
 struct FtPoint
 {
     double observed, predicted, error, sampled, sampledError;
-    int sample;        // position of the sample among those read
-    int colour;        // marker colour index
+    int sample;        // position of the sample among those read: its colour
 };
 
 struct Grain
@@ -66,29 +65,25 @@ struct ZOVEZ_plotPredvObs::Build
     QVector<const predsum::SampleBlock*> samples; // the samples drawn
     QVector<FtPoint> ft;
     QVector<predplot::MeanEntry> ftMeans;
+    QVector<int> ftMeanSamples; // the sample of each mean
     QVector<Grain> grains;
     QVector<SampledGrain> sampledObserved, sampledPredicted;
     QVector<bool> labelled;
     double xmin = 1e10, xmax = -1e10, ymin = 1e10, ymax = -1e10;
 
     void read();
-    void readSample(const predsum::SampleBlock& block, int position, int colour);
+    void readSample(const predsum::SampleBlock& block, int position);
     double elevationOf(int position) const { return samples.at(position)->elevation; }
 };
 
 void ZOVEZ_plotPredvObs::Build::read()
 {
-    int colour = 0;
-    for (int s = 0; s < samples.size(); ++s) {
-        const int before = ft.size();
-        readSample(*samples.at(s), s, colour);
-        if (ft.size() > before)
-            ++colour;
-    }
+    for (int s = 0; s < samples.size(); ++s)
+        readSample(*samples.at(s), s);
     labelled.fill(false, samples.size());
 }
 
-void ZOVEZ_plotPredvObs::Build::readSample(const predsum::SampleBlock& block, int position, int colour)
+void ZOVEZ_plotPredvObs::Build::readSample(const predsum::SampleBlock& block, int position)
 {
     const bool grouped = block.groups > 0;
     predplot::RunningMean observedMean, predictedMean;
@@ -102,7 +97,6 @@ void ZOVEZ_plotPredvObs::Build::readSample(const predsum::SampleBlock& block, in
             p.sampled = grouped ? p.predicted : number(part.sampled, 0);
             p.sampledError = number(part.sampled, 1);
             p.sample = position;
-            p.colour = grouped ? colour : ft.size();
             ft << p;
             widen(xmin, xmax, p.observed - 2 * error);
             widen(xmin, xmax, p.observed + 2 * error);
@@ -146,6 +140,7 @@ void ZOVEZ_plotPredvObs::Build::readSample(const predsum::SampleBlock& block, in
         m.predicted = predictedMean.mean;
         m.predictedSpread = predictedMean.spread();
         ftMeans << m;
+        ftMeanSamples << position;
     }
 }
 
@@ -254,7 +249,7 @@ void ZOVEZ_plotPredvObs::drawFissionTrack(Build& b)
         QwtPlot::xBottom, QwtPlot::yLeft));
     d_crv1[0]->attach(this);
     for (const FtPoint& p : b.ft) {
-        const QColor colour = sampleColour(p.colour);
+        const QColor colour = sampleColour(p.sample);
         QwtPlotCurve* m = sampleMarker(
             b, p.sample, p.observed, p.predicted,
             symbol(QwtSymbol::Ellipse, QBrush(darkBlue), QPen(QBrush(colour), 2), QSize(14, 14)), colour, 2);
@@ -268,7 +263,7 @@ void ZOVEZ_plotPredvObs::drawFissionTrack(Build& b)
     QVector<double> mx, my;
     for (int i = 0; i < b.ftMeans.size(); ++i) {
         const predplot::MeanEntry& m = b.ftMeans.at(i);
-        const QColor colour = sampleColour(i);
+        const QColor colour = sampleColour(b.ftMeanSamples.at(i));
         mx << m.observed;
         my << m.predicted;
         d_crv9M << m_keeper.keep(bar(m.observed - 2 * m.observedSpread, m.predicted, m.observed + 2 * m.observedSpread,
@@ -326,12 +321,13 @@ void ZOVEZ_plotPredvObs::drawFamily(Build& b, int family)
     struct Group
     {
         double elevation;
+        int sample;
         predplot::RunningMean observed, predicted;
     };
     QVector<Group> groups;
     for (const Grain* g : grains) {
         if (groups.isEmpty() || groups.last().elevation != g->elevation)
-            groups.append(Group{g->elevation, {}, {}});
+            groups.append(Group{g->elevation, g->sample, {}, {}});
         groups.last().observed.add(g->observed);
         groups.last().predicted.add(g->predicted);
     }
@@ -359,7 +355,7 @@ void ZOVEZ_plotPredvObs::drawFamily(Build& b, int family)
         const Group& group = groups.at(g);
         const double m = group.observed.mean, s = group.observed.spread();
         const double mp = group.predicted.mean, sp = group.predicted.spread();
-        const QColor colour = sampleColour(g);
+        const QColor colour = sampleColour(group.sample);
         QString title = QString::number(group.elevation, 'g', 6);
         if (g == 0)
             title = look.prefix + title;
@@ -391,15 +387,10 @@ void ZOVEZ_plotPredvObs::drawFamily(Build& b, int family)
             QwtPlot::xBottom, QwtPlot::yLeft));
     }
 
-    // One marker per grain, coloured by the run of elevations it belongs to.
-    int colourIndex = -1;
-    double lastElevation = -1e10;
+    // One marker per grain in its sample's colour, the colour that the
+    // legend names by the sample's elevation.
     for (const Grain* g : grains) {
-        if (g->elevation != lastElevation) {
-            ++colourIndex;
-            lastElevation = g->elevation;
-        }
-        const QColor colour = sampleColour(colourIndex);
+        const QColor colour = sampleColour(g->sample);
         QwtSymbol* s = nullptr;
         switch (family) {
         case Apatite: s = symbol(QwtSymbol::Triangle, QBrush(colour), QPen(Qt::green), QSize(14, 14)); break;

@@ -118,7 +118,9 @@ ZOVEZ_plotOffHist::ZOVEZ_plotOffHist(QWidget* parent, QString filename, int Sing
     setCanvasBackground(QBrush(Qt::white));
     d_crv1 = new QwtPlotCurve("Observed");
     d_crv1->setPen(QPen(Qt::blue));
+    // Each cell is held from its edge up to the next edge.
     d_crv1->setStyle(QwtPlotCurve::Steps);
+    d_crv1->setCurveAttribute(QwtPlotCurve::Inverted, true);
     d_crv1->setSamples(edges, cells, 22);
     d_crv1->attach(this);
     for (int i = 0; i < kCells; ++i) {

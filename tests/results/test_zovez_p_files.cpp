@@ -60,11 +60,18 @@ class ZovezPFilesTest : public QObject
 
     std::unique_ptr<QTemporaryDir> m_scratch;
     QDir m_dir;
+    // The prediction plots of these windows find no run outputs and say so
+    // once each; the answerer takes those messages.
+    std::unique_ptr<ScriptedPrompts> m_user;
 
 private slots:
+    void cleanup() { m_user.reset(); }
+
     void init()
     {
         resetWindowGlobals();
+        m_user.reset(new ScriptedPrompts);
+        m_user->acceptUnscriptedMessages = true;
         m_scratch.reset(new QTemporaryDir);
         QVERIFY(m_scratch->isValid());
         m_dir = QDir(m_scratch->path());
