@@ -301,6 +301,12 @@ private slots:
         QVERIFY(usePredRun("profile", dir()));
         ScriptedPrompts prompts;
         ZOVEZ_plotPred plot(nullptr, "profile", -1, 3);
+        // After the fixtures are made again: CORVANE_REMAKE_GOLDEN=1 writes
+        // the new golden copy (then look at its differences before keeping it).
+        if (qEnvironmentVariableIsSet("CORVANE_REMAKE_GOLDEN")) {
+            QFile::remove(predFixture("profile/PlotData.golden.txt"));
+            QVERIFY(QFile::copy(dir() + "/PlotData.txt", predFixture("profile/PlotData.golden.txt")));
+        }
         const QStringList written = readLines(dir() + "/PlotData.txt");
         const QStringList golden = readLines(predFixture("profile/PlotData.golden.txt"));
         QCOMPARE(written.size(), golden.size());

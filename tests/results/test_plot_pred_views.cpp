@@ -293,7 +293,10 @@ private slots:
         const QPair<double, double> left = axisEnds(plot, QwtPlot::yLeft);
         QVERIFY(left.first < 1200 && left.second > 1200);
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Elevation (m)"));
-        QVERIFY(plot.d_mrk2->label().text().startsWith("LL= -1.53"));
+        predplot::LuminescenceSummary summary;
+        QString error;
+        QVERIFY(predplot::readLuminescence(dir() + "/OSLSummary.txt", -1, 0, &summary, &error));
+        QCOMPARE(plot.d_mrk2->label().text(), "LL= " + QString::number(summary.likelihoodSum, 'f', 2));
     }
 
     void luminescenceSummaryMissingOrCutShort_data()
