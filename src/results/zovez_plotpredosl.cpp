@@ -158,6 +158,7 @@ void insertLuminescenceLegend(QwtPlot* plot)
 
 QwtPlotMarker* likelihoodLabel(QwtPlot* plot, double sum, const QString& family)
 {
+    plot->updateAxes(); // the scales just set
     const QwtScaleDiv& x = plot->axisScaleDiv(QwtPlot::xBottom);
     const QwtScaleDiv& y = plot->axisScaleDiv(QwtPlot::yLeft);
     return predplot::textLabel(plot, "LL= " + QString::number(sum, 'f', 2), QFont(family, 12, QFont::Bold),

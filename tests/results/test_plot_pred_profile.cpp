@@ -232,6 +232,24 @@ private slots:
         QCOMPARE(d.grains.last().observed, 12.0);
     }
 
+    void placeholderSampleKeepsItsPredictionsOnly()
+    {
+        QVERIFY(usePredRun("profile", dir()));
+        int dummy[50] = {};
+        dummy[2] = 1; // the bottom sample
+        predplot::ProfileOptions options;
+        options.samples = 3;
+        options.dummy = dummy;
+        const predplot::ProfileData d = predplot::profileData(read(-1), options);
+        QCOMPARE(d.ages.at(2).observed, -100.0);
+        QCOMPARE(d.lengths.at(2).observed, -100.0);
+        QVERIFY(d.ages.at(2).predicted > 0);
+        QCOMPARE(d.grains.last().observed, -100.0);
+        QCOMPARE(d.ages.at(1).observed, 46.6);
+        // The placeholder's observations take no part in the age range.
+        QVERIFY(d.y1min > 0);
+    }
+
     void runningMeans_data()
     {
         QTest::addColumn<QVector<double>>("values");
@@ -292,6 +310,7 @@ private slots:
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), left);
         QCOMPARE(plot.axisTitle(QwtPlot::yRight).text(), left);
         QVERIFY(plot.title().text().startsWith(kind + " : Max. Likelihood LL= "));
+        QVERIFY(insideFrame(plot, plot.d_mrk2));
         QVERIFY(QFile::exists(dir() + "/Axis.txt"));
         QVERIFY(QFile::exists(dir() + "/PlotData.txt"));
     }
@@ -394,6 +413,19 @@ private slots:
         QCOMPARE(plot.title().text(), QString("example : Predictions "));
         // The file still holds the observations.
         QVERIFY(readLines(dir() + "/PlotData.txt").size() > 3);
+    }
+
+    void unwritableExportIsReportedAndThePlotKept()
+    {
+        QVERIFY(usePredRun("example", dir()));
+        TmpPath = dir() + "/no such folder";
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        ZOVEZ_plotPred plot(nullptr, "example", -1, 1);
+        QCOMPARE(prompts.count("warning"), 1);
+        QVERIFY2(prompts.lastMessage().contains("PlotData.txt: the prediction data file cannot be written"),
+                 qPrintable(prompts.lastMessage()));
+        QVERIFY(attached(plot.d_crv1[0], plot));
     }
 
     void missingOrMalformedSummary_data()

@@ -89,3 +89,15 @@ inline bool attached(const QwtPlotItem* item, const QwtPlot& plot)
 {
     return item && item->plot() == &plot;
 }
+
+// The marker stands within the ranges of its plot's axes, where it is seen.
+inline bool insideFrame(const QwtPlot& plot, const QwtPlotMarker* marker)
+{
+    if (!marker)
+        return false;
+    const QPair<double, double> x = axisEnds(plot, marker->xAxis()), y = axisEnds(plot, marker->yAxis());
+    auto within = [](double v, QPair<double, double> r) {
+        return v >= std::min(r.first, r.second) && v <= std::max(r.first, r.second);
+    };
+    return within(marker->xValue(), x) && within(marker->yValue(), y);
+}

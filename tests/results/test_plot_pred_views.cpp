@@ -51,6 +51,7 @@ private slots:
         // Drawn over everything else, out of the legend.
         QCOMPARE(plot.itemList(QwtPlotItem::Rtti_PlotCurve).last(), static_cast<QwtPlotItem*>(plot.d_crv2));
         QVERIFY(!plot.d_crv2->testItemAttribute(QwtPlotItem::Legend));
+        QVERIFY(insideFrame(plot, plot.d_mrk2));
         // Every error bar lies inside the range.
         for (const QVector<QwtPlotCurve*>* bars : {&plot.d_crv9, &plot.d_crvErrors[0], &plot.d_crvErrors[1]})
             for (QwtPlotCurve* c : *bars)
@@ -281,6 +282,7 @@ private slots:
         // The observation stands at the last time of the series.
         const QVector<QPointF> observed = points(curveTitled(plot, "Observed"));
         QCOMPARE(observed.first(), QPointF(summary.time.last(), 0.62));
+        QVERIFY(insideFrame(plot, plot.d_mrk2));
     }
 
     void luminescenceAgainstElevation()
@@ -297,6 +299,7 @@ private slots:
         QString error;
         QVERIFY(predplot::readLuminescence(dir() + "/OSLSummary.txt", -1, 0, &summary, &error));
         QCOMPARE(plot.d_mrk2->label().text(), "LL= " + QString::number(summary.likelihoodSum, 'f', 2));
+        QVERIFY(insideFrame(plot, plot.d_mrk2));
     }
 
     void luminescenceSummaryMissingOrCutShort_data()
