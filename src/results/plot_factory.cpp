@@ -1,4 +1,5 @@
 #include "plot_factory.h"
+#include "plot_factory_predictions.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -112,7 +113,7 @@ HostedPlot createHostedPlot(const PlotRequest& request)
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))
         hosted.grid = placeholderMonitor(request, title);
-    else if (!(hosted.plot = builtPlot(request)))
+    else if (!(hosted.plot = builtPlot(request)) && !(hosted.plot = createPredictionPlot(request)))
         hosted.plot = placeholderPlot(request.window, title);
     return hosted;
 }

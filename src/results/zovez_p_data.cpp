@@ -6,7 +6,6 @@
 
 #include "zovez_p_shell.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -32,7 +31,6 @@ void ZOVEZ_P::Output_to_file()
 {
     const QString target =
         prompts().saveFileName(this, tr("Save Output"), currDir, tr("text file only (*.txt)"));
-    qDebug() << target;
     const QString source = plotDataExport(PlotiD);
     if (source.isEmpty() || target.isEmpty())
         return;

@@ -1,7 +1,6 @@
-// Slots of the drawing window, the density time window, the view switches
-// of the prediction, composition and detrital plots and the sampled-model
-// colouring. Each of them works on members of its plot's class; they are
-// connected now so the tool bar is complete, and do nothing until those
+// Slots of the drawing window and the view switches of the composition and
+// detrital plots. Each of them works on members of its plot's class; they
+// are connected now so the tool bar is complete, and do nothing until those
 // classes join the program.
 
 #include "zovez_p.h"
@@ -13,15 +12,10 @@
 #include "syntheticdialog.h"
 #include "zovez_p_shell.h"
 
-void ZOVEZ_P::GetMeanPred() {}
 void ZOVEZ_P::PlotDetrital() {}
 void ZOVEZ_P::PlotDetritalLength() {}
 void ZOVEZ_P::PlotDetritalTSD() {}
 void ZOVEZ_P::selectedComp(const QRectF&) {}
-void ZOVEZ_P::selected(const QRectF&) {}
-void ZOVEZ_P::selectedPlim(QRectF) {}
-void ZOVEZ_P::GetTempProfile() {}
-void ZOVEZ_P::RefreshTt() {}
 void ZOVEZ_P::mystop() {}
 void ZOVEZ_P::mysave() {}
 void ZOVEZ_P::myquit() {}
@@ -57,11 +51,5 @@ void ZOVEZ_P::myGensyn()
     dialog->raise();
     dialog->activateWindow();
 }
-void ZOVEZ_P::GetObsvPred() {}
-void ZOVEZ_P::RefreshPred() {}
-void ZOVEZ_P::RefresFromMeanPred() {}
 void ZOVEZ_P::GetAgevAge() {}
 void ZOVEZ_P::GetAgevComp() {}
-void ZOVEZ_P::PlotLikeSample() {}
-void ZOVEZ_P::PlotPostSample() {}
-void ZOVEZ_P::Closure_Age() {}

@@ -55,6 +55,20 @@ class CorvanePlotLaunchersTest : public QObject
         w->RunAction->trigger();
     }
 
+    // The run outputs hold no luminescence: a luminescence view of them says
+    // once that its summary is missing.
+    static bool isLuminescenceCode(int plotit) { return plotit == -30 || plotit == -4000; }
+    void expectMissingLuminescenceSummary(int plotit)
+    {
+        if (isLuminescenceCode(plotit))
+            prompts->answerWarning();
+    }
+    void checkMissingLuminescenceSummary(int plotit)
+    {
+        if (isLuminescenceCode(plotit))
+            QVERIFY(prompts->lastMessage().contains("OSLSummary.txt"));
+    }
+
 private slots:
     void initTestCase() { session.redirectHomeAndSettings(); }
     void init()
@@ -237,8 +251,10 @@ private slots:
         w->plot43He = mode == "he43";
         w->plotAr = mode == "ar";
         w->plotOSL = mode == "osl";
+        expectMissingLuminescenceSummary(plotit);
         w->plotPredExpi();
         QCOMPARE(newestWindow(*w)->PlotiD1, plotit);
+        checkMissingLuminescenceSummary(plotit);
         NOTRACKS[0] = MNHe43[0] = MNAr[0] = HaveProfile[0] = HaveOSL[0] = NumberOSL[0] = 0;
     }
 
@@ -268,8 +284,10 @@ private slots:
         PlotSwitch = plotSwitch;
         HaveOSLData = oslData;
         w->plotOSL = oslView;
+        expectMissingLuminescenceSummary(plotit);
         w->plotPredMAP();
         QCOMPARE(newestWindow(*w)->PlotiD1, plotit);
+        checkMissingLuminescenceSummary(plotit);
         QCOMPARE(newestWindow(*w)->mySingle, 0);
         HaveOSLData = 0;
     }

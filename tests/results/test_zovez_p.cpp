@@ -9,6 +9,7 @@
 #include <qwt_plot_picker.h>
 #include <qwt_scale_map.h>
 
+#include "scripted_prompts.h"
 #include "test_zovez_p_support.h"
 
 namespace {
@@ -20,14 +21,21 @@ class ZovezPTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_run;
+    // The prediction plots find no prediction summaries in the run outputs
+    // and say so once each; the answerer takes those messages.
+    std::unique_ptr<ScriptedPrompts> m_user;
 
 private slots:
-    // The windows' plots read a real run's outputs: none puts up a warning.
+    // The windows' plots read a real run's outputs: the history plots put up
+    // no warning.
     void init()
     {
         resetWindowGlobals();
+        m_user.reset(new ScriptedPrompts);
+        m_user->acceptUnscriptedMessages = true;
         QVERIFY(useRunOutputs(m_run.path()));
     }
+    void cleanup() { m_user.reset(); }
 
     void constructionByPlotCode_data()
     {
@@ -97,7 +105,7 @@ private slots:
             QwtPlot* plot = window.shownPlot();
             QVERIFY(plot);
             QCOMPARE(window.centralWidget(), static_cast<QWidget*>(plot));
-            QVERIFY(plot->title().text().contains("run7"));
+            QVERIFY(plot->title().text().contains("run7")); // a placeholder or a plot of the run
             QCOMPARE(plot->contentsMargins(), QMargins(45, 45, 45, 45));
         }
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);

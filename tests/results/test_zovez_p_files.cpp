@@ -66,11 +66,18 @@ class ZovezPFilesTest : public QObject
 
     std::unique_ptr<QTemporaryDir> m_scratch;
     QDir m_dir;
+    // The prediction plots of these windows find no run outputs and say so
+    // once each; the answerer takes those messages.
+    std::unique_ptr<ScriptedPrompts> m_user;
 
 private slots:
+    void cleanup() { m_user.reset(); }
+
     void init()
     {
         resetWindowGlobals();
+        m_user.reset(new ScriptedPrompts);
+        m_user->acceptUnscriptedMessages = true;
         m_scratch.reset(new QTemporaryDir);
         QVERIFY(m_scratch->isValid());
         m_dir = QDir(m_scratch->path());
@@ -394,20 +401,22 @@ private slots:
     {
         QTest::addColumn<int>("plotit");
         QTest::addColumn<QString>("exportName");
-        QTest::newRow("histories") << 2 << "Tt.txt";
-        QTest::newRow("predictions") << 3 << "PlotData.txt";
+        QTest::addColumn<QString>("exportStart");
+        QTest::newRow("histories") << 2 << "Tt.txt" << "Standard sample  1\n";
+        QTest::newRow("predictions") << 3 << "PlotData.txt" << "run Max Post ";
     }
 
     void outputCopiesThePlotsExport()
     {
         QFETCH(int, plotit);
         QFETCH(QString, exportName);
+        QFETCH(QString, exportStart);
         writeFile(m_dir.filePath(exportName), "Reference sample  1\n10 100\n");
         writeFile(m_dir.filePath("saved.txt"), "old contents that are longer than the new\n");
         ZOVEZ_P window(nullptr, "run", plotit, 0, 1);
-        // The history plot writes its own export as it is built.
+        // Both plots write their own export of the run as they are built.
         const QByteArray exported = readAll(m_dir.filePath(exportName));
-        QVERIFY(exported.startsWith(plotit == 2 ? "Standard sample  1\n" : "Reference sample  1\n"));
+        QVERIFY2(exported.startsWith(exportStart.toUtf8()), exported.left(80).constData());
         ScriptedPrompts user;
         user.answerSaveFile(m_dir.filePath("saved.txt"));
         window.btnOutput->click();

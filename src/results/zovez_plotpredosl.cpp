@@ -1,0 +1,328 @@
+#include "zovez_plotpredosl.h"
+
+#include "zovez_plotpred_summary.h"
+
+#include "shell_globals.h"
+#include "zovez_plottt_io.h"
+
+#include <QBrush>
+#include <QFile>
+#include <algorithm>
+#include <qwt_legend.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_div.h>
+#include <qwt_text.h>
+
+using plottt::integer;
+using plottt::number;
+using plottt::word;
+using predplot::bar;
+using predplot::symbol;
+
+namespace predplot {
+
+const LuminescenceSample* LuminescenceSummary::sample(int number) const
+{
+    for (const LuminescenceSample& s : samples)
+        if (s.sample == number)
+            return &s;
+    return nullptr;
+}
+
+int luminescenceOrdinal(int single)
+{
+    if (single == -1)
+        return 1;
+    return single == 0 ? 2 : 4;
+}
+
+namespace {
+
+constexpr int kMaxSeries = 100000;
+
+bool readLine(plottt::LineReader& in, QStringList& words, const QString& path, const QString& what, QString* error)
+{
+    if (in.nextWords(words))
+        return true;
+    *error = QString("%1, line %2: the file ends where %3 was expected").arg(path).arg(in.lineNumber() + 1).arg(what);
+    return false;
+}
+
+// A "MEAN" line: the sample's observation (the first analysis') with the
+// mean and spread of its prediction, then a line of the kinetic parameters.
+bool readMean(plottt::LineReader& in, const QStringList& head, const QString& path, LuminescenceSummary* out,
+              QString* error)
+{
+    LuminescenceSample s;
+    s.sample = integer(head, 1);
+    s.analyses = integer(head, 2);
+    s.elevation = number(head, 3);
+    s.likelihood = number(head, 4);
+    QStringList words;
+    if (!readLine(in, words, path, "the observed and predicted luminescence", error))
+        return false;
+    s.observed = number(words, 0);
+    s.observedError = number(words, 1);
+    s.predicted = number(words, 2);
+    s.predictedError = number(words, 3);
+    if (!readLine(in, words, path, "the line of the kinetic parameters", error))
+        return false;
+    out->likelihoodSum += s.likelihood;
+    out->samples << s;
+    return true;
+}
+
+bool readSeries(plottt::LineReader& in, int points, const QString& path, LuminescenceSummary* out, QString* error)
+{
+    if (points < 0 || points > kMaxSeries) {
+        *error = QString("%1, line %2: a series of %3 points").arg(path).arg(in.lineNumber()).arg(points);
+        return false;
+    }
+    for (int k = 0; k < points; ++k) {
+        QString line;
+        if (!in.next(line)) {
+            *error = QString("%1, line %2: the file ends within a luminescence series")
+                         .arg(path)
+                         .arg(in.lineNumber() + 1);
+            return false;
+        }
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        out->time << number(fields, 0);
+        out->level << number(fields, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool readLuminescence(const QString& path, int sample, int ordinal, LuminescenceSummary* out, QString* error)
+{
+    *out = LuminescenceSummary();
+    QFile file(path);
+    if (!file.exists()) {
+        *error = path + ": the luminescence summary does not exist: the run had no luminescence data";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + ": the luminescence summary cannot be read: " + file.errorString();
+        return false;
+    }
+    plottt::LineReader in(&file);
+    QStringList words;
+    int blocks = 0;
+    while (in.nextWords(words)) {
+        const QString first = word(words, 0);
+        if (first == "MEAN" && !readMean(in, words, path, out, error))
+            return false;
+        // One series per evaluation and analysis; the first analysis' series
+        // count the evaluations.
+        if (first == "Sample" && integer(words, 1) == sample && integer(words, 3) == 1 && ++blocks == ordinal &&
+            !readSeries(in, integer(words, 4) + 1, path, out, error))
+            return false;
+    }
+    if (out->samples.isEmpty()) {
+        *error = path + ": the luminescence summary holds no sample's results (no \"MEAN\" line)";
+        return false;
+    }
+    return true;
+}
+
+} // namespace predplot
+
+namespace {
+
+QString modelName(int single)
+{
+    if (single < -1)
+        return QString();
+    return predsum::titleWord(single);
+}
+
+void setLuminescenceFonts(QwtPlot* plot, const QString& left, const QString& bottom, const QString& title)
+{
+    for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom, QwtPlot::xTop})
+        plot->setAxisFont(axis, plottt::plotFont());
+    plot->setAxisTitle(QwtPlot::yLeft, plottt::titled(left));
+    plot->setAxisTitle(QwtPlot::xBottom, plottt::titled(bottom));
+    plot->setTitle(plottt::titled(title));
+}
+
+void insertLuminescenceLegend(QwtPlot* plot)
+{
+    plot->setCanvasBackground(QBrush(Qt::white));
+    auto* legend = new QwtLegend();
+    legend->setFont(QFont(MyFontName, 10, QFont::Bold));
+    plot->insertLegend(legend, QwtPlot::BottomLegend);
+}
+
+QwtPlotMarker* likelihoodLabel(QwtPlot* plot, double sum, const QString& family)
+{
+    plot->updateAxes(); // the scales just set
+    const QwtScaleDiv& x = plot->axisScaleDiv(QwtPlot::xBottom);
+    const QwtScaleDiv& y = plot->axisScaleDiv(QwtPlot::yLeft);
+    return predplot::textLabel(plot, "LL= " + QString::number(sum, 'f', 2), QFont(family, 12, QFont::Bold),
+                               Qt::black, Qt::AlignRight | Qt::AlignBottom, x.lowerBound() + 0.02 * x.range(),
+                               y.lowerBound() + 0.95 * y.range());
+}
+
+void finishLuminescence(QwtPlot* plot, bool doReplot)
+{
+    plot->setAutoReplot(doReplot);
+    plot->replot();
+    plot->setAutoReplot(true);
+    const QwtScaleDiv& x = plot->axisScaleDiv(QwtPlot::xBottom);
+    const QwtScaleDiv& y = plot->axisScaleDiv(QwtPlot::yLeft);
+    plottt::writeAxisFile(MyPath + "/Axis.txt",
+                          {{0, x.lowerBound(), x.upperBound(), plottt::majorStep(plot, QwtPlot::xBottom)},
+                           {2, y.lowerBound(), y.upperBound(), plottt::majorStep(plot, QwtPlot::yLeft)}});
+}
+
+bool readOrReport(QwtPlot* plot, QWidget* parent, int sample, int ordinal, const QString& title,
+                  predplot::LuminescenceSummary* summary, bool doReplot)
+{
+    QString error;
+    if (predplot::readLuminescence(MyPath + "/OSLSummary.txt", sample, ordinal, summary, &error))
+        return true;
+    predplot::leaveEmpty(plot, parent, title, error, doReplot);
+    return false;
+}
+
+} // namespace
+
+ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, int Single, int Sample)
+    : LuminescencePlot(parent)
+{
+    const bool doReplot = autoReplot();
+    setAutoReplot(false);
+    predplot::LuminescenceSummary summary;
+    const QString plainTitle = filename + " : " + modelName(Single);
+    if (!readOrReport(this, parent, Sample, predplot::luminescenceOrdinal(Single), plainTitle, &summary, doReplot))
+        return;
+    // Opened for all samples (Sample names none): the first sample of the file.
+    const predplot::LuminescenceSample* shown = summary.sample(Sample);
+    if (!shown) {
+        shown = &summary.samples.first();
+        readOrReport(this, parent, shown->sample, predplot::luminescenceOrdinal(Single), plainTitle, &summary,
+                     doReplot);
+        shown = &summary.samples.first();
+    }
+    if (summary.time.isEmpty()) {
+        predplot::leaveEmpty(this, parent, plainTitle,
+                             MyPath + "/OSLSummary.txt: the summary holds no luminescence series of this model for "
+                                      "sample " + QString::number(shown->sample),
+                             doReplot);
+        return;
+    }
+    const QString title = filename + " : " + QString::number(shown->elevation, 'g', 6) + " m " + modelName(Single);
+    insertLuminescenceLegend(this);
+
+    double tmin = 1e10, tmax = -1e10, lmin = 1e10, lmax = -1e10;
+    for (int k = 0; k < summary.time.size(); ++k) {
+        tmin = std::min(tmin, summary.time.at(k));
+        tmax = std::max(tmax, summary.time.at(k));
+        lmin = std::min(lmin, summary.level.at(k));
+        lmax = std::max(lmax, summary.level.at(k));
+    }
+    const double tEnd = summary.time.last();
+    auto* series = m_keeper.keep(new QwtPlotCurve(QString()));
+    series->setPen(QPen(Qt::red));
+    series->setItemAttribute(QwtPlotItem::Legend, false);
+    series->setSamples(summary.time, summary.level);
+    series->attach(this);
+    auto* observed = m_keeper.keep(predplot::pointsCurve(
+        "Observed", {tEnd, tEnd}, {shown->observed, shown->observed},
+        symbol(QwtSymbol::Ellipse, QBrush(Qt::black), QPen(Qt::blue), QSize(12, 12)), QwtPlot::xBottom,
+        QwtPlot::yLeft));
+    observed->attach(this);
+    const double lo = shown->observed - 2 * shown->observedError, hi = shown->observed + 2 * shown->observedError;
+    m_keeper.keep(bar(tEnd, lo, tEnd, hi, QPen(), symbol(QwtSymbol::VLine, QBrush(Qt::blue), QPen(Qt::blue), QSize(12, 12)),
+                      QwtPlot::xBottom, QwtPlot::yLeft))
+        ->attach(this);
+    const double predLo = shown->predicted - 2 * shown->predictedError;
+    const double predHi = shown->predicted + 2 * shown->predictedError;
+    for (double level : {predLo, predHi})
+        m_keeper.keep(bar(tEnd, level, 0.9 * tEnd, level, QPen(Qt::red), nullptr, QwtPlot::xBottom, QwtPlot::yLeft))
+            ->attach(this);
+    lmin = std::min({lmin, lo, predLo});
+    lmax = std::max({lmax, hi, predHi});
+    setAxisScale(QwtPlot::xBottom, tmin, 1.05 * tmax);
+    setAxisScale(QwtPlot::yLeft, lmin, 1.05 * lmax);
+    d_mrk2 = m_keeper.keep(likelihoodLabel(this, summary.likelihoodSum, "Helvetica"));
+    setLuminescenceFonts(this, "Predicted nN", "Time (Ma)", title);
+    finishLuminescence(this, doReplot);
+}
+
+ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename, int Single, int Sample)
+    : LuminescencePlot(parent)
+{
+    Q_UNUSED(Sample);
+    const bool doReplot = autoReplot();
+    setAutoReplot(false);
+    predplot::LuminescenceSummary summary;
+    const QString title = filename + " : " + modelName(Single);
+    if (!readOrReport(this, parent, -1, 0, title, &summary, doReplot))
+        return;
+    insertLuminescenceLegend(this);
+    double vmin = 1e10, vmax = -1e10, zmin = 1e10, zmax = -1e10;
+    bool first = true;
+    for (const predplot::LuminescenceSample& s : summary.samples) {
+        const double z = s.elevation;
+        zmin = std::min(zmin, z);
+        zmax = std::max(zmax, z);
+        vmin = std::min({vmin, s.observed - 2 * s.observedError, s.predicted - 2 * s.predictedError});
+        vmax = std::max({vmax, s.observed + 2 * s.observedError, s.predicted + 2 * s.predictedError});
+        // Observations in blue, as on the time plot; predictions in the
+        // sample's colour of the other prediction plots.
+        const QColor sampleColour = predplot::sampleColour(s.sample);
+        const QPen observedPen(QBrush(Qt::blue), 2);
+        m_keeper.keep(bar(s.observed - 2 * s.observedError, z, s.observed + 2 * s.observedError, z, observedPen,
+                          symbol(QwtSymbol::VLine, QBrush(Qt::black), observedPen, QSize(12, 12)), QwtPlot::xBottom,
+                          QwtPlot::yLeft))
+            ->attach(this);
+        const QPen predictedPen(QBrush(sampleColour), 1);
+        m_keeper.keep(bar(s.predicted - 2 * s.predictedError, z, s.predicted + 2 * s.predictedError, z, predictedPen,
+                          symbol(QwtSymbol::VLine, QBrush(Qt::black), predictedPen, QSize(12, 12)), QwtPlot::xBottom,
+                          QwtPlot::yLeft))
+            ->attach(this);
+        auto points = [&](const char* name, double value, QwtSymbol::Style style, const QColor& fill, const QColor& ring) {
+            QwtPlotCurve* c = m_keeper.keep(predplot::pointsCurve(first ? name : "", {value}, {z},
+                                                                  symbol(style, QBrush(fill), QPen(fill), QSize(14, 14)),
+                                                                  QwtPlot::xBottom, QwtPlot::yLeft));
+            c->setPen(QPen(Qt::black));
+            c->setItemAttribute(QwtPlotItem::Legend, first);
+            c->attach(this);
+            QwtPlotCurve* r = m_keeper.keep(predplot::pointsCurve(
+                "", {value}, {z},
+                symbol(style, QBrush(style == QwtSymbol::Ellipse ? QColor(Qt::black) : QColor(Qt::lightGray)),
+                       QPen(QBrush(ring), 2), QSize(14, 14)),
+                QwtPlot::xBottom, QwtPlot::yLeft));
+            r->setItemAttribute(QwtPlotItem::Legend, false);
+            r->attach(this);
+        };
+        points("Observed", s.observed, QwtSymbol::Ellipse, Qt::black, Qt::blue);
+        points("Predicted", s.predicted, QwtSymbol::Triangle, Qt::darkGray, sampleColour);
+        first = false;
+    }
+    setAxisScale(QwtPlot::xBottom, 0.95 * vmin, 1.05 * vmax);
+    double lo = zmin, hi = zmax;
+    if (zmin > 0) {
+        lo = 0.95 * zmin;
+        hi = 1.05 * zmax;
+    } else if (zmax <= 0) {
+        lo = 1.05 * zmin;
+        hi = 0.95 * zmax;
+    } else {
+        const double margin = 0.05 * (zmax - zmin);
+        lo = zmin - margin;
+        hi = zmax + margin;
+    }
+    if (lo == hi) {
+        lo -= 1;
+        hi += 1;
+    }
+    setAxisScale(QwtPlot::yLeft, lo, hi);
+    d_mrk2 = m_keeper.keep(likelihoodLabel(this, summary.likelihoodSum, MyFontName));
+    setLuminescenceFonts(this, "Elevation (m)", "OSL", title);
+    finishLuminescence(this, doReplot);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The two luminescence plots of a run, read from "OSLSummary.txt": the
+// predicted trapped-charge level nN of one sample against time, with its
+// observed value and the prediction's two-sigma range at the end of the
+// history; and the observed and predicted values of every sample against
+// the samples' elevations.
+
+#include "zovez_plotpred_items.h"
+
+#include <QString>
+#include <QVector>
+#include <qwt_plot.h>
+
+class QwtPlotMarker;
+
+namespace predplot {
+
+// What the luminescence summary holds, as far as the plots read it.
+struct LuminescenceSample
+{
+    int sample = 0;        // the sample's number in the run, from 0
+    int analyses = 0;
+    double elevation = 0;
+    double likelihood = 0; // the sample's log-likelihood term
+    double observed = 0, observedError = 0, predicted = 0, predictedError = 0;
+};
+
+struct LuminescenceSummary
+{
+    QVector<LuminescenceSample> samples; // one per "MEAN" line
+    QVector<double> time, level;         // the chosen evaluation's series of the chosen sample
+    double likelihoodSum = 0;
+
+    const LuminescenceSample* sample(int number) const;
+};
+
+// Reads the summary at `path`; `series` picks the series of sample `sample`
+// from its `ordinal`-th evaluation (1 maximum likelihood, 2 maximum
+// posterior, 4 expected; 0 reads none). False with a message naming the file
+// and line when the file is missing, cannot be read or is cut short.
+bool readLuminescence(const QString& path, int sample, int ordinal, LuminescenceSummary* out, QString* error);
+
+// The evaluation whose series a model's plot shows: 1, 2 or 4.
+int luminescenceOrdinal(int single);
+
+} // namespace predplot
+
+// What both luminescence plots hold: the likelihood label and their items.
+class LuminescencePlot : public QwtPlot
+{
+    Q_OBJECT
+
+public:
+    explicit LuminescencePlot(QWidget* parent) : QwtPlot(parent) {}
+    QwtPlotMarker* d_mrk2 = nullptr; // "LL= " and the sum of the samples' terms
+
+protected:
+    predplot::ItemKeeper m_keeper;
+};
+
+// Luminescence against time for one sample.
+class ZOVEZ_plotPredvObsOSL : public LuminescencePlot
+{
+    Q_OBJECT
+
+public:
+    ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, int Single, int Sample);
+};
+
+// Luminescence against elevation for all samples.
+class ZOVEZ_plotPredvObsOSLv : public LuminescencePlot
+{
+    Q_OBJECT
+
+public:
+    ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename, int Single, int Sample);
+};

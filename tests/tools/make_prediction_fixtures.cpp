@@ -1,0 +1,130 @@
+// Remakes the run outputs that the prediction-plot tests read: one small real
+// run of the sampler per data kind, from the sample files and priors under
+// tests/data/results/pred/inputs, its outputs copied to
+// tests/data/results/pred/<kind>/. Usage:
+//
+//   make_prediction_fixtures <kind> <tests/data directory>
+//
+// with kind one of example, helium, vitrinite, luminescence, profile (or
+// "all", which runs each kind in a process of its own, since a run leaves
+// the engine's globals behind). The runs are short and seeded, so the same
+// engine writes the same files again.
+
+#include <stdlib.h>   // mkdtemp
+#include <sys/wait.h> // waitpid
+#include <unistd.h>   // fork
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_state.h"
+#include "set_up_fix.h"
+#include "track_mcmc_fix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FixtureRun
+{
+    const char* kind;
+    std::vector<const char*> samples; // highest first, as the run's file list orders them
+    const char* prior;
+    int burn, postBurn, thinning;
+};
+
+// A box prior of 120 +- 20 Ma, 100 +- 50 C with one free box and the present
+// day fixed by the sample files; the profile adds its offset lines (offsets
+// between the reference samples of 25 +- 15 C, present day 5 +- 3 C).
+const char* kOnePrior = "3\n120 20 100 50 10 0 0\n40 30 60 40\n10 5\n";
+const char* kProfilePrior = "3\n120 20 100 50 10 0 0\n40 30 60 40\n10 5\n0 25 15 5 3\n0\n";
+
+const FixtureRun kRuns[] = {
+    {"example", {"../../../../../examples/apatite_ft_sample.txt"}, kOnePrior, 500, 2000, 20},
+    {"helium", {"helium.txt"}, kOnePrior, 500, 2000, 20},
+    {"vitrinite", {"vitrinite.txt"}, kOnePrior, 500, 2000, 20},
+    {"luminescence", {"luminescence.txt"}, kOnePrior, 500, 2000, 20},
+    {"profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
+};
+
+// The outputs the plots read; those a run does not write are left out.
+const char* kOutputs[] = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt", "MTdata.txt"};
+
+int runOne(const FixtureRun& run, const fs::path& dataDir)
+{
+    const fs::path inputs = dataDir / "results/pred/inputs";
+    char pattern[] = "/tmp/corvane_pred_fixture_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string dir = std::string(pattern) + "/";
+    {
+        std::ofstream list(dir + "TRACKMCMCFILES.txt");
+        for (const char* sample : run.samples)
+            list << fs::weakly_canonical(inputs / sample).string() << "\n";
+        std::ofstream(dir + "MTdata.txt") << run.prior;
+    }
+    double timeMax = 0;
+    int hierarchical = 0;
+    std::string d = dir;
+    if (setup(static_cast<int>(run.samples.size()), &timeMax, &hierarchical, static_cast<int>(d.size()),
+              d.data()) < 0.0f) {
+        std::fprintf(stderr, "%s: %s\n", run.kind, SetupMessage);
+        return 1;
+    }
+    trackmcmc(0, 0, run.burn, run.postBurn, run.thinning, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+    CloseRunOutputFiles();
+
+    const fs::path out = dataDir / "results/pred" / run.kind;
+    fs::create_directories(out);
+    for (const char* name : kOutputs) {
+        fs::remove(out / name);
+        if (fs::exists(dir + name))
+            fs::copy_file(dir + name, out / name);
+    }
+    freeAllSetupMemory();
+    fs::remove_all(dir);
+    std::printf("%s: written to %s\n", run.kind, out.string().c_str());
+    return 0;
+}
+
+int runInChild(const FixtureRun& run, const fs::path& dataDir)
+{
+    std::fflush(nullptr); // nothing buffered is written twice
+    const pid_t child = fork();
+    if (child == 0) {
+        const int status = runOne(run, dataDir);
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int status = 1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <kind|all> <tests/data directory>\n", argv[0]);
+        return 2;
+    }
+    const std::string kind = argv[1];
+    const fs::path dataDir = fs::absolute(argv[2]);
+    int failures = 0;
+    bool known = false;
+    for (const FixtureRun& run : kRuns) {
+        if (kind != "all" && kind != run.kind)
+            continue;
+        known = true;
+        failures += kind == "all" ? runInChild(run, dataDir) != 0 : runOne(run, dataDir) != 0;
+    }
+    if (!known)
+        std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
+    return known && failures == 0 ? 0 : 1;
+}
