@@ -1,5 +1,9 @@
 #include "plot_factory.h"
 
+#include "countsdialog_globals.h"
+#include "myagecompplot.h"
+#include "myplotradial.h"
+
 #include <QVBoxLayout>
 #include <QWidget>
 #include <qwt_plot.h>
@@ -72,6 +76,18 @@ QWidget* placeholderMonitor(const PlotRequest& request, const QString& title)
     return grid;
 }
 
+// The count sheet's plots (radial, age-composition, length-composition),
+// read from its hand-off file; null for the other codes.
+QwtPlot* sheetPlot(const PlotRequest& request)
+{
+    switch (request.plotCode) {
+    case 11: return new MyplotRadial(request.window, request.filename);
+    case 12: return new MyAgeCompPlot(request.window, request.filename);
+    case 13: return new MyLenCompPlot(request.window, request.filename);
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 bool isMonitorCode(int plotCode)
@@ -94,6 +110,8 @@ HostedPlot createHostedPlot(const PlotRequest& request)
     // A monitor returns its grid container (its `myparent`) as hosted.grid and
     // fills *request.nCurves and *request.nHistograms.
     HostedPlot hosted;
+    if ((hosted.plot = sheetPlot(request)))
+        return hosted;
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))
         hosted.grid = placeholderMonitor(request, title);
@@ -104,5 +122,5 @@ HostedPlot createHostedPlot(const PlotRequest& request)
 
 int ageCompositionVariant()
 {
-    return 0;
+    return PlotAgevAge;
 }

@@ -12,7 +12,6 @@ void ZOVEZ_P::GetMeanPred() {}
 void ZOVEZ_P::PlotDetrital() {}
 void ZOVEZ_P::PlotDetritalLength() {}
 void ZOVEZ_P::PlotDetritalTSD() {}
-void ZOVEZ_P::selectedComp(const QRectF&) {}
 void ZOVEZ_P::selected(const QRectF&) {}
 void ZOVEZ_P::selectedPlim(QRectF) {}
 void ZOVEZ_P::GetTempProfile() {}
@@ -27,8 +26,6 @@ void ZOVEZ_P::myGensyn() {}
 void ZOVEZ_P::GetObsvPred() {}
 void ZOVEZ_P::RefreshPred() {}
 void ZOVEZ_P::RefresFromMeanPred() {}
-void ZOVEZ_P::GetAgevAge() {}
-void ZOVEZ_P::GetAgevComp() {}
 void ZOVEZ_P::PlotLikeSample() {}
 void ZOVEZ_P::PlotPostSample() {}
 void ZOVEZ_P::Closure_Age() {}

@@ -70,6 +70,13 @@ public:
     long ResampleSeed = 0;
     double SIGN(double &a, float &b);
 
+    // The plot hand-off file "Radial.txt" as the radial plot reads it (one
+    // block of consecutive rows per group) and as the composition plots read
+    // it (one block per group of the grains whose value lies in the group's
+    // bounds; each group's central age is computed anew).
+    QString radialHandOffText();
+    QString compositionHandOffText();
+
     // Table access; public so that the statistics and plots can read the grains.
     Cell *cell(int row, int column) const;
     void setFormula(int row, int column, const QString &formula);
@@ -229,5 +236,10 @@ private:
     void adoptLengthBins();
     void rewriteLengthBins();
     void countGroups();
+    QString grainRecord(int row, double value) const;
+    void writeSingleGroup(class QTextStream &out, bool byComposition);
+    bool writeHandOff(const QString &text);
+    void refineAgeGroups(class MyAgeCompPlot *plot);
+    void adoptPlotGroups(const class MyAgeCompPlot *plot);
     bool autoRecalc = true;
 };

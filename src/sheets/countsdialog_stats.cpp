@@ -7,8 +7,10 @@
 #include "countresample.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "fission_track_ages.h"
 #include "numerics.h"
 #include "random.h"
+#include "sheet_random.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "special_functions.h"
@@ -27,75 +29,10 @@
 
 namespace {
 
-const double AgeFactor = 6446.414182111201; // 1/lambda of 238U, Ma
-const double DecayPerMa = 1.55125e-4;
-const double RatioFactor = 7.75625e-11;     // lambda per year times the geometry factor 0.5
-const double UpperLimit = 0.95;
-const int CentralAgePasses = 20;
+using namespace ftages;
+
+const double UpperLimit = UpperLimitLevel;
 const double NoRoot = -1000000.0;
-
-double ratioConstant(float zeta, float rho_d)
-{
-    return RatioFactor * double(zeta) * double(rho_d);
-}
-
-double ageOfRatio(double b, double ratio)
-{
-    return AgeFactor * std::log(1.0 + b * ratio);
-}
-
-// Age at the upper 95 % limit of a grain that shows no spontaneous track
-// among ni induced ones.
-double upperLimitAge(double b, double ni)
-{
-    const double p = invbetai(UpperLimit, 1.0, ni);
-    const double x = p * ni / (1.0 - p);
-    const double theta = x / (ni + x);
-    return ageOfRatio(b, theta / (1.0 - theta));
-}
-
-double singleGrainError(double b, double ns, double ni, double nd, double age)
-{
-    if (ns > 0.0)
-        return age * std::sqrt(1.0 / ns + 1.0 / ni + 1.0 / nd);
-    return upperLimitAge(b, ni);
-}
-
-struct CentralFit
-{
-    double eta, mu, sigma, sumW;
-};
-
-// The random-effects fit of the central age (Galbraith & Laslett 1993) by a
-// fixed number of passes of its maximum-likelihood equations. m: grain totals
-// Ns + Ni; y: Ns / m; sumZ, sumZ2: sums of the log ratios
-// ln((Ns + 0.5)/(Ni + 0.5)) and of their squares.
-CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, double sumZ2, double sumNs,
-                         double sumNi)
-{
-    // The spread of the log ratios divided by n - 1 (not its square root) is
-    // the established start value; the iteration forgets it within a few passes.
-    const double spread = std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1);
-    CentralFit fit{sumNs / (sumNs + sumNi), std::log(sumNs / sumNi), 0.6 * spread, 0.0};
-    std::vector<double> w(n + 1);
-    for (int pass = 0; pass < CentralAgePasses; ++pass) {
-        const double q = std::pow(fit.sigma * fit.eta * (1.0 - fit.eta), 2);
-        fit.sumW = 0.0;
-        double sumWy = 0.0;
-        for (int i = 0; i < n; ++i) {
-            w[i] = m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta));
-            fit.sumW += w[i];
-            sumWy += w[i] * y[i];
-        }
-        fit.eta = sumWy / fit.sumW;
-        fit.mu = std::log(fit.eta / (1.0 - fit.eta));
-        double sumSq = 0.0;
-        for (int i = 0; i < n; ++i)
-            sumSq += std::pow(w[i] * (y[i] - fit.eta), 2);
-        fit.sigma *= std::sqrt(sumSq / fit.sumW);
-    }
-    return fit;
-}
 
 void showColoured(QLabel *label, const QString &text, const QColor &colour)
 {
@@ -104,18 +41,6 @@ void showColoured(QLabel *label, const QString &text, const QColor &colour)
     label->setPalette(palette);
     label->setText(text);
 }
-
-// The runtime generator the calibration search draws from: integers 0..32767,
-// restarted for every conversion so that converting the same sheet twice
-// gives the same calibration.
-class SearchGenerator
-{
-public:
-    int next() { return int(engine() % 32768u); }
-
-private:
-    std::minstd_rand engine{20011u};
-};
 
 } // namespace
 
@@ -349,7 +274,7 @@ const SearchBound RhoDBound{1000000.0, 1000000.0, 100000000.0, 0.005};
 const SearchBound NdBound{2000.0, 1000.0, 10000.0, 0.005};
 const int SearchLength = 1000;
 
-double propose(double value, const SearchBound &bound, SearchGenerator &random)
+double propose(double value, const SearchBound &bound, SheetRandom &random)
 {
     for (;;) {
         const double u = random.next() / 32767.0;
@@ -461,7 +386,9 @@ void CountsDialog::GetNi()
 // returns the best values with the Ni equivalents of that evaluation in Ni.
 CountsDialog::Calibration CountsDialog::searchCalibration(Calibration x, int mask)
 {
-    SearchGenerator random;
+    // Restarted for every conversion: converting the same sheet twice gives
+    // the same calibration.
+    SheetRandom random;
     Calibration accepted = x, best = x;
     double bestLL = -1e20, acceptedLL = 0.0;
     std::vector<double> bestNi(Ni, Ni + N_crystals);
@@ -506,20 +433,6 @@ void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, 
         SingleGrainAgeError[i] =
             SingleGrainAge[i] * std::sqrt(2.0 + 1.0 / (Ni[i] + 0.5) + std::pow(sigzetaU / zetaU, 2));
     }
-}
-
-// ---- Plots and resampling ------------------------------------------------------------------
-
-void CountsDialog::Radial()
-{
-}
-
-void CountsDialog::AgeComp()
-{
-}
-
-void CountsDialog::SetAgeComp()
-{
 }
 
 // ---- Count resampling -----------------------------------------------------------------------

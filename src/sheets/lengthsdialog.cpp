@@ -469,23 +469,3 @@ void LengthsDialog::somethingChanged()
         recalculate();
     emit modified();
 }
-
-// ---- Paste, outside files, binned input and composition bins -----------------------------
-// These operations of the sheet are not in this build yet: the slots exist so
-// that the form and the main window can connect to them, and do nothing.
-
-void LengthsDialog::Mypaste()
-{
-}
-
-void LengthsDialog::GetComp()
-{
-}
-
-void LengthsDialog::HeFTy()
-{
-}
-
-void LengthsDialog::ReadFile()
-{
-}
