@@ -5,6 +5,7 @@
 // "MCMCCOUNTS.txt" and is polled by the main window through OKed, CANCELLED
 // and NODATA.
 
+#include "ni_calibration.h"
 #include "sheet_table.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
@@ -58,9 +59,9 @@ public:
                          float *std_err, float *Pchi);
     // The Ni for which the age at the upper 95 % limit of a zero spontaneous
     // count is Age; -1000000 when there is none.
-    double getNifromError(double Age, double zeta, double rhod);
+    static double getNifromError(double Age, double zeta, double rhod);
     static double getXa(double Ni, double G);
-    double zriddr(double x1, double x2, double xacc, double G);
+    static double zriddr(double x1, double x2, double xacc, double G);
     // Central age of a drawn set: counts at positions 1 .. Nc.
     void Gen_Central_age(double *centage, double *relerr, double *std_err, int Nc, const float *Ns, const float *Ni,
                          float zeta, double totco, float rho_d, float *PooledAge, float *MeanAge);
@@ -208,14 +209,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    struct Calibration
-    {
-        double zeta, rho_d, Nd;
-    };
-    void convertToNi(double calZeta, double calRhoD);
-    void recomputeAges(double calZeta, double calRhoD, double calNd);
-    double calibrationLogLikelihood() const;
-    Calibration searchCalibration(Calibration x, int mask);
+    nicalibration::Grains calibrationGrains();
     void showStatisticsNotice();
     void makeConnections();
     bool calibrationAcceptable() const;
