@@ -37,9 +37,6 @@ void MainWindow::SMCMCDialog()
     MyMCMCDialog->activateWindow();
 }
 
-// Conversion of outside fission-track exports.
-void MainWindow::ConvertHeFTy() {}
-
 // Run control.
 void MainWindow::Prevopen() {}
 void MainWindow::browse() {}

@@ -222,10 +222,11 @@ void LengthsDialog::mergeCountSheetBins()
             continue;
         }
         // The 0.1-wide class [lower, lower + 0.1) that holds x, also when x
-        // lies on a class bound.
-        const double lower = std::floor(10.0 * x + 1e-9) * 0.1;
-        compLC[Nbins] = lower;
-        compUC[Nbins] = lower + 0.1;
+        // lies on a class bound (an empty class would take every such grain
+        // again).
+        const double tenths = std::floor(10.0 * x);
+        compLC[Nbins] = tenths / 10.0;
+        compUC[Nbins] = (tenths + 1.0) / 10.0;
         ++Nbins;
     }
     if (full)

@@ -64,7 +64,11 @@ bool isColumnHeader(const QString &line)
             if (pair == QLatin1String(p))
                 return true;
     }
-    return line.contains(QLatin1String("length")) && line.contains(QLatin1String("angle"));
+    if (line.contains(QLatin1String("length")) && line.contains(QLatin1String("angle")))
+        return true;
+    // Lengths with a composition and no angle: "Length Cl(wt%)".
+    return w.size() > 1 && w[0].compare(QLatin1String("length"), Qt::CaseInsensitive) == 0
+           && kineticParameter(w[1], -1) >= 0;
 }
 
 QString value(const QStringList &values, int oneBased)

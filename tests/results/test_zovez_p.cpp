@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_picker.h>
@@ -18,8 +19,16 @@ class ZovezPTest : public QObject
 {
     Q_OBJECT
 
+    // The sheets' plots read (and so create) their hand-off file and write
+    // the axis file in the working directory: a scratch one.
+    QTemporaryDir scratch;
+
 private slots:
-    void init() { resetWindowGlobals(); }
+    void init()
+    {
+        resetWindowGlobals();
+        MyPath = MyDir = scratch.path();
+    }
 
     void constructionByPlotCode_data()
     {
@@ -89,7 +98,8 @@ private slots:
             QwtPlot* plot = window.shownPlot();
             QVERIFY(plot);
             QCOMPARE(window.centralWidget(), static_cast<QWidget*>(plot));
-            QVERIFY(plot->title().text().endsWith("\nrun7"));
+            // A placeholder names its kind above the name; a plot shows the name.
+            QVERIFY(plot->title().text().endsWith("run7"));
             QCOMPARE(plot->contentsMargins(), QMargins(45, 45, 45, 45));
         }
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);

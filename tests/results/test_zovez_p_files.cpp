@@ -68,7 +68,7 @@ private slots:
         m_scratch.reset(new QTemporaryDir);
         QVERIFY(m_scratch->isValid());
         m_dir = QDir(m_scratch->path());
-        MyDir = m_dir.path();
+        MyDir = MyPath = m_dir.path();
         currDir = m_dir.path();
         TmpPath = m_dir.path();
     }
