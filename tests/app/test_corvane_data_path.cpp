@@ -215,8 +215,10 @@ private slots:
         w.reviewAction->trigger();
 
         QCOMPARE(grains, QString("10 25 / 12 30"));
-        QCOMPARE(lengths, QString("14 13.5 12.2 (3)"));
-        QCOMPARE(cut, QString("12.2 cut, left \"\""));
+        // Reviewing checks the composition bins, which sorts the tracks by
+        // composition (0.4, 0.45, 0.5).
+        QCOMPARE(lengths, QString("14 12.2 13.5 (3)"));
+        QCOMPARE(cut, QString("13.5 cut, left \"\""));
         const QString log = w.textEdit->toPlainText();
         QVERIFY(log.contains("The (U-Th-Sm)/He data sheet is not available yet."));
         QVERIFY(log.contains("The vitrinite reflectance data sheet is not available yet."));
