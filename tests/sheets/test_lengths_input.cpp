@@ -255,6 +255,31 @@ private slots:
         }
     }
 
+    void closingTheNoticeEndsItsWait_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("window frame") << false;
+    }
+
+    // The notice only informs: closed without OK, the one draw is still taken.
+    void closingTheNoticeEndsItsWait()
+    {
+        QFETCH(bool, escape);
+        auto d = newSheet();
+        QTimer::singleShot(0, d.get(), [&d, escape] {
+            QVERIFY(d->MyNoMTLSD);
+            if (escape)
+                QTest::keyClick(d->MyNoMTLSD, Qt::Key_Escape);
+            else
+                d->MyNoMTLSD->close();
+        });
+        paste(*d, lines(20, [](int b) { return QString::number(b == 10 ? 5 : 0); }));
+        QCOMPARE(d->NLengths, 5);
+        for (int t = 0; t < 5; ++t)
+            QVERIFY(d->Length[t] >= 10.0 && d->Length[t] <= 11.0);
+    }
+
     void quittingWhileTheNoticeWaitsEndsThePaste()
     {
         auto d = newSheet();
