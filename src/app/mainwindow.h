@@ -64,6 +64,15 @@ public:
     void setCurrentFile(const QString &fileName);
     static QString strippedName(const QString &fullFileName);
 
+    // Central age (Ma) of N_crystal grains with its standard error and P(chi2),
+    // for the batch conversion of outside exports.
+    static float GetCentral_age(double *Ns, double *Ni, int N_crystal, double Nd, double zeta, double rho_d,
+                                float *std_err, float *Pchi);
+    // Equivalent induced counts of laser-ablation ages (Ma) with errors, and
+    // the calibration found for them (the values passed in are not used).
+    static void GetNi(int N_crystals, double *Ns, double *age, double *ageError, double *Ni, double *zeta,
+                      double *rhoD, double *Nd);
+
     // Writes a line into the log area in `colour`; the log's normal colour blue
     // is set again afterwards.
     void logLine(const QColor &colour, const QString &text);

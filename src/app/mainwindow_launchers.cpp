@@ -24,9 +24,6 @@ void MainWindow::SMCMCDialog()
     MyMCMCDialog->activateWindow();
 }
 
-// Conversion of outside fission-track exports.
-void MainWindow::ConvertHeFTy() {}
-
 // Run control: reopening a previous run and the forward run of a drawn history.
 void MainWindow::Prevopen() {}
 void MainWindow::plotMyTt() {}

@@ -1,6 +1,10 @@
 #include "plot_factory.h"
 #include "plot_factory_predictions.h"
 
+#include "countsdialog_globals.h"
+#include "myagecompplot.h"
+#include "myplotradial.h"
+
 #include <QVBoxLayout>
 #include <QWidget>
 #include <qwt_plot.h>
@@ -78,6 +82,18 @@ QWidget* placeholderMonitor(const PlotRequest& request, const QString& title)
     return grid;
 }
 
+// The count sheet's plots (radial, age-composition, length-composition),
+// read from its hand-off file; null for the other codes.
+QwtPlot* sheetPlot(const PlotRequest& request)
+{
+    switch (request.plotCode) {
+    case 11: return new MyplotRadial(request.window, request.filename);
+    case 12: return new MyAgeCompPlot(request.window, request.filename);
+    case 13: return new MyLenCompPlot(request.window, request.filename);
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 bool isMonitorCode(int plotCode)
@@ -110,6 +126,8 @@ HostedPlot createHostedPlot(const PlotRequest& request)
     // (its `myparent`) as hosted.grid and fills *request.nCurves and
     // *request.nHistograms.
     HostedPlot hosted;
+    if ((hosted.plot = sheetPlot(request)))
+        return hosted;
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))
         hosted.grid = placeholderMonitor(request, title);
@@ -120,5 +138,5 @@ HostedPlot createHostedPlot(const PlotRequest& request)
 
 int ageCompositionVariant()
 {
-    return 0;
+    return PlotAgevAge;
 }

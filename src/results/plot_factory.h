@@ -42,5 +42,4 @@ QString plotCodeTitle(int passedCode, int plotCode, const QString& filename);
 
 // Which variant the age-composition plot shows (the count sheet's
 // PlotAgevAge): 0 age against composition, otherwise age against age.
-// Until the count sheet is part of the program the plot starts as 0.
 int ageCompositionVariant();

@@ -4,6 +4,8 @@
 #include <QString>
 
 class AxisDialog;
+class MyAgeCompPlot;
+class MyplotRadial;
 class QAction;
 class QPolygon;
 class QPrinter;
@@ -110,6 +112,17 @@ public:
     // The plot that the window shows, by PlotiD and the view flags; null for
     // the monitors (codes 8 to 10) and for a code without a plot.
     QwtPlot* shownPlot() const;
+    // The count sheet's plots of codes 11 and 12 (length composition: 13),
+    // null in windows of other codes.
+    MyplotRadial* radialPlot() const;
+    MyAgeCompPlot* ageCompPlot() const;
+
+    // Central age (Ma) of N_crystal grains with its standard error and
+    // P(chi2); one grain, or no spontaneous or no induced tracks, give the
+    // last grain's own age (its error with a 2.5 % zeta error) and P(chi2) 1.
+    float GetCentral_age(double* Ns, double* Ni, int N_crystal, int Nd, float zeta, float rho_d, float* std_err,
+                         float* Pchi);
+
     // The grid of the shown monitor (codes 8 to 10), else null.
     QWidget* shownMonitor() const;
     // The status-bar text for a pointer at canvas position pos; empty where

@@ -2,6 +2,8 @@
 
 #include "zovez_p.h"
 
+#include "myplotradial.h"
+
 #include <QStatusBar>
 #include <cmath>
 #include <qwt_plot.h>
@@ -100,11 +102,10 @@ QString ZOVEZ_P::readoutText(const QPoint& pos)
     case 6: return QString::asprintf("Time = %g Offset = %g", x, y);
     case 7: return QString::asprintf("Offset = %g Probability= %g ", x, y);
     case 11: {
-        // The radial plot's reference value and scale come with its class;
-        // until then the plot is read as a linear one around 0.
+        const MyplotRadial* radial = radialPlot();
         double age = 0;
         double error = 0;
-        radialAgeAndError(x, y, 0.0, 0, 0.0, &age, &error);
+        radialAgeAndError(x, y, radial ? radial->meanage : 0.0, log_radial, Ca, &age, &error);
         return QString::asprintf("X = %g Y= %g Age = %g Error = %g", x, y, age, error);
     }
     case 12: return QString::asprintf("Age = %g Comp = %g", y, x);

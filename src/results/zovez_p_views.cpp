@@ -15,7 +15,6 @@
 void ZOVEZ_P::PlotDetrital() {}
 void ZOVEZ_P::PlotDetritalLength() {}
 void ZOVEZ_P::PlotDetritalTSD() {}
-void ZOVEZ_P::selectedComp(const QRectF&) {}
 void ZOVEZ_P::mystop() {}
 void ZOVEZ_P::mysave() {}
 void ZOVEZ_P::myquit() {}
@@ -51,5 +50,3 @@ void ZOVEZ_P::myGensyn()
     dialog->raise();
     dialog->activateWindow();
 }
-void ZOVEZ_P::GetAgevAge() {}
-void ZOVEZ_P::GetAgevComp() {}

@@ -6,6 +6,7 @@
 // and NODATA.
 
 #include "data_sheet.h"
+#include "ni_calibration.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
 #if __has_include("ui_countsdialog.h")
@@ -52,9 +53,9 @@ public:
                          float *std_err, float *Pchi);
     // The Ni for which the age at the upper 95 % limit of a zero spontaneous
     // count is Age; -1000000 when there is none.
-    double getNifromError(double Age, double zeta, double rhod);
+    static double getNifromError(double Age, double zeta, double rhod);
     static double getXa(double Ni, double G);
-    double zriddr(double x1, double x2, double xacc, double G);
+    static double zriddr(double x1, double x2, double xacc, double G);
     // Central age of a drawn set: counts at positions 1 .. Nc.
     void Gen_Central_age(double *centage, double *relerr, double *std_err, int Nc, const float *Ns, const float *Ni,
                          float zeta, double totco, float rho_d, float *PooledAge, float *MeanAge);
@@ -66,6 +67,13 @@ public:
 
     // An entry replacing another recalculates the sheet and reports the change.
     void setFormula(int row, int column, const QString &formula) override;
+
+    // The plot hand-off file "Radial.txt" as the radial plot reads it (one
+    // block of consecutive rows per group) and as the composition plots read
+    // it (one block per group of the grains whose value lies in the group's
+    // bounds; each group's central age is computed anew).
+    QString radialHandOffText();
+    QString compositionHandOffText();
 
     bool CountsIn = false;
     bool NiConverted = false;
@@ -172,14 +180,7 @@ private slots:
     void checkBoxStateChanged2(int state);
 
 private:
-    struct Calibration
-    {
-        double zeta, rho_d, Nd;
-    };
-    void convertToNi(double calZeta, double calRhoD);
-    void recomputeAges(double calZeta, double calRhoD, double calNd);
-    double calibrationLogLikelihood() const;
-    Calibration searchCalibration(Calibration x, int mask);
+    nicalibration::Grains calibrationGrains();
     void showStatisticsNotice();
     void makeConnections();
     bool calibrationAcceptable() const;
@@ -200,4 +201,9 @@ private:
     void adoptLengthBins();
     void rewriteLengthBins();
     void countGroups();
+    QString grainRecord(int row, double value) const;
+    void writeSingleGroup(class QTextStream &out, bool byComposition);
+    bool writeHandOff(const QString &text);
+    void refineAgeGroups(class MyAgeCompPlot *plot);
+    void adoptPlotGroups(const class MyAgeCompPlot *plot);
 };

@@ -7,11 +7,12 @@
 #include "countresample.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "fission_track_ages.h"
+#include "ni_calibration.h"
 #include "numerics.h"
 #include "random.h"
 #include "run_state.h"
 #include "shell_globals.h"
-#include "special_functions.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -22,80 +23,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <random>
 #include <vector>
 
 namespace {
 
-const double AgeFactor = 6446.414182111201; // 1/lambda of 238U, Ma
-const double DecayPerMa = 1.55125e-4;
-const double RatioFactor = 7.75625e-11;     // lambda per year times the geometry factor 0.5
-const double UpperLimit = 0.95;
-const int CentralAgePasses = 20;
-const double NoRoot = -1000000.0;
+using namespace ftages;
 
-double ratioConstant(float zeta, float rho_d)
-{
-    return RatioFactor * double(zeta) * double(rho_d);
-}
-
-double ageOfRatio(double b, double ratio)
-{
-    return AgeFactor * std::log(1.0 + b * ratio);
-}
-
-// Age at the upper 95 % limit of a grain that shows no spontaneous track
-// among ni induced ones.
-double upperLimitAge(double b, double ni)
-{
-    const double p = invbetai(UpperLimit, 1.0, ni);
-    const double x = p * ni / (1.0 - p);
-    const double theta = x / (ni + x);
-    return ageOfRatio(b, theta / (1.0 - theta));
-}
-
-double singleGrainError(double b, double ns, double ni, double nd, double age)
-{
-    if (ns > 0.0)
-        return age * std::sqrt(1.0 / ns + 1.0 / ni + 1.0 / nd);
-    return upperLimitAge(b, ni);
-}
-
-struct CentralFit
-{
-    double eta, mu, sigma, sumW;
-};
-
-// The random-effects fit of the central age (Galbraith & Laslett 1993) by a
-// fixed number of passes of its maximum-likelihood equations. m: grain totals
-// Ns + Ni; y: Ns / m; sumZ, sumZ2: sums of the log ratios
-// ln((Ns + 0.5)/(Ni + 0.5)) and of their squares.
-CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, double sumZ2, double sumNs,
-                         double sumNi)
-{
-    // The spread of the log ratios divided by n - 1 (not its square root) is
-    // the established start value; the iteration forgets it within a few passes.
-    const double spread = std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1);
-    CentralFit fit{sumNs / (sumNs + sumNi), std::log(sumNs / sumNi), 0.6 * spread, 0.0};
-    std::vector<double> w(n + 1);
-    for (int pass = 0; pass < CentralAgePasses; ++pass) {
-        const double q = std::pow(fit.sigma * fit.eta * (1.0 - fit.eta), 2);
-        fit.sumW = 0.0;
-        double sumWy = 0.0;
-        for (int i = 0; i < n; ++i) {
-            w[i] = m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta));
-            fit.sumW += w[i];
-            sumWy += w[i] * y[i];
-        }
-        fit.eta = sumWy / fit.sumW;
-        fit.mu = std::log(fit.eta / (1.0 - fit.eta));
-        double sumSq = 0.0;
-        for (int i = 0; i < n; ++i)
-            sumSq += std::pow(w[i] * (y[i] - fit.eta), 2);
-        fit.sigma *= std::sqrt(sumSq / fit.sumW);
-    }
-    return fit;
-}
 
 void showColoured(QLabel *label, const QString &text, const QColor &colour)
 {
@@ -104,18 +37,6 @@ void showColoured(QLabel *label, const QString &text, const QColor &colour)
     label->setPalette(palette);
     label->setText(text);
 }
-
-// The runtime generator the calibration search draws from: integers 0..32767,
-// restarted for every conversion so that converting the same sheet twice
-// gives the same calibration.
-class SearchGenerator
-{
-public:
-    int next() { return int(engine() % 32768u); }
-
-private:
-    std::minstd_rand engine{20011u};
-};
 
 } // namespace
 
@@ -264,9 +185,7 @@ void CountsDialog::showStatisticsNotice()
 
 double CountsDialog::getXa(double NiValue, double G)
 {
-    const double p = invbetai(UpperLimit, 1.0, NiValue);
-    const double x = p * NiValue / (1.0 - p);
-    return NiValue - x / G;
+    return nicalibration::upperLimitGap(NiValue, G);
 }
 
 double CountsDialog::SIGN(double &a, float &b)
@@ -276,129 +195,29 @@ double CountsDialog::SIGN(double &a, float &b)
 
 double CountsDialog::zriddr(double x1, double x2, double xacc, double G)
 {
-    double fl = getXa(x1, G), fh = getXa(x2, G);
-    if (!((fl > 0.0 && fh < 0.0) || (fl < 0.0 && fh > 0.0))) {
-        if (fl == 0.0)
-            return x1;
-        if (fh == 0.0)
-            return x2;
-        return NoRoot;
-    }
-    double xl = x1, xh = x2, ans = -1.11e30;
-    for (int pass = 1; pass <= 60; ++pass) {
-        const double xm = 0.5 * (xl + xh);
-        double fm = getXa(xm, G);
-        const double s = std::sqrt(fm * fm - fl * fh);
-        if (s == 0.0)
-            return ans;
-        const double xnew = xm + (xm - xl) * ((fl >= fh ? 1.0 : -1.0) * fm / s);
-        if (std::fabs(xnew - ans) <= xacc)
-            return ans;
-        ans = xnew;
-        const double fnewD = getXa(ans, G);
-        float fnew = float(fnewD);
-        if (fnewD == 0.0)
-            return ans;
-        if (SIGN(fm, fnew) != fm) {
-            xl = xm;
-            fl = fm;
-            xh = ans;
-            fh = fnewD;
-        } else if (SIGN(fl, fnew) != fl) {
-            xh = ans;
-            fh = fnewD;
-        } else if (SIGN(fh, fnew) != fh) {
-            xl = ans;
-            fl = fnewD;
-        } else {
-            return NoRoot;
-        }
-        if (std::fabs(xh - xl) <= xacc)
-            return ans;
-    }
-    return NoRoot;
+    return nicalibration::ridders(x1, x2, xacc, G);
 }
 
 double CountsDialog::getNifromError(double Age, double zetaValue, double rhod)
 {
-    const double G = 1000000.0 * (std::exp(DecayPerMa * Age) - 1.0) / (DecayPerMa * zetaValue * rhod / 2.0);
-    // F(1) = 1 - 19/G and F grows with N: a root exists only for 0 < G <= 19.
-    if (!(G > 0.0 && G <= 19.0))
-        return NoRoot;
-    double nLow = 1.0, nHigh = 1.0, fHigh = getXa(1.0, G), fLow = fHigh;
-    for (int expansions = 0; fLow * fHigh > 0.0; ++expansions) {
-        if (expansions >= 12)
-            return NoRoot;
-        nLow = nHigh;
-        fLow = fHigh;
-        nHigh *= 10.0;
-        fHigh = getXa(nHigh, G);
-    }
-    return zriddr(nLow, nHigh, 0.01, G);
+    return nicalibration::niFromError(Age, zetaValue, rhod);
 }
 
-namespace {
-
-struct SearchBound
+// The sheet's grains as the calibration works on them.
+nicalibration::Grains CountsDialog::calibrationGrains()
 {
-    double defaultValue, lower, upper, stepFactor;
-};
-
-const SearchBound ZetaBound{350.0, 100.0, 1000.0, 0.01};
-const SearchBound RhoDBound{1000000.0, 1000000.0, 100000000.0, 0.005};
-const SearchBound NdBound{2000.0, 1000.0, 10000.0, 0.005};
-const int SearchLength = 1000;
-
-double propose(double value, const SearchBound &bound, SearchGenerator &random)
-{
-    for (;;) {
-        const double u = random.next() / 32767.0;
-        const double candidate = value + (bound.upper - bound.lower) * (u - 0.5) * bound.stepFactor;
-        if (candidate >= bound.lower && candidate <= bound.upper)
-            return candidate;
-    }
-}
-
-} // namespace
-
-// The Ni equivalent of every grain under the calibration: the age equation
-// solved for Ni, or for a grain without spontaneous tracks the Ni whose
-// upper-limit age is the entered error.
-void CountsDialog::convertToNi(double calZeta, double calRhoD)
-{
-    const bool marrickFile = Marrick != 0 && MarrickFileOpen != 0;
-    const double b = calZeta * RatioFactor * calRhoD;
-    for (int i = 0; i < N_crystals; ++i) {
-        if (Ns[i] >= 1.0)
-            Ni[i] = Ns[i] * b / (std::exp(DecayPerMa * age[i]) - 1.0);
-        else if (!marrickFile)
-            Ni[i] = getNifromError(NiErr[i], calZeta, calRhoD);
-    }
-}
-
-// The ages and errors that Ns and the Ni equivalents give back; the zeta
-// error enters as 2.5 %.
-void CountsDialog::recomputeAges(double calZeta, double calRhoD, double calNd)
-{
-    const double b = calZeta * RatioFactor * calRhoD;
-    const double zz = std::pow(calZeta * 0.025 / calZeta, 2);
-    for (int i = 0; i < N_crystals; ++i) {
-        if (Ns[i] > 0.0) {
-            agecalc[i] = AgeFactor * std::log(1.0 + Ns[i] * b / Ni[i]);
-            NierrCalc[i] = agecalc[i] * std::sqrt(1.0 / Ns[i] + 1.0 / Ni[i] + zz + 1.0 / calNd);
-        } else {
-            NierrCalc[i] = NiErr[i];
-            agecalc[i] = age[i];
-        }
-    }
-}
-
-double CountsDialog::calibrationLogLikelihood() const
-{
-    double ll = 0.0;
-    for (int i = 0; i < N_crystals; ++i)
-        ll += -0.5 * std::pow(NiErr[i] - NierrCalc[i], 2) - 0.5 * std::pow(age[i] - agecalc[i], 2);
-    return ll;
+    nicalibration::Grains g;
+    g.n = N_crystals;
+    g.ns = Ns;
+    g.age = age;
+    g.ageError = NiErr;
+    g.ni = Ni;
+    g.ageCalc = agecalc;
+    g.errorCalc = NierrCalc;
+    // Read from an outside file with negative compositions allowed, grains
+    // without spontaneous tracks keep the Ni they came with.
+    g.keepZeroCountNi = Marrick != 0 && MarrickFileOpen != 0;
+    return g;
 }
 
 void CountsDialog::GetNi()
@@ -406,7 +225,10 @@ void CountsDialog::GetNi()
     if (!CountsIn || NiConverted)
         return;
     int mask = 0;
-    Calibration x{ZetaBound.defaultValue, RhoDBound.defaultValue, NdBound.defaultValue};
+    using nicalibration::ZetaBound;
+    using nicalibration::RhoDBound;
+    using nicalibration::NdBound;
+    nicalibration::Calibration x{ZetaBound.defaultValue, RhoDBound.defaultValue, NdBound.defaultValue};
     if (zetalineEdit->hasAcceptableInput()) {
         x.zeta = zetalineEdit->text().toDouble();
         mask |= 1;
@@ -432,11 +254,12 @@ void CountsDialog::GetNi()
         if (Ns[i] < 1.0 && !marrickFile)
             age[i] = 0.0;
     }
+    nicalibration::Grains grains = calibrationGrains();
     if (mask == 7) {
-        convertToNi(x.zeta, x.rho_d);
-        recomputeAges(x.zeta, x.rho_d, x.Nd);
+        nicalibration::convertToNi(grains, x);
+        nicalibration::recomputeAges(grains, x);
     } else {
-        x = searchCalibration(x, mask);
+        x = nicalibration::search(grains, x, mask);
         zetalineEdit->setText(QString::number(x.zeta, 'f', 2));
         Rho_dlineEdit->setText(QString::number(x.rho_d, 'g', 5));
         NdlineEdit->setText(QString::number(static_cast<long long>(x.Nd)));
@@ -456,44 +279,6 @@ void CountsDialog::GetNi()
     ICPMS_UPDATE = false;
 }
 
-// A random-walk Metropolis search over the calibration values whose fields
-// were not acceptable (mask bits 1 zeta, 2 rho_d, 4 Nd hold the fixed ones);
-// returns the best values with the Ni equivalents of that evaluation in Ni.
-CountsDialog::Calibration CountsDialog::searchCalibration(Calibration x, int mask)
-{
-    SearchGenerator random;
-    Calibration accepted = x, best = x;
-    double bestLL = -1e20, acceptedLL = 0.0;
-    std::vector<double> bestNi(Ni, Ni + N_crystals);
-    for (int iteration = 0; iteration <= SearchLength; ++iteration) {
-        convertToNi(x.zeta, x.rho_d);
-        recomputeAges(x.zeta, x.rho_d, x.Nd);
-        const double ll = calibrationLogLikelihood();
-        if (ll > bestLL || iteration == 0) {
-            bestLL = ll;
-            best = x;
-            bestNi.assign(Ni, Ni + N_crystals);
-        }
-        if (iteration == 0) {
-            acceptedLL = ll;
-        } else if (ll > acceptedLL || ll - acceptedLL > std::log(random.next() / 32767.0)) {
-            accepted = x;
-            acceptedLL = ll;
-        } else {
-            x = accepted;
-        }
-        if (!(mask & 1))
-            x.zeta = propose(x.zeta, ZetaBound, random);
-        if (!(mask & 2))
-            x.rho_d = propose(x.rho_d, RhoDBound, random);
-        if (!(mask & 4))
-            x.Nd = propose(x.Nd, NdBound, random);
-    }
-    std::copy(bestNi.begin(), bestNi.end(), Ni);
-    recomputeAges(best.zeta, best.rho_d, best.Nd);
-    return best;
-}
-
 void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,
                                     double sigzetaU)
 {
@@ -506,20 +291,6 @@ void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, 
         SingleGrainAgeError[i] =
             SingleGrainAge[i] * std::sqrt(2.0 + 1.0 / (Ni[i] + 0.5) + std::pow(sigzetaU / zetaU, 2));
     }
-}
-
-// ---- Plots and resampling ------------------------------------------------------------------
-
-void CountsDialog::Radial()
-{
-}
-
-void CountsDialog::AgeComp()
-{
-}
-
-void CountsDialog::SetAgeComp()
-{
 }
 
 // ---- Count resampling -----------------------------------------------------------------------

@@ -329,22 +329,3 @@ void LengthsDialog::clear()
     sheet::clearTable(LengthTableWidget, RowCount, ColumnCount, TableColumns);
 }
 
-// ---- Paste, outside files, binned input and composition bins -----------------------------
-// These operations of the sheet are not in this build yet: the slots exist so
-// that the form and the main window can connect to them, and do nothing.
-
-void LengthsDialog::Mypaste()
-{
-}
-
-void LengthsDialog::GetComp()
-{
-}
-
-void LengthsDialog::HeFTy()
-{
-}
-
-void LengthsDialog::ReadFile()
-{
-}

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QTableWidgetSelectionRange>
+#include <QVector>
 
 class Cell;
 class QHeaderView;
@@ -119,6 +120,36 @@ private:
     void summariseTypedTracks();
     int loadHeader(const QStringList &lines, const QString &fileName);
     void loadTrack(int row, QStringList pieces, float &sumSquares);
+
+    struct RunningStats
+    {
+        double mean = 0.0, sum = 0.0;
+        void add(double x, int count);
+        double sd(int n) const;
+    };
+    struct PasteState
+    {
+        double maxAngle = -100.0;
+        double firstColumnSum = 0.0;
+        bool comps = false;
+        bool binned = false;
+        int nonBlank = 0;
+    };
+    void pasteValues(int row, int firstColumn, const QStringList &values, RunningStats &lengths,
+                     RunningStats &comps, PasteState &state);
+    void takeSecondColumnAsCompositions(RunningStats &comps);
+    bool drawPastedHistogram(int columns, RunningStats &lengths);
+    void finishPaste(bool pastedComps, RunningStats &lengths, RunningStats &comps);
+    void warnCapacity(int dropped, const QString &what);
+    void writeDrawnLengths(const QVector<double> &lengths);
+    void readHeFTyCopy(class QTextStream &in, const QString &header);
+    void readEarthChemCopy(class QTextStream &in);
+    void readNarrowTrack(int j, const QStringList &values, RunningStats &lengths, RunningStats &comps);
+    void readWideTrack(int j, const QStringList &values, RunningStats &lengths, RunningStats &comps);
+    void finishImport(RunningStats &lengths, RunningStats &comps);
+    bool readBinLine(const QStringList &fields, int bin, int &tracksSoFar, QVector<double> &allLengths,
+                     QVector<double> &allComps);
+    void mergeCountSheetBins();
 
     bool inCellChange = false;
 };

@@ -229,8 +229,10 @@ private slots:
         w.reviewAction->trigger();
 
         QCOMPARE(grains, QString("10 25 / 12 30"));
-        QCOMPARE(lengths, QString("14 13.5 12.2 (3)"));
-        QCOMPARE(cut, QString("12.2 cut, left \"\""));
+        // Reviewing checks the composition bins, which sorts the tracks by
+        // composition (0.4, 0.45, 0.5).
+        QCOMPARE(lengths, QString("14 12.2 13.5 (3)"));
+        QCOMPARE(cut, QString("13.5 cut, left \"\""));
         QVERIFY(noHelium && noVitrinite);
         // The length sheet's own mean (of its projected lengths) reaches the settings.
         QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");

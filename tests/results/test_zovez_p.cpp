@@ -26,8 +26,9 @@ class ZovezPTest : public QObject
     std::unique_ptr<ScriptedPrompts> m_user;
 
 private slots:
-    // The windows' plots read a real run's outputs: the history plots put up
-    // no warning.
+    // The windows' plots read a real run's outputs (the history plots put up
+    // no warning); the sheets' plots read and write their hand-off and axis
+    // files in the same scratch directory.
     void init()
     {
         resetWindowGlobals();
@@ -105,7 +106,9 @@ private slots:
             QwtPlot* plot = window.shownPlot();
             QVERIFY(plot);
             QCOMPARE(window.centralWidget(), static_cast<QWidget*>(plot));
-            QVERIFY(plot->title().text().contains("run7")); // a placeholder or a plot of the run
+            // A placeholder names its kind above the name; a plot of the run
+            // shows the name in its own title.
+            QVERIFY(plot->title().text().contains("run7"));
             QCOMPARE(plot->contentsMargins(), QMargins(45, 45, 45, 45));
         }
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);

@@ -36,7 +36,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        MyDir = dir.path();
+        // The plots the sheet opens read their hand-off file from MyPath.
+        MyDir = MyPath = dir.path();
     }
 
     void init() { freshCountSheetDirectory(dir); }

@@ -1,0 +1,272 @@
+// The count sheet's plots: the radial plot of its grains and the plot of
+// their ages against composition (or age), which is also where the grain
+// groups are chosen. The sheet hands its grains to a plot only through the
+// file "Radial.txt", which lives while the plot's window is being built.
+
+#include "countsdialog.h"
+
+#include "countsdialog_globals.h"
+#include "myagecompplot.h"
+#include "shell_globals.h"
+#include "user_prompts.h"
+#include "zovez_p.h"
+
+#include <QFile>
+#include <QRectF>
+#include <QTextStream>
+#include <algorithm>
+#include <vector>
+#include <qwt_plot_curve.h>
+
+namespace {
+
+const char *const HandOffName = "/Radial.txt";
+
+ZOVEZ_P *openPlotWindow(CountsDialog *sheet, ZOVEZ_P *previous, int chain)
+{
+    // The previous window of the kind stays, hidden, a child of the sheet.
+    if (previous && !previous->isHidden())
+        previous->hide();
+    return new ZOVEZ_P(sheet, sheet->SampleID->text(), -1, -1, chain);
+}
+
+void bringForward(ZOVEZ_P *window)
+{
+    window->resize(600, 500);
+    window->show();
+    window->activateWindow();
+    window->raise();
+}
+
+} // namespace
+
+// Age (Ma), its error, the grain's value, Ns and Ni.
+QString CountsDialog::grainRecord(int row, double value) const
+{
+    QString line;
+    QTextStream out(&line);
+    out << SingleGrainAge[row] << ' ' << SingleGrainAgeError[row] << ' ' << value << ' ' << Ns[row] << ' '
+        << Ni[row];
+    out.flush();
+    return line;
+}
+
+void CountsDialog::writeSingleGroup(QTextStream &out, bool byComposition)
+{
+    const int n = std::min<int>(N_crystals, MaxGrains);
+    out << KinCompMin << ' ' << KinCompMax << '\n' << n << '\n';
+    for (int i = 0; i < n; ++i)
+        out << grainRecord(i, byComposition ? KinComp[i] : SingleGrainAge[i]) << '\n';
+    out << central_age << ' ' << Pchi << '\n';
+    out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';
+}
+
+QString CountsDialog::radialHandOffText()
+{
+    QString text;
+    QTextStream out(&text);
+    const bool byComposition = Composition && CompBins;
+    out << (logRadial ? 1 : 0) << '\n';
+    if (Ncompositions < 2) {
+        out << 1 << '\n';
+        writeSingleGroup(out, byComposition);
+        out.flush();
+        return text;
+    }
+    const int groups = std::min<int>(Ncompositions, MaxGroups);
+    out << groups << '\n';
+    int row = 0;
+    const int n = std::min<int>(N_crystals, MaxGrains);
+    for (int g = 0; g < groups; ++g) {
+        // Stale sizes never reach past the grains: the count line says what follows.
+        const int size = std::max(0, std::min(NArraySize[g], n - row));
+        out << compL[g] << ' ' << compU[g] << " \n" << size << '\n';
+        for (int j = 0; j < size; ++j, ++row)
+            out << grainRecord(row, byComposition ? KinComp[row] : SingleGrainAge[row]) << '\n';
+        out << ScenAge[g] << ' ' << Schi[g] << ' ' << row - 1 << ' ' << size << '\n';
+    }
+    out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';
+    out.flush();
+    return text;
+}
+
+QString CountsDialog::compositionHandOffText()
+{
+    QString text;
+    QTextStream out(&text);
+    const bool byComposition = Composition && !(KinAv < 0.0 && KinSD < 0.0);
+    out << (logRadial ? 1 : 0) << '\n' << Ncompositions << '\n';
+    if (Ncompositions == 1) {
+        writeSingleGroup(out, byComposition);
+        out.flush();
+        return text;
+    }
+    const int n = std::min<int>(N_crystals, MaxGrains);
+    const int groups = std::max(0, std::min<int>(Ncompositions, MaxGroups));
+    std::vector<double> ns, ni;
+    for (int g = 0; g < groups; ++g) {
+        out << compL[g] << ' ' << compU[g] << '\n' << NArraySize[g] << '\n';
+        ns.clear();
+        ni.clear();
+        for (int i = 0; i < n; ++i) {
+            const double value = byComposition ? KinComp[i] : SingleGrainAge[i];
+            if (!(compL[g] <= value && value < compU[g]))
+                continue;
+            out << grainRecord(i, value) << '\n';
+            ns.push_back(Ns[i]);
+            ni.push_back(Ni[i]);
+        }
+        ScenAge[g] = Schi[g] = 0.0;
+        if (!ns.empty()) {
+            float err = 0.0f, pChi = 0.0f;
+            ScenAge[g] = GetCentral_age(ns.data(), ni.data(), -int(ns.size()), Nd, zeta, rho_d, &err, &pChi);
+            Schi[g] = pChi;
+        }
+        out << ScenAge[g] << ' ' << Schi[g] << '\n';
+        out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << ScenAge[g] << '\n';
+    }
+    out.flush();
+    return text;
+}
+
+// Writes the hand-off file afresh; false after the warning when it cannot be
+// written.
+bool CountsDialog::writeHandOff(const QString &text)
+{
+    const QString fileName = MyDir + HandOffName;
+    QFile::remove(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text) || file.write(text.toUtf8()) < 0) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+        file.close();
+        QFile::remove(fileName);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+void CountsDialog::adoptPlotGroups(const MyAgeCompPlot *plot)
+{
+    Ncompositions = std::max(0, std::min(plot->Ncomponents, int(MaxGroups)));
+    for (int g = 0; g < Ncompositions; ++g) {
+        compL[g] = plot->compL[g];
+        compU[g] = plot->compU[g];
+        NArraySize[g] = plot->NArraySize[g];
+        ScenAge[g] = plot->cenAge[g];
+        Schi[g] = plot->chi[g];
+    }
+}
+
+void CountsDialog::Radial()
+{
+    if (DoneCompPlot && agecompplot)
+        if (const MyAgeCompPlot *plot = agecompplot->ageCompPlot())
+            adoptPlotGroups(plot);
+    logRadial = LogcheckBox->isChecked();
+    if (!writeHandOff(radialHandOffText()))
+        return;
+    radialplot = openPlotWindow(this, radialplot, -1);
+    CompChanged = false;
+    bringForward(radialplot);
+    DoneRadial = true;
+    QFile::remove(MyDir + HandOffName);
+}
+
+// Groups dealt from the plot's grains in file order by the stored sizes, each
+// with its central age, drawn as age against age.
+void CountsDialog::refineAgeGroups(MyAgeCompPlot *plot)
+{
+    const QFont font("Helvetica", 12, 75);
+    int next = 0;
+    for (int g = 0; g < plot->Ncomponents; ++g) {
+        const int size = std::max(0, std::min(plot->NArraySize[g], plot->ArraySize - next));
+        plot->NArraySize[g] = size;
+        for (int j = 0; j < size; ++j) {
+            plot->Nsp[j] = plot->Ns[next + j];
+            plot->Nip[j] = plot->Ni[next + j];
+            plot->Ap[j] = plot->age[next + j];
+        }
+        next += size;
+        plot->cenAge[g] = 0.0;
+        plot->chi[g] = 1.0;
+        if (size > 0) {
+            float err = 0.0f, pChi = 0.0f;
+            plot->cenAge[g] = agecompplot->GetCentral_age(plot->Nsp, plot->Nip, size, int(plot->Nd),
+                                                          float(plot->zeta), float(plot->rhod), &err, &pChi);
+            plot->chi[g] = pChi;
+        }
+        plot->setGroupPoints(g, plot->Ap, plot->Ap, size, font);
+        plot->d_dot[g]->attach(plot);
+    }
+}
+
+void CountsDialog::AgeComp()
+{
+    SortAscend = false;
+    if (AgevAgeCheck)
+        PlotAgevAge = 1;
+    const int n = std::min<int>(N_crystals, MaxGrains);
+    if (!Composition || (KinAv < 0.0 && KinSD < 0.0)) {
+        my_sectionClicked(3);
+        KinCompMin = n > 0 ? SingleGrainAge[0] : 0.0;
+        KinCompMax = n > 0 ? SingleGrainAge[n - 1] : 0.0;
+        AgevAgeCheck = true;
+    } else {
+        my_sectionClicked(2);
+    }
+    logRadial = LogcheckBox->isChecked();
+    if (!writeHandOff(compositionHandOffText()))
+        return;
+
+    agecompplot = openPlotWindow(this, agecompplot, -2);
+    MyAgeCompPlot *plot = agecompplot->ageCompPlot();
+    if (plot && Ncompositions > 1) {
+        CompBins = Composition && KinAv > 0.0 && KinSD > 0.0;
+        if (FirstTime && CompBins)
+            FirstTime = false;
+        plot->Ncomponents = std::min<int>(Ncompositions, MaxGroups);
+        for (int g = 0; g < plot->Ncomponents; ++g) {
+            plot->compL[g] = compL[g];
+            plot->compU[g] = compU[g];
+            plot->NArraySize[g] = NArraySize[g];
+            plot->cenAge[g] = ScenAge[g];
+            plot->chi[g] = Schi[g];
+        }
+        if (!CompBins)
+            refineAgeGroups(plot);
+        plot->replot();
+        CompChanged = true;
+    }
+    agecompplot->resize(600, 500);
+    raise();
+    bringForward(agecompplot);
+    agecompplot->show();
+
+    if (plot)
+        adoptPlotGroups(plot);
+    DoneCompPlot = true;
+    QFile::remove(MyDir + HandOffName);
+    if (n == 0) {
+        Ncompositions = 0;
+        DoneCompPlot = false;
+        if (plot)
+            plot->Ncomponents = 0;
+    }
+    ComponentsLabel->setText((Composition ? tr("Compositional groups : ") : tr("Age groups : "))
+                             + QString::number(Ncompositions));
+    if (RELOADDATA && !AgevAgeCheck)
+        agecompplot->selectedComp(QRectF(0.0, 0.0, 0.0, 0.0));
+    if (!RadialcheckBox->isCheckable()) {
+        RadialcheckBox->setEnabled(true);
+        RadialcheckBox->setText(" Radial plot");
+        RadialcheckBox->setCheckable(true);
+    }
+}
+
+void CountsDialog::SetAgeComp()
+{
+    AgevAgeCheck = true;
+    PlotAgevAge = 1;
+}

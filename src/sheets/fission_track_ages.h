@@ -1,0 +1,60 @@
+#pragma once
+// The fission-track age equation and the central age of a set of grains,
+// shared by the count sheet, its composition plots and the batch conversion
+// of outside exports. Central age and dispersion: the random-effects model of
+// Galbraith & Laslett (1993), fitted by a fixed number of passes of its
+// maximum-likelihood equations; P(chi2): the test of Galbraith (1981).
+
+namespace ftages {
+
+const double AgeFactor = 6446.414182111201; // 1/lambda of 238U, Ma
+const double DecayPerMa = 1.55125e-4;       // lambda of 238U per Ma
+const double RatioFactor = 7.75625e-11;     // lambda per year times the geometry factor 0.5
+const double UpperLimitLevel = 0.95;
+const double ZetaVariance = 0.000625;       // a 2.5 % zeta error, squared
+
+// b of t = AgeFactor * ln(1 + b * Ns / Ni).
+double ratioConstant(double zeta, double rhoD);
+double ageOfRatio(double b, double ratio);
+// Age at the upper 95 % limit of a grain that shows no spontaneous track
+// among ni induced ones.
+double upperLimitAge(double b, double ni);
+// One grain's age error (Ma): Poisson errors of both counts and of the
+// dosimeter, plus zetaVariance; the upper-limit age when ns is 0.
+double singleGrainError(double b, double ns, double ni, double nd, double age, double zetaVariance = 0.0);
+
+struct CentralFit
+{
+    double eta, mu, sigma, sumW;
+};
+
+// The random-effects fit by its fixed 20 passes. m: grain totals Ns + Ni;
+// y: Ns / m; sumZ, sumZ2: sums of ln((Ns + 0.5)/(Ni + 0.5)) and of their
+// squares; n at least 2.
+CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, double sumZ2, double sumNs,
+                         double sumNi);
+
+struct CentralAge
+{
+    double age = 0.0;    // Ma
+    double stdErr = 0.0; // Ma
+    double pChi = 1.0;   // P(chi2) of the grains sharing one age
+    double sigma = 0.0;  // dispersion (relative)
+    bool oneGrain = true; // the result is the last grain's own age (no fit ran)
+};
+
+struct CentralAgeOptions
+{
+    // Added to the squared relative error of a single-grain age.
+    double grainZetaVariance = 0.0;
+    // A set without induced tracks is answered as one grain as well.
+    bool noInducedAsOneGrain = false;
+};
+
+// Central age of n grains. One grain, or no spontaneous tracks, gives the
+// last grain's own age and error with P(chi2) = 1; an empty set gives 0.
+// Ages that cannot be had (a grain without induced tracks) read as 0.
+CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, double zeta, double rhoD,
+                      const CentralAgeOptions &options = CentralAgeOptions());
+
+} // namespace ftages

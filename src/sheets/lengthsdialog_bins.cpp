@@ -1,0 +1,310 @@
+// Composition bins of the length sheet: the binned length file (per
+// composition bin the MTL, SD and a 20-class length histogram, turned into
+// drawn lengths), the merge of its bins with the count sheet's grain
+// compositions, and the check of the count sheet's composition groups
+// against the sheet's tracks.
+
+#include "lengthsdialog.h"
+
+#include "binned_lengths.h"
+#include "nomtlsd.h"
+#include "sheet_random.h"
+#include "shell_globals.h"
+#include "user_prompts.h"
+#include "zovez_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const CountsFileName = "/MCMCCOUNTS.txt";
+const int BinFields = 4 + LengthClasses;
+
+QStringList whiteSpaceFields(QString line)
+{
+    line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    line = line.simplified();
+    return line.isEmpty() ? QStringList() : line.split(QLatin1Char(' '));
+}
+
+// Number of the count sheet's composition groups, from its working file's
+// fifth line; 0 when that line holds none.
+int groupCount(const QStringList &lines)
+{
+    bool ok = false;
+    const int k = whiteSpaceFields(lines.value(4)).value(0).toInt(&ok);
+    return ok ? k : 0;
+}
+
+// The count sheet's working file as lines; empty when it does not exist.
+bool readCountsFile(QWidget *sheet, QStringList *lines)
+{
+    const QString fileName = MyDir + QLatin1String(CountsFileName);
+    QFile file(fileName);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        prompts().warning(sheet, QStringLiteral("Corvane"),
+                          QObject::tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
+        return false;
+    }
+    QTextStream in(&file);
+    while (!in.atEnd())
+        *lines << in.readLine();
+    return true;
+}
+
+} // namespace
+
+// One bin line: its tracks drawn and written below the tracks so far.
+// False when the program quits while the notice waits.
+bool LengthsDialog::readBinLine(const QStringList &f, int bin, int &total, QVector<double> &allLengths,
+                                QVector<double> &allComps)
+{
+    double lower = float(f.value(0).toDouble()), upper = float(f.value(1).toDouble());
+    if (lower > upper)
+        std::swap(lower, upper);
+    compL[bin] = lower;
+    compU[bin] = upper;
+    GeotrackFormat = std::fabs(upper - lower - 0.1) < 0.001;
+    const double mtl = float(f.value(2).toDouble()), sd = float(f.value(3).toDouble());
+    int counts[LengthClasses];
+    int tracks = 0;
+    for (int c = 0; c < LengthClasses; ++c) {
+        counts[c] = std::max(0, f.value(4 + c).toInt());
+        tracks += counts[c];
+    }
+    const double midpoint = 0.5 * (lower + upper);
+    KinAv = midpoint;
+    Angles = false;
+
+    QVector<double> drawn;
+    if (tracks == 1) {
+        drawn << mtl;
+    } else if (tracks > 1) {
+        BinnedDrawRule rule;
+        rule.populationVariance = true;
+        rule.startMean = std::fabs(mtl);
+        rule.startSD = std::fabs(sd);
+        if (mtl < 1.0 || sd < 0.01) {
+            if (!waitForNoMTLSD(this, &MyNoMTLSD))
+                return false;
+            rule.limit = 1;
+            rule.startMean = rule.startSD = 100.0;
+        }
+        SheetRandom random;
+        const BinnedDraw draw = drawBinnedLengths(counts, mtl, sd, rule, random);
+        drawn = QVector<double>(draw.lengths.begin(), draw.lengths.end());
+    }
+    const int room = std::max(0, int(MaxLengths) - total);
+    if (drawn.size() > room) {
+        warnCapacity(drawn.size() - room, tr("drawn lengths"));
+        drawn.resize(room);
+    }
+    for (int k = 0; k < drawn.size(); ++k) {
+        const int r = total + k;
+        setFormula(r, 0, QString::number(drawn[k], 'f', 2));
+        Length[r] = drawn[k];
+        KinComp[r] = midpoint;
+        allLengths << drawn[k];
+        allComps << midpoint;
+        LengthTableWidget->insertRow(LengthTableWidget->rowCount());
+        RowCount = LengthTableWidget->rowCount();
+        setFormula(r, 1, QStringLiteral(" "));
+        if (KinAv > 0.0)
+            setFormula(r, 2, QString::number(KinAv, 'f', 3));
+    }
+    ColumnCount = 3;
+    total += drawn.size();
+    return true;
+}
+
+void LengthsDialog::ReadFile()
+{
+    const QString fileName =
+        prompts().openFileName(this, tr("Thermal history file"), QDir::currentPath(), tr("text file (*.txt)"));
+    if (fileName.isEmpty() || !QFile::exists(fileName))
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        return;
+    }
+    QStringList lines;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        lines << in.readLine();
+    file.close();
+
+    NLengths = 0;
+    MTL = SD = 0.0f;
+    KinAv = 0.0;
+    int total = 0, bins = 0;
+    QVector<double> allLengths, allComps;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList f = whiteSpaceFields(lines[i]);
+        if (f.isEmpty())
+            break;
+        QString fault;
+        if (bins == MaxBins)
+            fault = tr("more than %1 composition bins; the rest is not read").arg(int(MaxBins));
+        else if (f.size() < BinFields)
+            fault = tr("%1 fields, a bin line needs %2").arg(f.size()).arg(BinFields);
+        if (!fault.isEmpty()) {
+            warnMalformed(fileName, i + 1, fault);
+            break;
+        }
+        if (!readBinLine(f, bins, total, allLengths, allComps))
+            return;
+        ++bins;
+    }
+
+    RunningStats lengths, comps;
+    for (int k = 0; k < total; ++k) {
+        lengths.add(allLengths[k], k + 1);
+        comps.add(allComps[k], k + 1);
+    }
+    KinAv = comps.mean;
+    KinSD = comps.sd(total);
+    MTL = float(lengths.mean);
+    SD = float(lengths.sd(total));
+    NLengths = RowCount = total;
+    ColumnCount = 3;
+    showLengthCount();
+    MTLlineEdit->setText(QString::number(MTL, 'f', 3));
+    SDlineEdit->setText(QString::number(SD, 'f', 3));
+    label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
+                        + QString::number(KinSD, 'f', 4));
+    Composition = MyMultiComp = CompSet = true;
+    Nbins = bins;
+    KinCompMin = Nbins > 0 ? compL[0] : 0.0;
+    KinCompMax = Nbins > 0 ? compU[Nbins - 1] : 0.0;
+    textChanged();
+    mergeCountSheetBins();
+}
+
+// Every grain of the count sheet whose composition lies in no bin adds the
+// 0.1-wide class that holds it.
+void LengthsDialog::mergeCountSheetBins()
+{
+    QStringList lines;
+    if (!readCountsFile(this, &lines))
+        return;
+    const int k = groupCount(lines);
+    int grains = 0;
+    for (int i = 4 + 1 + std::max(k, 0) + 1; i < lines.size() && grains < MaxLengths; ++i) {
+        const QStringList f = whiteSpaceFields(lines[i]);
+        KinCompCounts[grains++] = f.size() == 3 ? f[2].toDouble() : -1.0;
+    }
+    for (int i = 0; i < Nbins; ++i) {
+        compLC[i] = compL[i];
+        compUC[i] = compU[i];
+    }
+    const int storedBins = Nbins;
+    bool full = false;
+    for (int g = 0; g < grains && Nbins > 0; ++g) {
+        const double x = KinCompCounts[g];
+        if (!(x > 0.0))
+            continue;
+        bool fits = false;
+        for (int i = 0; i < Nbins && !fits; ++i)
+            fits = compLC[i] <= x && x < compUC[i];
+        if (fits)
+            continue;
+        if (Nbins == MaxBins) {
+            full = true;
+            continue;
+        }
+        // The 0.1-wide class [lower, lower + 0.1) that holds x, also when x
+        // lies on a class bound (an empty class would take every such grain
+        // again).
+        const double tenths = std::floor(10.0 * x);
+        compLC[Nbins] = tenths / 10.0;
+        compUC[Nbins] = (tenths + 1.0) / 10.0;
+        ++Nbins;
+    }
+    if (full)
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("At most %1 composition bins: grains of the count sheet outside them add none.")
+                              .arg(int(MaxBins)));
+    if (Nbins > storedBins) {
+        std::sort(compLC, compLC + Nbins);
+        std::sort(compUC, compUC + Nbins);
+        std::copy(compLC, compLC + Nbins, compL);
+        std::copy(compUC, compUC + Nbins, compU);
+    }
+    if (Nbins > 0) {
+        KinCompMin = compL[0];
+        KinCompMax = compU[Nbins - 1];
+    }
+    CompBinscheckBox->setText(CompBinscheckBox->text() + QStringLiteral(" : ") + QString::number(Nbins)
+                              + tr(" groups"));
+    CompBinscheckBox->setVisible(true);
+    CompBinscheckBox->setCheckable(false);
+}
+
+void LengthsDialog::GetComp()
+{
+    DoneCompPlot = true;
+    if (MyMultiComp || NLengths == 0) {
+        if (CompBinscheckBox->isChecked())
+            CompBinscheckBox->setChecked(false);
+        return;
+    }
+    SortAscend = false;
+    my_sectionClicked(2);
+    CompMin = float(KinComp[0]);
+    CompMax = float(KinComp[NLengths - 1]);
+
+    QStringList lines;
+    if (!readCountsFile(this, &lines))
+        return;
+    const int k = groupCount(lines);
+    Nbins = 0;
+    if (k > 1) {
+        const int available = std::max(0, std::min<int>(lines.size() - 5, k));
+        if (available < k)
+            warnMalformed(MyDir + QLatin1String(CountsFileName), lines.size() + 1,
+                          tr("the file ends before composition group %1 of %2").arg(available + 1).arg(k));
+        Nbins = std::min<int>(available, MaxBins);
+        for (int i = 0; i < Nbins; ++i) {
+            const QStringList f = whiteSpaceFields(lines[5 + i]);
+            compL[i] = f.value(0).toFloat();
+            compU[i] = f.value(1).toFloat();
+        }
+        CompSet = true;
+    }
+    NbinStore = Nbins;
+    if (Nbins > 0 && compL[0] > CompMin && Nbins < MaxBins) {
+        std::copy_backward(compL, compL + Nbins, compL + Nbins + 1);
+        std::copy_backward(compU, compU + Nbins, compU + Nbins + 1);
+        ++Nbins;
+        compL[0] = CompMin;
+        compU[0] = compL[1];
+    }
+    if (Nbins > 0 && compU[Nbins - 1] < CompMax && Nbins < MaxBins) {
+        compL[Nbins] = compU[Nbins - 1];
+        compU[Nbins] = CompMax;
+        ++Nbins;
+    }
+    for (int j = 0; j < Nbins; ++j) {
+        BinCounts[j] = 0;
+        for (int t = 0; t < NLengths; ++t)
+            BinCounts[j] += (compL[j] <= KinComp[t] && KinComp[t] < compU[j]) ? 1 : 0;
+    }
+    CompBinscheckBox->setText((Nbins > NbinStore ? tr("Updated composition :") : tr("Verified composition :"))
+                              + QStringLiteral(" : ") + QString::number(Nbins) + tr(" groups"));
+    if (lencompplot && !lencompplot->isHidden())
+        lencompplot->hide();
+    lencompplot = new ZOVEZ_P(this, SampleID->text(), -1, -1, -3);
+    lencompplot->resize(600, 500);
+    lencompplot->show();
+    lencompplot->activateWindow();
+    lencompplot->raise();
+}

@@ -1,0 +1,376 @@
+// Track lengths from another program's export: HeFTy length files, TrackKey
+// files (".GRA") and EarthChem downloads ("-earthchem" in the name). The file
+// is first copied, normalised line by line, into the scratch file
+// "Corvfile.txt"; the tracks are read from that copy.
+
+#include "lengthsdialog.h"
+
+#include "countsdialog_globals.h"
+#include "run_state.h"
+#include "sheet_table.h"
+#include "shell_globals.h"
+#include "user_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+enum Kind { HeFTyFile = 1, TrackKeyFile = 2, EarthChemFile = 3 };
+
+const char *const CopyName = "Corvfile.txt";
+
+int kindOf(const QString &fileName)
+{
+    if (fileName.contains(QLatin1String("-earthchem")))
+        return EarthChemFile;
+    if (fileName.endsWith(QLatin1String(".GRA")))
+        return TrackKeyFile;
+    return HeFTyFile;
+}
+
+// The composition kinds that outside files name, as the sample settings
+// number them.
+int kineticParameter(const QString &name, int current)
+{
+    static const char *const names[] = {"Dpar", "Cl(apfu)", "OH(apfu)", "Cl(wt%)", "rmr0"};
+    for (int k = 0; k < 5; ++k)
+        if (name == QLatin1String(names[k]))
+            return k;
+    return current;
+}
+
+// Tabs to blanks, white space trimmed and collapsed, commas to decimal
+// points (to field separators in a TrackKey file).
+QString normalised(QString line, int kind)
+{
+    line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    line = line.simplified();
+    line.replace(QLatin1Char(','), kind == TrackKeyFile ? QLatin1Char(' ') : QLatin1Char('.'));
+    return kind == TrackKeyFile ? line.simplified() : line;
+}
+
+bool isColumnHeader(const QString &line)
+{
+    const QStringList w = line.split(QLatin1Char(' '));
+    if (w.size() > 1) {
+        const QString pair = w[0] + QLatin1Char(' ') + w[1];
+        for (const char *p : {"length angle", "Length angle", "Length Angle", "LENGTH Angle"})
+            if (pair == QLatin1String(p))
+                return true;
+    }
+    if (line.contains(QLatin1String("length")) && line.contains(QLatin1String("angle")))
+        return true;
+    // Lengths with a composition and no angle: "Length Cl(wt%)".
+    return w.size() > 1 && w[0].compare(QLatin1String("length"), Qt::CaseInsensitive) == 0
+           && kineticParameter(w[1], -1) >= 0;
+}
+
+QString value(const QStringList &values, int oneBased)
+{
+    return values.value(oneBased - 1);
+}
+
+} // namespace
+
+void LengthsDialog::readNarrowTrack(int j, const QStringList &v, RunningStats &lengths, RunningStats &comps)
+{
+    ColumnCount = 2;
+    Length[j] = value(v, 1).toDouble();
+    if (LengthTableWidget->rowCount() <= j)
+        LengthTableWidget->setRowCount(j + 1);
+    setFormula(j, 0, value(v, 1));
+    lengths.add(Length[j], j + 1);
+    if (Angles) {
+        Angle[j] = value(v, 2).toDouble();
+        setFormula(j, 1, value(v, 2));
+    } else if (Composition) {
+        KinComp[j] = value(v, 2).toDouble();
+        setFormula(j, 2, value(v, 2));
+        // A composition in the second column counts in the average too.
+        if (v.size() <= 2)
+            comps.add(KinComp[j], j + 1);
+    }
+    if (v.size() <= 2)
+        return;
+    if (j == 0)
+        comps = RunningStats();
+    ColumnCount = 3;
+    const bool third = v.size() == 3 || (v.size() == 4 && value(v, 4).contains(QRegularExpression("[A-Za-z]")));
+    const QString comp = third ? value(v, 3) : value(v, 4);
+    KinComp[j] = comp.toDouble();
+    setFormula(j, 2, comp);
+    comps.add(KinComp[j], j + 1);
+}
+
+void LengthsDialog::readWideTrack(int j, const QStringList &v, RunningStats &lengths, RunningStats &comps)
+{
+    ColumnCount = 2;
+    RowCount = j + 1;
+    Length[j] = value(v, 1).toDouble();
+    lengths.add(Length[j], j + 1);
+    if (LengthTableWidget->rowCount() < RowCount + 1)
+        LengthTableWidget->setRowCount(RowCount + 1);
+    setFormula(j, 0, value(v, 1));
+    Angle[j] = value(v, 2).toDouble();
+    setFormula(j, 1, value(v, 2));
+    ColumnCount = 3;
+    QString comp = v.size() > 3 ? value(v, 10) : value(v, 3);
+    bool whole = false;
+    if (v.size() > 3 && value(v, 12).toInt(&whole) != 0 && whole) {
+        comp = value(v, 12);
+        KinPar = 4;
+    }
+    KinComp[j] = comp.toDouble();
+    setFormula(j, 2, comp);
+    comps.add(KinComp[j], j + 1);
+}
+
+namespace {
+
+// Reads every non-empty line after the column header as one track, up to the
+// capacity; returns the number read and counts the lines left out.
+int readTracks(QTextStream &in, int capacity, int *dropped,
+               const std::function<void(int, const QStringList &)> &readTrack)
+{
+    int j = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty())
+            continue;
+        if (j >= capacity) {
+            ++*dropped;
+            continue;
+        }
+        readTrack(j++, line.split(QLatin1Char(' ')));
+    }
+    return j;
+}
+
+} // namespace
+
+void LengthsDialog::readHeFTyCopy(QTextStream &in, const QString &header)
+{
+    SampleID->setText(RunName);
+    const QStringList words = header.split(QLatin1Char(' '));
+    const bool wide = words.size() > 6 || Marrick != 0;
+    RunningStats lengths, comps;
+    NLengths = 0;
+    KinSD = KinAv = 0.0;
+    SD = MTL = 0.0f;
+    int dropped = 0, tracks = 0;
+    if (wide) {
+        RowCount = KinPar = 0;
+        Composition = false;
+        Angles = true;
+        tracks = readTracks(in, MaxLengths, &dropped, [&](int j, const QStringList &v) {
+            readWideTrack(j, v, lengths, comps);
+        });
+        if (Marrick != 0) {
+            Composition = true;
+            KinPar = 5;
+        }
+    } else {
+        if (words.size() == 1) {
+            Composition = Angles = false;
+        } else if (words.size() == 2) {
+            if (words[1] == QLatin1String("angle") || words[1] == QLatin1String("Angle")
+                || words[1] == QLatin1String("ANGLE")) {
+                Angles = true;
+            } else {
+                Composition = true;
+                KinPar = kineticParameter(words[1], KinPar);
+            }
+        } else {
+            Angles = Composition = true;
+            KinPar = kineticParameter(words[2], KinPar);
+        }
+        tracks = readTracks(in, MaxLengths, &dropped, [&](int j, const QStringList &v) {
+            readNarrowTrack(j, v, lengths, comps);
+        });
+    }
+    NLengths = tracks;
+    if (dropped > 0)
+        warnCapacity(dropped, tr("lines of the file"));
+    finishImport(lengths, comps);
+}
+
+void LengthsDialog::readEarthChemCopy(QTextStream &in)
+{
+    QString line;
+    auto readUntil = [&in, &line](const std::function<bool(const QString &)> &found) {
+        while (!in.atEnd()) {
+            line = in.readLine();
+            if (found(line))
+                return true;
+        }
+        return false;
+    };
+    if (readUntil([](const QString &l) { return l.contains(QLatin1String("Sample Number:")); }))
+        SampleID->setText(line.split(QLatin1Char(' ')).value(2));
+    if (readUntil([](const QString &l) { return l.contains(QLatin1String("Etch method:")); })) {
+        if (line.contains(QLatin1String("5.0M"))) {
+            UCLEtch = 1;
+            FMcheckBox->setChecked(true);
+            FFMcheckBox->setChecked(false);
+        } else if (line.contains(QLatin1String("5.5M"))) {
+            UCLEtch = 0;
+            FFMcheckBox->setChecked(true);
+            FMcheckBox->setChecked(false);
+        }
+    }
+    const bool header = readUntil([](const QString &l) {
+        return l.contains(QLatin1String("Length")) || l.contains(QLatin1String("Ro%")) || l.isEmpty();
+    });
+    Composition = Angles = false;
+    KinSD = KinAv = 0.0;
+    SD = MTL = 0.0f;
+    NLengths = 0;
+    // A vitrinite block, or no length block at all: no tracks.
+    if (!header || line.contains(QLatin1String("Ro%")) || line.isEmpty())
+        return;
+    for (const char *kind : {"Dpar", "Cl(wt%)", "Cl(apfu)", "OH(apfu)", "rmr0"}) {
+        if (line.contains(QLatin1String(kind))) {
+            KinPar = kineticParameter(QLatin1String(kind), KinPar);
+            Composition = true;
+            break;
+        }
+    }
+    if (line.contains(QLatin1String("angle")))
+        Angles = true;
+    RunningStats lengths, comps;
+    int j = 0, dropped = 0;
+    while (!in.atEnd()) {
+        line = in.readLine();
+        if (line.contains(QLatin1String("%Ro")))
+            break;
+        if (line.isEmpty())
+            continue;
+        if (j >= MaxLengths) {
+            ++dropped;
+            continue;
+        }
+        const QStringList v = line.split(QLatin1Char(' '));
+        ColumnCount = 2;
+        Length[j] = value(v, 1).toDouble();
+        lengths.add(Length[j], j + 1);
+        if (LengthTableWidget->rowCount() <= j)
+            LengthTableWidget->setRowCount(j + 1);
+        setFormula(j, 0, value(v, 1));
+        if (Angles) {
+            Angle[j] = value(v, 2).toDouble();
+            setFormula(j, 1, value(v, 2));
+        }
+        if (Composition) {
+            KinComp[j] = value(v, 5).toDouble();
+            setFormula(j, 2, value(v, 5));
+        }
+        if (v.size() > 2)
+            comps.add(KinComp[j], j + 1);
+        ++j;
+    }
+    NLengths = j;
+    if (dropped > 0)
+        warnCapacity(dropped, tr("lines of the file"));
+    finishImport(lengths, comps);
+}
+
+void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
+{
+    KinAv1 = comps.mean;
+    KinSD1 = comps.sum;
+    if (Composition) {
+        KinAv = comps.mean;
+        KinSD = comps.sd(NLengths);
+        KinCompMin = KinAv - std::fabs(2.0 * KinSD);
+        KinCompMax = KinAv + std::fabs(2.0 * KinSD);
+        label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
+                            + QString::number(KinSD, 'f', 4));
+    }
+    MTL = float(lengths.mean);
+    MTLlineEdit->setText(QString::number(MTL, 'f', 3));
+    SD = float(lengths.sd(NLengths));
+    SDlineEdit->setText(QString::number(SD, 'f', 3));
+    NoLengths->setText(tr("No. of  lengths ") + QString::number(NLengths));
+    Xlocation->setText(QStringLiteral("0.0"));
+    Ylocation->setText(QStringLiteral("0.0"));
+    recalculate();
+    RowCount = NLengths;
+    LengthTableWidget->setRowCount(NLengths);
+    textChanged();
+    show();
+    raise();
+    activateWindow();
+}
+
+void LengthsDialog::HeFTy()
+{
+    MyDir = QDir::currentPath();
+    QString fileName = OpenedFileName;
+    if (FileOpened == 0)
+        fileName = prompts().openFileName(this, tr("Select a length file to open"), QDir::currentPath(),
+                                          tr("Data file (*)"));
+    if (fileName.isEmpty())
+        return;
+    const int kind = kindOf(fileName);
+    // An outside file is only read: it is never created or changed here.
+    QFile source(fileName);
+    if (!source.open(QIODevice::ReadOnly)) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.").arg(fileName, source.errorString()));
+        return;
+    }
+    HeFTy_TrackKey_EarthChem = kind;
+    const QStringList raw =
+        QString::fromUtf8(source.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    source.close();
+
+    QStringList copy;
+    RunName = normalised(raw.value(0), kind);
+    int start = 0;
+    if (kind == HeFTyFile) {
+        start = -1;
+        for (int i = 1; i < raw.size() && start < 0; ++i) {
+            const QString line = normalised(raw[i], kind);
+            if (isColumnHeader(line))
+                start = i;
+            else if (line.contains(QLatin1String("Cf-irradiated"))) {
+                Cftracks = 1;
+                CfcheckBox->setChecked(true);
+            }
+        }
+    }
+    for (int i = std::max(start, 0); i < raw.size() && start >= 0; ++i)
+        copy << normalised(raw[i], kind);
+    // A final line end gives no line of its own.
+    if (!copy.isEmpty() && copy.last().isEmpty() && raw.last().isEmpty())
+        copy.removeLast();
+    QString text = copy.join(QLatin1Char('\n'));
+    if (!copy.isEmpty())
+        text += QLatin1Char('\n');
+    const QString copyName = MyDir + QLatin1Char('/') + QLatin1String(CopyName);
+    QSaveFile scratch(copyName);
+    if (!scratch.open(QIODevice::WriteOnly) || scratch.write(text.toUtf8()) < 0 || !scratch.commit())
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot write file %1:\n%2.").arg(copyName, scratch.errorString()));
+
+    QTextStream in(&text);
+    if (kind == TrackKeyFile) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.")
+                              .arg(fileName, tr("track lengths are not read from TrackKey files")));
+    } else if (kind == EarthChemFile) {
+        readEarthChemCopy(in);
+    } else if (start < 0) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.")
+                              .arg(fileName, tr("no column header naming length and angle")));
+    } else {
+        readHeFTyCopy(in, in.readLine());
+    }
+}

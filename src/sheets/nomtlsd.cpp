@@ -1,0 +1,50 @@
+#include "nomtlsd.h"
+
+#include "shell_globals.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QPointer>
+
+NoMTLSD::NoMTLSD(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    isOKed = false;
+    OKpushButton->setEnabled(true);
+    connect(OKpushButton, &QPushButton::clicked, this, &NoMTLSD::update);
+}
+
+void NoMTLSD::update()
+{
+    accept();
+    isOKed = true;
+}
+
+void NoMTLSD::reject()
+{
+    QDialog::reject();
+    isCancelled = true;
+}
+
+bool waitForNoMTLSD(QWidget *sheet, NoMTLSD **keep)
+{
+    QPointer<NoMTLSD> notice = new NoMTLSD(sheet);
+    *keep = notice;
+    notice->label_3->setPixmap(QPixmap(QStringLiteral(":/images/Icon_monky.tiff")));
+    notice->show();
+    notice->raise();
+    notice->activateWindow();
+    while (notice && !notice->isOKed && !notice->isCancelled && !QUITALL)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    *keep = nullptr;
+    if (QUITALL)
+        return false;
+    if (notice) {
+        notice->hide();
+        delete notice;
+    }
+    sheet->raise();
+    sheet->show();
+    sheet->activateWindow();
+    return true;
+}

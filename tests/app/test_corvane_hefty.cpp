@@ -1,0 +1,214 @@
+// The main window's batch conversion of HeFTy exports into sample data
+// files: the file and sample names, the lines written for external-detector
+// and laser-ablation exports, the central age against the formula written
+// out here, and the run set-up reading the files it writes.
+
+#include <QtTest>
+
+// The session helpers bring a message-box catcher of their own; this test
+// answers every question through the scripted answerer instead.
+#define MessageBoxCatcher TimerMessageBoxCatcher
+#include "app_test_support.h"
+#undef MessageBoxCatcher
+#include "mainwindow.h"
+#include "run_state.h"
+#include "scripted_prompts.h"
+#include "set_up_fix.h"
+
+#include <cmath>
+
+namespace {
+
+const double AgeFactor = 6446.414182111201;
+
+QString tabbed(const QStringList &rows)
+{
+    QStringList out;
+    for (const QString &row : rows)
+        out << QString(row).replace('|', '\t');
+    return out.join('\n') + '\n';
+}
+
+// An external-detector export with stratigraphic ages, two grains, three lengths.
+const QStringList Traditional = {
+    "HeFTy sample export", "Upper strat age|10", "Lower strat age|20", "Etchant|5.5M", "Method|Traditional",
+    "Zeta|350", "Zeta error|5", "Rho-D|1000000", "Nd|2000", "Ns|Ni|Area|Dpar", "10|25|100|0.4", "12|30|100|0.5",
+    "aLen", "Length|angle|x|y|Dpar", "14.0|35|0|0|0.4", "13.5|60|0|0|0.5", "12.2|20|0|0|0.45"};
+
+// Laser-ablation exports: ages with asymmetric errors; a grain without
+// spontaneous tracks. In the uranium export each grain row lacks two of the
+// header's columns, which moves the age columns left.
+const QStringList Ratio = {
+    "LA export", "Etch|5.0M", "Method|LAICPMS Ratio", "Zeta|2.5", "skip", "Ns|Area|R|Rerr|Age|Em|Ep|Cl",
+    "20|1e-5|0.1|0.01|80|8|9|0.3", "15|1e-5|0.1|0.01|60|7|7|0.4", "0|1e-5|0.1|0.01|0|15|15|0.5", "aLen",
+    "Length|angle|x|y|Cl", "14.1|40|0|0|0.3", "13.2|50|0|0|0.4"};
+const QStringList Uppm = {
+    "LA export", "Etch|", "Method|LAICPMS-Uppm", "Zeta|2.5", "skip", "Ns|Area|U|Uerr|Age|Em|Ep|Other",
+    "20|1e-5|80|8|9|0.3", "15|1e-5|60|7|7|0.4", "aLen", "Length|angle|x|y|z", "14.1|40|0|0|0.3"};
+
+} // namespace
+
+class CorvaneHeftyTest : public QObject
+{
+    Q_OBJECT
+
+    ScratchSession session;
+
+    QString write(const QString &name, const QStringList &rows)
+    {
+        const QString path = session.workPath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        ScratchSession::writeFile(path, tabbed(rows).toUtf8());
+        return path;
+    }
+
+    static QStringList outputLines(const QString &path)
+    {
+        return QString::fromUtf8(ScratchSession::readFile(path)).split('\n', QString::SkipEmptyParts);
+    }
+
+    void convert(const QStringList &paths, ScriptedPrompts &prompts, int warnings = 0)
+    {
+        MainWindow w;
+        prompts.answerOpenFiles(paths);
+        for (int i = 0; i < warnings; ++i)
+            prompts.answerWarning();
+        w.ConvertHeFTy();
+        QCOMPARE(prompts.last("openFiles")->title, QString("Select one or more Corvane files to open"));
+        QCOMPARE(prompts.last("openFiles")->filter, QString("Data file (*)"));
+    }
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init() { session.freshWorkingDirectory(); }
+    void cleanup() { freeAllSetupMemory(); }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    void externalDetectorExportBecomesASampleFile()
+    {
+        const QString in = write("data.old/S12.txt", Traditional);
+        ScriptedPrompts prompts;
+        convert({in}, prompts);
+        const QStringList lines = outputLines(session.workPath("data.old/S12Corvane.txt"));
+        // Central age of the two grains by the random-effects model; with
+        // these counts the dispersion vanishes, so it is the pooled age.
+        const double b = 7.75625e-11 * 350 * 1e6;
+        const double pooled = AgeFactor * std::log(1 + b * 22.0 / 55.0);
+        const QStringList head = {"S12_EDM", "0.0 0.0 0.0", "1 3 2 350 1e+06 2000", "105"};
+        QCOMPARE(lines.mid(0, 4), head);
+        // Kinetic values of grains and lengths together, SD over n.
+        const double k[] = {0.4, 0.5, 0.4, 0.5, 0.45};
+        double mean = 0, var = 0;
+        for (double v : k)
+            mean += v / 5;
+        for (double v : k)
+            var += (v - mean) * (v - mean) / 5;
+        QCOMPARE(lines[4], QString::asprintf("0 %g %g", mean, std::sqrt(var)));
+        QCOMPARE(lines.mid(5, 5), (QStringList{"1 16.3", "1", "0", "0", "15 5 20.0 20.0"}));
+        const QStringList age = lines[10].split(' ');
+        QVERIFY2(std::fabs(age[0].toDouble() - pooled) < 0.05, qPrintable(lines[10]));
+        const double lm = (14.0 + 13.5 + 12.2) / 3;
+        const double lsd = std::sqrt((std::pow(14.0 - lm, 2) + std::pow(13.5 - lm, 2) + std::pow(12.2 - lm, 2)) / 2);
+        QCOMPARE(lines[11], QString::asprintf("%g %g", lm, 0.1 * lm));
+        QCOMPARE(lines[12], QString::asprintf("%g %g", lsd, 0.1 * lsd));
+        QCOMPARE(lines.mid(13), (QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60 0.5", "12.2 20 0.45"}));
+        QVERIFY(prompts.asked.size() == 1);
+    }
+
+    // Three exports in one folder become three sample files that the run
+    // set-up reads.
+    void aFolderOfExportsIsReadByTheRunSetUp()
+    {
+        const QStringList inputs = {write("batch/S12.txt", Traditional), write("batch/L1.csv", Ratio),
+                                    write("batch/L2", Uppm)};
+        ScriptedPrompts prompts;
+        convert(inputs, prompts);
+        const QStringList outputs = {session.workPath("batch/S12Corvane.txt"), session.workPath("batch/L1Corvane.txt"),
+                                     session.workPath("batch/L2Corvane.txt")};
+        QCOMPARE(outputLines(outputs[1]).value(0), QString("L1_LAICPMS_Ratio"));
+        QCOMPARE(outputLines(outputs[2]).value(0), QString("L2_LAICPMS_Uppm"));
+        // Etchant: "5.0M" and an empty field both give 1.
+        QCOMPARE(outputLines(outputs[1]).value(8), QString("1"));
+        QCOMPARE(outputLines(outputs[2]).value(8), QString("1"));
+        // The uranium export names no kinetic type: the ratio export's Cl holds on.
+        QCOMPARE(outputLines(outputs[2]).value(4).split(' ').value(0), QString("3"));
+
+        ScratchSession::writeFile(session.workPath("TRACKMCMCFILES.txt"), (outputs.join('\n') + '\n').toUtf8());
+        double timeMax = 0;
+        int hier = 0;
+        QByteArray directory = (session.workPath() + '/').toLocal8Bit();
+        QVERIFY2(setup(3, &timeMax, &hier, directory.size(), directory.data()) >= 0, SetupMessage);
+        QCOMPARE(MN_crystal[0], 2);
+        QCOMPARE(MN_crystal[1], 3);
+        QCOMPARE(MN_crystal[2], 2);
+        QCOMPARE(MN_obstrack[1], 2);
+        QCOMPARE(kinpar[1], 3);
+        // The laser-ablation grains' equivalent counts give back their ages.
+        for (int i = 0; i < 2; ++i) {
+            const double age = AgeFactor * std::log(1 + 7.75625e-11 * Mzeta[1] * Mrho_d[1] * MNs[1][i] / MNi[1][i]);
+            QVERIFY2(std::fabs(age - (i == 0 ? 80 : 60)) < 0.01 * age, qPrintable(QString::number(age)));
+        }
+        QVERIFY2(MFT_age[1] > 0 && MFT_age[1] < 80, qPrintable(QString::number(MFT_age[1])));
+        for (int set = 0; set < 3; ++set)
+            QVERIFY(MFT_age[set] > 0 && MFTage_error[set] > 0);
+    }
+
+    void theSameExportConvertsTheSameTwice()
+    {
+        const QString in = write("L1.txt", Ratio);
+        ScriptedPrompts prompts;
+        convert({in}, prompts);
+        const QByteArray first = ScratchSession::readFile(session.workPath("L1Corvane.txt"));
+        convert({in}, prompts);
+        QCOMPARE(ScratchSession::readFile(session.workPath("L1Corvane.txt")), first);
+    }
+
+    void anUnreadableFileEndsTheRun()
+    {
+        const QString first = write("A.txt", Traditional), third = write("C.txt", Traditional);
+        const QString missing = session.workPath("B.txt");
+        ScriptedPrompts prompts;
+        convert({first, missing, third}, prompts, 1);
+        QVERIFY(QFile::exists(session.workPath("ACorvane.txt")));
+        QVERIFY(!QFile::exists(session.workPath("CCorvane.txt")));
+        QVERIFY(prompts.lastMessage().startsWith("Corvane|Cannot read file " + missing + ":\n"));
+    }
+
+    void aFileThatIsNoExportIsNamedAndLeftAlone_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no etchant line") << QStringList{"x", "y", "z"} << "no line naming the etchant";
+        QStringList noALen = Traditional.mid(0, 12);
+        QTest::newRow("no aLen line") << noALen << "no line \"aLen\"";
+        QStringList shortRow = Ratio;
+        shortRow[7] = "15|1e-5|0.1|0.01";
+        QTest::newRow("a short grain row") << shortRow << "line 8: 4 fields, a grain row needs 7";
+    }
+
+    void aFileThatIsNoExportIsNamedAndLeftAlone()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, reason);
+        const QString in = write("X.txt", rows);
+        ScratchSession::writeFile(session.workPath("XCorvane.txt"), "kept\n");
+        ScriptedPrompts prompts;
+        convert({in}, prompts, 1);
+        QVERIFY2(prompts.lastMessage().contains(in + ": " + reason), qPrintable(prompts.lastMessage()));
+        QCOMPARE(ScratchSession::readFile(session.workPath("XCorvane.txt")), QByteArray("kept\n"));
+    }
+
+    void centralAgeOfOneGrainIsItsAge()
+    {
+        double ns[] = {10}, ni[] = {20};
+        float err = 0, pChi = 0;
+        const float age = MainWindow::GetCentral_age(ns, ni, 1, 2000, 350, 1e6, &err, &pChi);
+        const double want = AgeFactor * std::log(1 + 7.75625e-11 * 350 * 1e6 * 0.5);
+        QVERIFY(std::fabs(age - want) < 1e-3);
+        QVERIFY(std::fabs(err - want * std::sqrt(1 / 10.0 + 1 / 20.0 + 1 / 2000.0)) < 1e-3);
+        QCOMPARE(pChi, 1.0f);
+    }
+};
+
+QTEST_MAIN(CorvaneHeftyTest)
+#include "test_corvane_hefty.moc"

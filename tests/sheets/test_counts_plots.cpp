@@ -1,0 +1,251 @@
+// The count sheet's hand-off of its grains to the radial and composition
+// plots through "Radial.txt": the two layouts of the file, the windows built
+// from it, the groups coming back from the composition plot, and the file
+// never outliving the operation.
+
+#include "counts_test_support.h"
+#include "countsdialog_globals.h"
+#include "myagecompplot.h"
+#include "myplotradial.h"
+#include "shell_globals.h"
+#include "zovez_p.h"
+
+#include <QClipboard>
+#include <QtTest>
+#include <cmath>
+#include <qwt_plot_curve.h>
+
+class CountsPlotsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    void fill(CountsDialog &d, const QStringList &rows)
+    {
+        d.zetalineEdit->setText("340");
+        d.Rho_dlineEdit->setText("1300000");
+        d.NdlineEdit->setText("4000");
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText(rows.join("\n"));
+        d.Mypaste();
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+    }
+
+    // Thirty grains of ages between about 40 and 140 Ma.
+    static QStringList thirtyGrains()
+    {
+        QStringList rows;
+        for (int i = 0; i < 30; ++i)
+            rows << QString("%1\t%2").arg(10 + (i * 7) % 40).arg(20 + (i * 11) % 35);
+        return rows;
+    }
+
+    QString handOff() const { return dir.path() + "/Radial.txt"; }
+
+private slots:
+    void init()
+    {
+        freshCountSheetDirectory(dir);
+        MyDir = MyPath = dir.path();
+        QUITALL = 0;
+        PlotAgevAge = 0;
+    }
+
+    void radialPlotOfThirtyGrains()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, thirtyGrains());
+        QCOMPARE(d.N_crystals, 30);
+        d.Radial();
+        QVERIFY(d.radialplot);
+        QVERIFY(d.DoneRadial);
+        QVERIFY(!d.CompChanged);
+        QVERIFY(!QFile::exists(handOff()));
+        QCOMPARE(d.radialplot->size(), QSize(600, 500));
+        MyplotRadial *plot = d.radialplot->radialPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->NGrains, 30);
+        QCOMPARE(log_radial, 1); // the sheet starts with the log box ticked
+        QCOMPARE(float(plot->meanagelog), d.central_age);
+        QCOMPARE(plot->title().text(), d.SampleID->text());
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(std::fabs(plot->agelog[i] - d.SingleGrainAge[i]) < 1e-4 * d.SingleGrainAge[i]);
+
+        // A second plot hides the first, which stays a child of the sheet.
+        ZOVEZ_P *first = d.radialplot;
+        d.LogcheckBox->setChecked(false);
+        d.Radial();
+        QVERIFY(first->isHidden());
+        QCOMPARE(first->parent(), &d);
+        QCOMPARE(log_radial, 0);
+    }
+
+    void radialLayout_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QStringList>("expected"); // lines with grain records replaced by "*"
+        QTest::newRow("empty sheet, one group")
+            << QStringList{} << 1 << QStringList{"1", "1", "0 0", "0", "0 0", "340 1.3e+06 4000 0"};
+        QTest::newRow("no groups still writes one")
+            << QStringList{"10\t20", "12\t30"} << 0 << QStringList{"1", "1", "0 0", "2", "*", "*", "c", "z"};
+        QTest::newRow("two groups: consecutive rows")
+            << QStringList{"10\t20", "12\t30", "20\t10"} << 2
+            << QStringList{"1", "2", "1 2 ", "2", "*", "*", "40 0.5 1 2", "2 3 ", "1", "*", "80 0.25 2 1", "z"};
+    }
+
+    void radialLayout()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, groups);
+        QFETCH(QStringList, expected);
+        CountsDialog d(nullptr, 0, false);
+        d.zeta = 340;
+        d.rho_d = 1.3e6f;
+        d.Nd = 4000;
+        if (!rows.isEmpty())
+            fill(d, rows);
+        d.Ncompositions = groups;
+        if (groups == 2) {
+            const double bounds[] = {1, 2, 3};
+            for (int g = 0; g < 2; ++g) {
+                d.compL[g] = bounds[g];
+                d.compU[g] = bounds[g + 1];
+                d.NArraySize[g] = 2 - g;
+                d.ScenAge[g] = 40.0 * (g + 1);
+                d.Schi[g] = 0.5 / (g + 1);
+            }
+        }
+        const QStringList lines = d.radialHandOffText().split('\n');
+        QCOMPARE(lines.last(), QString()); // every line ends in a line feed
+        QCOMPARE(lines.size() - 1, expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            if (expected[i] == "*") {
+                QCOMPARE(lines[i].split(' ').size(), 5);
+                QVERIFY(!lines[i].endsWith(' '));
+            } else if (expected[i] == "c") {
+                QCOMPARE(lines[i], QString("%1 %2").arg(d.central_age, 0, 'g', 6).arg(d.Pchi, 0, 'g', 6));
+            } else if (expected[i] == "z") {
+                QCOMPARE(lines[i], QString("340 1.3e+06 4000 %1").arg(d.central_age, 0, 'g', 6));
+            } else {
+                QCOMPARE(lines[i], expected[i]);
+            }
+        }
+    }
+
+    void compositionLayoutChoosesGrainsByValue()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t1.0", "12\t30\t2.0", "20\t10\t1.5", "15\t15\t3.0"});
+        QVERIFY(d.Composition);
+        d.Ncompositions = 2;
+        d.compL[0] = 1.0;
+        d.compU[0] = 2.0;
+        d.compL[1] = 2.0;
+        d.compU[1] = 3.0;
+        d.NArraySize[0] = 2;
+        d.NArraySize[1] = 1;
+        const QStringList lines = d.compositionHandOffText().split('\n');
+        // 2.0 belongs to the second group; 3.0 at the last upper bound to none.
+        QCOMPARE(lines.mid(0, 3), (QStringList{"1", "2", "1 2"}));
+        QCOMPARE(lines[3], QString("2"));
+        QCOMPARE(lines[4].split(' ')[2], QString("1"));
+        QCOMPARE(lines[5].split(' ')[2], QString("1.5"));
+        const double ns[] = {10, 20}, ni[] = {20, 10};
+        float err, p;
+        const float group = d.GetCentral_age(ns, ni, -2, 4000, 340, 1.3e6, &err, &p);
+        QCOMPARE(lines[6], QString("%1 %2").arg(group, 0, 'g', 6).arg(p, 0, 'g', 6));
+        QCOMPARE(lines[7], QString("340 1.3e+06 4000 %1").arg(group, 0, 'g', 6));
+        QCOMPARE(lines.mid(8, 2), (QStringList{"2 3", "1"}));
+        QCOMPARE(lines[10].split(' ')[2], QString("2"));
+        QCOMPARE(d.ScenAge[0], double(group));
+    }
+
+    void ageCompositionPlotGivesItsGroupsBack()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t1.0", "12\t30\t2.0", "20\t10\t1.5", "15\t15\t3.0", "8\t40\t2.5"});
+        d.AgeComp();
+        QVERIFY(d.agecompplot);
+        QVERIFY(d.DoneCompPlot);
+        QVERIFY(!QFile::exists(handOff()));
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->ArraySize, 5);
+        // Sorted by composition for the plot.
+        for (int i = 1; i < 5; ++i)
+            QVERIFY(d.KinComp[i - 1] <= d.KinComp[i]);
+        QCOMPARE(d.ComponentsLabel->text(), QString("Compositional groups : 1"));
+        QVERIFY(d.RadialcheckBox->isCheckable());
+
+        // Groups picked on the plot reach the sheet's next radial plot.
+        d.agecompplot->selectedComp(QRectF(QPointF(2.2, 0), QPointF(3.5, 1)));
+        QCOMPARE(plot->Ncomponents, 2);
+        d.Radial();
+        QCOMPARE(d.Ncompositions, 2);
+        QCOMPARE(d.NArraySize[0], 3);
+        QCOMPARE(d.NArraySize[1], 2);
+        MyplotRadial *radial = d.radialplot->radialPlot();
+        QCOMPARE(radial->Ncomponents, 2);
+        QCOMPARE(radial->NGrains, 5);
+    }
+
+    void ageGroupsAreDealtByTheirSizes()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40"});
+        d.AgeComp();
+        QVERIFY(d.AgevAgeCheck);
+        QCOMPARE(d.ComponentsLabel->text(), QString("Age groups : 1"));
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        QVERIFY(plot->AgeOnly);
+        // Youngest and oldest ages bound the sheet's range after the sort.
+        QCOMPARE(d.KinCompMin, d.SingleGrainAge[0]);
+        QCOMPARE(d.KinCompMax, d.SingleGrainAge[4]);
+        // Two age groups of 2 and 3 grains, dealt in age order.
+        d.Ncompositions = 2;
+        d.compL[0] = 0;
+        d.compU[0] = (d.SingleGrainAge[1] + d.SingleGrainAge[2]) / 2;
+        d.compL[1] = d.compU[0];
+        d.compU[1] = 1000;
+        d.NArraySize[0] = 2;
+        d.NArraySize[1] = 3;
+        d.AgeComp();
+        plot = d.agecompplot->ageCompPlot();
+        QCOMPARE(d.Ncompositions, 2);
+        QCOMPARE(plot->d_dot[0]->dataSize(), size_t(2));
+        QCOMPARE(plot->d_dot[1]->dataSize(), size_t(3));
+        QVERIFY(d.CompChanged);
+        const double ns[] = {d.Ns[0], d.Ns[1]}, ni[] = {d.Ni[0], d.Ni[1]};
+        float err, p;
+        const float age = d.agecompplot->GetCentral_age(const_cast<double *>(ns), const_cast<double *>(ni), 2, 4000,
+                                                        340, 1.3e6, &err, &p);
+        QCOMPARE(float(d.ScenAge[0]), age);
+    }
+
+    void emptySheetHasNoGroups()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.AgeComp();
+        QCOMPARE(d.Ncompositions, 0);
+        QVERIFY(!d.DoneCompPlot);
+        QCOMPARE(d.ComponentsLabel->text(), QString("Age groups : 0"));
+        QCOMPARE(d.compositionHandOffText(), QString("1\n0\n"));
+    }
+
+    void unwritableHandOffIsReported()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t30"});
+        MyDir = dir.path() + "/missing";
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        d.Radial();
+        QVERIFY(!d.radialplot);
+        QVERIFY(prompts.lastMessage().startsWith("Corvane|Cannot write file " + MyDir + "/Radial.txt:\n"));
+    }
+};
+
+QTEST_MAIN(CountsPlotsTest)
+#include "test_counts_plots.moc"

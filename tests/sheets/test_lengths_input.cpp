@@ -1,0 +1,582 @@
+// Lengths entering the length sheet from outside its cells: the paste (with
+// angles or compositions, or a 20-class histogram turned into lengths), the
+// import of HeFTy and EarthChem length files, the binned length file with
+// its notice and its merge with the count sheet's grains, and the check of
+// the count sheet's composition groups.
+
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "../../src/sheets/ui_nomtlsd.h"
+#include "cell.h"
+#include "countsdialog_globals.h"
+#include "lengthsdialog.h"
+#include "nomtlsd.h"
+#include "run_state.h"
+#include "scripted_prompts.h"
+#include "shell_globals.h"
+#include "zovez_p.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<LengthsDialog> newSheet(float countsKin = -1.0f, bool multiComp = false, bool compCounts = false)
+{
+    return std::make_unique<LengthsDialog>(nullptr, 0, false, multiComp, compCounts, countsKin);
+}
+
+void paste(LengthsDialog &d, const QString &text, int row = 0, int column = 0)
+{
+    d.LengthTableWidget->clearSelection();
+    d.LengthTableWidget->setRangeSelected(QTableWidgetSelectionRange(row, column, row, column), true);
+    QApplication::clipboard()->setText(text);
+    d.Mypaste();
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+double meanOf(const double *x, int n)
+{
+    double s = 0;
+    for (int i = 0; i < n; ++i)
+        s += x[i];
+    return s / n;
+}
+
+double sdOf(const double *x, int n)
+{
+    const double m = meanOf(x, n);
+    double s = 0;
+    for (int i = 0; i < n; ++i)
+        s += (x[i] - m) * (x[i] - m);
+    return std::sqrt(s / (n - 1));
+}
+
+QString lines(int n, const std::function<QString(int)> &line)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << line(i);
+    return out.join('\n') + '\n';
+}
+
+// Acknowledges every binned-length notice the sheet shows, counting them:
+// whenever the sheet's waiting loop turns, a shown notice gets its OK.
+class NoticeAnswerer
+{
+public:
+    explicit NoticeAnswerer(LengthsDialog &d)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &d] {
+            NoMTLSD *notice = d.MyNoMTLSD;
+            if (!notice || notice->isOKed)
+                return;
+            texts << notice->label1->text();
+            notice->OKpushButton->click();
+        });
+        timer.start(0);
+    }
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
+// The count sheet's working file: header, counts and composition lines, the
+// group count with its groups, the central age, then grains "Ns Ni comp".
+void writeCountsFile(const QStringList &groups, const QStringList &grains)
+{
+    QStringList out{"S1", "0 0 0", "counts", "comps", QString::number(groups.size())};
+    out << groups << "50.0" << grains;
+    writeText(MyDir + "/MCMCCOUNTS.txt", out.join('\n') + '\n');
+}
+
+} // namespace
+
+class LengthsInputTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void init()
+    {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        QDir::setCurrent(dir.path());
+        MyDir = MyPath = dir.path();
+        Marrick = 0;
+        QUITALL = 0;
+        FileOpened = 0;
+        InUCL = 1;
+    }
+
+    void pasteFillsTracks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("tracks");
+        QTest::addColumn<bool>("angles");
+        QTest::addColumn<QStringList>("firstRow"); // texts of columns 0 to 2 of the first pasted row
+        QTest::addColumn<QString>("compLabel");
+        QTest::newRow("line feeds") << "14.2\t35\n12.1\t60\n" << 0 << 2 << true << QStringList{"14.2", "35", ""}
+                                    << QString();
+        QTest::newRow("carriage returns and line feeds")
+            << "14.2\t35\r\n12.1\t60\r\n" << 0 << 2 << true << QStringList{"14.2", "35", ""} << QString();
+        QTest::newRow("decimal commas") << "14,2 37,5" << 0 << 1 << true << QStringList{"14.2", "37.5", ""}
+                                        << QString();
+        QTest::newRow("second column below 10 degrees: compositions")
+            << lines(30, [](int i) { return QString("%1\t%2").arg(12 + 0.1 * i).arg(1.5 + 0.02 * i); }) << 0 << 30
+            << false << QStringList{"12", " ", "1.5"} << "Average comp. 1.790+0.1761";
+        QTest::newRow("a blank line keeps its row") << "14\t30\n\n12\t40\n" << 0 << 3 << true
+                                                    << QStringList{"14", "30", ""} << QString();
+    }
+
+    void pasteFillsTracks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        QFETCH(int, tracks);
+        QFETCH(bool, angles);
+        QFETCH(QStringList, firstRow);
+        QFETCH(QString, compLabel);
+        auto d = newSheet();
+        paste(*d, text, row);
+        QCOMPARE(d->NLengths, tracks);
+        QCOMPARE(d->Angles, angles);
+        QCOMPARE(d->NoLengths->text(), QString("No. of lengths %1").arg(tracks));
+        QStringList got;
+        for (int c = 0; c < 3; ++c)
+            got << d->formula(row, c);
+        QCOMPARE(got, firstRow);
+        QCOMPARE(d->label_comp->text(), compLabel);
+        if (!angles && !compLabel.isEmpty())
+            QCOMPARE(d->LengthTableWidget->columnCount(), 3);
+    }
+
+    void pasteStatisticsOfFiftyTracks()
+    {
+        auto d = newSheet();
+        paste(*d, lines(50, [](int i) { return QString("%1\t%2").arg(10 + 0.1 * i).arg(20 + i); }));
+        QCOMPARE(d->NLengths, 50);
+        QVERIFY(d->Angles);
+        QCOMPARE(d->MTLlineEdit->text(), QString::number(meanOf(d->Length, 50), 'f', 3));
+        QCOMPARE(d->SDlineEdit->text(), QString::number(sdOf(d->Length, 50), 'f', 3));
+    }
+
+    void pasteBelowRowsContinuesTheirStatistics()
+    {
+        auto d = newSheet();
+        paste(*d, "10\n11\n12\n13\n14\n");
+        paste(*d, lines(10, [](int i) { return QString::number(15 + i); }).chopped(1), 5);
+        QCOMPARE(d->LengthTableWidget->rowCount(), 16);
+        QCOMPARE(d->NLengths, 15);
+        QCOMPARE(d->MTL, float(17.0));
+        QVERIFY(std::fabs(d->SD - sdOf(d->Length, 15)) < 1e-4);
+    }
+
+    void pasteTakesTheCountSheetsComposition()
+    {
+        auto d = newSheet(2.1f);
+        paste(*d, "14\n13\n");
+        QCOMPARE(d->label_comp->text(), QString("Average comp from counts 2.100"));
+        QCOMPARE(d->formula(0, 2), QString("2.1"));
+        QCOMPARE(d->KinComp[1], 2.1);
+        QVERIFY(d->Composition);
+    }
+
+    void pasteKeepsTheCapacityAndSaysSo()
+    {
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        paste(*d, lines(2001, [](int i) { return QString::number(10 + (i % 50) * 0.1); }));
+        QCOMPARE(d->NLengths, int(LengthsDialog::MaxLengths));
+        QVERIFY(prompts.lastMessage().contains("2000 kept, 1 pasted lines left out"));
+    }
+
+    void pastedHistogramBecomesLengths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mtl");
+        QTest::addColumn<QString>("sd");
+        QTest::addColumn<bool>("notice");
+        const int counts[20] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 6, 9, 12, 10, 8, 5, 3, 1, 0, 0};
+        const QString twoColumns = lines(20, [&](int b) { return QString("%1\t%2").arg(b + 1).arg(counts[b]); });
+        const QString oneColumn = lines(20, [&](int b) { return QString::number(counts[b]); });
+        QTest::newRow("class numbers and counts") << twoColumns << "12.7" << "2.19" << false;
+        QTest::newRow("a column of counts") << oneColumn << "12.7" << "2.19" << false;
+        QTest::newRow("without MTL and SD: the notice, one draw") << twoColumns << "" << "" << true;
+    }
+
+    void pastedHistogramBecomesLengths()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, mtl);
+        QFETCH(QString, sd);
+        QFETCH(bool, notice);
+        QVector<double> first;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto d = newSheet();
+            d->MTLlineEdit->setText(mtl);
+            d->SDlineEdit->setText(sd);
+            NoticeAnswerer answerer(*d);
+            paste(*d, text);
+            QCOMPARE(answerer.texts, notice ? QStringList{"You have not entered the MTL and SD values"}
+                                            : QStringList{});
+            QVERIFY(!d->MyNoMTLSD);
+            QCOMPARE(d->NLengths, 61);
+            QCOMPARE(d->LengthTableWidget->rowCount(), 61);
+            QCOMPARE(d->formula(0, 1), QString());
+            // Class 7-8 holds the first drawn length.
+            QVERIFY(d->Length[0] >= 7.0 && d->Length[0] <= 8.0);
+            if (!notice) {
+                // The draw kept is within 0.01 and 0.005 of the targets; the
+                // lengths shown are rounded to 0.01.
+                QVERIFY(std::fabs(meanOf(d->Length, 61) - 12.7) < 0.015);
+                QVERIFY(std::fabs(sdOf(d->Length, 61) - 2.19) < 0.01);
+                QCOMPARE(d->MTLlineEdit->text().left(4), QString("12.7"));
+            }
+            QVector<double> drawn(d->Length, d->Length + 61);
+            if (attempt == 0)
+                first = drawn;
+            else
+                QCOMPARE(drawn, first); // a repeated paste draws the same lengths
+        }
+    }
+
+    void closingTheNoticeEndsItsWait_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("window frame") << false;
+    }
+
+    // The notice only informs: closed without OK, the one draw is still taken.
+    void closingTheNoticeEndsItsWait()
+    {
+        QFETCH(bool, escape);
+        auto d = newSheet();
+        QTimer::singleShot(0, d.get(), [&d, escape] {
+            QVERIFY(d->MyNoMTLSD);
+            if (escape)
+                QTest::keyClick(d->MyNoMTLSD, Qt::Key_Escape);
+            else
+                d->MyNoMTLSD->close();
+        });
+        paste(*d, lines(20, [](int b) { return QString::number(b == 10 ? 5 : 0); }));
+        QCOMPARE(d->NLengths, 5);
+        for (int t = 0; t < 5; ++t)
+            QVERIFY(d->Length[t] >= 10.0 && d->Length[t] <= 11.0);
+    }
+
+    void quittingWhileTheNoticeWaitsEndsThePaste()
+    {
+        auto d = newSheet();
+        QTimer::singleShot(0, d.get(), [] { QUITALL = 1; });
+        paste(*d, lines(20, [](int b) { return QString::number(b == 10 ? 5 : 0); }));
+        // The finishing steps never ran: no statistics shown, no lengths drawn.
+        QCOMPARE(d->MTLlineEdit->text(), QString());
+        QCOMPARE(d->formula(10, 0), QString("5"));
+        QUITALL = 0;
+    }
+
+    void importReadsOutsideLengthFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("tracks");
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<bool>("angles");
+        QTest::addColumn<bool>("composition");
+        QTest::addColumn<QStringList>("firstRow");
+        QTest::addColumn<QString>("compLabel");
+        const QString hefty = "Sample S9\nsome line\nLength\tangle\tDpar\n14.2\t35\t1.9\n12.0\t60\t2.1\n";
+        QTest::newRow("HeFTy: length, angle and Dpar")
+            << "S9.txt" << hefty << 2 << 0 << true << true << QStringList{"14.2", "35", "1.9"}
+            << "Average comp. 2.000+0.1414";
+        QTest::newRow("HeFTy: lengths and Cl (wt %)")
+            << "S9.txt" << "Sample\nLength Cl(wt%)\n14.2 0.4\n12.0 0.6\n" << 2 << 3 << false << true
+            << QStringList{"14.2", "", "0.4"} << "Average comp. 0.500+0.1414";
+        QTest::newRow("HeFTy: a word in the fourth value")
+            << "S9.txt" << "S\nlength angle Dpar note\n14.2 35 1.9 gr3\n" << 1 << 0 << true << true
+            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000";
+        QTest::newRow("HeFTy: a number in the fourth value")
+            << "S9.txt" << "S\nlength angle Dpar x\n14.2 35 1.9 0.8\n" << 1 << 0 << true << true
+            << QStringList{"14.2", "35", "0.8"} << "Average comp. 0.800+0.0000";
+        QTest::newRow("decimal commas read as points")
+            << "S9.txt" << "S\nLength\tangle\tDpar\n14,2\t35\t1,9\n" << 1 << 0 << true << true
+            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000";
+        QTest::newRow("a lower-case .gra file is HeFTy")
+            << "S9.gra" << hefty << 2 << 0 << true << true << QStringList{"14.2", "35", "1.9"}
+            << "Average comp. 2.000+0.1414";
+        QTest::newRow("EarthChem with Dpar")
+            << "S9-earthchem.txt"
+            << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle a b Dpar\n"
+               "14.0 30 0 0 1.6\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
+            << 2 << 0 << true << true << QStringList{"14", "30", "1.6"} << "Average comp. 1.700+0.1414";
+    }
+
+    void importReadsOutsideLengthFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(int, tracks);
+        QFETCH(int, kinPar);
+        QFETCH(bool, angles);
+        QFETCH(bool, composition);
+        QFETCH(QStringList, firstRow);
+        QFETCH(QString, compLabel);
+        const QString path = dir.path() + "/" + name;
+        writeText(path, content);
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->HeFTy();
+        QCOMPARE(prompts.last("openFile")->title, QString("Select a length file to open"));
+        QCOMPARE(d->NLengths, tracks);
+        QCOMPARE(d->KinPar, kinPar);
+        QCOMPARE(d->Angles, angles);
+        QCOMPARE(d->Composition, composition);
+        QStringList got;
+        for (int c = 0; c < 3; ++c)
+            got << d->formula(0, c);
+        QCOMPARE(got, firstRow);
+        QCOMPARE(d->label_comp->text(), compLabel);
+        QCOMPARE(d->NoLengths->text(), QString("No. of  lengths %1").arg(tracks));
+        QCOMPARE(d->Xlocation->text(), QString("0.0"));
+        QCOMPARE(d->LengthTableWidget->rowCount(), tracks);
+        QVERIFY(QFile::exists(dir.path() + "/Corvfile.txt"));
+    }
+
+    void importEarthChemEtchantAndName_data()
+    {
+        QTest::addColumn<QString>("etch");
+        QTest::addColumn<int>("ucl");
+        QTest::newRow("5.0 M") << "5.0M" << 1;
+        QTest::newRow("5.5 M") << "5.5M" << 0;
+    }
+
+    void importEarthChemEtchantAndName()
+    {
+        QFETCH(QString, etch);
+        QFETCH(int, ucl);
+        const QString path = dir.path() + "/x-earthchem.csv";
+        writeText(path, "D\nSample Number: AB12\nEtch method: " + etch + "\nLength\n14.0\n");
+        auto d = newSheet();
+        d->UCLEtch = 1 - ucl;
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->HeFTy();
+        QCOMPARE(d->UCLEtch, ucl);
+        QCOMPARE(d->FMcheckBox->isChecked(), ucl == 1);
+        QCOMPARE(d->SampleID->text(), QString("AB12"));
+    }
+
+    void importRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("HeFTy without a column header") << "S.txt" << "S\n14 30\n" << "no column header";
+        QTest::newRow("TrackKey") << "S.GRA" << "S,1\n14,30\n" << "TrackKey";
+    }
+
+    void importRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, reason);
+        const QString path = dir.path() + "/" + name;
+        writeText(path, content);
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerWarning();
+        d->HeFTy();
+        QCOMPARE(d->NLengths, 0);
+        QVERIFY(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path));
+        QVERIFY(prompts.lastMessage().contains(reason));
+    }
+
+    void binnedFileBecomesTracks()
+    {
+        const QString path = dir.path() + "/bins.txt";
+        const QString zeros16 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+        // Bin 1: 0.5 to 0.2 (swapped), 13 tracks; bin 2 one track; bin 3 none.
+        writeText(path, "0.5 0.2 13.0 1.2" + QString(" 0 0 0 0 0 0 0 0 0 0 0 2 5 4 2 0 0 0 0 0") + "\n"
+                            + "1.0 1.1 14.2 0" + QString(" 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0") + "\n"
+                            + "1.1 1.2 0 0" + QString(" 0 0 0 0") + zeros16 + "\n");
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->ReadFile();
+        QCOMPARE(prompts.last("openFile")->title, QString("Thermal history file"));
+        QCOMPARE(d->NLengths, 14);
+        QCOMPARE(d->Nbins, 3);
+        QCOMPARE(d->compL[0], double(0.2f)); // read in single precision
+        QCOMPARE(d->compU[0], double(0.5f));
+        QVERIFY(d->GeotrackFormat);
+        QCOMPARE(d->formula(0, 2).toDouble(), 0.35);
+        QCOMPARE(d->formula(13, 0).toDouble(), 14.2); // the one track of its bin: the bin's MTL
+        QCOMPARE(d->formula(13, 1), QString(" "));
+        QVERIFY(d->MyMultiComp && d->CompSet && d->Composition);
+        const double kinAv = (13 * 0.5 * (double(0.2f) + double(0.5f)) + 0.5 * (double(1.0f) + double(1.1f))) / 14;
+        QVERIFY(std::fabs(d->KinAv - kinAv) < 1e-9);
+        QCOMPARE(d->NoLengths->text(), QString("No. of lengths 14"));
+        QVERIFY(d->CompBinscheckBox->text().endsWith(" : 3 groups"));
+        // Drawn inside their classes, close to the given MTL.
+        for (int t = 0; t < 13; ++t)
+            QVERIFY(d->Length[t] >= 11.0 && d->Length[t] <= 15.0);
+        QVERIFY(std::fabs(meanOf(d->Length, 13) - 13.0) < 0.1);
+
+        // Round trip through the working file.
+        fillHeaderAndWrite(*d);
+        auto back = std::make_unique<LengthsDialog>(nullptr, 0, true, true, false, -1.0f);
+        QCOMPARE(back->NLengths, 14);
+        QCOMPARE(back->Nbins, 3);
+        for (int g = 0; g < 3; ++g) {
+            // The file keeps six significant digits.
+            QVERIFY(std::fabs(back->compL[g] - d->compL[g]) < 1e-6);
+            QVERIFY(std::fabs(back->compU[g] - d->compU[g]) < 1e-6);
+        }
+        for (int t = 0; t < 14; ++t) {
+            QCOMPARE(back->formula(t, 0), d->formula(t, 0));
+            QVERIFY(std::fabs(back->KinComp[t] - d->KinComp[t]) < 1e-6);
+        }
+        QVERIFY(std::fabs(back->KinAv - kinAv) < 1e-5);
+    }
+
+    void binsWithoutMTLShowTheNoticeOncePerBin()
+    {
+        const QString path = dir.path() + "/bins.txt";
+        const QString counts = " 0 0 0 0 0 0 0 0 0 0 0 2 5 4 2 0 0 0 0 0";
+        writeText(path, "0.2 0.3 0 0" + counts + "\n0.3 0.4 14.2 0.005" + counts + "\n");
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        NoticeAnswerer answerer(*d);
+        d->ReadFile();
+        QCOMPARE(answerer.texts.size(), 2);
+        QCOMPARE(d->NLengths, 26);
+    }
+
+    void binsMergeTheCountSheetsGrains_data()
+    {
+        QTest::addColumn<QStringList>("grains");
+        QTest::addColumn<QVector<double>>("lower");
+        QTest::addColumn<QVector<double>>("upper");
+        QTest::newRow("two classes added")
+            << QStringList{"10 20 1.72", "12 30 1.75", "8 9 2.31", "5 5 1.2"} << QVector<double>{1.0, 1.7, 2.3}
+            << QVector<double>{1.5, 1.8, 2.4};
+        QTest::newRow("grains of composition 0, -1 or none add nothing")
+            << QStringList{"10 20 0", "12 30 -1", "8 9"} << QVector<double>{1.0} << QVector<double>{1.5};
+        QTest::newRow("a grain on a class bound takes the class above")
+            << QStringList{"10 20 1.7", "12 30 1.7"} << QVector<double>{1.0, 1.7} << QVector<double>{1.5, 1.8};
+    }
+
+    void binsMergeTheCountSheetsGrains()
+    {
+        QFETCH(QStringList, grains);
+        QFETCH(QVector<double>, lower);
+        QFETCH(QVector<double>, upper);
+        writeCountsFile({}, grains);
+        const QString path = dir.path() + "/bins.txt";
+        writeText(path, "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n");
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->ReadFile();
+        QCOMPARE(d->Nbins, lower.size());
+        for (int i = 0; i < lower.size(); ++i) {
+            QVERIFY(std::fabs(d->compL[i] - lower[i]) < 1e-9);
+            QVERIFY(std::fabs(d->compU[i] - upper[i]) < 1e-9);
+        }
+        QVERIFY(d->CompBinscheckBox->text().endsWith(QString(" : %1 groups").arg(lower.size())));
+    }
+
+    void aShortBinLineIsReportedWithItsLine()
+    {
+        const QString path = dir.path() + "/bins.txt";
+        writeText(path, "1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n1.5 2.0 13 1\n");
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerWarning();
+        d->ReadFile();
+        QCOMPARE(d->Nbins, 1);
+        QCOMPARE(d->NLengths, 4);
+        QVERIFY(prompts.lastMessage().contains("line 2: 4 fields, a bin line needs 24"));
+    }
+
+    void compositionBinsCheck_data()
+    {
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVector<double>>("bounds"); // lower bounds, then the last upper bound
+        QTest::newRow("bins added at both ends")
+            << QStringList{"1.0 1.5", "1.5 2.0"} << "Updated composition : : 4 groups"
+            << QVector<double>{0.8, 1.0, 1.5, 2.0, 2.6};
+        QTest::newRow("tracks inside the groups")
+            << QStringList{"0.5 1.5", "1.5 3.0"} << "Verified composition : : 2 groups"
+            << QVector<double>{0.5, 1.5, 3.0};
+        QTest::newRow("one group is no grouping") << QStringList{"0.5 3.0"} << "Verified composition : : 0 groups"
+                                                   << QVector<double>{};
+    }
+
+    void compositionBinsCheck()
+    {
+        QFETCH(QStringList, groups);
+        QFETCH(QString, text);
+        QFETCH(QVector<double>, bounds);
+        writeCountsFile(groups, {"10 20 1.2"});
+        auto d = newSheet(-1.0f, false, true);
+        paste(*d, "14\t2.6\n13\t0.8\n12\t1.7\n");
+        d->GetComp();
+        QCOMPARE(d->CompBinscheckBox->text(), text);
+        QCOMPARE(d->Nbins, std::max(0, bounds.size() - 1));
+        for (int i = 0; i + 1 < bounds.size(); ++i)
+            QVERIFY(std::fabs(d->compL[i] - bounds[i]) < 1e-6);
+        if (!bounds.isEmpty())
+            QVERIFY(std::fabs(d->compU[d->Nbins - 1] - bounds.last()) < 1e-6);
+        QVERIFY(d->lencompplot);
+        QCOMPARE(d->lencompplot->size(), QSize(600, 500));
+        QVERIFY(QFile::exists(dir.path() + "/Radial.txt")); // the plot's read leaves it empty
+        ZOVEZ_P *first = d->lencompplot;
+        d->GetComp();
+        QVERIFY(first->isHidden());
+        QVERIFY(d->lencompplot != first);
+    }
+
+    void binsCheckAfterABinnedFileOnlyUnchecks()
+    {
+        auto d = newSheet(-1.0f, true);
+        d->MyMultiComp = true;
+        d->CompBinscheckBox->setCheckable(true);
+        d->CompBinscheckBox->setChecked(true);
+        d->GetComp();
+        QVERIFY(!d->CompBinscheckBox->isChecked());
+        QVERIFY(!d->lencompplot);
+    }
+
+private:
+    void fillHeaderAndWrite(LengthsDialog &d)
+    {
+        d.SampleID->setText("Rock B");
+        d.Xlocation->setText("1");
+        d.Ylocation->setText("2");
+        d.Zlocation->setText("3");
+        QVERIFY(d.writeFile());
+    }
+};
+
+QTEST_MAIN(LengthsInputTest)
+#include "test_lengths_input.moc"
