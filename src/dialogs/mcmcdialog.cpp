@@ -5,6 +5,7 @@
 #include "mcmc_settings_file.h"
 #include "shell_globals.h"
 
+#include "form_text_fit.h"
 #include "run_state.h"
 #include "track.h"
 #include "track_mcmc_fix.h"
@@ -99,6 +100,7 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
     Q_UNUSED(CRASH);
     Ui::MCMCDialog form;
     form.setupUi(this);
+    fitFormToText(this);
     publishMcmcForm(form, this);
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);

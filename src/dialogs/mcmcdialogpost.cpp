@@ -4,6 +4,7 @@
 #include "ui_mcmcdialogpost.h"
 #include "mcmc_settings_file.h"
 
+#include "form_text_fit.h"
 #include "track_mcmc_fix.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
 {
     Ui::MCMCDialogPost form;
     form.setupUi(this);
+    fitFormToText(this);
     publishMcmcForm(form, this);
     ReRunpushButton = form.ReRunpushButton;
     OutsidePriors = form.OutsidePriors;

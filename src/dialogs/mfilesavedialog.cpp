@@ -1,4 +1,5 @@
 #include "mfilesavedialog.h"
+#include "form_text_fit.h"
 #include "ui_mfilesavedialog.h"
 
 #include <QPushButton>
@@ -7,6 +8,7 @@ MFileSaveDialog::MFileSaveDialog(QWidget *parent, QString MyFile)
     : QDialog(parent), CANCELLED(1), Save(false), SaveAs(false), ui(new Ui::MFileSaveDialog)
 {
     ui->setupUi(this);
+    fitFormToText(this);
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
     ui->FileNamelabel->setText(ui->FileNamelabel->text() + " " + MyFile);

@@ -1,4 +1,5 @@
 #include "offsetdialog.h"
+#include "form_text_fit.h"
 #include "ui_offsetdialog.h"
 
 #include <QPushButton>
@@ -7,6 +8,7 @@ OffsetDialog::OffsetDialog(QWidget *parent)
     : QDialog(parent), isOKed(false), isCancelled(false), ui(new Ui::OffsetDialog)
 {
     ui->setupUi(this);
+    fitFormToText(this);
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
     connect(ui->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &OffsetDialog::update);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "samplesettingsvrnotice.h"
@@ -56,6 +57,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     : QDialog(parent), ui(new Ui::ThermalHistorySDialog)
 {
     ui->setupUi(this);
+    fitFormToText(this);
     WorkDir = MyDir.isEmpty() ? QDir::currentPath() : MyDir;
     MyFile = MFileName;
     NFiles = NFile;

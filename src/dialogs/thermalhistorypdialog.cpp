@@ -6,6 +6,7 @@
 #include "personal_validators.h"
 #include "thermalhistoryprior.h"
 
+#include "form_text_fit.h"
 #include "run_state.h"
 #include "track_mcmc_fix.h"
 
@@ -93,6 +94,7 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
 {
     Q_UNUSED(CRASH);
     ui->setupUi(this);
+    fitFormToText(this);
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     setOkEnabled(false);
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "form_text_fit.h"
 #include "ui_componentmonitordialog.h"
 #include "ui_componentselectdialog.h"
 
@@ -47,6 +48,7 @@ ComponentSelectDialog::ComponentSelectDialog(QWidget *parent, int largest, int s
 {
     Ui::ComponentSelectDialog form;
     form.setupUi(this);
+    fitFormToText(this);
     label1 = form.label1;
     spinBox = form.spinBox;
     buttonBox = form.buttonBox;
@@ -71,6 +73,7 @@ ComponentMonitorDialog::ComponentMonitorDialog(QWidget *parent, int largest, int
 {
     Ui::ComponentMonitorDialog form;
     form.setupUi(this);
+    fitFormToText(this);
     label1 = form.label1;
     label1_2 = form.label1_2;
     spinBox = form.spinBox;

@@ -105,7 +105,8 @@ void MainWindow::Precleanupfiles()
     const QString method = NORM ? "Tessalyn_Norm" : "Tessalyn_Skew";
     deleteWithStemCopy(method + "_cred.txt", stem);
     deleteWithStemCopy(method + "_props.txt", stem);
-    QFile::remove(MyPath + ".tessalyndata.txt");
+    // The data copy is not an output: the radial plot of the loaded ages
+    // reads it after the run as before it.
     deleteWithStemCopy("SampledAges.txt", stem);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "personal_validators.h"
 #include "ui_tessalynnormdialog.h"
@@ -107,6 +108,7 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
 {
     Ui::TessalynNormDialog form;
     form.setupUi(this);
+    fitFormToText(this);
     bind(form);
     SavedParamsFile = MyPath + "normprevious.txt";
 

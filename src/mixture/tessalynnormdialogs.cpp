@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "ui_tessalynnormdialogs.h"
 
@@ -15,6 +16,7 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
 {
     Ui::TessalynNormDialogS form;
     form.setupUi(this);
+    fitFormToText(this);
     bind(form);
     modifyButton = form.modifyButton;
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "personal_validators.h"
 #include "ui_tessalynskewdialog.h"
@@ -200,6 +201,7 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
 {
     Ui::TessalynSkewDialog form;
     form.setupUi(this);
+    fitFormToText(this);
     bind(form);
     okButton()->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);

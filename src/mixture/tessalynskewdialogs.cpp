@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "form_text_fit.h"
 #include "mainwindow.h"
 #include "ui_tessalynskewdialogs.h"
 
@@ -19,6 +20,7 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
 {
     Ui::TessalynSkewDialogS form;
     form.setupUi(this);
+    fitFormToText(this);
     bind(form);
     modifyButton = form.modifyButton;
 

@@ -1,5 +1,6 @@
 #include "countresample.h"
 
+#include "form_text_fit.h"
 #include "personal_validators.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 CountResample::CountResample(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &CountResample::update);

@@ -2,6 +2,7 @@
 
 #include "cell.h"
 #include "countsdialog_globals.h"
+#include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
 
@@ -25,6 +26,7 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     DoneRadial = false;
     DoneCompPlot = false;
     setupUi(this);
+    fitFormToText(this);
     setTable(CountTableWidget);
 
     FileOpened = 0;

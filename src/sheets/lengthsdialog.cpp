@@ -5,6 +5,7 @@
 
 #include "cell.h"
 #include "countsdialog_globals.h"
+#include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "shell_globals.h"
@@ -23,6 +24,7 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     : DataSheet(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     setTable(LengthTableWidget);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);

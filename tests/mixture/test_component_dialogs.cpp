@@ -191,7 +191,8 @@ private slots:
         ComponentSelectDialog select(nullptr, 5, 2);
         ComponentMonitorDialog monitor(nullptr, 8, 1);
         QCOMPARE(select.windowTitle(), QString("Dialog"));
-        QCOMPARE(select.size(), QSize(370, 256));
+        // The designed size at least: the form grows where its texts need it.
+        QCOMPARE(select.size().expandedTo(QSize(370, 256)), select.size());
         QCOMPARE(select.label1->text(), QString("Enter the number of components "));
         QCOMPARE(monitor.label1->text() + " " + monitor.label1_2->text(),
                  QString("Enter the number of components to monitor during the model run"));

@@ -135,8 +135,11 @@ private slots:
 
         for (const char *gone : {"Axis.txt", "TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "Tessalyn_Norm_03.txt",
                                  "Tessalyn_Norm.txt", "Tessalyn_Norm_cred.txt", "Tessalyn_Norm_props.txt",
-                                 "SampledAges.txt", ".tessalyndata.txt"})
+                                 "SampledAges.txt"})
             QVERIFY2(!working(gone), gone);
+        // The loaded data's working copy is no output of a run: the radial
+        // plot still reads it.
+        QVERIFY(working(".tessalyndata.txt"));
         for (const char *gone : {"TESSALYN_LL", "Tessalyn_Norm_03.txt", "Tessalyn_Norm.txt", "SampledAges.txt"})
             QVERIFY2(!QFile::exists(stem + gone), gone);
         for (const char *kept : {"Tessalyn_Skew_12.txt", "Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt"}) {

@@ -9,11 +9,14 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <qwt_plot_curve.h>
 
 #include <memory>
 
 #include "mainwindow.h"
 #include "normal_mixture.h"
+#include "plot_radial.h"
+#include "results_window.h"
 #include "tessalynnormdialog.h"
 #include "tessalynnormdialogs.h"
 #include "tessalyn_test_support.h"
@@ -63,6 +66,19 @@ class TessalynRunTest : public QObject, MainWindowFixture
                 w->plotClassificationAction2, w->plotPredictedAgesAction2, w->SummaryStats2, w->kDialogAction};
     }
 
+    // The grains the radial plot draws, opened afresh from the Plotting menu.
+    QVector<QPointF> radialPoints()
+    {
+        window->plotRadialAction->trigger();
+        QVector<QPointF> points;
+        if (!window->plot1 || !window->plot1->d_plotRa || !window->plot1->d_plotRa->d_crv1)
+            return points;
+        const QwtSeriesData<QPointF> *grains = window->plot1->d_plotRa->d_crv1->data();
+        for (size_t i = 0; i < grains->size(); ++i)
+            points << grains->sample(i);
+        return points;
+    }
+
 private slots:
     void initTestCase() { isolate(); }
 
@@ -94,8 +110,8 @@ private slots:
         QVERIFY(QFile::exists(work->path("TESSALYN_MAP")));
         // The sampler rewrote the parameter file with its acceptance rates.
         QVERIFY(readText(work->path("normprevious.txt")).startsWith("BAYESNORM\n"));
-        // The data copy went with the previous outputs before the run.
-        QVERIFY(!QFile::exists(work->path(".tessalyndata.txt")));
+        // The data copy outlives the run's clean-up of the previous outputs.
+        QVERIFY(QFile::exists(work->path(".tessalyndata.txt")));
 
         for (QAction *a : afterRunEntries())
             QVERIFY2(a->isEnabled(), qPrintable(a->statusTip()));
@@ -109,6 +125,19 @@ private slots:
         // The post-run view shows the rewritten parameters.
         QVERIFY(window->normDialogS);
         QVERIFY(window->normDialogS->isVisible());
+    }
+
+    // The radial plot of the loaded ages reads the data copy; a run's clean-up
+    // of the previous outputs must leave it, so the plot is the same after.
+    void radialPlotShowsTheSameAgesAfterARun()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        const QVector<QPointF> before = radialPoints();
+        QVERIFY(!before.isEmpty());
+
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        QCOMPARE(radialPoints(), before);
     }
 
     // The run takes its chain lengths from the parameter dialog, and a dialog

@@ -1,5 +1,6 @@
 #include "axisdialog.h"
 
+#include "form_text_fit.h"
 #include "ui_axisdialog.h"
 
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@ void AxisDialog::buildForm()
 {
     Ui::AxisDialog form;
     form.setupUi(this);
+    fitFormToText(this);
     label = form.label;
     label_2 = form.label_2;
     label_3 = form.label_3;

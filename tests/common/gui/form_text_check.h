@@ -1,0 +1,302 @@
+#pragma once
+// Checks that a form shows every text whole with the fonts of this platform:
+// each label, button, check box, radio button and group box title has room
+// for its text as the font measures it (QFontMetrics::horizontalAdvance and
+// height) inside what its style draws around it, and no ancestor cuts it off.
+// Also that widgets the designer form kept apart still do not cover each
+// other, and that no two buttons with a text cover each other. Each function
+// returns one line per fault, naming the widget, so that a failing test says
+// what it found.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QVector>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <algorithm>
+#include <climits>
+
+#include "form_text_fit.h"
+
+namespace formcheck {
+
+inline QString describe(const QWidget *w)
+{
+    return QString("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName());
+}
+
+inline QString plainText(const QLabel *label)
+{
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+inline int widestLine(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+inline void noteTooSmall(const QWidget *w, const QSize &text, const QRect &room, QStringList &faults)
+{
+    if (text.width() > room.width() || text.height() > room.height())
+        faults << QString("%1: text %2x%3 in %4x%5")
+                      .arg(describe(w))
+                      .arg(text.width())
+                      .arg(text.height())
+                      .arg(room.width())
+                      .arg(room.height());
+}
+
+// Where the widget draws its text, in its own coordinates, noting in faults
+// when the text does not fit.
+inline QRect labelTextRect(const QLabel *label, QStringList &faults)
+{
+    const QFontMetrics metrics(label->font());
+    const QString text = plainText(label);
+    const int m = label->margin();
+    const QRect contents = label->contentsRect().adjusted(m, m, -m, -m);
+    if (label->wordWrap()) {
+        for (const QString &word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > contents.width())
+                faults << QString("%1: word \"%2\" is wider than %3").arg(describe(label), word).arg(contents.width());
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, contents.width(), INT_MAX), Qt::TextWordWrap, text);
+        if (wrapped.height() > contents.height())
+            faults << QString("%1: %2 pixels of lines, room for %3")
+                          .arg(describe(label))
+                          .arg(wrapped.height())
+                          .arg(contents.height());
+        return contents;
+    }
+    const QSize size(widestLine(metrics, text), metrics.height() * (text.count('\n') + 1));
+    noteTooSmall(label, size, contents, faults);
+    const Qt::LayoutDirection direction = label->layoutDirection();
+    return QStyle::alignedRect(direction, QStyle::visualAlignment(direction, label->alignment()), size, contents);
+}
+
+inline QRect buttonTextRect(const QAbstractButton *button, QStringList &faults)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    int iconRoom = 0;
+    if (qobject_cast<const QCheckBox *>(button)) {
+        element = QStyle::SE_CheckBoxContents;
+    } else if (qobject_cast<const QRadioButton *>(button)) {
+        element = QStyle::SE_RadioButtonContents;
+    } else {
+        if (const auto *push = qobject_cast<const QPushButton *>(button))
+            if (push->autoDefault() || push->isDefault())
+                option.features |= QStyleOptionButton::AutoDefaultButton;
+        iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    }
+    const QRect contents = button->style()->subElementRect(element, &option, button);
+    const QFontMetrics metrics(button->font());
+    const QString text = QString(button->text()).remove('&');
+    const QSize size(metrics.horizontalAdvance(text) + iconRoom, metrics.height());
+    noteTooSmall(button, size, contents, faults);
+    if (element == QStyle::SE_PushButtonContents)
+        return QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter, size, contents);
+    return QRect(contents.topLeft(), size);
+}
+
+inline QRect groupTitleRect(const QGroupBox *box, QStringList &faults)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const int advance = QFontMetrics(box->font()).horizontalAdvance(QString(box->title()).remove('&'));
+    if (title.width() < advance || !box->rect().contains(title))
+        faults << QString("%1: title %2 wide in %3").arg(describe(box)).arg(advance).arg(box->width());
+    return title;
+}
+
+// Every text the form shows, whole, and not cut off by any widget holding it.
+inline QStringList cutTexts(const QWidget *form)
+{
+    QStringList faults;
+    for (const QWidget *w : form->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(form))
+            continue;
+        QRect text;
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            if (plainText(label).trimmed().isEmpty())
+                continue;
+            text = labelTextRect(label, faults);
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            text = buttonTextRect(button, faults);
+        } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
+            if (box->title().isEmpty())
+                continue;
+            text = groupTitleRect(box, faults);
+        } else {
+            continue;
+        }
+        for (const QWidget *holder = w->parentWidget(); holder && !text.isEmpty(); holder = holder->parentWidget()) {
+            const QRect inHolder(w->mapTo(holder, text.topLeft()), text.size());
+            if (!holder->rect().contains(inHolder))
+                faults << QString("%1: text cut off by %2").arg(describe(w), describe(holder));
+            if (holder == form)
+                break;
+        }
+    }
+    return faults;
+}
+
+// The geometry each widget of a designer form was given there, with the name
+// of the widget holding it.
+struct DesignedWidget
+{
+    QString parent;
+    QRect rect;
+};
+
+// Widgets placed by a layout have no geometry there. Fails the running test
+// when the file cannot be read.
+inline QHash<QString, DesignedWidget> designedGeometry(const QString &uiFile)
+{
+    QHash<QString, DesignedWidget> widgets;
+    QFile file(uiFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTest::qFail(qPrintable("cannot read " + uiFile), __FILE__, __LINE__);
+        return widgets;
+    }
+    QXmlStreamReader xml(&file);
+    QStringList open;  // names of the <widget> elements enclosing the reader
+    QVector<int> values;
+    QString property;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("widget"))
+                open << xml.attributes().value("name").toString();
+            else if (xml.name() == QLatin1String("property"))
+                property = xml.attributes().value("name").toString();
+            else if (property == "geometry" && QStringList{"x", "y", "width", "height"}.contains(xml.name().toString()))
+                values << xml.readElementText().toInt();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("widget"))
+                open.removeLast();
+            else if (xml.name() == QLatin1String("property")) {
+                if (property == "geometry" && values.size() == 4 && open.size() > 1)
+                    widgets[open.last()] = {open.at(open.size() - 2),
+                                            QRect(values[0], values[1], values[2], values[3])};
+                values.clear();
+                property.clear();
+            }
+        }
+    }
+    return widgets;
+}
+
+// Where the widget was before its texts were fitted: as designed, unless a
+// layout set up by the window's own code places it now.
+inline QRect placedBefore(const QWidget *w, const QRect &designed)
+{
+    return placedByLayout(w) ? w->geometry() : designed;
+}
+
+// Sibling widgets covering each other now although the form kept them apart.
+inline QStringList newOverlaps(const QWidget *form, const QString &uiFile)
+{
+    QStringList faults;
+    const QHash<QString, DesignedWidget> designed = designedGeometry(uiFile);
+    const QStringList names = designed.keys();
+    for (int i = 0; i < names.size(); ++i) {
+        for (int j = i + 1; j < names.size(); ++j) {
+            const DesignedWidget &a = designed[names[i]], &b = designed[names[j]];
+            if (a.parent != b.parent)
+                continue;
+            const QWidget *wa = form->findChild<QWidget *>(names[i]);
+            const QWidget *wb = form->findChild<QWidget *>(names[j]);
+            if (!wa || !wb)
+                continue;
+            const bool before =
+                drawnArea(wa, placedBefore(wa, a.rect)).intersects(drawnArea(wb, placedBefore(wb, b.rect)));
+            if (!before && drawnArea(wa, wa->geometry()).intersects(drawnArea(wb, wb->geometry())))
+                faults << QString("%1 covers %2").arg(describe(wa), describe(wb));
+        }
+    }
+    return faults;
+}
+
+// Buttons with a text covering each other, wherever they sit in the form;
+// two placed in the form overlapping by design are left to it.
+inline QStringList coveredButtons(const QWidget *form, const QString &uiFile)
+{
+    QStringList faults;
+    const QHash<QString, DesignedWidget> designed = designedGeometry(uiFile);
+    QList<const QAbstractButton *> buttons;
+    for (const QAbstractButton *b : form->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(form) && !b->text().isEmpty())
+            buttons << b;
+    const auto inForm = [form](const QWidget *w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+    for (int i = 0; i < buttons.size(); ++i) {
+        for (int j = i + 1; j < buttons.size(); ++j) {
+            const QAbstractButton *a = buttons[i], *b = buttons[j];
+            if (!inForm(a).intersects(inForm(b)))
+                continue;
+            const auto da = designed.constFind(a->objectName()), db = designed.constFind(b->objectName());
+            if (da != designed.constEnd() && db != designed.constEnd() && da->rect.intersects(db->rect))
+                continue;
+            faults << QString("%1 covers %2").arg(describe(a), describe(b));
+        }
+    }
+    return faults;
+}
+
+// Shows the widgets a form places by hand but keeps hidden until some state
+// needs them, so that their texts are checked too.
+inline void showHandPlacedWidgets(QWidget *form)
+{
+    const auto placesByHand = [form](const QWidget *parent) {
+        const QMetaObject *kind = parent->metaObject();
+        return parent == form || kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject
+               || qobject_cast<const QGroupBox *>(parent);
+    };
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        QWidget *parent = w->parentWidget();
+        if (w->isHidden() && !w->isWindow() && parent && !parent->layout() && placesByHand(parent))
+            w->show();
+    }
+}
+
+// Every fault of the form above, with the form shown as the user sees it and
+// with the widgets it keeps hidden for some state shown too.
+inline QStringList formFaults(QWidget *form, const QString &uiFile)
+{
+    form->show();
+    showHandPlacedWidgets(form);
+    QCoreApplication::processEvents();
+    return cutTexts(form) + newOverlaps(form, uiFile) + coveredButtons(form, uiFile);
+}
+
+} // namespace formcheck

@@ -1,0 +1,120 @@
+// Every Corvane dialog built from a designer form (settings and prior
+// dialogs, notices, the count and length sheets, the axis dialog) shows each
+// label, button, check box and radio button text whole with the fonts of this
+// platform, keeps apart the widgets its form kept apart, and has no button
+// covering another. Widgets the forms keep hidden until some state needs them
+// are shown for the check.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "../../src/sheets/ui_countresample.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "../common/gui/form_text_check.h"
+#include "axisdialog.h"
+#include "countresample.h"
+#include "countsdialog.h"
+#include "lengthsdialog.h"
+#include "mcmcdialog.h"
+#include "mcmcdialogpost.h"
+#include "mfilesavedialog.h"
+#include "offsetdialog.h"
+#include "samplesettingsdialog.h"
+#include "samplesettingsvrnotice.h"
+#include "shell_globals.h"
+#include "thermalhistorypdialog.h"
+
+using FormFactory = std::function<QDialog *(const QString &workDir)>;
+Q_DECLARE_METATYPE(FormFactory)
+
+namespace {
+
+QDialog *sampleSettings(const QString &workDir)
+{
+    return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f, 0, 0,
+                                     1, 0, 0, 0, 0, 0, 1, true, 0, 0, 0, 0, 0, 0, workDir, false);
+}
+
+QDialog *axisDialog(const QString &)
+{
+    bool enabled[4] = {true, true, true, true};
+    return new AxisDialog(nullptr, 1, enabled, 0, 100, 10, 0, 100, 10, 0, 200, 20, 0, 200, 20);
+}
+
+} // namespace
+
+class CorvaneFormTextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyTextShowsWhole_data()
+    {
+        QTest::addColumn<FormFactory>("make");
+        QTest::addColumn<QString>("uiFile");
+        const auto row = [](const char *name, FormFactory make, const char *ui) {
+            QTest::newRow(name) << make << QString(ui);
+        };
+        row("MCMC settings", [](const QString &w) { return new MCMCDialog(nullptr, 1, 100.0, false, w); },
+            "dialogs/mcmcdialog.ui");
+        row("MCMC settings after a run", [](const QString &w) { return new MCMCDialogPost(nullptr, 1, w, 0, 0); },
+            "dialogs/mcmcdialogpost.ui");
+        row("overwrite prompt",
+            [](const QString &) {
+                return new MFileSaveDialog(nullptr, "/home/user/samples/Sample from the north ridge.txt");
+            },
+            "dialogs/mfilesavedialog.ui");
+        row("offset notice", [](const QString &) { return new OffsetDialog(nullptr); }, "dialogs/offsetdialog.ui");
+        row("sample settings", sampleSettings, "dialogs/samplesettingsdialog.ui");
+        row("vitrinite notice", [](const QString &) { return new VRStrat_Dialog(nullptr); },
+            "dialogs/samplesettingsvrnotice.ui");
+        row("thermal-history prior",
+            [](const QString &w) { return new ThermalHistoryPDialog(nullptr, 0.0f, 100.0, 2, false, w); },
+            "dialogs/thermalhistorypdialog.ui");
+        row("count sheet", [](const QString &) { return new CountsDialog(nullptr, 0, false); },
+            "sheets/countsdialog.ui");
+        row("count resampling", [](const QString &) { return new CountResample(nullptr); },
+            "sheets/countresample.ui");
+        row("length sheet", [](const QString &) { return new LengthsDialog(nullptr, 0, false, false, false, -1.0f); },
+            "sheets/lengthsdialog.ui");
+        row("axis scales", axisDialog, "common/gui/axisdialog.ui");
+    }
+
+    void everyTextShowsWhole()
+    {
+        QFETCH(FormFactory, make);
+        QFETCH(QString, uiFile);
+        QTemporaryDir work;
+        const QString previousDir = MyDir;
+        MyDir = work.path();
+        std::unique_ptr<QDialog> form(make(work.path()));
+        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
+        form.reset();
+        MyDir = previousDir;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A sheet fills its labels as the user works; a longer text is fitted
+    // while the sheet is shown.
+    void sheetLabelFilledLaterShowsWhole()
+    {
+        QTemporaryDir work;
+        const QString previousDir = MyDir;
+        MyDir = work.path();
+        CountsDialog sheet(nullptr, 0, false);
+        sheet.show();
+        sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
+        sheet.Pchisqlabel->setText("P(chi^2) = 0.000012345");
+        QCoreApplication::processEvents();
+        const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
+        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui);
+        MyDir = previousDir;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(CorvaneFormTextTest)
+#include "test_corvane_form_text.moc"

@@ -1,0 +1,65 @@
+// Every Tessalyn dialog shows each label, button, check box and radio button
+// text whole with the fonts of this platform, keeps apart the widgets its
+// designer form kept apart, and has no button covering another (as "Modify
+// for Rerun" covered OK in the post-run views).
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "../common/gui/form_text_check.h"
+#include "componentdialogs.h"
+#include "paramdialog_test_support.h"
+#include "tessalynnormdialog.h"
+#include "tessalynnormdialogs.h"
+#include "tessalynskewdialog.h"
+#include "tessalynskewdialogs.h"
+
+using FormFactory = std::function<QDialog *(const WorkingDir &)>;
+Q_DECLARE_METATYPE(FormFactory)
+
+class TessalynFormTextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+
+    void everyTextShowsWhole_data()
+    {
+        QTest::addColumn<FormFactory>("make");
+        QTest::addColumn<QString>("uiFile");
+        QTest::newRow("normal mixture") << FormFactory([](const WorkingDir &) { return new TessalynNormDialog; })
+                                        << "tessalynnormdialog.ui";
+        QTest::newRow("normal post-run view") << FormFactory([](const WorkingDir &work) {
+            QFile::copy(QString(TEST_DATA_DIR) + "/mixture/normprevious_sampled.txt", work.path("normprevious.txt"));
+            return new TessalynNormDialogS;
+        }) << "tessalynnormdialogs.ui";
+        QTest::newRow("skew mixture") << FormFactory([](const WorkingDir &) { return new TessalynSkewDialog; })
+                                      << "tessalynskewdialog.ui";
+        QTest::newRow("skew post-run view") << FormFactory([](const WorkingDir &work) {
+            writeSkewSamplerRewrite(work.path("skewprevious.txt"), {true, true, true, 100});
+            return new TessalynSkewDialogS;
+        }) << "tessalynskewdialogs.ui";
+        QTest::newRow("components to monitor")
+            << FormFactory([](const WorkingDir &) { return new ComponentMonitorDialog(nullptr, 8, 1); })
+            << "componentmonitordialog.ui";
+        QTest::newRow("number of components")
+            << FormFactory([](const WorkingDir &) { return new ComponentSelectDialog(nullptr, 8, 1); })
+            << "componentselectdialog.ui";
+    }
+
+    void everyTextShowsWhole()
+    {
+        QFETCH(FormFactory, make);
+        QFETCH(QString, uiFile);
+        WorkingDir work;
+        std::unique_ptr<QDialog> form(make(work));
+        const QStringList faults =
+            formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/mixture/" + uiFile);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(TessalynFormTextTest)
+#include "test_tessalyn_form_text.moc"
