@@ -14,6 +14,30 @@ constexpr double WIDEST_OFFSET_C = HIGHEST_TEMPERATURE_C - LOWEST_TEMPERATURE_C;
 // pass a limit by a rounding error: that much is not counted.
 constexpr double LIMIT_ROUNDING = 1e-9;
 
+// An age error divides the misfit, which the models square in single
+// precision: an error below a year (or an age past the age of the Earth)
+// would make it infinite.
+constexpr double SMALLEST_AGE_ERROR_MA = 1e-6;
+
+// Vitrinite reflectance (%Ro): meta-anthracite stays below about 12 %Ro, so
+// an observation or a reflectance law past 100 %Ro is a slip of the pen (and
+// a law of exp(a + b Fr) can otherwise pass the range of single precision).
+constexpr double HIGHEST_REFLECTANCE = 100.0;
+constexpr double SMALLEST_REFLECTANCE_ERROR = 1e-6;
+
+// zeta (yr cm2) x rho-d (tracks/cm2) of a fission-track count, some 1e8 yr.
+constexpr double SMALLEST_ZETA_RHOD = 1.0;
+
+// A dated grain is some tens of microns across, well above a micron and well
+// below a centimetre.
+constexpr double SMALLEST_GRAIN_RADIUS_UM = 1.0;
+constexpr double LARGEST_GRAIN_RADIUS_UM = 1e4;
+
+// Tracks counted in one grain (Ns + Ni): a few thousand at most in practice.
+// The count generators draw binomial deviates of this size in single
+// precision, which loses its way (and never returns) far beyond it.
+constexpr double MOST_TRACKS_PER_GRAIN = 1e5;
+
 constexpr double LONGEST_TRACK_UM = 25.0;      // an unannealed fission track is about 16 um
 constexpr double LARGEST_C_AXIS_ANGLE = 90.0;  // degrees
 

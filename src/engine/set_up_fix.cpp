@@ -294,6 +294,11 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
         if (!(v[3 + i] > 0))
             return src.fail("%s is %g: it must be positive to date the %d counted grains", constants[i], v[3 + i],
                             counts[2]);
+    // zeta x rho-d is some 1e8 years; below a year every grain dates to
+    // nothing and no history could give the counts.
+    if (counts[2] > 0 && v[3] * v[4] < SMALLEST_ZETA_RHOD)
+        return src.fail("zeta x rho-d is %g: below %g year the %d counted grains date to nothing", v[3] * v[4],
+                        SMALLEST_ZETA_RHOD, counts[2]);
     h.nConstraintLines = counts[0];
     MN_obstrack[s] = counts[1];
     MN_crystal[s] = counts[2];
@@ -461,6 +466,9 @@ int readGrainsAndLengths(LineSource& src, int s)
         if (readNumbers(src, "grain count", v, 2, 3)) return 1;
         if (v[0] < 0 || v[1] < 0)
             return src.fail("grain %d: Ns %g and Ni %g are track counts, never negative", g + 1, v[0], v[1]);
+        if (v[0] + v[1] > MOST_TRACKS_PER_GRAIN)
+            return src.fail("grain %d: Ns %g and Ni %g are more than the %g tracks one grain can show", g + 1, v[0],
+                            v[1], MOST_TRACKS_PER_GRAIN);
         MNs[s][g] = v[0];
         MNi[s][g] = v[1];
         MGrainComp[s][g] = v[2];
@@ -490,6 +498,19 @@ int readGrainsAndLengths(LineSource& src, int s)
 enum HeField { HE = 0, HE_U = 1, HE_TH = 2, HE_AGE = 3, HE_ERR = 4, HE_RADIUS = 5,
                HE_DIM2 = 6, HE_DIM3 = 7, HE_SM = 11 };
 
+// Zone rows run from the centre to the edge: the zoning model interpolates
+// between neighbouring radii, and concentrations are never negative.
+int checkZone(LineSource& src, int k, const double* v, double previousRadius)
+{
+    if (v[0] < 0 || (k > 0 && !(v[0] > previousRadius)))
+        return src.fail("zone %d: radius %g um must be above the previous zone's (radii ascend from 0 at the centre)",
+                        k + 1, v[0]);
+    if (v[1] < 0 || v[2] < 0 || v[3] < 0)
+        return src.fail("zone %d: U %g, Th %g and Sm %g ppm are concentrations, never negative", k + 1, v[1], v[2],
+                        v[3]);
+    return 0;
+}
+
 int readZoning(LineSource& src, int s)
 {
     int count = 0;
@@ -500,6 +521,7 @@ int readZoning(LineSource& src, int s)
     for (int k = 0; k < n; k++) {
         double v[4];
         if (readNumbers(src, "zone", v, 4, 4)) return 1;
+        if (checkZone(src, k, v, k > 0 ? Z_R_zonedInput[s][k - 1] : -1.0)) return 1;
         Z_R_zonedInput[s][k] = v[0];
         Z_USpatialInput[s][k] = v[1];
         Z_ThSpatialInput[s][k] = v[2];
@@ -602,8 +624,11 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
             if (v[6] > 0) eUvary = 1;
         }
     }
-    if (v[first + 1] < 0)
-        return src.fail("mineral line of He analysis %d: D0 %g m2/s is negative", a + 1, v[first + 1]);
+    // The diffusion and damage models divide by D0 and raise e to -Ea/RT.
+    if (!(v[first + 1] > 0))
+        return src.fail("mineral line of He analysis %d: D0 %g m2/s must be positive", a + 1, v[first + 1]);
+    if (v[first + 2] < 0)
+        return src.fail("mineral line of He analysis %d: Ea %g J/mol is negative", a + 1, v[first + 2]);
     *codeRead = code;
     MHe_eject[a][s] = static_cast<float>(v[first] * 1e-6);   // microns to metres
     MDo[a][s] = static_cast<float>(v[first + 1]);
@@ -666,6 +691,18 @@ void storeGrainSize(int a, int s, double d1, double d2, double d3)
     }
 }
 
+// Ages and their errors (signs removed) as the He likelihood can score them;
+// an ignored analysis (both signs) is not scored, so its error may be 0.
+int checkHeAge(LineSource& src, int a, double age, double error, bool ignored)
+{
+    if (age > OLDEST_TIME_MA) return src.fail("He analysis %d: age %g Ma is beyond %g Ma", a + 1, age, OLDEST_TIME_MA);
+    if (error == 0 && !ignored) return src.fail("He analysis %d: the age error is 0", a + 1);
+    if ((error < SMALLEST_AGE_ERROR_MA && !ignored) || error > OLDEST_TIME_MA)
+        return src.fail("He analysis %d: age error %g Ma lies outside %g to %g Ma", a + 1, error,
+                        SMALLEST_AGE_ERROR_MA, OLDEST_TIME_MA);
+    return 0;
+}
+
 int readAnalysis(LineSource& src, int a, int s)
 {
     double v[9];
@@ -682,12 +719,13 @@ int readAnalysis(LineSource& src, int a, int s)
     MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
     MHe_obs[a][HE_SM][s] = static_cast<float>(std::fabs(v[3]));
     storeAgeFlags(a, s, v[4], v[5]);
-    // The error divides the misfit; an ignored analysis (both signs) is not scored.
-    if (MHe_obs[a][HE_ERR][s] == 0 && MySampleHe[a][s] != -1)
-        return src.fail("He analysis %d: the age error is 0", a + 1);
+    if (checkHeAge(src, a, MHe_obs[a][HE_AGE][s], MHe_obs[a][HE_ERR][s], MySampleHe[a][s] == -1)) return 1;
     storeGrainSize(a, s, v[6], v[7], v[8]);
     if (!(MHe_obs[a][HE_RADIUS][s] > 0))
         return src.fail("He analysis %d: the grain size must be positive", a + 1);
+    if (MHe_obs[a][HE_RADIUS][s] < SMALLEST_GRAIN_RADIUS_UM || MHe_obs[a][HE_RADIUS][s] > LARGEST_GRAIN_RADIUS_UM)
+        return src.fail("He analysis %d: a grain radius of %g um lies outside %g to %g um", a + 1,
+                        MHe_obs[a][HE_RADIUS][s], SMALLEST_GRAIN_RADIUS_UM, LARGEST_GRAIN_RADIUS_UM);
     if (MHe_obs[a][HE_AGE][s] == 0)   // no age given: from the ingrowth equation
         MHe_obs[a][HE_AGE][s] = static_cast<float>(Calc_Age(MHe_obs[a][HE_U][s], MHe_obs[a][HE_TH][s],
                                                             MHe_obs[a][HE][s], MHe_obs[a][HE_SM][s]));
@@ -702,14 +740,28 @@ int readAnalysis(LineSource& src, int a, int s)
     return 0;
 }
 
+// The largest reflectance the law exp(a + b Fr) gives for a reacted fraction
+// Fr between the sums of the negative and of the positive reaction weights.
+double highestReflectance(int s)
+{
+    double low = 0, high = 0;
+    for (int k = 0; k < MNVR_E[s]; k++) (MVRF[k][s] < 0 ? low : high) += MVRF[k][s];
+    return std::exp(std::fmax(0.0, std::fmax(MVRb[s] * low, MVRb[s] * high)) + MVRa[s]);
+}
+
 int readVitrinite(LineSource& src, int s)
 {
     double v[4];
     if (readNumbers(src, "vitrinite observation", v, 2, 2)) return 1;
     double vr = v[0], err = v[1];
+    if (std::fabs(vr) > HIGHEST_REFLECTANCE || std::fabs(err) > HIGHEST_REFLECTANCE)
+        return src.fail("vitrinite reflectance %g +- %g %%Ro: values past %g %%Ro are no reflectance", std::fabs(vr),
+                        std::fabs(err), HIGHEST_REFLECTANCE);
+    const int observationLine = src.lineNo;
     int calibrate = 0;
     if (readInts(src, "vitrinite calibration", &calibrate, 1)) return 1;
     if (readNumbers(src, "vitrinite coefficient (a b c d)", v, 4, 4)) return 1;
+    const int coefficientLine = src.lineNo;
     MVRa[s] = static_cast<float>(v[0]);
     MVRb[s] = static_cast<float>(v[1]);
     MVRc[s] = static_cast<float>(v[2]);
@@ -721,11 +773,22 @@ int readVitrinite(LineSource& src, int s)
     for (int k = 0; k < n; k++) {
         double r[3];
         if (readNumbers(src, "vitrinite reaction", r, 3, 3)) return 1;
+        if (r[0] < 0 || r[2] < 0)
+            return src.fail("vitrinite reaction %d: activation energy %g and frequency factor %g are never negative",
+                            k + 1, r[0], r[2]);
         MVREa[k][s] = r[0];
         MVRF[k][s] = r[1];
         MVRA[k][s] = r[2];
     }
     if (IGNORE_ALL[s]) calibrate = 0;
+    // A calibrating observation is scored: its error divides the misfit.
+    if (calibrate && std::fabs(err) < SMALLEST_REFLECTANCE_ERROR)
+        return report(src.name, observationLine, "vitrinite error %g %%Ro is below %g %%Ro", std::fabs(err),
+                      SMALLEST_REFLECTANCE_ERROR);
+    if (highestReflectance(s) > HIGHEST_REFLECTANCE)
+        return report(src.name, coefficientLine,
+                      "the reflectance law exp(%g + %g Fr) with these reaction weights reaches %g %%Ro, past %g %%Ro",
+                      MVRa[s], MVRb[s], highestReflectance(s), HIGHEST_REFLECTANCE);
     if (calibrate && std::signbit(err)) HIERACHICAL = 1;        // error scale resampled
     else if (calibrate && std::signbit(vr)) MySampleVR[s] = 1;  // value resampled
     MVR[s] = static_cast<float>(std::fabs(vr));

@@ -462,6 +462,8 @@ std::vector<BadCase> impossibleValueCases()
         {"negative Ns", replaced(kGoodSample, "10 20\n", "-10 20\n"), 1, "", "s.txt",
          "line 13: grain 1: Ns -10 and Ni 20 are track counts, never negative"},
         {"negative Ni", replaced(kGoodSample, "12 25\n", "12 -25\n"), 1, "", "s.txt", "line 14: grain 2: Ns 12 and Ni -25"},
+        {"a billion tracks in a grain", replaced(kGoodSample, "12 25\n", "1e9 25\n"), 1, "", "s.txt",
+         "line 14: grain 2: Ns 1e+09 and Ni 25 are more than the 100000 tracks one grain can show"},
         {"zeta 0", replaced(kGoodSample, "350 1e6 2000", "0 1e6 2000"), 1, "", "s.txt",
          "line 3: zeta is 0: it must be positive to date the 2 counted grains"},
         {"negative rho-d", replaced(kGoodSample, "350 1e6 2000", "350 -1e6 2000"), 1, "", "s.txt",
@@ -477,9 +479,13 @@ std::vector<BadCase> impossibleValueCases()
         {"He age error -0 (resampled error of 0)", withAnalysis("5 10 20 0 50 -0 100 80 80", kMineral), 1, "",
          "s.txt", "line 19: He analysis 1: the age error is 0"},
         {"negative D0", withAnalysis(kAnalysis, "A 20 -0.005 138000 0 2 0"), 1, "", "s.txt",
-         "line 20: mineral line of He analysis 1: D0 -0.005 m2/s is negative"},
+         "line 20: mineral line of He analysis 1: D0 -0.005 m2/s must be positive"},
         {"negative D0, 3-field line", withAnalysis(kAnalysis, "20 -1e-3 138000"), 1, "", "s.txt",
          "line 20: mineral line of He analysis 1: D0 -0.001"},
+        {"D0 of -0", withAnalysis(kAnalysis, "A 20 -0 138000 5 2 10\n0.1 34 0.5 0.2 0.3"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: D0 -0 m2/s must be positive"},
+        {"negative Ea", withAnalysis(kAnalysis, "A 20 0.005 -1e9 0 2 0"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: Ea -1e+09 J/mol is negative"},
         {"geometry code 3", withAnalysis(kAnalysis, "A 20 0.005 138000 0 3 0"), 1, "", "s.txt",
          "line 20: mineral line of He analysis 1: geometry code 3 is not 0 (slab), 1 (cylinder) or 2 (sphere)"},
         {"geometry code -1", withAnalysis(kAnalysis, "A 20 0.005 138000 0 -1"), 1, "", "s.txt",
@@ -495,6 +501,35 @@ std::vector<BadCase> impossibleValueCases()
          "line 10: constraint temperature 80 +- 1e+09 C"},
         {"box time beyond 4600 Ma", withConstraint("-5000 5 80 10"), 1, "", "s.txt",
          "line 10: constraint time 5000 +- 5 Ma reaches beyond 4600 Ma"},
+        // He ages, errors and grain sizes the He likelihood can score; zone rows.
+        {"He age of 5000 Ma", withAnalysis("5 10 20 0 5000 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: age 5000 Ma is beyond 4600 Ma"},
+        {"He age error of 1e-30 Ma", withAnalysis("5 10 20 0 50 1e-30 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: age error 1e-30 Ma lies outside 1e-06 to 4600 Ma"},
+        {"He grain of radius 0.5 um", withAnalysis("5 10 20 0 50 2 0.5 0 0", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: a grain radius of 0.5 um lies outside 1 to 10000 um"},
+        {"He grain width of 1e-45", withAnalysis("5 10 20 0 50 2 120 1e-45 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: a grain radius of"},
+        {"zone radii descending", withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n2\n45 10 20 1\n0 10 20 1\n5 2 2\n" +
+                                          std::string(kMineral) + "\n"), 1, "", "s.txt",
+         "line 22: zone 2: radius 0 um must be above the previous zone's"},
+        {"negative zone concentration", withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n1\n0 -10 20 1\n5 1 1\n" +
+                                                std::string(kMineral) + "\n"), 1, "", "s.txt",
+         "line 21: zone 1: U -10, Th 20 and Sm 1 ppm are concentrations, never negative"},
+        // zeta x rho-d below a year dates the grains to nothing.
+        {"zeta 1e-45", replaced(kGoodSample, "350 1e6 2000", "1e-45 1e6 2000"), 1, "", "s.txt",
+         "line 3: zeta x rho-d is 1e-39: below 1 year"},
+        // Vitrinite (a sample without He: the block follows the count line -1, line 17).
+        {"vitrinite reflectance of 1e9", withHe("-1\n1e9 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
+         "line 18: vitrinite reflectance 1e+09 +- 0.05 %Ro"},
+        {"calibrating vitrinite error of 0", withHe("-1\n0.85 -0\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "",
+         "s.txt", "line 18: vitrinite error 0 %Ro is below 1e-06 %Ro"},
+        {"negative activation energy", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n-1e9 1 3e26\n"), 1, "",
+         "s.txt", "line 22: vitrinite reaction 1: activation energy -1e+09"},
+        {"negative frequency factor", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 -3e26\n"), 1, "",
+         "s.txt", "line 22: vitrinite reaction 1: activation energy 142 and frequency factor -3e+26"},
+        {"reaction weight of 2001", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 2001 3e26\n"), 1, "",
+         "s.txt", "line 20: the reflectance law exp(-1.6 + 3.7 Fr) with these reaction weights reaches"},
         // Numbers past single precision, which the run keeps them in (read as infinity).
         {"elevation 1e39", replaced(kGoodSample, "0 0 100\n", "0 0 1e39\n"), 1, "", "s.txt",
          "line 2: location (X Y elevation) line: field 3 \"1e39\" lies beyond 3.4e38"},
@@ -557,7 +592,7 @@ TEST_F(SetUpTest, ValuesAtTheLimitsAndSignFlagsAreRead)
     std::string text = replaced(kGoodSample, "14 30\n13 40\n", "25 0\n0.5 90\n");
     text = replaced(text, "10 20\n", "0 0\n");
     text = replaced(replaced(text, "0 2 2 350", "2 2 2 350"), "1\n50 2\n", "1\n-4590 10 1990 -10\n-273 -0.15\n50 2\n");
-    text += "2\n0\n5 10 20 0 -50 -0 -100 -80 0\nA 20 0 138000 0 0\n5 10 20 0 50 1e-3 100 80 80\nZ 0 0 0 0 1 1\n";
+    text += "2\n0\n5 10 20 0 -50 -0 -100 -80 0\nA 20 1e-30 138000 0 0\n5 10 20 0 50 1e-3 100 80 80\nZ 0 1 0 0 1 1\n";
     writeFile(dir + "s.txt", text);
     writeList({dir + "s.txt"});
     ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
@@ -571,7 +606,8 @@ TEST_F(SetUpTest, ValuesAtTheLimitsAndSignFlagsAreRead)
     EXPECT_EQ(BrokenCrystal[0][0], 2);               // 0T fragment
     EXPECT_EQ(HeMineralP[0][0], 0);
     EXPECT_EQ(HeMineralP[1][0], 1);
-    EXPECT_FLOAT_EQ(MDo[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(MDo[0][0], 1e-30f);
+    EXPECT_FLOAT_EQ(MEa[1][0], 0.0f);
 }
 
 // A directory where a file belongs is named as such, not taken for an empty

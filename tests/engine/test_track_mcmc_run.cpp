@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "sampler_run_end.h"
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
 
@@ -110,15 +111,9 @@ protected:
     void finishRun()
     {
         if (dir.empty()) return;
-        CloseRunOutputFiles();
-        freeAllSetupMemory();
+        EndSamplerRun();
         fs::remove_all(dir);
         dir.clear();
-        BinaryOutput = 0;
-        GEN_SYNTHETIC = 0;
-        OUTPUT3 = 0;
-        ndata_sets = 0;
-        ConstrainStratAge = 0;
     }
 
     bool exists(const char* name) const { return fs::exists(dir + name); }
