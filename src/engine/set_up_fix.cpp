@@ -781,8 +781,9 @@ int readVitrinite(LineSource& src, int s)
         MVRA[k][s] = r[2];
     }
     if (IGNORE_ALL[s]) calibrate = 0;
-    // A calibrating observation is scored: its error divides the misfit.
-    if (calibrate && std::fabs(err) < SMALLEST_REFLECTANCE_ERROR)
+    // The error divides the misfit of a calibrating observation and the fit
+    // the summaries show for any other: 0 only where it is not scored.
+    if ((calibrate || err != 0) && std::fabs(err) < SMALLEST_REFLECTANCE_ERROR)
         return report(src.name, observationLine, "vitrinite error %g %%Ro is below %g %%Ro", std::fabs(err),
                       SMALLEST_REFLECTANCE_ERROR);
     if (highestReflectance(s) > HIGHEST_REFLECTANCE)

@@ -3,9 +3,9 @@
 // take some 560 damaged copies of the test fixtures (numbers made extreme,
 // signs flipped, lines dropped, doubled or cut short, stray bytes). Each copy
 // is either refused with a message that names its file, or read and then run
-// through the sampler (one forward calculation for a sample, a short chain
-// for a box prior); no run may crash, hang or write "nan" or "inf" into any of
-// its files. The copies come from fixed seeds, so every machine makes the
+// through the sampler (a forward calculation or a thinning-0 run for a
+// sample, a short chain for a box prior); no run may crash, hang or write
+// "nan" or "inf" into any of its files. The copies come from fixed seeds, so every machine makes the
 // same ones; a failure names the case and shows its text.
 #include <gtest/gtest.h>
 
@@ -260,15 +260,17 @@ protected:
     }
 
     // Sets the run's files up (the case's inputs already written) and, when they
-    // are read, makes one forward calculation with the single-path prior; then
-    // looks through the run's files.
+    // are read, runs the history of the single-path prior: every other case as
+    // one forward calculation, the others as a run of thinning 0, which also
+    // writes the end-of-run summaries. Then looks through the run's files.
     void forwardCase(const std::string& what, const std::string& input, const std::vector<std::string>& paths,
                      const char* prior = kPathPrior)
     {
         writeText(dir_ + "MTdata.txt", prior);
         testing::internal::CaptureStdout();
         const bool read = setUpRun(paths, what);
-        if (read) runSampler(0, 1, 5);
+        if (read && (accepted_ + refused_) % 2 == 0) runSampler(0, 1, 5);
+        else if (read) runSampler(1, 5, 0);
         testing::internal::GetCapturedStdout();
         (read ? accepted_ : refused_)++;
         expectNoNotANumber(what, input);

@@ -524,6 +524,8 @@ std::vector<BadCase> impossibleValueCases()
          "line 18: vitrinite reflectance 1e+09 +- 0.05 %Ro"},
         {"calibrating vitrinite error of 0", withHe("-1\n0.85 -0\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "",
          "s.txt", "line 18: vitrinite error 0 %Ro is below 1e-06 %Ro"},
+        {"vitrinite error of 1e-45", withHe("-1\n0.85 1e-45\n0\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
+         "line 18: vitrinite error 1e-45 %Ro is below 1e-06 %Ro"},
         {"negative activation energy", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n-1e9 1 3e26\n"), 1, "",
          "s.txt", "line 22: vitrinite reaction 1: activation energy -1e+09"},
         {"negative frequency factor", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 -3e26\n"), 1, "",
