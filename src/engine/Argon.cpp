@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forward_resolution.h"
+#include "input_limits.h"
 #include "text_lines.h"
 #include "units.h"
 
@@ -519,6 +520,8 @@ int readDomains(TextFile* cf, int s) {
     if (v[0] <= 0.0) return TextFail(cf, "D0/a2 of domain %d must be positive, found %g", j, v[0]);
     if (v[1] <= 0.0) return TextFail(cf, "the activation energy of domain %d must be positive, found %g", j, v[1]);
     if (v[2] < 0.0) return TextFail(cf, "the volume fraction of domain %d is negative (%g)", j, v[2]);
+    // The predicted release takes the fractions as given, so each is a share of the grain.
+    if (v[2] > 1.0) return TextFail(cf, "the volume fraction of domain %d is %g, above 1", j, v[2]);
     ArD0[s][j] = v[0];
     ArE[s][j] = v[1];
     Arfracvolume[s][j] = v[2];
@@ -544,6 +547,13 @@ int readSteps(TextFile* cf, int s, int* stepLine) {
     if (v[5] != 0.0 && v[5] != 1.0) return TextFail(cf, "the use flag of step %d is %g; it must be 0 or 1", i, v[5]);
     if (v[5] == 1.0 && v[4] <= 0.0)
       return TextFail(cf, "the age error of step %d must be positive for a used step, found %g", i, v[4]);
+    // A used step's misfit is squared: its age and error stay within the age
+    // of the Earth, the error above a year.
+    if (std::fabs(v[3]) > OLDEST_TIME_MA)
+      return TextFail(cf, "the age of step %d is %g Ma, beyond %g Ma", i, v[3], OLDEST_TIME_MA);
+    if (v[5] == 1.0 && (v[4] < SMALLEST_AGE_ERROR_MA || v[4] > OLDEST_TIME_MA))
+      return TextFail(cf, "the age error of step %d is %g Ma, outside %g to %g Ma", i, v[4], SMALLEST_AGE_ERROR_MA,
+                      OLDEST_TIME_MA);
     ArStepTempIn[s][i] = v[0];
     ArStepDurationIn[s][i] = v[1];
     goal_loss[s][i] = v[2];

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "input_limits.h"
 #include "text_lines.h"
 
 char ProfileFileMessage[PROFILE_MESSAGE_SIZE];
@@ -48,7 +49,13 @@ int read_point(TextFile& r, ProfilePoint* p)
     if (TextNumberField(&r, 1, "observed age, Ma", 0.0, false, &p->age)) return 1;
     if (TextNumberField(&r, 2, "age error, Ma", 0.0, true, &p->ageErr)) return 1;
     if (TextNumberField(&r, 3, "concentration", 0.0, false, &p->conc)) return 1;
-    return TextNumberField(&r, 4, "concentration error", 0.0, false, &p->concErr);
+    if (TextNumberField(&r, 4, "concentration error", 0.0, false, &p->concErr)) return 1;
+    // The He likelihood squares (age misfit / error) in single precision.
+    if (p->age > OLDEST_TIME_MA) return TextFail(&r, "field 2 (observed age, Ma) is beyond %g Ma", OLDEST_TIME_MA);
+    if (p->ageErr < SMALLEST_AGE_ERROR_MA || p->ageErr > OLDEST_TIME_MA)
+        return TextFail(&r, "field 3 (age error, Ma) is %g, outside %g to %g Ma", p->ageErr, SMALLEST_AGE_ERROR_MA,
+                        OLDEST_TIME_MA);
+    return 0;
 }
 
 // The He model interpolates between neighbouring radii and appends a point

@@ -13,6 +13,7 @@
 
 #include "hediff.h"
 #include "hediff_models.h"
+#include "input_limits.h"
 #include "text_lines.h"
 
 #include <cerrno>
@@ -1189,6 +1190,12 @@ struct He43File {
     double ratio[HE43_STEP_CAP], ratioErr[HE43_STEP_CAP];
 };
 
+// Field i (from 0), already read into v, is at most hi.
+int field_at_most(TextFile* tf, int i, const char* name, double hi, double v)
+{
+    return v <= hi ? 0 : TextFail(tf, "field %d (%s) is %g, it must be at most %g", i + 1, name, v, hi);
+}
+
 int read_grain_record(TextFile& r, He43File* d)
 {
     const int got = next_record(r);
@@ -1198,6 +1205,7 @@ int read_grain_record(TextFile& r, He43File* d)
                          "grain line (radius, error scaling, scale minimum, scale maximum, sample flag)"))
         return 1;
     if (TextNumberField(&r, 0, "grain radius, um", 0.0, true, &d->radius) ||
+        field_at_most(&r, 0, "grain radius, um", LARGEST_GRAIN_RADIUS_UM, d->radius) ||
         TextNumberField(&r, 1, "error scaling", 0.0, true, &d->scaling) ||
         TextNumberField(&r, 2, "error-scale minimum", 0.0, true, &d->scaleMin) ||
         TextNumberField(&r, 3, "error-scale maximum", d->scaleMin, false, &d->scaleMax) ||
@@ -1219,6 +1227,27 @@ int read_count_record(TextFile& r, He43File* d)
     return 0;
 }
 
+// The ratio misfit divides by the error: a ratio past +-1000 (bulk ratios are
+// of order 1) or an error of less than 1e-6 would overflow it. The releases
+// are summed, so each stays within single precision.
+constexpr double kLargestRatio = 1000.0;
+constexpr double kSmallestRatioError = 1e-6;
+constexpr double kLongestStepMinutes = 1e6;
+
+int check_step_magnitudes(TextFile& r, const He43File& d, int i)
+{
+    if (d.minutes[i] > kLongestStepMinutes)
+        return TextFail(&r, "field 2 (duration, minutes) is %g, longer than %g minutes (two years)", d.minutes[i],
+                        kLongestStepMinutes);
+    if (d.ratio[i] > kLargestRatio)
+        return TextFail(&r, "field 6 (4He/3He over bulk) is %g, beyond %g", d.ratio[i], kLargestRatio);
+    if (d.ratioErr[i] > 0.0 && d.ratioErr[i] < kSmallestRatioError)
+        return TextFail(&r, "field 7 (4He/3He error) is %g: 0, or at least %g", d.ratioErr[i], kSmallestRatioError);
+    if (d.he3[i] > LARGEST_STORED_VALUE || d.he3err[i] > LARGEST_STORED_VALUE)
+        return TextFail(&r, "the 3He release %g +- %g lies beyond 3.4e38", d.he3[i], d.he3err[i]);
+    return 0;
+}
+
 int read_step_record(TextFile& r, He43File* d, int i)
 {
     const int got = next_record(r);
@@ -1227,13 +1256,15 @@ int read_step_record(TextFile& r, He43File* d, int i)
     if (TextExpectFields(&r, kStepFields, "step line (use, minutes, deg C, 3He, error, R/Rbulk, error)") ||
         integer_field(r, 0, "use flag", &d->use[i]) ||
         TextNumberField(&r, 1, "duration, minutes", 0.0, true, &d->minutes[i]) ||
-        TextNumberField(&r, 2, "temperature, deg C", -273.15, true, &d->celsius[i]) ||
+        // A laboratory step runs at room temperature or above; below 0 C the
+        // fitted diffusivity underflows to 0.
+        TextNumberField(&r, 2, "temperature, deg C", 0.0, false, &d->celsius[i]) ||
         TextNumberField(&r, 3, "3He released", 0.0, false, &d->he3[i]) ||
         TextNumberField(&r, 4, "3He error", 0.0, false, &d->he3err[i]) ||
-        TextNumberField(&r, 5, "4He/3He over bulk", -1e300, false, &d->ratio[i]) ||
+        TextNumberField(&r, 5, "4He/3He over bulk", -kLargestRatio, false, &d->ratio[i]) ||
         TextNumberField(&r, 6, "4He/3He error", 0.0, false, &d->ratioErr[i]))
         return 1;
-    return 0;
+    return check_step_magnitudes(r, *d, i);
 }
 
 int read_he43_records(TextFile& r, He43File* d)

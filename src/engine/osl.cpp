@@ -478,6 +478,9 @@ void clearLuminescence(int s) {
   }
 }
 
+// Below this the squared misfit of a trapped fraction can pass any bound.
+constexpr double kSmallestFractionError = 1e-6;
+
 int readAnalyses(TextFile* cf, int s) {
   int count = 0;
   if (CompanionReadInt(cf, &count, 1, OSL_MAX_ANALYSES, "the number of analyses")) return 1;
@@ -485,6 +488,11 @@ int readAnalyses(TextFile* cf, int s) {
     double v[2];
     if (CompanionReadNumbers(cf, v, 2, "an analysis line (observed value, error)")) return 1;
     if (v[1] <= 0.0) return TextFail(cf, "the error of analysis %d must be positive, found %g", a + 1, v[1]);
+    // A trapped fraction, scored as ((observed - predicted) / error) squared.
+    if (v[0] < 0.0 || v[0] > 1.0)
+      return TextFail(cf, "the observed trapped fraction of analysis %d is %g, outside 0 to 1", a + 1, v[0]);
+    if (v[1] < kSmallestFractionError)
+      return TextFail(cf, "the error of analysis %d is %g, below %g", a + 1, v[1], kSmallestFractionError);
     OSLObs[s][a][0] = v[0];
     OSLObs[s][a][1] = v[1];
   }
@@ -492,16 +500,36 @@ int readAnalyses(TextFile* cf, int s) {
   return 0;
 }
 
+// Parameters 5 and 7 are the decimal logarithms of the frequency factor s
+// (per second) and of the recombination-centre density; the model raises 10
+// to the drawn values, and s per Myr is some 1e13 times larger. Draws within
+// ten standard deviations of the mean stay far inside double precision when
+// they stay within +-100 (the values in use lie near 12 and -5.5).
+constexpr double kWidestLog10 = 100.0;
+constexpr double kDrawReach = 10.0;
+
+bool isLog10Parameter(int p) { return p == 5 || p == 7; }
+
+// Parameter p's draws (variance 0 while only the means line is read).
+int checkLog10Reach(TextFile* cf, int s, int p, double variance) {
+  if (!isLog10Parameter(p) || std::fabs(oslmean[s][p]) + kDrawReach * std::sqrt(variance) <= kWidestLog10) return 0;
+  return TextFail(cf, "parameter %d is a decimal logarithm: %g with variance %g reaches past +-%g", p, oslmean[s][p],
+                  variance, kWidestLog10);
+}
+
 int readKinetics(TextFile* cf, int s) {
   double v[NOSLPAR];
   if (CompanionReadNumbers(cf, v, NOSLPAR, "the line of the seven kinetic means")) return 1;
   for (int p = 1; p <= NOSLPAR; ++p) oslmean[s][p] = v[p - 1];
   if (oslmean[s][2] <= 0.0) return TextFail(cf, "the saturation dose D0 must be positive, found %g", oslmean[s][2]);
+  for (int p = 1; p <= NOSLPAR; ++p)
+    if (checkLog10Reach(cf, s, p, 0.0)) return 1;
   for (int row = 1; row <= NOSLPAR; ++row) {
     if (CompanionReadNumbers(cf, v, NOSLPAR, "a covariance row")) return 1;
     for (int col = 1; col <= NOSLPAR; ++col) oslcovar[s][row][col] = v[col - 1];
     if (oslcovar[s][row][row] < 0.0)
       return TextFail(cf, "the variance of parameter %d is negative (%g)", row, oslcovar[s][row][row]);
+    if (checkLog10Reach(cf, s, row, oslcovar[s][row][row])) return 1;
     for (int col = 1; col < row; ++col) {
       double upper = oslcovar[s][col][row], lower = oslcovar[s][row][col];
       double scale = std::fmax(1.0, std::fmax(std::fabs(upper), std::fabs(lower)));

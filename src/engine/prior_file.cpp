@@ -7,7 +7,9 @@
 // follows it.
 #include "prior_file.h"
 
-#include "run_state.h"  // myfoo, ndata_sets, offset and the working history
+#include "input_limits.h"  // physical limits of times, temperatures and the grid
+#include "run_state.h"     // myfoo, ndata_sets, StratTimeMax, offset and the working history
+#include "text_lines.h"    // PathIsDirectory
 
 #include <algorithm>
 #include <cctype>
@@ -171,6 +173,8 @@ int open_prior(PriorLines& in)
         return refuse(in, 0, "the working directory is not set (no set-up has run)");
     }
     in.path = std::string(myfoo) + kPriorFileName;
+    // fopen opens a directory for reading; its first read would then fail.
+    if (PathIsDirectory(in.path.c_str())) return refuse(in, 0, "%s", TEXT_IS_DIRECTORY);
     in.file = std::fopen(in.path.c_str(), "r");
     if (in.file == nullptr) return refuse(in, 0, "cannot open the prior file (%s)", std::strerror(errno));
     return 0;
@@ -239,6 +243,9 @@ int field_float(const PriorLines& in, size_t k, float& value)
 {
     double v = 0.0;
     if (field_double(in, k, v)) return 1;
+    if (std::fabs(v) > LARGEST_STORED_VALUE)
+        return refuse(in, in.line, "field %zu (\"%s\") lies beyond 3.4e38, the largest magnitude the run keeps",
+                      k + 1, in.fields[k].c_str());
     value = static_cast<float>(v);
     return 0;
 }
@@ -267,6 +274,87 @@ int read_point_count(PriorLines& in, size_t max_fields, int& count)
     const int needed = (count > PRIOR_REALLOC_COUNT) ? count + PRIOR_REALLOC_EXTRA : PRIOR_BASE_POINTS;
     if (prior_capacity < needed || timee == nullptr) AllocatePriorArrays(std::max(needed, prior_capacity));
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Physical limits. A value past them is a slip of the pen, and the sampler
+// sizes its history density grid by the prior: a box of 1e7 C or 1e7 Ma
+// would ask for gigabytes and never finish.
+
+int check_temperature(const PriorLines& in, const char* what, double centre, double half)
+{
+    const double low = centre - std::fabs(half), high = centre + std::fabs(half);
+    if (low < LOWEST_TEMPERATURE_C - LIMIT_ROUNDING)
+        return refuse(in, in.line, "%s %g +- %g C reaches below absolute zero (%g C)", what, centre, std::fabs(half),
+                      LOWEST_TEMPERATURE_C);
+    if (high > HIGHEST_TEMPERATURE_C + LIMIT_ROUNDING)
+        return refuse(in, in.line, "%s %g +- %g C reaches above %g C", what, centre, std::fabs(half),
+                      HIGHEST_TEMPERATURE_C);
+    return 0;
+}
+
+// A time lies between the present (0 Ma) and the age of the Earth. A box may
+// reach below 0 Ma (it is then moved up), so only its centre must not.
+int check_time(const PriorLines& in, const char* what, double centre, double half)
+{
+    if (centre < 0) return refuse(in, in.line, "%s %g Ma is negative: times count back from the present, 0 Ma", what, centre);
+    if (centre + std::fabs(half) > OLDEST_TIME_MA + LIMIT_ROUNDING)
+        return refuse(in, in.line, "%s %g +- %g Ma reaches beyond %g Ma, the age of the Earth", what, centre,
+                      std::fabs(half), OLDEST_TIME_MA);
+    return 0;
+}
+
+// An offset between the samples of a profile (a temperature difference, or a
+// gradient in C/km) spans at most the whole temperature range.
+int check_offset(const PriorLines& in, const char* what, double mean, double range)
+{
+    if (std::fabs(mean) + std::fabs(range) > WIDEST_OFFSET_C + LIMIT_ROUNDING)
+        return refuse(in, in.line, "%s %g +- %g C is wider than the %g C between absolute zero and %g C", what, mean,
+                      std::fabs(range), WIDEST_OFFSET_C, HIGHEST_TEMPERATURE_C);
+    return 0;
+}
+
+// Extent of the history density grid that the prior asks the sampler for,
+// gathered while the file is read, with the lines that set it.
+struct GridExtent {
+    double lowest = 0.0, highest = 0.0;  // temperatures (C)
+    double oldest = 0.0;                 // time (Ma)
+    double offsets = 0.0;                // widest offset either way (C)
+    int offsetLine = 0;
+    int boxLine = 0;                     // the general box, or the first point of a path
+};
+
+void widen_for_box(GridExtent& grid, double temp, double etemp, double time, double etime)
+{
+    grid.lowest = std::min(grid.lowest, temp - std::fabs(etemp));
+    grid.highest = std::max(grid.highest, temp + std::fabs(etemp));
+    grid.oldest = std::max(grid.oldest, time + std::fabs(etime));
+}
+
+void widen_for_offset(GridExtent& grid, double offset, int line)
+{
+    if (std::fabs(offset) <= grid.offsets) return;
+    grid.offsets = std::fabs(offset);
+    grid.offsetLine = line;
+}
+
+// The sampler keeps (data sets + 1) grids of one row per degree over the
+// temperature extent and the offsets, by one column per Ma (at least 100
+// columns) over the oldest box or deposition age. A grid larger than the run
+// may take is refused here rather than exhausting the memory later; the
+// general box (a path's first point) or the line of the widest offset is
+// named, whichever axis is wider.
+int check_grid(const PriorLines& in, const GridExtent& grid)
+{
+    const double rows = grid.highest - std::min(grid.lowest, 0.0) + 2.0 * grid.offsets + 4.0;
+    const double columns = std::max({grid.oldest + 1.0, 2.0 * StratTimeMax, ntime + 1.0, 100.0}) + 10.0;
+    const double cells = (ndata_sets + 1.0) * rows * columns;
+    if (cells <= GRID_MAX_CELLS) return 0;
+    const int line = grid.offsets > grid.highest - grid.lowest ? grid.offsetLine : grid.boxLine;
+    return refuse(in, line,
+                  "the history density grid of %d data sets would hold %.3g cells (%.0f temperature rows by %.0f "
+                  "time columns each), more than the %.3g a run may take: narrow the boxes or the offsets",
+                  ndata_sets, cells, rows, columns, GRID_MAX_CELLS);
 }
 
 void clear_offsets()
@@ -328,7 +416,7 @@ int store_point(const PriorLines& in, int i, const Box& box, bool fixed)
     return 0;
 }
 
-int read_box_line(PriorLines& in, int i, Box& box)
+int read_box_line(PriorLines& in, int i, Box& box, GridExtent& grid)
 {
     if (i == 0) {
         if (expect_record(in, 7, 7, "the general box line (time, range, temperature, range, rate, "
@@ -339,21 +427,30 @@ int read_box_line(PriorLines& in, int i, Box& box)
     } else if (expect_record(in, 4, 4, "a constraint box line (time, range, temperature, range)")) {
         return 1;
     }
-    return field_double(in, 0, box.time) || field_double(in, 1, box.etime) || field_double(in, 2, box.temp) ||
-           field_double(in, 3, box.etemp);
+    if (field_double(in, 0, box.time) || field_double(in, 1, box.etime) || field_double(in, 2, box.temp) ||
+        field_double(in, 3, box.etemp))
+        return 1;
+    if (check_time(in, "box time", box.time, box.etime) ||
+        check_temperature(in, "box temperature", box.temp, box.etemp))
+        return 1;
+    widen_for_box(grid, box.temp, box.etemp, box.time, box.etime);
+    if (i == 0) grid.boxLine = in.line;
+    return 0;
 }
 
-int read_present_day(PriorLines& in)
+int read_present_day(PriorLines& in, GridExtent& grid)
 {
     if (expect_record(in, 2, 2, "the present-day line (temperature, range)")) return 1;
     Box now{0.0, 0.0, 0.0, 0.0};
     if (field_double(in, 0, now.temp) || field_double(in, 1, now.etemp)) return 1;
+    if (check_temperature(in, "present-day temperature", now.temp, now.etemp)) return 1;
+    widen_for_box(grid, now.temp, now.etemp, 0.0, 0.0);
     if (FixPresTemp == 0) now.etemp = 0.0;  // the samples' files fix it
     // Only its temperature range decides: the present day has no time range.
     return store_point(in, ntime, now, now.etemp <= 0.0);
 }
 
-int read_offset_line(PriorLines& in)
+int read_offset_line(PriorLines& in, GridExtent& grid)
 {
     if (expect_record(in, 5, 5, "the offset line (switch, offset, range, present-day offset, range)")) return 1;
     int mode = 0;
@@ -361,6 +458,9 @@ int read_offset_line(PriorLines& in)
     if (field_int(in, 0, mode) || field_float(in, 1, mean) || field_float(in, 2, range) ||
         field_float(in, 3, pmean) || field_float(in, 4, prange))
         return 1;
+    if (check_offset(in, "offset", mean, range) || check_offset(in, "present-day offset", pmean, prange)) return 1;
+    widen_for_offset(grid, std::fabs(mean) + std::fabs(range), in.line);
+    widen_for_offset(grid, std::fabs(pmean) + std::fabs(prange), in.line);
     joffset = NFIX = mode;
     offmin = mean - range;
     offmax = mean + range;
@@ -415,15 +515,20 @@ int read_path_count(PriorLines& in, int& count)
     return read_point_count(in, 4, count);
 }
 
-int read_path_point(PriorLines& in, int i, double& previous_time)
+int read_path_point(PriorLines& in, int i, double& previous_time, GridExtent& grid)
 {
     if (expect_record(in, 2, 3, "a point line (time, temperature, offset)")) return 1;
     double t = 0.0, T = 0.0;
     float off = 0.0f;
     if (field_double(in, 0, t) || field_double(in, 1, T)) return 1;
+    if (check_time(in, "point time", t, 0.0) || check_temperature(in, "point temperature", T, 0.0)) return 1;
     // The offset matters only for a profile; a history drawn without offsets
     // gives its points none.
-    if (ndata_sets > 1 && in.fields.size() > 2 && field_float(in, 2, off)) return 1;
+    if (ndata_sets > 1 && in.fields.size() > 2 && (field_float(in, 2, off) || check_offset(in, "offset", off, 0.0)))
+        return 1;
+    widen_for_box(grid, T, 0.0, t, 0.0);
+    widen_for_offset(grid, off, in.line);
+    if (i == 0) grid.boxLine = in.line;
     if (i > 0 && std::fabs(t - previous_time) < 1e-20) t -= 1e-20;
     previous_time = t;
     timee[i] = t;
@@ -462,9 +567,11 @@ void mark_present_day()
     timee[ntime] = 0.0;
 }
 
-int read_single_value(PriorLines& in, const char* what, float& value)
+int read_offset_value(PriorLines& in, const char* what, float& value, GridExtent& grid)
 {
-    return expect_record(in, 1, 1, what) || field_float(in, 0, value);
+    if (expect_record(in, 1, 1, what) || field_float(in, 0, value) || check_offset(in, what, value, 0.0)) return 1;
+    widen_for_offset(grid, value, in.line);
+    return 0;
 }
 
 }  // namespace
@@ -484,16 +591,18 @@ int Get_TTData()
     clear_offsets();
 
     Box general{0.0, 0.0, 0.0, 0.0};
+    GridExtent grid;
     for (int i = 0; i < ntime; i++) {
         Box box{0.0, 0.0, 0.0, 0.0};
-        if (read_box_line(in, i, box)) return 1;
+        if (read_box_line(in, i, box, grid)) return 1;
         adjust_box(box, i > 0 ? &timee[i - 1] : nullptr);
         if (store_point(in, i, box, box_is_fixed(box))) return 1;
         if (i == 0) general = box;
     }
-    if (read_present_day(in)) return 1;
-    if (ndata_sets > 1 && read_offset_line(in)) return 1;
+    if (read_present_day(in, grid)) return 1;
+    if (ndata_sets > 1 && read_offset_line(in, grid)) return 1;
     // The last line, the dialog's offset mode, is not the sampler's concern.
+    if (check_grid(in, grid)) return 1;
 
     TimeMax = history_span(general);
     print_box_prior();
@@ -512,19 +621,21 @@ int Get_TTDataSYN()
     clear_offsets();
 
     double previous_time = 0.0;
+    GridExtent grid;
     for (int i = 0; i <= ntime; i++)
-        if (read_path_point(in, i, previous_time)) return 1;
+        if (read_path_point(in, i, previous_time, grid)) return 1;
     sort_path_by_decreasing_time();
     mark_present_day();
 
     // A profile of many samples gives one fixed offset for the whole path.
     if (ndata_sets > 29) {
         float shared = 0.0f, present = 0.0f;
-        if (read_single_value(in, "the offset", shared) || read_single_value(in, "the present-day offset", present))
+        if (read_offset_value(in, "the offset", shared, grid) ||
+            read_offset_value(in, "the present-day offset", present, grid))
             return 1;
         offmin = offmax = shared;
         poffmin = poffmax = present;
         joffset = NFIX = 1;
     }
-    return 0;
+    return check_grid(in, grid);
 }

@@ -8,8 +8,10 @@
 #include "hediff_models.h"    // GetUThSmZoning, the 200-interval series tables
 #include "hediff_profile.h"   // "Pr" companion file
 #include "hediff_stepheat.h"  // "43" companion file and its diffusivity fit
+#include "input_limits.h"     // physical limits of the values read
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
+#include "text_lines.h"       // PathIsDirectory
 #include "track.h"            // single-grain fission-track ages
 
 #include <cctype>
@@ -72,16 +74,34 @@ struct FileCloser {
     FileCloser& operator=(const FileCloser&) = delete;
 };
 
+// fopen opens a directory for reading on POSIX systems; its first read fails.
+std::FILE* openFile(const char* path)
+{
+    if (PathIsDirectory(path)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(path, "r");
+}
+
 // One text file read line by line, with the current line split into fields.
 struct LineSource {
     FileCloser file;
     const char* name;
+    int openError = 0;   // errno of a failed open
     int lineNo = 0;
     char text[LINEBUF + 2] = {};
     char* field[MAXFIELDS] = {};
     int nfields = 0;
 
-    LineSource(const char* path) : file(std::fopen(path, "r")), name(path) {}
+    LineSource(const char* path) : file(openFile(path)), name(path) { openError = file.f ? 0 : errno; }
+
+    // Why the file could not be opened.
+    int failOpen()
+    {
+        if (openError == EISDIR) return report(name, 0, "%s", TEXT_IS_DIRECTORY);
+        return report(name, 0, "cannot open the file (%s)", std::strerror(openError));
+    }
 
     int fail(const char* format, ...)
     {
@@ -114,15 +134,23 @@ ReadResult nextLine(LineSource& src)
     return LINE_OK;
 }
 
-bool parseDouble(const char* token, double* value)
+// Why token is no value the run can keep, or null when it is one. The run
+// keeps most values in single precision, where a larger magnitude would read
+// as infinity.
+const char* numberFault(const char* token, double* value)
 {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(token, &end);
-    if (end == token || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end == token || *end != '\0' || std::isnan(v)) return "is not a number";
+    if (!std::isfinite(v) || std::fabs(v) > LARGEST_STORED_VALUE)
+        return "lies beyond 3.4e38, the largest magnitude the run keeps";
+    // An underflow (errno ERANGE with a finite result) reads as the nearest double.
     *value = v;
-    return true;
+    return nullptr;
 }
+
+bool parseDouble(const char* token, double* value) { return numberFault(token, value) == nullptr; }
 
 bool parseInt(const char* token, int* value)
 {
@@ -143,8 +171,8 @@ int readNumbers(LineSource& src, const char* what, double* v, int least, int mos
         return src.fail("%s line holds %d field(s), %d expected", what, src.nfields, least);
     int n = src.nfields < most ? src.nfields : most;
     for (int i = 0; i < n; i++)
-        if (!parseDouble(src.field[i], &v[i]))
-            return src.fail("%s line: field %d \"%s\" is not a number", what, i + 1, src.field[i]);
+        if (const char* fault = numberFault(src.field[i], &v[i]))
+            return src.fail("%s line: field %d \"%s\" %s", what, i + 1, src.field[i], fault);
     if (count) *count = n;
     return 0;
 }
@@ -260,6 +288,18 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
         return src.fail("%d track lengths, at most %d", counts[1], MAXLENGTHS);
     if (counts[2] > MAXGRAINS)
         return src.fail("%d counted grains, at most %d", counts[2], MAXGRAINS);
+    // Without them the counted grains would date to nothing and silently drop
+    // out of the likelihood.
+    const char* constants[3] = {"zeta", "rho-d", "Nd"};
+    for (int i = 0; i < 3 && counts[2] > 0; i++)
+        if (!(v[3 + i] > 0))
+            return src.fail("%s is %g: it must be positive to date the %d counted grains", constants[i], v[3 + i],
+                            counts[2]);
+    // zeta x rho-d is some 1e8 years; below a year every grain dates to
+    // nothing and no history could give the counts.
+    if (counts[2] > 0 && v[3] * v[4] < SMALLEST_ZETA_RHOD)
+        return src.fail("zeta x rho-d is %g: below %g year the %d counted grains date to nothing", v[3] * v[4],
+                        SMALLEST_ZETA_RHOD, counts[2]);
     h.nConstraintLines = counts[0];
     MN_obstrack[s] = counts[1];
     MN_crystal[s] = counts[2];
@@ -347,6 +387,29 @@ void storePresentDay(int s, const double* v, int nConstraintLines)
     }
 }
 
+// A temperature and its error (either sign) lie within the temperatures a
+// rock can have.
+int checkTemperatureRange(LineSource& src, const char* what, double centre, double error)
+{
+    const double low = centre - std::fabs(error), high = centre + std::fabs(error);
+    if (low < LOWEST_TEMPERATURE_C - LIMIT_ROUNDING)
+        return src.fail("%s %g +- %g C reaches below absolute zero (%g C)", what, centre, std::fabs(error),
+                        LOWEST_TEMPERATURE_C);
+    if (high > HIGHEST_TEMPERATURE_C + LIMIT_ROUNDING)
+        return src.fail("%s %g +- %g C reaches above %g C", what, centre, std::fabs(error), HIGHEST_TEMPERATURE_C);
+    return 0;
+}
+
+// A deposition box: the time's sign is a flag, its magnitude and error lie
+// within the age of the Earth.
+int checkBox(LineSource& src, const double* v)
+{
+    if (std::fabs(v[0]) + std::fabs(v[1]) > OLDEST_TIME_MA + LIMIT_ROUNDING)
+        return src.fail("constraint time %g +- %g Ma reaches beyond %g Ma", std::fabs(v[0]), std::fabs(v[1]),
+                        OLDEST_TIME_MA);
+    return checkTemperatureRange(src, "constraint temperature", v[2], v[3]);
+}
+
 // Constraint lines are told apart by their field count: four a deposition
 // box, two the present-day temperature.
 int readConstraints(LineSource& src, int s, SampleHeader& h)
@@ -358,10 +421,12 @@ int readConstraints(LineSource& src, int s, SampleHeader& h)
         if (readNumbers(src, "constraint", v, 2, 4, &n)) return 1;
         if (n == 4) {
             if (boxes == MAXFIXED) return src.fail("more than %d constraint boxes", MAXFIXED);
+            if (checkBox(src, v)) return 1;
             storeStratigraphicBox(s, boxes++, v);
             hasBoxLine[s] = 1;
         } else if (n == 2) {
             if (hasPresentDayLine[s]) return src.fail("a second present-day temperature line");
+            if (checkTemperatureRange(src, "present-day temperature", v[0], v[1])) return 1;
             storePresentDay(s, v, h.nConstraintLines);
         } else {
             return src.fail("constraint line holds 3 fields: 4 (box) or 2 (present-day) expected");
@@ -385,12 +450,26 @@ int readSummaryLines(LineSource& src, int s)
     return 0;
 }
 
+int checkTrack(LineSource& src, int t, double length, double angle)
+{
+    if (!(length > 0) || length > LONGEST_TRACK_UM)
+        return src.fail("track %d: length %g um lies outside 0 to %g um", t + 1, length, LONGEST_TRACK_UM);
+    if (angle < 0 || angle > LARGEST_C_AXIS_ANGLE)
+        return src.fail("track %d: c-axis angle %g lies outside 0 to %g degrees", t + 1, angle, LARGEST_C_AXIS_ANGLE);
+    return 0;
+}
+
 int readGrainsAndLengths(LineSource& src, int s)
 {
     firstGrainLine[s] = src.lineNo + 1;
     for (int g = 0; g < MN_crystal[s]; g++) {
         double v[3] = {0, 0, 0};
         if (readNumbers(src, "grain count", v, 2, 3)) return 1;
+        if (v[0] < 0 || v[1] < 0)
+            return src.fail("grain %d: Ns %g and Ni %g are track counts, never negative", g + 1, v[0], v[1]);
+        if (v[0] + v[1] > MOST_TRACKS_PER_GRAIN)
+            return src.fail("grain %d: Ns %g and Ni %g are more than the %g tracks one grain can show", g + 1, v[0],
+                            v[1], MOST_TRACKS_PER_GRAIN);
         MNs[s][g] = v[0];
         MNi[s][g] = v[1];
         MGrainComp[s][g] = v[2];
@@ -404,8 +483,10 @@ int readGrainsAndLengths(LineSource& src, int s)
         double v[3] = {0, 0, 0};
         int n = 0;
         if (readNumbers(src, "track-length", v, 1, 3, &n)) return 1;
+        const bool angle = n == 3 || (n == 2 && angles);
+        if (checkTrack(src, t, v[0], angle ? v[1] : 0.0)) return 1;
         MLength[s][t] = v[0];
-        MLengthAngle[s][t] = (n == 3 || (n == 2 && angles)) ? v[1] : 0;
+        MLengthAngle[s][t] = angle ? v[1] : 0;
         MLengthComp[s][t] = n == 3 ? v[2] : (n == 2 && !angles ? v[1] : 0);
         if (MLengthComp[s][t] < 0) Marrick = 1;
     }
@@ -418,6 +499,19 @@ int readGrainsAndLengths(LineSource& src, int s)
 enum HeField { HE = 0, HE_U = 1, HE_TH = 2, HE_AGE = 3, HE_ERR = 4, HE_RADIUS = 5,
                HE_DIM2 = 6, HE_DIM3 = 7, HE_SM = 11 };
 
+// Zone rows run from the centre to the edge: the zoning model interpolates
+// between neighbouring radii, and concentrations are never negative.
+int checkZone(LineSource& src, int k, const double* v, double previousRadius)
+{
+    if (v[0] < 0 || (k > 0 && !(v[0] > previousRadius)))
+        return src.fail("zone %d: radius %g um must be above the previous zone's (radii ascend from 0 at the centre)",
+                        k + 1, v[0]);
+    if (v[1] < 0 || v[2] < 0 || v[3] < 0)
+        return src.fail("zone %d: U %g, Th %g and Sm %g ppm are concentrations, never negative", k + 1, v[1], v[2],
+                        v[3]);
+    return 0;
+}
+
 int readZoning(LineSource& src, int s)
 {
     int count = 0;
@@ -428,6 +522,7 @@ int readZoning(LineSource& src, int s)
     for (int k = 0; k < n; k++) {
         double v[4];
         if (readNumbers(src, "zone", v, 4, 4)) return 1;
+        if (checkZone(src, k, v, k > 0 ? Z_R_zonedInput[s][k - 1] : -1.0)) return 1;
         Z_R_zonedInput[s][k] = v[0];
         Z_USpatialInput[s][k] = v[1];
         Z_ThSpatialInput[s][k] = v[2];
@@ -507,8 +602,8 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
     int first = n == 3 ? 0 : 1;
     double v[MAXFIELDS] = {};
     for (int i = first; i < n; i++)
-        if (!parseDouble(src.field[i], &v[i]))
-            return src.fail("mineral line: field %d \"%s\" is not a number", i + 1, src.field[i]);
+        if (const char* fault = numberFault(src.field[i], &v[i]))
+            return src.fail("mineral line: field %d \"%s\" %s", i + 1, src.field[i], fault);
     int code = HeRaddamSample[s];
     if (n == 3) {
         // The older form: no letter, no code and no damage-parameter line
@@ -522,11 +617,19 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
         HeMineral[a][s] = mineralCode(src.field[0]);
         if (!parseInt(src.field[4], &code) || !parseInt(src.field[5], &HeMineralP[a][s]))
             return src.fail("mineral line: damage and geometry codes must be integers");
+        if (HeMineralP[a][s] < 0 || HeMineralP[a][s] > 2)
+            return src.fail("mineral line of He analysis %d: geometry code %d is not 0 (slab), 1 (cylinder) "
+                            "or 2 (sphere)", a + 1, HeMineralP[a][s]);
         if (n == 7) {
             MHeVaryeU[s][a] = static_cast<float>(v[6]);
             if (v[6] > 0) eUvary = 1;
         }
     }
+    // The diffusion and damage models divide by D0 and raise e to -Ea/RT.
+    if (!(v[first + 1] > 0))
+        return src.fail("mineral line of He analysis %d: D0 %g m2/s must be positive", a + 1, v[first + 1]);
+    if (v[first + 2] < 0)
+        return src.fail("mineral line of He analysis %d: Ea %g J/mol is negative", a + 1, v[first + 2]);
     *codeRead = code;
     MHe_eject[a][s] = static_cast<float>(v[first] * 1e-6);   // microns to metres
     MDo[a][s] = static_cast<float>(v[first + 1]);
@@ -589,6 +692,18 @@ void storeGrainSize(int a, int s, double d1, double d2, double d3)
     }
 }
 
+// Ages and their errors (signs removed) as the He likelihood can score them;
+// an ignored analysis (both signs) is not scored, so its error may be 0.
+int checkHeAge(LineSource& src, int a, double age, double error, bool ignored)
+{
+    if (age > OLDEST_TIME_MA) return src.fail("He analysis %d: age %g Ma is beyond %g Ma", a + 1, age, OLDEST_TIME_MA);
+    if (error == 0 && !ignored) return src.fail("He analysis %d: the age error is 0", a + 1);
+    if ((error < SMALLEST_AGE_ERROR_MA && !ignored) || error > OLDEST_TIME_MA)
+        return src.fail("He analysis %d: age error %g Ma lies outside %g to %g Ma", a + 1, error,
+                        SMALLEST_AGE_ERROR_MA, OLDEST_TIME_MA);
+    return 0;
+}
+
 int readAnalysis(LineSource& src, int a, int s)
 {
     double v[9];
@@ -605,9 +720,13 @@ int readAnalysis(LineSource& src, int a, int s)
     MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
     MHe_obs[a][HE_SM][s] = static_cast<float>(std::fabs(v[3]));
     storeAgeFlags(a, s, v[4], v[5]);
+    if (checkHeAge(src, a, MHe_obs[a][HE_AGE][s], MHe_obs[a][HE_ERR][s], MySampleHe[a][s] == -1)) return 1;
     storeGrainSize(a, s, v[6], v[7], v[8]);
-    if (MHe_obs[a][HE_RADIUS][s] <= 0)
+    if (!(MHe_obs[a][HE_RADIUS][s] > 0))
         return src.fail("He analysis %d: the grain size must be positive", a + 1);
+    if (MHe_obs[a][HE_RADIUS][s] < SMALLEST_GRAIN_RADIUS_UM || MHe_obs[a][HE_RADIUS][s] > LARGEST_GRAIN_RADIUS_UM)
+        return src.fail("He analysis %d: a grain radius of %g um lies outside %g to %g um", a + 1,
+                        MHe_obs[a][HE_RADIUS][s], SMALLEST_GRAIN_RADIUS_UM, LARGEST_GRAIN_RADIUS_UM);
     if (MHe_obs[a][HE_AGE][s] == 0)   // no age given: from the ingrowth equation
         MHe_obs[a][HE_AGE][s] = static_cast<float>(Calc_Age(MHe_obs[a][HE_U][s], MHe_obs[a][HE_TH][s],
                                                             MHe_obs[a][HE][s], MHe_obs[a][HE_SM][s]));
@@ -622,14 +741,28 @@ int readAnalysis(LineSource& src, int a, int s)
     return 0;
 }
 
+// The largest reflectance the law exp(a + b Fr) gives for a reacted fraction
+// Fr between the sums of the negative and of the positive reaction weights.
+double highestReflectance(int s)
+{
+    double low = 0, high = 0;
+    for (int k = 0; k < MNVR_E[s]; k++) (MVRF[k][s] < 0 ? low : high) += MVRF[k][s];
+    return std::exp(std::fmax(0.0, std::fmax(MVRb[s] * low, MVRb[s] * high)) + MVRa[s]);
+}
+
 int readVitrinite(LineSource& src, int s)
 {
     double v[4];
     if (readNumbers(src, "vitrinite observation", v, 2, 2)) return 1;
     double vr = v[0], err = v[1];
+    if (std::fabs(vr) > HIGHEST_REFLECTANCE || std::fabs(err) > HIGHEST_REFLECTANCE)
+        return src.fail("vitrinite reflectance %g +- %g %%Ro: values past %g %%Ro are no reflectance", std::fabs(vr),
+                        std::fabs(err), HIGHEST_REFLECTANCE);
+    const int observationLine = src.lineNo;
     int calibrate = 0;
     if (readInts(src, "vitrinite calibration", &calibrate, 1)) return 1;
     if (readNumbers(src, "vitrinite coefficient (a b c d)", v, 4, 4)) return 1;
+    const int coefficientLine = src.lineNo;
     MVRa[s] = static_cast<float>(v[0]);
     MVRb[s] = static_cast<float>(v[1]);
     MVRc[s] = static_cast<float>(v[2]);
@@ -641,11 +774,23 @@ int readVitrinite(LineSource& src, int s)
     for (int k = 0; k < n; k++) {
         double r[3];
         if (readNumbers(src, "vitrinite reaction", r, 3, 3)) return 1;
+        if (r[0] < 0 || r[2] < 0)
+            return src.fail("vitrinite reaction %d: activation energy %g and frequency factor %g are never negative",
+                            k + 1, r[0], r[2]);
         MVREa[k][s] = r[0];
         MVRF[k][s] = r[1];
         MVRA[k][s] = r[2];
     }
     if (IGNORE_ALL[s]) calibrate = 0;
+    // The error divides the misfit of a calibrating observation and the fit
+    // the summaries show for any other: 0 only where it is not scored.
+    if ((calibrate || err != 0) && std::fabs(err) < SMALLEST_REFLECTANCE_ERROR)
+        return report(src.name, observationLine, "vitrinite error %g %%Ro is below %g %%Ro", std::fabs(err),
+                      SMALLEST_REFLECTANCE_ERROR);
+    if (highestReflectance(s) > HIGHEST_REFLECTANCE)
+        return report(src.name, coefficientLine,
+                      "the reflectance law exp(%g + %g Fr) with these reaction weights reaches %g %%Ro, past %g %%Ro",
+                      MVRa[s], MVRb[s], highestReflectance(s), HIGHEST_REFLECTANCE);
     if (calibrate && std::signbit(err)) HIERACHICAL = 1;        // error scale resampled
     else if (calibrate && std::signbit(vr)) MySampleVR[s] = 1;  // value resampled
     MVR[s] = static_cast<float>(std::fabs(vr));
@@ -805,7 +950,7 @@ int refuseExtraPoints(LineSource& src)
 int readHypsometryFile(const char* name)
 {
     LineSource src(name);
-    if (!src.file.f) return report(name, 0, "cannot open the file (%s)", std::strerror(errno));
+    if (!src.file.f) return src.failOpen();
     if (readHypsometryHead(src)) return 1;
     for (int i = 0; i < NHypsometry; i++)
         if (readHypsometryPoint(src, i)) return 1;
@@ -1160,9 +1305,25 @@ int readDetritalSample(const char* path, const char* hyName, int s)
     return 0;
 }
 
+// A directory where a companion file belongs is named as such before any
+// reader takes it for an empty or a truncated file. ("He" is not looked at
+// when there is an "Ar" companion, which is then the one read.)
+int refuseCompanionDirectories(const char* path)
+{
+    char name[PATHBUF + 8];
+    const bool argon = companionExists(path, "Ar", name, sizeof name);
+    for (const char* infix : {"Hy", "43", "Ar", "He", "OS", "Pr"}) {
+        if (argon && std::strcmp(infix, "He") == 0) continue;
+        if (companionFileName(path, infix, name, sizeof name) == 0 && PathIsDirectory(name))
+            return report(name, 0, "%s", TEXT_IS_DIRECTORY);
+    }
+    return 0;
+}
+
 int readCompanionFiles(const char* path, int s)
 {
     char name[PATHBUF + 8];
+    if (refuseCompanionDirectories(path)) return 1;
     if (companionExists(path, "Hy", name, sizeof name) && readDetritalSample(path, name, s)) return 1;
     if (companionExists(path, "43", name, sizeof name) && readStepHeating(name, s)) return 1;
     if (readMultiDomain(path, s)) return 1;
@@ -1343,7 +1504,7 @@ int MGet_Data1(const char* path, int s)
     if (!MemorySet) allocateRunState();
     clearSample(s);
     LineSource src(path);
-    if (!src.file.f) return report(path, 0, "cannot open the file (%s)", std::strerror(errno));
+    if (!src.file.f) return src.failOpen();
     SampleHeader h;
     if (readTitle(src, s) || readCounts(src, s, h) || readModelLines(src, s) ||
         readConstraints(src, s, h) || readSummaryLines(src, s) || readGrainsAndLengths(src, s) ||
@@ -1402,8 +1563,10 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     if (N < 1) return report(listName.c_str(), 0, "no data files in the run"), -1.0f;
     if (N > MAXFILES)
         return report(listName.c_str(), MAXFILES + 1, "%d data files, at most %d", N, MAXFILES), -1.0f;
-    FileCloser list(std::fopen(listName.c_str(), "r"));
-    if (!list.f) return report(listName.c_str(), 0, "cannot open the file list"), -1.0f;
+    FileCloser list(openFile(listName.c_str()));
+    if (!list.f)
+        return report(listName.c_str(), 0, "%s", errno == EISDIR ? TEXT_IS_DIRECTORY : "cannot open the file list"),
+               -1.0f;
 
     allocateRunState();
     resetRunFlags();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 int TextComplainV(char* message, std::size_t messageSize, int echo, const char* path, int line, const char* format,
                   va_list args)
 {
@@ -49,6 +51,12 @@ int TextFailAt(TextFile* tf, int line, const char* format, ...)
     return 1;
 }
 
+bool PathIsDirectory(const char* path)
+{
+    struct stat info;
+    return path != nullptr && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int TextOpen(TextFile* tf, const char* path, char* message, std::size_t messageSize, int echo)
 {
     tf->path = path ? path : "";
@@ -58,6 +66,11 @@ int TextOpen(TextFile* tf, const char* path, char* message, std::size_t messageS
     tf->messageSize = messageSize;
     tf->echo = echo;
     if (message && messageSize) message[0] = '\0';
+    tf->fp = nullptr;
+    if (PathIsDirectory(path)) {
+        errno = EISDIR;
+        return 1;
+    }
     errno = 0;
     tf->fp = path ? std::fopen(path, "r") : nullptr;
     return tf->fp ? 0 : 1;
@@ -74,7 +87,7 @@ int TextOpenRecords(TextFile* tf, const char* path, char* message, std::size_t m
     tf->separators = TEXT_BLANKS;
     tf->comments = "!#";
     if (TextOpen(tf, path, message, messageSize, 1) == 0) return 0;
-    return TextFail(tf, "cannot be opened");
+    return TextFail(tf, "%s", errno == EISDIR ? TEXT_IS_DIRECTORY : "cannot be opened");
 }
 
 namespace {
@@ -171,6 +184,7 @@ int CompanionOpen(TextFile* tf, const char* path, char* message, std::size_t mes
     tf->comments = "#";
     if (TextOpen(tf, path, message, messageSize, 0) == 0) return 0;
     const int why = errno;
+    if (why == EISDIR) return TextComplain(message, messageSize, 0, tf->path, 0, "%s", TEXT_IS_DIRECTORY);
     if (message && messageSize)
         std::snprintf(message, messageSize, "%s: cannot open (%s)", tf->path, std::strerror(why));
     return 1;

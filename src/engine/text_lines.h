@@ -42,14 +42,22 @@ int TextFail(TextFile* tf, const char* format, ...);
 // The same about line (0: about the file as a whole); returns 1.
 int TextFailAt(TextFile* tf, int line, const char* format, ...);
 
+// True when path names a directory. fopen opens a directory for reading on
+// POSIX systems and the first read then fails, so a reader that does not ask
+// would report a directory as an empty or truncated file.
+bool PathIsDirectory(const char* path);
+// The complaint about a directory given where a file belongs.
+constexpr const char* TEXT_IS_DIRECTORY = "is a directory, not a file";
+
 // Opens path for reading and clears the message; 0, or 1 when it cannot be
-// opened (the message is then left to the caller, errno tells why).
+// opened (the message is then left to the caller, errno tells why: EISDIR
+// for a directory).
 int TextOpen(TextFile* tf, const char* path, char* message, std::size_t messageSize, int echo);
 void TextClose(TextFile* tf);
 
 // Opens a file of blank-separated records with '!' and '#' comment lines whose
 // complaints are also echoed to standard output; 0, or 1 with
-// "<path>: cannot be opened" in message.
+// "<path>: cannot be opened" (or "<path>: is a directory, not a file") in message.
 int TextOpenRecords(TextFile* tf, const char* path, char* message, std::size_t messageSize);
 
 // Reads the next record: blank lines and comment lines are skipped, the
@@ -74,7 +82,8 @@ int TextExpectFields(TextFile* tf, int wanted, const char* what);
 
 // ---- Companion tables: lines of numbers only ----------------------------------------
 // Opens path with blanks and commas as separators and '#' as the comment
-// start; 0, or 1 with "<path>: cannot open (<reason>)" in message.
+// start; 0, or 1 with "<path>: cannot open (<reason>)" (or "<path>: is a
+// directory, not a file") in message.
 int CompanionOpen(TextFile* tf, const char* path, char* message, std::size_t messageSize);
 
 // Reads the next record and parses exactly count numbers (at most

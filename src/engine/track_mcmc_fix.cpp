@@ -66,6 +66,7 @@ int AVERAGE = 0;
 float nav_prop = 0.5f;
 int HECORRK = 0;
 int postburnin = 0;
+int BurnInRun = 0, PostBurnInRun = 0;
 double time_taken_burn = 0, time_taken_total = 0;
 float HeMinIn = 1.0f, HeMaxIn = 100.0f;
 float kinpar_limits[2][MCMC_KINPAR_KINDS] = {};
@@ -447,6 +448,7 @@ void PrepareChain(void)
     OUTPUT3 = 0;
     DICMEAN = 0;
     postburnin = 0;
+    BurnInRun = PostBurnInRun = 0;
     icancel = 0;
     std::memset(zoneCount, 0, sizeof zoneCount);
     iattemptMax = GaussianProposal ? 100 : 2;
@@ -467,6 +469,8 @@ void RunChain(void)
         icancel = fDialog ? fDialog(i) : 0;
         // A cancel makes this iteration the last one; it runs to its end.
         if (icancel) i = last;
+        if (i > BURN) PostBurnInRun++;
+        else BurnInRun++;
         if (i == BURN) time_taken_burn = processorSecondsSince(t_start);
         if (isKept(i)) WriteSummary("%d ", i);
         ChooseAndProposeMove(i);

@@ -114,6 +114,10 @@ extern int AVERAGE;                  // 1 only for the expected-model re-runs
 extern float nav_prop;               // fraction cutting the density grid's time span (0.5)
 extern int HECORRK;                  // He-model switch cleared before the chain and re-runs
 extern int postburnin;               // current iteration once past the burn-in, else 0
+// Iterations the chain ran in its burn-in and after it. A cancel makes the
+// cancelled iteration the last one, so a cancelled run ran fewer than BURN
+// and M; the end-of-run report gives these.
+extern int BurnInRun, PostBurnInRun;
 extern double time_taken_burn;       // seconds of processor time for the burn-in
 extern double time_taken_total;      // ... for the whole chain
 extern float HeMinIn, HeMaxIn;       // He error-scale range (copied from the settings)

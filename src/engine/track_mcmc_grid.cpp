@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "input_limits.h"
 #include "prior_file.h"
 #include "track_mcmc_records.h"
 
@@ -101,6 +102,14 @@ int AllocateGridTables()
     GridColumnCount = iav + kSpareColumns;
     if (GridRowCount < kSpareRows || GridColumnCount < kSpareColumns) {
         printf("pointer problem temphist \n");
+        return 1;
+    }
+    // The prior reader refuses priors whose grid would not fit; offsets that
+    // the sample elevations scale (gradient mode) can still widen it.
+    const double cells = static_cast<double>(GridSetCount) * GridRowCount * GridColumnCount;
+    if (cells > GRID_MAX_CELLS) {
+        printf("pointer problem temphist: %d x %d x %d cells are more than the %.0f a run may take\n", GridSetCount,
+               GridRowCount, GridColumnCount, GRID_MAX_CELLS);
         return 1;
     }
     temphist = ZeroArray<int**>(GridSetCount);

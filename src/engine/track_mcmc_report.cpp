@@ -26,6 +26,10 @@ double SpreadFromSum(double sum) { return SpreadOfKeptSamples(sum); }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// part / whole in single precision, 0 when nothing was counted: a quotient of
+// two zero counts would reach the report as "nan".
+float RateOf(int part, int whole) { return whole != 0 ? static_cast<float>(part) / static_cast<float>(whole) : 0.0f; }
+
 // ---- Hypsometry estimate -----------------------------------------------------------------
 
 // The kept weight samples, read back from "DetritalHypsoSamples.txt":
@@ -391,8 +395,9 @@ void NeutraliseUnusedMoves()
 
 void WriteOutsidePriorLines(FILE* out)
 {
-    fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0],
-            static_cast<double>(NForwardSkip[0]) / M);
+    // Out of the post-burn-in iterations the chain ran (fewer than M after a cancel).
+    const double ratio = PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
+    fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0], ratio);
     fprintf(out, "Total number of proposed models outside prior range for temperature = %d \n", NForwardSkip[1]);
     fprintf(out, "Total number of proposed models outside prior range for time = %d \n", NForwardSkip[2]);
     fprintf(out, "Total number of proposed models outside prior range for offset = %d \n", NForwardSkip[3]);
@@ -431,8 +436,8 @@ void WritePredepositionalAcceptance(FILE* out)
 {
     if (!ConstrainStratAge) return;
     for (int i = 0; i < ndata_sets && i < MAXSETS; i++) {
-        float tempRate = static_cast<float>(Iaccpre_dep[0][i]) / static_cast<float>(Ipre_dep[1][i]);
-        float timeRate = static_cast<float>(Iaccpre_dep[1][i]) / static_cast<float>(Ipre_dep[0][i]);
+        float tempRate = RateOf(Iaccpre_dep[0][i], Ipre_dep[1][i]);
+        float timeRate = RateOf(Iaccpre_dep[1][i], Ipre_dep[0][i]);
         fprintf(out, "Pred Depx Sample %d %d %d %f %d %d %f %f %f %f %f\n", i, Iaccpre_dep[0][i], Ipre_dep[1][i],
                 tempRate, Iaccpre_dep[1][i], Ipre_dep[0][i], timeRate, pre_depn_AV[i][0], pre_depn_SD[i][0],
                 pre_depn_AV[i][1], pre_depn_SD[i][1]);
@@ -450,7 +455,7 @@ void WriteHeZoningStatistics(FILE* out)
     for (int z = 0; z < ZONE_STEP_KINDS; z++) {
         const int* c = zoneCount[z];
         fprintf(out, "\nHe Zoning Move %d Accepted= %d Proposed= %d Ratio= %lf Last Acceptance %d\n", z, c[1], c[0],
-                100.0 * c[1] / c[0], c[2] + BURN);
+                c[0] != 0 ? 100.0 * c[1] / c[0] : 0.0, c[2] + BURN);
         for (const auto& o : outer) {
             if (c[7 + o.move] <= 0) continue;
             float ratio = 100.0f * static_cast<float>(c[2 + o.move]) / static_cast<float>(c[7 + o.move]);
@@ -548,8 +553,10 @@ void WriteHistogramOfN(FILE* out)
             top = n;
             break;
         }
+    // Shares of the kept samples the chain gathered (fewer than M / ITHIN
+    // after a cancel).
     for (int kk = 1; kk <= top; kk++) {
-        float share = static_cast<float>(jcount[kk]) * static_cast<float>(ITHIN) / static_cast<float>(M);
+        float share = RateOf(jcount[kk], Niter);
         fprintf(out, "No. of time temperature points N =\t%d\tNcount\t%d\tP(N) = \t%f\n", kk + 1, jcount[kk], share);
     }
     fprintf(out, "HISTOGRAM\n\n");
@@ -604,8 +611,9 @@ void WriteMonitoringBlock(FILE* out)
     NeutraliseUnusedMoves();
     const float scales[8] = {sigtime, sigtemp, sigoffset, TSCALE, OFFSCALE, FTscale, MHescale, VRscale};
     if (out) {
-        fprintf(out, "Burn = %d Total = %d Thinning = %d Gaussian Proposal = %d Reject Complex = %d\n", BURN, M,
-                ITHIN, GaussianProposal, RejectComplex);
+        // The iterations the chain ran; "MCMC_run.txt" keeps the settings asked for.
+        fprintf(out, "Burn = %d Total = %d Thinning = %d Gaussian Proposal = %d Reject Complex = %d\n", BurnInRun,
+                PostBurnInRun, ITHIN, GaussianProposal, RejectComplex);
         fprintf(out,
             "Sigtime = %6.3f Sigtemp = %6.3f Sigoffset = %6.3f TScale (birth temp) = %6.3f OffScale (birth  offset) = "
             "%6.3f FTscale (Resampling) %6.3f MHescale (Resampling) %6.3f VRscale (Resampling) %6.3f\n",
@@ -616,10 +624,12 @@ void WriteMonitoringBlock(FILE* out)
     int proposed[kMoves];
     for (int k = 1; k <= kMoves; k++) {
         // A move never proposed gives 0/0: a not-a-number rate, as the
-        // settings dialogs expect to find it in acc.
+        // settings dialogs expect to find it in acc; the files get 0.
         float r = static_cast<float>(iaccept[k]) / static_cast<float>(icount[k]);
         float share = iaccept[k] != 0 ? static_cast<float>(icount[k]) / static_cast<float>(nmoves) : 0.0f;
-        if (out) fprintf(out, "Move %d : Proposed %d %f accepted %d %f\n", k, icount[k], share, iaccept[k], r);
+        if (out)
+            fprintf(out, "Move %d : Proposed %d %f accepted %d %f\n", k, icount[k], share, iaccept[k],
+                    RateOf(iaccept[k], icount[k]));
         rates[k - 1] = r;
         proposed[k - 1] = icount[k];
         acc[k - 1] = r;

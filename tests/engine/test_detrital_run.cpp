@@ -301,7 +301,7 @@ TEST_F(DetritalRun, UnusableRiverSamplesAreRefused)
          "lies in none of the 2 composition bins"},
         {"length outside the composition bins", replaced(river, "15.0 2.2", "15.0 4.0"), 27,
          "track length 4: composition 4"},
-        {"no zeta", replaced(river, "0 6 8 350 ", "0 6 8 0 "), 3, "zeta and rho-d"},
+        {"no zeta", replaced(river, "0 6 8 350 ", "0 6 8 0 "), 3, "zeta is 0: it must be positive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

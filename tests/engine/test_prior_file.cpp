@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,8 +219,6 @@ TEST_F(PriorFile, BoxAdjustments)
          "100 50 70 70 10 0 0\n10 20 50 -5\n", 3, 1, {15, 7.5, 50, -5, 0}, 2},
         {"general box reaching below 0 Ma is moved up and stays free",
          "10 20 70 70 10 0 0\n", 2, 0, {15, 7.5, 70, 70, -1}, 1},
-        {"box reaching below -1000 C is moved likewise",
-         "100 50 70 70 10 0 0\n50 5 -500 -600\n", 3, 1, {50, 5, -550, -275, 0}, 2},
         {"zero time range becomes -0.001 and fixes the box",
          "100 50 70 70 10 0 0\n50 0 60 5\n", 3, 1, {50, -0.001, 60, 5, 0}, 2},
         {"a box with both ranges positive is free",
@@ -312,11 +312,33 @@ struct BadCase {
     const char* text;  // nullptr: no file at all
     const char* where;
     const char* says;
+    int sets = 1;      // data sets of the run
 };
+
+// Runs reader on every case: it fails, and its message names the prior file,
+// the line and what is wrong, and is printed.
+template <typename Reader>
+void expect_refused(const std::vector<BadCase>& cases, Reader reader, const std::string& path,
+                    const std::function<void(const BadCase&)>& write)
+{
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ndata_sets = c.sets;
+        write(c);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(reader(), 1);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string message = PriorFileMessage;
+        EXPECT_EQ(message.find(path), 0u) << message;
+        EXPECT_NE(message.find(c.where), std::string::npos) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_NE(printed.find(message), std::string::npos) << printed;
+    }
+}
 
 TEST_F(PriorFile, RefusedBoxFiles)
 {
-    const BadCase cases[] = {
+    const std::vector<BadCase> cases = {
         {"missing file", nullptr, "MTdata.txt: ", "cannot open"},
         {"empty file", "", "line 1:", "number of points"},
         {"truncated after the boxes", "4\n100 50 70 70 10 0 0\n60 5 50 -5\n", "line 4:", "constraint box"},
@@ -331,20 +353,57 @@ TEST_F(PriorFile, RefusedBoxFiles)
          "9\n100 50 70 -70 10 0 0\n90 1 1 -1\n80 1 1 -1\n70 1 1 -1\n60 1 1 -1\n50 1 1 -1\n40 1 1 -1\n30 1 1 "
          "-1\n10 -0\n",
          "line 9:", "more than 7 fixed points"},
+        // Times from the present to the age of the Earth.
+        {"general box at -1e10 Ma", "2\n-1e10 50 70 70 10 0 0\n10 -0\n", "line 2:", "-1e+10 Ma is negative"},
+        {"constraint box at a negative time", "3\n100 50 70 70 10 0 0\n-5 1 50 5\n10 -0\n", "line 3:",
+         "is negative"},
+        {"time range of 1e7 Ma", "2\n100 1e7 70 70 10 0 0\n10 -0\n", "line 2:", "reaches beyond 4600 Ma"},
+        {"box reaching past 4600 Ma", "3\n100 50 70 70 10 0 0\n4000 601 50 5\n10 -0\n", "line 3:",
+         "reaches beyond 4600 Ma"},
+        // Temperatures from absolute zero to 2000 C.
+        {"temperature range of 1e7 C", "2\n100 50 70 1e7 10 0 0\n10 -0\n", "line 2:", "below absolute zero"},
+        {"box reaching above 2000 C", "2\n100 50 1990 -20 10 0 0\n10 -0\n", "line 2:", "above 2000 C"},
+        {"box below absolute zero", "3\n100 50 70 70 10 0 0\n50 5 -500 -600\n10 -0\n", "line 3:",
+         "below absolute zero"},
+        {"present day at 1e9 C", "2\n100 50 70 70 10 0 0\n1e9 -0\n", "line 3:", "above 2000 C"},
+        {"present day at -1e9 C", "2\n100 50 70 70 10 0 0\n-1e9 5\n", "line 3:", "below absolute zero"},
+        // Offsets and the grid the run would have to hold.
+        {"offset of 1e6 C", "2\n100 50 70 70 10 0 0\n10 -0\n1 1e6 0 0 0\n", "line 4:", "offset 1e+06", 2},
+        {"present-day offset range of 1e4 C", "2\n100 50 70 70 10 0 0\n10 -0\n1 10 5 0 1e4\n", "line 4:",
+         "present-day offset", 2},
+        {"grid of 50 samples over 4500 Ma and 1900 C", "2\n4000 500 1000 900 10 0 0\n10 -0\n1 0 0 0 0\n",
+         "line 2:", "history density grid of 50 data sets", 50},
+        {"grid of 50 samples widened by the offsets", "2\n1000 500 100 50 10 0 0\n10 -0\n1 0 2000 0 0\n",
+         "line 4:", "history density grid of 50 data sets", 50},
+        // Numbers past single precision, which the run keeps them in.
+        {"rate tolerance of 1e39", "2\n100 50 70 70 10 0 1e39\n10 -0\n", "line 2:", "beyond 3.4e38"},
     };
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.what);
+    expect_refused(cases, Get_TTData, prior_path(), [this](const BadCase& c) {
         std::remove(prior_path().c_str());
         if (c.text != nullptr) write_prior(c.text);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Get_TTData(), 1);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        const std::string message = PriorFileMessage;
-        EXPECT_EQ(message.find(prior_path()), 0u) << message;
-        EXPECT_NE(message.find(c.where), std::string::npos) << message;
-        EXPECT_NE(message.find(c.says), std::string::npos) << message;
-        EXPECT_NE(printed.find(message), std::string::npos) << printed;
-    }
+    });
+}
+
+TEST_F(PriorFile, ADirectoryInPlaceOfThePriorFileIsNamedAsSuch)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(prior_path()));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Get_TTData(), 1);
+    EXPECT_EQ(std::string(PriorFileMessage), prior_path() + ": is a directory, not a file");
+    EXPECT_EQ(Get_TTDataSYN(), 1);
+    EXPECT_EQ(std::string(PriorFileMessage), prior_path() + ": is a directory, not a file");
+    testing::internal::GetCapturedStdout();
+}
+
+// The widest prior within the limits still fits the run (one sample).
+TEST_F(PriorFile, TheWidestPossiblePriorIsRead)
+{
+    write_prior("2\n2300 2300 863.425 1136.575 10 0 0\n-273.15 -0\n");
+    ASSERT_EQ(Get_TTData(), 0) << PriorFileMessage;
+    EXPECT_DOUBLE_EQ(timee[0], 2300.0);
+    write_prior("3\n4600 2000\n0 -273.15\n0 10\n");
+    ASSERT_EQ(Get_TTDataSYN(), 0) << PriorFileMessage;
+    EXPECT_DOUBLE_EQ(timee[0], 4600.0);
 }
 
 TEST_F(PriorFile, RefusesOffsetLineMissingForAProfile)
@@ -453,24 +512,23 @@ TEST_F(PriorFile, LongDrawnPathGrowsTheArrays)
 
 TEST_F(PriorFile, RefusedSinglePathFiles)
 {
-    const BadCase cases[] = {
+    const std::vector<BadCase> cases = {
         {"fewer points than the count", "4\n50 100\n10 40\n0 10\n", "line 5:", "point line"},
         {"non-numeric temperature", "2\n50 hot\n0 10\n", "line 2:", "\"hot\""},
         {"point line of one field", "2\n50\n0 10\n", "line 2:", "needs 2 to 3 fields"},
         {"header and nothing else", "Reference sample 1\n", "line 2:", "number of points"},
         {"count past the capacity", "200000\n50 100\n", "line 1:", "must be 2 to 100000"},
+        {"point at a negative time", "3\n50 100\n-5 40\n0 10\n", "line 3:", "point time -5 Ma is negative"},
+        {"point older than the Earth", "2\n5000 100\n0 10\n", "line 2:", "reaches beyond 4600 Ma"},
+        {"path temperature of 1e9 C", "2\n50 1e9\n0 10\n", "line 2:", "above 2000 C"},
+        {"path temperature of -1e9 C", "2\n50 100\n0 -1e9\n", "line 3:", "below absolute zero"},
+        {"path temperature beyond single precision", "2\n50 1e39\n0 10\n", "line 2:", "above 2000 C"},
+        {"offset of 1e5 C", "2\n50 100 1e5\n0 10 0\n", "line 2:", "offset 100000", 2},
+        {"fixed offset of a large profile too wide", "2\n50 100\n0 10\n1e4\n0\n", "line 4:", "the offset", 30},
+        {"grid of 50 samples widened by the fixed offset", "2\n4600 100\n0 10\n2000\n0\n", "line 4:",
+         "history density grid of 50 data sets", 50},
     };
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        write_prior(c.text);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Get_TTDataSYN(), 1);
-        testing::internal::GetCapturedStdout();
-        const std::string message = PriorFileMessage;
-        EXPECT_EQ(message.find(prior_path()), 0u) << message;
-        EXPECT_NE(message.find(c.where), std::string::npos) << message;
-        EXPECT_NE(message.find(c.says), std::string::npos) << message;
-    }
+    expect_refused(cases, Get_TTDataSYN, prior_path(), [this](const BadCase& c) { write_prior(c.text); });
 
     ndata_sets = 31;  // the offset pair is missing
     write_prior("2\n50 100 4\n0 10 4\n12.5\n");

@@ -425,9 +425,130 @@ std::vector<BadCase> badCases()
     };
 }
 
+// A sample whose one constraint line (line 10) is `line`.
+std::string withConstraint(const std::string& line)
+{
+    return replaced(replaced(kGoodSample, "0 2 2 350", "1 2 2 350"), "1\n50 2\n", "1\n" + line + "\n50 2\n");
+}
+
+// One He analysis (line 19) with its mineral line (line 20).
+std::string withAnalysis(const std::string& analysis, const std::string& mineral)
+{
+    return withHe("1\n0\n" + analysis + "\n" + mineral + "\n");
+}
+
+const char* const kAnalysis = "5 10 20 0 50 2 100 80 80";
+const char* const kMineral = "A 20 0.005 138000 0 2 0";
+
+// Values no rock, grain or track can have.
+std::vector<BadCase> impossibleValueCases()
+{
+    return {
+        // Track lengths (lines 15 and 16) and their c-axis angles.
+        {"track length 0", replaced(kGoodSample, "14 30\n", "0 30\n"), 1, "", "s.txt",
+         "line 15: track 1: length 0 um lies outside 0 to 25 um"},
+        {"negative track length", replaced(kGoodSample, "14 30\n", "-14 30\n"), 1, "", "s.txt",
+         "line 15: track 1: length -14 um"},
+        {"track length 26 um", replaced(kGoodSample, "13 40\n", "26 40\n"), 1, "", "s.txt",
+         "line 16: track 2: length 26 um lies outside 0 to 25 um"},
+        {"c-axis angle 91", replaced(kGoodSample, "14 30\n", "14 91\n"), 1, "", "s.txt",
+         "line 15: track 1: c-axis angle 91 lies outside 0 to 90 degrees"},
+        {"negative c-axis angle", replaced(kGoodSample, "13 40\n", "13 -5\n"), 1, "", "s.txt",
+         "line 16: track 2: c-axis angle -5"},
+        {"angle of a three-field line without projection",
+         replaced(replaced(kGoodSample, "1\n0\n1\n50", "0\n0\n1\n50"), "13 40\n", "13 120 0.5\n"), 1, "",
+         "s.txt", "line 16: track 2: c-axis angle 120"},
+        // Counted grains (lines 13 and 14) and the constants that date them (line 3).
+        {"negative Ns", replaced(kGoodSample, "10 20\n", "-10 20\n"), 1, "", "s.txt",
+         "line 13: grain 1: Ns -10 and Ni 20 are track counts, never negative"},
+        {"negative Ni", replaced(kGoodSample, "12 25\n", "12 -25\n"), 1, "", "s.txt", "line 14: grain 2: Ns 12 and Ni -25"},
+        {"a billion tracks in a grain", replaced(kGoodSample, "12 25\n", "1e9 25\n"), 1, "", "s.txt",
+         "line 14: grain 2: Ns 1e+09 and Ni 25 are more than the 100000 tracks one grain can show"},
+        {"zeta 0", replaced(kGoodSample, "350 1e6 2000", "0 1e6 2000"), 1, "", "s.txt",
+         "line 3: zeta is 0: it must be positive to date the 2 counted grains"},
+        {"negative rho-d", replaced(kGoodSample, "350 1e6 2000", "350 -1e6 2000"), 1, "", "s.txt",
+         "line 3: rho-d is -1e+06: it must be positive"},
+        {"Nd 0", replaced(kGoodSample, "350 1e6 2000", "350 1e6 0"), 1, "", "s.txt", "line 3: Nd is 0"},
+        // He analyses (line 19) and their mineral lines (line 20).
+        {"He grain of size 0", withAnalysis("5 10 20 0 50 2 0 0 0", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: the grain size must be positive"},
+        {"He prism of length 0", withAnalysis("5 10 20 0 50 2 0 80 80", kMineral), 1, "",
+         "s.txt", "line 19: He analysis 1: the grain size must be positive"},
+        {"He age error 0", withAnalysis("5 10 20 0 50 0 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: the age error is 0"},
+        {"He age error -0 (resampled error of 0)", withAnalysis("5 10 20 0 50 -0 100 80 80", kMineral), 1, "",
+         "s.txt", "line 19: He analysis 1: the age error is 0"},
+        {"negative D0", withAnalysis(kAnalysis, "A 20 -0.005 138000 0 2 0"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: D0 -0.005 m2/s must be positive"},
+        {"negative D0, 3-field line", withAnalysis(kAnalysis, "20 -1e-3 138000"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: D0 -0.001"},
+        {"D0 of -0", withAnalysis(kAnalysis, "A 20 -0 138000 5 2 10\n0.1 34 0.5 0.2 0.3"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: D0 -0 m2/s must be positive"},
+        {"negative Ea", withAnalysis(kAnalysis, "A 20 0.005 -1e9 0 2 0"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: Ea -1e+09 J/mol is negative"},
+        {"geometry code 3", withAnalysis(kAnalysis, "A 20 0.005 138000 0 3 0"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: geometry code 3 is not 0 (slab), 1 (cylinder) or 2 (sphere)"},
+        {"geometry code -1", withAnalysis(kAnalysis, "A 20 0.005 138000 0 -1"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: geometry code -1"},
+        // Constraint lines (line 10): times and temperatures a rock can have.
+        {"present-day temperature 1e9 C", withConstraint("1e9 5"), 1, "", "s.txt",
+         "line 10: present-day temperature 1e+09 +- 5 C reaches above 2000 C"},
+        {"present-day temperature -1e9 C", withConstraint("-1e9 -5"), 1, "", "s.txt",
+         "line 10: present-day temperature -1e+09 +- 5 C reaches below absolute zero"},
+        {"box temperature -1e9 C", withConstraint("50 5 -1e9 10"), 1, "", "s.txt",
+         "line 10: constraint temperature -1e+09 +- 10 C reaches below absolute zero"},
+        {"box temperature range of 1e9 C", withConstraint("50 5 80 -1e9"), 1, "", "s.txt",
+         "line 10: constraint temperature 80 +- 1e+09 C"},
+        {"box time beyond 4600 Ma", withConstraint("-5000 5 80 10"), 1, "", "s.txt",
+         "line 10: constraint time 5000 +- 5 Ma reaches beyond 4600 Ma"},
+        // He ages, errors and grain sizes the He likelihood can score; zone rows.
+        {"He age of 5000 Ma", withAnalysis("5 10 20 0 5000 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: age 5000 Ma is beyond 4600 Ma"},
+        {"He age error of 1e-30 Ma", withAnalysis("5 10 20 0 50 1e-30 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: age error 1e-30 Ma lies outside 1e-06 to 4600 Ma"},
+        {"He grain of radius 0.5 um", withAnalysis("5 10 20 0 50 2 0.5 0 0", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: a grain radius of 0.5 um lies outside 1 to 10000 um"},
+        {"He grain width of 1e-45", withAnalysis("5 10 20 0 50 2 120 1e-45 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: a grain radius of"},
+        {"zone radii descending", withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n2\n45 10 20 1\n0 10 20 1\n5 2 2\n" +
+                                          std::string(kMineral) + "\n"), 1, "", "s.txt",
+         "line 22: zone 2: radius 0 um must be above the previous zone's"},
+        {"negative zone concentration", withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n1\n0 -10 20 1\n5 1 1\n" +
+                                                std::string(kMineral) + "\n"), 1, "", "s.txt",
+         "line 21: zone 1: U -10, Th 20 and Sm 1 ppm are concentrations, never negative"},
+        // zeta x rho-d below a year dates the grains to nothing.
+        {"zeta 1e-45", replaced(kGoodSample, "350 1e6 2000", "1e-45 1e6 2000"), 1, "", "s.txt",
+         "line 3: zeta x rho-d is 1e-39: below 1 year"},
+        // Vitrinite (a sample without He: the block follows the count line -1, line 17).
+        {"vitrinite reflectance of 1e9", withHe("-1\n1e9 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
+         "line 18: vitrinite reflectance 1e+09 +- 0.05 %Ro"},
+        {"calibrating vitrinite error of 0", withHe("-1\n0.85 -0\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "",
+         "s.txt", "line 18: vitrinite error 0 %Ro is below 1e-06 %Ro"},
+        {"vitrinite error of 1e-45", withHe("-1\n0.85 1e-45\n0\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
+         "line 18: vitrinite error 1e-45 %Ro is below 1e-06 %Ro"},
+        {"negative activation energy", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n-1e9 1 3e26\n"), 1, "",
+         "s.txt", "line 22: vitrinite reaction 1: activation energy -1e+09"},
+        {"negative frequency factor", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 -3e26\n"), 1, "",
+         "s.txt", "line 22: vitrinite reaction 1: activation energy 142 and frequency factor -3e+26"},
+        {"reaction weight of 2001", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 2001 3e26\n"), 1, "",
+         "s.txt", "line 20: the reflectance law exp(-1.6 + 3.7 Fr) with these reaction weights reaches"},
+        // Numbers past single precision, which the run keeps them in (read as infinity).
+        {"elevation 1e39", replaced(kGoodSample, "0 0 100\n", "0 0 1e39\n"), 1, "", "s.txt",
+         "line 2: location (X Y elevation) line: field 3 \"1e39\" lies beyond 3.4e38"},
+        {"He content -1e39", withAnalysis("-1e39 10 20 0 50 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis line: field 1 \"-1e39\" lies beyond 3.4e38"},
+        {"Ea 1e999", withAnalysis(kAnalysis, "A 20 0.005 1e999 0 2 0"), 1, "", "s.txt",
+         "line 20: mineral line: field 4 \"1e999\" lies beyond 3.4e38"},
+        {"not a number", replaced(kGoodSample, "14 1.4\n", "nan 1.4\n"), 1, "", "s.txt",
+         "line 11: mean-track-length line: field 1 \"nan\" is not a number"},
+    };
+}
+
 TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
 {
-    for (const BadCase& c : badCases()) {
+    std::vector<BadCase> cases = badCases();
+    for (const BadCase& c : impossibleValueCases()) cases.push_back(c);
+    for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string sample = dir + "s.txt";
         writeFile(sample, c.sample.empty() ? kGoodSample : c.sample);
@@ -467,6 +588,62 @@ TEST_F(SetUpTest, RefusedFileIsNamedByItsPlaceInTheList)
     }
 }
 
+// The limits themselves, and the signs that carry flags, are accepted.
+TEST_F(SetUpTest, ValuesAtTheLimitsAndSignFlagsAreRead)
+{
+    std::string text = replaced(kGoodSample, "14 30\n13 40\n", "25 0\n0.5 90\n");
+    text = replaced(text, "10 20\n", "0 0\n");
+    text = replaced(replaced(text, "0 2 2 350", "2 2 2 350"), "1\n50 2\n", "1\n-4590 10 1990 -10\n-273 -0.15\n50 2\n");
+    text += "2\n0\n5 10 20 0 -50 -0 -100 -80 0\nA 20 1e-30 138000 0 0\n5 10 20 0 50 1e-3 100 80 80\nZ 0 1 0 0 1 1\n";
+    writeFile(dir + "s.txt", text);
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_DOUBLE_EQ(MLength[0][0], 25.0);
+    EXPECT_DOUBLE_EQ(MLengthAngle[0][1], 90.0);
+    EXPECT_DOUBLE_EQ(MNs[0][0], 0.0);
+    EXPECT_EQ(IGNORE_PREDEP[0], 1);                  // the time's sign: no predepositional history
+    EXPECT_FLOAT_EQ(time_cen_fixed[0][0], 4590.0f);
+    EXPECT_FLOAT_EQ(Present_temp[0], -273.0f);
+    EXPECT_EQ(MySampleHe[0][0], -1);                 // ignored: its error of -0 does not count
+    EXPECT_EQ(BrokenCrystal[0][0], 2);               // 0T fragment
+    EXPECT_EQ(HeMineralP[0][0], 0);
+    EXPECT_EQ(HeMineralP[1][0], 1);
+    EXPECT_FLOAT_EQ(MDo[0][0], 1e-30f);
+    EXPECT_FLOAT_EQ(MEa[1][0], 0.0f);
+}
+
+// A directory where a file belongs is named as such, not taken for an empty
+// or a truncated file.
+TEST_F(SetUpTest, DirectoryInPlaceOfTheSampleFileIsNamed)
+{
+    fs::create_directory(dir + "s.txt");
+    writeList({dir + "s.txt"});
+    EXPECT_LT(runSetup(1), 0.0f);
+    EXPECT_EQ(std::string(SetupMessage), dir + "s.txt: is a directory, not a file");
+}
+
+TEST_F(SetUpTest, DirectoryInPlaceOfTheFileListIsNamed)
+{
+    fs::create_directory(dir + "TRACKMCMCFILES.txt");
+    EXPECT_LT(runSetup(1), 0.0f);
+    EXPECT_EQ(std::string(SetupMessage), dir + "TRACKMCMCFILES.txt: is a directory, not a file");
+}
+
+TEST_F(SetUpTest, DirectoryInPlaceOfACompanionFileIsNamed)
+{
+    for (const char* infix : {"Hy", "43", "Ar", "He", "OS", "Pr"}) {
+        SCOPED_TRACE(infix);
+        writeFile(dir + "s.txt", withHe(heAnalyses(1)));
+        const std::string companion = dir + "s" + infix + ".txt";
+        fs::create_directory(companion);
+        writeList({dir + "s.txt"});
+        EXPECT_LT(runSetup(1), 0.0f);
+        EXPECT_EQ(std::string(SetupMessage), companion + ": is a directory, not a file");
+        fs::remove(companion);
+        freeAllSetupMemory();
+    }
+}
+
 // The older 3-field mineral line has no damage-parameter line after it: the
 // next line is the next analysis.
 TEST_F(SetUpTest, ThreeFieldMineralLineIsFollowedByTheNextAnalysis)
@@ -482,15 +659,20 @@ TEST_F(SetUpTest, ThreeFieldMineralLineIsFollowedByTheNextAnalysis)
     EXPECT_EQ(MySampleHe[1][0], -1);
 }
 
-// Flags are minus signs before the texts: "-0" marks a flag too; the sample's
+// Flags are minus signs before the texts: "-0" marks a flag too (an age of
+// "-0" is computed and resampled; an error of "-0" with a negative age
+// ignores the analysis, whose error of 0 then does not matter); the sample's
 // damage line -2 is the Willett model.
 TEST_F(SetUpTest, MinusZeroCarriesItsFlagAndWillettLineSetsArbel)
 {
-    writeFile(dir + "s.txt", withHe("1\n-2\n5 10 20 0 50 -0 100 80 80\nZ 20 0.005 138000 0 2 0\n"));
+    writeFile(dir + "s.txt", withHe("2\n-2\n5 10 20 0 -0 2 100 80 80\nZ 20 0.005 138000 0 2 0\n"
+                                    "5 10 20 0 -50 -0 100 80 80\nZ 20 0.005 138000 0 2 0\n"));
     writeList({dir + "s.txt"});
     ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
-    EXPECT_EQ(MySampleHe[0][0], 2);
-    EXPECT_EQ(HIERACHICAL, 1);
+    EXPECT_EQ(MySampleHe[0][0], 1);
+    EXPECT_GT(MHe_obs[0][3][0], 0.0f);   // computed from U, Th and He
+    EXPECT_EQ(MySampleHe[1][0], -1);
+    EXPECT_EQ(HIERACHICAL, 0);
     EXPECT_EQ(Arbel, 1);
     EXPECT_EQ(MRaddam[0][0], 0);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>  // mkdir
+
 #include "temp_dir.h"
 
 namespace {
@@ -158,6 +160,26 @@ TEST(TextOpening, AMissingFileIsRefusedWithItsName)
     EXPECT_EQ(CompanionOpen(&tf, "/nonexistent/OS.txt", message, sizeof message), 1);
     EXPECT_EQ(std::string(message).rfind("/nonexistent/OS.txt: cannot open (", 0), 0u) << message;
     EXPECT_EQ(TextNextRecord(&tf), 0) << "a file that is not open has no records";
+}
+
+// A directory opens for reading on POSIX systems and then reads as nothing:
+// it is named as a directory instead of as an empty or truncated file.
+TEST(TextOpening, ADirectoryIsRefusedAsADirectory)
+{
+    RunDirectory run("text_lines_dir");
+    const std::string folder = run.path("OS.txt");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_TRUE(PathIsDirectory(folder.c_str()));
+    EXPECT_FALSE(PathIsDirectory(run.path("missing.txt").c_str()));
+    char message[256];
+    TextFile tf;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TextOpenRecords(&tf, folder.c_str(), message, sizeof message), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(message), folder + ": is a directory, not a file");
+    EXPECT_EQ(CompanionOpen(&tf, folder.c_str(), message, sizeof message), 1);
+    EXPECT_EQ(std::string(message), folder + ": is a directory, not a file");
+    EXPECT_EQ(tf.fp, nullptr);
 }
 
 TEST_F(TextLines, TheEndOfACompanionTableBlamesTheLineAfterTheLast)

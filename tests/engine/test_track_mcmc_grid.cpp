@@ -136,6 +136,30 @@ TEST_F(DensityGrid, SizesFollowThePriorSpanAndTemperatureExtent)
     }
 }
 
+// Offsets widened by the sample elevations (gradient mode) can ask for a
+// grid the prior reader did not see: past 1 GiB of counts the run goes on
+// without one rather than exhausting the memory.
+TEST_F(DensityGrid, AGridPastTheMemoryARunMayTakeIsNotAllocated)
+{
+    stimemax = 4600.0f;
+    PreDepUpperlimit = 0.0f;
+    stempmax = 2000.0f;
+    stempmaxplot = 0.0f;
+    offmax1 = 1.0e6f;
+    TOFFSET = 273;
+    ntime = 3;
+    ndata_sets = 2;
+    testing::internal::CaptureStdout();
+    AllocateRunGrids();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(temphist, nullptr);
+    EXPECT_EQ(GridSetCount, 0);
+    EXPECT_NE(printed.find("more than the 268435456 a run may take"), std::string::npos) << printed;
+    // Nothing is counted into the missing grid.
+    std::vector<float> t = {100.0f, 0.0f}, T = {50.0f, 10.0f}, off = {0.0f, 0.0f};
+    get_averageTTP(0, 1, avoffset, sdoffset, naverage, 1, t.data(), T.data(), off.data());
+}
+
 // ---- Accumulation ----------------------------------------------------------------
 
 TEST_F(DensityGrid, TwoPointHistoryFillsEveryColumnByLinearInterpolation)

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "sampler_run_end.h"
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
 
@@ -110,15 +111,9 @@ protected:
     void finishRun()
     {
         if (dir.empty()) return;
-        CloseRunOutputFiles();
-        freeAllSetupMemory();
+        EndSamplerRun();
         fs::remove_all(dir);
         dir.clear();
-        BinaryOutput = 0;
-        GEN_SYNTHETIC = 0;
-        OUTPUT3 = 0;
-        ndata_sets = 0;
-        ConstrainStratAge = 0;
     }
 
     bool exists(const char* name) const { return fs::exists(dir + name); }
@@ -212,6 +207,29 @@ TEST_F(TrackMcmcRun, CancelEndsTheChainAndStillWritesTheEndFiles)
     EXPECT_NE(chain.find("\n44 "), std::string::npos);
     EXPECT_EQ(chain.find("\n10 "), std::string::npos);
     EXPECT_EQ(chain.find("\n42 "), std::string::npos);
+    // The report gives what ran: 4 burn-in iterations, 5 after them (5 to 8
+    // and the last), and the shares of the 3 kept samples (not of the 20 asked for).
+    EXPECT_NE(summary.find("Burn = 4 Total = 5 Thinning = 2 "), std::string::npos);
+    EXPECT_EQ(text("MCMC_run.txt").rfind("4 40 2 ", 0), 0u);  // the settings asked for
+    const size_t histogram = summary.find("\nHISTOGRAM\n");
+    ASSERT_NE(histogram, std::string::npos);
+    std::istringstream rows(summary.substr(histogram + 11, summary.find("HISTOGRAM\n", histogram + 11) - histogram - 11));
+    double total = 0;
+    int kept = 0;
+    for (std::string row; std::getline(rows, row);) {
+        int points = 0, count = 0;
+        double share = 0;
+        ASSERT_EQ(std::sscanf(row.c_str(), "No. of time temperature points N =\t%d\tNcount\t%d\tP(N) = \t%lf",
+                              &points, &count, &share), 3) << row;
+        EXPECT_NEAR(share, count / 3.0, 1e-6) << row;
+        total += share;
+        kept += count;
+    }
+    // Rows stop at the largest N kept more than once, so some kept samples may
+    // be left out, never more counted.
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 3);
+    EXPECT_LE(total, 1.0 + 1e-6);
 }
 
 struct ForwardCase {
@@ -280,6 +298,15 @@ TEST_F(TrackMcmcRun, ThinningZeroScoresTheUnchangedHistoryAfterTheBurnIn)
     EXPECT_FALSE(exists("SyntheticFT0.txt"));  // one model, no synthetic data
     const std::string summary = text("CorvaneSummary.txt");
     EXPECT_NE(summary.find("CHAIN 1 5 1\n"), std::string::npos);
+    // The fixed history has no prior to speak of: its posterior is its
+    // likelihood, and no quotient of zero counts is written as "nan".
+    double ll = 0, posterior = 1;
+    const size_t best = summary.find("\n\nMax Like\nLL = ");
+    ASSERT_NE(best, std::string::npos);
+    ASSERT_EQ(std::sscanf(summary.c_str() + best, "\n\nMax Like\nLL = %lf Posterior %lf", &ll, &posterior), 2);
+    EXPECT_DOUBLE_EQ(posterior, ll);
+    for (const auto& [name, content] : outputs())
+        EXPECT_EQ(content.find("nan"), std::string::npos) << name;
 }
 
 TEST_F(TrackMcmcRun, ThinningMinusOneAlsoWritesSyntheticData)

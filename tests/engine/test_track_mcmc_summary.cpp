@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "detrital.h"
+#include "globals_guard.h"
 #include "set_up_fix.h"
 #include "temp_dir.h"
 #include "track_mcmc_moves.h"
@@ -140,6 +141,12 @@ protected:
         GaussianProposal = 0;
         RejectComplex = 0;
         std::copy(jcount, jcount + MCMC_MAXPOINTS_COUNT, savedJcount_);
+        for (auto* counter : {&Niter, &BurnInRun, &PostBurnInRun, &SampleHeZoning}) guard_.Keep(*counter);
+        guard_.Keep(NForwardSkip);
+        guard_.Keep(Ipre_dep);
+        guard_.Keep(Iaccpre_dep);
+        guard_.Keep(zoneCount);
+        guard_.Keep(CountZones);
 
         ndata_sets = 1;
         SINGLE = 1;
@@ -149,6 +156,11 @@ protected:
         BURN = 100;
         M = 1000;
         ITHIN = 10;
+        // The chain ran its course: 100 kept samples.
+        BurnInRun = 100;
+        PostBurnInRun = 1000;
+        Niter = 100;
+        std::fill(NForwardSkip, NForwardSkip + MCMC_NSKIP, 0);
         sigtime = 5.0f;
         sigtemp = 10.0f;
         sigoffset = 1.0f;
@@ -223,6 +235,7 @@ private:
     int savedJcount_[MCMC_MAXPOINTS_COUNT]{};
     int savedPolicy_[2]{};
     float savedScales_[8]{};
+    GlobalsGuard guard_;
 };
 
 TEST_F(RunReport, SingleSetRunWritesZeroRatesForMovesThatCannotOccur)
@@ -246,9 +259,9 @@ TEST_F(RunReport, SingleSetRunWritesZeroRatesForMovesThatCannotOccur)
         EXPECT_NE(summary.find(head), std::string::npos) << k;
     }
     EXPECT_NE(summary.find("Move 1 : Proposed 160 0.435967 accepted 40 0.250000\n"), std::string::npos);
-    size_t birth = summary.find("Move 5 : Proposed 0 0.000000 accepted 0 ");
-    ASSERT_NE(birth, std::string::npos);
-    EXPECT_NE(summary.substr(birth, summary.find('\n', birth) - birth).find("nan"), std::string::npos);
+    // In the summary a move never proposed has the rate 0, not "nan".
+    EXPECT_NE(summary.find("Move 5 : Proposed 0 0.000000 accepted 0 0.000000\n"), std::string::npos);
+    EXPECT_NE(summary.find("Burn = 100 Total = 1000 Thinning = 10 "), std::string::npos);
     // The timing line closes the summary without a newline.
     EXPECT_EQ(summary.rfind(" seconds for total"), summary.size() - strlen(" seconds for total"));
 }
@@ -278,6 +291,52 @@ TEST_F(RunReport, SampledDataMovesKeepTheirMeasuredRates)
     EXPECT_EQ(rates[2], "0.4286");  // offset 3 of 7
     EXPECT_EQ(rates[5], "0.4000");  // FT 20 of 50
     EXPECT_EQ(rates[6], "0.0000");  // He not resampled
+}
+
+// A cancelled chain ran 100 burn-in and 40 post-burn-in iterations of the
+// 100 + 1000 planned, and kept 4 samples: the report gives what ran, and the
+// settings file keeps what was asked for.
+TEST_F(RunReport, CancelledChainReportsTheIterationsItRan)
+{
+    PostBurnInRun = 40;
+    Niter = 4;
+    NForwardSkip[0] = 10;
+    std::fill(jcount, jcount + MCMC_MAXPOINTS_COUNT, 0);
+    jcount[2] = 3;
+    jcount[3] = 1;
+    RunDirectory dir("sc2_cancelled");
+    std::string summary = Monitor(dir);
+    EXPECT_NE(summary.find("Burn = 100 Total = 40 Thinning = 10 "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("outside prior range = 10 ratio = 0.250000\n"), std::string::npos) << summary;
+    EXPECT_EQ(Lines(ReadAll(dir.path("MCMC_run.txt")))[0], "100 1000 10 0 0");
+
+    std::string path = dir.path("histogram.txt");
+    FILE* out = fopen(path.c_str(), "w+");
+    ASSERT_NE(out, nullptr);
+    WriteHistogramOfN(out);
+    fclose(out);
+    EXPECT_NE(ReadAll(path).find("N =\t3\tNcount\t3\tP(N) = \t0.750000\n"), std::string::npos) << ReadAll(path);
+}
+
+// A thinning-0 run makes no history or pre-depositional moves: the report's
+// quotients of zero counts are 0, never "nan".
+TEST_F(RunReport, ZeroCountsGiveZeroRatesNotNotANumber)
+{
+    std::fill(icount, icount + MCMC_NMOVES, 0);
+    std::fill(iaccept, iaccept + MCMC_NMOVES, 0);
+    ConstrainStratAge = 1;
+    SampleHeZoning = 1;
+    for (auto& row : Ipre_dep) std::fill(row, row + MAXSETS, 0);
+    for (auto& row : Iaccpre_dep) std::fill(row, row + MAXSETS, 0);
+    for (auto& row : zoneCount) std::fill(row, row + ZONE_COUNT_COLUMNS, 0);
+    PostBurnInRun = 0;
+    Niter = 0;
+    RunDirectory dir("sc2_zero_counts");
+    std::string summary = Monitor(dir);
+    EXPECT_NE(summary.find("Pred Depx Sample 0 0 0 0.000000 0 0 0.000000 "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("He Zoning Move 0 Accepted= 0 Proposed= 0 Ratio= 0.000000 "), std::string::npos);
+    EXPECT_NE(summary.find("ratio = 0.000000\n"), std::string::npos);
+    EXPECT_EQ(summary.find("nan"), std::string::npos) << summary;
 }
 
 TEST_F(RunReport, HistogramListsPointCountsUpToTheLastOneKeptMoreThanOnce)

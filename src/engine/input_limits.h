@@ -1,0 +1,50 @@
+#pragma once
+// Physical limits of what the input files may say. The readers refuse a value
+// outside them with the file and line: such a value is a typing slip, and the
+// run would otherwise size its arrays by it or carry an impossible value into
+// the forward models.
+
+constexpr double OLDEST_TIME_MA = 4600.0;      // the age of the Earth
+constexpr double LOWEST_TEMPERATURE_C = -273.15;  // absolute zero
+constexpr double HIGHEST_TEMPERATURE_C = 2000.0;  // far above any rock that keeps a date
+// A temperature difference (offset) or gradient (deg C/km) can span at most
+// the whole temperature range.
+constexpr double WIDEST_OFFSET_C = HIGHEST_TEMPERATURE_C - LOWEST_TEMPERATURE_C;
+// A value computed from a centre and a range (for example 1000.1 + 999.9) may
+// pass a limit by a rounding error: that much is not counted.
+constexpr double LIMIT_ROUNDING = 1e-9;
+
+// An age error divides the misfit, which the models square in single
+// precision: an error below a year (or an age past the age of the Earth)
+// would make it infinite.
+constexpr double SMALLEST_AGE_ERROR_MA = 1e-6;
+
+// Vitrinite reflectance (%Ro): meta-anthracite stays below about 12 %Ro, so
+// an observation or a reflectance law past 100 %Ro is a slip of the pen (and
+// a law of exp(a + b Fr) can otherwise pass the range of single precision).
+constexpr double HIGHEST_REFLECTANCE = 100.0;
+constexpr double SMALLEST_REFLECTANCE_ERROR = 1e-6;
+
+// zeta (yr cm2) x rho-d (tracks/cm2) of a fission-track count, some 1e8 yr.
+constexpr double SMALLEST_ZETA_RHOD = 1.0;
+
+// A dated grain is some tens of microns across, well above a micron and well
+// below a centimetre.
+constexpr double SMALLEST_GRAIN_RADIUS_UM = 1.0;
+constexpr double LARGEST_GRAIN_RADIUS_UM = 1e4;
+
+// Tracks counted in one grain (Ns + Ni): a few thousand at most in practice.
+// The count generators draw binomial deviates of this size in single
+// precision, which loses its way (and never returns) far beyond it.
+constexpr double MOST_TRACKS_PER_GRAIN = 1e5;
+
+constexpr double LONGEST_TRACK_UM = 25.0;      // an unannealed fission track is about 16 um
+constexpr double LARGEST_C_AXIS_ANGLE = 90.0;  // degrees
+
+// The largest magnitude the run keeps: values are stored in single precision,
+// where anything beyond reads as infinity.
+constexpr double LARGEST_STORED_VALUE = 3.4028234663852886e38;  // FLT_MAX
+
+// The history density grid (data sets + 1) x temperature rows x time columns
+// of 4-byte counts that a run may take.
+constexpr double GRID_MAX_CELLS = 268435456.0;  // 2^28: 1 GiB
