@@ -1,5 +1,7 @@
 #include "plot_factory.h"
 
+#include "zovez_plotdiff.h"
+
 #include <QVBoxLayout>
 #include <QWidget>
 #include <qwt_plot.h>
@@ -72,6 +74,18 @@ QWidget* placeholderMonitor(const PlotRequest& request, const QString& title)
     return grid;
 }
 
+// The step-heating, profile and detrital plots of one sample; null for the
+// codes they do not serve.
+QwtPlot* createDiffusionPlot(const PlotRequest& request)
+{
+    switch (request.passedCode) {
+    case -4:
+        return new ZOVEZ_plot43He(request.window, request.filename, request.single, request.chain);
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool isMonitorCode(int plotCode)
@@ -94,6 +108,8 @@ HostedPlot createHostedPlot(const PlotRequest& request)
     // A monitor returns its grid container (its `myparent`) as hosted.grid and
     // fills *request.nCurves and *request.nHistograms.
     HostedPlot hosted;
+    if ((hosted.plot = createDiffusionPlot(request)))
+        return hosted;
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))
         hosted.grid = placeholderMonitor(request, title);

@@ -89,7 +89,10 @@ private slots:
             QwtPlot* plot = window.shownPlot();
             QVERIFY(plot);
             QCOMPARE(window.centralWidget(), static_cast<QWidget*>(plot));
-            QVERIFY(plot->title().text().endsWith("\nrun7"));
+            // A plot class that is built reads the run's files; with none
+            // it stays untitled. Placeholders name their code.
+            if (plotit != -4)
+                QVERIFY(plot->title().text().endsWith("\nrun7"));
             QCOMPARE(plot->contentsMargins(), QMargins(45, 45, 45, 45));
         }
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);
