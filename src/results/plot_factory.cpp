@@ -5,6 +5,8 @@
 #include "myagecompplot.h"
 #include "myplotradial.h"
 
+#include "zovez_plotdiff.h"
+
 #include <QVBoxLayout>
 #include <QWidget>
 #include <qwt_plot.h>
@@ -94,6 +96,18 @@ QwtPlot* sheetPlot(const PlotRequest& request)
     }
 }
 
+// The step-heating, profile and detrital plots of one sample; null for the
+// codes they do not serve.
+QwtPlot* createDiffusionPlot(const PlotRequest& request)
+{
+    switch (request.passedCode) {
+    case -4:
+        return new ZOVEZ_plot43He(request.window, request.filename, request.single, request.chain);
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool isMonitorCode(int plotCode)
@@ -126,7 +140,7 @@ HostedPlot createHostedPlot(const PlotRequest& request)
     // (its `myparent`) as hosted.grid and fills *request.nCurves and
     // *request.nHistograms.
     HostedPlot hosted;
-    if ((hosted.plot = sheetPlot(request)))
+    if ((hosted.plot = sheetPlot(request)) || (hosted.plot = createDiffusionPlot(request)))
         return hosted;
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))

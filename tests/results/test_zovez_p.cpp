@@ -107,8 +107,10 @@ private slots:
             QVERIFY(plot);
             QCOMPARE(window.centralWidget(), static_cast<QWidget*>(plot));
             // A placeholder names its kind above the name; a plot of the run
-            // shows the name in its own title.
-            QVERIFY(plot->title().text().contains("run7"));
+            // shows the name in its own title; the step-heating plot of a run
+            // without such data stays untitled.
+            if (plotit != -4)
+                QVERIFY(plot->title().text().contains("run7"));
             QCOMPARE(plot->contentsMargins(), QMargins(45, 45, 45, 45));
         }
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);

@@ -1,0 +1,218 @@
+// The 4He/3He step-heating plot built from a run summary and step-heating
+// file in the sampler's layout: staircases of one sample, the chain's mean and
+// bounds read past the fit's notes, the chosen model's section, zoning, the
+// observed data left out, and runs whose files are missing or hold no step.
+
+#include <QtTest>
+
+#include "test_plot_tt_support.h"
+#include "zovez_p_shell.h"
+#include "zovez_plotdiff.h"
+
+#include <qwt_plot_marker.h>
+#include <qwt_text.h>
+
+namespace {
+
+QString diffFixture(const QString& name)
+{
+    return QString(TEST_DATA_DIR) + "/results/diff/he43/" + name;
+}
+
+QVector<double> xs(const QwtPlotCurve* curve)
+{
+    QVector<double> v;
+    for (size_t i = 0; curve && i < curve->dataSize(); ++i) v << curve->sample(int(i)).x();
+    return v;
+}
+
+QVector<double> ys(const QwtPlotCurve* curve)
+{
+    QVector<double> v;
+    for (size_t i = 0; curve && i < curve->dataSize(); ++i) v << curve->sample(int(i)).y();
+    return v;
+}
+
+int barsOfColour(const ZOVEZ_plot43He& plot, Qt::GlobalColor colour)
+{
+    int n = 0;
+    for (const QwtPlotCurve* bar : plot.d_crv4)
+        if (bar && bar->pen().color() == QColor(colour)) ++n;
+    return n;
+}
+
+bool near(const QVector<double>& a, const QVector<double>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (qAbs(a[i] - b[i]) > 1e-9) return false;
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<double>)
+
+class PlotDiffPlot43HeTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString dir() const { return m_dir.path(); }
+
+    void useRun(const QString& diffFile = "43HeDiff.txt")
+    {
+        QVERIFY(QFile::copy(diffFixture("CorvaneSummary.txt"), dir() + "/CorvaneSummary.txt"));
+        QVERIFY(QFile::copy(diffFixture(diffFile), dir() + "/43HeDiff.txt"));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(startEmptyRun(m_dir));
+        NoPlotData = 0;
+        PlotPlotscale = 0;
+    }
+
+    // Maximum likelihood of sample 1: three steps, the third left out of the
+    // fit; the chain's records follow blocks that hold the fit's notes.
+    void maximumLikelihoodWithChain()
+    {
+        useRun();
+        ZOVEZ_plot43He plot(nullptr, "run:_Rock43.txt", -1, 1);
+        QCOMPARE(plot.title().text(), QString("run_Rock43.txt 1500.m : Max. Like"));
+        const QVector<double> k{0, 0.25, 0.25, 0.6, 0.6, 1.0};
+        QVERIFY(near(xs(plot.d_crv1), k));
+        QVERIFY(near(ys(plot.d_crv1), {2, 2, 3, 3, 4, 4}));
+        QVERIFY(near(ys(plot.d_crv2), {2.2, 2.2, 3.4, 3.4, 5.5, 5.5}));
+        QVERIFY(near(ys(plot.d_crv3), {2.0, 2.0, 3.0, 3.0, 4.5, 4.5}));
+        QVERIFY(near(ys(plot.d_crv5), {2.2, 2.2, 3.2, 3.2, 4.8, 4.8}));
+        QVERIFY(near(ys(plot.d_crvL), {2.0, 2.0, 3.0, 3.0, 4.0, 4.0}));
+        QVERIFY(near(ys(plot.d_crvU), {2.4, 2.4, 3.4, 3.4, 6.0, 6.0}));
+        QCOMPARE(barsOfColour(plot, Qt::cyan), 4);
+        QCOMPARE(barsOfColour(plot, Qt::red), 2);
+        QCOMPARE(plot.d_mrk3->label().text(), QString("LL= -123.45 43He 2.5 Weight : 0.731"));
+        // Constant zones: the bottom axis is shared with the normalised radius.
+        QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He/Radius"));
+        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 6.0);
+        QVERIFY(near(xs(plot.d_crveU), {0.2, 0.6, 0.6, 1.0}));
+        QVERIFY(near(ys(plot.d_crveU), {0.5, 0.5, 1.0, 1.0}));
+        QVERIFY(!plot.d_crveU_U);
+        const QStringList axis = readLines(dir() + "/Axis.txt");
+        QCOMPARE(axis.size(), 2);
+        QVERIFY(axis[0].startsWith("0|0|1|"));
+        QVERIFY(axis[1].startsWith("2|0|6.3|"));
+    }
+
+    // Each model reads its own section; the expected model draws the eU band
+    // of its "HeZoning" rows.
+    void modelSections_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("likeLine");
+        QTest::addColumn<QVector<double>>("calculated");
+        QTest::addColumn<bool>("band");
+        QTest::newRow("max post") << 0 << "r 1500.m : Max Post" << "LL= -124.11 43He 2.6 Weight : 0.700"
+                                  << QVector<double>{2.5, 2.5, 3.5, 3.5, 4.5, 4.5} << false;
+        QTest::newRow("expected") << 1 << "r 1500.m : Expected" << "LL= -125.00 43He 2.7 Weight : 0.650"
+                                  << QVector<double>{2.2, 2.2, 3.1, 3.1, 4.2, 4.2} << true;
+    }
+
+    void modelSections()
+    {
+        QFETCH(int, single);
+        QFETCH(QVector<double>, calculated);
+        QFETCH(bool, band);
+        useRun();
+        ZOVEZ_plot43He plot(nullptr, "r", single, 1);
+        QTEST(plot.title().text(), "title");
+        QTEST(plot.d_mrk3->label().text(), "likeLine");
+        QVERIFY(near(ys(plot.d_crv1), calculated));
+        QCOMPARE(plot.d_crveU_U != nullptr, band);
+        if (band) {
+            QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He/Radius"));
+            const double e = std::sqrt(1.0 + 0.055225 * 4.0);
+            QVERIFY(qAbs(ys(plot.d_crveU_U).value(0) - (22.35 + 2 * e) / 44.7) < 1e-9);
+            QVERIFY(qAbs(ys(plot.d_crveU_L).value(0) - (22.35 - 2 * e) / 44.7) < 1e-9);
+        } else {
+            QVERIFY(!plot.d_crveU);
+        }
+    }
+
+    // Without chain records the mean, bounds and red bars are left out.
+    void forwardRunHasNoChainCurves()
+    {
+        useRun("43HeDiff_forward.txt");
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
+        QVERIFY(!plot.d_crv5);
+        QVERIFY(!plot.d_crvU);
+        QVERIFY(!plot.d_crvL);
+        QCOMPARE(barsOfColour(plot, Qt::red), 0);
+        QCOMPARE(barsOfColour(plot, Qt::cyan), 4);
+        QCOMPARE(int(plot.d_crv1->dataSize()), 6);
+        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 5.5);
+    }
+
+    void observedDataLeftOut()
+    {
+        useRun();
+        NoPlotData = 1;
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
+        QCOMPARE(plot.d_mrk3->label().text(), QString("Predicted"));
+        QVERIFY(!plot.d_crv2);
+        QVERIFY(!plot.d_crv5);
+        QCOMPARE(barsOfColour(plot, Qt::cyan), 0);
+        QCOMPARE(barsOfColour(plot, Qt::red), 2);
+        QCOMPARE(int(plot.d_crvU->dataSize()), 0);
+        QCOMPARE(int(plot.d_crv1->dataSize()), 6);
+    }
+
+    void excludedStepsIgnoredByScale()
+    {
+        useRun();
+        PlotPlotscale = 1;
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
+        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 3.4);
+    }
+
+    // A sample without a step table does not borrow the next sample's.
+    void sampleWithoutSteps()
+    {
+        useRun();
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 0);
+        QCOMPARE(plot.title().text(), QString("r 250.0m : Max. Like"));
+        QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He"));
+        QCOMPARE(int(plot.d_crv1->dataSize()), 0);
+        QVERIFY(!plot.d_crveU);
+    }
+
+    void missingFilesLeaveAnEmptyPlot_data()
+    {
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<bool>("diff");
+        QTest::newRow("no summary") << false << true;
+        QTest::newRow("no step-heating file") << true << false;
+    }
+
+    void missingFilesLeaveAnEmptyPlot()
+    {
+        QFETCH(bool, summary);
+        QFETCH(bool, diff);
+        if (summary) QVERIFY(QFile::copy(diffFixture("CorvaneSummary.txt"), dir() + "/CorvaneSummary.txt"));
+        if (diff) QVERIFY(QFile::copy(diffFixture("43HeDiff.txt"), dir() + "/43HeDiff.txt"));
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
+        QCOMPARE(attachedCurves(plot), 0);
+        QVERIFY(!QFile::exists(dir() + "/Axis.txt"));
+    }
+
+    void piksrtSortsAscending()
+    {
+        double values[] = {3, -1, 2, 2, 0};
+        ZOVEZ_plot43He::piksrt(5, values);
+        QCOMPARE(QVector<double>(std::begin(values), std::end(values)), (QVector<double>{-1, 0, 2, 2, 3}));
+    }
+};
+
+QTEST_MAIN(PlotDiffPlot43HeTest)
+#include "test_plotdiff_plot43he.moc"
