@@ -1,5 +1,7 @@
 #include "run_file.h"
 
+#include <cmath>
+
 #include <QFile>
 
 namespace {
@@ -23,7 +25,9 @@ QString runSettingsLine(const RunSettings &s, const float acc[9])
                           QString::number(s.proposal), QString::number(s.rejectComplex)};
     const float widths[8] = {s.sigtime, s.sigtemp, s.sigoff, s.TSCALE, s.OFFSCALE, s.FTscale, s.MHescale, s.VRscale};
     for (float w : widths) fields << QString::number(double(w), 'f', 3);
-    for (int i = 0; i < 9; ++i) fields << QString::number(double(acc[i]), 'f', 5);
+    // A move the chain never proposed has no rate (0/0 in acc): the file
+    // gets 0, as the run summary does.
+    for (int i = 0; i < 9; ++i) fields << QString::number(std::isnan(acc[i]) ? 0.0 : double(acc[i]), 'f', 5);
     return fields.join(' ');
 }
 

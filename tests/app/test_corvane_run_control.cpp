@@ -5,6 +5,8 @@
 // a refused data file, and the output directory and its saves.
 #include <QtTest>
 
+#include <limits>
+
 #include <QMenuBar>
 #include <QTextBlock>
 
@@ -210,6 +212,19 @@ private slots:
         if (samples.size() == 2)
             QCOMPARE(header.mid(2, 2), QStringList({"data/apatite_top.txt : 1000 : 0",
                                                     "data/apatite_ft_sample.txt : 0 : 0"}));
+    }
+
+    // A move the chain never proposed (a prior of fixed points has no time,
+    // birth or death moves) has a rate of 0/0: the run file says 0, never nan.
+    void movesNeverProposedAreWrittenAsZero()
+    {
+        RunSettings settings;
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float acc[9] = {nan, 0.71429f, nan, 0, nan, 0.71513f, 0, 0, 0};
+        const QStringList fields = runSettingsLine(settings, acc).split(' ');
+        QCOMPARE(fields.size(), 22);
+        QCOMPARE(fields.mid(13), QStringList({"0.00000", "0.71429", "0.00000", "0.00000", "0.00000", "0.71513",
+                                              "0.00000", "0.00000", "0.00000"}));
     }
 
     // The report's colours, and text of the log that the user selected
