@@ -20,6 +20,7 @@ class Cell;
 class QHeaderView;
 class QVBoxLayout;
 class ZOVEZ_P;
+struct BinnedDrawRule;
 class NoMTLSD;
 
 class LengthsDialog : public DataSheet, public Ui::LengthsDialog
@@ -150,6 +151,7 @@ private:
     bool readBinLine(const QStringList &fields, int bin, int &tracksSoFar, QVector<double> &allLengths,
                      QVector<double> &allComps);
     void mergeCountSheetBins();
+    bool startDrawRule(double mtl, double sd, double unguidedStart, BinnedDrawRule &rule);
 
     bool inCellChange = false;
 };

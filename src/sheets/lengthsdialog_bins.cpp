@@ -61,6 +61,23 @@ bool readCountsFile(QWidget *sheet, QStringList *lines)
 
 } // namespace
 
+// The draws' starting distances from the typed MTL and SD. A mean under
+// 1 um or an SD under 0.01 cannot guide them: the user is told (false when
+// the notice is cancelled) and one draw, started from `unguidedStart`, is
+// taken.
+bool LengthsDialog::startDrawRule(double mtl, double sd, double unguidedStart, BinnedDrawRule &rule)
+{
+    rule.startMean = std::fabs(mtl);
+    rule.startSD = std::fabs(sd);
+    if (mtl < 1.0 || sd < 0.01) {
+        if (!waitForNoMTLSD(this, &MyNoMTLSD))
+            return false;
+        rule.limit = 1;
+        rule.startMean = rule.startSD = unguidedStart;
+    }
+    return true;
+}
+
 // One bin line: its tracks drawn and written below the tracks so far.
 // False when the program quits while the notice waits.
 bool LengthsDialog::readBinLine(const QStringList &f, int bin, int &total, QVector<double> &allLengths,
@@ -89,14 +106,8 @@ bool LengthsDialog::readBinLine(const QStringList &f, int bin, int &total, QVect
     } else if (tracks > 1) {
         BinnedDrawRule rule;
         rule.populationVariance = true;
-        rule.startMean = std::fabs(mtl);
-        rule.startSD = std::fabs(sd);
-        if (mtl < 1.0 || sd < 0.01) {
-            if (!waitForNoMTLSD(this, &MyNoMTLSD))
-                return false;
-            rule.limit = 1;
-            rule.startMean = rule.startSD = 100.0;
-        }
+        if (!startDrawRule(mtl, sd, 100.0, rule))
+            return false;
         SheetRandom random;
         const BinnedDraw draw = drawBinnedLengths(counts, mtl, sd, rule, random);
         drawn = QVector<double>(draw.lengths.begin(), draw.lengths.end());

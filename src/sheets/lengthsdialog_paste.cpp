@@ -156,14 +156,8 @@ bool LengthsDialog::drawPastedHistogram(int columns, RunningStats &lengths)
     Angles = false;
     const double mtl = MTLlineEdit->text().toDouble(), sd = SDlineEdit->text().toDouble();
     BinnedDrawRule rule;
-    rule.startMean = std::fabs(mtl);
-    rule.startSD = std::fabs(sd);
-    if (mtl < 1.0 || sd < 0.01) {
-        if (!waitForNoMTLSD(this, &MyNoMTLSD))
-            return false;
-        rule.limit = 1;
-        rule.startMean = rule.startSD = HUGE_VAL; // the one draw is taken
-    }
+    if (!startDrawRule(mtl, sd, HUGE_VAL, rule)) // unguided, the one draw is taken
+        return false;
     SheetRandom random;
     const BinnedDraw draw = drawBinnedLengths(counts, mtl, sd, rule, random);
     if (total > MaxLengths)

@@ -64,7 +64,7 @@ class CorvaneHeftyTest : public QObject
 
     static QStringList outputLines(const QString &path)
     {
-        return QString::fromUtf8(ScratchSession::readFile(path)).split('\n', QString::SkipEmptyParts);
+        return QString::fromUtf8(ScratchSession::readFile(path)).split('\n', Qt::SkipEmptyParts);
     }
 
     void convert(const QStringList &paths, ScriptedPrompts &prompts, int warnings = 0)

@@ -47,8 +47,7 @@ public:
     ScriptedPrompts& answerOpenFile(const QString& path) { return queue("openFile", path); }
     ScriptedPrompts& answerOpenFiles(const QStringList& paths)
     {
-        Answer a{"openFiles"};
-        a.paths = paths;
+        Answer a{"openFiles", {}, QMessageBox::NoButton, true, paths};
         answers.push_back(a);
         return *this;
     }
@@ -216,7 +215,7 @@ private:
             QTest::qFail(qPrintable(QString("unexpected %1 \"%2\": %3 (next answer queued: %4)")
                                         .arg(q.kind, q.title, q.text.isEmpty() ? q.dir : q.text, next)),
                          __FILE__, __LINE__);
-            return Answer{q.kind};  // cancel
+            return Answer{q.kind, {}, QMessageBox::NoButton, false, {}};  // cancel
         }
         Answer a = answers.front();
         answers.pop_front();
