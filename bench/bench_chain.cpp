@@ -1,0 +1,124 @@
+// Whole sampler chains, as a user runs them: the sample is read from its file
+// and the sampler makes a burn-in and a post-burn-in phase writing its usual
+// files in a directory of its own. Reported as iterations per second
+// (items_per_second). The fission-track sample is the one of bench_tracks
+// (30 grains, 100 projected lengths, Ketcham et al. 2007, Dpar 2 um); the
+// second chain adds three apatite He grains with the RDAAM damage model,
+// spheres of 60 um.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>  // mkdtemp
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "detrital.h"
+#include "set_up_fix.h"
+#include "track.h"
+#include "track_mcmc_fix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBurn = 200;
+constexpr int kPostBurn = 600;
+
+// A box prior: general box 150 +- 30 Ma, 100 +- 60 C; one free box; the
+// present day at 10 +- 5 C.
+const char* kPrior = "3\n150 30 100 60 100 0 0\n60 40 60 50\n10 5\n";
+
+void writeFissionTrackPart(std::ofstream& out)
+{
+    out << "Bench sample\n0 0 0\n1 100 30 350 1.2e6 5000\n105\n0 2.0 0.2\n1 16.3\n1\n0\n0\n";
+    out << "10 -5\n";                      // present day, fixed
+    out << "70 5\n14 1\n1.5 0.1\n";        // summary lines
+    for (int i = 0; i < 30; ++i) out << 10 + i % 7 << " " << 40 + (i * 3) % 11 << "\n";
+    for (int i = 0; i < 100; ++i) out << 13.0 + 2.0 * std::sin(i * 1.3) << " " << (i * 37) % 90 << "\n";
+}
+
+void writeHeliumPart(std::ofstream& out)
+{
+    out << "3\n2\n";
+    const double ages[3] = {55.0, 60.0, 65.0};
+    for (double age : ages) {
+        // He U Th Sm (ppm), age, error (Ma), a 60 um sphere.
+        out << "10 20 30 40 " << age << " " << 0.06 * age << " 60 0 0\n";
+        out << "A 20 0.005 138000 2 2\n";
+    }
+    out << "0\n";
+}
+
+struct Chain {
+    std::string dir;
+
+    explicit Chain(bool helium)
+    {
+        char pattern[] = "/tmp/corvane_bench_chain_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        dir = std::string(pattern) + "/";
+        {
+            std::ofstream sample(dir + "sample.txt");
+            writeFissionTrackPart(sample);
+            if (helium) writeHeliumPart(sample);
+        }
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "sample.txt\n";
+        std::ofstream(dir + "MTdata.txt") << kPrior;
+    }
+    ~Chain()
+    {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    bool setUp()
+    {
+        double timeMax = 0;
+        int hier = 0;
+        std::string d = dir;
+        return !dir.empty() && setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()) >= 0.0f;
+    }
+
+    void run() { trackmcmc(0, 0, kBurn, kPostBurn, 1, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0); }
+
+    static void finish()
+    {
+        CloseRunOutputFiles();
+        FreeDetritalRun();
+        FreeDetritalWorkArrays();
+        freeAllSetupMemory();
+        BinaryOutput = 0;
+        GEN_SYNTHETIC = 0;
+        OUTPUT3 = 0;
+        ndata_sets = 0;
+    }
+};
+
+void chain(benchmark::State& state, bool helium)
+{
+    Chain c(helium);
+    fDialog = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!c.setUp()) {
+            state.SkipWithError(SetupMessage);
+            break;
+        }
+        state.ResumeTiming();
+        c.run();
+        state.PauseTiming();
+        Chain::finish();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * (kBurn + kPostBurn));
+}
+
+void BM_ChainFissionTrackSample(benchmark::State& state) { chain(state, false); }
+void BM_ChainWithThreeApatiteHeGrains(benchmark::State& state) { chain(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_ChainFissionTrackSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainWithThreeApatiteHeGrains)->Unit(benchmark::kMillisecond);
