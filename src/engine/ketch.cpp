@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "forward_resolution.h"
+#include "numerics.h"
 #include "units.h"
 
 namespace {
@@ -138,13 +139,6 @@ double lawG(const AnnealLaw& law, double lnSeconds, double tempTerm) {
     const double lnTime = lnSeconds - law.lnTimeUnit;
     if (law.parallel) return law.c0 + law.c1 * (lnTime - law.c2 * tempTerm);
     return law.c0 + law.c1 * (lnTime - law.c2) / tempTerm;
-}
-
-// ln of the seconds at the step's temperature that give g.
-double lawLnEquivTime(const AnnealLaw& law, double g, double tempTerm) {
-    const double lnTime = law.parallel ? (g - law.c0) / law.c1 + law.c2 * tempTerm
-                                       : law.c2 + (g - law.c0) * tempTerm / law.c1;
-    return lnTime + law.lnTimeUnit;
 }
 
 double gToReducedLength(const AnnealLaw& law, double g) {
@@ -501,6 +495,31 @@ bool historyIsUsable(int n, const double* t, const double* T) {
     return t[0] > t[n - 1];
 }
 
+// The law at one step's temperature as two linear maps: g to the ln of the
+// equivalent seconds, and the ln of seconds to g.
+struct StepLaw {
+    double lnTime0, lnTimePerG;  // ln t_eq = lnTime0 + lnTimePerG g
+    double g0, gPerLnTime;       // g = g0 + gPerLnTime ln t
+    double lnTimeOf(double g) const { return lnTime0 + lnTimePerG * g; }
+    double gOf(double lnTime) const { return g0 + gPerLnTime * lnTime; }
+};
+
+StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
+    StepLaw s;
+    if (law.parallel) {
+        s.lnTimePerG = 1.0 / law.c1;
+        s.lnTime0 = law.c2 * tempTerm + law.lnTimeUnit - law.c0 * s.lnTimePerG;
+        s.gPerLnTime = law.c1;
+        s.g0 = law.c0 - law.c1 * (law.lnTimeUnit + law.c2 * tempTerm);
+    } else {
+        s.lnTimePerG = tempTerm / law.c1;
+        s.lnTime0 = law.c2 + law.lnTimeUnit - law.c0 * s.lnTimePerG;
+        s.gPerLnTime = law.c1 / tempTerm;
+        s.g0 = law.c0 - (law.lnTimeUnit + law.c2) * s.gPerLnTime;
+    }
+    return s;
+}
+
 // Walks the tracks born at the start of each step through the steps after
 // it. Cohorts die oldest first (an older cohort has seen everything a younger
 // one has), so the loop starts at the youngest dead cohort: it is the only
@@ -510,13 +529,11 @@ void annealCohorts(const AnnealLaw& law, int m, double gDead) {
     double* g = s_work.cohortG.data();
     int firstAlive = 0;
     for (int k = 0; k < m; ++k) {
-        const double F = temperatureTerm(law, s_work.tempK[k]);
-        const double dt = s_work.dtMa[k] * SECONDS_PER_MYR;
-        for (int j = firstAlive > 0 ? firstAlive - 1 : 0; j < k; ++j) {
-            const double lnTeq = lawLnEquivTime(law, g[j], F);
-            g[j] = lawG(law, std::log(std::exp(lnTeq) + dt), F);
-        }
-        g[k] = lawG(law, std::log(dt), F);
+        const StepLaw step = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
+        const double lnDt = std::log(s_work.dtMa[k] * SECONDS_PER_MYR);
+        for (int j = firstAlive > 0 ? firstAlive - 1 : 0; j < k; ++j)
+            g[j] = step.gOf(LogAddExp(step.lnTimeOf(g[j]), lnDt));
+        g[k] = step.gOf(lnDt);
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
 }

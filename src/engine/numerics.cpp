@@ -92,3 +92,15 @@ double normcdfK(double x)
 {
     return 0.5 * (1.0 + std::erf(x / 1.414213562));
 }
+
+LogAddTable::LogAddTable()
+{
+    const double width = 1.0 / LOG_ADD_PER_UNIT;
+    for (int i = 0; i <= LOG_ADD_NODES; ++i) {
+        const double d = i * width;
+        value[i] = std::log1p(std::exp(-d));
+        slope[i] = -width / (1.0 + std::exp(d));
+    }
+}
+
+const LogAddTable LogAddExpTable;

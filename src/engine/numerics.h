@@ -14,3 +14,38 @@ void gcf(double* gammcf, double a, double x, double* gln);
 
 // Standard normal distribution function.
 double normcdfK(double x);
+
+#include <cmath>
+
+// ln(exp(a) + exp(b)) from a table of ln(1 + exp(-d)), d >= 0, in cubic
+// Hermite pieces 1/32 wide (absolute error below 1e-9; past d = 40 the term
+// is below 1e-17 and is dropped). The forward models' equivalent-time steps
+// take it where a logarithm and an exponential per track cohort would
+// dominate their cost. NaN in gives NaN out.
+constexpr int LOG_ADD_PER_UNIT = 32;
+constexpr double LOG_ADD_END = 40.0;
+constexpr int LOG_ADD_NODES = static_cast<int>(LOG_ADD_END) * LOG_ADD_PER_UNIT + 1;
+
+// ln(1 + exp(-d)) and its slope times the piece width at d = i / LOG_ADD_PER_UNIT.
+struct LogAddTable {
+    double value[LOG_ADD_NODES + 1];
+    double slope[LOG_ADD_NODES + 1];
+    LogAddTable();
+};
+extern const LogAddTable LogAddExpTable;
+
+inline double LogAddExp(double a, double b)
+{
+    const double hi = a > b ? a : b;
+    const double d = std::fabs(a - b);
+    if (!(d < LOG_ADD_END)) return d == d ? hi : d;
+    const double x = d * LOG_ADD_PER_UNIT;
+    const int i = static_cast<int>(x);
+    const double u = x - i;  // position within the piece, 0..1
+    const double y0 = LogAddExpTable.value[i], y1 = LogAddExpTable.value[i + 1];
+    const double m0 = LogAddExpTable.slope[i], m1 = LogAddExpTable.slope[i + 1];
+    // Cubic Hermite basis in u.
+    const double u2 = u * u, u3 = u2 * u;
+    const double a1 = 3.0 * u2 - 2.0 * u3;  // weight of y1; y0 takes 1 - a1
+    return hi + (y0 + a1 * (y1 - y0)) + (u3 - 2.0 * u2 + u) * m0 + (u3 - u2) * m1;
+}

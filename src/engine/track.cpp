@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Argon.h"
 #include "BurnhamEasyRo.h"
@@ -264,18 +265,117 @@ double groupKineticValue(int s, int g, int* members) {
     return n > 0 ? sum / n : 0.5 * (lo + hi);
 }
 
+// ---- Likelihood pieces that depend on the data alone ------------------------------------
+// ln of the binomial coefficient of a grain's counts, Ns + Ni over Ns.
+double countCombinations(double ns, double ni) {
+    return std::lgamma(ns + ni + 1.0) - std::lgamma(ns + 1.0) - std::lgamma(ni + 1.0);
+}
+
+// Count log-likelihood of the grains in 0..n-1 (in the composition range when
+// comp is given); `combinations` holds each grain's countCombinations when
+// the caller has them, else null.
+double countLogLikelihood(int n, const double* Ns, const double* Ni, const double* combinations,
+                          const double* comp, double lo, double hi, double age, double zeta, double rhod) {
+    const double ratio = age > 0.0 ? FTRatioFromAge(age, zeta, rhod) : 0.0;
+    double theta = ratio / (1.0 + ratio);
+    if (!(theta > kMinSpontaneousFraction)) theta = kMinSpontaneousFraction;
+    const double lnTheta = std::log(theta);
+    const double lnOneMinus = std::log1p(-theta);
+    double ll = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (comp != nullptr && !inBin(comp[i], lo, hi)) continue;
+        const double ns = Ns[i], ni = Ni[i];
+        if (ns < 0.0 || ni < 0.0) continue;
+        const double c = combinations != nullptr ? combinations[i] : countCombinations(ns, ni);
+        ll += c + ns * lnTheta + ni * lnOneMinus;
+    }
+    return ll;
+}
+
+// The length the length likelihood bins: c-axis projected with its angle
+// when the set's lengths are.
+double likelihoodLength(double length, double angle, int projected, int etchmodel) {
+    return projected == 1 ? caxisproj(length, angle, etchmodel, 1) : length;
+}
+
+// ln of the density (per um) of a length bin under fdist.
+double binLogDensity(const double* fdist, int bin) {
+    const double p = fdist[bin] > kMinBinProbability ? fdist[bin] : kMinBinProbability;
+    return std::log(p / FT_BIN_WIDTH);
+}
+
+// What the likelihood of set s takes from its data alone: each grain's
+// binomial coefficient and each length's bin. Worked out again only when the
+// data differ from those it was worked out for (the data moves and the
+// sheets may change them between calls), so that the scoring loop repeats
+// no c-axis projection or ln Gamma.
+struct SetDataTerms {
+    int grains = -1, lengths = -1, projected = -1, etchmodel = -1;
+    std::vector<double> ns, ni, combinations;
+    std::vector<double> length, angle;
+    std::vector<int> bin;
+};
+SetDataTerms s_dataTerms[MAXSETS];
+
+bool sameValues(const std::vector<double>& kept, const double* now, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!(kept[i] == now[i])) return false;
+    return true;
+}
+
+const double* grainCombinations(int s) {
+    SetDataTerms& d = s_dataTerms[s];
+    const int n = grainCount(s);
+    if (d.grains == n && sameValues(d.ns, MNs[s], n) && sameValues(d.ni, MNi[s], n)) return d.combinations.data();
+    d.ns.assign(MNs[s], MNs[s] + n);
+    d.ni.assign(MNi[s], MNi[s] + n);
+    d.combinations.resize(n);
+    for (int i = 0; i < n; ++i) d.combinations[i] = countCombinations(d.ns[i], d.ni[i]);
+    d.grains = n;
+    return d.combinations.data();
+}
+
+const int* lengthBins(int s, int projected, int etchmodel) {
+    SetDataTerms& d = s_dataTerms[s];
+    const int n = lengthCount(s);
+    const double* angle = MLengthAngle[s];
+    const bool angles = projected == 1 && angle != nullptr;
+    if (d.lengths == n && d.projected == projected && d.etchmodel == etchmodel && sameValues(d.length, MLength[s], n) &&
+        (!angles || sameValues(d.angle, angle, n)))
+        return d.bin.data();
+    d.length.assign(MLength[s], MLength[s] + n);
+    d.angle.assign(n, 0.0);
+    if (angles) d.angle.assign(angle, angle + n);
+    d.bin.resize(n);
+    for (int i = 0; i < n; ++i)
+        d.bin[i] = lengthBin(likelihoodLength(d.length[i], d.angle[i], projected, etchmodel));
+    d.lengths = n;
+    d.projected = projected;
+    d.etchmodel = etchmodel;
+    return d.bin.data();
+}
+
+double binnedLengthLogLikelihood(int n, const int* bins, const double* comp, double lo, double hi,
+                                 const double* fdist) {
+    double ll = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (comp == nullptr || inBin(comp[i], lo, hi)) ll += binLogDensity(fdist, bins[i]);
+    return ll;
+}
+
 bool countsUsable(int s) { return grainCount(s) > 0 && Mzeta[s] > 0.0 && Mrho_d[s] > 0.0; }
 
 double dataLogLikelihood(int s, const FTPrediction& pred, const double* comp, const double* lcomp,
                          double lo, double hi) {
     double ll = 0.0;
     if (countsUsable(s))
-        ll += FTCountLogLikelihood(grainCount(s), MNs[s], MNi[s], comp, lo, hi, pred.age, Mzeta[s],
-                                   Mrho_d[s]);
-    if (lengthCount(s) > 0)
-        ll += FTLengthLogLikelihood(lengthCount(s), MLength[s], MLengthAngle[s], lcomp, lo, hi,
-                                    Projected[s] == 1 && !IsZirconModel(annealmodel[s]),
-                                    etchModelOf(s), pred.fdist);
+        ll += countLogLikelihood(grainCount(s), MNs[s], MNi[s], grainCombinations(s), comp, lo, hi, pred.age,
+                                 Mzeta[s], Mrho_d[s]);
+    if (lengthCount(s) > 0) {
+        const int projected = Projected[s] == 1 && !IsZirconModel(annealmodel[s]);
+        ll += binnedLengthLogLikelihood(lengthCount(s), lengthBins(s, projected, etchModelOf(s)), lcomp, lo, hi,
+                                        pred.fdist);
+    }
     return ll;
 }
 
@@ -1103,20 +1203,7 @@ double FTAgeFromRatio(double ratio, double zeta, double rhod) {
 
 double FTCountLogLikelihood(int n, const double* Ns, const double* Ni, const double* comp, double lo,
                             double hi, double age, double zeta, double rhod) {
-    const double ratio = age > 0.0 ? FTRatioFromAge(age, zeta, rhod) : 0.0;
-    double theta = ratio / (1.0 + ratio);
-    if (!(theta > kMinSpontaneousFraction)) theta = kMinSpontaneousFraction;
-    const double lnTheta = std::log(theta);
-    const double lnOneMinus = std::log1p(-theta);
-    double ll = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (comp != nullptr && !inBin(comp[i], lo, hi)) continue;
-        const double ns = Ns[i], ni = Ni[i];
-        if (ns < 0.0 || ni < 0.0) continue;
-        ll += std::lgamma(ns + ni + 1.0) - std::lgamma(ns + 1.0) - std::lgamma(ni + 1.0) +
-              ns * lnTheta + ni * lnOneMinus;
-    }
-    return ll;
+    return countLogLikelihood(n, Ns, Ni, nullptr, comp, lo, hi, age, zeta, rhod);
 }
 
 double FTLengthLogLikelihood(int n, const double* length, const double* angle, const double* comp,
@@ -1125,11 +1212,7 @@ double FTLengthLogLikelihood(int n, const double* length, const double* angle, c
     double ll = 0.0;
     for (int i = 0; i < n; ++i) {
         if (comp != nullptr && !inBin(comp[i], lo, hi)) continue;
-        double l = length[i];
-        if (projected == 1) l = caxisproj(l, angle[i], etchmodel, 1);
-        const double p = fdist[lengthBin(l)] > kMinBinProbability ? fdist[lengthBin(l)]
-                                                                   : kMinBinProbability;
-        ll += std::log(p / FT_BIN_WIDTH);
+        ll += binLogDensity(fdist, lengthBin(likelihoodLength(length[i], angle[i], projected, etchmodel)));
     }
     return ll;
 }
