@@ -105,4 +105,24 @@ TEST(NumericsNormcdfK, KnownValuesAndSymmetry)
         EXPECT_NEAR(normcdfK(x) + normcdfK(-x), 1.0, 1e-15) << x;
 }
 
+// The table against the direct ln(exp a + exp b): both orders, differences
+// from 0 across every piece to past the table's end, at small and large
+// magnitudes; infinities and NaN pass through.
+TEST(NumericsLogAddExp, MatchesTheDirectSumWithin1em9)
+{
+    for (double base : {-700.0, -35.0, 0.0, 12.5, 40.0, 700.0}) {
+        for (double d = 0.0; d < 45.0; d += 0.0137) {
+            const double a = base, b = base - d;
+            const double direct = base + std::log1p(std::exp(-d));
+            EXPECT_NEAR(LogAddExp(a, b), direct, 1e-9) << base << " " << d;
+            EXPECT_EQ(LogAddExp(a, b), LogAddExp(b, a)) << base << " " << d;
+        }
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(LogAddExp(inf, 3.0), inf);
+    EXPECT_EQ(LogAddExp(-inf, 3.0), 3.0);
+    EXPECT_TRUE(std::isnan(LogAddExp(std::nan(""), 3.0)));
+    EXPECT_TRUE(std::isnan(LogAddExp(3.0, std::nan(""))));
+}
+
 } // namespace
