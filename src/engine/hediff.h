@@ -49,3 +49,12 @@ extern double c0G, c1G, c2G;
 double FTanneal(double time, double temp, int RD);
 double EquivTime(double r, double temp, int RD);
 double RcDensity(double cParLen, int RD);
+// The fanning laws (codes 0-3 and 5) carried by their law value p, so that a
+// cohort goes from step to step without the reduced length's round trip:
+// p after ln(seconds) at ln(kelvin); p after a further step of ln(seconds)
+// lnDt at ln(kelvin) (its equivalent time from a table, see LogAddExp); and
+// the reduced length of p (0 for p <= 0, as FTanneal).
+bool DamageLawIsFanning(int RD);
+double FanningDamageValue(double lnTime, double lnTemp, int RD);
+double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD);
+double FanningDamageLength(double p, int RD);

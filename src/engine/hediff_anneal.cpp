@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "numerics.h"
+
 // Per-analysis coefficients of the three-coefficient law (damage code 4),
 // loaded by the grain model before it anneals.
 double c0G = 0.0, c1G = 0.0, c2G = 0.0;
@@ -38,10 +40,17 @@ bool usesFanningLaw(int RD) { return RD <= 3 || RD == 5; }
 
 const FanningConstants& fanningConstants(int RD) { return RD == 3 ? kZircon : kApatite; }
 
-double fanningAnneal(double time, double temp, const FanningConstants& k) {
-    const double p = k.c0 - k.c1 * (std::log(time) - k.c2) / (std::log(temp) + k.c3);
+double fanningValue(double lnTime, double lnTemp, const FanningConstants& k) {
+    return k.c0 - k.c1 * (lnTime - k.c2) / (lnTemp + k.c3);
+}
+
+double fanningLength(double p, const FanningConstants& k) {
     if (!(p > 0.0)) return 0.0;
     return 1.0 / (std::pow(p, k.invAlpha) + 1.0);
+}
+
+double fanningAnneal(double time, double temp, const FanningConstants& k) {
+    return fanningLength(fanningValue(std::log(time), std::log(temp), k), k);
 }
 
 double fanningEquivTime(double r, double temp, const FanningConstants& k) {
@@ -95,6 +104,20 @@ double EquivTime(double r, double temp, int RD) {
     if (RD == 6) return laslettEquivTime(r, temp);
     return 0.0;
 }
+
+bool DamageLawIsFanning(int RD) { return usesFanningLaw(RD); }
+
+double FanningDamageValue(double lnTime, double lnTemp, int RD) {
+    return fanningValue(lnTime, lnTemp, fanningConstants(RD));
+}
+
+double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD) {
+    const FanningConstants& k = fanningConstants(RD);
+    const double lnEquiv = k.c2 - (lnTemp + k.c3) * (p - k.c0) / k.c1;
+    return fanningValue(LogAddExp(lnEquiv, lnDt), lnTemp, k);
+}
+
+double FanningDamageLength(double p, int RD) { return fanningLength(p, fanningConstants(RD)); }
 
 double RcDensity(double cParLen, int RD) {
     double d;

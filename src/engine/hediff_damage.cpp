@@ -52,6 +52,7 @@ double track_age[HE_COHORTS + 3];
 int FTflag[HE_COHORTS + 3];
 bool doseFinal[HE_COHORTS + 3];
 double lengths[HE_COHORTS + 3];
+double lawValue[HE_COHORTS + 3];  // fanning laws: the law value p behind lengths[h]
 double AlphaDamage[HE_COHORTS + 3];
 double AlphaDamageFD[HE_COHORTS + 3][HE_GRID_CAP];
 
@@ -97,14 +98,27 @@ double converted_length(double L, int code, double rmr0, double kappa)
 // number of started cohorts.
 int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 {
+    const bool fanning = DamageLawIsFanning(c->code);
+    const double lnTemp = fanning ? std::log(temp) : 0.0;
+    const double lnDt = fanning ? std::log(dt) : 0.0;
     int h = 1;
     for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
         if (!FTflag[h]) {
             FTflag[h] = 1;
-            lengths[h] = FTanneal(time - track_age[h], temp, c->code);
+            if (fanning) {
+                lawValue[h] = FanningDamageValue(std::log(time - track_age[h]), lnTemp, c->code);
+                lengths[h] = FanningDamageLength(lawValue[h], c->code);
+            } else {
+                lengths[h] = FTanneal(time - track_age[h], temp, c->code);
+            }
         } else if (lengths[h] > 0.0) {
-            const double te = EquivTime(lengths[h], temp, c->code);
-            lengths[h] = FTanneal(dt + te, temp, c->code);
+            if (fanning) {
+                lawValue[h] = FanningDamageAdvance(lawValue[h], lnDt, lnTemp, c->code);
+                lengths[h] = FanningDamageLength(lawValue[h], c->code);
+            } else {
+                const double te = EquivTime(lengths[h], temp, c->code);
+                lengths[h] = FTanneal(dt + te, temp, c->code);
+            }
         } else {
             continue;  // fully annealed: keeps its values
         }

@@ -484,7 +484,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
 
             double runningAge;
             if (constantD) {
-                he_series_step(D, dt, HeProd, rmax, sin2, sinr, broken);
+                he_series_advance(D, dt, HeProd, rmax, sin2, sinr, broken);
                 HeA_av = he_bulk_mean(bulkGroups);
                 const double prodProfile =
                     HeProdSUM * (HaveProfile[s] ? 1.0 + he_bulk_factor_mean(0) : 1.0);
@@ -516,6 +516,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     // it so that a hemisphere keeps the whole grain's age.
     double fragmentProduction = He_nodiff;
     if (constantD) {
+        he_series_profile(rmax, sinr);
         HeA_av = he_bulk_mean(bulkGroups);
         const double prodProfile = HeProdSUM * he_bulk_factor_mean(0);
         for (int j = 0; j <= Nn; j++) {

@@ -82,7 +82,15 @@ int he_series_terms(double D, double dt, double rmax, double* termexp);
 // used. broken: also advance the cylinder profile HeBC.
 void he_series_step(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
                     const double (*sinr)[52], int broken);
-// Forgets the production projection of the previous call (new grain).
+// The same step for the grain model's loop: the profile is carried as the
+// amplitudes of the series terms and HeA/HeInitial are not kept current;
+// he_series_profile writes them when the loop is done. A call starts from
+// HeInitial after he_series_reset or a finite-difference step.
+void he_series_advance(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
+                       const double (*sinr)[52], int broken);
+void he_series_profile(double rmax, const double (*sinr)[52]);
+// Forgets the production projection of the previous call (new grain) and
+// takes the profile from HeInitial.
 void he_series_reset();
 // Volume average of HeA (sphere, trapezoid in single-precision radii).
 double he_series_average(double rmax);

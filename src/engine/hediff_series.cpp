@@ -20,7 +20,6 @@ constexpr int kMaxSeriesK = 47;         // more terms than this: finite differen
 // (sin(50 pi j/50) vanishes at every node).
 constexpr int kProductionTerms = 49;
 
-double HeInt[HE_SERIES_TERMS];
 double productionInt[HE_SERIES_TERMS];
 bool productionProjected = false;
 double He3Initial[HE_GRID_CAP];
@@ -86,14 +85,74 @@ int he_series_terms(double D, double dt, double rmax, double* termexp)
     return n - 1;
 }
 
-void he_series_reset()
+namespace {
+
+// The sphere's profile between the grain model's sub-steps lives either on
+// the grid (HeInitial, after a finite-difference step or when a caller has
+// set it) or as the amplitudes of the series terms (after a series step).
+// Series steps act on the amplitudes alone; the grid is worked out from them
+// only where it is read: a finite-difference step, and the profile at the end.
+// On the grid's interior nodes the terms are orthogonal under the trapezoid
+// rule, so a profile taken to amplitudes and back is the same profile.
+double HeAmplitude[HE_SERIES_TERMS];
+bool profileOnGrid = true;
+
+double basis_of(int n, int j, double invA2, const double (*sinr)[52])
 {
-    productionProjected = false;
+    return Nn == HE_MAX_INTERVALS ? HeSin43[n][j] * invA2 : sinr[n][j];
+}
+
+// Amplitudes of terms 0..last of the grid profile HeInitial; the terms above
+// `last` are dropped.
+void project_grid(int last, const double (*sin2)[52])
+{
+    const bool fine = (Nn == HE_MAX_INTERVALS);
+    for (int n = 0; n < HE_SERIES_TERMS; n++) {
+        if (n > last) {
+            HeAmplitude[n] = 0.0;
+            continue;
+        }
+        double sum = 0.0;
+        for (int j = 0; j <= Nn; j++) {
+            const double s2 = fine ? HeSin243[n][j] : sin2[n][j];
+            sum += trapezoid_weight(j) * rA[j] * HeInitial[j] * s2;
+        }
+        HeAmplitude[n] = dr * sum;
+    }
+}
+
+// HeA and HeInitial from the amplitudes of the kProductionTerms terms.
+void synthesise_grid(double rmax, const double (*sinr)[52])
+{
+    const double invA2 = 1.0 / (rmax * rmax);
+    for (int j = 0; j <= Nn; j++) HeA[j] = 0.0;
+    for (int n = 0; n < kProductionTerms; n++) {
+        const double amp = HeAmplitude[n];
+        if (amp == 0.0) continue;
+        for (int j = 0; j <= Nn; j++) HeA[j] += amp * basis_of(n, j, invA2, sinr);
+    }
+}
+
+// The rim of the grid profile HeA: zero in the profile carried on
+// (HeInitial); in HeA, the rim of a profile that does not fall towards it (a
+// closed grain) follows its neighbour so that the averages do not see an
+// artificial step. The test is relative: rounding alone leaves a flat
+// profile a few ulps off level.
+void settle_rim()
+{
+    HeA[Nn] = 0.0;
+    for (int j = 0; j <= Nn; j++) HeInitial[j] = HeA[j];
+    double tsum = 0.0, scale = 0.0;
+    for (int j = 0; j <= Nn - 2; j++) {
+        tsum += HeA[j] - HeA[j + 1];
+        scale = std::fmax(scale, std::fabs(HeA[j]));
+    }
+    if (tsum < 1e-20 + 1e-6 * scale) HeA[Nn] = HeA[Nn - 1];
 }
 
 // Projection of the production factors on every term, once per call (the
 // factors do not change during a call).
-static void project_production(const double (*sin2)[52])
+void project_production(const double (*sin2)[52])
 {
     const bool fine = (Nn == HE_MAX_INTERVALS);
     for (int n = 0; n < kProductionTerms; n++) {
@@ -107,57 +166,63 @@ static void project_production(const double (*sin2)[52])
     productionProjected = true;
 }
 
-void he_series_step(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
-                    const double (*sinr)[52], int broken)
+// A series step on the amplitudes: the He present at the start decays term
+// by term (the terms that have died out are dropped), and the He produced
+// during the sub-step, integrated exactly in time for a constant rate, keeps
+// (1 - exp(-x))/x of it in term n. Every term takes production: it feeds the
+// fast terms too.
+void series_amplitudes(int k, const double* termexp, double base, double HeProd, const double (*sin2)[52])
+{
+    if (profileOnGrid) project_grid(k, sin2);
+    if (!productionProjected) project_production(sin2);
+    for (int n = 0; n < kProductionTerms; n++) {
+        const double x = base * (n + 1) * (n + 1);
+        const double kept = (x < 1e-8) ? 1.0 - 0.5 * x : (1.0 - std::exp(-x)) / x;
+        const double decayed = n <= k ? HeAmplitude[n] * termexp[n] : 0.0;
+        HeAmplitude[n] = decayed + HeProd * productionInt[n] * kept;
+    }
+    profileOnGrid = false;
+}
+
+}  // namespace
+
+void he_series_reset()
+{
+    productionProjected = false;
+    profileOnGrid = true;
+}
+
+void he_series_advance(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
+                       const double (*sinr)[52], int broken)
 {
     double termexp[HE_SERIES_TERMS];
     const int k = he_series_terms(D, dt, rmax, termexp);
     if (k > kMaxSeriesK) {
+        if (!profileOnGrid) he_series_profile(rmax, sinr);
         finite_diff_on(HeInitial, D, dt, HeProd, pd, 0);
         for (int j = 0; j <= Nn; j++) HeA[j] = HeInitial[j];
+        settle_rim();
+        profileOnGrid = true;
     } else {
-        const bool fine = (Nn == HE_MAX_INTERVALS);
-        if (!productionProjected) project_production(sin2);
-        const double invA2 = 1.0 / (rmax * rmax);
-        const double base = D * dt * kPi * kPi * invA2;
-        auto basis = [&](int n, int j) { return fine ? HeSin43[n][j] * invA2 : sinr[n][j]; };
-        for (int j = 0; j <= Nn; j++) HeA[j] = 0.0;
-        // The He present at the start decays term by term; the terms that
-        // have died out are dropped.
-        for (int n = 0; n <= k; n++) {
-            double sum = 0.0;
-            for (int j = 0; j <= Nn; j++) {
-                const double s2 = fine ? HeSin243[n][j] : sin2[n][j];
-                sum += trapezoid_weight(j) * rA[j] * HeInitial[j] * s2;
-            }
-            HeInt[n] = dr * sum;
-            const double amp = HeInt[n] * termexp[n];
-            for (int j = 0; j <= Nn; j++) HeA[j] += amp * basis(n, j);
-        }
-        // He produced during the sub-step, integrated exactly in time for a
-        // constant rate: term n keeps (1 - exp(-x))/x of it. Every term is
-        // kept: production feeds the fast terms too.
-        for (int n = 0; n < kProductionTerms; n++) {
-            const double x = base * (n + 1) * (n + 1);
-            const double kept = (x < 1e-8) ? 1.0 - 0.5 * x : (1.0 - std::exp(-x)) / x;
-            const double amp = HeProd * productionInt[n] * kept;
-            for (int j = 0; j <= Nn; j++) HeA[j] += amp * basis(n, j);
-        }
+        series_amplitudes(k, termexp, D * dt * kPi * kPi / (rmax * rmax), HeProd, sin2);
     }
     if (broken) finite_diff_on(HeBC, D, dt, HeProd, 1.0, 1);
+}
 
-    HeA[Nn] = 0.0;
-    for (int j = 0; j <= Nn; j++) HeInitial[j] = HeA[j];
-    double tsum = 0.0, scale = 0.0;
-    for (int j = 0; j <= Nn - 2; j++) {
-        tsum += HeA[j] - HeA[j + 1];
-        scale = std::fmax(scale, std::fabs(HeA[j]));
-    }
-    // A profile that does not fall towards the rim (a closed grain): let the
-    // rim follow its neighbour so that the averages do not see an artificial
-    // step. The test is relative: rounding alone leaves a flat profile a few
-    // ulps off level.
-    if (tsum < 1e-20 + 1e-6 * scale) HeA[Nn] = HeA[Nn - 1];
+void he_series_profile(double rmax, const double (*sinr)[52])
+{
+    if (profileOnGrid) return;
+    synthesise_grid(rmax, sinr);
+    settle_rim();
+    profileOnGrid = true;
+}
+
+void he_series_step(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
+                    const double (*sinr)[52], int broken)
+{
+    profileOnGrid = true;  // the caller's HeInitial
+    he_series_advance(D, dt, HeProd, rmax, sin2, sinr, broken);
+    he_series_profile(rmax, sinr);
 }
 
 namespace {
