@@ -177,7 +177,7 @@ void series_amplitudes(int k, const double* termexp, double base, double HeProd,
     if (!productionProjected) project_production(sin2);
     for (int n = 0; n < kProductionTerms; n++) {
         const double x = base * (n + 1) * (n + 1);
-        const double kept = (x < 1e-8) ? 1.0 - 0.5 * x : (1.0 - std::exp(-x)) / x;
+        const double kept = (x > 40.0) ? 1.0 / x : (x < 1e-8) ? 1.0 - 0.5 * x : (1.0 - std::exp(-x)) / x;
         const double decayed = n <= k ? HeAmplitude[n] * termexp[n] : 0.0;
         HeAmplitude[n] = decayed + HeProd * productionInt[n] * kept;
     }
@@ -312,9 +312,19 @@ void set_band_weights(BulkModes& m, double tail)
     m.closedWeight = tail * (1.0 / lower) / total;
 }
 
+// (1 - exp(-x))/x; past x = 40, exp(-x) no longer changes 1 - exp(-x) in
+// double precision, and its evaluation is skipped.
 double kept_fraction(double x)
 {
+    if (x > 40.0) return 1.0 / x;
     return x < 1e-8 ? 1.0 - 0.5 * x : -std::expm1(-x) / x;
+}
+
+// exp(-x) for x >= 0, 0 where it underflows (without the slow path of the
+// library's underflow).
+double vanishing_exp(double x)
+{
+    return x > 746.0 ? 0.0 : std::exp(-x);
 }
 
 // Decay factors exp(-kappa a) of the modes and bands over one sub-step.
@@ -332,9 +342,61 @@ void decay_factors(double a, double* decay)
     // Bands: every second band doubles kappa, so its decay is the square of
     // the one two bands below.
     double* e = decay + kBulkModes;
-    e[0] = std::exp(-bulkKappa[kBulkModes] * a);
-    e[1] = std::exp(-bulkKappa[kBulkModes + 1] * a);
+    e[0] = vanishing_exp(bulkKappa[kBulkModes] * a);
+    e[1] = vanishing_exp(bulkKappa[kBulkModes + 1] * a);
     for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] * e[b - 2];
+}
+
+// The modes' weights of a grain's production factors. The grains of a
+// sample share their factors whenever their sizes and ejection distances do,
+// and a chain asks for the same few grains at every iteration: the weights
+// of the last few sets of factors are kept, so that their projections (a
+// sine and cosine per node and mode) are worked out once.
+struct BulkWeights {
+    int nodes = -1;
+    double factors[HE_GRID_CAP];
+    double weight[kBulkEntries];
+    double closedWeight = 0.0;
+    double factorMean = 1.0;
+};
+constexpr int kKeptWeightSets = 8;
+BulkWeights keptWeights[kKeptWeightSets];
+int nextWeightSet = 0;
+
+bool sameFactors(const BulkWeights& w, const double* factors)
+{
+    if (w.nodes != Nn) return false;
+    for (int j = 0; j <= Nn; j++)
+        if (!(w.factors[j] == factors[j])) return false;
+    return true;
+}
+
+void work_out_weights(BulkWeights& w, const double* factors)
+{
+    BulkModes m;
+    m.factorMean = factor_mean(factors);
+    double explicitShare = 0.0;
+    for (int n = 1; n <= kBulkModes; n++) {
+        const double mean = 3.0 * ((n % 2) ? 1.0 : -1.0) / (n * kPi);  // volume mean of sin(n pi x)/x
+        m.weight[n - 1] = factor_projection(factors, n) * mean;
+        explicitShare += m.weight[n - 1];
+    }
+    set_band_weights(m, m.factorMean - explicitShare);
+    w.nodes = Nn;
+    for (int j = 0; j <= Nn; j++) w.factors[j] = factors[j];
+    for (int i = 0; i < kBulkEntries; i++) w.weight[i] = m.weight[i];
+    w.closedWeight = m.closedWeight;
+    w.factorMean = m.factorMean;
+}
+
+const BulkWeights& bulk_weights(const double* factors)
+{
+    for (const BulkWeights& w : keptWeights)
+        if (sameFactors(w, factors)) return w;
+    BulkWeights& w = keptWeights[nextWeightSet];
+    nextWeightSet = (nextWeightSet + 1) % kKeptWeightSets;
+    work_out_weights(w, factors);
+    return w;
 }
 
 bool validGroup(int group) { return group >= 0 && group < HE_BULK_GROUPS; }
@@ -346,14 +408,10 @@ void he_bulk_setup(int group, const double* factors)
     if (!validGroup(group)) return;
     if (bulkKappa[0] == 0.0) fill_kappas();
     BulkModes& m = bulk[group];
-    m.factorMean = factor_mean(factors);
-    double explicitShare = 0.0;
-    for (int n = 1; n <= kBulkModes; n++) {
-        const double mean = 3.0 * ((n % 2) ? 1.0 : -1.0) / (n * kPi);  // volume mean of sin(n pi x)/x
-        m.weight[n - 1] = factor_projection(factors, n) * mean;
-        explicitShare += m.weight[n - 1];
-    }
-    set_band_weights(m, m.factorMean - explicitShare);
+    const BulkWeights& w = bulk_weights(factors);
+    for (int i = 0; i < kBulkEntries; i++) m.weight[i] = w.weight[i];
+    m.closedWeight = w.closedWeight;
+    m.factorMean = w.factorMean;
     for (int i = 0; i < kBulkEntries; i++) m.U[i] = 0.0;
     m.closedU = 0.0;
 }
