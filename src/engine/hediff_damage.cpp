@@ -51,6 +51,9 @@ double modelEa = 0.0, modelDo = 0.0, modelErad = 0.0, modelCc = kCc;
 double track_age[HE_COHORTS + 3];
 int FTflag[HE_COHORTS + 3];
 bool doseFinal[HE_COHORTS + 3];
+// A cohort of a fanning law whose tracks no longer count (density 0): its
+// law only shortens them further, so it is left alone from then on.
+bool noDensity[HE_COHORTS + 3];
 double lengths[HE_COHORTS + 3];
 double lawValue[HE_COHORTS + 3];  // fanning laws: the law value p behind lengths[h]
 double AlphaDamage[HE_COHORTS + 3];
@@ -103,6 +106,7 @@ int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
     const double lnDt = fanning ? std::log(dt) : 0.0;
     int h = 1;
     for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
+        if (noDensity[h]) continue;
         if (!FTflag[h]) {
             FTflag[h] = 1;
             if (fanning) {
@@ -142,15 +146,18 @@ int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 // k < 0 on the series path.
 double damage_sum(const HeDamageCall* c, int started, int k, double duration)
 {
+    const bool fanning = DamageLawIsFanning(c->code);
     double sum = 0.0;
     for (int h = 1; h <= started; h++) {
+        if (noDensity[h]) continue;
         const double a = (k < 0) ? AlphaDamage[h] : AlphaDamageFD[h][k];
-        if (c->code == 3) {
-            sum += a * RcDensity(lengths[h], 3) * 8.0;
+        const double rho = c->code == 3 ? RcDensity(lengths[h], 3)
+                                        : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
+        if (!(rho > 0.0)) {
+            noDensity[h] = fanning;
             continue;
         }
-        const double rho = RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
-        if (rho > 0.0) sum += a * rho;
+        sum += c->code == 3 ? a * rho * 8.0 : a * rho;
     }
     if (c->code == 3) return sum;
     if (c->code == 2) return sum * kLambdaF * 3.2 / kLambdaD * kNq * kLetch * 1e-4;
@@ -339,6 +346,7 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     for (int h = 1; h <= HE_COHORTS; h++) {
         track_age[h] = (h - 1) * duration / HE_COHORTS;
         FTflag[h] = 0;
+        noDensity[h] = false;
         doseFinal[h] = false;
         lengths[h] = 0.0;
         AlphaDamage[h] = 0.0;

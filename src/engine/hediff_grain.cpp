@@ -63,6 +63,7 @@ std::vector<double> condTime, condTemp;  // conditioned history
 // Local eigenfunction tables for analyses whose run-state table is missing.
 double localSin2[HE_SERIES_TERMS][52];
 double localSinR[HE_SERIES_TERMS][52];
+double localTableRadius = -1.0;  // radius the local tables were filled for
 bool tables200Filled = false;
 
 // Spherical profile handed to the fragment routines when the grain's own
@@ -106,7 +107,8 @@ void series_tables(int s, int a, double rmax, const double (**sin2)[52], const d
         *sinr = HeSin[s][a];
         return;
     }
-    fill_he_series_table50(rmax, localSin2, localSinR);
+    if (rmax != localTableRadius) fill_he_series_table50(rmax, localSin2, localSinR);
+    localTableRadius = rmax;
     *sin2 = localSin2;
     *sinr = localSinR;
 }

@@ -37,6 +37,23 @@ void finite_diff_on(double* profile, double D, double dt, double HeProd, double 
     for (int j = 0; j <= Nn; j++) profile[j] = He3Initial[j + 1];
 }
 
+// (1 - exp(-x))/x for x >= 0, the share of a sub-step's production that a
+// term decaying at rate x per sub-step keeps: its Taylor series below 0.1
+// (to 1e-17), 1/x past 40 (where exp(-x) no longer changes 1 - exp(-x) in
+// double precision), the library's expm1 between.
+double kept_fraction(double x)
+{
+    if (x > 40.0) return 1.0 / x;
+    if (x < 1e-8) return 1.0 - 0.5 * x;
+    if (x < 0.1) {
+        // 1 - x/2! + x^2/3! - ... - x^9/10!
+        double sum = 1.0;
+        for (int n = 10; n >= 2; n--) sum = 1.0 - x * sum / n;
+        return sum;
+    }
+    return -std::expm1(-x) / x;
+}
+
 double trapezoid_weight(int j)
 {
     return (j == 0 || j == Nn) ? 0.5 : 1.0;
@@ -177,7 +194,7 @@ void series_amplitudes(int k, const double* termexp, double base, double HeProd,
     if (!productionProjected) project_production(sin2);
     for (int n = 0; n < kProductionTerms; n++) {
         const double x = base * (n + 1) * (n + 1);
-        const double kept = (x > 40.0) ? 1.0 / x : (x < 1e-8) ? 1.0 - 0.5 * x : (1.0 - std::exp(-x)) / x;
+        const double kept = kept_fraction(x);
         const double decayed = n <= k ? HeAmplitude[n] * termexp[n] : 0.0;
         HeAmplitude[n] = decayed + HeProd * productionInt[n] * kept;
     }
@@ -310,14 +327,6 @@ void set_band_weights(BulkModes& m, double tail)
         lower = upper;
     }
     m.closedWeight = tail * (1.0 / lower) / total;
-}
-
-// (1 - exp(-x))/x; past x = 40, exp(-x) no longer changes 1 - exp(-x) in
-// double precision, and its evaluation is skipped.
-double kept_fraction(double x)
-{
-    if (x > 40.0) return 1.0 / x;
-    return x < 1e-8 ? 1.0 - 0.5 * x : -std::expm1(-x) / x;
 }
 
 // exp(-x) for x >= 0, 0 where it underflows (without the slow path of the
