@@ -47,11 +47,63 @@ double kept_fraction(double x)
     if (x < 1e-8) return 1.0 - 0.5 * x;
     if (x < 0.1) {
         // 1 - x/2! + x^2/3! - ... - x^9/10!
+        static const double inverse[11] = {0.0, 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5,
+                                           1.0 / 6, 1.0 / 7, 1.0 / 8, 1.0 / 9, 1.0 / 10};
         double sum = 1.0;
-        for (int n = 10; n >= 2; n--) sum = 1.0 - x * sum / n;
+        for (int n = 10; n >= 2; n--) sum = 1.0 - x * sum * inverse[n];
         return sum;
     }
     return -std::expm1(-x) / x;
+}
+
+// x d/dx of kept_fraction, (exp(-x) (1 + x) - 1)/x: its series
+// sum over n >= 2 of (-1)^n (1 - n) x^(n-1)/n! below 0.1.
+double kept_fraction_slope(double x)
+{
+    if (x >= 0.1) return (std::expm1(-x) * (1.0 + x) + x) / x;
+    double sum = 0.0, power = 1.0, factorial = 1.0;  // power = x^(n-1)
+    for (int n = 2; n <= 16; n++) {
+        power *= x;
+        factorial *= n;
+        sum += ((n % 2) ? -1.0 : 1.0) * (1.0 - n) * power / factorial;
+    }
+    return sum;
+}
+
+// kept_fraction as a function of ln x in cubic Hermite pieces 1/64 wide over
+// x from exp(-19) to 40 (relative error below 1e-9): the bulk modes ask for
+// it 113 times a sub-step, with ln x = ln kappa + ln(D dt/a^2) at the cost of
+// one logarithm per sub-step.
+constexpr double kKeptLowLn = -19.0;
+constexpr double kKeptHighLn = 3.7;  // above ln 40
+constexpr int kKeptPerUnit = 64;
+constexpr int kKeptNodes = static_cast<int>((kKeptHighLn - kKeptLowLn) * kKeptPerUnit) + 2;
+
+struct KeptTable {
+    double value[kKeptNodes + 1];
+    double slope[kKeptNodes + 1];  // d/d(ln x) times the piece width
+    KeptTable()
+    {
+        const double width = 1.0 / kKeptPerUnit;
+        for (int i = 0; i <= kKeptNodes; i++) {
+            const double x = std::exp(kKeptLowLn + i * width);
+            value[i] = kept_fraction(x);
+            slope[i] = kept_fraction_slope(x) * width;
+        }
+    }
+};
+const KeptTable keptTable;
+
+double kept_fraction_of(double x, double lnX)
+{
+    if (x > 40.0) return 1.0 / x;
+    if (!(lnX > kKeptLowLn)) return 1.0 - 0.5 * x;
+    const double at = (lnX - kKeptLowLn) * kKeptPerUnit;
+    const int i = static_cast<int>(at);
+    const double u = at - i, u2 = u * u, u3 = u2 * u;
+    const double y0 = keptTable.value[i], y1 = keptTable.value[i + 1];
+    return y0 + (3.0 * u2 - 2.0 * u3) * (y1 - y0) + (u3 - 2.0 * u2 + u) * keptTable.slope[i] +
+           (u3 - u2) * keptTable.slope[i + 1];
 }
 
 double trapezoid_weight(int j)
@@ -268,6 +320,7 @@ struct BulkModes {
 };
 BulkModes bulk[HE_BULK_GROUPS];
 double bulkKappa[kBulkEntries];  // n^2 pi^2 of the modes and of the bands' middles
+double bulkLnKappa[kBulkEntries];
 
 // Integrals over [x0, x1] of x sin(kx) and x^2 sin(kx).
 double x_sin(double k, double x) { return std::sin(k * x) / (k * k) - x * std::cos(k * x) / k; }
@@ -314,6 +367,7 @@ void fill_kappas()
         bulkKappa[kBulkModes + b] = middle * middle * kPi * kPi;
         lower *= kBandRatio;
     }
+    for (int i = 0; i < kBulkEntries; i++) bulkLnKappa[i] = std::log(bulkKappa[i]);
 }
 
 // Share of each band of the modes above kBulkModes, as 1/n^2.
@@ -430,7 +484,8 @@ void he_bulk_step(double D, const double* productions, int groups, double dt, do
     double decay[kBulkEntries], kept[kBulkEntries];
     const double a = D * dt / (rmax * rmax);
     decay_factors(a, decay);
-    for (int i = 0; i < kBulkEntries; i++) kept[i] = kept_fraction(bulkKappa[i] * a);
+    const double lnA = std::log(a);
+    for (int i = 0; i < kBulkEntries; i++) kept[i] = kept_fraction_of(bulkKappa[i] * a, bulkLnKappa[i] + lnA);
     for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
         BulkModes& m = bulk[g];
         const double P = productions[g];
