@@ -1,14 +1,20 @@
-// The fission-track model's answers on a table of histories and models
-// against those of its direct evaluation, which took a logarithm and an
-// exponential for every track cohort at every step (now a table of
-// ln(1 + exp(-d)) in Hermite pieces). The direct answers were worked out
-// once and are written here; the model must stay within a tenth of what the
-// convergence checks allow it against a ten times finer run.
+// The forward models' answers on a table of histories against those of
+// their direct evaluation, worked out once and written here. The fission-
+// track model took a logarithm and an exponential for every track cohort at
+// every step (now a table of ln(1 + exp(-d))); it must stay within a tenth of
+// what the convergence checks allow it against a ten times finer run. The He
+// grain recomputed its radial profile and its damage cohorts' reduced
+// lengths at every sub-step and the kept share of production of every bulk
+// mode by expm1 (now term amplitudes, law values and a table); it must stay
+// within a hundredth of the convergence checks' tolerance.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "hediff.h"
+#include "hediff_models.h"
 #include "ketch.h"
+#include "run_state.h"
 
 namespace {
 
@@ -104,6 +110,83 @@ TEST(KetchMethod, AnswersStayWithTheDirectEvaluation)
         ASSERT_EQ(ketch_main(static_cast<int>(temp.size()), d.history.time.data(), temp.data(), &kin, &p), 0);
         EXPECT_NEAR(p.age, d.age, 0.0003 * d.age) << "model " << d.model << " rmr0 " << d.rmr0 << " age " << d.age;
         EXPECT_NEAR(p.meanLength, d.meanLength, 0.002) << "model " << d.model << " rmr0 " << d.rmr0 << " age " << d.age;
+    }
+}
+
+// ---- (U-Th-Sm)/He ---------------------------------------------------------------------
+
+// Burial heating, a long residence and two coolings.
+const History kHeTenPoints{{180, 150, 120, 100, 80, 60, 40, 20, 10, 0}, {20, 90, 130, 110, 85, 80, 60, 45, 30, 15}};
+
+struct HeGrain {
+    int mineral;   // 0 apatite, 1 zircon
+    int damage;    // 0 none, 2 RDAAM, 3 ZRDAAM
+    double Do, Ea; // m2/s, J/mol
+};
+const HeGrain kFarley2000{0, 0, 5e-3, 138000.0};
+const HeGrain kRdaam{0, 2, 5e-3, 138000.0};
+const HeGrain kZrdaam{1, 3, 4.6e-5, 169000.0};
+
+struct DirectHeAge {
+    const History& history;
+    const HeGrain& grain;
+    float age;  // Ma, a sphere of 60 um
+};
+
+// Zircon grains run the histories 110 deg C hotter.
+const DirectHeAge kDirectHe[] = {
+    {kHold60, kFarley2000, 5.82851458f},
+    {kHold60, kRdaam, 54.0343132f},
+    {kHold60, kZrdaam, 0.560708106f},
+    {kHold95, kFarley2000, 0.0510708354f},
+    {kHold95, kRdaam, 0.0270126853f},
+    {kHold95, kZrdaam, 0.0164409764f},
+    {kCooling, kFarley2000, 31.7775097f},
+    {kCooling, kRdaam, 39.2999916f},
+    {kCooling, kZrdaam, 15.1998777f},
+    {kReheating, kFarley2000, 14.7040272f},
+    {kReheating, kRdaam, 31.4479961f},
+    {kReheating, kZrdaam, 8.91323376f},
+    {kHeTenPoints, kFarley2000, 25.1894245f},
+    {kHeTenPoints, kRdaam, 37.2155914f},
+    {kHeTenPoints, kZrdaam, 13.1118402f},
+    {kLateReheating, kFarley2000, 2.82508063f},
+    {kLateReheating, kRdaam, 111.463646f},
+    {kLateReheating, kZrdaam, 2.378304f},
+};
+
+class HeMethod : public testing::Test {
+protected:
+    static constexpr int kSet = 23;
+    float closure[MAXHE + 1] = {};
+    void SetUp() override
+    {
+        HeMineralP[0][kSet] = 2;
+        MNHe[kSet] = 1;
+        MNHe43[kSet] = 0;
+        M_IsZoned[kSet] = 0;
+        HaveProfile[kSet] = 0;
+        BrokenCrystal[kSet][0] = 0;
+        HeClosureTime[kSet] = closure;
+        MHe_obs[0][1][kSet] = 80.0f;
+        MHe_obs[0][2][kSet] = 40.0f;
+        Arbel = eUvary = Ebvary = 0;
+    }
+    void TearDown() override { HeClosureTime[kSet] = nullptr; }
+};
+
+TEST_F(HeMethod, AgesStayWithTheDirectEvaluation)
+{
+    for (const DirectHeAge& d : kDirectHe) {
+        std::vector<double> time = d.history.time, temp = d.history.temp;
+        if (d.grain.mineral == 1)
+            for (double& T : temp) T += 110.0;
+        HeMineral[0][kSet] = d.grain.mineral;
+        const float age = get_he(0, static_cast<int>(time.size()) - 1, time.data(), temp.data(), 60e-6f, 20e-6f,
+                                 static_cast<float>(d.grain.Do), static_cast<float>(d.grain.Ea), kSet, 0,
+                                 d.grain.damage, 80.0, 40.0, 0.0, 80.0, 40.0, 0.0, 80.0 + 0.235 * 40.0, 0.83, 0.21,
+                                 120e-6, nullptr);
+        EXPECT_NEAR(age, d.age, 5e-5 * d.age) << "damage code " << d.grain.damage << " age " << d.age;
     }
 }
 
