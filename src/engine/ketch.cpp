@@ -550,17 +550,27 @@ void addGaussian(double* fdist, double mean, double sd, double weight) {
     if (lo > hi) return;
     // exp(-z^2/2) from bin to bin by its exact ratio exp(-z h - h^2/2), whose
     // own ratio is the constant exp(-h^2): two exponentials per Gaussian
-    // instead of one per bin (the cohorts' Gaussians dominate the model's cost).
+    // instead of one per bin (the cohorts' Gaussians dominate the model's
+    // cost). The even and the odd bins run as two recurrences of their own,
+    // two bins a step with the ratio's ratio exp(-4 h^2), so that neither
+    // waits on the other's multiplications.
     const double h = FT_BIN_WIDTH * inv;
     const double z0 = ((lo - 0.5) * FT_BIN_WIDTH - mean) * inv;
-    const double ratioStep = std::exp(-h * h);
-    double value = scale * std::exp(-0.5 * z0 * z0);
-    double ratio = std::exp(-z0 * h - 0.5 * h * h);
-    for (int b = lo; b <= hi; ++b) {
-        fdist[b] += value;
-        value *= ratio;
-        ratio *= ratioStep;
+    const double step = std::exp(-h * h);
+    const double step4 = (step * step) * (step * step);
+    const double ratio = std::exp(-z0 * h - 0.5 * h * h);
+    double even = scale * std::exp(-0.5 * z0 * z0), odd = even * ratio;
+    double evenRatio = ratio * ratio * step, oddRatio = evenRatio * step * step;
+    int b = lo;
+    for (; b < hi; b += 2) {
+        fdist[b] += even;
+        fdist[b + 1] += odd;
+        even *= evenRatio;
+        odd *= oddRatio;
+        evenRatio *= step4;
+        oddRatio *= step4;
     }
+    if (b == hi) fdist[b] += even;
 }
 
 void clearPrediction(FTPrediction* out) {
