@@ -375,6 +375,6 @@ private:
                                bool keepNewestEntry = false);
     void openSummaryWindow(int plotit, int single, bool keepNewestEntry = false);
     void openSampleWindow(QAction **actions, int *toggle, int single, bool density);
-    void openSampleMonitor(QAction **actions, int *toggle, const QString &monitor,
+    void openSampleMonitor(QAction **actions, int *toggle, int plotCode,
                            const std::function<bool(int)> &counts = {});
 };

@@ -188,16 +188,32 @@ void MainWindow::openSampleWindow(QAction **actions, int *toggle, int single, bo
     openResultsWindow(name, density ? 5 : samplePlotCode(sample), single, sample);
 }
 
-// The sampling monitors are not part of the program yet: the launcher says
-// so in the log instead of opening an empty window.
-void MainWindow::openSampleMonitor(QAction **actions, int *toggle, const QString &monitor,
+// A sampling monitor of the chosen sample (the window's chain argument). The
+// He monitors' grids can be large: their window sits in a scroll area of its
+// own, titled "He stuff", at the window's own size.
+void MainWindow::openSampleMonitor(QAction **actions, int *toggle, int plotCode,
                                    const std::function<bool(int)> &counts)
 {
     if (ICANCEL || MyplotDraw) return;
     const int sample = pickCheckedSample(actions, toggle, counts);
     if (sample >= runData.count()) return;
-    logLine(Qt::red, tr("The %1 monitor of %2 is not available in this version of Corvane.")
-                         .arg(monitor, runData.fileName(sample)));
+    const QString name = currentRunName() + '_' + runData.fileName(sample);
+    reservePlotSlot();
+    auto *window = new ZOVEZ_P(this, name, plotCode, -1, sample);
+    if (plotCode != 9 && plotCode != -9) {
+        placePlotWindow(window);
+        return;
+    }
+    plot1[nplots - 1] = window;
+    if (!AUTOPLOT) window->show();
+    scrollArea = new QScrollArea;
+    scrollArea->setWidget(window);
+    scrollArea->setWindowTitle("He stuff");
+    scrollArea->resize(window->size());
+    if (AUTOPLOT) return;
+    scrollArea->show();
+    scrollArea->raise();
+    scrollArea->activateWindow();
 }
 
 // ---- The launchers -------------------------------------------------------------------
@@ -242,16 +258,17 @@ void MainWindow::plotTtExpi() { openSampleWindow(PlotActionIndTti, &toggleExpTt,
 
 void MainWindow::MyPlotWidgeKin()
 {
-    openSampleMonitor(PlotActionIndKin, &toggleKin, tr("fission-track sampling"));
+    openSampleMonitor(PlotActionIndKin, &toggleKin, 8);
 }
 void MainWindow::MyPlotWidgeHe()
 {
-    openSampleMonitor(PlotActionIndHe, &toggleHe, tr("He/VR sampling"),
+    const int code = Hierachical || eUvary || Ebvary ? -9 : 9;
+    openSampleMonitor(PlotActionIndHe, &toggleHe, code,
                       [this](int i) { return runData.samples.at(i).nHe > 0 || MySampleVR[i] != 0; });
 }
 void MainWindow::MyPlotWidgePredep()
 {
-    openSampleMonitor(PlotActionIndPredep, &togglePredep, tr("predepositional sampling"));
+    openSampleMonitor(PlotActionIndPredep, &togglePredep, 10);
 }
 
 // The "Summary Information" entries have no behaviour of their own.

@@ -4,10 +4,10 @@
 #include "countsdialog_globals.h"
 #include "myagecompplot.h"
 #include "myplotradial.h"
+#include "sampling_monitors.h"
 
 #include "zovez_plotdiff.h"
 
-#include <QVBoxLayout>
 #include <QWidget>
 #include <qwt_plot.h>
 
@@ -72,16 +72,21 @@ QwtPlot* placeholderPlot(QWidget* parent, const QString& title)
     return plot;
 }
 
-QWidget* placeholderMonitor(const PlotRequest& request, const QString& title)
+// The sampling monitor of codes 8 to 10 (passed -9: the hierarchical one).
+// The launchers pass the chosen sample as the window's chain argument.
+QWidget* samplingMonitor(const PlotRequest& r)
 {
-    auto* grid = new QWidget(request.window);
-    auto* layout = new QVBoxLayout(grid);
-    layout->addWidget(placeholderPlot(grid, title));
-    if (request.nCurves)
-        *request.nCurves = 1;
-    if (request.nHistograms)
-        *request.nHistograms = 0;
-    return grid;
+    int curves = 0, histograms = 0;
+    int* nCurves = r.nCurves ? r.nCurves : &curves;
+    int* nHistograms = r.nHistograms ? r.nHistograms : &histograms;
+    switch (r.plotCode) {
+    case 8: return new MyWidgetKin(r.window, r.filename, -1, r.chain, nCurves, nHistograms);
+    case 10: return new MyWidgetPredep(r.window, r.filename, -1, r.chain, nCurves, nHistograms);
+    default:
+        if (r.passedCode == -9)
+            return new MyWidgetHier(r.window, r.filename, -1, r.chain, nCurves, nHistograms);
+        return new MyWidgetHe(r.window, r.filename, -1, r.chain, nCurves, nHistograms);
+    }
 }
 
 // The count sheet's plots (radial, age-composition, length-composition),
@@ -144,7 +149,7 @@ HostedPlot createHostedPlot(const PlotRequest& request)
         return hosted;
     const QString title = plotCodeTitle(request.passedCode, request.plotCode, request.filename);
     if (isMonitorCode(request.plotCode))
-        hosted.grid = placeholderMonitor(request, title);
+        hosted.grid = samplingMonitor(request);
     else if (!(hosted.plot = builtPlot(request)) && !(hosted.plot = createPredictionPlot(request)))
         hosted.plot = placeholderPlot(request.window, title);
     return hosted;

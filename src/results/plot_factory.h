@@ -33,8 +33,8 @@ bool isMonitorCode(int plotCode);
 // Builds the plot of a request: the chain (1), the sampled histories (2), the
 // history density (5) and the offsets (6), each read from the run outputs in
 // the working directory. Codes whose plot class is not part of the
-// program yet get a placeholder: an empty plot titled by plotCodeTitle (for
-// a monitor, a grid holding one such plot).
+// program yet get a placeholder: an empty plot titled by plotCodeTitle. The
+// sampling monitors (8 to 10, passed -9) show the sample given as `chain`.
 HostedPlot createHostedPlot(const PlotRequest& request);
 
 // The title that names a plot code: the kind of plot, then the window's name.

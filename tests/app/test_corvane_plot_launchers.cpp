@@ -5,6 +5,8 @@
 // outputs are those of a small real run made once (tests/data/results).
 #include <QtTest>
 
+#include <QScrollArea>
+
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_item.h>
@@ -395,21 +397,46 @@ private slots:
         QCOMPARE(w->nplots, 0);
     }
 
-    // The sampling monitors say in the log that they are not available; the
-    // He monitor passes over samples without He or resampled vitrinite.
-    void samplingMonitorsAreNotAvailableYet()
+    // The sampling monitors open a results window of their code for the
+    // chosen sample (its chain argument). The He monitor passes over samples
+    // without He or resampled vitrinite, and sits in a scroll area of its own.
+    void samplingMonitorsOpenTheirWindows()
     {
         run(true);
-        w->PlotActionIndKin[1]->trigger();
+        for (const char *name : {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt"})
+            QVERIFY(QFile::copy(QString(TEST_DATA_DIR) + "/results/monitors/resampled/" + name,
+                                session.workPath(name)));
+        struct Expected {
+            QAction *action;
+            int code;
+            int plots;
+        };
+        for (const Expected &e : {Expected{w->PlotActionIndKin[1], 8, 6}, Expected{w->PlotActionIndPredep[1], 10, 4}}) {
+            e.action->trigger();
+            ZOVEZ_P *window = newestWindow(*w);
+            QVERIFY(window);
+            QCOMPARE(window->PlotiD, e.code);
+            QCOMPARE(window->myCHAIN, 1);
+            QVERIFY(window->MyFileName.endsWith("_apatite_ft_sample.txt"));
+            QCOMPARE(window->size(), QSize(600, 500));
+            QCOMPARE(window->shownMonitor()->findChildren<QwtPlot *>().size(), e.plots);
+        }
         QCOMPARE(w->toggleKin, 1);
-        QCOMPARE(logLines(*w).last(),
-                 QString("The fission-track sampling monitor of apatite_ft_sample.txt is not available in this "
-                         "version of Corvane."));
+        QCOMPARE(w->togglePredep, 1);
+
         w->PlotActionIndHe[1]->setCheckable(true);
         w->PlotActionIndHe[1]->setChecked(true);
         w->MyPlotWidgeHe();
         QCOMPARE(w->toggleHe, 0); // sample 1 has no He analyses
-        QCOMPARE(w->nplots, 0);
+        ZOVEZ_P *he = newestWindow(*w);
+        QCOMPARE(he->PlotiD1, 9);
+        QVERIFY(w->scrollArea && w->scrollArea->widget() == he);
+        QCOMPARE(w->scrollArea->windowTitle(), QString("He stuff"));
+        QCOMPARE(he->shownMonitor()->findChildren<QwtPlot *>().size(), 6);
+
+        w->Hierachical = true;
+        w->MyPlotWidgeHe();
+        QCOMPARE(newestWindow(*w)->PlotiD1, -9);
     }
 
     // The per-sample menus of a reopened run: the previous entries come off,

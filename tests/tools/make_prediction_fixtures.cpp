@@ -1,14 +1,13 @@
-// Remakes the run outputs that the prediction-plot tests read: one small real
-// run of the sampler per data kind, from the sample files and priors under
-// tests/data/results/pred/inputs, its outputs copied to
-// tests/data/results/pred/<kind>/. Usage:
+// Remakes the run outputs that the prediction-plot and sampling-monitor tests
+// read: one small real run of the sampler per data kind, from the sample
+// files and priors under tests/data/results/<folder>/inputs, its outputs
+// copied to tests/data/results/<folder>/<kind>/. Usage:
 //
 //   make_prediction_fixtures <kind> <tests/data directory>
 //
-// with kind one of example, helium, vitrinite, luminescence, profile (or
-// "all", which runs each kind in a process of its own, since a run leaves
-// the engine's globals behind). The runs are short and seeded, so the same
-// engine writes the same files again.
+// with kind one of the runs below (or "all", which runs each kind in a
+// process of its own, since a run leaves the engine's globals behind). The
+// runs are short and seeded, so the same engine writes the same files again.
 
 #include <stdlib.h>   // mkdtemp
 #include <sys/wait.h> // waitpid
@@ -34,6 +33,8 @@ struct FixtureRun
     std::vector<const char*> samples; // highest first, as the run's file list orders them
     const char* prior;
     int burn, postBurn, thinning;
+    const char* folder = "pred"; // under tests/data/results
+    int binary = 0;              // the run's BinaryOutput
 };
 
 // A box prior of 120 +- 20 Ma, 100 +- 50 C with one free box and the present
@@ -48,14 +49,26 @@ const FixtureRun kRuns[] = {
     {"vitrinite", {"vitrinite.txt"}, kOnePrior, 500, 2000, 20},
     {"luminescence", {"luminescence.txt"}, kOnePrior, 500, 2000, 20},
     {"profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
+    // The sampling monitors: He ages and a vitrinite value resampled above a
+    // fission-track sample whose kinetic value and initial length are
+    // resampled under a deposition box; error scales of a hierarchical run;
+    // and a run too short to keep a sample.
+    {"resampled", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, "monitors", 0},
+    {"resampled_binary", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, "monitors", 1},
+    {"hierarchical", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, "monitors", 0},
+    {"hierarchical_binary", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, "monitors", 1},
+    {"no_samples", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 100, 5, 10, "monitors", 0},
 };
 
 // The outputs the plots read; those a run does not write are left out.
-const char* kOutputs[] = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt", "MTdata.txt"};
+const std::vector<const char*> kOutputs = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt", "MTdata.txt"};
+const std::vector<const char*> kMonitorOutputs = {"Corvane_predictions.txt", "Corvane_LLo.txt",
+                                                  "Corvane_predep.txt", "Corvane_Hierachical.txt"};
 
 int runOne(const FixtureRun& run, const fs::path& dataDir)
 {
-    const fs::path inputs = dataDir / "results/pred/inputs";
+    const fs::path folder = dataDir / "results" / run.folder;
+    const fs::path inputs = folder / "inputs";
     char pattern[] = "/tmp/corvane_pred_fixture_XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -71,6 +84,7 @@ int runOne(const FixtureRun& run, const fs::path& dataDir)
     double timeMax = 0;
     int hierarchical = 0;
     std::string d = dir;
+    BinaryOutput = run.binary;
     if (setup(static_cast<int>(run.samples.size()), &timeMax, &hierarchical, static_cast<int>(d.size()),
               d.data()) < 0.0f) {
         std::fprintf(stderr, "%s: %s\n", run.kind, SetupMessage);
@@ -79,9 +93,9 @@ int runOne(const FixtureRun& run, const fs::path& dataDir)
     trackmcmc(0, 0, run.burn, run.postBurn, run.thinning, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
     CloseRunOutputFiles();
 
-    const fs::path out = dataDir / "results/pred" / run.kind;
+    const fs::path out = folder / run.kind;
     fs::create_directories(out);
-    for (const char* name : kOutputs) {
+    for (const char* name : std::string(run.folder) == "pred" ? kOutputs : kMonitorOutputs) {
         fs::remove(out / name);
         if (fs::exists(dir + name))
             fs::copy_file(dir + name, out / name);

@@ -1,0 +1,267 @@
+#include "monitor_frame.h"
+
+#include "shell_globals.h"
+#include "user_prompts.h"
+#include "zovez_plottt_io.h"
+
+#include <QBrush>
+#include <QDebug>
+#include <QGridLayout>
+#include <QPalette>
+#include <QSysInfo>
+#include <qwt_interval.h>
+#include <qwt_legend.h>
+#include <qwt_plot_curve.h>
+#include <qwt_text.h>
+
+#include <utility>
+
+Histogram::Histogram(const QString& title, const QColor& symbolColor) : QwtPlotHistogram(title)
+{
+    setStyle(QwtPlotHistogram::Columns);
+    setColor(symbolColor);
+}
+
+void Histogram::setColor(const QColor& color)
+{
+    QColor c = color;
+    c.setAlpha(180);
+    setBrush(QBrush(c));
+}
+
+void Histogram::setValues(uint numValues, const double* values)
+{
+    QVector<QwtIntervalSample> samples(static_cast<int>(numValues));
+    for (uint i = 0; i < numValues; ++i) {
+        QwtInterval interval(double(i), i + 1.0);
+        interval.setBorderFlags(QwtInterval::ExcludeMaximum);
+        samples[static_cast<int>(i)] = QwtIntervalSample(values[i], interval);
+    }
+    setData(new QwtIntervalSeriesData(samples));
+}
+
+void sort1(int n, double* ra)
+{
+    if (n < 2)
+        return;
+    int l = (n >> 1) + 1, ir = n;
+    for (;;) {
+        double rra;
+        if (l > 1) {
+            rra = ra[--l];
+        } else {
+            rra = ra[ir];
+            ra[ir] = ra[1];
+            if (--ir == 1) {
+                ra[1] = rra;
+                return;
+            }
+        }
+        int i = l, j = l << 1;
+        while (j <= ir) {
+            if (j < ir && ra[j] < ra[j + 1])
+                ++j;
+            if (rra < ra[j]) {
+                ra[i] = ra[j];
+                i = j;
+                j <<= 1;
+            } else {
+                j = ir + 1;
+            }
+        }
+        ra[i] = rra;
+    }
+}
+
+namespace monitor {
+
+QColor listColour(int i)
+{
+    static const char* const names[] = {"red", "green", "blue", "cyan", "magenta", "yellow", "black"};
+    return QColor(names[((i % 7) + 7) % 7]);
+}
+
+QVector<double> sorted(const QVector<double>& values)
+{
+    // sort1 works on a 1-based array: the values go to 1 .. n.
+    QVector<double> work(values.size() + 1, 0.0);
+    std::copy(values.begin(), values.end(), work.begin() + 1);
+    sort1(values.size(), work.data());
+    work.removeFirst();
+    return work;
+}
+
+double Bins::largest() const
+{
+    double top = 0;
+    for (double c : count)
+        top = std::max(top, c);
+    return top;
+}
+
+QVector<QwtIntervalSample> Bins::samples() const
+{
+    QVector<QwtIntervalSample> out;
+    double p = lower;
+    for (int i = 0; i < kBins; ++i) {
+        const double q = p + width;
+        out.append(QwtIntervalSample(count.at(i), QwtInterval(p, q, QwtInterval::IncludeBorders)));
+        p = q;
+    }
+    return out;
+}
+
+QVector<QPointF> Bins::centres() const
+{
+    QVector<QPointF> out;
+    double p = lower;
+    for (int i = 0; i < kBins; ++i) {
+        const double q = p + width;
+        out.append(QPointF(q - width / 2, count.at(i)));
+        p = q;
+    }
+    return out;
+}
+
+Bins binSorted(const QVector<double>& ascending, double lo, double hi)
+{
+    Bins bins;
+    bins.margin = 0.1 * (hi - lo);
+    bins.width = (hi - lo + 2 * bins.margin) / kBins;
+    bins.lower = lo - bins.margin;
+    double q = bins.lower;
+    int k = 0;
+    for (int i = 0; i < kBins; ++i) {
+        q += bins.width;
+        while (k < ascending.size() && ascending.at(k) <= q) {
+            ++k;
+            bins.count[i] += 1;
+        }
+    }
+    return bins;
+}
+
+void Range::take(double v)
+{
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+}
+
+void Range::take(const QVector<double>& values)
+{
+    for (double v : values)
+        take(v);
+}
+
+MonitorGrid::MonitorGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
+{
+    QPalette white = palette();
+    white.setColor(QPalette::Window, QColor(255, 255, 255, 255));
+    setPalette(white);
+    setAutoFillBackground(true);
+}
+
+QwtPlot* MonitorGrid::plotAt(int row, int column) const
+{
+    QLayoutItem* item = m_grid->itemAtPosition(row, column);
+    return item ? qobject_cast<QwtPlot*>(item->widget()) : nullptr;
+}
+
+QwtPlot* MonitorGrid::newPlot(const QString& title)
+{
+    auto* plot = new QwtPlot(QwtText(title), this);
+    plot->setCanvasBackground(QBrush(Qt::white));
+    plot->setAxisFont(QwtPlot::xBottom, plottt::plotFont());
+    plot->setAxisFont(QwtPlot::yLeft, plottt::plotFont());
+    m_plots.append(plot);
+    return plot;
+}
+
+void MonitorGrid::addLegend(QwtPlot* plot)
+{
+    plot->insertLegend(new QwtLegend(), QwtPlot::BottomLegend);
+}
+
+void MonitorGrid::setAxisTitles(QwtPlot* plot, const QString& bottom, const QString& left)
+{
+    if (!bottom.isEmpty())
+        plot->setAxisTitle(QwtPlot::xBottom, plottt::titled(bottom));
+    if (!left.isEmpty())
+        plot->setAxisTitle(QwtPlot::yLeft, plottt::titled(left));
+}
+
+void MonitorGrid::place(QwtPlot* plot, int row, int column, int rowSpan, int columnSpan)
+{
+    m_grid->addWidget(plot, row, column, rowSpan, columnSpan);
+    plot->replot();
+}
+
+void MonitorGrid::finish()
+{
+    for (QwtPlot* plot : m_plots)
+        plot->replot();
+}
+
+void MonitorGrid::report(const QString& message)
+{
+    if (MYAUTOPLOT) {
+        qWarning().noquote() << message;
+        return;
+    }
+    prompts().warning(this, "Corvane", message);
+}
+
+void MonitorGrid::reportNoSamples(const QString& path)
+{
+    report(QString("%1: the run kept no samples, so the monitor has nothing to show.").arg(path));
+}
+
+QwtPlotCurve* traceCurve(QwtPlot* plot, const QString& title, const QVector<double>& x, const QVector<double>& y,
+                         const QPen& pen, int axis)
+{
+    auto* curve = new QwtPlotCurve(title);
+    curve->setPen(pen);
+    const int n = std::min(x.size(), y.size());
+    curve->setSamples(x.constData(), y.constData(), n);
+    curve->setAxes(QwtPlot::xBottom, axis);
+    curve->attach(plot);
+    return curve;
+}
+
+QwtPlotCurve* verticalLine(QwtPlot* plot, double x, double top, const QPen& pen, const QString& title)
+{
+    auto* line = new QwtPlotCurve(title);
+    line->setPen(pen);
+    const double xs[2] = {x, x}, ys[2] = {0.0, top};
+    line->setSamples(xs, ys, 2);
+    line->attach(plot);
+    return line;
+}
+
+void markerLines(QwtPlot* plot, double centre, double low, double high, double top)
+{
+    verticalLine(plot, centre, top, QPen(QBrush(Qt::black), 2, Qt::SolidLine));
+    const QPen dashed(QBrush(Qt::black), 1, Qt::DashLine);
+    verticalLine(plot, low, top, dashed);
+    verticalLine(plot, high, top, dashed);
+}
+
+Histogram* attachBars(QwtPlot* plot, const Bins& bins, const QColor& colour)
+{
+    auto* bars = new Histogram(" ", colour);
+    bars->setData(new QwtIntervalSeriesData(bins.samples()));
+    bars->attach(plot);
+    return bars;
+}
+
+QString runFile(const QString& name)
+{
+    return MyPath + "/" + name;
+}
+
+bool littleEndianHost()
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+}
+
+} // namespace monitor

@@ -1,0 +1,414 @@
+// The four sampling monitors built from the outputs of small real runs: the
+// plots of each grid and where they sit, the values they show, the counts the
+// results window keeps, and what a run without samples, a missing file or a
+// malformed record gives.
+
+#include <QtTest>
+
+#include "monitor_frame.h"
+#include "monitor_records.h"
+#include "run_state.h"
+#include "sampling_monitors.h"
+#include "scripted_prompts.h"
+#include "shell_globals.h"
+#include "zovez_p.h"
+
+#include <QGridLayout>
+#include <QTemporaryDir>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_histogram.h>
+#include <qwt_scale_div.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char* const kRunFiles[] = {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt",
+                                 "Corvane_Hierachical.txt"};
+const QString kName = "Run1_sample.txt";
+
+// A working directory holding the outputs of one fixture run.
+class RunDir
+{
+public:
+    explicit RunDir(const QString& run = QString())
+    {
+        for (const char* name : kRunFiles) {
+            const QString from = QString(TEST_DATA_DIR) + "/results/monitors/" + run + "/" + name;
+            if (!run.isEmpty() && QFile::exists(from))
+                QFile::copy(from, path(name));
+        }
+        MyPath = MyDir = m_dir.path();
+    }
+    QString path(const QString& name) const { return m_dir.path() + "/" + name; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void resetGlobals(bool binary = false)
+{
+    BinaryOutput = binary ? 1 : 0;
+    eUvary = Ebvary = 0;
+    std::fill(std::begin(Detrital), std::end(Detrital), 0);
+    MYAUTOPLOT = 0;
+    MyFontName = "Sans";
+    MyFontSize = 8;
+    MyFontWeight = 50;
+    GraphicsFormat = 0;
+}
+
+template <typename Monitor>
+std::unique_ptr<Monitor> build(int single, int* curves, int* histograms)
+{
+    *curves = *histograms = -1;
+    return std::make_unique<Monitor>(nullptr, kName, -1, single, curves, histograms);
+}
+
+QString titleAt(const monitor::MonitorGrid& grid, int row, int column)
+{
+    const QwtPlot* plot = grid.plotAt(row, column);
+    return plot ? plot->title().text() : QString("(empty)");
+}
+
+QList<const QwtPlotCurve*> curves(const QwtPlot* plot)
+{
+    QList<const QwtPlotCurve*> out;
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve))
+        out << static_cast<const QwtPlotCurve*>(item);
+    return out;
+}
+
+QStringList curveTitles(const QwtPlot* plot)
+{
+    QStringList titles;
+    for (const QwtPlotCurve* c : curves(plot))
+        titles << c->title().text();
+    return titles;
+}
+
+double barTotal(const QwtPlot* plot)
+{
+    double total = 0;
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotHistogram)) {
+        const auto* bars = static_cast<const QwtPlotHistogram*>(item);
+        for (size_t i = 0; i < bars->dataSize(); ++i)
+            total += bars->sample(static_cast<int>(i)).value;
+    }
+    return total;
+}
+
+// x of the solid black line of width 2 that marks a histogram's observed or mean value.
+double markerX(const QwtPlot* plot)
+{
+    for (const QwtPlotCurve* c : curves(plot))
+        if (c->pen().widthF() == 2 && c->dataSize() == 2)
+            return c->sample(0).x();
+    return qQNaN();
+}
+
+int columnSpan(const monitor::MonitorGrid& grid, int row, int column)
+{
+    auto* layout = static_cast<QGridLayout*>(grid.layout());
+    const int index = layout->indexOf(grid.plotAt(row, column));
+    int r, c, rs, cs;
+    layout->getItemPosition(index, &r, &c, &rs, &cs);
+    return cs;
+}
+
+} // namespace
+
+class SamplingMonitorsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetGlobals(); }
+
+    void heMonitorOfResampledAgesAndVitrinite_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("text") << "resampled" << false;
+        QTest::newRow("binary") << "resampled_binary" << true;
+    }
+    void heMonitorOfResampledAgesAndVitrinite()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, binary);
+        RunDir dir(run);
+        resetGlobals(binary);
+        ScriptedPrompts prompts;
+        int nCurves, nHistograms;
+        auto he = build<MyWidgetHe>(0, &nCurves, &nHistograms);
+        QCOMPARE(nCurves, 2);
+        QCOMPARE(nHistograms, 4);
+        QCOMPARE(titleAt(*he, 0, 0), "He Age Sampling " + kName);
+        QCOMPARE(titleAt(*he, 0, 2), "VR Error scale " + kName);
+        QCOMPARE(titleAt(*he, 1, 0), QString("He Accepted 0"));
+        QCOMPARE(titleAt(*he, 3, 0), QString("He Accepted 2"));
+        QCOMPARE(titleAt(*he, 1, 2), QString("VR Accepted "));
+        QCOMPARE(titleAt(*he, 4, 0), QString("(empty)"));
+        QCOMPARE(curveTitles(he->plotAt(0, 0)), QStringList({"He Obs", "He Acc 0", "HePred", "He Obs", "He Acc 1",
+                                                             "HePred", "He Obs", "He Acc 2", "HePred"}));
+        QCOMPARE(curves(he->plotAt(0, 0)).first()->dataSize(), size_t(100));
+        // Every kept age in use is a bar; the observed age is marked.
+        QCOMPARE(barTotal(he->plotAt(2, 0)), 100.0);
+        QCOMPARE(markerX(he->plotAt(2, 0)), 48.0);
+        QCOMPARE(markerX(he->plotAt(1, 2)), double(0.55f));
+        // The count axes run to the largest count met so far in the grid.
+        double previous = 0;
+        for (const QwtPlot* plot : {he->plotAt(1, 0), he->plotAt(2, 0), he->plotAt(3, 0), he->plotAt(1, 2)}) {
+            const double top = plot->axisScaleDiv(QwtPlot::yLeft).upperBound();
+            QVERIFY(top >= previous);
+            previous = top;
+        }
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    void kineticMonitorLayouts_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<bool>("withLengths");
+        QTest::addColumn<int>("nCurves");
+        QTest::addColumn<int>("nHistograms");
+        QTest::addColumn<QStringList>("cells"); // row 0 columns 0, 2, 3; row 1 columns 1, 2, 3
+        QTest::newRow("kinetic value and initial length")
+            << 1 << true << 2 << 4
+            << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
+                           "FT Age predicted", "MTL predicted"};
+        QTest::newRow("kinetic value only")
+            << 1 << false << 2 << 3
+            << QStringList{"Kinetic parameter " + kName, "Kin Accepted", "(empty)", "Age + Mtl " + kName,
+                           "FT Age predicted", "MTL predicted"};
+        QTest::newRow("He sample in place of tracks")
+            << 0 << true << 2 << 4
+            << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
+                           "He Age 1 predicted", "He Age 2 predicted"};
+    }
+    void kineticMonitorLayouts()
+    {
+        QFETCH(int, single);
+        QFETCH(bool, withLengths);
+        QFETCH(int, nCurves);
+        QFETCH(int, nHistograms);
+        QFETCH(QStringList, cells);
+        RunDir dir("resampled");
+        if (!withLengths)
+            QFile::remove(dir.path("Corvane_LLo.txt"));
+        ScriptedPrompts prompts;
+        int curvesBuilt, histograms;
+        auto kin = build<MyWidgetKin>(single, &curvesBuilt, &histograms);
+        QCOMPARE(curvesBuilt, nCurves);
+        QCOMPARE(histograms, nHistograms);
+        QCOMPARE(QStringList({titleAt(*kin, 0, 0), titleAt(*kin, 0, 2), titleAt(*kin, 0, 3), titleAt(*kin, 1, 1),
+                              titleAt(*kin, 1, 2), titleAt(*kin, 1, 3)}),
+                 cells);
+        QCOMPARE(columnSpan(*kin, 0, 0), 2);
+        QCOMPARE(titleAt(*kin, 1, 0), QString("(empty)"));
+        if (withLengths) {
+            const QwtPlot* llo = kin->plotAt(0, 3);
+            QCOMPARE(markerX(llo), 0.893);
+            // The axis takes in the marker and, below 1, reaches 1.05.
+            QVERIFY(llo->axisScaleDiv(QwtPlot::xBottom).upperBound() > 1.05);
+            QCOMPARE(barTotal(llo), 100.0);
+        }
+        const QwtPlot* kinetic = kin->plotAt(0, 2);
+        QCOMPARE(barTotal(kinetic), 100.0);
+        QCOMPARE(markerX(kinetic), single == 1 ? 0.45 : 1.8);
+        if (single == 0) {
+            QCOMPARE(markerX(kin->plotAt(1, 2)), 42.0);
+            QCOMPARE(markerX(kin->plotAt(1, 3)), 48.0);
+            QCOMPARE(curveTitles(kin->plotAt(1, 1)), QStringList({"He Age 1", "He Age 2"}));
+        } else {
+            QCOMPARE(markerX(kin->plotAt(1, 2)), 85.5);
+            QCOMPARE(curveTitles(kin->plotAt(1, 1)), QStringList({"Age", "MTL"}));
+        }
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    void predepositionalMonitor_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("text") << "resampled" << false;
+        QTest::newRow("binary") << "resampled_binary" << true;
+    }
+    void predepositionalMonitor()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, binary);
+        RunDir dir(run);
+        resetGlobals(binary);
+        ScriptedPrompts prompts;
+        int nCurves, nHistograms;
+        auto predep = build<MyWidgetPredep>(1, &nCurves, &nHistograms);
+        QCOMPARE(QStringList({titleAt(*predep, 0, 0), titleAt(*predep, 0, 1), titleAt(*predep, 1, 0),
+                              titleAt(*predep, 1, 1)}),
+                 QStringList({"Strat Age " + kName, "Predeposition " + kName, "Strat Age " + kName,
+                              "PreDeposition " + kName}));
+        QCOMPARE(curveTitles(predep->plotAt(0, 0)), QStringList({"", "Time", "", "Temperature"}));
+        QCOMPARE(curveTitles(predep->plotAt(1, 0)), QStringList({"Stratigraphic Age/Temp", "AV", "ML"}));
+        const monitor::PredepFile file = monitor::readPredep(dir.path("Corvane_predep.txt"), binary, true, 1);
+        for (const QwtPlot* scatter : {predep->plotAt(1, 0), predep->plotAt(1, 1)}) {
+            // Oldest to the left, hottest at the bottom.
+            const QwtScaleDiv x = scatter->axisScaleDiv(QwtPlot::xBottom);
+            const QwtScaleDiv y = scatter->axisScaleDiv(QwtPlot::yLeft);
+            QVERIFY(x.lowerBound() > x.upperBound());
+            QVERIFY(y.lowerBound() > y.upperBound());
+        }
+        const QwtScaleDiv age = predep->plotAt(1, 0)->axisScaleDiv(QwtPlot::xBottom);
+        const auto extremes = std::minmax_element(file.value[monitor::kStratAge].begin(),
+                                                  file.value[monitor::kStratAge].end());
+        QVERIFY(age.lowerBound() > *extremes.second && age.upperBound() < *extremes.first);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    void hierarchicalMonitor_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<int>("varies"); // 0 error scales, 1 eU, 2 Eb
+        QTest::newRow("text") << "hierarchical" << false << 0;
+        QTest::newRow("binary") << "hierarchical_binary" << true << 0;
+        QTest::newRow("read as Eb") << "hierarchical" << false << 2;
+    }
+    void hierarchicalMonitor()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, binary);
+        QFETCH(int, varies);
+        RunDir dir(run);
+        resetGlobals(binary);
+        eUvary = varies == 1;
+        Ebvary = varies == 2;
+        ScriptedPrompts prompts;
+        int nCurves, nHistograms;
+        auto hier = build<MyWidgetHier>(0, &nCurves, &nHistograms);
+        // Three He analyses sampled; the run sampled no 4He/3He or vitrinite scale.
+        QCOMPARE(nCurves, 1);
+        QCOMPARE(nHistograms, 3);
+        const QString prefix = varies == 2 ? "Eb (kJ/mol)" : "He Error scale ";
+        QCOMPARE(titleAt(*hier, 0, 0), prefix + kName);
+        QCOMPARE(columnSpan(*hier, 0, 0), 2);
+        QCOMPARE(QStringList({titleAt(*hier, 1, 0), titleAt(*hier, 2, 0), titleAt(*hier, 3, 0)}),
+                 QStringList({"He Sampled 0", "He Sampled 1", "He Sampled 2"}));
+        const monitor::HierarchicalFile file =
+            monitor::readHierarchical(dir.path("Corvane_Hierachical.txt"), binary, true, 0, nullptr);
+        const double factor = varies == 2 ? 0.001 : 1.0;
+        const QwtPlotCurve* trace = curves(hier->plotAt(0, 0)).at(1);
+        QCOMPARE(trace->title().text(), QString("He Sampled 1"));
+        QCOMPARE(trace->sample(5).y(), file.he.at(1).at(5) * factor);
+        QCOMPARE(markerX(hier->plotAt(2, 0)), file.heMean.at(1) * factor);
+        QCOMPARE(barTotal(hier->plotAt(3, 0)), 100.0);
+        // Each histogram's range takes in those before it.
+        const double lo0 = hier->plotAt(1, 0)->axisScaleDiv(QwtPlot::xBottom).lowerBound();
+        QVERIFY(hier->plotAt(3, 0)->axisScaleDiv(QwtPlot::xBottom).lowerBound() <= lo0);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    // A run that kept no sample: the titled plots and one message naming the file.
+    void runWithoutSamples_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 He, 1 kinetic, 2 predepositional
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("plots");
+        QTest::newRow("He") << 0 << "Corvane_predictions.txt" << 6;
+        QTest::newRow("kinetic") << 1 << "Corvane_predictions.txt" << 6;
+        QTest::newRow("predepositional") << 2 << "Corvane_predep.txt" << 4;
+    }
+    void runWithoutSamples()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(int, plots);
+        RunDir dir("no_samples");
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        int nCurves, nHistograms;
+        std::unique_ptr<monitor::MonitorGrid> grid;
+        if (kind == 0)
+            grid = build<MyWidgetHe>(0, &nCurves, &nHistograms);
+        else if (kind == 1)
+            grid = build<MyWidgetKin>(1, &nCurves, &nHistograms);
+        else
+            grid = build<MyWidgetPredep>(1, &nCurves, &nHistograms);
+        QCOMPARE(grid->plots().size(), plots);
+        for (const QwtPlot* plot : grid->plots())
+            QVERIFY(!plot->title().text().isEmpty());
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.asked.first().text,
+                 dir.path(file) + ": the run kept no samples, so the monitor has nothing to show.");
+    }
+
+    void missingFileLeavesTheMonitorEmpty()
+    {
+        RunDir dir;
+        ScriptedPrompts prompts;
+        int nCurves, nHistograms;
+        QVERIFY(build<MyWidgetHe>(0, &nCurves, &nHistograms)->plots().isEmpty());
+        QCOMPARE(nCurves + nHistograms, 0);
+        QVERIFY(build<MyWidgetKin>(0, &nCurves, &nHistograms)->plots().isEmpty());
+        QVERIFY(build<MyWidgetHier>(0, &nCurves, &nHistograms)->plots().isEmpty());
+        QVERIFY(build<MyWidgetPredep>(0, &nCurves, &nHistograms)->plots().isEmpty());
+        QCOMPARE(nCurves + nHistograms, 0);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    void malformedRecordIsReportedOnce()
+    {
+        RunDir dir("resampled");
+        QFile file(dir.path("Corvane_predictions.txt"));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        file.write("2520\t101\tnot-a-number\n");
+        file.close();
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        int nCurves, nHistograms;
+        auto he = build<MyWidgetHe>(0, &nCurves, &nHistograms);
+        QCOMPARE(nHistograms, 4);
+        QCOMPARE(barTotal(he->plotAt(1, 0)), 100.0); // the records before the fault are shown
+        QCOMPARE(prompts.asked.size(), 1);
+        QVERIFY2(prompts.asked.first().text.startsWith(dir.path("Corvane_predictions.txt") + ", line 107: "),
+                 qPrintable(prompts.asked.first().text));
+    }
+
+    // The results window hosts the monitor of its code, and its export writes one page per plot.
+    void resultsWindowHostsAndExportsMonitors_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<int>("plots");
+        QTest::newRow("kinetic") << "resampled" << 8 << 1 << 6;
+        QTest::newRow("He") << "resampled" << 9 << 0 << 6;
+        QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << 4;
+        QTest::newRow("predepositional") << "resampled" << 10 << 1 << 4;
+    }
+    void resultsWindowHostsAndExportsMonitors()
+    {
+        QFETCH(QString, run);
+        QFETCH(int, code);
+        QFETCH(int, sample);
+        QFETCH(int, plots);
+        RunDir dir(run);
+        ScriptedPrompts prompts;
+        ZOVEZ_P window(nullptr, kName, code, -1, sample);
+        auto* grid = dynamic_cast<monitor::MonitorGrid*>(window.shownMonitor());
+        QVERIFY(grid);
+        QCOMPARE(window.centralWidget(), grid);
+        QCOMPARE(grid->plots().size(), plots);
+        QCOMPARE(window.NCurves + window.NHistograms, plots);
+        QCOMPARE(code == -9, dynamic_cast<MyWidgetHier*>(grid) != nullptr);
+        MYAUTOPLOT = 1;
+        window.AutoexportSVG(dir.path("monitor.pdf"));
+        QFile pdf(dir.path("monitor.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.readAll().count("/Type /Page\n"), plots);
+        QVERIFY(QFile::exists(dir.path("monitor.jpg")));
+    }
+};
+
+QTEST_MAIN(SamplingMonitorsTest)
+#include "test_sampling_monitors.moc"
