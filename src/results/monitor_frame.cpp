@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QPalette>
+#include <QSet>
 #include <QSysInfo>
 #include <qwt_interval.h>
 #include <qwt_legend.h>
@@ -167,9 +168,29 @@ QwtPlot* MonitorGrid::plotAt(int row, int column) const
     return item ? qobject_cast<QwtPlot*>(item->widget()) : nullptr;
 }
 
+QSize MonitorGrid::sizeHint() const
+{
+    constexpr int kCellWidth = 340, kCellHeight = 280;
+    QSet<int> rows, columns;
+    for (int i = 0; i < m_grid->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        m_grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        for (int r = row; r < row + rowSpan; ++r)
+            rows.insert(r);
+        for (int c = column; c < column + columnSpan; ++c)
+            columns.insert(c);
+    }
+    if (rows.isEmpty())
+        return QWidget::sizeHint();
+    return QSize(kCellWidth * columns.size(), kCellHeight * rows.size());
+}
+
 QwtPlot* MonitorGrid::newPlot(const QString& title)
 {
     auto* plot = new QwtPlot(QwtText(title), this);
+    // Small enough that a grid fits the results window's 600 x 500 pixels;
+    // the window can be made larger.
+    plot->setMinimumSize(120, 100);
     plot->setCanvasBackground(QBrush(Qt::white));
     plot->setAxisFont(QwtPlot::xBottom, plottt::plotFont());
     plot->setAxisFont(QwtPlot::yLeft, plottt::plotFont());
@@ -217,10 +238,15 @@ void MonitorGrid::reportNoSamples(const QString& path)
 }
 
 QwtPlotCurve* traceCurve(QwtPlot* plot, const QString& title, const QVector<double>& x, const QVector<double>& y,
-                         const QPen& pen, int axis)
+                         const QPen& pen, int axis, Listed listed)
 {
     auto* curve = new QwtPlotCurve(title);
     curve->setPen(pen);
+    // Set before the curve is attached: the legend takes its entry then.
+    if (listed == Listed::Not)
+        curve->setItemAttribute(QwtPlotItem::Legend, false);
+    else if (listed == Listed::WithLine)
+        curve->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
     const int n = std::min(x.size(), y.size());
     curve->setSamples(x.constData(), y.constData(), n);
     curve->setAxes(QwtPlot::xBottom, axis);

@@ -74,6 +74,9 @@ public:
     QwtPlot* plotAt(int row, int column) const;
     // Every plot of the grid, in the order the monitor built them.
     QVector<QwtPlot*> plots() const { return m_plots; }
+    // Room for every plot of the grid to be read: the results window shows
+    // the He monitors at this size, in a scroll area.
+    QSize sizeHint() const override;
 
 protected:
     // A plot with the monitors' style: white canvas, the plot font on the
@@ -95,9 +98,13 @@ private:
     QVector<QwtPlot*> m_plots;
 };
 
+// How a curve is listed in its plot's legend.
+enum class Listed { WithLine, Plainly, Not };
+
 // A trace: y against x on `axis`, drawn with a copy of `pen`.
 QwtPlotCurve* traceCurve(QwtPlot* plot, const QString& title, const QVector<double>& x,
-                         const QVector<double>& y, const QPen& pen, int axis = QwtPlot::yLeft);
+                         const QVector<double>& y, const QPen& pen, int axis = QwtPlot::yLeft,
+                         Listed listed = Listed::WithLine);
 // A vertical segment from (x, 0) to (x, top).
 QwtPlotCurve* verticalLine(QwtPlot* plot, double x, double top, const QPen& pen, const QString& title = QString());
 // The marks of an observed or mean value: a solid black line of width 2 at

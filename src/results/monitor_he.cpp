@@ -117,14 +117,13 @@ MyWidgetHe::MyWidgetHe(QWidget* parent, QString filename, int CHAIN, int Single,
         const Sampled s = grid.analysis(shown.at(q));
         pen.setColor(listColour(q % 5));
         pen.setStyle(Qt::DotLine);
-        traceCurve(trace, "He Obs", x, s.inUse, pen)->setItemAttribute(QwtPlotItem::Legend, false);
+        traceCurve(trace, "He Obs", x, s.inUse, pen, QwtPlot::yLeft, Listed::Not);
         pen.setStyle(Qt::SolidLine);
-        traceCurve(trace, "He Acc " + QString::number(shown.at(q)), x, s.inUse, pen)
-            ->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+        traceCurve(trace, "He Acc " + QString::number(shown.at(q)), x, s.inUse, pen);
         pen.setStyle(Qt::DashLine);
         pen.setColor(Qt::black);
         pen.setWidthF(1.2);
-        traceCurve(trace, "HePred", x, s.predicted, pen)->setItemAttribute(QwtPlotItem::Legend, false);
+        traceCurve(trace, "HePred", x, s.predicted, pen, QwtPlot::yLeft, Listed::Not);
     }
     const int vitriniteColumn = 2 * *NCurves;
     if (grid.vitriniteShown()) {
@@ -133,8 +132,7 @@ MyWidgetHe::MyWidgetHe(QWidget* parent, QString filename, int CHAIN, int Single,
         setAxisTitles(trace, "Iteration", "VR Error Scale");
         pen.setColor(listColour(2));
         pen.setStyle(Qt::SolidLine);
-        traceCurve(trace, "VR Sampled", x, grid.vitrinite().inUse, pen)
-            ->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+        traceCurve(trace, "VR Sampled", x, grid.vitrinite().inUse, pen);
         place(trace, 0, vitriniteColumn);
         ++*NCurves;
     }

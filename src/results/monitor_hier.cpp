@@ -97,17 +97,17 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
         if (k % kAnalysesPerTrace == 0)
             newTrace(labels.tracePrefix, labels.traceAxis);
         traceCurve(trace, "He Sampled " + QString::number(shownAnalysis.at(k)), x, shown.at(k).values,
-                   QPen(QBrush(listColour(k % 5)), 0, Qt::DotLine));
+                   QPen(QBrush(listColour(k % 5)), 0, Qt::DotLine), QwtPlot::yLeft, Listed::Plainly);
         traceColumn.append(2 * (*NCurves - 1));
     }
     if (he43) {
         newTrace("He43 Error scale ", "He43 Error Scale");
-        traceCurve(trace, "He43 Sampled", x, file.he43, QPen(listColour(1)));
+        traceCurve(trace, "He43 Sampled", x, file.he43, QPen(listColour(1)), QwtPlot::yLeft, Listed::Plainly);
         traceColumn.append(2 * (*NCurves - 1));
     }
     if (vr) {
         newTrace("VR Error scale ", "VR Error Scale");
-        traceCurve(trace, "VR Sampled", x, file.vr, QPen(listColour(2)));
+        traceCurve(trace, "VR Sampled", x, file.vr, QPen(listColour(2)), QwtPlot::yLeft, Listed::Plainly);
         traceColumn.append(2 * (*NCurves - 1));
     }
 

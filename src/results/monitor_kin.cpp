@@ -187,8 +187,7 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
             kinTrace->setAxisTitle(QwtPlot::yLeft, llo);
         }
         auto line = [&](const QString& title, const QVector<double>& y, Qt::GlobalColor c, int axis) {
-            traceCurve(kinTrace, title, x, y, QPen(QBrush(c), 1), axis)
-                ->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+            traceCurve(kinTrace, title, x, y, QPen(QBrush(c), 1), axis);
         };
         if (yesKin) {
             line("Kin Sampled", s.values[kKineticSampled], Qt::green, QwtPlot::yLeft);
@@ -197,8 +196,7 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
         if (yesLLo) {
             const QVector<double> xLLo = x.mid(0, s.values[kInitialLength].size());
             traceCurve(kinTrace, "LLo Accepted", xLLo, s.values[kInitialLength], QPen(QBrush(Qt::yellow), 1),
-                       yesKin ? QwtPlot::yRight : QwtPlot::yLeft)
-                ->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+                       yesKin ? QwtPlot::yRight : QwtPlot::yLeft);
         }
         if (yesKin && yesLLo) {
             kinTrace->enableAxis(QwtPlot::yRight);
@@ -215,11 +213,9 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
         ageTrace->setAxisFont(axis, plottt::plotFont());
     setAxisTitles(ageTrace, "Iteration", heLabels ? "He Age 1 (Ma)" : "FT Age (Ma)");
     ageTrace->setAxisTitle(QwtPlot::yRight, plottt::titled(heLabels ? "He Age 2 (Ma)" : "MTL"));
-    traceCurve(ageTrace, heLabels ? "He Age 1" : "Age", x, s.values[kAge], QPen(QBrush(Qt::blue), 1))
-        ->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+    traceCurve(ageTrace, heLabels ? "He Age 1" : "Age", x, s.values[kAge], QPen(QBrush(Qt::blue), 1));
     traceCurve(ageTrace, heLabels ? (secondHe ? "He Age 2" : "") : "MTL", x, s.values[kSecond],
-               QPen(QBrush(Qt::red), 1), QwtPlot::yRight)
-        ->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
+               QPen(QBrush(Qt::red), 1), QwtPlot::yRight);
 
     // The histograms, each with the observed value marked.
     QVector<HistogramLook> looks;

@@ -53,11 +53,8 @@ PairRange chainRange(const PredepFile& file, const PredepPair& pair)
 QwtPlotCurve* paleAndBold(QwtPlot* plot, const QString& title, const QVector<double>& x, const QVector<double>& bold,
                           const QVector<double>& pale, const QColor& colour, int lighter, int axis)
 {
-    traceCurve(plot, QString(), x, pale, QPen(QBrush(colour.lighter(lighter)), 0.75), axis)
-        ->setItemAttribute(QwtPlotItem::Legend, false);
-    QwtPlotCurve* curve = traceCurve(plot, title, x, bold, QPen(QBrush(colour), 1.4), axis);
-    curve->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
-    return curve;
+    traceCurve(plot, QString(), x, pale, QPen(QBrush(colour.lighter(lighter)), 0.75), axis, Listed::Not);
+    return traceCurve(plot, title, x, bold, QPen(QBrush(colour), 1.4), axis);
 }
 
 void dot(QwtPlot* plot, const QString& title, double x, double y, const QColor& fill)

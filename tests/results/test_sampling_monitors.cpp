@@ -15,6 +15,8 @@
 
 #include <QGridLayout>
 #include <QTemporaryDir>
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_histogram.h>
 #include <qwt_scale_div.h>
@@ -108,6 +110,17 @@ double markerX(const QwtPlot* plot)
     return qQNaN();
 }
 
+// The entries of a plot's legend as shown.
+QStringList legendEntries(const QwtPlot* plot)
+{
+    QStringList entries;
+    const auto* legend = qobject_cast<const QwtLegend*>(plot->legend());
+    if (legend)
+        for (const QwtLegendLabel* label : legend->contentsWidget()->findChildren<QwtLegendLabel*>())
+            entries << label->text().text();
+    return entries;
+}
+
 int columnSpan(const monitor::MonitorGrid& grid, int row, int column)
 {
     auto* layout = static_cast<QGridLayout*>(grid.layout());
@@ -153,6 +166,7 @@ private slots:
         QCOMPARE(curveTitles(he->plotAt(0, 0)), QStringList({"He Obs", "He Acc 0", "HePred", "He Obs", "He Acc 1",
                                                              "HePred", "He Obs", "He Acc 2", "HePred"}));
         QCOMPARE(curves(he->plotAt(0, 0)).first()->dataSize(), size_t(100));
+        QCOMPARE(legendEntries(he->plotAt(0, 0)), QStringList({"He Acc 0", "He Acc 1", "He Acc 2"}));
         // Every kept age in use is a bar; the observed age is marked.
         QCOMPARE(barTotal(he->plotAt(2, 0)), 100.0);
         QCOMPARE(markerX(he->plotAt(2, 0)), 48.0);
@@ -249,6 +263,7 @@ private slots:
                  QStringList({"Strat Age " + kName, "Predeposition " + kName, "Strat Age " + kName,
                               "PreDeposition " + kName}));
         QCOMPARE(curveTitles(predep->plotAt(0, 0)), QStringList({"", "Time", "", "Temperature"}));
+        QCOMPARE(legendEntries(predep->plotAt(0, 0)), QStringList({"Time", "Temperature"}));
         QCOMPARE(curveTitles(predep->plotAt(1, 0)), QStringList({"Stratigraphic Age/Temp", "AV", "ML"}));
         const monitor::PredepFile file = monitor::readPredep(dir.path("Corvane_predep.txt"), binary, true, 1);
         for (const QwtPlot* scatter : {predep->plotAt(1, 0), predep->plotAt(1, 1)}) {
