@@ -87,6 +87,17 @@ void renderDocument(QwtPlot* plot, QIODevice* device, const QString& format)
     }
 }
 
+void renderGridPages(QWidget* grid, QPagedPaintDevice& device, const QRectF& page, QwtPlotRenderer& renderer)
+{
+    const QList<QwtPlot*> plots = grid->findChildren<QwtPlot*>();
+    QPainter painter(&device);
+    for (int i = 0; i < plots.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        renderer.render(plots.at(i), &painter, page);
+    }
+}
+
 QString cannotWrite(const QString& fileName, const QString& reason)
 {
     return QString("Cannot write file %1:\n%2.").arg(fileName, reason);
@@ -115,7 +126,6 @@ QString ZOVEZ_P::writeShownPlot(const QString& fileName, const QString& forceFor
 // One page per plot of the monitor's grid, in the grid's order.
 QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
 {
-    const QList<QwtPlot*> plots = grid->findChildren<QwtPlot*>();
     QSaveFile file(pdfName);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite(pdfName, file.errorString());
@@ -126,13 +136,7 @@ QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QwtPlotRenderer renderer;
         setExportDiscards(renderer);
-        QPainter painter(&writer);
-        const QRectF page(0, 0, writer.width(), writer.height());
-        for (int i = 0; i < plots.size(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            renderer.render(plots.at(i), &painter, page);
-        }
+        renderGridPages(grid, writer, QRectF(0, 0, writer.width(), writer.height()), renderer);
     }
     if (!file.commit())
         return cannotWrite(pdfName, file.errorString());
@@ -166,13 +170,19 @@ void ZOVEZ_P::print()
     }
     printer.setCreator("ZOVEZ");
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (!prompts().choosePrinter(this, &printer) || !plot)
-        return; // monitors hold several plots: their print renders nothing
+    QWidget* grid = shownMonitor();
+    if (!prompts().choosePrinter(this, &printer) || (!plot && !grid))
+        return;
     QwtPlotRenderer renderer;
     if (printer.colorMode() == QPrinter::GrayScale) {
         renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground);
         renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasBackground);
         renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasFrame);
+    }
+    if (grid) {
+        // A monitor prints a page for each plot of its grid.
+        renderGridPages(grid, printer, printer.pageLayout().paintRectPixels(printer.resolution()), renderer);
+        return;
     }
     if (PlotiD == 2)
         plot->replot();

@@ -14,6 +14,7 @@
 #include "zovez_p.h"
 
 #include <QGridLayout>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
@@ -128,6 +129,28 @@ int columnSpan(const monitor::MonitorGrid& grid, int row, int column)
     int r, c, rs, cs;
     layout->getItemPosition(index, &r, &c, &rs, &cs);
     return cs;
+}
+
+// Answers the print dialog by printing into a PDF file.
+class PrintingToFile : public ScriptedPrompts
+{
+public:
+    explicit PrintingToFile(const QString& path) : m_path(path) {}
+    bool choosePrinter(QWidget* parent, QPrinter* printer) override
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_path);
+        return ScriptedPrompts::choosePrinter(parent, printer);
+    }
+
+private:
+    QString m_path;
+};
+
+int pdfPages(const QString& path)
+{
+    QFile pdf(path);
+    return pdf.open(QIODevice::ReadOnly) ? pdf.readAll().count("/Type /Page\n") : -1;
 }
 
 } // namespace
@@ -389,7 +412,8 @@ private slots:
                  qPrintable(prompts.asked.first().text));
     }
 
-    // The results window hosts the monitor of its code, and its export writes one page per plot.
+    // The results window hosts the monitor of its code; its export and its
+    // print give one page per plot.
     void resultsWindowHostsAndExportsMonitors_data()
     {
         QTest::addColumn<QString>("run");
@@ -408,7 +432,8 @@ private slots:
         QFETCH(int, sample);
         QFETCH(int, plots);
         RunDir dir(run);
-        ScriptedPrompts prompts;
+        PrintingToFile prompts(dir.path("printed.pdf"));
+        prompts.answerPrint(true);
         ZOVEZ_P window(nullptr, kName, code, -1, sample);
         auto* grid = dynamic_cast<monitor::MonitorGrid*>(window.shownMonitor());
         QVERIFY(grid);
@@ -416,11 +441,11 @@ private slots:
         QCOMPARE(grid->plots().size(), plots);
         QCOMPARE(window.NCurves + window.NHistograms, plots);
         QCOMPARE(code == -9, dynamic_cast<MyWidgetHier*>(grid) != nullptr);
+        QVERIFY(QMetaObject::invokeMethod(&window, "print"));
+        QCOMPARE(pdfPages(dir.path("printed.pdf")), plots);
         MYAUTOPLOT = 1;
         window.AutoexportSVG(dir.path("monitor.pdf"));
-        QFile pdf(dir.path("monitor.pdf"));
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QCOMPARE(pdf.readAll().count("/Type /Page\n"), plots);
+        QCOMPARE(pdfPages(dir.path("monitor.pdf")), plots);
         QVERIFY(QFile::exists(dir.path("monitor.jpg")));
     }
 };
