@@ -206,32 +206,39 @@ private slots:
 
     void kineticMonitorLayouts_data()
     {
+        QTest::addColumn<QString>("run");
         QTest::addColumn<int>("single");
         QTest::addColumn<bool>("withLengths");
         QTest::addColumn<int>("nCurves");
         QTest::addColumn<int>("nHistograms");
         QTest::addColumn<QStringList>("cells"); // row 0 columns 0, 2, 3; row 1 columns 1, 2, 3
         QTest::newRow("kinetic value and initial length")
-            << 1 << true << 2 << 4
+            << "resampled" << 1 << true << 2 << 4
+            << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
+                           "FT Age predicted", "MTL predicted"};
+        QTest::newRow("binary run")
+            << "resampled_binary" << 1 << true << 2 << 4
             << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
                            "FT Age predicted", "MTL predicted"};
         QTest::newRow("kinetic value only")
-            << 1 << false << 2 << 3
+            << "resampled" << 1 << false << 2 << 3
             << QStringList{"Kinetic parameter " + kName, "Kin Accepted", "(empty)", "Age + Mtl " + kName,
                            "FT Age predicted", "MTL predicted"};
         QTest::newRow("He sample in place of tracks")
-            << 0 << true << 2 << 4
+            << "resampled" << 0 << true << 2 << 4
             << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
                            "He Age 1 predicted", "He Age 2 predicted"};
     }
     void kineticMonitorLayouts()
     {
+        QFETCH(QString, run);
         QFETCH(int, single);
         QFETCH(bool, withLengths);
         QFETCH(int, nCurves);
         QFETCH(int, nHistograms);
         QFETCH(QStringList, cells);
-        RunDir dir("resampled");
+        RunDir dir(run);
+        resetGlobals(run.endsWith("binary"));
         if (!withLengths)
             QFile::remove(dir.path("Corvane_LLo.txt"));
         ScriptedPrompts prompts;
@@ -310,6 +317,7 @@ private slots:
         QTest::addColumn<int>("varies"); // 0 error scales, 1 eU, 2 Eb
         QTest::newRow("text") << "hierarchical" << false << 0;
         QTest::newRow("binary") << "hierarchical_binary" << true << 0;
+        QTest::newRow("read as eU") << "hierarchical" << false << 1;
         QTest::newRow("read as Eb") << "hierarchical" << false << 2;
     }
     void hierarchicalMonitor()
@@ -327,7 +335,7 @@ private slots:
         // Three He analyses sampled; the run sampled no 4He/3He or vitrinite scale.
         QCOMPARE(nCurves, 1);
         QCOMPARE(nHistograms, 3);
-        const QString prefix = varies == 2 ? "Eb (kJ/mol)" : "He Error scale ";
+        const QString prefix = varies == 2 ? "Eb (kJ/mol)" : varies == 1 ? "eU % variation" : "He Error scale ";
         QCOMPARE(titleAt(*hier, 0, 0), prefix + kName);
         QCOMPARE(columnSpan(*hier, 0, 0), 2);
         QCOMPARE(QStringList({titleAt(*hier, 1, 0), titleAt(*hier, 2, 0), titleAt(*hier, 3, 0)}),
