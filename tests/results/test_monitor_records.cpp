@@ -226,6 +226,62 @@ private slots:
                  qPrintable(unflagged.problem));
     }
 
+    // A detrital last sample has no analysis entries in the hierarchical file either.
+    void binaryHierarchicalFileWithDetritalSample()
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setByteOrder(kLittle ? QDataStream::LittleEndian : QDataStream::BigEndian);
+        auto f32 = [&out](float v) {
+            out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+            out << v;
+            out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+        };
+        out << qint32(2) << qint32(1);
+        for (int s = 0; s < 2; ++s) {
+            out << qint32(s) << 0.0 << 0.0 << 1.5 << 0.1 << qint32(2);
+            for (int a = 0; s == 0 && a < 2; ++a) {
+                f32(40);
+                f32(3);
+            }
+        }
+        out << qint32(-42) << qint32(2);
+        for (int r = 0; r < 2; ++r) {
+            out << qint32(10 * (r + 1)) << -5.0;
+            out << qint32(0);
+            f32(1);
+            out << 1.5 << qint32(2) << qint32(0);
+            f32(1.1f + r);
+            out << qint32(-1);
+            f32(0);
+            out << qint32(1);
+            f32(2.2f);
+            f32(1);
+            out << qint32(1);
+            f32(1);
+            out << 1.5 << qint32(2);
+            f32(1);
+        }
+        out << qint32(1) << qint32(0) << qint32(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        out << qint32(0) << qint32(2) << 40.0 << 0.0 << 1.6 << 0.5 << qint32(-1) << qint32(0) << 0.0 << 0.0;
+        out << qint32(1) << qint32(2) << 40.0 << 0.0 << 2.2 << 0.1;
+        out << qint32(0) << 0.0 << 0.0 << 0.0 << 0.0;
+        out << qint32(1) << qint32(1) << qint32(0) << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        out << qint32(0) << 0.0 << 0.0 << 0.0 << 0.0;
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "Corvane_Hierachical.txt", bytes);
+        const int detrital[50] = {0, 1};
+        const HierarchicalFile file = readHierarchical(path, true, kLittle, 0, detrital);
+        QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        QCOMPARE(file.iteration, QVector<double>({10, 20}));
+        QCOMPARE(file.he.at(0), QVector<double>({double(1.1f), double(2.1f)}));
+        QCOMPARE(file.heMean, QVector<double>({1.6, 2.2}));
+        QVERIFY(file.haveSummary);
+        const HierarchicalFile unflagged = readHierarchical(path, true, kLittle, 0, nullptr);
+        QVERIFY2(unflagged.problem.contains("no end-of-head marker (-42)"),
+                 qPrintable(unflagged.problem));
+    }
+
     void binaryFilesCutShort_data()
     {
         QTest::addColumn<QString>("run");
