@@ -388,6 +388,21 @@ private slots:
                  dir.path(file) + ": the run kept no samples, so the monitor has nothing to show.");
     }
 
+    // A sample without He analyses or a vitrinite value: no plot, and one message why.
+    void heMonitorOfSampleWithoutHe()
+    {
+        RunDir dir("resampled");
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        int nCurves, nHistograms;
+        QVERIFY(build<MyWidgetHe>(1, &nCurves, &nHistograms)->plots().isEmpty());
+        QCOMPARE(nCurves + nHistograms, 0);
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.asked.first().text,
+                 dir.path("Corvane_predictions.txt") + ": sample 2 has no He analysis or vitrinite value with a "
+                                                       "positive value and error, so the monitor has nothing to show.");
+    }
+
     void missingFileLeavesTheMonitorEmpty()
     {
         RunDir dir;
