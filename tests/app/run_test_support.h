@@ -19,6 +19,7 @@
 #include "mcmcdialog.h"
 #include "run_state.h"
 #include "scratch_session.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
 #include "zovez_plottt_io.h"
@@ -74,6 +75,34 @@ private slots:
     {
         session.freshWorkingDirectory();
         resetRunGlobals();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+};
+
+// A test case of the main window after a run: each test in a fresh working
+// directory with a fresh window and a prompt answerer of its own.
+class WindowTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    ScratchSession session;
+    QScopedPointer<MainWindow> w;
+    QScopedPointer<ScriptedPrompts> prompts;
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        resetRunGlobals();
+        prompts.reset(new ScriptedPrompts);
+        w.reset(new MainWindow);
+    }
+    void cleanup()
+    {
+        w.reset();
+        prompts.reset();
     }
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
 };
