@@ -44,6 +44,24 @@ struct RestartRecorder
     }
 };
 
+// The kept records of a summary's chain section, split into fields.
+QList<QStringList> chainRecords(const QString &summary)
+{
+    QList<QStringList> records;
+    bool inChain = false;
+    plottt::ChainRecordAssembler assembler;
+    for (const QString &line : textLines(summary)) {
+        if (line.startsWith("CHAIN END")) break;
+        if (line.startsWith("CHAIN ")) {
+            inChain = true;
+            continue;
+        }
+        QString record;
+        if (inChain && assembler.take(line, record)) records << record.split(' ');
+    }
+    return records;
+}
+
 } // namespace
 
 class CorvaneReopenTest : public WindowTestCase
@@ -135,6 +153,35 @@ private slots:
         w->RunAction->trigger();
         w->RunAction->trigger(); // the choice serves one run only
         QCOMPARE(sampler.restarts, QList<int>({restart, 0}));
+    }
+
+    // A real chain, then its rerun from the last model: the rerun's chain
+    // starts where the first one ended. The run file's saved summary beside
+    // it brings the Plotting menu back, which the rerun's own entries
+    // replace.
+    void rerunContinuesTheChain()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerInformation();
+        w->RunAction->trigger();
+        const QList<QStringList> first = chainRecords(session.workPath("data/Corvane.txt"));
+        QVERIFY(first.size() > 2);
+
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        QVERIFY(w->ReplotFile);
+        QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
+        QCOMPARE(w->MyMCMCDialog->PostBurninlineEdit->text(), QString("20"));
+        QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
+        prompts->answerInformation();
+        w->RunAction->trigger();
+        const QList<QStringList> second = chainRecords(session.workPath("data/Corvane.txt"));
+        QVERIFY(second.size() > 2);
+        // The same history (its points from field 3 on) with the same likelihood.
+        QCOMPARE(second.first().value(1), first.last().value(1));
+        QCOMPARE(second.first().mid(3), first.last().mid(3));
+        QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
     }
 
     // Cancelling the run file or the rerun question changes nothing.
