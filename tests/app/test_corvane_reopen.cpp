@@ -353,6 +353,50 @@ private slots:
         QCOMPARE(MYAUTOPLOT, 0);
     }
 
+    // A recent file after a run or a re-plot: the per-sample entries of the
+    // last data set go, the result entries and the run menu are off, the
+    // prior and drawing entries on, and the file is the new data set.
+    void recentFileReplacesTheDataSet_data()
+    {
+        QTest::addColumn<bool>("replot");
+        QTest::newRow("after a run") << false;
+        QTest::newRow("after a re-plot") << true;
+    }
+
+    void recentFileReplacesTheDataSet()
+    {
+        QFETCH(bool, replot);
+        const QString rock = session.workPath("S12.txt");
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+        w->setCurrentFile(rock);
+        if (replot) {
+            prompts->answerOpenFile(placeSavedRun() + "/alpha.txt");
+            w->replotfileAction->trigger();
+        } else {
+            w->recentFileActions[0]->trigger();
+            QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt"));
+            setChain(*w, 100, 300, 3);
+            w->runSampler = fixtureSampler(session, "run_one");
+            prompts->answerInformation();
+            w->RunAction->trigger();
+        }
+        QVERIFY(!w->plotLLSubMenui->actions().isEmpty());
+        w->setCurrentFile(rock);
+        w->recentFileActions[0]->trigger();
+
+        for (QMenu *menu : {w->plotLLSubMenui, w->plotEXPSubMenuTti, w->plotExpSubMenKin})
+            QVERIFY(menu->actions().isEmpty());
+        for (QAction *a : {w->plotLLChainAction, w->plotActionTtLL, w->plotActionPredExp, w->RunAction})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!w->runMenu->isEnabled());
+        QVERIFY(w->ThermalHistPAction->isEnabled() && w->SingleTtAction->isEnabled());
+        QVERIFY(!w->ALREADYRUN && !w->OUTPUTSAVE && !w->ReplotFile);
+        QCOMPARE(PassReplotFile, 0);
+        QCOMPARE(w->MyMopenfilesDialog->Nfiles, 1);
+        QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], rock);
+        QCOMPARE(w->MyplotDraw, 0);
+    }
+
     // With SVG output chosen, the plot windows write SVG files.
     void exportWritesSvgWhenChosen()
     {
