@@ -148,12 +148,12 @@ inline QStringList textLines(const QString &path)
     return lines;
 }
 
-// Iterations of the kept records in the chain section of a run summary.
-inline QList<int> keptIterations(const QString &summary)
+// The kept records in the chain section of a run summary, one text each.
+inline QStringList chainRecords(const QString &summary)
 {
-    QList<int> kept;
+    QStringList records;
     bool inChain = false;
-    plottt::ChainRecordAssembler records;
+    plottt::ChainRecordAssembler assembler;
     for (const QString &line : textLines(summary)) {
         if (line.startsWith("CHAIN END")) break;
         if (line.startsWith("CHAIN ")) {
@@ -161,8 +161,16 @@ inline QList<int> keptIterations(const QString &summary)
             continue;
         }
         QString record;
-        if (inChain && records.take(line, record)) kept << record.section(' ', 0, 0).toInt();
+        if (inChain && assembler.take(line, record)) records << record;
     }
+    return records;
+}
+
+// Iterations of the kept records in the chain section of a run summary.
+inline QList<int> keptIterations(const QString &summary)
+{
+    QList<int> kept;
+    for (const QString &record : chainRecords(summary)) kept << record.section(' ', 0, 0).toInt();
     return kept;
 }
 

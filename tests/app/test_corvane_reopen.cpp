@@ -45,20 +45,10 @@ struct RestartRecorder
 };
 
 // The kept records of a summary's chain section, split into fields.
-QList<QStringList> chainRecords(const QString &summary)
+QList<QStringList> chainFields(const QString &summary)
 {
     QList<QStringList> records;
-    bool inChain = false;
-    plottt::ChainRecordAssembler assembler;
-    for (const QString &line : textLines(summary)) {
-        if (line.startsWith("CHAIN END")) break;
-        if (line.startsWith("CHAIN ")) {
-            inChain = true;
-            continue;
-        }
-        QString record;
-        if (inChain && assembler.take(line, record)) records << record.split(' ');
-    }
+    for (const QString &record : chainRecords(summary)) records << record.split(' ');
     return records;
 }
 
@@ -165,7 +155,7 @@ private slots:
         setChain(*w, 0, 20, 1);
         prompts->answerInformation();
         w->RunAction->trigger();
-        const QList<QStringList> first = chainRecords(session.workPath("data/Corvane.txt"));
+        const QList<QStringList> first = chainFields(session.workPath("data/Corvane.txt"));
         QVERIFY(first.size() > 2);
 
         w.reset(new MainWindow);
@@ -176,7 +166,7 @@ private slots:
         QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
         prompts->answerInformation();
         w->RunAction->trigger();
-        const QList<QStringList> second = chainRecords(session.workPath("data/Corvane.txt"));
+        const QList<QStringList> second = chainFields(session.workPath("data/Corvane.txt"));
         QVERIFY(second.size() > 2);
         // The same history (its points from field 3 on) with the same likelihood.
         QCOMPARE(second.first().value(1), first.last().value(1));
