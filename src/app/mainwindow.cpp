@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "rerun_prompts.h"
 #include "user_prompts.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ MainWindow::~MainWindow()
 {
     removePlaceholderQuestion(this);
     CleanUp();
+    delete MyReRunDialog;
 }
 
 // The option and run globals that every session starts from; the options file

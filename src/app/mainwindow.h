@@ -39,6 +39,8 @@ class DetritalInputs_Dialog;
 class PlotOptionsDialog;
 class ZOVEZ_P;
 class MainWindow;
+struct ReopenedRun;
+struct ReplotSummary;
 
 // The engine's reader asks its placeholder question (SetUpDummyFiles)
 // through the main window installed here; nullptr removes the question.
@@ -360,6 +362,23 @@ private:
     QAction *newSampleAction(QAction **array, int i, QMenu *menu, const QString &tip,
                              void (MainWindow::*slot)(), bool active);
     void retitleHeSubmenu(QString *statusTip);
+
+    // Reopening a previous run (mainwindow_reopen.cpp).
+    void refuseRunFile(const QString &problem);
+    bool locateDataFiles(const QString &runFile, QStringList *paths);
+    void takeReopenedRun(const ReopenedRun &run, const QString &runFile);
+    void reopenSettings(const QStringList &settings);
+    bool writeWorkingFile(const QString &name, const QByteArray &text);
+
+    // Re-plotting a previous summary (mainwindow_replot.cpp) and the export
+    // of all plots (mainwindow_autoplot.cpp).
+    QString loadSavedSummary(const QString &chosen, bool newDataSet);
+    void takeReplotSummary(const ReplotSummary &summary, bool newDataSet);
+    ZOVEZ_P *newestPlotWindow() const;
+    void clearPlotList();
+    bool exportNewestWindow(ZOVEZ_P *before, const QString &fileName, QStringList *problems);
+    void exportSummaryPlots(const QString &base, bool luminescence, QStringList *problems);
+    void exportSamplePlots(const QString &base, QStringList *problems);
 
     // Plot launching (mainwindow_plots.cpp).
     QString currentRunName() const;

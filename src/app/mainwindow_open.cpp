@@ -38,7 +38,8 @@ void MainWindow::dismantleInput()
     MopenfilesDialog *old = MyMopenfilesDialog;
     old->IPREVIOUS = false;
     for (int i = 0; i < old->Nfiles && i < MAXFILES; ++i) old->MyFilenames[i].clear();
-    if (ALREADYRUN) {
+    // A re-plotted summary has per-sample entries of its own.
+    if (ALREADYRUN || ReplotFile) {
         QAction **perSample[] = {PlotActionIndL,   PlotActionIndM,       PlotActionIndE,
                                  PlotActionIndTti, PlotActionIndTtModei, PlotActionIndMode,
                                  PlotActionIndKin, PlotActionIndHe,      PlotActionIndPredep};
@@ -105,6 +106,8 @@ void MainWindow::Mopen()
 void MainWindow::openRecentData(const QString &fileName)
 {
     if (MyMopenfilesDialog) dismantleInput();
+    ReplotFile = false;
+    PassReplotFile = 0;
     MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, false);
     QPointer<MopenfilesDialog> input = MyMopenfilesDialog;
     input->MyFilenames[0] = fileName;

@@ -29,7 +29,11 @@ void enableAll(std::initializer_list<QMenu *> menus)
 void MainWindow::afterRunMenus(int thinning, int postburn)
 {
     enableResultActions(thinning, postburn);
-    if (!ALREADYRUN) buildSampleActions();
+    if (!ALREADYRUN) {
+        // The entries of a re-plotted summary give way to the run's own.
+        detachSampleActions();
+        buildSampleActions();
+    }
     ALREADYRUN = true;
 }
 
@@ -126,7 +130,7 @@ void MainWindow::detachSampleActions()
                   {PlotActionIndE, plotEXPSubMenui},        {PlotActionIndTti, plotEXPSubMenuTti},
                   {PlotActionIndKin, plotExpSubMenKin},     {PlotActionIndHe, plotExpSubMenHe},
                   {PlotActionIndPredep, plotExpSubMenPredep}};
-    for (int k = 0; k < runData.count() && k < MAXSETS; ++k)
+    for (int k = 0; k < MAXSETS; ++k)
         for (const auto &g : groups)
             if (g.array[k]) g.menu->removeAction(g.array[k]);
 }

@@ -24,6 +24,7 @@
 #include "mcmcdialogpost.h"
 #include "mopenfilesdialog.h"
 #include "options_file.h"
+#include "rerun_prompts.h"
 #include "run_file.h"
 #include "run_name_dialog.h"
 #include "run_progress.h"
@@ -306,8 +307,10 @@ void MainWindow::takeRunDataFromInput(MopenfilesDialog *input)
 // The restart choice of a reopened run serves one run only.
 int MainWindow::takeRestartChoice()
 {
+    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : 0;
+    delete MyReRunDialog;
     MyReRunDialog = nullptr;
-    return 0;
+    return restart;
 }
 
 // The run's data files in the log and, once per data set, the output

@@ -13,6 +13,7 @@
 
 #include "shell_globals.h"
 #include "track.h"
+#include "zovez_p.h"
 
 namespace {
 const char *const SettingsOrganisation = "VelkThermo";
@@ -151,8 +152,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     okToContinue();
     if (ForwardRun != 0) {
-        // The drawing window of a forward model is told to quit (isave = 2) once
-        // the results window exists; its outputs are not saved at the end.
+        // The drawing window of a forward model is told to quit, as its own
+        // Quit does; the forward model's outputs are not saved at the end.
+        if (plot1a) plot1a->isave = 2;
         OUTPUTSAVE = false;
     }
     writeSettings();

@@ -108,6 +108,9 @@ public:
 
     // Writes the shown plot to fileName1 without a dialog (batch export).
     void AutoexportSVG(QString fileName1);
+    // The same, returning what went wrong (empty when the file was written,
+    // or when plots of this window's kind are not part of a batch).
+    QString exportForBatch(const QString& fileName1);
 
     // The plot that the window shows, by PlotiD and the view flags; null for
     // the monitors (codes 8 to 10) and for a code without a plot.

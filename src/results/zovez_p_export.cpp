@@ -215,21 +215,28 @@ void ZOVEZ_P::exportSVG()
 
 void ZOVEZ_P::AutoexportSVG(QString fileName1)
 {
+    // A batch of plots must not stop at a message box: a failure is logged.
+    const QString error = exportForBatch(fileName1);
+    if (!error.isEmpty())
+        qWarning().noquote() << error;
+}
+
+QString ZOVEZ_P::exportForBatch(const QString& fileName1)
+{
     QString name = fileName1;
     if (GraphicsFormat != 0 && PlotiD <= 7)
         name = withSuffix(name, "pdf", "svg");
     if (name.isEmpty())
-        return;
-    QString error;
+        return QString();
     if (QWidget* grid = shownMonitor()) {
-        error = writeMonitorDocument(grid, name);
+        const QString error = writeMonitorDocument(grid, name);
         writeMonitorSnapshot(grid, name, true);
-    } else if (PlotiD >= 1 && PlotiD <= 7) {
-        error = writeShownPlot(name);
-    } else if (PlotiD >= -4 && PlotiD <= -3) {
-        error = writeShownPlot(name);
+        return error;
     }
-    // A batch of plots must not stop at a message box: a failure is logged.
-    if (!error.isEmpty())
-        qWarning().noquote() << error;
+    const bool written = (PlotiD >= 1 && PlotiD <= 7) || (PlotiD >= -4 && PlotiD <= -3);
+    if (!written)
+        return QString();
+    if (!shownPlot())
+        return cannotWrite(name, QString("the window holds no plot"));
+    return writeShownPlot(name);
 }

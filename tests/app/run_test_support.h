@@ -19,6 +19,7 @@
 #include "mcmcdialog.h"
 #include "run_state.h"
 #include "scratch_session.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
 #include "zovez_plottt_io.h"
@@ -78,6 +79,34 @@ private slots:
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
 };
 
+// A test case of the main window after a run: each test in a fresh working
+// directory with a fresh window and a prompt answerer of its own.
+class WindowTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    ScratchSession session;
+    QScopedPointer<MainWindow> w;
+    QScopedPointer<ScriptedPrompts> prompts;
+
+private slots:
+    void initTestCase() { session.redirectHomeAndSettings(); }
+    void init()
+    {
+        session.freshWorkingDirectory();
+        resetRunGlobals();
+        prompts.reset(new ScriptedPrompts);
+        w.reset(new MainWindow);
+    }
+    void cleanup()
+    {
+        w.reset();
+        prompts.reset();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+};
+
 // Samples are named by their path relative to the working directory, so
 // that what a run writes does not depend on where the scratch directory is.
 inline void writeRunInputs(const ScratchSession &session, const QStringList &samples)
@@ -119,12 +148,12 @@ inline QStringList textLines(const QString &path)
     return lines;
 }
 
-// Iterations of the kept records in the chain section of a run summary.
-inline QList<int> keptIterations(const QString &summary)
+// The kept records in the chain section of a run summary, one text each.
+inline QStringList chainRecords(const QString &summary)
 {
-    QList<int> kept;
+    QStringList records;
     bool inChain = false;
-    plottt::ChainRecordAssembler records;
+    plottt::ChainRecordAssembler assembler;
     for (const QString &line : textLines(summary)) {
         if (line.startsWith("CHAIN END")) break;
         if (line.startsWith("CHAIN ")) {
@@ -132,8 +161,16 @@ inline QList<int> keptIterations(const QString &summary)
             continue;
         }
         QString record;
-        if (inChain && records.take(line, record)) kept << record.section(' ', 0, 0).toInt();
+        if (inChain && assembler.take(line, record)) records << record;
     }
+    return records;
+}
+
+// Iterations of the kept records in the chain section of a run summary.
+inline QList<int> keptIterations(const QString &summary)
+{
+    QList<int> kept;
+    for (const QString &record : chainRecords(summary)) kept << record.section(' ', 0, 0).toInt();
     return kept;
 }
 

@@ -32,13 +32,9 @@ int attachedCurves(QwtPlot *plot)
 
 } // namespace
 
-class CorvanePlotLaunchersTest : public QObject
+class CorvanePlotLaunchersTest : public WindowTestCase
 {
     Q_OBJECT
-
-    ScratchSession session;
-    QScopedPointer<MainWindow> w;
-    QScopedPointer<ScriptedPrompts> prompts;
 
     // A run of the two-sample profile (or the one sample) whose outputs are
     // the fixture's.
@@ -72,21 +68,6 @@ class CorvanePlotLaunchersTest : public QObject
     }
 
 private slots:
-    void initTestCase() { session.redirectHomeAndSettings(); }
-    void init()
-    {
-        session.freshWorkingDirectory();
-        resetRunGlobals();
-        prompts.reset(new ScriptedPrompts);
-        w.reset(new MainWindow);
-    }
-    void cleanup()
-    {
-        w.reset();
-        prompts.reset();
-    }
-    void cleanupTestCase() { session.restoreWorkingDirectory(); }
-
     // The per-sample actions of a run: one per data file in every submenu,
     // active where the sample has what the view shows.
     void runBuildsThePerSampleActions()

@@ -1,0 +1,297 @@
+// Plotting > "Generate all plots": every plot of the last run (or of a
+// re-plotted summary) that its data support is built by the launcher of its
+// own menu entry, hidden, and written into the output directory under the run
+// name and a fixed suffix. The export writes whatever window a launcher
+// makes, so that a launcher makes its plot part of the export by placing its
+// window in the window list. A plot that cannot be written is reported; the
+// others are still written.
+#include "mainwindow.h"
+#include "user_prompts.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "shell_globals.h"
+#include "thermalhistorypdialog.h"
+#include "zovez_p.h"
+
+namespace {
+
+// What a row of the summary plots does: open a window through a launcher,
+// or change the view of the window opened last.
+enum class Step { Launch, MeanAges, MeanAgesObsvPred, Detrital };
+enum class When { Always, Detrital, Luminescence, Profile, PresentOffset };
+
+struct SummaryRow
+{
+    Step step;
+    void (MainWindow::*launcher)();
+    int plotSwitch; // of a launcher row: 0 against elevation (or time), 1 observed against predicted
+    When when;
+    const char *suffix;
+};
+
+const SummaryRow kSummaryRows[] = {
+    {Step::Launch, &MainWindow::plotChain0, 0, When::Always, "_LikelihoodChain.pdf"},
+    {Step::Launch, &MainWindow::plotChain1, 0, When::Always, "_PosteriorChain.pdf"},
+    {Step::Launch, &MainWindow::plotPredLL, 0, When::Always, "_MaxLikePred.pdf"},
+    {Step::MeanAges, nullptr, 0, When::Always, "_MaxLikeMeanPred.pdf"},
+    {Step::Launch, &MainWindow::plotPredLL, 1, When::Always, "_MaxLikePredvObs.pdf"},
+    {Step::MeanAgesObsvPred, nullptr, 0, When::Always, "_MaxLikeMeanPredvObs.pdf"},
+    {Step::Detrital, nullptr, 0, When::Detrital, "_MaxLikeDetrital.pdf"},
+    {Step::Launch, &MainWindow::plotTtLL, 0, When::Always, "_MaxLikeTt.pdf"},
+    {Step::Launch, &MainWindow::plotTtMAP, 0, When::Always, "_MaxPostTt.pdf"},
+    {Step::Launch, &MainWindow::plotTtMode, 0, When::Always, "_ModeTt.pdf"},
+    {Step::Launch, &MainWindow::plotPredMAP, 0, When::Always, "_MaxPostPred.pdf"},
+    {Step::MeanAges, nullptr, 0, When::Always, "_MaxPostMeanPred.pdf"},
+    {Step::Launch, &MainWindow::plotPredMAP, 1, When::Always, "_MaxPostPredvObs.pdf"},
+    {Step::MeanAgesObsvPred, nullptr, 0, When::Always, "_MaxPostMeanPredvObs.pdf"},
+    {Step::Detrital, nullptr, 0, When::Detrital, "_MaxPostDetrital.pdf"},
+    {Step::Launch, &MainWindow::plotPredMode, 0, When::Always, "_ModePred.pdf"},
+    {Step::MeanAges, nullptr, 0, When::Always, "_ModeMeanPred.pdf"},
+    {Step::Launch, &MainWindow::plotPredMode, 1, When::Always, "_MaxModePredvObs.pdf"},
+    {Step::MeanAgesObsvPred, nullptr, 0, When::Always, "_ModPredvObs.pdf"},
+    {Step::Detrital, nullptr, 0, When::Detrital, "_ModeDetrital.pdf"},
+    {Step::Launch, &MainWindow::plotTtExp, 0, When::Always, "_ExpectedTt.pdf"},
+    {Step::Launch, &MainWindow::plotPredExp, 0, When::Always, "_ExpectedSummPred.pdf"},
+    {Step::MeanAges, nullptr, 0, When::Always, "_ExpectedSummMeanPred.pdf"},
+    {Step::Launch, &MainWindow::plotPredExp, 1, When::Always, "_ExpPredvObs.pdf"},
+    {Step::MeanAgesObsvPred, nullptr, 0, When::Always, "_ExpMeanPredvObs.pdf"},
+    {Step::Detrital, nullptr, 0, When::Detrital, "_ExpDetrital.pdf"},
+    {Step::Launch, &MainWindow::plotPredLL, 0, When::Luminescence, "_MaxLikePred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredMAP, 0, When::Luminescence, "_MaxPostPred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredMode, 0, When::Luminescence, "_ModePred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredExp, 0, When::Luminescence, "_ExpectedSummPred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredLL, 1, When::Luminescence, "_MaxLikeObsvPred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredMAP, 1, When::Luminescence, "_MaxPostObsvPred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredMode, 1, When::Luminescence, "_ModeObsvPred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotPredExp, 1, When::Luminescence, "_ExpectedSummObsvPred_OSL.pdf"},
+    {Step::Launch, &MainWindow::plotOffsetExp, 0, When::Profile, "_ExpectedOffset.pdf"},
+    {Step::Launch, &MainWindow::plotOffHist, 0, When::Profile, "_ExpectedOffsetHistogram.pdf"},
+    {Step::Launch, &MainWindow::plotOffHist1, 0, When::PresentOffset, "_ExpectedOffsetHistogram1.pdf"},
+};
+
+// The view of a per-sample row, with the data a sample needs for it.
+enum class View { Plain, He43, Ar, Luminescence, FissionTrackMonitor, HeMonitor, PredepMonitor };
+
+struct SampleRow
+{
+    void (MainWindow::*launcher)();
+    QAction *(MainWindow::*actions)[MAXSETS];
+    int MainWindow::*toggle;
+    View view;
+    const char *suffix;
+};
+
+const SampleRow kSampleRows[] = {
+    {&MainWindow::plotPredLLi, &MainWindow::PlotActionIndL, &MainWindow::toggleLL, View::Plain, "_MaxLPred.pdf"},
+    {&MainWindow::plotPredLLi, &MainWindow::PlotActionIndL, &MainWindow::toggleLL, View::He43, "_MaxLPred43He.pdf"},
+    {&MainWindow::plotPredLLi, &MainWindow::PlotActionIndL, &MainWindow::toggleLL, View::Ar, "_MaxLPredAr.pdf"},
+    {&MainWindow::plotPredLLi, &MainWindow::PlotActionIndL, &MainWindow::toggleLL, View::Luminescence,
+     "_MaxLPredOSL.pdf"},
+    {&MainWindow::plotPredMAPi, &MainWindow::PlotActionIndM, &MainWindow::toggleMAP, View::Plain, "_MaxPPred.pdf"},
+    {&MainWindow::plotPredMAPi, &MainWindow::PlotActionIndM, &MainWindow::toggleMAP, View::He43,
+     "_MaxPPred43He.pdf"},
+    {&MainWindow::plotPredMAPi, &MainWindow::PlotActionIndM, &MainWindow::toggleMAP, View::Ar, "_MaxPPredAr.pdf"},
+    {&MainWindow::plotPredMAPi, &MainWindow::PlotActionIndM, &MainWindow::toggleMAP, View::Luminescence,
+     "_MaxPPredOSL.pdf"},
+    {&MainWindow::plotPredModei, &MainWindow::PlotActionIndMode, &MainWindow::toggleMode, View::Plain,
+     "_ModePred.pdf"},
+    {&MainWindow::plotPredModei, &MainWindow::PlotActionIndMode, &MainWindow::toggleMode, View::He43,
+     "_ModePred43He.pdf"},
+    {&MainWindow::plotPredModei, &MainWindow::PlotActionIndMode, &MainWindow::toggleMode, View::Ar,
+     "_ModePredAr.pdf"},
+    {&MainWindow::plotPredModei, &MainWindow::PlotActionIndMode, &MainWindow::toggleMode, View::Luminescence,
+     "_ModePredOSL.pdf"},
+    {&MainWindow::plotPredExpi, &MainWindow::PlotActionIndE, &MainWindow::toggleExp, View::Plain, "_ExpPred.pdf"},
+    {&MainWindow::plotPredExpi, &MainWindow::PlotActionIndE, &MainWindow::toggleExp, View::He43,
+     "_ExpPred43He.pdf"},
+    {&MainWindow::plotPredExpi, &MainWindow::PlotActionIndE, &MainWindow::toggleExp, View::Ar, "_ExpPredAr.pdf"},
+    {&MainWindow::plotPredExpi, &MainWindow::PlotActionIndE, &MainWindow::toggleExp, View::Luminescence,
+     "_ExpPredOSL.pdf"},
+    {&MainWindow::plotTtExpi, &MainWindow::PlotActionIndTti, &MainWindow::toggleExpTt, View::Plain,
+     "_ExpectedTt.pdf"},
+    {&MainWindow::MyPlotWidgeKin, &MainWindow::PlotActionIndKin, &MainWindow::toggleKin,
+     View::FissionTrackMonitor, "_FTKin.pdf"},
+    {&MainWindow::MyPlotWidgeHe, &MainWindow::PlotActionIndHe, &MainWindow::toggleHe, View::HeMonitor, nullptr},
+    {&MainWindow::MyPlotWidgePredep, &MainWindow::PlotActionIndPredep, &MainWindow::togglePredep,
+     View::PredepMonitor, "_Predep.pdf"},
+};
+
+} // namespace
+
+void MainWindow::Autoplot()
+{
+    AUTOPLOT = MYAUTOPLOT = 1;
+    clearPlotList();
+    if (!OUTPUTSAVE && !ReplotFile) saveOutput();
+    const int keptLuminescence = HaveOSLData;
+    HaveOSLData = 0;
+
+    const QString base = outdirectory + '/' + currentRunName();
+    QStringList problems;
+    exportSummaryPlots(base, keptLuminescence != 0, &problems);
+    exportSamplePlots(base, &problems);
+    PlotSwitch = 0;
+    plot43He = plotAr = plotOSL = false;
+
+    for (const QString &problem : problems) logLine(Qt::red, problem);
+    textEdit->setTextColor(Qt::green);
+    textEdit->append(tr("\n Plots done : Stored in ") + outdirectory + '\n');
+    textEdit->setTextColor(Qt::black);
+    textEdit->ensureCursorVisible();
+    textEdit->moveCursor(QTextCursor::End);
+    AUTOPLOT = MYAUTOPLOT = 0;
+    HaveOSLData = keptLuminescence;
+    if (!problems.isEmpty())
+        prompts().warning(this, tr("Corvane"),
+                          tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
+                                  .arg(outdirectory) +
+                              problems.join('\n'));
+}
+
+ZOVEZ_P *MainWindow::newestPlotWindow() const
+{
+    return nplots > 0 && nplots <= MaxResultsWindows ? plot1[nplots - 1] : nullptr;
+}
+
+// Every listed window goes; the export then works in one-window mode, which
+// it leaves set.
+void MainWindow::clearPlotList()
+{
+    for (ZOVEZ_P *&window : plot1) {
+        delete window;
+        window = nullptr;
+    }
+    NPLOTSMAX = 1;
+    nplots = 1;
+}
+
+// Runs a launcher and returns the window it made, or null when it made none.
+// The window the launcher replaced in the list is no longer used: it goes.
+static ZOVEZ_P *launchHidden(MainWindow *w, void (MainWindow::*launcher)(), ZOVEZ_P *listedBefore)
+{
+    QPointer<ZOVEZ_P> before = listedBefore;
+    (w->*launcher)();
+    ZOVEZ_P *made = w->nplots > 0 ? w->plot1[w->nplots - 1] : nullptr;
+    if (!made || made == before.data()) return nullptr;
+    bool stillListed = false;
+    for (ZOVEZ_P *entry : w->plot1) stillListed = stillListed || (before && entry == before.data());
+    if (before && !stillListed) delete before.data();
+    return made;
+}
+
+bool MainWindow::exportNewestWindow(ZOVEZ_P *window, const QString &fileName, QStringList *problems)
+{
+    if (!window) return false;
+    const QString problem = window->exportForBatch(fileName);
+    if (!problem.isEmpty()) *problems << problem;
+    return problem.isEmpty();
+}
+
+// The summary plots; the luminescence views only for a run with
+// luminescence data (which the caller holds back from the other views).
+void MainWindow::exportSummaryPlots(const QString &base, bool luminescence, QStringList *problems)
+{
+    const int nfiles = runData.count();
+    const bool offsetsVary = MyThermalHistoryPDialog && MyThermalHistoryPDialog->iOffsetVary != 0;
+    ZOVEZ_P *window = nullptr;
+    for (const SummaryRow &row : kSummaryRows) {
+        bool wanted = true;
+        switch (row.when) {
+        case When::Always: break;
+        case When::Detrital: wanted = HaveDetrital != 0; break;
+        case When::Luminescence: wanted = luminescence; break;
+        case When::Profile: wanted = nfiles > 1; break;
+        case When::PresentOffset: wanted = nfiles > 1 && (ReplotFile || offsetsVary); break;
+        }
+        if (!wanted) continue;
+        if (row.when == When::Luminescence) {
+            HaveOSLData = 1;
+            plotOSL = true;
+        }
+        switch (row.step) {
+        case Step::Launch:
+            PlotSwitch = row.plotSwitch;
+            window = launchHidden(this, row.launcher, newestPlotWindow());
+            PlotSwitch = 0;
+            exportNewestWindow(window, base + row.suffix, problems);
+            break;
+        case Step::MeanAges:
+            if (!window) break;
+            window->GetMeanPred();
+            exportNewestWindow(window, base + row.suffix, problems);
+            break;
+        case Step::MeanAgesObsvPred:
+            if (!window) break;
+            window->PvOCheck = true;
+            window->btnMean = nullptr;
+            window->GetMeanPred();
+            exportNewestWindow(window, base + row.suffix, problems);
+            break;
+        case Step::Detrital:
+            if (!window) break;
+            window->DetritalDone = false;
+            window->PlotDetrital();
+            // A window whose view did not change must not stand for the
+            // detrital plot.
+            if (window->DetritalDone) exportNewestWindow(window, base + row.suffix, problems);
+            window->DetritalDone = false;
+            break;
+        }
+    }
+    plotOSL = false;
+}
+
+void MainWindow::exportSamplePlots(const QString &base, QStringList *problems)
+{
+    // In a run with a detrital sample, the last data file gets no plots of its own.
+    const int samples = runData.count() - (HaveDetrital != 0 ? 1 : 0);
+    QString heSuffix = QStringLiteral("_HeAge.pdf");
+    if (Hierachical)
+        heSuffix = QStringLiteral("_HeErrorScale.pdf");
+    else if (eUvary)
+        heSuffix = QStringLiteral("_He_eU_Vary.pdf");
+    else if (Ebvary)
+        heSuffix = QStringLiteral("_He_Eb_Vary.pdf");
+    for (int i = 0; i < samples && i < MAXSETS; ++i) {
+        const RunSample &s = runData.samples.at(i);
+        const QString sampleBase = base + '_' + runData.fileName(i);
+        plot43He = plotAr = plotOSL = false;
+        HaveOSLData = 0;
+        for (const SampleRow &row : kSampleRows) {
+            bool wanted = true;
+            switch (row.view) {
+            case View::Plain: break;
+            case View::He43: wanted = MNHe43[i] > 0; break;
+            case View::Ar: wanted = MNAr[i] > 0; break;
+            case View::Luminescence: wanted = HaveOSL[i] > 0; break;
+            case View::FissionTrackMonitor: wanted = s.kinValueErr > 0.0f; break;
+            case View::HeMonitor: wanted = s.nHe > 0; break;
+            case View::PredepMonitor: wanted = s.predep > 0 && s.predep != 2; break;
+            }
+            QAction *action = (this->*row.actions)[i];
+            if (!wanted || !action) continue;
+            plot43He = row.view == View::He43;
+            plotAr = row.view == View::Ar;
+            plotOSL = row.view == View::Luminescence;
+            if (plotOSL) HaveOSLData = 1;
+
+            // The launcher takes the sample from its actions' check marks.
+            this->*row.toggle = -1;
+            for (QAction *a : this->*row.actions)
+                if (a) a->setChecked(false);
+            const bool checkable = action->isCheckable();
+            action->setCheckable(true);
+            action->setChecked(true);
+            ZOVEZ_P *window = launchHidden(this, row.launcher, newestPlotWindow());
+            action->setChecked(false);
+            action->setCheckable(checkable);
+            exportNewestWindow(window, sampleBase + (row.suffix ? QString(row.suffix) : heSuffix), problems);
+
+            plot43He = plotAr = plotOSL = false;
+            if (row.view == View::Luminescence) HaveOSLData = 0;
+        }
+    }
+}

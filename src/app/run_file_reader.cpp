@@ -1,0 +1,222 @@
+#include "run_file_reader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+const char *const kContext = "RunFileReader";
+constexpr int kSettingsFields = 22;
+constexpr int kSettingsFileRates = 8;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+// A line's fields: tabs count as blanks, and every single blank separates
+// (two blanks in a row give an empty field).
+QStringList blankFields(const QString &line)
+{
+    QString text = line;
+    text.replace('\t', ' ');
+    return text.split(' ');
+}
+
+bool isInteger(const QString &text, int *value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    if (ok && value) *value = v;
+    return ok;
+}
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok;
+}
+
+// The file's lines in order, without their line feeds; a last line feed
+// ends the last line and starts none.
+class RunFileLines
+{
+public:
+    RunFileLines(const QString &path, const QByteArray &content) : path(path)
+    {
+        lines = QString::fromLocal8Bit(content).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        for (QString &line : lines)
+            if (line.endsWith('\r')) line.chop(1);
+    }
+
+    bool atEnd() const { return next >= lines.size(); }
+    int lineNumber() const { return next; } // of the line taken last, from 1
+    QString take() { return lines.at(next++); }
+    QStringList rest()
+    {
+        const QStringList remaining = lines.mid(next);
+        next = lines.size();
+        return remaining;
+    }
+    const QStringList &all() const { return lines; }
+
+    bool refuse(QString *problem, const QString &why, int line = -1) const
+    {
+        *problem = tr("%1, line %2: %3").arg(path).arg(line < 0 ? lineNumber() : line).arg(why);
+        return false;
+    }
+    bool refuseEnd(QString *problem, const QString &expected) const
+    {
+        return refuse(problem, tr("the run file ends early: %1 is missing").arg(expected), lines.size() + 1);
+    }
+
+private:
+    QString path;
+    QStringList lines;
+    int next = 0;
+};
+
+bool readFileLines(RunFileLines &in, ReopenedRun *run, QString *problem)
+{
+    if (in.atEnd()) return in.refuseEnd(problem, tr("the number of data files"));
+    int count = 0;
+    if (!isInteger(blankFields(in.take()).value(0), &count) || count < 1 || count > MAXFILES)
+        return in.refuse(problem, tr("the number of data files should be a whole number from 1 to %1").arg(MAXFILES));
+    for (int i = 0; i < count; ++i) {
+        if (in.atEnd()) return in.refuseEnd(problem, tr("data file %1 of %2").arg(i + 1).arg(count));
+        const QStringList fields = in.take().split('\t');
+        if (fields.first().trimmed().isEmpty()) return in.refuse(problem, tr("the data file's name is empty"));
+        int dummy = -1;
+        if (fields.size() > 1 && !isInteger(fields.last(), &dummy))
+            return in.refuse(problem, tr("the placeholder flag after the tab should be 0 or 1"));
+        run->paths << fields.first();
+        run->dummy << dummy;
+    }
+    return true;
+}
+
+bool readSettingsLine(RunFileLines &in, ReopenedRun *run, QString *problem)
+{
+    if (in.atEnd()) return in.refuseEnd(problem, tr("the settings line"));
+    QStringList fields = blankFields(in.take());
+    if (fields.size() == 1) {
+        if (!isInteger(fields.first(), &run->predictIgnoredAtEnd))
+            return in.refuse(problem, tr("the prediction flag should be 0 or 1"));
+        run->hasPredictionFlag = true;
+        if (in.atEnd()) return in.refuseEnd(problem, tr("the settings line"));
+        fields = blankFields(in.take());
+    }
+    if (fields.size() < 20 || fields.size() > kSettingsFields)
+        return in.refuse(problem, tr("the settings line should hold 20 to 22 numbers, not %1").arg(fields.size()));
+    for (int k = 0; k < fields.size(); ++k)
+        if (!isNumber(fields.at(k)))
+            return in.refuse(problem, tr("setting %1 (\"%2\") is not a number").arg(k + 1).arg(fields.at(k)));
+    run->settings = upgradedSettings(fields);
+    return true;
+}
+
+// The reference line (when there is one) and the prior block. A line in
+// place of the prior's first line that holds no single positive count means
+// the run file records no prior: the default prior stands in for it, and the
+// rest of the file is not used.
+bool readPriorBlock(RunFileLines &in, ReopenedRun *run, QString *problem)
+{
+    if (in.atEnd()) return in.refuseEnd(problem, tr("the prior"));
+    QString line = in.take();
+    QStringList fields = blankFields(line);
+    if (fields.size() > 2 && fields.first() == QLatin1String("Reference")) {
+        if (!isInteger(fields.at(1), &run->nzr1R) || !isInteger(fields.at(2), &run->nzr2R))
+            return in.refuse(problem, tr("the reference samples should be two whole numbers"));
+        run->hasReference = true;
+        if (in.atEnd()) return in.refuseEnd(problem, tr("the prior"));
+        line = in.take();
+        fields = blankFields(line);
+    }
+    int count = 0;
+    if (fields.size() != 1 || !isInteger(fields.first(), &count) || count < 1) {
+        in.rest();
+        return true;
+    }
+    const int first = in.lineNumber();
+    run->priorLines << fields.join(' ');
+    for (int k = 1; k < count + 3; ++k) {
+        if (in.atEnd())
+            return in.refuse(problem,
+                             tr("the prior that begins here should have %1 lines; the run file ends after %2")
+                                 .arg(count + 3)
+                                 .arg(k),
+                             first);
+        run->priorLines << in.take();
+    }
+    run->restartLines = in.rest();
+    return true;
+}
+
+// The run file ends with the run's time; a file cut short lacks it.
+bool endsWithRunTime(const RunFileLines &in, QString *problem)
+{
+    const QStringList &lines = in.all();
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        if (lines.at(i).trimmed().isEmpty()) continue;
+        if (lines.at(i).startsWith(QLatin1String("Time for run "))) return true;
+        break;
+    }
+    return in.refuseEnd(problem, tr("the last line \"Time for run <t> seconds\""));
+}
+
+} // namespace
+
+bool readRunFile(const QString &path, ReopenedRun *run, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = tr("Cannot read file %1:\n%2.").arg(path, file.errorString());
+        return false;
+    }
+    *run = ReopenedRun();
+    RunFileLines in(path, file.readAll());
+    return readFileLines(in, run, problem) && readSettingsLine(in, run, problem) &&
+           readPriorBlock(in, run, problem) && endsWithRunTime(in, problem);
+}
+
+QStringList upgradedSettings(QStringList fields)
+{
+    if (fields.size() == 21) {
+        fields.insert(4, QStringLiteral("1"));
+    } else if (fields.size() == 20) {
+        fields.insert(3, QStringLiteral("1"));
+        fields.insert(3, QStringLiteral("0"));
+    }
+    return fields;
+}
+
+QByteArray settingsFileText(const QStringList &s)
+{
+    const QString text = s.mid(0, 5).join(' ') + '\n' + s.mid(5, 8).join('|') + '\n' +
+                         s.mid(13, kSettingsFileRates).join('|') + '\n';
+    return text.toLocal8Bit();
+}
+
+QString rerunName(const QString &runFilePath)
+{
+    QString name = runFilePath.mid(runFilePath.lastIndexOf('/') + 1);
+    const int extension = name.lastIndexOf(QLatin1String(".run"));
+    if (extension >= 0) name.truncate(extension);
+    const QChar last = name.isEmpty() ? QChar() : name.at(name.size() - 1);
+    if (last >= '1' && last <= '9') {
+        name.chop(1);
+        return name + QString::number(last.digitValue() + 1);
+    }
+    return name + '1';
+}
+
+QStringList defaultPriorLines(double timeMaxTt, int nfiles)
+{
+    const QString t = QString::number(timeMaxTt, 'g', 6);
+    QStringList lines{QStringLiteral("2"), QStringList{t, t, "70", "70", "1000", "0", "0"}.join(' '),
+                      QStringLiteral("10 -10")};
+    if (nfiles > 1) lines << QStringLiteral("1 30 30 30 30");
+    return lines;
+}

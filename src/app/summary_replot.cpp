@@ -1,0 +1,284 @@
+#include "summary_replot.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QTextStream>
+
+#include "run_state.h" // MAXSETS
+
+namespace {
+
+const char *const kContext = "SummaryReplot";
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+// Tabs as blanks, white space simplified, split at single blanks.
+QStringList processed(const QString &line)
+{
+    QString text = line;
+    text.replace('\t', ' ');
+    return text.simplified().split(' ');
+}
+
+int integerField(const QStringList &fields, int k)
+{
+    return fields.value(k).toInt(nullptr, 10);
+}
+
+float floatField(const QStringList &fields, int k)
+{
+    return fields.value(k).toFloat();
+}
+
+QString cannotRead(const QFile &file)
+{
+    return tr("Cannot read file %1:\n%2.").arg(file.fileName(), file.errorString());
+}
+
+// The summary line by line, numbered from 1.
+class SummaryLines
+{
+public:
+    SummaryLines(const QString &path, QTextStream &in) : path(path), in(in) {}
+
+    bool next(QString *line)
+    {
+        if (in.atEnd()) return false;
+        *line = in.readLine();
+        ++number;
+        return true;
+    }
+    bool refuse(QString *problem, const QString &why) const
+    {
+        *problem = tr("%1, line %2: %3").arg(path).arg(number).arg(why);
+        return false;
+    }
+    bool refuseEnd(QString *problem, const QString &expected)
+    {
+        ++number;
+        return refuse(problem, tr("the summary ends early: %1 is missing").arg(expected));
+    }
+
+private:
+    QString path;
+    QTextStream &in;
+    int number = 0;
+};
+
+bool readHeader(SummaryLines &in, ReplotSummary *s, QString *problem)
+{
+    QString line;
+    if (!in.next(&s->runName)) return in.refuseEnd(problem, tr("the run name"));
+    if (!in.next(&line)) return in.refuseEnd(problem, tr("the number of data files"));
+    bool ok = false;
+    const int count = line.trimmed().toInt(&ok, 10);
+    if (!ok || count < 0 || count > MAXSETS)
+        return in.refuse(problem, tr("the number of data files should be a whole number from 0 to %1").arg(MAXSETS));
+    s->samples.resize(count);
+    for (ReplotSample &sample : s->samples) {
+        if (!in.next(&line)) return in.refuseEnd(problem, tr("a data file line"));
+        const QStringList parts = line.split(QStringLiteral(" : "));
+        if (parts.size() <= 3) sample.path = parts.at(0);
+        if (parts.size() >= 2) sample.depth = parts.at(1).toFloat();
+        if (parts.size() == 3) sample.dummy = parts.at(2).toInt(nullptr, 10);
+    }
+    for (ReplotSample &sample : s->samples) {
+        if (!in.next(&line)) return in.refuseEnd(problem, tr("a line of the samples' numbers"));
+        const QStringList f = processed(line);
+        if (f.size() < 6) return in.refuse(problem, tr("six numbers are expected, not %1").arg(f.size()));
+        sample.kinValueErr = floatField(f, 0);
+        sample.nHe = integerField(f, 1);
+        sample.predep = integerField(f, 2);
+        sample.nVR = integerField(f, 3);
+        sample.sampleFT = integerField(f, 4);
+        sample.sampleVR = integerField(f, 5);
+    }
+    return true;
+}
+
+// The hierarchy line, then the prior echo up to the next "Setting" line:
+// the prior file gets the point count, the echo's lines and the "Gradient"
+// line; the reference and hypsometry lines set the run's values.
+bool readPriorEcho(SummaryLines &in, ReplotSummary *s, QString *problem)
+{
+    QString line;
+    if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"HIERACHICAL\""));
+    const QStringList h = line.split(' ');
+    if (h.value(0) == QLatin1String("HIERACHICAL")) s->hierarchy = integerField(h, 1);
+    if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"Setting tt points 1 = \""));
+    const QStringList points = processed(line);
+    if (points.value(0) != QLatin1String("Setting"))
+        return in.refuse(problem, tr("the line \"Setting tt points 1 = <n>\" is expected"));
+    s->priorLines << QString::number(points.last().toInt(nullptr, 10) + 1);
+    for (;;) {
+        if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"Setting tt points 2 = \""));
+        const QStringList f = processed(line);
+        const QString key = f.value(0);
+        if (key == QLatin1String("Setting")) return true;
+        if (key == QLatin1String("DoHyp")) {
+            s->hasDoHyp = true;
+            s->doHyp = integerField(f, 1);
+            s->nHypsometry = integerField(f, 2);
+            continue;
+        }
+        if (key == QLatin1String("Reference")) {
+            if (f.size() < 5) return in.refuse(problem, tr("the reference line holds too few numbers"));
+            s->hasReference = true;
+            s->nzr1 = integerField(f, 2);
+            s->nzr2 = integerField(f, 3);
+            s->elevationDiff = floatField(f, 4);
+            continue;
+        }
+        if (key == QLatin1String("Gradient")) {
+            s->hasGradient = true;
+            s->gradient = integerField(f, 1);
+        }
+        s->priorLines << f.join(' ');
+    }
+}
+
+bool readChainAndProfiles(SummaryLines &in, ReplotSummary *s, QString *problem)
+{
+    QString line;
+    do {
+        if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"CHAIN\""));
+    } while (!line.contains(QLatin1String("CHAIN")));
+    s->chainLines = 1;
+    for (;;) {
+        if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"CHAIN END\""));
+        if (line == QLatin1String("CHAIN END")) break;
+        ++s->chainLines;
+    }
+    const auto startsSample = [](const QString &l) { return l.split(' ').value(0) == QLatin1String("Sample"); };
+    bool found = false;
+    while (!found && in.next(&line)) found = startsSample(line);
+    for (int v = 0; found && v < s->samples.size(); ++v) {
+        found = false;
+        while (in.next(&line)) {
+            if (startsSample(line)) {
+                found = true;
+                break;
+            }
+            if (line == QLatin1String("AGEPROFILE")) s->samples[v].ageProfile = true;
+        }
+    }
+    return true;
+}
+
+QString firstLineKey(QFile &file)
+{
+    return processed(QString::fromLocal8Bit(file.readLine())).value(0);
+}
+
+void scanTextBlocks(QFile &file, const QString &key, int count, QVector<int> *steps)
+{
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList f = processed(in.readLine());
+        if (f.value(0) != key || f.size() < 3) return;
+        const int k = integerField(f, 1), n = integerField(f, 2);
+        if (k >= 0 && k < count) (*steps)[k] = n;
+        for (int i = 0; i < n && !in.atEnd(); ++i) in.readLine();
+        if (k >= count - 1) return;
+    }
+}
+
+void scanBinaryBlocks(QFile &file, StepHeatingKind kind, int count, bool littleEndian, QVector<int> *steps)
+{
+    QDataStream in(&file);
+    in.setByteOrder(littleEndian ? QDataStream::LittleEndian : QDataStream::BigEndian);
+    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    const qint64 recordBytes = kind == StepHeatingKind::He43 ? 2 * 4 + 12 * 8 : 3 * 8 + 4;
+    int previous = -1;
+    for (;;) {
+        qint32 k = 0, n = 0;
+        in >> k >> n;
+        if (in.status() != QDataStream::Ok || n < 0) return;
+        if (kind == StepHeatingKind::He43 && k == -42) return;
+        if (kind == StepHeatingKind::Ar && k != previous + 1) return;
+        if (k >= 0 && k < count) (*steps)[k] = 1;
+        if (in.skipRawData(int(n * recordBytes)) != n * recordBytes) return;
+        previous = k;
+    }
+}
+
+} // namespace
+
+QString summaryPathFor(const QString &chosen)
+{
+    QString p = chosen;
+    const int slash = p.lastIndexOf('/');
+    int u = p.lastIndexOf('_');
+    if (u < slash) u = -1;
+    if (!p.contains(QLatin1String("_pred")) && p.left(p.lastIndexOf('.')).contains('_')) u = -1;
+    int d = p.lastIndexOf('.');
+    static const char *const suffixes[] = {"_4039ArDiff.txt", "_pred.txt",    "_tto_fix.txt", "_OSLSummary.txt",
+                                           "_43HeDiff.txt",   "_HeZoned.txt", "_predep.txt",  "_LLo.txt",
+                                           "_Hierachical.txt", "_Detrital.txt"};
+    for (const char *suffix : suffixes) {
+        if (!p.contains(QLatin1String(suffix))) continue;
+        d = p.lastIndexOf(QLatin1String(suffix));
+        p = p.left(d) + QStringLiteral(".txt");
+        break;
+    }
+    const int r = p.lastIndexOf(QLatin1String(".run"));
+    if ((u != -1 && d - u > 3) || r != -1) p = p.left(u != -1 ? u : r) + QStringLiteral(".txt");
+    return p;
+}
+
+bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *problem = cannotRead(file);
+        return false;
+    }
+    *summary = ReplotSummary();
+    QTextStream text(&file);
+    SummaryLines in(path, text);
+    return readHeader(in, summary, problem) && readPriorEcho(in, summary, problem) &&
+           readChainAndProfiles(in, summary, problem);
+}
+
+bool scanStepHeatingFile(const QString &path, StepHeatingKind kind, int count, bool littleEndian,
+                         QVector<int> *steps, bool *binary, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = cannotRead(file);
+        return false;
+    }
+    steps->fill(0, count);
+    *binary = firstLineKey(file) != QLatin1String("Sample");
+    file.seek(0);
+    if (*binary)
+        scanBinaryBlocks(file, kind, count, littleEndian, steps);
+    else
+        scanTextBlocks(file, QStringLiteral("Sample"), count, steps);
+    return true;
+}
+
+bool scanLuminescenceSummary(const QString &path, int count, QVector<int> *measurements, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = cannotRead(file);
+        return false;
+    }
+    measurements->fill(0, count);
+    QTextStream in(&file);
+    int last = -1;
+    while (!in.atEnd() && last < count - 1) {
+        const QStringList f = processed(in.readLine());
+        if (f.value(0) != QLatin1String("MEAN") || f.size() < 3) continue;
+        last = integerField(f, 1);
+        const int n = integerField(f, 2);
+        if (last >= 0 && last < count) (*measurements)[last] = n;
+        for (int i = 0; i < n && !in.atEnd(); ++i) in.readLine();
+    }
+    return true;
+}

@@ -1,0 +1,406 @@
+// Coming back to a finished run: File > "Open previous Corvane run" (the run
+// file's data files, settings, prior and restart state, the rerun question,
+// missing data files, refused run files), the next Run's restart mode,
+// File > "Open previous summary file for plotting" (working copies, menus,
+// refused summaries, nothing written into the previous run's directory) and
+// Plotting > "Generate all plots" (the files written, a file that cannot be
+// written). The run outputs are those of a small real run made once
+// (tests/data/results).
+#include <QtTest>
+
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
+#include "mopenfilesdialog.h"
+#include "rerun_prompts.h"
+#include "run_name_dialog.h"
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "thermalhistorypdialog.h"
+#include "zovez_p.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+namespace {
+
+const char *const kLastModel = "Start from last model in previous run";
+const char *const kMaxLikelihood = "Start from previous Max. Likelihood model";
+const char *const kRandom = "Start from random model";
+
+QStringList filesIn(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Stands in for the sampler: keeps the restart mode it is given.
+struct RestartRecorder
+{
+    QList<int> restarts;
+    void attach(MainWindow &w)
+    {
+        w.runSampler = [this](const SamplerArguments &a) { restarts << a.RERUN; };
+    }
+};
+
+// The kept records of a summary's chain section, split into fields.
+QList<QStringList> chainFields(const QString &summary)
+{
+    QList<QStringList> records;
+    for (const QString &record : chainRecords(summary)) records << record.split(' ');
+    return records;
+}
+
+} // namespace
+
+class CorvaneReopenTest : public WindowTestCase
+{
+    Q_OBJECT
+
+    // The data files of the golden two-sample run file, and the run file
+    // itself beside them.
+    QString placeTwoSampleRun()
+    {
+        writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
+        const QString runFile = session.workPath("data/chain2.run");
+        QFile::copy(runDataPath("two_samples.run"), runFile);
+        return runFile;
+    }
+
+    // A finished run's saved outputs in a directory of their own, under the
+    // run name "alpha".
+    QString placeSavedRun(const QString &run = "run_profile")
+    {
+        QDir(session.workPath()).mkpath("saved");
+        const QString dir = session.workPath("saved");
+        const QString results = QString(TEST_DATA_DIR) + "/results/" + run + '/';
+        QFile::copy(results + "CorvaneSummary.txt", dir + "/alpha.txt");
+        QFile::copy(results + "MCMC_tto_fix.txt", dir + "/alpha_tto_fix.txt");
+        return dir;
+    }
+
+    void reopen(const QString &runFile, const QString &choice)
+    {
+        prompts->answerOpenFile(runFile).answerItem(choice);
+        w->openPrevRunAction->trigger();
+    }
+
+private slots:
+    // The run file rebuilds the run's working files and dialogs; the next
+    // Run continues from the chosen model.
+    void reopeningRebuildsTheRun_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("restart");
+        QTest::newRow("last model") << kLastModel << 1;
+        QTest::newRow("maximum likelihood") << kMaxLikelihood << 2;
+        QTest::newRow("random") << kRandom << 0;
+    }
+
+    void reopeningRebuildsTheRun()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, restart);
+        const QString runFile = placeTwoSampleRun();
+        reopen(runFile, choice);
+        QCOMPARE(prompts->last("openFile")->title, QString("Open Corvane run file"));
+        QCOMPARE(prompts->last("openFile")->filter, QString("Corvane run file (*.run)"));
+
+        QVERIFY(w->MyMopenfilesDialog && w->MyMopenfilesDialog->OKed);
+        QCOMPARE(w->MyMopenfilesDialog->Nfiles, 2);
+        QCOMPARE(textLines(session.workPath("TRACKMCMCFILES.txt")),
+                 QStringList({"data/apatite_top.txt", "data/apatite_ft_sample.txt"}));
+        QCOMPARE(textLines(session.workPath("MCMC_run.txt")),
+                 QStringList({"2000 5000 5 0 1", "30.000|-1.000|10.000|30.000|10.000|1.000|1.000|1.000",
+                              "0.00000|0.12500|0.25000|0.37500|0.50000|0.62500|0.75000|0.87500"}));
+        QCOMPARE(textLines(session.workPath("MTdata.txt")),
+                 QStringList({"3", "120 20 100 50 10 0 0", "40 30 60 40", "10 5", "1 20 10 5 2", "0"}));
+        QCOMPARE(textLines(session.workPath("MTReRun.txt")),
+                 QStringList({"2", "restart line", "Time for run 0.5 seconds", ""}));
+        QCOMPARE(PredictIgnoredAtEnd, 1);
+        QCOMPARE(nzr1R, 1);
+        QCOMPARE(nzr2R, 0);
+        for (int reload : {Reload43[0], Reload43[49]}) QCOMPARE(reload, 1);
+
+        // The settings dialog holds the run's settings, the prior dialog the prior.
+        QVERIFY(w->MyMCMCDialog && w->MyThermalHistoryPDialog);
+        QCOMPARE(w->MyMCMCDialog->BurninlineEdit->text(), QString("2000"));
+        QCOMPARE(w->MyMCMCDialog->TempsigmalineEdit->text(), QString("-1.000"));
+        QCOMPARE(w->MyMCMCDialog->TempsigmalineEdit_2->text(), QString("0.00000"));
+        QCOMPARE(w->MyMCMCDialog->VRsigmalineEdit_1->text(), QString("0.87500"));
+        QVERIFY(w->MyMCMCDialog->radioButton_2->isChecked());
+        QVERIFY(w->MyMCMCDialog->radioButtonRejectComplex->isChecked());
+        QVERIFY(w->RunAction->isEnabled() && w->runMenu->isEnabled() && w->setRunAction->isEnabled());
+        QVERIFY(w->SingleTtAction->isEnabled());
+        // The run name proposed for the rerun.
+        QVERIFY(w->MyMopenfilesDialog->MyRunNameDialog);
+        QCOMPARE(w->MyMopenfilesDialog->MyRunNameDialog->TitlelineEdit->text(), QString("chain3"));
+
+        RestartRecorder sampler;
+        sampler.attach(*w);
+        prompts->answerInformation().answerInformation();
+        w->RunAction->trigger();
+        w->RunAction->trigger(); // the choice serves one run only
+        QCOMPARE(sampler.restarts, QList<int>({restart, 0}));
+    }
+
+    // A real chain, then its rerun from the last model: the rerun's chain
+    // starts where the first one ended. The run file's saved summary beside
+    // it brings the Plotting menu back, which the rerun's own entries
+    // replace.
+    void rerunContinuesTheChain()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerInformation();
+        w->RunAction->trigger();
+        const QList<QStringList> first = chainFields(session.workPath("data/Corvane.txt"));
+        QVERIFY(first.size() > 2);
+
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        QVERIFY(w->ReplotFile);
+        QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
+        QCOMPARE(w->MyMCMCDialog->PostBurninlineEdit->text(), QString("20"));
+        QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
+        prompts->answerInformation();
+        w->RunAction->trigger();
+        const QList<QStringList> second = chainFields(session.workPath("data/Corvane.txt"));
+        QVERIFY(second.size() > 2);
+        // The same history (its points from field 3 on) with the same likelihood.
+        QCOMPARE(second.first().value(1), first.last().value(1));
+        QCOMPARE(second.first().mid(3), first.last().mid(3));
+        QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
+    }
+
+    // Cancelling the run file or the rerun question changes nothing.
+    void cancellingChangesNothing()
+    {
+        const QString runFile = placeTwoSampleRun();
+        const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        prompts->answerOpenFile(QString());
+        w->openPrevRunAction->trigger();
+        prompts->answerOpenFile(runFile).answerItem(QString(), false);
+        w->openPrevRunAction->trigger();
+        QVERIFY(!w->MyMopenfilesDialog);
+        QVERIFY(!w->MyReRunDialog);
+        QVERIFY(!w->RunAction->isEnabled());
+        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QVERIFY(!QFile::exists(session.workPath("MCMC_run.txt")));
+    }
+
+    // A missing data file is asked for; the files after it are taken from
+    // where it was found, even when they are still in the old place.
+    void missingDataFileIsLocated()
+    {
+        const QString runFile = placeTwoSampleRun();
+        QDir(session.workPath()).mkpath("moved");
+        QVERIFY(QFile::rename(session.workPath("data/apatite_top.txt"), session.workPath("moved/apatite_top.txt")));
+        QVERIFY(QFile::copy(session.workPath("data/apatite_ft_sample.txt"),
+                            session.workPath("moved/apatite_ft_sample.txt")));
+        prompts->answerOpenFile(runFile).answerItem(kLastModel).answerInformation().answerOpenFile(
+            session.workPath("moved/apatite_top.txt"));
+        w->openPrevRunAction->trigger();
+        QVERIFY(prompts->lastMessage("information").contains("Data file in run file not found :\napatite_top.txt"));
+        QCOMPARE(prompts->last("openFile")->title, QString("apatite_top.txt"));
+        QCOMPARE(textLines(session.workPath("TRACKMCMCFILES.txt")),
+                 QStringList({session.workPath("moved/apatite_top.txt"),
+                              session.workPath("moved/apatite_ft_sample.txt")}));
+    }
+
+    // Refused run files: damaged, or naming a data file the user does not
+    // find. The message names the file (and line); the current data set and
+    // its working files stay as they were.
+    void refusedRunFileChangesNothing_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("prior cut short") << true;
+        QTest::newRow("data file not found") << false;
+    }
+
+    void refusedRunFileChangesNothing()
+    {
+        QFETCH(bool, damaged);
+        const QString runFile = placeTwoSampleRun();
+        reopen(runFile, kLastModel);
+        MopenfilesDialog *current = w->MyMopenfilesDialog;
+        MCMCDialog *settings = w->MyMCMCDialog;
+        const QStringList kept{"TRACKMCMCFILES.txt", "MCMC_run.txt", "MTdata.txt", "MTReRun.txt"};
+        QMap<QString, QByteArray> before;
+        for (const QString &name : kept) before[name] = ScratchSession::readFile(session.workPath(name));
+
+        const QString other = session.workPath("data/other.run");
+        QStringList lines = textLines(runDataPath("two_samples.run"));
+        if (damaged) {
+            ScratchSession::writeFile(other, lines.mid(0, 8).join('\n').toLocal8Bit() + '\n');
+            prompts->answerOpenFile(other).answerWarning();
+        } else {
+            lines[1] = "data/gone.txt\t0";
+            ScratchSession::writeFile(other, lines.join('\n').toLocal8Bit() + "\n\n");
+            prompts->answerOpenFile(other).answerItem(kLastModel).answerInformation().answerOpenFile(QString())
+                .answerWarning();
+        }
+        w->openPrevRunAction->trigger();
+        const QString message = prompts->lastMessage();
+        QVERIFY2(damaged ? message.contains(other + ", line 7:") : message.contains("data/gone.txt"),
+                 qPrintable(message));
+        QCOMPARE(w->MyMopenfilesDialog, current);
+        QCOMPARE(w->MyMCMCDialog, settings);
+        QVERIFY(w->MyReRunDialog);
+        for (const QString &name : kept) QCOMPARE(ScratchSession::readFile(session.workPath(name)), before[name]);
+    }
+
+    // A previous summary comes back for plotting from any of its files; its
+    // directory is only read.
+    void replotBringsBackTheMenus()
+    {
+        const QString saved = placeSavedRun();
+        const QStringList savedFiles = filesIn(saved);
+        prompts->answerOpenFile(saved + "/alpha_tto_fix.txt");
+        w->replotfileAction->trigger();
+        QCOMPARE(prompts->last("openFile")->title, QString("Open Previous Corvane Summary file"));
+
+        QCOMPARE(w->outdirectory, saved);
+        QCOMPARE(w->TheCurrentDir, saved + '/');
+        QVERIFY(w->ReplotFile);
+        QCOMPARE(w->ReplotFileChain, 823);
+        QCOMPARE(w->Ndata, 2);
+        QCOMPARE(actionTexts(w->plotLLSubMenui), QStringList({"apatite_top.txt", "apatite_ft_sample.txt"}));
+        QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_top.txt", "apatite_ft_sample.txt"}));
+        QVERIFY(w->PlotAllAction->isEnabled());
+        QCOMPARE(ScratchSession::readFile(session.workPath("CorvaneSummary.txt")),
+                 ScratchSession::readFile(saved + "/alpha.txt"));
+        QVERIFY(QFile::exists(session.workPath("MCMC_tto_fix.txt")));
+        QCOMPARE(textLines(session.workPath("MTdata.txt")).first(), QString("3"));
+        QCOMPARE(nzr1, 1);
+        QCOMPARE(nzr2, 0);
+        QCOMPARE(HaveDetrital, 0);
+        QVERIFY(!w->OUTPUTSAVE);
+
+        // The plots read the copies: the sampled histories of the run.
+        w->plotTtLL();
+        ZOVEZ_P *window = w->plot1[w->nplots - 1];
+        QCOMPARE(window->MyFileName, QString("Corvane"));
+        QVERIFY(window->d_plotTt);
+        QCOMPARE(filesIn(saved), savedFiles);
+    }
+
+    // A summary that cannot be read whole is refused; nothing of the session changes.
+    void refusedSummaryChangesNothing()
+    {
+        const QString saved = placeSavedRun();
+        QStringList lines = textLines(saved + "/alpha.txt");
+        ScratchSession::writeFile(saved + "/beta.txt", lines.mid(0, 30).join('\n').toLocal8Bit());
+        ScratchSession::writeFile(session.workPath("CorvaneSummary.txt"), "current run\n");
+        prompts->answerOpenFile(saved + "/beta.txt").answerWarning();
+        w->replotfileAction->trigger();
+        QVERIFY(prompts->lastMessage().contains(saved + "/beta.txt, line 31:"));
+        QCOMPARE(ScratchSession::readFile(session.workPath("CorvaneSummary.txt")), QByteArray("current run\n"));
+        QVERIFY(!w->ReplotFile);
+        QVERIFY(!w->MyMopenfilesDialog);
+    }
+
+    // Every plot of a re-plotted two-sample run goes into the output
+    // directory, each a real PDF; a plot that cannot be written is reported
+    // and the others are still written.
+    void exportWritesEveryPlot()
+    {
+        const QString saved = placeSavedRun();
+        prompts->answerOpenFile(saved + "/alpha.txt");
+        w->replotfileAction->trigger();
+        // A directory in the place of one plot file: that file cannot be written.
+        QVERIFY(QDir(saved).mkdir("Corvane_MaxLikeTt.pdf"));
+        prompts->answerWarning();
+        w->PlotAllAction->trigger();
+
+        const QStringList summary{"_LikelihoodChain.pdf", "_PosteriorChain.pdf", "_MaxLikePred.pdf",
+                                  "_MaxLikeMeanPred.pdf", "_MaxLikePredvObs.pdf", "_MaxLikeMeanPredvObs.pdf",
+                                  "_MaxPostTt.pdf", "_ModeTt.pdf", "_MaxPostPred.pdf", "_MaxPostMeanPred.pdf",
+                                  "_MaxPostPredvObs.pdf", "_MaxPostMeanPredvObs.pdf", "_ModePred.pdf",
+                                  "_ModeMeanPred.pdf", "_MaxModePredvObs.pdf", "_ModPredvObs.pdf", "_ExpectedTt.pdf",
+                                  "_ExpectedSummPred.pdf", "_ExpectedSummMeanPred.pdf", "_ExpPredvObs.pdf",
+                                  "_ExpMeanPredvObs.pdf", "_ExpectedOffset.pdf", "_ExpectedOffsetHistogram.pdf",
+                                  "_ExpectedOffsetHistogram1.pdf"};
+        QStringList expected;
+        for (const QString &suffix : summary) expected << "Corvane" + suffix;
+        for (const QString &file : {QString("apatite_top.txt"), QString("apatite_ft_sample.txt")})
+            for (const char *suffix : {"_MaxLPred.pdf", "_MaxPPred.pdf", "_ModePred.pdf", "_ExpPred.pdf",
+                                       "_ExpectedTt.pdf"})
+                expected << "Corvane_" + file + suffix;
+        for (const QString &name : expected) {
+            const QByteArray content = ScratchSession::readFile(saved + '/' + name);
+            QVERIFY2(content.startsWith("%PDF") && content.size() > 1000, qPrintable(name));
+        }
+        QVERIFY(QFileInfo(saved + "/Corvane_MaxLikeTt.pdf").isDir());
+        QVERIFY(prompts->lastMessage().contains("Corvane_MaxLikeTt.pdf"));
+        QVERIFY(logLines(*w).join('\n').contains(" Plots done : Stored in " + saved));
+        // Nothing came on screen, and one window stays listed.
+        QCOMPARE(w->nplots, 1);
+        QCOMPARE(w->NPLOTSMAX, 1);
+        QVERIFY(w->plot1[0] && !w->plot1[0]->isVisible());
+        QCOMPARE(w->AUTOPLOT, 0);
+        QCOMPARE(MYAUTOPLOT, 0);
+    }
+
+    // A recent file after a run or a re-plot: the per-sample entries of the
+    // last data set go, the result entries and the run menu are off, the
+    // prior and drawing entries on, and the file is the new data set.
+    void recentFileReplacesTheDataSet_data()
+    {
+        QTest::addColumn<bool>("replot");
+        QTest::newRow("after a run") << false;
+        QTest::newRow("after a re-plot") << true;
+    }
+
+    void recentFileReplacesTheDataSet()
+    {
+        QFETCH(bool, replot);
+        const QString rock = session.workPath("S12.txt");
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+        w->setCurrentFile(rock);
+        if (replot) {
+            prompts->answerOpenFile(placeSavedRun() + "/alpha.txt");
+            w->replotfileAction->trigger();
+        } else {
+            w->recentFileActions[0]->trigger();
+            QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt"));
+            setChain(*w, 100, 300, 3);
+            w->runSampler = fixtureSampler(session, "run_one");
+            prompts->answerInformation();
+            w->RunAction->trigger();
+        }
+        QVERIFY(!w->plotLLSubMenui->actions().isEmpty());
+        w->setCurrentFile(rock);
+        w->recentFileActions[0]->trigger();
+
+        for (QMenu *menu : {w->plotLLSubMenui, w->plotEXPSubMenuTti, w->plotExpSubMenKin})
+            QVERIFY(menu->actions().isEmpty());
+        for (QAction *a : {w->plotLLChainAction, w->plotActionTtLL, w->plotActionPredExp, w->RunAction})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!w->runMenu->isEnabled());
+        QVERIFY(w->ThermalHistPAction->isEnabled() && w->SingleTtAction->isEnabled());
+        QVERIFY(!w->ALREADYRUN && !w->OUTPUTSAVE && !w->ReplotFile);
+        QCOMPARE(PassReplotFile, 0);
+        QCOMPARE(w->MyMopenfilesDialog->Nfiles, 1);
+        QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], rock);
+        QCOMPARE(w->MyplotDraw, 0);
+    }
+
+    // With SVG output chosen, the plot windows write SVG files.
+    void exportWritesSvgWhenChosen()
+    {
+        const QString saved = placeSavedRun();
+        prompts->answerOpenFile(saved + "/alpha.txt");
+        w->replotfileAction->trigger();
+        GraphicsFormat = 1;
+        w->PlotAllAction->trigger();
+        GraphicsFormat = 0;
+        QVERIFY(ScratchSession::readFile(saved + "/Corvane_MaxLikeTt.svg").startsWith("<?xml"));
+        QVERIFY(ScratchSession::readFile(saved + "/Corvane_apatite_top.txt_ExpectedTt.svg").startsWith("<?xml"));
+        QVERIFY(!QFile::exists(saved + "/Corvane_MaxLikeTt.pdf"));
+    }
+};
+
+QTEST_MAIN(CorvaneReopenTest)
+#include "test_corvane_reopen.moc"

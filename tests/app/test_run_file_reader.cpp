@@ -1,0 +1,331 @@
+// Reading a run file and a saved summary back: the run file's blocks and its
+// older layouts, the settings upgrade, the rerun name, the refusals of
+// damaged files (file and line), the summary path of a chosen companion, and
+// the summary's header, prior echo, chain and companions' counts.
+#include <QtTest>
+
+#include <QDataStream>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "run_file_reader.h"
+#include "summary_replot.h"
+
+namespace {
+
+const QString kSettings22 =
+    "2000 5000 5 0 1 30.000 -1.000 10.000 30.000 10.000 1.000 1.000 1.000 0.00000 0.12500 0.25000 0.37500 "
+    "0.50000 0.62500 0.75000 0.87500 1.00000";
+
+QString runDataPath(const QString &name)
+{
+    return QString(TEST_DATA_DIR) + "/run/" + name;
+}
+
+} // namespace
+
+class RunFileReaderTest : public QObject
+{
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> dir;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir->filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
+    }
+
+    // The row's text written to `name` is refused by `read` with the row's
+    // line and reason.
+    void checkRefusal(const QString &name, const std::function<bool(const QString &, QString *)> &read)
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, where);
+        QFETCH(QString, why);
+        const QString path = write(name, text);
+        QString problem;
+        QVERIFY(!read(path, &problem));
+        QVERIFY2(problem.startsWith(path + ", " + where + ":"), qPrintable(problem));
+        QVERIFY2(problem.contains(why), qPrintable(problem));
+    }
+
+private slots:
+    void init() { dir.reset(new QTemporaryDir); }
+
+    // The golden run files of the run control read back block by block.
+    void readsTheRunControlsRunFiles()
+    {
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(runDataPath("two_samples.run"), &run, &problem), qPrintable(problem));
+        QCOMPARE(run.paths, QStringList({"data/apatite_top.txt", "data/apatite_ft_sample.txt"}));
+        QCOMPARE(run.dummy, QVector<int>({0, 0}));
+        QVERIFY(run.hasPredictionFlag);
+        QCOMPARE(run.predictIgnoredAtEnd, 1);
+        QCOMPARE(run.settings.join(' '), kSettings22);
+        QVERIFY(run.hasReference);
+        QCOMPARE(run.nzr1R, 1);
+        QCOMPARE(run.nzr2R, 0);
+        // A prior whose first line holds 3 spans 6 lines; the rest, to the
+        // run time and the empty last line, is the restart file.
+        QCOMPARE(run.priorLines,
+                 QStringList({"3", "120 20 100 50 10 0 0", "40 30 60 40", "10 5", "1 20 10 5 2", "0"}));
+        QCOMPARE(run.restartLines,
+                 QStringList({"2", "restart line", "Time for run 0.5 seconds", ""}));
+    }
+
+    // Older layouts: no prediction line, no reference line, 21 or 20 settings.
+    void readsOlderLayouts_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("upgraded");
+        QTest::newRow("22 fields, copied") << kSettings22 << kSettings22;
+        QTest::newRow("21 fields: rejects more complex models")
+            << "10000 10000 10 1 30.000 2 3 4 5 6 7 8 r1 r2 r3 r4 r5 r6 r7 r8 r9"
+            << "10000 10000 10 1 1 30.000 2 3 4 5 6 7 8 r1 r2 r3 r4 r5 r6 r7 r8 r9";
+        QTest::newRow("20 fields: also rejects outside the prior")
+            << "10000 10000 10 30.000 2 3 4 5 6 7 8 r1 r2 r3 r4 r5 r6 r7 r8 r9"
+            << "10000 10000 10 0 1 30.000 2 3 4 5 6 7 8 r1 r2 r3 r4 r5 r6 r7 r8 r9";
+    }
+
+    void readsOlderLayouts()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, upgraded);
+        QString numeric = settings;
+        numeric.replace('r', "0.");
+        QString expected = upgraded;
+        expected.replace('r', "0.");
+        const QString path = write("old.run", ("1\ns.txt\n" + numeric + "\n2\na\nb\nc\nd\nrest\nTime for run 1 seconds\n\n")
+                                                  .toLocal8Bit());
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(path, &run, &problem), qPrintable(problem));
+        QCOMPARE(run.dummy, QVector<int>({-1})); // no flag on the line
+        QVERIFY(!run.hasPredictionFlag);
+        QVERIFY(!run.hasReference);
+        QCOMPARE(run.settings.join(' '), expected);
+        QCOMPARE(run.priorLines.size(), 5);
+        QCOMPARE(run.restartLines.first(), QString("rest"));
+
+        // The settings file: policies, widths and the first eight rates.
+        const QStringList lines = QString::fromLocal8Bit(settingsFileText(run.settings)).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QStringList(run.settings.mid(0, 5)).join(' '));
+        QCOMPARE(lines.at(1), QStringList(run.settings.mid(5, 8)).join('|'));
+        QCOMPARE(lines.at(2), QStringList(run.settings.mid(13, 8)).join('|'));
+        QVERIFY(!lines.at(2).contains(run.settings.at(21) + "|"));
+    }
+
+    // A run file without a prior: the default prior stands in, the rest is not used.
+    void runFileWithoutAPrior()
+    {
+        const QString path =
+            write("np.run", ("2\na.txt\t0\nb.txt\t1\n0\n" + kSettings22 + "\nReference 1 0\nnot a count\nx\nTime for run 2 seconds\n")
+                                .toLocal8Bit());
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(path, &run, &problem), qPrintable(problem));
+        QCOMPARE(run.dummy, QVector<int>({0, 1}));
+        QVERIFY(run.priorLines.isEmpty());
+        QVERIFY(run.restartLines.isEmpty());
+        QCOMPARE(defaultPriorLines(150, 2),
+                 QStringList({"2", "150 150 70 70 1000 0 0", "10 -10", "1 30 30 30 30"}));
+        QCOMPARE(defaultPriorLines(150, 1).size(), 3);
+    }
+
+    // Damaged run files are refused with the file and the line.
+    void refusesDamagedRunFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("why");
+        const QByteArray settings = kSettings22.toLocal8Bit();
+        const QByteArray prior = "3\n1 2 3 4 5 6 7\n1 2 3 4\n10 5\n1 0 0 0 0\n0\n";
+        QTest::newRow("empty") << QByteArray() << "line 1" << "number of data files";
+        QTest::newRow("count not a number") << QByteArray("two\n") << "line 1" << "whole number";
+        QTest::newRow("more files than a run holds") << QByteArray("51\n") << "line 1" << "1 to 50";
+        QTest::newRow("file lines cut short") << QByteArray("2\na.txt\t0\n") << "line 3" << "data file 2 of 2";
+        QTest::newRow("placeholder flag") << QByteArray("1\na.txt\tyes\n") << "line 2" << "placeholder";
+        QTest::newRow("settings missing") << QByteArray("1\na.txt\t0\n0\n") << "line 4" << "settings line";
+        QTest::newRow("settings too short") << QByteArray("1\na.txt\t0\n0\n1 2 3\n") << "line 4" << "not 3";
+        QTest::newRow("setting not a number")
+            << QByteArray("1\na.txt\t0\n0\n" + QByteArray(settings).replace("5000", "many") + "\n") << "line 4"
+            << "setting 2 (\"many\")";
+        QTest::newRow("prior cut short")
+            << QByteArray("1\na.txt\t0\n0\n" + settings + "\nReference 0 0\n3\n1 2 3 4 5 6 7\n") << "line 6"
+            << "should have 6 lines";
+        QTest::newRow("restart cut short")
+            << QByteArray("1\na.txt\t0\n0\n" + settings + "\nReference 0 0\n" + prior + "2\nhalf a restart")
+            << "line 14" << "Time for run";
+    }
+
+    void refusesDamagedRunFiles()
+    {
+        checkRefusal("bad.run", [](const QString &path, QString *problem) {
+            ReopenedRun run;
+            return readRunFile(path, &run, problem);
+        });
+    }
+
+    void missingRunFileIsNamed()
+    {
+        ReopenedRun run;
+        QString problem;
+        QVERIFY(!readRunFile(dir->filePath("gone.run"), &run, &problem));
+        QVERIFY(problem.contains(dir->filePath("gone.run")));
+    }
+
+    void rerunName_data()
+    {
+        QTest::addColumn<QString>("runFile");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("letter") << "/runs/chainA.run" << "chainA1";
+        QTest::newRow("digit") << "/runs/chain2.run" << "chain3";
+        QTest::newRow("nine") << "/runs/chain9.run" << "chain10";
+        QTest::newRow("zero") << "/runs/run0.run" << "run01";
+        QTest::newRow("no directory") << "test.run" << "test1";
+    }
+
+    void rerunName()
+    {
+        QFETCH(QString, runFile);
+        QFETCH(QString, name);
+        QCOMPARE(::rerunName(runFile), name);
+    }
+
+    // From the file the user picks to the summary's path.
+    void summaryPath_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("summary");
+        for (const char *picked : {"/runs/alpha.txt", "/runs/alpha_pred.txt", "/runs/alpha_tto_fix.txt",
+                                   "/runs/alpha_predep.txt", "/runs/alpha_HeZoned.txt", "/runs/alpha.run"})
+            QTest::newRow(picked) << picked << "/runs/alpha.txt";
+        QTest::newRow("underscore in the name") << "/runs/my_run.txt" << "/runs/my_run.txt";
+        QTest::newRow("companion of my_run") << "/runs/my_run_43HeDiff.txt" << "/runs/my_run.txt";
+        QTest::newRow("run file of my_run") << "/runs/my_run.run" << "/runs/my_run.txt";
+        QTest::newRow("underscore in a directory") << "/data_set/alpha_LLo.txt" << "/data_set/alpha.txt";
+        QTest::newRow("short tail kept") << "/runs/alpha_pred_v2.txt" << "/runs/alpha_pred_v2.txt";
+        QTest::newRow("longer tail cut") << "/runs/alpha_pred_old.txt" << "/runs/alpha_pred.txt";
+    }
+
+    void summaryPath()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, summary);
+        QCOMPARE(summaryPathFor(chosen), summary);
+    }
+
+    // The profile run's summary: header, prior echo into a prior file, the
+    // reference samples as the sampler wrote them, and the chain's length.
+    void readsASavedSummary()
+    {
+        ReplotSummary s;
+        QString problem;
+        const QString path = QString(TEST_DATA_DIR) + "/results/run_profile/CorvaneSummary.txt";
+        QVERIFY2(readReplotSummary(path, &s, &problem), qPrintable(problem));
+        QCOMPARE(s.runName, QString("Corvane"));
+        QCOMPARE(s.samples.size(), 2);
+        QCOMPARE(s.samples.at(0).path, QString("data/apatite_top.txt"));
+        QCOMPARE(s.samples.at(0).depth, 1000.0f);
+        QCOMPARE(s.samples.at(1).kinValueErr, 0.1f);
+        QCOMPARE(s.samples.at(1).predep, 1);
+        QCOMPARE(s.samples.at(1).sampleFT, 1);
+        QCOMPARE(s.hierarchy, 0);
+        QCOMPARE(s.priorLines.first(), QString("3"));
+        QCOMPARE(s.priorLines.at(1), QString("120.000000 20.000000 100.000000 50.000000 0.000000"));
+        QVERIFY(s.priorLines.last().startsWith("Gradient 0"));
+        QVERIFY(s.priorLines.at(6).startsWith("Max allowable dTdt = "));
+        QVERIFY(s.hasReference);
+        QCOMPARE(s.nzr1, 1);
+        QCOMPARE(s.nzr2, 0);
+        QCOMPARE(s.elevationDiff, 1.0f);
+        QVERIFY(s.hasDoHyp && s.hasGradient);
+        QCOMPARE(s.chainLines, 867 - 44);
+        QVERIFY(!s.samples.at(0).ageProfile);
+    }
+
+    void refusesDamagedSummaries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("why");
+        const QByteArray header = "r\n1\ns.txt : 0 : 0\n0.1 0 0 0 0 0\n";
+        QTest::newRow("empty") << QByteArray() << "line 1" << "run name";
+        QTest::newRow("more samples than a run holds") << QByteArray("r\n51\n") << "line 2" << "0 to 50";
+        QTest::newRow("sample numbers short") << QByteArray("r\n1\ns.txt : 0 : 0\n0.1 0 0\n") << "line 4"
+                                              << "six numbers";
+        QTest::newRow("no prior echo") << header + "HIERACHICAL 0\n" << "line 6" << "Setting tt points 1";
+        QTest::newRow("no chain end")
+            << header + "HIERACHICAL 0\nSetting tt points 1 = 1\n1 2 3 4 0\nSetting tt points 2 = 1\nCHAIN 1 2 3\n1\n"
+            << "line 11" << "CHAIN END";
+    }
+
+    void refusesDamagedSummaries()
+    {
+        checkRefusal("bad.txt", [](const QString &path, QString *problem) {
+            ReplotSummary summary;
+            return readReplotSummary(path, &summary, problem);
+        });
+    }
+
+    // A forward model's chain is its "CHAIN" line alone.
+    void forwardModelSummaryHasAChainOfOne()
+    {
+        const QString path = write("f.txt", "r\n1\ns.txt : 0 : 0\n0.1 0 0 0 0 0\nHIERACHICAL 2\nSetting tt points 1 = 1\n"
+                                            "1 2 3 4 0\nSetting tt points 2 = 1\nCHAIN 1 1 0\nCHAIN END\nSample ID 0\n"
+                                            "AGEPROFILE\n");
+        ReplotSummary s;
+        QString problem;
+        QVERIFY2(readReplotSummary(path, &s, &problem), qPrintable(problem));
+        QCOMPARE(s.chainLines, 1);
+        QCOMPARE(s.hierarchy, 2);
+        QVERIFY(s.samples.at(0).ageProfile);
+        QVERIFY(!s.hasReference);
+    }
+
+    // Step-heating companions: text blocks give their step counts, binary
+    // ones mark their samples; an Ar file whose first block is not sample 0
+    // marks none.
+    void stepHeatingCompanions()
+    {
+        QVector<int> steps;
+        bool binary = true;
+        QString problem;
+        const QString text = write("t.txt", "Sample 0 2\na\nb\nSample 1 3\na\nb\nc\n");
+        QVERIFY(scanStepHeatingFile(text, StepHeatingKind::He43, 2, true, &steps, &binary, &problem));
+        QVERIFY(!binary);
+        QCOMPARE(steps, QVector<int>({2, 3}));
+
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out << qint32(1) << qint32(1) << qint32(0) << qint32(0);
+            for (int i = 0; i < 12; ++i) out << double(i);
+            out << qint32(-42) << qint32(0);
+        }
+        const QString he = write("he.bin", bytes);
+        QVERIFY(scanStepHeatingFile(he, StepHeatingKind::He43, 2, true, &steps, &binary, &problem));
+        QVERIFY(binary);
+        QCOMPARE(steps, QVector<int>({0, 1}));
+        QVERIFY(scanStepHeatingFile(he, StepHeatingKind::Ar, 2, true, &steps, &binary, &problem));
+        QCOMPARE(steps, QVector<int>({0, 0}));
+
+        QVector<int> osl;
+        const QString lum = write("osl.txt", "MEAN 1 2\nx\ny\nMEAN 7 1\nz\n");
+        QVERIFY(scanLuminescenceSummary(lum, 2, &osl, &problem));
+        QCOMPARE(osl, QVector<int>({0, 2}));
+        QVERIFY(!scanLuminescenceSummary(dir->filePath("none.txt"), 2, &osl, &problem));
+        QVERIFY(problem.contains("none.txt"));
+    }
+};
+
+QTEST_MAIN(RunFileReaderTest)
+#include "test_run_file_reader.moc"
