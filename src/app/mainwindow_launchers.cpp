@@ -26,7 +26,6 @@ void MainWindow::SMCMCDialog()
 
 // Run control: reopening a previous run and the forward run of a drawn history.
 void MainWindow::Prevopen() {}
-void MainWindow::plotMyTt() {}
 
 // Re-plotting a previous summary and the export of all plots.
 void MainWindow::replotfile() {}

@@ -111,6 +111,7 @@ void MainWindow::MCMCRun()
     (runSampler ? runSampler : callSampler)(samplerArguments(settings, decision, restart));
     const double seconds = processorSeconds(start);
     lastRunTimings.sampler = seconds;
+    ++completedRuns;
     fDialog = nullptr;
 
     closeProgressDialog(progress);
