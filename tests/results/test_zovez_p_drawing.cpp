@@ -372,6 +372,23 @@ private slots:
         QVERIFY(p->OffsetDone);
     }
 
+    // A release before any offset was read out (a click, no drag) fixes no
+    // constant offset and changes no point.
+    void aClickWithoutAReadingFixesNoOffset()
+    {
+        QScopedPointer<ZOVEZ_P> window(newWindow(2));
+        ZOVEZ_plotTtDraw* p = window->drawingPlot();
+        for (const QPoint& pixel : {pixelOf(p, 120, 100), pixelOf(p, 20, 30)})
+            click(p, pixel);
+        QVERIFY(QMetaObject::invokeMethod(window.data(), "myOffsetHot"));
+        click(p, pixelOf(p, 60, 90));
+        QCOMPARE(p->ConstantOffset, -1.0);
+        QVERIFY(p->ConstOffset);
+        QCOMPARE(p->npoints, 2);
+        QCOMPARE(p->offset[1], 0.0);
+        QCOMPARE(p->offset[2], 0.0);
+    }
+
     void aPointAddedBetweenTwoTakesTheMeanOffset()
     {
         QVERIFY(writeText(path("MTdata1.txt"), "2\n100 100 10\n20 40 30\n"));
@@ -432,6 +449,21 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window.data(), "mystop"));
         QCOMPARE(readAll(path("MTdata1.txt")), written);
         QCOMPARE(p->isave, 1);
+    }
+
+    // A history that cannot be written is reported and nothing is run.
+    void runThatCannotWriteSignalsNothing()
+    {
+        QScopedPointer<ZOVEZ_P> window(newWindow());
+        ZOVEZ_plotTtDraw* p = window->drawingPlot();
+        testing_setHistory(p, false);
+        QVERIFY(QDir(dir->path()).mkdir("MTdata1.txt"));
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        QVERIFY(QMetaObject::invokeMethod(window.data(), "mystop"));
+        QVERIFY(prompts.asked.last().text.contains(path("MTdata1.txt")));
+        QCOMPARE(p->isave, 0);
+        QCOMPARE(window->isave, 0);
     }
 
     void saveWritesSixDigitsToTheChosenFile()
