@@ -54,6 +54,13 @@ QString ageText(double value)
     return QString::number(value, 'g', 4);
 }
 
+// Cut after its second decimal, as the prediction panel shows it.
+QString likelihoodText(double value)
+{
+    const QString text = QString::number(value, 'f', 6);
+    return text.left(text.indexOf('.') + 3);
+}
+
 } // namespace
 
 // What the drawing mode changes and gives back when it ends.
@@ -224,7 +231,7 @@ void MainWindow::logForwardPredictions()
         return;
     }
     logLine(Qt::magenta, tr("Predictions of the drawn thermal history (log-likelihood %1):")
-                             .arg(ageText(model.shownLikelihood())));
+                             .arg(likelihoodText(model.shownLikelihood())));
     for (const predsum::SampleBlock &sample : model.samples) {
         const QString name = runData.fileName(sample.index);
         for (const predsum::GroupPart &part : sample.parts) {
