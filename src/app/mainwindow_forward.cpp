@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QToolBar>
 #include <qwt_scale_div.h>
 
 #include <cmath>
@@ -88,7 +89,8 @@ void MainWindow::plotMyTt()
     delete plot1a;
     plot1a = new ZOVEZ_P(this, MyRunName, 0, samples, 1);
     QPointer<ZOVEZ_P> window = plot1a;
-    window->resize(700, 500);
+    // Wide enough for the whole tool bar: Stop must not hide behind its overflow.
+    window->resize(std::max(700, window->toolBar->sizeHint().width()), 500);
     if (samples > 1) window->setMinimumWidth(850);
     if (!AUTOPLOT) showInFront(window);
     // A history left from an earlier drawing is shown, and runs when the user says so.

@@ -3,6 +3,7 @@
 // the real sampler (one forward calculation, or synthetic data with the
 // window's switch on) and shows the predictions; Stop, or closing the
 // drawing window, ends the drawing mode and gives the run state back.
+#include <QToolBar>
 #include <QtTest>
 
 #include "run_test_support.h"
@@ -170,6 +171,8 @@ private slots:
         script.onDrawing = [&](ZOVEZ_P *drawing) {
             drawingWindow = drawing;
             QCOMPARE(drawing->mySingle, samples.size());
+            // The whole tool bar shows: Stop does not hide behind its overflow.
+            QVERIFY(drawing->width() >= drawing->toolBar->sizeHint().width());
             drawing->Gensyn = synthetic;
             drawThreePoints(drawing->drawingPlot(), samples.size() > 1);
             press(drawing, "mystop");
