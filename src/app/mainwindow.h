@@ -171,6 +171,7 @@ public:
     // Seconds of processor time of the last run's parts: the set-up of the
     // run state, the sampler call (with its progress hook) and the copies of
     // the outputs.
+    int completedRuns = 0; // sampler calls that ran to their end
     struct RunTimings {
         double setUp = 0, sampler = 0, save = 0;
     } lastRunTimings;
@@ -341,6 +342,16 @@ private:
     void CleanUp();
     QStringList saveRunLeftovers();
     bool moveLeftover(const QString &name, const QString &target);
+
+    // The forward run of a drawn history (mainwindow_forward.cpp).
+    struct DrawingModeState;
+    int drawingSampleCount();
+    bool waitForDrawnHistory(ZOVEZ_P *window);
+    bool evaluateDrawnHistory(ZOVEZ_P *window);
+    void runDrawnHistory(ZOVEZ_P *window);
+    void showForwardResults();
+    void logForwardPredictions();
+    void endDrawingMode(const DrawingModeState &state, bool evaluated, bool predictionsShown);
 
     // Steps of a run (mainwindow_run.cpp).
     void offerToClosePlotWindows();

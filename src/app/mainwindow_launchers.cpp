@@ -24,5 +24,3 @@ void MainWindow::SMCMCDialog()
     MyMCMCDialog->activateWindow();
 }
 
-// Run control: reopening a previous run and the forward run of a drawn history.
-void MainWindow::plotMyTt() {}

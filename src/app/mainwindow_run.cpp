@@ -112,6 +112,7 @@ void MainWindow::MCMCRun()
     (runSampler ? runSampler : callSampler)(samplerArguments(settings, decision, restart));
     const double seconds = processorSeconds(start);
     lastRunTimings.sampler = seconds;
+    ++completedRuns;
     fDialog = nullptr;
 
     closeProgressDialog(progress);

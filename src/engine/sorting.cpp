@@ -112,6 +112,12 @@ void sort4D(int n, double* ra, double* rb, float* rc, int* itt)
     heap_sort(n, ra, Smaller(), carried);
 }
 
+void sort4R(int n, double* ra, double* rb, double* rc, double* itt)
+{
+    auto carried = carry(rb, carry(rc, carry(itt)));
+    heap_sort(n, ra, Smaller(), carried);
+}
+
 void piksrt(int n, float* arr)
 {
     for (int j = 1; j < n; j++) {

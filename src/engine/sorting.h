@@ -6,6 +6,8 @@
 
 // Descending by ra, carrying rb, rc and itt.
 void sort4D(int n, double* ra, double* rb, float* rc, int* itt);
+// Descending by ra, carrying rb, rc and itt.
+void sort4R(int n, double* ra, double* rb, double* rc, double* itt);
 
 // arr[0..n-1] ascending by straight insertion; equal values keep their order.
 void piksrt(int n, float* arr);

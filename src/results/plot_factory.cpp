@@ -14,6 +14,7 @@
 #include "zovez_plottt.h"
 #include "zovez_plottt_chain.h"
 #include "zovez_plottt_density.h"
+#include "zovez_plottt_draw.h"
 #include "zovez_plottt_offset.h"
 
 
@@ -131,6 +132,7 @@ QString plotCodeTitle(int passedCode, int plotCode, const QString& filename)
 static QwtPlot* builtPlot(const PlotRequest& r)
 {
     switch (r.plotCode) {
+    case 0: return new ZOVEZ_plotTtDraw(r.window, r.filename, r.single, r.chain);
     case 1: return new ZOVEZ_plotChain(r.window, r.filename, r.single, r.chain);
     case 2: return new ZOVEZ_plotTt(r.window, r.filename, r.single, r.chain);
     case 5: return new QSpectrogramPlot(r.window, r.filename, r.chain);

@@ -16,6 +16,7 @@
 #include <qwt_plot_picker.h>
 
 #include "run_state.h"
+#include "zovez_plottt_draw.h"
 
 namespace {
 
@@ -255,8 +256,9 @@ void ZOVEZ_P::setUpPicker(QwtPlot* plot)
         d_picker->setStateMachine(new QwtPickerDragRectMachine());
     else
         d_picker->setStateMachine(new QwtPickerTrackerMachine());
-    // The drawing plot starts by editing the history's points, not its
-    // offsets: once its class joins, clear its Offset flag here.
+    // The drawing plot starts by editing the history's points, not its offsets.
+    if (auto* drawing = qobject_cast<ZOVEZ_plotTtDraw*>(plot))
+        drawing->Offset = false;
     if (composition) {
         d_picker->setRubberBandPen(QColor(Qt::black));
         d_picker->setRubberBand(QwtPicker::RectRubberBand);

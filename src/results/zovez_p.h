@@ -16,6 +16,8 @@ class QToolButton;
 class QWidget;
 class QwtPlot;
 class QwtPlotPicker;
+class ZOVEZ_plotTtDraw;
+struct DrawnHistory;
 
 // The results window: hosts the one plot that its plot code selects, with a
 // tool bar whose buttons depend on the code, a status-bar read-out of the
@@ -55,6 +57,7 @@ public:
     AxisDialog* myAxisDialog;
     double Max_Age;
     double comp_store;
+    bool comp_stored = false; // comp_store holds an offset read out on the drawing window
     int isave;
     QStatusBar* myBar;
     QToolBar* toolBar;
@@ -135,6 +138,8 @@ public:
     // (forceFormat, when given, wins). Returns an empty text on success,
     // otherwise what went wrong. Nothing is written for an unknown format.
     QString writeShownPlot(const QString& fileName, const QString& forceFormat = QString());
+    // The drawing plot of a drawing window (code 0), else null.
+    ZOVEZ_plotTtDraw* drawingPlot() const;
 
 public slots:
     void GetMeanPred();
@@ -193,6 +198,15 @@ private:
     void applyScales(double values[4][3], const double shownTop[3]);
     bool sampledBandShown() const;
     void writeAxisFile(const double values[4][3]);
+    // Drawing window (zovez_p_drawing.cpp).
+    void trackDrawingPointer(const QPoint& pos);
+    bool drawingOffsetAt(double t, double T, double* offset) const;
+    QString drawingReadout(double t, double T) const;
+    void endDrawingDrag(const QPolygon& pa);
+    void completeDrawnHistory();
+    bool writeDrawnHistory(const QString& path, int precision, QString* problem);
+    void takeOpenedHistory(const DrawnHistory& history, double* Tmax, double* Tmin);
+    void rescaleOpenedHistory(double Tmax, double Tmin);
 };
 
 // Drawing window: the adjustments that the typed axis rows get before they

@@ -91,10 +91,7 @@ QString ZOVEZ_P::readoutText(const QPoint& pos)
         return QString::asprintf("Obs. Age (Ma) =%g Pred. Age (Ma) =%g ", x, y);
     }
     switch (PlotiD) {
-    case 0:
-        // The offset reading and the grabbing of drawn points need the
-        // drawing plot's own members; they join with its class.
-        return QString::asprintf("Time (Ma) =%lg Temperature (C) =%g ", drawingValue(x), drawingValue(y));
+    case 0: return drawingReadout(drawingValue(x), drawingValue(y));
     case 1: return QString::asprintf("Iterations =%d  LL/LP =%g k =%d", nearest(x), y, nearest(yR));
     case 2: return QString::asprintf("Time (Ma) =%lg Temperature (C) =%g ", x, y);
     case 5:
@@ -116,14 +113,16 @@ QString ZOVEZ_P::readoutText(const QPoint& pos)
 
 void ZOVEZ_P::moved(const QPoint& pos)
 {
+    if (PlotiD == 0)
+        trackDrawingPointer(pos);
     showInfo(readoutText(pos));
 }
 
-void ZOVEZ_P::selected(const QPolygon&)
+void ZOVEZ_P::selected(const QPolygon& pa)
 {
     showInfo();
-    // On the drawing window the end of a drag fixes the hot history's
-    // constant offset; that needs the drawing plot's class.
+    if (PlotiD == 0)
+        endDrawingDrag(pa);
 }
 
 void ZOVEZ_P::appended(const QPoint&)

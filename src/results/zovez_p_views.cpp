@@ -15,12 +15,6 @@
 void ZOVEZ_P::PlotDetrital() {}
 void ZOVEZ_P::PlotDetritalLength() {}
 void ZOVEZ_P::PlotDetritalTSD() {}
-void ZOVEZ_P::mystop() {}
-void ZOVEZ_P::mysave() {}
-void ZOVEZ_P::myquit() {}
-void ZOVEZ_P::myopen() {}
-void ZOVEZ_P::myOffsetCold() {}
-void ZOVEZ_P::myOffsetHot() {}
 // The drawing window's synthetic-data switch. Switched on, it asks for the
 // errors to add to the synthetic data; the answer is taken when the user
 // gives it (a cancelled dialog keeps the switch on and the settings as they

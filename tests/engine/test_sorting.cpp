@@ -182,6 +182,20 @@ TEST(SortingSort3D, DescendingCarryingTwoArrays)
     }
 }
 
+TEST(SortingSort4R, DescendingCarryingThreeArrays)
+{
+    for (const auto& keys : KEY_CASES) {
+        auto ra = framed_keys<double>(keys);
+        auto rb = framed_origins<double>(keys.size());
+        auto rc = framed_origins<double>(keys.size());
+        auto rd = framed_origins<double>(keys.size());
+        sort4R(int(keys.size()), ra.data(), rb.data(), rc.data(), rd.data());
+        expect_sorted_with_partners(keys, ra, as_origins(rb), true);
+        EXPECT_EQ(rc, rb);
+        EXPECT_EQ(rd, rb);
+    }
+}
+
 TEST(SortingSort3D, PrintsTheInputBeforeSorting)
 {
     double ra[] = {0.0, 2.5, -1.0, 3.0};

@@ -1,0 +1,218 @@
+// "Draw forward thermal history": the drawing window opens, and the main
+// window waits for its buttons. Run evaluates the drawn history once with
+// the real sampler (one forward calculation, or synthetic data with the
+// window's switch on) and shows the predictions; Stop, or closing the
+// drawing window, ends the drawing mode and gives the run state back.
+#include <QToolBar>
+#include <QtTest>
+
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "zovez_p.h"
+#include "zovez_plottt_draw.h"
+
+namespace {
+
+// Acts on each results window once it is shown, from inside the main
+// window's wait: the drawing window (code 0) and the prediction windows.
+class WindowScript : public QObject
+{
+public:
+    std::function<void(ZOVEZ_P *drawing)> onDrawing;
+    std::function<void(ZOVEZ_P *predictions)> onPredictions;
+    QList<int> predictionCodes;
+
+    WindowScript() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *window = qobject_cast<ZOVEZ_P *>(object);
+        if (event->type() != QEvent::Show || !window) return false;
+        QPointer<ZOVEZ_P> guarded = window;
+        if (window->PlotiD == 0 && onDrawing) {
+            QMetaObject::invokeMethod(this, [this, guarded] { if (guarded) onDrawing(guarded); }, Qt::QueuedConnection);
+        } else if (window->PlotiD != 0 && onPredictions) {
+            predictionCodes << window->PlotiD;
+            QMetaObject::invokeMethod(this, [this, guarded] { if (guarded) onPredictions(guarded); },
+                                      Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void drawThreePoints(ZOVEZ_plotTtDraw *p, bool offsets)
+{
+    const double points[3][3] = {{120, 110, 20}, {60, 80, 20}, {20, 40, 20}};
+    p->npoints = 3;
+    p->OffsetDone = offsets;
+    for (int k = 1; k <= 3; ++k) {
+        p->timep[k] = points[k - 1][0];
+        p->temperaturep[k] = points[k - 1][1];
+        p->offset[k] = offsets ? points[k - 1][2] : 0.0;
+    }
+    p->timep[0] = p->timep[1];
+    p->temperaturep[0] = p->temperaturep[1];
+}
+
+void press(ZOVEZ_P *window, const char *button)
+{
+    QVERIFY(QMetaObject::invokeMethod(window, button));
+}
+
+struct Evaluation
+{
+    SamplerArguments arguments;
+    QByteArray history;        // the prior file the sampler read
+    int forwardCalculation = 0;
+    int generated = 0;         // GEN_SYNTHETIC after the run
+};
+
+} // namespace
+
+class CorvaneForwardDrawTest : public RunTestCase
+{
+    Q_OBJECT
+
+    // The real sampler, recording what each evaluation was given.
+    static void recordEvaluations(MainWindow &w, QList<Evaluation> *evaluations, const QString &work)
+    {
+        w.runSampler = [evaluations, work](const SamplerArguments &a) {
+            Evaluation e;
+            e.arguments = a;
+            e.history = ScratchSession::readFile(work + "/MTdata.txt");
+            e.forwardCalculation = ForwardCalculation;
+            trackmcmc(a.FixTt, a.RERUN, a.BURN, a.M, a.ITHIN, a.sigtime, a.sigtemp, a.sigoffset, a.TSCALE,
+                      a.OFFSCALE, a.FTscale, a.MHescale, a.VRscale, a.GaussianProposal, a.RejectComplex);
+            e.generated = GEN_SYNTHETIC;
+            *evaluations << e;
+        };
+    }
+
+private slots:
+    // Stop, or closing the drawing window, before any Run: nothing runs and
+    // the menus are as they were.
+    void anEndBeforeTheFirstRunRunsNothing_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("window closed") << true;
+    }
+
+    void anEndBeforeTheFirstRunRunsNothing()
+    {
+        QFETCH(bool, close);
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, session.workPath());
+        WindowScript script;
+        script.onDrawing = [close](ZOVEZ_P *drawing) {
+            QVERIFY(QFile::exists(MyDir + "/Axis1.txt"));
+            if (close)
+                drawing->close();
+            else
+                press(drawing, "myquit");
+        };
+        w.SingleTtAction->setEnabled(true);
+        w.SingleTtAction->trigger();
+
+        QVERIFY(evaluations.isEmpty());
+        QVERIFY(!w.plot1a);
+        QCOMPARE(ForwardRun, 0);
+        QCOMPARE(w.MyplotDraw, 0);
+        QVERIFY(!QFile::exists(session.workPath("Axis1.txt")));
+        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QVERIFY(w.ThermalHistPAction->isEnabled());
+        QVERIFY(w.SingleTtAction->isEnabled());
+    }
+
+    // Each Run evaluates the history as drawn, completed to the present;
+    // the predictions are shown and their ages written to the log.
+    void aDrawnHistoryRunsForward_data()
+    {
+        QTest::addColumn<QStringList>("samples");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<int>("thinning");
+        QTest::addColumn<int>("generated");
+        QTest::addColumn<int>("predictionCode");
+        const QByteArray reference("4\n120 110\n60 80\n20 40\n0 40\n");
+        const QByteArray withOffsets("4\n120 110 20\n60 80 20\n20 40 20\n0 40 20\n");
+        QTest::newRow("one sample") << QStringList{"apatite_ft_sample.txt"} << false << 1 << reference << 0 << 1
+                                    << 4;
+        QTest::newRow("one sample, Run twice")
+            << QStringList{"apatite_ft_sample.txt"} << false << 2 << reference << 0 << 1 << 4;
+        QTest::newRow("synthetic data") << QStringList{"apatite_ft_sample.txt"} << true << 1 << reference << -1 << 2
+                                        << 4;
+        QTest::newRow("profile of two") << QStringList{runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"}
+                                        << false << 1 << withOffsets << 0 << 1 << 3;
+    }
+
+    void aDrawnHistoryRunsForward()
+    {
+        QFETCH(QStringList, samples);
+        QFETCH(bool, synthetic);
+        QFETCH(int, runs);
+        QFETCH(QByteArray, history);
+        QFETCH(int, thinning);
+        QFETCH(int, generated);
+        QFETCH(int, predictionCode);
+        MainWindow w;
+        writeRunInputs(session, samples);
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, session.workPath());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        QPointer<ZOVEZ_P> drawingWindow;
+        WindowScript script;
+        script.onDrawing = [&](ZOVEZ_P *drawing) {
+            drawingWindow = drawing;
+            QCOMPARE(drawing->mySingle, samples.size());
+            // The whole tool bar shows: Stop does not hide behind its overflow.
+            QVERIFY(drawing->width() >= drawing->toolBar->sizeHint().width());
+            drawing->Gensyn = synthetic;
+            drawThreePoints(drawing->drawingPlot(), samples.size() > 1);
+            press(drawing, "mystop");
+        };
+        script.onPredictions = [&](ZOVEZ_P *) {
+            QVERIFY(drawingWindow);
+            QCOMPARE(drawingWindow->drawingPlot()->isave, 0);
+            press(drawingWindow, evaluations.size() < runs ? "mystop" : "myquit");
+        };
+        w.SingleTtAction->setEnabled(true);
+        w.SingleTtAction->trigger();
+
+        QCOMPARE(evaluations.size(), runs);
+        for (int i = 0; i < runs; ++i) {
+            const Evaluation &e = evaluations.at(i);
+            QCOMPARE(e.arguments.BURN, 0);
+            QCOMPARE(e.arguments.M, 1);
+            QCOMPARE(e.arguments.ITHIN, thinning);
+            QCOMPARE(e.history, history);
+            QCOMPARE(e.forwardCalculation, i == 0 ? 1 : 0);
+            QCOMPARE(e.generated, generated);
+        }
+        QCOMPARE(script.predictionCodes.value(0), predictionCode);
+        const QString log = w.textEdit->toPlainText();
+        QVERIFY2(log.contains("Predictions of the drawn thermal history"), qPrintable(log.right(2000)));
+        QVERIFY2(log.contains(QRegularExpression("apatite_ft_sample.txt: predicted fission-track age [0-9.]+ Ma")),
+                 qPrintable(log.right(2000)));
+        // Stop: the drawing mode is over and the next Run is an ordinary one.
+        QVERIFY(!w.plot1a);
+        QVERIFY(!drawingWindow);
+        QCOMPARE(ForwardRun, 0);
+        QCOMPARE(w.MyplotDraw, 0);
+        QCOMPARE(w.MyplotDrawRun, 1);
+        QVERIFY(!w.ALREADYRUN);
+        QVERIFY(!QFile::exists(session.workPath("MTdata.txt")));
+        QVERIFY(w.RunAction->isEnabled());
+        QVERIFY(w.ThermalHistPAction->isEnabled());
+        QCOMPARE(w.nplots > 0 ? w.plot1[w.nplots - 1] : nullptr, nullptr);
+    }
+};
+
+QTEST_MAIN(CorvaneForwardDrawTest)
+#include "test_corvane_forward_draw.moc"
