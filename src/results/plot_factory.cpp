@@ -6,6 +6,8 @@
 #include "myplotradial.h"
 
 #include "zovez_plotdiff.h"
+#include "zovez_plotdiff_argon.h"
+#include "zovez_plotdiff_profile.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -103,6 +105,10 @@ QwtPlot* createDiffusionPlot(const PlotRequest& request)
     switch (request.passedCode) {
     case -4:
         return new ZOVEZ_plot43He(request.window, request.filename, request.single, request.chain);
+    case -40:
+        return new ZOVEZ_plot4039Ar(request.window, request.filename, request.single, request.chain);
+    case -400:
+        return new ZOVEZ_plotProfile(request.window, request.filename, request.single, request.chain);
     default:
         return nullptr;
     }

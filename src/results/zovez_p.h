@@ -190,6 +190,10 @@ private:
     void applyScales(double values[4][3], const double shownTop[3]);
     bool sampledBandShown() const;
     void writeAxisFile(const double values[4][3]);
+    void hostDetritalView(QwtPlot* plot);
+    void dropHostedView(QwtPlot*& plot);
+    void leaveProfileForDetrital();
+    void backToProfile(QwtPlot*& shown, bool& shownFlag);
 };
 
 // Drawing window: the adjustments that the typed axis rows get before they

@@ -1,11 +1,14 @@
 // Remakes the run outputs that the prediction-plot tests read: one small real
 // run of the sampler per data kind, from the sample files and priors under
-// tests/data/results/pred/inputs, its outputs copied to
-// tests/data/results/pred/<kind>/. Usage:
+// tests/data/results/<folder>/inputs, its outputs copied to
+// tests/data/results/<folder>/<kind>/ (folder "pred" for the prediction
+// plots, "diff" for the spectrum, intra-grain profile and detrital plots).
+// Usage:
 //
 //   make_prediction_fixtures <kind> <tests/data directory>
 //
-// with kind one of example, helium, vitrinite, luminescence, profile (or
+// with kind one of example, helium, vitrinite, luminescence, profile, argon,
+// intragrain, detrital (or
 // "all", which runs each kind in a process of its own, since a run leaves
 // the engine's globals behind). The runs are short and seeded, so the same
 // engine writes the same files again.
@@ -30,6 +33,7 @@ namespace {
 
 struct FixtureRun
 {
+    const char* folder;
     const char* kind;
     std::vector<const char*> samples; // highest first, as the run's file list orders them
     const char* prior;
@@ -43,19 +47,29 @@ const char* kOnePrior = "3\n120 20 100 50 10 0 0\n40 30 60 40\n10 5\n";
 const char* kProfilePrior = "3\n120 20 100 50 10 0 0\n40 30 60 40\n10 5\n0 25 15 5 3\n0\n";
 
 const FixtureRun kRuns[] = {
-    {"example", {"../../../../../examples/apatite_ft_sample.txt"}, kOnePrior, 500, 2000, 20},
-    {"helium", {"helium.txt"}, kOnePrior, 500, 2000, 20},
-    {"vitrinite", {"vitrinite.txt"}, kOnePrior, 500, 2000, 20},
-    {"luminescence", {"luminescence.txt"}, kOnePrior, 500, 2000, 20},
-    {"profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
+    {"pred", "example", {"../../../../../examples/apatite_ft_sample.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "helium", {"helium.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "vitrinite", {"vitrinite.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "luminescence", {"luminescence.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
+    // An apatite fission-track sample with a K-feldspar 40Ar/39Ar spectrum ("Ar" file).
+    {"diff", "argon", {"argon.txt"}, kOnePrior, 300, 1200, 10},
+    // Five (U-Th-Sm)/He grains, the first with a measured age profile ("Pr" file).
+    {"diff", "intragrain", {"grain.txt"}, kOnePrior, 300, 1200, 10},
+    // A river sample with an estimated catchment hypsometry ("Hy" file) below a
+    // profile of one real and three placeholder samples.
+    {"diff", "detrital",
+     {"dummy_top.txt", "profile_real.txt", "dummy_mid.txt", "dummy_base.txt", "river.txt"},
+     kProfilePrior, 200, 800, 10},
 };
 
 // The outputs the plots read; those a run does not write are left out.
-const char* kOutputs[] = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt", "MTdata.txt"};
+const char* kOutputs[] = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt", "MTdata.txt",
+                          "4039ArDiff.txt", "Detrital.txt"};
 
 int runOne(const FixtureRun& run, const fs::path& dataDir)
 {
-    const fs::path inputs = dataDir / "results/pred/inputs";
+    const fs::path inputs = dataDir / "results" / run.folder / "inputs";
     char pattern[] = "/tmp/corvane_pred_fixture_XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -79,7 +93,7 @@ int runOne(const FixtureRun& run, const fs::path& dataDir)
     trackmcmc(0, 0, run.burn, run.postBurn, run.thinning, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
     CloseRunOutputFiles();
 
-    const fs::path out = dataDir / "results/pred" / run.kind;
+    const fs::path out = dataDir / "results" / run.folder / run.kind;
     fs::create_directories(out);
     for (const char* name : kOutputs) {
         fs::remove(out / name);
