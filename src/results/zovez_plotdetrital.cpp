@@ -31,8 +31,8 @@ struct Histogram {
 };
 
 // Counts `values` into bins of `edge`, the count of the bin from edge i-1 to
-// edge i kept at index i, and scales the heights by `scale` (heights 0 when
-// no value is counted).
+// edge i kept at index i: the step outline draws each height from the edge
+// before it, so every bin stands over its own ages.
 void countInto(const QVector<double>& values, Histogram& h)
 {
     for (double a : values)

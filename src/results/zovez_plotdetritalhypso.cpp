@@ -148,7 +148,11 @@ ZOVEZ_plotDetritalHypso::ZOVEZ_plotDetritalHypso(QWidget* parent, QString filena
 void ZOVEZ_plotDetritalHypso::showWeighting(bool weighting)
 {
     for (int i = 0; i < items.size() && i < 12; ++i) items[i]->setVisible((Plotted[i] >= 20) == weighting);
-    setAxisScale(QwtPlot::yLeft, weighting ? yminW : ymin, 1.05 * (weighting ? ymaxW : ymax));
+    const double low = weighting ? yminW : ymin, high = weighting ? ymaxW : ymax;
+    setAxisScale(QwtPlot::yLeft, low, 1.05 * high);
+    // The likelihood labels keep their places within the range shown.
+    if (d_mrk1) d_mrk1->setYValue(low + 0.9 * (high - low));
+    if (d_mrk2) d_mrk2->setYValue(low + 0.8 * (high - low));
     setAxisTitle(QwtPlot::yLeft, plottt::titled(weighting ? "Weighting" : "CDF"));
     replot();
 }

@@ -123,13 +123,14 @@ ZOVEZ_plot4039Ar::ZOVEZ_plot4039Ar(QWidget* parent, QString filename, int Single
 
     QFile spectrumFile(MyPath + "/4039ArDiff.txt");
     if (!plotdiff::openRunOutput(&spectrumFile, this, parent, plainTitle)) return;
-    // The binary form's records are not read: the plot then shows the
-    // chosen model and the observed steps without the chain statistics.
-    const plotdiff::SpectrumChain chain = plotdiff::readSpectrum(&spectrumFile, Sample);
+    const plotdiff::SpectrumChain chain = BinaryOutput
+                                              ? plotdiff::readBinarySpectrum(&spectrumFile, Sample, MYLITTLEENDIAN != 0)
+                                              : plotdiff::readSpectrum(&spectrumFile, Sample);
     spectrumFile.close();
     if (chain.faultLine != 0) {
+        const QString where = BinaryOutput ? QString() : QString(", line %1").arg(chain.faultLine);
         plotdiff::reportDamaged(this, parent, plainTitle,
-                                QString("%1, line %2: %3").arg(spectrumFile.fileName()).arg(chain.faultLine).arg(chain.fault));
+                                QString("%1%2: %3").arg(spectrumFile.fileName(), where, chain.fault));
         return;
     }
 

@@ -38,4 +38,9 @@ constexpr int kMaxSpectrumSteps = 200;
 // Reads the text form of the file from `device` for the 0-based `sample`.
 SpectrumChain readSpectrum(QIODevice* device, int sample);
 
+// Reads the binary form (byte order of the writing computer). A fault is
+// placed by its byte offset: `faultLine` is then that offset + 1 and
+// `fault` names it.
+SpectrumChain readBinarySpectrum(QIODevice* device, int sample, bool littleEndian);
+
 } // namespace plotdiff

@@ -151,6 +151,10 @@ private slots:
         QVERIFY(qAbs(edges[1] - edges[0] - 1.1) < 1e-12);
         const QVector<double> grid = curveXs(plot.d_crv1);
         const double expected = (grid[2] - grid[1]) / 3.3;
+        // Each height stands over the ages it counts: from the edge before it.
+        const int bins[] = {1, 5, 20};
+        const double ages[] = {0.0, 4.0, 20.0};
+        for (int g = 0; g < 3; ++g) QVERIFY(edges[bins[g] - 1] <= ages[g] && ages[g] < edges[bins[g]]);
         for (int i = 0; i < 21; ++i)
             QVERIFY2(qAbs(heights[i] - ((i == 1 || i == 5 || i == 20) ? expected : 0.0)) < 1e-9, qPrintable(QString::number(i)));
     }
@@ -203,6 +207,8 @@ private slots:
         QVERIFY(!shown(plot.d_crv1) && shown(plot.d_crv3W) && shown(plot.d_crv2W[2]));
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Weighting"));
         QCOMPARE(plot.axisScaleDiv(QwtPlot::yLeft).upperBound(), 1.05 * 0.730329);
+        // The labels move into the weights' range.
+        QCOMPARE(plot.d_mrk1->yValue(), 0.9 * 0.730329);
         plot.showWeighting(false);
         QVERIFY(shown(plot.d_crv1) && !shown(plot.d_crv3W));
 

@@ -22,6 +22,14 @@ int sidesOfColour(const ZOVEZ_plot4039Ar& plot, Qt::GlobalColor colour)
     return n;
 }
 
+bool near(const QVector<double>& a, const QVector<double>& b, double tolerance)
+{
+    if (a.size() != b.size() || a.isEmpty()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (qAbs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
 } // namespace
 
 class PlotDiffArgonTest : public QObject
@@ -41,6 +49,7 @@ private slots:
         PlotPlotscale = 0;
         He43MDD = 0;
         BinaryOutput = 0;
+        MYLITTLEENDIAN = 1;
     }
 
     // Maximum likelihood: ten steps, the last two left out of the fit; 120
@@ -174,6 +183,37 @@ private slots:
         QVERIFY2(answers.asked[0].text.startsWith(dir() + "/" + message), qPrintable(answers.asked[0].text));
         QCOMPARE(plot.title().text(), QString("run_argon.txt : Max. Like"));
         QVERIFY(plot.itemList(QwtPlotItem::Rtti_PlotCurve).isEmpty());
+    }
+
+    // The binary outputs of the same run give the same plot; a binary file
+    // cut within a record is named with the byte where the record starts.
+    void binaryOutputsGiveTheSamePlot()
+    {
+        useArgonRun();
+        ZOVEZ_plot4039Ar text(nullptr, "r", -1, 0);
+        QVERIFY(useDiffRun("argon_binary", dir(), {"4039ArDiff.txt"}));
+        BinaryOutput = 1;
+        ZOVEZ_plot4039Ar binary(nullptr, "r", -1, 0);
+        for (auto member : {&ZOVEZ_plot4039Ar::d_crv1, &ZOVEZ_plot4039Ar::d_crv2, &ZOVEZ_plot4039Ar::d_crv5,
+                            &ZOVEZ_plot4039Ar::d_crvL, &ZOVEZ_plot4039Ar::d_crvU}) {
+            // The text form holds six decimals, the binary one every digit.
+            QVERIFY(near(curveXs(binary.*member), curveXs(text.*member), 1e-6));
+            QVERIFY(near(curveYs(binary.*member), curveYs(text.*member), 1e-6));
+        }
+        QCOMPARE(sidesOfColour(binary, Qt::red), 4);
+
+        QFile file(dir() + "/4039ArDiff.txt");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 blockBytes = 8 + 10 * 28, recordBytes = 8 + 11 * 8;
+        QVERIFY(file.resize(blockBytes + 2 * recordBytes + 20));
+        file.close();
+        ScriptedPrompts answers;
+        answers.answerWarning();
+        ZOVEZ_plot4039Ar cut(nullptr, "r", -1, 0);
+        QCOMPARE(answers.asked.size(), 1);
+        QCOMPARE(answers.asked[0].text, dir() + QString("/4039ArDiff.txt: byte %1: the file ends within a record")
+                                                      .arg(blockBytes + 2 * recordBytes));
+        QVERIFY(!cut.d_crv1);
     }
 
     void missingSpectrumFile()

@@ -8,7 +8,7 @@
 //   make_prediction_fixtures <kind> <tests/data directory>
 //
 // with kind one of example, helium, vitrinite, luminescence, profile, argon,
-// intragrain, detrital (or
+// argon_binary, intragrain, detrital (or
 // "all", which runs each kind in a process of its own, since a run leaves
 // the engine's globals behind). The runs are short and seeded, so the same
 // engine writes the same files again.
@@ -38,6 +38,7 @@ struct FixtureRun
     std::vector<const char*> samples; // highest first, as the run's file list orders them
     const char* prior;
     int burn, postBurn, thinning;
+    int binary = 0; // the run's outputs in their binary form
 };
 
 // A box prior of 120 +- 20 Ma, 100 +- 50 C with one free box and the present
@@ -54,6 +55,8 @@ const FixtureRun kRuns[] = {
     {"pred", "profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
     // An apatite fission-track sample with a K-feldspar 40Ar/39Ar spectrum ("Ar" file).
     {"diff", "argon", {"argon.txt"}, kOnePrior, 300, 1200, 10},
+    // The same run with binary outputs.
+    {"diff", "argon_binary", {"argon.txt"}, kOnePrior, 300, 1200, 10, 1},
     // Five (U-Th-Sm)/He grains, the first with a measured age profile ("Pr" file).
     {"diff", "intragrain", {"grain.txt"}, kOnePrior, 300, 1200, 10},
     // A river sample with an estimated catchment hypsometry ("Hy" file) below a
@@ -82,6 +85,7 @@ int runOne(const FixtureRun& run, const fs::path& dataDir)
             list << fs::weakly_canonical(inputs / sample).string() << "\n";
         std::ofstream(dir + "MTdata.txt") << run.prior;
     }
+    BinaryOutput = run.binary;
     double timeMax = 0;
     int hierarchical = 0;
     std::string d = dir;
