@@ -7,6 +7,8 @@
 #include "sampling_monitors.h"
 
 #include "zovez_plotdiff.h"
+#include "zovez_plotdiff_argon.h"
+#include "zovez_plotdiff_profile.h"
 
 #include <QWidget>
 #include <qwt_plot.h>
@@ -109,6 +111,10 @@ QwtPlot* createDiffusionPlot(const PlotRequest& request)
     switch (request.passedCode) {
     case -4:
         return new ZOVEZ_plot43He(request.window, request.filename, request.single, request.chain);
+    case -40:
+        return new ZOVEZ_plot4039Ar(request.window, request.filename, request.single, request.chain);
+    case -400:
+        return new ZOVEZ_plotProfile(request.window, request.filename, request.single, request.chain);
     default:
         return nullptr;
     }

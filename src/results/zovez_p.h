@@ -207,6 +207,11 @@ private:
     bool writeDrawnHistory(const QString& path, int precision, QString* problem);
     void takeOpenedHistory(const DrawnHistory& history, double* Tmax, double* Tmin);
     void rescaleOpenedHistory(double Tmax, double Tmin);
+    // Detrital views (zovez_p_detrital.cpp).
+    void hostDetritalView(QwtPlot* plot);
+    void dropHostedView(QwtPlot*& plot);
+    void leaveProfileForDetrital();
+    void backToProfile(QwtPlot*& shown, bool& shownFlag);
 };
 
 // Drawing window: the adjustments that the typed axis rows get before they

@@ -1,5 +1,5 @@
-// Slots of the drawing window and the view switches of the composition and
-// detrital plots. Each of them works on members of its plot's class; they
+// Slots of the drawing window and the view switches of the composition
+// plots. Each of them works on members of its plot's class; they
 // are connected now so the tool bar is complete, and do nothing until those
 // classes join the program.
 
@@ -12,9 +12,6 @@
 #include "syntheticdialog.h"
 #include "zovez_p_shell.h"
 
-void ZOVEZ_P::PlotDetrital() {}
-void ZOVEZ_P::PlotDetritalLength() {}
-void ZOVEZ_P::PlotDetritalTSD() {}
 // The drawing window's synthetic-data switch. Switched on, it asks for the
 // errors to add to the synthetic data; the answer is taken when the user
 // gives it (a cancelled dialog keeps the switch on and the settings as they

@@ -1,6 +1,7 @@
 #include "zovez_plotdiff.h"
 
 #include "zovez_plotdiff_he43.h"
+#include "zovez_plotdiff_items.h"
 #include "zovez_plotdiff_text.h"
 #include "zovez_plottt_io.h"
 
@@ -47,20 +48,10 @@ struct SampleSection {
     ZoningCurves zoning;
 };
 
-QString sectionHeading(int single)
-{
-    if (single == -1) return QStringLiteral("Max Like");
-    if (single == 0) return QStringLiteral("Max Post");
-    return QStringLiteral("EXPECTED");
-}
-
-QString titleSuffix(int single)
-{
-    if (single == -1) return QStringLiteral(" : Max. Like");
-    if (single == 0) return QStringLiteral(" : Max Post");
-    if (single < 100) return QStringLiteral(" : Expected");
-    return QStringLiteral(" : Mode");
-}
+using plotdiff::newCurve;
+using plotdiff::sectionHeading;
+using plotdiff::textMarker;
+using plotdiff::titleSuffix;
 
 bool isSampleLine(const QStringList& words)
 {
@@ -210,32 +201,6 @@ plotdiff::He43Chain readChain(int sample, bool& haveFile)
     // run's chosen model without the chain statistics.
     if (BinaryOutput) return {};
     return plotdiff::readHe43Chain(&file, sample);
-}
-
-QwtPlotCurve* newCurve(QwtPlot* plot, const QString& title, const QColor& colour, double width,
-                       bool legend, Qt::PenStyle style = Qt::SolidLine)
-{
-    auto* curve = new QwtPlotCurve(title);
-    curve->setPen(QPen(QBrush(colour), width, style));
-    curve->setItemAttribute(QwtPlotItem::Legend, legend);
-    if (legend) curve->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
-    curve->attach(plot);
-    return curve;
-}
-
-QwtPlotMarker* textMarker(QwtPlot* plot, const QString& text, double x, double y)
-{
-    auto* marker = new QwtPlotMarker();
-    QwtText label(text, QwtText::AutoText);
-    QFont font(MyFontName, 10);
-    font.setBold(true);
-    label.setFont(font);
-    label.setColor(Qt::black);
-    marker->setLabel(label);
-    marker->setLabelAlignment(Qt::AlignRight | Qt::AlignBottom);
-    marker->setValue(x, y);
-    marker->attach(plot);
-    return marker;
 }
 
 double scaleTop(const StepCurves& t, bool forward)

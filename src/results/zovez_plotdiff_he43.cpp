@@ -1,5 +1,6 @@
 #include "zovez_plotdiff_he43.h"
 
+#include "zovez_plotdiff_items.h"
 #include "zovez_plottt_io.h"
 
 #include <QIODevice>
@@ -30,34 +31,7 @@ bool nextDataLine(QTextStream& in, QString& line, QStringList& words)
     return false;
 }
 
-// One sorted tail buffer that keeps the `size` smallest values offered.
-class LowTail
-{
-public:
-    explicit LowTail(int size) : m_size(size) { m_values.reserve(size); }
-    void offer(double v)
-    {
-        if (m_values.size() == m_size) {
-            if (!(v < m_values.last())) return;
-            m_values.removeLast();
-        }
-        const auto at = std::upper_bound(m_values.begin(), m_values.end(), v);
-        m_values.insert(at, v);
-    }
-    // The size-th smallest value (the largest kept one).
-    double bound() const { return m_values.isEmpty() ? 0.0 : m_values.last(); }
-
-private:
-    int m_size;
-    QVector<double> m_values;
-};
-
-struct StepStats {
-    explicit StepStats(int tail) : low(tail), high(tail) {}
-    double sum = 0.0;
-    LowTail low;
-    LowTail high;   // holds negated values, so it keeps the largest
-};
+using plotdiff::StepStats;
 
 // Reads the set-up blocks; returns the first record line in `first` (empty
 // when the blocks run to the end of the file or to an empty line).
@@ -81,10 +55,7 @@ QString readBlocks(QTextStream& in, int sample, He43Chain& chain)
 void addRecord(const QStringList& words, QVector<StepStats>& stats)
 {
     for (int j = 0; j < stats.size(); ++j) {
-        const double v = plottt::number(words, j + 3);
-        stats[j].sum += v;
-        stats[j].low.offer(v);
-        stats[j].high.offer(-v);
+        stats[j].offer(plottt::number(words, j + 3));
     }
 }
 
@@ -132,11 +103,7 @@ He43Chain readHe43Chain(QIODevice* device, int sample)
         ++chain.kept;
         addRecord(words, stats);
     });
-    for (const StepStats& st : stats) {
-        chain.mean.append(chain.kept > 0 ? st.sum / chain.kept : 0.0);
-        chain.lower.append(st.low.bound());
-        chain.upper.append(-st.high.bound());
-    }
+    appendStepBounds(stats, chain.kept, chain.mean, chain.lower, chain.upper);
     return chain;
 }
 

@@ -53,18 +53,27 @@ class CorvanePlotLaunchersTest : public WindowTestCase
         w->RunAction->trigger();
     }
 
-    // The run outputs hold no luminescence: a luminescence view of them says
-    // once that its summary is missing.
-    static bool isLuminescenceCode(int plotit) { return plotit == -30 || plotit == -4000; }
-    void expectMissingLuminescenceSummary(int plotit)
+    // The run outputs hold no luminescence, spectrum or intra-grain profile:
+    // a view of such data says once which file lacks its records.
+    static QString missingRecordsFile(int plotit)
     {
-        if (isLuminescenceCode(plotit))
+        switch (plotit) {
+        case -30:
+        case -4000: return "OSLSummary.txt";
+        case -40: return "4039ArDiff.txt";
+        case -400: return "CorvaneSummary.txt";
+        default: return QString();
+        }
+    }
+    void expectMissingRecords(int plotit)
+    {
+        if (!missingRecordsFile(plotit).isEmpty())
             prompts->answerWarning();
     }
-    void checkMissingLuminescenceSummary(int plotit)
+    void checkMissingRecords(int plotit)
     {
-        if (isLuminescenceCode(plotit))
-            QVERIFY(prompts->lastMessage().contains("OSLSummary.txt"));
+        if (!missingRecordsFile(plotit).isEmpty())
+            QVERIFY(prompts->lastMessage().contains(missingRecordsFile(plotit)));
     }
 
 private slots:
@@ -234,10 +243,10 @@ private slots:
         w->plot43He = mode == "he43";
         w->plotAr = mode == "ar";
         w->plotOSL = mode == "osl";
-        expectMissingLuminescenceSummary(plotit);
+        expectMissingRecords(plotit);
         w->plotPredExpi();
         QCOMPARE(newestWindow(*w)->PlotiD1, plotit);
-        checkMissingLuminescenceSummary(plotit);
+        checkMissingRecords(plotit);
         NOTRACKS[0] = MNHe43[0] = MNAr[0] = HaveProfile[0] = HaveOSL[0] = NumberOSL[0] = 0;
     }
 
@@ -267,10 +276,10 @@ private slots:
         PlotSwitch = plotSwitch;
         HaveOSLData = oslData;
         w->plotOSL = oslView;
-        expectMissingLuminescenceSummary(plotit);
+        expectMissingRecords(plotit);
         w->plotPredMAP();
         QCOMPARE(newestWindow(*w)->PlotiD1, plotit);
-        checkMissingLuminescenceSummary(plotit);
+        checkMissingRecords(plotit);
         QCOMPARE(newestWindow(*w)->mySingle, 0);
         HaveOSLData = 0;
     }

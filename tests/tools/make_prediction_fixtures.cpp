@@ -1,7 +1,10 @@
-// Remakes the run outputs that the prediction-plot and sampling-monitor tests
-// read: one small real run of the sampler per data kind, from the sample
-// files and priors under tests/data/results/<folder>/inputs, its outputs
-// copied to tests/data/results/<folder>/<kind>/. Usage:
+// Remakes the run outputs that the prediction-plot, step-heating and
+// detrital plot and sampling-monitor tests read: one small real run of the
+// sampler per data kind, from the sample files and priors under
+// tests/data/results/<folder>/inputs, its outputs copied to
+// tests/data/results/<folder>/<kind>/ (folder "pred" for the prediction
+// plots, "diff" for the spectrum, intra-grain profile and detrital plots,
+// "monitors" for the sampling monitors). Usage:
 //
 //   make_prediction_fixtures <kind> <tests/data directory>
 //
@@ -29,12 +32,12 @@ namespace {
 
 struct FixtureRun
 {
+    const char* folder;
     const char* kind;
     std::vector<const char*> samples; // highest first, as the run's file list orders them
     const char* prior;
     int burn, postBurn, thinning;
-    const char* folder = "pred"; // under tests/data/results
-    int binary = 0;              // the run's BinaryOutput
+    int binary = 0; // the run's outputs in their binary form
 };
 
 // A box prior of 120 +- 20 Ma, 100 +- 50 C with one free box and the present
@@ -44,24 +47,36 @@ const char* kOnePrior = "3\n120 20 100 50 10 0 0\n40 30 60 40\n10 5\n";
 const char* kProfilePrior = "3\n120 20 100 50 10 0 0\n40 30 60 40\n10 5\n0 25 15 5 3\n0\n";
 
 const FixtureRun kRuns[] = {
-    {"example", {"../../../../../examples/apatite_ft_sample.txt"}, kOnePrior, 500, 2000, 20},
-    {"helium", {"helium.txt"}, kOnePrior, 500, 2000, 20},
-    {"vitrinite", {"vitrinite.txt"}, kOnePrior, 500, 2000, 20},
-    {"luminescence", {"luminescence.txt"}, kOnePrior, 500, 2000, 20},
-    {"profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
+    {"pred", "example", {"../../../../../examples/apatite_ft_sample.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "helium", {"helium.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "vitrinite", {"vitrinite.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "luminescence", {"luminescence.txt"}, kOnePrior, 500, 2000, 20},
+    {"pred", "profile", {"profile_top.txt", "profile_middle.txt", "profile_bottom.txt"}, kProfilePrior, 1000, 3000, 30},
+    // An apatite fission-track sample with a K-feldspar 40Ar/39Ar spectrum ("Ar" file).
+    {"diff", "argon", {"argon.txt"}, kOnePrior, 300, 1200, 10},
+    // The same run with binary outputs.
+    {"diff", "argon_binary", {"argon.txt"}, kOnePrior, 300, 1200, 10, 1},
+    // Five (U-Th-Sm)/He grains, the first with a measured age profile ("Pr" file).
+    {"diff", "intragrain", {"grain.txt"}, kOnePrior, 300, 1200, 10},
+    // A river sample with an estimated catchment hypsometry ("Hy" file) below a
+    // profile of one real and three placeholder samples.
+    {"diff", "detrital",
+     {"dummy_top.txt", "profile_real.txt", "dummy_mid.txt", "dummy_base.txt", "river.txt"},
+     kProfilePrior, 200, 800, 10},
     // The sampling monitors: He ages and a vitrinite value resampled above a
     // fission-track sample whose kinetic value and initial length are
     // resampled under a deposition box; error scales of a hierarchical run;
     // and a run too short to keep a sample.
-    {"resampled", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, "monitors", 0},
-    {"resampled_binary", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, "monitors", 1},
-    {"hierarchical", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, "monitors", 0},
-    {"hierarchical_binary", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, "monitors", 1},
-    {"no_samples", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 100, 5, 10, "monitors", 0},
+    {"monitors", "resampled", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, 0},
+    {"monitors", "resampled_binary", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, 1},
+    {"monitors", "hierarchical", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, 0},
+    {"monitors", "hierarchical_binary", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, 1},
+    {"monitors", "no_samples", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 100, 5, 10, 0},
 };
 
 // The outputs the plots read; those a run does not write are left out.
-const std::vector<const char*> kOutputs = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt", "MTdata.txt"};
+const std::vector<const char*> kOutputs = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt",
+                                           "MTdata.txt", "4039ArDiff.txt", "Detrital.txt"};
 const std::vector<const char*> kMonitorOutputs = {"Corvane_predictions.txt", "Corvane_LLo.txt",
                                                   "Corvane_predep.txt", "Corvane_Hierachical.txt"};
 
@@ -95,7 +110,7 @@ int runOne(const FixtureRun& run, const fs::path& dataDir)
 
     const fs::path out = folder / run.kind;
     fs::create_directories(out);
-    for (const char* name : std::string(run.folder) == "pred" ? kOutputs : kMonitorOutputs) {
+    for (const char* name : std::string(run.folder) == "monitors" ? kMonitorOutputs : kOutputs) {
         fs::remove(out / name);
         if (fs::exists(dir + name))
             fs::copy_file(dir + name, out / name);
