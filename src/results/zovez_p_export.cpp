@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QLayout>
 #include <QPixmap>
 #include <QPrinter>
 #include <QSaveFile>
@@ -148,6 +149,13 @@ void ZOVEZ_P::writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool b
     const QString imageName = withSuffix(pdfName, "pdf", "jpg");
     if (imageName == pdfName)
         return; // no "pdf" suffix to replace: the snapshot would overwrite the document
+    if (!grid->isVisible()) {
+        // A window the export of all plots never showed has not laid out its
+        // grid: give it the window's size, or the snapshot is a 100 x 30 corner.
+        grid->resize(size());
+        if (grid->layout())
+            grid->layout()->activate();
+    }
     QPixmap pixmap(grid->size());
     grid->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     QSaveFile file(imageName);

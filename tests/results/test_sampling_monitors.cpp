@@ -469,7 +469,13 @@ private slots:
         MYAUTOPLOT = 1;
         window.AutoexportSVG(dir.path("monitor.pdf"));
         QCOMPARE(pdfPages(dir.path("monitor.pdf")), plots);
-        QVERIFY(QFile::exists(dir.path("monitor.jpg")));
+        // The window was never shown (as in the export of all plots): the
+        // snapshot still holds the whole grid, not the corner of a widget
+        // that was never laid out.
+        const QImage snapshot(dir.path("monitor.jpg"));
+        const QSize least = grid->minimumSizeHint();
+        QVERIFY2(snapshot.width() >= least.width() && snapshot.height() >= least.height(),
+                 qPrintable(QString("%1x%2").arg(snapshot.width()).arg(snapshot.height())));
     }
 };
 
