@@ -58,3 +58,5 @@ bool DamageLawIsFanning(int RD);
 double FanningDamageValue(double lnTime, double lnTemp, int RD);
 double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD);
 double FanningDamageLength(double p, int RD);
+// d/dp of FanningDamageLength for p > 0.
+double FanningDamageLengthSlope(double p, int RD);

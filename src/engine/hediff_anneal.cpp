@@ -119,6 +119,13 @@ double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD) {
 
 double FanningDamageLength(double p, int RD) { return fanningLength(p, fanningConstants(RD)); }
 
+double FanningDamageLengthSlope(double p, int RD) {
+    const FanningConstants& k = fanningConstants(RD);
+    const double q = std::pow(p, k.invAlpha);  // L = 1 / (q + 1)
+    const double L = 1.0 / (q + 1.0);
+    return -L * L * k.invAlpha * q / p;
+}
+
 double RcDensity(double cParLen, int RD) {
     double d;
     if (RD == 3) {
