@@ -5,6 +5,7 @@
 #include "hediff.h"
 #include "hediff_models.h"
 
+#include <cfloat>
 #include <cmath>
 
 double HeSin243[HE_SERIES_TERMS][HE_GRID_CAP - 2];
@@ -321,6 +322,7 @@ struct BulkModes {
 BulkModes bulk[HE_BULK_GROUPS];
 double bulkKappa[kBulkEntries];  // n^2 pi^2 of the modes and of the bands' middles
 double bulkLnKappa[kBulkEntries];
+double bulkInverseKappa[kBulkEntries];
 
 // Integrals over [x0, x1] of x sin(kx) and x^2 sin(kx).
 double x_sin(double k, double x) { return std::sin(k * x) / (k * k) - x * std::cos(k * x) / k; }
@@ -367,7 +369,10 @@ void fill_kappas()
         bulkKappa[kBulkModes + b] = middle * middle * kPi * kPi;
         lower *= kBandRatio;
     }
-    for (int i = 0; i < kBulkEntries; i++) bulkLnKappa[i] = std::log(bulkKappa[i]);
+    for (int i = 0; i < kBulkEntries; i++) {
+        bulkLnKappa[i] = std::log(bulkKappa[i]);
+        bulkInverseKappa[i] = 1.0 / bulkKappa[i];
+    }
 }
 
 // Share of each band of the modes above kBulkModes, as 1/n^2.
@@ -383,31 +388,39 @@ void set_band_weights(BulkModes& m, double tail)
     m.closedWeight = tail * (1.0 / lower) / total;
 }
 
-// exp(-x) for x >= 0, 0 where it underflows (without the slow path of the
-// library's underflow).
+// Decay factors below the smallest normal number are taken as 0: they
+// change no sum they enter, and arithmetic on subnormal numbers is many
+// times slower than on normal ones (it dominated the bulk step).
+constexpr double kSmallestNormal = DBL_MIN;
+constexpr double kSmallestNormalRoot = 1.4916681462400413e-154;  // sqrt(DBL_MIN)
+constexpr double kExpUnderflow = 708.3964185322641;              // -ln(DBL_MIN)
+
+// exp(-x) for x >= 0, 0 where it is not a normal number.
 double vanishing_exp(double x)
 {
-    return x > 746.0 ? 0.0 : std::exp(-x);
+    return x > kExpUnderflow ? 0.0 : std::exp(-x);
 }
 
 // Decay factors exp(-kappa a) of the modes and bands over one sub-step.
 void decay_factors(double a, double* decay)
 {
     // Modes: exp(-n^2 pi^2 a) by recursion, times exp(-(2n+1) pi^2 a) at each step.
-    const double q = std::exp(-kPi * kPi * a);
+    const double q = vanishing_exp(kPi * kPi * a);
     const double q2 = q * q;
     double d = q, factor = q * q2;
     for (int i = 0; i < kBulkModes; i++) {
         decay[i] = d;
         d *= factor;
+        if (d < kSmallestNormal) d = 0.0;
         factor *= q2;
+        if (factor < kSmallestNormal) factor = 0.0;
     }
     // Bands: every second band doubles kappa, so its decay is the square of
     // the one two bands below.
     double* e = decay + kBulkModes;
     e[0] = vanishing_exp(bulkKappa[kBulkModes] * a);
     e[1] = vanishing_exp(bulkKappa[kBulkModes + 1] * a);
-    for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] * e[b - 2];
+    for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] >= kSmallestNormalRoot ? e[b - 2] * e[b - 2] : 0.0;
 }
 
 // The modes' weights of a grain's production factors. The grains of a
@@ -485,7 +498,12 @@ void he_bulk_step(double D, const double* productions, int groups, double dt, do
     const double a = D * dt / (rmax * rmax);
     decay_factors(a, decay);
     const double lnA = std::log(a);
-    for (int i = 0; i < kBulkEntries; i++) kept[i] = kept_fraction_of(bulkKappa[i] * a, bulkLnKappa[i] + lnA);
+    // kappa grows with i: past x = 40 the share is 1/x.
+    int i = 0;
+    for (; i < kBulkEntries && !(bulkKappa[i] * a > 40.0); i++)
+        kept[i] = kept_fraction_of(bulkKappa[i] * a, bulkLnKappa[i] + lnA);
+    const double inverseA = 1.0 / a;
+    for (; i < kBulkEntries; i++) kept[i] = bulkInverseKappa[i] * inverseA;
     for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
         BulkModes& m = bulk[g];
         const double P = productions[g];
