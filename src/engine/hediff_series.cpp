@@ -73,8 +73,8 @@ double kept_fraction_slope(double x)
 
 // kept_fraction as a function of ln x in cubic Hermite pieces 1/64 wide over
 // x from exp(-19) to 40 (relative error below 1e-9): the bulk modes ask for
-// it 113 times a sub-step, with ln x = ln kappa + ln(D dt/a^2) at the cost of
-// one logarithm per sub-step.
+// it 113 times a sub-step and the series terms 49 times, with ln x = ln kappa
+// + ln(D dt/a^2) at the cost of one logarithm per sub-step.
 constexpr double kKeptLowLn = -19.0;
 constexpr double kKeptHighLn = 3.7;  // above ln 40
 constexpr int kKeptPerUnit = 64;
@@ -106,6 +106,16 @@ double kept_fraction_of(double x, double lnX)
     return y0 + (3.0 * u2 - 2.0 * u3) * (y1 - y0) + (u3 - 2.0 * u2 + u) * keptTable.slope[i] +
            (u3 - u2) * keptTable.slope[i + 1];
 }
+
+// ln (n + 1)^2 of the production terms n, for their kept shares from the table.
+struct TermLogs {
+    double lnSquare[kProductionTerms];
+    TermLogs()
+    {
+        for (int n = 0; n < kProductionTerms; n++) lnSquare[n] = 2.0 * std::log(n + 1.0);
+    }
+};
+const TermLogs termLogs;
 
 double trapezoid_weight(int j)
 {
@@ -245,9 +255,10 @@ void series_amplitudes(int k, const double* termexp, double base, double HeProd,
 {
     if (profileOnGrid) project_grid(k, sin2);
     if (!productionProjected) project_production(sin2);
+    const double lnBase = std::log(base);
     for (int n = 0; n < kProductionTerms; n++) {
         const double x = base * (n + 1) * (n + 1);
-        const double kept = kept_fraction(x);
+        const double kept = kept_fraction_of(x, lnBase + termLogs.lnSquare[n]);
         const double decayed = n <= k ? HeAmplitude[n] * termexp[n] : 0.0;
         HeAmplitude[n] = decayed + HeProd * productionInt[n] * kept;
     }
