@@ -154,10 +154,18 @@ void fill_he_series_tables200()
 int he_series_terms(double D, double dt, double rmax, double* termexp)
 {
     const double base = D * dt * kPi * kPi / (rmax * rmax);
-    termexp[0] = std::exp(-base);
+    // exp(-base (n+1)^2) by recursion: times exp(-base (2n+3)) from term n
+    // to n + 1, that factor times exp(-2 base) at each step. A factor below
+    // the smallest normal number is 0 (see vanishing_exp).
+    const double q = std::exp(-base);
+    const double q2 = q * q;
+    double factor = q * q2;
+    termexp[0] = q;
     int n = 1;
     for (; n < 49; n++) {
-        termexp[n] = std::exp(-base * (n + 1) * (n + 1));
+        termexp[n] = termexp[n - 1] * factor;
+        if (termexp[n] < DBL_MIN) termexp[n] = 0.0;
+        factor = factor * q2 < DBL_MIN ? 0.0 : factor * q2;
         // Compare in the exponent: the ratio itself underflows for hot steps.
         const double logRatio = -base * ((n + 1) * (n + 1) - 1);
         if (logRatio <= std::log(kTermRatio)) break;
