@@ -117,6 +117,24 @@ struct TermLogs {
 };
 const TermLogs termLogs;
 
+// q^((n+1)^2) for n = 0..count-1 (the decay of sine term n + 1 when q is
+// that of the first), by recursion: times q^(2n+3) from n to n + 1, that
+// factor times q^2 at each step. Values below the smallest normal number are
+// 0: they change no sum they enter, and arithmetic on subnormal numbers is
+// many times slower than on normal ones.
+void squared_index_powers(double q, int count, double* out)
+{
+    const double q2 = q * q;
+    double d = q, factor = q * q2;
+    for (int n = 0; n < count; n++) {
+        out[n] = d;
+        d *= factor;
+        if (d < DBL_MIN) d = 0.0;
+        factor *= q2;
+        if (factor < DBL_MIN) factor = 0.0;
+    }
+}
+
 double trapezoid_weight(int j)
 {
     return (j == 0 || j == Nn) ? 0.5 : 1.0;
@@ -154,18 +172,9 @@ void fill_he_series_tables200()
 int he_series_terms(double D, double dt, double rmax, double* termexp)
 {
     const double base = D * dt * kPi * kPi / (rmax * rmax);
-    // exp(-base (n+1)^2) by recursion: times exp(-base (2n+3)) from term n
-    // to n + 1, that factor times exp(-2 base) at each step. A factor below
-    // the smallest normal number is 0 (see vanishing_exp).
-    const double q = std::exp(-base);
-    const double q2 = q * q;
-    double factor = q * q2;
-    termexp[0] = q;
+    squared_index_powers(std::exp(-base), 49, termexp);
     int n = 1;
     for (; n < 49; n++) {
-        termexp[n] = termexp[n - 1] * factor;
-        if (termexp[n] < DBL_MIN) termexp[n] = 0.0;
-        factor = factor * q2 < DBL_MIN ? 0.0 : factor * q2;
         // Compare in the exponent: the ratio itself underflows for hot steps.
         const double logRatio = -base * ((n + 1) * (n + 1) - 1);
         if (logRatio <= std::log(kTermRatio)) break;
@@ -407,10 +416,8 @@ void set_band_weights(BulkModes& m, double tail)
     m.closedWeight = tail * (1.0 / lower) / total;
 }
 
-// Decay factors below the smallest normal number are taken as 0: they
-// change no sum they enter, and arithmetic on subnormal numbers is many
-// times slower than on normal ones (it dominated the bulk step).
-constexpr double kSmallestNormal = DBL_MIN;
+// Decay factors below the smallest normal number are taken as 0 (see
+// squared_index_powers; subnormal arithmetic dominated the bulk step).
 constexpr double kSmallestNormalRoot = 1.4916681462400413e-154;  // sqrt(DBL_MIN)
 constexpr double kExpUnderflow = 708.3964185322641;              // -ln(DBL_MIN)
 
@@ -423,17 +430,8 @@ double vanishing_exp(double x)
 // Decay factors exp(-kappa a) of the modes and bands over one sub-step.
 void decay_factors(double a, double* decay)
 {
-    // Modes: exp(-n^2 pi^2 a) by recursion, times exp(-(2n+1) pi^2 a) at each step.
-    const double q = vanishing_exp(kPi * kPi * a);
-    const double q2 = q * q;
-    double d = q, factor = q * q2;
-    for (int i = 0; i < kBulkModes; i++) {
-        decay[i] = d;
-        d *= factor;
-        if (d < kSmallestNormal) d = 0.0;
-        factor *= q2;
-        if (factor < kSmallestNormal) factor = 0.0;
-    }
+    // Modes: exp(-n^2 pi^2 a).
+    squared_index_powers(vanishing_exp(kPi * kPi * a), kBulkModes, decay);
     // Bands: every second band doubles kappa, so its decay is the square of
     // the one two bands below.
     double* e = decay + kBulkModes;
