@@ -111,10 +111,15 @@ double FanningDamageValue(double lnTime, double lnTemp, int RD) {
     return fanningValue(lnTime, lnTemp, fanningConstants(RD));
 }
 
-double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD) {
+FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD) {
     const FanningConstants& k = fanningConstants(RD);
-    const double lnEquiv = k.c2 - (lnTemp + k.c3) * (p - k.c0) / k.c1;
-    return fanningValue(LogAddExp(lnEquiv, lnDt), lnTemp, k);
+    FanningDamageStep step;
+    step.c0 = k.c0;
+    step.c2 = k.c2;
+    step.lnTimePerValue = -(lnTemp + k.c3) / k.c1;
+    step.valuePerLnTime = -k.c1 / (lnTemp + k.c3);
+    step.lnDt = lnDt;
+    return step;
 }
 
 double FanningDamageLength(double p, int RD) { return fanningLength(p, fanningConstants(RD)); }

@@ -211,6 +211,7 @@ int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
     const bool fanning = DamageLawIsFanning(c->code);
     const double lnTemp = fanning ? std::log(temp) : 0.0;
     const double lnDt = fanning ? std::log(dt) : 0.0;
+    const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1);
     // With a density table the reduced lengths are not needed: p > 0 is
     // the length's own test of p > 0.
     const bool tabled = cohortDensityTable != nullptr;
@@ -227,7 +228,7 @@ int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
             }
         } else if (tabled ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
-                lawValue[h] = FanningDamageAdvance(lawValue[h], lnDt, lnTemp, c->code);
+                lawValue[h] = step.advance(lawValue[h]);
                 if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
