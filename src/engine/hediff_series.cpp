@@ -172,13 +172,14 @@ void fill_he_series_tables200()
 int he_series_terms(double D, double dt, double rmax, double* termexp)
 {
     const double base = D * dt * kPi * kPi / (rmax * rmax);
-    squared_index_powers(std::exp(-base), 49, termexp);
     int n = 1;
     for (; n < 49; n++) {
         // Compare in the exponent: the ratio itself underflows for hot steps.
         const double logRatio = -base * ((n + 1) * (n + 1) - 1);
         if (logRatio <= std::log(kTermRatio)) break;
     }
+    // The decays of the kept terms and of the first one dropped.
+    squared_index_powers(std::exp(-base), n < 49 ? n + 1 : 49, termexp);
     return n - 1;
 }
 
