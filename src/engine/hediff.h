@@ -2,6 +2,8 @@
 // (U-Th-Sm)/He production, ejection, age equation and likelihood term,
 // and the grain diffusion models built on them.
 
+#include "numerics.h"
+
 // Physical constants shared by the He models.
 extern double l238, l235, l232, l147, avogadro, secmy;
 
@@ -52,9 +54,20 @@ double RcDensity(double cParLen, int RD);
 // The fanning laws (codes 0-3 and 5) carried by their law value p, so that a
 // cohort goes from step to step without the reduced length's round trip:
 // p after ln(seconds) at ln(kelvin); p after a further step of ln(seconds)
-// lnDt at ln(kelvin) (its equivalent time from a table, see LogAddExp); and
-// the reduced length of p (0 for p <= 0, as FTanneal).
+// lnDt at ln(kelvin) (FanningDamageStep; its equivalent time from a table,
+// see LogAddExp); and the reduced length of p (0 for p <= 0, as FTanneal).
 bool DamageLawIsFanning(int RD);
 double FanningDamageValue(double lnTime, double lnTemp, int RD);
-double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD);
+// One step of a fanning law at ln(kelvin) lnTemp, as two linear maps worked
+// out once for all cohorts: p to the ln of its equivalent time, and back.
+struct FanningDamageStep {
+    double c0, c2, lnTimePerValue, valuePerLnTime, lnDt;
+    double advance(double p) const
+    {
+        return c0 + valuePerLnTime * (LogAddExp(c2 + lnTimePerValue * (p - c0), lnDt) - c2);
+    }
+};
+FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD);
 double FanningDamageLength(double p, int RD);
+// d/dp of FanningDamageLength for p > 0.
+double FanningDamageLengthSlope(double p, int RD);

@@ -111,13 +111,25 @@ double FanningDamageValue(double lnTime, double lnTemp, int RD) {
     return fanningValue(lnTime, lnTemp, fanningConstants(RD));
 }
 
-double FanningDamageAdvance(double p, double lnDt, double lnTemp, int RD) {
+FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD) {
     const FanningConstants& k = fanningConstants(RD);
-    const double lnEquiv = k.c2 - (lnTemp + k.c3) * (p - k.c0) / k.c1;
-    return fanningValue(LogAddExp(lnEquiv, lnDt), lnTemp, k);
+    FanningDamageStep step;
+    step.c0 = k.c0;
+    step.c2 = k.c2;
+    step.lnTimePerValue = -(lnTemp + k.c3) / k.c1;
+    step.valuePerLnTime = -k.c1 / (lnTemp + k.c3);
+    step.lnDt = lnDt;
+    return step;
 }
 
 double FanningDamageLength(double p, int RD) { return fanningLength(p, fanningConstants(RD)); }
+
+double FanningDamageLengthSlope(double p, int RD) {
+    const FanningConstants& k = fanningConstants(RD);
+    const double q = std::pow(p, k.invAlpha);  // L = 1 / (q + 1)
+    const double L = 1.0 / (q + 1.0);
+    return -L * L * k.invAlpha * q / p;
+}
 
 double RcDensity(double cParLen, int RD) {
     double d;

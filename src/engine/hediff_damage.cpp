@@ -89,12 +89,119 @@ void clear_history()
     rdtime_max = 0;
 }
 
+// ---- Density of an apatite cohort against its fanning-law value ----
+// A live cohort's density takes two powers per sub-step (its reduced length
+// from p, then the c-axis projected length); they dominated the damage
+// model's cost. For the apatite fanning codes the density is tabulated
+// against p once per rmr0 and kappa, in cubic Hermite pieces through exact
+// values and slopes, with a node at the kink of the density law (projected
+// length 0.757) and the table ending at the dead length 0.55.
+constexpr int kDensityPieces = 512;  // per side of the kink
+constexpr double kDensityKink = 0.757, kDensityDead = 0.55;
+
+struct DensityTable {
+    int code = -1;
+    double rmr0 = 0.0, kappa = 0.0;
+    double pKink = 0.0, pDead = 0.0;
+    double coef[2][kDensityPieces][4];
+};
+constexpr int kKeptDensityTables = 4;
+DensityTable densityTables[kKeptDensityTables];
+int nextDensityTable = 0;
+const DensityTable* cohortDensityTable = nullptr;  // of the call; null: no table
+
 // Reduced length converted for the density law of each code.
 double converted_length(double L, int code, double rmr0, double kappa)
 {
     if (code == 4 || code == 6) return L > 0.0 ? L : 0.0;
     if (L > rmr0) return std::pow((L - rmr0) / (1.0 - rmr0), kappa);
     return 0.0;
+}
+
+bool tabulatesDensity(const HeDamageCall* c)
+{
+    return DamageLawIsFanning(c->code) && c->code != 3 && c->rmr0 >= 0.0 && c->rmr0 < 1.0 &&
+           c->kappa > 0.0;
+}
+
+// The law value whose reduced length converts to the projected length rc
+// (the reduced length falls as p grows).
+double law_value_of_projected(double rc, const HeDamageCall* c)
+{
+    const double L = c->rmr0 + (1.0 - c->rmr0) * std::pow(rc, 1.0 / c->kappa);
+    double lo = 0.0, hi = 1.0;
+    while (FanningDamageLength(hi, c->code) > L && hi < 1e6) hi *= 2.0;
+    for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; i++) {
+        const double mid = 0.5 * (lo + hi);
+        if (FanningDamageLength(mid, c->code) > L)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Density at law value p and its slope d(density)/dp, by the density law's
+// branch above the kink (side 0, small p) or below it (side 1). At p = 0 the
+// tracks are unannealed (the limit of the law, which itself is not defined there).
+void density_and_slope(double p, const HeDamageCall* c, int side, double* value, double* slope)
+{
+    const double L = p > 0.0 ? FanningDamageLength(p, c->code) : 1.0;
+    const double rc = converted_length(L, c->code, c->rmr0, c->kappa);
+    *value = side == 0 ? 1.6 * rc - 0.599 : 9.205 * rc * rc - 9.157 * rc + 2.269;
+    *slope = 0.0;
+    if (!(p > 0.0) || !(L > c->rmr0)) return;
+    const double dRc = c->kappa * rc / (L - c->rmr0) * FanningDamageLengthSlope(p, c->code);
+    *slope = (side == 0 ? 1.6 : 2.0 * 9.205 * rc - 9.157) * dRc;
+}
+
+void fill_density_side(DensityTable& t, const HeDamageCall* c, int side, double from, double to)
+{
+    const double width = (to - from) / kDensityPieces;
+    double y0, m0;
+    density_and_slope(from, c, side, &y0, &m0);
+    for (int i = 0; i < kDensityPieces; i++) {
+        double y1, m1;
+        density_and_slope(i + 1 == kDensityPieces ? to : from + (i + 1) * width, c, side, &y1, &m1);
+        double* k = t.coef[side][i];
+        k[0] = y0;
+        k[1] = m0 * width;
+        k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
+        k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+        y0 = y1;
+        m0 = m1;
+    }
+}
+
+const DensityTable* density_table(const HeDamageCall* c)
+{
+    if (!tabulatesDensity(c)) return nullptr;
+    for (const DensityTable& t : densityTables)
+        if (t.code == c->code && t.rmr0 == c->rmr0 && t.kappa == c->kappa) return &t;
+    DensityTable& t = densityTables[nextDensityTable];
+    nextDensityTable = (nextDensityTable + 1) % kKeptDensityTables;
+    t.code = c->code;
+    t.rmr0 = c->rmr0;
+    t.kappa = c->kappa;
+    t.pKink = law_value_of_projected(kDensityKink, c);
+    t.pDead = law_value_of_projected(kDensityDead, c);
+    fill_density_side(t, c, 0, 0.0, t.pKink);
+    fill_density_side(t, c, 1, t.pKink, t.pDead);
+    return &t;
+}
+
+double tabulated_density(const DensityTable& t, double p)
+{
+    if (!(p > 0.0) || !(p <= t.pDead)) return 0.0;
+    const int side = p > t.pKink ? 1 : 0;
+    const double from = side ? t.pKink : 0.0, to = side ? t.pDead : t.pKink;
+    double x = (p - from) / (to - from) * kDensityPieces;
+    int i = static_cast<int>(x);
+    if (i >= kDensityPieces) i = kDensityPieces - 1;
+    const double u = x - i;
+    const double* k = t.coef[side][i];
+    const double d = k[0] + u * (k[1] + u * (k[2] + u * k[3]));
+    return d > 0.0 ? d : 0.0;
 }
 
 // Updates the cohorts for a damage sub-step ending at `time`; returns the
@@ -104,6 +211,10 @@ int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
     const bool fanning = DamageLawIsFanning(c->code);
     const double lnTemp = fanning ? std::log(temp) : 0.0;
     const double lnDt = fanning ? std::log(dt) : 0.0;
+    const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1);
+    // With a density table the reduced lengths are not needed: p > 0 is
+    // the length's own test of p > 0.
+    const bool tabled = cohortDensityTable != nullptr;
     int h = 1;
     for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
@@ -111,14 +222,14 @@ int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
             FTflag[h] = 1;
             if (fanning) {
                 lawValue[h] = FanningDamageValue(std::log(time - track_age[h]), lnTemp, c->code);
-                lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 lengths[h] = FTanneal(time - track_age[h], temp, c->code);
             }
-        } else if (lengths[h] > 0.0) {
+        } else if (tabled ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
-                lawValue[h] = FanningDamageAdvance(lawValue[h], lnDt, lnTemp, c->code);
-                lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                lawValue[h] = step.advance(lawValue[h]);
+                if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
                 lengths[h] = FTanneal(dt + te, temp, c->code);
@@ -151,8 +262,9 @@ double damage_sum(const HeDamageCall* c, int started, int k, double duration)
     for (int h = 1; h <= started; h++) {
         if (noDensity[h]) continue;
         const double a = (k < 0) ? AlphaDamage[h] : AlphaDamageFD[h][k];
-        const double rho = c->code == 3 ? RcDensity(lengths[h], 3)
-                                        : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
+        const double rho = cohortDensityTable != nullptr ? tabulated_density(*cohortDensityTable, lawValue[h])
+                           : c->code == 3 ? RcDensity(lengths[h], 3)
+                                          : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
         if (!(rho > 0.0)) {
             noDensity[h] = fanning;
             continue;
@@ -353,6 +465,7 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     }
     track_age[HE_COHORTS + 1] = duration;
     historyNodes = Nn + 1;
+    cohortDensityTable = density_table(c);
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, ti, tem, nt);
     fit_history_spline();
 }

@@ -5,6 +5,7 @@
 #include "hediff.h"
 #include "hediff_models.h"
 
+#include <cfloat>
 #include <cmath>
 
 double HeSin243[HE_SERIES_TERMS][HE_GRID_CAP - 2];
@@ -72,8 +73,8 @@ double kept_fraction_slope(double x)
 
 // kept_fraction as a function of ln x in cubic Hermite pieces 1/64 wide over
 // x from exp(-19) to 40 (relative error below 1e-9): the bulk modes ask for
-// it 113 times a sub-step, with ln x = ln kappa + ln(D dt/a^2) at the cost of
-// one logarithm per sub-step.
+// it 113 times a sub-step and the series terms 49 times, with ln x = ln kappa
+// + ln(D dt/a^2) at the cost of one logarithm per sub-step.
 constexpr double kKeptLowLn = -19.0;
 constexpr double kKeptHighLn = 3.7;  // above ln 40
 constexpr int kKeptPerUnit = 64;
@@ -104,6 +105,34 @@ double kept_fraction_of(double x, double lnX)
     const double y0 = keptTable.value[i], y1 = keptTable.value[i + 1];
     return y0 + (3.0 * u2 - 2.0 * u3) * (y1 - y0) + (u3 - 2.0 * u2 + u) * keptTable.slope[i] +
            (u3 - u2) * keptTable.slope[i + 1];
+}
+
+// ln (n + 1)^2 of the production terms n, for their kept shares from the table.
+struct TermLogs {
+    double lnSquare[kProductionTerms];
+    TermLogs()
+    {
+        for (int n = 0; n < kProductionTerms; n++) lnSquare[n] = 2.0 * std::log(n + 1.0);
+    }
+};
+const TermLogs termLogs;
+
+// q^((n+1)^2) for n = 0..count-1 (the decay of sine term n + 1 when q is
+// that of the first), by recursion: times q^(2n+3) from n to n + 1, that
+// factor times q^2 at each step. Values below the smallest normal number are
+// 0: they change no sum they enter, and arithmetic on subnormal numbers is
+// many times slower than on normal ones.
+void squared_index_powers(double q, int count, double* out)
+{
+    const double q2 = q * q;
+    double d = q, factor = q * q2;
+    for (int n = 0; n < count; n++) {
+        out[n] = d;
+        d *= factor;
+        if (d < DBL_MIN) d = 0.0;
+        factor *= q2;
+        if (factor < DBL_MIN) factor = 0.0;
+    }
 }
 
 double trapezoid_weight(int j)
@@ -143,14 +172,14 @@ void fill_he_series_tables200()
 int he_series_terms(double D, double dt, double rmax, double* termexp)
 {
     const double base = D * dt * kPi * kPi / (rmax * rmax);
-    termexp[0] = std::exp(-base);
     int n = 1;
     for (; n < 49; n++) {
-        termexp[n] = std::exp(-base * (n + 1) * (n + 1));
         // Compare in the exponent: the ratio itself underflows for hot steps.
         const double logRatio = -base * ((n + 1) * (n + 1) - 1);
         if (logRatio <= std::log(kTermRatio)) break;
     }
+    // The decays of the kept terms and of the first one dropped.
+    squared_index_powers(std::exp(-base), n < 49 ? n + 1 : 49, termexp);
     return n - 1;
 }
 
@@ -244,9 +273,10 @@ void series_amplitudes(int k, const double* termexp, double base, double HeProd,
 {
     if (profileOnGrid) project_grid(k, sin2);
     if (!productionProjected) project_production(sin2);
+    const double lnBase = std::log(base);
     for (int n = 0; n < kProductionTerms; n++) {
         const double x = base * (n + 1) * (n + 1);
-        const double kept = kept_fraction(x);
+        const double kept = kept_fraction_of(x, lnBase + termLogs.lnSquare[n]);
         const double decayed = n <= k ? HeAmplitude[n] * termexp[n] : 0.0;
         HeAmplitude[n] = decayed + HeProd * productionInt[n] * kept;
     }
@@ -321,6 +351,7 @@ struct BulkModes {
 BulkModes bulk[HE_BULK_GROUPS];
 double bulkKappa[kBulkEntries];  // n^2 pi^2 of the modes and of the bands' middles
 double bulkLnKappa[kBulkEntries];
+double bulkInverseKappa[kBulkEntries];
 
 // Integrals over [x0, x1] of x sin(kx) and x^2 sin(kx).
 double x_sin(double k, double x) { return std::sin(k * x) / (k * k) - x * std::cos(k * x) / k; }
@@ -367,7 +398,10 @@ void fill_kappas()
         bulkKappa[kBulkModes + b] = middle * middle * kPi * kPi;
         lower *= kBandRatio;
     }
-    for (int i = 0; i < kBulkEntries; i++) bulkLnKappa[i] = std::log(bulkKappa[i]);
+    for (int i = 0; i < kBulkEntries; i++) {
+        bulkLnKappa[i] = std::log(bulkKappa[i]);
+        bulkInverseKappa[i] = 1.0 / bulkKappa[i];
+    }
 }
 
 // Share of each band of the modes above kBulkModes, as 1/n^2.
@@ -383,31 +417,28 @@ void set_band_weights(BulkModes& m, double tail)
     m.closedWeight = tail * (1.0 / lower) / total;
 }
 
-// exp(-x) for x >= 0, 0 where it underflows (without the slow path of the
-// library's underflow).
+// Decay factors below the smallest normal number are taken as 0 (see
+// squared_index_powers; subnormal arithmetic dominated the bulk step).
+constexpr double kSmallestNormalRoot = 1.4916681462400413e-154;  // sqrt(DBL_MIN)
+constexpr double kExpUnderflow = 708.3964185322641;              // -ln(DBL_MIN)
+
+// exp(-x) for x >= 0, 0 where it is not a normal number.
 double vanishing_exp(double x)
 {
-    return x > 746.0 ? 0.0 : std::exp(-x);
+    return x > kExpUnderflow ? 0.0 : std::exp(-x);
 }
 
 // Decay factors exp(-kappa a) of the modes and bands over one sub-step.
 void decay_factors(double a, double* decay)
 {
-    // Modes: exp(-n^2 pi^2 a) by recursion, times exp(-(2n+1) pi^2 a) at each step.
-    const double q = std::exp(-kPi * kPi * a);
-    const double q2 = q * q;
-    double d = q, factor = q * q2;
-    for (int i = 0; i < kBulkModes; i++) {
-        decay[i] = d;
-        d *= factor;
-        factor *= q2;
-    }
+    // Modes: exp(-n^2 pi^2 a).
+    squared_index_powers(vanishing_exp(kPi * kPi * a), kBulkModes, decay);
     // Bands: every second band doubles kappa, so its decay is the square of
     // the one two bands below.
     double* e = decay + kBulkModes;
     e[0] = vanishing_exp(bulkKappa[kBulkModes] * a);
     e[1] = vanishing_exp(bulkKappa[kBulkModes + 1] * a);
-    for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] * e[b - 2];
+    for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] >= kSmallestNormalRoot ? e[b - 2] * e[b - 2] : 0.0;
 }
 
 // The modes' weights of a grain's production factors. The grains of a
@@ -485,7 +516,12 @@ void he_bulk_step(double D, const double* productions, int groups, double dt, do
     const double a = D * dt / (rmax * rmax);
     decay_factors(a, decay);
     const double lnA = std::log(a);
-    for (int i = 0; i < kBulkEntries; i++) kept[i] = kept_fraction_of(bulkKappa[i] * a, bulkLnKappa[i] + lnA);
+    // kappa grows with i: past x = 40 the share is 1/x.
+    int i = 0;
+    for (; i < kBulkEntries && !(bulkKappa[i] * a > 40.0); i++)
+        kept[i] = kept_fraction_of(bulkKappa[i] * a, bulkLnKappa[i] + lnA);
+    const double inverseA = 1.0 / a;
+    for (; i < kBulkEntries; i++) kept[i] = bulkInverseKappa[i] * inverseA;
     for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
         BulkModes& m = bulk[g];
         const double P = productions[g];

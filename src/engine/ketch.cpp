@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "forward_resolution.h"
 #include "numerics.h"
 #include "units.h"
@@ -520,6 +524,41 @@ StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
     return s;
 }
 
+// Carries the cohorts g[0..n) through one step: each g to the ln of its
+// equivalent time at the step's temperature, plus the step's time, and back.
+// This loop is most of the model's cost; on SSE2 it runs two cohorts at a
+// time with the very operations, in the very order, of the one-at-a-time
+// form, so that both give the same bits.
+void advanceCohorts(const StepLaw& step, double lnDt, double* g, int n) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d lnTime0 = _mm_set1_pd(step.lnTime0), lnTimePerG = _mm_set1_pd(step.lnTimePerG);
+    const __m128d g0 = _mm_set1_pd(step.g0), gPerLnTime = _mm_set1_pd(step.gPerLnTime);
+    const __m128d b = _mm_set1_pd(lnDt), end = _mm_set1_pd(LOG_ADD_END);
+    const __m128d perUnit = _mm_set1_pd(LOG_ADD_PER_UNIT);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    for (; j + 2 <= n; j += 2) {
+        const __m128d a = _mm_add_pd(lnTime0, _mm_mul_pd(lnTimePerG, _mm_loadu_pd(g + j)));
+        const __m128d hi = _mm_max_pd(a, b);
+        const __m128d d = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, b), magnitude), end);
+        const __m128d x = _mm_mul_pd(d, perUnit);
+        const __m128i piece = _mm_cvttpd_epi32(x);
+        const __m128d u = _mm_sub_pd(x, _mm_cvtepi32_pd(piece));
+        const double* c0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
+        const double* c1 = LogAddExpTable.coef[_mm_cvtsi128_si32(_mm_shuffle_epi32(piece, 1))];
+        const __m128d lo0 = _mm_load_pd(c0), lo1 = _mm_load_pd(c1);
+        const __m128d up0 = _mm_load_pd(c0 + 2), up1 = _mm_load_pd(c1 + 2);
+        __m128d poly = _mm_unpackhi_pd(up0, up1);
+        poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
+        poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
+        poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
+        const __m128d lnTime = _mm_add_pd(hi, poly);
+        _mm_storeu_pd(g + j, _mm_add_pd(g0, _mm_mul_pd(gPerLnTime, lnTime)));
+    }
+#endif
+    for (; j < n; ++j) g[j] = step.gOf(LogAddExpOfNumbers(step.lnTimeOf(g[j]), lnDt));
+}
+
 // Walks the tracks born at the start of each step through the steps after
 // it. Cohorts die oldest first (an older cohort has seen everything a younger
 // one has), so the loop starts at the youngest dead cohort: it is the only
@@ -531,8 +570,8 @@ void annealCohorts(const AnnealLaw& law, int m, double gDead) {
     for (int k = 0; k < m; ++k) {
         const StepLaw step = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
         const double lnDt = std::log(s_work.dtMa[k] * SECONDS_PER_MYR);
-        for (int j = firstAlive > 0 ? firstAlive - 1 : 0; j < k; ++j)
-            g[j] = step.gOf(LogAddExp(step.lnTimeOf(g[j]), lnDt));
+        const int from = firstAlive > 0 ? firstAlive - 1 : 0;
+        advanceCohorts(step, lnDt, g + from, k - from);
         g[k] = step.gOf(lnDt);
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
@@ -627,13 +666,14 @@ LivePart livePart(double older, double younger, double dead) {
 }
 
 // Counts the steps' tracks at their mid-step lengths into the age and the
-// length distribution.
+// length distribution. Lengths fall with age, so the steps older than the
+// first one that reaches the dead length hold no countable tracks.
 void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
     double densityTime = 0.0;
     // The tracks born at the present are unannealed.
     double youngerR = frameLength(kin, 1.0);
-    for (int j = m - 1; j >= 0; --j) {
+    for (int j = m - 1; j >= 0 && youngerR >= dead; --j) {
         const double olderR = frameLength(kin, gToReducedLength(law, s_work.cohortG[j]));
         const LivePart live = livePart(olderR, youngerR, dead);
         youngerR = olderR;

@@ -96,11 +96,17 @@ double normcdfK(double x)
 LogAddTable::LogAddTable()
 {
     const double width = 1.0 / LOG_ADD_PER_UNIT;
-    for (int i = 0; i <= LOG_ADD_NODES; ++i) {
-        const double d = i * width;
-        value[i] = std::log1p(std::exp(-d));
-        slope[i] = -width / (1.0 + std::exp(d));
+    const auto value = [](double d) { return std::log1p(std::exp(-d)); };
+    const auto slope = [width](double d) { return -width / (1.0 + std::exp(d)); };  // per piece
+    for (int i = 0; i + 1 < LOG_ADD_NODES; ++i) {
+        const double y0 = value(i * width), y1 = value((i + 1) * width);
+        const double m0 = slope(i * width), m1 = slope((i + 1) * width);
+        coef[i][0] = y0;
+        coef[i][1] = m0;
+        coef[i][2] = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
+        coef[i][3] = 2.0 * (y0 - y1) + m0 + m1;
     }
+    for (double& c : coef[LOG_ADD_NODES - 1]) c = 0.0;
 }
 
 const LogAddTable LogAddExpTable;

@@ -26,26 +26,41 @@ constexpr int LOG_ADD_PER_UNIT = 32;
 constexpr double LOG_ADD_END = 40.0;
 constexpr int LOG_ADD_NODES = static_cast<int>(LOG_ADD_END) * LOG_ADD_PER_UNIT + 1;
 
-// ln(1 + exp(-d)) and its slope times the piece width at d = i / LOG_ADD_PER_UNIT.
+// ln(1 + exp(-d)) on piece i (d from i to i + 1 pieces) as the cubic
+// c0 + u (c1 + u (c2 + u c3)) in the position u (0..1) within the piece: the
+// Hermite cubic through the piece's end values and slopes, in the form that
+// takes three multiply-adds. The piece past the end is zero, so that a d
+// held at LOG_ADD_END adds nothing.
 struct LogAddTable {
-    double value[LOG_ADD_NODES + 1];
-    double slope[LOG_ADD_NODES + 1];
+    alignas(32) double coef[LOG_ADD_NODES][4];
     LogAddTable();
 };
 extern const LogAddTable LogAddExpTable;
+
+// ln(1 + exp(-d)) for 0 <= d <= LOG_ADD_END.
+inline double LogOnePlusExpNeg(double d)
+{
+    const double x = d * LOG_ADD_PER_UNIT;
+    const int i = static_cast<int>(x);
+    const double u = x - i;  // position within the piece, 0..1
+    const double* c = LogAddExpTable.coef[i];
+    return c[0] + u * (c[1] + u * (c[2] + u * c[3]));
+}
 
 inline double LogAddExp(double a, double b)
 {
     const double hi = a > b ? a : b;
     const double d = std::fabs(a - b);
     if (!(d < LOG_ADD_END)) return d == d ? hi : d;
-    const double x = d * LOG_ADD_PER_UNIT;
-    const int i = static_cast<int>(x);
-    const double u = x - i;  // position within the piece, 0..1
-    const double y0 = LogAddExpTable.value[i], y1 = LogAddExpTable.value[i + 1];
-    const double m0 = LogAddExpTable.slope[i], m1 = LogAddExpTable.slope[i + 1];
-    // Cubic Hermite basis in u.
-    const double u2 = u * u, u3 = u2 * u;
-    const double a1 = 3.0 * u2 - 2.0 * u3;  // weight of y1; y0 takes 1 - a1
-    return hi + (y0 + a1 * (y1 - y0)) + (u3 - 2.0 * u2 + u) * m0 + (u3 - u2) * m1;
+    return hi + LogOnePlusExpNeg(d);
+}
+
+// LogAddExp for arguments that are never NaN, without a branch: a far
+// smaller term is dropped by holding d at the table's end, whose piece is
+// zero. Loops over many terms run it at full speed.
+inline double LogAddExpOfNumbers(double a, double b)
+{
+    const double hi = a > b ? a : b;
+    const double d = std::fabs(a - b);
+    return hi + LogOnePlusExpNeg(d < LOG_ADD_END ? d : LOG_ADD_END);
 }

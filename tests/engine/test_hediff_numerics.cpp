@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -206,6 +207,25 @@ TEST(HeSeriesTerms, TruncatesWhereTheRatioFallsBelowOneInTenThousand)
     he_series_terms(3.0 * a * a / (M_PI * M_PI), 1.0, a, termexp);
     EXPECT_NEAR(termexp[0], std::exp(-3.0), 1e-15);
     EXPECT_NEAR(termexp[1], std::exp(-12.0), 1e-18);
+}
+
+// The terms' decays exp(-base (n+1)^2), worked out by recursion, against the
+// direct exponential for every term a step keeps: slow, middle and fast
+// steps; where the direct value is not a normal number the term is 0.
+TEST(HeSeriesTerms, EveryTermsDecayMatchesItsExponential)
+{
+    const double a = 60e-6;
+    double termexp[HE_SERIES_TERMS];
+    for (double base : {1e-9, 1e-4, 0.02, 0.7, 3.0, 400.0}) {
+        const int k = he_series_terms(base * a * a / (M_PI * M_PI), 1.0, a, termexp);
+        for (int n = 0; n <= k + 1 && n < 49; n++) {
+            const double direct = std::exp(-base * (n + 1) * (n + 1));
+            if (direct < DBL_MIN)
+                EXPECT_EQ(termexp[n], 0.0) << base << " " << n;
+            else
+                EXPECT_NEAR(termexp[n], direct, 1e-13 * direct) << base << " " << n;
+        }
+    }
 }
 
 }  // namespace
