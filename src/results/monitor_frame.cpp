@@ -1,5 +1,8 @@
 #include "monitor_frame.h"
 
+#include "monitor_records.h"
+#include "run_state.h"
+
 #include "shell_globals.h"
 #include "user_prompts.h"
 #include "zovez_plottt_io.h"
@@ -235,6 +238,19 @@ void MonitorGrid::report(const QString& message)
 void MonitorGrid::reportNoSamples(const QString& path)
 {
     report(QString("%1: the run kept no samples, so the monitor has nothing to show.").arg(path));
+}
+
+bool MonitorGrid::readSamplePredictions(int single, PredictionFile* file)
+{
+    *file = readPredictions(runFile("Corvane_predictions.txt"), BinaryOutput != 0, littleEndianHost(), single,
+                            Detrital);
+    if (file->missing)
+        return false;
+    if (single < 0 || single >= file->sets.size()) {
+        report(file->problem);
+        return false;
+    }
+    return true;
 }
 
 QwtPlotCurve* traceCurve(QwtPlot* plot, const QString& title, const QVector<double>& x, const QVector<double>& y,

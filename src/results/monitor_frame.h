@@ -35,6 +35,8 @@ void sort1(int n, double* ra);
 
 namespace monitor {
 
+struct PredictionFile;
+
 constexpr int kBins = 20;
 
 // Colour i of the monitors' list: red, green, blue, cyan, magenta, yellow, black.
@@ -92,6 +94,10 @@ protected:
     void report(const QString& message);
     // The message for a run that kept no samples.
     void reportNoSamples(const QString& path);
+    // The run's prediction records of sample `single`; false when there is
+    // nothing to show (a missing file, or a sample the file lacks, which is
+    // reported once).
+    bool readSamplePredictions(int single, PredictionFile* file);
 
 private:
     QGridLayout* m_grid;

@@ -90,14 +90,10 @@ MyWidgetHe::MyWidgetHe(QWidget* parent, QString filename, int CHAIN, int Single,
 {
     Q_UNUSED(CHAIN);
     *NCurves = *NHistograms = 0;
+    PredictionFile file;
+    if (!readSamplePredictions(Single, &file))
+        return;
     const QString path = runFile("Corvane_predictions.txt");
-    const PredictionFile file = readPredictions(path, BinaryOutput != 0, littleEndianHost(), Single, Detrital);
-    if (file.missing)
-        return;
-    if (Single < 0 || Single >= file.sets.size()) {
-        report(file.problem);
-        return;
-    }
     const HeGrid grid(file, Single);
     const QVector<int> shown = grid.shownAnalyses();
     const QVector<double>& x = file.iteration;

@@ -154,14 +154,10 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
 {
     Q_UNUSED(CHAIN);
     *NCurves = *NHistograms = 0;
+    PredictionFile file;
+    if (!readSamplePredictions(Single, &file))
+        return;
     const QString path = runFile("Corvane_predictions.txt");
-    const PredictionFile file = readPredictions(path, BinaryOutput != 0, littleEndianHost(), Single, Detrital);
-    if (file.missing)
-        return;
-    if (Single < 0 || Single >= file.sets.size()) {
-        report(file.problem);
-        return;
-    }
     const InitialLengthFile lengths =
         readInitialLengths(runFile("Corvane_LLo.txt"), BinaryOutput != 0, littleEndianHost());
     const bool yesLLo = !lengths.missing;
