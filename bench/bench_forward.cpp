@@ -46,19 +46,6 @@ std::vector<Path> histories()
             longPath};
 }
 
-struct Refinement {
-    Refinement(int steps, int grid)
-    {
-        ForwardStepRefinement = steps;
-        ForwardGridRefinement = grid;
-    }
-    ~Refinement()
-    {
-        ForwardStepRefinement = 1;
-        ForwardGridRefinement = 1;
-    }
-};
-
 double relative(double own, double fine) { return fine != 0.0 ? (own - fine) / fine : 0.0; }
 
 // ---- Fission tracks --------------------------------------------------------------------
@@ -83,7 +70,7 @@ void fissionTrack(benchmark::State& state, const Path& p, int model)
     const FTKinetics kin = ftKinetics(model);
     FTPrediction own, fine;
     {
-        Refinement r(10, 1);
+        ScopedForwardRefinement r(10, 1);
         runFT(p, kin, &fine);
     }
     runFT(p, kin, &own);  // also sizes the workspace
@@ -142,7 +129,7 @@ void helium(benchmark::State& state, const Path& history, const HeGrain& g)
     prepareHe(g);
     float fine = 0.0f;
     {
-        Refinement r(10, 4);
+        ScopedForwardRefinement r(10, 4);
         fine = runHe(g, p);
     }
     float own = 0.0f;
@@ -203,7 +190,7 @@ void argonLinearCooling(benchmark::State& state, double D0, double E)
     std::vector<double> own(Arage[kArSet], Arage[kArSet] + NGRID);
     const double bulk = bulkage[kArSet];
     {
-        Refinement r(10, 1);
+        ScopedForwardRefinement r(10, 1);
         lovera(0, kArSet, 1, time, temp, 0);
     }
     state.counters["first_step_age_Ma"] = own[1];

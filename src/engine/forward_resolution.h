@@ -11,3 +11,20 @@ extern int ForwardGridRefinement;
 
 // The refinement as a factor of at least 1.
 double StepRefinementFactor();
+
+// Sets the refinement for one scope (a convergence check, a benchmark) and
+// puts the models' own resolution back at its end.
+struct ScopedForwardRefinement {
+    ScopedForwardRefinement(int steps, int grid)
+    {
+        ForwardStepRefinement = steps;
+        ForwardGridRefinement = grid;
+    }
+    ~ScopedForwardRefinement()
+    {
+        ForwardStepRefinement = 1;
+        ForwardGridRefinement = 1;
+    }
+    ScopedForwardRefinement(const ScopedForwardRefinement&) = delete;
+    ScopedForwardRefinement& operator=(const ScopedForwardRefinement&) = delete;
+};

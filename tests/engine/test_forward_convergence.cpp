@@ -22,21 +22,6 @@ struct Path {
     std::vector<double> time, temp;  // Ma (oldest first), deg C
 };
 
-// Sets the refinement for the scope of one run and puts the models' own
-// resolution back afterwards.
-struct Refined {
-    Refined(int steps, int grid)
-    {
-        ForwardStepRefinement = steps;
-        ForwardGridRefinement = grid;
-    }
-    ~Refined()
-    {
-        ForwardStepRefinement = 1;
-        ForwardGridRefinement = 1;
-    }
-};
-
 Path longPath(double shiftC)
 {
     Path p{"path of 1,000 points", {}, {}};
@@ -75,7 +60,7 @@ struct FTCase {
 
 FTPrediction predictFT(const FTCase& c, const Path& p, int refinement)
 {
-    Refined r(refinement, 1);
+    ScopedForwardRefinement r(refinement, 1);
     const bool zircon = IsZirconModel(c.model);
     FTKinetics kin;
     SetUpKinetics(&kin, c.model, KIN_RMR0, c.rmr0, 1, 0, 0, 1, zircon ? 0.0 : 16.3, 1.0);
@@ -135,7 +120,7 @@ protected:
 
     float predict(const HeGrainCase& g, const Path& p, int steps, int grid)
     {
-        Refined r(steps, grid);
+        ScopedForwardRefinement r(steps, grid);
         HeMineral[0][kHeSet] = g.mineral;
         std::vector<double> t = p.time, T = p.temp;
         return get_he(0, static_cast<int>(t.size()) - 1, t.data(), T.data(), 60e-6f, 20e-6f,
@@ -194,12 +179,12 @@ TEST(ArgonConvergence, StepAgesOfALinearCoolingWithin0p5Percent)
         double time[] = {200.0, 0.0}, temp[] = {450.0, 10.0};
         std::vector<double> ownAge, ownRelease;
         {
-            Refined r(1, 1);
+            ScopedForwardRefinement r(1, 1);
             lovera(0, kArSet, 1, time, temp, 0);
             ownAge.assign(Arage[kArSet] + 1, Arage[kArSet] + 41);
             ownRelease.assign(cumloss39[kArSet] + 1, cumloss39[kArSet] + 41);
         }
-        Refined r(10, 1);
+        ScopedForwardRefinement r(10, 1);
         lovera(0, kArSet, 1, time, temp, 0);
         double before = 0.0;
         for (int i = 1; i <= 40; ++i) {
