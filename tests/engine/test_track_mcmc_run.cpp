@@ -166,6 +166,34 @@ TEST_F(TrackMcmcRun, HistoryMovesFollowThePriorsRateLimit)
     EXPECT_GT(NForwardSkip[1] + NForwardSkip[2], 0);
 }
 
+// The sample's stratigraphic constraint and its pre-depositional point are
+// redrawn inside the temperature and time moves and share their fate: taken
+// with an accepted history move, and never when no history move can pass.
+TEST_F(TrackMcmcRun, ConstraintRedrawsAreTakenWithTheirHistoryMove)
+{
+    RunSettings s;
+    s.m = 400;
+    struct Case {
+        const char* prior;
+        bool historyMoves;
+    } cases[] = {{kBoxPrior, true}, {"3\n120 20 100 50 0 0 0\n40 30 60 40\n10 5\n", false}};
+    for (const Case& c : cases) {
+        s.prior = c.prior;
+        run(s);
+        ASSERT_EQ(ConstrainStratAge, 1);
+        for (int kind = 0; kind < 2; kind++) {
+            // Proposals per kind: [0] times, [1] temperatures; acceptances by move: [0] temperature, [1] time.
+            const int proposed = Ipre_dep[1 - kind][0], accepted = Iaccpre_dep[kind][0];
+            EXPECT_GT(proposed, 20) << "kind " << kind;
+            EXPECT_LE(accepted, proposed) << "kind " << kind;
+            if (c.historyMoves)
+                EXPECT_GT(accepted, proposed / 4) << "kind " << kind;
+            else
+                EXPECT_EQ(accepted, 0) << "kind " << kind;
+        }
+    }
+}
+
 TEST_F(TrackMcmcRun, SummarySectionsFollowTheRunsPhases)
 {
     run(RunSettings());
