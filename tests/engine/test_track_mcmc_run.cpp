@@ -5,6 +5,7 @@
 
 #include <stdlib.h>  // mkdtemp
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "sampler_run_end.h"
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
+#include "track_mcmc_moves.h"
 
 namespace fs = std::filesystem;
 
@@ -413,6 +415,43 @@ TEST_F(TrackMcmcRun, ARestartContinuesFromTheLastModelAndRemovesItsFile)
     std::snprintf(point, sizeof point, "\t%f\t", temp0);
     EXPECT_NE(second.substr(eek, second.find('\n', eek) - eek).find(point), std::string::npos);
     EXPECT_TRUE(exists("MTReRun.txt"));        // written again at the end of the run
+}
+
+// At the start of every iteration the chain's log prior is that of the
+// model it holds, from the first iteration on: the posterior of the chain
+// records (likelihood plus log prior) and the maximum-posterior store read it.
+int priorMismatches = 0, firstPriorMismatch = 0;
+int priorWatchingHook(int i)
+{
+    double current = ProposalLogPrior();
+    if (!std::isfinite(current)) current = 0.0;
+    if (std::fabs(logpost - current) > 1e-9 * std::fabs(current)) {
+        if (priorMismatches++ == 0) firstPriorMismatch = i;
+    }
+    return 0;
+}
+
+TEST_F(TrackMcmcRun, ChainLogPriorIsThatOfItsModelFromTheFirstIteration)
+{
+    struct Case {
+        const char* name;
+        int burn, m, thin, rerun;
+    } cases[] = {
+        {"new run", 6, 60, 2, 0},
+        {"restart from the last model", 0, 60, 1, 1},
+        {"restart from the maximum-likelihood model", 0, 60, 1, 2},
+    };
+    RunSettings s;
+    run(s);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(exists("MTReRun.txt")) << c.name;
+        priorMismatches = firstPriorMismatch = 0;
+        fDialog = priorWatchingHook;
+        trackmcmc(0, c.rerun, c.burn, c.m, c.thin, 2.0f, 5.0f, 1.0f, 10.0f, 1.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+        fDialog = nullptr;
+        EXPECT_EQ(RERUN, c.rerun) << c.name;
+        EXPECT_EQ(priorMismatches, 0) << c.name << ": first at iteration " << firstPriorMismatch;
+    }
 }
 
 TEST_F(TrackMcmcRun, AnUnreadablePriorEndsTheRunWithItsFileAndLine)
