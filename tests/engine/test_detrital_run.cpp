@@ -641,9 +641,10 @@ TEST(HypsometryWeights, CurveBecomesWeights)
 namespace {
 
 // A box prior around the profile's cooling: general box 120 +- 20 Ma,
-// 100 +- 50 C; one free box; the present day at 10 +- 5 C; the profile
-// offset 20 +- 10 C, the present-day offset 20 +- 5 C.
-const char* kBoxPrior = "3\n120 20 100 50 0 0 0\n40 30 60 40\n10 5\n0 20 10 20 5\n0\n";
+// 100 +- 50 C, rates up to 100 C/Ma (a limit of 0 would hold the history
+// still); one free box; the present day at 10 +- 5 C; the profile offset
+// 20 +- 10 C, the present-day offset 20 +- 5 C.
+const char* kBoxPrior = "3\n120 20 100 50 100 0 0\n40 30 60 40\n10 5\n0 20 10 20 5\n0\n";
 
 class DetritalSamplerRun : public DetritalRun {
 protected:
