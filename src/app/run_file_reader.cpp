@@ -52,6 +52,7 @@ public:
     }
 
     bool atEnd() const { return next >= lines.size(); }
+    QString peek() const { return atEnd() ? QString() : lines.at(next); }
     int lineNumber() const { return next; } // of the line taken last, from 1
     QString take() { return lines.at(next++); }
     QStringList rest()
@@ -117,6 +118,28 @@ bool readSettingsLine(RunFileLines &in, ReopenedRun *run, QString *problem)
     return true;
 }
 
+// A forward run evaluates one given history, and its run file records that
+// history where other runs record the prior: the point count, then one line
+// of time, temperature and, in a profile, offset per point. The prior form's
+// second line holds the general box with its rate fields (four fields or more).
+bool startsSinglePath(const QString &secondLine)
+{
+    const QStringList fields = secondLine.simplified().split(' ', Qt::SkipEmptyParts);
+    if (fields.size() < 2 || fields.size() > 3) return false;
+    for (const QString &field : fields)
+        if (!isNumber(field)) return false;
+    return true;
+}
+
+// Lines of the prior block, its first included: a prior form of count P has
+// P + 3; a single-path history of P points has P + 1, and two more (the
+// offsets) when the run has more than 29 data files.
+int priorBlockLines(int count, const QString &secondLine, int dataFiles)
+{
+    if (!startsSinglePath(secondLine)) return count + 3;
+    return count + 1 + (dataFiles > 29 ? 2 : 0);
+}
+
 // The reference line (when there is one) and the prior block. A line in
 // place of the prior's first line that holds no single positive count means
 // the run file records no prior: the default prior stands in for it, and the
@@ -140,12 +163,13 @@ bool readPriorBlock(RunFileLines &in, ReopenedRun *run, QString *problem)
         return true;
     }
     const int first = in.lineNumber();
+    const int blockLines = priorBlockLines(count, in.peek(), run->paths.size());
     run->priorLines << fields.join(' ');
-    for (int k = 1; k < count + 3; ++k) {
+    for (int k = 1; k < blockLines; ++k) {
         if (in.atEnd())
             return in.refuse(problem,
                              tr("the prior that begins here should have %1 lines; the run file ends after %2")
-                                 .arg(count + 3)
+                                 .arg(blockLines)
                                  .arg(k),
                              first);
         run->priorLines << in.take();

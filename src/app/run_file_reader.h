@@ -4,6 +4,10 @@
 // anything of the current run changes: a file that cannot be read, ends
 // early or holds a line of the wrong shape is refused with its name and line.
 //
+// The prior block is the prior file the run read: the prior form, or for a
+// forward run the single-path history it evaluated (told apart by the shape
+// of the block's second line).
+//
 // Older run files are read as well: without the prediction line, without the
 // "Reference" line, and with a settings line of 21 fields (no
 // reject-more-complex flag) or 20 fields (no proposal policy either). Their

@@ -791,8 +791,11 @@ int readVitrinite(LineSource& src, int s)
         return report(src.name, coefficientLine,
                       "the reflectance law exp(%g + %g Fr) with these reaction weights reaches %g %%Ro, past %g %%Ro",
                       MVRa[s], MVRb[s], highestReflectance(s), HIGHEST_REFLECTANCE);
-    if (calibrate && std::signbit(err)) HIERACHICAL = 1;        // error scale resampled
-    else if (calibrate && std::signbit(vr)) MySampleVR[s] = 1;  // value resampled
+    // A minus sign on the error resamples the set's error scale, one on the
+    // value the value itself; either way the set takes part in the
+    // vitrinite moves, which act on the scale in a hierarchical run.
+    if (calibrate && std::signbit(err)) HIERACHICAL = 1;
+    if (calibrate && (std::signbit(err) || std::signbit(vr))) MySampleVR[s] = 1;
     MVR[s] = static_cast<float>(std::fabs(vr));
     MVRErr[s] = static_cast<float>(std::fabs(err));
     MVRconstrain[s] = calibrate;

@@ -1141,13 +1141,22 @@ void startRunningLog() {
     std::remove(path);
 }
 
+// Which evaluation this is: 0 one of the chain's, 1 the expected model's and
+// 2 the mode model's final per-sample run. The final runs are write-out calls
+// numbered -10 and -20; the chain numbers its burn-in iterations below zero
+// as well, so the iteration number alone does not tell them apart.
+int finalRunModel(int IKK, int Niter) {
+    if (IKK != 1 || Niter >= -9) return 0;
+    return Niter < -11 ? 2 : 1;
+}
+
 // The final per-sample runs count on across their calls from the first
-// set's. A mode-model call (below -11) follows the expected-model call of
-// the same set and stores beside it, so it resets nothing (a reset there
-// would leave it no point to store at).
-void resetDetritalCounters(int ndata_lower, int Niter) {
-    if (Niter < -11) return;
-    if (Niter < -9 && ndata_lower != 0) return;
+// set's. A mode-model call follows the expected-model call of the same set
+// and stores beside it, so it resets nothing (a reset there would leave it
+// no point to store at). Every chain evaluation starts afresh.
+void resetDetritalCounters(int ndata_lower) {
+    if (modeModelCall()) return;
+    if (THIS_IS_EXPECTED == 1 && ndata_lower != 0) return;
     NDATAAFT_depth = NDATAHe_depth = NDATAZHe_depth = -1;
 }
 
@@ -1465,9 +1474,9 @@ int WriteSyntheticFTSample(int s, const char* path, double predictedAge) {
 // ---- The driver ---------------------------------------------------------------------------
 
 void tracks(double* lik, int IKK, int ndata_lower, int ndata_upper, int Niter) {
-    THIS_IS_EXPECTED = Niter < -11 ? 2 : (Niter < -9 ? 1 : 0);
+    THIS_IS_EXPECTED = finalRunModel(IKK, Niter);
     ndata_upperD = ndata_upper;
-    resetDetritalCounters(ndata_lower, Niter);
+    resetDetritalCounters(ndata_lower);
     const bool detritalDue = detritalModelDue(ndata_lower, ndata_upper);
     if (ndata_lower < 0) ndata_lower = 0;
     if (ndata_upper > ndata_sets) ndata_upper = ndata_sets;

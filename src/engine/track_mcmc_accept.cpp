@@ -975,7 +975,6 @@ void RejectProposal(int i)
         MeanFTOldestTrack[s] = MeanFTOldestTrackStore[s];
     if (kept) WriteOldestTrackLine(i);
     if (i > BURN) {
-        if (i == BURN + 1 && std::fabs(logpost) < 1.0e-30) logpost = std::isfinite(nlogpost) ? nlogpost : 0.0;
         GatherLikelihood(i);
         if (ibool != 0) nmoves += 1;
     }

@@ -2,6 +2,7 @@
 // output files. Every value here is set again at the start of each run.
 #include "track_mcmc_fix.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -409,10 +410,20 @@ void GridsAndStratigraphicStart(void)
     std::memset(NForwardSkip, 0, sizeof NForwardSkip);
 }
 
+// The log prior of the model the chain starts from (a new one or a restart's):
+// the chain records carry likelihood plus log prior from their first
+// iteration, before any proposal has been accepted.
+double StartingLogPrior(void)
+{
+    const double lp = ProposalLogPrior();
+    return std::isfinite(lp) ? lp : 0.0;
+}
+
 // Phase 11.
 void ScoreStartingHistory(void)
 {
     tracks(&lik, 0, 0, ndata_sets, -1);
+    logpost = StartingLogPrior();
     StoreStartingBestModels();
     HECORRK = 0;
     WriteSummary(" Initial LIKE = %lf \n", lik);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "run_file.h"
 #include "run_file_reader.h"
 #include "summary_replot.h"
 
@@ -120,6 +121,55 @@ private slots:
         QCOMPARE(lines.at(1), QStringList(run.settings.mid(5, 8)).join('|'));
         QCOMPARE(lines.at(2), QStringList(run.settings.mid(13, 8)).join('|'));
         QVERIFY(!lines.at(2).contains(run.settings.at(21) + "|"));
+    }
+
+    // A forward run records the single-path history it evaluated in place of
+    // the prior form: its block is the point count and one line per point
+    // (two more lines, the offsets, beyond 29 data files), and whatever the
+    // run left after it is the restart file.
+    void readsForwardRunFiles_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("thinning");
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QStringList>("restart");
+        const QStringList path{"4", "120 110", "60 80", "20 40", "0 10"};
+        QTest::newRow("forward calculation") << 1 << 0 << path << QStringList();
+        QTest::newRow("two points") << 1 << 0 << QStringList{"2", "100 120", "0 10"} << QStringList();
+        QTest::newRow("synthetic data of a profile")
+            << 2 << -1 << QStringList{"3", "120 110 5", "50 60 5", "0 10 5"} << QStringList();
+        QTest::newRow("forward calculation after a burn-in")
+            << 1 << 0 << path << QStringList{"1", " -1 120.000000 110.000000 0.000000", " -1 0.000000 10.000000 0.000000"};
+        QStringList many{"2", "100 120 5", "0 10 5", "5", "5"};
+        QTest::newRow("30 data files") << 30 << 0 << many << QStringList();
+    }
+
+    void readsForwardRunFiles()
+    {
+        QFETCH(int, files);
+        QFETCH(int, thinning);
+        QFETCH(QStringList, history);
+        QFETCH(QStringList, restart);
+        RunFileContent content;
+        for (int i = 0; i < files; ++i) {
+            content.paths << QString("s%1.txt").arg(i);
+            content.dummy << 0;
+        }
+        content.settings.burnin = 0;
+        content.settings.postburn = 1;
+        content.settings.thinning = thinning;
+        content.priorLines = history;
+        content.restartLines = restart;
+        content.runTimeText = runTimeText(0.25);
+        const QString path = write("forward.run", runFileText(content));
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(path, &run, &problem), qPrintable(problem));
+        QCOMPARE(run.paths.size(), files);
+        QCOMPARE(run.settings.value(2), QString::number(thinning));
+        QCOMPARE(run.priorLines, history);
+        const QStringList rest = restart + QStringList({"Time for run 0.25 seconds", ""});
+        QCOMPARE(run.restartLines, rest);
     }
 
     // A run file without a prior: the default prior stands in, the rest is not used.

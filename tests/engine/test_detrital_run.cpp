@@ -155,6 +155,14 @@ protected:
         tracks(&lik, 0, lower, upper, Niter);
         return lik;
     }
+    // The sampler's end-of-run write-out of one set: the expected model at
+    // -10, the mode model at -20.
+    static double writeOut(int set, int Niter)
+    {
+        double lik = 0.0;
+        tracks(&lik, 1, set, set + 1, Niter);
+        return lik;
+    }
     static double scoreAll() { return score(0, ndata_sets); }
 };
 
@@ -503,7 +511,7 @@ TEST_F(DetritalScoring, ModelRunsOncePerWholeEvaluationOnly)
     for (int s = 0; s < ndata_sets; s++) {
         DetritalLike = 12345.0;
         ResetRandom();
-        score(s, s + 1, -10);
+        writeOut(s, -10);
         if (s == kRiver - 1) {
             EXPECT_NE(DetritalLike, 12345.0) << "set " << s;
             EXPECT_EQ(NDATAAFT_depth, 2);
@@ -521,10 +529,10 @@ TEST_F(DetritalScoring, ExpectedAndModeModelsEachSeeTheWholeProfile)
     double expected = 0, mode = 0;
     for (int s = 0; s < kRiver; s++) {
         ResetRandom();
-        score(s, s + 1, -10);
+        writeOut(s, -10);
         if (s == kRiver - 1) expected = DetritalLike;
         ResetRandom();
-        score(s, s + 1, -20);
+        writeOut(s, -20);
         if (s == kRiver - 1) mode = DetritalLike;
     }
     EXPECT_EQ(NDATAAFT_depth, 3);
@@ -533,6 +541,32 @@ TEST_F(DetritalScoring, ExpectedAndModeModelsEachSeeTheWholeProfile)
     for (int n = 0; n < 3; n++) EXPECT_FLOAT_EQ(DetritalHeAgePredDepth[n], depth[n]);
     EXPECT_TRUE(std::isfinite(expected));
     EXPECT_EQ(mode, expected);
+}
+
+TEST_F(DetritalScoring, DeepBurnInEvaluationsScoreTheWholeProfileEachTime)
+{
+    // The chain numbers its burn-in iterations below zero (iteration minus
+    // burn-in), down past the numbers of the end-of-run write-out: however
+    // long the burn-in, each evaluation of the whole run stores the profile
+    // afresh and scores the detrital sample, as after the burn-in.
+    ResetRandom();
+    const double afterBurnIn = scoreAll();
+    const double detrital = DetritalLike;
+    ASSERT_TRUE(std::isfinite(detrital));
+    struct Case {
+        int first, calls;
+    } cases[] = {{-10, 1}, {-12, 1}, {-20, 1}, {-500, DETRITAL_MAXPOINTS + 5}};
+    for (const Case& c : cases) {
+        for (int k = 0; k < c.calls; k++) {
+            const int iteration = c.first + k;
+            DetritalLike = 12345.0;
+            ResetRandom();
+            ASSERT_EQ(score(0, ndata_sets, iteration), afterBurnIn) << "burn-in iteration " << iteration;
+            ASSERT_EQ(DetritalLike, detrital) << "burn-in iteration " << iteration;
+            ASSERT_EQ(NDATAAFT_depth, 3) << "burn-in iteration " << iteration;
+            ASSERT_EQ(NDATAHe_depth, 2) << "burn-in iteration " << iteration;
+        }
+    }
 }
 
 TEST_F(DetritalScoring, AgeGridFromZeroKeepsTheDistributionWhereTheAgesAre)
@@ -576,7 +610,7 @@ TEST_F(DetritalScoring, FullStoresTakeNoMorePoints)
     // Write-out calls for a later set keep the counts: at the stores' last
     // slot a further placeholder is not stored (and nothing is written past).
     NDATAAFT_depth = NDATAHe_depth = NDATAZHe_depth = DETRITAL_MAXPOINTS - 1;
-    score(2, 3, -10);
+    writeOut(2, -10);
     EXPECT_EQ(NDATAAFT_depth, DETRITAL_MAXPOINTS - 1);
     EXPECT_EQ(NDATAHe_depth, DETRITAL_MAXPOINTS - 1);
     EXPECT_EQ(NDATAZHe_depth, DETRITAL_MAXPOINTS - 1);
@@ -607,9 +641,10 @@ TEST(HypsometryWeights, CurveBecomesWeights)
 namespace {
 
 // A box prior around the profile's cooling: general box 120 +- 20 Ma,
-// 100 +- 50 C; one free box; the present day at 10 +- 5 C; the profile
-// offset 20 +- 10 C, the present-day offset 20 +- 5 C.
-const char* kBoxPrior = "3\n120 20 100 50 0 0 0\n40 30 60 40\n10 5\n0 20 10 20 5\n0\n";
+// 100 +- 50 C, rates up to 100 C/Ma (a limit of 0 would hold the history
+// still); one free box; the present day at 10 +- 5 C; the profile offset
+// 20 +- 10 C, the present-day offset 20 +- 5 C.
+const char* kBoxPrior = "3\n120 20 100 50 100 0 0\n40 30 60 40\n10 5\n0 20 10 20 5\n0\n";
 
 class DetritalSamplerRun : public DetritalRun {
 protected:

@@ -802,9 +802,11 @@ TEST_P(VitriniteFlagTest, SignsMarkResamplingOnlyWhenCalibrating)
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUpVitrinite, VitriniteFlagTest, ::testing::Values(
-    VitriniteCase{"0.85 -0.05", 1, 0, 1, 0, 1},  // error scale resampled
+    // The vitrinite moves take only the sets marked resampled: a resampled
+    // error scale marks the set as well, or its scale would never move.
+    VitriniteCase{"0.85 -0.05", 1, 0, 1, 1, 1},  // error scale resampled
     VitriniteCase{"-0.85 0.05", 1, 0, 0, 1, 1},  // value resampled
-    VitriniteCase{"-0.85 -0.05", 1, 0, 1, 0, 1}, // the error wins
+    VitriniteCase{"-0.85 -0.05", 1, 0, 1, 1, 1}, // the error wins
     VitriniteCase{"-0.85 -0.05", 0, 0, 0, 0, 0}, // signs mean nothing without calibration
     VitriniteCase{"-0.85 -0.05", 1, 1, 0, 0, 0}));// an ignored sample drops both
 

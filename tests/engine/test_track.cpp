@@ -316,18 +316,22 @@ TEST_F(TrackDriver, StratigraphicStartAndReferencePaths) {
 TEST_F(TrackDriver, RunKindAndDetritalCounters) {
     ndata_sets = 2;
     fillSample(1);
-    struct Case { int lower, Niter; int expectedKind; bool reset; };
+    struct Case { int IKK, lower, Niter; int expectedKind; bool reset; };
     const Case cases[] = {
-        {1, 3, 0, true},      // in the chain every call resets
-        {1, -1, 0, true},     // whole-model output run
-        {0, -10, 1, true},    // expected model: reset on the first set's call ...
-        {1, -10, 1, false},   // ... and the count runs on across the later calls
-        {1, -20, 2, false},   // mode model
+        {0, 1, 3, 0, true},       // in the chain every call resets
+        {0, 0, -10, 0, true},     // ... in its burn-in too, whatever the iteration number
+        {0, 1, -20, 0, true},
+        {0, 0, -500, 0, true},
+        {1, 1, -1, 0, true},      // whole-model output run
+        {1, 0, -10, 1, true},     // expected model: reset on the first set's call ...
+        {1, 1, -10, 1, false},    // ... and the count runs on across the later calls
+        {1, 1, -20, 2, false},    // mode model
+        {1, 0, -20, 2, false},    // it stores beside the expected model of the same set
     };
     for (const Case& c : cases) {
         NDATAAFT_depth = NDATAHe_depth = NDATAZHe_depth = 5;
         double lik = 0.0;
-        tracks(&lik, 0, c.lower, 2, c.Niter);
+        tracks(&lik, c.IKK, c.lower, 2, c.Niter);
         EXPECT_EQ(THIS_IS_EXPECTED, c.expectedKind) << c.Niter;
         EXPECT_EQ(NDATAAFT_depth, c.reset ? -1 : 5) << c.lower << " " << c.Niter;
         EXPECT_EQ(NDATAZHe_depth, c.reset ? -1 : 5);

@@ -459,6 +459,21 @@ TEST_F(DecisionTest, AcceptanceKeepsAFiniteLogPriorAndTheOffsetCount)
     }
 }
 
+TEST_F(DecisionTest, RejectionKeepsTheChainsLogPriorOnTheFirstKeptIterationToo)
+{
+    // The chain knows its model's log prior from the start; a rejected
+    // proposal, whose own prior differs by a point, never replaces it, even
+    // when the model's value is 0.
+    ITHIN = 1;
+    for (double current : {-20.0, 0.0}) {
+        logpost = current;
+        for (int i = BURN; i <= BURN + 2; i++) {
+            DecideFailedProposal(i, MOVE_BIRTH);
+            EXPECT_EQ(logpost, current) << "iteration " << i;
+        }
+    }
+}
+
 // ---- Bookkeeping -------------------------------------------------------------------------------
 
 TEST_F(DecisionTest, CountersOfFailedProposals)

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>  // mkdtemp
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "sampler_run_end.h"
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
+#include "track_mcmc_moves.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +166,34 @@ TEST_F(TrackMcmcRun, HistoryMovesFollowThePriorsRateLimit)
     run(s);
     for (int move : {1, 2}) EXPECT_EQ(iaccept[move], 0) << "move " << move;
     EXPECT_GT(NForwardSkip[1] + NForwardSkip[2], 0);
+}
+
+// The sample's stratigraphic constraint and its pre-depositional point are
+// redrawn inside the temperature and time moves and share their fate: taken
+// with an accepted history move, and never when no history move can pass.
+TEST_F(TrackMcmcRun, ConstraintRedrawsAreTakenWithTheirHistoryMove)
+{
+    RunSettings s;
+    s.m = 400;
+    struct Case {
+        const char* prior;
+        bool historyMoves;
+    } cases[] = {{kBoxPrior, true}, {"3\n120 20 100 50 0 0 0\n40 30 60 40\n10 5\n", false}};
+    for (const Case& c : cases) {
+        s.prior = c.prior;
+        run(s);
+        ASSERT_EQ(ConstrainStratAge, 1);
+        for (int kind = 0; kind < 2; kind++) {
+            // Proposals per kind: [0] times, [1] temperatures; acceptances by move: [0] temperature, [1] time.
+            const int proposed = Ipre_dep[1 - kind][0], accepted = Iaccpre_dep[kind][0];
+            EXPECT_GT(proposed, 20) << "kind " << kind;
+            EXPECT_LE(accepted, proposed) << "kind " << kind;
+            if (c.historyMoves)
+                EXPECT_GT(accepted, proposed / 4) << "kind " << kind;
+            else
+                EXPECT_EQ(accepted, 0) << "kind " << kind;
+        }
+    }
 }
 
 TEST_F(TrackMcmcRun, SummarySectionsFollowTheRunsPhases)
@@ -385,6 +415,43 @@ TEST_F(TrackMcmcRun, ARestartContinuesFromTheLastModelAndRemovesItsFile)
     std::snprintf(point, sizeof point, "\t%f\t", temp0);
     EXPECT_NE(second.substr(eek, second.find('\n', eek) - eek).find(point), std::string::npos);
     EXPECT_TRUE(exists("MTReRun.txt"));        // written again at the end of the run
+}
+
+// At the start of every iteration the chain's log prior is that of the
+// model it holds, from the first iteration on: the posterior of the chain
+// records (likelihood plus log prior) and the maximum-posterior store read it.
+int priorMismatches = 0, firstPriorMismatch = 0;
+int priorWatchingHook(int i)
+{
+    double current = ProposalLogPrior();
+    if (!std::isfinite(current)) current = 0.0;
+    if (std::fabs(logpost - current) > 1e-9 * std::fabs(current)) {
+        if (priorMismatches++ == 0) firstPriorMismatch = i;
+    }
+    return 0;
+}
+
+TEST_F(TrackMcmcRun, ChainLogPriorIsThatOfItsModelFromTheFirstIteration)
+{
+    struct Case {
+        const char* name;
+        int burn, m, thin, rerun;
+    } cases[] = {
+        {"new run", 6, 60, 2, 0},
+        {"restart from the last model", 0, 60, 1, 1},
+        {"restart from the maximum-likelihood model", 0, 60, 1, 2},
+    };
+    RunSettings s;
+    run(s);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(exists("MTReRun.txt")) << c.name;
+        priorMismatches = firstPriorMismatch = 0;
+        fDialog = priorWatchingHook;
+        trackmcmc(0, c.rerun, c.burn, c.m, c.thin, 2.0f, 5.0f, 1.0f, 10.0f, 1.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+        fDialog = nullptr;
+        EXPECT_EQ(RERUN, c.rerun) << c.name;
+        EXPECT_EQ(priorMismatches, 0) << c.name << ": first at iteration " << firstPriorMismatch;
+    }
 }
 
 TEST_F(TrackMcmcRun, AnUnreadablePriorEndsTheRunWithItsFileAndLine)
