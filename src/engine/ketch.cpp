@@ -21,10 +21,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "cohort_advance.h"
 #include "forward_resolution.h"
 #include "numerics.h"
 #include "units.h"
@@ -365,7 +362,7 @@ struct StepWorkspace {
     std::vector<double> startMa;   // older end of each step (Ma)
     std::vector<double> dtMa;      // duration (Ma)
     std::vector<double> tempK;     // mean temperature (K)
-    std::vector<double> cohortG;   // state of the tracks born at the step's start
+    std::vector<float> cohortG;    // state of the tracks born at the step's start
     int capacity = 0;
 };
 StepWorkspace s_work;
@@ -376,7 +373,7 @@ void ensureCapacity(int steps) {
         s_work.startMa.resize(steps);
         s_work.dtMa.resize(steps);
         s_work.tempK.resize(steps);
-        s_work.cohortG.resize(steps);
+        s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
     } catch (const std::bad_alloc&) {
         std::printf(" Out of memory : annealing steps\n");
         std::exit(1);
@@ -504,8 +501,6 @@ bool historyIsUsable(int n, const double* t, const double* T) {
 struct StepLaw {
     double lnTime0, lnTimePerG;  // ln t_eq = lnTime0 + lnTimePerG g
     double g0, gPerLnTime;       // g = g0 + gPerLnTime ln t
-    double lnTimeOf(double g) const { return lnTime0 + lnTimePerG * g; }
-    double gOf(double lnTime) const { return g0 + gPerLnTime * lnTime; }
 };
 
 StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
@@ -524,39 +519,12 @@ StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
     return s;
 }
 
-// Carries the cohorts g[0..n) through one step: each g to the ln of its
-// equivalent time at the step's temperature, plus the step's time, and back.
-// This loop is most of the model's cost; on SSE2 it runs two cohorts at a
-// time with the very operations, in the very order, of the one-at-a-time
-// form, so that both give the same bits.
-void advanceCohorts(const StepLaw& step, double lnDt, double* g, int n) {
-    int j = 0;
-#if defined(__SSE2__)
-    const __m128d lnTime0 = _mm_set1_pd(step.lnTime0), lnTimePerG = _mm_set1_pd(step.lnTimePerG);
-    const __m128d g0 = _mm_set1_pd(step.g0), gPerLnTime = _mm_set1_pd(step.gPerLnTime);
-    const __m128d b = _mm_set1_pd(lnDt), end = _mm_set1_pd(LOG_ADD_END);
-    const __m128d perUnit = _mm_set1_pd(LOG_ADD_PER_UNIT);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    for (; j + 2 <= n; j += 2) {
-        const __m128d a = _mm_add_pd(lnTime0, _mm_mul_pd(lnTimePerG, _mm_loadu_pd(g + j)));
-        const __m128d hi = _mm_max_pd(a, b);
-        const __m128d d = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, b), magnitude), end);
-        const __m128d x = _mm_mul_pd(d, perUnit);
-        const __m128i piece = _mm_cvttpd_epi32(x);
-        const __m128d u = _mm_sub_pd(x, _mm_cvtepi32_pd(piece));
-        const double* c0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
-        const double* c1 = LogAddExpTable.coef[_mm_cvtsi128_si32(_mm_shuffle_epi32(piece, 1))];
-        const __m128d lo0 = _mm_load_pd(c0), lo1 = _mm_load_pd(c1);
-        const __m128d up0 = _mm_load_pd(c0 + 2), up1 = _mm_load_pd(c1 + 2);
-        __m128d poly = _mm_unpackhi_pd(up0, up1);
-        poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
-        poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
-        poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
-        const __m128d lnTime = _mm_add_pd(hi, poly);
-        _mm_storeu_pd(g + j, _mm_add_pd(g0, _mm_mul_pd(gPerLnTime, lnTime)));
-    }
-#endif
-    for (; j < n; ++j) g[j] = step.gOf(LogAddExpOfNumbers(step.lnTimeOf(g[j]), lnDt));
+// The step's maps in the cohort loop's precision: single precision keeps
+// the ln-times to a few parts in a million, far below what the lengths
+// and ages are resolved to, and runs twice the cohorts per instruction.
+CohortStep cohortStep(const StepLaw& law, double lnDt) {
+    return {static_cast<float>(law.lnTime0), static_cast<float>(law.lnTimePerG), static_cast<float>(law.g0),
+            static_cast<float>(law.gPerLnTime), static_cast<float>(lnDt)};
 }
 
 // Walks the tracks born at the start of each step through the steps after
@@ -565,14 +533,14 @@ void advanceCohorts(const StepLaw& step, double lnDt, double* g, int n) {
 // dead one whose present length still counts (it bounds the step in which
 // the tracks vanish); older dead cohorts keep the state they died with.
 void annealCohorts(const AnnealLaw& law, int m, double gDead) {
-    double* g = s_work.cohortG.data();
+    float* g = s_work.cohortG.data();
     int firstAlive = 0;
     for (int k = 0; k < m; ++k) {
-        const StepLaw step = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
-        const double lnDt = std::log(s_work.dtMa[k] * SECONDS_PER_MYR);
+        const StepLaw law_k = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
+        const CohortStep step = cohortStep(law_k, std::log(s_work.dtMa[k] * SECONDS_PER_MYR));
         const int from = firstAlive > 0 ? firstAlive - 1 : 0;
-        advanceCohorts(step, lnDt, g + from, k - from);
-        g[k] = step.gOf(lnDt);
+        AdvanceCohorts(step, g + from, k - from);
+        g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
 }

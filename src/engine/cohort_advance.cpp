@@ -1,0 +1,44 @@
+#include "cohort_advance.h"
+
+#include <cmath>
+
+#include "cohort_advance_kernel.h"
+
+CohortLogAdd::CohortLogAdd()
+{
+    const double width = 1.0 / kLogAddPiecesPerUnit;
+    const auto value = [](double d) { return std::log1p(std::exp(-d)); };
+    const auto slope = [width](double d) { return -width / (1.0 + std::exp(d)); };  // per piece
+    for (int i = 0; i + 1 < kLogAddPieces; ++i) {
+        const double y0 = value(i * width), y1 = value((i + 1) * width);
+        const double m0 = slope(i * width), m1 = slope((i + 1) * width);
+        coef[i][0] = static_cast<float>(y0);
+        coef[i][1] = static_cast<float>(m0);
+        coef[i][2] = static_cast<float>(3.0 * (y1 - y0) - 2.0 * m0 - m1);
+        coef[i][3] = static_cast<float>(2.0 * (y0 - y1) + m0 + m1);
+    }
+    for (float& c : coef[kLogAddPieces - 1]) c = 0.0f;
+}
+
+const CohortLogAdd CohortLogAddTable;
+
+void AdvanceCohortsBaseline(const CohortStep& step, float* g, int n) { advanceAll(step, g, n); }
+
+#if defined(__x86_64__) && defined(CORVANE_AVX2_KERNELS)
+bool CohortAvx2Available()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#else
+bool CohortAvx2Available() { return false; }
+void AdvanceCohortsAvx2(const CohortStep& step, float* g, int n) { advanceAll(step, g, n); }
+#endif
+
+void AdvanceCohorts(const CohortStep& step, float* g, int n)
+{
+    if (CohortAvx2Available())
+        AdvanceCohortsAvx2(step, g, n);
+    else
+        AdvanceCohortsBaseline(step, g, n);
+}
