@@ -21,21 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "cohort_advance.h"
 #include "forward_resolution.h"
 #include "numerics.h"
+#include "track_kernels.h"
 #include "units.h"
 
 namespace {
-
-// Reduced-length transforms of the laws.
-constexpr int TRANSFORM_BOXCOX = 0;      // [((1 - r^beta)/beta)^alpha - 1] / alpha
-constexpr int TRANSFORM_INV_POWER = 1;   // (1/r - 1)^alpha
-constexpr int TRANSFORM_LOG = 2;         // ln(1 - r)
-// -(1/r - 1)^alpha for a law with alpha < 0 written with c0 and c1 negated, so
-// that g grows with annealing as it does for every other law.
-constexpr int TRANSFORM_NEG_INV_POWER = 3;
-constexpr int TRANSFORM_LOGLOG = 4;      // ln(-ln r)
 
 constexpr double kLnSecondsPerHour = 8.188689492788110;  // ln 3600
 
@@ -363,6 +354,7 @@ struct StepWorkspace {
     std::vector<double> dtMa;      // duration (Ma)
     std::vector<double> tempK;     // mean temperature (K)
     std::vector<float> cohortG;    // state of the tracks born at the step's start
+    std::vector<double> cohortR;   // their reduced lengths at the present
     int capacity = 0;
 };
 StepWorkspace s_work;
@@ -374,6 +366,7 @@ void ensureCapacity(int steps) {
         s_work.dtMa.resize(steps);
         s_work.tempK.resize(steps);
         s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
+        s_work.cohortR.resize(steps);
     } catch (const std::bad_alloc&) {
         std::printf(" Out of memory : annealing steps\n");
         std::exit(1);
@@ -539,7 +532,7 @@ void annealCohorts(const AnnealLaw& law, int m, double gDead) {
         const StepLaw law_k = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
         const CohortStep step = cohortStep(law_k, std::log(s_work.dtMa[k] * SECONDS_PER_MYR));
         const int from = firstAlive > 0 ? firstAlive - 1 : 0;
-        AdvanceCohorts(step, g + from, k - from);
+        ActiveTrackKernels().advanceCohorts(step, g + from, k - from);
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
@@ -636,13 +629,19 @@ LivePart livePart(double older, double younger, double dead) {
 // Counts the steps' tracks at their mid-step lengths into the age and the
 // length distribution. Lengths fall with age, so the steps older than the
 // first one that reaches the dead length hold no countable tracks.
+LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
+    return {law.transform, law.alpha, law.beta, isKetchamModel(kin.model), kin.rmr0, kin.kappa};
+}
+
 void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
+    const double* cohortR = s_work.cohortR.data();
+    ActiveTrackKernels().reducedLengths(lengthTransform(law, kin), s_work.cohortG.data(), s_work.cohortR.data(), m);
     double densityTime = 0.0;
     // The tracks born at the present are unannealed.
     double youngerR = frameLength(kin, 1.0);
     for (int j = m - 1; j >= 0 && youngerR >= dead; --j) {
-        const double olderR = frameLength(kin, gToReducedLength(law, s_work.cohortG[j]));
+        const double olderR = cohortR[j];
         const LivePart live = livePart(olderR, youngerR, dead);
         youngerR = olderR;
         if (!(live.fraction > 0.0)) continue;

@@ -1,8 +1,8 @@
-#include "cohort_advance.h"
+#include "track_kernels.h"
 
 #include <cmath>
 
-#include "cohort_advance_kernel.h"
+#include "track_kernels_body.h"
 
 CohortLogAdd::CohortLogAdd()
 {
@@ -22,23 +22,26 @@ CohortLogAdd::CohortLogAdd()
 
 const CohortLogAdd CohortLogAddTable;
 
-void AdvanceCohortsBaseline(const CohortStep& step, float* g, int n) { advanceAll(step, g, n); }
+const TrackKernels& BaselineTrackKernels()
+{
+    static const TrackKernels kernels = TrackKernelsOfThisBuild();
+    return kernels;
+}
 
 #if defined(__x86_64__) && defined(CORVANE_AVX2_KERNELS)
-bool CohortAvx2Available()
+const TrackKernels& Avx2BuildTrackKernels();  // compiled for AVX2
+
+const TrackKernels* Avx2TrackKernels()
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    static const TrackKernels* kernels = __builtin_cpu_supports("avx2") ? &Avx2BuildTrackKernels() : nullptr;
+    return kernels;
 }
 #else
-bool CohortAvx2Available() { return false; }
-void AdvanceCohortsAvx2(const CohortStep& step, float* g, int n) { advanceAll(step, g, n); }
+const TrackKernels* Avx2TrackKernels() { return nullptr; }
 #endif
 
-void AdvanceCohorts(const CohortStep& step, float* g, int n)
+const TrackKernels& ActiveTrackKernels()
 {
-    if (CohortAvx2Available())
-        AdvanceCohortsAvx2(step, g, n);
-    else
-        AdvanceCohortsBaseline(step, g, n);
+    static const TrackKernels& kernels = Avx2TrackKernels() != nullptr ? *Avx2TrackKernels() : BaselineTrackKernels();
+    return kernels;
 }
