@@ -347,6 +347,17 @@ CohortLengths cohortLengths(const FTKinetics& kin, double r) {
 }
 
 // ---- Workspace ---------------------------------------------------------------------
+// A cohort counted into the age and the length distribution: what its
+// Gaussian and its production weight need besides their exponentials.
+struct CountedCohort {
+    double mean, sd;    // um
+    double weight;      // density times the live fraction of the step
+    int firstBin, lastBin;
+};
+// Per counted cohort: the production weight's two (the decay factor at the
+// step's ends) and the Gaussian's three (its first bin and two ratios).
+constexpr int kExpsPerCohort = 5;
+
 // Sized once for the run (ReserveAnnealingSteps) and grown only by a history
 // that needs more steps than any before it.
 struct StepWorkspace {
@@ -355,6 +366,9 @@ struct StepWorkspace {
     std::vector<double> tempK;     // mean temperature (K)
     std::vector<float> cohortG;    // state of the tracks born at the step's start
     std::vector<double> cohortR;   // their reduced lengths at the present
+    std::vector<double> lnDt;      // ln of each step's duration in seconds
+    std::vector<CountedCohort> counted;
+    std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
     int capacity = 0;
 };
 StepWorkspace s_work;
@@ -367,6 +381,10 @@ void ensureCapacity(int steps) {
         s_work.tempK.resize(steps);
         s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
         s_work.cohortR.resize(steps);
+        s_work.lnDt.resize(steps);
+        s_work.counted.resize(steps);
+        s_work.expArgs.resize(kExpsPerCohort * steps);
+        s_work.exps.resize(kExpsPerCohort * steps);
     } catch (const std::bad_alloc&) {
         std::printf(" Out of memory : annealing steps\n");
         std::exit(1);
@@ -525,44 +543,62 @@ CohortStep cohortStep(const StepLaw& law, double lnDt) {
 // one has), so the loop starts at the youngest dead cohort: it is the only
 // dead one whose present length still counts (it bounds the step in which
 // the tracks vanish); older dead cohorts keep the state they died with.
-void annealCohorts(const AnnealLaw& law, int m, double gDead) {
+// Returns the youngest dead cohort (0 if none died): the oldest one whose
+// state is still read.
+int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     float* g = s_work.cohortG.data();
+    double* lnDt = s_work.lnDt.data();
+    for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
+    ActiveTrackKernels().logarithms(lnDt, lnDt, m);
+    const TrackKernels& kernels = ActiveTrackKernels();
     int firstAlive = 0;
     for (int k = 0; k < m; ++k) {
-        const StepLaw law_k = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
-        const CohortStep step = cohortStep(law_k, std::log(s_work.dtMa[k] * SECONDS_PER_MYR));
+        const CohortStep step = cohortStep(stepLaw(law, temperatureTerm(law, s_work.tempK[k])), lnDt[k]);
         const int from = firstAlive > 0 ? firstAlive - 1 : 0;
-        ActiveTrackKernels().advanceCohorts(step, g + from, k - from);
+        kernels.advanceCohorts(step, g + from, k - from);
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
+    return firstAlive > 0 ? firstAlive - 1 : 0;
 }
 
-// Adds a Gaussian of the given weight, cut at 4 standard deviations, to the
-// bins 1..200 it reaches.
-void addGaussian(double* fdist, double mean, double sd, double weight) {
-    if (!(sd > 0.0) || !std::isfinite(mean) || !std::isfinite(sd)) return;
-    const double inv = 1.0 / sd;
-    const double scale = weight * FT_BIN_WIDTH * inv * 0.3989422804014327;
-    const double first = clamp(std::floor((mean - 4.0 * sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
-    const double last = clamp(std::ceil((mean + 4.0 * sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
-    const int lo = static_cast<int>(first), hi = static_cast<int>(last);
-    if (lo > hi) return;
-    // exp(-z^2/2) from bin to bin by its exact ratio exp(-z h - h^2/2), whose
-    // own ratio is the constant exp(-h^2): two exponentials per Gaussian
-    // instead of one per bin (the cohorts' Gaussians dominate the model's
-    // cost). The even and the odd bins run as two recurrences of their own,
-    // two bins a step with the ratio's ratio exp(-4 h^2), so that neither
-    // waits on the other's multiplications.
+// A Gaussian length distribution cut at 4 standard deviations, on the bins
+// 1..200 it reaches, with the arguments of the three exponentials that
+// start it (worked for all cohorts together). A Gaussian that reaches no bin
+// has firstBin > lastBin.
+void planGaussian(CountedCohort* c, double* expArgs) {
+    c->firstBin = 1;
+    c->lastBin = 0;
+    expArgs[0] = expArgs[1] = expArgs[2] = 0.0;
+    if (!(c->sd > 0.0) || !std::isfinite(c->mean) || !std::isfinite(c->sd)) return;
+    const double inv = 1.0 / c->sd;
+    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
+    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
+    c->firstBin = static_cast<int>(first);
+    c->lastBin = static_cast<int>(last);
+    // exp(-z^2/2) goes from bin to bin by its exact ratio exp(-z h - h^2/2),
+    // whose own ratio is the constant exp(-h^2).
     const double h = FT_BIN_WIDTH * inv;
-    const double z0 = ((lo - 0.5) * FT_BIN_WIDTH - mean) * inv;
-    const double step = std::exp(-h * h);
+    const double z0 = ((c->firstBin - 0.5) * FT_BIN_WIDTH - c->mean) * inv;
+    expArgs[0] = -0.5 * z0 * z0;
+    expArgs[1] = -z0 * h - 0.5 * h * h;
+    expArgs[2] = -h * h;
+}
+
+// Adds the planned Gaussian of the given weight; `e` holds its three
+// exponentials. Two exponentials per Gaussian instead of one per bin (the
+// cohorts' Gaussians dominate the model's cost). The even and the odd bins
+// run as two recurrences of their own, two bins a step with the ratio's
+// ratio exp(-4 h^2), so that neither waits on the other's multiplications.
+void addGaussian(double* fdist, const CountedCohort& c, double weight, const double* e) {
+    if (c.firstBin > c.lastBin) return;
+    const double scale = weight * FT_BIN_WIDTH / c.sd * 0.3989422804014327;
+    const double ratio = e[1], step = e[2];
     const double step4 = (step * step) * (step * step);
-    const double ratio = std::exp(-z0 * h - 0.5 * h * h);
-    double even = scale * std::exp(-0.5 * z0 * z0), odd = even * ratio;
+    double even = scale * e[0], odd = even * ratio;
     double evenRatio = ratio * ratio * step, oddRatio = evenRatio * step * step;
-    int b = lo;
-    for (; b < hi; b += 2) {
+    int b = c.firstBin;
+    for (; b < c.lastBin; b += 2) {
         fdist[b] += even;
         fdist[b + 1] += odd;
         even *= evenRatio;
@@ -570,7 +606,7 @@ void addGaussian(double* fdist, double mean, double sd, double weight) {
         evenRatio *= step4;
         oddRatio *= step4;
     }
-    if (b == hi) fdist[b] += even;
+    if (b == c.lastBin) fdist[b] += even;
 }
 
 void clearPrediction(FTPrediction* out) {
@@ -601,10 +637,14 @@ void normaliseDistribution(FTPrediction* out) {
 
 // Tracks born over one step, relative to the present production: the
 // uranium-decay weight (exp(lambda t_old) - exp(lambda t_young)) / lambda,
-// Ketcham, Donelick & Donelick (2000) eq. 6.
-double productionWeight(double startMa, double dtMa) {
-    return (std::exp(kLambda238 * startMa) - std::exp(kLambda238 * (startMa - dtMa))) / kLambda238;
+// Ketcham, Donelick & Donelick (2000) eq. 6; its two exponentials are worked
+// for all cohorts together.
+void planProductionWeight(double startMa, double dtMa, double* expArgs) {
+    expArgs[0] = kLambda238 * startMa;
+    expArgs[1] = kLambda238 * (startMa - dtMa);
 }
+
+double productionWeight(const double* e) { return (e[0] - e[1]) / kLambda238; }
 
 // The apatite's own reduced length below which its tracks are not counted.
 double deadFrameLength(const FTKinetics& kin) {
@@ -626,21 +666,27 @@ LivePart livePart(double older, double younger, double dead) {
     return {fraction, 0.5 * (dead + younger)};
 }
 
-// Counts the steps' tracks at their mid-step lengths into the age and the
-// length distribution. Lengths fall with age, so the steps older than the
-// first one that reaches the dead length hold no countable tracks.
 LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
     return {law.transform, law.alpha, law.beta, isKetchamModel(kin.model), kin.rmr0, kin.kappa};
 }
 
-void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPrediction* out) {
+// Counts the steps' tracks at their mid-step lengths into the age and the
+// length distribution. Lengths fall with age, so the steps older than the
+// first one that reaches the dead length hold no countable tracks; the
+// cohorts older than `firstRead` are dead and were left as they died.
+void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRead, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
+    const TrackKernels& kernels = ActiveTrackKernels();
     const double* cohortR = s_work.cohortR.data();
-    ActiveTrackKernels().reducedLengths(lengthTransform(law, kin), s_work.cohortG.data(), s_work.cohortR.data(), m);
+    kernels.reducedLengths(lengthTransform(law, kin), s_work.cohortG.data() + firstRead,
+                           s_work.cohortR.data() + firstRead, m - firstRead);
+    CountedCohort* counted = s_work.counted.data();
+    double* expArgs = s_work.expArgs.data();
+    int n = 0;
     double densityTime = 0.0;
     // The tracks born at the present are unannealed.
     double youngerR = frameLength(kin, 1.0);
-    for (int j = m - 1; j >= 0 && youngerR >= dead; --j) {
+    for (int j = m - 1; j >= firstRead && youngerR >= dead; --j) {
         const double olderR = cohortR[j];
         const LivePart live = livePart(olderR, youngerR, dead);
         youngerR = olderR;
@@ -652,10 +698,19 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPredictio
         out->oldestTrack = s_work.startMa[j];
         out->oldestLength = length;
         densityTime += c.density * live.fraction * s_work.dtMa[j];
-        const double weight = c.density * live.fraction * productionWeight(s_work.startMa[j], s_work.dtMa[j]);
-        addGaussian(out->fdist, length, ReducedLengthSD(r, kin.projected) * kin.l0, weight);
+        CountedCohort& cohort = counted[n];
+        cohort.mean = length;
+        cohort.sd = ReducedLengthSD(r, kin.projected) * kin.l0;
+        cohort.weight = c.density * live.fraction;
+        planProductionWeight(s_work.startMa[j], s_work.dtMa[j], expArgs + kExpsPerCohort * n);
+        planGaussian(&cohort, expArgs + kExpsPerCohort * n + 2);
+        ++n;
     }
     out->age = densityTime / standardDensity(kin.model);
+    const double* e = s_work.exps.data();
+    kernels.exponentials(expArgs, s_work.exps.data(), kExpsPerCohort * n);
+    for (int i = 0; i < n; ++i, e += kExpsPerCohort)
+        addGaussian(out->fdist, counted[i], counted[i].weight * productionWeight(e), e + 2);
 }
 
 }  // namespace
@@ -753,8 +808,8 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     if (law == nullptr || !historyIsUsable(npoints, time_ma, temp_c)) return 1;
     const int m = buildSteps(kin->model, npoints, time_ma, temp_c);
     out->nsteps = m;
-    annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
-    countTracks(*law, *kin, m, out);
+    const int firstRead = annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
+    countTracks(*law, *kin, m, firstRead, out);
     normaliseDistribution(out);
     return 0;
 }

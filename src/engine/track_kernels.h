@@ -56,8 +56,11 @@ struct TrackKernels {
     // The reduced lengths of the cohorts g[0..n) into r[0..n).
     void (*reducedLengths)(const LengthTransform& law, const float* g, double* r, int n);
     // exp(x[i]) into y[i], i < n, to within 2 units in the last place;
-    // arguments below -700 give 0.
+    // arguments below -700 give 0. y may be x.
     void (*exponentials)(const double* x, double* y, int n);
+    // ln(x[i]) into y[i] for positive normal x[i], to within 2 units in the
+    // last place. y may be x.
+    void (*logarithms)(const double* x, double* y, int n);
 };
 
 const TrackKernels& ActiveTrackKernels();

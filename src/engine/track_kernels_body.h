@@ -251,21 +251,25 @@ inline void reducedLengths(const LengthTransform& law, const float* g, double* r
     for (int i = j; i < n; ++i) r[i] = rest[i - j];
 }
 
-inline void exponentials(const double* x, double* y, int n)
+template <Doubles (*F)(Doubles)>
+inline void eachDouble(const double* x, double* y, int n)
 {
     int j = 0;
     for (; j + kDoubles <= n; j += kDoubles)
-        *reinterpret_cast<UnalignedDoubles*>(y + j) = expDoubles(*reinterpret_cast<const UnalignedDoubles*>(x + j));
+        *reinterpret_cast<UnalignedDoubles*>(y + j) = F(*reinterpret_cast<const UnalignedDoubles*>(x + j));
     if (j == n) return;
-    Doubles rest = broadcastDouble(0.0);
+    Doubles rest = broadcastDouble(1.0);
     for (int i = j; i < n; ++i) rest[i - j] = x[i];
-    rest = expDoubles(rest);
+    rest = F(rest);
     for (int i = j; i < n; ++i) y[i] = rest[i - j];
 }
 
+inline Doubles expLanes(Doubles x) { return expDoubles(x); }
+inline Doubles logLanes(Doubles x) { return logDoubles(x); }
+
 inline TrackKernels TrackKernelsOfThisBuild()
 {
-    return {advanceAll, reducedLengths, exponentials};
+    return {advanceAll, reducedLengths, eachDouble<expLanes>, eachDouble<logLanes>};
 }
 
 #undef COHORT_INLINE
