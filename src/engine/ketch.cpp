@@ -577,7 +577,9 @@ void planGaussian(CountedCohort* c, double* expArgs) {
     c->firstBin = static_cast<int>(first);
     c->lastBin = static_cast<int>(last);
     // exp(-z^2/2) goes from bin to bin by its exact ratio exp(-z h - h^2/2),
-    // whose own ratio is the constant exp(-h^2).
+    // whose own ratio is the constant exp(-h^2): three exponentials per
+    // Gaussian instead of one per bin (the Gaussians were once most of the
+    // model's cost).
     const double h = FT_BIN_WIDTH * inv;
     const double z0 = ((c->firstBin - 0.5) * FT_BIN_WIDTH - c->mean) * inv;
     expArgs[0] = -0.5 * z0 * z0;
@@ -585,28 +587,11 @@ void planGaussian(CountedCohort* c, double* expArgs) {
     expArgs[2] = -h * h;
 }
 
-// Adds the planned Gaussian of the given weight; `e` holds its three
-// exponentials. Two exponentials per Gaussian instead of one per bin (the
-// cohorts' Gaussians dominate the model's cost). The even and the odd bins
-// run as two recurrences of their own, two bins a step with the ratio's
-// ratio exp(-4 h^2), so that neither waits on the other's multiplications.
-void addGaussian(double* fdist, const CountedCohort& c, double weight, const double* e) {
-    if (c.firstBin > c.lastBin) return;
+// The planned Gaussian of the given weight; `e` holds its three
+// exponentials.
+BinnedGaussian binnedGaussian(const CountedCohort& c, double weight, const double* e) {
     const double scale = weight * FT_BIN_WIDTH / c.sd * 0.3989422804014327;
-    const double ratio = e[1], step = e[2];
-    const double step4 = (step * step) * (step * step);
-    double even = scale * e[0], odd = even * ratio;
-    double evenRatio = ratio * ratio * step, oddRatio = evenRatio * step * step;
-    int b = c.firstBin;
-    for (; b < c.lastBin; b += 2) {
-        fdist[b] += even;
-        fdist[b + 1] += odd;
-        even *= evenRatio;
-        odd *= oddRatio;
-        evenRatio *= step4;
-        oddRatio *= step4;
-    }
-    if (b == c.lastBin) fdist[b] += even;
+    return {c.firstBin, c.lastBin, scale * e[0], e[1], e[2]};
 }
 
 void clearPrediction(FTPrediction* out) {
@@ -710,7 +695,8 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRe
     const double* e = s_work.exps.data();
     kernels.exponentials(expArgs, s_work.exps.data(), kExpsPerCohort * n);
     for (int i = 0; i < n; ++i, e += kExpsPerCohort)
-        addGaussian(out->fdist, counted[i], counted[i].weight * productionWeight(e), e + 2);
+        if (counted[i].firstBin <= counted[i].lastBin)
+            kernels.addGaussian(binnedGaussian(counted[i], counted[i].weight * productionWeight(e), e + 2), out->fdist);
 }
 
 }  // namespace

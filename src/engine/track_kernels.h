@@ -50,6 +50,14 @@ struct LengthTransform {
     double rmr0, kappa;
 };
 
+// A Gaussian over the length bins firstBin..lastBin: its value at the first
+// bin, the ratio from the first bin to the second, and the constant ratio
+// of successive ratios, exp(-h^2) for bins h standard deviations wide.
+struct BinnedGaussian {
+    int firstBin, lastBin;
+    double first, ratio, ratioStep;
+};
+
 struct TrackKernels {
     // Advances g[0..n) through the step.
     void (*advanceCohorts)(const CohortStep& step, float* g, int n);
@@ -61,6 +69,8 @@ struct TrackKernels {
     // ln(x[i]) into y[i] for positive normal x[i], to within 2 units in the
     // last place. y may be x.
     void (*logarithms)(const double* x, double* y, int n);
+    // Adds the Gaussian to bins[firstBin..lastBin], four bins at a time.
+    void (*addGaussian)(const BinnedGaussian& gaussian, double* bins);
 };
 
 const TrackKernels& ActiveTrackKernels();

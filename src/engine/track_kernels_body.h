@@ -267,9 +267,30 @@ inline void eachDouble(const double* x, double* y, int n)
 inline Doubles expLanes(Doubles x) { return expDoubles(x); }
 inline Doubles logLanes(Doubles x) { return logDoubles(x); }
 
+// Four bins a step: lane i holds bin b + i, and goes to bin b + i + 4 by the
+// product of the four ratios in between, R^4 q^6 for R its own ratio and q
+// the ratio step; that product itself goes on by q^16.
+inline void addGaussian(const BinnedGaussian& gaussian, double* bins)
+{
+    const double q = gaussian.ratioStep, q2 = q * q, q4 = q2 * q2;
+    const double r = gaussian.ratio, rq = r * q, rq2 = rq * q;
+    Doubles value = gaussian.first * Doubles{1.0, r, r * rq, r * rq * rq2};
+    const double r4 = (r * r) * (r * r);
+    Doubles advance = (r4 * (q4 * q2)) * Doubles{1.0, q4, q4 * q4, q4 * q4 * q4};
+    const double q16 = (q4 * q4) * (q4 * q4);
+    int b = gaussian.firstBin;
+    for (; b + kDoubles - 1 <= gaussian.lastBin; b += kDoubles) {
+        UnalignedDoubles& target = *reinterpret_cast<UnalignedDoubles*>(bins + b);
+        target += value;
+        value *= advance;
+        advance *= q16;
+    }
+    for (int i = 0; b + i <= gaussian.lastBin; ++i) bins[b + i] += value[i];
+}
+
 inline TrackKernels TrackKernelsOfThisBuild()
 {
-    return {advanceAll, reducedLengths, eachDouble<expLanes>, eachDouble<logLanes>};
+    return {advanceAll, reducedLengths, eachDouble<expLanes>, eachDouble<logLanes>, addGaussian};
 }
 
 #undef COHORT_INLINE

@@ -181,4 +181,48 @@ TEST(TrackKernels, LengthsAndExponentialsGiveTheSameBitsInBothBuilds)
     for (std::size_t i = 0; i < x.size(); ++i) EXPECT_EQ(baseline[i], avx2[i]) << "exp(" << x[i] << ")";
 }
 
+// ---- Gaussians over the length bins -----------------------------------------------
+
+// A unit-height Gaussian of the given centre and width (in bins) over the
+// bins first..last, as the kernel takes it.
+BinnedGaussian gaussianOver(int first, int last, double centre, double width)
+{
+    const double z0 = (first - centre) / width, h = 1.0 / width;
+    return {first, last, std::exp(-0.5 * z0 * z0), std::exp(-z0 * h - 0.5 * h * h), std::exp(-h * h)};
+}
+
+TEST(TrackKernels, GaussiansAddTheirValueToEveryBinTheyReach)
+{
+    struct Case {
+        int first, last;
+        double centre, width;
+    };
+    // One bin, fewer than a vector, exactly one, one more, and a whole wide one.
+    const Case cases[] = {{50, 50, 50.3, 7.0}, {10, 12, 11.0, 3.0}, {20, 23, 21.0, 0.9}, {100, 104, 103.0, 2.0},
+                          {60, 140, 100.0, 10.0}, {1, 200, 120.0, 30.0}};
+    for (const Case& c : cases) {
+        std::vector<double> bins(202, 1.0);
+        ActiveTrackKernels().addGaussian(gaussianOver(c.first, c.last, c.centre, c.width), bins.data());
+        for (int b = 0; b < 202; ++b) {
+            const double z = (b - c.centre) / c.width;
+            const double expected = 1.0 + (b >= c.first && b <= c.last ? std::exp(-0.5 * z * z) : 0.0);
+            // Recurrences over 200 bins drift by some hundred roundings.
+            EXPECT_NEAR(bins[b], expected, 1e-12) << "bin " << b << " of " << c.first << ".." << c.last;
+        }
+    }
+}
+
+TEST(TrackKernels, GaussiansGiveTheSameBitsInBothBuilds)
+{
+    const TrackKernels* avx2Build = Avx2TrackKernels();
+    if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+    std::vector<double> baseline(202, 0.0), avx2(202, 0.0);
+    for (int i = 0; i < 40; ++i) {
+        const BinnedGaussian g = gaussianOver(30 + i, 70 + 3 * i, 50.0 + 2.1 * i, 4.0 + 0.3 * i);
+        BaselineTrackKernels().addGaussian(g, baseline.data());
+        avx2Build->addGaussian(g, avx2.data());
+    }
+    for (int b = 0; b < 202; ++b) EXPECT_EQ(baseline[b], avx2[b]) << "bin " << b;
+}
+
 }  // namespace
