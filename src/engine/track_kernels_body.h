@@ -46,14 +46,16 @@ COHORT_INLINE void affine(float a, float b, const Lanes* x, Lanes* out)
 template <int U>
 COHORT_INLINE void logOnePlusExpNeg(Lanes* v)
 {
-    IntLanes piece[U];
+    IntLanes offset[U];
     Lanes w[U];
     UNROLLED
     for (int u = 0; u < U; ++u) {
         const Lanes x = v[u] * static_cast<float>(kLogAddPiecesPerUnit);
-        piece[u] = __builtin_convertvector(x, IntLanes);  // x >= 0: truncation is the floor
-        w[u] = x - __builtin_convertvector(piece[u], Lanes);
+        const IntLanes piece = __builtin_convertvector(x, IntLanes);  // x >= 0: truncation is the floor
+        w[u] = x - __builtin_convertvector(piece, Lanes);
+        offset[u] = piece * static_cast<int>(sizeof(CohortLogAddTable.coef[0]));
     }
+    const char* table = reinterpret_cast<const char*>(CohortLogAddTable.coef);
     UNROLLED
     for (int u = 0; u < U; ++u) {
         // Each lane's four coefficients in one load, then the 8 x 4 block
@@ -61,7 +63,7 @@ COHORT_INLINE void logOnePlusExpNeg(Lanes* v)
         Quad q[kLanes];
         UNROLLED
         for (int l = 0; l < kLanes; ++l)
-            q[l] = *reinterpret_cast<const Quad*>(CohortLogAddTable.coef[piece[u][l]]);
+            q[l] = *reinterpret_cast<const Quad*>(table + static_cast<unsigned>(offset[u][l]));
         const Lanes p0 = __builtin_shufflevector(q[0], q[4], 0, 1, 2, 3, 4, 5, 6, 7);
         const Lanes p1 = __builtin_shufflevector(q[1], q[5], 0, 1, 2, 3, 4, 5, 6, 7);
         const Lanes p2 = __builtin_shufflevector(q[2], q[6], 0, 1, 2, 3, 4, 5, 6, 7);
@@ -88,7 +90,7 @@ COHORT_INLINE void advanceGroup(const CohortStep& step, Lanes* g)
     for (int u = 0; u < U; ++u) {
         hi[u] = a[u] > b ? a[u] : b;
         const Lanes diff = a[u] - b;
-        d[u] = diff < 0.0f ? -diff : diff;
+        d[u] = (Lanes)((IntLanes)diff & 0x7fffffff);  // |diff|
         d[u] = d[u] < kLogAddCut ? d[u] : broadcast(kLogAddCut);  // also catches NaN
     }
     logOnePlusExpNeg<U>(d);
