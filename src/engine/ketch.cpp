@@ -441,8 +441,8 @@ StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double max
 }
 
 // Cuts a piece of a segment (linear in temperature) into steps of at most
-// maxDT; fills the workspace from index m when `fill`, and returns the step count.
-int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const StepRule& rule, int m, bool fill) {
+// maxDT into the workspace from index m; returns the step count.
+int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const StepRule& rule, int m) {
     const double dt = t0 - t1;
     if (!(dt > 0.0)) return 0;
     const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, maxDT);
@@ -450,7 +450,7 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
     double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
-    if (!fill) return pieces;
+    ensureCapacity(m + pieces);
     double older = t0;
     for (int p = 0; p < pieces; ++p) {
         const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - (S0 - S1) * (p + 1) / pieces);
@@ -465,8 +465,8 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
 
 // Cuts the segment i -> i+1 at the edges of the band around T_A, each part
 // with its own temperature limit; returns the step count.
-int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m, bool fill) {
-    if (!rule.useTABand || T0 == T1) return cutPiece(t0, T0, t1, T1, rule.maxDT, rule, m, fill);
+int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m) {
+    if (!rule.useTABand || T0 == T1) return cutPiece(t0, T0, t1, T1, rule.maxDT, rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
     double cuts[2] = {TA - kTABand, TA + kTABand};
     if (T1 < T0) std::swap(cuts[0], cuts[1]);
@@ -476,26 +476,24 @@ int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule,
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
         const double limit = std::fabs(0.5 * (Ta + edge) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
-        count += cutPiece(ta, Ta, te, edge, limit, rule, m + count, fill);
+        count += cutPiece(ta, Ta, te, edge, limit, rule, m + count);
         ta = te;
         Ta = edge;
     }
     const double limit = std::fabs(0.5 * (Ta + T1) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
-    return count + cutPiece(ta, Ta, t1, T1, limit, rule, m + count, fill);
+    return count + cutPiece(ta, Ta, t1, T1, limit, rule, m + count);
 }
 
-int cutHistory(int n, const double* t, const double* T, const StepRule& rule, bool fill) {
+int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m, fill);
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
     return m;
 }
 
-// Splits the history into steps; returns their count.
+// Splits the history into steps; returns their count. The workspace grows
+// as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(int model, int n, const double* t, const double* T) {
-    const StepRule rule = stepRule(model, t[0] - t[n - 1]);
-    const int m = cutHistory(n, t, T, rule, false);
-    ensureCapacity(m);
-    return cutHistory(n, t, T, rule, true);
+    return cutHistory(n, t, T, stepRule(model, t[0] - t[n - 1]));
 }
 
 bool historyIsUsable(int n, const double* t, const double* T) {
