@@ -367,6 +367,7 @@ struct StepWorkspace {
     std::vector<float> cohortG;    // state of the tracks born at the step's start
     std::vector<double> cohortR;   // their reduced lengths at the present
     std::vector<double> lnDt;      // ln of each step's duration in seconds
+    std::vector<double> tempTerm;  // the law's temperature term of each step
     std::vector<CountedCohort> counted;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
     int capacity = 0;
@@ -382,6 +383,7 @@ void ensureCapacity(int steps) {
         s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
         s_work.cohortR.resize(steps);
         s_work.lnDt.resize(steps);
+        s_work.tempTerm.resize(steps);
         s_work.counted.resize(steps);
         s_work.expArgs.resize(kExpsPerCohort * steps);
         s_work.exps.resize(kExpsPerCohort * steps);
@@ -541,17 +543,31 @@ CohortStep cohortStep(const StepLaw& law, double lnDt) {
 // one has), so the loop starts at the youngest dead cohort: it is the only
 // dead one whose present length still counts (it bounds the step in which
 // the tracks vanish); older dead cohorts keep the state they died with.
+// temperatureTerm of every step, the logarithms worked together.
+void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, int m) {
+    if (law.arrhenius) {
+        for (int k = 0; k < m; ++k) term[k] = 1.0 / tempK[k];
+    } else {
+        ActiveTrackKernels().logarithms(tempK, term, m);
+        for (int k = 0; k < m; ++k) term[k] = -term[k];
+    }
+    if (!law.parallel)
+        for (int k = 0; k < m; ++k) term[k] -= law.c3;
+}
+
 // Returns the youngest dead cohort (0 if none died): the oldest one whose
 // state is still read.
 int annealCohorts(const AnnealLaw& law, int m, double gDead) {
+    const TrackKernels& kernels = ActiveTrackKernels();
     float* g = s_work.cohortG.data();
     double* lnDt = s_work.lnDt.data();
+    double* tempTerm = s_work.tempTerm.data();
     for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
-    ActiveTrackKernels().logarithms(lnDt, lnDt, m);
-    const TrackKernels& kernels = ActiveTrackKernels();
+    kernels.logarithms(lnDt, lnDt, m);
+    temperatureTerms(law, s_work.tempK.data(), tempTerm, m);
     int firstAlive = 0;
     for (int k = 0; k < m; ++k) {
-        const CohortStep step = cohortStep(stepLaw(law, temperatureTerm(law, s_work.tempK[k])), lnDt[k]);
+        const CohortStep step = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
         const int from = firstAlive > 0 ? firstAlive - 1 : 0;
         kernels.advanceCohorts(step, g + from, k - from);
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
