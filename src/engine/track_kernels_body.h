@@ -269,25 +269,35 @@ inline void eachDouble(const double* x, double* y, int n)
 inline Doubles expLanes(Doubles x) { return expDoubles(x); }
 inline Doubles logLanes(Doubles x) { return logDoubles(x); }
 
-// Four bins a step: lane i holds bin b + i, and goes to bin b + i + 4 by the
-// product of the four ratios in between, R^4 q^6 for R its own ratio and q
-// the ratio step; that product itself goes on by q^16.
+// Eight bins a step in two vectors: lane i of the first holds bin b + i,
+// of the second bin b + 4 + i, and each goes on eight bins by the product
+// of the eight ratios in between, R^8 q^28 for R its own ratio and q the
+// ratio step; that product itself goes on by q^64. Two chains of products
+// run side by side instead of one waiting on itself.
 inline void addGaussian(const BinnedGaussian& gaussian, double* bins)
 {
-    const double q = gaussian.ratioStep, q2 = q * q, q4 = q2 * q2;
-    const double r = gaussian.ratio, rq = r * q, rq2 = rq * q;
-    Doubles value = gaussian.first * Doubles{1.0, r, r * rq, r * rq * rq2};
+    const double q = gaussian.ratioStep, q2 = q * q, q4 = q2 * q2, q8 = q4 * q4;
+    const double r = gaussian.ratio;
+    Doubles low = gaussian.first * Doubles{1.0, r, r * (r * q), r * (r * q) * (r * q2)};
     const double r4 = (r * r) * (r * r);
-    Doubles advance = (r4 * (q4 * q2)) * Doubles{1.0, q4, q4 * q4, q4 * q4 * q4};
-    const double q16 = (q4 * q4) * (q4 * q4);
+    // From bin b + i to bin b + 4 + i: R_i^4 q^6.
+    const Doubles toHigh = (r4 * (q4 * q2)) * Doubles{1.0, q4, q8, q8 * q4};
+    Doubles high = low * toHigh;
+    // From bin b + i to bin b + 8 + i: R_i^8 q^28, and from those of b to b + 4: q^32.
+    Doubles lowAdvance = (r4 * r4) * ((q8 * q8) * (q8 * q4)) * Doubles{1.0, q8, q8 * q8, q8 * q8 * q8};
+    const double q32 = (q8 * q8) * (q8 * q8), q64 = q32 * q32;
+    Doubles highAdvance = lowAdvance * q32;
     int b = gaussian.firstBin;
-    for (; b + kDoubles - 1 <= gaussian.lastBin; b += kDoubles) {
-        UnalignedDoubles& target = *reinterpret_cast<UnalignedDoubles*>(bins + b);
-        target += value;
-        value *= advance;
-        advance *= q16;
+    for (; b + 2 * kDoubles - 1 <= gaussian.lastBin; b += 2 * kDoubles) {
+        *reinterpret_cast<UnalignedDoubles*>(bins + b) += low;
+        *reinterpret_cast<UnalignedDoubles*>(bins + b + kDoubles) += high;
+        low *= lowAdvance;
+        high *= highAdvance;
+        lowAdvance *= q64;
+        highAdvance *= q64;
     }
-    for (int i = 0; b + i <= gaussian.lastBin; ++i) bins[b + i] += value[i];
+    for (int i = 0; b + i <= gaussian.lastBin && i < kDoubles; ++i) bins[b + i] += low[i];
+    for (int i = 0; b + kDoubles + i <= gaussian.lastBin; ++i) bins[b + kDoubles + i] += high[i];
 }
 
 inline TrackKernels TrackKernelsOfThisBuild()
