@@ -21,24 +21,12 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "forward_resolution.h"
 #include "numerics.h"
+#include "track_kernels.h"
 #include "units.h"
 
 namespace {
-
-// Reduced-length transforms of the laws.
-constexpr int TRANSFORM_BOXCOX = 0;      // [((1 - r^beta)/beta)^alpha - 1] / alpha
-constexpr int TRANSFORM_INV_POWER = 1;   // (1/r - 1)^alpha
-constexpr int TRANSFORM_LOG = 2;         // ln(1 - r)
-// -(1/r - 1)^alpha for a law with alpha < 0 written with c0 and c1 negated, so
-// that g grows with annealing as it does for every other law.
-constexpr int TRANSFORM_NEG_INV_POWER = 3;
-constexpr int TRANSFORM_LOGLOG = 4;      // ln(-ln r)
 
 constexpr double kLnSecondsPerHour = 8.188689492788110;  // ln 3600
 
@@ -359,13 +347,29 @@ CohortLengths cohortLengths(const FTKinetics& kin, double r) {
 }
 
 // ---- Workspace ---------------------------------------------------------------------
+// A cohort counted into the age and the length distribution: what its
+// Gaussian and its production weight need besides their exponentials.
+struct CountedCohort {
+    double mean, sd;    // um
+    double weight;      // density times the live fraction of the step
+    int firstBin, lastBin;
+};
+// Per counted cohort: the production weight's two (the decay factor at the
+// step's ends) and the Gaussian's three (its first bin and two ratios).
+constexpr int kExpsPerCohort = 5;
+
 // Sized once for the run (ReserveAnnealingSteps) and grown only by a history
 // that needs more steps than any before it.
 struct StepWorkspace {
     std::vector<double> startMa;   // older end of each step (Ma)
     std::vector<double> dtMa;      // duration (Ma)
     std::vector<double> tempK;     // mean temperature (K)
-    std::vector<double> cohortG;   // state of the tracks born at the step's start
+    std::vector<float> cohortG;    // state of the tracks born at the step's start
+    std::vector<double> cohortR;   // their reduced lengths at the present
+    std::vector<double> lnDt;      // ln of each step's duration in seconds
+    std::vector<double> tempTerm;  // the law's temperature term of each step
+    std::vector<CountedCohort> counted;
+    std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
     int capacity = 0;
 };
 StepWorkspace s_work;
@@ -376,7 +380,13 @@ void ensureCapacity(int steps) {
         s_work.startMa.resize(steps);
         s_work.dtMa.resize(steps);
         s_work.tempK.resize(steps);
-        s_work.cohortG.resize(steps);
+        s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
+        s_work.cohortR.resize(steps);
+        s_work.lnDt.resize(steps);
+        s_work.tempTerm.resize(steps);
+        s_work.counted.resize(steps);
+        s_work.expArgs.resize(kExpsPerCohort * steps);
+        s_work.exps.resize(kExpsPerCohort * steps);
     } catch (const std::bad_alloc&) {
         std::printf(" Out of memory : annealing steps\n");
         std::exit(1);
@@ -433,8 +443,8 @@ StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double max
 }
 
 // Cuts a piece of a segment (linear in temperature) into steps of at most
-// maxDT; fills the workspace from index m when `fill`, and returns the step count.
-int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const StepRule& rule, int m, bool fill) {
+// maxDT into the workspace from index m; returns the step count.
+int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const StepRule& rule, int m) {
     const double dt = t0 - t1;
     if (!(dt > 0.0)) return 0;
     const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, maxDT);
@@ -442,7 +452,7 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
     double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
-    if (!fill) return pieces;
+    ensureCapacity(m + pieces);
     double older = t0;
     for (int p = 0; p < pieces; ++p) {
         const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - (S0 - S1) * (p + 1) / pieces);
@@ -457,8 +467,8 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
 
 // Cuts the segment i -> i+1 at the edges of the band around T_A, each part
 // with its own temperature limit; returns the step count.
-int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m, bool fill) {
-    if (!rule.useTABand || T0 == T1) return cutPiece(t0, T0, t1, T1, rule.maxDT, rule, m, fill);
+int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m) {
+    if (!rule.useTABand || T0 == T1) return cutPiece(t0, T0, t1, T1, rule.maxDT, rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
     double cuts[2] = {TA - kTABand, TA + kTABand};
     if (T1 < T0) std::swap(cuts[0], cuts[1]);
@@ -468,26 +478,24 @@ int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule,
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
         const double limit = std::fabs(0.5 * (Ta + edge) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
-        count += cutPiece(ta, Ta, te, edge, limit, rule, m + count, fill);
+        count += cutPiece(ta, Ta, te, edge, limit, rule, m + count);
         ta = te;
         Ta = edge;
     }
     const double limit = std::fabs(0.5 * (Ta + T1) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
-    return count + cutPiece(ta, Ta, t1, T1, limit, rule, m + count, fill);
+    return count + cutPiece(ta, Ta, t1, T1, limit, rule, m + count);
 }
 
-int cutHistory(int n, const double* t, const double* T, const StepRule& rule, bool fill) {
+int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m, fill);
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
     return m;
 }
 
-// Splits the history into steps; returns their count.
+// Splits the history into steps; returns their count. The workspace grows
+// as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(int model, int n, const double* t, const double* T) {
-    const StepRule rule = stepRule(model, t[0] - t[n - 1]);
-    const int m = cutHistory(n, t, T, rule, false);
-    ensureCapacity(m);
-    return cutHistory(n, t, T, rule, true);
+    return cutHistory(n, t, T, stepRule(model, t[0] - t[n - 1]));
 }
 
 bool historyIsUsable(int n, const double* t, const double* T) {
@@ -504,8 +512,6 @@ bool historyIsUsable(int n, const double* t, const double* T) {
 struct StepLaw {
     double lnTime0, lnTimePerG;  // ln t_eq = lnTime0 + lnTimePerG g
     double g0, gPerLnTime;       // g = g0 + gPerLnTime ln t
-    double lnTimeOf(double g) const { return lnTime0 + lnTimePerG * g; }
-    double gOf(double lnTime) const { return g0 + gPerLnTime * lnTime; }
 };
 
 StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
@@ -524,39 +530,12 @@ StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
     return s;
 }
 
-// Carries the cohorts g[0..n) through one step: each g to the ln of its
-// equivalent time at the step's temperature, plus the step's time, and back.
-// This loop is most of the model's cost; on SSE2 it runs two cohorts at a
-// time with the very operations, in the very order, of the one-at-a-time
-// form, so that both give the same bits.
-void advanceCohorts(const StepLaw& step, double lnDt, double* g, int n) {
-    int j = 0;
-#if defined(__SSE2__)
-    const __m128d lnTime0 = _mm_set1_pd(step.lnTime0), lnTimePerG = _mm_set1_pd(step.lnTimePerG);
-    const __m128d g0 = _mm_set1_pd(step.g0), gPerLnTime = _mm_set1_pd(step.gPerLnTime);
-    const __m128d b = _mm_set1_pd(lnDt), end = _mm_set1_pd(LOG_ADD_END);
-    const __m128d perUnit = _mm_set1_pd(LOG_ADD_PER_UNIT);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    for (; j + 2 <= n; j += 2) {
-        const __m128d a = _mm_add_pd(lnTime0, _mm_mul_pd(lnTimePerG, _mm_loadu_pd(g + j)));
-        const __m128d hi = _mm_max_pd(a, b);
-        const __m128d d = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, b), magnitude), end);
-        const __m128d x = _mm_mul_pd(d, perUnit);
-        const __m128i piece = _mm_cvttpd_epi32(x);
-        const __m128d u = _mm_sub_pd(x, _mm_cvtepi32_pd(piece));
-        const double* c0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
-        const double* c1 = LogAddExpTable.coef[_mm_cvtsi128_si32(_mm_shuffle_epi32(piece, 1))];
-        const __m128d lo0 = _mm_load_pd(c0), lo1 = _mm_load_pd(c1);
-        const __m128d up0 = _mm_load_pd(c0 + 2), up1 = _mm_load_pd(c1 + 2);
-        __m128d poly = _mm_unpackhi_pd(up0, up1);
-        poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
-        poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
-        poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
-        const __m128d lnTime = _mm_add_pd(hi, poly);
-        _mm_storeu_pd(g + j, _mm_add_pd(g0, _mm_mul_pd(gPerLnTime, lnTime)));
-    }
-#endif
-    for (; j < n; ++j) g[j] = step.gOf(LogAddExpOfNumbers(step.lnTimeOf(g[j]), lnDt));
+// The step's maps in the cohort loop's precision: single precision keeps
+// the ln-times to a few parts in a million, far below what the lengths
+// and ages are resolved to, and runs twice the cohorts per instruction.
+CohortStep cohortStep(const StepLaw& law, double lnDt) {
+    return {static_cast<float>(law.lnTime0), static_cast<float>(law.lnTimePerG), static_cast<float>(law.g0),
+            static_cast<float>(law.gPerLnTime), static_cast<float>(lnDt)};
 }
 
 // Walks the tracks born at the start of each step through the steps after
@@ -564,52 +543,69 @@ void advanceCohorts(const StepLaw& step, double lnDt, double* g, int n) {
 // one has), so the loop starts at the youngest dead cohort: it is the only
 // dead one whose present length still counts (it bounds the step in which
 // the tracks vanish); older dead cohorts keep the state they died with.
-void annealCohorts(const AnnealLaw& law, int m, double gDead) {
-    double* g = s_work.cohortG.data();
-    int firstAlive = 0;
-    for (int k = 0; k < m; ++k) {
-        const StepLaw step = stepLaw(law, temperatureTerm(law, s_work.tempK[k]));
-        const double lnDt = std::log(s_work.dtMa[k] * SECONDS_PER_MYR);
-        const int from = firstAlive > 0 ? firstAlive - 1 : 0;
-        advanceCohorts(step, lnDt, g + from, k - from);
-        g[k] = step.gOf(lnDt);
-        while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
+// temperatureTerm of every step, the logarithms worked together.
+void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, int m) {
+    if (law.arrhenius) {
+        for (int k = 0; k < m; ++k) term[k] = 1.0 / tempK[k];
+    } else {
+        ActiveTrackKernels().logarithms(tempK, term, m);
+        for (int k = 0; k < m; ++k) term[k] = -term[k];
     }
+    if (!law.parallel)
+        for (int k = 0; k < m; ++k) term[k] -= law.c3;
 }
 
-// Adds a Gaussian of the given weight, cut at 4 standard deviations, to the
-// bins 1..200 it reaches.
-void addGaussian(double* fdist, double mean, double sd, double weight) {
-    if (!(sd > 0.0) || !std::isfinite(mean) || !std::isfinite(sd)) return;
-    const double inv = 1.0 / sd;
-    const double scale = weight * FT_BIN_WIDTH * inv * 0.3989422804014327;
-    const double first = clamp(std::floor((mean - 4.0 * sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
-    const double last = clamp(std::ceil((mean + 4.0 * sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
-    const int lo = static_cast<int>(first), hi = static_cast<int>(last);
-    if (lo > hi) return;
-    // exp(-z^2/2) from bin to bin by its exact ratio exp(-z h - h^2/2), whose
-    // own ratio is the constant exp(-h^2): two exponentials per Gaussian
-    // instead of one per bin (the cohorts' Gaussians dominate the model's
-    // cost). The even and the odd bins run as two recurrences of their own,
-    // two bins a step with the ratio's ratio exp(-4 h^2), so that neither
-    // waits on the other's multiplications.
-    const double h = FT_BIN_WIDTH * inv;
-    const double z0 = ((lo - 0.5) * FT_BIN_WIDTH - mean) * inv;
-    const double step = std::exp(-h * h);
-    const double step4 = (step * step) * (step * step);
-    const double ratio = std::exp(-z0 * h - 0.5 * h * h);
-    double even = scale * std::exp(-0.5 * z0 * z0), odd = even * ratio;
-    double evenRatio = ratio * ratio * step, oddRatio = evenRatio * step * step;
-    int b = lo;
-    for (; b < hi; b += 2) {
-        fdist[b] += even;
-        fdist[b + 1] += odd;
-        even *= evenRatio;
-        odd *= oddRatio;
-        evenRatio *= step4;
-        oddRatio *= step4;
+// Returns the youngest dead cohort (0 if none died): the oldest one whose
+// state is still read.
+int annealCohorts(const AnnealLaw& law, int m, double gDead) {
+    const TrackKernels& kernels = ActiveTrackKernels();
+    float* g = s_work.cohortG.data();
+    double* lnDt = s_work.lnDt.data();
+    double* tempTerm = s_work.tempTerm.data();
+    for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
+    kernels.logarithms(lnDt, lnDt, m);
+    temperatureTerms(law, s_work.tempK.data(), tempTerm, m);
+    int firstAlive = 0;
+    for (int k = 0; k < m; ++k) {
+        const CohortStep step = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
+        const int from = firstAlive > 0 ? firstAlive - 1 : 0;
+        kernels.advanceCohorts(step, g + from, k - from);
+        g[k] = step.g0 + step.gPerLnTime * step.lnDt;
+        while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
-    if (b == hi) fdist[b] += even;
+    return firstAlive > 0 ? firstAlive - 1 : 0;
+}
+
+// A Gaussian length distribution cut at 4 standard deviations, on the bins
+// 1..200 it reaches, with the arguments of the three exponentials that
+// start it (worked for all cohorts together). A Gaussian that reaches no bin
+// has firstBin > lastBin.
+void planGaussian(CountedCohort* c, double* expArgs) {
+    c->firstBin = 1;
+    c->lastBin = 0;
+    expArgs[0] = expArgs[1] = expArgs[2] = 0.0;
+    if (!(c->sd > 0.0) || !std::isfinite(c->mean) || !std::isfinite(c->sd)) return;
+    const double inv = 1.0 / c->sd;
+    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
+    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
+    c->firstBin = static_cast<int>(first);
+    c->lastBin = static_cast<int>(last);
+    // exp(-z^2/2) goes from bin to bin by its exact ratio exp(-z h - h^2/2),
+    // whose own ratio is the constant exp(-h^2): three exponentials per
+    // Gaussian instead of one per bin (the Gaussians were once most of the
+    // model's cost).
+    const double h = FT_BIN_WIDTH * inv;
+    const double z0 = ((c->firstBin - 0.5) * FT_BIN_WIDTH - c->mean) * inv;
+    expArgs[0] = -0.5 * z0 * z0;
+    expArgs[1] = -z0 * h - 0.5 * h * h;
+    expArgs[2] = -h * h;
+}
+
+// The planned Gaussian of the given weight; `e` holds its three
+// exponentials.
+BinnedGaussian binnedGaussian(const CountedCohort& c, double weight, const double* e) {
+    const double scale = weight * FT_BIN_WIDTH / c.sd * 0.3989422804014327;
+    return {c.firstBin, c.lastBin, scale * e[0], e[1], e[2]};
 }
 
 void clearPrediction(FTPrediction* out) {
@@ -640,10 +636,14 @@ void normaliseDistribution(FTPrediction* out) {
 
 // Tracks born over one step, relative to the present production: the
 // uranium-decay weight (exp(lambda t_old) - exp(lambda t_young)) / lambda,
-// Ketcham, Donelick & Donelick (2000) eq. 6.
-double productionWeight(double startMa, double dtMa) {
-    return (std::exp(kLambda238 * startMa) - std::exp(kLambda238 * (startMa - dtMa))) / kLambda238;
+// Ketcham, Donelick & Donelick (2000) eq. 6; its two exponentials are worked
+// for all cohorts together.
+void planProductionWeight(double startMa, double dtMa, double* expArgs) {
+    expArgs[0] = kLambda238 * startMa;
+    expArgs[1] = kLambda238 * (startMa - dtMa);
 }
+
+double productionWeight(const double* e) { return (e[0] - e[1]) / kLambda238; }
 
 // The apatite's own reduced length below which its tracks are not counted.
 double deadFrameLength(const FTKinetics& kin) {
@@ -665,16 +665,28 @@ LivePart livePart(double older, double younger, double dead) {
     return {fraction, 0.5 * (dead + younger)};
 }
 
+LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
+    return {law.transform, law.alpha, law.beta, isKetchamModel(kin.model), kin.rmr0, kin.kappa};
+}
+
 // Counts the steps' tracks at their mid-step lengths into the age and the
 // length distribution. Lengths fall with age, so the steps older than the
-// first one that reaches the dead length hold no countable tracks.
-void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPrediction* out) {
+// first one that reaches the dead length hold no countable tracks; the
+// cohorts older than `firstRead` are dead and were left as they died.
+void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRead, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
+    const TrackKernels& kernels = ActiveTrackKernels();
+    const double* cohortR = s_work.cohortR.data();
+    kernels.reducedLengths(lengthTransform(law, kin), s_work.cohortG.data() + firstRead,
+                           s_work.cohortR.data() + firstRead, m - firstRead);
+    CountedCohort* counted = s_work.counted.data();
+    double* expArgs = s_work.expArgs.data();
+    int n = 0;
     double densityTime = 0.0;
     // The tracks born at the present are unannealed.
     double youngerR = frameLength(kin, 1.0);
-    for (int j = m - 1; j >= 0 && youngerR >= dead; --j) {
-        const double olderR = frameLength(kin, gToReducedLength(law, s_work.cohortG[j]));
+    for (int j = m - 1; j >= firstRead && youngerR >= dead; --j) {
+        const double olderR = cohortR[j];
         const LivePart live = livePart(olderR, youngerR, dead);
         youngerR = olderR;
         if (!(live.fraction > 0.0)) continue;
@@ -685,10 +697,20 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, FTPredictio
         out->oldestTrack = s_work.startMa[j];
         out->oldestLength = length;
         densityTime += c.density * live.fraction * s_work.dtMa[j];
-        const double weight = c.density * live.fraction * productionWeight(s_work.startMa[j], s_work.dtMa[j]);
-        addGaussian(out->fdist, length, ReducedLengthSD(r, kin.projected) * kin.l0, weight);
+        CountedCohort& cohort = counted[n];
+        cohort.mean = length;
+        cohort.sd = ReducedLengthSD(r, kin.projected) * kin.l0;
+        cohort.weight = c.density * live.fraction;
+        planProductionWeight(s_work.startMa[j], s_work.dtMa[j], expArgs + kExpsPerCohort * n);
+        planGaussian(&cohort, expArgs + kExpsPerCohort * n + 2);
+        ++n;
     }
     out->age = densityTime / standardDensity(kin.model);
+    const double* e = s_work.exps.data();
+    kernels.exponentials(expArgs, s_work.exps.data(), kExpsPerCohort * n);
+    for (int i = 0; i < n; ++i, e += kExpsPerCohort)
+        if (counted[i].firstBin <= counted[i].lastBin)
+            kernels.addGaussian(binnedGaussian(counted[i], counted[i].weight * productionWeight(e), e + 2), out->fdist);
 }
 
 }  // namespace
@@ -786,8 +808,8 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     if (law == nullptr || !historyIsUsable(npoints, time_ma, temp_c)) return 1;
     const int m = buildSteps(kin->model, npoints, time_ma, temp_c);
     out->nsteps = m;
-    annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
-    countTracks(*law, *kin, m, out);
+    const int firstRead = annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
+    countTracks(*law, *kin, m, firstRead, out);
     normaliseDistribution(out);
     return 0;
 }

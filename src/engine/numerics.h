@@ -20,8 +20,8 @@ double normcdfK(double x);
 // ln(exp(a) + exp(b)) from a table of ln(1 + exp(-d)), d >= 0, in cubic
 // Hermite pieces 1/32 wide (absolute error below 1e-9; past d = 40 the term
 // is below 1e-17 and is dropped). The forward models' equivalent-time steps
-// take it where a logarithm and an exponential per track cohort would
-// dominate their cost. NaN in gives NaN out.
+// take it where a logarithm and an exponential per step would dominate
+// their cost. NaN in gives NaN out.
 constexpr int LOG_ADD_PER_UNIT = 32;
 constexpr double LOG_ADD_END = 40.0;
 constexpr int LOG_ADD_NODES = static_cast<int>(LOG_ADD_END) * LOG_ADD_PER_UNIT + 1;
@@ -36,6 +36,10 @@ struct LogAddTable {
     LogAddTable();
 };
 extern const LogAddTable LogAddExpTable;
+
+// The four coefficients of piece i, `width` wide, of that cubic form (the
+// fission-track cohorts keep a table of their own in single precision).
+void LogAddPieceCoefficients(int i, double width, double coef[4]);
 
 // ln(1 + exp(-d)) for 0 <= d <= LOG_ADD_END.
 inline double LogOnePlusExpNeg(double d)
@@ -55,12 +59,3 @@ inline double LogAddExp(double a, double b)
     return hi + LogOnePlusExpNeg(d);
 }
 
-// LogAddExp for arguments that are never NaN, without a branch: a far
-// smaller term is dropped by holding d at the table's end, whose piece is
-// zero. Loops over many terms run it at full speed.
-inline double LogAddExpOfNumbers(double a, double b)
-{
-    const double hi = a > b ? a : b;
-    const double d = std::fabs(a - b);
-    return hi + LogOnePlusExpNeg(d < LOG_ADD_END ? d : LOG_ADD_END);
-}

@@ -1,8 +1,11 @@
 // The forward models' answers on a table of histories against those of
 // their direct evaluation, worked out once and written here. The fission-
 // track model took a logarithm and an exponential for every track cohort at
-// every step (now a table of ln(1 + exp(-d))); it must stay within a tenth of
-// what the convergence checks allow it against a ten times finer run. The He
+// every step in double precision (now eight cohorts at a time in single
+// precision, through a table of ln(1 + exp(-d)), and their lengths and
+// Gaussians through vector exponentials and logarithms); it must stay
+// within a tenth of what the convergence checks allow it against a ten
+// times finer run. The He
 // grain recomputed its radial profile and its damage cohorts' reduced
 // lengths at every sub-step and the kept share of production of every bulk
 // mode by expm1 (now term amplitudes, law values and a table); it must stay

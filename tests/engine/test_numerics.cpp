@@ -116,9 +116,6 @@ TEST(NumericsLogAddExp, MatchesTheDirectSumWithin1em9)
             const double direct = base + std::log1p(std::exp(-d));
             EXPECT_NEAR(LogAddExp(a, b), direct, 1e-9) << base << " " << d;
             EXPECT_EQ(LogAddExp(a, b), LogAddExp(b, a)) << base << " " << d;
-            // The branch-free form gives the very same bits, past the end too.
-            EXPECT_EQ(LogAddExpOfNumbers(a, b), LogAddExp(a, b)) << base << " " << d;
-            EXPECT_EQ(LogAddExpOfNumbers(b, a), LogAddExp(a, b)) << base << " " << d;
         }
     }
     const double inf = std::numeric_limits<double>::infinity();

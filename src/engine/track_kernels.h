@@ -1,0 +1,80 @@
+#pragma once
+// The fission-track model's inner loops over its track cohorts: the
+// annealing step applied to every live cohort (most of the model's cost),
+// the cohorts' reduced lengths, and the exponentials of their length
+// distributions. Each runs several cohorts per instruction and has a second
+// build for AVX2, chosen at run time; both builds give the same bits, so a
+// run repeats exactly on any machine.
+
+// Reduced-length transforms of the annealing laws (g as a function of r).
+constexpr int TRANSFORM_BOXCOX = 0;      // [((1 - r^beta)/beta)^alpha - 1] / alpha
+constexpr int TRANSFORM_INV_POWER = 1;   // (1/r - 1)^alpha
+constexpr int TRANSFORM_LOG = 2;         // ln(1 - r)
+// -(1/r - 1)^alpha for a law with alpha < 0 written with c0 and c1 negated, so
+// that g grows with annealing as it does for every other law.
+constexpr int TRANSFORM_NEG_INV_POWER = 3;
+constexpr int TRANSFORM_LOGLOG = 4;      // ln(-ln r)
+
+// One annealing step: the maps ln t = lnTime0 + lnTimePerG g and
+// g = g0 + gPerLnTime ln t at the step's temperature, and the ln of its
+// duration in seconds. Single precision keeps the ln-times to a few parts in
+// a million, far below what lengths and ages are resolved to.
+struct CohortStep {
+    float lnTime0, lnTimePerG, g0, gPerLnTime, lnDt;
+};
+
+// The cohort loop runs whole vectors: a caller keeps kCohortScratch floats
+// past g + n that the loop may overwrite (finite values keep it at speed).
+constexpr int kCohortScratch = 8;
+
+// Past this gap between the two ln-times the shorter adds less than 1e-10.
+constexpr float kLogAddCut = 24.0f;
+
+// ln(1 + exp(-d)) in cubic Hermite pieces 1/32 wide (absolute error below
+// 1e-9 before rounding to single precision); the piece at kLogAddCut is zero.
+constexpr int kLogAddPiecesPerUnit = 32;
+constexpr int kLogAddPieces = static_cast<int>(kLogAddCut) * kLogAddPiecesPerUnit + 1;
+struct CohortLogAdd {
+    alignas(16) float coef[kLogAddPieces][4];
+    CohortLogAdd();
+};
+extern const CohortLogAdd CohortLogAddTable;
+
+// A law's transform back to its reduced length r (clamped to 0..1), and for
+// the Ketcham models the apatite's own length ((r - rmr0)/(1 - rmr0))^kappa
+// (0 at or below rmr0).
+struct LengthTransform {
+    int transform;
+    double alpha, beta;
+    bool toApatiteFrame;
+    double rmr0, kappa;
+};
+
+// A Gaussian over the length bins firstBin..lastBin: its value at the first
+// bin, the ratio from the first bin to the second, and the constant ratio
+// of successive ratios, exp(-h^2) for bins h standard deviations wide.
+struct BinnedGaussian {
+    int firstBin, lastBin;
+    double first, ratio, ratioStep;
+};
+
+struct TrackKernels {
+    // Advances g[0..n) through the step.
+    void (*advanceCohorts)(const CohortStep& step, float* g, int n);
+    // The reduced lengths of the cohorts g[0..n) into r[0..n).
+    void (*reducedLengths)(const LengthTransform& law, const float* g, double* r, int n);
+    // exp(x[i]) into y[i], i < n, to within 2 units in the last place;
+    // arguments below -700 give 0. y may be x.
+    void (*exponentials)(const double* x, double* y, int n);
+    // ln(x[i]) into y[i] for positive normal x[i], to within 2 units in the
+    // last place. y may be x.
+    void (*logarithms)(const double* x, double* y, int n);
+    // Adds the Gaussian to bins[firstBin..lastBin], four bins at a time.
+    void (*addGaussian)(const BinnedGaussian& gaussian, double* bins);
+};
+
+const TrackKernels& ActiveTrackKernels();
+// The two builds, for tests that hold them to the same bits: the AVX2 one is
+// null where the processor or the build has none.
+const TrackKernels& BaselineTrackKernels();
+const TrackKernels* Avx2TrackKernels();

@@ -1,0 +1,312 @@
+#pragma once
+// The bodies of the fission-track kernels, included by one source compiled
+// for the baseline instruction set and one compiled for AVX2. They are
+// written once on GCC's generic vectors (eight floats, four doubles) so that
+// both compile them to the very same operations lane by lane: the same bits
+// on every machine, whichever runs.
+// Everything here has internal linkage (and is inlined), so the two
+// compilations never mix and no vector crosses a call.
+// No FMA: a fused multiply-add would round differently from the baseline.
+
+#include "track_kernels.h"
+
+// Only the two kernel sources include this, and no vector crosses a call
+// between them: the note on the vector ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+typedef float Lanes __attribute__((vector_size(32)));
+typedef int IntLanes __attribute__((vector_size(32)));
+typedef float Quad __attribute__((vector_size(16)));
+typedef float UnalignedLanes __attribute__((vector_size(32), aligned(4), may_alias));
+constexpr int kLanes = 8;
+// Vectors in flight together: one vector's chain of some fifty dependent
+// operations runs beside three others instead of waiting on itself.
+constexpr int kGroup = 4;
+static_assert(kLanes - 1 <= kCohortScratch, "a last vector reaches past the caller's scratch");
+
+#define COHORT_INLINE inline __attribute__((always_inline))
+#define UNROLLED _Pragma("GCC unroll 16")
+
+COHORT_INLINE Lanes broadcast(float x) { return Lanes{} + x; }
+
+// a + b x, lane by lane over a group of U vectors.
+template <int U>
+COHORT_INLINE void affine(float a, float b, const Lanes* x, Lanes* out)
+{
+    UNROLLED
+    for (int u = 0; u < U; ++u) out[u] = a + b * x[u];
+}
+
+// ln(1 + exp(-d)) for 0 <= d <= kLogAddCut, from the cubic pieces of
+// CohortLogAddTable. Each cohort waits on this at every step, and a table
+// look-up is the shortest chain of dependent operations that reaches the
+// accuracy (a polynomial exp and log take three times as long).
+template <int U>
+COHORT_INLINE void logOnePlusExpNeg(Lanes* v)
+{
+    IntLanes offset[U];
+    Lanes w[U];
+    UNROLLED
+    for (int u = 0; u < U; ++u) {
+        const Lanes x = v[u] * static_cast<float>(kLogAddPiecesPerUnit);
+        const IntLanes piece = __builtin_convertvector(x, IntLanes);  // x >= 0: truncation is the floor
+        w[u] = x - __builtin_convertvector(piece, Lanes);
+        offset[u] = piece * static_cast<int>(sizeof(CohortLogAddTable.coef[0]));
+    }
+    const char* table = reinterpret_cast<const char*>(CohortLogAddTable.coef);
+    UNROLLED
+    for (int u = 0; u < U; ++u) {
+        // Each lane's four coefficients in one load, then the 8 x 4 block
+        // turned into four vectors of one coefficient each.
+        Quad q[kLanes];
+        UNROLLED
+        for (int l = 0; l < kLanes; ++l)
+            q[l] = *reinterpret_cast<const Quad*>(table + static_cast<unsigned>(offset[u][l]));
+        const Lanes p0 = __builtin_shufflevector(q[0], q[4], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes p1 = __builtin_shufflevector(q[1], q[5], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes p2 = __builtin_shufflevector(q[2], q[6], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes p3 = __builtin_shufflevector(q[3], q[7], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Lanes t0 = __builtin_shufflevector(p0, p1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Lanes t1 = __builtin_shufflevector(p0, p1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const Lanes t2 = __builtin_shufflevector(p2, p3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Lanes t3 = __builtin_shufflevector(p2, p3, 2, 10, 3, 11, 6, 14, 7, 15);
+        const Lanes c0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+        const Lanes c1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+        const Lanes c2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        const Lanes c3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+        v[u] = c0 + w[u] * (c1 + w[u] * (c2 + w[u] * c3));
+    }
+}
+
+template <int U>
+COHORT_INLINE void advanceGroup(const CohortStep& step, Lanes* g)
+{
+    Lanes a[U], hi[U], d[U];
+    affine<U>(step.lnTime0, step.lnTimePerG, g, a);
+    const Lanes b = broadcast(step.lnDt);
+    UNROLLED
+    for (int u = 0; u < U; ++u) {
+        hi[u] = a[u] > b ? a[u] : b;
+        const Lanes diff = a[u] - b;
+        d[u] = (Lanes)((IntLanes)diff & 0x7fffffff);  // |diff|
+        d[u] = d[u] < kLogAddCut ? d[u] : broadcast(kLogAddCut);  // also catches NaN
+    }
+    logOnePlusExpNeg<U>(d);
+    UNROLLED
+    for (int u = 0; u < U; ++u) hi[u] += d[u];
+    affine<U>(step.g0, step.gPerLnTime, hi, g);
+}
+
+template <int U>
+COHORT_INLINE void advanceVectors(const CohortStep& step, float* g)
+{
+    Lanes v[U];
+    UNROLLED
+    for (int u = 0; u < U; ++u) v[u] = *reinterpret_cast<const UnalignedLanes*>(g + u * kLanes);
+    advanceGroup<U>(step, v);
+    UNROLLED
+    for (int u = 0; u < U; ++u) *reinterpret_cast<UnalignedLanes*>(g + u * kLanes) = v[u];
+}
+
+// Whole vectors only: the lanes past n are the caller's scratch.
+inline void advanceAll(const CohortStep& step, float* g, int n)
+{
+    int vectors = (n + kLanes - 1) / kLanes;
+    for (; vectors >= kGroup; vectors -= kGroup, g += kGroup * kLanes) advanceVectors<kGroup>(step, g);
+    switch (vectors) {
+        case 1: advanceVectors<1>(step, g); break;
+        case 2: advanceVectors<2>(step, g); break;
+        case 3: advanceVectors<3>(step, g); break;
+        default: break;
+    }
+}
+
+// ---- Double precision: exp and log on four lanes ----------------------------
+
+typedef double Doubles __attribute__((vector_size(32)));
+typedef long long Longs __attribute__((vector_size(32)));
+typedef unsigned long long UnsignedLongs __attribute__((vector_size(32)));
+typedef float FloatQuad __attribute__((vector_size(16)));
+typedef double UnalignedDoubles __attribute__((vector_size(32), aligned(8), may_alias));
+typedef float UnalignedFloatQuad __attribute__((vector_size(16), aligned(4), may_alias));
+constexpr int kDoubles = 4;
+
+COHORT_INLINE Doubles broadcastDouble(double x) { return Doubles{} + x; }
+
+constexpr double kRoundDouble = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+constexpr double kLn2High = 0.693147180369123816490;  // ln 2 in two parts, the first
+constexpr double kLn2Low = 1.90821492927058770002e-10;  // exact in a product with any exponent
+
+// e as a double, |e| < 2^51, without a 64-bit conversion instruction.
+COHORT_INLINE Doubles toDoubles(Longs e)
+{
+    return (Doubles)((Longs)broadcastDouble(kRoundDouble) + e) - kRoundDouble;
+}
+
+// exp(x) to within 2 ulp: x = n ln 2 + r with |r| <= ln(2)/2, exp(r) by its
+// Taylor polynomial of degree 12 (Estrin's scheme), 2^n into the exponent.
+// Below -700 the result is 0 (it would be subnormal); above 709 it is held
+// at exp(709).
+COHORT_INLINE Doubles expDoubles(Doubles x)
+{
+    const Doubles low = broadcastDouble(-700.0), high = broadcastDouble(709.0);
+    const Longs tiny = x < low;
+    x = x < low ? low : x;
+    x = x > high ? high : x;
+    const Doubles shifted = x * 1.44269504088896340736 + kRoundDouble;
+    const Longs n = (Longs)shifted - (Longs)broadcastDouble(kRoundDouble);
+    const Doubles k = shifted - kRoundDouble;
+    const Doubles r = (x - k * kLn2High) - k * kLn2Low;
+    const Doubles r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const Doubles p01 = 1.0 + r;
+    const Doubles p23 = 1.0 / 2.0 + r * (1.0 / 6.0);
+    const Doubles p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const Doubles p67 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+    const Doubles p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+    const Doubles p1011 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+    const Doubles p0to3 = p01 + r2 * p23, p4to7 = p45 + r2 * p67, p8to11 = p89 + r2 * p1011;
+    const Doubles p = (p0to3 + r4 * p4to7) + r8 * (p8to11 + r4 * (1.0 / 479001600.0));
+    const Doubles e = (Doubles)((UnsignedLongs)p + ((UnsignedLongs)n << 52));
+    return (Doubles)((Longs)e & ~tiny);
+}
+
+// ln(x) for positive normal x to within 2 ulp: x = 2^e m with m in
+// [sqrt(1/2), sqrt(2)), ln(m) = 2 atanh(s), s = (m - 1)/(m + 1) <= 0.172, by
+// its odd series to s^21.
+COHORT_INLINE Doubles logDoubles(Doubles x)
+{
+    const Longs bits = (Longs)x;
+    Longs e = ((bits >> 52) & 0x7ff) - 1023;
+    Doubles m = (Doubles)((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);
+    const Longs big = m > 1.41421356237309504880;
+    m = big ? m * 0.5 : m;
+    e -= big;  // true is -1
+    const Doubles s = (m - 1.0) / (m + 1.0);
+    const Doubles t = s * s, t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const Doubles q01 = 1.0 + t * (1.0 / 3.0);
+    const Doubles q23 = 1.0 / 5.0 + t * (1.0 / 7.0);
+    const Doubles q45 = 1.0 / 9.0 + t * (1.0 / 11.0);
+    const Doubles q67 = 1.0 / 13.0 + t * (1.0 / 15.0);
+    const Doubles q89 = 1.0 / 17.0 + t * (1.0 / 19.0);
+    const Doubles q = ((q01 + t2 * q23) + t4 * (q45 + t2 * q67)) + t8 * (q89 + t2 * (1.0 / 21.0));
+    const Doubles ed = toDoubles(e);
+    return ed * kLn2High + ((s + s) * q + ed * kLn2Low);
+}
+
+// x^p for x > 0.
+COHORT_INLINE Doubles powDoubles(Doubles x, double p) { return expDoubles(logDoubles(x) * p); }
+
+COHORT_INLINE Doubles positiveOrOne(Doubles x) { return x > 0.0 ? x : broadcastDouble(1.0); }
+
+// The law's reduced length of g, clamped to 0..1.
+COHORT_INLINE Doubles lawLength(const LengthTransform& law, Doubles g)
+{
+    const Doubles zero = broadcastDouble(0.0), one = broadcastDouble(1.0);
+    Doubles r;
+    switch (law.transform) {
+        case TRANSFORM_BOXCOX: {
+            // Off the law's range: no annealing yet (alpha > 0) or erased (alpha < 0).
+            const Doubles y = 1.0 + law.alpha * g;
+            const Doubles base = 1.0 - law.beta * powDoubles(positiveOrOne(y), 1.0 / law.alpha);
+            r = powDoubles(positiveOrOne(base), 1.0 / law.beta);
+            r = base > 0.0 ? r : zero;
+            r = y > 0.0 ? r : broadcastDouble(law.alpha > 0.0 ? 1.0 : 0.0);
+            break;
+        }
+        case TRANSFORM_INV_POWER:
+            r = 1.0 / (powDoubles(positiveOrOne(g), 1.0 / law.alpha) + 1.0);
+            r = g > 0.0 ? r : one;
+            break;
+        case TRANSFORM_NEG_INV_POWER:
+            r = 1.0 / (powDoubles(positiveOrOne(-g), 1.0 / law.alpha) + 1.0);
+            r = g < 0.0 ? r : zero;
+            break;
+        case TRANSFORM_LOGLOG: r = expDoubles(-expDoubles(g)); break;
+        default: r = 1.0 - expDoubles(g); break;
+    }
+    r = r > 0.0 ? r : zero;  // also NaN
+    return r > 1.0 ? one : r;
+}
+
+COHORT_INLINE Doubles reducedLengthLanes(const LengthTransform& law, Doubles g)
+{
+    const Doubles r = lawLength(law, g);
+    if (!law.toApatiteFrame) return r;
+    const Doubles scaled = (r - law.rmr0) / (1.0 - law.rmr0);
+    const Doubles frame = powDoubles(positiveOrOne(scaled), law.kappa);
+    return r > law.rmr0 ? frame : broadcastDouble(0.0);
+}
+
+inline void reducedLengths(const LengthTransform& law, const float* g, double* r, int n)
+{
+    int j = 0;
+    for (; j + kDoubles <= n; j += kDoubles) {
+        const Doubles lanes = __builtin_convertvector(*reinterpret_cast<const UnalignedFloatQuad*>(g + j), Doubles);
+        *reinterpret_cast<UnalignedDoubles*>(r + j) = reducedLengthLanes(law, lanes);
+    }
+    if (j == n) return;
+    Doubles rest = broadcastDouble(0.0);
+    for (int i = j; i < n; ++i) rest[i - j] = g[i];
+    rest = reducedLengthLanes(law, rest);
+    for (int i = j; i < n; ++i) r[i] = rest[i - j];
+}
+
+template <Doubles (*F)(Doubles)>
+inline void eachDouble(const double* x, double* y, int n)
+{
+    int j = 0;
+    for (; j + kDoubles <= n; j += kDoubles)
+        *reinterpret_cast<UnalignedDoubles*>(y + j) = F(*reinterpret_cast<const UnalignedDoubles*>(x + j));
+    if (j == n) return;
+    Doubles rest = broadcastDouble(1.0);
+    for (int i = j; i < n; ++i) rest[i - j] = x[i];
+    rest = F(rest);
+    for (int i = j; i < n; ++i) y[i] = rest[i - j];
+}
+
+inline Doubles expLanes(Doubles x) { return expDoubles(x); }
+inline Doubles logLanes(Doubles x) { return logDoubles(x); }
+
+// Eight bins a step in two vectors: lane i of the first holds bin b + i,
+// of the second bin b + 4 + i, and each goes on eight bins by the product
+// of the eight ratios in between, R^8 q^28 for R its own ratio and q the
+// ratio step; that product itself goes on by q^64. Two chains of products
+// run side by side instead of one waiting on itself.
+inline void addGaussian(const BinnedGaussian& gaussian, double* bins)
+{
+    const double q = gaussian.ratioStep, q2 = q * q, q4 = q2 * q2, q8 = q4 * q4;
+    const double r = gaussian.ratio;
+    Doubles low = gaussian.first * Doubles{1.0, r, r * (r * q), r * (r * q) * (r * q2)};
+    const double r4 = (r * r) * (r * r);
+    // From bin b + i to bin b + 4 + i: R_i^4 q^6.
+    const Doubles toHigh = (r4 * (q4 * q2)) * Doubles{1.0, q4, q8, q8 * q4};
+    Doubles high = low * toHigh;
+    // From bin b + i to bin b + 8 + i: R_i^8 q^28, and from those of b to b + 4: q^32.
+    Doubles lowAdvance = (r4 * r4) * ((q8 * q8) * (q8 * q4)) * Doubles{1.0, q8, q8 * q8, q8 * q8 * q8};
+    const double q32 = (q8 * q8) * (q8 * q8), q64 = q32 * q32;
+    Doubles highAdvance = lowAdvance * q32;
+    int b = gaussian.firstBin;
+    for (; b + 2 * kDoubles - 1 <= gaussian.lastBin; b += 2 * kDoubles) {
+        *reinterpret_cast<UnalignedDoubles*>(bins + b) += low;
+        *reinterpret_cast<UnalignedDoubles*>(bins + b + kDoubles) += high;
+        low *= lowAdvance;
+        high *= highAdvance;
+        lowAdvance *= q64;
+        highAdvance *= q64;
+    }
+    for (int i = 0; b + i <= gaussian.lastBin && i < kDoubles; ++i) bins[b + i] += low[i];
+    for (int i = 0; b + kDoubles + i <= gaussian.lastBin; ++i) bins[b + kDoubles + i] += high[i];
+}
+
+inline TrackKernels TrackKernelsOfThisBuild()
+{
+    return {advanceAll, reducedLengths, eachDouble<expLanes>, eachDouble<logLanes>, addGaussian};
+}
+
+#undef COHORT_INLINE
+#undef UNROLLED
+
+}  // namespace
+

@@ -1,0 +1,228 @@
+// The fission-track kernels run several cohorts at a time, with an AVX2
+// build chosen at run time. Both builds must give the same bits (a run
+// repeats exactly on any machine), and must agree with the same quantities
+// worked one at a time from the standard library's logarithms, powers and
+// exponentials.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "track_kernels.h"
+
+namespace {
+
+// The step's map from g to the ln-time and its inverse.
+CohortStep stepOf(double lnTime0, double lnTimePerG, double lnDt)
+{
+    return {float(lnTime0), float(lnTimePerG), float(-lnTime0 / lnTimePerG), float(1.0 / lnTimePerG), float(lnDt)};
+}
+
+// Maps like those of a fanning law at a moderate temperature over 0.5 Myr,
+// and at a hot one over a short step whose own time dominates.
+const CohortStep kSteps[] = {stepOf(-40.0, 6.5, 33.39), stepOf(-52.0, 4.2, 29.0)};
+
+std::vector<float> cohortStates(int n)
+{
+    std::vector<float> g(n + kCohortScratch);
+    for (int i = 0; i < n; ++i) g[i] = 9.0f + 0.37f * i - 0.004f * i * i;
+    return g;
+}
+
+double directStep(const CohortStep& s, double g)
+{
+    const double lnTime = std::log(std::exp(s.lnTime0 + s.lnTimePerG * g) + std::exp(double(s.lnDt)));
+    return s.gPerLnTime * lnTime + s.g0;
+}
+
+TEST(TrackKernels, AgreesWithTheStepWorkedInDoublePrecision)
+{
+    for (const CohortStep& step : kSteps)
+        for (int n : {1, 7, 8, 9, 31, 32, 33, 70}) {
+            std::vector<float> g = cohortStates(n);
+            const std::vector<float> before = g;
+            ActiveTrackKernels().advanceCohorts(step, g.data(), n);
+            for (int i = 0; i < n; ++i) {
+                const double expected = directStep(step, before[i]);
+                // Single precision holds ln-times of about 30 to a few parts in a million.
+                EXPECT_NEAR(g[i], expected, 2e-6 * std::fabs(expected) + 1e-6) << "cohort " << i << " of " << n;
+            }
+        }
+}
+
+TEST(TrackKernels, BothBuildsGiveTheSameBits)
+{
+    const TrackKernels* avx2Build = Avx2TrackKernels();
+    if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+    for (const CohortStep& step : kSteps)
+        for (int n : {1, 5, 8, 13, 32, 45, 160}) {
+            std::vector<float> baseline = cohortStates(n), avx2 = cohortStates(n);
+            for (int repeat = 0; repeat < 20; ++repeat) {
+                BaselineTrackKernels().advanceCohorts(step, baseline.data(), n);
+                avx2Build->advanceCohorts(step, avx2.data(), n);
+            }
+            for (int i = 0; i < n; ++i) EXPECT_EQ(baseline[i], avx2[i]) << "cohort " << i << " of " << n;
+        }
+}
+
+TEST(TrackKernels, CohortsDoNotDependOnTheirNeighbours)
+{
+    // The same cohort gives the same state whether it is alone, first, in the
+    // middle of a vector or in the padded last one.
+    const CohortStep& step = kSteps[0];
+    std::vector<float> many = cohortStates(45);
+    const float cohort = many[20];
+    ActiveTrackKernels().advanceCohorts(step, many.data(), 45);
+    std::vector<float> alone(1 + kCohortScratch, 0.0f);
+    alone[0] = cohort;
+    ActiveTrackKernels().advanceCohorts(step, alone.data(), 1);
+    EXPECT_EQ(alone[0], many[20]);
+}
+
+TEST(TrackKernels, AFarShorterStepLeavesTheStateAlmostUnchanged)
+{
+    // The step's time far below the equivalent time (a gap past the table):
+    // the ln-time moves by less than its own rounding.
+    const CohortStep step = stepOf(-40.0, 6.5, -10.0);
+    std::vector<float> g = cohortStates(9);
+    const std::vector<float> before = g;
+    ActiveTrackKernels().advanceCohorts(step, g.data(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(g[i], before[i], 1e-5) << "cohort " << i;
+}
+
+// ---- Reduced lengths and exponentials --------------------------------------------
+
+// The reduced length of g worked directly, as the laws define it.
+double directLength(const LengthTransform& law, double g)
+{
+    double r;
+    switch (law.transform) {
+        case TRANSFORM_BOXCOX: {
+            const double y = 1.0 + law.alpha * g;
+            if (!(y > 0.0)) return law.alpha > 0.0 ? 1.0 : 0.0;
+            const double base = 1.0 - law.beta * std::pow(y, 1.0 / law.alpha);
+            r = base > 0.0 ? std::pow(base, 1.0 / law.beta) : 0.0;
+            break;
+        }
+        case TRANSFORM_INV_POWER: r = g > 0.0 ? 1.0 / (std::pow(g, 1.0 / law.alpha) + 1.0) : 1.0; break;
+        case TRANSFORM_NEG_INV_POWER: r = g < 0.0 ? 1.0 / (std::pow(-g, 1.0 / law.alpha) + 1.0) : 0.0; break;
+        case TRANSFORM_LOGLOG: r = std::exp(-std::exp(g)); break;
+        default: r = 1.0 - std::exp(g); break;
+    }
+    r = r > 0.0 ? (r > 1.0 ? 1.0 : r) : 0.0;
+    if (!law.toApatiteFrame) return r;
+    return r > law.rmr0 ? std::pow((r - law.rmr0) / (1.0 - law.rmr0), law.kappa) : 0.0;
+}
+
+struct TransformCase {
+    LengthTransform law;
+    std::vector<float> g;  // through the law's edges
+};
+
+// The laws' own constants: Ketcham et al. (1999) and (2007) in the apatite's
+// frame, Laslett et al. (1987), Guenthner et al. (2013), Tagami et al. (1998),
+// Yamada et al. (2007).
+const TransformCase kTransforms[] = {
+        {{TRANSFORM_BOXCOX, -0.12327, -11.988, true, 0.83, 0.17}, {-30.0f, -8.2f, -3.0f, -1.0f, -0.1f, 0.0f, 0.3f, 1.0f}},
+        {{TRANSFORM_INV_POWER, 0.04672, 0.0, true, 0.84, 0.2}, {-1.0f, 0.0f, 1e-30f, 1e-3f, 0.2f, 0.6f, 0.9f, 1.2f, 2.0f}},
+        {{TRANSFORM_INV_POWER, 0.04672, 0.0, true, 0.0, 1.0}, {0.0f, 0.05f, 0.5f, 0.8f, 1.0f, 1.5f}},
+        {{TRANSFORM_BOXCOX, 0.35, 2.7, false, 0.0, 1.0}, {-3.5f, -2.857f, -2.0f, -0.5f, 0.0f, 0.4f, 2.0f}},
+        {{TRANSFORM_NEG_INV_POWER, -0.057206897, 0.0, false, 0.0, 1.0}, {-2.0f, -1.0f, -0.5f, -1e-3f, 0.0f, 0.5f}},
+        {{TRANSFORM_LOG, 0.0, 0.0, false, 0.0, 1.0}, {-20.0f, -3.0f, -0.7f, -1e-6f, 0.0f, 0.3f}},
+        {{TRANSFORM_LOGLOG, 0.0, 0.0, false, 0.0, 1.0}, {-9.0f, -2.0f, 0.0f, 1.0f, 3.0f, 7.0f}},
+};
+
+TEST(TrackKernels, ReducedLengthsAgreeWithTheLawsWorkedDirectly)
+{
+    for (const TransformCase& c : kTransforms) {
+        const int n = static_cast<int>(c.g.size());
+        std::vector<double> r(n, -1.0);
+        ActiveTrackKernels().reducedLengths(c.law, c.g.data(), r.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const double expected = directLength(c.law, c.g[i]);
+            EXPECT_NEAR(r[i], expected, 1e-13 + 1e-13 * expected)
+                    << "transform " << c.law.transform << " g " << c.g[i];
+        }
+    }
+}
+
+TEST(TrackKernels, ExponentialsAgreeWithTheStandardLibrary)
+{
+    const std::vector<double> x = {-745.0, -700.5, -699.9, -300.0, -50.0, -1.0, -1e-300, 0.0,
+                                   1e-12, 0.3465, 0.5, 1.0, 2.5, 10.0, 100.0, 700.0, 709.0};
+    std::vector<double> y(x.size(), -1.0);
+    ActiveTrackKernels().exponentials(x.data(), y.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] < -700.0)
+            EXPECT_EQ(y[i], 0.0) << "exp(" << x[i] << ") is held at 0";
+        else
+            EXPECT_NEAR(y[i], std::exp(x[i]), 4.0 * std::numeric_limits<double>::epsilon() * std::exp(x[i]))
+                    << "exp(" << x[i] << ")";
+    }
+}
+
+TEST(TrackKernels, LengthsAndExponentialsGiveTheSameBitsInBothBuilds)
+{
+    const TrackKernels* avx2Build = Avx2TrackKernels();
+    if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+    for (const TransformCase& c : kTransforms) {
+        const int n = static_cast<int>(c.g.size());
+        std::vector<double> baseline(n), avx2(n);
+        BaselineTrackKernels().reducedLengths(c.law, c.g.data(), baseline.data(), n);
+        avx2Build->reducedLengths(c.law, c.g.data(), avx2.data(), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(baseline[i], avx2[i]) << "transform " << c.law.transform << " g " << c.g[i];
+    }
+    std::vector<double> x;
+    for (int i = 0; i < 37; ++i) x.push_back(-40.0 + 1.37 * i);
+    std::vector<double> baseline(x.size()), avx2(x.size());
+    BaselineTrackKernels().exponentials(x.data(), baseline.data(), static_cast<int>(x.size()));
+    avx2Build->exponentials(x.data(), avx2.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_EQ(baseline[i], avx2[i]) << "exp(" << x[i] << ")";
+}
+
+// ---- Gaussians over the length bins -----------------------------------------------
+
+// A unit-height Gaussian of the given centre and width (in bins) over the
+// bins first..last, as the kernel takes it.
+BinnedGaussian gaussianOver(int first, int last, double centre, double width)
+{
+    const double z0 = (first - centre) / width, h = 1.0 / width;
+    return {first, last, std::exp(-0.5 * z0 * z0), std::exp(-z0 * h - 0.5 * h * h), std::exp(-h * h)};
+}
+
+TEST(TrackKernels, GaussiansAddTheirValueToEveryBinTheyReach)
+{
+    struct Case {
+        int first, last;
+        double centre, width;
+    };
+    // One bin, fewer than a vector, exactly one, one more, and a whole wide one.
+    const Case cases[] = {{50, 50, 50.3, 7.0}, {10, 12, 11.0, 3.0}, {20, 23, 21.0, 0.9}, {100, 104, 103.0, 2.0},
+                          {60, 140, 100.0, 10.0}, {1, 200, 120.0, 30.0}};
+    for (const Case& c : cases) {
+        std::vector<double> bins(202, 1.0);
+        ActiveTrackKernels().addGaussian(gaussianOver(c.first, c.last, c.centre, c.width), bins.data());
+        for (int b = 0; b < 202; ++b) {
+            const double z = (b - c.centre) / c.width;
+            const double expected = 1.0 + (b >= c.first && b <= c.last ? std::exp(-0.5 * z * z) : 0.0);
+            // Recurrences over 200 bins drift by some hundred roundings.
+            EXPECT_NEAR(bins[b], expected, 1e-12) << "bin " << b << " of " << c.first << ".." << c.last;
+        }
+    }
+}
+
+TEST(TrackKernels, GaussiansGiveTheSameBitsInBothBuilds)
+{
+    const TrackKernels* avx2Build = Avx2TrackKernels();
+    if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+    std::vector<double> baseline(202, 0.0), avx2(202, 0.0);
+    for (int i = 0; i < 40; ++i) {
+        const BinnedGaussian g = gaussianOver(30 + i, 70 + 3 * i, 50.0 + 2.1 * i, 4.0 + 0.3 * i);
+        BaselineTrackKernels().addGaussian(g, baseline.data());
+        avx2Build->addGaussian(g, avx2.data());
+    }
+    for (int b = 0; b < 202; ++b) EXPECT_EQ(baseline[b], avx2[b]) << "bin " << b;
+}
+
+}  // namespace
