@@ -29,7 +29,7 @@ QStringList splitFields(const QString& line)
 #if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
     return line.split(' ', Qt::KeepEmptyParts);
 #else
-    return line.split(' ', QString::KeepEmptyParts);
+    return line.split(' ', Qt::KeepEmptyParts);
 #endif
 }
 

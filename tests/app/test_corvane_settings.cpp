@@ -117,7 +117,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, expectedDir);
         QFETCH(QString, title);
-        for (const QString &dir : {"data/my.application", "Users/a/Corvane.app/Contents"})
+        for (const char *dir : {"data/my.application", "Users/a/Corvane.app/Contents"})
             QVERIFY(QDir(session.workPath()).mkpath(dir));
 
         MainWindow w;

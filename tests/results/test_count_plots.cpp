@@ -34,7 +34,7 @@ QStringList readLines(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).split('\n', QString::SkipEmptyParts);
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 // Titles of the attached curves that show in the legend, in legend order.
