@@ -429,7 +429,7 @@ StepRule stepRule(int model, double spanMa) {
 struct StretchedTime {
     double a, f, y, tStar, sStar;
     double at(double t) const { return t <= tStar ? std::log((t + y) / y) / f : sStar + a * (t - tStar); }
-    double timeAt(double S) const { return S <= sStar ? y * std::exp(f * S) - y : tStar + (S - sStar) / a; }
+    double timeAt(double S) const { return S <= sStar ? y * std::exp(f * S) - y : tStar + (S - sStar) * (1.0 / a); }
 };
 
 StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double maxDT) {
@@ -453,13 +453,14 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
     ensureCapacity(m + pieces);
+    const double stepS = (S0 - S1) / pieces, tempPerMa = (T1 - T0) / dt;
     double older = t0;
     for (int p = 0; p < pieces; ++p) {
-        const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - (S0 - S1) * (p + 1) / pieces);
+        const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - stepS * (p + 1));
         const double middle = 0.5 * (older + younger);
         s_work.startMa[m + p] = older;
         s_work.dtMa[m + p] = older - younger;
-        s_work.tempK[m + p] = T0 + (T1 - T0) * (t0 - middle) / dt + KELVIN_OFFSET;
+        s_work.tempK[m + p] = T0 + tempPerMa * (t0 - middle) + KELVIN_OFFSET;
         older = younger;
     }
     return pieces;
