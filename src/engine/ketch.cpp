@@ -587,8 +587,9 @@ void planGaussian(CountedCohort* c, double* expArgs) {
     expArgs[0] = expArgs[1] = expArgs[2] = 0.0;
     if (!(c->sd > 0.0) || !std::isfinite(c->mean) || !std::isfinite(c->sd)) return;
     const double inv = 1.0 / c->sd;
-    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
-    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
+    constexpr double binsPerUm = 1.0 / FT_BIN_WIDTH;
+    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) * binsPerUm) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
+    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) * binsPerUm), 0.0, FT_LENGTH_BINS);
     c->firstBin = static_cast<int>(first);
     c->lastBin = static_cast<int>(last);
     // exp(-z^2/2) goes from bin to bin by its exact ratio exp(-z h - h^2/2),
@@ -623,9 +624,10 @@ void normaliseDistribution(FTPrediction* out) {
     double sum = 0.0;
     for (int b = 1; b <= FT_LENGTH_BINS; ++b) sum += out->fdist[b];
     if (!(sum > 0.0)) return;
+    const double perSum = 1.0 / sum;
     double mean = 0.0, sq = 0.0;
     for (int b = 1; b <= FT_LENGTH_BINS; ++b) {
-        out->fdist[b] /= sum;
+        out->fdist[b] *= perSum;
         const double x = (b - 0.5) * FT_BIN_WIDTH;
         mean += x * out->fdist[b];
         sq += x * x * out->fdist[b];
