@@ -429,7 +429,7 @@ StepRule stepRule(int model, double spanMa) {
 struct StretchedTime {
     double a, f, y, tStar, sStar;
     double at(double t) const { return t <= tStar ? std::log((t + y) / y) / f : sStar + a * (t - tStar); }
-    double timeAt(double S) const { return S <= sStar ? y * std::exp(f * S) - y : tStar + (S - sStar) / a; }
+    double timeAt(double S) const { return S <= sStar ? y * std::exp(f * S) - y : tStar + (S - sStar) * (1.0 / a); }
 };
 
 StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double maxDT) {
@@ -453,13 +453,14 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
     ensureCapacity(m + pieces);
+    const double stepS = (S0 - S1) / pieces, tempPerMa = (T1 - T0) / dt;
     double older = t0;
     for (int p = 0; p < pieces; ++p) {
-        const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - (S0 - S1) * (p + 1) / pieces);
+        const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - stepS * (p + 1));
         const double middle = 0.5 * (older + younger);
         s_work.startMa[m + p] = older;
         s_work.dtMa[m + p] = older - younger;
-        s_work.tempK[m + p] = T0 + (T1 - T0) * (t0 - middle) / dt + KELVIN_OFFSET;
+        s_work.tempK[m + p] = T0 + tempPerMa * (t0 - middle) + KELVIN_OFFSET;
         older = younger;
     }
     return pieces;
@@ -586,8 +587,9 @@ void planGaussian(CountedCohort* c, double* expArgs) {
     expArgs[0] = expArgs[1] = expArgs[2] = 0.0;
     if (!(c->sd > 0.0) || !std::isfinite(c->mean) || !std::isfinite(c->sd)) return;
     const double inv = 1.0 / c->sd;
-    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) / FT_BIN_WIDTH) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
-    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) / FT_BIN_WIDTH), 0.0, FT_LENGTH_BINS);
+    constexpr double binsPerUm = 1.0 / FT_BIN_WIDTH;
+    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) * binsPerUm) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
+    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) * binsPerUm), 0.0, FT_LENGTH_BINS);
     c->firstBin = static_cast<int>(first);
     c->lastBin = static_cast<int>(last);
     // exp(-z^2/2) goes from bin to bin by its exact ratio exp(-z h - h^2/2),
@@ -622,9 +624,10 @@ void normaliseDistribution(FTPrediction* out) {
     double sum = 0.0;
     for (int b = 1; b <= FT_LENGTH_BINS; ++b) sum += out->fdist[b];
     if (!(sum > 0.0)) return;
+    const double perSum = 1.0 / sum;
     double mean = 0.0, sq = 0.0;
     for (int b = 1; b <= FT_LENGTH_BINS; ++b) {
-        out->fdist[b] /= sum;
+        out->fdist[b] *= perSum;
         const double x = (b - 0.5) * FT_BIN_WIDTH;
         mean += x * out->fdist[b];
         sq += x * x * out->fdist[b];

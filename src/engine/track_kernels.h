@@ -61,7 +61,8 @@ struct BinnedGaussian {
 struct TrackKernels {
     // Advances g[0..n) through the step.
     void (*advanceCohorts)(const CohortStep& step, float* g, int n);
-    // The reduced lengths of the cohorts g[0..n) into r[0..n).
+    // The reduced lengths of the cohorts g[0..n) into r[0..n), to some six
+    // digits; reads the scratch past g + n as the cohort loop does.
     void (*reducedLengths)(const LengthTransform& law, const float* g, double* r, int n);
     // exp(x[i]) into y[i], i < n, to within 2 units in the last place;
     // arguments below -700 give 0. y may be x.

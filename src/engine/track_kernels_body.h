@@ -18,6 +18,7 @@ namespace {
 
 typedef float Lanes __attribute__((vector_size(32)));
 typedef int IntLanes __attribute__((vector_size(32)));
+typedef unsigned UnsignedLanes __attribute__((vector_size(32)));
 typedef float Quad __attribute__((vector_size(16)));
 typedef float UnalignedLanes __attribute__((vector_size(32), aligned(4), may_alias));
 constexpr int kLanes = 8;
@@ -130,7 +131,6 @@ typedef long long Longs __attribute__((vector_size(32)));
 typedef unsigned long long UnsignedLongs __attribute__((vector_size(32)));
 typedef float FloatQuad __attribute__((vector_size(16)));
 typedef double UnalignedDoubles __attribute__((vector_size(32), aligned(8), may_alias));
-typedef float UnalignedFloatQuad __attribute__((vector_size(16), aligned(4), may_alias));
 constexpr int kDoubles = 4;
 
 COHORT_INLINE Doubles broadcastDouble(double x) { return Doubles{} + x; }
@@ -195,62 +195,115 @@ COHORT_INLINE Doubles logDoubles(Doubles x)
     return ed * kLn2High + ((s + s) * q + ed * kLn2Low);
 }
 
-// x^p for x > 0.
-COHORT_INLINE Doubles powDoubles(Doubles x, double p) { return expDoubles(logDoubles(x) * p); }
+// ---- Single precision on eight lanes: the cohorts' reduced lengths ---------------
+// The lengths need some six digits (a millionth of a micrometre is far below
+// what any length is measured to), so they take exp and log in single
+// precision, eight cohorts an instruction.
 
-COHORT_INLINE Doubles positiveOrOne(Doubles x) { return x > 0.0 ? x : broadcastDouble(1.0); }
+// exp(x) to within 2e-7 relative: as expDoubles with a polynomial of degree
+// 7. Below -80 the result is 0 (it would soon be subnormal); above 88 it is
+// held at exp(88).
+COHORT_INLINE Lanes expFloats(Lanes x)
+{
+    constexpr float kRound = 12582912.0f;  // 1.5 * 2^23
+    const IntLanes tiny = x < -80.0f;
+    x = x < -80.0f ? broadcast(-80.0f) : x;
+    x = x > 88.0f ? broadcast(88.0f) : x;
+    const Lanes shifted = x * 1.44269504088896341f + kRound;
+    const IntLanes n = (IntLanes)shifted - (IntLanes)broadcast(kRound);
+    const Lanes k = shifted - kRound;
+    const Lanes r = (x - k * 0.693359375f) - k * -2.12194440e-4f;  // ln 2 in two parts
+    constexpr float kTaylor[] = {1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f};
+    Lanes p = broadcast(1.0f / 5040.0f);
+    UNROLLED
+    for (float c : kTaylor) p = p * r + c;
+    const Lanes e = (Lanes)((UnsignedLanes)p + ((UnsignedLanes)n << 23));
+    return (Lanes)((IntLanes)e & ~tiny);
+}
+
+// ln(x) for positive normal x to within 2e-7 of its magnitude or 1e-7: as
+// logDoubles with the series to s^9 (Horner's scheme: no power of a tiny s
+// falls below the normal range).
+COHORT_INLINE Lanes logFloats(Lanes x)
+{
+    const IntLanes bits = (IntLanes)x;
+    IntLanes e = ((bits >> 23) & 0xff) - 127;
+    Lanes m = (Lanes)((bits & 0x7fffff) | 0x3f800000);
+    const IntLanes big = m > 1.41421356237309504880f;
+    m = big ? m * 0.5f : m;
+    e -= big;  // true is -1
+    const Lanes s = (m - 1.0f) / (m + 1.0f);
+    const Lanes t = s * s;
+    constexpr float kSeries[] = {1.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f, 1.0f};
+    Lanes q = broadcast(1.0f / 9.0f);
+    UNROLLED
+    for (float c : kSeries) q = q * t + c;
+    return __builtin_convertvector(e, Lanes) * 0.693147180559945309f + (s + s) * q;
+}
+
+// x^p for x > 0.
+COHORT_INLINE Lanes powFloats(Lanes x, float p) { return expFloats(logFloats(x) * p); }
+
+COHORT_INLINE Lanes positiveOrOne(Lanes x) { return x > 0.0f ? x : broadcast(1.0f); }
 
 // The law's reduced length of g, clamped to 0..1.
-COHORT_INLINE Doubles lawLength(const LengthTransform& law, Doubles g)
+COHORT_INLINE Lanes lawLength(const LengthTransform& law, Lanes g)
 {
-    const Doubles zero = broadcastDouble(0.0), one = broadcastDouble(1.0);
-    Doubles r;
+    const Lanes zero = broadcast(0.0f), one = broadcast(1.0f);
+    const float alpha = static_cast<float>(law.alpha), beta = static_cast<float>(law.beta);
+    const float inverseAlpha = static_cast<float>(1.0 / law.alpha);
+    Lanes r;
     switch (law.transform) {
         case TRANSFORM_BOXCOX: {
             // Off the law's range: no annealing yet (alpha > 0) or erased (alpha < 0).
-            const Doubles y = 1.0 + law.alpha * g;
-            const Doubles base = 1.0 - law.beta * powDoubles(positiveOrOne(y), 1.0 / law.alpha);
-            r = powDoubles(positiveOrOne(base), 1.0 / law.beta);
-            r = base > 0.0 ? r : zero;
-            r = y > 0.0 ? r : broadcastDouble(law.alpha > 0.0 ? 1.0 : 0.0);
+            const Lanes y = 1.0f + alpha * g;
+            const Lanes base = 1.0f - beta * powFloats(positiveOrOne(y), inverseAlpha);
+            r = powFloats(positiveOrOne(base), static_cast<float>(1.0 / law.beta));
+            r = base > 0.0f ? r : zero;
+            r = y > 0.0f ? r : broadcast(law.alpha > 0.0 ? 1.0f : 0.0f);
             break;
         }
         case TRANSFORM_INV_POWER:
-            r = 1.0 / (powDoubles(positiveOrOne(g), 1.0 / law.alpha) + 1.0);
-            r = g > 0.0 ? r : one;
+            r = 1.0f / (powFloats(positiveOrOne(g), inverseAlpha) + 1.0f);
+            r = g > 0.0f ? r : one;
             break;
         case TRANSFORM_NEG_INV_POWER:
-            r = 1.0 / (powDoubles(positiveOrOne(-g), 1.0 / law.alpha) + 1.0);
-            r = g < 0.0 ? r : zero;
+            r = 1.0f / (powFloats(positiveOrOne(-g), inverseAlpha) + 1.0f);
+            r = g < 0.0f ? r : zero;
             break;
-        case TRANSFORM_LOGLOG: r = expDoubles(-expDoubles(g)); break;
-        default: r = 1.0 - expDoubles(g); break;
+        case TRANSFORM_LOGLOG: r = expFloats(-expFloats(g)); break;
+        default: r = 1.0f - expFloats(g); break;
     }
-    r = r > 0.0 ? r : zero;  // also NaN
-    return r > 1.0 ? one : r;
+    r = r > 0.0f ? r : zero;  // also NaN
+    return r > 1.0f ? one : r;
 }
 
-COHORT_INLINE Doubles reducedLengthLanes(const LengthTransform& law, Doubles g)
+COHORT_INLINE Lanes reducedLengthLanes(const LengthTransform& law, Lanes g)
 {
-    const Doubles r = lawLength(law, g);
+    const Lanes r = lawLength(law, g);
     if (!law.toApatiteFrame) return r;
-    const Doubles scaled = (r - law.rmr0) / (1.0 - law.rmr0);
-    const Doubles frame = powDoubles(positiveOrOne(scaled), law.kappa);
-    return r > law.rmr0 ? frame : broadcastDouble(0.0);
+    const float rmr0 = static_cast<float>(law.rmr0);
+    const Lanes scaled = (r - rmr0) / (1.0f - rmr0);
+    const Lanes frame = powFloats(positiveOrOne(scaled), static_cast<float>(law.kappa));
+    return r > rmr0 ? frame : broadcast(0.0f);
 }
 
+// Reads whole vectors of g (the cohorts' scratch lies past g + n) and writes
+// r[0..n) only.
 inline void reducedLengths(const LengthTransform& law, const float* g, double* r, int n)
 {
-    int j = 0;
-    for (; j + kDoubles <= n; j += kDoubles) {
-        const Doubles lanes = __builtin_convertvector(*reinterpret_cast<const UnalignedFloatQuad*>(g + j), Doubles);
-        *reinterpret_cast<UnalignedDoubles*>(r + j) = reducedLengthLanes(law, lanes);
+    for (int j = 0; j < n; j += kLanes) {
+        const Lanes lanes = reducedLengthLanes(law, *reinterpret_cast<const UnalignedLanes*>(g + j));
+        const int count = n - j < kLanes ? n - j : kLanes;
+        if (count == kLanes) {
+            *reinterpret_cast<UnalignedDoubles*>(r + j) =
+                    __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3), Doubles);
+            *reinterpret_cast<UnalignedDoubles*>(r + j + kDoubles) =
+                    __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 4, 5, 6, 7), Doubles);
+        } else {
+            for (int i = 0; i < count; ++i) r[j + i] = lanes[i];
+        }
     }
-    if (j == n) return;
-    Doubles rest = broadcastDouble(0.0);
-    for (int i = j; i < n; ++i) rest[i - j] = g[i];
-    rest = reducedLengthLanes(law, rest);
-    for (int i = j; i < n; ++i) r[i] = rest[i - j];
 }
 
 template <Doubles (*F)(Doubles)>

@@ -115,6 +115,13 @@ double directLength(const LengthTransform& law, double g)
     return r > law.rmr0 ? std::pow((r - law.rmr0) / (1.0 - law.rmr0), law.kappa) : 0.0;
 }
 
+// The cohorts followed by the scratch the kernels may read.
+std::vector<float> withScratch(std::vector<float> g)
+{
+    g.resize(g.size() + kCohortScratch, 0.0f);
+    return g;
+}
+
 struct TransformCase {
     LengthTransform law;
     std::vector<float> g;  // through the law's edges
@@ -137,13 +144,15 @@ TEST(TrackKernels, ReducedLengthsAgreeWithTheLawsWorkedDirectly)
 {
     for (const TransformCase& c : kTransforms) {
         const int n = static_cast<int>(c.g.size());
-        std::vector<double> r(n, -1.0);
-        ActiveTrackKernels().reducedLengths(c.law, c.g.data(), r.data(), n);
+        const std::vector<float> g = withScratch(c.g);
+        std::vector<double> r(n + 1, -1.0);
+        ActiveTrackKernels().reducedLengths(c.law, g.data(), r.data(), n);
         for (int i = 0; i < n; ++i) {
             const double expected = directLength(c.law, c.g[i]);
-            EXPECT_NEAR(r[i], expected, 1e-13 + 1e-13 * expected)
-                    << "transform " << c.law.transform << " g " << c.g[i];
+            // Single precision: some six digits.
+            EXPECT_NEAR(r[i], expected, 1e-7 + 2e-6 * expected) << "transform " << c.law.transform << " g " << c.g[i];
         }
+        EXPECT_EQ(r[n], -1.0) << "nothing is written past the last cohort";
     }
 }
 
@@ -168,9 +177,10 @@ TEST(TrackKernels, LengthsAndExponentialsGiveTheSameBitsInBothBuilds)
     if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
     for (const TransformCase& c : kTransforms) {
         const int n = static_cast<int>(c.g.size());
+        const std::vector<float> g = withScratch(c.g);
         std::vector<double> baseline(n), avx2(n);
-        BaselineTrackKernels().reducedLengths(c.law, c.g.data(), baseline.data(), n);
-        avx2Build->reducedLengths(c.law, c.g.data(), avx2.data(), n);
+        BaselineTrackKernels().reducedLengths(c.law, g.data(), baseline.data(), n);
+        avx2Build->reducedLengths(c.law, g.data(), avx2.data(), n);
         for (int i = 0; i < n; ++i) EXPECT_EQ(baseline[i], avx2[i]) << "transform " << c.law.transform << " g " << c.g[i];
     }
     std::vector<double> x;
