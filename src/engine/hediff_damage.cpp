@@ -61,6 +61,7 @@ double AlphaDamageFD[HE_COHORTS + 3][HE_GRID_CAP];
 
 // ---- Spline of ln Q against time ----
 std::vector<double> splX, splY, splY2;
+int splPiece = 1;  // piece of the last look-up: the sub-steps walk forward in time
 
 // ---- Willett state ----
 double EDD_Previous = 0.0, EDD_This = 0.0, EDD_Total = 0.0;
@@ -472,11 +473,13 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
 
 double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
 {
-    double lnQ = 0.0;
     // Held to the stored history: a cubic carried past its ends could stray
     // anywhere, while the damage outside them is that of the nearest end.
-    if (rdtime_max >= 1) time = std::fmin(std::fmax(time, splX[1]), splX[rdtime_max]);
-    splint(splX.data(), splY.data(), splY2.data(), rdtime_max, time, &lnQ);
+    if (rdtime_max >= 1) {
+        if (time < splX[1]) time = splX[1];
+        if (time > splX[rdtime_max]) time = splX[rdtime_max];
+    }
+    const double lnQ = splint_near(splX.data(), splY.data(), splY2.data(), rdtime_max, time, &splPiece);
     const double Qi = std::exp(lnQ);
     double D;
     if (Arbel) {
