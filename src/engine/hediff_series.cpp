@@ -40,16 +40,14 @@ void finite_diff_on(double* profile, double D, double dt, double HeProd, double 
 
 // (1 - exp(-x))/x, the share of a sub-step's production that a term decaying
 // at rate x per sub-step keeps, for 0 <= x < kKeptSeriesEnd by its Taylor
-// series (to 1e-17): 1 - x/2! + x^2/3! - ... - x^9/10!.
-constexpr double kKeptSeriesEnd = 0.1;
+// series to x^5/6! (the first term left out is below 1e-21). From there on
+// the shares come from the decays, (1 - exp(-x))/x, with the decays' few
+// hundred rounding errors at most divided by x.
+constexpr double kKeptSeriesEnd = 1e-3;
 
 double kept_fraction_series(double x)
 {
-    static const double inverse[11] = {0.0, 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5,
-                                       1.0 / 6, 1.0 / 7, 1.0 / 8, 1.0 / 9, 1.0 / 10};
-    double sum = 1.0;
-    for (int n = 10; n >= 2; n--) sum = 1.0 - x * sum * inverse[n];
-    return sum;
+    return 1.0 - x * (1.0 / 2 - x * (1.0 / 6 - x * (1.0 / 24 - x * (1.0 / 120 - x * (1.0 / 720)))));
 }
 
 // q^((n+1)^2) for n = 0..count-1 (the decay of sine term n + 1 when q is
@@ -105,36 +103,55 @@ const ModeRates modeRates;
 
 // Decay factors below the smallest normal number are taken as 0 (see
 // squared_index_powers; subnormal arithmetic dominated the bulk step).
-constexpr double kSmallestNormalRoot = 1.4916681462400413e-154;  // sqrt(DBL_MIN)
-constexpr double kExpUnderflow = 708.3964185322641;              // -ln(DBL_MIN)
+constexpr double kExpUnderflow = 708.3964185322641;  // -ln(DBL_MIN)
 
-// exp(-x) for x >= 0, 0 where it is not a normal number.
-double vanishing_exp(double x)
+// exp(-x (n + 1)^2) of the modes n = 0..kBulkModes-1, in two chains (even
+// and odd n), each stepping n by two: times exp(-4 x n) from n - 2 to n,
+// that factor times exp(-8x) at each step. The modes whose decay is not a
+// normal number are 0 from the outset, and every product formed is at least
+// the decay it serves, so that no arithmetic touches subnormal numbers.
+void mode_decays(double x, double* d)
 {
-    return x > kExpUnderflow ? 0.0 : std::exp(-x);
+    int alive = kBulkModes;
+    if (x > 0.0) {
+        const double reach = std::sqrt(kExpUnderflow / x);  // n + 1 of the last normal decay
+        if (reach < kBulkModes) alive = static_cast<int>(reach);
+    }
+    for (int n = alive; n < kBulkModes; n++) d[n] = 0.0;
+    if (alive < 1) return;
+    const double q = std::exp(-x);
+    d[0] = q;
+    if (alive < 2) return;
+    const double q4 = (q * q) * (q * q);
+    d[1] = q4;
+    if (alive < 3) return;
+    const double q8 = q4 * q4;
+    double evenFactor = 1.0, oddFactor = q4;  // exp(-4 x n) of the last n of each chain
+    int n = 2;
+    for (; n + 1 < alive; n += 2) {
+        evenFactor *= q8;
+        oddFactor *= q8;
+        d[n] = d[n - 2] * evenFactor;
+        d[n + 1] = d[n - 1] * oddFactor;
+    }
+    if (n < alive) d[n] = d[n - 2] * (evenFactor * q8);
 }
 
 // Decay factors exp(-kappa a) of the bands: every second band doubles kappa,
 // so its decay is the square of the one two bands below. Squaring doubles
 // the relative rounding error, so each of the two chains starts afresh at
 // its first band past the Taylor range of the kept share, which takes its
-// share from the decay: those shares then carry a few hundred rounding
-// errors at most.
+// share from the decay. Bands past the last normal decay are 0.
 void band_decays(double a, double* e)
 {
     const double* kappa = modeRates.kappa + kBulkModes;
-    for (int first = 0; first < 2; first++) {
-        double d = vanishing_exp(kappa[first] * a);
-        bool restarted = !(kappa[first] * a < kKeptSeriesEnd);
-        for (int b = first; b < kBulkBands; b += 2) {
-            if (!restarted && !(kappa[b] * a < kKeptSeriesEnd)) {
-                d = vanishing_exp(kappa[b] * a);
-                restarted = true;
-            }
-            e[b] = d;
-            d = d >= kSmallestNormalRoot ? d * d : 0.0;
-        }
-    }
+    int alive = 0;
+    while (alive < kBulkBands && !(kappa[alive] * a > kExpUnderflow)) alive++;
+    int taylorEnd = 0;
+    while (taylorEnd < alive && kappa[taylorEnd] * a < kKeptSeriesEnd) taylorEnd++;
+    for (int b = 0; b < alive; b++)
+        e[b] = (b < 2 || b == taylorEnd || b == taylorEnd + 1) ? std::exp(-kappa[b] * a) : e[b - 2] * e[b - 2];
+    for (int b = alive; b < kBulkBands; b++) e[b] = 0.0;
 }
 
 // Decays and kept shares of every mode and band over one sub-step; the last
@@ -161,7 +178,7 @@ void kept_shares(double a, const double* decay, double* kept)
 const SubStepFactors& sub_step_factors(double a)
 {
     if (a == subStep.a) return subStep;
-    squared_index_powers(vanishing_exp(kPi * kPi * a), kBulkModes, subStep.decay);
+    mode_decays(kPi * kPi * a, subStep.decay);
     band_decays(a, subStep.decay + kBulkModes);
     kept_shares(a, subStep.decay, subStep.kept);
     subStep.a = a;
