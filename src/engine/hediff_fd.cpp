@@ -21,25 +21,47 @@ constexpr double kGas = 8.31451;         // J/(mol K)
 
 // ---------------------------------------------------------------------------
 // Thomas algorithm on rows 1..Nn (no pivoting: the callers' systems are
-// diagonally dominant).
+// diagonally dominant), as an elimination of the matrix alone, which a caller
+// solving many right-hand sides with one matrix does once, and the solve of
+// one right-hand side by multiplications.
+namespace {
+
+void thomas_factor(const double* a, const double* b, const double* c, int n, double* gam, double* inverseBet)
+{
+    double bet = b[1];
+    gam[1] = 0.0;  // row 1 has no row above it
+    inverseBet[1] = 1.0 / bet;
+    for (int j = 2; j <= n; j++) {
+        gam[j] = c[j - 1] * inverseBet[j - 1];
+        bet = b[j] - a[j] * gam[j];
+        inverseBet[j] = 1.0 / bet;
+    }
+}
+
+void thomas_solve(const double* a, const double* gam, const double* inverseBet, const double* f, int n, double* t)
+{
+    t[1] = f[1] * inverseBet[1];
+    for (int j = 2; j <= n; j++) t[j] = (f[j] - a[j] * t[j - 1]) * inverseBet[j];
+    for (int j = n - 1; j >= 1; j--) t[j] -= gam[j + 1] * t[j + 1];
+}
+
+}  // namespace
+
 void tridiag(double* a, double* b, double* c, double* f, int Nn_, double* t)
 {
     if (Nn_ < 1) return;
-    double stackGam[FD_MAX_NODES + 2];
-    std::vector<double> heapGam;
+    double stackGam[FD_MAX_NODES + 2], stackInverse[FD_MAX_NODES + 2];
+    std::vector<double> heapGam, heapInverse;
     double* gam = stackGam;
+    double* inverseBet = stackInverse;
     if (Nn_ + 1 > FD_MAX_NODES + 2) {
         heapGam.assign(Nn_ + 2, 0.0);
+        heapInverse.assign(Nn_ + 2, 0.0);
         gam = heapGam.data();
+        inverseBet = heapInverse.data();
     }
-    double bet = b[1];
-    t[1] = f[1] / bet;
-    for (int j = 2; j <= Nn_; j++) {
-        gam[j] = c[j - 1] / bet;
-        bet = b[j] - a[j] * gam[j];
-        t[j] = (f[j] - a[j] * t[j - 1]) / bet;
-    }
-    for (int j = Nn_ - 1; j >= 1; j--) t[j] -= gam[j + 1] * t[j + 1];
+    thomas_factor(a, b, c, Nn_, gam, inverseBet);
+    thomas_solve(a, gam, inverseBet, f, Nn_, t);
 }
 
 // ---------------------------------------------------------------------------
@@ -94,26 +116,31 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
     const double dr2 = drr * drr;
     const int n2 = n1 - 1;
 
+    // The matrix is the same at every sub-step: it is set up and eliminated
+    // once, each sub-step forms its right-hand side and solves.
     double a[FD_MAX_NODES + 2], b[FD_MAX_NODES + 2], c[FD_MAX_NODES + 2], d[FD_MAX_NODES + 2];
+    double curv[FD_MAX_NODES + 2], gam[FD_MAX_NODES + 2], inverseBet[FD_MAX_NODES + 2];
     double w[FD_MAX_NODES + 2];
+    // Centre: zero gradient, the limit r -> 0 with a mirrored neighbour.
+    a[1] = 0.0;
+    b[1] = -1.0 - 2.0 * f1 * (beta + 1.0) / dr2;
+    c[1] = 2.0 * f1 * (beta + 1.0) / dr2;
+    for (int i = 2; i <= n2; i++) {
+        curv[i] = beta / (2.0 * drr * rAfd[i]);
+        a[i] = f1 * (1.0 / dr2 - curv[i]);
+        b[i] = -1.0 - 2.0 * f1 / dr2;
+        c[i] = f1 * (1.0 / dr2 + curv[i]);
+    }
+    c[n2] = 0.0;  // coupling to the rim dropped: the rim holds 0
+    thomas_factor(a, b, c, n2, gam, inverseBet);
     FD2[n1] = 0.0;  // the rim is held at zero concentration
     for (int step = 0; step < nstep; step++) {
         for (int i = 1; i <= n1; i++) w[i] = FD2[i];
-        // Centre: zero gradient, the limit r -> 0 with a mirrored neighbour.
-        a[1] = 0.0;
-        b[1] = -1.0 - 2.0 * f1 * (beta + 1.0) / dr2;
-        c[1] = 2.0 * f1 * (beta + 1.0) / dr2;
         d[1] = -w[1] - 2.0 * f2 * (beta + 1.0) * (w[2] - w[1]) / dr2 - splace_[0] * prod;
-        for (int i = 2; i <= n2; i++) {
-            const double curv = beta / (2.0 * drr * rAfd[i]);
-            a[i] = f1 * (1.0 / dr2 - curv);
-            b[i] = -1.0 - 2.0 * f1 / dr2;
-            c[i] = f1 * (1.0 / dr2 + curv);
-            d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) / dr2 + curv * (w[i + 1] - w[i - 1]))
+        for (int i = 2; i <= n2; i++)
+            d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) / dr2 + curv[i] * (w[i + 1] - w[i - 1]))
                    - splace_[i - 1] * prod;
-        }
-        c[n2] = 0.0;  // coupling to the rim dropped: the rim holds 0
-        tridiag(a, b, c, d, n2, FD2);
+        thomas_solve(a, gam, inverseBet, d, n2, FD2);
         FD2[n1] = 0.0;
     }
 }
