@@ -8,6 +8,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 double HeSin243[HE_SERIES_TERMS][HE_GRID_CAP - 2];
 double HeSin43[HE_SERIES_TERMS][HE_GRID_CAP - 2];
 
@@ -532,20 +536,27 @@ namespace {
 
 // Advances the modes of one group over a sub-step and returns their weighted
 // sum, in two running sums (even and odd entries) so that the loop runs two
-// entries at a time.
+// entries at a time; the plain loop after the vector one is the same
+// arithmetic, for the last entry and for machines without SSE2.
 double advance_modes(BulkModes& m, double P, const SubStepFactors& f)
 {
     double even = 0.0, odd = 0.0;
     int i = 0;
+#if defined(__SSE2__)
+    const __m128d production = _mm_set1_pd(P);
+    __m128d sums = _mm_setzero_pd();
     for (; i + 2 <= kBulkEntries; i += 2) {
-        m.U[i] = m.U[i] * f.decay[i] + P * f.kept[i];
-        m.U[i + 1] = m.U[i + 1] * f.decay[i + 1] + P * f.kept[i + 1];
-        even += m.weight[i] * m.U[i];
-        odd += m.weight[i + 1] * m.U[i + 1];
+        const __m128d U = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(m.U + i), _mm_loadu_pd(f.decay + i)),
+                                     _mm_mul_pd(production, _mm_loadu_pd(f.kept + i)));
+        _mm_storeu_pd(m.U + i, U);
+        sums = _mm_add_pd(sums, _mm_mul_pd(_mm_loadu_pd(m.weight + i), U));
     }
+    even = _mm_cvtsd_f64(sums);
+    odd = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+#endif
     for (; i < kBulkEntries; i++) {
         m.U[i] = m.U[i] * f.decay[i] + P * f.kept[i];
-        even += m.weight[i] * m.U[i];
+        ((i % 2) ? odd : even) += m.weight[i] * m.U[i];
     }
     return even + odd;
 }
