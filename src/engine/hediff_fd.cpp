@@ -26,15 +26,30 @@ constexpr double kGas = 8.31451;         // J/(mol K)
 // one right-hand side by multiplications.
 namespace {
 
+// The pivots bet_j = b_j - a_j c_{j-1}/bet_{j-1} are ratios p_j/p_{j-1} of
+// the leading minors, p_j = b_j p_{j-1} - a_j c_{j-1} p_{j-2}: that
+// recurrence has no division in its chain, so the divisions for the
+// pivots' inverses overlap instead of waiting for one another. Minors past
+// 2^+-600 are scaled, with their predecessor, by a power of two (exactly).
 void thomas_factor(const double* a, const double* b, const double* c, int n, double* gam, double* inverseBet)
 {
-    double bet = b[1];
+    constexpr double kLarge = 0x1p600, kSmall = 0x1p-600;
+    double previous = 1.0, current = b[1];
     gam[1] = 0.0;  // row 1 has no row above it
-    inverseBet[1] = 1.0 / bet;
+    inverseBet[1] = 1.0 / current;
     for (int j = 2; j <= n; j++) {
+        const double next = b[j] * current - (a[j] * c[j - 1]) * previous;
+        inverseBet[j] = current / next;
         gam[j] = c[j - 1] * inverseBet[j - 1];
-        bet = b[j] - a[j] * gam[j];
-        inverseBet[j] = 1.0 / bet;
+        previous = current;
+        current = next;
+        if (std::fabs(current) > kLarge) {
+            current *= kSmall;
+            previous *= kSmall;
+        } else if (std::fabs(current) < kSmall) {
+            current *= kLarge;
+            previous *= kLarge;
+        }
     }
 }
 
