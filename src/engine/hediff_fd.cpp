@@ -31,16 +31,25 @@ namespace {
 // recurrence has no division in its chain, so the divisions for the
 // pivots' inverses overlap instead of waiting for one another. Minors past
 // 2^+-600 are scaled, with their predecessor, by a power of two (exactly).
-void thomas_factor(const double* a, const double* b, const double* c, int n, double* gam, double* inverseBet)
+// The elimination of rows 1..n: gam_j = c_{j-1}/bet_{j-1}, 1/bet_j and
+// a_j/bet_j, in arrays of n + 1 entries.
+struct ThomasFactors {
+    double* gam;
+    double* inverseBet;
+    double* reach;
+};
+
+void thomas_factor(const double* a, const double* b, const double* c, int n, const ThomasFactors& e)
 {
     constexpr double kLarge = 0x1p600, kSmall = 0x1p-600;
     double previous = 1.0, current = b[1];
-    gam[1] = 0.0;  // row 1 has no row above it
-    inverseBet[1] = 1.0 / current;
+    e.gam[1] = e.reach[1] = 0.0;  // row 1 has no row above it
+    e.inverseBet[1] = 1.0 / current;
     for (int j = 2; j <= n; j++) {
         const double next = b[j] * current - (a[j] * c[j - 1]) * previous;
-        inverseBet[j] = current / next;
-        gam[j] = c[j - 1] * inverseBet[j - 1];
+        e.inverseBet[j] = current / next;
+        e.gam[j] = c[j - 1] * e.inverseBet[j - 1];
+        e.reach[j] = a[j] * e.inverseBet[j];
         previous = current;
         current = next;
         if (std::fabs(current) > kLarge) {
@@ -53,11 +62,14 @@ void thomas_factor(const double* a, const double* b, const double* c, int n, dou
     }
 }
 
-void thomas_solve(const double* a, const double* gam, const double* inverseBet, const double* f, int n, double* t)
+// The forward sweep t_j = (f_j - a_j t_{j-1})/bet_j as f_j/bet_j - (a_j/bet_j)
+// t_{j-1}, with a_j/bet_j (`reach`) from the elimination: its chain from one
+// row to the next is a multiplication and a subtraction.
+void thomas_solve(const ThomasFactors& e, const double* f, int n, double* t)
 {
-    t[1] = f[1] * inverseBet[1];
-    for (int j = 2; j <= n; j++) t[j] = (f[j] - a[j] * t[j - 1]) * inverseBet[j];
-    for (int j = n - 1; j >= 1; j--) t[j] -= gam[j + 1] * t[j + 1];
+    t[1] = f[1] * e.inverseBet[1];
+    for (int j = 2; j <= n; j++) t[j] = f[j] * e.inverseBet[j] - e.reach[j] * t[j - 1];
+    for (int j = n - 1; j >= 1; j--) t[j] -= e.gam[j + 1] * t[j + 1];
 }
 
 }  // namespace
@@ -65,18 +77,19 @@ void thomas_solve(const double* a, const double* gam, const double* inverseBet, 
 void tridiag(double* a, double* b, double* c, double* f, int Nn_, double* t)
 {
     if (Nn_ < 1) return;
-    double stackGam[FD_MAX_NODES + 2], stackInverse[FD_MAX_NODES + 2];
-    std::vector<double> heapGam, heapInverse;
-    double* gam = stackGam;
-    double* inverseBet = stackInverse;
-    if (Nn_ + 1 > FD_MAX_NODES + 2) {
-        heapGam.assign(Nn_ + 2, 0.0);
-        heapInverse.assign(Nn_ + 2, 0.0);
-        gam = heapGam.data();
-        inverseBet = heapInverse.data();
+    constexpr int kStackRows = FD_MAX_NODES + 2;
+    double stackStore[3 * kStackRows];
+    std::vector<double> heapStore;
+    double* store = stackStore;
+    int rows = kStackRows;
+    if (Nn_ + 1 > kStackRows) {
+        rows = Nn_ + 2;
+        heapStore.assign(3 * static_cast<size_t>(rows), 0.0);
+        store = heapStore.data();
     }
-    thomas_factor(a, b, c, Nn_, gam, inverseBet);
-    thomas_solve(a, gam, inverseBet, f, Nn_, t);
+    const ThomasFactors e{store, store + rows, store + 2 * rows};
+    thomas_factor(a, b, c, Nn_, e);
+    thomas_solve(e, f, Nn_, t);
 }
 
 // ---------------------------------------------------------------------------
@@ -134,7 +147,8 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
     // The matrix is the same at every sub-step: it is set up and eliminated
     // once, each sub-step forms its right-hand side and solves.
     double a[FD_MAX_NODES + 2], b[FD_MAX_NODES + 2], c[FD_MAX_NODES + 2], d[FD_MAX_NODES + 2];
-    double curv[FD_MAX_NODES + 2], gam[FD_MAX_NODES + 2], inverseBet[FD_MAX_NODES + 2];
+    double curv[FD_MAX_NODES + 2], gam[FD_MAX_NODES + 2], inverseBet[FD_MAX_NODES + 2], reach[FD_MAX_NODES + 2];
+    const ThomasFactors e{gam, inverseBet, reach};
     double w[FD_MAX_NODES + 2];
     // Centre: zero gradient, the limit r -> 0 with a mirrored neighbour.
     a[1] = 0.0;
@@ -147,7 +161,7 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
         c[i] = f1 * (1.0 / dr2 + curv[i]);
     }
     c[n2] = 0.0;  // coupling to the rim dropped: the rim holds 0
-    thomas_factor(a, b, c, n2, gam, inverseBet);
+    thomas_factor(a, b, c, n2, e);
     FD2[n1] = 0.0;  // the rim is held at zero concentration
     for (int step = 0; step < nstep; step++) {
         for (int i = 1; i <= n1; i++) w[i] = FD2[i];
@@ -155,7 +169,7 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
         for (int i = 2; i <= n2; i++)
             d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) / dr2 + curv[i] * (w[i + 1] - w[i - 1]))
                    - splace_[i - 1] * prod;
-        thomas_solve(a, gam, inverseBet, d, n2, FD2);
+        thomas_solve(e, d, n2, FD2);
         FD2[n1] = 0.0;
     }
 }

@@ -232,15 +232,20 @@ namespace {
 
 // Index k of the last series term kept when the first decays by exp(-base)
 // over a sub-step: the terms after it fall below kTermRatio of the first.
+// Term n is dropped once base ((n + 1)^2 - 1) reaches -ln kTermRatio
+// (compared in the exponent: the ratio itself underflows for hot steps);
+// the first such n comes from a square root and is confirmed by that test.
 int last_series_term(double base)
 {
     const double lnRatio = std::log(kTermRatio);
-    int n = 1;
-    for (; n < 49; n++) {
-        // Compare in the exponent: the ratio itself underflows for hot steps.
-        const double logRatio = -base * ((n + 1) * (n + 1) - 1);
-        if (logRatio <= lnRatio) break;
+    auto dropped = [base, lnRatio](int n) { return -base * ((n + 1) * (n + 1) - 1) <= lnRatio; };
+    int n = 49;  // none dropped below 49
+    if (base > 0.0) {
+        const double estimate = std::ceil(std::sqrt(1.0 - lnRatio / base)) - 1.0;
+        n = estimate < 1.0 ? 1 : (estimate > 49.0 ? 49 : static_cast<int>(estimate));
     }
+    while (n > 1 && dropped(n - 1)) n--;
+    while (n < 49 && !dropped(n)) n++;
     return n - 1;
 }
 

@@ -46,8 +46,9 @@ double piece_value(const double* xa, const double* ya, const double* y2a, int kl
     const int khi = klo + 1;
     const double h = xa[khi] - xa[klo];
     if (h == 0.0) printf("splint: equal abscissae at positions %d and %d (%g %g)\n", klo, khi, xa[klo], xa[khi]);
-    const double a = (xa[khi] - x) / h;
-    const double b = (x - xa[klo]) / h;
+    const double inverseH = 1.0 / h;
+    const double a = (xa[khi] - x) * inverseH;
+    const double b = (x - xa[klo]) * inverseH;
     return a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0;
 }
 
