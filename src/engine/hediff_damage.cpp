@@ -104,6 +104,7 @@ struct DensityTable {
     int code = -1;
     double rmr0 = 0.0, kappa = 0.0;
     double pKink = 0.0, pDead = 0.0;
+    double piecesPerValue[2] = {0.0, 0.0};  // pieces per unit of p on each side
     double coef[2][kDensityPieces][4];
 };
 constexpr int kKeptDensityTables = 4;
@@ -188,6 +189,8 @@ const DensityTable* density_table(const HeDamageCall* c)
     t.pDead = law_value_of_projected(kDensityDead, c);
     fill_density_side(t, c, 0, 0.0, t.pKink);
     fill_density_side(t, c, 1, t.pKink, t.pDead);
+    t.piecesPerValue[0] = kDensityPieces / t.pKink;
+    t.piecesPerValue[1] = kDensityPieces / (t.pDead - t.pKink);
     return &t;
 }
 
@@ -195,8 +198,7 @@ double tabulated_density(const DensityTable& t, double p)
 {
     if (!(p > 0.0) || !(p <= t.pDead)) return 0.0;
     const int side = p > t.pKink ? 1 : 0;
-    const double from = side ? t.pKink : 0.0, to = side ? t.pDead : t.pKink;
-    double x = (p - from) / (to - from) * kDensityPieces;
+    const double x = (p - (side ? t.pKink : 0.0)) * t.piecesPerValue[side];
     int i = static_cast<int>(x);
     if (i >= kDensityPieces) i = kDensityPieces - 1;
     const double u = x - i;
@@ -205,67 +207,91 @@ double tabulated_density(const DensityTable& t, double p)
     return d > 0.0 ? d : 0.0;
 }
 
-// Updates the cohorts for a damage sub-step ending at `time`; returns the
-// number of started cohorts.
-int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
+// The started cohorts of a damage sub-step and, with a density table, their
+// damage sum (dose times density), formed as the cohorts advance.
+struct CohortStep {
+    int started = 0;
+    bool summed = false;
+    double sum = 0.0;
+};
+
+// Forms the dose of cohort h up to `time`. A cohort's window closes at the
+// next cohort's start; its dose is final from then on and need not be formed
+// again.
+void update_dose(const HeDamageCall* c, int h, double time)
+{
+    if (doseFinal[h]) return;
+    const double upto = std::min(time, track_age[h + 1]);
+    doseFinal[h] = (time >= track_age[h + 1]);
+    if (c->constantD) {
+        AlphaDamage[h] = get_hprod(track_age[h], upto);
+    } else {
+        // Every node holds the same parents, so one node's dose serves all.
+        const double dose = get_hprodFD(track_age[h], upto, 0);
+        for (int k = 0; k <= Nn; k++) AlphaDamageFD[h][k] = dose;
+    }
+}
+
+// Updates the cohorts for a damage sub-step ending at `time`.
+CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 {
     const bool fanning = DamageLawIsFanning(c->code);
     const double lnTemp = fanning ? std::log(temp) : 0.0;
     const double lnDt = fanning ? std::log(dt) : 0.0;
     const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1);
-    // With a density table the reduced lengths are not needed: p > 0 is
-    // the length's own test of p > 0.
-    const bool tabled = cohortDensityTable != nullptr;
+    // With a density table the reduced lengths are not needed (p > 0 is the
+    // length's own test of p > 0), and each cohort's density joins the sum
+    // as soon as its law value is known, as damage_sum would add it.
+    const DensityTable* table = cohortDensityTable;
+    CohortStep result;
+    result.summed = table != nullptr;
     int h = 1;
     for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
+        bool advanced = true;
         if (!FTflag[h]) {
             FTflag[h] = 1;
             if (fanning) {
                 lawValue[h] = FanningDamageValue(std::log(time - track_age[h]), lnTemp, c->code);
-                if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 lengths[h] = FTanneal(time - track_age[h], temp, c->code);
             }
-        } else if (tabled ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
+        } else if (table ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
                 lawValue[h] = step.advance(lawValue[h]);
-                if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
                 lengths[h] = FTanneal(dt + te, temp, c->code);
             }
         } else {
-            continue;  // fully annealed: keeps its values
+            advanced = false;  // fully annealed: keeps its values
         }
-        // A cohort's window closes at the next cohort's start; its dose is
-        // final from then on and need not be formed again.
-        if (doseFinal[h]) continue;
-        const double upto = std::min(time, track_age[h + 1]);
-        doseFinal[h] = (time >= track_age[h + 1]);
-        if (c->constantD) {
-            AlphaDamage[h] = get_hprod(track_age[h], upto);
-        } else {
-            // Every node holds the same parents, so one node's dose serves all.
-            const double dose = get_hprodFD(track_age[h], upto, 0);
-            for (int k = 0; k <= Nn; k++) AlphaDamageFD[h][k] = dose;
+        if (advanced) update_dose(c, h, time);
+        if (!table) continue;
+        const double rho = tabulated_density(*table, lawValue[h]);
+        if (!(rho > 0.0)) {
+            noDensity[h] = true;
+            continue;
         }
+        result.sum += (c->constantD ? AlphaDamage[h] : AlphaDamageFD[h][0]) * rho;
     }
-    return h - 1;
+    result.started = h - 1;
+    return result;
 }
 
 // Damage value of the started cohorts; node k on the finite-volume path,
-// k < 0 on the series path.
-double damage_sum(const HeDamageCall* c, int started, int k, double duration)
+// k < 0 on the series path (every node holds the same dose).
+double damage_sum(const HeDamageCall* c, const CohortStep& cohorts, int k, double duration)
 {
     const bool fanning = DamageLawIsFanning(c->code);
-    double sum = 0.0;
-    for (int h = 1; h <= started; h++) {
+    double sum = cohorts.sum;
+    for (int h = 1; !cohorts.summed && h <= cohorts.started; h++) {
         if (noDensity[h]) continue;
         const double a = (k < 0) ? AlphaDamage[h] : AlphaDamageFD[h][k];
-        const double rho = cohortDensityTable != nullptr ? tabulated_density(*cohortDensityTable, lawValue[h])
-                           : c->code == 3 ? RcDensity(lengths[h], 3)
-                                          : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
+        const double rho = c->code == 3 ? RcDensity(lengths[h], 3)
+                                        : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
         if (!(rho > 0.0)) {
             noDensity[h] = fanning;
             continue;
@@ -298,14 +324,14 @@ double willett_step(double dt, double temp)
 // Stores Q (or the per-node values) for a damage sub-step ending at `time`.
 // A sub-step that does not advance time replaces the previous entry, so the
 // spline always sees strictly increasing abscissae.
-void store_damage(const HeDamageCall* c, double time, int started, double duration, double willettQ)
+void store_damage(const HeDamageCall* c, double time, const CohortStep& cohorts, double duration, double willettQ)
 {
     if (rdtime == 0 || time > timeRDInterp[rdtime]) rdtime += 1;
     grow_store(rdtime, !c->constantD);
     if (c->constantD) {
-        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, started, -1, duration);
+        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, cohorts, -1, duration);
     } else {
-        const double q = Arbel ? willettQ : damage_sum(c, started, 0, duration);
+        const double q = Arbel ? willettQ : damage_sum(c, cohorts, 0, duration);
         for (int k = 0; k <= Nn; k++) fd_value(rdtime, k) = q;
         HeRaddam[rdtime] = fd_value(rdtime, 0);
     }
@@ -343,12 +369,12 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
             }
             const double temp = tem[i] + (j - 0.5) * dTemp;
             double willettQ = 0.0;
-            int started = 0;
+            CohortStep cohorts;
             if (Arbel)
                 willettQ = willett_step(dt, temp);
             else
-                started = update_cohorts(c, time, dt, temp);
-            store_damage(c, time, started, duration, willettQ);
+                cohorts = update_cohorts(c, time, dt, temp);
+            store_damage(c, time, cohorts, duration, willettQ);
         }
     }
 }

@@ -237,11 +237,11 @@ namespace {
 // the first such n comes from a square root and is confirmed by that test.
 int last_series_term(double base)
 {
-    const double lnRatio = std::log(kTermRatio);
-    auto dropped = [base, lnRatio](int n) { return -base * ((n + 1) * (n + 1) - 1) <= lnRatio; };
+    constexpr double lnRatio = -9.210340371976182;  // ln kTermRatio
+    auto dropped = [base](int n) { return -base * ((n + 1) * (n + 1) - 1) <= lnRatio; };
     int n = 49;  // none dropped below 49
     if (base > 0.0) {
-        const double estimate = std::ceil(std::sqrt(1.0 - lnRatio / base)) - 1.0;
+        const double estimate = std::sqrt(1.0 - lnRatio / base) - 1.0;  // within one of the first
         n = estimate < 1.0 ? 1 : (estimate > 49.0 ? 49 : static_cast<int>(estimate));
     }
     while (n > 1 && dropped(n - 1)) n--;
