@@ -13,6 +13,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "forward_resolution.h"
 
 namespace {
@@ -58,6 +62,10 @@ double lengths[HE_COHORTS + 3];
 double lawValue[HE_COHORTS + 3];  // fanning laws: the law value p behind lengths[h]
 double AlphaDamage[HE_COHORTS + 3];
 double AlphaDamageFD[HE_COHORTS + 3][HE_GRID_CAP];
+// Cohorts 1..steadyCohorts are steady (see update_cohorts); none before
+// firstCountingCohort counts. Both only grow while a history is built.
+int steadyCohorts = 0;
+int firstCountingCohort = 1;
 
 // ---- Spline of ln Q against time ----
 std::vector<double> splX, splY, splY2;
@@ -232,6 +240,103 @@ void update_dose(const HeDamageCall* c, int h, double time)
     }
 }
 
+// ---- Steady cohorts ----
+// A started cohort whose dose is final and whose density comes from the
+// table only advances its law value and adds dose times density to the damage
+// sum: nearly all cohorts of a sub-step. They run two at a time, with a
+// running sum for each of the two positions of a pair; the plain loop forms
+// the same sums with the same arithmetic (the advance without its NaN test:
+// a law value that is not > 0 is not advanced).
+struct SteadyCohorts {
+    const FanningDamageStep* step;
+    const DensityTable* table;
+    const double* dose;  // dose of cohort h at dose[h * doseStride]
+    int doseStride;
+};
+
+// Cohort h's step; returns its addition to the damage sum.
+double steady_cohort(const SteadyCohorts& k, int h)
+{
+    if (noDensity[h]) return 0.0;
+    if (lawValue[h] > 0.0) lawValue[h] = k.step->advance(lawValue[h]);
+    const double rho = tabulated_density(*k.table, lawValue[h]);
+    if (!(rho > 0.0)) {
+        noDensity[h] = true;
+        return 0.0;
+    }
+    return k.dose[h * k.doseStride] * rho;
+}
+
+#if defined(__SSE2__)
+// Steady cohorts h and h + 1: their addition to the two running sums.
+__m128d steady_pair(const SteadyCohorts& k, int h)
+{
+    const FanningDamageStep& s = *k.step;
+    const DensityTable& t = *k.table;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d live = _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
+    // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
+    const __m128d p = _mm_loadu_pd(lawValue + h);
+    const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
+    const __m128d a = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d gap = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, lnDt), magnitude), _mm_set1_pd(LOG_ADD_END));
+    const __m128d at = _mm_mul_pd(gap, _mm_set1_pd(LOG_ADD_PER_UNIT));
+    const __m128i piece = _mm_cvttpd_epi32(at);
+    const __m128d u = _mm_sub_pd(at, _mm_cvtepi32_pd(piece));
+    const double* e0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
+    const double* e1 = LogAddExpTable.coef[_mm_cvtsi128_si32(_mm_shuffle_epi32(piece, 1))];
+    const __m128d lo0 = _mm_load_pd(e0), lo1 = _mm_load_pd(e1), up0 = _mm_load_pd(e0 + 2), up1 = _mm_load_pd(e1 + 2);
+    __m128d poly = _mm_unpackhi_pd(up0, up1);
+    poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
+    poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
+    poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
+    const __m128d lnSum = _mm_add_pd(_mm_max_pd(a, lnDt), poly);
+    const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime), _mm_sub_pd(lnSum, c2)));
+    const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
+    const __m128d law = _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
+    _mm_storeu_pd(lawValue + h, law);
+    // The density from the table's side of the kink.
+    const __m128d side = _mm_cmpgt_pd(law, _mm_set1_pd(t.pKink));
+    const __m128d from = _mm_and_pd(side, _mm_set1_pd(t.pKink));
+    const __m128d scale = _mm_or_pd(_mm_and_pd(side, _mm_set1_pd(t.piecesPerValue[1])),
+                                    _mm_andnot_pd(side, _mm_set1_pd(t.piecesPerValue[0])));
+    const __m128d x = _mm_mul_pd(_mm_sub_pd(law, from), scale);
+    const __m128d held = _mm_min_pd(_mm_max_pd(x, zero), _mm_set1_pd(kDensityPieces - 1));
+    const __m128i index = _mm_cvttpd_epi32(held);
+    const __m128d v = _mm_sub_pd(x, _mm_cvtepi32_pd(index));
+    const int sides = _mm_movemask_pd(side);
+    const double* k0 = t.coef[sides & 1][_mm_cvtsi128_si32(index)];
+    const double* k1 = t.coef[(sides >> 1) & 1][_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))];
+    const __m128d dlo0 = _mm_loadu_pd(k0), dlo1 = _mm_loadu_pd(k1), dup0 = _mm_loadu_pd(k0 + 2), dup1 = _mm_loadu_pd(k1 + 2);
+    __m128d density = _mm_unpackhi_pd(dup0, dup1);
+    density = _mm_add_pd(_mm_unpacklo_pd(dup0, dup1), _mm_mul_pd(v, density));
+    density = _mm_add_pd(_mm_unpackhi_pd(dlo0, dlo1), _mm_mul_pd(v, density));
+    density = _mm_add_pd(_mm_unpacklo_pd(dlo0, dlo1), _mm_mul_pd(v, density));
+    const __m128d inTable = _mm_and_pd(_mm_cmpgt_pd(law, zero), _mm_cmple_pd(law, _mm_set1_pd(t.pDead)));
+    const __m128d counts = _mm_and_pd(live, _mm_and_pd(inTable, _mm_cmpgt_pd(density, zero)));
+    const int dies = _mm_movemask_pd(_mm_andnot_pd(counts, live));
+    if (dies & 1) noDensity[h] = true;
+    if (dies & 2) noDensity[h + 1] = true;
+    const __m128d dose = _mm_set_pd(k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
+    return _mm_and_pd(counts, _mm_mul_pd(dose, density));
+}
+#endif
+
+// Steps cohorts first..last (steady) and returns their addition to the damage sum.
+double steady_cohorts(const SteadyCohorts& k, int first, int last)
+{
+    double sums[2] = {0.0, 0.0};
+    int h = first;
+#if defined(__SSE2__)
+    __m128d pairSums = _mm_setzero_pd();
+    for (; h + 1 <= last; h += 2) pairSums = _mm_add_pd(pairSums, steady_pair(k, h));
+    _mm_storeu_pd(sums, pairSums);
+#endif
+    for (; h <= last; h++) sums[(h - first) % 2] += steady_cohort(k, h);
+    return sums[0] + sums[1];
+}
+
 // Updates the cohorts for a damage sub-step ending at `time`.
 CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 {
@@ -246,6 +351,22 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     CohortStep result;
     result.summed = table != nullptr;
     int h = 1;
+    if (table) {
+        // The steady cohorts lead: cohorts start, and their doses become
+        // final, in order of age; a steady cohort stays steady.
+        int& steady = steadyCohorts;
+        while (steady < HE_COHORTS && time - track_age[steady + 1] > 1e-20 && FTflag[steady + 1] &&
+               (doseFinal[steady + 1] || noDensity[steady + 1]))
+            steady++;
+        // The oldest cohorts anneal first: those that no longer count are
+        // mostly a run at the start, left out as a whole.
+        int& first = firstCountingCohort;
+        while (first <= steady && noDensity[first]) first++;
+        const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage : &AlphaDamageFD[0][0],
+                              c->constantD ? 1 : HE_GRID_CAP};
+        result.sum = steady_cohorts(k, first, steady);
+        h = steady + 1;
+    }
     for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
         bool advanced = true;
@@ -491,6 +612,8 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
         AlphaDamage[h] = 0.0;
     }
     track_age[HE_COHORTS + 1] = duration;
+    steadyCohorts = 0;
+    firstCountingCohort = 1;
     historyNodes = Nn + 1;
     cohortDensityTable = density_table(c);
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, ti, tem, nt);
