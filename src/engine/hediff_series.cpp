@@ -109,19 +109,20 @@ const ModeRates modeRates;
 // squared_index_powers; subnormal arithmetic dominated the bulk step).
 constexpr double kExpUnderflow = 708.3964185322641;  // -ln(DBL_MIN)
 
-// exp(-x (n + 1)^2) of the modes n = 0..kBulkModes-1, in two chains (even
-// and odd n), each stepping n by two: times exp(-4 x n) from n - 2 to n,
-// that factor times exp(-8x) at each step. The modes whose decay is not a
-// normal number are 0 from the outset, and every product formed is at least
-// the decay it serves, so that no arithmetic touches subnormal numbers.
-void mode_decays(double x, double* d)
+// Number of modes (n = 0..) whose decay exp(-x (n + 1)^2) is a normal number.
+int normal_mode_decays(double x)
 {
-    int alive = kBulkModes;
-    if (x > 0.0) {
-        const double reach = std::sqrt(kExpUnderflow / x);  // n + 1 of the last normal decay
-        if (reach < kBulkModes) alive = static_cast<int>(reach);
-    }
-    for (int n = alive; n < kBulkModes; n++) d[n] = 0.0;
+    if (!(x > 0.0)) return kBulkModes;
+    const double reach = std::sqrt(kExpUnderflow / x);  // n + 1 of the last normal decay
+    return reach < kBulkModes ? static_cast<int>(reach) : kBulkModes;
+}
+
+// exp(-x (n + 1)^2) of the modes n = 0..alive-1, in two chains (even and odd
+// n), each stepping n by two: times exp(-4 x n) from n - 2 to n, that factor
+// times exp(-8x) at each step. Every product formed is at least the decay it
+// serves, so that no arithmetic touches subnormal numbers.
+void mode_decays(double x, int alive, double* d)
+{
     if (alive < 1) return;
     const double q = std::exp(-x);
     d[0] = q;
@@ -141,32 +142,46 @@ void mode_decays(double x, double* d)
     if (n < alive) d[n] = d[n - 2] * (evenFactor * q8);
 }
 
-// Decay factors exp(-kappa a) of the bands: every second band doubles kappa,
-// so its decay is the square of the one two bands below. Squaring doubles
-// the relative rounding error, so each of the two chains starts afresh at
-// its first band past the Taylor range of the kept share, which takes its
-// share from the decay. Bands past the last normal decay are 0.
-void band_decays(double a, double* e)
+// Decay factors exp(-kappa a) of the bands 0..alive-1: every second band
+// doubles kappa, so its decay is the square of the one two bands below.
+// Squaring doubles the relative rounding error, so each of the two chains
+// starts afresh at its first band past the Taylor range of the kept share,
+// which takes its share from the decay.
+void band_decays(double a, int alive, double* e)
 {
     const double* kappa = modeRates.kappa + kBulkModes;
-    int alive = 0;
-    while (alive < kBulkBands && !(kappa[alive] * a > kExpUnderflow)) alive++;
     int taylorEnd = 0;
     while (taylorEnd < alive && kappa[taylorEnd] * a < kKeptSeriesEnd) taylorEnd++;
     for (int b = 0; b < alive; b++)
         e[b] = (b < 2 || b == taylorEnd || b == taylorEnd + 1) ? std::exp(-kappa[b] * a) : e[b - 2] * e[b - 2];
-    for (int b = alive; b < kBulkBands; b++) e[b] = 0.0;
 }
 
 // Decays and kept shares of every mode and band over one sub-step; the last
 // sub-step's are kept, so that the bulk and the series step of a sub-step
-// work them out once.
+// work them out once. The decays past the last normal one are 0 (kappa
+// grows with the index); those from `vanishedFrom` on are 0 already.
 struct SubStepFactors {
     double a = -1.0;
     double decay[kBulkEntries];
     double kept[kBulkEntries];
+    int vanishedFrom = 0;
 };
 SubStepFactors subStep;
+
+void decays(double a, SubStepFactors& f)
+{
+    int alive = normal_mode_decays(kPi * kPi * a);
+    mode_decays(kPi * kPi * a, alive, f.decay);
+    if (alive == kBulkModes) {
+        const double* kappa = modeRates.kappa + kBulkModes;
+        int bands = 0;
+        while (bands < kBulkBands && !(kappa[bands] * a > kExpUnderflow)) bands++;
+        band_decays(a, bands, f.decay + kBulkModes);
+        alive += bands;
+    }
+    for (int i = alive; i < f.vanishedFrom; i++) f.decay[i] = 0.0;
+    f.vanishedFrom = alive;
+}
 
 // The kept shares: the Taylor series for small x (kappa grows with the
 // index), (1 - decay)/x above it; where the decay is 0 that is 1/x.
@@ -182,8 +197,7 @@ void kept_shares(double a, const double* decay, double* kept)
 const SubStepFactors& sub_step_factors(double a)
 {
     if (a == subStep.a) return subStep;
-    mode_decays(kPi * kPi * a, subStep.decay);
-    band_decays(a, subStep.decay + kBulkModes);
+    decays(a, subStep);
     kept_shares(a, subStep.decay, subStep.kept);
     subStep.a = a;
     return subStep;
