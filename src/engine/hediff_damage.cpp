@@ -533,6 +533,32 @@ double zircon_diffusivity(double dam, double temp, double rmax)
     return DA2 * rho * rho * 1e-12;
 }
 
+// The temperature terms of the damage laws: the undamaged lattice's
+// diffusivity Do exp(-Ea/RT) and the trapping factor exp(Erad/RT). The
+// grains of a sample follow the same history and so ask for the same
+// temperatures in the same order: the terms of the last grain's calls are
+// kept in call order and taken again where temperature and constants match.
+struct ArrheniusTerms {
+    double temp, Do, Ea, Erad;
+    double lattice, trapping;
+};
+constexpr size_t kKeptArrheniusCalls = 1 << 16;  // calls of a grain past these are not kept
+std::vector<ArrheniusTerms> arrheniusByCall;
+size_t arrheniusCall = 0;
+ArrheniusTerms unkeptArrhenius;
+
+const ArrheniusTerms& arrhenius_terms(double temp)
+{
+    if (arrheniusCall == arrheniusByCall.size() && arrheniusCall < kKeptArrheniusCalls)
+        arrheniusByCall.push_back(ArrheniusTerms{-1.0, 0, 0, 0, 0, 0});
+    ArrheniusTerms& t = arrheniusCall < arrheniusByCall.size() ? arrheniusByCall[arrheniusCall] : unkeptArrhenius;
+    arrheniusCall++;
+    if (t.temp == temp && t.Do == modelDo && t.Ea == modelEa && t.Erad == modelErad) return t;
+    t = ArrheniusTerms{temp, modelDo, modelEa, modelErad, modelDo * std::exp(-modelEa / (kGas * temp)),
+                       std::exp(modelErad / (kGas * temp))};
+    return t;
+}
+
 }  // namespace
 
 int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
@@ -614,6 +640,7 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     track_age[HE_COHORTS + 1] = duration;
     steadyCohorts = 0;
     firstCountingCohort = 1;
+    arrheniusCall = 0;
     historyNodes = Nn + 1;
     cohortDensityTable = density_table(c);
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, ti, tem, nt);
@@ -641,18 +668,12 @@ double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
             feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
         const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
         const double scaled = Qi * feU * fv;
-        const double term1 = modelDo * std::exp(-modelEa / (kGas * temp));
-        const double term2 = std::exp(modelErad / (kGas * temp));
-        switch (c->code) {
-        case 2:
-            D = term1 / (scaled * (kOmega * scaled * scaled + kPsi) * term2 + 1.0);
-            break;
-        case 3:
+        if (c->code == 3) {
             D = zircon_diffusivity(Qi <= 2e-10 ? 0.0 : scaled, temp, c->rmax);
-            break;
-        default:
-            D = term1 / (scaled * term2 + 1.0);
-            break;
+        } else {
+            const ArrheniusTerms& t = arrhenius_terms(temp);
+            D = c->code == 2 ? t.lattice / (scaled * (kOmega * scaled * scaled + kPsi) * t.trapping + 1.0)
+                             : t.lattice / (scaled * t.trapping + 1.0);
         }
     }
     if (!c->constantD && Dmean_FD)
@@ -683,6 +704,8 @@ void he_damage_release()
     std::vector<double>().swap(splX);
     std::vector<double>().swap(splY);
     std::vector<double>().swap(splY2);
+    std::vector<ArrheniusTerms>().swap(arrheniusByCall);
+    arrheniusCall = 0;
     rdtime = rdtime_max = 0;
     RadDamPrevious = -1;
 }
