@@ -70,6 +70,11 @@ int firstCountingCohort = 1;
 // ---- Spline of ln Q against time ----
 std::vector<double> splX, splY, splY2;
 int splPiece = 1;  // piece of the last look-up: the sub-steps walk forward in time
+// The spline is fitted to the stored history; a grain that reuses the
+// history finds it fitted already (the history and the floor's rule are
+// those of the fit).
+bool splineCurrent = false;
+int splineArbel = 0;
 
 // ---- Willett state ----
 double EDD_Previous = 0.0, EDD_This = 0.0, EDD_Total = 0.0;
@@ -92,6 +97,7 @@ double& fd_value(int i, int k)
 
 void clear_history()
 {
+    splineCurrent = false;
     std::fill(HeRaddam.begin(), HeRaddam.end(), 0.0);
     std::fill(HeRaddamFD.begin(), HeRaddamFD.end(), 0.0);
     rdtime = 0;
@@ -502,6 +508,9 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
 
 void fit_history_spline()
 {
+    if (splineCurrent && splineArbel == Arbel) return;
+    splineCurrent = true;
+    splineArbel = Arbel;
     const size_t n = rdtime_max + 2;
     if (splX.size() < n) {
         splX.resize(n);
@@ -708,4 +717,5 @@ void he_damage_release()
     arrheniusCall = 0;
     rdtime = rdtime_max = 0;
     RadDamPrevious = -1;
+    splineCurrent = false;
 }
