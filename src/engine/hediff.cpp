@@ -56,10 +56,34 @@ double ppm_to_atoms_per_gram(double ppm, double molar_mass)
     return ppm * 1e-6 * avogadro / molar_mass;
 }
 
-// Growth factor exp(lambda t2) - exp(lambda t1) for ages t1, t2 in seconds.
-double growth_between(double lambda, double time1, double time2)
+// exp(lambda t) of the four chains at t seconds. The damage cohorts ask for
+// the dose between a cohort's start and the sub-step's end, cohort after
+// cohort and sub-step after sub-step, so the factors of the last few times
+// (and decay constants) asked for are kept.
+struct ChainGrowth {
+    double time = -1.0;
+    double lambda[4] = {0.0, 0.0, 0.0, 0.0};
+    double factor[4] = {1.0, 1.0, 1.0, 1.0};
+};
+constexpr int kKeptGrowths = 4;
+ChainGrowth keptGrowths[kKeptGrowths];
+int nextGrowth = 0;
+
+const ChainGrowth& growth_at(double time)
 {
-    return std::exp(lambda * time2) - std::exp(lambda * time1);
+    const double lambda[4] = {l238, l235, l232, l147};
+    for (const ChainGrowth& g : keptGrowths)
+        if (g.time == time && g.lambda[0] == lambda[0] && g.lambda[1] == lambda[1] && g.lambda[2] == lambda[2] &&
+            g.lambda[3] == lambda[3])
+            return g;
+    ChainGrowth& g = keptGrowths[nextGrowth];
+    nextGrowth = (nextGrowth + 1) % kKeptGrowths;
+    for (int i = 0; i < 4; i++) {
+        g.lambda[i] = lambda[i];
+        g.factor[i] = std::exp(lambda[i] * time);
+    }
+    g.time = time;
+    return g;
 }
 
 // He grown by the given amounts of parents over t seconds, and its rate of
@@ -86,10 +110,11 @@ double ageParents[4] = {0.0, 0.0, 0.0, 0.0};
 
 double hprod_of(double u238, double u235, double th232, double sm, double time1, double time2)
 {
-    return alpha_sum(u238 * growth_between(l238, time1, time2),
-                     u235 * growth_between(l235, time1, time2),
-                     th232 * growth_between(l232, time1, time2),
-                     sm * growth_between(l147, time1, time2)) / kAlphaU238;
+    // The growth factor of each chain is exp(lambda t2) - exp(lambda t1).
+    const ChainGrowth from = growth_at(time1);  // a copy: the next look-up may replace its slot
+    const ChainGrowth& to = growth_at(time2);
+    return alpha_sum(u238 * (to.factor[0] - from.factor[0]), u235 * (to.factor[1] - from.factor[1]),
+                     th232 * (to.factor[2] - from.factor[2]), sm * (to.factor[3] - from.factor[3])) / kAlphaU238;
 }
 
 }  // namespace
