@@ -18,7 +18,6 @@ double HeSin43[HE_SERIES_TERMS][HE_GRID_CAP - 2];
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTermRatio = 1e-4;     // a term this far below the first is dropped
 constexpr int kMaxSeriesK = 47;         // more terms than this: finite differences
 
 // Terms that carry the production: all that the 50-interval grid resolves
@@ -245,19 +244,16 @@ void fill_he_series_tables200()
 namespace {
 
 // Index k of the last series term kept when the first decays by exp(-base)
-// over a sub-step: the terms after it fall below kTermRatio of the first.
-// Term n is dropped once base ((n + 1)^2 - 1) reaches -ln kTermRatio
-// (compared in the exponent: the ratio itself underflows for hot steps);
-// the first such n comes from a square root and is confirmed by that test.
+// over a sub-step: the terms after it fall below 1e-4 of the first.
+// Term n is dropped once base ((n + 1)^2 - 1) reaches -ln 1e-4
+// (compared in the exponent: the ratio itself underflows for hot steps).
+// The search starts from the last answer: successive sub-steps keep nearly
+// the same number of terms.
 int last_series_term(double base)
 {
-    constexpr double lnRatio = -9.210340371976182;  // ln kTermRatio
+    constexpr double lnRatio = -9.210340371976182;  // ln 1e-4
     auto dropped = [base](int n) { return -base * ((n + 1) * (n + 1) - 1) <= lnRatio; };
-    int n = 49;  // none dropped below 49
-    if (base > 0.0) {
-        const double estimate = std::sqrt(1.0 - lnRatio / base) - 1.0;  // within one of the first
-        n = estimate < 1.0 ? 1 : (estimate > 49.0 ? 49 : static_cast<int>(estimate));
-    }
+    static int n = 49;  // the first term dropped, 49 when none below 49 is
     while (n > 1 && dropped(n - 1)) n--;
     while (n < 49 && !dropped(n)) n++;
     return n - 1;
