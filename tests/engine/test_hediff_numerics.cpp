@@ -82,6 +82,33 @@ TEST(HeTridiag, SolvesADiagonallyDominantSystem)
     for (int j = 1; j <= n; j++) EXPECT_NEAR(t[j], want[j], 1e-12) << j;
 }
 
+// Every size (the elimination meets in the middle, so odd and even sizes and
+// the smallest ones take different paths) and coupling strengths whose
+// leading minors leave the range of double precision unless rescaled.
+TEST(HeTridiag, SolvesEverySizeAndStrength)
+{
+    struct Case {
+        int n;
+        double coupling;  // off-diagonal size; the diagonal is 1 + 2 coupling + a little
+    } cases[] = {{1, 1.0}, {2, 1.0}, {3, 1.0}, {4, 0.3}, {7, 2.0}, {50, 0.4}, {51, 1e6}, {400, 1e3}};
+    for (const Case& k : cases) {
+        const int n = k.n;
+        std::vector<double> a(n + 2), b(n + 2), c(n + 2), f(n + 2), t(n + 2), want(n + 2);
+        for (int j = 1; j <= n; j++) {
+            a[j] = (j > 1) ? -k.coupling * (1.0 - 0.004 * (j % 10)) : 0.0;
+            c[j] = (j < n) ? -k.coupling * (1.0 - 0.005 * (j % 7)) : 0.0;
+            b[j] = 1.0 + 2.1 * k.coupling;
+            want[j] = std::cos(0.3 * j) + 0.1 * j;
+        }
+        for (int j = 1; j <= n; j++)
+            f[j] = b[j] * want[j] + (j > 1 ? a[j] * want[j - 1] : 0) + (j < n ? c[j] * want[j + 1] : 0);
+        tridiag(a.data(), b.data(), c.data(), f.data(), n, t.data());
+        for (int j = 1; j <= n; j++)
+            EXPECT_NEAR(t[j], want[j], 1e-9 * (1.0 + std::fabs(want[j]))) << "n " << n << " coupling " << k.coupling
+                                                                          << " row " << j;
+    }
+}
+
 // ---- get_prodF_FD ------------------------------------------------------------------
 
 TEST(HeZonedProduction, FactorsWeightEachChainAndAmountsDecay)
