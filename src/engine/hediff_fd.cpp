@@ -163,6 +163,37 @@ static int fd_substeps(double dtbig, double dr_, double D)
     return n > kMaxSubSteps ? kMaxSubSteps : static_cast<int>(n);
 }
 
+namespace {
+
+// The curvature terms beta/(2 dr r_i) of rows 2..n2 of the last grid and
+// geometry asked for: the grain model's sub-steps all use one grid.
+struct GridCurvature {
+    double beta = 0.0, drr = 0.0;
+    int rows = 0;
+    double r[FD_MAX_NODES + 2];
+    double curv[FD_MAX_NODES + 2];
+};
+GridCurvature lastGrid;
+
+const double* grid_curvature(const double* rAfd, int n2, double beta, double drr)
+{
+    GridCurvature& g = lastGrid;
+    bool same = g.rows == n2 && g.beta == beta && g.drr == drr;
+    for (int i = 2; same && i <= n2; i++) same = g.r[i] == rAfd[i];
+    if (!same) {
+        g.rows = n2;
+        g.beta = beta;
+        g.drr = drr;
+        for (int i = 2; i <= n2; i++) {
+            g.r[i] = rAfd[i];
+            g.curv[i] = beta / (2.0 * drr * rAfd[i]);
+        }
+    }
+    return g.curv;
+}
+
+}  // namespace
+
 void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, double HeProd,
                 float* splace_, double beta, int Broken)
 {
@@ -189,28 +220,29 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
     // The matrix is the same at every sub-step: it is set up and eliminated
     // once, each sub-step forms its right-hand side and solves.
     double a[FD_MAX_NODES + 2], b[FD_MAX_NODES + 2], c[FD_MAX_NODES + 2], d[FD_MAX_NODES + 2];
-    double curv[FD_MAX_NODES + 2], inversePivot[FD_MAX_NODES + 2], fromAbove[FD_MAX_NODES + 2];
+    double inversePivot[FD_MAX_NODES + 2], fromAbove[FD_MAX_NODES + 2];
     double fromBelow[FD_MAX_NODES + 2], back[FD_MAX_NODES + 2];
     TwistedFactors e{inversePivot, fromAbove, fromBelow, back, 0};
     double w[FD_MAX_NODES + 2];
+    const double* curv = grid_curvature(rAfd, n2, beta, drr);
+    const double inverseDr2 = 1.0 / dr2;
     // Centre: zero gradient, the limit r -> 0 with a mirrored neighbour.
     a[1] = 0.0;
-    b[1] = -1.0 - 2.0 * f1 * (beta + 1.0) / dr2;
-    c[1] = 2.0 * f1 * (beta + 1.0) / dr2;
+    b[1] = -1.0 - 2.0 * f1 * (beta + 1.0) * inverseDr2;
+    c[1] = 2.0 * f1 * (beta + 1.0) * inverseDr2;
     for (int i = 2; i <= n2; i++) {
-        curv[i] = beta / (2.0 * drr * rAfd[i]);
-        a[i] = f1 * (1.0 / dr2 - curv[i]);
-        b[i] = -1.0 - 2.0 * f1 / dr2;
-        c[i] = f1 * (1.0 / dr2 + curv[i]);
+        a[i] = f1 * (inverseDr2 - curv[i]);
+        b[i] = -1.0 - 2.0 * f1 * inverseDr2;
+        c[i] = f1 * (inverseDr2 + curv[i]);
     }
     c[n2] = 0.0;  // coupling to the rim dropped: the rim holds 0
     twisted_factor(a, b, c, n2, e);
     FD2[n1] = 0.0;  // the rim is held at zero concentration
     for (int step = 0; step < nstep; step++) {
         for (int i = 1; i <= n1; i++) w[i] = FD2[i];
-        d[1] = -w[1] - 2.0 * f2 * (beta + 1.0) * (w[2] - w[1]) / dr2 - splace_[0] * prod;
+        d[1] = -w[1] - 2.0 * f2 * (beta + 1.0) * (w[2] - w[1]) * inverseDr2 - splace_[0] * prod;
         for (int i = 2; i <= n2; i++)
-            d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) / dr2 + curv[i] * (w[i + 1] - w[i - 1]))
+            d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) * inverseDr2 + curv[i] * (w[i + 1] - w[i - 1]))
                    - splace_[i - 1] * prod;
         twisted_solve(e, d, n2, FD2);
         FD2[n1] = 0.0;
