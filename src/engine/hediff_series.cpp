@@ -116,10 +116,10 @@ int normal_mode_decays(double x)
     return reach < kBulkModes ? static_cast<int>(reach) : kBulkModes;
 }
 
-// exp(-x (n + 1)^2) of the modes n = 0..alive-1, in two chains (even and odd
-// n), each stepping n by two: times exp(-4 x n) from n - 2 to n, that factor
-// times exp(-8x) at each step. Every product formed is at least the decay it
-// serves, so that no arithmetic touches subnormal numbers.
+// exp(-x (n + 1)^2) of the modes n = 0..alive-1, in four chains (n modulo
+// 4), each stepping n by four: times exp(-x (8n - 8)) from n - 4 to n, that
+// factor times exp(-32x) at each step. Every product formed is at least the
+// decay it serves, so that no arithmetic touches subnormal numbers.
 void mode_decays(double x, int alive, double* d)
 {
     if (alive < 1) return;
@@ -130,15 +130,22 @@ void mode_decays(double x, int alive, double* d)
     d[1] = q4;
     if (alive < 3) return;
     const double q8 = q4 * q4;
-    double evenFactor = 1.0, oddFactor = q4;  // exp(-4 x n) of the last n of each chain
-    int n = 2;
-    for (; n + 1 < alive; n += 2) {
-        evenFactor *= q8;
-        oddFactor *= q8;
-        d[n] = d[n - 2] * evenFactor;
-        d[n + 1] = d[n - 1] * oddFactor;
+    d[2] = q8 * q;
+    if (alive < 4) return;
+    const double q16 = q8 * q8;
+    d[3] = q16;
+    if (alive < 5) return;
+    // exp(-x (8n - 8)) of n = 4..7, q^24, q^32, q^40 and q^48, as far as
+    // their chains go; past n = 8 every chain's factor is normal.
+    const double q32 = alive > 5 ? q16 * q16 : 0.0;
+    double factor[4] = {q16 * q8, q32, alive > 6 ? q32 * q8 : 0.0, alive > 7 ? q32 * q16 : 0.0};
+    int n = 4;
+    for (;;) {
+        for (int lane = 0; lane < 4 && n + lane < alive; lane++) d[n + lane] = d[n + lane - 4] * factor[lane];
+        n += 4;
+        if (n >= alive) break;
+        for (int lane = 0; lane < 4; lane++) factor[lane] *= q32;
     }
-    if (n < alive) d[n] = d[n - 2] * (evenFactor * q8);
 }
 
 // Decay factors exp(-kappa a) of the bands 0..alive-1: every second band
@@ -146,11 +153,9 @@ void mode_decays(double x, int alive, double* d)
 // Squaring doubles the relative rounding error, so each of the two chains
 // starts afresh at its first band past the Taylor range of the kept share,
 // which takes its share from the decay.
-void band_decays(double a, int alive, double* e)
+void band_decays(double a, int alive, int taylorEnd, double* e)
 {
     const double* kappa = modeRates.kappa + kBulkModes;
-    int taylorEnd = 0;
-    while (taylorEnd < alive && kappa[taylorEnd] * a < kKeptSeriesEnd) taylorEnd++;
     for (int b = 0; b < alive; b++)
         e[b] = (b < 2 || b == taylorEnd || b == taylorEnd + 1) ? std::exp(-kappa[b] * a) : e[b - 2] * e[b - 2];
 }
@@ -167,7 +172,8 @@ struct SubStepFactors {
 };
 SubStepFactors subStep;
 
-void decays(double a, SubStepFactors& f)
+// The decays; taylorEnd is the first entry past the Taylor range.
+void decays(double a, int taylorEnd, SubStepFactors& f)
 {
     int alive = normal_mode_decays(kPi * kPi * a);
     mode_decays(kPi * kPi * a, alive, f.decay);
@@ -175,29 +181,31 @@ void decays(double a, SubStepFactors& f)
         const double* kappa = modeRates.kappa + kBulkModes;
         int bands = 0;
         while (bands < kBulkBands && !(kappa[bands] * a > kExpUnderflow)) bands++;
-        band_decays(a, bands, f.decay + kBulkModes);
+        const int bandTaylorEnd = taylorEnd > kBulkModes ? taylorEnd - kBulkModes : 0;
+        band_decays(a, bands, bandTaylorEnd < bands ? bandTaylorEnd : bands, f.decay + kBulkModes);
         alive += bands;
     }
     for (int i = alive; i < f.vanishedFrom; i++) f.decay[i] = 0.0;
     f.vanishedFrom = alive;
 }
 
-// The kept shares: the Taylor series for small x (kappa grows with the
-// index), (1 - decay)/x above it; where the decay is 0 that is 1/x.
-void kept_shares(double a, const double* decay, double* kept)
+// The kept shares: the Taylor series for small x (entries before
+// taylorEnd), (1 - decay)/x from there; where the decay is 0 that is 1/x.
+void kept_shares(double a, int taylorEnd, const double* decay, double* kept)
 {
     const double inverseA = 1.0 / a;
-    int i = 0;
-    for (; i < kBulkEntries && modeRates.kappa[i] * a < kKeptSeriesEnd; i++)
-        kept[i] = kept_fraction_series(modeRates.kappa[i] * a);
-    for (; i < kBulkEntries; i++) kept[i] = (1.0 - decay[i]) * modeRates.inverseKappa[i] * inverseA;
+    for (int i = 0; i < taylorEnd; i++) kept[i] = kept_fraction_series(modeRates.kappa[i] * a);
+    for (int i = taylorEnd; i < kBulkEntries; i++) kept[i] = (1.0 - decay[i]) * modeRates.inverseKappa[i] * inverseA;
 }
 
 const SubStepFactors& sub_step_factors(double a)
 {
     if (a == subStep.a) return subStep;
-    decays(a, subStep);
-    kept_shares(a, subStep.decay, subStep.kept);
+    // kappa grows with the index.
+    int taylorEnd = 0;
+    while (taylorEnd < kBulkEntries && modeRates.kappa[taylorEnd] * a < kKeptSeriesEnd) taylorEnd++;
+    decays(a, taylorEnd, subStep);
+    kept_shares(a, taylorEnd, subStep.decay, subStep.kept);
     subStep.a = a;
     return subStep;
 }

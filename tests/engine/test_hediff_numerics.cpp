@@ -255,4 +255,43 @@ TEST(HeSeriesTerms, EveryTermsDecayMatchesItsExponential)
     }
 }
 
+// ---- bulk He by modes ----------------------------------------------------------------
+
+// Retained share of a sphere with uniform production and diffusivity after
+// tau = D t/a^2, from its bulk modes, taken in `steps` equal sub-steps.
+double bulk_retained_share(double tau, int steps)
+{
+    const double a = 60e-6, D = tau * a * a, dt = 1.0 / steps, P = 1.0;
+    std::vector<double> factors(Nn + 1, 1.0);
+    he_bulk_setup(0, factors.data());
+    for (int i = 0; i < steps; i++) he_bulk_step(D, &P, 1, dt, a);
+    return he_bulk_mean(1) / steps;
+}
+
+// Each mode's decay and kept share are exact in time for a constant
+// diffusivity, so any split of the history into sub-steps gives the same
+// He; and the modes' sum, sum_n 6/k_n (1 - exp(-k_n tau))/(k_n tau) with
+// k_n = n^2 pi^2, holds (within the lumping of the high modes in bands)
+// from a nearly closed grain to one that keeps a thirtieth of its He.
+TEST(HeBulkModes, RetainedShareIsTheModesSumInAnySubSteps)
+{
+    const int savedNodes = Nn;
+    Nn = 50;
+    struct Case {
+        double tau;
+        int steps;
+    } cases[] = {{1e-9, 10}, {1e-5, 100}, {1e-3, 7}, {0.05, 50}, {0.3, 3}, {2.0, 40}};
+    for (const Case& c : cases) {
+        const double share = bulk_retained_share(c.tau, c.steps);
+        EXPECT_NEAR(share, bulk_retained_share(c.tau, 1), 1e-11 * share) << "tau " << c.tau;
+        double want = 0.0;
+        for (double n = 1e6; n >= 1.0; n--) {
+            const double k = n * n * M_PI * M_PI;
+            want += 6.0 / k * -std::expm1(-k * c.tau) / (k * c.tau);
+        }
+        EXPECT_NEAR(share, want, 2e-5 * want) << "tau " << c.tau;
+    }
+    Nn = savedNodes;
+}
+
 }  // namespace
