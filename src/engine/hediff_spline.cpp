@@ -67,6 +67,12 @@ int piece_of(const double* xa, int n1, double x)
     return klo;
 }
 
+// Whether x lies in piece klo, as the bisection would find it.
+bool piece_holds(const double* xa, int n1, int klo, double x)
+{
+    return klo >= 1 && klo < n1 && !(xa[klo] > x) && (klo + 1 == n1 || xa[klo + 1] > x);
+}
+
 }  // namespace
 
 void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y)
@@ -82,15 +88,10 @@ void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y)
 double splint_near(const double* xa, const double* ya, const double* y2a, int n1, double x, int* piece)
 {
     if (n1 < 2) return (n1 == 1) ? ya[1] : 0.0;
+    // The last piece, or the next one, where a caller walking forward
+    // usually is; else bisection.
     int klo = *piece;
-    const bool inPiece = klo >= 1 && klo < n1 && !(xa[klo] > x) && (klo + 1 == n1 || xa[klo + 1] > x);
-    if (!inPiece) {
-        // The next piece, where a caller walking forward usually is.
-        if (klo >= 1 && klo + 1 < n1 && !(xa[klo + 1] > x) && (klo + 2 == n1 || xa[klo + 2] > x))
-            klo += 1;
-        else
-            klo = piece_of(xa, n1, x);
-    }
+    if (!piece_holds(xa, n1, klo, x)) klo = piece_holds(xa, n1, klo + 1, x) ? klo + 1 : piece_of(xa, n1, x);
     *piece = klo;
     return piece_value(xa, ya, y2a, klo, x);
 }

@@ -41,6 +41,20 @@ TEST(HeSpline, HitsEveryKnotAndIgnoresPositionZero)
     }
 }
 
+// The look-up that starts from the last piece gives splint's values whether
+// the abscissae walk forward, step back, jump or leave the knots' range.
+TEST(HeSpline, LookUpFromTheLastPieceMatchesBisection)
+{
+    std::vector<double> x = {0, 0.0, 0.3, 1.1, 2.0, 2.2, 3.5}, y = {0, 1.0, -2.0, 0.5, 4.0, 3.0, -1.0}, y2(7);
+    spline(x.data(), y.data(), 6, 1e30, 1e30, y2.data());
+    int piece = 1;
+    for (double at : {0.0, 0.1, 0.3, 0.31, 1.5, 2.1, 2.2, 3.4, 3.5, 0.2, 2.05, -1.0, 4.0, 1.1}) {
+        double want;
+        splint(x.data(), y.data(), y2.data(), 6, at, &want);
+        EXPECT_EQ(splint_near(x.data(), y.data(), y2.data(), 6, at, &piece), want) << at;
+    }
+}
+
 TEST(HeSpline, TwoPointsGiveLinearInterpolation)
 {
     double x[3] = {0, 1.0, 3.0}, y[3] = {0, 2.0, 6.0}, y2[3];
