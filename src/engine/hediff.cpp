@@ -51,25 +51,39 @@ double alpha_sum(double u238, double u235, double th232, double sm)
     return kAlphaU238 * u238 + kAlphaU235 * u235 + kAlphaTh232 * th232 + kAlphaSm * sm;
 }
 
-// Daughters made by `amount` parents over `time` seconds; the parents left
-// replace `amount`, so successive calls walk a history forward.
-double decay_in_place(double& amount, double lambda, double time)
-{
-    const double survive = std::exp(-lambda * time);
-    const double produced = amount * (1.0 - survive);
-    amount *= survive;
-    return produced;
-}
-
 double ppm_to_atoms_per_gram(double ppm, double molar_mass)
 {
     return ppm * 1e-6 * avogadro / molar_mass;
 }
 
-// Growth factor exp(lambda t2) - exp(lambda t1) for ages t1, t2 in seconds.
-double growth_between(double lambda, double time1, double time2)
+// exp(lambda t) of the four chains at t seconds. The damage cohorts ask for
+// the dose between a cohort's start and the sub-step's end, cohort after
+// cohort and sub-step after sub-step, so the factors of the last few times
+// (and decay constants) asked for are kept.
+struct ChainGrowth {
+    double time = -1.0;
+    double lambda[4] = {0.0, 0.0, 0.0, 0.0};
+    double factor[4] = {1.0, 1.0, 1.0, 1.0};
+};
+constexpr int kKeptGrowths = 4;
+ChainGrowth keptGrowths[kKeptGrowths];
+int nextGrowth = 0;
+
+const ChainGrowth& growth_at(double time)
 {
-    return std::exp(lambda * time2) - std::exp(lambda * time1);
+    const double lambda[4] = {l238, l235, l232, l147};
+    for (const ChainGrowth& g : keptGrowths)
+        if (g.time == time && g.lambda[0] == lambda[0] && g.lambda[1] == lambda[1] && g.lambda[2] == lambda[2] &&
+            g.lambda[3] == lambda[3])
+            return g;
+    ChainGrowth& g = keptGrowths[nextGrowth];
+    nextGrowth = (nextGrowth + 1) % kKeptGrowths;
+    for (int i = 0; i < 4; i++) {
+        g.lambda[i] = lambda[i];
+        g.factor[i] = std::exp(lambda[i] * time);
+    }
+    g.time = time;
+    return g;
 }
 
 // He grown by the given amounts of parents over t seconds, and its rate of
@@ -80,10 +94,15 @@ double ingrowth(double u238, double u235, double th232, double sm, double t)
                      sm * std::expm1(l147 * t));
 }
 
-double ingrowth_rate(double u238, double u235, double th232, double sm, double t)
+// The ingrowth and its rate at t from one expm1 per chain (the rate's
+// exp(lambda t) is 1 + expm1(lambda t)); *rate receives the rate.
+double ingrowth_and_rate(double u238, double u235, double th232, double sm, double t, double* rate)
 {
-    return alpha_sum(u238 * l238 * std::exp(l238 * t), u235 * l235 * std::exp(l235 * t),
-                     th232 * l232 * std::exp(l232 * t), sm * l147 * std::exp(l147 * t));
+    const double g238 = std::expm1(l238 * t), g235 = std::expm1(l235 * t);
+    const double g232 = std::expm1(l232 * t), g147 = std::expm1(l147 * t);
+    *rate = alpha_sum(u238 * l238 * (1.0 + g238), u235 * l235 * (1.0 + g235), th232 * l232 * (1.0 + g232),
+                      sm * l147 * (1.0 + g147));
+    return alpha_sum(u238 * g238, u235 * g235, th232 * g232, sm * g147);
 }
 
 // Parents of the analysis the grain model is working on, at the start of its history.
@@ -91,10 +110,11 @@ double ageParents[4] = {0.0, 0.0, 0.0, 0.0};
 
 double hprod_of(double u238, double u235, double th232, double sm, double time1, double time2)
 {
-    return alpha_sum(u238 * growth_between(l238, time1, time2),
-                     u235 * growth_between(l235, time1, time2),
-                     th232 * growth_between(l232, time1, time2),
-                     sm * growth_between(l147, time1, time2)) / kAlphaU238;
+    // The growth factor of each chain is exp(lambda t2) - exp(lambda t1).
+    const ChainGrowth from = growth_at(time1);  // a copy: the next look-up may replace its slot
+    const ChainGrowth& to = growth_at(time2);
+    return alpha_sum(u238 * (to.factor[0] - from.factor[0]), u235 * (to.factor[1] - from.factor[1]),
+                     th232 * (to.factor[2] - from.factor[2]), sm * (to.factor[3] - from.factor[3])) / kAlphaU238;
 }
 
 }  // namespace
@@ -113,13 +133,52 @@ double rmaxsq = 0.0;
 
 // He produced over `time` by the four parent amounts given, which are
 // decayed in place; parts (when given) receives each chain's share.
+namespace {
+
+// Survival exp(-lambda time) of each parent over `time` seconds. The grain
+// model's sub-steps within a segment share their length, so the factors of
+// the last length (and decay constants) asked for are kept.
+struct Survival {
+    double time = -1.0;
+    double lambda[4] = {0.0, 0.0, 0.0, 0.0};
+    double factor[4] = {1.0, 1.0, 1.0, 1.0};
+};
+Survival lastSurvival;
+
+const Survival& survival_over(double time)
+{
+    Survival& s = lastSurvival;
+    if (time == s.time && l238 == s.lambda[0] && l235 == s.lambda[1] && l232 == s.lambda[2] &&
+        l147 == s.lambda[3])
+        return s;
+    const double lambda[4] = {l238, l235, l232, l147};
+    for (int i = 0; i < 4; i++) {
+        s.lambda[i] = lambda[i];
+        s.factor[i] = std::exp(-lambda[i] * time);
+    }
+    s.time = time;
+    return s;
+}
+
+// Daughters made by `amount` parents surviving by `survive`; the parents
+// left replace `amount`.
+double decay_by(double& amount, double survive)
+{
+    const double produced = amount * (1.0 - survive);
+    amount *= survive;
+    return produced;
+}
+
+}  // namespace
+
 static double produce_and_decay(double& u238, double& u235, double& t232, double& sm, double time,
                                 double* parts = nullptr)
 {
-    const double p238 = decay_in_place(u238, l238, time);
-    const double p235 = decay_in_place(u235, l235, time);
-    const double p232 = decay_in_place(t232, l232, time);
-    const double p147 = decay_in_place(sm, l147, time);
+    const Survival& s = survival_over(time);
+    const double p238 = decay_by(u238, s.factor[0]);
+    const double p235 = decay_by(u235, s.factor[1]);
+    const double p232 = decay_by(t232, s.factor[2]);
+    const double p147 = decay_by(sm, s.factor[3]);
     if (parts) {
         parts[0] = kAlphaU238 * p238;
         parts[1] = kAlphaU235 * p235;
@@ -248,18 +307,21 @@ void SetHeAgeParents(double U2380, double U2350, double T2320, double Sm1470)
 double HeRetentionAge(double F, double duration)
 {
     if (!(F > 0.0) || !(duration > 0.0)) return 0.0;
-    // The parents left at the present.
-    const double u238 = ageParents[0] * std::exp(-l238 * duration);
-    const double u235 = ageParents[1] * std::exp(-l235 * duration);
-    const double th232 = ageParents[2] * std::exp(-l232 * duration);
-    const double sm = ageParents[3] * std::exp(-l147 * duration);
+    // The parents left at the present (the survival over the duration is
+    // kept: the per-node ages of a profile all ask for it).
+    const Survival& present = survival_over(duration);
+    const double u238 = ageParents[0] * present.factor[0];
+    const double u235 = ageParents[1] * present.factor[1];
+    const double th232 = ageParents[2] * present.factor[2];
+    const double sm = ageParents[3] * present.factor[3];
     const double target = F * ingrowth(u238, u235, th232, sm, duration);
     if (!(target > 0.0)) return F * duration / secmy;
     // Newton on the convex, rising ingrowth: after its first step the
     // iterates fall monotonically to the root.
     double t = F * duration;
     for (int i = 0; i < 60; i++) {
-        const double step = (ingrowth(u238, u235, th232, sm, t) - target) / ingrowth_rate(u238, u235, th232, sm, t);
+        double rate;
+        const double step = (ingrowth_and_rate(u238, u235, th232, sm, t, &rate) - target) / rate;
         t -= step;
         if (std::fabs(step) <= 1e-13 * t) break;
     }

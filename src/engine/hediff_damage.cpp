@@ -13,6 +13,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "forward_resolution.h"
 
 namespace {
@@ -58,9 +62,19 @@ double lengths[HE_COHORTS + 3];
 double lawValue[HE_COHORTS + 3];  // fanning laws: the law value p behind lengths[h]
 double AlphaDamage[HE_COHORTS + 3];
 double AlphaDamageFD[HE_COHORTS + 3][HE_GRID_CAP];
+// Cohorts 1..steadyCohorts are steady (see update_cohorts); none before
+// firstCountingCohort counts. Both only grow while a history is built.
+int steadyCohorts = 0;
+int firstCountingCohort = 1;
 
 // ---- Spline of ln Q against time ----
 std::vector<double> splX, splY, splY2;
+int splPiece = 1;  // piece of the last look-up: the sub-steps walk forward in time
+// The spline is fitted to the stored history; a grain that reuses the
+// history finds it fitted already (the history and the floor's rule are
+// those of the fit).
+bool splineCurrent = false;
+int splineArbel = 0;
 
 // ---- Willett state ----
 double EDD_Previous = 0.0, EDD_This = 0.0, EDD_Total = 0.0;
@@ -83,6 +97,7 @@ double& fd_value(int i, int k)
 
 void clear_history()
 {
+    splineCurrent = false;
     std::fill(HeRaddam.begin(), HeRaddam.end(), 0.0);
     std::fill(HeRaddamFD.begin(), HeRaddamFD.end(), 0.0);
     rdtime = 0;
@@ -103,6 +118,7 @@ struct DensityTable {
     int code = -1;
     double rmr0 = 0.0, kappa = 0.0;
     double pKink = 0.0, pDead = 0.0;
+    double piecesPerValue[2] = {0.0, 0.0};  // pieces per unit of p on each side
     double coef[2][kDensityPieces][4];
 };
 constexpr int kKeptDensityTables = 4;
@@ -187,6 +203,8 @@ const DensityTable* density_table(const HeDamageCall* c)
     t.pDead = law_value_of_projected(kDensityDead, c);
     fill_density_side(t, c, 0, 0.0, t.pKink);
     fill_density_side(t, c, 1, t.pKink, t.pDead);
+    t.piecesPerValue[0] = kDensityPieces / t.pKink;
+    t.piecesPerValue[1] = kDensityPieces / (t.pDead - t.pKink);
     return &t;
 }
 
@@ -194,8 +212,7 @@ double tabulated_density(const DensityTable& t, double p)
 {
     if (!(p > 0.0) || !(p <= t.pDead)) return 0.0;
     const int side = p > t.pKink ? 1 : 0;
-    const double from = side ? t.pKink : 0.0, to = side ? t.pDead : t.pKink;
-    double x = (p - from) / (to - from) * kDensityPieces;
+    const double x = (p - (side ? t.pKink : 0.0)) * t.piecesPerValue[side];
     int i = static_cast<int>(x);
     if (i >= kDensityPieces) i = kDensityPieces - 1;
     const double u = x - i;
@@ -204,67 +221,204 @@ double tabulated_density(const DensityTable& t, double p)
     return d > 0.0 ? d : 0.0;
 }
 
-// Updates the cohorts for a damage sub-step ending at `time`; returns the
-// number of started cohorts.
-int update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
+// The started cohorts of a damage sub-step and, with a density table, their
+// damage sum (dose times density), formed as the cohorts advance.
+struct CohortStep {
+    int started = 0;
+    bool summed = false;
+    double sum = 0.0;
+};
+
+// Forms the dose of cohort h up to `time`. A cohort's window closes at the
+// next cohort's start; its dose is final from then on and need not be formed
+// again.
+void update_dose(const HeDamageCall* c, int h, double time)
+{
+    if (doseFinal[h]) return;
+    const double upto = std::min(time, track_age[h + 1]);
+    doseFinal[h] = (time >= track_age[h + 1]);
+    if (c->constantD) {
+        AlphaDamage[h] = get_hprod(track_age[h], upto);
+    } else {
+        // Every node holds the same parents, so one node's dose serves all.
+        const double dose = get_hprodFD(track_age[h], upto, 0);
+        for (int k = 0; k <= Nn; k++) AlphaDamageFD[h][k] = dose;
+    }
+}
+
+// ---- Steady cohorts ----
+// A started cohort whose dose is final and whose density comes from the
+// table only advances its law value and adds dose times density to the damage
+// sum: nearly all cohorts of a sub-step. They run two at a time, with a
+// running sum for each of the two positions of a pair; the plain loop forms
+// the same sums with the same arithmetic (the advance without its NaN test:
+// a law value that is not > 0 is not advanced).
+struct SteadyCohorts {
+    const FanningDamageStep* step;
+    const DensityTable* table;
+    const double* dose;  // dose of cohort h at dose[h * doseStride]
+    int doseStride;
+};
+
+// Cohort h's step; returns its addition to the damage sum.
+double steady_cohort(const SteadyCohorts& k, int h)
+{
+    if (noDensity[h]) return 0.0;
+    if (lawValue[h] > 0.0) lawValue[h] = k.step->advance(lawValue[h]);
+    const double rho = tabulated_density(*k.table, lawValue[h]);
+    if (!(rho > 0.0)) {
+        noDensity[h] = true;
+        return 0.0;
+    }
+    return k.dose[h * k.doseStride] * rho;
+}
+
+#if defined(__SSE2__)
+// Steady cohorts h and h + 1: their addition to the two running sums.
+__m128d steady_pair(const SteadyCohorts& k, int h)
+{
+    const FanningDamageStep& s = *k.step;
+    const DensityTable& t = *k.table;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d live = _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
+    // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
+    const __m128d p = _mm_loadu_pd(lawValue + h);
+    const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
+    const __m128d a = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d gap = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, lnDt), magnitude), _mm_set1_pd(LOG_ADD_END));
+    const __m128d at = _mm_mul_pd(gap, _mm_set1_pd(LOG_ADD_PER_UNIT));
+    const __m128i piece = _mm_cvttpd_epi32(at);
+    const __m128d u = _mm_sub_pd(at, _mm_cvtepi32_pd(piece));
+    const double* e0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
+    const double* e1 = LogAddExpTable.coef[_mm_cvtsi128_si32(_mm_shuffle_epi32(piece, 1))];
+    const __m128d lo0 = _mm_load_pd(e0), lo1 = _mm_load_pd(e1), up0 = _mm_load_pd(e0 + 2), up1 = _mm_load_pd(e1 + 2);
+    __m128d poly = _mm_unpackhi_pd(up0, up1);
+    poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
+    poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
+    poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
+    const __m128d lnSum = _mm_add_pd(_mm_max_pd(a, lnDt), poly);
+    const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime), _mm_sub_pd(lnSum, c2)));
+    const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
+    const __m128d law = _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
+    _mm_storeu_pd(lawValue + h, law);
+    // The density from the table's side of the kink.
+    const __m128d side = _mm_cmpgt_pd(law, _mm_set1_pd(t.pKink));
+    const __m128d from = _mm_and_pd(side, _mm_set1_pd(t.pKink));
+    const __m128d scale = _mm_or_pd(_mm_and_pd(side, _mm_set1_pd(t.piecesPerValue[1])),
+                                    _mm_andnot_pd(side, _mm_set1_pd(t.piecesPerValue[0])));
+    const __m128d x = _mm_mul_pd(_mm_sub_pd(law, from), scale);
+    const __m128d held = _mm_min_pd(_mm_max_pd(x, zero), _mm_set1_pd(kDensityPieces - 1));
+    const __m128i index = _mm_cvttpd_epi32(held);
+    const __m128d v = _mm_sub_pd(x, _mm_cvtepi32_pd(index));
+    const int sides = _mm_movemask_pd(side);
+    const double* k0 = t.coef[sides & 1][_mm_cvtsi128_si32(index)];
+    const double* k1 = t.coef[(sides >> 1) & 1][_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))];
+    const __m128d dlo0 = _mm_loadu_pd(k0), dlo1 = _mm_loadu_pd(k1), dup0 = _mm_loadu_pd(k0 + 2), dup1 = _mm_loadu_pd(k1 + 2);
+    __m128d density = _mm_unpackhi_pd(dup0, dup1);
+    density = _mm_add_pd(_mm_unpacklo_pd(dup0, dup1), _mm_mul_pd(v, density));
+    density = _mm_add_pd(_mm_unpackhi_pd(dlo0, dlo1), _mm_mul_pd(v, density));
+    density = _mm_add_pd(_mm_unpacklo_pd(dlo0, dlo1), _mm_mul_pd(v, density));
+    const __m128d inTable = _mm_and_pd(_mm_cmpgt_pd(law, zero), _mm_cmple_pd(law, _mm_set1_pd(t.pDead)));
+    const __m128d counts = _mm_and_pd(live, _mm_and_pd(inTable, _mm_cmpgt_pd(density, zero)));
+    const int dies = _mm_movemask_pd(_mm_andnot_pd(counts, live));
+    if (dies & 1) noDensity[h] = true;
+    if (dies & 2) noDensity[h + 1] = true;
+    const __m128d dose = _mm_set_pd(k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
+    return _mm_and_pd(counts, _mm_mul_pd(dose, density));
+}
+#endif
+
+// Steps cohorts first..last (steady) and returns their addition to the damage sum.
+double steady_cohorts(const SteadyCohorts& k, int first, int last)
+{
+    double sums[2] = {0.0, 0.0};
+    int h = first;
+#if defined(__SSE2__)
+    __m128d pairSums = _mm_setzero_pd();
+    for (; h + 1 <= last; h += 2) pairSums = _mm_add_pd(pairSums, steady_pair(k, h));
+    _mm_storeu_pd(sums, pairSums);
+#endif
+    for (; h <= last; h++) sums[(h - first) % 2] += steady_cohort(k, h);
+    return sums[0] + sums[1];
+}
+
+// Updates the cohorts for a damage sub-step ending at `time`.
+CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 {
     const bool fanning = DamageLawIsFanning(c->code);
     const double lnTemp = fanning ? std::log(temp) : 0.0;
     const double lnDt = fanning ? std::log(dt) : 0.0;
     const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1);
-    // With a density table the reduced lengths are not needed: p > 0 is
-    // the length's own test of p > 0.
-    const bool tabled = cohortDensityTable != nullptr;
+    // With a density table the reduced lengths are not needed (p > 0 is the
+    // length's own test of p > 0), and each cohort's density joins the sum
+    // as soon as its law value is known, as damage_sum would add it.
+    const DensityTable* table = cohortDensityTable;
+    CohortStep result;
+    result.summed = table != nullptr;
     int h = 1;
+    if (table) {
+        // The steady cohorts lead: cohorts start, and their doses become
+        // final, in order of age; a steady cohort stays steady.
+        int& steady = steadyCohorts;
+        while (steady < HE_COHORTS && time - track_age[steady + 1] > 1e-20 && FTflag[steady + 1] &&
+               (doseFinal[steady + 1] || noDensity[steady + 1]))
+            steady++;
+        // The oldest cohorts anneal first: those that no longer count are
+        // mostly a run at the start, left out as a whole.
+        int& first = firstCountingCohort;
+        while (first <= steady && noDensity[first]) first++;
+        const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage : &AlphaDamageFD[0][0],
+                              c->constantD ? 1 : HE_GRID_CAP};
+        result.sum = steady_cohorts(k, first, steady);
+        h = steady + 1;
+    }
     for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
+        bool advanced = true;
         if (!FTflag[h]) {
             FTflag[h] = 1;
             if (fanning) {
                 lawValue[h] = FanningDamageValue(std::log(time - track_age[h]), lnTemp, c->code);
-                if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 lengths[h] = FTanneal(time - track_age[h], temp, c->code);
             }
-        } else if (tabled ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
+        } else if (table ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
                 lawValue[h] = step.advance(lawValue[h]);
-                if (!tabled) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
                 lengths[h] = FTanneal(dt + te, temp, c->code);
             }
         } else {
-            continue;  // fully annealed: keeps its values
+            advanced = false;  // fully annealed: keeps its values
         }
-        // A cohort's window closes at the next cohort's start; its dose is
-        // final from then on and need not be formed again.
-        if (doseFinal[h]) continue;
-        const double upto = std::min(time, track_age[h + 1]);
-        doseFinal[h] = (time >= track_age[h + 1]);
-        if (c->constantD) {
-            AlphaDamage[h] = get_hprod(track_age[h], upto);
-        } else {
-            // Every node holds the same parents, so one node's dose serves all.
-            const double dose = get_hprodFD(track_age[h], upto, 0);
-            for (int k = 0; k <= Nn; k++) AlphaDamageFD[h][k] = dose;
+        if (advanced) update_dose(c, h, time);
+        if (!table) continue;
+        const double rho = tabulated_density(*table, lawValue[h]);
+        if (!(rho > 0.0)) {
+            noDensity[h] = true;
+            continue;
         }
+        result.sum += (c->constantD ? AlphaDamage[h] : AlphaDamageFD[h][0]) * rho;
     }
-    return h - 1;
+    result.started = h - 1;
+    return result;
 }
 
 // Damage value of the started cohorts; node k on the finite-volume path,
-// k < 0 on the series path.
-double damage_sum(const HeDamageCall* c, int started, int k, double duration)
+// k < 0 on the series path (every node holds the same dose).
+double damage_sum(const HeDamageCall* c, const CohortStep& cohorts, int k, double duration)
 {
     const bool fanning = DamageLawIsFanning(c->code);
-    double sum = 0.0;
-    for (int h = 1; h <= started; h++) {
+    double sum = cohorts.sum;
+    for (int h = 1; !cohorts.summed && h <= cohorts.started; h++) {
         if (noDensity[h]) continue;
         const double a = (k < 0) ? AlphaDamage[h] : AlphaDamageFD[h][k];
-        const double rho = cohortDensityTable != nullptr ? tabulated_density(*cohortDensityTable, lawValue[h])
-                           : c->code == 3 ? RcDensity(lengths[h], 3)
-                                          : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
+        const double rho = c->code == 3 ? RcDensity(lengths[h], 3)
+                                        : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
         if (!(rho > 0.0)) {
             noDensity[h] = fanning;
             continue;
@@ -297,14 +451,14 @@ double willett_step(double dt, double temp)
 // Stores Q (or the per-node values) for a damage sub-step ending at `time`.
 // A sub-step that does not advance time replaces the previous entry, so the
 // spline always sees strictly increasing abscissae.
-void store_damage(const HeDamageCall* c, double time, int started, double duration, double willettQ)
+void store_damage(const HeDamageCall* c, double time, const CohortStep& cohorts, double duration, double willettQ)
 {
     if (rdtime == 0 || time > timeRDInterp[rdtime]) rdtime += 1;
     grow_store(rdtime, !c->constantD);
     if (c->constantD) {
-        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, started, -1, duration);
+        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, cohorts, -1, duration);
     } else {
-        const double q = Arbel ? willettQ : damage_sum(c, started, 0, duration);
+        const double q = Arbel ? willettQ : damage_sum(c, cohorts, 0, duration);
         for (int k = 0; k <= Nn; k++) fd_value(rdtime, k) = q;
         HeRaddam[rdtime] = fd_value(rdtime, 0);
     }
@@ -342,18 +496,21 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
             }
             const double temp = tem[i] + (j - 0.5) * dTemp;
             double willettQ = 0.0;
-            int started = 0;
+            CohortStep cohorts;
             if (Arbel)
                 willettQ = willett_step(dt, temp);
             else
-                started = update_cohorts(c, time, dt, temp);
-            store_damage(c, time, started, duration, willettQ);
+                cohorts = update_cohorts(c, time, dt, temp);
+            store_damage(c, time, cohorts, duration, willettQ);
         }
     }
 }
 
 void fit_history_spline()
 {
+    if (splineCurrent && splineArbel == Arbel) return;
+    splineCurrent = true;
+    splineArbel = Arbel;
     const size_t n = rdtime_max + 2;
     if (splX.size() < n) {
         splX.resize(n);
@@ -383,6 +540,32 @@ double zircon_diffusivity(double dam, double temp, double rmax)
     const double DN17A2 = DN17 / (rho * rho * DI * DI * 1e-8);
     const double DA2 = 1.0 / ((1.0 - DI) / DtortA2 + DI / DN17A2);
     return DA2 * rho * rho * 1e-12;
+}
+
+// The temperature terms of the damage laws: the undamaged lattice's
+// diffusivity Do exp(-Ea/RT) and the trapping factor exp(Erad/RT). The
+// grains of a sample follow the same history and so ask for the same
+// temperatures in the same order: the terms of the last grain's calls are
+// kept in call order and taken again where temperature and constants match.
+struct ArrheniusTerms {
+    double temp, Do, Ea, Erad;
+    double lattice, trapping;
+};
+constexpr size_t kKeptArrheniusCalls = 1 << 16;  // calls of a grain past these are not kept
+std::vector<ArrheniusTerms> arrheniusByCall;
+size_t arrheniusCall = 0;
+ArrheniusTerms unkeptArrhenius;
+
+const ArrheniusTerms& arrhenius_terms(double temp)
+{
+    if (arrheniusCall == arrheniusByCall.size() && arrheniusCall < kKeptArrheniusCalls)
+        arrheniusByCall.push_back(ArrheniusTerms{-1.0, 0, 0, 0, 0, 0});
+    ArrheniusTerms& t = arrheniusCall < arrheniusByCall.size() ? arrheniusByCall[arrheniusCall] : unkeptArrhenius;
+    arrheniusCall++;
+    if (t.temp == temp && t.Do == modelDo && t.Ea == modelEa && t.Erad == modelErad) return t;
+    t = ArrheniusTerms{temp, modelDo, modelEa, modelErad, modelDo * std::exp(-modelEa / (kGas * temp)),
+                       std::exp(modelErad / (kGas * temp))};
+    return t;
 }
 
 }  // namespace
@@ -464,6 +647,9 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
         AlphaDamage[h] = 0.0;
     }
     track_age[HE_COHORTS + 1] = duration;
+    steadyCohorts = 0;
+    firstCountingCohort = 1;
+    arrheniusCall = 0;
     historyNodes = Nn + 1;
     cohortDensityTable = density_table(c);
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, ti, tem, nt);
@@ -472,11 +658,13 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
 
 double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
 {
-    double lnQ = 0.0;
     // Held to the stored history: a cubic carried past its ends could stray
     // anywhere, while the damage outside them is that of the nearest end.
-    if (rdtime_max >= 1) time = std::fmin(std::fmax(time, splX[1]), splX[rdtime_max]);
-    splint(splX.data(), splY.data(), splY2.data(), rdtime_max, time, &lnQ);
+    if (rdtime_max >= 1) {
+        if (time < splX[1]) time = splX[1];
+        if (time > splX[rdtime_max]) time = splX[rdtime_max];
+    }
+    const double lnQ = splint_near(splX.data(), splY.data(), splY2.data(), rdtime_max, time, &splPiece);
     const double Qi = std::exp(lnQ);
     double D;
     if (Arbel) {
@@ -489,18 +677,12 @@ double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
             feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
         const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
         const double scaled = Qi * feU * fv;
-        const double term1 = modelDo * std::exp(-modelEa / (kGas * temp));
-        const double term2 = std::exp(modelErad / (kGas * temp));
-        switch (c->code) {
-        case 2:
-            D = term1 / (scaled * (kOmega * scaled * scaled + kPsi) * term2 + 1.0);
-            break;
-        case 3:
+        if (c->code == 3) {
             D = zircon_diffusivity(Qi <= 2e-10 ? 0.0 : scaled, temp, c->rmax);
-            break;
-        default:
-            D = term1 / (scaled * term2 + 1.0);
-            break;
+        } else {
+            const ArrheniusTerms& t = arrhenius_terms(temp);
+            D = c->code == 2 ? t.lattice / (scaled * (kOmega * scaled * scaled + kPsi) * t.trapping + 1.0)
+                             : t.lattice / (scaled * t.trapping + 1.0);
         }
     }
     if (!c->constantD && Dmean_FD)
@@ -531,6 +713,9 @@ void he_damage_release()
     std::vector<double>().swap(splX);
     std::vector<double>().swap(splY);
     std::vector<double>().swap(splY2);
+    std::vector<ArrheniusTerms>().swap(arrheniusByCall);
+    arrheniusCall = 0;
     rdtime = rdtime_max = 0;
     RadDamPrevious = -1;
+    splineCurrent = false;
 }

@@ -1,6 +1,6 @@
 // Implicit diffusion steps of the He grain model: the Crank-Nicolson finite
 // differences for a uniform diffusivity (series fall-back and the cylinder
-// of a broken crystal), the Thomas solver, production with per-parent
+// of a broken crystal), the tridiagonal solver, production with per-parent
 // ejection factors, and the finite-volume step with node-wise diffusivity.
 #include "hediff.h"
 #include "hediff_models.h"
@@ -20,26 +20,118 @@ constexpr double kGas = 8.31451;         // J/(mol K)
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Thomas algorithm on rows 1..Nn (no pivoting: the callers' systems are
-// diagonally dominant).
+// Tridiagonal solve on rows 1..Nn (no pivoting: the callers' systems are
+// diagonally dominant), eliminating from both ends towards a meeting row:
+// the two halves are independent chains that run side by side, each half
+// as long as one sweep over all rows. The elimination of the matrix alone is
+// separate from the solve, so that a caller solving many right-hand sides
+// with one matrix eliminates once; the solve is by multiplications.
+namespace {
+
+// Rows 1..meet-1 are eliminated downwards (pivots P), rows n..meet+1
+// upwards (pivots Q), and the meeting row takes both (pivot R). Arrays of
+// n + 1 entries.
+struct TwistedFactors {
+    double* inversePivot;  // 1/P_j above the meeting row, 1/R at it, 1/Q_j below
+    double* fromAbove;     // a_j/P_{j-1}, rows 2..meet
+    double* fromBelow;     // c_j/Q_{j+1}, rows meet..n-1
+    double* back;          // c_j/P_j above the meeting row, a_j/Q_j below
+    int meet;
+};
+
+// One step of the recurrence of the minors m_j = b_j m_{j-1} - ac m_{j-2}
+// whose ratios are the pivots: it has no division in its chain, so the
+// divisions for the pivots' inverses overlap instead of waiting for one
+// another. Minors past 2^+-600 are scaled, with their predecessor, by a
+// power of two (exactly).
+void minors_step(double bj, double ac, double& previous, double& current, double* inversePivot)
+{
+    constexpr double kLarge = 0x1p600, kSmall = 0x1p-600;
+    const double next = bj * current - ac * previous;
+    *inversePivot = current / next;
+    previous = current;
+    current = next;
+    if (std::fabs(current) > kLarge) {
+        current *= kSmall;
+        previous *= kSmall;
+    } else if (std::fabs(current) < kSmall) {
+        current *= kLarge;
+        previous *= kLarge;
+    }
+}
+
+void twisted_factor(const double* a, const double* b, const double* c, int n, TwistedFactors& e)
+{
+    const int m = (n + 1) / 2;
+    e.meet = m;
+    double* inverse = e.inversePivot;
+    double topPrevious = 1.0, top = b[1], bottomPrevious = 1.0, bottom = b[n];
+    if (m > 1) inverse[1] = 1.0 / b[1];
+    if (n > m) inverse[n] = 1.0 / b[n];
+    // The two chains side by side: row 1 + i from the top, row n - i from
+    // the bottom (which has as many rows as the top, or one more).
+    int i = 1;
+    for (; i < m - 1; i++) {
+        minors_step(b[1 + i], a[1 + i] * c[i], topPrevious, top, &inverse[1 + i]);
+        minors_step(b[n - i], c[n - i] * a[n - i + 1], bottomPrevious, bottom, &inverse[n - i]);
+    }
+    for (; i < n - m; i++) minors_step(b[n - i], c[n - i] * a[n - i + 1], bottomPrevious, bottom, &inverse[n - i]);
+    for (int j = 2; j <= m; j++) e.fromAbove[j] = a[j] * inverse[j - 1];
+    for (int j = m; j < n; j++) e.fromBelow[j] = c[j] * inverse[j + 1];
+    for (int j = 1; j < m; j++) e.back[j] = c[j] * inverse[j];
+    for (int j = m + 1; j <= n; j++) e.back[j] = a[j] * inverse[j];
+    double pivot = b[m];
+    if (m > 1) pivot -= e.fromAbove[m] * c[m - 1];
+    if (m < n) pivot -= e.fromBelow[m] * a[m + 1];
+    inverse[m] = 1.0 / pivot;
+}
+
+void twisted_solve(const TwistedFactors& e, const double* f, int n, double* t)
+{
+    const int m = e.meet;
+    // Eliminate towards the meeting row from both ends (t holds the
+    // eliminated right-hand sides; the latest of each chain is carried in a
+    // register), solve it, and substitute outwards. The top chain has
+    // m - 1 rows, the bottom one n - m: as many, or one more.
+    const int topRows = m - 1, bottomRows = n - m;
+    double up = 0.0, down = 0.0;
+    if (topRows > 0) t[1] = up = f[1];
+    if (bottomRows > 0) t[n] = down = f[n];
+    int i = 1;
+    for (; i < topRows; i++) {
+        t[1 + i] = up = f[1 + i] - e.fromAbove[1 + i] * up;
+        t[n - i] = down = f[n - i] - e.fromBelow[n - i] * down;
+    }
+    for (; i < bottomRows; i++) t[n - i] = down = f[n - i] - e.fromBelow[n - i] * down;
+    double meeting = f[m];
+    if (topRows > 0) meeting -= e.fromAbove[m] * up;
+    if (bottomRows > 0) meeting -= e.fromBelow[m] * down;
+    t[m] = up = down = meeting * e.inversePivot[m];
+    for (i = 1; i <= topRows; i++) {
+        t[m - i] = up = t[m - i] * e.inversePivot[m - i] - e.back[m - i] * up;
+        t[m + i] = down = t[m + i] * e.inversePivot[m + i] - e.back[m + i] * down;
+    }
+    for (; i <= bottomRows; i++) t[m + i] = down = t[m + i] * e.inversePivot[m + i] - e.back[m + i] * down;
+}
+
+}  // namespace
+
 void tridiag(double* a, double* b, double* c, double* f, int Nn_, double* t)
 {
     if (Nn_ < 1) return;
-    double stackGam[FD_MAX_NODES + 2];
-    std::vector<double> heapGam;
-    double* gam = stackGam;
-    if (Nn_ + 1 > FD_MAX_NODES + 2) {
-        heapGam.assign(Nn_ + 2, 0.0);
-        gam = heapGam.data();
+    constexpr int kStackRows = FD_MAX_NODES + 2;
+    double stackStore[4 * kStackRows];
+    std::vector<double> heapStore;
+    double* store = stackStore;
+    int rows = kStackRows;
+    if (Nn_ + 1 > kStackRows) {
+        rows = Nn_ + 2;
+        heapStore.assign(4 * static_cast<size_t>(rows), 0.0);
+        store = heapStore.data();
     }
-    double bet = b[1];
-    t[1] = f[1] / bet;
-    for (int j = 2; j <= Nn_; j++) {
-        gam[j] = c[j - 1] / bet;
-        bet = b[j] - a[j] * gam[j];
-        t[j] = (f[j] - a[j] * t[j - 1]) / bet;
-    }
-    for (int j = Nn_ - 1; j >= 1; j--) t[j] -= gam[j + 1] * t[j + 1];
+    TwistedFactors e{store, store + rows, store + 2 * rows, store + 3 * rows, 0};
+    twisted_factor(a, b, c, Nn_, e);
+    twisted_solve(e, f, Nn_, t);
 }
 
 // ---------------------------------------------------------------------------
@@ -71,6 +163,37 @@ static int fd_substeps(double dtbig, double dr_, double D)
     return n > kMaxSubSteps ? kMaxSubSteps : static_cast<int>(n);
 }
 
+namespace {
+
+// The curvature terms beta/(2 dr r_i) of rows 2..n2 of the last grid and
+// geometry asked for: the grain model's sub-steps all use one grid.
+struct GridCurvature {
+    double beta = 0.0, drr = 0.0;
+    int rows = 0;
+    double r[FD_MAX_NODES + 2];
+    double curv[FD_MAX_NODES + 2];
+};
+GridCurvature lastGrid;
+
+const double* grid_curvature(const double* rAfd, int n2, double beta, double drr)
+{
+    GridCurvature& g = lastGrid;
+    bool same = g.rows == n2 && g.beta == beta && g.drr == drr;
+    for (int i = 2; same && i <= n2; i++) same = g.r[i] == rAfd[i];
+    if (!same) {
+        g.rows = n2;
+        g.beta = beta;
+        g.drr = drr;
+        for (int i = 2; i <= n2; i++) {
+            g.r[i] = rAfd[i];
+            g.curv[i] = beta / (2.0 * drr * rAfd[i]);
+        }
+    }
+    return g.curv;
+}
+
+}  // namespace
+
 void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, double HeProd,
                 float* splace_, double beta, int Broken)
 {
@@ -94,26 +217,34 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
     const double dr2 = drr * drr;
     const int n2 = n1 - 1;
 
+    // The matrix is the same at every sub-step: it is set up and eliminated
+    // once, each sub-step forms its right-hand side and solves.
     double a[FD_MAX_NODES + 2], b[FD_MAX_NODES + 2], c[FD_MAX_NODES + 2], d[FD_MAX_NODES + 2];
+    double inversePivot[FD_MAX_NODES + 2], fromAbove[FD_MAX_NODES + 2];
+    double fromBelow[FD_MAX_NODES + 2], back[FD_MAX_NODES + 2];
+    TwistedFactors e{inversePivot, fromAbove, fromBelow, back, 0};
     double w[FD_MAX_NODES + 2];
+    const double* curv = grid_curvature(rAfd, n2, beta, drr);
+    const double inverseDr2 = 1.0 / dr2;
+    // Centre: zero gradient, the limit r -> 0 with a mirrored neighbour.
+    a[1] = 0.0;
+    b[1] = -1.0 - 2.0 * f1 * (beta + 1.0) * inverseDr2;
+    c[1] = 2.0 * f1 * (beta + 1.0) * inverseDr2;
+    for (int i = 2; i <= n2; i++) {
+        a[i] = f1 * (inverseDr2 - curv[i]);
+        b[i] = -1.0 - 2.0 * f1 * inverseDr2;
+        c[i] = f1 * (inverseDr2 + curv[i]);
+    }
+    c[n2] = 0.0;  // coupling to the rim dropped: the rim holds 0
+    twisted_factor(a, b, c, n2, e);
     FD2[n1] = 0.0;  // the rim is held at zero concentration
     for (int step = 0; step < nstep; step++) {
         for (int i = 1; i <= n1; i++) w[i] = FD2[i];
-        // Centre: zero gradient, the limit r -> 0 with a mirrored neighbour.
-        a[1] = 0.0;
-        b[1] = -1.0 - 2.0 * f1 * (beta + 1.0) / dr2;
-        c[1] = 2.0 * f1 * (beta + 1.0) / dr2;
-        d[1] = -w[1] - 2.0 * f2 * (beta + 1.0) * (w[2] - w[1]) / dr2 - splace_[0] * prod;
-        for (int i = 2; i <= n2; i++) {
-            const double curv = beta / (2.0 * drr * rAfd[i]);
-            a[i] = f1 * (1.0 / dr2 - curv);
-            b[i] = -1.0 - 2.0 * f1 / dr2;
-            c[i] = f1 * (1.0 / dr2 + curv);
-            d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) / dr2 + curv * (w[i + 1] - w[i - 1]))
+        d[1] = -w[1] - 2.0 * f2 * (beta + 1.0) * (w[2] - w[1]) * inverseDr2 - splace_[0] * prod;
+        for (int i = 2; i <= n2; i++)
+            d[i] = -w[i] - f2 * ((w[i - 1] - 2.0 * w[i] + w[i + 1]) * inverseDr2 + curv[i] * (w[i + 1] - w[i - 1]))
                    - splace_[i - 1] * prod;
-        }
-        c[n2] = 0.0;  // coupling to the rim dropped: the rim holds 0
-        tridiag(a, b, c, d, n2, FD2);
+        twisted_solve(e, d, n2, FD2);
         FD2[n1] = 0.0;
     }
 }

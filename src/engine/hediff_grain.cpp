@@ -492,7 +492,8 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
                     HeProdSUM * (HaveProfile[s] ? 1.0 + he_bulk_factor_mean(0) : 1.0);
                 if (HeProdSUM == 0.0) HeProdSUM = 1.0;
                 const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
-                runningAge = std::fmin(F * time / secmy, time / secmy);
+                const double retained = F * time / secmy, open = time / secmy;
+                runningAge = retained < open ? retained : open;  // a NaN F gives the open age, as fmin
                 update_closure(s, a, runningAge, duration, time);
                 if (log)
                     fprintf(log, "RunningAge\t%lg\t%lg\t%f\t%lg\t%lg\t%lg\t HEINT %lg\t D=\t%lg\n",

@@ -21,6 +21,9 @@ constexpr int FD_MAX_NODES = 1024;             // nodes FiniteDiff/tridiag accep
 // ---- Cubic spline (arrays addressed from 1) ----------------------------------
 void spline(double* x, double* y, int n1, double yp1, double ypn, double* y2);
 void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y);
+// splint for a caller whose abscissae mostly stay in or move to the next
+// piece: *piece (any value at first) holds the last piece used.
+double splint_near(const double* xa, const double* ya, const double* y2a, int n1, double x, int* piece);
 
 // ---- Finite differences, tridiagonal solve, zoned production -----------------
 void FiniteDiff(double* FD2, double D, double dtbig, double* rA, int n1, double HeProd,

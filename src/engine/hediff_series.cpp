@@ -8,13 +8,16 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 double HeSin243[HE_SERIES_TERMS][HE_GRID_CAP - 2];
 double HeSin43[HE_SERIES_TERMS][HE_GRID_CAP - 2];
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTermRatio = 1e-4;     // a term this far below the first is dropped
 constexpr int kMaxSeriesK = 47;         // more terms than this: finite differences
 
 // Terms that carry the production: all that the 50-interval grid resolves
@@ -38,84 +41,17 @@ void finite_diff_on(double* profile, double D, double dt, double HeProd, double 
     for (int j = 0; j <= Nn; j++) profile[j] = He3Initial[j + 1];
 }
 
-// (1 - exp(-x))/x for x >= 0, the share of a sub-step's production that a
-// term decaying at rate x per sub-step keeps: its Taylor series below 0.1
-// (to 1e-17), 1/x past 40 (where exp(-x) no longer changes 1 - exp(-x) in
-// double precision), the library's expm1 between.
-double kept_fraction(double x)
+// (1 - exp(-x))/x, the share of a sub-step's production that a term decaying
+// at rate x per sub-step keeps, for 0 <= x < kKeptSeriesEnd by its Taylor
+// series to x^5/6! (the first term left out is below 1e-21). From there on
+// the shares come from the decays, (1 - exp(-x))/x, with the decays' few
+// hundred rounding errors at most divided by x.
+constexpr double kKeptSeriesEnd = 1e-3;
+
+double kept_fraction_series(double x)
 {
-    if (x > 40.0) return 1.0 / x;
-    if (x < 1e-8) return 1.0 - 0.5 * x;
-    if (x < 0.1) {
-        // 1 - x/2! + x^2/3! - ... - x^9/10!
-        static const double inverse[11] = {0.0, 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5,
-                                           1.0 / 6, 1.0 / 7, 1.0 / 8, 1.0 / 9, 1.0 / 10};
-        double sum = 1.0;
-        for (int n = 10; n >= 2; n--) sum = 1.0 - x * sum * inverse[n];
-        return sum;
-    }
-    return -std::expm1(-x) / x;
+    return 1.0 - x * (1.0 / 2 - x * (1.0 / 6 - x * (1.0 / 24 - x * (1.0 / 120 - x * (1.0 / 720)))));
 }
-
-// x d/dx of kept_fraction, (exp(-x) (1 + x) - 1)/x: its series
-// sum over n >= 2 of (-1)^n (1 - n) x^(n-1)/n! below 0.1.
-double kept_fraction_slope(double x)
-{
-    if (x >= 0.1) return (std::expm1(-x) * (1.0 + x) + x) / x;
-    double sum = 0.0, power = 1.0, factorial = 1.0;  // power = x^(n-1)
-    for (int n = 2; n <= 16; n++) {
-        power *= x;
-        factorial *= n;
-        sum += ((n % 2) ? -1.0 : 1.0) * (1.0 - n) * power / factorial;
-    }
-    return sum;
-}
-
-// kept_fraction as a function of ln x in cubic Hermite pieces 1/64 wide over
-// x from exp(-19) to 40 (relative error below 1e-9): the bulk modes ask for
-// it 113 times a sub-step and the series terms 49 times, with ln x = ln kappa
-// + ln(D dt/a^2) at the cost of one logarithm per sub-step.
-constexpr double kKeptLowLn = -19.0;
-constexpr double kKeptHighLn = 3.7;  // above ln 40
-constexpr int kKeptPerUnit = 64;
-constexpr int kKeptNodes = static_cast<int>((kKeptHighLn - kKeptLowLn) * kKeptPerUnit) + 2;
-
-struct KeptTable {
-    double value[kKeptNodes + 1];
-    double slope[kKeptNodes + 1];  // d/d(ln x) times the piece width
-    KeptTable()
-    {
-        const double width = 1.0 / kKeptPerUnit;
-        for (int i = 0; i <= kKeptNodes; i++) {
-            const double x = std::exp(kKeptLowLn + i * width);
-            value[i] = kept_fraction(x);
-            slope[i] = kept_fraction_slope(x) * width;
-        }
-    }
-};
-const KeptTable keptTable;
-
-double kept_fraction_of(double x, double lnX)
-{
-    if (x > 40.0) return 1.0 / x;
-    if (!(lnX > kKeptLowLn)) return 1.0 - 0.5 * x;
-    const double at = (lnX - kKeptLowLn) * kKeptPerUnit;
-    const int i = static_cast<int>(at);
-    const double u = at - i, u2 = u * u, u3 = u2 * u;
-    const double y0 = keptTable.value[i], y1 = keptTable.value[i + 1];
-    return y0 + (3.0 * u2 - 2.0 * u3) * (y1 - y0) + (u3 - 2.0 * u2 + u) * keptTable.slope[i] +
-           (u3 - u2) * keptTable.slope[i + 1];
-}
-
-// ln (n + 1)^2 of the production terms n, for their kept shares from the table.
-struct TermLogs {
-    double lnSquare[kProductionTerms];
-    TermLogs()
-    {
-        for (int n = 0; n < kProductionTerms; n++) lnSquare[n] = 2.0 * std::log(n + 1.0);
-    }
-};
-const TermLogs termLogs;
 
 // q^((n+1)^2) for n = 0..count-1 (the decay of sine term n + 1 when q is
 // that of the first), by recursion: times q^(2n+3) from n to n + 1, that
@@ -133,6 +69,150 @@ void squared_index_powers(double q, int count, double* out)
         factor *= q2;
         if (factor < DBL_MIN) factor = 0.0;
     }
+}
+
+// ---- Decays and kept shares of the sphere's modes over a sub-step ----------------
+// Mode n (n = 1, 2, ...) of a sphere of radius rmax decays at the rate
+// n^2 pi^2 D/rmax^2. The bulk He (below) follows modes 1..kBulkModes one by
+// one and the modes above them in bands of a quarter octave; the series
+// terms are the first kProductionTerms modes. Both need, for every mode over
+// a sub-step of reduced length a = D dt/rmax^2, its decay exp(-kappa a) and
+// the share (1 - exp(-kappa a))/(kappa a) of the sub-step's production it
+// keeps; they are worked out once per sub-step for both.
+constexpr int kBulkModes = 49;
+constexpr int kBulkBands = 64;           // quarter octaves from mode 50 to about 3e6
+constexpr int kBulkEntries = kBulkModes + kBulkBands;
+constexpr double kBandRatio = 1.189207115002721;  // 2^(1/4)
+static_assert(kBulkModes == kProductionTerms, "the series terms are the first bulk modes");
+
+// kappa = n^2 pi^2 of the modes and of the bands' middles (growing with the
+// index), and its inverse.
+struct ModeRates {
+    double kappa[kBulkEntries];
+    double inverseKappa[kBulkEntries];
+    ModeRates()
+    {
+        for (int n = 1; n <= kBulkModes; n++) kappa[n - 1] = n * n * kPi * kPi;
+        double lower = kBulkModes + 0.5;
+        for (int b = 0; b < kBulkBands; b++) {
+            const double middle = lower * std::sqrt(kBandRatio);
+            kappa[kBulkModes + b] = middle * middle * kPi * kPi;
+            lower *= kBandRatio;
+        }
+        for (int i = 0; i < kBulkEntries; i++) inverseKappa[i] = 1.0 / kappa[i];
+    }
+};
+const ModeRates modeRates;
+
+// Decay factors below the smallest normal number are taken as 0 (see
+// squared_index_powers; subnormal arithmetic dominated the bulk step).
+constexpr double kExpUnderflow = 708.3964185322641;  // -ln(DBL_MIN)
+
+// Number of modes (n = 0..) whose decay exp(-x (n + 1)^2) is a normal number.
+int normal_mode_decays(double x)
+{
+    if (!(x > 0.0)) return kBulkModes;
+    const double reach = std::sqrt(kExpUnderflow / x);  // n + 1 of the last normal decay
+    return reach < kBulkModes ? static_cast<int>(reach) : kBulkModes;
+}
+
+// exp(-x (n + 1)^2) of the modes n = 0..alive-1, in four chains (n modulo
+// 4), each stepping n by four: times exp(-x (8n - 8)) from n - 4 to n, that
+// factor times exp(-32x) at each step. Every product formed is at least the
+// decay it serves, so that no arithmetic touches subnormal numbers.
+void mode_decays(double x, int alive, double* d)
+{
+    if (alive < 1) return;
+    const double q = std::exp(-x);
+    d[0] = q;
+    if (alive < 2) return;
+    const double q4 = (q * q) * (q * q);
+    d[1] = q4;
+    if (alive < 3) return;
+    const double q8 = q4 * q4;
+    d[2] = q8 * q;
+    if (alive < 4) return;
+    const double q16 = q8 * q8;
+    d[3] = q16;
+    if (alive < 5) return;
+    // exp(-x (8n - 8)) of n = 4..7, q^24, q^32, q^40 and q^48, as far as
+    // their chains go; past n = 8 every chain's factor is normal.
+    const double q32 = alive > 5 ? q16 * q16 : 0.0;
+    double factor[4] = {q16 * q8, q32, alive > 6 ? q32 * q8 : 0.0, alive > 7 ? q32 * q16 : 0.0};
+    int n = 4;
+    for (;;) {
+        for (int lane = 0; lane < 4 && n + lane < alive; lane++) d[n + lane] = d[n + lane - 4] * factor[lane];
+        n += 4;
+        if (n >= alive) break;
+        for (int lane = 0; lane < 4; lane++) factor[lane] *= q32;
+    }
+}
+
+// Decay factors exp(-kappa a) of the bands 0..alive-1: every second band
+// doubles kappa, so its decay is the square of the one two bands below.
+// Squaring doubles the relative rounding error, so each of the two chains
+// starts afresh at its first band past the Taylor range of the kept share,
+// which takes its share from the decay.
+void band_decays(double a, int alive, int taylorEnd, double* e)
+{
+    const double* kappa = modeRates.kappa + kBulkModes;
+    for (int b = 0; b < alive; b++)
+        e[b] = (b < 2 || b == taylorEnd || b == taylorEnd + 1) ? std::exp(-kappa[b] * a) : e[b - 2] * e[b - 2];
+}
+
+// Decays and kept shares of every mode and band over one sub-step; the last
+// sub-step's are kept, so that the bulk and the series step of a sub-step
+// work them out once. The decays past the last normal one are 0 (kappa
+// grows with the index); those from `vanishedFrom` on are 0 already.
+struct SubStepFactors {
+    double a = -1.0;
+    double decay[kBulkEntries];
+    double kept[kBulkEntries];
+    int vanishedFrom = 0;
+};
+SubStepFactors subStep;
+
+// The decays; taylorEnd is the first entry past the Taylor range.
+void decays(double a, int taylorEnd, SubStepFactors& f)
+{
+    int alive = normal_mode_decays(kPi * kPi * a);
+    mode_decays(kPi * kPi * a, alive, f.decay);
+    if (alive == kBulkModes) {
+        const double* kappa = modeRates.kappa + kBulkModes;
+        int bands = 0;
+        while (bands < kBulkBands && !(kappa[bands] * a > kExpUnderflow)) bands++;
+        const int bandTaylorEnd = taylorEnd > kBulkModes ? taylorEnd - kBulkModes : 0;
+        band_decays(a, bands, bandTaylorEnd < bands ? bandTaylorEnd : bands, f.decay + kBulkModes);
+        alive += bands;
+    }
+    for (int i = alive; i < f.vanishedFrom; i++) f.decay[i] = 0.0;
+    f.vanishedFrom = alive;
+}
+
+// The kept shares: the Taylor series for small x (entries before
+// taylorEnd), (1 - decay)/x from there; where the decay is 0 that is 1/x.
+void kept_shares(double a, int taylorEnd, const double* decay, double* kept)
+{
+    const double inverseA = 1.0 / a;
+    for (int i = 0; i < taylorEnd; i++) kept[i] = kept_fraction_series(modeRates.kappa[i] * a);
+    for (int i = taylorEnd; i < kBulkEntries; i++) kept[i] = (1.0 - decay[i]) * modeRates.inverseKappa[i] * inverseA;
+}
+
+const SubStepFactors& sub_step_factors(double a)
+{
+    if (a == subStep.a) return subStep;
+    // kappa grows with the index.
+    int taylorEnd = 0;
+    while (taylorEnd < kBulkEntries && modeRates.kappa[taylorEnd] * a < kKeptSeriesEnd) taylorEnd++;
+    decays(a, taylorEnd, subStep);
+    kept_shares(a, taylorEnd, subStep.decay, subStep.kept);
+    subStep.a = a;
+    return subStep;
+}
+
+double reduced_step(double D, double dt, double rmax)
+{
+    return D * dt / (rmax * rmax);
 }
 
 double trapezoid_weight(int j)
@@ -169,18 +249,33 @@ void fill_he_series_tables200()
     }
 }
 
+namespace {
+
+// Index k of the last series term kept when the first decays by exp(-base)
+// over a sub-step: the terms after it fall below 1e-4 of the first.
+// Term n is dropped once base ((n + 1)^2 - 1) reaches -ln 1e-4
+// (compared in the exponent: the ratio itself underflows for hot steps).
+// The search starts from the last answer: successive sub-steps keep nearly
+// the same number of terms.
+int last_series_term(double base)
+{
+    constexpr double lnRatio = -9.210340371976182;  // ln 1e-4
+    auto dropped = [base](int n) { return -base * ((n + 1) * (n + 1) - 1) <= lnRatio; };
+    static int n = 49;  // the first term dropped, 49 when none below 49 is
+    while (n > 1 && dropped(n - 1)) n--;
+    while (n < 49 && !dropped(n)) n++;
+    return n - 1;
+}
+
+}  // namespace
+
 int he_series_terms(double D, double dt, double rmax, double* termexp)
 {
     const double base = D * dt * kPi * kPi / (rmax * rmax);
-    int n = 1;
-    for (; n < 49; n++) {
-        // Compare in the exponent: the ratio itself underflows for hot steps.
-        const double logRatio = -base * ((n + 1) * (n + 1) - 1);
-        if (logRatio <= std::log(kTermRatio)) break;
-    }
+    const int k = last_series_term(base);
     // The decays of the kept terms and of the first one dropped.
-    squared_index_powers(std::exp(-base), n < 49 ? n + 1 : 49, termexp);
-    return n - 1;
+    squared_index_powers(std::exp(-base), k + 2 < 49 ? k + 2 : 49, termexp);
+    return k;
 }
 
 namespace {
@@ -243,7 +338,8 @@ void settle_rim()
     double tsum = 0.0, scale = 0.0;
     for (int j = 0; j <= Nn - 2; j++) {
         tsum += HeA[j] - HeA[j + 1];
-        scale = std::fmax(scale, std::fabs(HeA[j]));
+        const double size = std::fabs(HeA[j]);
+        if (size > scale) scale = size;
     }
     if (tsum < 1e-20 + 1e-6 * scale) HeA[Nn] = HeA[Nn - 1];
 }
@@ -269,17 +365,13 @@ void project_production(const double (*sin2)[52])
 // during the sub-step, integrated exactly in time for a constant rate, keeps
 // (1 - exp(-x))/x of it in term n. Every term takes production: it feeds the
 // fast terms too.
-void series_amplitudes(int k, const double* termexp, double base, double HeProd, const double (*sin2)[52])
+void series_amplitudes(int k, const SubStepFactors& f, double HeProd, const double (*sin2)[52])
 {
     if (profileOnGrid) project_grid(k, sin2);
     if (!productionProjected) project_production(sin2);
-    const double lnBase = std::log(base);
-    for (int n = 0; n < kProductionTerms; n++) {
-        const double x = base * (n + 1) * (n + 1);
-        const double kept = kept_fraction_of(x, lnBase + termLogs.lnSquare[n]);
-        const double decayed = n <= k ? HeAmplitude[n] * termexp[n] : 0.0;
-        HeAmplitude[n] = decayed + HeProd * productionInt[n] * kept;
-    }
+    int n = 0;
+    for (; n <= k; n++) HeAmplitude[n] = HeAmplitude[n] * f.decay[n] + HeProd * productionInt[n] * f.kept[n];
+    for (; n < kProductionTerms; n++) HeAmplitude[n] = HeProd * productionInt[n] * f.kept[n];
     profileOnGrid = false;
 }
 
@@ -294,8 +386,7 @@ void he_series_reset()
 void he_series_advance(double D, double dt, double HeProd, double rmax, const double (*sin2)[52],
                        const double (*sinr)[52], int broken)
 {
-    double termexp[HE_SERIES_TERMS];
-    const int k = he_series_terms(D, dt, rmax, termexp);
+    const int k = last_series_term(D * dt * kPi * kPi / (rmax * rmax));
     if (k > kMaxSeriesK) {
         if (!profileOnGrid) he_series_profile(rmax, sinr);
         finite_diff_on(HeInitial, D, dt, HeProd, pd, 0);
@@ -303,7 +394,7 @@ void he_series_advance(double D, double dt, double HeProd, double rmax, const do
         settle_rim();
         profileOnGrid = true;
     } else {
-        series_amplitudes(k, termexp, D * dt * kPi * kPi / (rmax * rmax), HeProd, sin2);
+        series_amplitudes(k, sub_step_factors(reduced_step(D, dt, rmax)), HeProd, sin2);
     }
     if (broken) finite_diff_on(HeBC, D, dt, HeProd, 1.0, 1);
 }
@@ -336,22 +427,15 @@ namespace {
 // at the rim that a 50-interval grid cannot resolve, are followed in bands
 // of a quarter octave, weighted as 1/n^2 (the share of high modes of any
 // factors that are piecewise linear, with the rim value setting the scale).
-constexpr int kBulkModes = 49;
-constexpr int kBulkBands = 64;           // quarter octaves from mode 50 to about 3e6
-constexpr int kBulkEntries = kBulkModes + kBulkBands;
-constexpr double kBandRatio = 1.189207115002721;  // 2^(1/4)
-
 struct BulkModes {
     double weight[kBulkEntries];  // w of modes 1..49, then of the bands
     double U[kBulkEntries];
     double closedWeight = 0.0;    // modes past the last band: they never lose He
     double closedU = 0.0;
     double factorMean = 1.0;
+    double modesMean = 0.0;       // sum of weight * U, after the last sub-step
 };
 BulkModes bulk[HE_BULK_GROUPS];
-double bulkKappa[kBulkEntries];  // n^2 pi^2 of the modes and of the bands' middles
-double bulkLnKappa[kBulkEntries];
-double bulkInverseKappa[kBulkEntries];
 
 // Integrals over [x0, x1] of x sin(kx) and x^2 sin(kx).
 double x_sin(double k, double x) { return std::sin(k * x) / (k * k) - x * std::cos(k * x) / k; }
@@ -389,21 +473,6 @@ double factor_mean(const T* factors)
     return sum;
 }
 
-void fill_kappas()
-{
-    for (int n = 1; n <= kBulkModes; n++) bulkKappa[n - 1] = n * n * kPi * kPi;
-    double lower = kBulkModes + 0.5;
-    for (int b = 0; b < kBulkBands; b++) {
-        const double middle = lower * std::sqrt(kBandRatio);
-        bulkKappa[kBulkModes + b] = middle * middle * kPi * kPi;
-        lower *= kBandRatio;
-    }
-    for (int i = 0; i < kBulkEntries; i++) {
-        bulkLnKappa[i] = std::log(bulkKappa[i]);
-        bulkInverseKappa[i] = 1.0 / bulkKappa[i];
-    }
-}
-
 // Share of each band of the modes above kBulkModes, as 1/n^2.
 void set_band_weights(BulkModes& m, double tail)
 {
@@ -415,30 +484,6 @@ void set_band_weights(BulkModes& m, double tail)
         lower = upper;
     }
     m.closedWeight = tail * (1.0 / lower) / total;
-}
-
-// Decay factors below the smallest normal number are taken as 0 (see
-// squared_index_powers; subnormal arithmetic dominated the bulk step).
-constexpr double kSmallestNormalRoot = 1.4916681462400413e-154;  // sqrt(DBL_MIN)
-constexpr double kExpUnderflow = 708.3964185322641;              // -ln(DBL_MIN)
-
-// exp(-x) for x >= 0, 0 where it is not a normal number.
-double vanishing_exp(double x)
-{
-    return x > kExpUnderflow ? 0.0 : std::exp(-x);
-}
-
-// Decay factors exp(-kappa a) of the modes and bands over one sub-step.
-void decay_factors(double a, double* decay)
-{
-    // Modes: exp(-n^2 pi^2 a).
-    squared_index_powers(vanishing_exp(kPi * kPi * a), kBulkModes, decay);
-    // Bands: every second band doubles kappa, so its decay is the square of
-    // the one two bands below.
-    double* e = decay + kBulkModes;
-    e[0] = vanishing_exp(bulkKappa[kBulkModes] * a);
-    e[1] = vanishing_exp(bulkKappa[kBulkModes + 1] * a);
-    for (int b = 2; b < kBulkBands; b++) e[b] = e[b - 2] >= kSmallestNormalRoot ? e[b - 2] * e[b - 2] : 0.0;
 }
 
 // The modes' weights of a grain's production factors. The grains of a
@@ -500,7 +545,6 @@ bool validGroup(int group) { return group >= 0 && group < HE_BULK_GROUPS; }
 void he_bulk_setup(int group, const double* factors)
 {
     if (!validGroup(group)) return;
-    if (bulkKappa[0] == 0.0) fill_kappas();
     BulkModes& m = bulk[group];
     const BulkWeights& w = bulk_weights(factors);
     for (int i = 0; i < kBulkEntries; i++) m.weight[i] = w.weight[i];
@@ -508,36 +552,54 @@ void he_bulk_setup(int group, const double* factors)
     m.factorMean = w.factorMean;
     for (int i = 0; i < kBulkEntries; i++) m.U[i] = 0.0;
     m.closedU = 0.0;
+    m.modesMean = 0.0;
 }
+
+namespace {
+
+// Advances the modes of one group over a sub-step and returns their weighted
+// sum, in two running sums (even and odd entries) so that the loop runs two
+// entries at a time; the plain loop after the vector one is the same
+// arithmetic, for the last entry and for machines without SSE2.
+double advance_modes(BulkModes& m, double P, const SubStepFactors& f)
+{
+    double even = 0.0, odd = 0.0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d production = _mm_set1_pd(P);
+    __m128d sums = _mm_setzero_pd();
+    for (; i + 2 <= kBulkEntries; i += 2) {
+        const __m128d U = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(m.U + i), _mm_loadu_pd(f.decay + i)),
+                                     _mm_mul_pd(production, _mm_loadu_pd(f.kept + i)));
+        _mm_storeu_pd(m.U + i, U);
+        sums = _mm_add_pd(sums, _mm_mul_pd(_mm_loadu_pd(m.weight + i), U));
+    }
+    even = _mm_cvtsd_f64(sums);
+    odd = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+#endif
+    for (; i < kBulkEntries; i++) {
+        m.U[i] = m.U[i] * f.decay[i] + P * f.kept[i];
+        ((i % 2) ? odd : even) += m.weight[i] * m.U[i];
+    }
+    return even + odd;
+}
+
+}  // namespace
 
 void he_bulk_step(double D, const double* productions, int groups, double dt, double rmax)
 {
-    double decay[kBulkEntries], kept[kBulkEntries];
-    const double a = D * dt / (rmax * rmax);
-    decay_factors(a, decay);
-    const double lnA = std::log(a);
-    // kappa grows with i: past x = 40 the share is 1/x.
-    int i = 0;
-    for (; i < kBulkEntries && !(bulkKappa[i] * a > 40.0); i++)
-        kept[i] = kept_fraction_of(bulkKappa[i] * a, bulkLnKappa[i] + lnA);
-    const double inverseA = 1.0 / a;
-    for (; i < kBulkEntries; i++) kept[i] = bulkInverseKappa[i] * inverseA;
+    const SubStepFactors& f = sub_step_factors(reduced_step(D, dt, rmax));
     for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
         BulkModes& m = bulk[g];
-        const double P = productions[g];
-        for (int i = 0; i < kBulkEntries; i++) m.U[i] = m.U[i] * decay[i] + P * kept[i];
-        m.closedU += P;
+        m.modesMean = advance_modes(m, productions[g], f);
+        m.closedU += productions[g];
     }
 }
 
 double he_bulk_mean(int groups)
 {
     double mean = 0.0;
-    for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
-        const BulkModes& m = bulk[g];
-        mean += m.closedWeight * m.closedU;
-        for (int i = 0; i < kBulkEntries; i++) mean += m.weight[i] * m.U[i];
-    }
+    for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) mean += bulk[g].closedWeight * bulk[g].closedU + bulk[g].modesMean;
     return mean;
 }
 

@@ -12,7 +12,9 @@ void spline(double* x, double* y, int n1, double yp1, double ypn, double* y2)
         if (n1 == 1) y2[1] = 0.0;
         return;
     }
-    std::vector<double> u(n1 + 1, 0.0);
+    // Scratch kept between fits: a grain fits one spline per call.
+    static std::vector<double> u;
+    if (static_cast<int>(u.size()) < n1 + 1) u.resize(n1 + 1);
 
     if (yp1 > 0.99e30) {
         y2[1] = u[1] = 0.0;
@@ -36,13 +38,24 @@ void spline(double* x, double* y, int n1, double yp1, double ypn, double* y2)
     for (int k = n1 - 1; k >= 1; k--) y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
-void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y)
+namespace {
+
+// Value at x of the spline's piece between positions klo and klo + 1.
+double piece_value(const double* xa, const double* ya, const double* y2a, int klo, double x)
 {
-    if (n1 < 2) {
-        // A single point: the only sensible value is that point.
-        *y = (n1 == 1) ? ya[1] : 0.0;
-        return;
-    }
+    const int khi = klo + 1;
+    const double h = xa[khi] - xa[klo];
+    if (h == 0.0) printf("splint: equal abscissae at positions %d and %d (%g %g)\n", klo, khi, xa[klo], xa[khi]);
+    const double inverseH = 1.0 / h;
+    const double a = (xa[khi] - x) * inverseH;
+    const double b = (x - xa[klo]) * inverseH;
+    return a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0;
+}
+
+// The piece of x by bisection: the last position klo < n1 with xa[klo] <= x
+// (1 below the first).
+int piece_of(const double* xa, int n1, double x)
+{
     int klo = 1, khi = n1;
     while (khi - klo > 1) {
         const int k = (khi + klo) >> 1;
@@ -51,9 +64,34 @@ void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y)
         else
             klo = k;
     }
-    const double h = xa[khi] - xa[klo];
-    if (h == 0.0) printf("splint: equal abscissae at positions %d and %d (%g %g)\n", klo, khi, xa[klo], xa[khi]);
-    const double a = (xa[khi] - x) / h;
-    const double b = (x - xa[klo]) / h;
-    *y = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0;
+    return klo;
+}
+
+// Whether x lies in piece klo, as the bisection would find it.
+bool piece_holds(const double* xa, int n1, int klo, double x)
+{
+    return klo >= 1 && klo < n1 && !(xa[klo] > x) && (klo + 1 == n1 || xa[klo + 1] > x);
+}
+
+}  // namespace
+
+void splint(double* xa, double* ya, double* y2a, int n1, double x, double* y)
+{
+    if (n1 < 2) {
+        // A single point: the only sensible value is that point.
+        *y = (n1 == 1) ? ya[1] : 0.0;
+        return;
+    }
+    *y = piece_value(xa, ya, y2a, piece_of(xa, n1, x), x);
+}
+
+double splint_near(const double* xa, const double* ya, const double* y2a, int n1, double x, int* piece)
+{
+    if (n1 < 2) return (n1 == 1) ? ya[1] : 0.0;
+    // The last piece, or the next one, where a caller walking forward
+    // usually is; else bisection.
+    int klo = *piece;
+    if (!piece_holds(xa, n1, klo, x)) klo = piece_holds(xa, n1, klo + 1, x) ? klo + 1 : piece_of(xa, n1, x);
+    *piece = klo;
+    return piece_value(xa, ya, y2a, klo, x);
 }

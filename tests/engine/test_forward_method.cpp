@@ -8,8 +8,9 @@
 // times finer run. The He
 // grain recomputed its radial profile and its damage cohorts' reduced
 // lengths at every sub-step and the kept share of production of every bulk
-// mode by expm1 (now term amplitudes, law values and a table); it must stay
-// within a hundredth of the convergence checks' tolerance.
+// mode by expm1 (now term amplitudes, law values, and shares worked out
+// once per sub-step from the modes' decays); it must stay within a
+// hundredth of the convergence checks' tolerance.
 #include <gtest/gtest.h>
 
 #include <vector>

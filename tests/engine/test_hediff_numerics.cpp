@@ -41,6 +41,20 @@ TEST(HeSpline, HitsEveryKnotAndIgnoresPositionZero)
     }
 }
 
+// The look-up that starts from the last piece gives splint's values whether
+// the abscissae walk forward, step back, jump or leave the knots' range.
+TEST(HeSpline, LookUpFromTheLastPieceMatchesBisection)
+{
+    std::vector<double> x = {0, 0.0, 0.3, 1.1, 2.0, 2.2, 3.5}, y = {0, 1.0, -2.0, 0.5, 4.0, 3.0, -1.0}, y2(7);
+    spline(x.data(), y.data(), 6, 1e30, 1e30, y2.data());
+    int piece = 1;
+    for (double at : {0.0, 0.1, 0.3, 0.31, 1.5, 2.1, 2.2, 3.4, 3.5, 0.2, 2.05, -1.0, 4.0, 1.1}) {
+        double want;
+        splint(x.data(), y.data(), y2.data(), 6, at, &want);
+        EXPECT_EQ(splint_near(x.data(), y.data(), y2.data(), 6, at, &piece), want) << at;
+    }
+}
+
 TEST(HeSpline, TwoPointsGiveLinearInterpolation)
 {
     double x[3] = {0, 1.0, 3.0}, y[3] = {0, 2.0, 6.0}, y2[3];
@@ -80,6 +94,33 @@ TEST(HeTridiag, SolvesADiagonallyDominantSystem)
         f[j] = b[j] * want[j] + (j > 1 ? a[j] * want[j - 1] : 0) + (j < n ? c[j] * want[j + 1] : 0);
     tridiag(a.data(), b.data(), c.data(), f.data(), n, t.data());
     for (int j = 1; j <= n; j++) EXPECT_NEAR(t[j], want[j], 1e-12) << j;
+}
+
+// Every size (the elimination meets in the middle, so odd and even sizes and
+// the smallest ones take different paths) and coupling strengths whose
+// leading minors leave the range of double precision unless rescaled.
+TEST(HeTridiag, SolvesEverySizeAndStrength)
+{
+    struct Case {
+        int n;
+        double coupling;  // off-diagonal size; the diagonal is 1 + 2 coupling + a little
+    } cases[] = {{1, 1.0}, {2, 1.0}, {3, 1.0}, {4, 0.3}, {7, 2.0}, {50, 0.4}, {51, 1e6}, {400, 1e3}};
+    for (const Case& k : cases) {
+        const int n = k.n;
+        std::vector<double> a(n + 2), b(n + 2), c(n + 2), f(n + 2), t(n + 2), want(n + 2);
+        for (int j = 1; j <= n; j++) {
+            a[j] = (j > 1) ? -k.coupling * (1.0 - 0.004 * (j % 10)) : 0.0;
+            c[j] = (j < n) ? -k.coupling * (1.0 - 0.005 * (j % 7)) : 0.0;
+            b[j] = 1.0 + 2.1 * k.coupling;
+            want[j] = std::cos(0.3 * j) + 0.1 * j;
+        }
+        for (int j = 1; j <= n; j++)
+            f[j] = b[j] * want[j] + (j > 1 ? a[j] * want[j - 1] : 0) + (j < n ? c[j] * want[j + 1] : 0);
+        tridiag(a.data(), b.data(), c.data(), f.data(), n, t.data());
+        for (int j = 1; j <= n; j++)
+            EXPECT_NEAR(t[j], want[j], 1e-9 * (1.0 + std::fabs(want[j]))) << "n " << n << " coupling " << k.coupling
+                                                                          << " row " << j;
+    }
 }
 
 // ---- get_prodF_FD ------------------------------------------------------------------
@@ -226,6 +267,45 @@ TEST(HeSeriesTerms, EveryTermsDecayMatchesItsExponential)
                 EXPECT_NEAR(termexp[n], direct, 1e-13 * direct) << base << " " << n;
         }
     }
+}
+
+// ---- bulk He by modes ----------------------------------------------------------------
+
+// Retained share of a sphere with uniform production and diffusivity after
+// tau = D t/a^2, from its bulk modes, taken in `steps` equal sub-steps.
+double bulk_retained_share(double tau, int steps)
+{
+    const double a = 60e-6, D = tau * a * a, dt = 1.0 / steps, P = 1.0;
+    std::vector<double> factors(Nn + 1, 1.0);
+    he_bulk_setup(0, factors.data());
+    for (int i = 0; i < steps; i++) he_bulk_step(D, &P, 1, dt, a);
+    return he_bulk_mean(1) / steps;
+}
+
+// Each mode's decay and kept share are exact in time for a constant
+// diffusivity, so any split of the history into sub-steps gives the same
+// He; and the modes' sum, sum_n 6/k_n (1 - exp(-k_n tau))/(k_n tau) with
+// k_n = n^2 pi^2, holds (within the lumping of the high modes in bands)
+// from a nearly closed grain to one that keeps a thirtieth of its He.
+TEST(HeBulkModes, RetainedShareIsTheModesSumInAnySubSteps)
+{
+    const int savedNodes = Nn;
+    Nn = 50;
+    struct Case {
+        double tau;
+        int steps;
+    } cases[] = {{1e-9, 10}, {1e-5, 100}, {1e-3, 7}, {0.05, 50}, {0.3, 3}, {2.0, 40}};
+    for (const Case& c : cases) {
+        const double share = bulk_retained_share(c.tau, c.steps);
+        EXPECT_NEAR(share, bulk_retained_share(c.tau, 1), 1e-11 * share) << "tau " << c.tau;
+        double want = 0.0;
+        for (double n = 1e6; n >= 1.0; n--) {
+            const double k = n * n * M_PI * M_PI;
+            want += 6.0 / k * -std::expm1(-k * c.tau) / (k * c.tau);
+        }
+        EXPECT_NEAR(share, want, 2e-5 * want) << "tau " << c.tau;
+    }
+    Nn = savedNodes;
 }
 
 }  // namespace
