@@ -171,7 +171,22 @@ TEST(TrackKernels, ExponentialsAgreeWithTheStandardLibrary)
     }
 }
 
-TEST(TrackKernels, LengthsAndExponentialsGiveTheSameBitsInBothBuilds)
+TEST(TrackKernels, LogarithmsAgreeWithTheStandardLibrary)
+{
+    // Steps' durations in seconds and temperatures in kelvin, and the edges
+    // of the mantissa's reduction.
+    const std::vector<double> x = {3.16e7, 1.0e10, 4.7e15, 1.4e17, 273.15, 283.15, 1273.0, 1.0,
+                                   0.70710678, 0.70710679, 1.41421356, 1.41421357, 2.0, 0.5, 1e-300, 1e300};
+    std::vector<double> y(x.size(), 0.0);
+    ActiveTrackKernels().logarithms(x.data(), y.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double expected = std::log(x[i]);
+        EXPECT_NEAR(y[i], expected, 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(expected) + 1e-16)
+                << "ln(" << x[i] << ")";
+    }
+}
+
+TEST(TrackKernels, LengthsExponentialsAndLogarithmsGiveTheSameBitsInBothBuilds)
 {
     const TrackKernels* avx2Build = Avx2TrackKernels();
     if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
@@ -189,6 +204,10 @@ TEST(TrackKernels, LengthsAndExponentialsGiveTheSameBitsInBothBuilds)
     BaselineTrackKernels().exponentials(x.data(), baseline.data(), static_cast<int>(x.size()));
     avx2Build->exponentials(x.data(), avx2.data(), static_cast<int>(x.size()));
     for (std::size_t i = 0; i < x.size(); ++i) EXPECT_EQ(baseline[i], avx2[i]) << "exp(" << x[i] << ")";
+    for (double& v : x) v = std::exp(v);
+    BaselineTrackKernels().logarithms(x.data(), baseline.data(), static_cast<int>(x.size()));
+    avx2Build->logarithms(x.data(), avx2.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_EQ(baseline[i], avx2[i]) << "ln(" << x[i] << ")";
 }
 
 // ---- Gaussians over the length bins -----------------------------------------------
