@@ -134,34 +134,7 @@ double lawG(const AnnealLaw& law, double lnSeconds, double tempTerm) {
 }
 
 double gToReducedLength(const AnnealLaw& law, double g) {
-    double r;
-    switch (law.transform) {
-        case TRANSFORM_BOXCOX: {
-            const double y = 1.0 + law.alpha * g;
-            // Off the law's range: no annealing yet (alpha > 0) or erased (alpha < 0).
-            if (!(y > 0.0)) return law.alpha > 0.0 ? 1.0 : 0.0;
-            const double base = 1.0 - law.beta * std::pow(y, 1.0 / law.alpha);
-            if (!(base > 0.0)) return 0.0;
-            r = std::pow(base, 1.0 / law.beta);
-            break;
-        }
-        case TRANSFORM_INV_POWER:
-            if (!(g > 0.0)) return 1.0;
-            r = 1.0 / (std::pow(g, 1.0 / law.alpha) + 1.0);
-            break;
-        case TRANSFORM_NEG_INV_POWER:
-            if (!(g < 0.0)) return 0.0;
-            r = 1.0 / (std::pow(-g, 1.0 / law.alpha) + 1.0);
-            break;
-        case TRANSFORM_LOGLOG:
-            r = std::exp(-std::exp(g));
-            break;
-        default:
-            r = 1.0 - std::exp(g);
-            break;
-    }
-    if (!(r > 0.0)) return 0.0;
-    return r > 1.0 ? 1.0 : r;
+    return CohortReducedLength({law.transform, law.alpha, law.beta, false, 0.0, 1.0}, g);
 }
 
 double reducedLengthToG(const AnnealLaw& law, double r) {
@@ -719,6 +692,38 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRe
 }  // namespace
 
 bool KnownAnnealingModel(int code) { return lawOf(code) != nullptr; }
+
+double CohortReducedLength(const LengthTransform& law, double g) {
+    double r;
+    switch (law.transform) {
+        case TRANSFORM_BOXCOX: {
+            const double y = 1.0 + law.alpha * g;
+            // Off the law's range: no annealing yet (alpha > 0) or erased (alpha < 0).
+            if (!(y > 0.0)) {
+                r = law.alpha > 0.0 ? 1.0 : 0.0;
+                break;
+            }
+            const double base = 1.0 - law.beta * std::pow(y, 1.0 / law.alpha);
+            r = base > 0.0 ? std::pow(base, 1.0 / law.beta) : 0.0;
+            break;
+        }
+        case TRANSFORM_INV_POWER:
+            r = g > 0.0 ? 1.0 / (std::pow(g, 1.0 / law.alpha) + 1.0) : 1.0;
+            break;
+        case TRANSFORM_NEG_INV_POWER:
+            r = g < 0.0 ? 1.0 / (std::pow(-g, 1.0 / law.alpha) + 1.0) : 0.0;
+            break;
+        case TRANSFORM_LOGLOG:
+            r = std::exp(-std::exp(g));
+            break;
+        default:
+            r = 1.0 - std::exp(g);
+            break;
+    }
+    r = r > 0.0 ? (r > 1.0 ? 1.0 : r) : 0.0;  // also NaN
+    if (!law.toApatiteFrame) return r;
+    return r > law.rmr0 ? std::pow((r - law.rmr0) / (1.0 - law.rmr0), law.kappa) : 0.0;
+}
 
 bool IsZirconModel(int code) {
     return code == ANNEAL_TAGAMI1998 || code == ANNEAL_YAMADA_LONG || code == ANNEAL_YAMADA_SHORT;

@@ -105,10 +105,4 @@ void LogAddPieceCoefficients(int i, double width, double coef[4])
     coef[3] = 2.0 * (y0 - y1) + m0 + m1;
 }
 
-LogAddTable::LogAddTable()
-{
-    for (int i = 0; i + 1 < LOG_ADD_NODES; ++i) LogAddPieceCoefficients(i, 1.0 / LOG_ADD_PER_UNIT, coef[i]);
-    for (double& c : coef[LOG_ADD_NODES - 1]) c = 0.0;
-}
-
 const LogAddTable LogAddExpTable;

@@ -17,6 +17,8 @@ double normcdfK(double x);
 
 #include <cmath>
 
+#include "log_add_pieces.h"
+
 // ln(exp(a) + exp(b)) from a table of ln(1 + exp(-d)), d >= 0, in cubic
 // Hermite pieces 1/32 wide (absolute error below 1e-9; past d = 40 the term
 // is below 1e-17 and is dropped). The forward models' equivalent-time steps
@@ -24,22 +26,9 @@ double normcdfK(double x);
 // their cost. NaN in gives NaN out.
 constexpr int LOG_ADD_PER_UNIT = 32;
 constexpr double LOG_ADD_END = 40.0;
-constexpr int LOG_ADD_NODES = static_cast<int>(LOG_ADD_END) * LOG_ADD_PER_UNIT + 1;
 
-// ln(1 + exp(-d)) on piece i (d from i to i + 1 pieces) as the cubic
-// c0 + u (c1 + u (c2 + u c3)) in the position u (0..1) within the piece: the
-// Hermite cubic through the piece's end values and slopes, in the form that
-// takes three multiply-adds. The piece past the end is zero, so that a d
-// held at LOG_ADD_END adds nothing.
-struct LogAddTable {
-    alignas(32) double coef[LOG_ADD_NODES][4];
-    LogAddTable();
-};
+typedef LogAddPieces<double, LOG_ADD_PER_UNIT, static_cast<int>(LOG_ADD_END)> LogAddTable;
 extern const LogAddTable LogAddExpTable;
-
-// The four coefficients of piece i, `width` wide, of that cubic form (the
-// fission-track cohorts keep a table of their own in single precision).
-void LogAddPieceCoefficients(int i, double width, double coef[4]);
 
 // ln(1 + exp(-d)) for 0 <= d <= LOG_ADD_END.
 inline double LogOnePlusExpNeg(double d)

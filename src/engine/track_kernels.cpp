@@ -1,17 +1,6 @@
 #include "track_kernels.h"
 
-#include "numerics.h"
 #include "track_kernels_body.h"
-
-CohortLogAdd::CohortLogAdd()
-{
-    for (int i = 0; i + 1 < kLogAddPieces; ++i) {
-        double piece[4];
-        LogAddPieceCoefficients(i, 1.0 / kLogAddPiecesPerUnit, piece);
-        for (int c = 0; c < 4; ++c) coef[i][c] = static_cast<float>(piece[c]);
-    }
-    for (float& c : coef[kLogAddPieces - 1]) c = 0.0f;
-}
 
 const CohortLogAdd CohortLogAddTable;
 

@@ -6,6 +6,8 @@
 // build for AVX2, chosen at run time; both builds give the same bits, so a
 // run repeats exactly on any machine.
 
+#include "log_add_pieces.h"
+
 // Reduced-length transforms of the annealing laws (g as a function of r).
 constexpr int TRANSFORM_BOXCOX = 0;      // [((1 - r^beta)/beta)^alpha - 1] / alpha
 constexpr int TRANSFORM_INV_POWER = 1;   // (1/r - 1)^alpha
@@ -30,14 +32,9 @@ constexpr int kCohortScratch = 8;
 // Past this gap between the two ln-times the shorter adds less than 1e-10.
 constexpr float kLogAddCut = 24.0f;
 
-// ln(1 + exp(-d)) in cubic Hermite pieces 1/32 wide (absolute error below
-// 1e-9 before rounding to single precision); the piece at kLogAddCut is zero.
-constexpr int kLogAddPiecesPerUnit = 32;
-constexpr int kLogAddPieces = static_cast<int>(kLogAddCut) * kLogAddPiecesPerUnit + 1;
-struct CohortLogAdd {
-    alignas(16) float coef[kLogAddPieces][4];
-    CohortLogAdd();
-};
+// The cohort loop's ln(1 + exp(-d)), pieces 1/32 wide in single precision
+// (absolute error below 1e-9 before rounding); the piece at kLogAddCut is zero.
+typedef LogAddPieces<float, 32, static_cast<int>(kLogAddCut)> CohortLogAdd;
 extern const CohortLogAdd CohortLogAddTable;
 
 // A law's transform back to its reduced length r (clamped to 0..1), and for
@@ -57,6 +54,10 @@ struct BinnedGaussian {
     int firstBin, lastBin;
     double first, ratio, ratioStep;
 };
+
+// The same for one cohort in double precision, by the standard library (the
+// model's own check of the kernels).
+double CohortReducedLength(const LengthTransform& law, double g);
 
 struct TrackKernels {
     // Advances g[0..n) through the step.

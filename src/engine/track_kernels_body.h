@@ -51,7 +51,7 @@ COHORT_INLINE void logOnePlusExpNeg(Lanes* v)
     Lanes w[U];
     UNROLLED
     for (int u = 0; u < U; ++u) {
-        const Lanes x = v[u] * static_cast<float>(kLogAddPiecesPerUnit);
+        const Lanes x = v[u] * static_cast<float>(CohortLogAdd::kPerUnit);
         const IntLanes piece = __builtin_convertvector(x, IntLanes);  // x >= 0: truncation is the floor
         w[u] = x - __builtin_convertvector(piece, Lanes);
         offset[u] = piece * static_cast<int>(sizeof(CohortLogAddTable.coef[0]));

@@ -93,28 +93,6 @@ TEST(TrackKernels, AFarShorterStepLeavesTheStateAlmostUnchanged)
 
 // ---- Reduced lengths and exponentials --------------------------------------------
 
-// The reduced length of g worked directly, as the laws define it.
-double directLength(const LengthTransform& law, double g)
-{
-    double r;
-    switch (law.transform) {
-        case TRANSFORM_BOXCOX: {
-            const double y = 1.0 + law.alpha * g;
-            if (!(y > 0.0)) return law.alpha > 0.0 ? 1.0 : 0.0;
-            const double base = 1.0 - law.beta * std::pow(y, 1.0 / law.alpha);
-            r = base > 0.0 ? std::pow(base, 1.0 / law.beta) : 0.0;
-            break;
-        }
-        case TRANSFORM_INV_POWER: r = g > 0.0 ? 1.0 / (std::pow(g, 1.0 / law.alpha) + 1.0) : 1.0; break;
-        case TRANSFORM_NEG_INV_POWER: r = g < 0.0 ? 1.0 / (std::pow(-g, 1.0 / law.alpha) + 1.0) : 0.0; break;
-        case TRANSFORM_LOGLOG: r = std::exp(-std::exp(g)); break;
-        default: r = 1.0 - std::exp(g); break;
-    }
-    r = r > 0.0 ? (r > 1.0 ? 1.0 : r) : 0.0;
-    if (!law.toApatiteFrame) return r;
-    return r > law.rmr0 ? std::pow((r - law.rmr0) / (1.0 - law.rmr0), law.kappa) : 0.0;
-}
-
 // The cohorts followed by the scratch the kernels may read.
 std::vector<float> withScratch(std::vector<float> g)
 {
@@ -148,7 +126,7 @@ TEST(TrackKernels, ReducedLengthsAgreeWithTheLawsWorkedDirectly)
         std::vector<double> r(n + 1, -1.0);
         ActiveTrackKernels().reducedLengths(c.law, g.data(), r.data(), n);
         for (int i = 0; i < n; ++i) {
-            const double expected = directLength(c.law, c.g[i]);
+            const double expected = CohortReducedLength(c.law, c.g[i]);
             // Single precision: some six digits.
             EXPECT_NEAR(r[i], expected, 1e-7 + 2e-6 * expected) << "transform " << c.law.transform << " g " << c.g[i];
         }
