@@ -4,6 +4,7 @@
 #include "run_state.h"
 
 #include "shell_globals.h"
+#include "sorting.h"
 #include "user_prompts.h"
 #include "zovez_plottt_io.h"
 
@@ -46,35 +47,7 @@ void Histogram::setValues(uint numValues, const double* values)
 
 void sort1(int n, double* ra)
 {
-    if (n < 2)
-        return;
-    int l = (n >> 1) + 1, ir = n;
-    for (;;) {
-        double rra;
-        if (l > 1) {
-            rra = ra[--l];
-        } else {
-            rra = ra[ir];
-            ra[ir] = ra[1];
-            if (--ir == 1) {
-                ra[1] = rra;
-                return;
-            }
-        }
-        int i = l, j = l << 1;
-        while (j <= ir) {
-            if (j < ir && ra[j] < ra[j + 1])
-                ++j;
-            if (rra < ra[j]) {
-                ra[i] = ra[j];
-                i = j;
-                j <<= 1;
-            } else {
-                j = ir + 1;
-            }
-        }
-        ra[i] = rra;
-    }
+    sort(n, ra);  // the engine's ascending heap sort of ra[1..n]
 }
 
 namespace monitor {

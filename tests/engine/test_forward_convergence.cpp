@@ -10,6 +10,7 @@
 
 #include "Argon.h"
 #include "forward_resolution.h"
+#include "he_grain_fixture.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "ketch.h"
@@ -105,16 +106,9 @@ protected:
     float closure[MAXHE + 1] = {};
     void SetUp() override
     {
-        HeMineralP[0][kHeSet] = 2;
-        MNHe[kHeSet] = 1;
-        MNHe43[kHeSet] = 0;
-        M_IsZoned[kHeSet] = 0;
-        HaveProfile[kHeSet] = 0;
-        BrokenCrystal[kHeSet][0] = 0;
-        HeClosureTime[kHeSet] = closure;
+        ResetHeSample(kHeSet, 1, closure);
         MHe_obs[0][1][kHeSet] = 80.0f;
         MHe_obs[0][2][kHeSet] = 40.0f;
-        Arbel = eUvary = Ebvary = 0;
     }
     void TearDown() override { HeClosureTime[kHeSet] = nullptr; }
 

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "he_grain_fixture.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "ketch.h"
@@ -165,16 +166,9 @@ protected:
     float closure[MAXHE + 1] = {};
     void SetUp() override
     {
-        HeMineralP[0][kSet] = 2;
-        MNHe[kSet] = 1;
-        MNHe43[kSet] = 0;
-        M_IsZoned[kSet] = 0;
-        HaveProfile[kSet] = 0;
-        BrokenCrystal[kSet][0] = 0;
-        HeClosureTime[kSet] = closure;
+        ResetHeSample(kSet, 1, closure);
         MHe_obs[0][1][kSet] = 80.0f;
         MHe_obs[0][2][kSet] = 40.0f;
-        Arbel = eUvary = Ebvary = 0;
     }
     void TearDown() override { HeClosureTime[kSet] = nullptr; }
 };

@@ -112,6 +112,15 @@ double markerX(const QwtPlot* plot)
 }
 
 // The entries of a plot's legend as shown.
+// The resampled run's outputs, written as text and in binary.
+void addResampledRunRows()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("text") << "resampled" << false;
+    QTest::newRow("binary") << "resampled_binary" << true;
+}
+
 QStringList legendEntries(const QwtPlot* plot)
 {
     QStringList entries;
@@ -164,10 +173,7 @@ private slots:
 
     void heMonitorOfResampledAgesAndVitrinite_data()
     {
-        QTest::addColumn<QString>("run");
-        QTest::addColumn<bool>("binary");
-        QTest::newRow("text") << "resampled" << false;
-        QTest::newRow("binary") << "resampled_binary" << true;
+        addResampledRunRows();
     }
     void heMonitorOfResampledAgesAndVitrinite()
     {
@@ -274,10 +280,7 @@ private slots:
 
     void predepositionalMonitor_data()
     {
-        QTest::addColumn<QString>("run");
-        QTest::addColumn<bool>("binary");
-        QTest::newRow("text") << "resampled" << false;
-        QTest::newRow("binary") << "resampled_binary" << true;
+        addResampledRunRows();
     }
     void predepositionalMonitor()
     {
