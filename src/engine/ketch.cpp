@@ -320,16 +320,9 @@ CohortLengths cohortLengths(const FTKinetics& kin, double r) {
 }
 
 // ---- Workspace ---------------------------------------------------------------------
-// A cohort counted into the age and the length distribution: what its
-// Gaussian and its production weight need besides their exponentials.
-struct CountedCohort {
-    double mean, sd;    // um
-    double weight;      // density times the live fraction of the step
-    int firstBin, lastBin;
-};
-// Per counted cohort: the production weight's two (the decay factor at the
-// step's ends) and the Gaussian's three (its first bin and two ratios).
-constexpr int kExpsPerCohort = 5;
+// Per counted cohort: the production weight's two exponentials (the decay
+// factor at the step's ends).
+constexpr int kExpsPerCohort = 2;
 
 // Sized once for the run (ReserveAnnealingSteps) and grown only by a history
 // that needs more steps than any before it.
@@ -341,7 +334,11 @@ struct StepWorkspace {
     std::vector<double> cohortR;   // their reduced lengths at the present
     std::vector<double> lnDt;      // ln of each step's duration in seconds
     std::vector<double> tempTerm;  // the law's temperature term of each step
-    std::vector<CountedCohort> counted;
+    // The cohorts counted into the age and the length distribution: their
+    // Gaussians' means and standard deviations (um), their weights (density
+    // times the live fraction of the step) and their Gaussians on the bins.
+    std::vector<double> countedMean, countedSd, countedWeight;
+    std::vector<BinnedGaussian> countedGaussian;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
     int capacity = 0;
 };
@@ -357,7 +354,10 @@ void ensureCapacity(int steps) {
         s_work.cohortR.resize(steps);
         s_work.lnDt.resize(steps);
         s_work.tempTerm.resize(steps);
-        s_work.counted.resize(steps);
+        s_work.countedMean.resize(steps);
+        s_work.countedSd.resize(steps);
+        s_work.countedWeight.resize(steps);
+        s_work.countedGaussian.resize(steps);
         s_work.expArgs.resize(kExpsPerCohort * steps);
         s_work.exps.resize(kExpsPerCohort * steps);
     } catch (const std::bad_alloc&) {
@@ -402,7 +402,6 @@ StepRule stepRule(int model, double spanMa) {
 struct StretchedTime {
     double a, f, y, tStar, sStar;
     double at(double t) const { return t <= tStar ? std::log((t + y) / y) / f : sStar + a * (t - tStar); }
-    double timeAt(double S) const { return S <= sStar ? y * std::exp(f * S) - y : tStar + (S - sStar) * (1.0 / a); }
 };
 
 StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double maxDT) {
@@ -427,9 +426,20 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
     const int pieces = static_cast<int>(n);
     ensureCapacity(m + pieces);
     const double stepS = (S0 - S1) / pieces, tempPerMa = (T1 - T0) / dt;
+    // In the young part, y e^(f S) shrinks by the same factor every step: one
+    // exponential for the piece, not one a step.
+    const double shrink = std::exp(-st.f * stepS);
+    double grown = -1.0;  // y e^(f S) of the last young step, once there is one
     double older = t0;
     for (int p = 0; p < pieces; ++p) {
-        const double younger = p + 1 == pieces ? t1 : st.timeAt(S0 - stepS * (p + 1));
+        const double S = S0 - stepS * (p + 1);
+        double younger = t1;
+        if (p + 1 < pieces && S > st.sStar) {
+            younger = st.tStar + (S - st.sStar) * (1.0 / st.a);
+        } else if (p + 1 < pieces) {
+            grown = grown < 0.0 ? st.y * std::exp(st.f * S) : grown * shrink;
+            younger = grown - st.y;
+        }
         const double middle = 0.5 * (older + younger);
         s_work.startMa[m + p] = older;
         s_work.dtMa[m + p] = older - younger;
@@ -529,6 +539,29 @@ void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, i
         for (int k = 0; k < m; ++k) term[k] -= law.c3;
 }
 
+// A cohort whose equivalent time at the step's temperature exceeds the
+// step's duration e^14 times over gains ln(1 + e^-14) = 8.3e-7 from it, less
+// than half a unit in the last place (9.5e-7) of its ln-time when that is 16
+// or more (seconds, as in any history): the step leaves it as it is.
+constexpr float kFrozenGap = 14.0f;
+
+bool stepLeavesUnchanged(const CohortStep& step, float g) {
+    const float lnTime = step.lnTime0 + step.lnTimePerG * g;
+    return lnTime >= kFrozenGap && lnTime - step.lnDt >= kFrozenGap;
+}
+
+// The first cohort of from..k that the step changes, starting the search at
+// the last step's: older cohorts are more annealed and have the longer
+// equivalent times, so those left unchanged are the oldest, and from one step
+// to the next the edge moves by a few cohorts.
+int firstChanged(const CohortStep& step, const float* g, int from, int k, int lastEdge) {
+    if (!(step.lnTimePerG > 0.0f)) return from;  // the equivalent times would not rise with age
+    int j = lastEdge < from ? from : (lastEdge > k ? k : lastEdge);
+    while (j < k && stepLeavesUnchanged(step, g[j])) ++j;
+    while (j > from && !stepLeavesUnchanged(step, g[j - 1])) --j;
+    return j;
+}
+
 // Returns the youngest dead cohort (0 if none died): the oldest one whose
 // state is still read.
 int annealCohorts(const AnnealLaw& law, int m, double gDead) {
@@ -539,48 +572,15 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
     kernels.logarithms(lnDt, lnDt, m);
     temperatureTerms(law, s_work.tempK.data(), tempTerm, m);
-    int firstAlive = 0;
+    int firstAlive = 0, edge = 0;
     for (int k = 0; k < m; ++k) {
         const CohortStep step = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
-        const int from = firstAlive > 0 ? firstAlive - 1 : 0;
-        kernels.advanceCohorts(step, g + from, k - from);
+        edge = firstChanged(step, g, firstAlive > 0 ? firstAlive - 1 : 0, k, edge);
+        kernels.advanceCohorts(step, g + edge, k - edge);
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
     return firstAlive > 0 ? firstAlive - 1 : 0;
-}
-
-// A Gaussian length distribution cut at 4 standard deviations, on the bins
-// 1..200 it reaches, with the arguments of the three exponentials that
-// start it (worked for all cohorts together). A Gaussian that reaches no bin
-// has firstBin > lastBin.
-void planGaussian(CountedCohort* c, double* expArgs) {
-    c->firstBin = 1;
-    c->lastBin = 0;
-    expArgs[0] = expArgs[1] = expArgs[2] = 0.0;
-    if (!(c->sd > 0.0) || !std::isfinite(c->mean) || !std::isfinite(c->sd)) return;
-    const double inv = 1.0 / c->sd;
-    constexpr double binsPerUm = 1.0 / FT_BIN_WIDTH;
-    const double first = clamp(std::floor((c->mean - 4.0 * c->sd) * binsPerUm) + 1.0, 1.0, FT_LENGTH_BINS + 1.0);
-    const double last = clamp(std::ceil((c->mean + 4.0 * c->sd) * binsPerUm), 0.0, FT_LENGTH_BINS);
-    c->firstBin = static_cast<int>(first);
-    c->lastBin = static_cast<int>(last);
-    // exp(-z^2/2) goes from bin to bin by its exact ratio exp(-z h - h^2/2),
-    // whose own ratio is the constant exp(-h^2): three exponentials per
-    // Gaussian instead of one per bin (the Gaussians were once most of the
-    // model's cost).
-    const double h = FT_BIN_WIDTH * inv;
-    const double z0 = ((c->firstBin - 0.5) * FT_BIN_WIDTH - c->mean) * inv;
-    expArgs[0] = -0.5 * z0 * z0;
-    expArgs[1] = -z0 * h - 0.5 * h * h;
-    expArgs[2] = -h * h;
-}
-
-// The planned Gaussian of the given weight; `e` holds its three
-// exponentials.
-BinnedGaussian binnedGaussian(const CountedCohort& c, double weight, const double* e) {
-    const double scale = weight * FT_BIN_WIDTH / c.sd * 0.3989422804014327;
-    return {c.firstBin, c.lastBin, scale * e[0], e[1], e[2]};
 }
 
 void clearPrediction(FTPrediction* out) {
@@ -593,18 +593,30 @@ void clearPrediction(FTPrediction* out) {
     for (int b = 0; b <= FT_LENGTH_BINS; ++b) out->fdist[b] = 0.0;
 }
 
+// The sums run in four interleaved parts, which add up side by side instead
+// of each addition waiting on the one before.
+constexpr int kSumParts = 4;
+static_assert(FT_LENGTH_BINS % kSumParts == 0, "the bins split evenly into the parts");
+
+double sumOfParts(const double* part) { return (part[0] + part[1]) + (part[2] + part[3]); }
+
 void normaliseDistribution(FTPrediction* out) {
-    double sum = 0.0;
-    for (int b = 1; b <= FT_LENGTH_BINS; ++b) sum += out->fdist[b];
+    double sums[kSumParts] = {};
+    for (int b = 1; b <= FT_LENGTH_BINS; b += kSumParts)
+        for (int i = 0; i < kSumParts; ++i) sums[i] += out->fdist[b + i];
+    const double sum = sumOfParts(sums);
     if (!(sum > 0.0)) return;
     const double perSum = 1.0 / sum;
-    double mean = 0.0, sq = 0.0;
-    for (int b = 1; b <= FT_LENGTH_BINS; ++b) {
-        out->fdist[b] *= perSum;
-        const double x = (b - 0.5) * FT_BIN_WIDTH;
-        mean += x * out->fdist[b];
-        sq += x * x * out->fdist[b];
+    double means[kSumParts] = {}, squares[kSumParts] = {};
+    for (int b = 1; b <= FT_LENGTH_BINS; b += kSumParts) {
+        for (int i = 0; i < kSumParts; ++i) {
+            out->fdist[b + i] *= perSum;
+            const double x = (b + i - 0.5) * FT_BIN_WIDTH;
+            means[i] += x * out->fdist[b + i];
+            squares[i] += x * x * out->fdist[b + i];
+        }
     }
+    const double mean = sumOfParts(means), sq = sumOfParts(squares);
     out->meanLength = mean;
     const double var = sq - mean * mean;
     out->sdLength = var > 0.0 ? std::sqrt(var) : 0.0;
@@ -645,6 +657,26 @@ LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
     return {law.transform, law.alpha, law.beta, isKetchamModel(kin.model), kin.rmr0, kin.kappa};
 }
 
+// The counted cohorts' Gaussians, each weighted by its density, live
+// fraction and production, into the length distribution. A Gaussian length
+// distribution is cut at 4 standard deviations and put on the bins it
+// reaches by its value at the first and its ratios from bin to bin: three
+// exponentials per Gaussian instead of one per bin (the Gaussians were once
+// most of the model's cost), all worked together.
+void addGaussians(int n, double* fdist) {
+    const TrackKernels& kernels = ActiveTrackKernels();
+    BinnedGaussian* gaussians = s_work.countedGaussian.data();
+    kernels.planGaussians({FT_BIN_WIDTH, FT_LENGTH_BINS}, s_work.countedMean.data(), s_work.countedSd.data(), n,
+                          gaussians);
+    kernels.exponentials(s_work.expArgs.data(), s_work.exps.data(), kExpsPerCohort * n);
+    const double* e = s_work.exps.data();
+    for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
+        if (gaussians[i].firstBin > gaussians[i].lastBin) continue;
+        gaussians[i].first *= s_work.countedWeight[i] * productionWeight(e);
+        kernels.addGaussian(gaussians[i], fdist);
+    }
+}
+
 // Counts the steps' tracks at their mid-step lengths into the age and the
 // length distribution. Lengths fall with age, so the steps older than the
 // first one that reaches the dead length hold no countable tracks; the
@@ -655,7 +687,6 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRe
     const double* cohortR = s_work.cohortR.data();
     kernels.reducedLengths(lengthTransform(law, kin), s_work.cohortG.data() + firstRead,
                            s_work.cohortR.data() + firstRead, m - firstRead);
-    CountedCohort* counted = s_work.counted.data();
     double* expArgs = s_work.expArgs.data();
     int n = 0;
     double densityTime = 0.0;
@@ -673,20 +704,14 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRe
         out->oldestTrack = s_work.startMa[j];
         out->oldestLength = length;
         densityTime += c.density * live.fraction * s_work.dtMa[j];
-        CountedCohort& cohort = counted[n];
-        cohort.mean = length;
-        cohort.sd = ReducedLengthSD(r, kin.projected) * kin.l0;
-        cohort.weight = c.density * live.fraction;
+        s_work.countedMean[n] = length;
+        s_work.countedSd[n] = ReducedLengthSD(r, kin.projected) * kin.l0;
+        s_work.countedWeight[n] = c.density * live.fraction;
         planProductionWeight(s_work.startMa[j], s_work.dtMa[j], expArgs + kExpsPerCohort * n);
-        planGaussian(&cohort, expArgs + kExpsPerCohort * n + 2);
         ++n;
     }
     out->age = densityTime / standardDensity(kin.model);
-    const double* e = s_work.exps.data();
-    kernels.exponentials(expArgs, s_work.exps.data(), kExpsPerCohort * n);
-    for (int i = 0; i < n; ++i, e += kExpsPerCohort)
-        if (counted[i].firstBin <= counted[i].lastBin)
-            kernels.addGaussian(binnedGaussian(counted[i], counted[i].weight * productionWeight(e), e + 2), out->fdist);
+    addGaussians(n, out->fdist);
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ struct BinnedGaussian {
     double first, ratio, ratioStep;
 };
 
+// The length bins the cohorts' Gaussians fall on: `bins` bins `width` um
+// wide, numbered from 1.
+struct LengthBins {
+    double width;
+    int bins;
+};
+
 // The same for one cohort in double precision, by the standard library (the
 // model's own check of the kernels).
 double CohortReducedLength(const LengthTransform& law, double g);
@@ -73,6 +80,12 @@ struct TrackKernels {
     void (*logarithms)(const double* x, double* y, int n);
     // Adds the Gaussian to bins[firstBin..lastBin], four bins at a time.
     void (*addGaussian)(const BinnedGaussian& gaussian, double* bins);
+    // The Gaussians of unit area, cut at 4 standard deviations, of means
+    // mean[i] and standard deviations sd[i] (um) on the bins they reach, into
+    // out[i], i < n. One without a positive finite sd reaches no bin
+    // (firstBin > lastBin).
+    void (*planGaussians)(const LengthBins& bins, const double* mean, const double* sd, int n,
+                          BinnedGaussian* out);
 };
 
 const TrackKernels& ActiveTrackKernels();

@@ -353,9 +353,71 @@ inline void addGaussian(const BinnedGaussian& gaussian, double* bins)
     for (int i = 0; b + kDoubles + i <= gaussian.lastBin; ++i) bins[b + kDoubles + i] += high[i];
 }
 
+// floor(x) for |x| < 2^51: x rounded to the nearest integer by the
+// rounding constant, less one where that rounded up.
+COHORT_INLINE Doubles floorDoubles(Doubles x)
+{
+    const Doubles nearest = (x + kRoundDouble) - kRoundDouble;
+    return nearest > x ? nearest - 1.0 : nearest;
+}
+
+COHORT_INLINE Doubles clampDoubles(Doubles x, double low, double high)
+{
+    x = x < low ? broadcastDouble(low) : x;
+    return x > high ? broadcastDouble(high) : x;
+}
+
+// Four Gaussians: their bins, the exponentials that start them (as the
+// model's scalar form works them, exp(-z^2/2) at the first bin and its ratios
+// exp(-z h - h^2/2) and exp(-h^2) for bins h standard deviations wide), and
+// the density's factor h / sqrt(2 pi).
+COHORT_INLINE void planGaussianLanes(const LengthBins& bins, Doubles mean, Doubles sd, Doubles* firstBin,
+                                     Doubles* lastBin, Doubles* start, Doubles* ratio, Doubles* ratioStep)
+{
+    const Longs usable = (sd > 0.0) & (mean - mean == 0.0) & (sd - sd == 0.0);  // finite, sd > 0
+    mean = usable ? mean : broadcastDouble(0.0);
+    sd = usable ? sd : broadcastDouble(1.0);
+    const double binsPerUm = 1.0 / bins.width, count = bins.bins;
+    // Held inside -1..count + 1 before the floor (which then stays exact);
+    // the clamps after give what clamping the floor itself would.
+    const Doubles low = clampDoubles((mean - 4.0 * sd) * binsPerUm, -1.0, count + 1.0);
+    const Doubles high = clampDoubles((mean + 4.0 * sd) * binsPerUm, -1.0, count + 1.0);
+    const Doubles first = clampDoubles(floorDoubles(low) + 1.0, 1.0, count + 1.0);
+    const Doubles last = clampDoubles(-floorDoubles(-high), 0.0, count);
+    const Doubles inv = 1.0 / sd;
+    const Doubles h = bins.width * inv;
+    const Doubles z0 = ((first - 0.5) * bins.width - mean) * inv;
+    *firstBin = usable ? first : broadcastDouble(1.0);
+    *lastBin = usable ? last : broadcastDouble(0.0);
+    *start = (Doubles)((Longs)(expDoubles(-0.5 * z0 * z0) * (h * 0.3989422804014327)) & usable);
+    *ratio = expDoubles(-z0 * h - 0.5 * h * h);
+    *ratioStep = expDoubles(-h * h);
+}
+
+inline void planGaussians(const LengthBins& bins, const double* mean, const double* sd, int n, BinnedGaussian* out)
+{
+    for (int j = 0; j < n; j += kDoubles) {
+        const int count = n - j < kDoubles ? n - j : kDoubles;
+        Doubles m{}, s{};  // lanes past n: no Gaussian
+        if (count == kDoubles) {
+            m = *reinterpret_cast<const UnalignedDoubles*>(mean + j);
+            s = *reinterpret_cast<const UnalignedDoubles*>(sd + j);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                m[i] = mean[j + i];
+                s[i] = sd[j + i];
+            }
+        }
+        Doubles first, last, start, ratio, ratioStep;
+        planGaussianLanes(bins, m, s, &first, &last, &start, &ratio, &ratioStep);
+        for (int i = 0; i < count; ++i)
+            out[j + i] = {static_cast<int>(first[i]), static_cast<int>(last[i]), start[i], ratio[i], ratioStep[i]};
+    }
+}
+
 inline TrackKernels TrackKernelsOfThisBuild()
 {
-    return {advanceAll, reducedLengths, eachDouble<expLanes>, eachDouble<logLanes>, addGaussian};
+    return {advanceAll, reducedLengths, eachDouble<expLanes>, eachDouble<logLanes>, addGaussian, planGaussians};
 }
 
 #undef COHORT_INLINE

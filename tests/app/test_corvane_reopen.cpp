@@ -168,8 +168,10 @@ private slots:
         w->RunAction->trigger();
         const QList<QStringList> second = chainFields(session.workPath("data/Corvane.txt"));
         QVERIFY(second.size() > 2);
-        // The same history (its points from field 3 on) with the same likelihood.
-        QCOMPARE(second.first().value(1), first.last().value(1));
+        // The same history (its points from field 3 on) with the same likelihood:
+        // the restart file keeps the history to six decimals, so the rescored
+        // likelihood may differ in its last printed digit.
+        QVERIFY(qAbs(second.first().value(1).toDouble() - first.last().value(1).toDouble()) <= 2e-6);
         QCOMPARE(second.first().mid(3), first.last().mid(3));
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
     }

@@ -91,6 +91,23 @@ TEST(TrackKernels, AFarShorterStepLeavesTheStateAlmostUnchanged)
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(g[i], before[i], 1e-5) << "cohort " << i;
 }
 
+TEST(TrackKernels, AStepFarShorterThanTheEquivalentTimeAddsNothingToIt)
+{
+    // The model skips the cohorts whose ln-time is 16 or more and exceeds the
+    // step's by 14 or more: the step must add nothing to their ln-time, so
+    // that the kernel would only map them to it and back.
+    const CohortStep law = stepOf(-40.0, 6.5, 0.0);
+    for (double lnTime : {16.0, 16.4, 21.7, 31.9, 32.0, 47.3})
+        for (double gap : {14.0, 14.5, 17.0, 23.9, 30.0}) {
+            std::vector<float> g(1 + kCohortScratch, float((lnTime + 40.0) / 6.5));
+            const float mapped = law.lnTime0 + law.lnTimePerG * g[0];
+            CohortStep step = law;
+            step.lnDt = mapped - float(gap);
+            ActiveTrackKernels().advanceCohorts(step, g.data(), 1);
+            EXPECT_EQ(g[0], step.g0 + step.gPerLnTime * mapped) << "ln-time " << lnTime << ", gap " << gap;
+        }
+}
+
 // ---- Reduced lengths and exponentials --------------------------------------------
 
 // The cohorts followed by the scratch the kernels may read.
@@ -215,6 +232,77 @@ TEST(TrackKernels, GaussiansAddTheirValueToEveryBinTheyReach)
             const double expected = 1.0 + (b >= c.first && b <= c.last ? std::exp(-0.5 * z * z) : 0.0);
             // Recurrences over 200 bins drift by some hundred roundings.
             EXPECT_NEAR(bins[b], expected, 1e-12) << "bin " << b << " of " << c.first << ".." << c.last;
+        }
+    }
+}
+
+// ---- Planned Gaussians ----------------------------------------------------------------
+
+constexpr LengthBins kBins = {0.1, 200};
+
+struct PlannedCase {
+    double mean, sd;
+};
+// Inside the bins, cut at either end, past them, and without a usable sd.
+const PlannedCase kPlannedCases[] = {
+        {12.0, 1.2},  {14.37, 0.81}, {9.95, 2.5},   {0.2, 0.3},    {19.9, 0.5},  {-3.0, 0.5},
+        {40.0, 1.0},  {10.0, 0.02},  {5.55, 0.004}, {11.0, 0.0},   {11.0, -1.0}, {std::nan(""), 1.0},
+        {11.0, std::numeric_limits<double>::infinity()}, {std::numeric_limits<double>::infinity(), 1.0}};
+
+std::vector<BinnedGaussian> planned(const TrackKernels& kernels, int n)
+{
+    std::vector<double> mean, sd;
+    for (int i = 0; i < n; ++i) {
+        const PlannedCase& c = kPlannedCases[i % (sizeof kPlannedCases / sizeof kPlannedCases[0])];
+        mean.push_back(c.mean);
+        sd.push_back(c.sd);
+    }
+    std::vector<BinnedGaussian> plans(n);
+    kernels.planGaussians(kBins, mean.data(), sd.data(), n, plans.data());
+    return plans;
+}
+
+TEST(TrackKernels, PlannedGaussiansAreTheDensityAtEveryBinWithinFourDeviations)
+{
+    const int n = sizeof kPlannedCases / sizeof kPlannedCases[0];
+    const std::vector<BinnedGaussian> plans = planned(ActiveTrackKernels(), n);
+    for (int i = 0; i < n; ++i) {
+        const PlannedCase& c = kPlannedCases[i];
+        std::vector<double> bins(kBins.bins + 2, 0.0);
+        if (plans[i].firstBin <= plans[i].lastBin) ActiveTrackKernels().addGaussian(plans[i], bins.data());
+        for (int b = 1; b <= kBins.bins; ++b) {
+            const double x = (b - 0.5) * kBins.width;
+            // Bins whose centre lies within 4 sd, give or take the bin the cut falls in.
+            const bool inside = c.sd > 0.0 && std::isfinite(c.sd) && std::fabs(x - c.mean) < 4.0 * c.sd - 0.5 * kBins.width;
+            const bool outside = !(c.sd > 0.0 && std::isfinite(c.sd) && std::isfinite(c.mean)) ||
+                                 std::fabs(x - c.mean) > 4.0 * c.sd + kBins.width;
+            const double z = (x - c.mean) / c.sd;
+            const double density = kBins.width / (c.sd * std::sqrt(2.0 * M_PI)) * std::exp(-0.5 * z * z);
+            // The recurrence from bin to bin drifts by some hundred roundings.
+            if (inside) {
+                EXPECT_NEAR(bins[b], density, 1e-11 * density) << "case " << i << ", bin " << b;
+            }
+            if (outside) {
+                EXPECT_EQ(bins[b], 0.0) << "case " << i << ", bin " << b;
+            }
+        }
+        EXPECT_EQ(bins[0], 0.0);
+        EXPECT_EQ(bins[kBins.bins + 1], 0.0) << "case " << i;
+    }
+}
+
+TEST(TrackKernels, PlannedGaussiansGiveTheSameBitsInBothBuildsForAnyCount)
+{
+    const TrackKernels* avx2Build = Avx2TrackKernels();
+    if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+    for (int n : {1, 3, 4, 5, 14, 37}) {
+        const std::vector<BinnedGaussian> baseline = planned(BaselineTrackKernels(), n), avx2 = planned(*avx2Build, n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(baseline[i].firstBin, avx2[i].firstBin) << i << " of " << n;
+            EXPECT_EQ(baseline[i].lastBin, avx2[i].lastBin) << i << " of " << n;
+            EXPECT_EQ(baseline[i].first, avx2[i].first) << i << " of " << n;
+            EXPECT_EQ(baseline[i].ratio, avx2[i].ratio) << i << " of " << n;
+            EXPECT_EQ(baseline[i].ratioStep, avx2[i].ratioStep) << i << " of " << n;
         }
     }
 }
