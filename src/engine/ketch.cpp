@@ -334,6 +334,7 @@ struct StepWorkspace {
     std::vector<double> cohortR;   // their reduced lengths at the present
     std::vector<double> lnDt;      // ln of each step's duration in seconds
     std::vector<double> tempTerm;  // the law's temperature term of each step
+    std::vector<CohortStep> cohortSteps;  // each step's maps for the cohort loop
     // The cohorts counted into the age and the length distribution: their
     // Gaussians' means and standard deviations (um), their weights (density
     // times the live fraction of the step) and their Gaussians on the bins.
@@ -354,6 +355,7 @@ void ensureCapacity(int steps) {
         s_work.cohortR.resize(steps);
         s_work.lnDt.resize(steps);
         s_work.tempTerm.resize(steps);
+        s_work.cohortSteps.resize(steps);
         s_work.countedMean.resize(steps);
         s_work.countedSd.resize(steps);
         s_work.countedWeight.resize(steps);
@@ -572,9 +574,12 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
     kernels.logarithms(lnDt, lnDt, m);
     temperatureTerms(law, s_work.tempK.data(), tempTerm, m);
+    // Worked before the loop, which then waits on no division.
+    CohortStep* steps = s_work.cohortSteps.data();
+    for (int k = 0; k < m; ++k) steps[k] = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
     int firstAlive = 0, edge = 0;
     for (int k = 0; k < m; ++k) {
-        const CohortStep step = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
+        const CohortStep& step = steps[k];
         edge = firstChanged(step, g, firstAlive > 0 ? firstAlive - 1 : 0, k, edge);
         kernels.advanceCohorts(step, g + edge, k - edge);
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
