@@ -18,6 +18,7 @@
 #include "osl.h"
 #include "random.h"
 #include "special_functions.h"
+#include "track_kernels.h"
 #include "units.h"
 
 // ---- Globals of the driver ---------------------------------------------------
@@ -298,11 +299,13 @@ double likelihoodLength(double length, double angle, int projected, int etchmode
     return projected == 1 ? caxisproj(length, angle, etchmodel, 1) : length;
 }
 
-// ln of the density (per um) of a length bin under fdist.
-double binLogDensity(const double* fdist, int bin) {
+// The density (per um) of a length bin under fdist, held above a floor.
+double binDensity(const double* fdist, int bin) {
     const double p = fdist[bin] > kMinBinProbability ? fdist[bin] : kMinBinProbability;
-    return std::log(p / FT_BIN_WIDTH);
+    return p / FT_BIN_WIDTH;
 }
+
+double binLogDensity(const double* fdist, int bin) { return std::log(binDensity(fdist, bin)); }
 
 // What the likelihood of set s takes from its data alone: each grain's
 // binomial coefficient and each length's bin. Worked out again only when the
@@ -355,11 +358,21 @@ const int* lengthBins(int s, int projected, int etchmodel) {
     return d.bin.data();
 }
 
+// The lengths' bin densities, then their logarithms: grown to the longest
+// set of lengths scored.
+std::vector<double> s_lengthDensities;
+
 double binnedLengthLogLikelihood(int n, const int* bins, const double* comp, double lo, double hi,
                                  const double* fdist) {
-    double ll = 0.0;
+    if (static_cast<int>(s_lengthDensities.size()) < n) s_lengthDensities.resize(n);
+    double* density = s_lengthDensities.data();
+    int counted = 0;
     for (int i = 0; i < n; ++i)
-        if (comp == nullptr || inBin(comp[i], lo, hi)) ll += binLogDensity(fdist, bins[i]);
+        if (comp == nullptr || inBin(comp[i], lo, hi)) density[counted++] = binDensity(fdist, bins[i]);
+    // The logarithms worked together, several to an instruction.
+    ActiveTrackKernels().logarithms(density, density, counted);
+    double ll = 0.0;
+    for (int i = 0; i < counted; ++i) ll += density[i];
     return ll;
 }
 
