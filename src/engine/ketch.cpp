@@ -524,11 +524,6 @@ CohortStep cohortStep(const StepLaw& law, double lnDt) {
             static_cast<float>(law.gPerLnTime), static_cast<float>(lnDt)};
 }
 
-// Walks the tracks born at the start of each step through the steps after
-// it. Cohorts die oldest first (an older cohort has seen everything a younger
-// one has), so the loop starts at the youngest dead cohort: it is the only
-// dead one whose present length still counts (it bounds the step in which
-// the tracks vanish); older dead cohorts keep the state they died with.
 // temperatureTerm of every step, the logarithms worked together.
 void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, int m) {
     if (law.arrhenius) {
@@ -564,6 +559,12 @@ int firstChanged(const CohortStep& step, const float* g, int from, int k, int la
     return j;
 }
 
+// Walks the tracks born at the start of each step through the steps after
+// it. Cohorts die oldest first (an older cohort has seen everything a younger
+// one has), so the loop starts at the youngest dead cohort: it is the only
+// dead one whose present length still counts (it bounds the step in which
+// the tracks vanish); older dead cohorts keep the state they died with. Nor
+// does it touch the cohorts the step leaves unchanged.
 // Returns the youngest dead cohort (0 if none died): the oldest one whose
 // state is still read.
 int annealCohorts(const AnnealLaw& law, int m, double gDead) {

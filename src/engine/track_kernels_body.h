@@ -367,10 +367,10 @@ COHORT_INLINE Doubles clampDoubles(Doubles x, double low, double high)
     return x > high ? broadcastDouble(high) : x;
 }
 
-// Four Gaussians: their bins, the exponentials that start them (as the
-// model's scalar form works them, exp(-z^2/2) at the first bin and its ratios
-// exp(-z h - h^2/2) and exp(-h^2) for bins h standard deviations wide), and
-// the density's factor h / sqrt(2 pi).
+// Four Gaussians: their bins and the three exponentials that start them,
+// exp(-z^2/2) at the first bin's centre (times the density's factor
+// h / sqrt(2 pi)), its ratio to the next bin exp(-z h - h^2/2) and that
+// ratio's own constant ratio exp(-h^2), for bins h standard deviations wide.
 COHORT_INLINE void planGaussianLanes(const LengthBins& bins, Doubles mean, Doubles sd, Doubles* firstBin,
                                      Doubles* lastBin, Doubles* start, Doubles* ratio, Doubles* ratioStep)
 {
