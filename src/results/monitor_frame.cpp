@@ -215,7 +215,7 @@ void MonitorGrid::reportNoSamples(const QString& path)
 
 bool MonitorGrid::readSamplePredictions(int single, PredictionFile* file)
 {
-    *file = readPredictions(runFile("Corvane_predictions.txt"), BinaryOutput != 0, littleEndianHost(), single,
+    *file = readPredictions(predictionsFile(), BinaryOutput != 0, littleEndianHost(), single,
                             Detrital);
     if (file->missing)
         return false;
@@ -272,6 +272,11 @@ Histogram* attachBars(QwtPlot* plot, const Bins& bins, const QColor& colour)
 QString runFile(const QString& name)
 {
     return MyPath + "/" + name;
+}
+
+QString predictionsFile()
+{
+    return runFile("Corvane_predictions.txt");
 }
 
 bool littleEndianHost()

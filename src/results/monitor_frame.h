@@ -121,6 +121,8 @@ Histogram* attachBars(QwtPlot* plot, const Bins& bins, const QColor& colour);
 
 // The file of a run output in the working directory.
 QString runFile(const QString& name);
+// The run's prediction records, "Corvane_predictions.txt".
+QString predictionsFile();
 // True when this computer stores the low byte first, as the sampler's binary files then do.
 bool littleEndianHost();
 

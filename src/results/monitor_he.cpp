@@ -93,7 +93,7 @@ MyWidgetHe::MyWidgetHe(QWidget* parent, QString filename, int CHAIN, int Single,
     PredictionFile file;
     if (!readSamplePredictions(Single, &file))
         return;
-    const QString path = runFile("Corvane_predictions.txt");
+    const QString path = predictionsFile();
     const HeGrid grid(file, Single);
     const QVector<int> shown = grid.shownAnalyses();
     const QVector<double>& x = file.iteration;

@@ -157,7 +157,7 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
     PredictionFile file;
     if (!readSamplePredictions(Single, &file))
         return;
-    const QString path = runFile("Corvane_predictions.txt");
+    const QString path = predictionsFile();
     const InitialLengthFile lengths =
         readInitialLengths(runFile("Corvane_LLo.txt"), BinaryOutput != 0, littleEndianHost());
     const bool yesLLo = !lengths.missing;

@@ -218,14 +218,10 @@ private slots:
         QTest::addColumn<int>("nCurves");
         QTest::addColumn<int>("nHistograms");
         QTest::addColumn<QStringList>("cells"); // row 0 columns 0, 2, 3; row 1 columns 1, 2, 3
-        QTest::newRow("kinetic value and initial length")
-            << "resampled" << 1 << true << 2 << 4
-            << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
-                           "FT Age predicted", "MTL predicted"};
-        QTest::newRow("binary run")
-            << "resampled_binary" << 1 << true << 2 << 4
-            << QStringList{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
-                           "FT Age predicted", "MTL predicted"};
+        const QStringList withLengths{"Kinetic parameter/LLo " + kName, "Kin Accepted", "LLo", "Age + Mtl " + kName,
+                                      "FT Age predicted", "MTL predicted"};
+        QTest::newRow("kinetic value and initial length") << "resampled" << 1 << true << 2 << 4 << withLengths;
+        QTest::newRow("binary run") << "resampled_binary" << 1 << true << 2 << 4 << withLengths;
         QTest::newRow("kinetic value only")
             << "resampled" << 1 << false << 2 << 3
             << QStringList{"Kinetic parameter " + kName, "Kin Accepted", "(empty)", "Age + Mtl " + kName,
