@@ -24,6 +24,7 @@
 #include "mcmcdialogpost.h"
 #include "mopenfilesdialog.h"
 #include "options_file.h"
+#include "prior_file.h"
 #include "rerun_prompts.h"
 #include "run_file.h"
 #include "run_name_dialog.h"
@@ -106,6 +107,7 @@ void MainWindow::MCMCRun()
     logLine(Qt::green, tr("Running...."));
 
     for (float &rate : acc) rate = 0.0f;
+    PriorFileMessage[0] = '\0'; // set again only by this run's refusal of its prior
     if (!progress) setRunProgressDialog(nullptr);
     fDialog = ffDialog;
     const std::clock_t start = std::clock();
@@ -126,6 +128,14 @@ void MainWindow::MCMCRun()
         const std::clock_t saveStart = std::clock();
         fileSaveAs();
         lastRunTimings.save = processorSeconds(saveStart);
+    }
+    // A prior the sampler refused ends the run before its chain: said plainly,
+    // and no results are offered for a chain that never ran.
+    const QString priorRefusal = QString::fromLocal8Bit(PriorFileMessage);
+    if (!priorRefusal.isEmpty()) {
+        logLine(Qt::red, priorRefusal);
+        prompts().warning(this, tr("Corvane"), tr("The run stopped before its chain:\n%1").arg(priorRefusal));
+        return;
     }
     afterRunMenus(decision.thinning, settings.postburn);
     if (runMakesChain(settings, decision.thinning)) {

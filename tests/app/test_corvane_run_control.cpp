@@ -157,6 +157,11 @@ private slots:
         QFETCH(int, mode);
         MainWindow w;
         writeRunInputs(session, {"apatite_ft_sample.txt"});
+        // A forward calculation evaluates the history in place: a single path.
+        if (thinning == 0) {
+            QFile::remove(session.workPath("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("single_path.txt"), session.workPath("MTdata.txt")));
+        }
         setChain(w, 0, 1, thinning);
         ScriptedPrompts prompts;
         if (thinning == -1) prompts.answerOpenFile(runDataPath("single_path.txt"));
@@ -304,6 +309,29 @@ private slots:
             QVERIFY2(prompts.lastMessage("warning").contains(part), qPrintable(prompts.lastMessage("warning")));
         QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
         QVERIFY(!w.plotActionTtLL->isEnabled());
+    }
+
+    // A prior the sampler refuses (here a temperature range reaching below
+    // absolute zero) is named with its file and line, and no results of the
+    // chain that never ran are offered.
+    void refusedPriorIsReported()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        const int secondLine = prior.indexOf('\n') + 1;
+        prior.replace(secondLine, prior.indexOf('\n', secondLine) - secondLine, "120 20 100 1e7 10 0 0");
+        QVERIFY(ScratchSession::writeFile(session.workPath("MTdata.txt"), prior));
+        setChain(w, 10, 20, 1);
+        ScriptedPrompts prompts;
+        prompts.answerInformation().answerWarning();
+        w.RunAction->trigger();
+        const QString said = prompts.lastMessage("warning");
+        QVERIFY2(said.contains("MTdata.txt, line 2") && said.contains("below absolute zero"), qPrintable(said));
+        QVERIFY(!w.MyMCMCDialogPost);
+        QVERIFY(!w.plotLLChainAction->isEnabled());
+        QVERIFY(!w.plotActionTtLL->isEnabled());
+        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
     }
 
     // The fixed-history prompt: a cancel keeps the prior file and starts no
