@@ -330,7 +330,7 @@ struct StepWorkspace {
     std::vector<double> startMa;   // older end of each step (Ma)
     std::vector<double> dtMa;      // duration (Ma)
     std::vector<double> tempK;     // mean temperature (K)
-    std::vector<float> cohortG;    // state of the tracks born at the step's start
+    std::vector<double> cohortG;   // state of the tracks born at the step's start
     std::vector<double> cohortR;   // their reduced lengths at the present
     std::vector<double> lnDt;      // ln of each step's duration in seconds
     std::vector<double> tempTerm;  // the law's temperature term of each step
@@ -516,12 +516,8 @@ StepLaw stepLaw(const AnnealLaw& law, double tempTerm) {
     return s;
 }
 
-// The step's maps in the cohort loop's precision: single precision keeps
-// the ln-times to a few parts in a million, far below what the lengths
-// and ages are resolved to, and runs twice the cohorts per instruction.
 CohortStep cohortStep(const StepLaw& law, double lnDt) {
-    return {static_cast<float>(law.lnTime0), static_cast<float>(law.lnTimePerG), static_cast<float>(law.g0),
-            static_cast<float>(law.gPerLnTime), static_cast<float>(lnDt)};
+    return {law.lnTime0, law.lnTimePerG, law.g0, law.gPerLnTime, lnDt};
 }
 
 // temperatureTerm of every step, the logarithms worked together.
@@ -537,22 +533,19 @@ void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, i
 }
 
 // A cohort whose equivalent time at the step's temperature exceeds the
-// step's duration e^14 times over gains ln(1 + e^-14) = 8.3e-7 from it, less
-// than half a unit in the last place (9.5e-7) of its ln-time when that is 16
-// or more (seconds, as in any history): the step leaves it as it is.
-constexpr float kFrozenGap = 14.0f;
-
-bool stepLeavesUnchanged(const CohortStep& step, float g) {
-    const float lnTime = step.lnTime0 + step.lnTimePerG * g;
-    return lnTime >= kFrozenGap && lnTime - step.lnDt >= kFrozenGap;
+// step's duration kLogAddCut (e^24) times over gains less than 4e-11 from
+// it in its ln-time, which the cohort loop adds as nothing: the step leaves
+// it as it is. Over a history's thousands of steps that stays below 1e-6.
+bool stepLeavesUnchanged(const CohortStep& step, double g) {
+    return step.lnTime0 + step.lnTimePerG * g - step.lnDt >= kLogAddCut;
 }
 
 // The first cohort of from..k that the step changes, starting the search at
 // the last step's: older cohorts are more annealed and have the longer
 // equivalent times, so those left unchanged are the oldest, and from one step
 // to the next the edge moves by a few cohorts.
-int firstChanged(const CohortStep& step, const float* g, int from, int k, int lastEdge) {
-    if (!(step.lnTimePerG > 0.0f)) return from;  // the equivalent times would not rise with age
+int firstChanged(const CohortStep& step, const double* g, int from, int k, int lastEdge) {
+    if (!(step.lnTimePerG > 0.0)) return from;  // the equivalent times would not rise with age
     int j = lastEdge < from ? from : (lastEdge > k ? k : lastEdge);
     while (j < k && stepLeavesUnchanged(step, g[j])) ++j;
     while (j > from && !stepLeavesUnchanged(step, g[j - 1])) --j;
@@ -569,7 +562,7 @@ int firstChanged(const CohortStep& step, const float* g, int from, int k, int la
 // state is still read.
 int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     const TrackKernels& kernels = ActiveTrackKernels();
-    float* g = s_work.cohortG.data();
+    double* g = s_work.cohortG.data();
     double* lnDt = s_work.lnDt.data();
     double* tempTerm = s_work.tempTerm.data();
     for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;

@@ -19,13 +19,17 @@ constexpr int TRANSFORM_LOGLOG = 4;      // ln(-ln r)
 
 // One annealing step: the maps ln t = lnTime0 + lnTimePerG g and
 // g = g0 + gPerLnTime ln t at the step's temperature, and the ln of its
-// duration in seconds. Single precision keeps the ln-times to a few parts in
-// a million, far below what lengths and ages are resolved to.
+// duration in seconds. The state g and these maps are in double precision:
+// a long hold adds thousands of steps to each cohort, late ones moving its
+// ln-time by 1e-4 or less, and single precision (which holds an ln-time of
+// 30 to some 2e-6, and rounds the map's large terms to 1e-5) lets the
+// rounding of each step add up to a drift of a few tenths of a per cent in
+// the age.
 struct CohortStep {
-    float lnTime0, lnTimePerG, g0, gPerLnTime, lnDt;
+    double lnTime0, lnTimePerG, g0, gPerLnTime, lnDt;
 };
 
-// The cohort loop runs whole vectors: a caller keeps kCohortScratch floats
+// The cohort loop runs whole vectors: a caller keeps kCohortScratch doubles
 // past g + n that the loop may overwrite (finite values keep it at speed).
 constexpr int kCohortScratch = 8;
 
@@ -68,10 +72,10 @@ double CohortReducedLength(const LengthTransform& law, double g);
 
 struct TrackKernels {
     // Advances g[0..n) through the step.
-    void (*advanceCohorts)(const CohortStep& step, float* g, int n);
+    void (*advanceCohorts)(const CohortStep& step, double* g, int n);
     // The reduced lengths of the cohorts g[0..n) into r[0..n), to some six
     // digits; reads the scratch past g + n as the cohort loop does.
-    void (*reducedLengths)(const LengthTransform& law, const float* g, double* r, int n);
+    void (*reducedLengths)(const LengthTransform& law, const double* g, double* r, int n);
     // exp(x[i]) into y[i], i < n, to within 2 units in the last place;
     // arguments below -700 give 0. y may be x.
     void (*exponentials)(const double* x, double* y, int n);

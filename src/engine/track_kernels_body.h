@@ -20,17 +20,26 @@ typedef float Lanes __attribute__((vector_size(32)));
 typedef int IntLanes __attribute__((vector_size(32)));
 typedef unsigned UnsignedLanes __attribute__((vector_size(32)));
 typedef float Quad __attribute__((vector_size(16)));
-typedef float UnalignedLanes __attribute__((vector_size(32), aligned(4), may_alias));
 constexpr int kLanes = 8;
-// Vectors in flight together: one vector's chain of some fifty dependent
-// operations runs beside three others instead of waiting on itself.
-constexpr int kGroup = 4;
-static_assert(kLanes - 1 <= kCohortScratch, "a last vector reaches past the caller's scratch");
+// Blocks of eight cohorts in flight together: one block's chain of some
+// fifty dependent operations runs beside three others instead of waiting on
+// itself.
+constexpr int kGroup = 2;
+static_assert(kLanes - 1 <= kCohortScratch, "a last block reaches past the caller's scratch");
 
 #define COHORT_INLINE inline __attribute__((always_inline))
 #define UNROLLED _Pragma("GCC unroll 16")
 
 COHORT_INLINE Lanes broadcast(float x) { return Lanes{} + x; }
+
+typedef double Doubles __attribute__((vector_size(32)));
+typedef long long Longs __attribute__((vector_size(32)));
+typedef unsigned long long UnsignedLongs __attribute__((vector_size(32)));
+typedef float FloatQuad __attribute__((vector_size(16)));
+typedef double UnalignedDoubles __attribute__((vector_size(32), aligned(8), may_alias));
+constexpr int kDoubles = 4;
+
+COHORT_INLINE Doubles broadcastDouble(double x) { return Doubles{} + x; }
 
 // a + b x, lane by lane over a group of U vectors.
 template <int U>
@@ -81,59 +90,67 @@ COHORT_INLINE void logOnePlusExpNeg(Lanes* v)
     }
 }
 
+// Eight cohorts a block: their states in two vectors of doubles, the
+// ln(1 + exp(-d)) of all eight in one vector of floats. The table's single
+// precision costs nothing: its value is at most ln 2 and is added to the
+// ln-time, so its rounding (some 4e-8 there, relatively 6e-8 where the step
+// adds little) stays far below the step's own contribution.
 template <int U>
-COHORT_INLINE void advanceGroup(const CohortStep& step, Lanes* g)
+COHORT_INLINE void advanceGroup(const CohortStep& step, Doubles* g)
 {
-    Lanes a[U], hi[U], d[U];
-    affine<U>(step.lnTime0, step.lnTimePerG, g, a);
-    const Lanes b = broadcast(step.lnDt);
+    constexpr int V = 2 * U;
+    Doubles hi[V];
+    Lanes d[U];
+    const Doubles b = broadcastDouble(step.lnDt);
+    UNROLLED
+    for (int v = 0; v < V; ++v) {
+        const Doubles a = step.lnTime0 + step.lnTimePerG * g[v];
+        hi[v] = a > b ? a : b;
+        g[v] = (Doubles)((Longs)(a - b) & 0x7fffffffffffffffLL);  // |a - b|, held in g until the new state
+    }
     UNROLLED
     for (int u = 0; u < U; ++u) {
-        hi[u] = a[u] > b ? a[u] : b;
-        const Lanes diff = a[u] - b;
-        d[u] = (Lanes)((IntLanes)diff & 0x7fffffff);  // |diff|
-        d[u] = d[u] < kLogAddCut ? d[u] : broadcast(kLogAddCut);  // also catches NaN
+        const FloatQuad low = __builtin_convertvector(g[2 * u], FloatQuad);
+        const FloatQuad high = __builtin_convertvector(g[2 * u + 1], FloatQuad);
+        d[u] = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        d[u] = d[u] < kLogAddCut ? d[u] : broadcast(kLogAddCut);  // also catches NaN and infinity
     }
     logOnePlusExpNeg<U>(d);
     UNROLLED
-    for (int u = 0; u < U; ++u) hi[u] += d[u];
-    affine<U>(step.g0, step.gPerLnTime, hi, g);
+    for (int u = 0; u < U; ++u) {
+        hi[2 * u] += __builtin_convertvector(__builtin_shufflevector(d[u], d[u], 0, 1, 2, 3), Doubles);
+        hi[2 * u + 1] += __builtin_convertvector(__builtin_shufflevector(d[u], d[u], 4, 5, 6, 7), Doubles);
+    }
+    UNROLLED
+    for (int v = 0; v < V; ++v) g[v] = step.g0 + step.gPerLnTime * hi[v];
 }
 
 template <int U>
-COHORT_INLINE void advanceVectors(const CohortStep& step, float* g)
+COHORT_INLINE void advanceBlocks(const CohortStep& step, double* g)
 {
-    Lanes v[U];
+    Doubles v[2 * U];
     UNROLLED
-    for (int u = 0; u < U; ++u) v[u] = *reinterpret_cast<const UnalignedLanes*>(g + u * kLanes);
+    for (int i = 0; i < 2 * U; ++i) v[i] = *reinterpret_cast<const UnalignedDoubles*>(g + i * kDoubles);
     advanceGroup<U>(step, v);
     UNROLLED
-    for (int u = 0; u < U; ++u) *reinterpret_cast<UnalignedLanes*>(g + u * kLanes) = v[u];
+    for (int i = 0; i < 2 * U; ++i) *reinterpret_cast<UnalignedDoubles*>(g + i * kDoubles) = v[i];
 }
 
-// Whole vectors only: the lanes past n are the caller's scratch.
-inline void advanceAll(const CohortStep& step, float* g, int n)
+// Whole blocks only: the cohorts past n are the caller's scratch.
+inline void advanceAll(const CohortStep& step, double* g, int n)
 {
-    int vectors = (n + kLanes - 1) / kLanes;
-    for (; vectors >= kGroup; vectors -= kGroup, g += kGroup * kLanes) advanceVectors<kGroup>(step, g);
-    switch (vectors) {
-        case 1: advanceVectors<1>(step, g); break;
-        case 2: advanceVectors<2>(step, g); break;
-        case 3: advanceVectors<3>(step, g); break;
+    int blocks = (n + kLanes - 1) / kLanes;
+    for (; blocks >= kGroup; blocks -= kGroup, g += kGroup * kLanes) advanceBlocks<kGroup>(step, g);
+    switch (blocks) {
+        case 1: advanceBlocks<1>(step, g); break;
+        case 2: advanceBlocks<2>(step, g); break;
+        case 3: advanceBlocks<3>(step, g); break;
         default: break;
     }
 }
 
 // ---- Double precision: exp and log on four lanes ----------------------------
 
-typedef double Doubles __attribute__((vector_size(32)));
-typedef long long Longs __attribute__((vector_size(32)));
-typedef unsigned long long UnsignedLongs __attribute__((vector_size(32)));
-typedef float FloatQuad __attribute__((vector_size(16)));
-typedef double UnalignedDoubles __attribute__((vector_size(32), aligned(8), may_alias));
-constexpr int kDoubles = 4;
-
-COHORT_INLINE Doubles broadcastDouble(double x) { return Doubles{} + x; }
 
 constexpr double kRoundDouble = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
 constexpr double kLn2High = 0.693147180369123816490;  // ln 2 in two parts, the first
@@ -290,10 +307,13 @@ COHORT_INLINE Lanes reducedLengthLanes(const LengthTransform& law, Lanes g)
 
 // Reads whole vectors of g (the cohorts' scratch lies past g + n) and writes
 // r[0..n) only.
-inline void reducedLengths(const LengthTransform& law, const float* g, double* r, int n)
+inline void reducedLengths(const LengthTransform& law, const double* g, double* r, int n)
 {
     for (int j = 0; j < n; j += kLanes) {
-        const Lanes lanes = reducedLengthLanes(law, *reinterpret_cast<const UnalignedLanes*>(g + j));
+        const FloatQuad low = __builtin_convertvector(*reinterpret_cast<const UnalignedDoubles*>(g + j), FloatQuad);
+        const FloatQuad high =
+                __builtin_convertvector(*reinterpret_cast<const UnalignedDoubles*>(g + j + kDoubles), FloatQuad);
+        const Lanes lanes = reducedLengthLanes(law, __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
         const int count = n - j < kLanes ? n - j : kLanes;
         if (count == kLanes) {
             *reinterpret_cast<UnalignedDoubles*>(r + j) =

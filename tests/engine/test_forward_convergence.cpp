@@ -59,6 +59,11 @@ struct FTCase {
     double rmr0;  // Ketcham models
 };
 
+const FTCase kFissionTrackCases[] = {{ANNEAL_KETCHAM1999, 0.84}, {ANNEAL_KETCHAM1999, 0.0},
+                                     {ANNEAL_KETCHAM2007, 0.84}, {ANNEAL_KETCHAM2007, 0.3},
+                                     {ANNEAL_LASLETT_DURANGO, 0}, {ANNEAL_TAGAMI1998, 0},
+                                     {ANNEAL_YAMADA_LONG, 0},    {ANNEAL_YAMADA_SHORT, 0}};
+
 FTPrediction predictFT(const FTCase& c, const Path& p, int refinement)
 {
     ScopedForwardRefinement r(refinement, 1);
@@ -74,10 +79,7 @@ class FissionTrackConvergence : public testing::TestWithParam<Path> {};
 
 TEST_P(FissionTrackConvergence, AgesWithin0p3PercentAndMeanLengthsWithin0p02um)
 {
-    const FTCase cases[] = {{ANNEAL_KETCHAM1999, 0.84}, {ANNEAL_KETCHAM1999, 0.0},  {ANNEAL_KETCHAM2007, 0.84},
-                            {ANNEAL_KETCHAM2007, 0.3},  {ANNEAL_LASLETT_DURANGO, 0}, {ANNEAL_TAGAMI1998, 0},
-                            {ANNEAL_YAMADA_LONG, 0},    {ANNEAL_YAMADA_SHORT, 0}};
-    for (const FTCase& c : cases) {
+    for (const FTCase& c : kFissionTrackCases) {
         const Path p = IsZirconModel(c.model) ? shifted(GetParam(), 110.0) : GetParam();
         const FTPrediction own = predictFT(c, p, 1);
         const FTPrediction fine = predictFT(c, p, 10);
@@ -89,6 +91,27 @@ TEST_P(FissionTrackConvergence, AgesWithin0p3PercentAndMeanLengthsWithin0p02um)
 
 INSTANTIATE_TEST_SUITE_P(Histories, FissionTrackConvergence, testing::ValuesIn(histories()),
                          [](const testing::TestParamInfo<Path>& info) { return "History" + std::to_string(info.index); });
+
+// The same hold given as its two end points or as 5,001 points: each point
+// adds steps, thousands of them for each old cohort, and their rounding must
+// not add up.
+TEST(FissionTrackHistoryPoints, AHoldGivenWithThousandsOfPointsKeepsItsAgeAndLength)
+{
+    for (const FTCase& c : kFissionTrackCases) {
+        const double tempC = IsZirconModel(c.model) ? 200.0 : 80.0;
+        Path dense{"hold of 5,001 points", {}, {}};
+        for (int i = 0; i <= 5000; ++i) {
+            dense.time.push_back(100.0 - 0.02 * i);
+            dense.temp.push_back(tempC);
+        }
+        dense.time.back() = 0.0;
+        const FTPrediction two = predictFT(c, {"hold", {100.0, 0.0}, {tempC, tempC}}, 1);
+        const FTPrediction many = predictFT(c, dense, 1);
+        ASSERT_GT(two.age, 0.0) << "model " << c.model;
+        EXPECT_NEAR(many.age, two.age, 1e-4 * two.age) << "model " << c.model << " rmr0 " << c.rmr0;
+        EXPECT_NEAR(many.meanLength, two.meanLength, 0.002) << "model " << c.model << " rmr0 " << c.rmr0;
+    }
+}
 
 // ---- (U-Th-Sm)/He -----------------------------------------------------------------------
 

@@ -16,17 +16,17 @@ namespace {
 // The step's map from g to the ln-time and its inverse.
 CohortStep stepOf(double lnTime0, double lnTimePerG, double lnDt)
 {
-    return {float(lnTime0), float(lnTimePerG), float(-lnTime0 / lnTimePerG), float(1.0 / lnTimePerG), float(lnDt)};
+    return {lnTime0, lnTimePerG, -lnTime0 / lnTimePerG, 1.0 / lnTimePerG, lnDt};
 }
 
 // Maps like those of a fanning law at a moderate temperature over 0.5 Myr,
 // and at a hot one over a short step whose own time dominates.
 const CohortStep kSteps[] = {stepOf(-40.0, 6.5, 33.39), stepOf(-52.0, 4.2, 29.0)};
 
-std::vector<float> cohortStates(int n)
+std::vector<double> cohortStates(int n)
 {
-    std::vector<float> g(n + kCohortScratch);
-    for (int i = 0; i < n; ++i) g[i] = 9.0f + 0.37f * i - 0.004f * i * i;
+    std::vector<double> g(n + kCohortScratch);
+    for (int i = 0; i < n; ++i) g[i] = 9.0 + 0.37 * i - 0.004 * i * i;
     return g;
 }
 
@@ -40,13 +40,14 @@ TEST(TrackKernels, AgreesWithTheStepWorkedInDoublePrecision)
 {
     for (const CohortStep& step : kSteps)
         for (int n : {1, 7, 8, 9, 31, 32, 33, 70}) {
-            std::vector<float> g = cohortStates(n);
-            const std::vector<float> before = g;
+            std::vector<double> g = cohortStates(n);
+            const std::vector<double> before = g;
             ActiveTrackKernels().advanceCohorts(step, g.data(), n);
             for (int i = 0; i < n; ++i) {
                 const double expected = directStep(step, before[i]);
-                // Single precision holds ln-times of about 30 to a few parts in a million.
-                EXPECT_NEAR(g[i], expected, 2e-6 * std::fabs(expected) + 1e-6) << "cohort " << i << " of " << n;
+                // The ln-time to 1e-7 (the single-precision table of what the
+                // step adds), mapped to g by 1/6.5 or 1/4.2.
+                EXPECT_NEAR(g[i], expected, 5e-8) << "cohort " << i << " of " << n;
             }
         }
 }
@@ -57,7 +58,7 @@ TEST(TrackKernels, BothBuildsGiveTheSameBits)
     if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
     for (const CohortStep& step : kSteps)
         for (int n : {1, 5, 8, 13, 32, 45, 160}) {
-            std::vector<float> baseline = cohortStates(n), avx2 = cohortStates(n);
+            std::vector<double> baseline = cohortStates(n), avx2 = cohortStates(n);
             for (int repeat = 0; repeat < 20; ++repeat) {
                 BaselineTrackKernels().advanceCohorts(step, baseline.data(), n);
                 avx2Build->advanceCohorts(step, avx2.data(), n);
@@ -71,10 +72,10 @@ TEST(TrackKernels, CohortsDoNotDependOnTheirNeighbours)
     // The same cohort gives the same state whether it is alone, first, in the
     // middle of a vector or in the padded last one.
     const CohortStep& step = kSteps[0];
-    std::vector<float> many = cohortStates(45);
-    const float cohort = many[20];
+    std::vector<double> many = cohortStates(45);
+    const double cohort = many[20];
     ActiveTrackKernels().advanceCohorts(step, many.data(), 45);
-    std::vector<float> alone(1 + kCohortScratch, 0.0f);
+    std::vector<double> alone(1 + kCohortScratch, 0.0);
     alone[0] = cohort;
     ActiveTrackKernels().advanceCohorts(step, alone.data(), 1);
     EXPECT_EQ(alone[0], many[20]);
@@ -83,26 +84,26 @@ TEST(TrackKernels, CohortsDoNotDependOnTheirNeighbours)
 TEST(TrackKernels, AFarShorterStepLeavesTheStateAlmostUnchanged)
 {
     // The step's time far below the equivalent time (a gap past the table):
-    // the ln-time moves by less than its own rounding.
+    // the state moves by no more than the rounding of its maps.
     const CohortStep step = stepOf(-40.0, 6.5, -10.0);
-    std::vector<float> g = cohortStates(9);
-    const std::vector<float> before = g;
+    std::vector<double> g = cohortStates(9);
+    const std::vector<double> before = g;
     ActiveTrackKernels().advanceCohorts(step, g.data(), 9);
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(g[i], before[i], 1e-5) << "cohort " << i;
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(g[i], before[i], 1e-13) << "cohort " << i;
 }
 
 TEST(TrackKernels, AStepFarShorterThanTheEquivalentTimeAddsNothingToIt)
 {
-    // The model skips the cohorts whose ln-time is 16 or more and exceeds the
-    // step's by 14 or more: the step must add nothing to their ln-time, so
+    // The model skips the cohorts whose ln-time exceeds the step's by
+    // kLogAddCut or more: the step must add nothing to their ln-time, so
     // that the kernel would only map them to it and back.
     const CohortStep law = stepOf(-40.0, 6.5, 0.0);
-    for (double lnTime : {16.0, 16.4, 21.7, 31.9, 32.0, 47.3})
-        for (double gap : {14.0, 14.5, 17.0, 23.9, 30.0}) {
-            std::vector<float> g(1 + kCohortScratch, float((lnTime + 40.0) / 6.5));
-            const float mapped = law.lnTime0 + law.lnTimePerG * g[0];
+    for (double lnTime : {1.0, 16.0, 16.4, 21.7, 31.9, 32.0, 47.3})
+        for (double gap : {double(kLogAddCut), 24.5, 30.0, 60.0}) {
+            std::vector<double> g(1 + kCohortScratch, (lnTime + 40.0) / 6.5);
+            const double mapped = law.lnTime0 + law.lnTimePerG * g[0];
             CohortStep step = law;
-            step.lnDt = mapped - float(gap);
+            step.lnDt = mapped - gap;
             ActiveTrackKernels().advanceCohorts(step, g.data(), 1);
             EXPECT_EQ(g[0], step.g0 + step.gPerLnTime * mapped) << "ln-time " << lnTime << ", gap " << gap;
         }
@@ -111,10 +112,11 @@ TEST(TrackKernels, AStepFarShorterThanTheEquivalentTimeAddsNothingToIt)
 // ---- Reduced lengths and exponentials --------------------------------------------
 
 // The cohorts followed by the scratch the kernels may read.
-std::vector<float> withScratch(std::vector<float> g)
+std::vector<double> withScratch(const std::vector<float>& g)
 {
-    g.resize(g.size() + kCohortScratch, 0.0f);
-    return g;
+    std::vector<double> states(g.begin(), g.end());
+    states.resize(g.size() + kCohortScratch, 0.0);
+    return states;
 }
 
 struct TransformCase {
@@ -139,7 +141,7 @@ TEST(TrackKernels, ReducedLengthsAgreeWithTheLawsWorkedDirectly)
 {
     for (const TransformCase& c : kTransforms) {
         const int n = static_cast<int>(c.g.size());
-        const std::vector<float> g = withScratch(c.g);
+        const std::vector<double> g = withScratch(c.g);
         std::vector<double> r(n + 1, -1.0);
         ActiveTrackKernels().reducedLengths(c.law, g.data(), r.data(), n);
         for (int i = 0; i < n; ++i) {
@@ -187,7 +189,7 @@ TEST(TrackKernels, LengthsExponentialsAndLogarithmsGiveTheSameBitsInBothBuilds)
     if (avx2Build == nullptr) GTEST_SKIP() << "this processor has no AVX2";
     for (const TransformCase& c : kTransforms) {
         const int n = static_cast<int>(c.g.size());
-        const std::vector<float> g = withScratch(c.g);
+        const std::vector<double> g = withScratch(c.g);
         std::vector<double> baseline(n), avx2(n);
         BaselineTrackKernels().reducedLengths(c.law, g.data(), baseline.data(), n);
         avx2Build->reducedLengths(c.law, g.data(), avx2.data(), n);
