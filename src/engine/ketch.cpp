@@ -599,7 +599,22 @@ static_assert(FT_LENGTH_BINS % kSumParts == 0, "the bins split evenly into the p
 
 double sumOfParts(const double* part) { return (part[0] + part[1]) + (part[2] + part[3]); }
 
+// Tracks shorter than about 2.15 um are not seen: the shortest of over
+// 38,000 lengths measured by Carlson, Donelick & Ketcham (1999) was 2.18 um
+// (Ketcham, Donelick & Donelick 2000), and the length model of Ketcham et al.
+// (2007a) and Ketcham (2005) leaves lengths under 2.15 um out of the
+// predicted distribution. Counting them would pull an unprojected mean length
+// down by tenths of a micron on a strongly annealed history, where the wide
+// Gaussians of the shortest tracks reach towards 0.
+constexpr double kShortestSeenLength = 2.15;  // um
+// The bins whose centre lies below it: 1..21, centres 0.05..2.05 um.
+constexpr int kUnseenBins = 21;
+static_assert((kUnseenBins - 0.5) * FT_BIN_WIDTH < kShortestSeenLength &&
+                      (kUnseenBins + 0.5) * FT_BIN_WIDTH >= kShortestSeenLength,
+              "the last unseen bin is the last whose centre lies below the shortest seen length");
+
 void normaliseDistribution(FTPrediction* out) {
+    for (int b = 1; b <= kUnseenBins; ++b) out->fdist[b] = 0.0;
     double sums[kSumParts] = {};
     for (int b = 1; b <= FT_LENGTH_BINS; b += kSumParts)
         for (int i = 0; i < kSumParts; ++i) sums[i] += out->fdist[b + i];

@@ -228,6 +228,26 @@ TEST(KetchLengths, HotSampleKeepsOnlyItsYoungestTracks) {
     EXPECT_NEAR(distributionSum(p), 1.0, 1e-9);
 }
 
+TEST(KetchLengths, TracksTooShortToBeSeenAreLeftOut) {
+    // Long at the edge of total annealing: the unprojected Gaussians of the
+    // most annealed tracks are wide and reach below 2.15 um, where no track is
+    // ever measured. The distribution and its mean hold only what is seen.
+    const History annealed = {{100.0, 5.0, 0.0}, {102.0, 102.0, 20.0}};
+    for (int code : kApatiteCodes) {
+        const FTPrediction p = run(kinetics(code, KIN_DPAR, 2.0, -1), annealed);
+        ASSERT_GT(p.age, 0.0) << "code " << code;
+        double unseen = 0.0, mean = 0.0;
+        for (int b = 1; b <= FT_LENGTH_BINS; ++b) {
+            const double centre = (b - 0.5) * FT_BIN_WIDTH;
+            if (centre < 2.15) unseen += p.fdist[b];
+            mean += centre * p.fdist[b];
+        }
+        EXPECT_EQ(unseen, 0.0) << "code " << code;
+        EXPECT_NEAR(distributionSum(p), 1.0, 1e-9) << "code " << code;
+        EXPECT_NEAR(p.meanLength, mean, 1e-9) << "the mean is that of the lengths that are seen";
+    }
+}
+
 TEST(KetchLengths, InitialLengthsFollowThePublishedRelations) {
     // Carlson, Donelick & Ketcham (1999) for 5.5 M lengths, the Ketcham et al.
     // (2007) relation for 5.0 M; x is the kinetic value.
