@@ -329,7 +329,9 @@ constexpr int kExpsPerCohort = 2;
 struct StepWorkspace {
     std::vector<double> startMa;   // older end of each step (Ma)
     std::vector<double> dtMa;      // duration (Ma)
-    std::vector<double> tempK;     // mean temperature (K)
+    std::vector<double> tempK;     // mean temperature (K), then that of the mean annealing rate
+    std::vector<double> rampK;     // temperature change over the step (K)
+    std::vector<double> rampHalf, rateExponent, rampWork;  // the steps' rate temperatures, worked together
     std::vector<double> cohortG;   // state of the tracks born at the step's start
     std::vector<double> cohortR;   // their reduced lengths at the present
     std::vector<double> lnDt;      // ln of each step's duration in seconds
@@ -351,6 +353,10 @@ void ensureCapacity(int steps) {
         s_work.startMa.resize(steps);
         s_work.dtMa.resize(steps);
         s_work.tempK.resize(steps);
+        s_work.rampK.resize(steps);
+        s_work.rampHalf.resize(steps);
+        s_work.rateExponent.resize(steps);
+        s_work.rampWork.resize(2 * steps);
         s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
         s_work.cohortR.resize(steps);
         s_work.lnDt.resize(steps);
@@ -446,6 +452,7 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
         s_work.startMa[m + p] = older;
         s_work.dtMa[m + p] = older - younger;
         s_work.tempK[m + p] = T0 + tempPerMa * (t0 - middle) + KELVIN_OFFSET;
+        s_work.rampK[m + p] = tempPerMa * (older - younger);
         older = younger;
     }
     return pieces;
@@ -532,6 +539,60 @@ void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, i
         for (int k = 0; k < m; ++k) term[k] -= law.c3;
 }
 
+// How steeply the annealing rate dg/dt at state g rises with temperature,
+// d ln(rate) / d ln T at the step's temperature (its law term `term`): for a
+// fanning law, rate = c1 / (term t_eq) with ln t_eq = c2 + term (g - c0) / c1;
+// for a parallel one, ln t_eq = (g - c0) / c1 + c2 f(T).
+double rateExponent(const AnnealLaw& law, double g, double tempK, double term) {
+    if (law.parallel) return law.arrhenius ? law.c2 / tempK : law.c2;
+    const double k = (g - law.c0) / law.c1 + 1.0 / term;
+    return law.arrhenius ? k / tempK : k;
+}
+
+// Ramps narrower than this fraction of the temperature are left at their
+// mean (the change would be below 1e-7 K), as are those the power mean
+// would not describe.
+constexpr double kNarrowRamp = 1e-4;
+constexpr double kWidestRamp = 0.5;
+
+// Each step's temperature moved from its mean to that of its mean annealing
+// rate. Over a step whose temperature changes by dT the rate, close to T^k
+// with k some 40 to 80 near total annealing, averages above its value at the
+// mean temperature: taken there, a step of 8 K around 100 deg C anneals about
+// 10 % too little, and a heating path or a late peak comes out up to half a
+// per cent too old at the default step. The power mean of T over the linear
+// ramp, ((T+^(k+1) - T-^(k+1)) / ((k + 1) dT))^(1/k), carries the rate
+// exactly for a cohort at total annealing (g = gDead, which sets the age),
+// and nearly so for the others; it leaves holds as they are. With x = dT/2T:
+// mean = ((1 + x)^(k+1) - (1 - x)^(k+1)) / (2 x (k + 1)), T_rate = T mean^(1/k).
+void rateTemperatures(const AnnealLaw& law, double gDead, int m) {
+    const TrackKernels& kernels = ActiveTrackKernels();
+    double* T = s_work.tempK.data();
+    const double* ramp = s_work.rampK.data();
+    const double* term = s_work.tempTerm.data();
+    double* x = s_work.rampHalf.data();
+    double* k = s_work.rateExponent.data();
+    double* work = s_work.rampWork.data();  // 2 m
+    for (int j = 0; j < m; ++j) {
+        x[j] = std::fabs(ramp[j]) / (2.0 * T[j]);
+        k[j] = rateExponent(law, gDead, T[j], term[j]);
+        if (!(x[j] > kNarrowRamp && x[j] < kWidestRamp && k[j] > 1.0)) x[j] = 0.0;
+        work[j] = 1.0 + x[j];
+        work[m + j] = 1.0 - x[j];
+    }
+    kernels.logarithms(work, work, 2 * m);
+    for (int j = 0; j < m; ++j) {
+        work[j] *= k[j] + 1.0;
+        work[m + j] *= k[j] + 1.0;
+    }
+    kernels.exponentials(work, work, 2 * m);
+    for (int j = 0; j < m; ++j) work[j] = x[j] > 0.0 ? (work[j] - work[m + j]) / (2.0 * x[j] * (k[j] + 1.0)) : 1.0;
+    kernels.logarithms(work, work, m);
+    for (int j = 0; j < m; ++j) work[j] = x[j] > 0.0 ? work[j] / k[j] : 0.0;
+    kernels.exponentials(work, work, m);
+    for (int j = 0; j < m; ++j) T[j] *= work[j];
+}
+
 // A cohort whose equivalent time at the step's temperature exceeds the
 // step's duration kLogAddCut (e^24) times over gains less than 4e-11 from
 // it in its ln-time, which the cohort loop adds as nothing: the step leaves
@@ -568,6 +629,8 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
     kernels.logarithms(lnDt, lnDt, m);
     temperatureTerms(law, s_work.tempK.data(), tempTerm, m);
+    rateTemperatures(law, gDead, m);
+    temperatureTerms(law, s_work.tempK.data(), tempTerm, m);  // at the rate temperatures
     // Worked before the loop, which then waits on no division.
     CohortStep* steps = s_work.cohortSteps.data();
     for (int k = 0; k < m; ++k) steps[k] = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);

@@ -75,21 +75,52 @@ FTPrediction predictFT(const FTCase& c, const Path& p, int refinement)
     return out;
 }
 
+// The same history with each segment cut into `parts` points.
+Path withMorePoints(const Path& p, int parts)
+{
+    Path q{p.name, {}, {}};
+    for (size_t i = 0; i + 1 < p.time.size(); ++i)
+        for (int k = 0; k < parts; ++k) {
+            const double f = static_cast<double>(k) / parts;
+            q.time.push_back(p.time[i] + f * (p.time[i + 1] - p.time[i]));
+            q.temp.push_back(p.temp[i] + f * (p.temp[i + 1] - p.temp[i]));
+        }
+    q.time.push_back(p.time.back());
+    q.temp.push_back(p.temp.back());
+    return q;
+}
+
+// Besides the shared histories: heating to the present, and a slow heating
+// to 100 deg C with a late cooling, where the annealing of the hottest steps
+// sets the age.
+std::vector<Path> fissionTrackHistories()
+{
+    std::vector<Path> paths = histories();
+    paths.push_back({"heating to 105 C", {120.0, 20.0, 0.0}, {10.0, 70.0, 105.0}});
+    paths.push_back({"late peak at 100 C", {100.0, 5.0, 0.0}, {18.0, 100.0, 10.0}});
+    return paths;
+}
+
 class FissionTrackConvergence : public testing::TestWithParam<Path> {};
 
-TEST_P(FissionTrackConvergence, AgesWithin0p3PercentAndMeanLengthsWithin0p02um)
+TEST_P(FissionTrackConvergence, AgesWithin0p1PercentAndMeanLengthsWithin0p02um)
 {
     for (const FTCase& c : kFissionTrackCases) {
         const Path p = IsZirconModel(c.model) ? shifted(GetParam(), 110.0) : GetParam();
         const FTPrediction own = predictFT(c, p, 1);
         const FTPrediction fine = predictFT(c, p, 10);
+        // Ten times the points, fewer where that would pass the path capacity.
+        const int parts = static_cast<int>(p.time.size()) > 100 ? 4 : 10;
+        const FTPrediction dense = predictFT(c, withMorePoints(p, parts), 1);
         ASSERT_GT(fine.age, 0.0) << "model " << c.model;
-        EXPECT_NEAR(own.age, fine.age, 0.003 * fine.age) << "model " << c.model << " rmr0 " << c.rmr0;
+        EXPECT_NEAR(own.age, fine.age, 0.001 * fine.age) << "model " << c.model << " rmr0 " << c.rmr0;
         EXPECT_NEAR(own.meanLength, fine.meanLength, 0.02) << "model " << c.model << " rmr0 " << c.rmr0;
+        EXPECT_NEAR(dense.age, own.age, 0.001 * own.age) << "more points, model " << c.model << " rmr0 " << c.rmr0;
+        EXPECT_NEAR(dense.meanLength, own.meanLength, 0.02) << "more points, model " << c.model << " rmr0 " << c.rmr0;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Histories, FissionTrackConvergence, testing::ValuesIn(histories()),
+INSTANTIATE_TEST_SUITE_P(Histories, FissionTrackConvergence, testing::ValuesIn(fissionTrackHistories()),
                          [](const testing::TestParamInfo<Path>& info) { return "History" + std::to_string(info.index); });
 
 // The same hold given as its two end points or as 5,001 points: each point

@@ -402,6 +402,104 @@ TEST(KetchStepping, LongHistoriesAreNeverRefused) {
     EXPECT_GE(AnnealingStepsBound(301, 90.0), run(kinetics(105), saw).nsteps);
 }
 
+// ---- Against a direct integration of the rate law ----------------------------------
+// Ketcham, Donelick & Carlson (1999) fanning curvilinear law of the most
+// resistant apatite, g(r) = c0 + c1 (ln t - c2) / (ln(1/T) - c3), read as the
+// rate it implies at the present state and temperature:
+// dg/dt = c1 / ((ln(1/T) - c3) t_eq), ln t_eq = c2 + (ln(1/T) - c3)(g - c0) / c1.
+// Each cohort is integrated from its birth to the present along the history
+// (temperatures linear between its points) by an adaptive Runge-Kutta
+// (Cash-Karp) step; equivalent-time steps taken in any other order than the
+// one the tracks lived them, or at a temperature that misstates a step's
+// annealing, move the age by up to a few per cent on these histories.
+struct RateLaw {
+    double c0 = -19.844, c1 = 0.38951, c2 = -51.253, c3 = -7.6423, alpha = -0.12327, beta = -11.988;
+    double term(double tempC) const { return -std::log(tempC + 273.15) - c3; }
+    double rate(double g, double tempC) const {  // dg per Myr
+        const double th = term(tempC);
+        return c1 / th * std::exp(-(c2 + th * (g - c0) / c1)) * kMyr;
+    }
+    double g(double seconds, double tempC) const { return c0 + c1 * (std::log(seconds) - c2) / term(tempC); }
+    double r(double g) const {
+        const double y = 1.0 + alpha * g;
+        const double base = y > 0.0 ? 1.0 - beta * std::pow(y, 1.0 / alpha) : -1.0;
+        return base > 0.0 ? std::pow(base, 1.0 / beta) : 0.0;
+    }
+};
+
+double temperatureAt(const History& h, double t) {
+    for (size_t i = 0; i + 1 < h.time.size(); ++i)
+        if (t <= h.time[i] && t >= h.time[i + 1])
+            return h.temp[i] + (h.temp[i + 1] - h.temp[i]) * (h.time[i] - t) / (h.time[i] - h.time[i + 1]);
+    return h.temp.back();
+}
+
+// The state at the present of the tracks born at `born` Ma.
+double integratedState(const RateLaw& law, const History& h, double born) {
+    const double first = 1e-9;  // Ma: the isothermal law starts the cohort
+    double g = law.g(first * kMyr, temperatureAt(h, born)), t = born - first, step = first;
+    const auto f = [&](double at, double state) { return law.rate(state, temperatureAt(h, at)); };
+    std::vector<double> stops;
+    for (double point : h.time)
+        if (point < t) stops.push_back(point);
+    for (double stop : stops) {
+        while (t > stop) {
+            step = std::fmin(step, t - stop);
+            const double k1 = f(t, g);
+            const double k2 = f(t - step / 5, g + step * (k1 / 5));
+            const double k3 = f(t - 3 * step / 10, g + step * (3 * k1 / 40 + 9 * k2 / 40));
+            const double k4 = f(t - 3 * step / 5, g + step * (3 * k1 / 10 - 9 * k2 / 10 + 6 * k3 / 5));
+            const double k5 = f(t - step, g + step * (-11 * k1 / 54 + 5 * k2 / 2 - 70 * k3 / 27 + 35 * k4 / 27));
+            const double k6 = f(t - 7 * step / 8, g + step * (1631 * k1 / 55296 + 175 * k2 / 512 + 575 * k3 / 13824 +
+                                                                 44275 * k4 / 110592 + 253 * k5 / 4096));
+            const double fifth = g + step * (37 * k1 / 378 + 250 * k3 / 621 + 125 * k4 / 594 + 512 * k6 / 1771);
+            const double fourth = g + step * (2825 * k1 / 27648 + 18575 * k3 / 48384 + 13525 * k4 / 55296 +
+                                              277 * k5 / 14336 + k6 / 4);
+            const double error = std::fabs(fifth - fourth), tolerance = 1e-9 * (1.0 + std::fabs(g));
+            if (error <= tolerance) {
+                g = fifth;
+                t -= step;
+            }
+            step *= std::fmin(4.0, std::fmax(0.1, 0.9 * std::pow(tolerance / (error + 1e-300), 0.2)));
+        }
+    }
+    return g;
+}
+
+// The age of an apatite of rmr0 0.84 (kappa 0.16) from cohorts integrated
+// directly, each counted by the density of its c-axis projected length
+// (Ketcham, Donelick & Donelick 2000, eqs. 7a/7b, with the 0.55 cut-off).
+double integratedAge(const History& h, int cohorts) {
+    const RateLaw law;
+    const double span = h.time.front() - h.time.back(), rmr0 = 0.84, kappa = 0.16;
+    double densityTime = 0.0;
+    for (int i = 0; i < cohorts; ++i) {
+        const double born = h.time.front() - span * (i + 0.5) / cohorts;
+        const double r = law.r(integratedState(law, h, born));
+        const double rc = r > rmr0 ? std::pow((r - rmr0) / (1.0 - rmr0), kappa) : 0.0;
+        const double density = rc > 0.757 ? 1.6 * rc - 0.599 : (rc >= 0.55 ? 9.205 * rc * rc - 9.157 * rc + 2.269 : 0.0);
+        densityTime += density * span / cohorts;
+    }
+    return densityTime / FT_STANDARD_DENSITY;
+}
+
+TEST(KetchStepping, AgesFollowADirectIntegrationOfTheRateLaw) {
+    struct Case {
+        const char* name;
+        History history;
+    };
+    const Case cases[] = {
+            {"heating to 105 C at present", {{120.0, 20.0, 0.0}, {10.0, 70.0, 105.0}}},
+            {"slow heating to 100 C, cooled in the last 5 Myr", {{100.0, 5.0, 0.0}, {18.0, 100.0, 10.0}}},
+            {"cooling with a late reheating to 85 C", {{100.0, 60.0, 8.0, 3.0, 0.0}, {110.0, 20.0, 20.0, 85.0, 15.0}}},
+    };
+    for (const Case& c : cases) {
+        const double expected = integratedAge(c.history, 600);
+        const FTPrediction p = run(kinetics(ANNEAL_KETCHAM1999, KIN_RMR0, 0.84, 1), c.history);
+        EXPECT_NEAR(p.age, expected, 1e-3 * expected) << c.name;
+    }
+}
+
 TEST(KetchStepping, UnusableHistoriesAreRefused) {
     const FTKinetics kin = kinetics(105);
     FTPrediction p;
