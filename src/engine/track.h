@@ -17,6 +17,9 @@
 constexpr int TRACK_STORED_POINTS = 50;   // points of a set's stored path (output_tto)
 constexpr int TT_PATH_CAP = 5002;         // entries of Tt_Top / Tt_Bottom rows
 constexpr int TRACK_PATH_CAP = KETCH_MAX_POINTS;  // points of a path the driver evaluates
+// Points a stratigraphic constraint puts before the history in a set's path
+// (the pre-depositional point and the deposition).
+constexpr int TRACK_PATH_CONSTRAINT_POINTS = 2;
 
 // Log-likelihood given to a set whose path the annealing model cannot use
 // (not finite, times out of order, longer than TRACK_PATH_CAP).

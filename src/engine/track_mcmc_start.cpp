@@ -2,6 +2,7 @@
 // bounds derived from it, the per-sample start state, the starting history
 // and the stratigraphic start values.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -651,11 +652,31 @@ int IsForwardOnlyRun(void) { return GEN_SYNTHETIC == GEN_SYNTHETIC_DATA || BURN 
 
 // ---- Phase 7 -----------------------------------------------------------------------------
 
+// The forward model evaluates a path of at most TRACK_PATH_CAP points, two of
+// which a stratigraphic constraint may take before the history: a longer
+// single-path history is refused with the file and the limit rather than
+// scored as impossible without a word.
+int RefuseHistoryPastPathCapacity(void)
+{
+    const int points = ntime + 1;
+    const int limit = TRACK_PATH_CAP - (ConstrainStratAge != 0 ? TRACK_PATH_CONSTRAINT_POINTS : 0);
+    if (points <= limit) return 0;
+    char why[120] = "";
+    if (limit < TRACK_PATH_CAP)
+        std::snprintf(why, sizeof why, " (%d, less the %d that the stratigraphic constraint adds)", TRACK_PATH_CAP,
+                      TRACK_PATH_CONSTRAINT_POINTS);
+    std::snprintf(PriorFileMessage, sizeof PriorFileMessage,
+                  "%sMTdata.txt: the thermal history has %d points; the forward models evaluate at most %d%s",
+                  myfoo != nullptr ? myfoo : "", points, limit, why);
+    std::printf("%s\n", PriorFileMessage);
+    return 1;
+}
+
 int ReadPriorAndBounds(void)
 {
     const int singlePath = (GEN_SYNTHETIC > 0 && RERUN == 0) || BURN + M <= 1;
     const int status = singlePath ? Get_TTDataSYN() : Get_TTData();
-    if (status != 0) {
+    if (status != 0 || RefuseHistoryPastPathCapacity() != 0) {
         WriteSummary("%s\n", PriorFileMessage);
         return 1;
     }

@@ -243,6 +243,33 @@ TEST_F(TrackMcmcStart, AMissingPriorFileIsReportedWithItsName)
     EXPECT_NE(std::string(PriorFileMessage).find("MTdata.txt"), std::string::npos) << PriorFileMessage;
 }
 
+TEST_F(TrackMcmcStart, AHistoryLongerThanTheForwardModelsTakeIsRefusedWithItsFileAndTheLimit)
+{
+    DecodeRunModes(0, 1, 1);  // a forward run of one given history
+    const auto path = [](int points) {
+        std::string text = std::to_string(points) + "\n";
+        for (int k = 0; k < points; ++k)
+            text += std::to_string(120.0 * (points - 1 - k) / (points - 1)) + " " + std::to_string(20 + k % 50) + "\n";
+        return text;
+    };
+    struct Case {
+        int points, constrained, status;
+        const char* limit;
+    };
+    for (const Case c : {Case{12001, 0, 1, "at most 5002"}, Case{5002, 0, 0, ""}, Case{5002, 1, 1, "at most 5000"},
+                         Case{5000, 1, 0, ""}}) {
+        ConstrainStratAge = c.constrained;
+        writePrior(path(c.points));
+        EXPECT_EQ(ReadPriorAndBounds(), c.status) << c.points << " points";
+        if (c.status == 0) continue;
+        const std::string message = PriorFileMessage;
+        EXPECT_NE(message.find(dir.path("MTdata.txt")), std::string::npos) << message;
+        EXPECT_NE(message.find(std::to_string(c.points) + " points"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.limit), std::string::npos) << message;
+    }
+    ConstrainStratAge = 0;
+}
+
 TEST_F(TrackMcmcStart, SummaryEchoesThePriorInItsThreeListings)
 {
     stream = OpenRunFile("CorvaneSummary.txt", "w+");
