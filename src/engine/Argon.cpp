@@ -67,6 +67,12 @@ bool setIsUsable(int s) {
 }
 
 // ---- Schedule derivation ---------------------------------------------------------------
+// Release of one domain in the laboratory: sphere, 1 - (6/pi^2) sum exp(-n^2
+// pi^2 x) / n^2 (Crank 1975, eq. 6.20), 6 sqrt(x / pi) at the shortest times;
+// plane sheet, (2/sqrt(pi)) sqrt(x) early and 1 - (8/pi^2) exp(-(pi^2/4) x)
+// late (Fechtig & Kalbitzer 1966; Crank 1975, eq. 4.18). The domains, each
+// with its own D0/a^2, E and share of the gas, are the multi-domain model of
+// Lovera, Richter & Harrison (1989).
 // Fraction released by one domain after reduced time x (D t / a^2).
 double sphereRelease(double x) {
   if (x <= 1e-6) return 6.0 * std::sqrt(x / kPi);
@@ -239,6 +245,9 @@ void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
 // plus exp(-kappa Z), Z the reduced time of the whole history, minus
 // exp(-lambda t1). The exp(-kappa Z) part is added here: without it a grain
 // that never degassed would seem to have lost its argon.
+// Production and diffusive loss of 40Ar over the history in each domain's
+// eigenmodes, the reduced time integrated step by step (Lovera, Richter &
+// Harrison 1989).
 double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWork& w) {
   double kappa = (geometryCode * m + 1) * kPi;
   kappa *= kappa;

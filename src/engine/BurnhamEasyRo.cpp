@@ -29,6 +29,13 @@ int reactionsInUse() {
 }
 }  // namespace
 
+// EASY%Ro, Sweeney & Burnham (1990, AAPG Bull. 74): vitrinite matures by
+// parallel first-order reactions of activation energies E_i (20 of 34-72
+// kcal/mol, A = 1e13 /s in their table), the converted fraction
+// F = sum f_i (1 - exp(-A int exp(-E_i / (R T)) dt)), and %Ro = exp(a + b F)
+// (a = -1.6, b = 3.7 in theirs). Over a linear temperature ramp the time
+// integral is (1/H) int exp(-E/(R T)) dT, by the approximation of Braun &
+// Burnham (1987) through the exponential integral (Abramowitz & Stegun 5.1.56).
 double Easyintegral(double temp, double E) {
   double u = E / (kGasConstant * temp);
   return temp * std::exp(-u) * (1.0 - (u * u + kA1 * u + kA2) / (u * u + kB1 * u + kB2));

@@ -10,6 +10,10 @@
 // ---------------------------------------------------------------------------
 // Physical constants shared by the He models.
 
+// Decay constants per second: 238U and 235U after Jaffey et al. (1971),
+// 232Th after Steiger & Jaeger (1977) (1.55125e-10, 9.8485e-10 and
+// 4.9475e-11 per year; the values here lie within 0.02 % of them), 147Sm
+// 6.54e-12 per year (Lugmair & Marti 1978).
 double l238 = 4.91482242e-18;      // 238U decay constant, 1/s
 double l235 = 3.120959769e-17;     // 235U decay constant, 1/s
 double l232 = 1.567926585e-18;     // 232Th decay constant, 1/s
@@ -21,6 +25,10 @@ namespace {
 
 // Alphas per decay of each chain. Samarium amounts are total Sm, so its yield
 // folds in the 147Sm atom fraction (one alpha each).
+// The ingrowth of 4He, 4He = 8 238U (e^(l238 t) - 1) + 7 235U (e^(l235 t) - 1)
+// + 6 232Th (e^(l232 t) - 1) + 0.1499 Sm (e^(l147 t) - 1), is the age
+// equation of Farley (2002, Rev. Mineral. Geochem. 47, eq. 1) with the Sm
+// term (147Sm is 14.99 % of Sm); 238U/235U = 137.88 (Steiger & Jaeger 1977).
 constexpr double kAlphaU238 = 8.0;
 constexpr double kAlphaU235 = 7.0;
 constexpr double kAlphaTh232 = 6.0;
@@ -237,11 +245,19 @@ double get_hprodFD(double time1, double time2, int k)
     return hprod_of(atomsU238FD[k], atomsU235FD[k], atomsTh232FD[k], atomsSmFD[k], time1, time2);
 }
 
+// Arrhenius law D = D0 exp(-Ea / (R T)) of volume diffusion (for He in
+// apatite Zeitler et al. 1987, Wolf, Farley & Kass 1998, Farley 2000).
 double diff(double Do, double Ea, double T)
 {
     return Do * std::exp(-Ea / (kGasConstant * T));
 }
 
+// Alpha ejection, Farley, Wolf & Silver (1996): of the alphas born at radius
+// r in a sphere of radius R, each stopping at distance S, the share that
+// stays inside is 1/2 + (R^2 - r^2 - S^2) / (4 r S) = (R^2 - (r - S)^2) / (4 r S)
+// where the stopping sphere crosses the rim (all of them for r <= R - S);
+// Ketcham, Gautheron & Tassan-Got (2011) use the same retention function with
+// their longer stopping distances.
 float alpha_eject(double r, double rmax, double he_eject)
 {
     const double S = he_eject;
@@ -256,6 +272,8 @@ float alpha_eject(double r, double rmax, double he_eject)
     return 0.0f;
 }
 
+// The sphere of the same surface-to-volume ratio, radius 3V/S, which
+// Meesters & Dunai (2002) showed to lose He nearly as the grain does.
 double equivalent_sphere(double rcyl, double tcyl, double hcyl)
 {
     // Three times volume over surface of a block with these three edges.

@@ -116,6 +116,11 @@ void twisted_solve(const TwistedFactors& e, const double* f, int n, double* t)
 
 }  // namespace
 
+// The implicit steps solve the spherical diffusion equation for u = r C,
+// du/dt = D d2u/dr2 + r P, by the Crank-Nicolson scheme (Crank & Nicolson
+// 1947; Crank 1975, ch. 8), as Ketcham (2005, Rev. Mineral. Geochem. 58)
+// describes for He; Gaussian elimination of a tridiagonal system (Press et
+// al. 1992, sect. 2.4), here from both ends.
 void tridiag(double* a, double* b, double* c, double* f, int Nn_, double* t)
 {
     if (Nn_ < 1) return;
@@ -293,6 +298,10 @@ struct FVRow {
     double a, b, c;
 };
 
+// Finite volumes with a diffusivity of their own at every node (the damage
+// of each shell, Flowers et al. 2009; Guenthner et al. 2013): the flux
+// between two shells through their interface, with the harmonic mean that
+// Patankar (1980, ch. 4) gives for the conductance of an interface.
 // Operator row of interior node k for diffusivities D: conductances between
 // nodes are harmonic means of D/dr, weighted by the interface areas r^geom.
 FVRow fv_row(const FVState& st, int k, const double* D)

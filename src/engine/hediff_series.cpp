@@ -71,6 +71,12 @@ void squared_index_powers(double q, int count, double* out)
     }
 }
 
+// The series: He production-diffusion in a sphere with a zero rim expanded
+// in the eigenfunctions sin(n pi r / a) / r, each decaying as
+// exp(-n^2 pi^2 D t / a^2) (Carslaw & Jaeger 1959, ch. 9; Crank 1975,
+// ch. 6), with production and a diffusivity that changes from step to step
+// carried mode by mode as Meesters & Dunai (2002, Chem. Geol. 186, part I)
+// solve the production-diffusion equation for finite domains.
 // ---- Decays and kept shares of the sphere's modes over a sub-step ----------------
 // Mode n (n = 1, 2, ...) of a sphere of radius rmax decays at the rate
 // n^2 pi^2 D/rmax^2. The bulk He (below) follows modes 1..kBulkModes one by

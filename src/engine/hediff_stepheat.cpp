@@ -190,6 +190,10 @@ void series_general(const double* r, const double* w0, double a, const double* e
 }
 
 // Long-time series from a uniform start w0.
+// Degassing of a step, long times: the sphere's eigenfunction series with a
+// zero rim (Crank 1975, ch. 6); the diffusivity of each step from its
+// measured 3He release, as Shuster & Farley (2004, 2005) invert the release
+// of a proton-irradiated grain (uniform 3He) for 4He/3He thermochronometry.
 void series_uniform(double w0, const double* e, int terms, const SeriesTables& tab, double* w)
 {
     for (int j = 0; j <= HE43_INTERVALS; j++) {
@@ -204,6 +208,9 @@ void series_uniform(double w0, const double* e, int terms, const SeriesTables& t
 }
 
 // Short-time (image) solution from a uniform start w0, nodes r[0..200].
+// Degassing of a step, short times: the method of images, the profile
+// convolved with the Gaussian kernel of free diffusion and mirrored in the
+// rim (Carslaw & Jaeger 1959, ch. 9; Crank 1975, ch. 6).
 void short_uniform(const double* r, double w0, double a, double Dt, double* w)
 {
     const double s = 2.0 * std::sqrt(Dt);

@@ -27,6 +27,10 @@ char OSLFileMessage[1200];
 namespace {
 
 // ---- Constants ---------------------------------------------------------------------
+// Single trap, first-order kinetics: trapping towards saturation at the
+// rate 1/tau and thermal eviction s exp(-E / (k T)) (Randall & Wilkins 1945),
+// dn/dt = (1 - n) / tau - s exp(-E / (k T)) n, as trapped-charge
+// thermochronometry first used it (Herman et al. 2010).
 // Single-trap model.
 constexpr double kOslTrapDepth = 0.89;                  // eV
 constexpr double kOslFrequency = 1416165120000000.0;    // per Myr
@@ -203,6 +207,12 @@ void cholesky(double A[][8], double U[][8], int N, int* nullity) {
 // ---- Full model ------------------------------------------------------------------------
 namespace {
 
+// Full model (King et al. 2016, Quat. Geochronol. 33): for electrons at
+// dimensionless distance r' from their nearest recombination centre,
+// dn/dt = (Ddot / D0) (1 - n)^a - s exp(-E / (k T)) n^b - s exp(-rho'^(-1/3) r') n,
+// the dose response and thermal loss of general order of Guralnik et al.
+// (2015) and the athermal tunnelling of Huntley (2006), whose nearest-
+// neighbour distances are distributed as p(r') = 3 r'^2 exp(-r'^3).
 struct OslKinetics {
   double doseRate;      // per Myr (position 1 times 1000)
   double D0;            // characteristic saturation dose
