@@ -138,7 +138,10 @@ protected:
     }
 };
 
-TEST_P(HeConvergence, AgesWithin0p5Percent)
+// Ten times finer steps, the finest grid and ten times more damage cohorts,
+// and the same history given with 10 or 30 times more points (the
+// short paths), change no age by more than 0.2 % and 0.1 %.
+TEST_P(HeConvergence, AgesWithin0p2PercentOfFinerStepsGridAndCohortsAndOfMorePoints)
 {
     const HeGrainCase grains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
                                   {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
@@ -148,7 +151,10 @@ TEST_P(HeConvergence, AgesWithin0p5Percent)
         const float own = predict(g, p, 1, 1);
         const float fine = predict(g, p, 10, 4);
         ASSERT_GT(fine, 0.0f) << g.name;
-        EXPECT_NEAR(own, fine, 0.005 * fine) << g.name;
+        EXPECT_NEAR(own, fine, 0.002 * fine) << g.name;
+        if (p.time.size() > 100) continue;
+        EXPECT_NEAR(predict(g, withMorePoints(p, 10), 1, 1), own, 0.001 * own) << g.name << ", 10 times more points";
+        EXPECT_NEAR(predict(g, withMorePoints(p, 30), 1, 1), own, 0.001 * own) << g.name << ", 30 times more points";
     }
 }
 
