@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -72,21 +73,20 @@ double& fd_dose(int h, int k)
     return AlphaDamageFD[static_cast<size_t>(h) * HE_GRID_CAP + k];
 }
 
+// Grows rows that are kept between calls to at least n entries each.
+template <typename... Rows>
+void grow_rows(size_t n, Rows&... rows)
+{
+    (void)std::initializer_list<int>{(rows.size() < n ? rows.resize(n) : void(), 0)...};
+}
+
 // Sizes the cohorts' arrays for `count` cohorts (kept between calls).
 void size_cohorts(int count, bool fv)
 {
     cohorts = count;
     const size_t n = count + 3;
-    if (track_age.size() < n) {
-        track_age.resize(n);
-        FTflag.resize(n);
-        doseFinal.resize(n);
-        noDensity.resize(n);
-        lengths.resize(n);
-        lawValue.resize(n);
-        AlphaDamage.resize(n);
-    }
-    if (fv && AlphaDamageFD.size() < n * HE_GRID_CAP) AlphaDamageFD.resize(n * HE_GRID_CAP);
+    grow_rows(n, track_age, FTflag, doseFinal, noDensity, lengths, lawValue, AlphaDamage);
+    if (fv) grow_rows(n * HE_GRID_CAP, AlphaDamageFD);
 }
 // Cohorts 1..steadyCohorts are steady (see update_cohorts); none before
 // firstCountingCohort counts. Both only grow while a history is built.
@@ -549,12 +549,7 @@ void fit_history_spline()
     if (splineCurrent && splineArbel == Arbel) return;
     splineCurrent = true;
     splineArbel = Arbel;
-    const size_t n = rdtime_max + 2;
-    if (splX.size() < n) {
-        splX.resize(n);
-        splY.resize(n);
-        splY2.resize(n);
-    }
+    grow_rows(rdtime_max + 2, splX, splY, splY2);
     for (int i = 1; i <= rdtime_max; i++) {
         splX[i] = timeRDInterp[i];
         double q = HeRaddam[i];
