@@ -45,6 +45,7 @@ constexpr double kHotStartLead = 0.1;           // Myr before the first point
 // factor of 30 or more per sub-step at low temperature, and the answer would
 // move when the same history is given with more points.
 constexpr double kLogDiffusivityStep = 0.25;
+constexpr double kColdestStepK = 150.0;
 constexpr double kBisectLow = 10.0, kBisectHigh = 10000.0;  // deg C
 constexpr int kMaxBisections = 200;             // far past double resolution of the bracket
 constexpr int kMaxModes = 50000;                // xi[1..50000], laboratory modes 0..49999
@@ -207,10 +208,13 @@ int buildSubsteps(int P, double EoverR, ArgonWork* w) {
     double t0 = w->pathTime[p], t1 = w->pathTime[p + 1];
     double T0 = w->pathTemp[p], T1 = w->pathTemp[p + 1];
     addSubstepPoint(w, t0, T0);
-    double inverseChange = 1.0 / T1 - 1.0 / T0;
+    // Below kColdestStepK no grain diffuses: the change there is not split,
+    // and a path towards absolute zero does not ask for endless sub-steps.
+    double cold0 = std::fmax(T0, kColdestStepK), cold1 = std::fmax(T1, kColdestStepK);
+    double inverseChange = 1.0 / cold1 - 1.0 / cold0;
     int pieces = static_cast<int>(std::ceil(EoverR * std::fabs(inverseChange) / logStep));
     for (int k = 1; k < pieces; ++k) {
-      double T = 1.0 / (1.0 / T0 + inverseChange * k / pieces);
+      double T = 1.0 / (1.0 / cold0 + inverseChange * k / pieces);
       addSubstepPoint(w, t0 + (T - T0) / (T1 - T0) * (t1 - t0), T);
     }
   }

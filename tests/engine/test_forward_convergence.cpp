@@ -213,10 +213,12 @@ void expectSameArgonAges(const ArgonAges& a, const ArgonAges& b, double toleranc
 }
 
 // Histories that argon records: slow cooling, a reheating, a late short
-// reheating and a hold.
+// reheating, a hold, and a cooling to absolute zero (where the diffusivity
+// changes without end and nothing diffuses).
 std::vector<Path> argonHistories()
 {
     return {{"cooling", {200.0, 0.0}, {450.0, 10.0}},
+            {"cooling to absolute zero", {200.0, 0.0}, {450.0, -273.15}},
             {"reheating", {300.0, 200.0, 100.0, 0.0}, {500.0, 150.0, 300.0, 20.0}},
             {"late reheating", {300.0, 50.0, 10.0, 5.0, 0.0}, {400.0, 100.0, 100.0, 250.0, 10.0}},
             {"hold at 200 C", {100.0, 0.0}, {200.0, 200.0}}};
