@@ -34,13 +34,15 @@
 
 namespace {
 
+// Millions of iterations take minutes under the sanitizers, and fewer would
+// not tell a few per cent from chance: the checks run in the normal build.
 #if defined(__SANITIZE_ADDRESS__)
-const int kBurn = 20000;
-const int kIterations = 400000;
+const bool kRunsHere = false;
 #else
+const bool kRunsHere = true;
+#endif
 const int kBurn = 100000;
 const int kIterations = 3000000;
-#endif
 const int kBatches = 60;
 const double kStandardErrors = 3.0;
 // Kept samples write files and fill the density grid; a few are enough.
@@ -121,6 +123,7 @@ protected:
 
     void SetUp() override
     {
+        if (!kRunsHere) GTEST_SKIP() << "a check of the normal build";
         StartDataFreeRunState();
         IGNORE_ALL[0] = 1;
         NTIME_MIN = 1;
@@ -128,6 +131,7 @@ protected:
 
     void TearDown() override
     {
+        if (!kRunsHere) return;
         fDialog = nullptr;
         gathering = nullptr;
         IGNORE_ALL[0] = 0;
