@@ -35,10 +35,17 @@ constexpr double kHistoryCutoff = 50.0;
 constexpr double kLabCutoff = 60.0;
 constexpr double kHotStartC = 500.0;            // histories cooler than this get a hot first point
 constexpr double kHotStartLead = 0.1;           // Myr before the first point
-// Sub-steps of the history: 20 K while both ends are below 200 C, 5 K above;
-// finer by the refinement. Each sub-step's diffusivity is its mean over the
-// sub-step, so that the reduced time, which the release depends on, is exact.
-constexpr double kColdStep = 20.0, kHotStep = 5.0, kColdLimitK = 200.0 + KELVIN_OFFSET;
+// Sub-steps of the history: each changes the diffusivity of the most
+// temperature-sensitive domain by at most this factor on a log scale (equal
+// steps in 1/T), finer by the refinement. Each sub-step's diffusivity is its
+// mean over the sub-step, which keeps the reduced time exact; what a constant
+// diffusivity misses is how the gas near the surface follows the diffusivity
+// of the moment, which a change of e^0.25 per sub-step keeps near 0.03 %
+// of any step age. A fixed step in kelvins would change the diffusivity by a
+// factor of 30 or more per sub-step at low temperature, and the answer would
+// move when the same history is given with more points.
+constexpr double kLogDiffusivityStep = 0.25;
+constexpr double kColdestStepK = 150.0;
 constexpr double kBisectLow = 10.0, kBisectHigh = 10000.0;  // deg C
 constexpr int kMaxBisections = 200;             // far past double resolution of the bracket
 constexpr int kMaxModes = 50000;                // xi[1..50000], laboratory modes 0..49999
@@ -194,21 +201,28 @@ void addSubstepPoint(ArgonWork* w, double time, double tempK) {
   w->T.push_back(tempK);
 }
 
-// Step 3: sub-step points every 20 K (5 K above 200 C) along each interval.
-// Returns ns; t and T then hold points 1..ns and a closing point ns + 1 at the
-// present holding the last temperature, past which nothing accumulates.
-int buildSubsteps(int P, ArgonWork* w) {
+// Step 3: sub-step points along each interval, evenly spaced in 1/T so that
+// each changes ln D by at most kLogDiffusivityStep for the largest
+// activation energy over R, `EoverR` (K). Returns ns; t and T then hold
+// points 1..ns and a closing point ns + 1 at the present holding the last
+// temperature, past which nothing accumulates.
+int buildSubsteps(int P, double EoverR, ArgonWork* w) {
   w->t.assign(1, 0.0);  // index 0 unused
   w->T.assign(1, 0.0);
+  const double logStep = kLogDiffusivityStep / StepRefinementFactor();
   for (int p = 1; p < P; ++p) {
     double t0 = w->pathTime[p], t1 = w->pathTime[p + 1];
     double T0 = w->pathTemp[p], T1 = w->pathTemp[p + 1];
     addSubstepPoint(w, t0, T0);
-    double change = std::fabs(T1 - T0);
-    double step = ((T0 < kColdLimitK && T1 < kColdLimitK) ? kColdStep : kHotStep) / StepRefinementFactor();
-    double sign = T1 > T0 ? 1.0 : -1.0;
-    for (double acc = step; acc < change; acc += step)
-      addSubstepPoint(w, t0 + (acc / change) * (t1 - t0), T0 + sign * acc);
+    // Below kColdestStepK no grain diffuses: the change there is not split,
+    // and a path towards absolute zero does not ask for endless sub-steps.
+    double cold0 = std::fmax(T0, kColdestStepK), cold1 = std::fmax(T1, kColdestStepK);
+    double inverseChange = 1.0 / cold1 - 1.0 / cold0;
+    int pieces = static_cast<int>(std::ceil(EoverR * std::fabs(inverseChange) / logStep));
+    for (int k = 1; k < pieces; ++k) {
+      double T = 1.0 / (1.0 / cold0 + inverseChange * k / pieces);
+      addSubstepPoint(w, t0 + (T - T0) / (T1 - T0) * (t1 - t0), T);
+    }
   }
   addSubstepPoint(w, w->pathTime[P], w->pathTemp[P]);
   int ns = static_cast<int>(w->t.size()) - 1;
@@ -216,9 +230,16 @@ int buildSubsteps(int P, ArgonWork* w) {
   return ns;
 }
 
+// The largest activation energy over R (K) of the set's domains.
+double largestEoverR(int s) {
+  double E = 0.0;
+  for (int j = 1; j <= ndomains[s]; ++j) E = std::fmax(E, ArE[s][j]);
+  return E / kGasConstant;
+}
+
 // Mean of exp(-E/(R T)) over a sub-step whose temperature runs linearly
 // from T0 to T1 (K): five-point Gauss-Legendre, exact to far below the
-// model's other errors for the change of a few tens of K that a sub-step has.
+// model's other errors for the change of diffusivity a sub-step has.
 double meanArrhenius(double EoverR, double T0, double T1) {
   static const double x[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
                               0.9061798459386640};
@@ -253,7 +274,10 @@ double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWo
   kappa *= kappa;
   double t1 = w.t[1], sum = 0.0;
   if (kappa * w.zeta[1] <= kHistoryCutoff) sum = std::exp(-kappa * w.zeta[1]);
-  for (int n = 1; n <= ns; ++n) {
+  // From the present back: the reduced time to the present only grows, so
+  // once it alone puts a sub-step past the cutoff, every older one is too.
+  for (int n = ns; n >= 1; --n) {
+    if (kappa * w.zeta[n + 1] > kHistoryCutoff) break;
     double u = kappa * w.zeta[n + 1] + (t1 - w.t[n + 1]) * lambda;
     if (u > kHistoryCutoff) continue;
     double a = kappa * w.d[n] - lambda;
@@ -389,7 +413,7 @@ double lovera(int Niter, int NDATA, int ntime, double* hetime, double* hetemp, i
   int P = buildPath(ntime, hetime, hetemp, &w);
   FILE* out = iwrite ? openRunFile("4039ArDiff1.txt", "a+") : nullptr;
   if (out) writeHistoryTable(out, P, w);
-  int ns = buildSubsteps(P, &w);
+  int ns = buildSubsteps(P, largestEoverR(s), &w);
 
   const int steps = labsteps[s];
   for (int i = 1; i <= steps; ++i) {

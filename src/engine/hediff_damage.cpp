@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -36,6 +37,7 @@ constexpr double kZrLintLattice = 45920.0;
 constexpr double kGas = 8.31451;           // per-sub-step laws
 constexpr double kGasWillett = 8.3144598;  // Willett damage step
 constexpr double kDamageFloor = 1e-10;
+constexpr double kDamageStepsPerHistory = 50.0;  // sub-steps of a hold over the whole history
 
 // ---- Damage history (kept between calls) ----
 std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
@@ -52,16 +54,40 @@ double eUFD[HE_GRID_CAP];
 double modelEa = 0.0, modelDo = 0.0, modelErad = 0.0, modelCc = kCc;
 
 // ---- Cohorts ----
-double track_age[HE_COHORTS + 3];
-int FTflag[HE_COHORTS + 3];
-bool doseFinal[HE_COHORTS + 3];
+// Tracks are gathered in cohorts 1..cohorts of equal spans of the history;
+// their number follows the accuracy, as the time steps do.
+int cohorts = HE_COHORTS;
+std::vector<double> track_age;
+std::vector<int> FTflag;
+std::vector<char> doseFinal;
 // A cohort of a fanning law whose tracks no longer count (density 0): its
 // law only shortens them further, so it is left alone from then on.
-bool noDensity[HE_COHORTS + 3];
-double lengths[HE_COHORTS + 3];
-double lawValue[HE_COHORTS + 3];  // fanning laws: the law value p behind lengths[h]
-double AlphaDamage[HE_COHORTS + 3];
-double AlphaDamageFD[HE_COHORTS + 3][HE_GRID_CAP];
+std::vector<char> noDensity;
+std::vector<double> lengths;
+std::vector<double> lawValue;  // fanning laws: the law value p behind lengths[h]
+std::vector<double> AlphaDamage;
+std::vector<double> AlphaDamageFD;  // cohort h, node k at [h * HE_GRID_CAP + k]
+
+double& fd_dose(int h, int k)
+{
+    return AlphaDamageFD[static_cast<size_t>(h) * HE_GRID_CAP + k];
+}
+
+// Grows rows that are kept between calls to at least n entries each.
+template <typename... Rows>
+void grow_rows(size_t n, Rows&... rows)
+{
+    (void)std::initializer_list<int>{(rows.size() < n ? rows.resize(n) : void(), 0)...};
+}
+
+// Sizes the cohorts' arrays for `count` cohorts (kept between calls).
+void size_cohorts(int count, bool fv)
+{
+    cohorts = count;
+    const size_t n = count + 3;
+    grow_rows(n, track_age, FTflag, doseFinal, noDensity, lengths, lawValue, AlphaDamage);
+    if (fv) grow_rows(n * HE_GRID_CAP, AlphaDamageFD);
+}
 // Cohorts 1..steadyCohorts are steady (see update_cohorts); none before
 // firstCountingCohort counts. Both only grow while a history is built.
 int steadyCohorts = 0;
@@ -242,7 +268,7 @@ void update_dose(const HeDamageCall* c, int h, double time)
     } else {
         // Every node holds the same parents, so one node's dose serves all.
         const double dose = get_hprodFD(track_age[h], upto, 0);
-        for (int k = 0; k <= Nn; k++) AlphaDamageFD[h][k] = dose;
+        for (int k = 0; k <= Nn; k++) fd_dose(h, k) = dose;
     }
 }
 
@@ -282,7 +308,7 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     const __m128d zero = _mm_setzero_pd();
     const __m128d live = _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
     // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
-    const __m128d p = _mm_loadu_pd(lawValue + h);
+    const __m128d p = _mm_loadu_pd(lawValue.data() + h);
     const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
     const __m128d a = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
@@ -301,7 +327,7 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime), _mm_sub_pd(lnSum, c2)));
     const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
     const __m128d law = _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
-    _mm_storeu_pd(lawValue + h, law);
+    _mm_storeu_pd(lawValue.data() + h, law);
     // The density from the table's side of the kink.
     const __m128d side = _mm_cmpgt_pd(law, _mm_set1_pd(t.pKink));
     const __m128d from = _mm_and_pd(side, _mm_set1_pd(t.pKink));
@@ -343,6 +369,16 @@ double steady_cohorts(const SteadyCohorts& k, int first, int last)
     return sums[0] + sums[1];
 }
 
+// Age at `time` of the tracks of cohort h, taken at the middle of the part
+// of its span formed by then: its tracks form evenly over the span, and
+// the middle makes the error of a cohort's single age second order in its
+// span, where its start made it first order (and every cohort too annealed).
+double formed_age(int h, double time)
+{
+    const double formedTo = std::min(time, track_age[h + 1]);
+    return time - 0.5 * (track_age[h] + formedTo);
+}
+
 // Updates the cohorts for a damage sub-step ending at `time`.
 CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 {
@@ -361,28 +397,32 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
         // The steady cohorts lead: cohorts start, and their doses become
         // final, in order of age; a steady cohort stays steady.
         int& steady = steadyCohorts;
-        while (steady < HE_COHORTS && time - track_age[steady + 1] > 1e-20 && FTflag[steady + 1] &&
+        while (steady < cohorts && time - track_age[steady + 1] > 1e-20 && FTflag[steady + 1] &&
                (doseFinal[steady + 1] || noDensity[steady + 1]))
             steady++;
         // The oldest cohorts anneal first: those that no longer count are
         // mostly a run at the start, left out as a whole.
         int& first = firstCountingCohort;
         while (first <= steady && noDensity[first]) first++;
-        const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage : &AlphaDamageFD[0][0],
+        const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage.data() : AlphaDamageFD.data(),
                               c->constantD ? 1 : HE_GRID_CAP};
         result.sum = steady_cohorts(k, first, steady);
         h = steady + 1;
     }
-    for (; h <= HE_COHORTS && time - track_age[h] > 1e-20; h++) {
+    for (; h <= cohorts && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
         bool advanced = true;
-        if (!FTflag[h]) {
+        if (!FTflag[h] || !doseFinal[h]) {
+            // A cohort still forming is as old as the middle of its formed
+            // part: it takes that age afresh at each sub-step, as the part
+            // grows, and is advanced only once its span has closed.
             FTflag[h] = 1;
+            const double age = formed_age(h, time);
             if (fanning) {
-                lawValue[h] = FanningDamageValue(std::log(time - track_age[h]), lnTemp, c->code);
+                lawValue[h] = FanningDamageValue(std::log(age), lnTemp, c->code);
                 if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
             } else {
-                lengths[h] = FTanneal(time - track_age[h], temp, c->code);
+                lengths[h] = FTanneal(age, temp, c->code);
             }
         } else if (table ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
@@ -402,7 +442,7 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
             noDensity[h] = true;
             continue;
         }
-        result.sum += (c->constantD ? AlphaDamage[h] : AlphaDamageFD[h][0]) * rho;
+        result.sum += (c->constantD ? AlphaDamage[h] : fd_dose(h, 0)) * rho;
     }
     result.started = h - 1;
     return result;
@@ -416,7 +456,7 @@ double damage_sum(const HeDamageCall* c, const CohortStep& cohorts, int k, doubl
     double sum = cohorts.sum;
     for (int h = 1; !cohorts.summed && h <= cohorts.started; h++) {
         if (noDensity[h]) continue;
-        const double a = (k < 0) ? AlphaDamage[h] : AlphaDamageFD[h][k];
+        const double a = (k < 0) ? AlphaDamage[h] : fd_dose(h, k);
         const double rho = c->code == 3 ? RcDensity(lengths[h], 3)
                                         : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
         if (!(rho > 0.0)) {
@@ -473,19 +513,17 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
     const double duration = ti[nt];
     const int refine = static_cast<int>(StepRefinementFactor());
     const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : 2.0) / refine;
+    // Sub-steps from the accuracy alone, so that a history given with more
+    // points gets the same damage: at most dTemp0 of temperature change and
+    // a fixed share of the history's duration each.
+    const double longestStep = duration / (kDamageStepsPerHistory * refine);
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
         const double slope = dTSeg / dtSeg;
-        int m = static_cast<int>(std::fabs(dTSeg) / dTemp0);
-        if (m < 10 * refine) m = 10 * refine;
-        if (nt > 50) m = refine;
+        const int m = std::max({1, static_cast<int>(std::ceil(std::fabs(dTSeg) / dTemp0)),
+                                static_cast<int>(std::ceil(dtSeg / longestStep))});
         double dTemp = dTSeg / m, dt = dtSeg / m;
-        if (dt > dtSeg / (50.0 * refine) && dtSeg > duration / 2.0) {
-            dt = dtSeg / (50.0 * refine);
-            m = static_cast<int>(std::lround(dtSeg / dt));
-            dTemp = dTSeg / m;
-        }
         for (int j = 1; j <= m; j++) {
             double time = ti[i] + j * dt;
             if (time > duration || time > ti[i + 1]) {
@@ -511,12 +549,7 @@ void fit_history_spline()
     if (splineCurrent && splineArbel == Arbel) return;
     splineCurrent = true;
     splineArbel = Arbel;
-    const size_t n = rdtime_max + 2;
-    if (splX.size() < n) {
-        splX.resize(n);
-        splY.resize(n);
-        splY2.resize(n);
-    }
+    grow_rows(rdtime_max + 2, splX, splY, splY2);
     for (int i = 1; i <= rdtime_max; i++) {
         splX[i] = timeRDInterp[i];
         double q = HeRaddam[i];
@@ -638,15 +671,16 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
         break;  // 3 uses its own law; 4..6 were loaded at set-up
     }
     const double duration = ti[nt];
-    for (int h = 1; h <= HE_COHORTS; h++) {
-        track_age[h] = (h - 1) * duration / HE_COHORTS;
+    size_cohorts(HE_COHORTS * static_cast<int>(StepRefinementFactor()), !c->constantD);
+    for (int h = 1; h <= cohorts; h++) {
+        track_age[h] = (h - 1) * duration / cohorts;
         FTflag[h] = 0;
         noDensity[h] = false;
         doseFinal[h] = false;
         lengths[h] = 0.0;
         AlphaDamage[h] = 0.0;
     }
-    track_age[HE_COHORTS + 1] = duration;
+    track_age[cohorts + 1] = duration;
     steadyCohorts = 0;
     firstCountingCohort = 1;
     arrheniusCall = 0;

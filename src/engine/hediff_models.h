@@ -15,7 +15,7 @@
 constexpr int HE_MAX_INTERVALS = 200;          // intervals of the finest radial grid
 constexpr int HE_GRID_CAP = HE_MAX_INTERVALS + 4;  // entries of a per-node array
 constexpr int HE_SERIES_TERMS = 50;            // eigenfunction terms of the series
-constexpr int HE_COHORTS = 100;                // damage cohorts of the damage history
+constexpr int HE_COHORTS = 100;                // damage cohorts of a history, times the step refinement
 constexpr int FD_MAX_NODES = 1024;             // nodes FiniteDiff/tridiag accept
 
 // ---- Cubic spline (arrays addressed from 1) ----------------------------------

@@ -67,20 +67,19 @@ FILE* openRunFile(const char* name, const char* mode) {
 }
 
 // ---- Single-trap model --------------------------------------------------------------
-// One sub-step of trapping towards saturation against thermal loss. The
-// explicit step of the model is kept wherever it is stable; a sub-step long
-// enough to overshoot (rate x dt >= 1, which would drive the fraction past 1
-// and make the age a logarithm of a negative number) relaxes exactly towards
-// the equilibrium fraction instead.
+// One sub-step of trapping towards saturation against thermal loss,
+// dA/dt = (1 - A) g - k(T) A, at the sub-step's middle temperature: at a
+// constant temperature A relaxes exactly towards its equilibrium g / (g + k).
+// An explicit step would be first order in the sub-step, which is a fixed
+// share of each interval, so the age would move (by tenths of a per cent) when
+// the same history is given with more points; the exact relaxation makes a
+// hold exact however it is cut, and leaves only the change of temperature
+// within a sub-step, second order, to the sub-steps.
 double singleTrapStep(double A, double T, double dt) {
   double loss = kOslFrequency * std::exp(-kOslTrapDepth / (kOslBoltzmann * T));
   double rate = kOslGrowth + loss;
-  if (rate * dt < 1.0) {
-    A += ((1.0 - A) * kOslGrowth - loss * A) * dt;
-  } else {
-    double equilibrium = kOslGrowth / rate;
-    A = equilibrium + (A - equilibrium) * std::exp(-rate * dt);
-  }
+  double equilibrium = kOslGrowth / rate;
+  A = equilibrium + (A - equilibrium) * std::exp(-rate * dt);
   return A < 0.0 ? 0.0 : A;
 }
 
@@ -100,7 +99,7 @@ float osl(double* temperature, double* time, int ntime) {
       if (T > kOslResetK)
         A = 0.0;
       else
-        A = singleTrapStep(A, T, dt);
+        A = singleTrapStep(A, T - 0.5 * dT, dt);
     }
   }
   // A saturated trap (A rounding to 1) reads as the largest age double

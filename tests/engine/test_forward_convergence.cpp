@@ -33,6 +33,21 @@ Path longPath(double shiftC)
     return p;
 }
 
+// The same history given with `factor` times as many points, the new ones
+// on the straight lines between the old.
+Path withMorePoints(const Path& p, int factor)
+{
+    Path q{p.name + " given with more points", {}, {}};
+    for (size_t i = 0; i + 1 < p.time.size(); ++i)
+        for (int k = 0; k < factor; ++k) {
+            q.time.push_back(p.time[i] + (p.time[i + 1] - p.time[i]) * k / factor);
+            q.temp.push_back(p.temp[i] + (p.temp[i + 1] - p.temp[i]) * k / factor);
+        }
+    q.time.push_back(p.time.back());
+    q.temp.push_back(p.temp.back());
+    return q;
+}
+
 Path shifted(const Path& p, double shiftC)
 {
     Path q = p;
@@ -177,7 +192,10 @@ protected:
     }
 };
 
-TEST_P(HeConvergence, AgesWithin0p5Percent)
+// Ten times finer steps, the finest grid and ten times more damage cohorts,
+// and the same history given with 10 or 30 times more points (the
+// short paths), change no age by more than 0.2 % and 0.1 %.
+TEST_P(HeConvergence, AgesWithin0p2PercentOfFinerStepsGridAndCohortsAndOfMorePoints)
 {
     const HeGrainCase grains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
                                   {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
@@ -187,7 +205,10 @@ TEST_P(HeConvergence, AgesWithin0p5Percent)
         const float own = predict(g, p, 1, 1);
         const float fine = predict(g, p, 10, 4);
         ASSERT_GT(fine, 0.0f) << g.name;
-        EXPECT_NEAR(own, fine, 0.005 * fine) << g.name;
+        EXPECT_NEAR(own, fine, 0.002 * fine) << g.name;
+        if (p.time.size() > 100) continue;
+        EXPECT_NEAR(predict(g, withMorePoints(p, 10), 1, 1), own, 0.001 * own) << g.name << ", 10 times more points";
+        EXPECT_NEAR(predict(g, withMorePoints(p, 30), 1, 1), own, 0.001 * own) << g.name << ", 30 times more points";
     }
 }
 
@@ -217,33 +238,75 @@ void oneDomain(double D0, double E, int steps, double firstK, double stepK)
     }
 }
 
-TEST(ArgonConvergence, StepAgesOfALinearCoolingWithin0p5Percent)
+// Step ages (of the steps that release at least 0.01 % of the gas) and the
+// bulk age of one domain on a path, at a step refinement.
+struct ArgonAges {
+    std::vector<double> steps;
+    double bulk;
+};
+
+ArgonAges argonAges(const Path& p, int refinement)
+{
+    ScopedForwardRefinement r(refinement, 1);
+    std::vector<double> t = p.time, T = p.temp;
+    lovera(0, kArSet, static_cast<int>(t.size()) - 1, t.data(), T.data(), 0);
+    ArgonAges a{{}, bulkage[kArSet]};
+    double before = 0.0;
+    for (int i = 1; i <= labsteps[kArSet]; ++i) {
+        a.steps.push_back(cumloss39[kArSet][i] - before > 1e-4 ? Arage[kArSet][i] : 0.0);
+        before = cumloss39[kArSet][i];
+    }
+    return a;
+}
+
+void expectSameArgonAges(const ArgonAges& a, const ArgonAges& b, double tolerance, const std::string& what)
+{
+    EXPECT_NEAR(a.bulk, b.bulk, tolerance * b.bulk) << what << ": bulk age";
+    for (size_t i = 0; i < a.steps.size(); ++i)
+        EXPECT_NEAR(a.steps[i], b.steps[i], tolerance * b.steps[i]) << what << ": step " << i + 1;
+}
+
+// Histories that argon records: slow cooling, a reheating, a late short
+// reheating, a hold, and a cooling to absolute zero (where the diffusivity
+// changes without end and nothing diffuses).
+std::vector<Path> argonHistories()
+{
+    return {{"cooling", {200.0, 0.0}, {450.0, 10.0}},
+            {"cooling to absolute zero", {200.0, 0.0}, {450.0, -273.15}},
+            {"reheating", {300.0, 200.0, 100.0, 0.0}, {500.0, 150.0, 300.0, 20.0}},
+            {"late reheating", {300.0, 50.0, 10.0, 5.0, 0.0}, {400.0, 100.0, 100.0, 250.0, 10.0}},
+            {"hold at 200 C", {100.0, 0.0}, {200.0, 200.0}}};
+}
+
+// The answer must not depend on how finely the history is given: the
+// sub-steps follow the diffusivity, not the points.
+TEST(ArgonConvergence, AgesWithin0p1PercentOfFinerStepsAndOfTheHistoryGivenWithTenTimesMorePoints)
 {
     ARGONDONE = 1;
     He43MDD = 0;
     struct Domain { double D0, E; };
-    for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1e16, 52.0}, Domain{1.2e16, 64.0}}) {
+    for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1.2e16, 64.0}}) {
         oneDomain(d.D0, d.E, 40, 700.0, 100.0);
-        double time[] = {200.0, 0.0}, temp[] = {450.0, 10.0};
-        std::vector<double> ownAge, ownRelease;
-        {
-            ScopedForwardRefinement r(1, 1);
-            lovera(0, kArSet, 1, time, temp, 0);
-            ownAge.assign(Arage[kArSet] + 1, Arage[kArSet] + 41);
-            ownRelease.assign(cumloss39[kArSet] + 1, cumloss39[kArSet] + 41);
-        }
-        ScopedForwardRefinement r(10, 1);
-        lovera(0, kArSet, 1, time, temp, 0);
-        double before = 0.0;
-        for (int i = 1; i <= 40; ++i) {
-            // Steps that release at least 0.01 % of the gas.
-            if (cumloss39[kArSet][i] - before > 1e-4) {
-                EXPECT_NEAR(ownAge[i - 1], Arage[kArSet][i], 0.005 * Arage[kArSet][i]) << "D0/a2 " << d.D0 << " step " << i;
-            }
-            EXPECT_NEAR(ownRelease[i - 1], cumloss39[kArSet][i], 1e-9) << "the release depends on the laboratory only";
-            before = cumloss39[kArSet][i];
+        for (const Path& p : argonHistories()) {
+            const std::string what = p.name + ", D0/a2 " + std::to_string(d.D0);
+            const ArgonAges own = argonAges(p, 1);
+            expectSameArgonAges(own, argonAges(p, 10), 0.001, what + ", 10 times finer steps");
+            expectSameArgonAges(own, argonAges(withMorePoints(p, 10), 1), 0.001, what + ", 10 times more points");
         }
     }
+    ARGONDONE = 0;
+}
+
+TEST(ArgonConvergence, TheReleaseDependsOnTheLaboratoryOnly)
+{
+    ARGONDONE = 1;
+    He43MDD = 0;
+    oneDomain(2.2e20, 49.2, 40, 700.0, 100.0);
+    const Path p = argonHistories()[0];
+    argonAges(p, 1);
+    const std::vector<double> own(cumloss39[kArSet] + 1, cumloss39[kArSet] + 41);
+    argonAges(withMorePoints(p, 10), 10);
+    for (int i = 1; i <= 40; ++i) EXPECT_NEAR(own[i - 1], cumloss39[kArSet][i], 1e-9) << "step " << i;
     ARGONDONE = 0;
 }
 

@@ -10,7 +10,9 @@
 // lengths at every sub-step and the kept share of production of every bulk
 // mode by expm1 (now term amplitudes, law values, and shares worked out
 // once per sub-step from the modes' decays); it must stay within a
-// hundredth of the convergence checks' tolerance.
+// hundredth of the convergence checks' tolerance. The damage grains' answers
+// are those of damage cohorts aged from the middle of their span and damage
+// sub-steps set by the accuracy alone.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -141,23 +143,23 @@ struct DirectHeAge {
 // Zircon grains run the histories 110 deg C hotter.
 const DirectHeAge kDirectHe[] = {
     {kHold60, kFarley2000, 5.82851458f},
-    {kHold60, kRdaam, 54.0343132f},
-    {kHold60, kZrdaam, 0.560708106f},
+    {kHold60, kRdaam, 54.0938797f},
+    {kHold60, kZrdaam, 0.561345279f},
     {kHold95, kFarley2000, 0.0510708354f},
-    {kHold95, kRdaam, 0.0270126853f},
-    {kHold95, kZrdaam, 0.0164409764f},
+    {kHold95, kRdaam, 0.0275202878f},
+    {kHold95, kZrdaam, 0.0164818093f},
     {kCooling, kFarley2000, 31.7775097f},
-    {kCooling, kRdaam, 39.2999916f},
-    {kCooling, kZrdaam, 15.1998777f},
+    {kCooling, kRdaam, 39.5007095f},
+    {kCooling, kZrdaam, 15.2216072f},
     {kReheating, kFarley2000, 14.7040272f},
-    {kReheating, kRdaam, 31.4479961f},
-    {kReheating, kZrdaam, 8.91323376f},
+    {kReheating, kRdaam, 31.9631481f},
+    {kReheating, kZrdaam, 8.91899872f},
     {kHeTenPoints, kFarley2000, 25.1894245f},
-    {kHeTenPoints, kRdaam, 37.2155914f},
-    {kHeTenPoints, kZrdaam, 13.1118402f},
+    {kHeTenPoints, kRdaam, 37.5095825f},
+    {kHeTenPoints, kZrdaam, 13.1307049f},
     {kLateReheating, kFarley2000, 2.82508063f},
-    {kLateReheating, kRdaam, 111.463646f},
-    {kLateReheating, kZrdaam, 2.378304f},
+    {kLateReheating, kRdaam, 111.814278f},
+    {kLateReheating, kZrdaam, 2.38027573f},
 };
 
 class HeMethod : public testing::Test {

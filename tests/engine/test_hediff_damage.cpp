@@ -148,6 +148,54 @@ TEST_F(HeDamage, WillettPathIsTakenForEveryDamageCode)
     EXPECT_NE(age(h, 0, 1, 50.0), code1);
 }
 
+// The damage an RDAAM grain carries through a hold, against a direct
+// integration of the same laws: tracks formed at each moment of the hold,
+// annealed isothermally for their age by the fanning curvilinear law of
+// Ketcham et al. (2007a), converted to the less resistant apatite by
+// rc = ((r - rmr0) / (1 - rmr0))^kappa and weighted by the density law
+// (Ketcham 2005; Flowers et al. 2009), summed over thousands of ages spaced
+// evenly in ln(age), where the density changes. The grain model gathers the
+// tracks in cohorts; the shape of its damage history must follow the direct
+// one, which a cohort aged from the start of its span does not.
+TEST_F(HeDamage, RdaamDamageOnAHoldFollowsADirectIntegration)
+{
+    const double rmr0 = 0.83, kappa = 0.21;
+    auto density = [=](double ageSeconds, double tempK) {
+        const double r = FanningDamageLength(FanningDamageValue(std::log(ageSeconds), std::log(tempK), 2), 2);
+        const double rc = r > rmr0 ? std::pow((r - rmr0) / (1.0 - rmr0), kappa) : 0.0;
+        return RcDensity(rc, 2);
+    };
+    for (double holdC : {40.0, 55.0, 70.0, 90.0}) {
+        const History hold{{100.0, 0.0}, {holdC, holdC}};
+        age(hold, 0, 2, 80.0);
+        const double tempK = holdC + 273.15;
+        // Damage sum of the tracks formed by `time` (s from the start).
+        auto direct = [&](double time) {
+            const int pieces = 4000;
+            const double youngest = 1e-9 * time;
+            double sum = density(0.5 * youngest, tempK) * get_hprod(time - youngest, time);
+            for (int k = 0; k < pieces; k++) {
+                const double a0 = youngest * std::pow(time / youngest, (double)k / pieces);
+                const double a1 = youngest * std::pow(time / youngest, (double)(k + 1) / pieces);
+                sum += density(std::sqrt(a0 * a1), tempK) * get_hprod(time - a1, time - a0);
+            }
+            return sum;
+        };
+        // The grain model's damage over the direct sum: the same at every
+        // stored time after the first tenth of the hold.
+        const int steps = he_damage_steps();
+        ASSERT_GT(steps, 10);
+        const double last = he_damage_time(steps);
+        const double scale = he_damage_value(steps) / direct(last);
+        for (int i = 1; i <= steps; i++) {
+            const double time = he_damage_time(i);
+            if (time < 0.1 * last) continue;
+            EXPECT_NEAR(he_damage_value(i) / direct(time), scale, 1e-3 * scale)
+                << holdC << " C, at " << time / last << " of the hold";
+        }
+    }
+}
+
 TEST(HeAnnealRoundTrip, EquivTimeInvertsFTannealForEveryCode)
 {
     c0G = -4.0;

@@ -178,8 +178,8 @@ TEST(OslSingleTrap, LongHoldApproachesTheSaturationAge) {
   struct Hold {
     double years, temperature;
   };
-  // 10 Myr keeps each explicit sub-step stable; 300 Myr makes rate x dt > 1,
-  // where a plain explicit step would run past saturation.
+  // 300 Myr makes rate x dt > 1, where an explicit step would run past
+  // saturation; the relaxation is exact at a constant temperature.
   const Hold holds[] = {{10.0, 20.0}, {10.0, 0.0}, {300.0, 20.0}, {300.0, 40.0}};
   for (const Hold& h : holds) {
     SCOPED_TRACE(testing::Message() << h.years << " Myr at " << h.temperature << " C");
@@ -188,6 +188,37 @@ TEST(OslSingleTrap, LongHoldApproachesTheSaturationAge) {
     float age = osl(temperature, time, 1);
     ASSERT_TRUE(std::isfinite(age));
     EXPECT_NEAR(age, singleTrapEquilibriumAge(h.temperature), 1e-4 * singleTrapEquilibriumAge(h.temperature));
+  }
+}
+
+// The age must not depend on how finely the history is given: a hold, a
+// cooling, a reheating and a late reheating given with 10 and 100 times more
+// points (on the same straight lines) agree within 0.02 %.
+TEST(OslSingleTrap, AgeDoesNotDependOnHowFinelyTheHistoryIsGiven) {
+  struct Path {
+    const char* name;
+    std::vector<double> time, temp;
+  };
+  const Path paths[] = {{"hold at 20 C", {1.0, 0.0}, {20.0, 20.0}},
+                        {"cooling", {1.0, 0.0}, {60.0, 10.0}},
+                        {"reheating", {1.0, 0.5, 0.2, 0.0}, {10.0, 40.0, 15.0, 20.0}},
+                        {"late reheating", {1.0, 0.05, 0.01, 0.0}, {10.0, 10.0, 45.0, 15.0}}};
+  auto age = [](const Path& p, int factor) {
+    std::vector<double> time, temp;
+    for (size_t i = 0; i + 1 < p.time.size(); ++i)
+      for (int k = 0; k < factor; ++k) {
+        time.push_back(p.time[i] + (p.time[i + 1] - p.time[i]) * k / factor);
+        temp.push_back(p.temp[i] + (p.temp[i + 1] - p.temp[i]) * k / factor);
+      }
+    time.push_back(p.time.back());
+    temp.push_back(p.temp.back());
+    return static_cast<double>(osl(temp.data(), time.data(), static_cast<int>(time.size()) - 1));
+  };
+  for (const Path& p : paths) {
+    const double own = age(p, 1);
+    ASSERT_GT(own, 0.0) << p.name;
+    EXPECT_NEAR(age(p, 10), own, 2e-4 * own) << p.name << ", 10 times more points";
+    EXPECT_NEAR(age(p, 100), own, 2e-4 * own) << p.name << ", 100 times more points";
   }
 }
 
