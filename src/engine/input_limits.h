@@ -48,3 +48,45 @@ constexpr double LARGEST_STORED_VALUE = 3.4028234663852886e38;  // FLT_MAX
 // The history density grid (data sets + 1) x temperature rows x time columns
 // of 4-byte counts that a run may take.
 constexpr double GRID_MAX_CELLS = 268435456.0;  // 2^28: 1 GiB
+
+// An error scale multiplies a datum's error: it is positive, and a factor of
+// a million already leaves the datum without weight.
+constexpr double LARGEST_ERROR_SCALE = 1e6;
+
+// A concentration in ppm lies between none and the whole grain.
+constexpr double MOST_PPM = 1e6;
+
+// What a measured kinetic parameter can be, by its code (0 Dpar um, 1 Cl
+// apfu, 2 OH apfu, 3 Cl wt %, 4 rmr0, 5 effective Cl apfu). The anion site
+// holds 2 apfu, which a pure chlorapatite's 6.8 wt % Cl fills; rmr0 below 1
+// keeps (r - rmr0) / (1 - rmr0) finite; a Dpar past 10 um (measured values
+// lie near 1 to 5) is a slip, one of 0 the sign of a sample without one. Effective Cl is a fitted quantity that may
+// leave 0 to 2 apfu, so it only keeps within a unit of them.
+struct KineticRange {
+    double lo, hi;
+    bool loOpen, hiOpen;
+    const char* name;
+    const char* unit;
+};
+
+inline KineticRange KineticParameterRange(int code)
+{
+    switch (code) {
+    case 0: return {0.0, 10.0, false, false, "Dpar", "um"};
+    case 1: return {0.0, 2.0, false, false, "Cl", "apfu"};
+    case 2: return {0.0, 2.0, false, false, "OH", "apfu"};
+    case 3: return {0.0, 7.0, false, false, "Cl", "wt %"};
+    case 4: return {0.0, 1.0, false, true, "rmr0", ""};
+    default: return {-1.0, 3.0, false, false, "effective Cl", "apfu"};
+    }
+}
+
+inline bool KineticParameterFits(int code, double v)
+{
+    const KineticRange r = KineticParameterRange(code);
+    return (r.loOpen ? v > r.lo : v >= r.lo) && (r.hiOpen ? v < r.hi : v <= r.hi);
+}
+
+// The alpha-ejection stopping distance: some 5 to 35 um in apatite and
+// zircon; 0 leaves the grain uncorrected.
+constexpr double LONGEST_EJECTION_UM = 100.0;

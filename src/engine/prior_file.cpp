@@ -10,6 +10,7 @@
 #include "input_limits.h"  // physical limits of times, temperatures and the grid
 #include "run_state.h"     // myfoo, ndata_sets, StratTimeMax, offset and the working history
 #include "text_lines.h"    // PathIsDirectory
+#include "text_reading.h"  // TextBytesFault, ParseDecimal
 
 #include <algorithm>
 #include <cctype>
@@ -139,6 +140,7 @@ struct PriorLines {
     std::string path;
     int line = 0;                     // number of the last line read
     std::vector<std::string> fields;  // fields of that line
+    const char* fault = nullptr;      // why that line is not text
 
     PriorLines() = default;
     PriorLines(const PriorLines&) = delete;
@@ -193,7 +195,8 @@ void split_fields(const std::string& text, std::vector<std::string>& fields)
 }
 
 // Reads the next line that holds any field; blank lines are passed over as a
-// formatted read would. Returns false at the end of the file.
+// formatted read would. Returns false at the end of the file, or at a line
+// that is not text (fault then says why).
 bool next_record(PriorLines& in)
 {
     std::string text;
@@ -208,16 +211,25 @@ bool next_record(PriorLines& in)
         }
         if (!any) return false;
         in.line++;
+        if ((in.fault = TextBytesFault(text.data(), text.size(), in.line == 1)) != nullptr) return false;
+        if (in.line == 1) text.erase(0, ByteOrderMarkLength(text.data(), text.size()));
         split_fields(text, in.fields);
         if (!in.fields.empty()) return true;
     }
+}
+
+// Why next_record read nothing where what was expected.
+int not_read(const PriorLines& in, const char* what)
+{
+    if (in.fault) return refuse(in, in.line, "%s", in.fault);
+    return refuse(in, in.line + 1, "the file ends where %s was expected", what);
 }
 
 // Reads the next record and checks it holds between min_fields and
 // max_fields fields.
 int expect_record(PriorLines& in, size_t min_fields, size_t max_fields, const char* what)
 {
-    if (!next_record(in)) return refuse(in, in.line + 1, "the file ends where %s was expected", what);
+    if (!next_record(in)) return not_read(in, what);
     const size_t n = in.fields.size();
     if (n < min_fields || n > max_fields) {
         if (min_fields == max_fields)
@@ -230,10 +242,8 @@ int expect_record(PriorLines& in, size_t min_fields, size_t max_fields, const ch
 int field_double(const PriorLines& in, size_t k, double& value)
 {
     const char* text = in.fields[k].c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || errno == ERANGE)
+    double v = 0.0;
+    if (ParseDecimal(text, &v) != DECIMAL_NUMBER)
         return refuse(in, in.line, "field %zu (\"%s\") is not a number", k + 1, text);
     value = v;
     return 0;
@@ -416,6 +426,21 @@ int store_point(const PriorLines& in, int i, const Box& box, bool fixed)
     return 0;
 }
 
+// The rate limit is a magnitude (C/Ma), the no-reheating field a flag and the
+// tolerance a temperature step: a negative limit or tolerance would forbid
+// every history, a flag of 7 would read as reheating forbidden.
+int check_rate_fields(const PriorLines& in)
+{
+    if (MaxdTdt < 0) return refuse(in, in.line, "the largest rate %g C/Ma is negative", MaxdTdt);
+    if (MaxdTdt > LARGEST_STORED_VALUE)
+        return refuse(in, in.line, "the largest rate %g C/Ma lies beyond 3.4e38, the largest magnitude the run keeps",
+                      MaxdTdt);
+    if (NoReheat != 0 && NoReheat != 1)
+        return refuse(in, in.line, "the no-reheating flag is %d; it must be 0 or 1", NoReheat);
+    if (RateTolerance < 0) return refuse(in, in.line, "the rate tolerance %g C is negative", RateTolerance);
+    return 0;
+}
+
 int read_box_line(PriorLines& in, int i, Box& box, GridExtent& grid)
 {
     if (i == 0) {
@@ -424,6 +449,7 @@ int read_box_line(PriorLines& in, int i, Box& box, GridExtent& grid)
             return 1;
         if (field_double(in, 4, MaxdTdt) || field_int(in, 5, NoReheat) || field_float(in, 6, RateTolerance))
             return 1;
+        if (check_rate_fields(in)) return 1;
     } else if (expect_record(in, 4, 4, "a constraint box line (time, range, temperature, range)")) {
         return 1;
     }
@@ -507,7 +533,7 @@ int read_path_count(PriorLines& in, int& count)
 {
     const long start = std::ftell(in.file);
     const int start_line = in.line;
-    if (!next_record(in)) return refuse(in, in.line + 1, "the file ends where the number of points was expected");
+    if (!next_record(in)) return not_read(in, "the number of points");
     if (!is_sample_header(in)) {
         std::fseek(in.file, start, SEEK_SET);
         in.line = start_line;

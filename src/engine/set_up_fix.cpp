@@ -12,6 +12,7 @@
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
 #include "text_lines.h"       // PathIsDirectory
+#include "text_reading.h"     // ReadTextLine, ParseDecimal
 #include "track.h"            // single-grain fission-track ages
 
 #include <cctype>
@@ -93,6 +94,7 @@ struct LineSource {
     char text[LINEBUF + 2] = {};
     char* field[MAXFIELDS] = {};
     int nfields = 0;
+    const char* fault = nullptr;  // why the last line is not text
 
     LineSource(const char* path) : file(openFile(path)), name(path) { openError = file.f ? 0 : errno; }
 
@@ -113,22 +115,20 @@ struct LineSource {
     }
 };
 
-enum ReadResult { LINE_OK, LINE_EOF, LINE_TOO_LONG };
+enum ReadResult { LINE_OK, LINE_EOF, LINE_TOO_LONG, LINE_NOT_TEXT };
 
 // Reads the next line and splits it at blanks and tabs (decimal commas are not
 // touched: the file opener has normalised the file).
 ReadResult nextLine(LineSource& src)
 {
-    if (!std::fgets(src.text, sizeof src.text, src.file.f)) {
-        src.lineNo++;   // the line that was expected
-        src.nfields = 0;
-        return LINE_EOF;
-    }
-    src.lineNo++;
-    size_t len = std::strlen(src.text);
-    if (len > LINEBUF && src.text[len - 1] != '\n') return LINE_TOO_LONG;
-    while (len > 0 && (src.text[len - 1] == '\n' || src.text[len - 1] == '\r')) src.text[--len] = '\0';
     src.nfields = 0;
+    const int got = ReadTextLine(src.file.f, src.text, sizeof src.text, src.lineNo + 1, &src.fault);
+    src.lineNo++;  // the line read, or the one that was expected
+    if (got == 0) return LINE_EOF;
+    if (got == -1) return LINE_TOO_LONG;
+    if (got == -2) return LINE_NOT_TEXT;
+    size_t len = std::strlen(src.text);
+    while (len > 0 && (src.text[len - 1] == '\n' || src.text[len - 1] == '\r')) src.text[--len] = '\0';
     for (char* p = std::strtok(src.text, " \t\r"); p && src.nfields < MAXFIELDS; p = std::strtok(nullptr, " \t\r"))
         src.field[src.nfields++] = p;
     return LINE_OK;
@@ -139,13 +139,12 @@ ReadResult nextLine(LineSource& src)
 // as infinity.
 const char* numberFault(const char* token, double* value)
 {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(token, &end);
-    if (end == token || *end != '\0' || std::isnan(v)) return "is not a number";
-    if (!std::isfinite(v) || std::fabs(v) > LARGEST_STORED_VALUE)
+    double v = 0;
+    const int parsed = ParseDecimal(token, &v);
+    if (parsed == DECIMAL_NOT_A_NUMBER || (parsed == DECIMAL_NOT_FINITE && std::isnan(std::strtod(token, nullptr))))
+        return "is not a number";
+    if (parsed == DECIMAL_NOT_FINITE || std::fabs(v) > LARGEST_STORED_VALUE)
         return "lies beyond 3.4e38, the largest magnitude the run keeps";
-    // An underflow (errno ERANGE with a finite result) reads as the nearest double.
     *value = v;
     return nullptr;
 }
@@ -166,6 +165,7 @@ int readNumbers(LineSource& src, const char* what, double* v, int least, int mos
 {
     ReadResult r = nextLine(src);
     if (r == LINE_EOF) return src.fail("file ends where the %s line belongs", what);
+    if (r == LINE_NOT_TEXT) return src.fail("%s", src.fault);
     if (r == LINE_TOO_LONG) return src.fail("%s line longer than %d characters", what, LINEBUF);
     if (src.nfields < least)
         return src.fail("%s line holds %d field(s), %d expected", what, src.nfields, least);
@@ -261,6 +261,7 @@ int readTitle(LineSource& src, int s)
 {
     ReadResult r = nextLine(src);
     if (r == LINE_EOF) return src.fail("file is empty (the sample title belongs here)");
+    if (r == LINE_NOT_TEXT) return src.fail("%s", src.fault);
     if (r == LINE_TOO_LONG) return src.fail("title line longer than %d characters", LINEBUF);
     if (src.nfields > 0 && startsWithNoCase(src.field[0], "dummy")) {
         DummySample[s] = 1;
@@ -340,6 +341,11 @@ int readModelLines(LineSource& src, int s)
     if (std::abs(code) > 5)
         return src.fail("kinetic-parameter code %d is not one of 0 to 5", code);
     kinpar[s] = std::abs(code);
+    if (!KineticParameterFits(kinpar[s], v[1])) {
+        const KineticRange range = KineticParameterRange(kinpar[s]);
+        return src.fail("kinetic parameter %s %g%s%s lies outside %g to %g%s", range.name, v[1],
+                        range.unit[0] ? " " : "", range.unit, range.lo, range.hi, range.hiOpen ? " (below it)" : "");
+    }
     kinetic_par[s] = v[1];
     kinetic_par_error[s] = std::fabs(v[2]);
     MySampleFT[s] = std::fabs(v[2]) > 0;
@@ -349,6 +355,9 @@ int readModelLines(LineSource& src, int s)
     if (readNumbers(src, "initial-length", v, 2, 2)) return 1;
     if (!parseInt(src.field[0], &setinitiallength[s]))
         return src.fail("initial-length line: flag \"%s\" is not an integer", src.field[0]);
+    // The sign is a flag (sampled during the run).
+    if (!(std::fabs(v[1]) > 0) || std::fabs(v[1]) > LONGEST_TRACK_UM)
+        return src.fail("initial track length %g um lies outside 0 to %g um", std::fabs(v[1]), LONGEST_TRACK_UM);
     initiallength[s] = static_cast<float>(v[1]);
     if (initiallength[s] < 0) {   // a negative length is sampled during the run
         lengthredperturb[s] = 1;
@@ -435,16 +444,27 @@ int readConstraints(LineSource& src, int s, SampleHeader& h)
     return 0;
 }
 
+// A summary value lies between 0 (none measured) and hi. The field after it
+// is not scored: an error, or in Tessalyn's component files a dispersion and
+// a chi-square probability (%); it is only never negative.
+int readSummaryLine(LineSource& src, const char* what, double hi, const char* unit, double* v)
+{
+    if (readNumbers(src, what, v, 2, 2)) return 1;
+    if (v[0] < 0 || v[0] > hi) return src.fail("%s %g %s lies outside 0 to %g %s", what, v[0], unit, hi, unit);
+    if (v[1] < 0) return src.fail("%s: the field after %g is %g, never negative", what, v[0], v[1]);
+    return 0;
+}
+
 int readSummaryLines(LineSource& src, int s)
 {
     double v[2];
-    if (readNumbers(src, "central-age", v, 2, 2)) return 1;
+    if (readSummaryLine(src, "central-age", OLDEST_TIME_MA, "Ma", v)) return 1;
     MFT_age[s] = v[0];
     MFTage_error[s] = v[1];
-    if (readNumbers(src, "mean-track-length", v, 2, 2)) return 1;
+    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, "um", v)) return 1;
     MMean_length[s] = v[0];
     Mlength_error[s] = v[1];
-    if (readNumbers(src, "length standard-deviation", v, 2, 2)) return 1;
+    if (readSummaryLine(src, "length standard-deviation", LONGEST_TRACK_UM, "um", v)) return 1;
     Msd[s] = v[0];
     Msd_error[s] = v[1];
     return 0;
@@ -595,6 +615,7 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
 {
     ReadResult r = nextLine(src);
     if (r == LINE_EOF) return src.fail("file ends where the mineral line of He analysis %d belongs", a + 1);
+    if (r == LINE_NOT_TEXT) return src.fail("%s", src.fault);
     if (r == LINE_TOO_LONG) return src.fail("mineral line longer than %d characters", LINEBUF);
     int n = src.nfields;
     if (n != 3 && n != 6 && n != 7)
@@ -625,6 +646,9 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
             if (v[6] > 0) eUvary = 1;
         }
     }
+    if (v[first] < 0 || v[first] > LONGEST_EJECTION_UM)
+        return src.fail("mineral line of He analysis %d: the ejection distance %g um lies outside 0 to %g um", a + 1,
+                        v[first], LONGEST_EJECTION_UM);
     // The diffusion and damage models divide by D0 and raise e to -Ea/RT.
     if (!(v[first + 1] > 0))
         return src.fail("mineral line of He analysis %d: D0 %g m2/s must be positive", a + 1, v[first + 1]);
@@ -715,6 +739,14 @@ int readAnalysis(LineSource& src, int a, int s)
     }
     // A zoned grain carries a minus sign before U, Th and Sm (also before a 0).
     bool zoned = std::signbit(v[1]) || std::signbit(v[2]) || (n == 9 && std::signbit(v[3]));
+    if (v[0] < 0) return src.fail("He analysis %d: He content %g is negative", a + 1, v[0]);
+    for (int k = 1; k <= 3; k++)
+        if (std::fabs(v[k]) > MOST_PPM)
+            return src.fail("He analysis %d: U, Th and Sm %g, %g and %g ppm must lie within 0 to %g ppm", a + 1,
+                            std::fabs(v[1]), std::fabs(v[2]), std::fabs(v[3]), MOST_PPM);
+    // He without a parent would date the grain to infinity.
+    if (!zoned && v[0] > 0 && v[1] == 0 && v[2] == 0 && v[3] == 0)
+        return src.fail("He analysis %d: He content %g with no U, Th or Sm", a + 1, v[0]);
     MHe_obs[a][HE][s] = static_cast<float>(v[0]);
     MHe_obs[a][HE_U][s] = static_cast<float>(std::fabs(v[1]));
     MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
@@ -777,6 +809,7 @@ int readVitrinite(LineSource& src, int s)
         if (r[0] < 0 || r[2] < 0)
             return src.fail("vitrinite reaction %d: activation energy %g and frequency factor %g are never negative",
                             k + 1, r[0], r[2]);
+        if (r[1] < 0) return src.fail("vitrinite reaction %d: its weight %g is a fraction, never negative", k + 1, r[1]);
         MVREa[k][s] = r[0];
         MVRF[k][s] = r[1];
         MVRA[k][s] = r[2];
@@ -784,6 +817,10 @@ int readVitrinite(LineSource& src, int s)
     if (IGNORE_ALL[s]) calibrate = 0;
     // The error divides the misfit of a calibrating observation and the fit
     // the summaries show for any other: 0 only where it is not scored.
+    // A calibrating observation is a measured reflectance: peat starts near 0.2 %Ro.
+    if (calibrate && std::fabs(vr) < SMALLEST_REFLECTANCE_ERROR)
+        return report(src.name, observationLine, "vitrinite reflectance %g %%Ro is no measured reflectance",
+                      std::fabs(vr));
     if ((calibrate || err != 0) && std::fabs(err) < SMALLEST_REFLECTANCE_ERROR)
         return report(src.name, observationLine, "vitrinite error %g %%Ro is below %g %%Ro", std::fabs(err),
                       SMALLEST_REFLECTANCE_ERROR);
@@ -811,6 +848,7 @@ int readOptionalCount(LineSource& src, const char* what, int* count, bool* prese
     ReadResult r = nextLine(src);
     *present = false;
     if (r == LINE_EOF || (r == LINE_OK && src.nfields == 0)) return 0;
+    if (r == LINE_NOT_TEXT) return src.fail("%s", src.fault);
     if (r == LINE_TOO_LONG) return src.fail("%s line longer than %d characters", what, LINEBUF);
     if (!parseInt(src.field[0], count))
         return src.fail("%s line: \"%s\" is not an integer", what, src.field[0]);
@@ -945,6 +983,7 @@ int refuseExtraPoints(LineSource& src)
     for (;;) {
         ReadResult r = nextLine(src);
         if (r == LINE_EOF) return 0;
+        if (r == LINE_NOT_TEXT) return src.fail("%s", src.fault);
         if (r == LINE_TOO_LONG || src.nfields > 0)
             return src.fail("more hypsometric points than the %d of the head line", NHypsometry);
     }

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "text_reading.h"
+
 int TextComplainV(char* message, std::size_t messageSize, int echo, const char* path, int line, const char* format,
                   va_list args)
 {
@@ -121,12 +123,17 @@ int TextNextRecord(TextFile* tf)
 {
     tf->count = 0;
     if (!tf->fp) return 0;
-    while (std::fgets(tf->text, sizeof tf->text, tf->fp)) {
+    for (;;) {
+        const char* fault = nullptr;
+        const int got = ReadTextLine(tf->fp, tf->text, sizeof tf->text, tf->line + 1, &fault);
+        if (got == 0) break;
         tf->line++;
-        const std::size_t len = std::strlen(tf->text);
-        if (len == sizeof tf->text - 1 && tf->text[len - 1] != '\n' && !std::feof(tf->fp)) {
-            tf->count = 0;
+        if (got == -1) {
             TextFail(tf, "line longer than %d characters", TEXT_LINE_BYTES - 2);
+            return -1;
+        }
+        if (got == -2) {
+            TextFail(tf, "%s", fault);
             return -1;
         }
         split_fields(tf);
@@ -138,25 +145,11 @@ int TextNextRecord(TextFile* tf)
 
 int TextParseNumber(const char* text, double* v)
 {
-    char* end = nullptr;
-    errno = 0;
-    const double x = std::strtod(text, &end);
-    if (end == text || *end != '\0') return TEXT_NOT_A_NUMBER;
-    // Underflow (errno ERANGE with a finite result) reads as the nearest double.
-    if (!std::isfinite(x)) return TEXT_NOT_FINITE;
-    *v = x;
-    return TEXT_NUMBER;
+    // The same codes as ParseDecimal's.
+    return ParseDecimal(text, v);
 }
 
-bool TextParseInteger(const char* text, long* v)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long x = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
-    *v = x;
-    return true;
-}
+bool TextParseInteger(const char* text, long* v) { return ParseDecimalInteger(text, v); }
 
 int TextNumberField(TextFile* tf, int i, const char* name, double lo, bool loOpen, double* v)
 {

@@ -383,19 +383,21 @@ void KeepRunArguments(int fixTt, int rerun, float sigoffsetIn, float tscale, flo
 }
 
 // Phase 8: the restart file, or the prior's history. A restart file that
-// cannot be read leaves the run a new one from the prior.
-void StartingHistoryOrRestart(void)
+// cannot be read stops the run before its chain (1): the user asked to
+// continue a chain, and a new chain from the prior would pass for it.
+int StartingHistoryOrRestart(void)
 {
     if (RERUN == 1 || RERUN == 2) {
-        if (ReadRestartFile(RERUN) == 0) {
-            N = ntime;
-            EnsureStoredHistoryCapacity();
-            return;
+        if (ReadRestartFile(RERUN) != 0) {
+            WriteSummary("%s\n", RestartFileMessage);
+            return 1;
         }
-        std::printf("Restart file not used: the run starts from the prior\n");
-        RERUN = 0;
+        N = ntime;
+        EnsureStoredHistoryCapacity();
+        return 0;
     }
     SetStartingHistory();
+    return 0;
 }
 
 // Phase 9.
@@ -529,7 +531,10 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
         EndFailedRun();
         return;
     }
-    StartingHistoryOrRestart();
+    if (StartingHistoryOrRestart() != 0) {
+        EndFailedRun();
+        return;
+    }
     GridsAndStratigraphicStart();
     if (ForwardOnlyRun) {
         RunForwardOnly();

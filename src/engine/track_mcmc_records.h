@@ -85,7 +85,7 @@ void WriteKeptSampleCounts(void);
 // reads myfoo + "MTReRun.txt", installs the model and removes the file.
 // Returns 0 when read; 1 when the file is missing, short or malformed
 // (RestartFileMessage says where; nothing is installed and the file is left
-// alone, so the run starts from the prior); -1 for any other kind.
+// alone; the run then stops before its chain); -1 for any other kind.
 int ReadRestartFile(int RERUN);
 // End of run: writes "MTReRun.txt" (the chain's last state, then the ML
 // model, installing the ML model as it goes), the ML lines of the

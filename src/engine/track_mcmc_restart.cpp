@@ -16,6 +16,7 @@
 
 #include "he_zoning.h"
 #include "hediff_models.h"
+#include "input_limits.h"
 #include "text_lines.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -298,6 +299,37 @@ private:
 
     int Numbers(double* v, int count, const char* what) { return CompanionReadNumbers(tf_, v, count, what); }
 
+    // A value the run will start from lies where a sample or a chain can put
+    // it: a huge time or temperature would overflow the history grid, an
+    // error scale of 0 or 1e30 makes the misfit infinite.
+    int Within(double v, double lo, double hi, const char* what)
+    {
+        if (v >= lo && v <= hi) return 0;
+        return TextFail(tf_, "%s is %g, outside %g to %g", what, v, lo, hi);
+    }
+    int Flag(double v, const char* what)
+    {
+        if (v == 0 || v == 1) return 0;
+        return TextFail(tf_, "%s is %g, not 0 or 1", what, v);
+    }
+    int Time(double v, const char* what) { return Within(v, 0.0, OLDEST_TIME_MA, what); }
+    int Temperature(double v, const char* what)
+    {
+        return Within(v, LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, what);
+    }
+    int ErrorScale(double v, const char* what)
+    {
+        if (v > 0) return Within(v, 0.0, LARGEST_ERROR_SCALE, what);
+        return TextFail(tf_, "%s is %g; an error scale is above 0", what, v);
+    }
+    int Kinetic(double v, int s)
+    {
+        if (kinpar[s] < 0 || kinpar[s] > 5 || KineticParameterFits(kinpar[s], v)) return 0;
+        const KineticRange r = KineticParameterRange(kinpar[s]);
+        return TextFail(tf_, "the kinetic parameter (%s) of set %d is %g, outside %g to %g %s", r.name, s, v, r.lo,
+                        r.hi, r.unit);
+    }
+
     // A line whose first field is the set index: it must be the set the group belongs to.
     int SetLine(double* v, int count, int s, const char* what)
     {
@@ -318,6 +350,10 @@ private:
             if (fixed < -1 || fixed > PRIOR_MAX_FIXED - 1)
                 return TextFail(tf_, "fixed-point index %d of history point %d is outside -1 to %d", fixed, k,
                                 PRIOR_MAX_FIXED - 1);
+            if (Time(v[1], "the time (Ma) of a history point") ||
+                Temperature(v[2], "the temperature (C) of a history point") ||
+                Within(v[3], -WIDEST_OFFSET_C, WIDEST_OFFSET_C, "the offset (C) of a history point"))
+                return 1;
             b->point[k] = {fixed, static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
         }
         return 0;
@@ -329,7 +365,11 @@ private:
         if (b->constrain != 1) return 0;
         for (int s = 0; s < RunSets(); s++) {
             double v[4];
-            if (Numbers(v, 4, "a stratigraphic-constraint line")) return 1;
+            if (Numbers(v, 4, "a stratigraphic-constraint line") ||
+                Temperature(v[0], "the deposition temperature (C)") || Time(v[1], "the deposition time (Ma)") ||
+                Time(v[2], "the pre-depositional time (Ma)") ||
+                Temperature(v[3], "the pre-depositional temperature (C)"))
+                return 1;
             for (int k = 0; k < 4; k++) b->constraint[s][k] = static_cast<float>(v[k]);
         }
         return 0;
@@ -351,7 +391,8 @@ private:
         double v[4];
         if (flags[0] == 1) {
             g->hasF = true;
-            if (Int(&g->sampleFT, -1, 1, "the fission-track sampling flag") || SetLine(v, 3, s, "the kinetic line"))
+            if (Int(&g->sampleFT, -1, 1, "the fission-track sampling flag") || SetLine(v, 3, s, "the kinetic line") ||
+                Kinetic(v[1], s) || ErrorScale(v[2], "the fission-track error scale"))
                 return 1;
             g->kinetic = static_cast<float>(v[1]);
             g->ftAlpha = static_cast<float>(v[2]);
@@ -359,7 +400,9 @@ private:
         if (flags[1] == 1 && !Detrital[s] && HeGroup(g, s, flags[3])) return 1;
         if (flags[2] == 1) {
             g->hasV = true;
-            if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line"))
+            if (Int(&g->sampleVR, -1, 1, "the vitrinite sampling flag") || SetLine(v, 3, s, "the vitrinite line") ||
+                Within(v[1], SMALLEST_REFLECTANCE_ERROR, HIGHEST_REFLECTANCE, "the vitrinite reflectance (%Ro)") ||
+                ErrorScale(v[2], "the vitrinite error scale"))
                 return 1;
             g->vrObs = static_cast<float>(v[1]);
             g->vrAlpha = static_cast<float>(v[2]);
@@ -367,7 +410,8 @@ private:
         if (flags[4] == 1) {
             g->hasL = true;
             if (Int(&g->perturb, 0, 1, "the initial-length sampling flag") ||
-                SetLine(v, 2, s, "the initial-length line"))
+                SetLine(v, 2, s, "the initial-length line") ||
+                Within(v[1], 1e-3, LONGEST_TRACK_UM, "the initial track length (um)"))
                 return 1;
             g->lengthRatio = static_cast<float>(v[1]);
         }
@@ -390,12 +434,20 @@ private:
             if (v[0] != a) return TextFail(tf_, "the He analysis line names analysis %g where %d was expected", v[0], a);
             if (v[3] != 0 && v[3] != 1 && v[3] != 2)
                 return TextFail(tf_, "the He variation code is %g, not 0, 1 or 2", v[3]);
+            if (Time(v[1], "the He age in use (Ma)")) return 1;
+            // Code 0 carries an error scale; codes 1 and 2 an eU variation
+            // (ppm) or a trapping energy, each some tens to hundreds.
+            if (v[3] == 0 ? ErrorScale(v[2], "the He error scale")
+                          : Within(v[2], -MOST_PPM, MOST_PPM, "the He eU variation or trapping energy"))
+                return 1;
             g->heObs[a] = static_cast<float>(v[1]);
             g->heValue[a] = static_cast<float>(v[2]);
             g->heCode[a] = static_cast<int>(v[3]);
             if (a == 0 && he43Flag == 1) {
                 g->hasH3 = true;
-                if (Numbers(v, 2, "the 4He/3He scale line")) return 1;
+                if (Numbers(v, 2, "the 4He/3He scale line") || Flag(v[0], "the 4He/3He sampling flag") ||
+                    ErrorScale(v[1], "the 4He/3He error scale"))
+                    return 1;
                 g->sampleHe43 = static_cast<int>(v[0]);
                 g->he43Alpha = static_cast<float>(v[1]);
             }
@@ -408,12 +460,17 @@ private:
         double v[4];
         g->hasZ = true;
         if (SetLine(v, 2, s, "the zoning line")) return 1;
+        if (Flag(v[1], "the zoning sampling flag")) return 1;
         g->sampleZoning = static_cast<int>(v[1]);
         if (g->sampleZoning == 0) return 0;
         g->hasZ1 = true;
         if (Int(&g->zoneCount, -MAXZONES, MAXZONES, "the zone count")) return 1;
         for (int k = 0; k < std::abs(g->zoneCount); k++) {
-            if (Numbers(v, 4, "a zone line")) return 1;
+            if (Numbers(v, 4, "a zone line") ||
+                Within(v[0], 0.0, LARGEST_GRAIN_RADIUS_UM * 1e-6, "the zone radius (m)") ||
+                Within(v[1], 0.0, MOST_PPM, "the zone's U (ppm)") ||
+                Within(v[2], 0.0, MOST_PPM, "the zone's Th (ppm)") || Within(v[3], 0.0, MOST_PPM, "the zone's Sm (ppm)"))
+                return 1;
             for (int c = 0; c < 4; c++) g->zone[k][c] = v[c];
         }
         return 0;
@@ -539,7 +596,7 @@ void PresentDayFromSample(void)
 
 int RefuseRestart(void)
 {
-    printf("%s; the run starts from the prior\n", RestartFileMessage);
+    printf("%s; the run stops before its chain\n", RestartFileMessage);
     return 1;
 }
 

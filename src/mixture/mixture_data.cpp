@@ -1,12 +1,16 @@
 #include "mixture_data.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "text_reading.h"
 
 float NewAge[MIX_MAX_GRAINS];
 float NewAgeError[MIX_MAX_GRAINS];
@@ -79,10 +83,8 @@ private:
 
     bool parseFloat(float* value, const char* what)
     {
-        char* end = nullptr;
-        errno = 0;
-        const double v = std::strtod(token_.c_str(), &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(v) || !std::isfinite(static_cast<float>(v)))
+        double v = 0.0;
+        if (ParseDecimal(token_.c_str(), &v) != DECIMAL_NUMBER || !std::isfinite(static_cast<float>(v)))
             return refuse(what, "a number with a decimal point");
         *value = static_cast<float>(v);
         return true;
@@ -90,10 +92,8 @@ private:
 
     bool parseInt(int* value, const char* what)
     {
-        char* end = nullptr;
-        errno = 0;
-        const long v = std::strtol(token_.c_str(), &end, 10);
-        if (*end != '\0' || errno == ERANGE || v < -2147483647L || v > 2147483647L)
+        long v = 0;
+        if (!ParseDecimalInteger(token_.c_str(), &v) || v < -2147483647L || v > 2147483647L)
             return refuse(what, "a whole number");
         *value = static_cast<int>(v);
         return true;
@@ -139,6 +139,50 @@ size_t readTitle(const std::string& text, char* title, size_t capacity)
     return next;
 }
 
+// What a measurement can give. The values travel into the exported Corvane
+// sample files, whose reader holds them to the same limits: a value it would
+// refuse is refused here, where the user can mend it.
+constexpr double kOldestAgeMa = 4600.0;        // the age of the Earth
+constexpr double kLowestTemperatureC = -273.15; // absolute zero
+constexpr double kHighestTemperatureC = 2000.0;
+constexpr double kSmallestAgeErrorMa = 1e-3;   // a thousand years: below any single-grain date's error
+constexpr double kMostTracksPerGrain = 1e5;
+constexpr double kLongestTrackUm = 25.0;
+
+bool refuseValue(int line, const char* format, ...)
+{
+    char what[600];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    std::snprintf(myreaderMessage, sizeof myreaderMessage, "line %d: %s", line, what);
+    return false;
+}
+
+bool within(double v, double lo, double hi, int line, const char* what)
+{
+    if (v >= lo && v <= hi)
+        return true;
+    return refuseValue(line, "%s is %g, outside %g to %g", what, v, lo, hi);
+}
+
+bool temperatureWithin(double centre, double error, int line, const char* what)
+{
+    const double e = std::fabs(error);
+    if (centre - e >= kLowestTemperatureC && centre + e <= kHighestTemperatureC)
+        return true;
+    return refuseValue(line, "%s %g +- %g C reaches outside %g to %g C", what, centre, e, kLowestTemperatureC,
+                       kHighestTemperatureC);
+}
+
+bool wholeCount(double v, int line, const char* what)
+{
+    if (v >= 0 && v == std::floor(v) && v <= kMostTracksPerGrain)
+        return true;
+    return refuseValue(line, "%s is %g; a track count is a whole number from 0 to %g", what, v, kMostTracksPerGrain);
+}
+
 bool countWithin(int count, int capacity, int line, const char* what)
 {
     if (count >= 0 && count <= capacity)
@@ -162,13 +206,22 @@ bool readHeader(NumberReader& in, MixtureSample* s)
     if (!countWithin(s->nlengths, MIX_MAX_LENGTHS, lengths_line, "track lengths") ||
         !countWithin(s->ncounts, MIX_MAX_GRAINS, counts_line, "grains"))
         return false;
+    if (s->ncounts > 0 && !(s->zeta > 0 && s->rhod > 0 && s->nd > 0 && double(s->zeta) * s->rhod >= 1.0))
+        return refuseValue(in.line(), "zeta %g, rhod %g and Nd %g must be positive, zeta x rhod at least 1, to date "
+                                      "the grains",
+                           s->zeta, s->rhod, s->nd);
     for (int i = 0; i < 4; i++)
         if (!in.readFloat(&s->constraint[i], "a value of the constraint line"))
             return false;
+    // The sign of the time is a flag (no history before deposition).
+    if (!within(std::fabs(s->constraint[0]) + std::fabs(s->constraint[1]), 0.0, kOldestAgeMa, in.line(),
+                "the constraint time plus its range (Ma)") ||
+        !temperatureWithin(s->constraint[2], s->constraint[3], in.line(), "the constraint temperature"))
+        return false;
     for (int i = 0; i < 2; i++)
         if (!in.readFloat(&s->pconstraint[i], "a value of the present-day constraint"))
             return false;
-    return true;
+    return temperatureWithin(s->pconstraint[0], s->pconstraint[1], in.line(), "the present-day temperature");
 }
 
 bool readGrains(NumberReader& in, MixtureSample* s)
@@ -180,14 +233,18 @@ bool readGrains(NumberReader& in, MixtureSample* s)
             std::snprintf(what[f], sizeof what[f], "%s of grain %d of %d", field[f], i + 1, s->ncounts);
         if (!in.readFloat(&s->age[i], what[0]) || !in.readFloat(&s->error[i], what[1]))
             return false;
-        if (s->error[i] <= 0.0f) {
-            std::snprintf(myreaderMessage, sizeof myreaderMessage,
-                          "line %d: the error of grain %d of %d is %g; errors must be positive", in.line(), i + 1,
-                          s->ncounts, s->error[i]);
+        if (s->error[i] <= 0.0f)
+            return refuseValue(in.line(), "the error of grain %d of %d is %g; errors must be positive", i + 1,
+                               s->ncounts, s->error[i]);
+        if (!within(s->age[i], 0.0, kOldestAgeMa, in.line(), what[0]) ||
+            !within(s->error[i], kSmallestAgeErrorMa, kOldestAgeMa, in.line(), what[1]))
             return false;
-        }
-        if (!in.readFloat(&s->ns[i], what[2]) || !in.readFloat(&s->ni[i], what[3]) ||
-            !in.readFloat(&s->comp[i], what[4]) || !in.readInt(&s->id[i], what[5]))
+        if (!in.readFloat(&s->ns[i], what[2]) || !wholeCount(s->ns[i], in.line(), what[2]) ||
+            !in.readFloat(&s->ni[i], what[3]) || !wholeCount(s->ni[i], in.line(), what[3]))
+            return false;
+        // The composition is left open: the file does not say which kinetic
+        // parameter it is, and some (effective Cl) may be negative.
+        if (!in.readFloat(&s->comp[i], what[4]) || !in.readInt(&s->id[i], what[5]))
             return false;
     }
     return true;
@@ -200,7 +257,8 @@ bool readLengths(NumberReader& in, MixtureSample* s)
         const char* field[3] = {"the length", "the angle", "the grain identifier"};
         for (int f = 0; f < 3; f++)
             std::snprintf(what[f], sizeof what[f], "%s of track %d of %d", field[f], i + 1, s->nlengths);
-        if (!in.readFloat(&s->length[i], what[0]) || !in.readFloat(&s->angle[i], what[1]) ||
+        if (!in.readFloat(&s->length[i], what[0]) || !within(s->length[i], 0.0, kLongestTrackUm, in.line(), what[0]) ||
+            !in.readFloat(&s->angle[i], what[1]) || !within(s->angle[i], 0.0, 90.0, in.line(), what[1]) ||
             !in.readInt(&s->lenid[i], what[2]))
             return false;
     }
@@ -300,6 +358,31 @@ void exchange(T* a, int x, int y)
     a[y] = t;
 }
 
+// The file's bytes as text: a UTF-8 byte-order mark is passed over; UTF-16
+// or a NUL byte are refused with the line they stand on.
+bool textOfFile(std::string* text)
+{
+    text->erase(0, ByteOrderMarkLength(text->data(), text->size()));
+    const char* fault = TextBytesFault(text->data(), text->size(), true);
+    if (!fault)
+        return true;
+    const size_t nul = text->find('\0');
+    const int line =
+        fault == TEXT_UTF16_FAULT ? 1 : 1 + static_cast<int>(std::count(text->begin(), text->begin() + nul, '\n'));
+    std::snprintf(myreaderMessage, sizeof myreaderMessage, "line %d: %s", line, fault);
+    return false;
+}
+
+// Every complaint about the data file names it: "<file>, line <n>: ..." or "<file>: ...".
+int refusedFile(const char* p)
+{
+    char what[sizeof myreaderMessage];
+    std::snprintf(what, sizeof what, "%s", myreaderMessage);
+    const bool aboutLine = std::strncmp(what, "line ", 5) == 0;
+    std::snprintf(myreaderMessage, sizeof myreaderMessage, "%s%s %s", p, aboutLine ? "," : ":", what);
+    return MYREADER_MALFORMED;
+}
+
 } // namespace
 
 int myreader(const char* p, int dirlength, char* directory)
@@ -308,12 +391,14 @@ int myreader(const char* p, int dirlength, char* directory)
     std::string text;
     char stem[500];
     int stem_length = 0;
-    if (!stemOf(p, stem, &stem_length) || !readWholeFile(p, &text))
+    if (!stemOf(p, stem, &stem_length))
         return MYREADER_MALFORMED;
+    if (!readWholeFile(p, &text) || !textOfFile(&text))
+        return refusedFile(p);
     const size_t body = readTitle(text, sample.title, sizeof sample.title);
     NumberReader in(text, body, 2);
     if (!readHeader(in, &sample) || !readGrains(in, &sample) || !readLengths(in, &sample))
-        return MYREADER_MALFORMED;
+        return refusedFile(p);
 
     size_t dirlen = directory ? std::strlen(directory) : 0;
     if (dirlength >= 0 && static_cast<size_t>(dirlength) < dirlen)

@@ -23,9 +23,9 @@ enum {
     MYREADER_MALFORMED = -1,       // the data file is unreadable or malformed
     MYREADER_NO_WORKING_COPY = -2  // the working copy could not be written
 };
-// Why the last call of myreader failed: for a malformed file the line and the
-// item ("line 7: grain 3 of 10: ..."), for the working copy its name and the
-// system's reason. Empty after a successful load.
+// Why the last call of myreader failed: for a malformed file the file, the
+// line and the item ("<file>, line 7: the age of grain 3 of 10 ..."), for the
+// working copy its name and the system's reason. Empty after a successful load.
 extern char myreaderMessage[1024];
 
 // Reads data file p (UTF-8 path) and writes the working copy into directory

@@ -377,11 +377,36 @@ TEST_F(PriorFile, RefusedBoxFiles)
          "line 4:", "history density grid of 50 data sets", 50},
         // Numbers past single precision, which the run keeps them in.
         {"rate tolerance of 1e39", "2\n100 50 70 70 10 0 1e39\n10 -0\n", "line 2:", "beyond 3.4e38"},
+        // The rate fields: a limit, a flag and a temperature step.
+        {"rate of 1e39", "2\n100 50 70 70 1e39 0 0\n10 -0\n", "line 2:",
+         "the largest rate 1e+39 C/Ma lies beyond 3.4e38"},
+        {"negative rate", "2\n100 50 70 70 -10 0 0\n10 -0\n", "line 2:", "the largest rate -10 C/Ma is negative"},
+        {"negative rate tolerance", "2\n100 50 70 70 10 0 -5\n10 -0\n", "line 2:",
+         "the rate tolerance -5 C is negative"},
+        {"no-reheating flag 7", "2\n100 50 70 70 10 7 0\n10 -0\n", "line 2:", "the no-reheating flag is 7"},
+        // Texts strtod would misread without a word.
+        {"hexadecimal time", "2\n0x64 50 70 70 10 0 0\n10 -0\n", "line 2:", "(\"0x64\") is not a number"},
+        {"UTF-16 text", "\xff\xfe" "2\n", "line 1:", "holds UTF-16 text"},
     };
     expect_refused(cases, Get_TTData, prior_path(), [this](const BadCase& c) {
         std::remove(prior_path().c_str());
         if (c.text != nullptr) write_prior(c.text);
     });
+}
+
+// A NUL byte would cut a time short (120 read as 1); an editor's byte-order
+// mark is no part of the point count.
+TEST_F(PriorFile, NulBytesAreRefusedAndTheByteOrderMarkIsReadPast)
+{
+    write_prior(std::string("3\n1\0" "20 110\n50 60\n0 10\n", 22));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Get_TTDataSYN(), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(PriorFileMessage),
+              prior_path() + ", line 2: holds a NUL byte: the file is damaged or is not a text file");
+    write_prior("\xEF\xBB\xBF" "3\n120 110\n50 60\n0 10\n");
+    ASSERT_EQ(Get_TTDataSYN(), 0) << PriorFileMessage;
+    EXPECT_DOUBLE_EQ(timee[0], 120.0);
 }
 
 TEST_F(PriorFile, ADirectoryInPlaceOfThePriorFileIsNamedAsSuch)

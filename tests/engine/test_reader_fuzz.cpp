@@ -1,181 +1,33 @@
 // Mutated input files, in process: the sample reader with its companion files
-// (a detrital river sample and its hypsometry among them) and the prior reader
-// take some 560 damaged copies of the test fixtures (numbers made extreme,
-// signs flipped, lines dropped, doubled or cut short, stray bytes). Each copy
-// is either refused with a message that names its file, or read and then run
-// through the sampler (a forward calculation or a thinning-0 run for a
-// sample, a short chain for a box prior); no run may crash, hang or write
-// "nan" or "inf" into any of its files. The copies come from fixed seeds, so every machine makes the
-// same ones; a failure names the case and shows its text.
+// (a detrital river sample and its hypsometry among them), the prior reader
+// and the restart reader take some 660 damaged copies of the test fixtures
+// (damaged_text.h). Each copy is either refused with a message that names its
+// file, or read and then run through the sampler (a forward calculation or a
+// thinning-0 run for a sample, a short chain for a box prior or a restart);
+// no run may crash, hang or write "nan" or "inf" into any of its files. A
+// failure names the case and shows its text.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>  // mkdtemp
 
-#include <cctype>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../common/damaged_text.h"
 #include "globals_guard.h"
 #include "hediff_stepheat.h"
 #include "prior_file.h"
 #include "sampler_run_end.h"
+#include "track_mcmc_records.h"  // RestartFileMessage
 
 namespace fs = std::filesystem;
+
+using namespace damaged_text;
 
 namespace {
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/";
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// splitmix64: the same stream on every platform (the standard library's
-// distributions are not).
-class Stream {
-public:
-    explicit Stream(uint64_t seed) : state_(seed) {}
-    uint64_t next()
-    {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(next() % n); }
-
-private:
-    uint64_t state_;
-};
-
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-// Start and length of every field of a line.
-std::vector<std::pair<size_t, size_t>> fieldsOf(const std::string& line)
-{
-    std::vector<std::pair<size_t, size_t>> fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
-        const size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) i++;
-        if (i > start) fields.push_back({start, i - start});
-    }
-    return fields;
-}
-
-// Values that readers have got wrong: limits, signs, magnitudes past single
-// and double precision, words that strtod takes as numbers, whole numbers
-// past int.
-const char* const kExtremes[] = {"0",    "-0",   "-1",        "1",           "1e9",   "-1e9",  "1e39",
-                                 "-1e39", "1e-45", "1e308",   "1e400",       "nan",   "inf",   "-inf",
-                                 "25.5", "91",   "4601",      "-273.16",     "2001",  "0.5",   "2147483648",
-                                 "-2147483649",  "99999",     "x",           "1,5",   "0x10",  "1e-400"};
-
-// One damage to the text of a file. Line 0 (a sample's title) keeps its text:
-// it is free text that runs may copy into their files.
-std::string mutateOnce(const std::string& text, Stream& rng, size_t firstLine)
-{
-    std::vector<std::string> lines = splitLines(text);
-    if (lines.size() <= firstLine) return text + "1\n";
-    const size_t at = firstLine + rng.below(lines.size() - firstLine);
-    std::string& line = lines[at];
-    const auto fields = fieldsOf(line);
-    switch (rng.below(10)) {
-    case 0:
-    case 1:
-    case 2: {  // a field becomes an extreme value
-        if (fields.empty()) break;
-        const auto [start, length] = fields[rng.below(fields.size())];
-        line.replace(start, length, kExtremes[rng.below(sizeof kExtremes / sizeof kExtremes[0])]);
-        break;
-    }
-    case 3: {  // a field changes its sign
-        if (fields.empty()) break;
-        const size_t start = fields[rng.below(fields.size())].first;
-        if (line[start] == '-') line.erase(start, 1);
-        else line.insert(start, "-");
-        break;
-    }
-    case 4:  // a line is lost
-        lines.erase(lines.begin() + static_cast<long>(at));
-        break;
-    case 5:  // a line is doubled
-        lines.insert(lines.begin() + static_cast<long>(at), line);
-        break;
-    case 6:  // two lines change places
-        if (at + 1 < lines.size()) std::swap(lines[at], lines[at + 1]);
-        break;
-    case 7: {  // a field is lost or one too many is written
-        if (!fields.empty() && rng.below(2) == 0) {
-            const auto [start, length] = fields[rng.below(fields.size())];
-            line.erase(start, length);
-        } else {
-            line += " 7";
-        }
-        break;
-    }
-    case 8: {  // stray bytes
-        static const char kStray[] = {'\0', '\t', '\r', ',', '.', '-', '+', 'e', '#', '!', '\x7f', '\xc3'};
-        line.insert(rng.below(line.size() + 1), 1, kStray[rng.below(sizeof kStray)]);
-        break;
-    }
-    default:  // the file is cut short
-        return joinLines(lines).substr(0, rng.below(text.size() + 1));
-    }
-    return joinLines(lines);
-}
-
-std::string mutate(const std::string& text, Stream& rng, size_t firstLine)
-{
-    std::string damaged = text;
-    const size_t times = 1 + rng.below(3);
-    for (size_t k = 0; k < times; k++) damaged = mutateOnce(damaged, rng, firstLine);
-    return damaged;
-}
-
-// The words printf gives a value that is not a number or is infinite. Text
-// in double quotes is left out: a refusal quotes the field it refuses.
-bool holdsNotANumber(const std::string& text, size_t* where)
-{
-    auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    bool quoted = false;
-    for (size_t i = 0; i + 3 <= text.size(); i++) {
-        if (text[i] == '"') quoted = !quoted;
-        if (text[i] == '\n') quoted = false;
-        if (quoted) continue;
-        const std::string word = text.substr(i, 3);
-        if (word != "nan" && word != "inf" && word != "NaN" && word != "Inf" && word != "NAN" && word != "INF")
-            continue;
-        if ((i > 0 && isLetter(text[i - 1])) || (i + 3 < text.size() && isLetter(text[i + 3]))) continue;
-        *where = i;
-        return true;
-    }
-    return false;
-}
 
 // Single-path prior of a forward calculation; a box prior for a short chain.
 const char* const kPathPrior = "3\n120 110\n50 60\n0 10\n";
@@ -411,6 +263,48 @@ TEST_F(ReaderFuzz, DamagedDetritalFilesAreRefusedOrRunCleanly)
         // The profile's five samples take offsets.
         forwardCase(std::string(damageRiver ? "river" : "hypsometry") + " case " + std::to_string(k), text, paths,
                     "3\n120 110 20\n50 60 20\n0 10 20\n");
+        if (HasFailure()) return;
+    }
+    expectBothOutcomes(10);
+}
+
+// Damaged restart files of a short chain, continued from the last model or
+// the maximum-likelihood one: each is refused before the chain with a
+// message that names it, or continued for a few iterations.
+TEST_F(ReaderFuzz, DamagedRestartFilesAreRefusedOrContinueCleanly)
+{
+    const std::string sample = kData + "set_up/hefty_Corvane.txt";
+    startCase();
+    writeText(dir_ + "MTdata.txt", kBoxPrior);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(setUpRun({sample}, "the first chain")) << SetupMessage;
+    runSampler(2, 4, 2);
+    testing::internal::GetCapturedStdout();
+    const std::string original = readText(dir_ + "MTReRun.txt");
+    ASSERT_FALSE(original.empty());
+
+    Stream rng(31337);
+    for (int k = 0; k < 100; k++) {
+        const std::string what = "restart case " + std::to_string(k);
+        const std::string text = mutate(original, rng, 0);
+        const int kind = 1 + k % 2;
+        startCase();
+        writeText(dir_ + "MTdata.txt", kBoxPrior);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(setUpRun({sample}, what)) << SetupMessage;
+        writeText(dir_ + "MTReRun.txt", text);
+        trackmcmc(0, kind, 2, 4, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+        CloseRunOutputFiles();
+        testing::internal::GetCapturedStdout();
+        const std::string message = RestartFileMessage;
+        const bool read = message.empty();
+        if (!read) {
+            EXPECT_EQ(message.rfind(dir_ + "MTReRun.txt", 0), 0u) << what << ": " << message;
+            fs::remove(dir_ + "MTReRun.txt");  // left for inspection: it holds the damaged input
+            EXPECT_NE(readText(dir_ + "CorvaneSummary.txt").find(message), std::string::npos) << what;
+        }
+        (read ? accepted_ : refused_)++;
+        expectNoNotANumber(what, text);
         if (HasFailure()) return;
     }
     expectBothOutcomes(10);

@@ -541,6 +541,61 @@ std::vector<BadCase> impossibleValueCases()
          "line 20: mineral line: field 4 \"1e999\" lies beyond 3.4e38"},
         {"not a number", replaced(kGoodSample, "14 1.4\n", "nan 1.4\n"), 1, "", "s.txt",
          "line 11: mean-track-length line: field 1 \"nan\" is not a number"},
+        // Kinetic parameters by their code (line 5) and the initial length (line 6).
+        {"rmr0 of 1.5", replaced(kGoodSample, "0 2 0.1\n", "4 1.5 0.1\n"), 1, "", "s.txt",
+         "line 5: kinetic parameter rmr0 1.5 lies outside 0 to 1 (below it)"},
+        {"negative Dpar", replaced(kGoodSample, "0 2 0.1\n", "0 -1.75 0.1\n"), 1, "", "s.txt",
+         "line 5: kinetic parameter Dpar -1.75 um lies outside 0 to 10"},
+        {"Cl of 3 apfu", replaced(kGoodSample, "0 2 0.1\n", "1 3 0.1\n"), 1, "", "s.txt",
+         "line 5: kinetic parameter Cl 3 apfu"},
+        {"initial length 0", replaced(kGoodSample, "1 16.3\n", "1 0\n"), 1, "", "s.txt",
+         "line 6: initial track length 0 um lies outside 0 to 25 um"},
+        {"initial length 100 um", replaced(kGoodSample, "1 16.3\n", "1 -100\n"), 1, "", "s.txt",
+         "line 6: initial track length 100 um"},
+        // Central age (line 10), mean track length (11) and its spread (12).
+        {"central age -85 Ma", replaced(kGoodSample, "\n50 2\n", "\n-85 2\n"), 1, "", "s.txt",
+         "line 10: central-age -85 Ma lies outside 0 to 4600 Ma"},
+        {"negative central-age error", replaced(kGoodSample, "\n50 2\n", "\n50 -2\n"), 1, "", "s.txt",
+         "line 10: central-age: the field after 50 is -2, never negative"},
+        {"mean track length -13.5", replaced(kGoodSample, "14 1.4\n", "-13.5 1.4\n"), 1, "", "s.txt",
+         "line 11: mean-track-length -13.5 um lies outside 0 to 25 um"},
+        {"mean track length 40", replaced(kGoodSample, "14 1.4\n", "40 1.4\n"), 1, "", "s.txt",
+         "line 11: mean-track-length 40"},
+        {"negative length spread", replaced(kGoodSample, "1.5 0.15\n", "-1.5 0.15\n"), 1, "", "s.txt",
+         "line 12: length standard-deviation -1.5"},
+        // He contents and parents (line 19), the ejection distance (line 20).
+        {"negative He content", withAnalysis("-10.5 10 20 0 50 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: He content -10.5 is negative"},
+        {"He without U, Th or Sm", withAnalysis("5 0 0 0 50 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: He content 5 with no U, Th or Sm"},
+        {"U of 1e7 ppm", withAnalysis("5 1e7 20 0 50 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: U, Th and Sm 1e+07, 20 and 0 ppm must lie within 0 to 1e+06 ppm"},
+        {"negative ejection distance", withAnalysis(kAnalysis, "A -20 0.005 138000 0 2 0"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: the ejection distance -20 um lies outside 0 to 100 um"},
+        {"ejection distance 1e6 um", withAnalysis(kAnalysis, "1e6 0.005 138000"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: the ejection distance 1e+06 um"},
+        // Vitrinite: a calibrating reflectance of 0 and a negative reaction weight.
+        {"calibrating reflectance 0", withHe("-1\n0 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
+         "line 18: vitrinite reflectance 0 %Ro is no measured reflectance"},
+        {"negative reaction weight", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 -1 3e26\n"), 1, "",
+         "s.txt", "line 22: vitrinite reaction 1: its weight -1 is a fraction, never negative"},
+    };
+}
+
+// Texts that a line reader built on C strings and strtod would misread
+// without a word.
+std::vector<BadCase> misreadCases()
+{
+    std::string utf16 = "\xff\xfe";
+    for (char c : std::string(kGoodSample)) utf16 += std::string(1, c) + '\0';
+    return {
+        {"hexadecimal zeta", replaced(kGoodSample, "350 1e6", "0x10 1e6"), 1, "", "s.txt",
+         "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 4 \"0x10\" is not a number"},
+        {"NUL byte inside rho-d", replaced(kGoodSample, "350 1e6 2000", std::string("350 12\0" "00000 2000", 16)), 1,
+         "", "s.txt", "line 3: holds a NUL byte: the file is damaged or is not a text file"},
+        {"UTF-16 file", utf16, 1, "", "s.txt", "line 1: holds UTF-16 text"},
+        {"NUL byte in a length row", replaced(kGoodSample, "13 40\n", std::string("13 4\0" "0\n", 7)), 1, "",
+         "s.txt", "line 16: holds a NUL byte"},
     };
 }
 
@@ -548,6 +603,7 @@ TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
 {
     std::vector<BadCase> cases = badCases();
     for (const BadCase& c : impossibleValueCases()) cases.push_back(c);
+    for (const BadCase& c : misreadCases()) cases.push_back(c);
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string sample = dir + "s.txt";
@@ -589,6 +645,16 @@ TEST_F(SetUpTest, RefusedFileIsNamedByItsPlaceInTheList)
 }
 
 // The limits themselves, and the signs that carry flags, are accepted.
+// An editor's UTF-8 byte-order mark is no part of the title or of a number.
+TEST_F(SetUpTest, ByteOrderMarkIsPassedOver)
+{
+    writeFile(dir + "s.txt", "\xEF\xBB\xBF" + replaced(kGoodSample, "Bad\n", "12 Ma\n"));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_FLOAT_EQ(Mzeta[0], 350.0f);
+    EXPECT_FLOAT_EQ(Mrho_d[0], 1e6f);
+}
+
 TEST_F(SetUpTest, ValuesAtTheLimitsAndSignFlagsAreRead)
 {
     std::string text = replaced(kGoodSample, "14 30\n13 40\n", "25 0\n0.5 90\n");

@@ -1,7 +1,7 @@
 // The restart file "MTReRun.txt": what a run writes at its end, what a
 // restart of kind 1 (last model) or 2 (maximum-likelihood model) installs
-// from it, and the refusal of a missing or malformed file, which leaves the
-// run state as it was so that the run starts from the prior.
+// from it, and the refusal of a missing or malformed file or of a value no
+// sample or chain can reach, which leaves the run state as it was.
 #include "track_mcmc_records.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +61,13 @@ protected:
                  pre_depn_AV, pre_depn_SD, ntimenmaxL, timemaxL, tempmaxL, offmaxL, ttfixedMAX, temp_fixed_ML,
                  time_fixed_ML, pre_depn_ML, kinetic_par_ML, MFTalpha_ML, MHe_obs_ML, MHealpha_ML, MVR_obs_ML,
                  MVRalpha_ML, lengthredML, stream, stream4, stream5, OldestTrackStream, KTHIN, HECORRK, OSLwrite,
-                 NStepsLast, store_best_LL, Niter, BinaryOutput);
+                 NStepsLast, store_best_LL, Niter, BinaryOutput, kinpar);
         stream = stream4 = stream5 = OldestTrackStream = nullptr;
         hadHistory_ = timee != nullptr;
         AllocatePriorArrays(PRIOR_BASE_POINTS);
 
         ndata_sets = 2;
+        kinpar[0] = kinpar[1] = 0;  // Dpar
         std::memset(Detrital, 0, sizeof Detrital);
         std::memset(MNHe, 0, sizeof MNHe);
         std::memset(MNHe43, 0, sizeof MNHe43);
@@ -320,6 +321,18 @@ TEST_F(RestartFile, MissingOrMalformedFileIsRefusedAndNothingIsInstalled)
         {"the kinetic line of another set", 11, "1 1.75 1.5", 11},
         {"He analyses that the run does not have", 12, "0 5", 12},
         {"a sampling flag that is not 0 or 1", 9, "1 1 1 0 1 7", 9},
+        {"a temperature of 1e30", 3, " 0 60.5 1e30 4.25", 3},
+        {"a time before the Earth", 2, " -1 5000 110 5", 2},
+        {"a negative time", 4, " -1 -20.25 40.125 3", 4},
+        {"an offset of 1e9", 5, " -1 0 15 1e9", 5},
+        {"a deposition temperature below absolute zero", 7, "-300 50 150 90", 7},
+        {"a pre-depositional time of 1e20", 8, "71 51 1e20 91", 8},
+        {"a negative Dpar", 11, "0 -1.75 1.5", 11},
+        {"a fission-track error scale of 0", 11, "0 1.75 0", 11},
+        {"an He age of 1e9", 14, "0 1e9 3.25 0", 14},
+        {"an He error scale of -3", 14, "0 21.5 -3 0", 14},
+        {"a reflectance of 0", 17, "0 0 1.25", 17},
+        {"an initial length of 100 um", 19, "0 100", 19},
     };
     WriteRestartFile();
     const std::vector<std::string> good = ReadLines(Path());

@@ -19,6 +19,7 @@
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
+#include "track_mcmc_records.h"
 
 namespace fs = std::filesystem;
 
@@ -378,17 +379,37 @@ TEST_F(TrackMcmcRun, ConstraintOnlyModeNeverChangesTheNumberOfPoints)
     EXPECT_EQ(largestN, 2);
 }
 
-TEST_F(TrackMcmcRun, ARestartWithoutItsFileStartsFromThePrior)
+// Continuing a chain whose restart file is missing or refused must not pass
+// off a new chain from the prior as the continued one.
+TEST_F(TrackMcmcRun, ARestartWithoutAReadableFileStopsBeforeItsChain)
 {
     RunSettings s;
     s.rerun = 1;
     ::testing::internal::CaptureStdout();
     run(s);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("MTReRun.txt"), std::string::npos);  // the missing file is named
-    EXPECT_EQ(RERUN, 0);
-    EXPECT_TRUE(exists("MCMC_run.txt"));
-    EXPECT_NE(text("CorvaneSummary.txt").find("CHAIN 12 6 2\n"), std::string::npos);
+    ::testing::internal::GetCapturedStdout();
+    const std::string summary = text("CorvaneSummary.txt");
+    EXPECT_NE(std::string(RestartFileMessage).find("MTReRun.txt"), std::string::npos) << RestartFileMessage;
+    EXPECT_NE(summary.find(RestartFileMessage), std::string::npos);
+    EXPECT_EQ(summary.find("CHAIN "), std::string::npos) << "no chain ran";
+
+    run(RunSettings());
+    ASSERT_TRUE(exists("MTReRun.txt"));
+    std::string restart = text("MTReRun.txt");
+    restart.replace(restart.find('\n') + 1, 0, " -1 1e30 1e30 0\n");
+    restart.replace(0, restart.find('\n'), std::to_string(std::stoi(restart) + 1));
+    std::ofstream(dir + "MTReRun.txt") << restart;
+    const size_t firstRun = text("CorvaneSummary.txt").size();
+    ::testing::internal::CaptureStdout();
+    trackmcmc(0, 1, 6, 12, 2, 2.0f, 5.0f, 1.0f, 10.0f, 1.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string(RestartFileMessage).find("MTReRun.txt, line 2: the time (Ma) of a history point is 1e+30"),
+              std::string::npos)
+        << RestartFileMessage;
+    const std::string second = text("CorvaneSummary.txt").substr(firstRun);
+    EXPECT_NE(second.find(RestartFileMessage), std::string::npos);
+    EXPECT_EQ(second.find("CHAIN "), std::string::npos) << "no chain ran";
+    EXPECT_TRUE(exists("MTReRun.txt")) << "a refused file stays for inspection";
 }
 
 TEST_F(TrackMcmcRun, ARestartContinuesFromTheLastModelAndRemovesItsFile)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "mix_random.h"
+#include "mixture_limits.h"
 #include "normal_state.h"
 
 namespace {
@@ -38,15 +39,13 @@ void error_scale_update(void)
     if (norm_post_burn_in())
         nr.ctalpha += 1.0;
     const double a = nr.alpha_curr;
-    double a_star;
-    do {
-        a_star = a + nr.sig_alpha * gasdev();
-    } while (!(a_star > nr.alpha_min && a_star < nr.alpha_max));
+    double a_star = a;
+    const bool drawn = MixDrawInsideBounds(a, nr.sig_alpha, nr.alpha_min, nr.alpha_max, gasdev, &a_star);
     double A = 0.0;
-    for (int i = 0; i < R; i++)
+    for (int i = 0; drawn && i < R; i++)
         A += norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a_star * a_star))
              - norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a * a));
-    if (accept(A)) {
+    if (drawn && accept(A)) {
         nr.alpha_curr = a_star;
         if (norm_post_burn_in())
             nr.acc_alpha += 1.0;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "mixture_limits.h"
 #include "normal_mixture.h"
+#include "text_reading.h"
 
 namespace {
 
@@ -64,10 +66,8 @@ public:
         const Token* t = next(what);
         if (!t)
             return 0.0;
-        char* end = nullptr;
-        errno = 0;
-        const double v = std::strtod(t->text.c_str(), &end);
-        if (end == t->text.c_str() || *end != '\0' || errno == ERANGE)
+        double v = 0.0;
+        if (ParseDecimal(t->text.c_str(), &v) != DECIMAL_NUMBER)
             fail(t->line, "expected a number for %s, found \"%s\"", what, t->text.c_str());
         return v;
     }
@@ -112,7 +112,7 @@ private:
         char detail[256];
         std::snprintf(detail, sizeof detail, fmt, args...);
         if (message_ && msglen_ > 0)
-            std::snprintf(message_, msglen_, "%s line %d: %s", path_, line, detail);
+            std::snprintf(message_, msglen_, "%s, line %d: %s", path_, line, detail);
     }
 
     const char* path_;
@@ -149,22 +149,25 @@ void store_data_line(const std::string& line, char* fn)
 void read_fields(FieldReader& rd, NormSettings* s)
 {
     s->escale = rd.real("the error scale");
-    rd.check(std::isfinite(s->escale) && s->escale != 0.0, "the error scale must be a non-zero number");
+    rd.check(s->escale != 0.0 && MixPositiveScale(std::fabs(s->escale)),
+             "the error scale must be a non-zero number, at most 1e6 in size");
     if (s->escale < 0.0) {
         s->alpha_min = rd.real("the lower error-scale bound");
         s->alpha_max = rd.real("the upper error-scale bound");
-        rd.check(s->alpha_min > 0.0 && s->alpha_max > 0.0 && s->alpha_min != s->alpha_max,
-                 "the error-scale bounds must be two different positive numbers");
+        rd.check(MixPositiveScale(s->alpha_min) && MixPositiveScale(s->alpha_max) && s->alpha_min != s->alpha_max,
+                 "the error-scale bounds must be two different positive numbers, at most 1e6");
         order_ascending(&s->alpha_min, &s->alpha_max);
         s->sig_alpha = rd.real("the error-scale proposal");
+        rd.check(MixPositiveScale(s->sig_alpha), "the error-scale proposal must be positive and at most 1e6");
         rd.real("the error-scale acceptance rate");
     }
     s->sigma_bound = rd.integer("the sigma-range flag");
+    rd.check(s->sigma_bound == 0 || s->sigma_bound == 1, "the sigma-range flag must be 0 or 1");
     if (s->sigma_bound != 0) {
         s->sigma_min = rd.real("the lower sigma bound");
         s->sigma_max = rd.real("the upper sigma bound");
-        rd.check(s->sigma_min > 0.0 && s->sigma_max > 0.0 && s->sigma_min != s->sigma_max,
-                 "the sigma bounds must be two different positive numbers");
+        rd.check(MixPositiveScale(s->sigma_min) && MixPositiveScale(s->sigma_max) && s->sigma_min != s->sigma_max,
+                 "the sigma bounds must be two different positive numbers, at most 1e6");
         order_ascending(&s->sigma_min, &s->sigma_max);
     } else {
         s->betafix = rd.integer("the integer after the sigma-range flag");
@@ -178,7 +181,7 @@ void read_fields(FieldReader& rd, NormSettings* s)
     double* scales[5] = {&s->sigmu, &s->sigl, &s->sigpi, &s->sigm, &s->sigm1};
     for (int p = 0; p < 5; p++) {
         *scales[p] = rd.real(pair_names[p][0]);
-        rd.check(std::isfinite(*scales[p]), "a proposal scale must be finite");
+        rd.check(MixProposalWidth(*scales[p]), "a proposal scale must be at most 1e6 in size");
         rd.real(pair_names[p][1]);
     }
     s->buin = rd.integer("the burn-in");
@@ -222,18 +225,29 @@ int ReadNormParameterFile(const char* path, NormSettings* s, char* message, int 
         return NORM_PARAMS_MISSING;
     std::string line;
     int lineno = 0;
-    if (read_line(f, &line))
-        lineno++; // header, not checked
+    const char* fault = nullptr;
     if (read_line(f, &line)) {
+        lineno++; // header, not checked
+        fault = TextBytesFault(line.data(), line.size(), true);
+    }
+    if (!fault && read_line(f, &line)) {
         lineno++;
+        fault = TextBytesFault(line.data(), line.size(), false);
         store_data_line(line, s->fn);
     }
     std::vector<Token> tokens;
-    while (read_line(f, &line)) {
+    while (!fault && read_line(f, &line)) {
         lineno++;
+        fault = TextBytesFault(line.data(), line.size(), false);
         split_tokens(line, lineno, &tokens);
     }
     std::fclose(f);
+    // A NUL byte would cut a number short, UTF-16 text read as nothing.
+    if (fault) {
+        if (message && msglen > 0)
+            std::snprintf(message, msglen, "%s, line %d: %s", path, lineno, fault);
+        return NORM_PARAMS_MALFORMED;
+    }
 
     FieldReader rd(path, tokens, lineno > 0 ? lineno : 1, message, msglen);
     read_fields(rd, s);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mix_random.h"
+#include "mixture_limits.h"
 #include "skew_state.h"
 
 namespace {
@@ -58,15 +59,13 @@ void move_error_scale(int n)
     const bool kept_phase = n >= BUIN;
     if (kept_phase)
         s.ctalpha += 1.0;
-    double prop;
-    do {
-        prop = s.alpha_curr + s.sig_alpha * gasdev();
-    } while (!(prop > s.alpha_min && prop < s.alpha_max));
+    double prop = s.alpha_curr;
+    const bool drawn = MixDrawInsideBounds(s.alpha_curr, s.sig_alpha, s.alpha_min, s.alpha_max, gasdev, &prop);
     double r = 0.0;
     const double a2 = s.alpha_curr * s.alpha_curr, p2 = prop * prop;
-    for (int i = 0; i < R; i++)
+    for (int i = 0; drawn && i < R; i++)
         r += norma1(s.x[i], s.y[i], s.epsilon[i] / p2) - norma1(s.x[i], s.y[i], s.epsilon[i] / a2);
-    if (accepts(r)) {
+    if (drawn && accepts(r)) {
         s.alpha_curr = prop;
         if (kept_phase)
             s.acc_alpha += 1.0;

@@ -1,13 +1,17 @@
 // The skew-mixture parameter file "skewprevious.txt": read at the start of a
 // run, rewritten with the measured acceptance rates after a completed run.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "mixture_limits.h"
 #include "skew_mixture.h"
+#include "text_reading.h"
 
 void SkewDefaultParams(SkewParams* p)
 {
@@ -82,10 +86,8 @@ struct FieldReader {
             fail(last_line, "missing %s", what);
             return 0.0;
         }
-        char* end = nullptr;
-        errno = 0;
-        const double v = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() || *end != '\0' || errno == ERANGE)
+        double v = 0.0;
+        if (ParseDecimal(t.c_str(), &v) != DECIMAL_NUMBER)
             fail(line, "%s \"%s\" is not a number", what, t.c_str());
         return v;
     }
@@ -141,34 +143,43 @@ std::string take_line(const std::string& text, size_t* pos)
 void read_numeric_fields(FieldReader& in, SkewParams* p)
 {
     p->KPROP = in.integer("prior on the number of components");
+    in.require(p->KPROP == 1 || p->KPROP == 2, in.last_line,
+               "the prior on the number of components must be 1 (uniform) or 2 (Poisson)");
     if (p->KPROP == 2) {
         p->varphi = in.real("Poisson mean");
-        in.require(p->varphi > 0.0, in.last_line, "the Poisson mean must be positive");
+        in.require(p->varphi > 0.0 && p->varphi <= MIX_LARGEST_POISSON_MEAN, in.last_line,
+                   "the Poisson mean must be positive and at most the largest number of components");
     }
     p->IPROP = in.integer("prior function of the shape parameters");
+    in.require(p->IPROP == 1 || p->IPROP == 2, in.last_line, "the prior function of the shape must be 1 or 2");
     if (p->IPROP == 1) {
         p->sigtr = in.real("truncation-point proposal");
+        in.require(MixProposalWidth(p->sigtr), in.last_line, "the truncation-point proposal must be at most 1e6");
         in.real("truncation-point acceptance rate");
     }
     p->ww1 = in.real("symmetric weight");
     p->ww2 = in.real("negative-skew weight");
     p->ww3 = in.real("positive-skew weight");
     p->escale = in.real("error-scale field");
-    in.require(p->escale != 0.0, in.last_line, "the error scale must not be 0");
+    in.require(p->escale != 0.0 && MixPositiveScale(std::fabs(p->escale)), in.last_line,
+               "the error scale must not be 0 and at most 1e6 in size");
     if (p->escale < 0.0) {
         p->alpha_max = in.real("error-scale bound");
         p->alpha_min = in.real("error-scale bound");
-        in.require(p->alpha_max > 0.0 && p->alpha_min > 0.0 && p->alpha_max != p->alpha_min, in.last_line,
-                   "the error-scale bounds must be two different positive numbers");
+        in.require(MixPositiveScale(p->alpha_max) && MixPositiveScale(p->alpha_min) && p->alpha_max != p->alpha_min,
+                   in.last_line, "the error-scale bounds must be two different positive numbers, at most 1e6");
         p->sig_alpha = in.real("error-scale proposal");
+        in.require(MixPositiveScale(p->sig_alpha), in.last_line,
+                   "the error-scale proposal must be positive and at most 1e6");
         in.real("error-scale acceptance rate");
     }
     p->SIGMA_BOUND = in.integer("sigma-bound flag");
+    in.require(p->SIGMA_BOUND == 0 || p->SIGMA_BOUND == 1, in.last_line, "the sigma-bound flag must be 0 or 1");
     if (p->SIGMA_BOUND != 0) {
         p->sigma_min = in.real("lower sigma bound");
         p->sigma_max = in.real("upper sigma bound");
-        in.require(p->sigma_min > 0.0 && p->sigma_max > 0.0 && p->sigma_min != p->sigma_max, in.last_line,
-                   "the sigma bounds must be two different positive numbers");
+        in.require(MixPositiveScale(p->sigma_min) && MixPositiveScale(p->sigma_max) && p->sigma_min != p->sigma_max,
+                   in.last_line, "the sigma bounds must be two different positive numbers, at most 1e6");
     } else {
         p->betafix = in.integer("sigma-bound placeholder");
     }
@@ -177,6 +188,7 @@ void read_numeric_fields(FieldReader& in, SkewParams* p)
     double* scales[6] = {&p->sigmu, &p->sigl, &p->sigpi, &p->signu, &p->sigm, &p->sigm1};
     for (int i = 0; i < 6; i++) {
         *scales[i] = in.real(names[i]);
+        in.require(MixProposalWidth(*scales[i]), in.last_line, "a proposal must be at most 1e6 in size");
         if (scales[i] == &p->signu)
             in.require(p->signu > 0.0, in.last_line, "the shape proposal must be positive");
         in.real("acceptance rate");
@@ -202,6 +214,17 @@ int ReadSkewParams(const char* path, SkewParams* p, char* msg, int msglen)
             std::snprintf(msg, msglen, "%s, line 1: empty parameter file", path);
         return -1;
     }
+    // A NUL byte would cut a number short, UTF-16 text read as nothing.
+    if (const char* fault = TextBytesFault(text.data(), text.size(), true)) {
+        const size_t nul = text.find('\0');
+        const int line = fault == TEXT_UTF16_FAULT || nul == std::string::npos
+                             ? 1
+                             : 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'));
+        if (msg && msglen > 0)
+            std::snprintf(msg, msglen, "%s, line %d: %s", path, line, fault);
+        return -1;
+    }
+    text.erase(0, ByteOrderMarkLength(text.data(), text.size()));
     SkewParams q = *p;
     size_t pos = 0;
     const std::string header = take_line(text, &pos);

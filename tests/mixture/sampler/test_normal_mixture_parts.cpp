@@ -279,7 +279,7 @@ TEST(NormalParameterFile, LongDataLineIsCutButTheFieldsAfterItStillRead)
 
 struct MalformedCase {
     const char* body; // lines after the header and data line
-    const char* expect; // text the message must contain after "<file> line "
+    const char* expect; // text the message must contain after "<file>, "
 };
 
 TEST(NormalParameterFile, MalformedFieldIsReportedWithFileAndLine)
@@ -294,6 +294,17 @@ TEST(NormalParameterFile, MalformedFieldIsReportedWithFileAndLine)
         {"1\n1\n5 5\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 5: the sigma bounds"},
         {"0\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 3: the error scale must be a non-zero"},
         {"1\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n-4 2 1\n", "line 11: the burn-in must not be negative"},
+        // Settings no run can use: the chain would draw for ever or fill its outputs with NaN.
+        {"-1\n0.5 inf\n0.1 0\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n",
+         "line 4: expected a number for the upper error-scale bound"},
+        {"-1\n0.5 1e308\n0.1 0\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 4: the error-scale bounds"},
+        {"-1\n0.5 2\n0 0\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n",
+         "line 5: the error-scale proposal must be positive"},
+        {"1e308\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 3: the error scale must be a non-zero"},
+        {"1\n1\n5 1e308\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 5: the sigma bounds"},
+        {"1\n2\n5 10\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 4: the sigma-range flag must be 0 or 1"},
+        {"1\n0\n0\n1e300 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 6: a proposal scale must be at most 1e6"},
+        {"0x1\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1 2 1\n", "line 3: expected a number for the error scale"},
     };
     ScratchDir dir("malformed");
     for (const MalformedCase& c : cases) {
@@ -302,8 +313,17 @@ TEST(NormalParameterFile, MalformedFieldIsReportedWithFileAndLine)
         NormSettings s;
         char msg[512];
         EXPECT_EQ(ReadNormParameterFile(path.c_str(), &s, msg, sizeof msg), NORM_PARAMS_MALFORMED) << c.expect;
-        EXPECT_NE(std::string(msg).find(path + " " + c.expect), std::string::npos) << msg;
+        EXPECT_NE(std::string(msg).find(path + ", " + c.expect), std::string::npos) << msg;
     }
+    // A NUL byte would cut the burn-in short (1000 read as 1).
+    const std::string body = "BAYESNORM\n/data/x.txt\n1\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n1";
+    dir.write("normprevious.txt", body + std::string(1, '\0') + "000 2 1\n");
+    NormSettings s;
+    char msg[512];
+    EXPECT_EQ(ReadNormParameterFile(dir.file("normprevious.txt").c_str(), &s, msg, sizeof msg),
+              NORM_PARAMS_MALFORMED);
+    EXPECT_EQ(std::string(msg),
+              dir.file("normprevious.txt") + ", line 11: holds a NUL byte: the file is damaged or is not a text file");
 }
 
 } // namespace

@@ -371,7 +371,7 @@ TEST(NormalMixtureRefused, MalformedParameterFileOrNoDataCreatesNothing)
     d.run(0, &kmin, &kmax);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(NormRunStatus, NORM_RUN_REFUSED);
-    EXPECT_NE(out.find(d.param() + " line 8: expected a number for the weights proposal"), std::string::npos) << out;
+    EXPECT_NE(out.find(d.param() + ", line 8: expected a number for the weights proposal"), std::string::npos) << out;
     EXPECT_FALSE(d.has("Tessalyn_Norm.txt"));
     EXPECT_EQ(kmin, -7);
 
@@ -405,6 +405,25 @@ TEST(NormalMixtureEdges, OneGrainRunsWithoutBirthOrDeath)
     EXPECT_EQ(kmin, 1);
     EXPECT_EQ(kmax, 1);
     EXPECT_TRUE(d.has("Tessalyn_Norm_01.txt"));
+}
+
+// Identical ages with the smallest error the grain-age reader takes: the
+// rescaled data span four errors, and every output stays finite.
+TEST(NormalMixtureEdges, IdenticalAgesWithTheSmallestErrorGiveFiniteOutputs)
+{
+    load_ages({50.0, 50.0, 50.0, 50.0}, 1e-3);
+    fresh_streams();
+    fDialog = nullptr;
+    RunDir d("identical");
+    d.write_params(small_params(5, 20, 1));
+    int kmin = 0, kmax = 0;
+    d.run(0, &kmin, &kmax);
+    EXPECT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
+    for (const char* name : {"Tessalyn_Norm_props.txt", "SampledAges.txt"}) {
+        const std::string text = slurp(d.file(name));
+        EXPECT_EQ(text.find("nan"), std::string::npos) << name;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << name;
+    }
 }
 
 TEST(NormalMixtureEdges, NoKeptSampleGivesMinusOneAndAFiniteReport)

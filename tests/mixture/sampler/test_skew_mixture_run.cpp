@@ -16,6 +16,7 @@
 
 #include "mix_random.h"
 #include "mixture_test_files.h"
+#include "mixture_limits.h"
 #include "skew_mixture.h"
 
 namespace {
@@ -408,6 +409,18 @@ struct MalformedCase {
     const char* says;
 };
 
+// A bounded proposal that cannot land inside its bounds gives up after a
+// fixed number of draws, so a run can be cancelled, rather than drawing for ever.
+TEST(BoundedProposal, GivesUpOnBoundsItCannotReach)
+{
+    int draws = 0;
+    double v = 0.0;
+    EXPECT_FALSE(MixDrawInsideBounds(5.0, 1e-3, 0.5, 2.0, [&] { return draws++, 0.0; }, &v));
+    EXPECT_EQ(draws, MIX_MAX_PROPOSAL_DRAWS);
+    EXPECT_TRUE(MixDrawInsideBounds(1.0, 2.0, 0.5, 2.0, [] { return 0.25; }, &v));
+    EXPECT_EQ(v, 1.5);
+}
+
 TEST(SkewParams, MalformedFileIsNamedWithItsLine)
 {
     const MalformedCase cases[] = {
@@ -416,6 +429,18 @@ TEST(SkewParams, MalformedFileIsNamedWithItsLine)
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.4 0\n0.5 0\n0.6 0\n10 20\n", 15, "missing"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.4 0\n0.5 0\n0.6 0\n10 20 0\n", 15, "thinning"},
         {"BAYESSKEW\n/d\n1.5\n", 3, "not an integer"},
+        // Settings no run can use: an infinite bound made the chain draw for ever.
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n1 inf\n", 7, "not a number"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n0.5 1e308\n0.01 0\n", 7, "error-scale bounds"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n0.5 2\n-0.01 0\n", 8, "error-scale proposal must be positive"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1e308\n", 6, "error scale"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n1\n1 1e308\n", 8, "sigma bounds"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n3\n", 7, "sigma-bound flag must be 0 or 1"},
+        {"BAYESSKEW\n/d\n3\n", 3, "prior on the number of components"},
+        {"BAYESSKEW\n/d\n2\n1e9\n", 4, "Poisson mean"},
+        {"BAYESSKEW\n/d\n1\n0\n", 4, "prior function of the shape"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n0\n0\n0x10 0\n", 9, "not a number"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n0\n0\n1e300 0\n", 9, "at most 1e6"},
     };
     char tmpl[] = "/tmp/skewparXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -435,6 +460,10 @@ TEST(SkewParams, MalformedFileIsNamedWithItsLine)
     SkewParams p;
     SkewDefaultParams(&p);
     char msg[400];
+    // A NUL byte would cut the Poisson mean short (45 read as 4).
+    std::ofstream(path, std::ios::binary) << std::string("BAYESSKEW\n/d\n2\n4") + '\0' + "5\n";
+    EXPECT_EQ(ReadSkewParams(path.c_str(), &p, msg, sizeof msg), -1);
+    EXPECT_EQ(std::string(msg), path + ", line 4: holds a NUL byte: the file is damaged or is not a text file");
     EXPECT_EQ(ReadSkewParams((std::string(tmpl) + "/none.txt").c_str(), &p, msg, sizeof msg), 1);
     std::system((std::string("rm -rf ") + tmpl).c_str());
 }

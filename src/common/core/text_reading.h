@@ -1,0 +1,41 @@
+#pragma once
+// What every reader of a text file of either program refuses or passes over
+// in the same way, so that no reader misreads a file silently:
+// - a number is decimal text and nothing else: strtod would also take
+//   hexadecimal ("0x10" as 16), "inf" and "nan";
+// - a NUL byte would end a C string early and cut a number short (1200000 read
+//   as 120000), so a file holding one is refused;
+// - a UTF-8 byte-order mark is passed over; UTF-16 text (every other byte NUL
+//   for plain characters) is refused with a word on how to save the file.
+
+#include <cstddef>
+#include <cstdio>
+
+enum DecimalParse { DECIMAL_NUMBER = 0, DECIMAL_NOT_A_NUMBER = 1, DECIMAL_NOT_FINITE = 2 };
+
+// The whole text as a finite decimal number into *v: DECIMAL_NUMBER, or why
+// not (*v is then left alone). A result that underflows reads as the nearest
+// double.
+int ParseDecimal(const char* text, double* v);
+
+// The same for a whole number within long (a decimal point or exponent is
+// refused); false when it is not one.
+bool ParseDecimalInteger(const char* text, long* v);
+
+// Bytes of a UTF-8 byte-order mark at the start of text (3), or 0.
+std::size_t ByteOrderMarkLength(const char* text, std::size_t length);
+
+// Why bytes (a whole file, or one line of it) cannot be read as text ("holds
+// UTF-16 text ...", "holds a NUL byte ..."), or null when they can. UTF-16
+// is told by the start of the file (startOfFile).
+const char* TextBytesFault(const char* bytes, std::size_t length, bool startOfFile);
+
+// Reads one line, its '\n' kept, into text (size bytes with the
+// terminator), the byte-order mark of line 1 passed over. 1: a line; 0: the
+// end of the file; -1: a line that does not fit; -2: bytes that are not text
+// (*fault says why).
+int ReadTextLine(std::FILE* fp, char* text, std::size_t size, int lineNumber, const char** fault);
+
+// The messages themselves, for readers that look at a byte at a time.
+extern const char* const TEXT_UTF16_FAULT;
+extern const char* const TEXT_NUL_FAULT;

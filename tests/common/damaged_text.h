@@ -1,0 +1,164 @@
+#pragma once
+// Damaged copies of a text file for the reader fuzz tests of both programs:
+// numbers made extreme, signs flipped, lines dropped, doubled, swapped or cut
+// short, stray bytes (a NUL among them). The copies come from fixed seeds
+// through a generator of their own, so every machine makes the same ones.
+
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace damaged_text {
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// splitmix64: the same stream on every platform (the standard library's
+// distributions are not).
+class Stream {
+public:
+    explicit Stream(uint64_t seed) : state_(seed) {}
+    uint64_t next()
+    {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(next() % n); }
+
+private:
+    uint64_t state_;
+};
+
+inline std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Start and length of every field of a line.
+inline std::vector<std::pair<size_t, size_t>> fieldsOf(const std::string& line)
+{
+    std::vector<std::pair<size_t, size_t>> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) i++;
+        const size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) i++;
+        if (i > start) fields.push_back({start, i - start});
+    }
+    return fields;
+}
+
+// Values that readers have got wrong: limits, signs, magnitudes past single
+// and double precision, words that strtod takes as numbers, whole numbers
+// past int.
+const char* const kExtremes[] = {"0",    "-0",   "-1",        "1",           "1e9",   "-1e9",  "1e39",
+                                 "-1e39", "1e-45", "1e308",   "1e400",       "nan",   "inf",   "-inf",
+                                 "25.5", "91",   "4601",      "-273.16",     "2001",  "0.5",   "2147483648",
+                                 "-2147483649",  "99999",     "x",           "1,5",   "0x10",  "1e-400"};
+
+// One damage to the text of a file. Line 0 (a sample's title) keeps its text:
+// it is free text that runs may copy into their files.
+inline std::string mutateOnce(const std::string& text, Stream& rng, size_t firstLine)
+{
+    std::vector<std::string> lines = splitLines(text);
+    if (lines.size() <= firstLine) return text + "1\n";
+    const size_t at = firstLine + rng.below(lines.size() - firstLine);
+    std::string& line = lines[at];
+    const auto fields = fieldsOf(line);
+    switch (rng.below(10)) {
+    case 0:
+    case 1:
+    case 2: {  // a field becomes an extreme value
+        if (fields.empty()) break;
+        const auto [start, length] = fields[rng.below(fields.size())];
+        line.replace(start, length, kExtremes[rng.below(sizeof kExtremes / sizeof kExtremes[0])]);
+        break;
+    }
+    case 3: {  // a field changes its sign
+        if (fields.empty()) break;
+        const size_t start = fields[rng.below(fields.size())].first;
+        if (line[start] == '-') line.erase(start, 1);
+        else line.insert(start, "-");
+        break;
+    }
+    case 4:  // a line is lost
+        lines.erase(lines.begin() + static_cast<long>(at));
+        break;
+    case 5:  // a line is doubled
+        lines.insert(lines.begin() + static_cast<long>(at), line);
+        break;
+    case 6:  // two lines change places
+        if (at + 1 < lines.size()) std::swap(lines[at], lines[at + 1]);
+        break;
+    case 7: {  // a field is lost or one too many is written
+        if (!fields.empty() && rng.below(2) == 0) {
+            const auto [start, length] = fields[rng.below(fields.size())];
+            line.erase(start, length);
+        } else {
+            line += " 7";
+        }
+        break;
+    }
+    case 8: {  // stray bytes
+        static const char kStray[] = {'\0', '\t', '\r', ',', '.', '-', '+', 'e', '#', '!', '\x7f', '\xc3'};
+        line.insert(rng.below(line.size() + 1), 1, kStray[rng.below(sizeof kStray)]);
+        break;
+    }
+    default:  // the file is cut short
+        return joinLines(lines).substr(0, rng.below(text.size() + 1));
+    }
+    return joinLines(lines);
+}
+
+inline std::string mutate(const std::string& text, Stream& rng, size_t firstLine)
+{
+    std::string damaged = text;
+    const size_t times = 1 + rng.below(3);
+    for (size_t k = 0; k < times; k++) damaged = mutateOnce(damaged, rng, firstLine);
+    return damaged;
+}
+
+// The words printf gives a value that is not a number or is infinite. Text
+// in double quotes is left out: a refusal quotes the field it refuses.
+inline bool holdsNotANumber(const std::string& text, size_t* where)
+{
+    auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    bool quoted = false;
+    for (size_t i = 0; i + 3 <= text.size(); i++) {
+        if (text[i] == '"') quoted = !quoted;
+        if (text[i] == '\n') quoted = false;
+        if (quoted) continue;
+        const std::string word = text.substr(i, 3);
+        if (word != "nan" && word != "inf" && word != "NaN" && word != "Inf" && word != "NAN" && word != "INF")
+            continue;
+        if ((i > 0 && isLetter(text[i - 1])) || (i + 3 < text.size() && isLetter(text[i + 3]))) continue;
+        *where = i;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace damaged_text
