@@ -355,7 +355,9 @@ private:
 
     // Steps of a run (mainwindow_run.cpp).
     void offerToClosePlotWindows();
+    bool askToClosePlotWindows();
     void askAboutBrokenCrystals();
+    void showSavedOutputNotice(const QString &summary);
     void dismantleScrollArea();
     RunSettings collectRunSettings();
     bool setUpRun();

@@ -57,8 +57,8 @@ void MainWindow::Prevopen()
         refuseRunFile(problem);
         return;
     }
-    auto *rerun = new ReRunDialog;
-    if (!rerun->ask(this) || QUIT_SENT || !locateDataFiles(path, &run.paths)) {
+    ReRunDialog *rerun = askHowTheChainStarts(this, QUIT_SENT);
+    if (!rerun || QUIT_SENT || !locateDataFiles(path, &run.paths)) {
         delete rerun;
         return;
     }
@@ -82,7 +82,7 @@ bool MainWindow::locateDataFiles(const QString &runFile, QStringList *paths)
     for (QString &dataFile : *paths) {
         if (!relocatedDir.isEmpty()) dataFile = relocatedDir + dataFile.mid(dataFile.lastIndexOf('/') + 1);
         if (canOpen(dataFile)) continue;
-        const QString found = locateMissingDataFile(this, dataFile, QDir::currentPath());
+        const QString found = locateMissingDataFile(this, dataFile, QDir::currentPath(), QUIT_SENT);
         if (QUIT_SENT) return false;
         if (!canOpen(found)) {
             refuseRunFile(tr("The data file %1 named in the run file %2 was not found.").arg(dataFile, runFile));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -28,6 +29,7 @@
 #include "rerun_prompts.h"
 #include "run_file.h"
 #include "run_name_dialog.h"
+#include "run_notices.h"
 #include "run_progress.h"
 #include "set_up_fix.h"
 #include "shell_globals.h"
@@ -156,11 +158,7 @@ void MainWindow::offerToClosePlotWindows()
         if (!window) continue;
         if (!asked && window->isVisible()) {
             asked = true;
-            closing = prompts().question(this, tr("Corvane"),
-                                         tr("There are graphics windows open from the previous run...do you want "
-                                            "to close them ? (OK or Cancel if not).."),
-                                         QMessageBox::Ok | QMessageBox::Cancel,
-                                         QMessageBox::Ok) == QMessageBox::Ok;
+            closing = askToClosePlotWindows();
         }
         if (!closing) continue;
         window->close();
@@ -172,12 +170,22 @@ void MainWindow::offerToClosePlotWindows()
 void MainWindow::askAboutBrokenCrystals()
 {
     if (HaveBrokenCrystals == 0) return;
-    const auto answer = prompts().question(
-        this, tr("Corvane"),
-        tr("The data file contains 1T and/or 0T fragments for AHe samples. \nHit OK to choose an approximation "
-           "for faster diffusion modelling, or Cancel to use the slower but more complete solution"),
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    HaveBrokenCrystals = answer == QMessageBox::Ok ? 2 : 1;
+    QPointer<MyBroken_Dialog> notice = new MyBroken_Dialog(this);
+    const bool answered = prompts().awaitDialog(
+        notice, [&notice] { return !notice || notice->answered(); }, [this] { return QUIT_SENT != 0; });
+    // Only OK chooses the approximation; Cancel, Escape and the frame keep the complete solution.
+    HaveBrokenCrystals = notice && answered && notice->isOKed ? 2 : 1;
+    delete notice;
+}
+
+bool MainWindow::askToClosePlotWindows()
+{
+    QPointer<OpenGraphics_Dialog> notice = new OpenGraphics_Dialog(this);
+    const bool answered = prompts().awaitDialog(
+        notice, [&notice] { return !notice || notice->answered(); }, [this] { return QUIT_SENT != 0; });
+    const bool closing = notice && answered && notice->isOKed;
+    delete notice;
+    return closing;
 }
 
 // The helium monitor's scroll container goes; the window it held survives.
@@ -500,7 +508,16 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
                           tr("Some run outputs could not be saved; they stay in %1:\n%2")
                               .arg(MyDir, result.problems.join('\n')));
     if (showNotice && result.summarySaved && !MyplotDraw && !QUIT_SENT)
-        prompts().information(this, tr("Corvane"),
-                              tr("The run output is saved to the file :") + '\n' + OutFileName + ".txt");
+        showSavedOutputNotice(OutFileName + ".txt");
     return result;
+}
+
+// OK and Cancel both just close the notice.
+void MainWindow::showSavedOutputNotice(const QString &summary)
+{
+    QPointer<OutputFileDialog> notice = new OutputFileDialog(this, summary);
+    prompts().awaitDialog(
+        notice, [&notice] { return !notice || notice->isOKed || notice->isCancelled; },
+        [this] { return QUIT_SENT != 0; });
+    delete notice;
 }

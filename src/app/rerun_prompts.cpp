@@ -1,42 +1,101 @@
 #include "rerun_prompts.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
 
+#include "form_text_fit.h"
 #include "user_prompts.h"
 
-namespace {
-
-QString tr(const char *context, const char *text)
+ReRunDialog::ReRunDialog(QWidget *parent) : QDialog(parent)
 {
-    return QCoreApplication::translate(context, text);
+    setupUi(this);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &ReRunDialog::setOK);
+    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &ReRunDialog::update);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &ReRunDialog::setCancel);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    RandomradioButton->setChecked(false);
+    MaxLikeradioButton->setChecked(false);
+    StartradioButton->setChecked(false);
+    // No starting model can be entered: the option is shown but never chosen.
+    StartradioButton->setCheckable(false);
+    LastradioButton->setChecked(true);
+    fitFormToText(this);
 }
 
-} // namespace
-
-bool ReRunDialog::ask(QWidget *parent)
+void ReRunDialog::setOK()
 {
-    // "Enter starting model" is not offered: no starting model can be entered.
-    const QStringList choices{tr("ReRunDialog", "Start from last model in previous run"),
-                              tr("ReRunDialog", "Start from previous Max. Likelihood model"),
-                              tr("ReRunDialog", "Start from random model")};
-    const int ids[] = {LastModel, MaxLikelihoodModel, RandomModel};
-    bool ok = false;
-    const QString chosen = prompts().getItem(parent, tr("ReRunDialog", "Corvane"),
-                                             tr("ReRunDialog", "How should the next chain start?"), choices, 0,
-                                             false, &ok);
-    const int index = choices.indexOf(chosen);
-    isOKed = ok && index >= 0;
-    CANCELLED = !isOKed;
-    if (isOKed) runID = ids[index];
-    return isOKed;
+    isOKed = true;
+    CANCELLED = false;
 }
 
-QString locateMissingDataFile(QWidget *parent, const QString &missing, const QString &startDir)
+void ReRunDialog::setCancel()
+{
+    CANCELLED = true;
+    isOKed = false;
+}
+
+void ReRunDialog::update()
+{
+    if (LastradioButton->isChecked())
+        runID = LastModel;
+    else if (MaxLikeradioButton->isChecked())
+        runID = MaxLikelihoodModel;
+    else if (RandomradioButton->isChecked())
+        runID = RandomModel;
+    accept();
+    CANCELLED = false;
+}
+
+void ReRunDialog::reject()
+{
+    QDialog::reject();
+    if (!isOKed) setCancel();
+}
+
+RerunFilesNotFound::RerunFilesNotFound(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    OKpushButton->setEnabled(true);
+    connect(OKpushButton, &QPushButton::clicked, this, &RerunFilesNotFound::update);
+    fitFormToText(this);
+}
+
+void RerunFilesNotFound::update()
+{
+    accept();
+    isOKed = true;
+}
+
+void RerunFilesNotFound::reject()
+{
+    QDialog::reject();
+    if (!isOKed) isCancelled = true;
+}
+
+ReRunDialog *askHowTheChainStarts(QWidget *parent, const int &quitting)
+{
+    QPointer<ReRunDialog> prompt = new ReRunDialog(parent);
+    const bool answered = prompts().awaitDialog(
+        prompt, [&prompt] { return !prompt || prompt->answered(); }, [&quitting] { return quitting != 0; });
+    if (prompt && answered && prompt->isOKed) return prompt;
+    delete prompt;
+    return nullptr;
+}
+
+QString locateMissingDataFile(QWidget *parent, const QString &missing, const QString &startDir,
+                              const int &quitting)
 {
     const QString name = missing.mid(missing.lastIndexOf('/') + 1);
-    prompts().information(parent, tr("RerunFilesNotFound", "Corvane"),
-                          tr("RerunFilesNotFound", "Data file in run file not found :") + '\n' + name + '\n' +
-                              tr("RerunFilesNotFound", " Please locate on this computer"));
-    return prompts().openFileName(parent, name, startDir, tr("MainWindow", "Corvane run file (*.*)"));
+    QPointer<RerunFilesNotFound> notice = new RerunFilesNotFound(parent);
+    notice->label2->setText(name);
+    const bool answered = prompts().awaitDialog(
+        notice, [&notice] { return !notice || notice->answered(); }, [&quitting] { return quitting != 0; });
+    const bool located = notice && answered && notice->isOKed;
+    delete notice;
+    if (!located) return QString();
+    return prompts().openFileName(parent, name, startDir, QCoreApplication::translate("MainWindow", "Corvane run file (*.*)"));
 }

@@ -2,6 +2,7 @@
 // failed export never leaves a half-written file in place of the old one.
 
 #include "zovez_p.h"
+#include "monitor_snapshot.h"
 #include "user_prompts.h"
 
 #include "plot_factory.h"
@@ -10,13 +11,12 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QLayout>
-#include <QPixmap>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -33,6 +33,13 @@ QRectF documentRect()
 {
     const QSizeF size = kPageMm * (kDotsPerInch / 25.4);
     return QRectF(QPointF(0, 0), size);
+}
+
+// Pixels per metre of an image drawn at the document's resolution, so that
+// its fonts have the size they have in the document.
+int documentDotsPerMeter()
+{
+    return qRound(kDotsPerInch * 1000 / 25.4);
 }
 
 void setExportDiscards(QwtPlotRenderer& renderer)
@@ -77,9 +84,8 @@ void renderDocument(QwtPlot* plot, QIODevice* device, const QString& format)
         renderer.render(plot, &painter, rect);
     } else {
         QImage image(rect.size().toSize(), QImage::Format_ARGB32);
-        const int dotsPerMeter = qRound(kDotsPerInch * 1000 / 25.4);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
+        image.setDotsPerMeterX(documentDotsPerMeter());
+        image.setDotsPerMeterY(documentDotsPerMeter());
         image.fill(Qt::white);
         QPainter painter(&image);
         renderer.render(plot, &painter, rect);
@@ -144,22 +150,52 @@ QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
     return QString();
 }
 
+QVector<QPair<QwtPlot*, QRectF>> monitorSnapshotCells(QWidget* grid, const QSizeF& size)
+{
+    QVector<QPair<QwtPlot*, QRectF>> cells;
+    auto* layout = qobject_cast<QGridLayout*>(grid->layout());
+    if (!layout || layout->rowCount() == 0 || layout->columnCount() == 0)
+        return cells;
+    const double width = size.width() / layout->columnCount();
+    const double height = size.height() / layout->rowCount();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto* plot = qobject_cast<QwtPlot*>(layout->itemAt(i)->widget());
+        if (!plot)
+            continue;
+        int row, column, rowSpan, columnSpan;
+        layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.append({plot, QRectF(column * width, row * height, columnSpan * width, rowSpan * height)});
+    }
+    return cells;
+}
+
+QImage monitorSnapshot(QWidget* grid)
+{
+    const QRectF page = documentRect();
+    QImage image(page.size().toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(documentDotsPerMeter());
+    image.setDotsPerMeterY(documentDotsPerMeter());
+    image.fill(Qt::white);
+    QwtPlotRenderer renderer;
+    setExportDiscards(renderer);
+    QPainter painter(&image);
+    for (const auto& cell : monitorSnapshotCells(grid, page.size()))
+        renderer.render(cell.first, &painter, cell.second);
+    return image;
+}
+
+// The snapshot is drawn from the same plots as the document, by the same
+// renderer, each in its cell of the grid over the document's size: a grab of
+// the widgets would copy whatever the screen shows, cramped tick labels and
+// cut legends, and leave what no widget covers undrawn.
 void ZOVEZ_P::writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool batch)
 {
     const QString imageName = withSuffix(pdfName, "pdf", "jpg");
     if (imageName == pdfName)
         return; // no "pdf" suffix to replace: the snapshot would overwrite the document
-    if (!grid->isVisible()) {
-        // A window the export of all plots never showed has not laid out its
-        // grid: give it the window's size, or the snapshot is a 100 x 30 corner.
-        grid->resize(size());
-        if (grid->layout())
-            grid->layout()->activate();
-    }
-    QPixmap pixmap(grid->size());
-    grid->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QImage image = monitorSnapshot(grid);
     QSaveFile file(imageName);
-    const bool written = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "JPG", batch ? 100 : -1) &&
+    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "JPG", batch ? 100 : -1) &&
                          file.commit();
     if (!written)
         qDebug() << cannotWrite(imageName, file.errorString());

@@ -13,6 +13,13 @@
 
 #include "run_state.h"
 
+// The icons live in this library's resources; a static library's resources
+// are linked in only when something names them.
+static void loadToolBarIcons()
+{
+    Q_INIT_RESOURCE(results_icons);
+}
+
 namespace {
 
 QString exportText(bool drawingWindow)
@@ -49,6 +56,7 @@ QToolButton* ZOVEZ_P::newActionButton(QAction* action)
 
 void ZOVEZ_P::buildToolBar(int Single)
 {
+    loadToolBarIcons();
     toolBar = new QToolBar(this);
     // Tool buttons take their style from the tool bar they sit on.
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -241,3 +249,4 @@ void ZOVEZ_P::connectToolBar(int Single)
         }
     }
 }
+

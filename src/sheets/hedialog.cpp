@@ -283,10 +283,13 @@ void HeDialog::HesetUnits(int)
     textChanged();
 }
 
-// The box is not checkable, so the slot keeps its state.
+// The box starts not checkable, so that a click's own toggle cannot part
+// it from AgeDown; the slot keeps its state. A box that cannot be checked
+// would never show its mark, so it becomes checkable here.
 void HeDialog::CheckOnOff()
 {
     AgeDown = !AgeDown;
+    AgecheckBox->setCheckable(true);
     AgecheckBox->setCheckState(AgeDown ? Qt::Checked : Qt::Unchecked);
     if (AgeDown)
         GetHeAge();

@@ -3,6 +3,7 @@
 // the kinetic table.
 
 #include "vitrinitedialog.h"
+#include "form_text_fit.h"
 
 #include "cell.h"
 #include "personal_validators.h"
@@ -46,6 +47,7 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     : DataSheet(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     setTable(VRTableWidget);
     commasToPoints = true;
     // Sorting by a clicked header stays off: the sheet writes its kinetic
@@ -135,6 +137,11 @@ void VitriniteDialog::makeConnections()
     connect(NoDataradioButton, &QRadioButton::clicked, this, &VitriniteDialog::NoData);
     connect(VRResamplecheckBox_1, &QCheckBox::clicked, this, &VitriniteDialog::Resample1);
     connect(VRResamplecheckBox, &QCheckBox::clicked, this, &VitriniteDialog::Resample);
+    // OK follows what the fields hold as the user types or pastes, not only
+    // when a field's selection changes.
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID, VR_lineEdit, ERR_lineEdit, a_lineEdit,
+                             b_lineEdit, c_lineEdit, d_lineEdit})
+        connect(field, &QLineEdit::textChanged, this, [this] { okButton()->setEnabled(fieldsAcceptable()); });
     // Typed reactions feed the frequency factors computed from c and d.
     connect(VRTableWidget, &QTableWidget::cellChanged, this, &VitriniteDialog::InACell);
 }

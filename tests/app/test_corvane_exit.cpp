@@ -22,7 +22,7 @@ class CorvaneExitTest : public RunTestCase
         w.runData.hasRunNameDialog = !runName.isEmpty();
         w.runData.runName = runName;
         w.runSampler = fixtureSampler(session, "run_one");
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
     }
 

@@ -49,7 +49,7 @@ class CorvanePlotLaunchersTest : public WindowTestCase
         }
         setChain(*w, 100, 300, thinning);
         w->runSampler = fixtureSampler(session, profile ? "run_profile" : "run_one");
-        prompts->answerInformation();
+        prompts->answerDialog({"OK"});
         w->RunAction->trigger();
     }
 

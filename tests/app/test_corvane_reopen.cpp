@@ -10,6 +10,8 @@
 
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/app/ui_run_name_dialog.h"
+#include "../../src/app/ui_rerundialog.h"
+#include "../../src/app/ui_rerunfilesnotfound.h"
 #include "mopenfilesdialog.h"
 #include "rerun_prompts.h"
 #include "run_name_dialog.h"
@@ -82,7 +84,7 @@ class CorvaneReopenTest : public WindowTestCase
 
     void reopen(const QString &runFile, const QString &choice)
     {
-        prompts->answerOpenFile(runFile).answerItem(choice);
+        prompts->answerOpenFile(runFile).answerDialog({choice, "OK"});
         w->openPrevRunAction->trigger();
     }
 
@@ -96,6 +98,8 @@ private slots:
         QTest::newRow("last model") << kLastModel << 1;
         QTest::newRow("maximum likelihood") << kMaxLikelihood << 2;
         QTest::newRow("random") << kRandom << 0;
+        // Shown, but no starting model can be entered: the preselection stays.
+        QTest::newRow("starting model not offered") << "Enter starting model" << 1;
     }
 
     void reopeningRebuildsTheRun()
@@ -139,7 +143,7 @@ private slots:
 
         RestartRecorder sampler;
         sampler.attach(*w);
-        prompts->answerInformation().answerInformation();
+        prompts->answerDialog({"OK"}).answerDialog({"OK"});
         w->RunAction->trigger();
         w->RunAction->trigger(); // the choice serves one run only
         QCOMPARE(sampler.restarts, QList<int>({restart, 0}));
@@ -153,7 +157,7 @@ private slots:
     {
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(*w, 0, 20, 1);
-        prompts->answerInformation();
+        prompts->answerDialog({"OK"});
         w->RunAction->trigger();
         const QList<QStringList> first = chainFields(session.workPath("data/Corvane.txt"));
         QVERIFY(first.size() > 2);
@@ -164,7 +168,7 @@ private slots:
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
         QCOMPARE(w->MyMCMCDialog->PostBurninlineEdit->text(), QString("20"));
         QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
-        prompts->answerInformation();
+        prompts->answerDialog({"OK"});
         w->RunAction->trigger();
         const QList<QStringList> second = chainFields(session.workPath("data/Corvane.txt"));
         QVERIFY(second.size() > 2);
@@ -176,14 +180,24 @@ private slots:
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
     }
 
-    // Cancelling the run file or the rerun question changes nothing.
+    // Cancelling the run file or the rerun question changes nothing; Escape
+    // and the frame's close button cancel the question too.
+    void cancellingChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("Cancel") << QStringList{"Cancel"};
+        QTest::newRow("Escape") << QStringList{kRandom, "Escape"};
+        QTest::newRow("frame") << QStringList{"close"};
+    }
+
     void cancellingChangesNothing()
     {
+        QFETCH(QStringList, steps);
         const QString runFile = placeTwoSampleRun();
         const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
         prompts->answerOpenFile(QString());
         w->openPrevRunAction->trigger();
-        prompts->answerOpenFile(runFile).answerItem(QString(), false);
+        prompts->answerOpenFile(runFile).answerDialog(steps);
         w->openPrevRunAction->trigger();
         QVERIFY(!w->MyMopenfilesDialog);
         QVERIFY(!w->MyReRunDialog);
@@ -201,10 +215,12 @@ private slots:
         QVERIFY(QFile::rename(session.workPath("data/apatite_top.txt"), session.workPath("moved/apatite_top.txt")));
         QVERIFY(QFile::copy(session.workPath("data/apatite_ft_sample.txt"),
                             session.workPath("moved/apatite_ft_sample.txt")));
-        prompts->answerOpenFile(runFile).answerItem(kLastModel).answerInformation().answerOpenFile(
+        prompts->answerOpenFile(runFile).answerDialog({kLastModel, "OK"}).answerDialog({"OK"}).answerOpenFile(
             session.workPath("moved/apatite_top.txt"));
         w->openPrevRunAction->trigger();
-        QVERIFY(prompts->lastMessage("information").contains("Data file in run file not found :\napatite_top.txt"));
+        QCOMPARE(prompts->last("dialog")->dir, QString("RerunFilesNotFound"));
+        QVERIFY(prompts->last("dialog")->text.contains("Data file in run file not found :"));
+        QVERIFY(prompts->last("dialog")->text.endsWith("\napatite_top.txt"));
         QCOMPARE(prompts->last("openFile")->title, QString("apatite_top.txt"));
         QCOMPARE(textLines(session.workPath("TRACKMCMCFILES.txt")),
                  QStringList({session.workPath("moved/apatite_top.txt"),
@@ -217,13 +233,16 @@ private slots:
     void refusedRunFileChangesNothing_data()
     {
         QTest::addColumn<bool>("damaged");
-        QTest::newRow("prior cut short") << true;
-        QTest::newRow("data file not found") << false;
+        QTest::addColumn<QStringList>("noticeSteps");
+        QTest::newRow("prior cut short") << true << QStringList();
+        QTest::newRow("data file not found") << false << QStringList{"OK"};
+        QTest::newRow("missing-file notice closed") << false << QStringList{"close"};
     }
 
     void refusedRunFileChangesNothing()
     {
         QFETCH(bool, damaged);
+        QFETCH(QStringList, noticeSteps);
         const QString runFile = placeTwoSampleRun();
         reopen(runFile, kLastModel);
         MopenfilesDialog *current = w->MyMopenfilesDialog;
@@ -240,8 +259,9 @@ private slots:
         } else {
             lines[1] = "data/gone.txt\t0";
             ScratchSession::writeFile(other, lines.join('\n').toLocal8Bit() + "\n\n");
-            prompts->answerOpenFile(other).answerItem(kLastModel).answerInformation().answerOpenFile(QString())
-                .answerWarning();
+            prompts->answerOpenFile(other).answerDialog({kLastModel, "OK"}).answerDialog(noticeSteps);
+            if (noticeSteps == QStringList{"OK"}) prompts->answerOpenFile(QString());
+            prompts->answerWarning();
         }
         w->openPrevRunAction->trigger();
         const QString message = prompts->lastMessage();
@@ -369,7 +389,7 @@ private slots:
             QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt"));
             setChain(*w, 100, 300, 3);
             w->runSampler = fixtureSampler(session, "run_one");
-            prompts->answerInformation();
+            prompts->answerDialog({"OK"});
             w->RunAction->trigger();
         }
         QVERIFY(!w->plotLLSubMenui->actions().isEmpty());

@@ -46,7 +46,7 @@ private slots:
         int highest = 0;
         cancelAt(w, -1, &highest);
         ScriptedPrompts prompts;
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
 
         w.RunAction->trigger();
 
@@ -93,8 +93,8 @@ private slots:
             QVERIFY2(QFile::exists(out + '/' + copy), copy);
         QCOMPARE(ScratchSession::readFile(out + "/Corvane.txt"),
                  ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
-        QCOMPARE(prompts.lastMessage("information"),
-                 "Corvane|The run output is saved to the file :\n" + out + "/Corvane.txt");
+        QCOMPARE(prompts.last("dialog")->text,
+                 "The run output is saved to the file :\n" + out + "/Corvane.txt");
 
         // Every result entry of a chain run, one action per data file, and
         // the post-run dialog with the run's acceptance rates.
@@ -125,7 +125,7 @@ private slots:
         int highest = 0;
         cancelAt(w, 20, &highest);
         ScriptedPrompts prompts;
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
 
         w.RunAction->trigger();
 
@@ -148,7 +148,7 @@ private slots:
 
         // The next run, cancelled before its burn-in ends.
         setChain(w, 50, 40, 1);
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
         QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), QList<int>({90}));
         QVERIFY(logLines(w).contains("Time to burnin 0 seconds"));
@@ -176,15 +176,15 @@ private slots:
         QFile::remove(session.workPath("MTdata.txt"));
         QVERIFY(QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt")));
         setChain(w, 20, 40, 2);
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
 
         QCOMPARE(textLines(session.workPath("CorvaneSummary.txt")).mid(0, 3),
                  QStringList({"Profile1", "1", rock + " : 0 : 0"}));
         QVERIFY(QFile::exists(session.workPath("data/Profile1.run")));
         QVERIFY(QFile::exists(session.workPath("data/Profile1.txt")));
-        QCOMPARE(prompts.lastMessage("information"),
-                 "Corvane|The run output is saved to the file :\n" + session.workPath("data/Profile1.txt"));
+        QCOMPARE(prompts.last("dialog")->text,
+                 "The run output is saved to the file :\n" + session.workPath("data/Profile1.txt"));
         QVERIFY(logLines(w).contains("Run Name: Profile1 "));
         w.PlotActionIndTti[0]->trigger();
         QCOMPARE(w.plot1[0]->MyFileName, QString("Profile1_S12.txt"));
@@ -207,7 +207,7 @@ private slots:
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(w, 10, 30, 1);
         ScriptedPrompts prompts;
-        prompts.answerInformation().answerInformation();
+        prompts.answerDialog({"OK"}).answerDialog({"OK"});
         w.RunAction->trigger();
         const QStringList first = withoutTimes(session.workPath("data/Corvane.txt"));
         QVERIFY(first.size() > 100);

@@ -111,7 +111,7 @@ private slots:
         runs.attach(w, session.workPath());
         ScriptedPrompts prompts;
         if (asksForHistory) prompts.answerOpenFile(runDataPath("single_path.txt"));
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
 
         w.RunAction->trigger();
 
@@ -165,7 +165,7 @@ private slots:
         setChain(w, 0, 1, thinning);
         ScriptedPrompts prompts;
         if (thinning == -1) prompts.answerOpenFile(runDataPath("single_path.txt"));
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
         QCOMPARE(GEN_SYNTHETIC, mode);
         QCOMPARE(M, 1);
@@ -205,7 +205,7 @@ private slots:
         RecordedRuns runs;
         runs.attach(w, session.workPath());
         ScriptedPrompts prompts;
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
 
         const QStringList written = textLines(session.workPath("data/Corvane.run"));
@@ -240,7 +240,7 @@ private slots:
         RecordedRuns runs;
         recordedRun(w, runs, 10, 20, 1);
         ScriptedPrompts prompts;
-        prompts.answerInformation().answerInformation();
+        prompts.answerDialog({"OK"}).answerDialog({"OK"});
         w.RunAction->trigger();
         w.textEdit->selectAll();
         w.RunAction->trigger();
@@ -269,7 +269,7 @@ private slots:
         recordedRun(w, runs, 10, 20, 1);
         QVERIFY(QDir().mkpath(session.workPath("data/Corvane.run"))); // a folder in its place
         ScriptedPrompts prompts;
-        prompts.answerWarning().answerInformation();
+        prompts.answerWarning().answerDialog({"OK"});
         w.RunAction->trigger();
         QVERIFY2(prompts.lastMessage("warning").startsWith("Corvane|Cannot write file " +
                                                            session.workPath("data/Corvane.run")),
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(ScratchSession::writeFile(session.workPath("MTdata.txt"), prior));
         setChain(w, 10, 20, 1);
         ScriptedPrompts prompts;
-        prompts.answerInformation().answerWarning();
+        prompts.answerDialog({"OK"}).answerWarning();
         w.RunAction->trigger();
         const QString said = prompts.lastMessage("warning");
         QVERIFY2(said.contains("MTdata.txt, line 2") && said.contains("below absolute zero"), qPrintable(said));
@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(prompts.last("openFile")->title, QString("Open Thermal history file"));
         QCOMPARE(prompts.last("openFile")->filter, QString("txt file (*)"));
 
-        prompts.answerOpenFile(session.workPath("MTdata.txt")).answerInformation();
+        prompts.answerOpenFile(session.workPath("MTdata.txt")).answerDialog({"OK"});
         w.RunAction->trigger();
         QCOMPARE(runs.calls.size(), 1);
         QCOMPARE(runs.calls.first().FixTt, 1);
@@ -358,19 +358,22 @@ private slots:
         QCOMPARE(QDir::currentPath(), session.workPath());
     }
 
-    // The broken-crystal notice: OK chooses the faster approximation (2),
-    // Cancel the complete solution (1); the sampler runs with the choice.
+    // The broken-crystal notice: OK chooses the faster approximation (2);
+    // Cancel, Escape and the frame's close button the complete solution (1);
+    // the sampler runs with the choice.
     void brokenCrystalNotice_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("choice");
-        QTest::newRow("OK") << int(QMessageBox::Ok) << 2;
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << 1;
+        QTest::newRow("OK") << QStringList{"OK"} << 2;
+        QTest::newRow("Cancel") << QStringList{"Cancel"} << 1;
+        QTest::newRow("Escape") << QStringList{"Escape"} << 1;
+        QTest::newRow("frame") << QStringList{"close"} << 1;
     }
 
     void brokenCrystalNotice()
     {
-        QFETCH(int, answer);
+        QFETCH(QStringList, steps);
         QFETCH(int, choice);
         MainWindow w;
         writeRunInputs(session, {"apatite_ft_sample.txt"});
@@ -378,12 +381,14 @@ private slots:
         int seenBySampler = -1;
         w.runSampler = [&seenBySampler](const SamplerArguments &) { seenBySampler = HaveBrokenCrystals; };
         ScriptedPrompts prompts;
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger(); // the data set is read, as opening the files does
         HaveBrokenCrystals = 1; // as a set-up that met fragments leaves it
-        prompts.answerQuestion(QMessageBox::StandardButton(answer)).answerInformation();
+        prompts.answerDialog(steps).answerDialog({"OK"});
         w.RunAction->trigger();
-        QVERIFY(prompts.lastMessage("question").contains("1T and/or 0T fragments for AHe samples"));
+        const AskedQuestion &notice = prompts.asked.at(prompts.asked.size() - 2);
+        QCOMPARE(notice.dir, QString("MyBroken_Dialog"));
+        QVERIFY(notice.text.contains("1T and/or 0T fragments for AHe samples"));
         QCOMPARE(seenBySampler, choice);
     }
 
@@ -393,20 +398,19 @@ private slots:
     void previousPlotWindowsOffer_data()
     {
         QTest::addColumn<int>("windowsOpen");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<int>("offers");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QList<bool>>("kept");
         QTest::newRow("OK closes from the first visible on")
-            << 1 << int(QMessageBox::Ok) << 1 << QList<bool>{true, false, false};
-        QTest::newRow("Cancel keeps them") << 1 << int(QMessageBox::Cancel) << 1 << QList<bool>{true, true, true};
-        QTest::newRow("one-window mode") << 0 << 0 << 0 << QList<bool>{true, true, true};
+            << 1 << QStringList{"OK"} << QList<bool>{true, false, false};
+        QTest::newRow("Cancel keeps them") << 1 << QStringList{"Cancel"} << QList<bool>{true, true, true};
+        QTest::newRow("the frame keeps them") << 1 << QStringList{"close"} << QList<bool>{true, true, true};
+        QTest::newRow("one-window mode") << 0 << QStringList() << QList<bool>{true, true, true};
     }
 
     void previousPlotWindowsOffer()
     {
         QFETCH(int, windowsOpen);
-        QFETCH(int, answer);
-        QFETCH(int, offers);
+        QFETCH(QStringList, steps);
         QFETCH(QList<bool>, kept);
         MainWindow w;
         RecordedRuns runs;
@@ -417,10 +421,12 @@ private slots:
         w.plot1[2]->show();
         QPointer<ZOVEZ_P> windows[3] = {w.plot1[0], w.plot1[1], w.plot1[2]};
         ScriptedPrompts prompts;
-        if (offers) prompts.answerQuestion(QMessageBox::StandardButton(answer));
-        prompts.answerInformation();
+        if (!steps.isEmpty()) prompts.answerDialog(steps);
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
-        QCOMPARE(prompts.count("question"), offers);
+        QStringList asked;
+        for (const AskedQuestion &q : prompts.asked) asked << q.dir;
+        QCOMPARE(asked.contains("OpenGraphics_Dialog"), !steps.isEmpty());
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(!windows[i].isNull(), kept.at(i));
             QCOMPARE(w.plot1[i] != nullptr, kept.at(i));
@@ -444,7 +450,7 @@ private slots:
         QVERIFY(w.OUTPUTSAVE);
         QCOMPARE(logLines(w).filter("Current output directory : ").last(),
                  "Current output directory : " + session.workPath("chosen") + " ");
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.RunAction->trigger();
         QVERIFY(logLines(w).filter("Setting post-run output directory").isEmpty());
         QVERIFY(QFile::exists(session.workPath("chosen/Corvane.run")));
@@ -454,12 +460,40 @@ private slots:
         w.saveOutput();
         QCOMPARE(w.outdirectory, session.workPath("chosen"));
         QCOMPARE(w.OutFileName, session.workPath("chosen/out"));
-        prompts.answerInformation();
+        prompts.answerDialog({"OK"});
         w.fileSaveAs();
         QCOMPARE(ScratchSession::readFile(session.workPath("chosen/out.txt")),
                  ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
         QCOMPARE(prompts.last("saveFile")->title, QString("Save Run Output to Text File"));
         QCOMPARE(prompts.last("saveFile")->filter, QString("Corv_output.txt"));
+    }
+
+    // The notice of a saved output names the summary's copy; OK, Cancel and
+    // the frame's close button each end it, and the copies stay.
+    void savedOutputNoticeEnds_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("OK") << QStringList{"OK"};
+        QTest::newRow("Cancel") << QStringList{"Cancel"};
+        QTest::newRow("frame") << QStringList{"close"};
+    }
+
+    void savedOutputNoticeEnds()
+    {
+        QFETCH(QStringList, steps);
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, 1);
+        ScriptedPrompts prompts;
+        prompts.answerDialog({"OK"});
+        w.RunAction->trigger();
+        prompts.answerDialog(steps);
+        w.fileSaveAs();
+        QCOMPARE(prompts.last("dialog")->dir, QString("OutputFileDialog"));
+        QCOMPARE(prompts.last("dialog")->text, "The run output is saved to the file :\n" + w.OutFileName + ".txt");
+        QCOMPARE(ScratchSession::readFile(w.OutFileName + ".txt"),
+                 ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
+        QVERIFY(!w.findChild<QDialog *>("OutputFileDialog"));
     }
 
     // A copy that fails is reported, the notice of a saved output is not
@@ -475,7 +509,7 @@ private slots:
             w.outdirectory = session.workPath("no/such/folder");
             prompts.answerWarning().answerWarning();
             w.RunAction->trigger();
-            QCOMPARE(prompts.count("information"), 0);
+            QCOMPARE(prompts.count("dialog"), 0);
             QVERIFY(prompts.messages().last().contains("could not be saved"));
             prompts.answerWarning();
         }

@@ -254,9 +254,13 @@ private slots:
         QStringList shownDisabled;
         QCOMPARE(toolBarTexts(window, &shownDisabled), texts);
         QCOMPARE(shownDisabled, disabled);
-        for (QAction* action : window.toolBar->actions())
-            QCOMPARE(qobject_cast<QToolButton*>(window.toolBar->widgetForAction(action))->toolButtonStyle(),
-                     Qt::ToolButtonTextUnderIcon);
+        // Every button shows a picture above its text: an icon whose file is
+        // missing from the resources still counts as set, so draw it.
+        for (QAction* action : window.toolBar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(window.toolBar->widgetForAction(action));
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->text()));
+        }
     }
 
     // The length histogram's mean-age button exists with both of its actions

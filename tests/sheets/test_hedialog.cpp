@@ -210,6 +210,7 @@ private slots:
         type(*d, {"5", "10", "20", "", "", "", "60", "", ""});
         d->AgecheckBox->click();
         QVERIFY(d->AgeDown);
+        QVERIFY(d->AgecheckBox->isChecked()); // the user sees the mark
         type(*d, {"5", "", "", "", "", "", "60", "", ""});
         QVERIFY(!d->AgeDown);
         QVERIFY(!d->AgecheckBox->isChecked());

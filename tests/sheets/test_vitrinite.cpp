@@ -199,6 +199,27 @@ private slots:
         QTEST(ok(d)->isEnabled(), "enabled");
     }
 
+    // Typing alone, without leaving or double-clicking a field, enables OK
+    // once the sheet holds a complete observation, and emptying a needed
+    // field disables it again.
+    void okFollowsTypedFields()
+    {
+        ScratchWorkDir work;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        const QList<QPair<QLineEdit *, QString>> typed{{d.SampleID, "WELL-A 12"}, {d.Xlocation, "512"},
+                                                       {d.Ylocation, "4123456"},  {d.Zlocation, "-120"},
+                                                       {d.VR_lineEdit, "0.85"},   {d.ERR_lineEdit, "0.05"}};
+        for (const auto &field : typed) {
+            QVERIFY(!ok(d)->isEnabled());
+            QTest::keyClicks(field.first, field.second);
+        }
+        QVERIFY(ok(d)->isEnabled());
+        d.SampleID->selectAll();
+        QTest::keyClick(d.SampleID, Qt::Key_Backspace);
+        QVERIFY(!ok(d)->isEnabled());
+    }
+
     void valueAboveHundredCannotBeTyped()
     {
         ScratchWorkDir work;

@@ -1,5 +1,7 @@
 #include "user_prompts.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -100,4 +102,15 @@ void setPrompts(UserPrompts* replacement)
 QFont UserPrompts::chooseFont(QWidget* parent, const QFont& initial, bool* ok)
 {
     return QFontDialog::getFont(ok, initial, parent);
+}
+
+bool UserPrompts::awaitDialog(QDialog* dialog, const std::function<bool()>& answered,
+                              const std::function<bool()>& stopping)
+{
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    while (!answered() && !stopping())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return answered();
 }

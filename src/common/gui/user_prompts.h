@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -56,6 +59,15 @@ public:
     // The font dialog, starting from `initial`: the font chosen, with *ok
     // false (and `initial` returned) when the user cancelled.
     virtual QFont chooseFont(QWidget* parent, const QFont& initial, bool* ok);
+
+    // A modeless question of the program's own, a dialog with its form whose
+    // buttons record the answer in the dialog: shown in front, then pending
+    // events are processed, so the other windows stay usable, until
+    // `answered()` holds or `stopping()` does (the program is closing).
+    // Returns answered(). The dialog must count Escape and its frame's close
+    // button as an answer (Cancel), or the wait would not end.
+    virtual bool awaitDialog(QDialog* dialog, const std::function<bool()>& answered,
+                             const std::function<bool()>& stopping);
 };
 
 // The answerer in use: the standard dialogs unless a test installed another.

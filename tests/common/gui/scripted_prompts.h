@@ -6,8 +6,12 @@
 // another kind than the next answer, fails the running test and is cancelled.
 // While it lives it is the program's answerer.
 
+#include <QAbstractButton>
 #include <QDebug>
+#include <QDialog>
+#include <QLabel>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
@@ -20,10 +24,10 @@
 struct AskedQuestion
 {
     QString kind;    // "openFile", "openFiles", "saveFile", "directory", "warning", "information",
-                     // "question", "about", "int", "double", "text", "item", "print", "font"
+                     // "question", "about", "int", "double", "text", "item", "print", "font", "dialog"
     QString title;   // caption or window title
-    QString text;    // message or label
-    QString dir;     // proposed directory or file name
+    QString text;    // message or label; for a dialog its labels' and message boxes' texts, one a line
+    QString dir;     // proposed directory or file name; for a dialog its class
     QString filter;  // file filter; for message boxes the buttons offered, as a number
 };
 
@@ -69,6 +73,15 @@ public:
     ScriptedPrompts& answerPrint(bool print) { return queue("print", {}, {}, print); }
     // The font dialog: the font chosen (its QFont::toString()), or cancelled.
     ScriptedPrompts& answerFont(const QFont& font, bool ok = true) { return queue("font", font.toString(), {}, ok); }
+    // A polled dialog of the program's own: what the user does, in order.
+    // Each step clicks the dialog's button of that text ("OK", "Cancel", a
+    // radio button's text), or is "Escape" or "close" (the frame's button).
+    ScriptedPrompts& answerDialog(const QStringList& steps)
+    {
+        Answer a{"dialog", {}, QMessageBox::NoButton, true, steps};
+        answers.push_back(a);
+        return *this;
+    }
 
     // Message boxes that the test does not script are answered with their
     // default (or first) button and recorded, instead of failing the test.
@@ -188,7 +201,65 @@ public:
         return a.ok && chosen.fromString(a.value) ? chosen : initial;
     }
 
+    // The dialog is shown as the program shows it and worked as the user would;
+    // a dialog that the steps leave unanswered fails the test. Unscripted, it
+    // takes OK when messages are accepted unscripted.
+    bool awaitDialog(QDialog* dialog, const std::function<bool()>& answered,
+                     const std::function<bool()>& stopping) override
+    {
+        const AskedQuestion q{"dialog", dialog->windowTitle(), dialogTexts(dialog),
+                              dialog->metaObject()->className(), {}};
+        QStringList steps{"OK"};
+        if (!acceptUnscriptedMessages || (!answers.empty() && answers.front().kind == "dialog")) {
+            const Answer a = take(q);
+            if (a.kind != "dialog" || !a.ok)
+                return false;
+            steps = a.paths;
+        } else {
+            asked << q;
+        }
+        dialog->show();
+        for (const QString& step : steps) {
+            if (step == "Escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (step == "close")
+                dialog->close();
+            else if (QAbstractButton* button = buttonNamed(dialog, step))
+                button->click();
+            else
+                QTest::qFail(qPrintable(QString("no button \"%1\" in the dialog %2").arg(step, q.dir)),
+                             __FILE__, __LINE__);
+        }
+        if (stopping())
+            return false;
+        if (!answered())
+            QTest::qFail(qPrintable(QString("the dialog %1 took no answer from %2").arg(q.dir, steps.join(", "))),
+                         __FILE__, __LINE__);
+        return answered();
+    }
+
 private:
+    static QString dialogTexts(QDialog* dialog)
+    {
+        QStringList texts;
+        for (QObject* child : dialog->findChildren<QObject*>()) {
+            if (auto* label = qobject_cast<QLabel*>(child)) {
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            }
+            else if (auto* edit = qobject_cast<QPlainTextEdit*>(child))
+                texts << edit->toPlainText();
+        }
+        return texts.join('\n');
+    }
+    static QAbstractButton* buttonNamed(QDialog* dialog, const QString& text)
+    {
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text().remove('&') == text)
+                return button;
+        return nullptr;
+    }
+
     struct Answer
     {
         QString kind;
