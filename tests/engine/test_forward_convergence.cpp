@@ -90,21 +90,6 @@ FTPrediction predictFT(const FTCase& c, const Path& p, int refinement)
     return out;
 }
 
-// The same history with each segment cut into `parts` points.
-Path withMorePoints(const Path& p, int parts)
-{
-    Path q{p.name, {}, {}};
-    for (size_t i = 0; i + 1 < p.time.size(); ++i)
-        for (int k = 0; k < parts; ++k) {
-            const double f = static_cast<double>(k) / parts;
-            q.time.push_back(p.time[i] + f * (p.time[i + 1] - p.time[i]));
-            q.temp.push_back(p.temp[i] + f * (p.temp[i + 1] - p.temp[i]));
-        }
-    q.time.push_back(p.time.back());
-    q.temp.push_back(p.temp.back());
-    return q;
-}
-
 // Besides the shared histories: heating to the present, and a slow heating
 // to 100 deg C with a late cooling, where the annealing of the hottest steps
 // sets the age.
