@@ -37,8 +37,7 @@ void copy_columns(double** to, double** from, int k)
 void propose_densities(double* mu, double* lambda, double* nu1, double* nu2, int k)
 {
     SkewRun& s = skw;
-    for (int i = 0; i < R; i++)
-        SkewDensityRow(s.compdenpr[i], s.y[i], mu, lambda, nu1, nu2, k);
+    SkewDensityTable(s.compdenpr, s.y, mu, lambda, nu1, nu2, k);
 }
 
 // Accepts a whole-state proposal held in compdenpr when r + dLL beats ln u.
@@ -91,7 +90,7 @@ void update_true_age(int i, double a2, double inv_a2)
     const double d_now = mixture_log(s.compden[i], s.pi, k) + norma1(s.x[i], yi, prec);
 
     const double ystar = yi + s.sigm * a2 * gasdev();
-    SkewDensityRow(first, ystar, s.mu, s.lambda, s.nu1, s.nu2, k);
+    SkewDensityRow(first, ystar, s.comp, k);
     const double d_star = mixture_log(first, s.pi, k) + norma1(s.x[i], ystar, prec);
     const double r1 = d_star - d_now;
     if (accepts(r1)) {
@@ -104,7 +103,7 @@ void update_true_age(int i, double a2, double inv_a2)
     }
     s.ctm1++;
     const double z = yi + s.sigm1 * a2 * gasdev();
-    SkewDensityRow(second, z, s.mu, s.lambda, s.nu1, s.nu2, k);
+    SkewDensityRow(second, z, s.comp, k);
     const double d_z = mixture_log(second, s.pi, k) + norma1(s.x[i], z, prec);
     const double r1_back = d_star - d_z;
     if (r1_back >= 0.0)
@@ -127,6 +126,8 @@ void move_true_ages(void)
     const double inv_a2 = 1.0 / a2;
     s.ct1++;
     s.Nacc = s.Nacc1 = 0;
+    // The components stay put while the ages move.
+    SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     for (int i = 0; i < R; i++)
         update_true_age(i, a2, inv_a2);
     s.like[0] = like2SKEW(s.pi, s.k, s.compden);
@@ -493,8 +494,9 @@ void birth(void)
         weights[j] = s.pi[j] * (1.0 - w);
     weights[k] = w;
     // Column k of compden is free: the newcomer's densities go there.
+    const SkewComponent newcomer = skew_component(mu, lambda, nu1, nu2);
     for (int i = 0; i < R; i++)
-        s.compden[i][k] = skt(s.y[i], mu, lambda, nu1, nu2);
+        s.compden[i][k] = skt_at(s.y[i], newcomer);
     s.like[1] = range_checked_likelihood(like2SKEW(weights, k + 1, s.compden));
     const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1) + s.birth_mean_term;
     if (!accepts(r))

@@ -43,6 +43,13 @@ double component_density(const Model& m, int j, double at)
     return skt(at, m.mu[j], m.lambda[j], m.nu1[j], m.nu2[j]);
 }
 
+// sum[i] += w times the density of c at grid[i], over the density grid.
+void add_weighted_density(float* sum, const float* grid, double w, const SkewComponent& c)
+{
+    for (int i = 0; i < skw.iden; i++)
+        sum[i] += static_cast<float>(w * skt_at(grid[i], c));
+}
+
 double mixture_density(const Model& m, double at)
 {
     double s = 0.0;
@@ -79,9 +86,7 @@ Model model_in_ma(const Model& r)
 double log_likelihood_at(const Model& m, const double* at)
 {
     SkewRun& s = skw;
-    for (int i = 0; i < R; i++)
-        SkewDensityRow(s.compdenpr[i], at[i], const_cast<double*>(m.mu), const_cast<double*>(m.lambda),
-                       const_cast<double*>(m.nu1), const_cast<double*>(m.nu2), m.k);
+    SkewDensityTable(s.compdenpr, at, m.mu, m.lambda, m.nu1, m.nu2, m.k);
     return like2SKEW(const_cast<double*>(m.pi), m.k, s.compdenpr);
 }
 
@@ -151,19 +156,28 @@ void write_per_k_group(void)
     }
 }
 
+// The mixture density at `at` of k components with weights pi.
+double mixture_density_at(const SkewComponent* comps, const double* pi, int k, double at)
+{
+    double sum = 0.0;
+    for (int j = 0; j < k; j++)
+        sum += pi[j] * skt_at(at, comps[j]);
+    return sum;
+}
+
 void accumulate_monitored(void)
 {
     SkewRun& s = skw;
-    Model m;
-    fill_model(&m, s.k, s.muc, s.lac, s.nuc1, s.nuc2, s.vc);
+    SkewComponent comps[MIX_MAX_COMPONENTS];
+    SkewComponents(comps, s.muc, s.lac, s.nuc1, s.nuc2, s.k);
     s.ct5++;
     s.samp1++;
     DIC[K] += s.like[0];
     for (int i = 0; i < R; i++) {
         s.yest[i] += s.y[i];
-        const double f = mixture_density(m, s.y[i]);
+        const double f = mixture_density_at(comps, s.vc, s.k, s.y[i]);
         for (int j = 0; j < s.k; j++)
-            s.cluster[i][j] += f > 0.0 ? s.vc[j] * component_density(m, j, s.y[i]) / f : 0.0;
+            s.cluster[i][j] += f > 0.0 ? s.vc[j] * skt_at(s.y[i], comps[j]) / f : 0.0;
     }
     for (int j = 0; j < s.k; j++) {
         const double md = skew_mode(s.muc[j], s.lac[j], s.nuc1[j], s.nuc2[j]);
@@ -173,7 +187,7 @@ void accumulate_monitored(void)
                      s.nuc1[j], s.nuc2[j]);
     }
     for (int i = 0; i < s.iden; i++)
-        s.dens[i] += static_cast<float>(mixture_density(m, s.densp[i]));
+        s.dens[i] += static_cast<float>(mixture_density_at(comps, s.vc, s.k, s.densp[i]));
 }
 
 void copy_ordered_state(double* mu, double* lambda, double* nu1, double* nu2, double* pi, double* y)
@@ -457,8 +471,7 @@ void read_credibles(Credible* c, Band& band, int imin, int imax, float* sorted[P
                     sorted[P_PI][smp + 1] = static_cast<float>(w);
                 }
                 if (o == 0)
-                    for (int i = 0; i < s.iden; i++)
-                        s.densits[i] += static_cast<float>(w * skt(s.densp[i], loc, 1.0 / sc, n1, n2));
+                    add_weighted_density(s.densits, s.densp, w, skew_component(loc, 1.0 / sc, n1, n2));
             }
             if (o == 0 && !short_file)
                 offer_to_band(band, s.densits);
@@ -753,8 +766,7 @@ void read_per_k_groups(FILE* in, int k, int m, double sum[6][MIX_MAX_COMPONENTS]
                 return;
             for (int p = 0; p < 6; p++)
                 sum[p][j] += v[p];
-            for (int i = 0; i < s.iden; i++)
-                s.tdens[i] += static_cast<float>(v[2] * skt(s.densx[i], v[0], 1.0 / v[1], v[3], v[4]));
+            add_weighted_density(s.tdens, s.densx, v[2], skew_component(v[0], 1.0 / v[1], v[3], v[4]));
         }
 }
 

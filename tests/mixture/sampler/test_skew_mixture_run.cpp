@@ -17,6 +17,7 @@
 #include "mix_random.h"
 #include "mixture_test_files.h"
 #include "skew_mixture.h"
+#include "skew_state.h"
 
 namespace {
 
@@ -212,6 +213,39 @@ TEST_F(SkewRunTest, RunsRepeatExactlyFromTheSeed)
     write_params(s);
     bayesskew(&kmin, &kmax, 0, param.c_str(), static_cast<int>(dir.size()), &dir[0]);
     EXPECT_NE(read_file(out("SampledAges.txt")), ages1);
+}
+
+// The chain scores every move from its table of component densities and
+// works the per-component constants once per sweep: after any sequence of
+// moves (births, deaths, shape and type changes, scales under either prior)
+// each entry must be the density of the current state, to the last bit.
+TEST_F(SkewRunTest, DensityTableFollowsEveryMoveExactly)
+{
+    const char* bounds[] = {"0\n0\n", "1\n5 200\n"};
+    for (int iprop = 1; iprop <= 2; iprop++)
+        for (const char* sigma : bounds) {
+            Settings s;
+            s.iprop = iprop;
+            s.sigma = sigma;
+            s.escale = "-1.0";
+            write_params(s);
+            sgenrand(4357);
+            iset = 0;
+            ASSERT_EQ(SkewSetUp(0, param.c_str(), static_cast<int>(dir.size()), &dir[0]), SKEW_RUN_COMPLETED);
+            const SkewRun& r = skw;
+            int stale = 0, births_seen = 0;
+            for (int it = 0; it < 300; it++) {
+                const int before = r.k;
+                SkewIterate(it);
+                births_seen += r.k > before;
+                for (int i = 0; i < R; i++)
+                    for (int j = 0; j < r.k; j++)
+                        stale += r.compden[i][j] != skt(r.y[i], r.mu[j], r.lambda[j], r.nu1[j], r.nu2[j]);
+            }
+            SkewRelease();
+            EXPECT_EQ(stale, 0) << "shape prior " << iprop << ", bounds " << sigma;
+            EXPECT_GT(births_seen, 0);
+        }
 }
 
 TEST_F(SkewRunTest, ChainLinesAndSampledAgeRecordsFollowTheKeptIterations)
