@@ -465,6 +465,23 @@ TEST(NormalMixtureEdges, SampledScaleStaysInsideItsRangeAndEndsPerKGroups)
     EXPECT_EQ(std::count(t.begin(), t.end(), '\t'), 7) << t;
 }
 
+// An error-scale range with a proposal of 0 cannot move the scale: the log
+// must not claim the moves were all accepted.
+TEST(NormalMixtureEdges, ErrorScaleWithoutProposalIsReportedAsNotSampled)
+{
+    load_two_groups();
+    fresh_streams();
+    fDialog = nullptr;
+    RunDir d("scalenotsampled");
+    d.write_params(small_params(50, 200, 2, "-1.0\n2 0.5\n0 0\n"));
+    int kmin = 0, kmax = 0;
+    d.run(0, &kmin, &kmax);
+    ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
+    const std::string log = slurp(d.file("Tessalyn_Norm.txt"));
+    EXPECT_NE(log.find("alpha acceptance  not sampled"), std::string::npos);
+    EXPECT_EQ(log.find("alpha acceptance  1.0"), std::string::npos);
+}
+
 // Every record of the trace reads back field by field: the iteration, the
 // log-likelihood at its start, after the error-scale update (sampled scale
 // only), the error scale after the true ages with the log-likelihood there,
