@@ -17,6 +17,18 @@ bool accepts(double log_ratio)
     return log_ratio > u;
 }
 
+// Whether the chain is still in burn-in, when proposal scales are tuned.
+bool tuning = false;
+
+// The test of a move whose scale t tunes during burn-in.
+bool accepts_tuned(double log_ratio, ProposalTuner* t)
+{
+    const bool accepted = accepts(log_ratio);
+    if (tuning)
+        tuner_record(t, accepted);
+    return accepted;
+}
+
 // ln of the mixture density of one grain from its k component densities.
 double mixture_log(const double* row, const double* pi, int k)
 {
@@ -33,6 +45,28 @@ void copy_columns(double** to, double** from, int k)
             to[i][j] = from[i][j];
 }
 
+// The density saturates at 1e300 once a component's scale is below about
+// e^-300 of the age range; there the likelihood no longer feels the scale and
+// a chain would drift on towards zero for ever. A proposal that reaches it is
+// refused, which keeps every state where the density is what it claims.
+const double kSaturated = 1e300;
+
+bool saturated(const double* row, int k)
+{
+    for (int j = 0; j < k; j++)
+        if (row[j] >= kSaturated)
+            return true;
+    return false;
+}
+
+bool table_saturated(double** table, int k)
+{
+    for (int i = 0; i < R; i++)
+        if (saturated(table[i], k))
+            return true;
+    return false;
+}
+
 // Densities of every grain under proposed parameters into compdenpr.
 void propose_densities(double* mu, double* lambda, double* nu1, double* nu2, int k)
 {
@@ -41,10 +75,10 @@ void propose_densities(double* mu, double* lambda, double* nu1, double* nu2, int
 }
 
 // Accepts a whole-state proposal held in compdenpr when r + dLL beats ln u.
-bool decide_with_proposed_densities(double r)
+bool decide_with_proposed_densities(double r, ProposalTuner* t)
 {
     SkewRun& s = skw;
-    if (!accepts(r + s.like[1] - s.like[0]))
+    if (!accepts_tuned(r + s.like[1] - s.like[0], t) || table_saturated(s.compdenpr, s.k))
         return false;
     s.like[0] = s.like[1];
     copy_columns(s.compden, s.compdenpr, s.k);
@@ -54,6 +88,10 @@ bool decide_with_proposed_densities(double r)
 void move_error_scale(int n)
 {
     SkewRun& s = skw;
+    // A scale of 0 proposes the same value for ever: the error scale is then
+    // not sampled at all, and the log says so.
+    if (!(s.sig_alpha > 0.0))
+        return;
     const bool kept_phase = n >= BUIN;
     if (kept_phase)
         s.ctalpha += 1.0;
@@ -65,7 +103,7 @@ void move_error_scale(int n)
     const double a2 = s.alpha_curr * s.alpha_curr, p2 = prop * prop;
     for (int i = 0; i < R; i++)
         r += norma1(s.x[i], s.y[i], s.epsilon[i] / p2) - norma1(s.x[i], s.y[i], s.epsilon[i] / a2);
-    if (accepts(r)) {
+    if (accepts_tuned(r, &s.tune_alpha)) {
         s.alpha_curr = prop;
         if (kept_phase)
             s.acc_alpha += 1.0;
@@ -93,7 +131,7 @@ void update_true_age(int i, double a2, double inv_a2)
     SkewDensityRow(first, ystar, s.comp, k);
     const double d_star = mixture_log(first, s.pi, k) + norma1(s.x[i], ystar, prec);
     const double r1 = d_star - d_now;
-    if (accepts(r1)) {
+    if (accepts_tuned(r1, &s.tune_age1) && !saturated(first, k)) {
         s.y[i] = ystar;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = first[j];
@@ -110,7 +148,7 @@ void update_true_age(int i, double a2, double inv_a2)
         return;
     const double r2 = (d_z + std::log(1.0 - exponen(r1_back))) - (d_now + std::log(1.0 - exponen(r1))) +
                       first_stage_proposal_log_ratio(ystar, yi, z, s.sigm * a2);
-    if (accepts(r2)) {
+    if (accepts_tuned(r2, &s.tune_age2) && !saturated(second, k)) {
         s.y[i] = z;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = second[j];
@@ -140,15 +178,18 @@ void move_locations(void)
     s.ct2++;
     double r = 0.0;
     prop_flag = 0;
+    // Each location steps in units of its own component's scale (which this
+    // move leaves alone, so the walk stays symmetric): one step for all would
+    // freeze the tight components.
     for (int j = 0; j < s.k; j++) {
-        prop[j] = s.mu[j] * std::exp(s.sigmu * gasdev());
+        prop[j] = s.mu[j] + s.sigmu * gasdev() / s.lambda[j];
         if (prop[j] > s.m2 || prop[j] < s.m1)
             prop_flag = 1;
-        r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+        r += norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
     }
     propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
     s.like[1] = range_checked_likelihood(like2SKEW(s.pi, s.k, s.compdenpr));
-    if (decide_with_proposed_densities(r)) {
+    if (decide_with_proposed_densities(r, &s.tune_mu)) {
         for (int j = 0; j < s.k; j++)
             s.mu[j] = prop[j];
         s.accmu++;
@@ -187,7 +228,7 @@ void move_inverse_scales(void)
     }
     propose_densities(s.mu, prop, s.nu1, s.nu2, s.k);
     s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
-    if (decide_with_proposed_densities(r)) {
+    if (decide_with_proposed_densities(r, &s.tune_l)) {
         for (int j = 0; j < s.k; j++)
             s.lambda[j] = prop[j];
         s.accl++;
@@ -210,7 +251,7 @@ void move_weights(void)
     prop[k - 1] = 1.0 / sum;
     s.like[1] = like2SKEW(prop, k, s.compden);
     const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
-    if (accepts(r)) {
+    if (accepts_tuned(r, &s.tune_pi)) {
         for (int j = 0; j < k; j++)
             s.pi[j] = prop[j];
         s.like[0] = s.like[1];
@@ -334,6 +375,9 @@ void move_shapes(void)
     SkewRun& s = skw;
     double* p1 = s.vec2;
     double* p2 = s.vec3;
+    // The type changes carry the proposal's normalising term, which must
+    // follow the scale as tuned.
+    s.lsignu = std::log(s.signu);
     double r = 0.0;
     for (int j = 0; j < s.k; j++) {
         const double u = genrand();
@@ -357,7 +401,7 @@ void move_shapes(void)
     }
     propose_densities(s.mu, s.lambda, p1, p2, s.k);
     s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
-    if (decide_with_proposed_densities(r)) {
+    if (decide_with_proposed_densities(r, &s.tune_nu)) {
         for (int j = 0; j < s.k; j++) {
             s.nu1[j] = p1[j];
             s.nu2[j] = p2[j];
@@ -393,7 +437,7 @@ void move_truncation_point(void)
             r += std::log(1e-14 + s.tpt - s.nu1[j]) - std::log(1e-14 + bp - s.nu1[j]);
     r += s.k * std::log(1e-14 + s.tpt - s.tr) - s.k * std::log(1e-14 + bp - s.tr) + (s.tpt - bp) * s.pp +
          std::log(1e-14 + bp - top) - std::log(1e-14 + s.tpt - top);
-    if (accepts(r) && bp > top) {
+    if (accepts_tuned(r, &s.tune_tpt) && bp > top) {
         s.tpt = bp;
         s.acctpt++;
     }
@@ -465,6 +509,14 @@ int draw_newcomer_shapes(double* nu1, double* nu2)
     return 0;
 }
 
+bool newcomer_saturated(int column)
+{
+    for (int i = 0; i < R; i++)
+        if (skw.compden[i][column] >= kSaturated)
+            return true;
+    return false;
+}
+
 void birth(void)
 {
     SkewRun& s = skw;
@@ -499,7 +551,7 @@ void birth(void)
         s.compden[i][k] = skt_at(s.y[i], newcomer);
     s.like[1] = range_checked_likelihood(like2SKEW(weights, k + 1, s.compden));
     const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1) + s.birth_mean_term;
-    if (!accepts(r))
+    if (!accepts(r) || newcomer_saturated(k))
         return;
     s.mu[k] = mu;
     s.lambda[k] = lambda;
@@ -542,6 +594,7 @@ void order_and_score(void)
 void SkewIterate(int n)
 {
     SkewRun& s = skw;
+    tuning = n < BUIN;
     if (UPALPHA == 1 && n > 0)
         move_error_scale(n);
     move_true_ages();

@@ -707,7 +707,9 @@ void expected_model(void)
 void write_acceptance_rates(void)
 {
     SkewRun& s = skw;
+    char buf[32];
     std::fprintf(fileout, "\nAcceptance Rates \n");
+    std::fprintf(fileout, "Proposal scales as tuned during burn-in (Mu in units of each component's scale)\n");
     std::fprintf(fileout, "Mu (mean ages) %lf %lf  \n", rate(s.accmu, s.ct2), s.sigmu);
     std::fprintf(fileout, "Lamda (age scale) %lf %lf \n", rate(s.accl, s.ct2), s.sigl);
     std::fprintf(fileout, "Pi (weights for components) %lf %lf \n ", rate(s.accpi, s.ct2), s.sigpi);
@@ -718,7 +720,8 @@ void write_acceptance_rates(void)
     std::fprintf(fileout, " Missing data 2 %lf %lf\n", rate(s.accm1, s.ctm1), s.sigm1);
     std::fprintf(fileout, " Reversible Jump %lf \n", rate(s.accbd, s.ct3));
     if (UPALPHA == 1)
-        std::fprintf(fileout, "alpha acceptance  %lf  %lf \n", rate(s.acc_alpha, s.ctalpha), s.sig_alpha);
+        std::fprintf(fileout, "alpha acceptance  %s  %lf \n", acceptance_text(s.acc_alpha, s.ctalpha, buf, sizeof buf),
+                     s.sig_alpha);
     const double iw = s.iw1 + s.iw2 + s.iw3;
     std::fprintf(fileout, "w1 w2 w3 counts  %lf  %lf %lf \n", rate(s.iw1, iw), rate(s.iw2, iw), rate(s.iw3, iw));
     std::fprintf(fileout, "a b c d   %lf  %lf %lf %lf  \n", s.a, s.b, s.c, s.d);

@@ -74,6 +74,7 @@ struct Settings {
     int iprop = 2;
     const char* weights = "33.33 33.33 33.33";
     const char* escale = "1.0";
+    const char* alpha_step = "0.05"; // proposal of a sampled error scale
     const char* sigma = "0\n0\n"; // sigma-bound flag and its placeholder, or flag and bounds (Ma)
     int burn = 1000, post = 3000, thin = 5;
 };
@@ -89,7 +90,7 @@ std::string param_text(const Settings& s)
         o << "4.5 0\n";
     o << s.weights << "\n" << s.escale << "\n";
     if (std::atof(s.escale) < 0)
-        o << "2 0.5\n0.05 0\n";
+        o << "2 0.5\n" << s.alpha_step << " 0\n";
     o << s.sigma << "0.035 0\n0.2 0\n0.4 0\n0.45 0\n1.0 0\n0.2 0\n";
     o << s.burn << " " << s.post << " " << s.thin << "\n";
     return o.str();
@@ -181,7 +182,9 @@ TEST_F(SkewRunTest, TwoComponentFixtureIsRecovered)
     for (int j = 1; j <= kmap; j++)
         if (numbers(map[j]).at(1) < 85.0)
             w_young += numbers(map[j]).at(3);
-    EXPECT_NEAR(w_young, 0.5, 0.15);
+    // One state's weight: with 18 grains a group its posterior spread is
+    // about 0.08, so 0.2 is two and a half of it.
+    EXPECT_NEAR(w_young, 0.5, 0.2);
 
     // The monitored k = 2 has its expected model with credible limits.
     const std::vector<std::string> mon = read_lines(out("TESSALYN_MON"));
@@ -246,6 +249,24 @@ TEST_F(SkewRunTest, DensityTableFollowsEveryMoveExactly)
             EXPECT_EQ(stale, 0) << "shape prior " << iprop << ", bounds " << sigma;
             EXPECT_GT(births_seen, 0);
         }
+}
+
+// An error-scale range with a proposal of 0 cannot move the scale: the log
+// must not claim the moves were all accepted.
+TEST_F(SkewRunTest, ErrorScaleWithoutProposalIsReportedAsNotSampled)
+{
+    Settings s;
+    s.escale = "-1.0";
+    s.alpha_step = "0";
+    s.burn = 50;
+    s.post = 200;
+    write_params(s);
+    int kmin = 0, kmax = 0;
+    run(0, &kmin, &kmax);
+    ASSERT_EQ(SkewLastRunStatus, SKEW_RUN_COMPLETED);
+    const std::string log = read_file(out("Tessalyn_Skew.txt"));
+    EXPECT_NE(log.find("alpha acceptance  not sampled"), std::string::npos);
+    EXPECT_EQ(log.find("alpha acceptance  1.0"), std::string::npos);
 }
 
 TEST_F(SkewRunTest, ChainLinesAndSampledAgeRecordsFollowTheKeptIterations)
