@@ -106,9 +106,7 @@ void true_age_update(int i, double a)
         s0 += nr.pi[j] * rowp[j];
     const double M0 = log_or_floor(s0);
     const double A1 = M1 - M0 + L(y1) - L(yi);
-    const bool first_accepted = accept(A1);
-    tune(&nr.tune_age1, first_accepted);
-    if (first_accepted) {
+    if (accept(A1)) {
         accept_true_age(i, y1, nr.vec);
         nr.Nacc++;
         if (norm_post_burn_in())
@@ -125,9 +123,7 @@ void true_age_update(int i, double a)
     if (A2 < 0.0) {
         B += std::log(1.0 - exponen(A2)) + L(y2) + M2
              + first_stage_proposal_log_ratio(y1, yi, y2, nr.sigm / a);
-        const bool second_accepted = accept(B);
-        tune(&nr.tune_age2, second_accepted);
-        if (second_accepted) {
+        if (accept(B)) {
             accept_true_age(i, y2, nr.vec1);
             nr.Nacc1++;
             if (norm_post_burn_in())
@@ -148,6 +144,10 @@ void means_update(void)
         nr.prop[j] = nr.mu[j] + nr.sigmu * gasdev() / std::sqrt(nr.lambda[j]);
         if (nr.prop[j] > nr.m2 || nr.prop[j] < nr.m3)
             prop_flag = 1;
+        // A birth never places a mean below 0: neither may this move, or the
+        // two would sample different priors.
+        if (nr.prop[j] < 0.0)
+            A = -HUGE_VAL;
     }
     NormFillColumns(nr.compdenpr, nr.prop, nr.lambda, 0, nr.k, nr.y.data());
     nr.li[1] = range_checked_likelihood(like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data()));

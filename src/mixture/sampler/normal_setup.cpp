@@ -53,14 +53,14 @@ void build_chain_file_names(void)
 }
 
 // Bounds of the tuned scales: a mean's step is in units of its component's
-// spread, the others in the rescaled units of the chain.
+// spread, the others in the rescaled units of the chain. The true ages keep
+// the dialog's two-stage steps: a wide first and a narrow second stage are
+// meant to be accepted at very different rates.
 void attach_tuners(void)
 {
     tuner_attach(&nr.tune_mu, &nr.sigmu, 1e-4, 10.0);
     tuner_attach(&nr.tune_la, &nr.sigl, 1e-4, 10.0);
     tuner_attach(&nr.tune_pi, &nr.sigpi, 1e-4, 10.0);
-    tuner_attach(&nr.tune_age1, &nr.sigm, 1e-6, 10.0);
-    tuner_attach(&nr.tune_age2, &nr.sigm1, 1e-6, 10.0);
     tuner_attach(&nr.tune_alpha, &nr.sig_alpha, 1e-6, nr.alpha_max - nr.alpha_min);
 }
 

@@ -35,7 +35,7 @@ struct NormRun {
 
     // Proposal scales
     double sigmu, sigl, sigpi, sigm, sigm1, sig_alpha;
-    ProposalTuner tune_mu, tune_la, tune_pi, tune_age1, tune_age2, tune_alpha;
+    ProposalTuner tune_mu, tune_la, tune_pi, tune_alpha;
 
     // Acceptance counters
     int accmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1;

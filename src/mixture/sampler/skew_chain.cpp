@@ -17,18 +17,6 @@ bool accepts(double log_ratio)
     return log_ratio > u;
 }
 
-// Whether the chain is still in burn-in, when proposal scales are tuned.
-bool tuning = false;
-
-// The test of a move whose scale t tunes during burn-in.
-bool accepts_tuned(double log_ratio, ProposalTuner* t)
-{
-    const bool accepted = accepts(log_ratio);
-    if (tuning)
-        tuner_record(t, accepted);
-    return accepted;
-}
-
 // ln of the mixture density of one grain from its k component densities.
 double mixture_log(const double* row, const double* pi, int k)
 {
@@ -75,10 +63,10 @@ void propose_densities(double* mu, double* lambda, double* nu1, double* nu2, int
 }
 
 // Accepts a whole-state proposal held in compdenpr when r + dLL beats ln u.
-bool decide_with_proposed_densities(double r, ProposalTuner* t)
+bool decide_with_proposed_densities(double r)
 {
     SkewRun& s = skw;
-    if (!accepts_tuned(r + s.like[1] - s.like[0], t) || table_saturated(s.compdenpr, s.k))
+    if (!accepts(r + s.like[1] - s.like[0]) || table_saturated(s.compdenpr, s.k))
         return false;
     s.like[0] = s.like[1];
     copy_columns(s.compden, s.compdenpr, s.k);
@@ -103,7 +91,7 @@ void move_error_scale(int n)
     const double a2 = s.alpha_curr * s.alpha_curr, p2 = prop * prop;
     for (int i = 0; i < R; i++)
         r += norma1(s.x[i], s.y[i], s.epsilon[i] / p2) - norma1(s.x[i], s.y[i], s.epsilon[i] / a2);
-    if (accepts_tuned(r, &s.tune_alpha)) {
+    if (accepts(r)) {
         s.alpha_curr = prop;
         if (kept_phase)
             s.acc_alpha += 1.0;
@@ -131,7 +119,7 @@ void update_true_age(int i, double a2, double inv_a2)
     SkewDensityRow(first, ystar, s.comp, k);
     const double d_star = mixture_log(first, s.pi, k) + norma1(s.x[i], ystar, prec);
     const double r1 = d_star - d_now;
-    if (accepts_tuned(r1, &s.tune_age1) && !saturated(first, k)) {
+    if (accepts(r1) && !saturated(first, k)) {
         s.y[i] = ystar;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = first[j];
@@ -148,7 +136,7 @@ void update_true_age(int i, double a2, double inv_a2)
         return;
     const double r2 = (d_z + std::log(1.0 - exponen(r1_back))) - (d_now + std::log(1.0 - exponen(r1))) +
                       first_stage_proposal_log_ratio(ystar, yi, z, s.sigm * a2);
-    if (accepts_tuned(r2, &s.tune_age2) && !saturated(second, k)) {
+    if (accepts(r2) && !saturated(second, k)) {
         s.y[i] = z;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = second[j];
@@ -178,18 +166,15 @@ void move_locations(void)
     s.ct2++;
     double r = 0.0;
     prop_flag = 0;
-    // Each location steps in units of its own component's scale (which this
-    // move leaves alone, so the walk stays symmetric): one step for all would
-    // freeze the tight components.
     for (int j = 0; j < s.k; j++) {
-        prop[j] = s.mu[j] + s.sigmu * gasdev() / s.lambda[j];
+        prop[j] = s.mu[j] * std::exp(s.sigmu * gasdev());
         if (prop[j] > s.m2 || prop[j] < s.m1)
             prop_flag = 1;
-        r += norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+        r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
     }
     propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
     s.like[1] = range_checked_likelihood(like2SKEW(s.pi, s.k, s.compdenpr));
-    if (decide_with_proposed_densities(r, &s.tune_mu)) {
+    if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++)
             s.mu[j] = prop[j];
         s.accmu++;
@@ -228,7 +213,7 @@ void move_inverse_scales(void)
     }
     propose_densities(s.mu, prop, s.nu1, s.nu2, s.k);
     s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
-    if (decide_with_proposed_densities(r, &s.tune_l)) {
+    if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++)
             s.lambda[j] = prop[j];
         s.accl++;
@@ -251,7 +236,7 @@ void move_weights(void)
     prop[k - 1] = 1.0 / sum;
     s.like[1] = like2SKEW(prop, k, s.compden);
     const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
-    if (accepts_tuned(r, &s.tune_pi)) {
+    if (accepts(r)) {
         for (int j = 0; j < k; j++)
             s.pi[j] = prop[j];
         s.like[0] = s.like[1];
@@ -375,9 +360,6 @@ void move_shapes(void)
     SkewRun& s = skw;
     double* p1 = s.vec2;
     double* p2 = s.vec3;
-    // The type changes carry the proposal's normalising term, which must
-    // follow the scale as tuned.
-    s.lsignu = std::log(s.signu);
     double r = 0.0;
     for (int j = 0; j < s.k; j++) {
         const double u = genrand();
@@ -401,7 +383,7 @@ void move_shapes(void)
     }
     propose_densities(s.mu, s.lambda, p1, p2, s.k);
     s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
-    if (decide_with_proposed_densities(r, &s.tune_nu)) {
+    if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++) {
             s.nu1[j] = p1[j];
             s.nu2[j] = p2[j];
@@ -437,7 +419,7 @@ void move_truncation_point(void)
             r += std::log(1e-14 + s.tpt - s.nu1[j]) - std::log(1e-14 + bp - s.nu1[j]);
     r += s.k * std::log(1e-14 + s.tpt - s.tr) - s.k * std::log(1e-14 + bp - s.tr) + (s.tpt - bp) * s.pp +
          std::log(1e-14 + bp - top) - std::log(1e-14 + s.tpt - top);
-    if (accepts_tuned(r, &s.tune_tpt) && bp > top) {
+    if (accepts(r) && bp > top) {
         s.tpt = bp;
         s.acctpt++;
     }
@@ -594,7 +576,6 @@ void order_and_score(void)
 void SkewIterate(int n)
 {
     SkewRun& s = skw;
-    tuning = n < BUIN;
     if (UPALPHA == 1 && n > 0)
         move_error_scale(n);
     move_true_ages();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mix_random.h"
+#include "proposal_tuning.h"
 #include "skew_state.h"
 
 namespace {
@@ -709,7 +710,6 @@ void write_acceptance_rates(void)
     SkewRun& s = skw;
     char buf[32];
     std::fprintf(fileout, "\nAcceptance Rates \n");
-    std::fprintf(fileout, "Proposal scales as tuned during burn-in (Mu in units of each component's scale)\n");
     std::fprintf(fileout, "Mu (mean ages) %lf %lf  \n", rate(s.accmu, s.ct2), s.sigmu);
     std::fprintf(fileout, "Lamda (age scale) %lf %lf \n", rate(s.accl, s.ct2), s.sigl);
     std::fprintf(fileout, "Pi (weights for components) %lf %lf \n ", rate(s.accpi, s.ct2), s.sigpi);

@@ -419,21 +419,6 @@ void reset_accumulators(void)
     s.samp = 0;
 }
 
-// Bounds of the tuned scales: a location's step is in units of its
-// component's scale, the others in the chain's rescaled units.
-void attach_tuners(void)
-{
-    SkewRun& s = skw;
-    tuner_attach(&s.tune_mu, &s.sigmu, 1e-4, 10.0);
-    tuner_attach(&s.tune_l, &s.sigl, 1e-4, 10.0);
-    tuner_attach(&s.tune_pi, &s.sigpi, 1e-4, 10.0);
-    tuner_attach(&s.tune_nu, &s.signu, 1e-3, 10.0);
-    tuner_attach(&s.tune_tpt, &s.sigtr, 1e-3, 20.0);
-    tuner_attach(&s.tune_age1, &s.sigm, 1e-6, 1e3);
-    tuner_attach(&s.tune_age2, &s.sigm1, 1e-6, 1e3);
-    tuner_attach(&s.tune_alpha, &s.sig_alpha, 1e-6, s.alpha_max - s.alpha_min);
-}
-
 void zero_counters(void)
 {
     SkewRun& s = skw;
@@ -543,7 +528,6 @@ int SkewSetUp(int KKK, const char* paramfile, int dirlength, char* directory)
     if (read == 0)
         std::fputs(s.params.fn, fileout);
     set_error_scale();
-    attach_tuners();
     fileAge = open_in_run_dir("SampledAges.txt", "w+");
     if (!fileAge) {
         std::printf("Skew-t mixture: cannot create SampledAges.txt in %s\n", myfoo);

@@ -4,7 +4,6 @@
 // run (or a cancel) releases.
 #include <ctime>
 
-#include "proposal_tuning.h"
 #include "skew_mixture.h"
 
 struct SkewRun {
@@ -46,7 +45,6 @@ struct SkewRun {
 
     // Proposal scales.
     double signu, lsignu, sigm, sigm1, sig_alpha, sigmu, sigl, sigpi, sigtr, omegas, omegask;
-    ProposalTuner tune_mu, tune_l, tune_pi, tune_nu, tune_tpt, tune_age1, tune_age2, tune_alpha;
 
     // Priors and bounds.
     double delta, xi, eta, kappa, kap, g, h, beta, phi, tr, pp, a, b, c, d, tpt, varphi, lphi;

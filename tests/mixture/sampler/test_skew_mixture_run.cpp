@@ -182,9 +182,7 @@ TEST_F(SkewRunTest, TwoComponentFixtureIsRecovered)
     for (int j = 1; j <= kmap; j++)
         if (numbers(map[j]).at(1) < 85.0)
             w_young += numbers(map[j]).at(3);
-    // One state's weight: with 18 grains a group its posterior spread is
-    // about 0.08, so 0.2 is two and a half of it.
-    EXPECT_NEAR(w_young, 0.5, 0.2);
+    EXPECT_NEAR(w_young, 0.5, 0.15);
 
     // The monitored k = 2 has its expected model with credible limits.
     const std::vector<std::string> mon = read_lines(out("TESSALYN_MON"));
