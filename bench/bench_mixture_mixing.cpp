@@ -1,148 +1,49 @@
-// How well Tessalyn's normal-mixture sampler mixes, and what its outputs
-// cost, at the settings its parameter dialog starts with (burn-in 5000,
-// 10000 kept iterations, thinning 1, proposal scales 0.1 / 0.2 / 0.3 / 0.15 /
-// 0.03, error scale fixed at 1, spreads not bounded).
+// How well Tessalyn's samplers mix, and what their outputs cost, at the
+// settings their parameter dialogs start with: the normal sampler at burn-in
+// 5000 and 10000 kept iterations (proposal scales 0.1 / 0.2 / 0.3 / 0.15 /
+// 0.03), the skew-t sampler at three times those lengths (0.035 / 0.2 / 0.4 /
+// 0.45 / 1.0 / 0.2, gamma shape prior); thinning 1, error scale fixed at 1,
+// scales not bounded.
 //
-// Three planted data sets, drawn with a fixed seed here: two ages (50 and
-// 120 Ma, 60 grains), three ages (30, 70 and 150 Ma, 90 grains) and one age
-// (80 Ma, 40 grains), each grain with an error of 5-10 % of its age.
+// Data: the planted mixtures of 100 grains of the statistical tests, two ages
+// (50 and 120 Ma) and three (30, 70 and 150 Ma), errors 5-10 % of the age.
 //
-// Counters of BM_Mixing (per data set, over five seeds of the sampler):
-//   ess_k_per_s      effective sample size of k per second of run
-//   ess_mean_per_s   smallest effective sample size of an ordered component
-//                    mean of the planted k, per second (samples with that k)
-//   pk_spread        largest spread (max - min) over the seeds of any P(k)
+// Counters of BM_Mixing (per sampler and data set, over three seeds):
+//   ess_k_per_run    effective sample size of k over the kept iterations
+//   ess_mean_min     smallest effective sample size of an ordered component
+//                    location of the planted k, over the samples with that k,
+//                    smallest over the seeds
+//   pk_spread        largest spread (max - min) over the seeds of P(planted k)
 //   p_planted        P(k = planted k), mean over the seeds
-//   acc_mu           acceptance rate of the means update
-// BM_RunThinning1 / BM_RunThinning1000 time whole runs whose records are
-// written every iteration or every thousandth: their difference is what
+//   acc_mu           acceptance rate of the location move, mean over the seeds
+// BM_RunThinning1 / BM_RunThinning1000 time whole normal runs whose records
+// are written every iteration or every thousandth: their difference is what
 // the outputs cost.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <map>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "mix_random.h"
-#include "normal_mixture.h"
-
-namespace fs = std::filesystem;
+#include "../tests/mixture/sampler/planted_mixtures.h"
 
 namespace {
 
-struct PlantedSet {
+struct Sampler {
     const char* name;
-    std::vector<double> ages; // planted component ages, Ma
-    int grains;
+    bool skew;
+    std::string params;
+    int burn_in;
+    const char* mean_label;
 };
 
-const PlantedSet kSets[] = {
-    {"two_ages_50_120", {50.0, 120.0}, 60},
-    {"three_ages_30_70_150", {30.0, 70.0, 150.0}, 90},
-    {"one_age_80", {80.0}, 40},
+const Sampler kSamplers[] = {
+    {"normal", false, normal_dialog_params("5000 10000 1"), 5000, "mu acceptance"},
+    {"skew-t x3", true, skew_dialog_params("15000 30000 1"), 15000, "Mu (mean ages)"},
 };
-
-void load_planted(const PlantedSet& set)
-{
-    std::mt19937 gen(20240522u);
-    std::uniform_real_distribution<double> relative(0.05, 0.10);
-    std::normal_distribution<double> unit(0.0, 1.0);
-    std::vector<std::pair<double, double>> grains;
-    for (int i = 0; i < set.grains; i++) {
-        const double age = set.ages[i % set.ages.size()];
-        const double e = age * relative(gen);
-        grains.push_back({age + e * unit(gen), e});
-    }
-    std::sort(grains.begin(), grains.end());
-    std::free(xx);
-    std::free(err);
-    R1 = set.grains;
-    xx = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
-    err = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
-    for (int i = 0; i < R1; i++) {
-        xx[i] = grains[i].first;
-        err[i] = grains[i].second;
-    }
-}
-
-class RunDir {
-public:
-    RunDir()
-    {
-        path_ = fs::temp_directory_path() / ("bench_mix_" + std::to_string(::getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        dir_ = path_.string() + "/";
-    }
-    ~RunDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return dir_ + name; }
-
-    // One run at the dialog's settings with the given thinning; returns the
-    // processor seconds it took.
-    double run(int thin, int monitor)
-    {
-        std::ofstream(file("normprevious.txt"))
-            << "BAYESNORM\n/data/planted.txt\n1\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n5000 10000 " << thin
-            << "\n";
-        std::vector<char> d(dir_.begin(), dir_.end());
-        d.push_back('\0');
-        int kmin, kmax;
-        const std::clock_t t0 = std::clock();
-        bayesnorm(&kmin, &kmax, monitor, file("normprevious.txt").c_str(), static_cast<int>(dir_.size()), d.data());
-        return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
-    }
-
-private:
-    fs::path path_;
-    std::string dir_;
-};
-
-void seed_streams(unsigned long seed)
-{
-    sgenrand(seed);
-    iset = 0;
-    std::srand(static_cast<unsigned>(seed));
-}
-
-// Effective sample size by Geyer's initial positive sequence.
-double effective_size(const std::vector<double>& x)
-{
-    const size_t n = x.size();
-    if (n < 4)
-        return static_cast<double>(n);
-    double mean = 0.0;
-    for (double v : x)
-        mean += v;
-    mean /= n;
-    auto acov = [&](size_t lag) {
-        double s = 0.0;
-        for (size_t i = lag; i < n; i++)
-            s += (x[i] - mean) * (x[i - lag] - mean);
-        return s / n;
-    };
-    const double v0 = acov(0);
-    if (v0 <= 0.0)
-        return static_cast<double>(n);
-    double tau = -1.0;
-    for (size_t lag = 0; lag + 1 < n; lag += 2) {
-        const double pair = (acov(lag) + acov(lag + 1)) / v0;
-        if (pair <= 0.0)
-            break;
-        tau += 2.0 * pair;
-    }
-    return n / std::max(tau, 1.0);
-}
 
 std::vector<std::string> lines_of(const std::string& path)
 {
@@ -154,117 +55,90 @@ std::vector<std::string> lines_of(const std::string& path)
     return out;
 }
 
-struct RunFigures {
-    std::vector<double> k_chain;                 // k of each post-burn-in iteration
-    std::vector<std::vector<double>> mean_chain; // ordered means of the planted k
-    std::map<int, double> pk;
-    double acc_mu = 0.0;
-};
-
-RunFigures read_run(const RunDir& dir, int planted_k)
+// k of every kept iteration, from the chain lines of the run log.
+std::vector<double> k_chain(const std::string& log, int burn_in)
 {
-    RunFigures f;
+    std::vector<double> ks;
     bool chain = false;
-    bool dist = false;
-    for (const std::string& line : lines_of(dir.file("Tessalyn_Norm.txt"))) {
+    for (const std::string& line : lines_of(log)) {
         if (line == "No. of components for starting model = 1") {
             chain = true;
             continue;
         }
-        if (line == "Distribution on no. of components") {
-            chain = false;
-            dist = true;
-            continue;
-        }
-        if (line == "ENDCOMPONENTS")
-            dist = false;
-        int a, b;
-        double v;
-        if (chain && std::sscanf(line.c_str(), "%d %d", &a, &b) == 2 && a >= 5000)
-            f.k_chain.push_back(b);
-        if (dist && std::sscanf(line.c_str(), "%d %lf", &a, &v) == 2)
-            f.pk[a] = v;
-        if (std::sscanf(line.c_str(), "mu acceptance %lf", &v) == 1)
-            f.acc_mu = v;
+        if (line == "Distribution on no. of components")
+            break;
+        int it, k;
+        if (chain && std::sscanf(line.c_str(), "%d %d", &it, &k) == 2 && it >= burn_in)
+            ks.push_back(k);
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "Tessalyn_Norm_%02d.txt", planted_k);
-    f.mean_chain.assign(planted_k, {});
-    for (const std::string& line : lines_of(dir.file(name))) {
+    return ks;
+}
+
+// The location chains of the planted k from its per-k file.
+std::vector<std::vector<double>> location_chains(const std::string& path, int k)
+{
+    std::vector<std::vector<double>> chains(k);
+    for (const std::string& line : lines_of(path)) {
         if (line == "Summary")
             break;
         int j;
         double m;
-        if (std::sscanf(line.c_str(), "%d %lf", &j, &m) == 2 && j >= 1 && j <= planted_k)
-            f.mean_chain[j - 1].push_back(m);
+        if (std::sscanf(line.c_str(), "%d %lf", &j, &m) == 2 && j >= 1 && j <= k)
+            chains[j - 1].push_back(m);
     }
-    return f;
+    return chains;
 }
 
 void BM_Mixing(benchmark::State& state)
 {
-    const PlantedSet& set = kSets[state.range(0)];
+    const Sampler& sampler = kSamplers[state.range(0)];
+    const PlantedMixture& set = planted_mixtures()[state.range(1)];
     const int planted_k = static_cast<int>(set.ages.size());
-    state.SetLabel(set.name);
+    state.SetLabel(std::string(sampler.name) + ", " + set.name);
     load_planted(set);
-    fDialog = nullptr;
-    RunDir dir;
-    double ess_k = 0.0, ess_mean = 0.0, seconds = 0.0, acc = 0.0, p_planted = 0.0;
-    std::map<int, std::pair<double, double>> pk_range;
-    const unsigned long seeds[] = {4357, 1, 2, 3, 4};
+    PlantedRunDir dir("bench");
+    double ess_k = 0.0, ess_mean = 1e300, acc = 0.0, p_sum = 0.0, p_lo = 1.0, p_hi = 0.0;
+    const unsigned long seeds[] = {4357, 11, 2026};
     for (auto _ : state) {
         for (unsigned long seed : seeds) {
-            seed_streams(seed);
-            const double s = dir.run(1, planted_k);
-            const RunFigures f = read_run(dir, planted_k);
-            seconds += s;
-            ess_k += effective_size(f.k_chain);
-            double worst = 1e300;
-            for (const std::vector<double>& c : f.mean_chain)
-                worst = std::min(worst, effective_size(c));
-            ess_mean += worst < 1e300 ? worst : 0.0;
-            acc += f.acc_mu;
-            p_planted += f.pk.count(planted_k) ? f.pk.at(planted_k) : 0.0;
-            for (int k = 1; k <= 8; k++) {
-                const double p = f.pk.count(k) ? f.pk.at(k) : 0.0;
-                auto it = pk_range.find(k);
-                if (it == pk_range.end())
-                    pk_range[k] = {p, p};
-                else
-                    it->second = {std::min(it->second.first, p), std::max(it->second.second, p)};
-            }
+            dir.run(sampler.skew, sampler.params, seed, planted_k);
+            const std::string log = dir.log(sampler.skew);
+            ess_k += effective_size(k_chain(log, sampler.burn_in));
+            char name[40];
+            std::snprintf(name, sizeof name, sampler.skew ? "Tessalyn_Skew_%02d.txt" : "Tessalyn_Norm_%02d.txt",
+                          planted_k);
+            for (const std::vector<double>& c : location_chains(dir.file(name), planted_k))
+                ess_mean = std::min(ess_mean, c.empty() ? 0.0 : effective_size(c));
+            acc += log_figure(log, sampler.mean_label);
+            const double p = log_pk(log, planted_k);
+            p_sum += p;
+            p_lo = std::min(p_lo, p);
+            p_hi = std::max(p_hi, p);
         }
     }
-    double spread = 0.0;
-    for (const auto& kv : pk_range)
-        spread = std::max(spread, kv.second.second - kv.second.first);
-    const double runs = static_cast<double>(state.iterations()) * 5.0;
-    state.counters["ess_k_per_s"] = ess_k / seconds;
-    state.counters["ess_mean_per_s"] = ess_mean / seconds;
-    state.counters["ess_mean_per_run"] = ess_mean / runs;
-    state.counters["pk_spread"] = spread;
-    state.counters["p_planted"] = p_planted / runs;
+    const double runs = static_cast<double>(state.iterations()) * 3.0;
+    state.counters["ess_k_per_run"] = ess_k / runs;
+    state.counters["ess_mean_min"] = ess_mean;
+    state.counters["pk_spread"] = p_hi - p_lo;
+    state.counters["p_planted"] = p_sum / runs;
     state.counters["acc_mu"] = acc / runs;
-    state.counters["run_s"] = seconds / runs;
 }
-BENCHMARK(BM_Mixing)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Mixing)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
 
 void run_with_thinning(benchmark::State& state, int thin)
 {
-    const PlantedSet& set = kSets[state.range(0)];
+    const PlantedMixture& set = planted_mixtures()[state.range(0)];
     state.SetLabel(set.name);
     load_planted(set);
-    fDialog = nullptr;
-    RunDir dir;
-    for (auto _ : state) {
-        seed_streams(4357);
-        dir.run(thin, static_cast<int>(set.ages.size()));
-    }
+    PlantedRunDir dir("thinning");
+    for (auto _ : state)
+        dir.run(false, normal_dialog_params("5000 10000 " + std::to_string(thin)), 4357,
+                static_cast<int>(set.ages.size()));
 }
 
 void BM_RunThinning1(benchmark::State& state) { run_with_thinning(state, 1); }
 void BM_RunThinning1000(benchmark::State& state) { run_with_thinning(state, 1000); }
-BENCHMARK(BM_RunThinning1)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RunThinning1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RunThinning1)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RunThinning1000)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -34,8 +34,19 @@ void copy_columns(std::vector<double>& dst, const std::vector<double>& src, int 
     }
 }
 
+// Counts a burn-in proposal towards its move's scale.
+void tune(ProposalTuner* t, bool accepted)
+{
+    if (!norm_post_burn_in())
+        tuner_record(t, accepted);
+}
+
 void error_scale_update(void)
 {
+    // A scale of 0 proposes the same value for ever: the error scale is then
+    // not sampled at all, and the log says so.
+    if (!(nr.sig_alpha > 0.0))
+        return;
     if (norm_post_burn_in())
         nr.ctalpha += 1.0;
     const double a = nr.alpha_curr;
@@ -45,7 +56,9 @@ void error_scale_update(void)
     for (int i = 0; drawn && i < R; i++)
         A += norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a_star * a_star))
              - norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a * a));
-    if (drawn && accept(A)) {
+    const bool accepted = drawn && accept(A);
+    tune(&nr.tune_alpha, accepted);
+    if (accepted) {
         nr.alpha_curr = a_star;
         if (norm_post_burn_in())
             nr.acc_alpha += 1.0;
@@ -120,19 +133,27 @@ void true_age_update(int i, double a)
 
 void means_update(void)
 {
+    // Each mean steps in units of its own component's spread (which this move
+    // leaves alone, so the walk stays symmetric): a tight component gets
+    // small steps and a broad one large, where one step for all would freeze
+    // the tight ones.
     prop_flag = 0;
     double A = 0.0;
     for (int j = 0; j < nr.k; j++) {
-        nr.prop[j] = nr.mu[j] * std::exp(nr.sigmu * gasdev());
+        nr.prop[j] = nr.mu[j] + nr.sigmu * gasdev() / std::sqrt(nr.lambda[j]);
         if (nr.prop[j] > nr.m2 || nr.prop[j] < nr.m3)
             prop_flag = 1;
+        // A birth never places a mean below 0: neither may this move, or the
+        // two would sample different priors.
+        if (nr.prop[j] < 0.0)
+            A = -HUGE_VAL;
     }
-    for (int j = 0; j < nr.k; j++)
-        A += std::log(nr.prop[j] / nr.mu[j]);
     NormFillColumns(nr.compdenpr, nr.prop, nr.lambda, 0, nr.k, nr.y.data());
     nr.li[1] = range_checked_likelihood(like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data()));
     A += nr.li[1] - nr.li[0] + primea(nr.prop, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
-    if (accept(A)) {
+    const bool accepted = accept(A);
+    tune(&nr.tune_mu, accepted);
+    if (accepted) {
         for (int j = 0; j < nr.k; j++)
             nr.mu[j] = nr.prop[j];
         nr.li[0] = nr.li[1];
@@ -181,7 +202,9 @@ void precisions_update(void)
         for (int j = 0; j < nr.k; j++)
             A += bounded_spread_log_jacobian(1.0 / std::sqrt(nr.prop[j])) - bounded_spread_log_jacobian(nr.sigma[j]);
     }
-    if (accept(A)) {
+    const bool accepted = accept(A);
+    tune(&nr.tune_la, accepted);
+    if (accepted) {
         for (int j = 0; j < nr.k; j++)
             nr.lambda[j] = nr.prop[j];
         copy_columns(nr.compden, nr.compdenpr, nr.k);
@@ -204,7 +227,11 @@ void weights_update(void)
     nr.proppi[k - 1] = 1.0 / s;
     nr.li[1] = like2NORM(nr.proppi, k, 1, nr.compden.data());
     const double A = nr.li[1] - nr.li[0] + priorp(nr.proppi, nr.delta, k) - priorp(nr.pi, nr.delta, k);
-    if (accept(A)) {
+    const bool accepted = accept(A);
+    // With one component the weight is always 1 and says nothing about the step.
+    if (k > 1)
+        tune(&nr.tune_pi, accepted);
+    if (accepted) {
         for (int i = 0; i < k; i++)
             nr.pi[i] = nr.proppi[i];
         nr.li[0] = nr.li[1];

@@ -442,7 +442,9 @@ double rate(double num, double den)
 
 void write_acceptance_rates(void)
 {
+    char buf[32];
     norm_log("\n\n");
+    norm_log("Proposal scales as tuned during burn-in (mu in units of each component's spread)\n");
     norm_log("mu acceptance %lf %d  %lf\n", rate(nr.accmu, MAX1), nr.accmu, nr.sigmu);
     norm_log("lambda acceptance  %lf  %d  %lf\n", rate(nr.accla, MAX1), nr.accla, nr.sigl);
     norm_log("Pi acceptance  %lf  %d  %lf\n", rate(nr.accpi, MAX1), nr.accpi, nr.sigpi);
@@ -450,7 +452,8 @@ void write_acceptance_rates(void)
     norm_log("data 1 acceptance  %lf  %lf\n", rate(nr.accm2, static_cast<double>(R) * MAX1), nr.sigm);
     norm_log("data 2 acceptance  %lf  %lf\n", rate(nr.accm1, nr.ctm1), nr.sigm1);
     if (UPALPHA == 1)
-        norm_log("alpha acceptance  %lf  %lf\n", rate(nr.acc_alpha, nr.ctalpha), nr.sig_alpha);
+        norm_log("alpha acceptance  %s  %lf\n", acceptance_text(nr.acc_alpha, nr.ctalpha, buf, sizeof buf),
+                 nr.sig_alpha);
 }
 
 void rewrite_parameter_file(const char* paramfile)

@@ -52,6 +52,18 @@ void build_chain_file_names(void)
     }
 }
 
+// Bounds of the tuned scales: a mean's step is in units of its component's
+// spread, the others in the rescaled units of the chain. The true ages keep
+// the dialog's two-stage steps: a wide first and a narrow second stage are
+// meant to be accepted at very different rates.
+void attach_tuners(void)
+{
+    tuner_attach(&nr.tune_mu, &nr.sigmu, 1e-4, 10.0);
+    tuner_attach(&nr.tune_la, &nr.sigl, 1e-4, 10.0);
+    tuner_attach(&nr.tune_pi, &nr.sigpi, 1e-4, 10.0);
+    tuner_attach(&nr.tune_alpha, &nr.sig_alpha, 1e-6, nr.alpha_max - nr.alpha_min);
+}
+
 void take_settings(void)
 {
     const NormSettings& s = nr.set;
@@ -238,6 +250,7 @@ void allocate_chain_state(void)
     nr.accm2 = nr.accm1 = nr.ctm1 = 0;
     nr.r1 = nr.erg1 = 0;
     nr.acc_alpha = nr.ctalpha = 0.0;
+    attach_tuners();
     nr.alpha_mean = nr.alpha_sd = 0.0;
     nr.alpha_map = nr.alpha_maxl = 1.0;
     // No kept sample yet: the best-model stores show the observed ages and

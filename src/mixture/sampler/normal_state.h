@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "normal_mixture.h"
+#include "proposal_tuning.h"
 
 const int NORM_STRIDE = MIX_MAX_COMPONENTS; // columns of a density-table row
 
@@ -34,6 +35,7 @@ struct NormRun {
 
     // Proposal scales
     double sigmu, sigl, sigpi, sigm, sigm1, sig_alpha;
+    ProposalTuner tune_mu, tune_la, tune_pi, tune_alpha;
 
     // Acceptance counters
     int accmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1;

@@ -34,19 +34,40 @@ void copy_columns(double** to, double** from, int k)
             to[i][j] = from[i][j];
 }
 
+// The density saturates at 1e300 once a component's scale is below about
+// e^-300 of the age range; there the likelihood no longer feels the scale and
+// a chain would drift on towards zero for ever. A proposal that reaches it is
+// refused, which keeps every state where the density is what it claims.
+const double kSaturated = 1e300;
+
+bool saturated(const double* row, int k)
+{
+    for (int j = 0; j < k; j++)
+        if (row[j] >= kSaturated)
+            return true;
+    return false;
+}
+
+bool table_saturated(double** table, int k)
+{
+    for (int i = 0; i < R; i++)
+        if (saturated(table[i], k))
+            return true;
+    return false;
+}
+
 // Densities of every grain under proposed parameters into compdenpr.
 void propose_densities(double* mu, double* lambda, double* nu1, double* nu2, int k)
 {
     SkewRun& s = skw;
-    for (int i = 0; i < R; i++)
-        SkewDensityRow(s.compdenpr[i], s.y[i], mu, lambda, nu1, nu2, k);
+    SkewDensityTable(s.compdenpr, s.y, mu, lambda, nu1, nu2, k);
 }
 
 // Accepts a whole-state proposal held in compdenpr when r + dLL beats ln u.
 bool decide_with_proposed_densities(double r)
 {
     SkewRun& s = skw;
-    if (!accepts(r + s.like[1] - s.like[0]))
+    if (!accepts(r + s.like[1] - s.like[0]) || table_saturated(s.compdenpr, s.k))
         return false;
     s.like[0] = s.like[1];
     copy_columns(s.compden, s.compdenpr, s.k);
@@ -56,6 +77,10 @@ bool decide_with_proposed_densities(double r)
 void move_error_scale(int n)
 {
     SkewRun& s = skw;
+    // A scale of 0 proposes the same value for ever: the error scale is then
+    // not sampled at all, and the log says so.
+    if (!(s.sig_alpha > 0.0))
+        return;
     const bool kept_phase = n >= BUIN;
     if (kept_phase)
         s.ctalpha += 1.0;
@@ -90,10 +115,10 @@ void update_true_age(int i, double a2, double inv_a2)
     const double d_now = mixture_log(s.compden[i], s.pi, k) + norma1(s.x[i], yi, prec);
 
     const double ystar = yi + s.sigm * a2 * gasdev();
-    SkewDensityRow(first, ystar, s.mu, s.lambda, s.nu1, s.nu2, k);
+    SkewDensityRow(first, ystar, s.comp, k);
     const double d_star = mixture_log(first, s.pi, k) + norma1(s.x[i], ystar, prec);
     const double r1 = d_star - d_now;
-    if (accepts(r1)) {
+    if (accepts(r1) && !saturated(first, k)) {
         s.y[i] = ystar;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = first[j];
@@ -103,14 +128,14 @@ void update_true_age(int i, double a2, double inv_a2)
     }
     s.ctm1++;
     const double z = yi + s.sigm1 * a2 * gasdev();
-    SkewDensityRow(second, z, s.mu, s.lambda, s.nu1, s.nu2, k);
+    SkewDensityRow(second, z, s.comp, k);
     const double d_z = mixture_log(second, s.pi, k) + norma1(s.x[i], z, prec);
     const double r1_back = d_star - d_z;
     if (r1_back >= 0.0)
         return;
     const double r2 = (d_z + std::log(1.0 - exponen(r1_back))) - (d_now + std::log(1.0 - exponen(r1))) +
                       first_stage_proposal_log_ratio(ystar, yi, z, s.sigm * a2);
-    if (accepts(r2)) {
+    if (accepts(r2) && !saturated(second, k)) {
         s.y[i] = z;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = second[j];
@@ -126,6 +151,8 @@ void move_true_ages(void)
     const double inv_a2 = 1.0 / a2;
     s.ct1++;
     s.Nacc = s.Nacc1 = 0;
+    // The components stay put while the ages move.
+    SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     for (int i = 0; i < R; i++)
         update_true_age(i, a2, inv_a2);
     s.like[0] = like2SKEW(s.pi, s.k, s.compden);
@@ -463,6 +490,14 @@ int draw_newcomer_shapes(double* nu1, double* nu2)
     return 0;
 }
 
+bool newcomer_saturated(int column)
+{
+    for (int i = 0; i < R; i++)
+        if (skw.compden[i][column] >= kSaturated)
+            return true;
+    return false;
+}
+
 void birth(void)
 {
     SkewRun& s = skw;
@@ -492,11 +527,12 @@ void birth(void)
         weights[j] = s.pi[j] * (1.0 - w);
     weights[k] = w;
     // Column k of compden is free: the newcomer's densities go there.
+    const SkewComponent newcomer = skew_component(mu, lambda, nu1, nu2);
     for (int i = 0; i < R; i++)
-        s.compden[i][k] = skt(s.y[i], mu, lambda, nu1, nu2);
+        s.compden[i][k] = skt_at(s.y[i], newcomer);
     s.like[1] = range_checked_likelihood(like2SKEW(weights, k + 1, s.compden));
     const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1) + s.birth_mean_term;
-    if (!accepts(r))
+    if (!accepts(r) || newcomer_saturated(k))
         return;
     s.mu[k] = mu;
     s.lambda[k] = lambda;

@@ -52,6 +52,15 @@ extern int NAMIBIA;
 // Jones-Faddy skew-t density at x (not its logarithm) with location mu,
 // inverse scale lambda1 and shapes nu1, nu2; 0 below e^-302, 1e300 above e^300.
 double skt(double x, double mu, double lambda1, double nu1, double nu2);
+// The part of the density that depends only on a component's parameters
+// (three log-gamma values among it): a chain evaluates every component at
+// every grain, so this is worked out once per parameter change, not per grain.
+struct SkewComponent {
+    double mu, lambda, nu, nu1_half, nu2_half, lc;
+};
+SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
+// skt(x, ...) of the component c, to the last bit.
+double skt_at(double x, const SkewComponent& c);
 // Mixture log-likelihood of the R data: sum of ln(sum_j v[j] mat[i][j]), a
 // grain whose mixture density is not positive contributing -10.
 double like2SKEW(double* v, int k, double** mat);

@@ -23,18 +23,33 @@ const double kLn2Short = 0.69314718;
 const double kHalfLn2PiLong = 0.9189385332;
 } // namespace
 
-double skt(double x, double mu, double lambda1, double nu1, double nu2)
+SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2)
 {
-    const double nu = nu1 + nu2;
-    const double lc = std::log(lambda1) - (nu - 1.0) * kLn2Short + betafn(nu1, nu2) - 0.5 * std::log(nu);
-    const double d = x - mu;
-    const double s = d * lambda1 * (1.0 / std::sqrt(nu + lambda1 * lambda1 * d * d));
-    const double lf = lc + (nu1 + 0.5) * std::log(1.0 + s) + (nu2 + 0.5) * std::log(1.0 - s);
+    SkewComponent c;
+    c.mu = mu;
+    c.lambda = lambda1;
+    c.nu = nu1 + nu2;
+    c.nu1_half = nu1 + 0.5;
+    c.nu2_half = nu2 + 0.5;
+    c.lc = std::log(lambda1) - (c.nu - 1.0) * kLn2Short + betafn(nu1, nu2) - 0.5 * std::log(c.nu);
+    return c;
+}
+
+double skt_at(double x, const SkewComponent& c)
+{
+    const double d = x - c.mu;
+    const double s = d * c.lambda * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
+    const double lf = c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
     if (lf < -302.0)
         return 0.0;
     if (lf > 300.0)
         return 1e300;
     return std::exp(lf);
+}
+
+double skt(double x, double mu, double lambda1, double nu1, double nu2)
+{
+    return skt_at(x, skew_component(mu, lambda1, nu1, nu2));
 }
 
 double like2SKEW(double* v, int k, double** mat)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mix_random.h"
+#include "proposal_tuning.h"
 #include "skew_state.h"
 
 namespace {
@@ -41,6 +42,13 @@ void fill_model(Model* m, int k, const double* mu, const double* lambda, const d
 double component_density(const Model& m, int j, double at)
 {
     return skt(at, m.mu[j], m.lambda[j], m.nu1[j], m.nu2[j]);
+}
+
+// sum[i] += w times the density of c at grid[i], over the density grid.
+void add_weighted_density(float* sum, const float* grid, double w, const SkewComponent& c)
+{
+    for (int i = 0; i < skw.iden; i++)
+        sum[i] += static_cast<float>(w * skt_at(grid[i], c));
 }
 
 double mixture_density(const Model& m, double at)
@@ -79,9 +87,7 @@ Model model_in_ma(const Model& r)
 double log_likelihood_at(const Model& m, const double* at)
 {
     SkewRun& s = skw;
-    for (int i = 0; i < R; i++)
-        SkewDensityRow(s.compdenpr[i], at[i], const_cast<double*>(m.mu), const_cast<double*>(m.lambda),
-                       const_cast<double*>(m.nu1), const_cast<double*>(m.nu2), m.k);
+    SkewDensityTable(s.compdenpr, at, m.mu, m.lambda, m.nu1, m.nu2, m.k);
     return like2SKEW(const_cast<double*>(m.pi), m.k, s.compdenpr);
 }
 
@@ -151,19 +157,28 @@ void write_per_k_group(void)
     }
 }
 
+// The mixture density at `at` of k components with weights pi.
+double mixture_density_at(const SkewComponent* comps, const double* pi, int k, double at)
+{
+    double sum = 0.0;
+    for (int j = 0; j < k; j++)
+        sum += pi[j] * skt_at(at, comps[j]);
+    return sum;
+}
+
 void accumulate_monitored(void)
 {
     SkewRun& s = skw;
-    Model m;
-    fill_model(&m, s.k, s.muc, s.lac, s.nuc1, s.nuc2, s.vc);
+    SkewComponent comps[MIX_MAX_COMPONENTS];
+    SkewComponents(comps, s.muc, s.lac, s.nuc1, s.nuc2, s.k);
     s.ct5++;
     s.samp1++;
     DIC[K] += s.like[0];
     for (int i = 0; i < R; i++) {
         s.yest[i] += s.y[i];
-        const double f = mixture_density(m, s.y[i]);
+        const double f = mixture_density_at(comps, s.vc, s.k, s.y[i]);
         for (int j = 0; j < s.k; j++)
-            s.cluster[i][j] += f > 0.0 ? s.vc[j] * component_density(m, j, s.y[i]) / f : 0.0;
+            s.cluster[i][j] += f > 0.0 ? s.vc[j] * skt_at(s.y[i], comps[j]) / f : 0.0;
     }
     for (int j = 0; j < s.k; j++) {
         const double md = skew_mode(s.muc[j], s.lac[j], s.nuc1[j], s.nuc2[j]);
@@ -173,7 +188,7 @@ void accumulate_monitored(void)
                      s.nuc1[j], s.nuc2[j]);
     }
     for (int i = 0; i < s.iden; i++)
-        s.dens[i] += static_cast<float>(mixture_density(m, s.densp[i]));
+        s.dens[i] += static_cast<float>(mixture_density_at(comps, s.vc, s.k, s.densp[i]));
 }
 
 void copy_ordered_state(double* mu, double* lambda, double* nu1, double* nu2, double* pi, double* y)
@@ -457,8 +472,7 @@ void read_credibles(Credible* c, Band& band, int imin, int imax, float* sorted[P
                     sorted[P_PI][smp + 1] = static_cast<float>(w);
                 }
                 if (o == 0)
-                    for (int i = 0; i < s.iden; i++)
-                        s.densits[i] += static_cast<float>(w * skt(s.densp[i], loc, 1.0 / sc, n1, n2));
+                    add_weighted_density(s.densits, s.densp, w, skew_component(loc, 1.0 / sc, n1, n2));
             }
             if (o == 0 && !short_file)
                 offer_to_band(band, s.densits);
@@ -694,6 +708,7 @@ void expected_model(void)
 void write_acceptance_rates(void)
 {
     SkewRun& s = skw;
+    char buf[32];
     std::fprintf(fileout, "\nAcceptance Rates \n");
     std::fprintf(fileout, "Mu (mean ages) %lf %lf  \n", rate(s.accmu, s.ct2), s.sigmu);
     std::fprintf(fileout, "Lamda (age scale) %lf %lf \n", rate(s.accl, s.ct2), s.sigl);
@@ -705,7 +720,8 @@ void write_acceptance_rates(void)
     std::fprintf(fileout, " Missing data 2 %lf %lf\n", rate(s.accm1, s.ctm1), s.sigm1);
     std::fprintf(fileout, " Reversible Jump %lf \n", rate(s.accbd, s.ct3));
     if (UPALPHA == 1)
-        std::fprintf(fileout, "alpha acceptance  %lf  %lf \n", rate(s.acc_alpha, s.ctalpha), s.sig_alpha);
+        std::fprintf(fileout, "alpha acceptance  %s  %lf \n", acceptance_text(s.acc_alpha, s.ctalpha, buf, sizeof buf),
+                     s.sig_alpha);
     const double iw = s.iw1 + s.iw2 + s.iw3;
     std::fprintf(fileout, "w1 w2 w3 counts  %lf  %lf %lf \n", rate(s.iw1, iw), rate(s.iw2, iw), rate(s.iw3, iw));
     std::fprintf(fileout, "a b c d   %lf  %lf %lf %lf  \n", s.a, s.b, s.c, s.d);
@@ -753,8 +769,7 @@ void read_per_k_groups(FILE* in, int k, int m, double sum[6][MIX_MAX_COMPONENTS]
                 return;
             for (int p = 0; p < 6; p++)
                 sum[p][j] += v[p];
-            for (int i = 0; i < s.iden; i++)
-                s.tdens[i] += static_cast<float>(v[2] * skt(s.densx[i], v[0], 1.0 / v[1], v[3], v[4]));
+            add_weighted_density(s.tdens, s.densx, v[2], skew_component(v[0], 1.0 / v[1], v[3], v[4]));
         }
 }
 

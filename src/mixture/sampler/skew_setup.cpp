@@ -363,10 +363,9 @@ void start_model(void)
                  s.beta);
     for (int i = 0; i < s.k; i++)
         start_component(i);
-    for (int i = 0; i < R; i++) {
+    for (int i = 0; i < R; i++)
         s.y[i] = s.x[i];
-        SkewDensityRow(s.compden[i], s.y[i], s.mu, s.lambda, s.nu1, s.nu2, s.k);
-    }
+    SkewDensityTable(s.compden, s.y, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     s.like[0] = like2SKEW(s.pi, s.k, s.compden);
     s.maxl = s.like[0];
     for (int j = 0; j < s.k; j++)
@@ -434,10 +433,26 @@ void zero_counters(void)
 
 } // namespace
 
-void SkewDensityRow(double* row, double t, double* mu, double* lambda, double* nu1, double* nu2, int k)
+void SkewComponents(SkewComponent* out, const double* mu, const double* lambda, const double* nu1,
+                    const double* nu2, int k)
 {
     for (int j = 0; j < k; j++)
-        row[j] = skt(t, mu[j], lambda[j], nu1[j], nu2[j]);
+        out[j] = skew_component(mu[j], lambda[j], nu1[j], nu2[j]);
+}
+
+void SkewDensityRow(double* row, double t, const SkewComponent* comps, int k)
+{
+    for (int j = 0; j < k; j++)
+        row[j] = skt_at(t, comps[j]);
+}
+
+void SkewDensityTable(double** table, const double* at, const double* mu, const double* lambda, const double* nu1,
+                      const double* nu2, int k)
+{
+    SkewComponent* comps = skw.comppr;
+    SkewComponents(comps, mu, lambda, nu1, nu2, k);
+    for (int i = 0; i < R; i++)
+        SkewDensityRow(table[i], at[i], comps, k);
 }
 
 void SkewRelease(void)

@@ -26,6 +26,9 @@ struct SkewRun {
 
     double **compden, **compdenpr, **cluster, **tcluster;
     double *vec, *vec1, *vec2, *vec3, *vec4;
+    // Density constants of the current components (valid through one sweep of
+    // the true ages) and of a whole-table proposal.
+    SkewComponent comp[MIX_MAX_COMPONENTS], comppr[MIX_MAX_COMPONENTS];
     int* kprob;
 
     double like[2];
@@ -67,8 +70,15 @@ extern SkewRun skw;
 int SkewSetUp(int KKK, const char* paramfile, int dirlength, char* directory);
 // Releases the run's arrays and closes its files (safe to call twice).
 void SkewRelease(void);
-// Fills row i of a density table with the k component densities at t.
-void SkewDensityRow(double* row, double t, double* mu, double* lambda, double* nu1, double* nu2, int k);
+// out[j] = the density constants of component j, j < k.
+void SkewComponents(SkewComponent* out, const double* mu, const double* lambda, const double* nu1,
+                    const double* nu2, int k);
+// Fills a row of a density table with the k component densities at t.
+void SkewDensityRow(double* row, double t, const SkewComponent* comps, int k);
+// Fills the first k columns of R rows of table with the densities at at[i]
+// of the components given by the four parameter arrays.
+void SkewDensityTable(double** table, const double* at, const double* mu, const double* lambda, const double* nu1,
+                      const double* nu2, int k);
 
 // --- Chain (skew_chain.cpp) ------------------------------------------------
 // One iteration after the progress call: the sweep of moves, the ordering

@@ -446,15 +446,24 @@ TEST(NormalMixtureEdges, NoKeptSampleGivesMinusOneAndAFiniteReport)
     EXPECT_EQ(lines_of(slurp(d.param())).back(), "20 0 1");
 }
 
-TEST(NormalMixtureEdges, SampledScaleStaysInsideItsRangeAndEndsPerKGroups)
+// A short run on the two groups with the given error-scale lines; returns
+// the smallest k kept.
+int run_two_groups_with_scale(RunDir& d, const char* scale_lines)
 {
     load_two_groups();
     fresh_streams();
     fDialog = nullptr;
-    RunDir d("sampledscale");
-    d.write_params(small_params(50, 200, 2, "-1.0\n2 0.5\n0.1 0\n"));
+    d.write_params(small_params(50, 200, 2, scale_lines));
     int kmin = 0, kmax = 0;
     d.run(0, &kmin, &kmax);
+    EXPECT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
+    return kmin;
+}
+
+TEST(NormalMixtureEdges, SampledScaleStaysInsideItsRangeAndEndsPerKGroups)
+{
+    RunDir d("sampledscale");
+    const int kmin = run_two_groups_with_scale(d, "-1.0\n2 0.5\n0.1 0\n");
     ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
     const std::vector<std::string> log = lines_of(slurp(d.file("Tessalyn_Norm.txt")));
     size_t i = 0;
@@ -482,6 +491,18 @@ TEST(NormalMixtureEdges, SampledScaleStaysInsideItsRangeAndEndsPerKGroups)
     ASSERT_FALSE(trace.empty());
     const std::string& t = trace[7];
     EXPECT_EQ(std::count(t.begin(), t.end(), '\t'), 7) << t;
+}
+
+// An error-scale range with a proposal of 0 cannot move the scale: the log
+// must not claim the moves were all accepted.
+TEST(NormalMixtureEdges, ErrorScaleWithoutProposalIsReportedAsNotSampled)
+{
+    RunDir d("scalenotsampled");
+    run_two_groups_with_scale(d, "-1.0\n2 0.5\n0 0\n");
+    ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
+    const std::string log = slurp(d.file("Tessalyn_Norm.txt"));
+    EXPECT_NE(log.find("alpha acceptance  not sampled"), std::string::npos);
+    EXPECT_EQ(log.find("alpha acceptance  1.0"), std::string::npos);
 }
 
 // Every record of the trace reads back field by field: the iteration, the

@@ -293,6 +293,15 @@ std::string bounds_lines(const Chain& c)
     return "1\n" + std::to_string(c.sigma_min) + " " + std::to_string(c.sigma_max) + "\n";
 }
 
+// Burn-in of one batch, in which the proposal scales tune themselves, then
+// the rest of the chain with the scales fixed; the thinning keeps no sample,
+// so nothing goes to the files (the tallies read the state directly).
+std::string run_lengths(const Chain& c)
+{
+    const long batch = c.iterations / (kBatches + 1);
+    return std::to_string(batch) + " " + std::to_string(c.iterations - batch) + " " + std::to_string(c.iterations + 1) + "\n";
+}
+
 // Runs the chain, calling record(batch) every kRecordEvery iterations after
 // the burn-in.
 void run_batches(const Chain& c, const std::function<void(long)>& iterate, const std::function<void(int)>& record)
@@ -313,8 +322,7 @@ PriorTallies normal_prior_run(const Chain& c)
     RunDir dir("normal");
     // Wide proposals: only the stationary distribution is under test.
     dir.write("normprevious.txt", "BAYESNORM\n/data/none.txt\n1\n" + bounds_lines(c) +
-                                      "0.3 0\n1.0 0\n1.0 0\n0.3 0\n0.05 0\n" + std::to_string(c.iterations) +
-                                      " 0 1000000\n");
+                                      "0.3 0\n1.0 0\n1.0 0\n0.3 0\n0.05 0\n" + run_lengths(c));
     const std::string param = dir.file("normprevious.txt");
     EXPECT_EQ(NormCheckInputs(param.c_str()), 0);
     NormSetUp(0, param.c_str(), dir.length(), dir.chars());
@@ -356,8 +364,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
     RunDir dir("skew");
     dir.write("skewprevious.txt", "BAYESSKEW\n/data/none.txt\n1\n" + std::to_string(iprop) + "\n" +
                                       (iprop == 1 ? "4.5 0\n" : "") + "33.33 33.33 33.33\n1\n" + bounds_lines(c) +
-                                      "0.3 0\n1.0 0\n1.0 0\n0.5 0\n0.3 0\n0.05 0\n" + std::to_string(c.iterations) +
-                                      " 0 1000000\n");
+                                      "0.3 0\n1.0 0\n1.0 0\n0.5 0\n0.3 0\n0.05 0\n" + run_lengths(c));
     const std::string param = dir.file("skewprevious.txt");
     EXPECT_EQ(SkewSetUp(0, param.c_str(), dir.length(), dir.chars()), SKEW_RUN_COMPLETED);
     SkewRun& s = skw;

@@ -18,6 +18,7 @@
 #include "mixture_test_files.h"
 #include "mixture_limits.h"
 #include "skew_mixture.h"
+#include "skew_state.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ struct Settings {
     int iprop = 2;
     const char* weights = "33.33 33.33 33.33";
     const char* escale = "1.0";
+    const char* alpha_step = "0.05"; // proposal of a sampled error scale
     const char* sigma = "0\n0\n"; // sigma-bound flag and its placeholder, or flag and bounds (Ma)
     int burn = 1000, post = 3000, thin = 5;
 };
@@ -89,7 +91,7 @@ std::string param_text(const Settings& s)
         o << "4.5 0\n";
     o << s.weights << "\n" << s.escale << "\n";
     if (std::atof(s.escale) < 0)
-        o << "2 0.5\n0.05 0\n";
+        o << "2 0.5\n" << s.alpha_step << " 0\n";
     o << s.sigma << "0.035 0\n0.2 0\n0.4 0\n0.45 0\n1.0 0\n0.2 0\n";
     o << s.burn << " " << s.post << " " << s.thin << "\n";
     return o.str();
@@ -213,6 +215,57 @@ TEST_F(SkewRunTest, RunsRepeatExactlyFromTheSeed)
     write_params(s);
     bayesskew(&kmin, &kmax, 0, param.c_str(), static_cast<int>(dir.size()), &dir[0]);
     EXPECT_NE(read_file(out("SampledAges.txt")), ages1);
+}
+
+// The chain scores every move from its table of component densities and
+// works the per-component constants once per sweep: after any sequence of
+// moves (births, deaths, shape and type changes, scales under either prior)
+// each entry must be the density of the current state, to the last bit.
+TEST_F(SkewRunTest, DensityTableFollowsEveryMoveExactly)
+{
+    const char* bounds[] = {"0\n0\n", "1\n5 200\n"};
+    for (int iprop = 1; iprop <= 2; iprop++)
+        for (const char* sigma : bounds) {
+            Settings s;
+            s.iprop = iprop;
+            s.sigma = sigma;
+            s.escale = "-1.0";
+            write_params(s);
+            sgenrand(4357);
+            iset = 0;
+            ASSERT_EQ(SkewSetUp(0, param.c_str(), static_cast<int>(dir.size()), &dir[0]), SKEW_RUN_COMPLETED);
+            const SkewRun& r = skw;
+            int stale = 0, births_seen = 0;
+            for (int it = 0; it < 300; it++) {
+                const int before = r.k;
+                SkewIterate(it);
+                births_seen += r.k > before;
+                for (int i = 0; i < R; i++)
+                    for (int j = 0; j < r.k; j++)
+                        stale += r.compden[i][j] != skt(r.y[i], r.mu[j], r.lambda[j], r.nu1[j], r.nu2[j]);
+            }
+            SkewRelease();
+            EXPECT_EQ(stale, 0) << "shape prior " << iprop << ", bounds " << sigma;
+            EXPECT_GT(births_seen, 0);
+        }
+}
+
+// An error-scale range with a proposal of 0 cannot move the scale: the log
+// must not claim the moves were all accepted.
+TEST_F(SkewRunTest, ErrorScaleWithoutProposalIsReportedAsNotSampled)
+{
+    Settings s;
+    s.escale = "-1.0";
+    s.alpha_step = "0";
+    s.burn = 50;
+    s.post = 200;
+    write_params(s);
+    int kmin = 0, kmax = 0;
+    run(0, &kmin, &kmax);
+    ASSERT_EQ(SkewLastRunStatus, SKEW_RUN_COMPLETED);
+    const std::string log = read_file(out("Tessalyn_Skew.txt"));
+    EXPECT_NE(log.find("alpha acceptance  not sampled"), std::string::npos);
+    EXPECT_EQ(log.find("alpha acceptance  1.0"), std::string::npos);
 }
 
 TEST_F(SkewRunTest, ChainLinesAndSampledAgeRecordsFollowTheKeptIterations)
