@@ -20,6 +20,9 @@ constexpr double MIX_LARGEST_POISSON_MEAN = MIX_MAX_COMPONENTS;
 constexpr int MIX_MAX_PROPOSAL_DRAWS = 10000;
 
 inline bool MixPositiveScale(double v) { return v > 0.0 && v <= MIX_LARGEST_SCALE; }
+// An error-scale proposal of 0 is the dialog's default: the scale then stays
+// where it starts and the log says it was not sampled.
+inline bool MixErrorScaleProposal(double v) { return v == 0.0 || MixPositiveScale(v); }
 inline bool MixProposalWidth(double v) { return v >= -MIX_LARGEST_SCALE && v <= MIX_LARGEST_SCALE; }
 
 // Draws current + width * normal() until the value lies strictly inside

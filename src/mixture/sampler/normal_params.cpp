@@ -158,7 +158,7 @@ void read_fields(FieldReader& rd, NormSettings* s)
                  "the error-scale bounds must be two different positive numbers, at most 1e6");
         order_ascending(&s->alpha_min, &s->alpha_max);
         s->sig_alpha = rd.real("the error-scale proposal");
-        rd.check(MixPositiveScale(s->sig_alpha), "the error-scale proposal must be positive and at most 1e6");
+        rd.check(MixErrorScaleProposal(s->sig_alpha), "the error-scale proposal must be 0 or positive, at most 1e6");
         rd.real("the error-scale acceptance rate");
     }
     s->sigma_bound = rd.integer("the sigma-range flag");

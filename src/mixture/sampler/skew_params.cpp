@@ -169,8 +169,8 @@ void read_numeric_fields(FieldReader& in, SkewParams* p)
         in.require(MixPositiveScale(p->alpha_max) && MixPositiveScale(p->alpha_min) && p->alpha_max != p->alpha_min,
                    in.last_line, "the error-scale bounds must be two different positive numbers, at most 1e6");
         p->sig_alpha = in.real("error-scale proposal");
-        in.require(MixPositiveScale(p->sig_alpha), in.last_line,
-                   "the error-scale proposal must be positive and at most 1e6");
+        in.require(MixErrorScaleProposal(p->sig_alpha), in.last_line,
+                   "the error-scale proposal must be 0 or positive, at most 1e6");
         in.real("error-scale acceptance rate");
     }
     p->SIGMA_BOUND = in.integer("sigma-bound flag");

@@ -485,7 +485,7 @@ TEST(SkewParams, MalformedFileIsNamedWithItsLine)
         // Settings no run can use: an infinite bound made the chain draw for ever.
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n1 inf\n", 7, "not a number"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n0.5 1e308\n0.01 0\n", 7, "error-scale bounds"},
-        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n0.5 2\n-0.01 0\n", 8, "error-scale proposal must be positive"},
+        {"BAYESSKEW\n/d\n1\n2\n1 1 1\n-1\n0.5 2\n-0.01 0\n", 8, "error-scale proposal must be 0 or positive"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1e308\n", 6, "error scale"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n1\n1 1e308\n", 8, "sigma bounds"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n3\n", 7, "sigma-bound flag must be 0 or 1"},
