@@ -14,7 +14,6 @@
 
 #include "detrital.h"
 #include "he_zoning.h"
-#include "sorting.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_summary.h"
 
@@ -420,20 +419,51 @@ void AccumulateFissionTrackMoments(int s)
     if (lengthredperturb[s]) UpdateRunningMoment(lengthred[s], Niter, &MeanLLo[0][s], &MeanLLo[1][s]);
 }
 
-// Keeps the lenlimit smallest values seen in list[0..lenlimit-1], sorted
-// ascending once full, so that entry lenlimit-1 is the tail's quantile.
+// The tail list is a max-heap laid out from the end: its root, the largest
+// value kept, sits at entry lenlimit-1 (the tail's quantile) and the children
+// of the node at distance h from the end sit at distances 2h+1 and 2h+2. A
+// kept sample then costs O(log lenlimit), not a re-sort of the whole list,
+// whose cost grew with the run's length.
+struct TailHeap {
+    float* list;
+    int size;
+    float& at(int h) const { return list[size - 1 - h]; }
+    void siftDown(int h) const
+    {
+        const float x = at(h);
+        for (;;) {
+            int child = 2 * h + 1;
+            if (child >= size) break;
+            if (child + 1 < size && at(child) < at(child + 1)) child++;
+            if (!(x < at(child))) break;
+            at(h) = at(child);
+            h = child;
+        }
+        at(h) = x;
+    }
+    void build() const
+    {
+        for (int h = size / 2 - 1; h >= 0; h--) siftDown(h);
+    }
+    void replaceLargest(float x) const
+    {
+        at(0) = x;
+        siftDown(0);
+    }
+};
+
+// Keeps the lenlimit smallest values seen in list[0..lenlimit-1]; once the
+// list is full, entry lenlimit-1 is the largest of them, the tail's quantile.
 void KeepSmallest(float* list, int* count, float x)
 {
     if (lenlimit < 1) return;
+    const TailHeap heap{list, lenlimit};
     if (*count < lenlimit) {
         list[(*count)++] = x;
-        if (*count == lenlimit) piksrt(lenlimit, list);
+        if (*count == lenlimit) heap.build();
         return;
     }
-    if (x < list[lenlimit - 1]) {
-        list[lenlimit - 1] = x;
-        piksrt(lenlimit, list);
-    }
+    if (x < list[lenlimit - 1]) heap.replaceLargest(x);
 }
 
 void AccumulateLengthTails(int s)
