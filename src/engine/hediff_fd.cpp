@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -249,11 +250,18 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
     }
 }
 // ---------------------------------------------------------------------------
-// Finite-volume step. Nodes are p = 1 (centre) .. Nn+1 (rim, held at 0); node
-// p lies at (p-1) dr and each interior node owns the shell between the faces
-// half an interval away. The diffusivity is uniform over the grain (every
-// writer of Dmean_FD fills it so), so the semi-discrete system of a sub-step is
-// dH/dt = D L H + production, with L fixed by the grid and the geometry.
+// Finite-volume step. The grain is cut into Nn shells of width dr, each with
+// its mean concentration at its middle; the rim face is held at 0, half a
+// shell from the outer shell's middle. The retained He is the sum over the
+// shells, so a thin depleted rim (a cold grain) is neither lost nor counted
+// twice, as it was by a node on the rim itself, whose half-width shell took
+// no production: that error fell only as dr, about 0.5 % of a cylinder's
+// age on 50 intervals, here it falls as dr^2. The profile on the nodes
+// p = 1 (centre) .. Nn+1 (rim) that the outputs read is formed from the shells.
+//
+// The diffusivity is uniform over the grain (every writer of Dmean_FD fills
+// it so), so the semi-discrete system of a sub-step is dH/dt = D L H +
+// production, with L fixed by the grid and the geometry.
 //
 // L is symmetric in the volume-weighted inner product, so it has real
 // negative eigenvalues and volume-orthogonal modes. The profile is carried in
@@ -331,71 +339,65 @@ bool symmetric_tridiagonal_eigen(int n, double* diag, double* offDiag, double* v
     return true;
 }
 
-// The modes of the operator on a grid of n unknown nodes (centre .. rim
-// neighbour) and geometry exponent geom, in units of the node spacing: the
-// physical rates are lambda D / dr^2.
+// The modes of the operator on n shells and geometry exponent geom, in units
+// of the shell width: the physical rates are lambda D / dr^2.
 struct FVModes {
     int n = 0;
     double geom = -1.0;
     bool ok = false;
-    std::vector<double> lambda;        // eigenvalues (< 0)
-    std::vector<double> toNode;        // n x n: node k of mode i is toNode[k n + i] (profile = sum over modes)
-    std::vector<double> fromNode;      // n x n: mode i of node k is fromNode[k n + i] (volume-weighted projection)
-    std::vector<double> retained;      // the running retained integral of each mode
-    double producedWeight = 0.0;       // the production integral of a uniform unit production
-    double rimWeight = 0.0;            // weight of the rim node in the retained integral
+    std::vector<double> lambda;     // eigenvalues (< 0)
+    std::vector<double> toShell;    // n x n: shell c of mode i is toShell[c n + i] (profile = sum over modes)
+    std::vector<double> fromShell;  // n x n: mode i of shell c is fromShell[c n + i] (volume-weighted projection)
+    std::vector<double> retained;   // integral over r/rmax of r^geom H of each mode
+    double producedWeight = 0.0;    // the same integral of a uniform unit concentration: 1/(geom + 1)
 };
-
-// Integration weight of node p (1-based, of n + 1 nodes) for the geometry:
-// trapezoid over r/rmax with the shape factor of the shells.
-double node_weight(int p, int n, int shapeCode)
-{
-    const double w = (p == 1 || p == n + 1) ? 0.5 : 1.0;
-    const double xi = static_cast<double>(p - 1) / n;
-    const double shape = shapeCode == 2 ? xi * xi : (shapeCode == 1 ? xi : 1.0);
-    return w * shape / n;
-}
 
 void build_modes(FVModes& m, int n, double geom)
 {
     m.n = n;
     m.geom = geom;
     const double pw = geom + 1.0;
-    std::vector<double> volume(n + 1), diag(n), off(n);
-    // Shell volumes (per unit solid angle, in dr units) and the operator rows.
-    volume[1] = std::pow(0.5, pw) / pw;
-    for (int k = 2; k <= n; k++) volume[k] = (std::pow(k - 0.5, pw) - std::pow(k - 1.5, pw)) / pw;
-    diag[0] = -2.0 * pw;
-    for (int k = 2; k <= n; k++) diag[k - 1] = -(std::pow(k - 1.5, geom) + std::pow(k - 0.5, geom)) / volume[k];
+    // Shell c (1-based) spans [c-1, c]; its volume per unit solid angle and
+    // its outer face area, in dr units.
+    std::vector<double> volume(n + 1), area(n + 1), diag(n), off(n);
+    for (int c = 1; c <= n; c++) {
+        volume[c] = (std::pow(c, pw) - std::pow(c - 1, pw)) / pw;
+        area[c] = std::pow(c, geom);
+    }
+    // Conductances: one width between shell middles, half a width from the
+    // outer middle to the rim; no flux through the centre.
+    for (int c = 1; c <= n; c++) {
+        const double inner = c > 1 ? area[c - 1] : 0.0;
+        const double outer = c < n ? area[c] : 2.0 * area[c];
+        diag[c - 1] = -(inner + outer) / volume[c];
+    }
     // Symmetrised couplings: the face area over sqrt of the two volumes.
-    for (int k = 1; k < n; k++) off[k - 1] = std::pow(k - 0.5, geom) / std::sqrt(volume[k] * volume[k + 1]);
+    for (int c = 1; c < n; c++) off[c - 1] = area[c] / std::sqrt(volume[c] * volume[c + 1]);
     std::vector<double> q(static_cast<size_t>(n) * n, 0.0);
-    for (int k = 0; k < n; k++) q[static_cast<size_t>(k) * n + k] = 1.0;
+    for (int c = 0; c < n; c++) q[static_cast<size_t>(c) * n + c] = 1.0;
     m.ok = symmetric_tridiagonal_eigen(n, diag.data(), off.data(), q.data());
     m.lambda = diag;
-    m.toNode.assign(q.size(), 0.0);
-    m.fromNode.assign(q.size(), 0.0);
+    m.toShell.assign(q.size(), 0.0);
+    m.fromShell.assign(q.size(), 0.0);
     m.retained.assign(n, 0.0);
-    const int shapeCode = static_cast<int>(geom);
-    for (int k = 1; k <= n; k++) {
-        const double root = std::sqrt(volume[k]);
-        const double weight = node_weight(k, n, shapeCode);
+    const double toFraction = 1.0 / std::pow(n, pw);
+    for (int c = 1; c <= n; c++) {
+        const double root = std::sqrt(volume[c]);
         for (int i = 0; i < n; i++) {
-            const double qki = q[static_cast<size_t>(k - 1) * n + i];
-            m.toNode[static_cast<size_t>(k - 1) * n + i] = qki / root;
-            m.fromNode[static_cast<size_t>(k - 1) * n + i] = qki * root;
-            m.retained[i] += weight * qki / root;
+            const double qci = q[static_cast<size_t>(c - 1) * n + i];
+            m.toShell[static_cast<size_t>(c - 1) * n + i] = qci / root;
+            m.fromShell[static_cast<size_t>(c - 1) * n + i] = qci * root;
+            m.retained[i] += volume[c] * toFraction * qci / root;
         }
     }
-    m.producedWeight = 0.0;
-    for (int p = 1; p <= n + 1; p++) m.producedWeight += node_weight(p, n, shapeCode);
-    m.rimWeight = node_weight(n + 1, n, shapeCode);
+    m.producedWeight = 1.0 / pw;
 }
 
-// The modes of (Nn, geometry), built at their first use.
+// The modes of (Nn, geometry), built at their first use; a deque keeps the
+// ones handed out in place as others are added.
 const FVModes& modes_for(int n, double geom)
 {
-    static std::vector<FVModes> known;
+    static std::deque<FVModes> known;
     for (const FVModes& m : known)
         if (m.n == n && m.geom == geom) return m;
     known.emplace_back();
@@ -417,7 +419,7 @@ struct FVState {
     double Dmax1 = -1e10;    // largest diffusivity met (the broken-crystal approximation's test)
     bool stepped = false;    // has advanced at least one sub-step since configured
     // The nodal profile, formed from the modes when it is read.
-    double rFD[HE_GRID_CAP], ddr[HE_GRID_CAP], Henew[HE_GRID_CAP], HeProdSUM_FD[HE_GRID_CAP];
+    double rFD[HE_GRID_CAP], Henew[HE_GRID_CAP], HeProdSUM_FD[HE_GRID_CAP];
 };
 FVState fv;          // the grain's own solution (geometry pd)
 FVState fvSphere;    // sphere companion of a broken non-spherical grain
@@ -457,9 +459,10 @@ void fv_configure(FVState& st, double geom, int maxSubSteps, bool emptyWhenCappe
     for (int g = 0; g < st.groups; g++) {
         double* out = st.projected[g];
         for (int i = 0; i < n; i++) out[i] = 0.0;
-        for (int k = 1; k <= n; k++) {
-            const double f = fv_factor(k, g, s, zoned);
-            const double* row = &m.fromNode[static_cast<size_t>(k - 1) * n];
+        // A shell's factor: the mean of its two nodes'.
+        for (int c = 1; c <= n; c++) {
+            const double f = 0.5 * (fv_factor(c, g, s, zoned) + fv_factor(c + 1, g, s, zoned));
+            const double* row = &m.fromShell[static_cast<size_t>(c - 1) * n];
             for (int i = 0; i < n; i++) out[i] += row[i] * f;
         }
     }
@@ -540,81 +543,41 @@ void fv_advance(FVState& st, bool trace, double dt, double temp, double TempOld,
     }
 }
 
-// Value of node k (1-based, 1..n) of the instance's profile.
-double fv_node(const FVState& st, int k)
+// Mean concentration of shell c (1-based, 1..n) of the instance's profile.
+double fv_shell(const FVState& st, int c)
 {
     const int n = Nn;
-    const double* row = &st.modes->toNode[static_cast<size_t>(k - 1) * n];
+    const double* row = &st.modes->toShell[static_cast<size_t>(c - 1) * n];
     double v = 0.0;
     for (int i = 0; i < n; i++) v += row[i] * st.mode[i];
     return v;
 }
 
-// As on the series path: a profile that does not fall towards the rim (a
-// closed grain) is counted with the rim at its neighbour's level, not with
-// the artificial step to the zero boundary value.
-bool rim_is_level(double centre, double rimNeighbour, double scale)
-{
-    return (centre - rimNeighbour) < 1e-20 + 1e-6 * scale;
-}
-
-// The running integrals from the modes; the level test takes its scale from
-// the centre and the rim neighbour.
-HeFVResult fv_running_integrals(const FVState& st, double* mean)
+// The integrals over the shells; *mean receives the volume-averaged concentration.
+HeFVResult fv_integrals(const FVState& st, double* mean)
 {
     const FVModes& m = *st.modes;
     double retained = 0.0;
     for (int i = 0; i < Nn; i++) retained += m.retained[i] * st.mode[i];
-    const double centre = fv_node(st, 1), rimNeighbour = fv_node(st, Nn);
-    if (rim_is_level(centre, rimNeighbour, std::fmax(std::fabs(centre), std::fabs(rimNeighbour))))
-        retained += m.rimWeight * rimNeighbour;
-    const double volume = st.geom == 2.0 ? 3.0 : (st.geom == 1.0 ? 2.0 : 1.0);
-    *mean = volume * retained;
+    *mean = retained / m.producedWeight;
     return {retained, st.produced * m.producedWeight, st.produced};
 }
 
-// Forms the nodal profile and production of the instance.
+// Forms the nodal profile and production of the instance: the centre from the
+// two inner shells (a profile flat at the centre), an interior node as the
+// mean of the shells on either side, the rim at 0.
 void fv_form_profile(FVState& st)
 {
-    const int last = Nn + 1;
-    for (int p = 1; p <= last; p++) {
+    const int n = Nn;
+    double shell[HE_GRID_CAP] = {};
+    for (int c = 1; c <= n; c++) shell[c] = fv_shell(st, c);
+    st.Henew[1] = n > 1 ? (9.0 * shell[1] - shell[2]) / 8.0 : shell[1];
+    for (int p = 2; p <= n; p++) st.Henew[p] = 0.5 * (shell[p - 1] + shell[p]);
+    st.Henew[n + 1] = 0.0;
+    for (int p = 1; p <= n + 1; p++) {
         st.rFD[p] = (p - 1) * dr;
-        st.ddr[p] = dr;
         st.HeProdSUM_FD[p] = st.produced;
-        st.Henew[p] = p == last ? 0.0 : fv_node(st, p);
     }
-}
-
-// Integrals of the nodal profile Henew over the grain for the instance's
-// geometry; *mean receives the volume-averaged concentration.
-HeFVResult fv_integrals(const FVState& st, double rmax, double* mean)
-{
-    HeFVResult r{0.0, 0.0, st.HeProdSUM_FD[1]};
-    double av = 0.0;
-    const int last = Nn + 1;
-    double scale = 0.0;
-    for (int p = 1; p <= Nn; p++) scale = std::fmax(scale, std::fabs(st.Henew[p]));
-    const bool level = rim_is_level(st.Henew[1], st.Henew[Nn], scale);
-    const int shapeCode = static_cast<int>(st.geom);
-    for (int p = 1; p <= last; p++) {
-        const double He = (p == last && level) ? st.Henew[Nn] : st.Henew[p];
-        const double w = (p == 1 || p == last) ? 0.5 : 1.0;
-        const double dra = st.ddr[p] / rmax;
-        const double xi = st.rFD[p] / rmax;
-        double shape = 1.0, volume = 1.0;
-        if (shapeCode == 2) {
-            shape = xi * xi;
-            volume = 3.0;
-        } else if (shapeCode == 1) {
-            shape = xi;
-            volume = 2.0;
-        }
-        av += volume * w * He * shape * dra;
-        r.Hetot += w * He * shape * dra;
-        r.HePtot += w * st.HeProdSUM_FD[p] * shape * dra;
-    }
-    *mean = av;
-    return r;
 }
 
 void copy_profile(const FVState& st, double* out)
@@ -655,7 +618,7 @@ HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, do
     if (sphereCompanion) fv_advance(fvSphere, false, dt, temp, TempOld, TempNew, Ea, damage);
     if (cylinderCompanion) fv_advance(fvCylinder, false, dt, temp, TempOld, TempNew, Ea, damage);
     fv_advance(fv, true, dt, temp, TempOld, TempNew, Ea, damage);
-    HeFVResult r = fv_running_integrals(fv, &HeA_av);
+    HeFVResult r = fv_integrals(fv, &HeA_av);
     if (r.HePtot == 0.0) r.HePtot = 1.0;
     return r;
 }
@@ -665,7 +628,8 @@ double he_fv_final(int a, double rmax, double duration)
     const int last = Nn + 1;
     fv_form_profile(fv);
     copy_profile(fv, HeA);
-    const HeFVResult r = fv_integrals(fv, rmax, &HeA_av);
+    (void)rmax;
+    const HeFVResult r = fv_integrals(fv, &HeA_av);
     for (int p = 1; p <= last; p++) {
         Rhe[a][p - 1] = static_cast<float>(fv.rFD[p]);
         Hehe[a][p - 1] = static_cast<float>(fv.Henew[p]);
@@ -689,6 +653,7 @@ int he_fv_fragment_profiles(double rmax, double* sphere, double* cylinder, doubl
     fv_form_profile(cyl);
     copy_profile(sph, sphere);
     copy_profile(cyl, cylinder);
-    fv_integrals(sph, rmax, sphereMean);
+    (void)rmax;
+    fv_integrals(sph, sphereMean);
     return 0;
 }
