@@ -421,16 +421,26 @@ void AccumulateFissionTrackMoments(int s)
 
 // The tail list is a max-heap laid out from the end: its root, the largest
 // value kept, sits at entry lenlimit-1 (the tail's quantile) and the children
-// of the node at distance h from the end sit at distances 2h+1 and 2h+2. A
-// kept sample then costs O(log lenlimit), not a re-sort of the whole list,
-// whose cost grew with the run's length.
+// of the node at distance h from the end sit at distances 2h+1 and 2h+2. It
+// fills towards the front one value at a time. A kept sample then costs
+// O(log lenlimit), not a re-sort of the whole list, whose cost grew with the
+// run's length, and no kept sample pays for a whole list at once.
 struct TailHeap {
     float* list;
     int size;
     float& at(int h) const { return list[size - 1 - h]; }
-    void siftDown(int h) const
+    void siftUp(int h, float x) const
     {
-        const float x = at(h);
+        while (h > 0) {
+            const int parent = (h - 1) / 2;
+            if (!(at(parent) < x)) break;
+            at(h) = at(parent);
+            h = parent;
+        }
+        at(h) = x;
+    }
+    void siftDown(int h, float x) const
+    {
         for (;;) {
             int child = 2 * h + 1;
             if (child >= size) break;
@@ -441,30 +451,22 @@ struct TailHeap {
         }
         at(h) = x;
     }
-    void build() const
-    {
-        for (int h = size / 2 - 1; h >= 0; h--) siftDown(h);
-    }
-    void replaceLargest(float x) const
-    {
-        at(0) = x;
-        siftDown(0);
-    }
 };
 
-// Keeps the lenlimit smallest values seen in list[0..lenlimit-1]; once the
-// list is full, entry lenlimit-1 is the largest of them, the tail's quantile.
-void KeepSmallest(float* list, int* count, float x)
+}  // namespace
+
+void AddToLengthTail(float* list, int* count, float x)
 {
-    if (lenlimit < 1) return;
+    if (lenlimit < 1 || !list || !count) return;
     const TailHeap heap{list, lenlimit};
     if (*count < lenlimit) {
-        list[(*count)++] = x;
-        if (*count == lenlimit) heap.build();
+        heap.siftUp((*count)++, x);
         return;
     }
-    if (x < list[lenlimit - 1]) heap.replaceLargest(x);
+    if (x < list[lenlimit - 1]) heap.siftDown(0, x);
 }
+
+namespace {
 
 void AccumulateLengthTails(int s)
 {
@@ -472,8 +474,8 @@ void AccumulateLengthTails(int s)
     for (int b = 1; b <= FT_LENGTH_BINS; b++) {
         if (!length_lower[s][b] || !length_upper[s][b]) continue;
         const float x = static_cast<float>(Mfdist1_C[s][b]);
-        KeepSmallest(length_lower[s][b], &sumlower[s][b], x);
-        KeepSmallest(length_upper[s][b], &sumupper[s][b], -x);
+        AddToLengthTail(length_lower[s][b], &sumlower[s][b], x);
+        AddToLengthTail(length_upper[s][b], &sumupper[s][b], -x);
     }
 }
 
