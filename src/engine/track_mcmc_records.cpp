@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 
 #include "detrital.h"
 #include "he_zoning.h"
@@ -468,14 +469,39 @@ void AddToLengthTail(float* list, int* count, float x)
 
 namespace {
 
+// The largest value of each full tail list (+infinity while it fills), kept
+// beside the lists: a kept sample tests its 400 values against these, and
+// only a value that enters a tail touches its list. Testing the lists' own
+// last entries, spread over megabytes, missed the cache once a long run's
+// lists outgrew it. Taken from the lists at the first kept sample of a run.
+float tailRoot[MAXSETS][2][FT_LENGTH_BINS + 1];
+
+float RootOf(const float* list, int count)
+{
+    return count >= lenlimit ? list[lenlimit - 1] : std::numeric_limits<float>::infinity();
+}
+
+void OfferToTail(float* list, int* count, float x, float* root)
+{
+    if (!(x < *root) && *count >= lenlimit) return;
+    AddToLengthTail(list, count, x);
+    *root = RootOf(list, *count);
+}
+
 void AccumulateLengthTails(int s)
 {
     if (NOTRACKS[s] || !length_lower[s] || !length_upper[s] || !sumlower[s] || !sumupper[s]) return;
+    float* lowRoot = tailRoot[s][0];
+    float* highRoot = tailRoot[s][1];
     for (int b = 1; b <= FT_LENGTH_BINS; b++) {
         if (!length_lower[s][b] || !length_upper[s][b]) continue;
+        if (Niter == 1) {
+            lowRoot[b] = RootOf(length_lower[s][b], sumlower[s][b]);
+            highRoot[b] = RootOf(length_upper[s][b], sumupper[s][b]);
+        }
         const float x = static_cast<float>(Mfdist1_C[s][b]);
-        AddToLengthTail(length_lower[s][b], &sumlower[s][b], x);
-        AddToLengthTail(length_upper[s][b], &sumupper[s][b], -x);
+        OfferToTail(length_lower[s][b], &sumlower[s][b], x, &lowRoot[b]);
+        OfferToTail(length_upper[s][b], &sumupper[s][b], -x, &highRoot[b]);
     }
 }
 
