@@ -102,6 +102,10 @@ struct HeGrainCase {
     double Do, Ea; // m2/s, J/mol (the undamaged law)
 };
 
+const HeGrainCase kHeGrains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
+                                 {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
+                                 {"zircon, ZRDAAM", 1, 3, 4.6e-5, 169000.0}};
+
 class HeConvergence : public testing::TestWithParam<Path> {
 protected:
     float closure[MAXHE + 1] = {};
@@ -127,10 +131,7 @@ protected:
 
 TEST_P(HeConvergence, AgesWithin0p5Percent)
 {
-    const HeGrainCase grains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
-                                  {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
-                                  {"zircon, ZRDAAM", 1, 3, 4.6e-5, 169000.0}};
-    for (const HeGrainCase& g : grains) {
+    for (const HeGrainCase& g : kHeGrains) {
         const Path p = g.mineral == 1 ? shifted(GetParam(), 110.0) : GetParam();
         const float own = predict(g, p, 1, 1);
         const float fine = predict(g, p, 10, 4);
@@ -146,10 +147,7 @@ TEST_P(HeConvergence, AgesWithin0p5Percent)
 // the grain's grid: there 100 years (1e-4 Ma) are allowed.
 TEST_P(HeConvergence, PrismAndSlabAgesWithin0p1Percent)
 {
-    const HeGrainCase grains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
-                                  {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
-                                  {"zircon, ZRDAAM", 1, 3, 4.6e-5, 169000.0}};
-    for (const HeGrainCase& g : grains) {
+    for (const HeGrainCase& g : kHeGrains) {
         const Path p = g.mineral == 1 ? shifted(GetParam(), 110.0) : GetParam();
         for (const int geometry : {1, 0}) {
             const float own = predict(g, p, 1, 1, geometry);
