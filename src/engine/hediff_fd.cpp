@@ -1,7 +1,7 @@
 // Implicit diffusion steps of the He grain model: the Crank-Nicolson finite
 // differences for a uniform diffusivity (series fall-back and the cylinder
 // of a broken crystal), the tridiagonal solver, production with per-parent
-// ejection factors, and the finite-volume step with node-wise diffusivity.
+// ejection factors, and the finite-volume step in the modes of its grid.
 #include "hediff.h"
 #include "hediff_models.h"
 
