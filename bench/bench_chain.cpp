@@ -4,7 +4,7 @@
 // (items_per_second). The fission-track sample is the one of bench_tracks
 // (30 grains, 100 projected lengths, Ketcham et al. 2007, Dpar 2 um); the
 // second chain adds three apatite He grains with the RDAAM damage model,
-// spheres of 60 um.
+// spheres of 60 um; the last three one such grain as a sphere, a prism and a slab.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>  // mkdtemp
@@ -40,14 +40,16 @@ void writeFissionTrackPart(std::ofstream& out)
     for (int i = 0; i < 100; ++i) out << 13.0 + 2.0 * std::sin(i * 1.3) << " " << (i * 37) % 90 << "\n";
 }
 
-void writeHeliumPart(std::ofstream& out)
+// Apatite He grains of 60 um radius with the RDAAM damage model; geometry 2
+// sphere, 1 infinite cylinder (prism), 0 slab.
+void writeHeliumPart(std::ofstream& out, int grains, int geometry)
 {
-    out << "3\n2\n";
+    out << grains << "\n2\n";
     const double ages[3] = {55.0, 60.0, 65.0};
-    for (double age : ages) {
-        // He U Th Sm (ppm), age, error (Ma), a 60 um sphere.
-        out << "10 20 30 40 " << age << " " << 0.06 * age << " 60 0 0\n";
-        out << "A 20 0.005 138000 2 2\n";
+    for (int g = 0; g < grains; g++) {
+        // He U Th Sm (ppm), age, error (Ma), radius (um).
+        out << "10 20 30 40 " << ages[g] << " " << 0.06 * ages[g] << " 60 0 0\n";
+        out << "A 20 0.005 138000 2 " << geometry << "\n";
     }
     out << "0\n";
 }
@@ -55,7 +57,7 @@ void writeHeliumPart(std::ofstream& out)
 struct Chain {
     std::string dir;
 
-    explicit Chain(bool helium)
+    explicit Chain(int grains, int geometry = 2)
     {
         char pattern[] = "/tmp/corvane_bench_chain_XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
@@ -63,7 +65,7 @@ struct Chain {
         {
             std::ofstream sample(dir + "sample.txt");
             writeFissionTrackPart(sample);
-            if (helium) writeHeliumPart(sample);
+            if (grains > 0) writeHeliumPart(sample, grains, geometry);
         }
         std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "sample.txt\n";
         std::ofstream(dir + "MTdata.txt") << kPrior;
@@ -96,9 +98,9 @@ struct Chain {
     }
 };
 
-void chain(benchmark::State& state, bool helium)
+void chain(benchmark::State& state, int grains, int geometry = 2)
 {
-    Chain c(helium);
+    Chain c(grains, geometry);
     fDialog = nullptr;
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,10 +117,18 @@ void chain(benchmark::State& state, bool helium)
     state.SetItemsProcessed(state.iterations() * (kBurn + kPostBurn));
 }
 
-void BM_ChainFissionTrackSample(benchmark::State& state) { chain(state, false); }
-void BM_ChainWithThreeApatiteHeGrains(benchmark::State& state) { chain(state, true); }
+void BM_ChainFissionTrackSample(benchmark::State& state) { chain(state, 0); }
+void BM_ChainWithThreeApatiteHeGrains(benchmark::State& state) { chain(state, 3); }
+// One grain of the same size as a sphere, a prism and a slab: the prism and
+// the slab take the finite volumes.
+void BM_ChainWithOneApatiteHeSphere(benchmark::State& state) { chain(state, 1, 2); }
+void BM_ChainWithOneApatiteHePrism(benchmark::State& state) { chain(state, 1, 1); }
+void BM_ChainWithOneApatiteHeSlab(benchmark::State& state) { chain(state, 1, 0); }
 
 }  // namespace
 
 BENCHMARK(BM_ChainFissionTrackSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainWithThreeApatiteHeGrains)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainWithOneApatiteHeSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainWithOneApatiteHePrism)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainWithOneApatiteHeSlab)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,14 @@
 // Implicit diffusion steps of the He grain model: the Crank-Nicolson finite
 // differences for a uniform diffusivity (series fall-back and the cylinder
 // of a broken crystal), the tridiagonal solver, production with per-parent
-// ejection factors, and the finite-volume step with node-wise diffusivity.
+// ejection factors, and the finite-volume step in the modes of its grid.
 #include "hediff.h"
 #include "hediff_models.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -254,9 +255,30 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
     }
 }
 // ---------------------------------------------------------------------------
-// Finite-volume Crank-Nicolson step with node-wise diffusivity. Nodes are
-// p = 1 (centre) .. Nn+1 (rim); the state lives for one call of the grain
-// model and carries diffusivities and production rates between sub-steps.
+// Finite-volume step (Patankar 1980, ch. 4: the flux between two shells
+// through their interface). The grain is cut into Nn shells of width dr, each with
+// its mean concentration at its middle; the rim face is held at 0, half a
+// shell from the outer shell's middle. The retained He is the sum over the
+// shells, so a thin depleted rim (a cold grain) is neither lost nor counted
+// twice, as it was by a node on the rim itself, whose half-width shell took
+// no production: that error fell only as dr, about 0.5 % of a cylinder's
+// age on 50 intervals, here it falls as dr^2. The profile on the nodes
+// p = 1 (centre) .. Nn+1 (rim) that the outputs read is formed from the shells.
+//
+// The diffusivity is uniform over the grain (every writer of Dmean_FD fills
+// it so), so the semi-discrete system of a sub-step is dH/dt = D L H +
+// production, with L fixed by the grid and the geometry.
+//
+// L is symmetric in the volume-weighted inner product, so it has real
+// negative eigenvalues and volume-orthogonal modes. The profile is carried in
+// those modes, and a sub-step at constant D and production rate advances each
+// mode exactly: no stability or accuracy limit ties the step to dr^2/D, which
+// bounded the explicit-size inner steps of an implicit scheme (up to 200 per
+// sub-step, each a tridiagonal solve, 100-200 times the cost of the series
+// path of a sphere). The modes of a grid and geometry are worked out once per
+// process. The nodal profile is formed only where it is read: at the end of
+// the call, for the fragment routines, and its centre and rim neighbour for the
+// running integrals.
 //
 // The grain's own solution is one instance. A broken crystal also needs the
 // profiles of the two shapes its fragments are cut from, a sphere (the
@@ -266,295 +288,302 @@ void FiniteDiff(double* FD2, double D, double dtbig, double* rAfd, int n1, doubl
 namespace {
 
 constexpr int kMaxCylinderSubSteps = 50;  // as FiniteDiff for a broken-crystal cylinder
+constexpr int kProductionGroups = 3;      // U chains, Th, Sm: the zoning factors differ
+
+// Eigen-decomposition of a symmetric tridiagonal matrix by the implicit QL
+// method with Wilkinson shifts: diag[0..n-1] becomes the eigenvalues and the
+// columns of vectors (row-major n x n, identity on entry) the eigenvectors.
+// offDiag[i] couples rows i and i+1; it is destroyed. Returns false when a
+// value fails to converge.
+bool symmetric_tridiagonal_eigen(int n, double* diag, double* offDiag, double* vectors)
+{
+    offDiag[n - 1] = 0.0;
+    for (int l = 0; l < n; l++) {
+        for (int iteration = 0;; iteration++) {
+            int m = l;
+            for (; m < n - 1; m++) {
+                const double scale = std::fabs(diag[m]) + std::fabs(diag[m + 1]);
+                if (std::fabs(offDiag[m]) <= 1e-16 * scale) break;
+            }
+            if (m == l) break;
+            if (iteration == 60) return false;
+            double g = (diag[l + 1] - diag[l]) / (2.0 * offDiag[l]);
+            double r = std::hypot(g, 1.0);
+            g = diag[m] - diag[l] + offDiag[l] / (g + std::copysign(r, g));
+            double sine = 1.0, cosine = 1.0, p = 0.0;
+            int i = m - 1;
+            for (; i >= l; i--) {
+                double f = sine * offDiag[i];
+                const double b = cosine * offDiag[i];
+                r = std::hypot(f, g);
+                offDiag[i + 1] = r;
+                if (r == 0.0) {
+                    diag[i + 1] -= p;
+                    offDiag[m] = 0.0;
+                    break;
+                }
+                sine = f / r;
+                cosine = g / r;
+                g = diag[i + 1] - p;
+                r = (diag[i] - g) * sine + 2.0 * cosine * b;
+                p = sine * r;
+                diag[i + 1] = g + p;
+                g = cosine * r - b;
+                for (int k = 0; k < n; k++) {
+                    double* row = vectors + static_cast<size_t>(k) * n;
+                    f = row[i + 1];
+                    row[i + 1] = sine * row[i] + cosine * f;
+                    row[i] = cosine * row[i] - sine * f;
+                }
+            }
+            if (r == 0.0 && i >= l) continue;
+            diag[l] -= p;
+            offDiag[l] = g;
+            offDiag[m] = 0.0;
+        }
+    }
+    return true;
+}
+
+// The modes of the operator on n shells and geometry exponent geom, in units
+// of the shell width: the physical rates are lambda D / dr^2.
+struct FVModes {
+    int n = 0;
+    double geom = -1.0;
+    bool ok = false;
+    std::vector<double> lambda;     // eigenvalues (< 0)
+    std::vector<double> toShell;    // n x n: shell c of mode i is toShell[c n + i] (profile = sum over modes)
+    std::vector<double> fromShell;  // n x n: mode i of shell c is fromShell[c n + i] (volume-weighted projection)
+    std::vector<double> retained;   // integral over r/rmax of r^geom H of each mode
+    double producedWeight = 0.0;    // the same integral of a uniform unit concentration: 1/(geom + 1)
+};
+
+void build_modes(FVModes& m, int n, double geom)
+{
+    m.n = n;
+    m.geom = geom;
+    const double pw = geom + 1.0;
+    // Shell c (1-based) spans [c-1, c]; its volume per unit solid angle and
+    // its outer face area, in dr units.
+    std::vector<double> volume(n + 1), area(n + 1), diag(n), off(n);
+    for (int c = 1; c <= n; c++) {
+        volume[c] = (std::pow(c, pw) - std::pow(c - 1, pw)) / pw;
+        area[c] = std::pow(c, geom);
+    }
+    // Conductances: one width between shell middles, half a width from the
+    // outer middle to the rim; no flux through the centre.
+    for (int c = 1; c <= n; c++) {
+        const double inner = c > 1 ? area[c - 1] : 0.0;
+        const double outer = c < n ? area[c] : 2.0 * area[c];
+        diag[c - 1] = -(inner + outer) / volume[c];
+    }
+    // Symmetrised couplings: the face area over sqrt of the two volumes.
+    for (int c = 1; c < n; c++) off[c - 1] = area[c] / std::sqrt(volume[c] * volume[c + 1]);
+    std::vector<double> q(static_cast<size_t>(n) * n, 0.0);
+    for (int c = 0; c < n; c++) q[static_cast<size_t>(c) * n + c] = 1.0;
+    m.ok = symmetric_tridiagonal_eigen(n, diag.data(), off.data(), q.data());
+    m.lambda = diag;
+    m.toShell.assign(q.size(), 0.0);
+    m.fromShell.assign(q.size(), 0.0);
+    m.retained.assign(n, 0.0);
+    const double toFraction = 1.0 / std::pow(n, pw);
+    for (int c = 1; c <= n; c++) {
+        const double root = std::sqrt(volume[c]);
+        for (int i = 0; i < n; i++) {
+            const double qci = q[static_cast<size_t>(c - 1) * n + i];
+            m.toShell[static_cast<size_t>(c - 1) * n + i] = qci / root;
+            m.fromShell[static_cast<size_t>(c - 1) * n + i] = qci * root;
+            m.retained[i] += volume[c] * toFraction * qci / root;
+        }
+    }
+    m.producedWeight = 1.0 / pw;
+}
+
+// The modes of (Nn, geometry), built at their first use; a deque keeps the
+// ones handed out in place as others are added.
+const FVModes& modes_for(int n, double geom)
+{
+    static std::deque<FVModes> known;
+    for (const FVModes& m : known)
+        if (m.n == n && m.geom == geom) return m;
+    known.emplace_back();
+    build_modes(known.back(), n, geom);
+    return known.back();
+}
 
 struct FVState {
     bool started = false;
     double geom = 2.0;       // exponent of r in the conservation law
     int maxSubSteps = kMaxSubSteps;
     bool emptyWhenCapped = false;  // the fast broken-crystal approximation applies
-    double* parent[4] = {nullptr, nullptr, nullptr, nullptr};  // per-node parents, 1-based
-    double ownParents[4][HE_GRID_CAP];  // a companion's copy of the parents
-    double Dmax1 = -1e10;
-    double rFD[HE_GRID_CAP], ddr[HE_GRID_CAP];
-    double Heold[HE_GRID_CAP], Henew[HE_GRID_CAP];
-    double Pold[HE_GRID_CAP], Pnew[HE_GRID_CAP];
-    double Dold[HE_GRID_CAP], Dnew[HE_GRID_CAP], DnewS[HE_GRID_CAP], Dstart[HE_GRID_CAP];
-    double aold[HE_GRID_CAP], bold[HE_GRID_CAP], cold[HE_GRID_CAP];
-    double anew[HE_GRID_CAP], bnew[HE_GRID_CAP], cnew[HE_GRID_CAP], fnew[HE_GRID_CAP];
-    double HeProdSUM_FD[HE_GRID_CAP];
-    // Geometry of each interior row, fixed for the call: interface areas
-    // r^geom at both faces and the inverse shell volume.
-    double areaL[HE_GRID_CAP], areaR[HE_GRID_CAP], invVol[HE_GRID_CAP];
-    double survive[4];  // decay factors of the parents over one inner step
-    bool rateKnown = false;  // false until the first inner step has produced
+    const FVModes* modes = nullptr;
+    double parent[4] = {};   // 238U, 235U, 232Th, 147Sm: every node holds the same amounts
+    int groups = 1;          // production profiles: 1, or one per parent group of a zoned grain
+    double projected[kProductionGroups][HE_GRID_CAP];  // each production profile in modes
+    double mode[HE_GRID_CAP];                            // the profile in modes
+    double produced = 0.0;   // He made per node since the start, without ejection or zoning
+    double Dmax1 = -1e10;    // largest diffusivity met (the broken-crystal approximation's test)
     bool stepped = false;    // has advanced at least one sub-step since configured
+    // The nodal profile, formed from the modes when it is read.
+    double rFD[HE_GRID_CAP], Henew[HE_GRID_CAP], HeProdSUM_FD[HE_GRID_CAP];
 };
 FVState fv;          // the grain's own solution (geometry pd)
 FVState fvSphere;    // sphere companion of a broken non-spherical grain
 FVState fvCylinder;  // cylinder companion of a broken grain that is not a cylinder
 bool fragmentsWanted = false;
 
-struct FVRow {
-    double a, b, c;
-};
-
-// Finite volumes with a diffusivity of their own at every node (the damage
-// of each shell, Flowers et al. 2009; Guenthner et al. 2013): the flux
-// between two shells through their interface, with the harmonic mean that
-// Patankar (1980, ch. 4) gives for the conductance of an interface.
-// Operator row of interior node k for diffusivities D: conductances between
-// nodes are harmonic means of D/dr, weighted by the interface areas r^geom.
-FVRow fv_row(const FVState& st, int k, const double* D)
-{
-    const double beta0 = D[k - 1] / st.ddr[k - 1];
-    const double beta1 = D[k] / st.ddr[k];
-    const double beta2 = D[k + 1] / st.ddr[k + 1];
-    const double B1 = 1.0 / (beta1 + beta0);
-    const double B2 = 1.0 / (beta2 + beta1);
-    const double vol = st.invVol[k];
-    const double rLp = st.areaL[k], rRp = st.areaR[k];
-    FVRow row;
-    row.a = 2.0 * rLp * beta1 * B1 * beta0 * vol;
-    row.c = 2.0 * rRp * beta1 * B2 * beta2 * vol;
-    row.b = (2.0 * rRp * beta1 * (B2 * beta1 - 1.0) + (B1 * beta1 - 1.0) * 2.0 * rLp * beta1) * vol;
-    return row;
-}
-
-// Diffusivity of node p carried from the middle temperature to `to` (K).
-double fv_carry(int p, double Ea, double temp, double to, int damage)
-{
-    if (damage) return Dmean_FD[p - 1];
-    return Dmean_FD[p - 1] * std::exp((-Ea / kGas) * (1.0 / to - 1.0 / temp));
-}
-
-void fv_factors(int k, int s, int zoned, double* fU, double* fTh, double* fSm)
+// Production factor of node k (1-based) for parent group g.
+double fv_factor(int k, int g, int s, int zoned)
 {
     if (zoned && SplaceU[s] && SplaceTh[s] && SplaceSm[s]) {
-        *fU = SplaceU[s][k];
-        *fTh = SplaceTh[s][k];
-        *fSm = SplaceSm[s][k];
-    } else {
-        *fU = *fTh = *fSm = splace[k - 1];
+        const double* rows[kProductionGroups] = {SplaceU[s], SplaceTh[s], SplaceSm[s]};
+        return rows[g][k];
     }
+    return splace[k - 1];
 }
 
-// Decay factors over dth, shared by every node.
-void fv_decay_factors(FVState& st, double dth)
+// Fresh state of geometry `geom` (2 sphere, 1 cylinder, 0 slab) with the
+// run's parents and production factors.
+void fv_configure(FVState& st, double geom, int maxSubSteps, bool emptyWhenCapped, int s, int zoned)
 {
-    st.survive[0] = std::exp(-l238 * dth);
-    st.survive[1] = std::exp(-l235 * dth);
-    st.survive[2] = std::exp(-l232 * dth);
-    st.survive[3] = std::exp(-l147 * dth);
-}
-
-// Production of node k over dth (as get_prodF_FD, with the step's decay
-// factors formed once): rate into Pnew[k], total into HeProdSUM_FD.
-void fv_produce(FVState& st, int k, double dth, int s, int zoned)
-{
-    double fU, fTh, fSm;
-    fv_factors(k, s, zoned, &fU, &fTh, &fSm);
-    double made[4];
-    for (int i = 0; i < 4; i++) {
-        double& amount = st.parent[i][k];
-        made[i] = amount * (1.0 - st.survive[i]);
-        amount *= st.survive[i];
-    }
-    const double Pno = 8.0 * made[0] + 7.0 * made[1] + 6.0 * made[2] + 0.1499 * made[3];
-    const double P = (8.0 * made[0] + 7.0 * made[1]) * fU + 6.0 * made[2] * fTh + 0.1499 * made[3] * fSm;
-    st.HeProdSUM_FD[k] += Pno;
-    st.Pnew[k] = P / dth;
-    // The history starts with production already running: the first inner
-    // step takes its own rate as the rate at its start (a zero start rate
-    // would drop half of that step's He while the production total counts it).
-    if (!st.rateKnown) st.Pold[k] = st.Pnew[k];
-}
-
-// Fresh state of geometry `geom` (2 sphere, 1 cylinder, 0 slab). The grain's
-// own instance decays the run's per-node parents; a companion decays its own
-// copy of them, taken here before any production.
-void fv_configure(FVState& st, double geom, bool companion, int maxSubSteps, bool emptyWhenCapped)
-{
-    st = FVState();
+    st.started = true;
+    st.stepped = false;
     st.geom = geom;
     st.maxSubSteps = maxSubSteps;
     st.emptyWhenCapped = emptyWhenCapped;
-    double* globals[4] = {U238FD, U235FD, T232FD, Sm147FD};
+    st.modes = &modes_for(Nn, geom);
+    st.parent[0] = U238FD[1];
+    st.parent[1] = U235FD[1];
+    st.parent[2] = T232FD[1];
+    st.parent[3] = Sm147FD[1];
+    st.produced = 0.0;
+    st.Dmax1 = -1e10;
+    const bool perParent = zoned && SplaceU[s] && SplaceTh[s] && SplaceSm[s];
+    st.groups = perParent ? kProductionGroups : 1;
+    const int n = Nn;
+    const FVModes& m = *st.modes;
+    for (int g = 0; g < st.groups; g++) {
+        double* out = st.projected[g];
+        for (int i = 0; i < n; i++) out[i] = 0.0;
+        // A shell's factor: the mean of its two nodes'.
+        for (int c = 1; c <= n; c++) {
+            const double f = 0.5 * (fv_factor(c, g, s, zoned) + fv_factor(c + 1, g, s, zoned));
+            const double* row = &m.fromShell[static_cast<size_t>(c - 1) * n];
+            for (int i = 0; i < n; i++) out[i] += row[i] * f;
+        }
+    }
+    for (int i = 0; i < n; i++) st.mode[i] = 0.0;
+}
+
+// He made over dt by each production group (decaying the parents).
+void fv_produce(FVState& st, double dt, double made[kProductionGroups])
+{
+    const double lambdas[4] = {l238, l235, l232, l147};
+    double decays[4];
     for (int i = 0; i < 4; i++) {
-        if (companion) {
-            for (int p = 0; p <= Nn + 1; p++) st.ownParents[i][p] = globals[i][p];
-            st.parent[i] = st.ownParents[i];
-        } else {
-            st.parent[i] = globals[i];
-        }
+        const double survive = std::exp(-lambdas[i] * dt);
+        decays[i] = st.parent[i] * (1.0 - survive);
+        st.parent[i] *= survive;
+    }
+    const double uranium = 8.0 * decays[0] + 7.0 * decays[1];
+    const double thorium = 6.0 * decays[2];
+    const double samarium = 0.1499 * decays[3];
+    st.produced += uranium + thorium + samarium;
+    if (st.groups == 1) {
+        made[0] = uranium + thorium + samarium;
+    } else {
+        made[0] = uranium;
+        made[1] = thorium;
+        made[2] = samarium;
     }
 }
 
-// Centre row (node 1): zero gradient, the limit r -> 0.
-double fv_centre_coefficient(const FVState& st, double D)
+// Diffusivity of the nodes carried from the middle temperature to `to` (K).
+double fv_carry(double Ea, double temp, double to, int damage)
 {
-    return D * (st.geom + 1.0) * 2.0 / (st.ddr[1] * st.ddr[1]);
+    if (damage) return Dmean_FD[0];
+    return Dmean_FD[0] * std::exp((-Ea / kGas) * (1.0 / to - 1.0 / temp));
 }
 
-void fv_start(FVState& st, double temp, double TempOld, double Ea, int damage)
-{
-    const int last = Nn + 1;
-    st.started = true;
-    for (int p = 1; p <= last; p++) {
-        st.rFD[p] = (p - 1) * dr;
-        st.Dold[p] = fv_carry(p, Ea, temp, TempOld, damage);
-        st.Dmax1 = std::max(st.Dmax1, st.Dold[p]);
-        st.ddr[p] = dr;
-    }
-    st.Dold[0] = st.Dold[1];
-    const double pw = st.geom + 1.0;
-    for (int k = 2; k <= Nn; k++) {
-        const double rL = st.rFD[k] - st.ddr[k] / 2.0;
-        const double rR = st.rFD[k] + st.ddr[k] / 2.0;
-        st.invVol[k] = pw / (std::pow(rR, pw) - std::pow(rL, pw));
-        st.areaL[k] = std::pow(rL, st.geom);
-        st.areaR[k] = std::pow(rR, st.geom);
-    }
-    for (int k = 2; k <= Nn; k++) {
-        const FVRow row = fv_row(st, k, st.Dold);
-        st.aold[k] = row.a;
-        st.bold[k] = row.b;
-        st.cold[k] = row.c;
-    }
-    st.aold[1] = 0.0;
-    st.bold[1] = -fv_centre_coefficient(st, st.Dold[1]);
-    st.cold[1] = -st.bold[1];
-    st.cold[last] = 0.0;
-}
-
-// The fast broken-crystal approximation: a step too hot for the capped
-// number of inner steps empties the profile. The parents still decay, and
-// the next step starts from the diffusivities at this step's end.
-void fv_empty_step(FVState& st, double dt, int s, int zoned)
-{
-    fv_decay_factors(st, dt);
-    for (int p = 1; p <= Nn + 1; p++) fv_produce(st, p, dt, s, zoned);
-    for (int p = 0; p <= Nn + 1; p++) {
-        st.Heold[p] = st.Henew[p] = 0.0;
-        st.Dold[p] = st.DnewS[p];
-    }
-    st.Dold[0] = st.Dold[1];
-    st.rateKnown = false;  // the next step takes its own production rate
-}
-
-// Advances one instance over a sub-step of length dt.
+// Advances one instance over a sub-step of length dt: each mode decays at its
+// rate for the sub-step's mean diffusivity and gains the production at a
+// constant rate, exactly.
 void fv_advance(FVState& st, bool trace, double dt, double temp, double TempOld, double TempNew, double Ea,
-                int damage, int s, int zoned)
+                int damage)
 {
-    const int last = Nn + 1;
-    const double alpha = kCrankNicolson;
-    if (!st.started) fv_start(st, temp, TempOld, Ea, damage);
     st.stepped = true;
+    const double Dstart = fv_carry(Ea, temp, TempOld, damage);
+    const double Dmiddle = Dmean_FD[0];
+    const double Dend = fv_carry(Ea, temp, TempNew, damage);
+    st.Dmax1 = std::max(st.Dmax1, std::max(Dstart, Dend));
 
-    for (int p = 1; p <= last; p++) {
-        st.Dnew[p] = st.DnewS[p] = fv_carry(p, Ea, temp, TempNew, damage);
-        st.Dmax1 = std::max(st.Dmax1, st.Dnew[p]);
-        st.Dstart[p] = st.Dold[p];
-    }
-    double dth = dr * dr * 0.5 / st.Dmax1;
-    const double ratio = dt / dth;
-    int nstep = static_cast<int>(std::nearbyint(ratio));
+    // The step count of the explicit limit is logged, and decides the fast
+    // broken-crystal approximation: a step too hot for it empties the profile.
+    const double ratio = dt / (dr * dr * 0.5 / st.Dmax1);
+    const int nstep = static_cast<int>(std::nearbyint(ratio));
     if (trace && HeTraceStream) fprintf(HeTraceStream, "nstep %d %lf\n", nstep, ratio);
-    if (!(nstep >= 1)) nstep = 1;  // also catches a ratio that is not a number
-    if (nstep > st.maxSubSteps) {
-        if (st.emptyWhenCapped) {
-            fv_empty_step(st, dt, s, zoned);
-            return;
-        }
-        nstep = st.maxSubSteps;
+    double made[kProductionGroups];
+    fv_produce(st, dt, made);
+    const int n = Nn;
+    if (st.emptyWhenCapped && nstep > st.maxSubSteps) {
+        for (int i = 0; i < n; i++) st.mode[i] = 0.0;
+        return;
     }
-    dth = dt / nstep;
 
-    fv_decay_factors(st, dth);
-    for (int istep = 1; istep <= nstep; istep++) {
-        for (int p = 1; p <= last; p++) {
-            if (damage)
-                st.Dold[p] = st.Dnew[p] = Dmean_FD[p - 1];
-            else  // linear from the sub-step's start to its end value
-                st.Dnew[p] = st.Dstart[p] + istep * (st.DnewS[p] - st.Dstart[p]) / nstep;
+    const double D = damage ? Dmiddle : (Dstart + 4.0 * Dmiddle + Dend) / 6.0;  // Simpson over the sub-step
+    const double exponentPerLambda = D * dt / (dr * dr);
+    const FVModes& m = *st.modes;
+    for (int i = 0; i < n; i++) {
+        const double x = m.lambda[i] * exponentPerLambda;  // <= 0
+        double decay, gain;  // exp(x) and (1 - exp(x)) / -x
+        if (x > -1e-8) {
+            decay = 1.0 + x;
+            gain = 1.0 + 0.5 * x;
+        } else {
+            decay = std::exp(x);
+            gain = (1.0 - decay) / -x;
         }
-        st.Dnew[0] = st.Dnew[1];
-        st.Dold[0] = st.Dold[1];
-
-        for (int k = 2; k <= Nn; k++) {
-            fv_produce(st, k, dth, s, zoned);
-            st.fnew[k] = -st.Heold[k]
-                         - (1.0 - alpha) * dth * (st.cold[k] * st.Heold[k + 1] + st.aold[k] * st.Heold[k - 1] + st.bold[k] * st.Heold[k])
-                         - alpha * dth * st.Pnew[k] - (1.0 - alpha) * dth * st.Pold[k];
-            const FVRow row = fv_row(st, k, st.Dold);
-            st.aold[k] = row.a;
-            st.bold[k] = row.b;
-            st.cold[k] = row.c;
-            st.anew[k] = row.a * alpha * dth;
-            st.cnew[k] = row.c * alpha * dth;
-            st.bnew[k] = row.b * alpha * dth - 1.0;
-        }
-        const double centre = fv_centre_coefficient(st, st.Dnew[1]) * alpha * dth;
-        st.anew[1] = 0.0;
-        st.bnew[1] = -1.0 - centre;
-        st.cnew[1] = centre;
-
-        fv_produce(st, 1, dth, s, zoned);
-        fv_produce(st, last, dth, s, zoned);
-
-        st.fnew[1] = -st.Heold[1] - (1.0 - alpha) * dth * (st.cold[1] * st.Heold[2] + st.bold[1] * st.Heold[1])
-                     - alpha * dth * st.Pnew[1] - (1.0 - alpha) * dth * st.Pold[1];
-        st.aold[1] = 0.0;
-        st.bold[1] = -fv_centre_coefficient(st, st.Dnew[1]);
-        st.cold[1] = fv_centre_coefficient(st, st.Dnew[1]);
-        if (trace && HeTraceStream)
-            fprintf(HeTraceStream, "fnew[1] %lf %lf %lf %lf \n", st.Dnew[1], st.ddr[1], st.bold[1], st.cold[1]);
-
-        st.cnew[Nn] = 0.0;
-        st.cold[Nn] = 0.0;
-        tridiag(st.anew, st.bnew, st.cnew, st.fnew, Nn, st.Henew);
-        st.Henew[last] = 0.0;
-        st.rateKnown = true;
-        for (int p = 0; p <= last; p++) {
-            st.Heold[p] = st.Henew[p];
-            st.Pold[p] = st.Pnew[p];
-            st.Dold[p] = st.Dnew[p];
-        }
+        double source = made[0] * st.projected[0][i];
+        for (int g = 1; g < st.groups; g++) source += made[g] * st.projected[g][i];
+        st.mode[i] = st.mode[i] * decay + gain * source;
     }
 }
 
-// Integrals of the profile Henew over the grain for the instance's geometry;
-// *mean receives the volume-averaged concentration.
-HeFVResult fv_integrals(const FVState& st, double rmax, double* mean)
+// Mean concentration of shell c (1-based, 1..n) of the instance's profile.
+double fv_shell(const FVState& st, int c)
 {
-    HeFVResult r{0.0, 0.0, st.HeProdSUM_FD[1]};
-    double av = 0.0;
-    const int last = Nn + 1;
-    // As on the series path: a profile that does not fall towards the rim (a
-    // closed grain) is counted with the rim at its neighbour's level, not
-    // with the artificial step to the zero boundary value.
-    double scale = 0.0;
-    for (int p = 1; p <= Nn; p++) scale = std::fmax(scale, std::fabs(st.Henew[p]));
-    const bool level = (st.Henew[1] - st.Henew[Nn]) < 1e-20 + 1e-6 * scale;
-    const int shapeCode = static_cast<int>(st.geom);
-    for (int p = 1; p <= last; p++) {
-        const double He = (p == last && level) ? st.Henew[Nn] : st.Henew[p];
-        const double w = (p == 1 || p == last) ? 0.5 : 1.0;
-        const double dra = st.ddr[p] / rmax;
-        const double xi = st.rFD[p] / rmax;
-        double shape = 1.0, volume = 1.0;
-        if (shapeCode == 2) {
-            shape = xi * xi;
-            volume = 3.0;
-        } else if (shapeCode == 1) {
-            shape = xi;
-            volume = 2.0;
-        }
-        av += volume * w * He * shape * dra;
-        r.Hetot += w * He * shape * dra;
-        r.HePtot += w * st.HeProdSUM_FD[p] * shape * dra;
+    const int n = Nn;
+    const double* row = &st.modes->toShell[static_cast<size_t>(c - 1) * n];
+    double v = 0.0;
+    for (int i = 0; i < n; i++) v += row[i] * st.mode[i];
+    return v;
+}
+
+// The integrals over the shells; *mean receives the volume-averaged concentration.
+HeFVResult fv_integrals(const FVState& st, double* mean)
+{
+    const FVModes& m = *st.modes;
+    double retained = 0.0;
+    for (int i = 0; i < Nn; i++) retained += m.retained[i] * st.mode[i];
+    *mean = retained / m.producedWeight;
+    return {retained, st.produced * m.producedWeight, st.produced};
+}
+
+// Forms the nodal profile and production of the instance: the centre from the
+// two inner shells (a profile flat at the centre), an interior node as the
+// mean of the shells on either side, the rim at 0.
+void fv_form_profile(FVState& st)
+{
+    const int n = Nn;
+    double shell[HE_GRID_CAP] = {};
+    for (int c = 1; c <= n; c++) shell[c] = fv_shell(st, c);
+    st.Henew[1] = n > 1 ? (9.0 * shell[1] - shell[2]) / 8.0 : shell[1];
+    for (int p = 2; p <= n; p++) st.Henew[p] = 0.5 * (shell[p - 1] + shell[p]);
+    st.Henew[n + 1] = 0.0;
+    for (int p = 1; p <= n + 1; p++) {
+        st.rFD[p] = (p - 1) * dr;
+        st.HeProdSUM_FD[p] = st.produced;
     }
-    *mean = av;
-    return r;
 }
 
 void copy_profile(const FVState& st, double* out)
@@ -580,21 +609,22 @@ HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, do
                       int s, int a, int zoned, double rmax)
 {
     (void)a;
-    if (!fv.started) {
-        // Companions first: they copy the parents before the grain's own
-        // instance decays them.
-        const int own = ipd;
-        if (fragmentsWanted && own != 2) fv_configure(fvSphere, 2.0, true, kMaxSubSteps, false);
-        if (fragmentsWanted && own != 1)
-            fv_configure(fvCylinder, 1.0, true, kMaxCylinderSubSteps, HaveBrokenCrystals == 2);
-        fv_configure(fv, pd, false, kMaxSubSteps, false);
-    }
+    (void)rmax;
     const bool sphereCompanion = fragmentsWanted && ipd != 2;
     const bool cylinderCompanion = fragmentsWanted && ipd != 1;
-    if (sphereCompanion) fv_advance(fvSphere, false, dt, temp, TempOld, TempNew, Ea, damage, s, zoned);
-    if (cylinderCompanion) fv_advance(fvCylinder, false, dt, temp, TempOld, TempNew, Ea, damage, s, zoned);
-    fv_advance(fv, true, dt, temp, TempOld, TempNew, Ea, damage, s, zoned);
-    HeFVResult r = fv_integrals(fv, rmax, &HeA_av);
+    if (!fv.started) {
+        if (sphereCompanion) fv_configure(fvSphere, 2.0, kMaxSubSteps, false, s, zoned);
+        if (cylinderCompanion) fv_configure(fvCylinder, 1.0, kMaxCylinderSubSteps, HaveBrokenCrystals == 2, s, zoned);
+        fv_configure(fv, pd, kMaxSubSteps, false, s, zoned);
+    }
+    if (!fv.modes->ok) {
+        printf("He model: the diffusion modes of a %d-interval grid did not converge; profile left empty\n", Nn);
+        return {0.0, 1.0, 0.0};
+    }
+    if (sphereCompanion) fv_advance(fvSphere, false, dt, temp, TempOld, TempNew, Ea, damage);
+    if (cylinderCompanion) fv_advance(fvCylinder, false, dt, temp, TempOld, TempNew, Ea, damage);
+    fv_advance(fv, true, dt, temp, TempOld, TempNew, Ea, damage);
+    HeFVResult r = fv_integrals(fv, &HeA_av);
     if (r.HePtot == 0.0) r.HePtot = 1.0;
     return r;
 }
@@ -602,8 +632,10 @@ HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, do
 double he_fv_final(int a, double rmax, double duration)
 {
     const int last = Nn + 1;
+    fv_form_profile(fv);
     copy_profile(fv, HeA);
-    const HeFVResult r = fv_integrals(fv, rmax, &HeA_av);
+    (void)rmax;
+    const HeFVResult r = fv_integrals(fv, &HeA_av);
     for (int p = 1; p <= last; p++) {
         Rhe[a][p - 1] = static_cast<float>(fv.rFD[p]);
         Hehe[a][p - 1] = static_cast<float>(fv.Henew[p]);
@@ -620,11 +652,14 @@ double he_fv_final(int a, double rmax, double duration)
 int he_fv_fragment_profiles(double rmax, double* sphere, double* cylinder, double* sphereMean)
 {
     if (!fragmentsWanted) return 1;
-    const FVState& sph = (ipd == 2) ? fv : fvSphere;
-    const FVState& cyl = (ipd == 1) ? fv : fvCylinder;
+    FVState& sph = (ipd == 2) ? fv : fvSphere;
+    FVState& cyl = (ipd == 1) ? fv : fvCylinder;
     if (!sph.stepped || !cyl.stepped) return 1;
+    fv_form_profile(sph);
+    fv_form_profile(cyl);
     copy_profile(sph, sphere);
     copy_profile(cyl, cylinder);
-    fv_integrals(sph, rmax, sphereMean);
+    (void)rmax;
+    fv_integrals(sph, sphereMean);
     return 0;
 }

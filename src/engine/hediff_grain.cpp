@@ -196,11 +196,18 @@ SubStepPlan plan_segment(double dtSeg, double dTSeg, double duration)
 
 // Radial grid intervals of the analysis: the 4He/3He grain runs on the finest
 // grid, as do the convergence checks (but not a zoned grain, whose zoning
-// rows are laid on its own grid).
+// rows are laid on its own grid). A whole prism or slab takes the finite
+// volumes, whose error falls as dr^2 and reached 0.1 % of the age on 50
+// intervals (a long reheated path); on 80 it stays near 0.04 %, at a cost
+// that grows only linearly with the intervals.
 int grid_intervals(int s, int a)
 {
+    constexpr int kPrismSlabIntervals = 80;
     if (MNHe43[s] != 0 && a == 0) return HE_MAX_INTERVALS;
     if (ForwardGridRefinement > 1 && M_IsZoned[s] == 0) return HE_MAX_INTERVALS;
+    const bool prismOrSlab = std::abs(HeMineralP[a][s]) <= 1;
+    const bool broken = BrokenCrystal[s][a] == 1 || BrokenCrystal[s][a] == 2;
+    if (prismOrSlab && M_IsZoned[s] == 0 && !broken) return kPrismSlabIntervals;
     return 50;
 }
 

@@ -120,17 +120,18 @@ double he_bulk_mean(int groups);
 // Volume mean of the group's production factors (the retention of a closed grain).
 double he_bulk_factor_mean(int group);
 
-// ---- Finite-volume step (node-wise diffusivity) ----------------------------------
+// ---- Finite-volume step (shells, advanced exactly in the modes of the grid) -----------
 struct HeFVResult {
     double Hetot;     // retained integral
     double HePtot;    // produced integral
-    double centreProduction;  // HeProdSUM_FD of the centre node
+    double centreProduction;  // He produced per node (without ejection or zoning) so far
 };
 // Resets the finite-volume state for a new call of the grain model.
 void he_fv_reset();
 // One He sub-step: dt (s), temperatures (K), Ea (J/mol), damage flag, sample,
-// analysis, zoned flag (factors from SplaceU/Th/Sm). Uses Dmean_FD, splace, the
-// per-node parents and the grid globals. Returns the integrals of the new profile.
+// analysis, zoned flag (factors from SplaceU/Th/Sm). Uses Dmean_FD (uniform
+// over the grain), splace, the parents of node 1 (all nodes start alike) and
+// the grid globals. Returns the integrals of the new profile.
 HeFVResult he_fv_step(double dt, double temp, double TempOld, double TempNew, double Ea,
                       int damage, int s, int a, int zoned, double rmax);
 // Final profile values for analysis a; returns the age in Ma.
@@ -139,9 +140,9 @@ double he_fv_final(int a, double rmax, double duration);
 // carry the profiles of a sphere and of an infinite cylinder of the grain's
 // radius, with the grain's production and diffusivities, for the fragment
 // routines. Where the grain's own geometry (ipd) is one of these shapes its
-// own solution serves. The cylinder takes at most 50 inner steps per
-// sub-step and, with HaveBrokenCrystals = 2, is emptied by a step that needs
-// more (as the cylinder of the series path).
+// own solution serves. With HaveBrokenCrystals = 2 the cylinder is emptied by
+// a sub-step longer than 50 explicit-limit steps dr^2/(2 Dmax) (as the
+// cylinder of the series path).
 void he_fv_track_fragments();
 // After the last step: the sphere and cylinder profiles on nodes 0..Nn and
 // the sphere's volume-averaged concentration. Returns 0, or 1 when the

@@ -328,10 +328,9 @@ void SeedCurrentPredictions()
             continue;
         for (int b = 1; b <= FT_LENGTH_BINS; b++) {
             if (length_lower[s][b] == nullptr || length_upper[s][b] == nullptr) continue;
-            length_lower[s][b][0] = (float)Mfdist1_C[s][b];
-            length_upper[s][b][0] = -(float)Mfdist1_C[s][b];
-            sumlower[s][b] = 1;
-            sumupper[s][b] = 1;
+            sumlower[s][b] = sumupper[s][b] = 0;
+            AddToLengthTail(length_lower[s][b], &sumlower[s][b], (float)Mfdist1_C[s][b]);
+            AddToLengthTail(length_upper[s][b], &sumupper[s][b], -(float)Mfdist1_C[s][b]);
         }
     }
 }

@@ -205,8 +205,10 @@ extern double* M_SmSpatialStore[MAXSETS];
 
 // Length envelopes of the kept samples, per set: for each of the 201 length
 // bins the lenlimit lowest (length_lower) and highest (length_upper) predicted
-// values, with their counts sumlower / sumupper. Allocated by
-// AllocateLengthEnvelopes for a run with a chain.
+// values, with their counts sumlower / sumupper (length_upper holds the
+// values negated). Once a list is full its entry lenlimit-1 is its largest
+// value, the 2.5 % (negated 97.5 %) quantile; the other entries are in heap
+// order, not sorted. Allocated by AllocateLengthEnvelopes for a run with a chain.
 constexpr int LENGTH_ENVELOPE_BINS = 201;
 extern int lenlimit;                        // floor(0.025 * M / ITHIN), at least 1
 extern float** length_lower[MAXSETS];       // [201][lenlimit + 1]

@@ -4,6 +4,7 @@
 // models' stated accuracy, on holds, coolings, reheatings and long paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -155,6 +156,10 @@ struct HeGrainCase {
     double Do, Ea; // m2/s, J/mol (the undamaged law)
 };
 
+const HeGrainCase kHeGrains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
+                                 {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
+                                 {"zircon, ZRDAAM", 1, 3, 4.6e-5, 169000.0}};
+
 class HeConvergence : public testing::TestWithParam<Path> {
 protected:
     float closure[MAXHE + 1] = {};
@@ -166,10 +171,11 @@ protected:
     }
     void TearDown() override { HeClosureTime[kHeSet] = nullptr; }
 
-    float predict(const HeGrainCase& g, const Path& p, int steps, int grid)
+    float predict(const HeGrainCase& g, const Path& p, int steps, int grid, int geometry = 2)
     {
         ScopedForwardRefinement r(steps, grid);
         HeMineral[0][kHeSet] = g.mineral;
+        HeMineralP[0][kHeSet] = geometry;
         std::vector<double> t = p.time, T = p.temp;
         return get_he(0, static_cast<int>(t.size()) - 1, t.data(), T.data(), 60e-6f, 20e-6f,
                       static_cast<float>(g.Do), static_cast<float>(g.Ea), kHeSet, 0, g.damage, 80.0, 40.0, 0.0,
@@ -182,10 +188,7 @@ protected:
 // short paths), change no age by more than 0.2 % and 0.1 %.
 TEST_P(HeConvergence, AgesWithin0p2PercentOfFinerStepsGridAndCohortsAndOfMorePoints)
 {
-    const HeGrainCase grains[] = {{"apatite, Farley 2000", 0, 0, 5e-3, 138000.0},
-                                  {"apatite, RDAAM", 0, 2, 5e-3, 138000.0},
-                                  {"zircon, ZRDAAM", 1, 3, 4.6e-5, 169000.0}};
-    for (const HeGrainCase& g : grains) {
+    for (const HeGrainCase& g : kHeGrains) {
         const Path p = g.mineral == 1 ? shifted(GetParam(), 110.0) : GetParam();
         const float own = predict(g, p, 1, 1);
         const float fine = predict(g, p, 10, 4);
@@ -194,6 +197,24 @@ TEST_P(HeConvergence, AgesWithin0p2PercentOfFinerStepsGridAndCohortsAndOfMorePoi
         if (p.time.size() > 100) continue;
         EXPECT_NEAR(predict(g, withMorePoints(p, 10), 1, 1), own, 0.001 * own) << g.name << ", 10 times more points";
         EXPECT_NEAR(predict(g, withMorePoints(p, 30), 1, 1), own, 0.001 * own) << g.name << ", 30 times more points";
+    }
+}
+
+// Prisms (infinite cylinders) and slabs take the finite volumes; on their
+// own grid and steps they are within 0.1 % of the same grain run ten times
+// finer in time on the four times finer grid. An open grain's age of a few
+// ten thousand years is set by the time steps of the damage history, not by
+// the grain's grid: there 100 years (1e-4 Ma) are allowed.
+TEST_P(HeConvergence, PrismAndSlabAgesWithin0p1Percent)
+{
+    for (const HeGrainCase& g : kHeGrains) {
+        const Path p = g.mineral == 1 ? shifted(GetParam(), 110.0) : GetParam();
+        for (const int geometry : {1, 0}) {
+            const float own = predict(g, p, 1, 1, geometry);
+            const float fine = predict(g, p, 10, 4, geometry);
+            ASSERT_GT(fine, 0.0f) << g.name;
+            EXPECT_NEAR(own, fine, std::max(0.001 * fine, 1e-4)) << g.name << ", geometry " << geometry;
+        }
     }
 }
 

@@ -112,8 +112,12 @@ TEST_F(GrainHandOff, RangesLieBetweenSphereAndCylinder)
     EXPECT_GT(oneT.top, oneT.bottom);
     EXPECT_GT(noT.top, oneT.top);
     // The top of a fragment without terminations is the prism itself: the
-    // cylinder that the series path carries beside the sphere.
-    EXPECT_NEAR(noT.top, cylinder, 0.003 * cylinder);
+    // cylinder that the series path carries beside the sphere. That cylinder
+    // lies on nodes whose rim node holds no He, and the fragment routines
+    // integrate it so: on this history, which ends cold with a thin depleted
+    // rim, it keeps about 0.6 % less than the whole cylinder's shells.
+    EXPECT_NEAR(noT.top, cylinder, 0.008 * cylinder);
+    EXPECT_LT(noT.top, cylinder);
     // An unplaced fragment sits at the crystal's end: same piece as 1T.
     EXPECT_NEAR(noT.bottom, oneT.bottom, 1e-5 * oneT.bottom);
 
@@ -210,9 +214,10 @@ TEST_F(GrainHandOff, NonSphericalGrainsGetTheRangesOfTheSeriesPath)
         EXPECT_NEAR(oneT.bottom, series1T.bottom, 0.003 * series1T.bottom) << "geometry " << geometry;
         EXPECT_NEAR(oneT.top, series1T.top, 0.003 * series1T.top) << "geometry " << geometry;
         EXPECT_NEAR(noT.top, series0T.top, 0.005 * series0T.top) << "geometry " << geometry;
-        // The prism of a cylindrical grain is the grain's own solution.
+        // The prism of a cylindrical grain is the grain's own solution, as
+        // the fragment routines integrate it on the nodes (see above).
         if (geometry == 1) {
-            EXPECT_NEAR(noT.top, cylinder, 1e-3 * cylinder);
+            EXPECT_NEAR(noT.top, cylinder, 0.008 * cylinder);
         }
     }
     HeMineralP[0][kSample] = 2;

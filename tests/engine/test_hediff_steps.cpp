@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,7 +151,9 @@ protected:
     }
 };
 
-TEST_F(HeFVGrid, InnerStepCountFollowsTheHottestDiffusivityWithinLimits)
+// The explicit-limit step count is logged and decides the broken-crystal
+// approximation; it follows the hottest diffusivity met in the call.
+TEST_F(HeFVGrid, LoggedStepCountFollowsTheHottestDiffusivity)
 {
     const double dthUnit = dr * dr * 0.5;  // dth at D = 1
     uniformD(1.0);
@@ -161,13 +164,39 @@ TEST_F(HeFVGrid, InnerStepCountFollowsTheHottestDiffusivityWithinLimits)
     he_fv_step(10.0 * dthUnit, 300.0, 300.0, 300.0, 0.0, 1, kSample, 0, 0, kR);
     const std::vector<int> n = innerSteps();
     ASSERT_EQ(n.size(), 3u);
-    EXPECT_EQ(n[0], 0) << "logged before the limits apply";
+    EXPECT_EQ(n[0], 0);
     EXPECT_EQ(n[1], 1000);
     EXPECT_EQ(n[2], 10);
-    // One line per inner step after each count: 1 + 200 + 10.
-    int lines = 0;
-    for (const char* p = trace; (p = strstr(p, "fnew[1] ")) != nullptr; p += 8) lines++;
-    EXPECT_EQ(lines, 1 + 200 + 10);
+}
+
+// A sub-step at constant diffusivity is solved exactly in time: one long
+// step, far beyond dr^2/D, and ten short ones give the same profile, in each
+// geometry, while the He diffuses well into the grain (up to the parents'
+// decay within the long step, which the short ones follow: 1e-4).
+TEST_F(HeFVGrid, OneLongSubStepEqualsTenShortOnes)
+{
+    for (int geometry : {0, 1, 2}) {
+        ipd = geometry;
+        pd = geometry;
+        const double D = 30.0 * dr * dr / secmy;  // 30 explicit-limit steps per Myr
+        auto run = [&](int steps) {
+            he_fv_reset();
+            for (int p = 0; p <= Nn + 1; p++) U238FD[p] = 100.0, U235FD[p] = 100.0 / 137.88, T232FD[p] = 50.0;
+            uniformD(D);
+            HeFVResult r{};
+            for (int k = 0; k < steps; k++)
+                r = he_fv_step(2.0 * secmy / steps, 300.0, 300.0, 300.0, 0.0, 1, kSample, 0, 0, kR);
+            he_fv_final(0, kR, 2.0 * secmy);
+            return std::make_pair(r.Hetot, std::vector<double>(HeA, HeA + Nn + 1));
+        };
+        const auto one = run(1), ten = run(10);
+        ASSERT_GT(one.first, 0.0);
+        EXPECT_NEAR(one.first, ten.first, 1e-4 * one.first) << "geometry " << geometry;
+        EXPECT_LT(one.second[Nn - 1], 0.5 * one.second[0]) << "the rim is depleted";
+        for (int k = 0; k <= Nn; k++) EXPECT_NEAR(one.second[k], ten.second[k], 1e-4 * one.second[0]) << k;
+    }
+    ipd = 2;
+    pd = 2.0;
 }
 
 TEST_F(HeFVGrid, RimStaysEmptyAndItsNodeAgeIsZero)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -326,20 +327,34 @@ TEST_F(KeptSampleRecords, MomentsOfKeptSamplesAreTheirMeanAndSpread)
     EXPECT_EQ(jcount[1], 4);
 }
 
+// Tail lists of set 0 owned by the test, lenlimit entries (+ 1) per bin.
+struct TailLists {
+    std::vector<std::vector<float>> lower, upper;
+    std::vector<float*> lowerRows, upperRows;
+    std::vector<int> lowCount, highCount;
+    TailLists() : lower(FT_LENGTH_BINS + 1, std::vector<float>(lenlimit + 1)), upper(lower),
+                  lowerRows(FT_LENGTH_BINS + 1), upperRows(FT_LENGTH_BINS + 1),
+                  lowCount(FT_LENGTH_BINS + 1), highCount(FT_LENGTH_BINS + 1)
+    {
+        for (int b = 0; b <= FT_LENGTH_BINS; b++) lowerRows[b] = lower[b].data(), upperRows[b] = upper[b].data();
+        length_lower[0] = lowerRows.data();
+        length_upper[0] = upperRows.data();
+        sumlower[0] = lowCount.data();
+        sumupper[0] = highCount.data();
+    }
+    ~TailLists()
+    {
+        length_lower[0] = length_upper[0] = nullptr;
+        sumlower[0] = sumupper[0] = nullptr;
+    }
+};
+
 TEST_F(KeptSampleRecords, TailListsKeepTheExtremeLengthDensities)
 {
     M = 100;
     ITHIN = 1;
     lenlimit = 2;  // floor(0.025 * 100 / 1)
-    std::vector<std::vector<float>> lower(FT_LENGTH_BINS + 1, std::vector<float>(lenlimit + 1)),
-        upper = lower;
-    std::vector<float*> lowerRows(FT_LENGTH_BINS + 1), upperRows(FT_LENGTH_BINS + 1);
-    std::vector<int> lowCount(FT_LENGTH_BINS + 1), highCount(FT_LENGTH_BINS + 1);
-    for (int b = 0; b <= FT_LENGTH_BINS; b++) lowerRows[b] = lower[b].data(), upperRows[b] = upper[b].data();
-    length_lower[0] = lowerRows.data();
-    length_upper[0] = upperRows.data();
-    sumlower[0] = lowCount.data();
-    sumupper[0] = highCount.data();
+    TailLists tails;
     NOTRACKS[1] = 1;
 
     const double bin7[] = {0.30, 0.10, 0.50, 0.05, 0.40, 0.20};
@@ -347,13 +362,47 @@ TEST_F(KeptSampleRecords, TailListsKeepTheExtremeLengthDensities)
         Mfdist1_C[0][7] = bin7[k];
         RecordKeptSample(k + 1);
     }
-    EXPECT_EQ(lowCount[7], 2);
-    EXPECT_FLOAT_EQ(lower[7][0], 0.05f);
-    EXPECT_FLOAT_EQ(lower[7][1], 0.10f);  // the 2.5 % quantile
-    EXPECT_FLOAT_EQ(-upper[7][1], 0.40f);  // the 97.5 % quantile
-    EXPECT_FLOAT_EQ(-upper[7][0], 0.50f);
-    length_lower[0] = length_upper[0] = nullptr;
-    sumlower[0] = sumupper[0] = nullptr;
+    EXPECT_EQ(tails.lowCount[7], 2);
+    EXPECT_FLOAT_EQ(tails.lower[7][0], 0.05f);
+    EXPECT_FLOAT_EQ(tails.lower[7][1], 0.10f);  // the 2.5 % quantile
+    EXPECT_FLOAT_EQ(-tails.upper[7][1], 0.40f);  // the 97.5 % quantile
+    EXPECT_FLOAT_EQ(-tails.upper[7][0], 0.50f);
+}
+
+// A long chain whose predictions drift and repeat (new extremes keep
+// arriving, ties among them): each list holds exactly the lenlimit most
+// extreme values of the stream, and its last entry is the tail's quantile.
+TEST_F(KeptSampleRecords, TailListsOfALongDriftingChainHoldTheTails)
+{
+    M = 1000;
+    ITHIN = 1;
+    lenlimit = 25;
+    TailLists tails;
+    NOTRACKS[1] = 1;
+
+    std::vector<float> seen;
+    for (int k = 0; k < M; k++) {
+        const double drift = (k % 400) * 1e-3, wobble = 0.05 * std::sin(k * 0.7);
+        Mfdist1_C[0][3] = std::round((0.2 + drift + wobble) * 500.0) / 500.0;
+        seen.push_back(static_cast<float>(Mfdist1_C[0][3]));
+        RecordKeptSample(k + 1);
+    }
+    std::vector<float> ascending = seen;
+    std::sort(ascending.begin(), ascending.end());
+    const std::vector<float> smallest(ascending.begin(), ascending.begin() + lenlimit);
+    std::vector<float> largestNegated;  // ascending, as the upper list holds them
+    for (int k = 0; k < lenlimit; k++) largestNegated.push_back(-ascending[ascending.size() - 1 - k]);
+
+    std::vector<float> lower(tails.lower[3].begin(), tails.lower[3].begin() + lenlimit);
+    std::vector<float> upper(tails.upper[3].begin(), tails.upper[3].begin() + lenlimit);
+    EXPECT_EQ(lower[lenlimit - 1], smallest.back()) << "the 2.5 % quantile";
+    EXPECT_EQ(upper[lenlimit - 1], largestNegated.back()) << "the 97.5 % quantile, negated";
+    std::sort(lower.begin(), lower.end());
+    std::sort(upper.begin(), upper.end());
+    EXPECT_EQ(lower, smallest);
+    EXPECT_EQ(upper, largestNegated);
+    EXPECT_EQ(tails.lowCount[3], lenlimit);
+    EXPECT_EQ(tails.highCount[3], lenlimit);
 }
 
 TEST_F(KeptSampleRecords, BestModelStoresTakeOnlyStrictlyBetterModels)
