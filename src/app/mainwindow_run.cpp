@@ -35,6 +35,7 @@
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
 #include "track_mcmc_fix.h"
+#include "track_mcmc_records.h" // RestartFileMessage
 #include "working_files.h"
 #include "zovez_p.h"
 
@@ -109,7 +110,9 @@ void MainWindow::MCMCRun()
     logLine(Qt::green, tr("Running...."));
 
     for (float &rate : acc) rate = 0.0f;
-    PriorFileMessage[0] = '\0'; // set again only by this run's refusal of its prior
+    // Set again only by this run's refusal of its prior or restart file.
+    PriorFileMessage[0] = '\0';
+    RestartFileMessage[0] = '\0';
     if (!progress) setRunProgressDialog(nullptr);
     fDialog = ffDialog;
     const std::clock_t start = std::clock();
@@ -131,12 +134,12 @@ void MainWindow::MCMCRun()
         fileSaveAs();
         lastRunTimings.save = processorSeconds(saveStart);
     }
-    // A prior the sampler refused ends the run before its chain: said plainly,
-    // and no results are offered for a chain that never ran.
-    const QString priorRefusal = QString::fromLocal8Bit(PriorFileMessage);
-    if (!priorRefusal.isEmpty()) {
-        logLine(Qt::red, priorRefusal);
-        prompts().warning(this, tr("Corvane"), tr("The run stopped before its chain:\n%1").arg(priorRefusal));
+    // A prior or restart file the sampler refused ends the run before its
+    // chain: said plainly, and no results are offered for a chain that never ran.
+    const QString refusal = QString::fromLocal8Bit(PriorFileMessage[0] ? PriorFileMessage : RestartFileMessage);
+    if (!refusal.isEmpty()) {
+        logLine(Qt::red, refusal);
+        prompts().warning(this, tr("Corvane"), tr("The run stopped before its chain:\n%1").arg(refusal));
         return;
     }
     afterRunMenus(decision.thinning, settings.postburn);

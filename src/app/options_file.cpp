@@ -1,10 +1,14 @@
 #include "options_file.h"
+#include "text_file_bytes.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QWidget>
+
+#include <cmath>
+#include <limits>
 
 #include "run_state.h"
 #include "shell_globals.h"
@@ -78,7 +82,10 @@ int toInt(const QString &text)
 
 float toFloat(const QString &text)
 {
-    return text.trimmed().toFloat();
+    // Hexadecimal, "inf" and "nan" are no numbers either.
+    double value = 0;
+    if (!parseDecimalText(text, &value) || std::fabs(value) > std::numeric_limits<float>::max()) return 0.0f;
+    return static_cast<float>(value);
 }
 
 QString number(float value)
@@ -289,8 +296,15 @@ OptionsRead readOptionsFile(const QString &fileName, QString *message)
             *message = QObject::tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString());
         return OptionsRead::Unreadable;
     }
-    const QStringList lines = splitLines(file.readAll());
+    QByteArray content = file.readAll();
     file.close();
+    QString notText;
+    if (!checkTextFileBytes(&content, &notText)) {
+        if (message)
+            *message = QObject::tr("Corvane options file %1, %2\nThe default options are used.").arg(fileName, notText);
+        return OptionsRead::Malformed;
+    }
+    const QStringList lines = splitLines(content);
 
     Options options = currentOptions();
     if (!parseOptions(lines, fileName, &options, message)) return OptionsRead::Malformed;

@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "text_file_bytes.h"
+
+#include <cmath>
+
 namespace {
 
 const char *const kContext = "RunFileReader";
@@ -33,9 +37,8 @@ bool isInteger(const QString &text, int *value)
 
 bool isNumber(const QString &text)
 {
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok;
+    double v = 0;
+    return parseDecimalText(text, &v);
 }
 
 // The file's lines in order, without their line feeds; a last line feed
@@ -98,6 +101,54 @@ bool readFileLines(RunFileLines &in, ReopenedRun *run, QString *problem)
     return true;
 }
 
+// What the settings fields (the 22 of the present layout) may hold: the
+// ranges the settings dialog lets a user type. A run file edited by hand to
+// "nan" or 1e30 would otherwise reach the sampler as 0 (a forward
+// evaluation in place of the chain) or as an endless chain.
+struct SettingBound
+{
+    const char *name;
+    double lo, hi;
+    bool whole;
+};
+
+const SettingBound kSettingBounds[kSettingsFields] = {
+    {"the burn-in", 0, 100000000, true},
+    {"the post-burn-in", 0, 100000000, true},
+    {"the thinning", -3, 10000, true},
+    {"the proposal policy", 0, 1, true},
+    {"the more-complex-model policy", 0, 1, true},
+    {"the time step", -1000, 1000, false},
+    {"the temperature step", -1000, 1000, false},
+    {"the offset step", -1000, 1000, false},
+    {"the birth temperature scale", -1000, 1000, false},
+    {"the birth offset scale", -1000, 1000, false},
+    {"the fission-track scale", -10, 10, false},
+    {"the He scale", -10, 10, false},
+    {"the vitrinite scale", -10, 10, false},
+};
+// The acceptance rates that follow are read-outs of the last run, fractions
+// of its proposals.
+constexpr int kFirstRate = 13;
+
+bool settingsWithinBounds(const RunFileLines &in, const QStringList &settings, QString *problem)
+{
+    for (int k = 0; k < settings.size(); ++k) {
+        double v = 0;
+        parseDecimalText(settings.at(k), &v); // every field was checked to be a number
+        const bool rate = k >= kFirstRate;
+        const SettingBound b = rate ? SettingBound{"an acceptance rate", 0, 1, false} : kSettingBounds[k];
+        if (!std::isfinite(v) || v < b.lo || v > b.hi)
+            return in.refuse(problem, tr("%1 (\"%2\") should lie from %3 to %4")
+                                          .arg(tr(b.name), settings.at(k))
+                                          .arg(b.lo)
+                                          .arg(b.hi));
+        if (b.whole && v != std::floor(v))
+            return in.refuse(problem, tr("%1 (\"%2\") should be a whole number").arg(tr(b.name), settings.at(k)));
+    }
+    return true;
+}
+
 bool readSettingsLine(RunFileLines &in, ReopenedRun *run, QString *problem)
 {
     if (in.atEnd()) return in.refuseEnd(problem, tr("the settings line"));
@@ -115,7 +166,7 @@ bool readSettingsLine(RunFileLines &in, ReopenedRun *run, QString *problem)
         if (!isNumber(fields.at(k)))
             return in.refuse(problem, tr("setting %1 (\"%2\") is not a number").arg(k + 1).arg(fields.at(k)));
     run->settings = upgradedSettings(fields);
-    return true;
+    return settingsWithinBounds(in, run->settings, problem);
 }
 
 // A forward run evaluates one given history, and its run file records that
@@ -200,7 +251,13 @@ bool readRunFile(const QString &path, ReopenedRun *run, QString *problem)
         return false;
     }
     *run = ReopenedRun();
-    RunFileLines in(path, file.readAll());
+    QByteArray content = file.readAll();
+    QString notText;
+    if (!checkTextFileBytes(&content, &notText)) {
+        *problem = tr("%1, %2").arg(path, notText);
+        return false;
+    }
+    RunFileLines in(path, content);
     return readFileLines(in, run, problem) && readSettingsLine(in, run, problem) &&
            readPriorBlock(in, run, problem) && endsWithRunTime(in, problem);
 }

@@ -1,11 +1,11 @@
 #include "mcmc_settings_file.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 
@@ -19,15 +19,14 @@ QString tr(const char *text)
 // Every line of the file without its line end; a carriage return before the
 // line feed is accepted. Blank lines after the last group (an editor's
 // final empty line) are not part of any group.
-QStringList fileLines(QFile &file)
+QStringList fileLines(const QByteArray &content)
 {
-    QTextStream in(&file);
-    QStringList lines;
-    while (!in.atEnd()) {
-        QString text = in.readLine();
+    QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    if (content.endsWith('\n'))
+        lines.removeLast();
+    for (QString &text : lines) {
         if (text.endsWith(QLatin1Char('\r')))
             text.chop(1);
-        lines << text;
     }
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
@@ -86,6 +85,13 @@ bool splitGroup(const QStringList &lines, int first, McmcSettingsGroup *group, Q
     return true;
 }
 
+// A problem found in the file starts with its name: "<path>, line <n>: ...".
+McmcSettingsRead namingTheFile(McmcSettingsRead result, const QString &path)
+{
+    result.problem = path + QStringLiteral(", ") + result.problem;
+    return result;
+}
+
 QString joinedWithBars(const QStringList &fields)
 {
     QString text;
@@ -110,20 +116,23 @@ McmcSettingsRead readMcmcSettingsFile(const QString &path)
         result.problem = file.errorString();
         return result;
     }
-    const QStringList lines = fileLines(file);
+    QByteArray content = file.readAll();
     result.status = McmcSettingsRead::Malformed;
+    if (!checkTextFileBytes(&content, &result.problem))
+        return namingTheFile(result, path);
+    const QStringList lines = fileLines(content);
     if (lines.isEmpty()) {
         result.problem = tr("line 1: the file holds no settings");
-        return result;
+        return namingTheFile(result, path);
     }
     const int complete = lines.size() - lines.size() % kLinesPerGroup;
     if (complete != lines.size()) {
         result.problem = tr("line %1: the group of three lines that starts here is incomplete").arg(complete + 1);
-        return result;
+        return namingTheFile(result, path);
     }
     for (int first = 0; first < lines.size(); first += kLinesPerGroup) {
         if (!splitGroup(lines, first, &result.group, &result.problem))
-            return result;
+            return namingTheFile(result, path);
     }
     result.status = McmcSettingsRead::Read;
     return result;
@@ -153,9 +162,9 @@ void warnCannotOpenSettings(QWidget *parent, const QString &path, const QString 
                          tr("Cannot Open Previous Run file %1:\n%2.").arg(path, deviceError));
 }
 
-void warnCannotReadSettings(QWidget *parent, const QString &path, const QString &problem)
+void warnCannotReadSettings(QWidget *parent, const QString &problem)
 {
-    prompts().warning(parent, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(path, problem));
+    prompts().warning(parent, QStringLiteral("Corvane"), tr("Cannot read the MCMC settings:\n%1.").arg(problem));
 }
 
 void warnCannotWriteSettings(QWidget *parent, const QString &path, const QString &deviceError)
@@ -172,7 +181,7 @@ bool readMcmcSettingsOrWarn(QWidget *parent, const QString &dir, McmcSettingsGro
         return false;
     }
     if (read.status == McmcSettingsRead::Malformed) {
-        warnCannotReadSettings(parent, path, read.problem);
+        warnCannotReadSettings(parent, read.problem);
         return false;
     }
     *group = read.group;

@@ -35,7 +35,7 @@ struct McmcSettingsRead
 {
     enum Status { CannotOpen, Malformed, Read };
     Status status = CannotOpen;
-    QString problem;         // device error (CannotOpen) or what is wrong (Malformed)
+    QString problem;         // device error (CannotOpen) or "<path>, line <n>: what is wrong" (Malformed)
     McmcSettingsGroup group; // the last group, when status is Read
 };
 
@@ -61,5 +61,5 @@ void writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringL
 
 // The warning boxes of the settings dialogs, titled "Corvane", over parent.
 void warnCannotOpenSettings(QWidget *parent, const QString &path, const QString &deviceError);
-void warnCannotReadSettings(QWidget *parent, const QString &path, const QString &problem);
+void warnCannotReadSettings(QWidget *parent, const QString &problem); // problem names file and line
 void warnCannotWriteSettings(QWidget *parent, const QString &path, const QString &deviceError);

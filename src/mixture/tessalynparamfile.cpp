@@ -1,4 +1,5 @@
 #include "tessalynparamfile.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QFile>
@@ -125,7 +126,10 @@ ParamLoad ParamFileLines::open(const QString &path, const QString &header, QStri
         *reason = file.errorString();
         return ParamLoad::OpenFailed;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    QByteArray content = file.readAll();
+    if (!checkTextFileBytes(&content, reason))
+        return ParamLoad::Malformed;
+    const QString text = QString::fromUtf8(content);
     lines_ = text.split('\n');
     // A last line end closes the last line rather than opening an empty one.
     if (lines_.size() > 1 && lines_.last().isEmpty())
@@ -285,7 +289,7 @@ void reportParamLoadFailure(QWidget *parent, ParamLoad result, const QString &pa
         return;
     case ParamLoad::Malformed:
         prompts().warning(parent, QObject::tr("Tessalyn"),
-                             QObject::tr("Cannot read parameter file %1:\n%2.").arg(path, reason));
+                             QObject::tr("Cannot read parameter file %1:\n%1, %2.").arg(path, reason));
         return;
     }
 }

@@ -180,6 +180,33 @@ private slots:
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
     }
 
+    // A continued chain whose restart block is refused stops before its
+    // chain: the window names the file and line, and no chain from the prior
+    // passes for the continued one.
+    void refusedRestartBlockIsShownAndNoChainRuns()
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 0, 20, 1);
+        prompts->answerInformation();
+        w->RunAction->trigger();
+
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        const QString restart = session.workPath("MTReRun.txt");
+        QStringList lines = textLines(restart);
+        QVERIFY(lines.size() > 3);
+        lines[1] = " -1 50.000000 1e30 0.000000";
+        ScratchSession::writeFile(restart, lines.join('\n').toLocal8Bit() + '\n');
+        prompts->answerInformation().answerWarning();
+        w->RunAction->trigger();
+        const QString why = restart + ", line 2: the temperature (C) of a history point is 1e+30";
+        QVERIFY2(prompts->lastMessage().contains("The run stopped before its chain"), qPrintable(prompts->lastMessage()));
+        QVERIFY2(prompts->lastMessage().contains(why), qPrintable(prompts->lastMessage()));
+        QVERIFY(!ScratchSession::readFile(session.workPath("CorvaneSummary.txt")).contains("CHAIN "));
+        // The refused block is not lost: the run file the run control saves keeps it.
+        QVERIFY(ScratchSession::readFile(session.workPath("data/Corvane.run")).contains(" -1 50.000000 1e30 0.000000"));
+    }
+
     // Cancelling the run file or the rerun question changes nothing; Escape
     // and the frame's close button cancel the question too.
     void cancellingChangesNothing_data()

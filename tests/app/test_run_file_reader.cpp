@@ -207,6 +207,27 @@ private slots:
         QTest::newRow("setting not a number")
             << QByteArray("1\na.txt\t0\n0\n" + QByteArray(settings).replace("5000", "many") + "\n") << "line 4"
             << "setting 2 (\"many\")";
+        // Settings a chain cannot run with: "nan" or 1e30 used to reach the
+        // sampler as 0, a forward evaluation in place of the chain.
+        const auto withSetting = [&](const char *from, const char *to) {
+            return QByteArray("1\na.txt\t0\n0\n" + QByteArray(settings).replace(from, to) + "\n");
+        };
+        QTest::newRow("burn-in nan") << withSetting("2000 5000 5", "nan 5000 5") << "line 4" << "setting 1 (\"nan\") is not a number";
+        QTest::newRow("burn-in 1e30") << withSetting("2000 5000 5", "1e30 5000 5") << "line 4"
+                                      << "the burn-in (\"1e30\") should lie from 0 to 1e+08";
+        QTest::newRow("thinning inf") << withSetting("2000 5000 5", "2000 5000 inf") << "line 4" << "setting 3 (\"inf\") is not a number";
+        QTest::newRow("thinning 2.5") << withSetting("2000 5000 5", "2000 5000 2.5") << "line 4"
+                                      << "the thinning (\"2.5\") should be a whole number";
+        QTest::newRow("post-burn-in negative") << withSetting("2000 5000 5", "2000 -5 5") << "line 4"
+                                               << "the post-burn-in";
+        QTest::newRow("proposal policy 7") << withSetting("5 0 1 30.000", "5 7 1 30.000") << "line 4"
+                                           << "the proposal policy";
+        QTest::newRow("time step 1e30") << withSetting("30.000 -1.000", "1e30 -1.000") << "line 4" << "the time step";
+        QTest::newRow("acceptance rate 3") << withSetting("1.00000", "3") << "line 4" << "an acceptance rate";
+        QTest::newRow("hexadecimal burn-in") << withSetting("2000 5000 5", "0x10 5000 5") << "line 4"
+                                             << "setting 1 (\"0x10\") is not a number";
+        QTest::newRow("NUL byte") << QByteArray("1\na.txt\t0\n0\n2000 50\0" "00 5\n", 25) << "line 4"
+                                  << "holds a NUL byte";
         QTest::newRow("prior cut short")
             << QByteArray("1\na.txt\t0\n0\n" + settings + "\nReference 0 0\n3\n1 2 3 4 5 6 7\n") << "line 6"
             << "should have 6 lines";

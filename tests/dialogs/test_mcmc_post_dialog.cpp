@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(boxes_->boxes().size(), 1);
         QCOMPARE(boxes_->boxes()[0].title, QString("Corvane"));
         QCOMPARE(boxes_->boxes()[0].text,
-                 QString("Cannot read file %1:\nline 3 has 2 fields separated by \"|\", 8 are needed.")
+                 QString("Cannot read the MCMC settings:\n%1, line 3 has 2 fields separated by \"|\", 8 are needed.")
                      .arg(settingsPath()));
         QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
         QVERIFY(!okButton(d)->isEnabled());

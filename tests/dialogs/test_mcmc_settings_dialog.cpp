@@ -330,6 +330,12 @@ private slots:
         QTest::newRow("short rate line in the second group")
             << good + "10 20 1 0 1\n1|2|3|4|5|6|7|8|\n1|2|3|4|5|6|7\n"
             << "line 6 has 7 fields separated by \"|\", 8 are needed";
+        QTest::newRow("NUL byte in the second group") << good + QByteArray("10 2\0" "0 1 0 1\n", 13) + good.mid(12)
+                                                      << "line 4: holds a NUL byte: the file is damaged or is not a "
+                                                         "text file";
+        QTest::newRow("UTF-16") << QByteArray("\xff\xfe" "1\0" "0\0", 6)
+                                << "line 1: holds UTF-16 text, which this program does not read: save the file as "
+                                   "UTF-8 or plain text";
     }
 
     void malformedFileNamesTheLine()
@@ -340,7 +346,8 @@ private slots:
         MCMCDialog d(nullptr, 1, 500.0, false, dir_->path());
         QCOMPARE(boxes_->boxes().size(), 1);
         QCOMPARE(boxes_->boxes()[0].title, QString("Corvane"));
-        QCOMPARE(boxes_->boxes()[0].text, QString("Cannot read file %1:\n%2.").arg(settingsPath(), problem));
+        QCOMPARE(boxes_->boxes()[0].text,
+                 QString("Cannot read the MCMC settings:\n%1, %2.").arg(settingsPath(), problem));
         QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
         QCOMPARE(d.TimesigmalineEdit->text(), QString("30"));
         QVERIFY(okButton(d)->isEnabled());

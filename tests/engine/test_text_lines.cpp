@@ -125,6 +125,9 @@ TEST(TextNumbers, OnlyAWholeFiniteNumberIsANumber)
         {"1e999", TEXT_NOT_FINITE, 0},
         {"inf", TEXT_NOT_FINITE, 0},
         {"nan", TEXT_NOT_FINITE, 0},
+        // strtod reads hexadecimal, which no user writes for a measurement.
+        {"0x10", TEXT_NOT_A_NUMBER, 0},
+        {"0X1p3", TEXT_NOT_A_NUMBER, 0},
     };
     for (const Case& c : cases) {
         double v = -7.0;
@@ -134,7 +137,7 @@ TEST(TextNumbers, OnlyAWholeFiniteNumberIsANumber)
     long n = 0;
     EXPECT_TRUE(TextParseInteger("-42", &n));
     EXPECT_EQ(n, -42);
-    for (const char* text : {"4.0", "", "12a", "99999999999999999999999"})
+    for (const char* text : {"4.0", "", "12a", "99999999999999999999999", "0x10"})
         EXPECT_FALSE(TextParseInteger(text, &n)) << text;
 }
 

@@ -3,6 +3,7 @@
 // in file order, the log echo, and malformed files refused with the file and
 // line named while nothing already loaded changes.
 #include <QAction>
+#include <QFile>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -123,26 +124,10 @@ private slots:
         QVERIFY(window->textEdit->toPlainText().contains("0 data read"));
     }
 
-    void malformedFileIsRefusedWithItsLine_data()
+    // A loaded file stays loaded, and its log and working copy unchanged, when
+    // bytes are refused with reason.
+    void expectRefusedKeepingTheLoadedFile(const QByteArray &bytes, const QString &reason)
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("reason");
-        const QString head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
-        QTest::newRow("decimal comma in an age") << head + "10 1 5 6 1 1\n12,5 1 5 6 1 2\n" << "line 7: the age of grain 2 of 2";
-        QTest::newRow("file ends inside the grains") << head + "10 1 5 6 1 1\n" << "line 6: the file ends where the age of grain 2 of 2";
-        QTest::newRow("identifier not whole") << head + "10 1 5 6 1 1.5\n" << "line 6: the identifier of grain 1 of 2";
-        QTest::newRow("error not positive") << head + "10 0 5 6 1 1\n11 1 5 6 1 2\n" << "line 6: the error of grain 1 of 2 is 0";
-        QTest::newRow("grains past capacity") << "Big\n100\n2 0 201 350 1e6 5000\n" << "line 3: 201 grains is outside 0 to 200";
-        QTest::newRow("lengths past capacity") << "Big\n100\n2 501 1 350 1e6 5000\n" << "line 3: 501 track lengths is outside 0 to 500";
-        QTest::newRow("negative count") << "Neg\n100\n2 0 -1 350 1e6 5000\n" << "line 3: -1 grains";
-        QTest::newRow("missing track record") << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14.0 30\n" << "line 7: the file ends where the grain identifier of track 1 of 1";
-        QTest::newRow("title only") << "Just a title\n" << "line 2: the file ends where the depth";
-    }
-
-    void malformedFileIsRefusedWithItsLine()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, reason);
         const QString good = work->path("site4.txt");
         QVERIFY(copyFixture("site4.txt", good));
         QVERIFY(window->loadFile(good));
@@ -151,7 +136,9 @@ private slots:
         double *const agesBefore = xx;
 
         const QString bad = work->path("bad.txt");
-        writeText(bad, text);
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
         MessageBoxCatcher boxes;
         QVERIFY(!window->loadFile(bad));
         QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
@@ -167,6 +154,89 @@ private slots:
         QCOMPARE(window->textEdit->toPlainText(), logBefore);
         QCOMPARE(readText(work->path(".tessalyndata.txt")), copyBefore);
         QCOMPARE(window->recentFiles.first(), good);
+    }
+
+    void malformedFileIsRefusedWithItsLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        const QString head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
+        QTest::newRow("decimal comma in an age") << head + "10 1 5 6 1 1\n12,5 1 5 6 1 2\n" << "line 7: the age of grain 2 of 2";
+        QTest::newRow("file ends inside the grains") << head + "10 1 5 6 1 1\n" << "line 6: the file ends where the age of grain 2 of 2";
+        QTest::newRow("identifier not whole") << head + "10 1 5 6 1 1.5\n" << "line 6: the identifier of grain 1 of 2";
+        QTest::newRow("error not positive") << head + "10 0 5 6 1 1\n11 1 5 6 1 2\n" << "line 6: the error of grain 1 of 2 is 0";
+        QTest::newRow("grains past capacity") << "Big\n100\n2 0 201 350 1e6 5000\n" << "line 3: 201 grains is outside 0 to 200";
+        QTest::newRow("lengths past capacity") << "Big\n100\n2 501 1 350 1e6 5000\n" << "line 3: 501 track lengths is outside 0 to 500";
+        QTest::newRow("negative count") << "Neg\n100\n2 0 -1 350 1e6 5000\n" << "line 3: -1 grains";
+        QTest::newRow("missing track record") << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14.0 30\n" << "line 7: the file ends where the grain identifier of track 1 of 1";
+        QTest::newRow("title only") << "Just a title\n" << "line 2: the file ends where the depth";
+        // Values no measurement gives: each would reach the samplers or the
+        // exported Corvane files.
+        QTest::newRow("negative Ns") << head + "10 1 -5 6 1 1\n11 1 5 6 1 2\n" << "line 6: Ns of grain 1 of 2 is -5";
+        QTest::newRow("Ns not whole") << head + "10 1 5.5 6 1 1\n11 1 5 6 1 2\n" << "line 6: Ns of grain 1 of 2 is 5.5";
+        QTest::newRow("Ni of 1e9") << head + "10 1 5 1e9 1 1\n11 1 5 6 1 2\n" << "line 6: Ni of grain 1 of 2 is 1e+09";
+        QTest::newRow("negative age") << head + "-10 1 5 6 1 1\n11 1 5 6 1 2\n"
+                                      << "line 6: the age of grain 1 of 2 is -10, outside 0 to 4600";
+        QTest::newRow("age past the Earth") << head + "10 1 5 6 1 1\n5000 1 5 6 1 2\n"
+                                            << "line 7: the age of grain 2 of 2 is 5000";
+        QTest::newRow("error of 1e-4 Ma") << head + "10 1e-4 5 6 1 1\n10 1e-4 5 6 1 2\n"
+                                          << "line 6: the error of grain 1 of 2 is 0.0001, outside 0.001 to 4600";
+        QTest::newRow("zeta 0") << "Z\n100\n2 0 2 0 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n11 1 5 6 1 2\n"
+                                << "line 3: zeta 0, rhod 1e+06 and Nd 5000 must be positive";
+        QTest::newRow("constraint temperature 1e9") << "T\n100\n2 0 2 350 1e6 5000\n1 2 1e9 4\n0 10\n"
+                                                    << "line 4: the constraint temperature 1e+09 +- 4 C";
+        QTest::newRow("constraint time past the Earth") << "T\n100\n2 0 2 350 1e6 5000\n-5000 2 30 4\n0 10\n"
+                                                        << "line 4: the constraint time plus its range (Ma) is 5002";
+        QTest::newRow("present day below absolute zero") << "T\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n-300 10\n"
+                                                         << "line 5: the present-day temperature -300 +- 10 C";
+        QTest::newRow("track length 40 um")
+            << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n40 30 1\n"
+            << "line 7: the length of track 1 of 1 is 40, outside 0 to 25";
+        QTest::newRow("c-axis angle 100")
+            << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14 100 1\n"
+            << "line 7: the angle of track 1 of 1 is 100, outside 0 to 90";
+        QTest::newRow("hexadecimal age") << head + "0x10 1 5 6 1 1\n11 1 5 6 1 2\n"
+                                         << "line 6: the age of grain 1 of 2 must be a number";
+        QTest::newRow("infinite error") << head + "10 inf 5 6 1 1\n11 1 5 6 1 2\n"
+                                        << "line 6: the error of grain 1 of 2 must be a number";
+    }
+
+    void malformedFileIsRefusedWithItsLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        expectRefusedKeepingTheLoadedFile(text.toUtf8(), reason);
+    }
+
+    // Bytes that a reader built on C strings and strtod would misread
+    // without a word; a UTF-8 byte-order mark is read past.
+    void bytesThatAreNoTextAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
+        QTest::newRow("NUL byte cutting an age short") << head + QByteArray("10 1 5 6 1 1\n12\0" "0 1 5 6 1 2\n", 26)
+                                                       << "bad.txt, line 7: holds a NUL byte";
+        QByteArray utf16("\xff\xfe", 2);
+        for (char c : head + "10 1 5 6 1 1\n11 1 5 6 1 2\n") utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+        QTest::newRow("UTF-16") << utf16 << "bad.txt, line 1: holds UTF-16 text";
+    }
+
+    void bytesThatAreNoTextAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        expectRefusedKeepingTheLoadedFile(bytes, reason);
+    }
+
+    void byteOrderMarkIsReadPast()
+    {
+        const QString file = work->path("bom.txt");
+        writeText(file, QString::fromUtf8("\xEF\xBB\xBFMarked\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n"
+                                          "10 1 5 6 1 1\n11 1 5 6 1 2\n"));
+        QVERIFY(window->loadFile(file));
+        QCOMPARE(R1, 2);
+        QCOMPARE(QString(dataTitle), QString("Marked"));
     }
 
     void unreadableFileNamesTheSystemReason()

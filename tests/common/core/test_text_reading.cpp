@@ -1,6 +1,6 @@
-// What every reader of both programs refuses or reads past: numbers that
-// strtod would take but a user never wrote as decimals, NUL bytes that cut a
-// line short, UTF-16 text, and the UTF-8 byte-order mark.
+// What every line reader of both programs refuses or reads past: NUL bytes
+// that cut a line short, UTF-16 text, and the UTF-8 byte-order mark. (The
+// decimal-only numbers are checked with the engine's text lines.)
 #include "text_reading.h"
 
 #include <gtest/gtest.h>
@@ -10,31 +10,6 @@
 #include <vector>
 
 namespace {
-
-TEST(TextReading, OnlyFiniteDecimalNumbersAreNumbers)
-{
-    struct Case {
-        const char* text;
-        int result;
-        double value;
-    };
-    const Case cases[] = {
-        {"1200000", DECIMAL_NUMBER, 1200000.0}, {"-1.5e3", DECIMAL_NUMBER, -1500.0}, {"1e-400", DECIMAL_NUMBER, 0.0},
-        {"0x10", DECIMAL_NOT_A_NUMBER, 0},      {"0X1p3", DECIMAL_NOT_A_NUMBER, 0},  {"1,5", DECIMAL_NOT_A_NUMBER, 0},
-        {"", DECIMAL_NOT_A_NUMBER, 0},          {"12 ", DECIMAL_NOT_A_NUMBER, 0},    {"nan", DECIMAL_NOT_FINITE, 0},
-        {"-inf", DECIMAL_NOT_FINITE, 0},        {"1e400", DECIMAL_NOT_FINITE, 0},
-    };
-    for (const Case& c : cases) {
-        double v = -7.0;
-        EXPECT_EQ(ParseDecimal(c.text, &v), c.result) << c.text;
-        EXPECT_EQ(v, c.result == DECIMAL_NUMBER ? c.value : -7.0) << c.text;
-    }
-    long n = 0;
-    EXPECT_TRUE(ParseDecimalInteger("-12", &n));
-    EXPECT_EQ(n, -12);
-    EXPECT_FALSE(ParseDecimalInteger("0x10", &n));
-    EXPECT_FALSE(ParseDecimalInteger("99999999999999999999", &n));
-}
 
 // Lines as ReadTextLine gives them from a file holding bytes.
 struct LineRead {

@@ -1,0 +1,17 @@
+#pragma once
+// The bytes of a text file that a window reads, checked once for every
+// reader of both programs: a UTF-8 byte-order mark is passed over, UTF-16
+// text or a NUL byte (which would cut a value short) is refused with the line
+// it stands on. Numbers then go through the same decimal-only parsing as the
+// engines' readers (text_reading.h).
+
+#include <QByteArray>
+#include <QString>
+
+// Strips the byte-order mark from *content; true when the rest is text,
+// else false with *problem "line <n>: <why>".
+bool checkTextFileBytes(QByteArray *content, QString *problem);
+
+// text as a finite decimal number (no hexadecimal, "inf" or "nan"), blanks
+// around it ignored; false when it is not one.
+bool parseDecimalText(const QString &text, double *value);

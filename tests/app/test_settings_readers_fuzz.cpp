@@ -1,0 +1,113 @@
+// Damaged copies of the run file, the options file and the MCMC settings file
+// (damaged_text.h), read as the main window reads them. Each copy is refused
+// with a message that starts with its file's name, or read whole: a run
+// file's settings then lie within the settings dialog's ranges and the
+// options are finite numbers. These readers are Qt's, so this test runs in
+// the normal build only; the engine's and Tessalyn's readers have fuzz tests
+// of their own that also run under the sanitizers.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <string>
+
+#include "../common/damaged_text.h"
+#include "mcmc_settings_file.h"
+#include "options_file.h"
+#include "run_file_reader.h"
+#include "shell_globals.h"
+#include "track_mcmc_fix.h" // MinHeErrorScale, MaxHeErrorScale
+
+using namespace damaged_text;
+
+namespace {
+
+std::string fixture(const char *name)
+{
+    return readText(std::string(TEST_DATA_DIR) + "/" + name);
+}
+
+// Sound options: every line of the layout.
+const char *const kOptions = "TemperatureScale 1\nPlotScale 1\nBinary 0\nGraphics 0\nTime 1\n150 150\n"
+                             "Helvetica/16/0/75\n1\n/home/user/data\n1 100\n0 100 0 150\n0\n0\n1\n1\n0\n";
+
+} // namespace
+
+class SettingsReadersFuzz : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString write(const char *name, const std::string &text)
+    {
+        const QString path = dir.filePath(name);
+        writeText(path.toStdString(), text);
+        return path;
+    }
+
+private slots:
+    void damagedRunFilesAreRefusedOrWithinTheDialogsRanges()
+    {
+        const std::string originals[] = {fixture("run/one_sample.run"), fixture("run/two_samples.run")};
+        Stream rng(6060);
+        int refused = 0;
+        for (int k = 0; k < 120; k++) {
+            const std::string text = mutate(originals[k % 2], rng, 0);
+            const QString path = write("case.run", text);
+            ReopenedRun run;
+            QString problem;
+            if (!readRunFile(path, &run, &problem)) {
+                QVERIFY2(problem.startsWith(path + ", line ") || problem.startsWith("Cannot read file " + path),
+                         qPrintable(QString::fromStdString(text) + "\n-> " + problem));
+                refused++;
+                continue;
+            }
+            QCOMPARE(run.settings.size(), 22);
+            for (int f = 0; f < run.settings.size(); ++f) {
+                bool ok = false;
+                const double v = run.settings.at(f).toDouble(&ok);
+                QVERIFY2(ok && std::isfinite(v) && std::fabs(v) <= 1e8, qPrintable(run.settings.join(' ')));
+            }
+            QVERIFY(run.settings.at(0).toDouble() >= 0 && run.settings.at(2).toDouble() <= 10000);
+        }
+        QVERIFY(refused >= 20 && refused <= 100);
+    }
+
+    void damagedOptionsFilesAreRefusedOrFinite()
+    {
+        Stream rng(7070);
+        for (int k = 0; k < 80; k++) {
+            const std::string text = mutate(kOptions, rng, 0);
+            const QString path = write("options.txt", text);
+            QString message;
+            const OptionsRead read = readOptionsFile(path, &message);
+            if (read == OptionsRead::Malformed) {
+                QVERIFY2(message.startsWith("Corvane options file " + path + ", line "), qPrintable(message));
+                continue;
+            }
+            for (float v : {TimeMaxForward, TempMaxForward, MinHeErrorScale, MaxHeErrorScale, PlotTimeMin,
+                            PlotTimeMax, PlotTempMin, PlotTempMax})
+                QVERIFY2(std::isfinite(v), qPrintable(QString::fromStdString(text)));
+        }
+    }
+
+    void damagedMcmcSettingsFilesAreRefusedNamingTheFile()
+    {
+        const std::string originals[] = {fixture("mcmc_settings/two_groups.txt"),
+                                         fixture("mcmc_settings/crlf_tabs_empty_rates.txt")};
+        Stream rng(8080);
+        int refused = 0;
+        for (int k = 0; k < 80; k++) {
+            const QString path = write("MCMC_run.txt", mutate(originals[k % 2], rng, 0));
+            const McmcSettingsRead read = readMcmcSettingsFile(path);
+            if (read.status != McmcSettingsRead::Malformed) continue;
+            QVERIFY2(read.problem.startsWith(path + ", line "), qPrintable(read.problem));
+            refused++;
+        }
+        QVERIFY(refused >= 5);
+    }
+};
+
+QTEST_MAIN(SettingsReadersFuzz)
+#include "test_settings_readers_fuzz.moc"
