@@ -123,23 +123,8 @@ void CountsDialog::CenAge()
     Nd = NdlineEdit->text().toDouble();
     NoDataradioButton->setChecked(false);
 
-    if (ReturnToPrevious || N_crystals < 1) {
-        int k = 0;
-        for (int row = 0; row < RowCount && k < MaxGrains; ++row) {
-            for (int column = 0; column < ColumnCount && column < 2; ++column) {
-                const QString entry = text(row, column);
-                if (entry.isEmpty())
-                    continue;
-                if (column == 0)
-                    Ns[k] = entry.toDouble();
-                else
-                    Ni[k] = entry.toDouble();
-            }
-            if (Ni[k] > 0.01 && Ni[k] < 100000.0 && !text(row, 1).isEmpty())
-                ++k;
-        }
-        N_crystals = k;
-    }
+    if (ReturnToPrevious || N_crystals < 1)
+        takeGrainsFromTable();
 
     central_age = std_err = Pchi = 0.0f;
     if (N_crystals > 0)
@@ -147,8 +132,8 @@ void CountsDialog::CenAge()
 
     if (ColumnCount <= 3) {
         for (int i = 0; i < N_crystals; ++i) {
-            setFormula(i, 3, QString::number(SingleGrainAge[i], 'f', 2));
-            setFormula(i, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
+            writeResult(i, 3, QString::number(SingleGrainAge[i], 'f', 2));
+            writeResult(i, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
         }
     }
     CentralAgelineEdit->setText(QString::number(central_age, 'f', 2) + QString::fromUtf8("\u00b1")
@@ -161,6 +146,37 @@ void CountsDialog::CenAge()
     for (int column = 1; column <= 4; ++column)
         setColumnHeader(column, tr(headers[column - 1]));
     showStatisticsNotice();
+}
+
+// The grains are the rows with a usable Ni (0.01 to 100000), in table order;
+// the values each row carries in the per-grain arrays move up with it.
+void CountsDialog::takeGrainsFromTable()
+{
+    int k = 0;
+    for (int row = 0; row < RowCount && row < MaxGrains && k < MaxGrains; ++row) {
+        const QString ni = text(row, 1);
+        const double niValue = ni.toDouble();
+        if (ni.isEmpty() || !(niValue > 0.01 && niValue < 100000.0))
+            continue;
+        Ns[k] = text(row, 0).toDouble();
+        Ni[k] = niValue;
+        KinComp[k] = KinComp[row];
+        NiErr[k] = NiErr[row];
+        age[k] = age[row];
+        ++k;
+    }
+    N_crystals = k;
+}
+
+// Deleted counts leave the grains at once: the statistics shown are made
+// again from the rows that remain.
+void CountsDialog::del()
+{
+    DataSheet::del();
+    takeGrainsFromTable();
+    showCrystalCount(QStringLiteral("No. of crystals "));
+    if (!CentralAgelineEdit->text().isEmpty())
+        CenAge();
 }
 
 // A plain word on what the numbers cannot say, where the statistics are
@@ -489,6 +505,14 @@ void CountsDialog::SampleNsNi()
     NdlineEdit->setText(QString::number(Nd, 'g', 6));
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         field->setStyleSheet("background-color: Lightgray");
+    // A sheet loaded from a file has only the rows of its grains: the drawn
+    // grains get rows of their own, and the loaded rows past them go.
+    if (CountTableWidget->rowCount() < Nc + 1)
+        CountTableWidget->setRowCount(Nc + 1);
+    for (int row = Nc; row < CountTableWidget->rowCount(); ++row)
+        for (int column = 0; column < TableColumns; ++column)
+            if (!text(row, column).isEmpty())
+                setFormula(row, column, QString());
     RowCount = Nc;
     ColumnCount = 2;
     for (int j = 0; j < Nc; ++j) {

@@ -198,6 +198,27 @@ private slots:
         QVERIFY(d.StatisticsNotice->text().isEmpty());
     }
 
+    // Edit > Delete on a row: the grain leaves the counts, the statistics
+    // follow at once, and the grains below keep their compositions.
+    void deletedCountsLeaveTheStatistics()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t1.5", "30\t40\t2.5", "14\t26\t3.5"});
+        calculate(d);
+        QCOMPARE(d.N_crystals, 3);
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 2), true);
+        d.del();
+        QCOMPARE(d.N_crystals, 2);
+        const double b = ratioConstant(340, 1.3e6);
+        QVERIFY2(std::fabs(d.pooledAge - AgeFactor * std::log(1 + b * 24.0 / 46.0)) < 0.01,
+                 qPrintable(QString::number(d.pooledAge)));
+        QCOMPARE(d.Ns[1], 14.0);
+        QCOMPARE(d.KinComp[1], 3.5);
+        QVERIFY(d.PooledAgeqlabel->text().startsWith(
+            "pooled age = " + QString::number(AgeFactor * std::log(1 + b * 24.0 / 46.0), 'f', 2)));
+    }
+
     void oneGrainIsItsOwnAge()
     {
         CountsDialog d(nullptr, 0, false);
@@ -379,6 +400,30 @@ private slots:
         QCOMPARE(d.zetalineEdit->styleSheet(), QString("background-color: Lightgray"));
         QVERIFY2(std::fabs(d.central_age - 100) < 10, qPrintable(QString::number(d.central_age)));
         QVERIFY(std::fabs(sumOf(d.Ns, 25) + sumOf(d.Ni, 25) - 1800) <= 25 * 0.5); // Ns rounded per grain
+    }
+
+    // A sheet reloaded from its file has only its grains' rows, and reads its
+    // grains from the table: the drawn grains replace them all the same.
+    void resamplingAReloadedSheetDrawsEveryGrain()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40", "9\t41", "11\t33"});
+        d.CountTableWidget->setRowCount(8);
+        d.ReturnToPrevious = true;
+        answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "20"},
+                             {"SumNslineEdit", "600"}, {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 20);
+        for (int j = 0; j < 20; ++j)
+            QCOMPARE(d.formula(j, 0).toDouble(), d.Ns[j]);
+        QVERIFY2(std::fabs(d.central_age - 100) < 10, qPrintable(QString::number(d.central_age)));
+
+        // Fewer grains than the sheet had: the rows past them are emptied.
+        answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "4"},
+                             {"SumNslineEdit", "600"}, {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 4);
+        QVERIFY(d.formula(4, 0).isEmpty() && d.formula(19, 1).isEmpty());
     }
 
     void resamplingDefaults()
