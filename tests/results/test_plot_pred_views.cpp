@@ -300,6 +300,16 @@ private slots:
         QVERIFY(predplot::readLuminescence(dir() + "/OSLSummary.txt", -1, 0, &summary, &error));
         QCOMPARE(plot.d_mrk2->label().text(), "LL= " + QString::number(summary.likelihoodSum, 'f', 2));
         QVERIFY(insideFrame(plot, plot.d_mrk2));
+        // Both analyses of the sample are drawn, each with its two-sigma bar.
+        QCOMPARE(summary.samples.first().observations, (QVector<double>{0.62, 0.58}));
+        QCOMPARE(summary.samples.first().observationErrors, (QVector<double>{0.05, 0.04}));
+        bool point = false, barEnd = false;
+        for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve))
+            for (const QPointF& p : points(static_cast<const QwtPlotCurve*>(item))) {
+                point = point || p == QPointF(0.58, 1200);
+                barEnd = barEnd || p == QPointF(0.58 - 2 * 0.04, 1200);
+            }
+        QVERIFY(point && barEnd);
     }
 
     void luminescenceSummaryMissingOrCutShort_data()
