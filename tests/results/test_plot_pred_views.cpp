@@ -194,7 +194,11 @@ private slots:
         for (int n = 0; n < starts.size(); ++n)
             QVERIFY2(plot.d_mrk2.at(n)->label().text().startsWith(starts.at(n)),
                      qPrintable(plot.d_mrk2.at(n)->label().text()));
-        QVERIFY(plot.d_mrk3->label().text().startsWith("LL= -"));
+        // A mode history past the rate limit carries the sampler's penalty,
+        // no likelihood.
+        const QString likelihood = plot.d_mrk3->label().text();
+        QVERIFY2(likelihood.startsWith("LL= -") || likelihood == "LL= outside the prior", qPrintable(likelihood));
+        QVERIFY2(!likelihood.contains("0000000000"), qPrintable(likelihood));
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("MTL microns"));
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("No. of tracks (m)"));
         QVERIFY(plot.title().text().startsWith("run_" + kind + " "));
