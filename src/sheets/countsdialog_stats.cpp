@@ -152,8 +152,10 @@ void CountsDialog::CenAge()
 // the values each row carries in the per-grain arrays move up with it.
 void CountsDialog::takeGrainsFromTable()
 {
+    // Typed grains leave RowCount as it was: every row of the table counts.
+    const int rows = std::max(RowCount, CountTableWidget->rowCount());
     int k = 0;
-    for (int row = 0; row < RowCount && row < MaxGrains && k < MaxGrains; ++row) {
+    for (int row = 0; row < rows && row < MaxGrains && k < MaxGrains; ++row) {
         const QString ni = text(row, 1);
         const double niValue = ni.toDouble();
         if (ni.isEmpty() || !(niValue > 0.01 && niValue < 100000.0))

@@ -200,10 +200,27 @@ private slots:
 
     // Edit > Delete on a row: the grain leaves the counts, the statistics
     // follow at once, and the grains below keep their compositions.
+    void deletedCountsLeaveTheStatistics_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("typed") << true;
+    }
+
     void deletedCountsLeaveTheStatistics()
     {
+        QFETCH(bool, typed);
         CountsDialog d(nullptr, 0, false);
-        fill(d, {"10\t20\t1.5", "30\t40\t2.5", "14\t26\t3.5"});
+        const QStringList rows{"10\t20\t1.5", "30\t40\t2.5", "14\t26\t3.5"};
+        if (typed) {
+            fill(d, {});
+            QAbstractItemModel *model = d.CountTableWidget->model();
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    model->setData(model->index(row, column), rows[row].split('\t')[column], Qt::EditRole);
+        } else {
+            fill(d, rows);
+        }
         calculate(d);
         QCOMPARE(d.N_crystals, 3);
         d.CountTableWidget->clearSelection();
