@@ -183,6 +183,7 @@ private slots:
 private:
     nicalibration::Grains calibrationGrains();
     void takeGrainsFromTable();
+    void closeGrainRows();
     void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();
     void makeConnections();

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QVector>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -170,12 +171,32 @@ void CountsDialog::takeGrainsFromTable()
     N_crystals = k;
 }
 
+// The grains' rows moved up over rows left without a usable Ni, so that
+// each row's computed age stands beside its own counts.
+void CountsDialog::closeGrainRows()
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    QVector<QStringList> kept;
+    for (int row = 0; row < rows; ++row) {
+        const double ni = text(row, 1).toDouble();
+        if (!text(row, 1).isEmpty() && ni > 0.01 && ni < 100000.0)
+            kept << QStringList{formula(row, 0), formula(row, 1), formula(row, 2)};
+    }
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < TableColumns; ++column) {
+            const QString wanted = row < kept.size() && column < 3 ? kept[row][column] : QString();
+            if (formula(row, column) != wanted && (column < 3 || row >= kept.size()))
+                writeResult(row, column, wanted);
+        }
+}
+
 // Deleted counts leave the grains at once: the statistics shown are made
 // again from the rows that remain.
 void CountsDialog::del()
 {
     DataSheet::del();
     takeGrainsFromTable();
+    closeGrainRows();
     showCrystalCount(QStringLiteral("No. of crystals "));
     if (!CentralAgelineEdit->text().isEmpty())
         CenAge();

@@ -232,6 +232,10 @@ private slots:
                  qPrintable(QString::number(d.pooledAge)));
         QCOMPARE(d.Ns[1], 14.0);
         QCOMPARE(d.KinComp[1], 3.5);
+        // The last grain's row moved up: its age stands beside its counts.
+        QCOMPARE(d.formula(1, 0), QString("14"));
+        QCOMPARE(d.formula(1, 3), QString::number(AgeFactor * std::log(1 + b * 14.0 / 26.0), 'f', 2));
+        QVERIFY(d.formula(2, 0).isEmpty() && d.formula(2, 3).isEmpty());
         QVERIFY(d.PooledAgeqlabel->text().startsWith(
             "pooled age = " + QString::number(AgeFactor * std::log(1 + b * 24.0 / 46.0), 'f', 2)));
     }
