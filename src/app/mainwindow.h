@@ -123,6 +123,7 @@ public:
     bool Hierachical = false, ICANCEL = false, InputStartingModel = false;
     bool RELOADCOUNTS = false, RELOADLENGTHS = false, RELOADHE = false, RELOADVR = false;
     bool plot43He = false, plotAr = false, plotOSL = false;
+    bool dollarReleased = false; // the last key released was "$", typed with Shift held
 
     int NHe = 0, NFILES = 0, N_VR = 0, Ndata = 0;
     int AUTOPLOT = 0, MyplotDraw = 0, MyplotDrawRun = 0;
@@ -317,6 +318,8 @@ private:
     void loadAssembledSample();
     struct SampleSettingsArgs;
     void gatherFromSheets(SampleSettingsArgs &args);
+    static void takeLengthKinetics(const LengthsDialog &lengths, const CountsDialog *counts,
+                                   SampleSettingsArgs &args);
     void gatherHeliumAndVitrinite(SampleSettingsArgs &args);
     void readReviewedSettings(SampleSettingsArgs &args);
 

@@ -213,6 +213,11 @@ void MainWindow::createMenus()
 // prediction plots show; any other key goes back to AFT and AHe.
 void MainWindow::keyReleaseEvent(QKeyEvent *event)
 {
+    // "$" is typed with Shift held: the Shift released after it keeps the
+    // luminescence view it chose.
+    const bool shiftOfDollar = dollarReleased && event->key() == Qt::Key_Shift;
+    dollarReleased = event->key() == Qt::Key_Dollar;
+    if (shiftOfDollar) return;
     plot43He = plotAr = plotOSL = false;
     if (HaveHe43 == 0 && HaveAr == 0 && HaveOSLData == 0) return;
 

@@ -218,8 +218,26 @@ struct MainWindow::SampleSettingsArgs
     bool multi = false;
 };
 
+// The length sheet's kinetic parameter and value, pooled with the counts'
+// value over grains and tracks when `counts` carries one too.
+void MainWindow::takeLengthKinetics(const LengthsDialog &lengths, const CountsDialog *counts,
+                                    SampleSettingsArgs &args)
+{
+    args.KinPar = lengths.KinPar;
+    if (!counts || args.KinValue == -100.0f) {
+        args.KinValue = static_cast<float>(lengths.KinAv);
+        args.KinValueErr = static_cast<float>(lengths.KinSD);
+    } else if (lengths.KinAv >= 0 && lengths.KinSD >= 0) {
+        const double nc = counts->N_crystals, nl = lengths.NLengths;
+        args.KinValue = static_cast<float>((nl * lengths.KinAv + nc * counts->KinAv) / (nc + nl));
+        args.KinValueErr = static_cast<float>(
+            std::sqrt((nl * lengths.KinSD * lengths.KinSD + nc * counts->KinSD * counts->KinSD) / (nc + nl)));
+    }
+}
+
 // The count and length sheets' values; the kinetic value and its error are
-// pooled over grains and tracks when both sheets carry one.
+// pooled over grains and tracks when both sheets carry one. Tracks without
+// compositions leave the counts' kinetic parameter and value as they are.
 void MainWindow::gatherFromSheets(SampleSettingsArgs &args)
 {
     const CountsDialog *counts = MyCountsDialog;
@@ -238,18 +256,11 @@ void MainWindow::gatherFromSheets(SampleSettingsArgs &args)
         args.Projtracks = lengths->Projtracks;
         args.Cftracks = lengths->Cftracks;
         args.UCLEtch = lengths->UCLEtch;
-        args.KinPar = lengths->KinPar;
         args.multi = lengths->MyMultiComp;
         args.name = lengths->SampleID->text();
-        if (args.KinValue == -100.0f) {
-            args.KinValue = static_cast<float>(lengths->KinAv);
-            args.KinValueErr = static_cast<float>(lengths->KinSD);
-        } else if (lengths->KinAv >= 0 && lengths->KinSD >= 0) {
-            const double nc = counts->N_crystals, nl = lengths->NLengths;
-            args.KinValue = static_cast<float>((nl * lengths->KinAv + nc * counts->KinAv) / (nc + nl));
-            args.KinValueErr = static_cast<float>(std::sqrt(
-                (nl * lengths->KinSD * lengths->KinSD + nc * counts->KinSD * counts->KinSD) / (nc + nl)));
-        }
+        const bool lengthCompositions = lengths->Composition || lengths->MyMultiComp;
+        if (!countsUsable || lengthCompositions)
+            takeLengthKinetics(*lengths, countsUsable ? counts : nullptr, args);
     }
     args.sheetInput = FTAGEDONE || LENGTHSDONE || HEDONE || VRDONE;
 }

@@ -102,7 +102,7 @@ void MainWindow::placePlotWindow(ZOVEZ_P *window)
 // none, sample 0. Samples for which `counts` is false are passed over.
 int MainWindow::pickCheckedSample(QAction **actions, int *toggle, const std::function<bool(int)> &counts)
 {
-    int chosen = 0;
+    int chosen = -1;
     for (int i = 0; i < runData.count() && i < MAXSETS; ++i) {
         if (counts && !counts(i)) continue;
         QAction *action = actions[i];
@@ -111,6 +111,12 @@ int MainWindow::pickCheckedSample(QAction **actions, int *toggle, const std::fun
             chosen = i;
         else
             action->setChecked(false);
+    }
+    if (chosen < 0) {
+        // Nothing newly checked: the click was on the sample shown last,
+        // which its click unchecked. It is chosen again.
+        chosen = *toggle >= 0 && *toggle < runData.count() && *toggle < MAXSETS ? *toggle : 0;
+        if (chosen < runData.count() && actions[chosen]) actions[chosen]->setChecked(true);
     }
     *toggle = chosen;
     return chosen;

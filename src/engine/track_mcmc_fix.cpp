@@ -480,15 +480,18 @@ void RunChain(void)
         if (i > BURN) postburnin = i;
         SaveChainState();
         icancel = fDialog ? fDialog(i) : 0;
-        // A cancel makes this iteration the last one; it runs to its end.
+        // A cancel makes this iteration the last one; it runs to its end and
+        // is kept, but its records carry the number of the iteration that ran,
+        // so that the chain never seems to reach iterations it did not run.
+        const int ran = i;
         if (icancel) i = last;
         if (i > BURN) PostBurnInRun++;
         else BurnInRun++;
         if (i == BURN) time_taken_burn = processorSecondsSince(t_start);
-        if (isKept(i)) WriteSummary("%d ", i);
+        if (isKept(i)) WriteSummary("%d ", ran);
         ChooseAndProposeMove(i);
         ScoreAndDecide(i);
-        if (isKept(i)) RecordKeptSample(i);
+        if (isKept(i)) RecordKeptSample(ran);
     }
 }
 

@@ -88,6 +88,10 @@ int HeAgeSampled(int s, int a) { return MySampleHe[a][s] > 0 || MySampleHe43[s] 
 
 int HeVaried(void) { return eUvary || Ebvary; }
 
+// The chain's copy of the age in use follows the proposals only for an age
+// resampled on its own; otherwise the age in use is the analysis's age.
+int ChainFollowsHeAge(int s, int a) { return MySampleHe[a][s] == 1 && !HeVaried(); }
+
 }  // namespace
 
 void RecordInt(FILE* fp, const char* fmt, int v)
@@ -515,7 +519,10 @@ void RecordHeAnalysis(int s, int a)
 
     UpdateRunningMoment(MeanHeAPred_C[a][s], Niter, &MeanHeAPred[a][0][s], &MeanHeAPred[a][1][s]);
     if (sampled) {
-        if (HIERACHICAL && !HeVaried()) MeanHeAObs_C[a][s] = MHe_obs_prior[a][s];
+        if (HIERACHICAL && !HeVaried())
+            MeanHeAObs_C[a][s] = MHe_obs_prior[a][s];
+        else if (!ChainFollowsHeAge(s, a))
+            MeanHeAObs_C[a][s] = MHe_obs[a][3][s];
         const double scale = HeVaried() ? MHeVaryeU_C[s][a] : MHealpha[a][s];
         UpdateRunningMoment(scale, Niter, &MeanHealpha[a][0][s], &MeanHealpha[a][1][s]);
         UpdateRunningMoment(MeanHeAObs_C[a][s], Niter, &MeanHeAObs[a][0][s], &MeanHeAObs[a][1][s]);

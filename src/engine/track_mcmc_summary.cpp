@@ -92,7 +92,10 @@ void FinishLuminescence(int s)
     fprintf(oslfp, "MEAN %d %d %lf %lg\n", s, NumberOSL[s], static_cast<double>(Depth[s]), OSLMisfit[s]);
     OSLageMean[1][s] = SpreadFromSum(OSLageMean[1][s]);
     for (int m = 1; m <= NOSLPAR; m++) oslsamplemean[m][1][s] = SpreadFromSum(oslsamplemean[m][1][s]);
-    fprintf(oslfp, "%lf %lf %f %f\n", OSLDATA[s][0], OSLDATA[s][1], OSLageMean[0][s], OSLageMean[1][s]);
+    // One line per analysis: its observation, and the set's predicted age.
+    const int analyses = std::min(NumberOSL[s], OSL_MAX_ANALYSES);
+    for (int a = 0; a < analyses; a++)
+        fprintf(oslfp, "%lf %lf %f %f\n", OSLObs[s][a][0], OSLObs[s][a][1], OSLageMean[0][s], OSLageMean[1][s]);
     for (int m = 1; m <= NOSLPAR; m++) fprintf(oslfp, "%lf %lf ", oslsamplemean[m][0][s], oslsamplemean[m][1][s]);
     fprintf(oslfp, "\n");
 }
@@ -304,7 +307,10 @@ void WriteHierarchicalAnalysis(int s, int a)
 
 void InstallHeMeans(int s, int a)
 {
-    if (!(MySampleHe[a][s] > 0 || SampleHe43)) return;
+    // Only a mean gathered over the kept samples replaces the age: an analysis
+    // of a set whose 4He/3He scale is fixed gathered none, even when another
+    // set samples its scale.
+    if (!(MySampleHe[a][s] > 0 || MySampleHe43[s] == 1)) return;
     MHe_obs[a][3][s] = static_cast<float>(MeanHeAObs[a][0][s]);
     MHealpha[a][s] = static_cast<float>(MeanHealpha[a][0][s]);
     if (eUvary || Ebvary) {

@@ -109,6 +109,7 @@ struct HistogramLook
     Slot slot;
     QString title;
     QColor colour;
+    QString observedTitle; // the name of the observed value's line
 };
 
 // The bottom-axis range after the observed value's mark is taken in.
@@ -216,11 +217,13 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
     // The histograms, each with the observed value marked.
     QVector<HistogramLook> looks;
     if (yesKin)
-        looks.append({kKineticAccepted, "Kin Accepted", Qt::magenta});
-    looks.append({kAge, heLabels ? "He Age 1 predicted" : "FT Age predicted", Qt::blue});
-    looks.append({kSecond, heLabels ? "He Age 2 predicted" : "MTL predicted", Qt::red});
+        looks.append({kKineticAccepted, "Kin Accepted", Qt::magenta, "Kin Obs"});
+    looks.append({kAge, heLabels ? "He Age 1 predicted" : "FT Age predicted", Qt::blue,
+                  heLabels ? "He AgeObs 1" : "FTA Obs"});
+    looks.append({kSecond, heLabels ? "He Age 2 predicted" : "MTL predicted", Qt::red,
+                  heLabels ? (secondHe ? "He AgeObs 2" : "") : "MTL Obs"});
     if (yesLLo)
-        looks.append({kInitialLength, "LLo", Qt::yellow});
+        looks.append({kInitialLength, "LLo", Qt::yellow, "LLo Input"});
     QwtPlot* histograms[kSlots] = {};
     for (const HistogramLook& look : looks) {
         QwtPlot* plot = newPlot(look.title);
@@ -233,7 +236,7 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
         const double top = bins.largest();
         plot->setAxisScale(QwtPlot::yLeft, 0, top);
         const double x0 = markerPosition(look.slot, o);
-        verticalLine(plot, x0, top, QPen(QBrush(Qt::black), 2));
+        verticalLine(plot, x0, top, QPen(QBrush(Qt::black), 2), look.observedTitle);
         if (look.slot == kKineticAccepted) {
             const QPen dashed(QBrush(Qt::black), 1, Qt::DashLine);
             verticalLine(plot, float(o.kinetic) - float(o.kineticError), top, dashed);

@@ -2,6 +2,7 @@
 
 #include "zovez_plotdetrital_data.h"
 #include "zovez_plotdiff_items.h"
+#include "zovez_plotdiff_text.h"
 
 #include "shell_globals.h"
 
@@ -287,8 +288,8 @@ ZOVEZ_plotDetrital::ZOVEZ_plotDetrital(QWidget* parent, QString filename, int Si
     if (NAHe > 0) ageGroup(d.ahe, "AHe", "Average AHe", Qt::green, 30, d_crv1He, d_crv3AHe, d_crv2AHe);
     if (NZHe > 0) ageGroup(d.zhe, "ZHe", "Average ZHe", Qt::magenta, 40, d_crv1ZHe, d_crv3ZHe, d_crv2ZHe);
 
-    const QString label = "LL= " + QString::number(d.likelihood, 'f', 2) + " : " +
-                          QString::number(d.likelihoodTotal, 'f', 2);
+    const QString label =
+        "LL= " + plotdiff::likelihoodText(d.likelihood) + " : " + plotdiff::likelihoodText(d.likelihoodTotal);
     d_mrk1 = plotdiff::textMarker(this, label, 0.7 * xmax, ymin + 0.9 * (ymax - ymin), 12);
 
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) setAxisFont(axis, plottt::plotFont());

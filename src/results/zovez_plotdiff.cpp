@@ -41,11 +41,18 @@ struct ZoningCurves {
     QVector<double> r, eu, up, low;
 };
 
+// The first He analysis's radial profile: radius over the grain's radius,
+// helium over its largest value.
+struct HeliumProfile {
+    QVector<double> r, he;
+};
+
 struct SampleSection {
     bool found = false;
     QString elevation, likelihood;
     StepCurves table;
     ZoningCurves zoning;
+    HeliumProfile profile;
 };
 
 using plotdiff::newCurve;
@@ -61,13 +68,18 @@ bool isSampleLine(const QStringList& words)
 // Reads on to the next line whose word 0 is `first`, stopping at the end of
 // the file and at the next sample's line, so that a sample without such a
 // line never borrows another sample's.
-bool findInSample(LineReader& in, const QString& first, QStringList& words)
+bool findInSampleAny(LineReader& in, const QStringList& firsts, QStringList& words)
 {
     while (in.nextWords(words)) {
-        if (word(words, 0) == first) return true;
+        if (firsts.contains(word(words, 0))) return true;
         if (isSampleLine(words)) return false;
     }
     return false;
+}
+
+bool findInSample(LineReader& in, const QString& first, QStringList& words)
+{
+    return findInSampleAny(in, {first}, words);
 }
 
 bool findSampleLine(LineReader& in, int sample, QStringList& words)
@@ -167,6 +179,41 @@ void readZoning(LineReader& in, bool expected, ZoningCurves& z)
     }
 }
 
+// Reads the "HeProfile <rows>" block whose head is in `words`: a column
+// header, then radius and helium first in each row.
+void readHeliumProfile(LineReader& in, const QStringList& words, HeliumProfile& p)
+{
+    const int rows = std::clamp(integer(words, 1), 0, ZOVEZ_plot43He::kMaxPoints);
+    QString line;
+    if (!in.next(line)) return;   // column header
+    double largestHe = -1.0;
+    for (int i = 0; i < rows && in.next(line); ++i) {
+        const QStringList f = rowFields(line);
+        p.r << number(f, 0);
+        p.he << number(f, 1);
+        largestHe = std::max(largestHe, p.he.last());
+    }
+    const double radius = p.r.isEmpty() ? 0.0 : p.r.last();
+    for (int i = 0; i < p.r.size(); ++i) {
+        if (radius > 0.0) p.r[i] /= radius;
+        if (largestHe > 0.0) p.he[i] /= largestHe;
+    }
+}
+
+// Reads on to the sample's "43He" line, taking the first analysis's helium
+// profile on the way.
+bool findStepTable(LineReader& in, HeliumProfile& profile)
+{
+    QStringList words;
+    bool profileRead = false;
+    while (findInSampleAny(in, {QStringLiteral("43He"), QStringLiteral("HeProfile")}, words)) {
+        if (word(words, 0) == QLatin1String("43He")) return true;
+        if (!profileRead) readHeliumProfile(in, words, profile);
+        profileRead = true;
+    }
+    return false;
+}
+
 SampleSection readSampleSection(LineReader& in, int single, int sample, const plotdiff::He43Chain& chain)
 {
     SampleSection s;
@@ -181,7 +228,7 @@ SampleSection readSampleSection(LineReader& in, int single, int sample, const pl
         while (in.skipToFirstWord(QStringLiteral("Sample"), words) && words.size() <= 9) {}
     }
     s.likelihood = word(words, 11).isEmpty() ? s.likelihood : word(words, 11);
-    if (!findInSample(in, QStringLiteral("43He"), words)) return s;
+    if (!findStepTable(in, s.profile)) return s;
     readStepTable(in, chain, s.table);
     readZoning(in, single >= 1 && single < 100, s.zoning);
     return s;
@@ -295,7 +342,9 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
                                               t.misfit + " Weight : " + t.weight;
     d_mrk3 = textMarker(this, likeLine, 0.01, 1.05 * ymax);
 
+    const HeliumProfile& p = section.profile;
     d_crveHe = newCurve(this, "He Profile", Qt::yellow, 1.0, true);
+    d_crveHe->setSamples(p.r, p.he);
     if (z.count != 0) {
         d_crveU = newCurve(this, "eU", Qt::darkGreen, 2.0, true);
         d_crveU->setSamples(z.r, z.eu);

@@ -12,8 +12,16 @@ namespace plotdiff {
 QString cutNumber(const QString& text);
 
 // Keeps two characters behind the first "." (the first two characters when
-// there is no "."): -123.456789 gives "-123.45".
+// there is no "."): -123.456789 gives "-123.45". A likelihood outside the
+// prior gives the words of `likelihoodText`.
 QString cutLikelihood(const QString& text);
+
+// The sampler scores a history outside the prior (a heating or cooling rate
+// past its limit) with a log-likelihood of -1e30: a penalty, not a fit.
+bool isOutsidePrior(double likelihood);
+
+// The likelihood to two decimals, or "outside the prior" for the penalty.
+QString likelihoodText(double likelihood);
 
 // Keeps three decimals: 0.731216 gives "0.731".
 QString cutWeight(const QString& text);

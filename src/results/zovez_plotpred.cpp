@@ -6,6 +6,7 @@
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
 #include "zovez_p_shell.h"
+#include "zovez_plotdiff_text.h"
 #include "zovez_plottt_io.h"
 
 #include <QBrush>
@@ -617,7 +618,7 @@ void ZOVEZ_plotPred::drawVitrinite(Build& b)
 
 void ZOVEZ_plotPred::finishFrame(Build& b)
 {
-    const QString likelihoodText = "LL= " + QString::number(b.likelihood, 'f', 2);
+    const QString likelihoodText = "LL= " + plotdiff::likelihoodText(b.likelihood);
     // At the left end of the bottom axis, whatever that axis shows.
     updateAxes();
     d_mrk2 = m_keeper.keep(predplot::textLabel(NoPlotData ? nullptr : this, likelihoodText,

@@ -24,7 +24,7 @@ void RunningMean::add(double x)
 
 double RunningMean::spread() const
 {
-    return count > 1 ? std::sqrt(squares / double(count - 1) / double(count - 1)) : 0.0;
+    return count > 1 ? std::sqrt(squares / double(count - 1)) : 0.0;
 }
 
 namespace {

@@ -94,8 +94,8 @@ ProfileData profileData(const predsum::ModelBlocks& blocks, const ProfileOptions
 
 // The running statistics of a group of values: the mean and the sum of
 // squared deviations, updated one value at a time (differences in single
-// precision, as the plots always computed them), and the spread
-// sqrt(sum / (n - 1)^2) once the group is closed.
+// precision, as the plots always computed them), and the spread, the
+// sample standard deviation sqrt(sum / (n - 1)), once the group is closed.
 struct RunningMean
 {
     int count = 0;

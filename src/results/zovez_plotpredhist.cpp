@@ -1,5 +1,6 @@
 #include "zovez_plotpredhist.h"
 
+#include "zovez_plotdiff_text.h"
 #include "zovez_plotpred_summary.h"
 
 #include "shell_globals.h"
@@ -57,13 +58,6 @@ Lengths lengthsOf(const predsum::SampleBlock& block)
         }
     }
     return l;
-}
-
-// "-123.456789" -> "-123.45": the likelihood to two decimals, cut, not rounded.
-QString cutLikelihood(const QString& value)
-{
-    const int point = value.indexOf(QLatin1Char('.'));
-    return point < 0 ? value.left(2) : value.left(point + 3);
 }
 
 QString sampledPair(const QStringList& words, int first)
@@ -241,7 +235,7 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
         l.ymaxp = l.ymax;
 
     const bool expected = Single > 0;
-    const QString likelihood = cutLikelihood(
+    const QString likelihood = plotdiff::cutLikelihood(
         QString::number(expected ? block->modelLikelihood : block->sampleLikelihood, 'f', 6));
     QFont rowFont(MyFontName, 10, QFont::Bold);
     auto textMarker = [&](QwtPlot* plot, const QString& text, double y) {

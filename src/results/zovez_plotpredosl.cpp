@@ -1,5 +1,6 @@
 #include "zovez_plotpredosl.h"
 
+#include "zovez_plotdiff_text.h"
 #include "zovez_plotpred_summary.h"
 
 #include "shell_globals.h"
@@ -40,6 +41,7 @@ int luminescenceOrdinal(int single)
 namespace {
 
 constexpr int kMaxSeries = 100000;
+constexpr int kObservationFields = 4; // the kinetic parameters' line holds more
 
 bool readLine(plottt::LineReader& in, QStringList& words, const QString& path, const QString& what, QString* error)
 {
@@ -49,8 +51,9 @@ bool readLine(plottt::LineReader& in, QStringList& words, const QString& path, c
     return false;
 }
 
-// A "MEAN" line: the sample's observation (the first analysis') with the
-// mean and spread of its prediction, then a line of the kinetic parameters.
+// A "MEAN" line, then one line per analysis with its observation and the
+// mean and spread of the sample's prediction (summaries of earlier runs hold
+// the first analysis' line only), then a line of the kinetic parameters.
 bool readMean(plottt::LineReader& in, const QStringList& head, const QString& path, LuminescenceSummary* out,
               QString* error)
 {
@@ -66,8 +69,12 @@ bool readMean(plottt::LineReader& in, const QStringList& head, const QString& pa
     s.observedError = number(words, 1);
     s.predicted = number(words, 2);
     s.predictedError = number(words, 3);
-    if (!readLine(in, words, path, "the line of the kinetic parameters", error))
-        return false;
+    do {
+        s.observations << number(words, 0);
+        s.observationErrors << number(words, 1);
+        if (!readLine(in, words, path, "the line of the kinetic parameters", error))
+            return false;
+    } while (words.size() == kObservationFields && s.observations.size() < s.analyses);
     out->likelihoodSum += s.likelihood;
     out->samples << s;
     return true;
@@ -161,7 +168,7 @@ QwtPlotMarker* likelihoodLabel(QwtPlot* plot, double sum, const QString& family)
     plot->updateAxes(); // the scales just set
     const QwtScaleDiv& x = plot->axisScaleDiv(QwtPlot::xBottom);
     const QwtScaleDiv& y = plot->axisScaleDiv(QwtPlot::yLeft);
-    return predplot::textLabel(plot, "LL= " + QString::number(sum, 'f', 2), QFont(family, 12, QFont::Bold),
+    return predplot::textLabel(plot, "LL= " + plotdiff::likelihoodText(sum), QFont(family, 12, QFont::Bold),
                                Qt::black, Qt::AlignRight | Qt::AlignBottom, x.lowerBound() + 0.02 * x.range(),
                                y.lowerBound() + 0.95 * y.range());
 }
@@ -270,16 +277,21 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
         const double z = s.elevation;
         zmin = std::min(zmin, z);
         zmax = std::max(zmax, z);
-        vmin = std::min({vmin, s.observed - 2 * s.observedError, s.predicted - 2 * s.predictedError});
-        vmax = std::max({vmax, s.observed + 2 * s.observedError, s.predicted + 2 * s.predictedError});
+        vmin = std::min(vmin, s.predicted - 2 * s.predictedError);
+        vmax = std::max(vmax, s.predicted + 2 * s.predictedError);
         // Observations in blue, as on the time plot; predictions in the
         // sample's colour of the other prediction plots.
         const QColor sampleColour = predplot::sampleColour(s.sample);
         const QPen observedPen(QBrush(Qt::blue), 2);
-        m_keeper.keep(bar(s.observed - 2 * s.observedError, z, s.observed + 2 * s.observedError, z, observedPen,
-                          symbol(QwtSymbol::VLine, QBrush(Qt::black), observedPen, QSize(12, 12)), QwtPlot::xBottom,
-                          QwtPlot::yLeft))
-            ->attach(this);
+        for (int a = 0; a < s.observations.size(); ++a) {
+            const double value = s.observations[a], e = s.observationErrors[a];
+            vmin = std::min(vmin, value - 2 * e);
+            vmax = std::max(vmax, value + 2 * e);
+            m_keeper.keep(bar(value - 2 * e, z, value + 2 * e, z, observedPen,
+                              symbol(QwtSymbol::VLine, QBrush(Qt::black), observedPen, QSize(12, 12)),
+                              QwtPlot::xBottom, QwtPlot::yLeft))
+                ->attach(this);
+        }
         const QPen predictedPen(QBrush(sampleColour), 1);
         m_keeper.keep(bar(s.predicted - 2 * s.predictedError, z, s.predicted + 2 * s.predictedError, z, predictedPen,
                           symbol(QwtSymbol::VLine, QBrush(Qt::black), predictedPen, QSize(12, 12)), QwtPlot::xBottom,
@@ -303,6 +315,8 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
         points("Observed", s.observed, QwtSymbol::Ellipse, Qt::black, Qt::blue);
         points("Predicted", s.predicted, QwtSymbol::Triangle, Qt::darkGray, sampleColour);
         first = false;
+        for (int a = 1; a < s.observations.size(); ++a)
+            points("", s.observations[a], QwtSymbol::Ellipse, Qt::black, Qt::blue);
     }
     setAxisScale(QwtPlot::xBottom, 0.95 * vmin, 1.05 * vmax);
     double lo = zmin, hi = zmax;

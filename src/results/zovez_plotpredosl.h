@@ -24,6 +24,8 @@ struct LuminescenceSample
     double elevation = 0;
     double likelihood = 0; // the sample's log-likelihood term
     double observed = 0, observedError = 0, predicted = 0, predictedError = 0;
+    // Every analysis's observation and error (the first is `observed`).
+    QVector<double> observations, observationErrors;
 };
 
 struct LuminescenceSummary

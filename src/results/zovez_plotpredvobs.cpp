@@ -6,6 +6,7 @@
 #include "run_state.h"
 #include "shell_globals.h"
 #include "zovez_p_shell.h"
+#include "zovez_plotdiff_text.h"
 #include "zovez_plottt_io.h"
 
 #include <QBrush>
@@ -466,7 +467,7 @@ void ZOVEZ_plotPredvObs::finish(Build& b)
     d_crv2->attach(this);
 
     // At the top left of the frame, inside it whatever the sign of the range.
-    d_mrk2 = m_keeper.keep(predplot::textLabel(this, "LL= " + QString::number(b.blocks.shownLikelihood(), 'f', 2),
+    d_mrk2 = m_keeper.keep(predplot::textLabel(this, "LL= " + plotdiff::likelihoodText(b.blocks.shownLikelihood()),
                                                QFont("Helvetica", 12, QFont::Bold), Qt::black,
                                                Qt::AlignRight | Qt::AlignBottom, minimum + 0.02 * (maximum - minimum),
                                                minimum + 0.95 * (maximum - minimum)));

@@ -1,5 +1,4 @@
 #include "zovez_plottt.h"
-#include "user_prompts.h"
 
 #include "zovez_plottt_io.h"
 
@@ -447,8 +446,7 @@ bool ZOVEZ_plotTt::Build::drawPrior()
     if (!prior.exists())
         return true; // no prior file: the models are drawn without it
     if (!prior.open(QIODevice::ReadOnly)) {
-        prompts().warning(&plot, "Corvane",
-                             QString("Cannot read file %1:\n%2.").arg(prior.fileName(), prior.errorString()));
+        plottt::warnCannotOpenParameters(&plot, prior);
         return false;
     }
     LineReader in(&prior);

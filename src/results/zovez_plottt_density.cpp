@@ -1,5 +1,4 @@
 #include "zovez_plottt_density.h"
-#include "user_prompts.h"
 
 #include "zovez_plottt_io.h"
 
@@ -47,12 +46,6 @@ void reportBadFile(const QString& file, const QString& where, const QString& wha
 {
     std::printf("%s, %s: %s\n", qPrintable(file), qPrintable(where), qPrintable(what));
     std::fflush(stdout);
-}
-
-void warnCannotRead(QWidget* parent, const QFile& file)
-{
-    prompts().warning(parent, "Corvane",
-                         QString("Cannot read file %1:\n%2.").arg(file.fileName(), file.errorString()));
 }
 
 QwtPlotCurve* modelCurve(QwtPlot* plot, const QString& title, const QColor& colour, double width)
@@ -350,7 +343,7 @@ QSpectrogramPlot::QSpectrogramPlot(QWidget* parent, QString filename, int MySamp
     if (!summary.exists())
         return;
     if (!summary.open(QIODevice::ReadOnly)) {
-        warnCannotRead(this, summary);
+        plottt::warnCannotOpenParameters(this, summary);
         return;
     }
     Models models;
@@ -424,7 +417,7 @@ bool QSpectrogramPlot::readGrid(int sample, Grid& grid)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly)) {
-        warnCannotRead(this, file);
+        plottt::warnCannotOpenParameters(this, file);
         return false;
     }
     if (BinaryOutput) {
@@ -489,7 +482,7 @@ bool QSpectrogramPlot::drawPrior()
     if (!prior.exists())
         return false;
     if (!prior.open(QIODevice::ReadOnly)) {
-        warnCannotRead(this, prior);
+        plottt::warnCannotOpenParameters(this, prior);
         return false;
     }
     LineReader in(&prior);

@@ -1,6 +1,7 @@
 #include "zovez_plottt_io.h"
 
 #include "shell_globals.h"
+#include "user_prompts.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -108,12 +109,15 @@ bool isNumber(const QString& text)
     return ok;
 }
 
-// Iteration, log likelihood, log posterior and last point index, all numbers.
+// Iteration, log likelihood, log posterior and last point index, all numbers,
+// the two counts written as integers. A stratigraphic path that a "Ki" or
+// "He" line has pushed onto a line of its own starts with its point count too,
+// but its fourth field is a time written with decimals: it is no record.
 bool isCompleteRecord(const QStringList& fields)
 {
-    if (fields.size() < 4 || !isInteger(fields.at(0)))
+    if (fields.size() < 4 || !isInteger(fields.at(0)) || !isInteger(fields.at(3)))
         return false;
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= 2; ++i)
         if (!isNumber(fields.at(i)))
             return false;
     return true;
@@ -225,6 +229,12 @@ void reportReturning()
 {
     std::printf(" returning \n");
     std::fflush(stdout);
+}
+
+void warnCannotOpenParameters(QWidget* parent, const QFile& file)
+{
+    prompts().warning(parent, "Corvane",
+                      QString("Cannot Open Previous Parameters file %1:\n%2.").arg(file.fileName(), file.errorString()));
 }
 
 bool openRunSummary(QFile* summary)

@@ -12,6 +12,7 @@
 #include <QVector>
 
 class QFile;
+class QWidget;
 class QIODevice;
 class QwtPlot;
 class QwtText;
@@ -115,6 +116,10 @@ QwtText titled(const QString& text);
 
 // Prints the plots' terse file-failure note to standard output.
 void reportReturning();
+
+// The history plots' warning that one of the run's files cannot be opened:
+// "Cannot Open Previous Parameters file <name>:\n<reason>.", titled "Corvane".
+void warnCannotOpenParameters(QWidget* parent, const QFile& file);
 
 // Opens the run summary `summary` for reading. False when it is missing (no
 // run yet: nothing to plot, nothing said) or cannot be opened (after the

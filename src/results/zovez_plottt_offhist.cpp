@@ -56,6 +56,19 @@ bool readOffsets(QFile& summary, bool present, QVector<double>& values, QString*
     return true;
 }
 
+// The cell drawn over the value: cell i spans edges[i] to edges[i + 1]. The
+// edges are sums of steps, so the division is only the first guess.
+int cellHolding(const double* edges, double step, double value)
+{
+    const int last = ZOVEZ_plotOffHist::kCells - 1;
+    int cell = std::max(0, std::min(last, int(std::floor((value - edges[0]) / step))));
+    while (cell > 0 && value < edges[cell])
+        --cell;
+    while (cell < last && value >= edges[cell + 1])
+        ++cell;
+    return cell;
+}
+
 QwtPlotCurve* blueCurve(QwtPlot* plot, const QColor& colour)
 {
     auto* c = new QwtPlotCurve(QString());
@@ -102,11 +115,8 @@ ZOVEZ_plotOffHist::ZOVEZ_plotOffHist(QWidget* parent, QString filename, int Sing
     edges[0] = lo;
     for (int i = 1; i < 23; ++i)
         edges[i] = edges[i - 1] + step;
-    for (double v : values) {
-        const int cell = int(std::floor(20 * (v - lo) / width + 0.5)) + 1;
-        if (cell >= 0 && cell < kCells)
-            cells[cell] += 1;
-    }
+    for (double v : values)
+        cells[cellHolding(edges, step, v)] += 1;
     double ymax = -1e10;
     for (int i = 0; i < kCells; ++i) {
         cells[i] /= records;

@@ -152,6 +152,7 @@ public slots:
     void SetCancel();
     void UnsetCancel();
     void Mypaste() override;
+    void del() override;
     void InACell(int row, int column);
     void InACell1(int row, int column);
     void InACell2(int row, int column);
@@ -181,6 +182,9 @@ private slots:
 
 private:
     nicalibration::Grains calibrationGrains();
+    void takeGrainsFromTable();
+    void closeGrainRows();
+    void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();
     void makeConnections();
     bool calibrationAcceptable() const;

@@ -225,6 +225,16 @@ void centre(QTableWidgetItem *item)
 
 } // namespace
 
+// The sheet's own results (ages, sorted columns, converted counts) are no
+// entries: an age written in the age column must not become a composition.
+void CountsDialog::writeResult(int row, int column, const QString &text)
+{
+    const bool wasApplying = applyingEntry;
+    applyingEntry = true;
+    setFormula(row, column, text);
+    applyingEntry = wasApplying;
+}
+
 void CountsDialog::my_itemChanged(QTableWidgetItem *item)
 {
     centre(item);
@@ -320,12 +330,12 @@ void CountsDialog::rewriteColumn(int column, double *values, bool onlyShownRows)
 {
     for (int i = 0; i < N_crystals; ++i) {
         if (column == 2) {
-            setFormula(i, column, Composition ? numberText(values[i]) : QString());
+            writeResult(i, column, Composition ? numberText(values[i]) : QString());
             continue;
         }
         if (onlyShownRows && text(i, column).isEmpty())
             continue;
-        setFormula(i, column, numberText(values[i]));
+        writeResult(i, column, numberText(values[i]));
     }
 }
 

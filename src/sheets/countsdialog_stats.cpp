@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QVector>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -123,23 +124,8 @@ void CountsDialog::CenAge()
     Nd = NdlineEdit->text().toDouble();
     NoDataradioButton->setChecked(false);
 
-    if (ReturnToPrevious || N_crystals < 1) {
-        int k = 0;
-        for (int row = 0; row < RowCount && k < MaxGrains; ++row) {
-            for (int column = 0; column < ColumnCount && column < 2; ++column) {
-                const QString entry = text(row, column);
-                if (entry.isEmpty())
-                    continue;
-                if (column == 0)
-                    Ns[k] = entry.toDouble();
-                else
-                    Ni[k] = entry.toDouble();
-            }
-            if (Ni[k] > 0.01 && Ni[k] < 100000.0 && !text(row, 1).isEmpty())
-                ++k;
-        }
-        N_crystals = k;
-    }
+    if (ReturnToPrevious || N_crystals < 1)
+        takeGrainsFromTable();
 
     central_age = std_err = Pchi = 0.0f;
     if (N_crystals > 0)
@@ -147,8 +133,8 @@ void CountsDialog::CenAge()
 
     if (ColumnCount <= 3) {
         for (int i = 0; i < N_crystals; ++i) {
-            setFormula(i, 3, QString::number(SingleGrainAge[i], 'f', 2));
-            setFormula(i, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
+            writeResult(i, 3, QString::number(SingleGrainAge[i], 'f', 2));
+            writeResult(i, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
         }
     }
     CentralAgelineEdit->setText(QString::number(central_age, 'f', 2) + QString::fromUtf8("\u00b1")
@@ -161,6 +147,59 @@ void CountsDialog::CenAge()
     for (int column = 1; column <= 4; ++column)
         setColumnHeader(column, tr(headers[column - 1]));
     showStatisticsNotice();
+}
+
+// The grains are the rows with a usable Ni (0.01 to 100000), in table order;
+// the values each row carries in the per-grain arrays move up with it.
+void CountsDialog::takeGrainsFromTable()
+{
+    // Typed grains leave RowCount as it was: every row of the table counts.
+    const int rows = std::max(RowCount, CountTableWidget->rowCount());
+    int k = 0;
+    for (int row = 0; row < rows && row < MaxGrains && k < MaxGrains; ++row) {
+        const QString ni = text(row, 1);
+        const double niValue = ni.toDouble();
+        if (ni.isEmpty() || !(niValue > 0.01 && niValue < 100000.0))
+            continue;
+        Ns[k] = text(row, 0).toDouble();
+        Ni[k] = niValue;
+        KinComp[k] = KinComp[row];
+        NiErr[k] = NiErr[row];
+        age[k] = age[row];
+        ++k;
+    }
+    N_crystals = k;
+}
+
+// The grains' rows moved up over rows left without a usable Ni, so that
+// each row's computed age stands beside its own counts.
+void CountsDialog::closeGrainRows()
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    QVector<QStringList> kept;
+    for (int row = 0; row < rows; ++row) {
+        const double ni = text(row, 1).toDouble();
+        if (!text(row, 1).isEmpty() && ni > 0.01 && ni < 100000.0)
+            kept << QStringList{formula(row, 0), formula(row, 1), formula(row, 2)};
+    }
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < TableColumns; ++column) {
+            const QString wanted = row < kept.size() && column < 3 ? kept[row][column] : QString();
+            if (formula(row, column) != wanted && (column < 3 || row >= kept.size()))
+                writeResult(row, column, wanted);
+        }
+}
+
+// Deleted counts leave the grains at once: the statistics shown are made
+// again from the rows that remain.
+void CountsDialog::del()
+{
+    DataSheet::del();
+    takeGrainsFromTable();
+    closeGrainRows();
+    showCrystalCount(QStringLiteral("No. of crystals "));
+    if (!CentralAgelineEdit->text().isEmpty())
+        CenAge();
 }
 
 // A plain word on what the numbers cannot say, where the statistics are
@@ -489,6 +528,14 @@ void CountsDialog::SampleNsNi()
     NdlineEdit->setText(QString::number(Nd, 'g', 6));
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         field->setStyleSheet("background-color: Lightgray");
+    // A sheet loaded from a file has only the rows of its grains: the drawn
+    // grains get rows of their own, and the loaded rows past them go.
+    if (CountTableWidget->rowCount() < Nc + 1)
+        CountTableWidget->setRowCount(Nc + 1);
+    for (int row = Nc; row < CountTableWidget->rowCount(); ++row)
+        for (int column = 0; column < TableColumns; ++column)
+            if (!text(row, column).isEmpty())
+                setFormula(row, column, QString());
     RowCount = Nc;
     ColumnCount = 2;
     for (int j = 0; j < Nc; ++j) {

@@ -415,8 +415,11 @@ void HeDialog::textChanged()
 
     if (!lengthOk || !okOrEmpty(HeWidthlineEdit) || !okOrEmpty(HeThicknesslineEdit))
         return;
-    ZonedcheckBox->setEnabled(geometry == 0);
-    ZonedcheckBox->setCheckable(geometry == 0);
+    // Only the first analysis of a sample carries a zoning profile: the file
+    // keeps none for the others, so their box stays off.
+    const bool zonable = geometry == 0 && NHe == 0;
+    ZonedcheckBox->setEnabled(zonable);
+    ZonedcheckBox->setCheckable(zonable);
     const double length = HeLengthlineEdit->text().toDouble();
     if (length > 0.0 && length < 2.0) {
         FttoReqcheckBox->show();

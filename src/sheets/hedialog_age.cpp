@@ -187,7 +187,6 @@ void HeDialog::FttosReq()
 void HeDialog::Mineral()
 {
     int model = RadDamcomboBox->currentIndex();
-    const int geometry = SpherecomboBox->currentIndex();
     if (model == 0) {
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
@@ -196,7 +195,8 @@ void HeDialog::Mineral()
         ActEnlineEdit->setText(QLatin1String(energy));
         DolineEdit->setText(QLatin1String(frequency));
     };
-    if (apatiteRadioButton->isChecked() || geometry == 3) {
+    // The checked button names the mineral, whatever the geometry.
+    if (apatiteRadioButton->isChecked()) {
         MyMineral = he_grain::Apatite;
         if (model == 3) {
             RadDamcomboBox->setCurrentIndex(0);

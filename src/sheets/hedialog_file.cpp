@@ -413,6 +413,11 @@ void HeDialog::ClearParams()
     }
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         field->clear();
+    // The next grain's Ft, Req and mass are shown once its own are known.
+    label_FtCorr->clear();
+    Req->hide();
+    Mass->clear();
+    Mass->hide();
     MyIgnore = false;
     HeIgnorecheckBox->setChecked(false);
     RadDamcomboBox->setCurrentIndex(StoreRaddam);

@@ -118,6 +118,7 @@ private:
     void rewriteOtherHeaders(const QString &header);
     QString trackLine(int row, int columns) const;
     void warnMalformed(const QString &fileName, int line, const QString &fault);
+    bool writeCountGrainsHandOff(const QStringList &countLines);
     void summariseTypedTracks();
     int loadHeader(const QStringList &lines, const QString &fileName);
     void loadTrack(int row, QStringList pieces, float &sumSquares);

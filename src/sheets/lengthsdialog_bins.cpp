@@ -7,6 +7,8 @@
 #include "lengthsdialog.h"
 
 #include "binned_lengths.h"
+#include "countsdialog_file.h"
+#include "fission_track_ages.h"
 #include "nomtlsd.h"
 #include "sheet_random.h"
 #include "shell_globals.h"
@@ -16,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QVector>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -59,7 +63,83 @@ bool readCountsFile(QWidget *sheet, QStringList *lines)
     return true;
 }
 
+// A counted grain as the composition plots take it.
+struct CountedGrain
+{
+    double ns, ni, composition;
+};
+
+// "Age Error Composition Ns Ni" of one grain, its age and error as the count
+// sheet computes them.
+void writeGrainRecord(QTextStream &out, const CountedGrain &g, double b, double nd)
+{
+    const double age = ftages::AgeFactor * std::log(1.0 + g.ns * b / g.ni);
+    out << age << ' ' << ftages::singleGrainError(b, g.ns, g.ni, nd, age) << ' ' << g.composition << ' ' << g.ns
+        << ' ' << g.ni << '\n';
+}
+
+// The grains of one group with its central age and P(chi2), in the layout of
+// the count sheet's composition hand-off.
+void writeGroupBlock(QTextStream &out, const QVector<CountedGrain> &grains, double zeta, double rhoD, double nd)
+{
+    const double b = ftages::ratioConstant(zeta, rhoD);
+    QVector<double> ns, ni;
+    out << grains.size() << '\n';
+    for (const CountedGrain &g : grains) {
+        writeGrainRecord(out, g, b, nd);
+        ns << g.ns;
+        ni << g.ni;
+    }
+    const ftages::CentralAge c = ftages::centralAge(ns.constData(), ni.constData(), ns.size(), nd, zeta, rhoD);
+    out << c.age << ' ' << c.pChi << '\n' << zeta << ' ' << rhoD << ' ' << nd << ' ' << c.age << '\n';
+}
+
 } // namespace
+
+// The count sheet's grains with a composition, grouped by the length sheet's
+// composition bins (one group without bins), written to "Radial.txt" for the
+// length-composition plot. False after the warning when the count file
+// cannot be read or the hand-off cannot be written.
+bool LengthsDialog::writeCountGrainsHandOff(const QStringList &countLines)
+{
+    counts_file::Contents c;
+    QString error;
+    if (!countLines.isEmpty() && !counts_file::parse(countLines, &c, &error)) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.").arg(MyDir + QLatin1String(CountsFileName), error));
+        return false;
+    }
+    QVector<CountedGrain> grains;
+    for (const QStringList &row : c.rows) {
+        const CountedGrain g{row.value(0).toDouble(), row.value(1).toDouble(), row.value(2).toDouble()};
+        if (row.size() >= 3 && !row.at(2).isEmpty() && g.ni > 0.0)
+            grains << g;
+    }
+    const double zeta = c.zeta.toDouble(), rhoD = c.rhoD.toDouble(), nd = c.nd.toDouble();
+    QString text;
+    QTextStream out(&text);
+    out << 0 << '\n' << std::max(1, Nbins) << '\n';
+    if (Nbins < 1) {
+        out << CompMin << ' ' << CompMax << '\n';
+        writeGroupBlock(out, grains, zeta, rhoD, nd);
+    }
+    for (int g = 0; g < Nbins; ++g) {
+        QVector<CountedGrain> inside;
+        for (const CountedGrain &grain : grains)
+            if (compL[g] <= grain.composition && grain.composition < compU[g])
+                inside << grain;
+        out << compL[g] << ' ' << compU[g] << '\n';
+        writeGroupBlock(out, inside, zeta, rhoD, nd);
+    }
+    out.flush();
+    QSaveFile file(MyDir + QStringLiteral("/Radial.txt"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
+        return false;
+    }
+    return true;
+}
 
 // The draws' starting distances from the typed MTL and SD. A mean under
 // 1 um or an SD under 0.01 cannot guide them: the user is told (false when
@@ -313,7 +393,11 @@ void LengthsDialog::GetComp()
                               + QStringLiteral(" : ") + QString::number(Nbins) + tr(" groups"));
     if (lencompplot && !lencompplot->isHidden())
         lencompplot->hide();
+    // The plot reads the count grains while it is built; the file goes then.
+    if (!writeCountGrainsHandOff(lines))
+        return;
     lencompplot = new ZOVEZ_P(this, SampleID->text(), -1, -1, -3);
+    QFile::remove(MyDir + QStringLiteral("/Radial.txt"));
     lencompplot->resize(600, 500);
     lencompplot->show();
     lencompplot->activateWindow();

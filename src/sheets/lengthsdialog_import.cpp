@@ -182,6 +182,7 @@ void LengthsDialog::readHeFTyCopy(QTextStream &in, const QString &header)
             if (words[1] == QLatin1String("angle") || words[1] == QLatin1String("Angle")
                 || words[1] == QLatin1String("ANGLE")) {
                 Angles = true;
+                Composition = false; // lengths and angles: no composition of any track
             } else {
                 Composition = true;
                 KinPar = kineticParameter(words[1], KinPar);

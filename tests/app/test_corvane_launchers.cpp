@@ -3,10 +3,16 @@
 // step of the work flow needs; the prior launcher makes the previous run's
 // result entries stale.
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
 
 #include "app_test_support.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "countsdialog.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "lengthsdialog.h"
 #include "mainwindow.h"
 #include "mcmcdialog.h"
 #include "samplesettingsdialog.h"
@@ -71,6 +77,43 @@ private slots:
         QVERIFY(w.MyThermalHistorySDialog->CANCELLED);
         QVERIFY(!w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(w.INDTHERMALDONE);
+    }
+
+    // HeFTy counts with Dpar, then lengths without a composition column: the
+    // settings keep the counts' Dpar, not the tracks averaged in as 0.
+    void lengthsWithoutCompositionsKeepTheCountsKinetics()
+    {
+        MainWindow w;
+        auto *counts = new CountsDialog(&w, 0, false);
+        counts->N_crystals = 20;
+        counts->central_age = 50;
+        counts->KinPar = 0;
+        counts->KinAv = 1.75;
+        counts->KinSD = 0.187;
+        auto *lengths = new LengthsDialog(&w, 0, false, false, false, -1);
+        lengths->NLengths = 17;
+        lengths->MTL = 13.5f;
+        lengths->SD = 1.5f;
+        lengths->KinPar = 3;
+        lengths->KinAv = lengths->KinSD = 0;
+        lengths->Composition = false;
+        w.MyCountsDialog = counts;
+        w.MyLengthsDialog = lengths;
+        QString value, error;
+        bool dpar = false, clWt = true;
+        QTimer::singleShot(0, [&] {
+            ThermalHistorySDialog *d = w.MyThermalHistorySDialog;
+            value = d->findChild<QLineEdit *>("KinParlineEdit")->text();
+            error = d->findChild<QLineEdit *>("KinParErrlineEdit")->text();
+            dpar = d->findChild<QCheckBox *>("DparcheckBox")->isChecked();
+            clWt = d->findChild<QCheckBox *>("ClWtcheckBox")->isChecked();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w.THSDialog();
+        QCOMPARE(value, QString("1.750"));
+        QCOMPARE(error, QString("0.187"));
+        QVERIFY(dpar);
+        QVERIFY(!clWt);
     }
 };
 

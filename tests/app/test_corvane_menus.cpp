@@ -320,6 +320,25 @@ private slots:
         w.textEdit->append("plain");
         QCOMPARE(lastLogColour(w), QColor(Qt::blue)); // the log's colour is blue again
     }
+
+    // "$" is Shift and 4: the Shift released after the "$" keeps its choice,
+    // whatever other data the run has; a later Shift alone chooses again.
+    void dollarThenShiftKeepsLuminescence()
+    {
+        MainWindow w;
+        HaveHe43 = 1;
+        HaveAr = 0;
+        He43MDD = 0;
+        HaveOSLData = 1;
+        QKeyEvent dollar(QEvent::KeyRelease, Qt::Key_Dollar, Qt::ShiftModifier, "$");
+        QKeyEvent shift(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(&w, &dollar);
+        QApplication::sendEvent(&w, &shift);
+        QCOMPARE(QString("%1%2%3").arg(int(w.plot43He)).arg(int(w.plotAr)).arg(int(w.plotOSL)), QString("001"));
+        QCOMPARE(lastLogLine(w), QString("Plotting OSL"));
+        QApplication::sendEvent(&w, &shift);
+        QCOMPARE(QString("%1%2%3").arg(int(w.plot43He)).arg(int(w.plotAr)).arg(int(w.plotOSL)), QString("100"));
+    }
 };
 
 QTEST_MAIN(CorvaneMenusTest)

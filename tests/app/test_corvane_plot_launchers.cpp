@@ -171,7 +171,8 @@ private slots:
     }
 
     // The per-sample launchers: the sample whose action is checked, the
-    // previous choice unchecked; the window is named after the sample.
+    // previous choice unchecked, the same sample again when it is clicked
+    // twice; the window is named after the sample.
     void perSampleChoice()
     {
         run(true);
@@ -192,10 +193,12 @@ private slots:
         QVERIFY(!actions[1]->isChecked());
         QCOMPARE(w->toggleExpTt, 0);
 
-        actions[0]->trigger(); // the same again: unchecked, sample 0
+        actions[1]->trigger();
+        actions[1]->trigger(); // the same sample twice: it again, still checked
+        QCOMPARE(newestWindow(*w)->myCHAIN, 1);
+        QVERIFY(actions[1]->isChecked());
         QVERIFY(!actions[0]->isChecked());
-        QCOMPARE(newestWindow(*w)->myCHAIN, 0);
-        QCOMPARE(w->toggleExpTt, 0);
+        QCOMPARE(w->toggleExpTt, 1);
 
         w->PlotActionIndTtModei[1]->trigger();
         QCOMPARE(newestWindow(*w)->mySingle, 101);

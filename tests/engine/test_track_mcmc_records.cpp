@@ -327,6 +327,34 @@ TEST_F(KeptSampleRecords, MomentsOfKeptSamplesAreTheirMeanAndSpread)
     EXPECT_EQ(jcount[1], 4);
 }
 
+// The mean of the age in use is the age a run's expected and mode models
+// are given as observed: it is never a copy the chain did not keep.
+TEST_F(KeptSampleRecords, MeanAgeInUseIsTheAnalysisAgeWhereTheChainDoesNotResampleIt)
+{
+    struct Case {
+        const char* name;
+        int hierarchical, eu, sampleHe, sampleHe43;
+        double expected;  // MHe_obs_prior 20.5, current age 21.75, chain copy 22.5
+    } cases[] = {
+        {"resampled age: the chain's copy", 0, 0, 1, 0, 22.5},
+        {"hierarchical: the observed age", 1, 0, 1, 0, 20.5},
+        {"hierarchical with eU varied", 1, 1, 1, 0, 21.75},
+        {"eU varied", 0, 1, 1, 0, 21.75},
+        {"only the 4He/3He scale sampled", 0, 0, 0, 1, 21.75},
+    };
+    for (const Case& c : cases) {
+        HIERACHICAL = c.hierarchical;
+        eUvary = c.eu;
+        MySampleHe[0][0] = c.sampleHe;
+        MySampleHe43[0] = c.sampleHe43;
+        MeanHeAObs_C[0][0] = c.sampleHe && !c.eu ? 22.5 : 0.0;  // kept only where the chain follows the age
+        MeanHeAObs[0][0][0] = MeanHeAObs[0][1][0] = 0.0;
+        Niter = 0;
+        for (int k = 1; k <= 3; k++) RecordKeptSample(10 * k);
+        EXPECT_NEAR(MeanHeAObs[0][0][0], c.expected, 1e-5) << c.name;
+    }
+}
+
 // Tail lists of set 0 owned by the test, lenlimit entries (+ 1) per bin.
 struct TailLists {
     std::vector<std::vector<float>> lower, upper;

@@ -231,13 +231,14 @@ TEST_F(TrackMcmcRun, CancelEndsTheChainAndStillWritesTheEndFiles)
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     const std::string chain = summary.substr(start, end - start);
-    // The cancelled iteration became iteration 44, a kept sample, after
-    // the kept samples 6 and 8; nothing between them.
+    // The cancelled iteration 9 became the last, a kept sample, after the
+    // kept samples 6 and 8; it keeps its own number, so the chain's records
+    // end where the chain stopped, not at the 44 iterations planned.
     // (Each kept sample's entries start a line with its iteration number.)
     EXPECT_NE(chain.find("\n8 "), std::string::npos);
-    EXPECT_NE(chain.find("\n44 "), std::string::npos);
+    EXPECT_NE(chain.find("\n9 "), std::string::npos);
     EXPECT_EQ(chain.find("\n10 "), std::string::npos);
-    EXPECT_EQ(chain.find("\n42 "), std::string::npos);
+    EXPECT_EQ(chain.find("\n44 "), std::string::npos);
     // The report gives what ran: 4 burn-in iterations, 5 after them (5 to 8
     // and the last), and the shares of the 3 kept samples (not of the 20 asked for).
     EXPECT_NE(summary.find("Burn = 4 Total = 5 Thinning = 2 "), std::string::npos);

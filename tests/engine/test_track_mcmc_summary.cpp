@@ -835,6 +835,21 @@ TEST_F(PosteriorMeans, HierarchicalSummaryWritesAndInstallsTheMeans)
     EXPECT_EQ(lines[10], "-1 1 0.000000 0.000000");
 }
 
+TEST_F(PosteriorMeans, AnalysisOfASetWithoutSampledScaleKeepsItsObservedAge)
+{
+    // 4He/3He scales sampled in the run, but not for set 0, whose analysis
+    // is not resampled either: no mean was gathered for it.
+    SampleHe43 = 1;
+    MNHe[0] = 1;
+    MySampleHe[0][0] = 0;
+    const float kept = MHe_obs[0][3][0];
+    MHe_obs[0][3][0] = 49.99f;
+    SummariseHierarchicalParameters();
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 49.99f);
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][1], 42.0f);  // set 1's sampled analysis takes its mean
+    MHe_obs[0][3][0] = kept;
+}
+
 // ---- A whole run's end files ----------------------------------------------------------------
 
 // One fission-track sample, a box prior, 20 + 200 iterations thinned by 2:

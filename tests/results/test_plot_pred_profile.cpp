@@ -128,6 +128,18 @@ private slots:
         QVERIFY(expected.shownLikelihood() != mode.shownLikelihood());
     }
 
+    // The profile's mode histories break the rate limit: the sampler's
+    // penalty of -1e30 is no likelihood to print.
+    void modeOutsideThePriorSaysSo()
+    {
+        QVERIFY(usePredRun("profile", dir()));
+        ScriptedPrompts prompts;
+        ZOVEZ_plotPred mode(nullptr, "profile", 100, 3);
+        QCOMPARE(mode.title().text(), QString("profile : Mode LL= outside the prior"));
+        ZOVEZ_plotPred expected(nullptr, "profile", 1, 3);
+        QVERIFY(expected.title().text().startsWith("profile : Expected LL= -294.88"));
+    }
+
     void unreadableSummaries_data()
     {
         QTest::addColumn<QString>("text");
@@ -257,7 +269,8 @@ private slots:
         QTest::addColumn<double>("spread");
         QTest::newRow("one value") << QVector<double>{7} << 7.0 << 0.0;
         QTest::newRow("two values") << QVector<double>{10, 14} << 12.0 << 4 / std::sqrt(2.0);
-        QTest::newRow("three values") << QVector<double>{1, 2, 3} << 2.0 << 1 / std::sqrt(2.0);
+        QTest::newRow("three values") << QVector<double>{1, 2, 3} << 2.0 << 1.0;
+        QTest::newRow("three ages") << QVector<double>{10, 20, 30} << 20.0 << 10.0;
     }
 
     void runningMeans()

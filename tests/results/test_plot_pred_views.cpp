@@ -194,7 +194,11 @@ private slots:
         for (int n = 0; n < starts.size(); ++n)
             QVERIFY2(plot.d_mrk2.at(n)->label().text().startsWith(starts.at(n)),
                      qPrintable(plot.d_mrk2.at(n)->label().text()));
-        QVERIFY(plot.d_mrk3->label().text().startsWith("LL= -"));
+        // A mode history past the rate limit carries the sampler's penalty,
+        // no likelihood.
+        const QString likelihood = plot.d_mrk3->label().text();
+        QVERIFY2(likelihood.startsWith("LL= -") || likelihood == "LL= outside the prior", qPrintable(likelihood));
+        QVERIFY2(!likelihood.contains("0000000000"), qPrintable(likelihood));
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("MTL microns"));
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("No. of tracks (m)"));
         QVERIFY(plot.title().text().startsWith("run_" + kind + " "));
@@ -300,6 +304,16 @@ private slots:
         QVERIFY(predplot::readLuminescence(dir() + "/OSLSummary.txt", -1, 0, &summary, &error));
         QCOMPARE(plot.d_mrk2->label().text(), "LL= " + QString::number(summary.likelihoodSum, 'f', 2));
         QVERIFY(insideFrame(plot, plot.d_mrk2));
+        // Both analyses of the sample are drawn, each with its two-sigma bar.
+        QCOMPARE(summary.samples.first().observations, (QVector<double>{0.62, 0.58}));
+        QCOMPARE(summary.samples.first().observationErrors, (QVector<double>{0.05, 0.04}));
+        bool point = false, barEnd = false;
+        for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve))
+            for (const QPointF& p : points(static_cast<const QwtPlotCurve*>(item))) {
+                point = point || p == QPointF(0.58, 1200);
+                barEnd = barEnd || p == QPointF(0.58 - 2 * 0.04, 1200);
+            }
+        QVERIFY(point && barEnd);
     }
 
     void luminescenceSummaryMissingOrCutShort_data()

@@ -253,7 +253,7 @@ private slots:
         QVERIFY(box);
         const QString title = box->title, text = box->text;
         QCOMPARE(title, QString("Corvane"));
-        QVERIFY(text.startsWith("Cannot read file " + dir() + "/MCMC_tto_fix.txt:\n"));
+        QVERIFY(text.startsWith("Cannot Open Previous Parameters file " + dir() + "/MCMC_tto_fix.txt:\n"));
         QVERIFY(!plot.Astore);
     }
 

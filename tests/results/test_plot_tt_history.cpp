@@ -288,7 +288,7 @@ private slots:
         QVERIFY(box);
         const QString title = box->title, text = box->text;
         QCOMPARE(title, QString("Corvane"));
-        QVERIFY(text.startsWith("Cannot read file " + dir() + "/MTdata.txt:\n"));
+        QVERIFY(text.startsWith("Cannot Open Previous Parameters file " + dir() + "/MTdata.txt:\n"));
         QVERIFY(plot.d_crv1[0]);                   // the models drawn so far stay
         QVERIFY(!QFile::exists(dir() + "/Axis.txt")); // construction ended
     }

@@ -98,6 +98,9 @@ private slots:
         QVERIFY(near(xs(plot.d_crveU), {0.2, 0.6, 0.6, 1.0}));
         QVERIFY(near(ys(plot.d_crveU), {0.5, 0.5, 1.0, 1.0}));
         QVERIFY(!plot.d_crveU_U);
+        // The first analysis's helium profile over the normalised radius.
+        QVERIFY(near(xs(plot.d_crveHe), {0.0, 0.5, 1.0}));
+        QVERIFY(near(ys(plot.d_crveHe), {1.0, 0.5, 0.0}));
         const QStringList axis = readLines(dir() + "/Axis.txt");
         QCOMPARE(axis.size(), 2);
         QVERIFY(axis[0].startsWith("0|0|1|"));

@@ -259,10 +259,15 @@ private slots:
             // The axis takes in the marker and, below 1, reaches 1.05.
             QVERIFY(llo->axisScaleDiv(QwtPlot::xBottom).upperBound() > 1.05);
             QCOMPARE(barTotal(llo), 100.0);
+            QVERIFY(curveTitles(llo).contains("LLo Input"));
         }
         const QwtPlot* kinetic = kin->plotAt(0, 2);
         QCOMPARE(barTotal(kinetic), 100.0);
         QCOMPARE(markerX(kinetic), single == 1 ? 0.45 : 1.8);
+        QVERIFY(curveTitles(kinetic).contains("Kin Obs"));
+        // The observed values' lines carry their names.
+        QVERIFY(curveTitles(kin->plotAt(1, 2)).contains(single == 0 ? "He AgeObs 1" : "FTA Obs"));
+        QVERIFY(curveTitles(kin->plotAt(1, 3)).contains(single == 0 ? "He AgeObs 2" : "MTL Obs"));
         if (single == 0) {
             QCOMPARE(markerX(kin->plotAt(1, 2)), 42.0);
             QCOMPARE(markerX(kin->plotAt(1, 3)), 48.0);

@@ -399,23 +399,30 @@ private slots:
 
     // ---- Offset histograms -------------------------------------------------------------
 
+    // The cell drawn over each value: cell i spans edges[i] to edges[i + 1].
+    static int drawnCell(const ZOVEZ_plotOffHist& plot, double value)
+    {
+        int cell = -1;
+        for (int i = 0; i < ZOVEZ_plotOffHist::kCells; ++i)
+            if (plot.edges[i] <= value)
+                cell = i;
+        return cell;
+    }
+
     void offsetCells_data()
     {
         QTest::addColumn<QVector<double>>("values");
-        QTest::addColumn<int>("cell");
-        QTest::addColumn<double>("from");
-        QTest::addColumn<double>("probability");
-        QTest::newRow("one value") << QVector<double>{5, 5, 5} << 11 << 5.11 << 1.0;
-        QTest::newRow("0 and 10, the 0") << QVector<double>{0, 10} << 2 << 0.6 << 0.5;
-        QTest::newRow("0 and 10, the 10") << QVector<double>{0, 10} << 20 << 10.5 << 0.5;
+        QTest::addColumn<QVector<double>>("probabilities"); // of the cell drawn over each value
+        QTest::newRow("one value") << QVector<double>{5, 5, 5} << QVector<double>{1, 1, 1};
+        QTest::newRow("0 and 10") << QVector<double>{0, 10} << QVector<double>{0.5, 0.5};
+        QTest::newRow("0.4 to 2.2") << QVector<double>{0.4, 0.405, 1.3, 2.2}
+                                    << QVector<double>{0.5, 0.5, 0.25, 0.25};
     }
 
     void offsetCells()
     {
         QFETCH(QVector<double>, values);
-        QFETCH(int, cell);
-        QFETCH(double, from);
-        QFETCH(double, probability);
+        QFETCH(QVector<double>, probabilities);
         for (int single : {0, 1}) {
             QVector<QPair<double, double>> offsets;
             for (double v : values)
@@ -424,8 +431,11 @@ private slots:
             ScriptedPrompts prompts;
             ZOVEZ_plotOffHist plot(nullptr, "profile", single, single);
             QCOMPARE(plot.records, values.size());
-            QVERIFY(qAbs(plot.edges[cell] - from) < 1e-9);
-            QVERIFY(qAbs(plot.cells[cell] - probability) < 1e-12);
+            for (int k = 0; k < values.size(); ++k) {
+                const int cell = drawnCell(plot, values[k]);
+                QVERIFY2(cell >= 0 && values[k] < plot.edges[cell + 1], qPrintable(QString::number(values[k])));
+                QVERIFY2(qAbs(plot.cells[cell] - probabilities[k]) < 1e-12, qPrintable(QString::number(values[k])));
+            }
             double total = 0;
             for (int i = 0; i < ZOVEZ_plotOffHist::kCells; ++i)
                 total += plot.cells[i];
@@ -433,6 +443,27 @@ private slots:
             QCOMPARE(plot.title().text(), QString(single ? "profile : Present Day Offset" : "profile : PalaeoOffset"));
             QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Temperature Offset (°C)"));
         }
+    }
+
+    // In a profile with stratigraphic constraints a "Ki" line can end a
+    // record's line before the lower sample's path, which then stands on a
+    // line of its own, starting with its point count.
+    void pathsOnLinesOfTheirOwnAreNoOffsets()
+    {
+        const QString path = "3 880.000000 445.000000 600.000000 500.000000 10.000000 20.000000 0.000000 5.000000 \n";
+        QString text = "HIERACHICAL 0\nCHAIN 10 0 1\n";
+        text += "1 -5.0 -6.0 1 100.0 50.0 1.5 0.0 10.0 1010.4 2 90.0 40.0 0.0 10.0 Ki 0 1.650000\n" + path;
+        text += "2 -5.0 -6.0 1 100.0 50.0 2.5 0.0 10.0 1012.2 2 90.0 40.0 0.0 10.0 Ki 0 1.660000\n" + path;
+        writeText(dir() + "/CorvaneSummary.txt", text + "CHAIN END\n");
+        ScriptedPrompts prompts;
+        ZOVEZ_plotOffHist present(nullptr, "profile", 1, 1);
+        QCOMPARE(present.records, 2);
+        // 1000 plus the lower sample's temperature, less the upper's 10 C.
+        QVERIFY(present.edges[0] > -1 && present.edges[21] < 3);
+        QCOMPARE(present.cells[drawnCell(present, 0.4)], 0.5);
+        ZOVEZ_plotOffHist palaeo(nullptr, "profile", 0, 0);
+        QCOMPARE(palaeo.records, 2);
+        QVERIFY(palaeo.edges[0] > 1 && palaeo.edges[21] < 3);
     }
 
     void offsetsOfTheProfileRun()

@@ -198,6 +198,48 @@ private slots:
         QVERIFY(d.StatisticsNotice->text().isEmpty());
     }
 
+    // Edit > Delete on a row: the grain leaves the counts, the statistics
+    // follow at once, and the grains below keep their compositions.
+    void deletedCountsLeaveTheStatistics_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("typed") << true;
+    }
+
+    void deletedCountsLeaveTheStatistics()
+    {
+        QFETCH(bool, typed);
+        CountsDialog d(nullptr, 0, false);
+        const QStringList rows{"10\t20\t1.5", "30\t40\t2.5", "14\t26\t3.5"};
+        if (typed) {
+            fill(d, {});
+            QAbstractItemModel *model = d.CountTableWidget->model();
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    model->setData(model->index(row, column), rows[row].split('\t')[column], Qt::EditRole);
+        } else {
+            fill(d, rows);
+        }
+        calculate(d);
+        QCOMPARE(d.N_crystals, 3);
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 2), true);
+        d.del();
+        QCOMPARE(d.N_crystals, 2);
+        const double b = ratioConstant(340, 1.3e6);
+        QVERIFY2(std::fabs(d.pooledAge - AgeFactor * std::log(1 + b * 24.0 / 46.0)) < 0.01,
+                 qPrintable(QString::number(d.pooledAge)));
+        QCOMPARE(d.Ns[1], 14.0);
+        QCOMPARE(d.KinComp[1], 3.5);
+        // The last grain's row moved up: its age stands beside its counts.
+        QCOMPARE(d.formula(1, 0), QString("14"));
+        QCOMPARE(d.formula(1, 3), QString::number(AgeFactor * std::log(1 + b * 14.0 / 26.0), 'f', 2));
+        QVERIFY(d.formula(2, 0).isEmpty() && d.formula(2, 3).isEmpty());
+        QVERIFY(d.PooledAgeqlabel->text().startsWith(
+            "pooled age = " + QString::number(AgeFactor * std::log(1 + b * 24.0 / 46.0), 'f', 2)));
+    }
+
     void oneGrainIsItsOwnAge()
     {
         CountsDialog d(nullptr, 0, false);
@@ -379,6 +421,30 @@ private slots:
         QCOMPARE(d.zetalineEdit->styleSheet(), QString("background-color: Lightgray"));
         QVERIFY2(std::fabs(d.central_age - 100) < 10, qPrintable(QString::number(d.central_age)));
         QVERIFY(std::fabs(sumOf(d.Ns, 25) + sumOf(d.Ni, 25) - 1800) <= 25 * 0.5); // Ns rounded per grain
+    }
+
+    // A sheet reloaded from its file has only its grains' rows, and reads its
+    // grains from the table: the drawn grains replace them all the same.
+    void resamplingAReloadedSheetDrawsEveryGrain()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40", "9\t41", "11\t33"});
+        d.CountTableWidget->setRowCount(8);
+        d.ReturnToPrevious = true;
+        answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "20"},
+                             {"SumNslineEdit", "600"}, {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 20);
+        for (int j = 0; j < 20; ++j)
+            QCOMPARE(d.formula(j, 0).toDouble(), d.Ns[j]);
+        QVERIFY2(std::fabs(d.central_age - 100) < 10, qPrintable(QString::number(d.central_age)));
+
+        // Fewer grains than the sheet had: the rows past them are emptied.
+        answeredResample(d, {{"AgelineEdit", "100"}, {"ErrorlineEdit", "6"}, {"NclineEdit", "4"},
+                             {"SumNslineEdit", "600"}, {"SumNilineEdit", "1200"}, {"NdlineEdit", "5000"}});
+        d.SampleNsNi();
+        QCOMPARE(d.N_crystals, 4);
+        QVERIFY(d.formula(4, 0).isEmpty() && d.formula(19, 1).isEmpty());
     }
 
     void resamplingDefaults()

@@ -408,6 +408,33 @@ private slots:
         QCOMPARE(PlotAgevAge, 1);
         QVERIFY(d.AgevAgeCheck);
     }
+
+    // Typed counts without compositions, their ages computed and plotted age
+    // against age: no age becomes a grain's composition, on the sheet or in
+    // the saved file.
+    void ageAgainstAgeSavesNoCompositions()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        const int counts[4][2] = {{12, 30}, {40, 20}, {5, 25}, {22, 22}};
+        for (int row = 0; row < 4; ++row) {
+            type(d, row, 0, QString::number(counts[row][0]));
+            type(d, row, 1, QString::number(counts[row][1]));
+        }
+        fillHeader(d);
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        QVERIFY(!d.Composition);
+        QVERIFY(!d.formula(0, 3).isEmpty()); // the ages are on the sheet
+        d.AgeComp();
+        for (int row = 0; row < 4; ++row)
+            QVERIFY2(d.formula(row, 2).isEmpty(), qPrintable(d.formula(row, 2)));
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile"));
+        QFile saved(dir.filePath("MCMCCOUNTS.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(saved.readAll()).split('\n', Qt::SkipEmptyParts);
+        for (int k = lines.size() - 4; k < lines.size(); ++k)
+            QVERIFY2(lines.at(k).split(' ', Qt::SkipEmptyParts).size() == 2, qPrintable(lines.at(k))); // Ns, Ni
+    }
 };
 
 QTEST_MAIN(TestCountsDialog)

@@ -113,9 +113,15 @@ private slots:
         d->ZonedcheckBox->click();
         QVERIFY(d->Zoned);
         const QString eject = d->HeEjectlineEdit->text();
+        QVERIFY(!d->Req->isHidden());
         addAnother(*d);
         QVERIFY(!d->ZonedcheckBox->isEnabled() && !d->Zoned); // only the first analysis can be zoned
+        // Nothing of the first grain is shown for the next one.
+        QVERIFY(d->label_FtCorr->text().isEmpty());
+        QVERIFY(d->Req->isHidden() && d->Mass->isHidden());
         type(*d, AgeOnly);
+        // The second grain's dimensions do not offer a zoning the file cannot keep.
+        QVERIFY(!d->ZonedcheckBox->isEnabled() && !d->ZonedcheckBox->isCheckable());
         ok(*d)->click();
         const QByteArray mineral = "A " + eject.toUtf8() + " 0.005 138000 0 2 0\n";
         QCOMPARE(work.read("MCMCHE.txt"), header("0") + "0.0 -100.00 -50.00 -10.00 45.6 2.3 45.5 0.0 0.0\n"

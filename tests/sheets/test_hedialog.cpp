@@ -324,14 +324,15 @@ private slots:
         QCOMPARE(minerals[d->MyMineral - 1]->isChecked(), true);
     }
 
-    void fragmentCountsAsApatite()
+    void zirconOfAFragmentIsRecordedAsZircon()
     {
         ScratchWorkDir work;
         auto d = freshSheet();
-        d->SpherecomboBox->setCurrentIndex(3);
+        d->SpherecomboBox->setCurrentIndex(3); // "1T Fragment"
         d->apatiteRadioButton_2->click();
-        QCOMPARE(d->MyMineral, 1);
-        QCOMPARE(d->ActEnlineEdit->text(), QString("138000"));
+        QCOMPARE(d->MyMineral, 2);
+        QCOMPARE(d->ActEnlineEdit->text(), QString("169000"));
+        QCOMPARE(d->DolineEdit->text(), QString("4.6e-5"));
         QVERIFY(d->apatiteRadioButton_2->isChecked());
     }
 

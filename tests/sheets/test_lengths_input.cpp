@@ -9,6 +9,7 @@
 #include "cell.h"
 #include "countsdialog_globals.h"
 #include "lengthsdialog.h"
+#include "myagecompplot.h"
 #include "nomtlsd.h"
 #include "run_state.h"
 #include "scripted_prompts.h"
@@ -93,9 +94,12 @@ private:
 
 // The count sheet's working file: header, counts and composition lines, the
 // group count with its groups, the central age, then grains "Ns Ni comp".
+// A count sheet's working file: its grains ("Ns Ni composition") and its
+// composition groups.
 void writeCountsFile(const QStringList &groups, const QStringList &grains)
 {
-    QStringList out{"S1", "0 0 0", "counts", "comps", QString::number(groups.size())};
+    QStringList out{"S1", "0 0 0", QString("%1 340 1300000 4000").arg(grains.size()), "1.5 -0.5",
+                    QString::number(groups.size())};
     out << groups << "50.0" << grains;
     writeText(MyDir + "/MCMCCOUNTS.txt", out.join('\n') + '\n');
 }
@@ -537,7 +541,7 @@ private slots:
         QFETCH(QStringList, groups);
         QFETCH(QString, text);
         QFETCH(QVector<double>, bounds);
-        writeCountsFile(groups, {"10 20 1.2"});
+        writeCountsFile(groups, {"10 20 1.2", "30 20 0.9", "12 40 2.5", "11 30 1.6"});
         auto d = newSheet(-1.0f, false, true);
         paste(*d, "14\t2.6\n13\t0.8\n12\t1.7\n");
         d->GetComp();
@@ -549,7 +553,22 @@ private slots:
             QVERIFY(std::fabs(d->compU[d->Nbins - 1] - bounds.last()) < 1e-6);
         QVERIFY(d->lencompplot);
         QCOMPARE(d->lencompplot->size(), QSize(600, 500));
-        QVERIFY(QFile::exists(dir.path() + "/Radial.txt")); // the plot's read leaves it empty
+        // The plot holds the count sheet's grains, in the length sheet's bins.
+        const MyAgeCompPlot *plot = d->lencompplot->ageCompPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->ArraySize, 4);
+        QCOMPARE(plot->Ncomponents, std::max(1, d->Nbins));
+        int grouped = 0;
+        for (int g = 0; g < plot->Ncomponents; ++g)
+            grouped += plot->NArraySize[g];
+        QCOMPARE(grouped, 4);
+        // Grain 30/20: t = 1/lambda ln(1 + lambda zeta rho_d / 2 * Ns / Ni).
+        const double age = 6446.414182111201 * std::log(1 + 7.75625e-11 * 340 * 1300000 * 1.5);
+        bool found = false;
+        for (int i = 0; i < plot->ArraySize; ++i)
+            found = found || (std::fabs(plot->age[i] - age) < 0.01 && std::fabs(plot->comp[i] - 0.9) < 1e-6);
+        QVERIFY(found);
+        QVERIFY(!QFile::exists(dir.path() + "/Radial.txt")); // gone once the plot is built
         ZOVEZ_P *first = d->lencompplot;
         d->GetComp();
         QVERIFY(first->isHidden());

@@ -39,7 +39,7 @@ extern int KPROP; // prior on k: 2 truncated Poisson, otherwise uniform on 1..KM
 extern int IPROP; // prior of the shape parameters: 2 gamma, otherwise uniform (tr, tpt)
 extern int TPP;   // 1 when the truncation point tpt is sampled (IPROP 1)
 extern int K;     // number of components monitored for the expected model (0: none)
-extern double w1, w2, w3;    // log prior weights of the types symmetric, -ve, +ve skew
+extern double w1, w2, w3;    // log prior weights of the types symmetric, +ve (nu1 > nu2), -ve skew
 extern double ww1, ww2, ww3; // the weights as read; written back, otherwise unused
 extern int indicprop[MIX_MAX_COMPONENTS]; // proposed type flags (1 symmetric)
 extern int indic1[MIX_MAX_COMPONENTS];    // type flags in the order logpost receives them

@@ -532,9 +532,9 @@ void write_expected_tables(FILE* f, const Credible& c)
     }
     std::fprintf(fileout,
                  " Reminder : \n Lambda = inverse scale, large Lambda - tight distribution \nNu = Zeta - symmetrical, "
-                 "Nu < Zeta postive skew, Nu > Zeta Negative skew");
+                 "Nu > Zeta positive skew, Nu < Zeta negative skew");
     std::fprintf(fileout, "\nSmall Nu and Zeta leads to high absolute skewness and heavy tails \n");
-    std::fprintf(fileout, "Normalised weighting symmetrical = %lf, -ve skew = %lf, +ve skew = %lf \n", std::exp(w1),
+    std::fprintf(fileout, "Normalised weighting symmetrical = %lf, +ve skew = %lf, -ve skew = %lf \n", std::exp(w1),
                  std::exp(w2), std::exp(w3));
 }
 

@@ -244,11 +244,11 @@ void set_type_weights(void)
     w1 /= wsum;
     w2 /= wsum;
     w3 /= wsum;
-    std::fprintf(fileout, "\n Weighting between symmetrical = %lf, -ve skew = %lf, +ve skew = %lf \n", w1, w2, w3);
+    std::fprintf(fileout, "\n Weighting between symmetrical = %lf, +ve skew = %lf, -ve skew = %lf \n", w1, w2, w3);
     w1 = std::log(w1);
     w2 = std::log(w2);
     w3 = std::log(w3);
-    std::fprintf(fileout, "Normalised log weighting symmetrical = %lf, -ve skew = %lf, +ve skew = %lf \n", w1, w2, w3);
+    std::fprintf(fileout, "Normalised log weighting symmetrical = %lf, +ve skew = %lf, -ve skew = %lf \n", w1, w2, w3);
     std::fprintf(fileout, " prior function %d\n", IPROP);
 }
 

@@ -193,6 +193,12 @@ TEST_F(SkewRunTest, TwoComponentFixtureIsRecovered)
     EXPECT_LE(first[1], first[0]);
     EXPECT_GE(first[2], first[0]);
     EXPECT_NEAR(first[0], 50.0, 4.0);
+
+    // The log's reading of the shapes: the density's right tail is the
+    // heavier one when nu1 (Nu) exceeds nu2 (Zeta).
+    const std::string log = read_file(out("Tessalyn_Skew.txt"));
+    EXPECT_NE(log.find("Nu > Zeta positive skew, Nu < Zeta negative skew"), std::string::npos);
+    EXPECT_EQ(log.find("Nu > Zeta Negative"), std::string::npos);
 }
 
 TEST_F(SkewRunTest, RunsRepeatExactlyFromTheSeed)
@@ -423,7 +429,7 @@ TEST_F(SkewRunTest, ParameterFileIsRewrittenWithRatesAndTheSettingsAsRead)
     const std::string log = read_file(out("Tessalyn_Skew.txt"));
     EXPECT_NE(log.find("Truncated Poisson distribution mean is 4.500000"), std::string::npos);
     EXPECT_NE(log.find("No. of components for starting model = 4\n"), std::string::npos);
-    EXPECT_NE(log.find("symmetrical = 0.333333, -ve skew = 0.333333, +ve skew = 0.333333"), std::string::npos);
+    EXPECT_NE(log.find("symmetrical = 0.333333, +ve skew = 0.333333, -ve skew = 0.333333"), std::string::npos);
     EXPECT_EQ(log.rfind("/data/site4.txt\n", 0), 0u) << "the run log starts with the data-file line";
 
     const std::vector<std::string> lines = read_lines(param);
