@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QScrollArea>
 #include <QTextEdit>
 
@@ -102,6 +102,7 @@ void MainWindow::MCMCRun()
 
     ReplotFile = false;
     PassReplotFile = 0;
+    takeWriteFailureTexts();  // failures of earlier work were shown already
     PreRunCleanup();
     writeSummaryHeader();
     logLine(Qt::green, tr("Running...."));
@@ -123,6 +124,7 @@ void MainWindow::MCMCRun()
 
     reportRun(seconds);
     MyReRunDialog = nullptr;
+    if (reportUnwrittenRunFiles()) return;
     writeRunFile(settings, seconds);
     if (OUTPUTSAVE && !ForwardRun) {
         const std::clock_t saveStart = std::clock();
@@ -144,6 +146,20 @@ void MainWindow::MCMCRun()
         MyMCMCDialogPost->raise();
         MyMCMCDialogPost->activateWindow();
     }
+}
+
+// Files of the run that could not be written (a full or read-only disk):
+// named in the log and the window. Nothing then goes to the output folder,
+// so the outputs of earlier runs there are not replaced by incomplete ones.
+bool MainWindow::reportUnwrittenRunFiles()
+{
+    const QStringList problems = takeWriteFailureTexts();
+    if (problems.isEmpty()) return false;
+    for (const QString &problem : problems) logLine(Qt::red, problem);
+    prompts().warning(this, tr("Corvane"),
+                      tr("The run could not write all its files, so nothing was saved to %1:\n\n%2")
+                          .arg(outdirectory, problems.join(QStringLiteral("\n\n"))));
+    return true;
 }
 
 // Plot windows of the previous run: from the first visible one on, every
@@ -378,7 +394,7 @@ void MainWindow::writeSummaryHeader()
         samples.append({r.path, Depth[i], DummySample[i], r.kinValueErr, r.nHe, r.predep, r.nVR, r.sampleFT,
                         MySampleVR[i]});
     }
-    QSaveFile summary(MyDir + QStringLiteral("/CorvaneSummary.txt"));
+    CheckedSaveFile summary(MyDir + QStringLiteral("/CorvaneSummary.txt"));
     const QByteArray text = summaryHeaderText(MyRunName, samples);
     if (!summary.open(QIODevice::WriteOnly) || summary.write(text) != text.size() || !summary.commit())
         logLine(Qt::red, tr("Cannot write file %1:\n%2.").arg(summary.fileName(), summary.errorString()));
@@ -419,12 +435,15 @@ void MainWindow::reportRun(double runSeconds)
 // removed only once the run file is written.
 void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 {
-    if (MyRunName.isEmpty()) {
+    if (ForwardRun) {
+        MyRunFile = outdirectory + '/' + forwardOutputName() + QStringLiteral(".run");
+    } else if (MyRunName.isEmpty()) {
         MyRunFile = outdirectory + QStringLiteral("/Corvane.run");
     } else {
         MyRunNamestore = MyRunName;
         MyRunFile = outdirectory + '/' + MyRunName + QStringLiteral(".run");
     }
+    sessionOutputs.insert(QFileInfo(MyRunFile).absoluteFilePath());
     outdirectorystore = outdirectory;
 
     RunFileContent content;
@@ -445,7 +464,7 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
     content.restartLines = fileLines(restart);
     content.runTimeText = runTimeText(runSeconds);
 
-    QSaveFile file(MyRunFile);
+    CheckedSaveFile file(MyRunFile);
     const QByteArray text = runFileText(content);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString message = tr("Cannot write file %1:\n%2.").arg(MyRunFile, file.errorString());
@@ -493,7 +512,14 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
+    if (!mayReplaceOutputs(copies)) {
+        SaveResult declined;
+        for (const OutputCopy &c : copies) declined.failedSources << c.source;
+        logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(OutFileName, MyDir));
+        return declined;
+    }
     const SaveResult result = saveOutputs(MyDir, OutFileName, copies);
+    for (const QString &copied : result.copied) sessionOutputs.insert(QFileInfo(copied).absoluteFilePath());
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),
@@ -503,4 +529,23 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
         prompts().information(this, tr("Corvane"),
                               tr("The run output is saved to the file :") + '\n' + OutFileName + ".txt");
     return result;
+}
+
+// A run's named copies replace only files that this session's saves wrote,
+// or those of the reopened run that it continues: any other file of those
+// names (a sample, another run's results) is replaced only when the user agrees.
+bool MainWindow::mayReplaceOutputs(const QVector<OutputCopy> &copies)
+{
+    if (!continuedRunStem.isEmpty() && QFileInfo(OutFileName).absoluteFilePath() == continuedRunStem) return true;
+    QStringList others;
+    for (const OutputCopy &c : copies) {
+        const QString target = OutFileName + c.suffix;
+        if (QFile::exists(target) && !sessionOutputs.contains(QFileInfo(target).absoluteFilePath())) others << target;
+    }
+    if (others.isEmpty()) return true;
+    return prompts().question(this, tr("Corvane"),
+                              tr("These files exist already and were not written by this run:\n%1\n\nReplace "
+                                 "them with the run's outputs? (No keeps them; the outputs then stay in %2.)")
+                                  .arg(others.join('\n'), MyDir),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

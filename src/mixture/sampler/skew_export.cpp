@@ -9,6 +9,7 @@
 
 #include "skew_mixture.h"
 #include "special_functions.h"
+#include "checked_file.h"
 
 int NAMIBIA = 1;
 
@@ -334,7 +335,7 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         rows = R;
     assign_grains(k, classification, rows);
     const std::string summary = summary_file_name();
-    FILE* sf = std::fopen(summary.c_str(), iflag == -1 ? "w" : "a");
+    FILE* sf = OpenOutputFile(summary.c_str(), iflag == -1 ? "w" : "a");
     if (!sf)
         std::printf("Cannot write %s\n", summary.c_str());
     remove_old_files(k, iflag);
