@@ -143,10 +143,12 @@ void assign_grains(int k, double** classification, int rows)
     }
 }
 
+// Only the files this export will not write go: those it writes are replaced
+// once their new content is complete, so a failed export keeps the earlier ones.
 void remove_old_files(int k, int iflag)
 {
     const int last = (iflag == -1) ? 1 : 9;
-    for (int c = 1; c <= last; c++) {
+    for (int c = k + 1; c <= last; c++) {
         const std::string name = component_file_name(k, c, iflag);
         if (std::remove(name.c_str()) == 0)
             std::printf("File deleted successfully %s\n", name.c_str());
