@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "checked_file.h"
 #include "options_file.h"
 #include "run_outputs.h"
 #include "set_up_fix.h"
@@ -23,7 +24,9 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    TmpPath = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    // The plots' data exports go to a private folder of this session, never
+    // to fixed names in the shared temporary folder.
+    TmpPath = plotExportFolder.isValid() ? plotExportFolder.path() : MyDir;
     setStartValues();
     recordDirectories();
 
@@ -42,6 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     readSettings();
     handleCrashMarker();
     readOptions();
+    reportUnwritableWorkingFolder();
     NPLOTSMAX = WindowsOpen ? 40 : 1;
     installPlaceholderQuestion(this);
 }
@@ -89,6 +93,19 @@ void MainWindow::setStartValues()
     PlotSwitch = 0;
     ForwardRun = 0;
     for (int &reload : Reload43) reload = 0;
+}
+
+// Every run keeps its working files in the folder Corvane started in: one
+// that cannot be written is said at once, not at the first run.
+void MainWindow::reportUnwritableWorkingFolder()
+{
+    std::string reason;
+    if (DirectoryIsWritable(QFile::encodeName(MyDir).toStdString(), &reason)) return;
+    const QString message = tr("The working folder %1 cannot be written:\n%2.\nCorvane keeps each run's working "
+                               "files there, so no run can start. Start Corvane in a folder you can write to.")
+                                .arg(MyDir, QString::fromStdString(reason));
+    logLine(Qt::red, message);
+    prompts().warning(this, tr("Corvane"), message);
 }
 
 void MainWindow::recordDirectories()

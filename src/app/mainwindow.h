@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <functional>
@@ -90,11 +93,14 @@ public:
     int nplots = 0;
     ZOVEZ_P *plot1a = nullptr;
     QScrollArea *scrollArea = nullptr;
+    QTemporaryDir plotExportFolder{QDir::tempPath() + QStringLiteral("/corvane-plots-XXXXXX")};
 
     QString outdirectory;
     QString outdirectorystore;
     QString OutFileName;
     QString MyRunName, MyRunNamestore, MyRunFile;
+    QSet<QString> sessionOutputs;  // the run outputs this session wrote (absolute paths)
+    QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
     QString ForwardDir;
     QString TheCurrentDir;
@@ -371,6 +377,10 @@ private:
     void closeProgressDialog(QProgressDialog *progress);
     void writeSummaryHeader();
     void reportRun(double runSeconds);
+    bool mayReplaceOutputs(const QVector<OutputCopy> &copies);
+    QString forwardOutputName() const;
+    void reportUnwritableWorkingFolder();
+    bool reportUnwrittenRunFiles();
     void writeRunFile(const RunSettings &settings, double runSeconds);
     void afterRunMenus(int thinning, int postburn);
     void enableResultActions(int thinning, int postburn);

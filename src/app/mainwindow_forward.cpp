@@ -109,13 +109,20 @@ void MainWindow::plotMyTt()
     bool shown = evaluateDrawnHistory(window);
     while (waitForDrawnHistory(window)) shown = evaluateDrawnHistory(window) || shown;
     if (QUIT_SENT) {
-        OutFileName.clear();
+        OutFileName = '/' + forwardOutputName();
         fileSaveAs();
         OUTPUTSAVE = false;
         Gradient = state.gradient;
         return;
     }
     endDrawingMode(state, true, shown);
+}
+
+// The outputs of a drawn history's evaluation never take the place of an
+// inversion's outputs of the same run name.
+QString MainWindow::forwardOutputName() const
+{
+    return (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName) + QStringLiteral("_forward");
 }
 
 // The samples of the drawing: those of the opened data set, else those of
@@ -275,7 +282,7 @@ void MainWindow::endDrawingMode(const DrawingModeState &state, bool evaluated, b
     QFile::remove(MyDir + QStringLiteral("/MTdata.txt"));
     ALREADYRUN = false;
     if (OUTPUTSAVE) {
-        OutFileName.clear();
+        OutFileName = '/' + forwardOutputName();
         fileSaveAs();
         OUTPUTSAVE = false;
     }

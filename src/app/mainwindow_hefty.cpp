@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 #include <cmath>
 #include <vector>
@@ -249,7 +249,7 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
     const QString stem = stemOf(path);
     const QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1) + s.suffix;
     const QString outName = stem + QStringLiteral("Corvane.txt");
-    QSaveFile out(outName);
+    CheckedSaveFile out(outName);
     const QByteArray bytes = sampleDataText(name, s, *kineticType).toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         *error = QObject::tr("cannot write %1: %2").arg(outName, out.errorString());

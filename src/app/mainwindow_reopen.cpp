@@ -9,11 +9,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QCheckBox>
-#include <QSaveFile>
+#include "checked_save_file.h"
 
 #include "hediff_models.h" // Reload43
 #include "mcmcdialog.h"
@@ -155,6 +156,8 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     CRASH = false;
     ALREADYRUN = false;
     logLine(Qt::blue, tr("Reopened run %1: the next Run continues it.").arg(runFile));
+    const QFileInfo reopened(runFile);
+    continuedRunStem = reopened.absolutePath() + '/' + reopened.completeBaseName();
     // The run's saved outputs beside its run file come back for plotting.
     if (QFile::exists(summaryPathFor(runFile))) {
         const QString problem = loadSavedSummary(runFile, false);
@@ -194,7 +197,7 @@ void MainWindow::reopenSettings(const QStringList &s)
 // the reopening goes on without it.
 bool MainWindow::writeWorkingFile(const QString &name, const QByteArray &text)
 {
-    QSaveFile file(MyDir + '/' + name);
+    CheckedSaveFile file(MyDir + '/' + name);
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) return true;
     logLine(Qt::red, tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
     return false;

@@ -13,7 +13,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QScrollArea>
 #include <QTextEdit>
 
@@ -105,6 +105,7 @@ void MainWindow::MCMCRun()
 
     ReplotFile = false;
     PassReplotFile = 0;
+    takeWriteFailureTexts();  // failures of earlier work were shown already
     PreRunCleanup();
     writeSummaryHeader();
     logLine(Qt::green, tr("Running...."));
@@ -128,6 +129,7 @@ void MainWindow::MCMCRun()
 
     reportRun(seconds);
     MyReRunDialog = nullptr;
+    if (reportUnwrittenRunFiles()) return;
     writeRunFile(settings, seconds);
     if (OUTPUTSAVE && !ForwardRun) {
         const std::clock_t saveStart = std::clock();
@@ -149,6 +151,20 @@ void MainWindow::MCMCRun()
         MyMCMCDialogPost->raise();
         MyMCMCDialogPost->activateWindow();
     }
+}
+
+// Files of the run that could not be written (a full or read-only disk):
+// named in the log and the window. Nothing then goes to the output folder,
+// so the outputs of earlier runs there are not replaced by incomplete ones.
+bool MainWindow::reportUnwrittenRunFiles()
+{
+    const QStringList problems = takeWriteFailureTexts();
+    if (problems.isEmpty()) return false;
+    for (const QString &problem : problems) logLine(Qt::red, problem);
+    prompts().warning(this, tr("Corvane"),
+                      tr("The run could not write all its files, so nothing was saved to %1:\n\n%2")
+                          .arg(outdirectory, problems.join(QStringLiteral("\n\n"))));
+    return true;
 }
 
 // Plot windows of the previous run: from the first visible one on, every
@@ -389,7 +405,7 @@ void MainWindow::writeSummaryHeader()
         samples.append({r.path, Depth[i], DummySample[i], r.kinValueErr, r.nHe, r.predep, r.nVR, r.sampleFT,
                         MySampleVR[i]});
     }
-    QSaveFile summary(MyDir + QStringLiteral("/CorvaneSummary.txt"));
+    CheckedSaveFile summary(MyDir + QStringLiteral("/CorvaneSummary.txt"));
     const QByteArray text = summaryHeaderText(MyRunName, samples);
     if (!summary.open(QIODevice::WriteOnly) || summary.write(text) != text.size() || !summary.commit())
         logLine(Qt::red, tr("Cannot write file %1:\n%2.").arg(summary.fileName(), summary.errorString()));
@@ -430,12 +446,15 @@ void MainWindow::reportRun(double runSeconds)
 // removed only once the run file is written.
 void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 {
-    if (MyRunName.isEmpty()) {
+    if (ForwardRun) {
+        MyRunFile = outdirectory + '/' + forwardOutputName() + QStringLiteral(".run");
+    } else if (MyRunName.isEmpty()) {
         MyRunFile = outdirectory + QStringLiteral("/Corvane.run");
     } else {
         MyRunNamestore = MyRunName;
         MyRunFile = outdirectory + '/' + MyRunName + QStringLiteral(".run");
     }
+    sessionOutputs.insert(QFileInfo(MyRunFile).absoluteFilePath());
     outdirectorystore = outdirectory;
 
     RunFileContent content;
@@ -456,7 +475,7 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
     content.restartLines = fileLines(restart);
     content.runTimeText = runTimeText(runSeconds);
 
-    QSaveFile file(MyRunFile);
+    CheckedSaveFile file(MyRunFile);
     const QByteArray text = runFileText(content);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString message = tr("Cannot write file %1:\n%2.").arg(MyRunFile, file.errorString());
@@ -504,7 +523,14 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
+    if (!mayReplaceOutputs(copies)) {
+        SaveResult declined;
+        for (const OutputCopy &c : copies) declined.failedSources << c.source;
+        logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(OutFileName, MyDir));
+        return declined;
+    }
     const SaveResult result = saveOutputs(MyDir, OutFileName, copies);
+    for (const QString &copied : result.copied) sessionOutputs.insert(QFileInfo(copied).absoluteFilePath());
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),
@@ -523,4 +549,23 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
         notice, [&notice] { return !notice || notice->isOKed || notice->isCancelled; },
         [this] { return QUIT_SENT != 0; });
     delete notice;
+}
+
+// A run's named copies replace only files that this session's saves wrote,
+// or those of the reopened run that it continues: any other file of those
+// names (a sample, another run's results) is replaced only when the user agrees.
+bool MainWindow::mayReplaceOutputs(const QVector<OutputCopy> &copies)
+{
+    if (!continuedRunStem.isEmpty() && QFileInfo(OutFileName).absoluteFilePath() == continuedRunStem) return true;
+    QStringList others;
+    for (const OutputCopy &c : copies) {
+        const QString target = OutFileName + c.suffix;
+        if (QFile::exists(target) && !sessionOutputs.contains(QFileInfo(target).absoluteFilePath())) others << target;
+    }
+    if (others.isEmpty()) return true;
+    return prompts().question(this, tr("Corvane"),
+                              tr("These files exist already and were not written by this run:\n%1\n\nReplace "
+                                 "them with the run's outputs? (No keeps them; the outputs then stay in %2.)")
+                                  .arg(others.join('\n'), MyDir),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

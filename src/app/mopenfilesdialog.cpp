@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextEdit>
 
 #include "run_name_dialog.h"
@@ -154,7 +154,7 @@ bool MopenfilesDialog::openSampleFile(QString name)
 
     const QByteArray normal = sample_text::normaliseText(raw);
     if (normal != raw) {
-        QSaveFile out(name);
+        CheckedSaveFile out(name);
         if (!out.open(QIODevice::WriteOnly) || out.write(normal) != normal.size() || !out.commit())
             return refuseFile(tr("Cannot write file %1:\n%2.").arg(name, out.errorString()));
     }
@@ -180,7 +180,7 @@ void MopenfilesDialog::writeWorkingFiles(const sample_text::SplitSample &split)
         {"MCMCVR.txt", &split.vitrinite},
     };
     for (const auto &f : files) {
-        QSaveFile out(MyDir + '/' + QLatin1String(f.first));
+        CheckedSaveFile out(MyDir + '/' + QLatin1String(f.first));
         if (!out.open(QIODevice::WriteOnly) || out.write(*f.second) != f.second->size() || !out.commit())
             refuseFile(tr("Cannot write file %1:\n%2.").arg(out.fileName(), out.errorString()));
     }

@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QStyle>
 #include <QTextEdit>
 #include <QTextStream>
@@ -124,7 +124,7 @@ bool MopenfilesDialog::writeFileList()
             QFile::exists(QString::fromLocal8Bit(companion.constData())))
             he43 = true;
     }
-    QSaveFile out(MyPath);
+    CheckedSaveFile out(MyPath);
     const bool written = out.open(QIODevice::WriteOnly) && out.write(list) == list.size() && out.commit();
     MyPath = MyDir + "/";
     return written && he43;

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QWidget>
 
 #include <cmath>
@@ -322,7 +322,7 @@ bool writeOptionsFile(const QString &fileName, QString *errorText)
     Q_ASSERT(lines.size() == OptionsLineCount);
     for (const QString &line : lines) content += line.toLocal8Bit() + '\n';
 
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         if (errorText) *errorText = file.errorString();
         return false;

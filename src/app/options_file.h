@@ -24,7 +24,7 @@ enum class OptionsRead {
 // all, so a malformed file leaves every option at its current value.
 OptionsRead readOptionsFile(const QString &fileName, QString *message);
 
-// Writes the sixteen lines from the globals through a QSaveFile, so the old
+// Writes the sixteen lines from the globals through a checked save file, so the old
 // file stays in place until the new one is complete. The error-scale bounds are
 // limited first and keep the limited values. On failure returns false and puts
 // the device's error text in *errorText.

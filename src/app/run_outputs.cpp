@@ -1,8 +1,7 @@
 #include "run_outputs.h"
 
 #include <QFile>
-#include <QObject>
-#include <QSaveFile>
+#include "checked_save_file.h"
 
 #include "run_state.h"
 
@@ -56,32 +55,7 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
 
 bool copyReplacing(const QString &source, const QString &target, bool removeSource, QString *problem)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *problem = QObject::tr("Cannot read file %1:\n%2.").arg(source, in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *problem = QObject::tr("Cannot write file %1:\n%2.").arg(target, out.errorString());
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError) break;
-        if (out.write(block) != block.size()) break;
-    }
-    const bool readAll = in.atEnd() && in.error() == QFileDevice::NoError;
-    if (!readAll) {
-        out.cancelWriting();
-        *problem = QObject::tr("Cannot read file %1:\n%2.").arg(source, in.errorString());
-        return false;
-    }
-    if (!out.commit()) {
-        *problem = QObject::tr("Cannot write file %1:\n%2.").arg(target, out.errorString());
-        return false;
-    }
-    in.close();
+    if (!copyFileReplacing(source, target, problem)) return false;
     if (removeSource) QFile::remove(source);
     return true;
 }

@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QSaveFile>
+#include "checked_save_file.h"
+#include <QTextStream>
 
 namespace {
 
@@ -141,7 +142,7 @@ McmcSettingsRead readMcmcSettingsFile(const QString &path)
 bool writeMcmcSettingsFile(const QString &path, const QStringList &chain, const QStringList &steps,
                            const QStringList &rates, QString *error)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;

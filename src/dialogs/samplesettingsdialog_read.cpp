@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 #include <cmath>
 
@@ -184,7 +184,7 @@ bool ThermalHistorySDialog::rewriteFileList()
     QByteArray text;
     for (const QByteArray& l : lines) text += (l == oldName ? newName : l) + '\n';
 
-    QSaveFile out(path);
+    CheckedSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit()) {
         prompts().warning(this, "Corvane", tr("Cannot write file %1:\n%2.").arg(path, out.errorString()));
         return false;

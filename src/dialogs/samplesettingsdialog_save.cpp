@@ -5,7 +5,7 @@
 // the count sheet groups its grains by age, one further file per group holds
 // that group's counts.
 //
-// The whole file is built in memory and written through QSaveFile, so an
+// The whole file is built in memory and written through CheckedSaveFile, so an
 // existing sample file is replaced only by a complete new one. A sheet file
 // that declares more rows than it holds, or more than the reader can take, is
 // refused with a message naming the file and line.
@@ -15,7 +15,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QVector>
 #include <cmath>
 
@@ -563,7 +563,7 @@ void SampleAssembly::writeGroupFiles(const QString& target)
         lines << countRows.mid(first, grains);
         first = NArraySize[i];
 
-        QSaveFile file(stem + QString::number(n) + ".txt");
+        CheckedSaveFile file(stem + QString::number(n) + ".txt");
         if (!file.open(QIODevice::WriteOnly) ||
             file.write((lines.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit())
             prompts().warning(&d, "Corvane",
@@ -598,7 +598,7 @@ bool ThermalHistorySDialog::saveAs()
         prompts().warning(this, "Corvane", assembly.message);
         return false;
     }
-    QSaveFile file(MyfileName);
+    CheckedSaveFile file(MyfileName);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write((assembly.out.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit()) {
         prompts().warning(this, "Corvane",

@@ -16,7 +16,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 
 #include <algorithm>
@@ -421,7 +421,7 @@ bool ThermalHistoryPDialog::writePriorTo(const QString &fileName)
 {
     // Written whole under a temporary name and then put in place, so the
     // previous file survives a write that fails.
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(priorText().toUtf8()) < 0 || !file.commit()) {
         warn(this, tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return false;

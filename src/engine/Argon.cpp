@@ -11,6 +11,7 @@
 #include "input_limits.h"
 #include "text_lines.h"
 #include "units.h"
+#include "checked_file.h"
 
 double telab[NGRID];
 double tilab[NGRID];
@@ -65,7 +66,7 @@ FILE* openRunFile(const char* name, const char* mode) {
   char path[PATHBUF + 64];
   int written = std::snprintf(path, sizeof path, "%s%s", myfoo ? myfoo : "", name);
   if (written < 0 || written >= static_cast<int>(sizeof path)) return nullptr;
-  return std::fopen(path, mode);
+  return OpenOutputFile(path, mode);
 }
 
 bool setIsUsable(int s) {

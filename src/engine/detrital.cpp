@@ -10,6 +10,7 @@
 
 #include "hediff_models.h"
 #include "track.h"
+#include "checked_file.h"
 
 // ---- Globals -------------------------------------------------------------------
 float Detrital_pdfx[NGRID]{}, DetritalAHe_pdfx[NGRID]{}, DetritalZHe_pdfx[NGRID]{};
@@ -93,7 +94,7 @@ FILE* OpenDetritalFile(const char* name, const char* mode)
 {
     char path[PATHBUF + 64];
     std::snprintf(path, sizeof path, "%s%s", myfoo != nullptr ? myfoo : "", name);
-    return std::fopen(path, mode);
+    return OpenOutputFile(path, mode);
 }
 
 template <typename T>

@@ -14,6 +14,7 @@
 
 #include "forward_resolution.h"
 #include "units.h"
+#include "checked_file.h"
 
 // ---- Grid and outputs of the grain model ----
 int Nn = 50;
@@ -88,7 +89,7 @@ FILE* open_running_log()
 {
     if (!ForwardCalculation && !SingleModel) return nullptr;
     std::string name = (myfoo ? std::string(myfoo) : std::string()) + "RunningHeAges.txt";
-    FILE* f = fopen(name.c_str(), "a+");
+    FILE* f = OpenOutputFile(name.c_str(), "a+");
     if (!f) printf("Cannot open %s; the running He ages are not logged\n", name.c_str());
     return f;
 }

@@ -15,6 +15,7 @@
 #include "hediff_models.h"
 #include "input_limits.h"
 #include "text_lines.h"
+#include "checked_file.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -298,7 +299,7 @@ FILE* open_block_file(const char* name, int truncate)
     char* path = file_in_run_directory(name);
     if (!path) return nullptr;
     const char* mode = BinaryOutput ? (truncate ? "wb" : "ab+") : (truncate ? "w" : "a+");
-    FILE* f = std::fopen(path, mode);
+    FILE* f = OpenOutputFile(path, mode);
     if (!f) std::printf("Cannot open %s for the 4He/3He step-heating results\n", path);
     std::free(path);
     return f;

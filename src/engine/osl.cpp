@@ -4,6 +4,7 @@
 
 #include "text_lines.h"
 #include "units.h"
+#include "checked_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -63,7 +64,7 @@ FILE* openRunFile(const char* name, const char* mode) {
   const char* prefix = myfoo ? myfoo : "";
   int written = std::snprintf(path, sizeof path, "%s%s", prefix, name);
   if (written < 0 || written >= static_cast<int>(sizeof path)) return nullptr;
-  return std::fopen(path, mode);
+  return OpenOutputFile(path, mode);
 }
 
 // ---- Single-trap model --------------------------------------------------------------

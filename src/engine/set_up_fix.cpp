@@ -14,6 +14,7 @@
 #include "text_lines.h"       // PathIsDirectory
 #include "text_reading.h"     // ReadTextLine, ParseDecimal
 #include "track.h"            // single-grain fission-track ages
+#include "checked_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -1192,7 +1193,7 @@ void createDetritalFile()
 {
     if (!myfoo) return;
     std::string name = std::string(myfoo) + "Detrital.txt";
-    FileCloser out(std::fopen(name.c_str(), BinaryOutput ? "wb" : "w"));
+    FileCloser out(OpenOutputFile(name.c_str(), BinaryOutput ? "wb" : "w"));
     if (!out.f) std::printf("Cannot create %s\n", name.c_str());
 }
 
@@ -1246,7 +1247,7 @@ int placeholderHeCount(int s, int mineral)
 // no data of its own.
 int writePlaceholderFile(const std::string& name, int s, float z)
 {
-    FileCloser out(std::fopen(name.c_str(), "w"));
+    FileCloser out(OpenOutputFile(name.c_str(), "w"));
     if (!out.f) return report(name.c_str(), 0, "Cannot open file %s", name.c_str());
     std::FILE* f = out.f;
     std::fprintf(f, "dummy sample at %g m\n%.7g %.7g %g\n", z, X[s], Y[s], z);
@@ -1564,7 +1565,7 @@ int MGet_Data1(const char* path, int s)
 int writeCentralAges()
 {
     std::string name = std::string(myfoo ? myfoo : "") + "CentralAges.txt";
-    FileCloser out(std::fopen(name.c_str(), "w"));
+    FileCloser out(OpenOutputFile(name.c_str(), "w"));
     if (!out.f) return report(name.c_str(), 0, "cannot create the file");
     std::FILE* f = out.f;
     for (int s = 0; s < ndata_sets; s++) {

@@ -20,6 +20,7 @@
 #include "special_functions.h"
 #include "track_kernels.h"
 #include "units.h"
+#include "checked_file.h"
 
 // ---- Globals of the driver ---------------------------------------------------
 double MeanFTAPred_P[MAXSETS];
@@ -967,7 +968,7 @@ FILE* openSyntheticStepHeating(int s) {
     if (!writesSyntheticData() || !setHasHelium(s) || !setHasStepHeating(s)) return nullptr;
     char path[PATHBUF + 64];
     std::snprintf(path, sizeof path, "%sSyntheticHe43_%d.txt", myfoo != nullptr ? myfoo : "", s);
-    FILE* fp = std::fopen(path, "w");
+    FILE* fp = OpenOutputFile(path, "w");
     if (fp == nullptr) std::printf("Cannot open file %s \n", path);
     return fp;
 }
@@ -1332,7 +1333,7 @@ void centralAgeIteration(int Nc, const double* Ns, const double* Ni, double b, d
 void appendCentralAgeLog(double age, double err, double dispersion, int Nc) {
     char path[PATHBUF + 16];
     std::snprintf(path, sizeof path, "%sCAge.txt", myfoo != nullptr ? myfoo : "");
-    FILE* fp = std::fopen(path, "a");
+    FILE* fp = OpenOutputFile(path, "a");
     if (fp == nullptr) {
         std::printf(" Cannot open %s\n", path);
         return;
@@ -1450,7 +1451,7 @@ void writeSyntheticHeader(FILE* fp, int s, int nLengths, int nGrains, double zet
 
 int WriteSyntheticFTSample(int s, const char* path, double predictedAge) {
     if (!inRange(s)) return 1;
-    FILE* fp = std::fopen(path, "w");
+    FILE* fp = OpenOutputFile(path, "w");
     if (fp == nullptr) {
         std::printf("Cannot open file %s \n", path);
         return 1;

@@ -14,6 +14,7 @@
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
 #include "track_mcmc_summary.h"
+#include "checked_file.h"
 
 // ---- Progress hook and application-shell globals -----------------------------------
 int (*fDialog)(int) = nullptr;
@@ -215,7 +216,7 @@ FILE* OpenRunFile(const char* name, const char* mode)
 {
     std::string path = myfoo ? std::string(myfoo) : std::string();
     path += name;
-    return std::fopen(path.c_str(), mode);
+    return OpenOutputFile(path.c_str(), mode);
 }
 
 void CloseRunFile(FILE** fp)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checked_file.h"
 #include "detrital.h"
 #include "he_zoning.h"
 #include "sorting.h"
@@ -573,10 +574,9 @@ void WriteMarginals(FILE* out)
 int WriteRunSettingsFile(const char* path, int burn, int m, int ithin, int gaussian, int rejectComplex,
                          const float scales[8], const float rates[10], const int proposed[10])
 {
-    // A reader must never see a half-written settings file: write a
-    // temporary file beside it and rename it over the old one.
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* fp = fopen(temporary.c_str(), "w+");
+    // A reader must never see a half-written settings file: the stream
+    // replaces the old one only when it closes with everything written.
+    FILE* fp = OpenOutputFile(path, "w");
     if (!fp) {
         printf("Cannot write %s: the settings file is left as it was\n", path);
         return 1;
@@ -591,10 +591,7 @@ int WriteRunSettingsFile(const char* path, int burn, int m, int ithin, int gauss
             fprintf(fp, "0.000|");
     }
     fprintf(fp, "\n");
-    bool written = fflush(fp) == 0 && !ferror(fp);
-    written = (fclose(fp) == 0) && written;
-    if (!written || rename(temporary.c_str(), path) != 0) {
-        remove(temporary.c_str());
+    if (fclose(fp) != 0) {
         printf("Cannot write %s: the settings file is left as it was\n", path);
         return 1;
     }

@@ -185,12 +185,13 @@ private:
     template <class View>
     void showPostRunView(View *&view);
     void logRunResult();
+    void reportWriteFailures();
 
     // Working files.
     QString cleanupStem() const;
     void exchangeStoredNames();
     void copyThenDelete(const QString &name, const QString &target);
-    void deleteWithStemCopy(const QString &name, const QString &stem);
+    QStringList exitCopyProblems;  // copies the Exit could not make, shown before quitting
 
     // Results window and the component dialogs.
     void closeResultsWindow();

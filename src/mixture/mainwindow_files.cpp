@@ -5,11 +5,12 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "checked_save_file.h"
 
 #include <cstdlib>
 
 #include "normal_shared.h"
+#include "user_prompts.h"
 
 namespace {
 
@@ -19,21 +20,6 @@ const char *const kModelFiles[] = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON"
 QString chainFileName(const char *prefix, int k)
 {
     return QString("%1%2.txt").arg(prefix).arg(k, 2, 10, QChar('0'));
-}
-
-// Copies the file to a name the user chose, replacing an earlier file of
-// that name only once the copy is complete.
-bool copyReplacing(const QString &from, const QString &to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(in.readAll()) < 0)
-        return false;
-    return out.commit();
 }
 
 } // namespace
@@ -49,10 +35,10 @@ void MainWindow::deleteAllFiles()
 // file is loaded.
 QString MainWindow::cleanupStem() const
 {
-    const int dot = CurrentFileOpen.lastIndexOf('.');
-    if (dot > CurrentFileOpen.lastIndexOf('/'))
-        return CurrentFileOpen.left(dot);
-    return CurrentFileOpen;
+    if (CurrentFileOpen.isEmpty())
+        return QString();
+    const QFileInfo data(CurrentFileOpen);
+    return data.path() + '/' + data.completeBaseName();
 }
 
 // A run-summary name stored under either mixture applies to the run log of
@@ -66,48 +52,40 @@ void MainWindow::exchangeStoredNames()
     other.clear();
 }
 
-// Copies a working file to target (never replacing an existing file) and
-// deletes it. A file that cannot be copied, or has nowhere to go, stays in the
-// working directory rather than being lost.
+// Copies a working file to target, replacing an earlier copy only once the
+// new one is complete, and deletes it. A file that cannot be copied, or has
+// nowhere to go, stays in the working directory rather than being lost.
 void MainWindow::copyThenDelete(const QString &name, const QString &target)
 {
     const QString working = MyPath + name;
-    if (!QFile::exists(working))
+    if (!QFile::exists(working) || target.isEmpty())
         return;
-    if (target.isEmpty() || !QFile::copy(working, target))
-        return;
-    QFile::remove(working);
+    QString problem;
+    if (copyFileReplacing(working, target, &problem))
+        QFile::remove(working);
+    else
+        exitCopyProblems << problem;
 }
 
-void MainWindow::deleteWithStemCopy(const QString &name, const QString &stem)
-{
-    QFile::remove(MyPath + name);
-    if (!stem.isEmpty())
-        QFile::remove(stem + name);
-}
-
+// Only the working files go: the copies an earlier Exit kept beside the data
+// file are the user's, and the next Exit replaces them safely.
 void MainWindow::Precleanupfiles()
 {
-    const QString stem = cleanupStem();
     QFile::remove(MyPath + "Axis.txt");
     exchangeStoredNames();
     for (const char *name : kModelFiles)
-        deleteWithStemCopy(name, stem);
+        QFile::remove(MyPath + name);
     const char *prefix = NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
     for (int k = 1; k <= 50; k++)
-        deleteWithStemCopy(chainFileName(prefix, k), stem);
+        QFile::remove(MyPath + chainFileName(prefix, k));
     const QString log = NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt";
-    const QString &stored = NORM ? StoreRunFileNORM : StoreRunFileSKEW;
-    if (stored.isEmpty())
-        deleteWithStemCopy(log, stem);
-    else
-        QFile::remove(MyPath + log);
+    QFile::remove(MyPath + log);
     const QString method = NORM ? "Tessalyn_Norm" : "Tessalyn_Skew";
-    deleteWithStemCopy(method + "_cred.txt", stem);
-    deleteWithStemCopy(method + "_props.txt", stem);
+    QFile::remove(MyPath + method + "_cred.txt");
+    QFile::remove(MyPath + method + "_props.txt");
     // The data copy is not an output: the radial plot of the loaded ages
     // reads it after the run as before it.
-    deleteWithStemCopy("SampledAges.txt", stem);
+    QFile::remove(MyPath + "SampledAges.txt");
 }
 
 void MainWindow::cleanupfiles()
@@ -130,8 +108,8 @@ void MainWindow::cleanupfiles()
             return;
         if (stored.isEmpty())
             keepOrDelete(name);
-        else if (copyReplacing(working, stored))
-            QFile::remove(working);
+        else
+            copyThenDelete(name, stored);
     };
 
     QFile::remove(MyPath + "Axis.txt");
@@ -149,6 +127,11 @@ void MainWindow::cleanupfiles()
     keepOrDelete("Tessalyn_Skew_props.txt");
     QFile::remove(MyPath + ".tessalyndata.txt");
     copyThenDelete("SampledAges.txt", stemCopy("SampledAges.txt"));
+    if (!exitCopyProblems.isEmpty()) {
+        prompts().warning(this, tr("Tessalyn"),
+                          exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(MyPath));
+        exitCopyProblems.clear();
+    }
 
     std::free(myfoo);
     myfoo = nullptr;

@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -94,7 +94,7 @@ void MainWindow::fileSaveW()
     QTextDocumentWriter writer(&buffer, format);
     if (!writer.write(textEdit->document()))
         return;
-    QSaveFile file(WindowFileName);
+    CheckedSaveFile file(WindowFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size())
         return;
     if (file.commit())

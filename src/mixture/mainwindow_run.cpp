@@ -1,6 +1,8 @@
 // Choosing the mixture, running its sampler with a progress dialog and a
 // Cancel button, and the main window's state after a run.
 #include "mainwindow.h"
+
+#include "checked_save_file.h"
 #include "user_prompts.h"
 
 #include <QAction>
@@ -187,6 +189,7 @@ void MainWindow::runBayes()
     MixMonitorAction->setEnabled(false);
     ICANCEL = 0;
     deleteMainOutputs();
+    takeWriteFailureTexts();  // failures of earlier work were shown already
     const int kkk = kMonitorDialog ? kMonitorDialog->kmonitor : 0;
     const bool completed = runSampler(paramFile, kkk);
 
@@ -203,10 +206,26 @@ void MainWindow::runBayes()
     } else {
         reportRefusedRun(settings);
     }
+    reportWriteFailures();
     if (closeAfterRun) {
         closeAfterRun = false;
         close();
     }
+}
+
+// Outputs and exports the sampler could not write: said in the log and in
+// the window, with each file's name.
+void MainWindow::reportWriteFailures()
+{
+    const QStringList problems = takeWriteFailureTexts();
+    if (problems.isEmpty())
+        return;
+    textEdit->setTextColor(Qt::red);
+    textEdit->append(tr("Some of the run's files were not written:"));
+    textEdit->append(problems.join('\n'));
+    textEdit->setTextColor(Qt::black);
+    prompts().warning(this, tr("Tessalyn"),
+                      tr("Some of the run's files were not written:\n\n%1").arg(problems.join("\n\n")));
 }
 
 // Runs the sampler of the mixture in use; true when it ran to its end.

@@ -1,4 +1,5 @@
 #include "mixture_data.h"
+#include "checked_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -265,14 +266,16 @@ bool readLengths(NumberReader& in, MixtureSample* s)
     return true;
 }
 
-// The export stem: the path up to, not including, the first "." after its
-// first character.
+// The export stem: the path without the file name's extension (from its last
+// "." on), so that the outputs go beside the data file even when a folder's
+// name holds a ".".
 bool stemOf(const char* p, char* stem, int* length)
 {
     const size_t total = std::strlen(p);
-    size_t n = total > 0 ? 1 : 0;
-    while (n < total && p[n] != '.')
-        n++;
+    const char* slash = std::strrchr(p, '/');
+    const size_t nameStart = slash ? static_cast<size_t>(slash - p) + 1 : 0;
+    const char* dot = std::strrchr(p + nameStart, '.');
+    size_t n = dot && dot > p + nameStart ? static_cast<size_t>(dot - p) : total;
     if (n >= 500) {
         std::snprintf(myreaderMessage, sizeof myreaderMessage,
                       "the path is too long: its name without the extension must stay below 500 characters");
@@ -286,7 +289,7 @@ bool stemOf(const char* p, char* stem, int* length)
 
 bool writeWorkingCopy(const std::string& path, const MixtureSample& s)
 {
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = OpenOutputFile(path.c_str(), "w");
     if (!f) {
         std::snprintf(myreaderMessage, sizeof myreaderMessage, "%s", std::strerror(errno));
         return false;

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFont>
-#include <QSaveFile>
+#include "checked_save_file.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -219,7 +219,7 @@ void writeAxisField(QTextStream& out, const AxisLine& line, int row)
 
 void writePlotAxisFile(const AxisLine& bottom, const AxisLine& left, const AxisLine& right)
 {
-    QSaveFile file(tessalynWorkPath() + "Axis.txt");
+    CheckedSaveFile file(tessalynWorkPath() + "Axis.txt");
     if (!file.open(QIODevice::WriteOnly))
         return;
     QTextStream out(&file);
@@ -242,7 +242,7 @@ void scaleAxesAndRecord(QwtPlot* plot, const AxisLine& bottom, const AxisLine& l
 
 bool writeAxisFile(const QString& path, const double values[4][3])
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QTextStream out(&file);

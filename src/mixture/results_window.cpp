@@ -24,7 +24,7 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QStatusBar>
 #include <QSvgGenerator>
 #include <QToolBar>
@@ -261,7 +261,7 @@ bool Tessalyn_P::exportTo(const QString& fileName)
                              QString("Cannot write file %1:\n%2.").arg(fileName, "unknown document format"));
         return false;
     }
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         prompts().warning(this, "Tessalyn", QString("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
         return false;

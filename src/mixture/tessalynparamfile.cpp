@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -296,7 +296,7 @@ void reportParamLoadFailure(QWidget *parent, ParamLoad result, const QString &pa
 
 bool saveParamFile(QWidget *parent, const QString &path, const QByteArray &content)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
         return true;
     const QString reason = file.errorString();

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QToolButton>
 
 namespace {
@@ -42,7 +42,7 @@ void ZOVEZ_P::Output_to_file()
     }
     // The save dialog has already asked before replacing a file: replace it
     // whole, and only once the copy is complete.
-    QSaveFile out(target);
+    CheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
         prompts().warning(this, "Corvane", QString("Cannot write file %1:\n%2.").arg(target, out.errorString()));
 }

@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QToolButton>
 #include <cmath>
 #include <qwt_plot.h>
@@ -179,7 +179,7 @@ bool ZOVEZ_P::writeDrawnHistory(const QString& path, int precision, QString* pro
     Max_Age = p->timep[1];
     for (int k = 1; k <= p->npoints; ++k)
         text += historyLine(*p, k, precision) + '\n';
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     const QByteArray bytes = text.toLocal8Bit();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

@@ -1,4 +1,4 @@
-// Printing and export of the shown plot. Files go through QSaveFile, so a
+// Printing and export of the shown plot. Files go through CheckedSaveFile, so a
 // failed export never leaves a half-written file in place of the old one.
 
 #include "zovez_p.h"
@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QSvgGenerator>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
@@ -120,7 +120,7 @@ QString ZOVEZ_P::writeShownPlot(const QString& fileName, const QString& forceFor
     const QString format = forceFormat.isEmpty() ? QFileInfo(fileName).suffix().toLower() : forceFormat;
     if (!isKnownFormat(format))
         return QString(); // an unknown suffix writes nothing
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite(fileName, file.errorString());
     plot->replot();
@@ -133,7 +133,7 @@ QString ZOVEZ_P::writeShownPlot(const QString& fileName, const QString& forceFor
 // One page per plot of the monitor's grid, in the grid's order.
 QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
 {
-    QSaveFile file(pdfName);
+    CheckedSaveFile file(pdfName);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite(pdfName, file.errorString());
     {
@@ -194,7 +194,7 @@ void ZOVEZ_P::writeMonitorSnapshot(QWidget* grid, const QString& pdfName, bool b
     if (imageName == pdfName)
         return; // no "pdf" suffix to replace: the snapshot would overwrite the document
     const QImage image = monitorSnapshot(grid);
-    QSaveFile file(imageName);
+    CheckedSaveFile file(imageName);
     const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "JPG", batch ? 100 : -1) &&
                          file.commit();
     if (!written)

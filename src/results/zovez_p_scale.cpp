@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
@@ -178,7 +178,7 @@ bool ZOVEZ_P::sampledBandShown() const
 
 void ZOVEZ_P::writeAxisFile(const double values[4][3])
 {
-    QSaveFile file(MyDir + "/Axis.txt");
+    CheckedSaveFile file(MyDir + "/Axis.txt");
     if (!file.open(QIODevice::WriteOnly)) {
         std::printf(" returning \n");
         std::fflush(stdout);

@@ -10,7 +10,7 @@
 // checkable legend shows and hides each kind of item; the results window
 // switches between single values and per-sample means and shows the closure
 // times through the public members. The plotted values are also written to
-// "PlotData.txt" in the temporary directory.
+// "PlotData.txt" in the session's private folder for plot exports.
 
 #include "zovez_plotpred_items.h"
 

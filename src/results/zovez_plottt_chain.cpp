@@ -7,7 +7,7 @@
 #include <QBrush>
 #include <QFile>
 #include <QPen>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 #include <QVector>
 #include <algorithm>
@@ -56,7 +56,7 @@ ZOVEZ_plotChain::ZOVEZ_plotChain(QWidget* parent, QString filename, int Single, 
     QFile summary(MyPath + "/CorvaneSummary.txt");
     if (!plottt::openRunSummary(&summary))
         return;
-    QSaveFile chainFile(MyPath + "/CorvaneCHAIN.txt");
+    CheckedSaveFile chainFile(MyPath + "/CorvaneCHAIN.txt");
     if (!chainFile.open(QIODevice::WriteOnly)) {
         plottt::reportReturning();
         return;

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <cstdio>
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
@@ -187,7 +187,7 @@ double majorStep(const QwtPlot* plot, int axis)
 
 bool replaceFile(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toUtf8();

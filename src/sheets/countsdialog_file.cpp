@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include "checked_save_file.h"
 
 #include "sheet_table.h"
 #include <QTextStream>
@@ -201,7 +201,7 @@ bool CountsDialog::writeFile()
         CenAge();
 
     const QString fileName = workingFile(CountsFileName);
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         warnFile(fileName, file.errorString());
         return false;
@@ -501,7 +501,7 @@ void CountsDialog::rewriteLengthBins()
         out << counts_file::formatDefault(compL[i]) + QLatin1Char(' ') + counts_file::formatDefault(compU[i]);
     out << lines.mid(5 + oldBins);
 
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return; // the added bins stay in memory
     file.write((out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

@@ -3,6 +3,7 @@
 // groups are chosen. The sheet hands its grains to a plot only through the
 // file "Radial.txt", which lives while the plot's window is being built.
 
+#include "checked_save_file.h"
 #include "countsdialog.h"
 
 #include "countsdialog_globals.h"
@@ -134,17 +135,13 @@ QString CountsDialog::compositionHandOffText()
 bool CountsDialog::writeHandOff(const QString &text)
 {
     const QString fileName = MyDir + HandOffName;
+    QString problem;
+    if (writeFileReplacing(fileName, text.toUtf8(), &problem))
+        return true;
+    prompts().warning(this, QStringLiteral("Corvane"), problem);
+    // A reader after this one must not take an earlier plot's hand-off for this one's.
     QFile::remove(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text) || file.write(text.toUtf8()) < 0) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
-        file.close();
-        QFile::remove(fileName);
-        return false;
-    }
-    file.close();
-    return true;
+    return false;
 }
 
 void CountsDialog::adoptPlotGroups(const MyAgeCompPlot *plot)

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include "checked_save_file.h"
 
 #include "sheet_table.h"
 #include <QTextStream>
@@ -104,7 +104,7 @@ QString LengthsDialog::trackLine(int row, int columns) const
 bool LengthsDialog::writeFile()
 {
     const QString fileName = workingFile(LengthsFileName);
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         warnCannotWrite(fileName, file.errorString());
         return false;

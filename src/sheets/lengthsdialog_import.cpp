@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 #include <cmath>
 #include <functional>
@@ -311,7 +311,6 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
 
 void LengthsDialog::HeFTy()
 {
-    MyDir = QDir::currentPath();
     QString fileName = OpenedFileName;
     if (FileOpened == 0)
         fileName = prompts().openFileName(this, tr("Select a length file to open"), QDir::currentPath(),
@@ -355,7 +354,7 @@ void LengthsDialog::HeFTy()
     if (!copy.isEmpty())
         text += QLatin1Char('\n');
     const QString copyName = MyDir + QLatin1Char('/') + QLatin1String(CopyName);
-    QSaveFile scratch(copyName);
+    CheckedSaveFile scratch(copyName);
     if (!scratch.open(QIODevice::WriteOnly) || scratch.write(text.toUtf8()) < 0 || !scratch.commit())
         prompts().warning(this, QStringLiteral("Corvane"),
                           tr("Cannot write file %1:\n%2.").arg(copyName, scratch.errorString()));

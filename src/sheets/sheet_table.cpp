@@ -9,7 +9,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QLineEdit>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QTextStream>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -276,7 +276,7 @@ void synchroniseHeader(const QString &fileName, const QString &header)
         while (!stream.atEnd())
             rest << stream.readLine();
     }
-    QSaveFile out(fileName);
+    CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return;
     QByteArray bytes = header.toUtf8();
@@ -389,7 +389,7 @@ Loading parseWorkingFile(QWidget *parent, const QString &fileName,
 
 bool saveText(const QString &fileName, const QByteArray &text, QString *error)
 {
-    QSaveFile file(fileName);
+    CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         if (error)
             *error = file.errorString();

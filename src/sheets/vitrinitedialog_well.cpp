@@ -216,7 +216,6 @@ void VitriniteDialog::VRfiles()
         return;
     }
 
-    MyDir = wellName.left(wellName.lastIndexOf(QLatin1Char('/')));
     const bool withTemperature = !well.temps.empty();
     const QString kinetics = QString::number(Calibrate ? 1 : 0) + QLatin1Char('\n') + coefficientLine(true)
                              + QLatin1Char('\n') + kineticBlock();

@@ -162,6 +162,12 @@ private slots:
         QFETCH(int, predictionCode);
         MainWindow w;
         writeRunInputs(session, samples);
+        // The outputs of an inversion of the same run name, saved earlier.
+        const QHash<QString, QByteArray> inversion = {{"data/Corvane.txt", "an inversion's summary\n"},
+                                                      {"data/Corvane_tto_fix.txt", "its chain\n"},
+                                                      {"data/Corvane.run", "its run file\n"}};
+        for (auto it = inversion.cbegin(); it != inversion.cend(); ++it)
+            QVERIFY(ScratchSession::writeFile(session.workPath(it.key()), it.value()));
         QList<Evaluation> evaluations;
         recordEvaluations(w, &evaluations, session.workPath());
         ScriptedPrompts prompts;
@@ -211,6 +217,12 @@ private slots:
         QVERIFY(w.RunAction->isEnabled());
         QVERIFY(w.ThermalHistPAction->isEnabled());
         QCOMPARE(w.nplots > 0 ? w.plot1[w.nplots - 1] : nullptr, nullptr);
+        // The evaluation saves under a name of its own: the inversion's
+        // outputs stay, and nothing had to be asked.
+        for (auto it = inversion.cbegin(); it != inversion.cend(); ++it)
+            QCOMPARE(ScratchSession::readFile(session.workPath(it.key())), it.value());
+        QCOMPARE(prompts.count("question"), 0);
+        QVERIFY(QFile::exists(session.workPath("data/Corvane_forward.txt")));
     }
 };
 

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "mainwindow.h"
+#include "checked_file.h"
 #include "normal_shared.h"
+#include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
 
 class TessalynFilesTest : public QObject, MainWindowFixture
@@ -97,17 +99,33 @@ private slots:
         QVERIFY(!window->deleteAllFilesAction->isChecked());
     }
 
-    // A copy never replaces an existing file; the working file then stays
-    // rather than being lost.
-    void existingCopyIsKeptAndTheWorkingFileStays()
+    // A copy replaces an earlier one only once it is complete: on a full disk
+    // the earlier copy stays byte for byte, the working file stays, and the
+    // window names the file that could not be written.
+    void exitReplacesEarlierCopiesOnlyWhenComplete()
     {
         makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm_02.txt"});
         writeText(stem + "TESSALYN_MAP", "earlier export");
+        ScriptedPrompts answers;
+        answers.answerWarning();
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = "TESSALYN_MAP";
+        SetWriteFaults(full);
         window->exitAction->trigger();
+        ClearWriteFaults();
         QCOMPARE(stemCopy("TESSALYN_MAP"), QString("earlier export"));
         QVERIFY(working("TESSALYN_MAP"));
+        QVERIFY2(answers.lastMessage().contains("Cannot write file " + stem + "TESSALYN_MAP"),
+                 qPrintable(answers.lastMessage()));
         QCOMPARE(stemCopy("Tessalyn_Norm_02.txt"), QString("Tessalyn_Norm_02.txt"));
         QVERIFY(!working("Tessalyn_Norm_02.txt"));
+
+        // The next Exit, with room on the disk, replaces the earlier copy.
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(work->path("data/site4.run2.txt")));
+        window->exitAction->trigger();
+        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("TESSALYN_MAP"));
     }
 
     // A name stored while the skew method was in use applies to the normal
@@ -140,13 +158,13 @@ private slots:
         // The loaded data's working copy is no output of a run: the radial
         // plot still reads it.
         QVERIFY(working(".tessalyndata.txt"));
-        for (const char *gone : {"TESSALYN_LL", "Tessalyn_Norm_03.txt", "Tessalyn_Norm.txt", "SampledAges.txt"})
-            QVERIFY2(!QFile::exists(stem + gone), gone);
+        // The copies an earlier Exit kept beside the data file are the user's.
+        for (const QString &name : allOutputs)
+            QCOMPARE(readText(stem + name), QString("old copy"));
         for (const char *kept : {"Tessalyn_Skew_12.txt", "Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt"}) {
             QVERIFY2(working(kept), kept);
             QVERIFY2(QFile::exists(stem + kept), kept);
         }
-        QVERIFY(QFile::exists(stem + "Axis.txt"));
     }
 
     void storedSummaryKeepsTheStemCopyOfItsLog()

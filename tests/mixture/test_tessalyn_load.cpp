@@ -98,8 +98,9 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("site4.txt[*] - Tessalyn"));
     }
 
-    // Only the order of the numbers matters after the title line.
-    void recordsMayShareLinesAndAFolderDotCutsTheStem()
+    // Only the order of the numbers matters after the title line. A "." in a
+    // folder's name is no extension: the outputs stay beside the data file.
+    void recordsMayShareLinesAndAFolderDotKeepsTheStem()
     {
         QDir(work->path()).mkdir("run.1");
         const QString file = work->path("run.1/sample.txt");
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(xx[2], 30.0);
         QCOMPARE(err[1], 1.5);
         QCOMPARE(NewAgeID[0], 2);
-        QCOMPARE(QString(filer), work->path("run"));
+        QCOMPARE(QString(filer), work->path("run.1/sample"));
     }
 
     void zeroGrainsLoad()

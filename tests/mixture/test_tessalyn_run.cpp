@@ -13,12 +13,14 @@
 
 #include <memory>
 
+#include "checked_file.h"
 #include "mainwindow.h"
 #include "normal_mixture.h"
 #include "plot_radial.h"
 #include "results_window.h"
 #include "tessalynnormdialog.h"
 #include "tessalynnormdialogs.h"
+#include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
 
 namespace {
@@ -251,6 +253,35 @@ private slots:
         const QStringList counted = {"30", "55", "25", "20", "60", "28", "70", "27"};
         for (int i = 0; i < grains; i++)
             QVERIFY2(counted.contains(lines[14 + i].split(' ').first()), qPrintable(lines[14 + i]));
+    }
+
+    // An export into a full folder is said in the window with the file's
+    // name, and the earlier export stays byte for byte.
+    void exportIntoAFullFolderIsReportedAndKeepsTheEarlierFiles()
+    {
+        QDir(work->path()).mkdir("data");
+        const QString data = work->path("data/site4.txt");
+        QVERIFY(copyFixture("site4.txt", data));
+        writeText(work->path("skewprevious.txt"),
+                  "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
+                  "1.0 0\n0.2 0\n20 40 2\n");
+        writeText(work->path("data/site4MP_1.corvane"), "an earlier export\n");
+        QVERIFY(window->loadFile(data));
+        window->MixSkewAction->trigger();
+        ScriptedPrompts answers;
+        answers.answerWarning();
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = work->path("data/").toStdString();
+        SetWriteFaults(full);
+        window->MixRunAction->trigger();
+        ClearWriteFaults();
+        QCOMPARE(readText(work->path("data/site4MP_1.corvane")), QString("an earlier export\n"));
+        const QString warning = answers.lastMessage();
+        QVERIFY2(warning.contains("Cannot write file " + work->path("data/site4")), qPrintable(warning));
+        QVERIFY(window->textEdit->toPlainText().contains("Some of the run's files were not written:"));
+        // No temporary file is left behind.
+        QCOMPARE(QDir(work->path("data")).entryList({"*.corvane*"}, QDir::Files), QStringList({"site4MP_1.corvane"}));
     }
 
     void refusedParameterFileIsReported()

@@ -363,6 +363,25 @@ private slots:
         QVERIFY(QFile::exists(dir.path() + "/Corvfile.txt"));
     }
 
+    // Importing from another folder, even once the process's current folder
+    // moved there, leaves the working folder where the user chose it.
+    void importFromAnotherFolderKeepsTheWorkingFolder()
+    {
+        const QString elsewhere = dir.path() + "/elsewhere";
+        QDir().mkpath(elsewhere);
+        writeText(elsewhere + "/S9.txt", "Sample S9\nsome line\nLength\tangle\tDpar\n14.2\t35\t1.9\n");
+        QDir::setCurrent(elsewhere);
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(elsewhere + "/S9.txt");
+        d->HeFTy();
+        QDir::setCurrent(dir.path());
+        QCOMPARE(d->NLengths, 1);
+        QCOMPARE(MyDir, dir.path());
+        QVERIFY(QFile::exists(dir.path() + "/Corvfile.txt"));
+        QVERIFY(!QFile::exists(elsewhere + "/Corvfile.txt"));
+    }
+
     void importEarthChemEtchantAndName_data()
     {
         QTest::addColumn<QString>("etch");

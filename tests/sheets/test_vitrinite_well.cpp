@@ -69,12 +69,16 @@ private slots:
         twoReactions(d);
         ScriptedPrompts prompts;
         prompts.answerOpenFile(wells + "/W1.txt");
+        const QString workingFolder = MyDir;
         d.VRfileradioButton->click();
         QCOMPARE(prompts.asked.value(0).title, QString("Open VR well data file"));
         QCOMPARE(prompts.asked.value(0).filter, QString("VR well data file (*)"));
         QCOMPARE(d.FilesDone, 3);
         QVERIFY(d.OKed);
-        QCOMPARE(MyDir, wells);
+        // The working folder is the user's choice: splitting a well elsewhere
+        // does not move the session's runs and clean-up there.
+        QCOMPARE(MyDir, workingFolder);
+        QVERIFY(MyDir != wells);
 
         QCOMPARE(work.read("wells/W1_VR_0.txt"),
                  sampleFile("W1_VR_0", "-250.00", "25 1.25", "17.5 -1.25", "0.45 0.05"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mix_random.h"
+#include "checked_file.h"
 
 int R1 = 0;
 double* xx = nullptr;
@@ -47,7 +48,7 @@ FILE* open_in_run_dir(const char* name, const char* mode)
 {
     std::string path = myfoo ? std::string(myfoo) : std::string();
     path += name;
-    FILE* f = std::fopen(path.c_str(), mode);
+    FILE* f = OpenOutputFile(path.c_str(), mode);
     // Records go out every iteration: a large buffer keeps the writes few.
     if (f)
         std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
@@ -342,16 +343,12 @@ void velksorthigh(int NX, float* x, float xp)
 
 FILE* begin_replacement(const std::string& path, std::string& tmp)
 {
-    tmp = path + ".tmp";
-    return std::fopen(tmp.c_str(), "w");
+    tmp = path;
+    return OpenOutputFile(path.c_str(), "w");
 }
 
-bool finish_replacement(FILE* f, const std::string& tmp, const std::string& path)
+bool finish_replacement(FILE* f, const std::string&, const std::string&)
 {
-    const bool written = std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    // The stream replaces its file at the close, and only when every write went through.
+    return std::fclose(f) == 0;
 }

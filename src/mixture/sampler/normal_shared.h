@@ -135,9 +135,9 @@ void velksortlow(int NX, float* x, float xp);
 void velksorthigh(int NX, float* x, float xp);
 
 // --- Files the user keeps ------------------------------------------------------
-// The text goes to "<path>.tmp", which replaces the file only once it is
-// complete, so a failed write never loses the previous file.
+// The text goes to a temporary file beside path, which replaces the file only
+// once it is complete, so a failed write never loses the previous file.
 FILE* begin_replacement(const std::string& path, std::string& tmp);
-// Closes the temporary file and moves it over path; false (and the temporary
-// removed, the old file untouched) when anything failed.
+// Closes the stream, which then replaces the file; false (the old file
+// untouched) when anything failed.
 bool finish_replacement(FILE* f, const std::string& tmp, const std::string& path);

@@ -9,6 +9,7 @@
 
 #include "skew_mixture.h"
 #include "special_functions.h"
+#include "checked_file.h"
 
 int NAMIBIA = 1;
 
@@ -142,10 +143,12 @@ void assign_grains(int k, double** classification, int rows)
     }
 }
 
+// Only the files this export will not write go: those it writes are replaced
+// once their new content is complete, so a failed export keeps the earlier ones.
 void remove_old_files(int k, int iflag)
 {
     const int last = (iflag == -1) ? 1 : 9;
-    for (int c = 1; c <= last; c++) {
+    for (int c = k + 1; c <= last; c++) {
         const std::string name = component_file_name(k, c, iflag);
         if (std::remove(name.c_str()) == 0)
             std::printf("File deleted successfully %s\n", name.c_str());
@@ -334,7 +337,7 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         rows = R;
     assign_grains(k, classification, rows);
     const std::string summary = summary_file_name();
-    FILE* sf = std::fopen(summary.c_str(), iflag == -1 ? "w" : "a");
+    FILE* sf = OpenOutputFile(summary.c_str(), iflag == -1 ? "w" : "a");
     if (!sf)
         std::printf("Cannot write %s\n", summary.c_str());
     remove_old_files(k, iflag);

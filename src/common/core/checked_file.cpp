@@ -1,0 +1,351 @@
+#include "checked_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex& stateMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+WriteFaults& faults()
+{
+    static WriteFaults f;
+    return f;
+}
+
+std::vector<WriteFailure>& failures()
+{
+    static std::vector<WriteFailure> list;
+    return list;
+}
+
+void recordFailure(const std::string& path, const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    failures().push_back({path, reason});
+}
+
+bool faultApplies(const std::string& path)
+{
+    const WriteFaults& f = faults();
+    return f.pathPart.empty() || path.find(f.pathPart) != std::string::npos;
+}
+
+bool injectedOpenFailure(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    return faults().failOpen && faultApplies(path);
+}
+
+bool injectedCloseFailure(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    return faults().failClose && faultApplies(path);
+}
+
+// How many of n bytes the (simulated) disk still takes.
+std::size_t bytesTheDiskTakes(const std::string& path, std::size_t n)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    WriteFaults& f = faults();
+    if (f.diskSpace < 0 || !faultApplies(path)) return n;
+    const std::size_t room = static_cast<std::size_t>(f.diskSpace);
+    const std::size_t taken = n < room ? n : room;
+    f.diskSpace -= static_cast<long long>(taken);
+    return taken;
+}
+
+// Writes all n bytes to fd; 0, or the errno that stopped it.
+int writeAll(int fd, const std::string& path, const char* data, std::size_t n)
+{
+    while (n > 0) {
+        const std::size_t allowed = bytesTheDiskTakes(path, n);
+        if (allowed == 0) return ENOSPC;
+        const ssize_t done = ::write(fd, data, allowed);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (done == 0) return ENOSPC;
+        data += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+mode_t modeForNewFiles()
+{
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() { cancel(); }
+
+void ReplacementFile::fail(int err)
+{
+    error_ = std::strerror(err);
+    recordFailure(target_, error_);
+}
+
+bool ReplacementFile::open(const std::string& target)
+{
+    cancel();
+    target_ = target;
+    error_.clear();
+    if (injectedOpenFailure(target)) {
+        fail(EACCES);
+        return false;
+    }
+    // The temporary name sits beside the target so that the rename stays on
+    // one file system and is atomic.
+    std::string pattern = target + ".XXXXXX";
+    fd_ = ::mkstemp(&pattern[0]);
+    if (fd_ < 0) {
+        fail(errno);
+        return false;
+    }
+    temporary_ = pattern;
+    struct stat existing;
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFiles();
+    ::fchmod(fd_, mode);
+    return true;
+}
+
+bool ReplacementFile::write(const void* data, std::size_t n)
+{
+    if (fd_ < 0) {
+        if (error_.empty()) fail(EBADF);
+        return false;
+    }
+    if (!error_.empty()) return false;
+    const int err = writeAll(fd_, target_, static_cast<const char*>(data), n);
+    if (err != 0) {
+        fail(err);
+        return false;
+    }
+    return true;
+}
+
+bool ReplacementFile::commit()
+{
+    if (fd_ < 0) {
+        if (error_.empty()) fail(EBADF);
+        return false;
+    }
+    int err = error_.empty() ? 0 : -1;
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (err == 0 && closed != 0) err = errno;
+    if (err == 0 && injectedCloseFailure(target_)) err = EIO;
+    if (err == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        if (err > 0) fail(err);
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void ReplacementFile::cancel()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+// ---- Streams -----------------------------------------------------------------------------------
+
+namespace {
+
+// One fopen-style stream: either a replacement (committed by fclose) or a
+// file appended to in place.
+struct OutputStream {
+    ReplacementFile replacement;
+    std::string path;
+    int appendFd = -1;
+    bool failed = false;
+
+    int fd() const { return appendFd >= 0 ? appendFd : replacement.descriptor(); }
+};
+
+ssize_t streamWrite(void* cookie, const char* data, size_t n)
+{
+    auto* s = static_cast<OutputStream*>(cookie);
+    if (s->appendFd < 0) return s->replacement.write(data, n) ? static_cast<ssize_t>(n) : -1;
+    if (s->failed) return -1;
+    const int err = writeAll(s->appendFd, s->path, data, n);
+    if (err == 0) return static_cast<ssize_t>(n);
+    s->failed = true;
+    recordFailure(s->path, std::strerror(err));
+    errno = err;
+    return -1;
+}
+
+ssize_t streamRead(void* cookie, char* data, size_t n)
+{
+    auto* s = static_cast<OutputStream*>(cookie);
+    return ::read(s->fd(), data, n);
+}
+
+int streamSeek(void* cookie, off64_t* offset, int whence)
+{
+    auto* s = static_cast<OutputStream*>(cookie);
+    const off64_t at = ::lseek64(s->fd(), *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int streamClose(void* cookie)
+{
+    auto* s = static_cast<OutputStream*>(cookie);
+    bool ok;
+    if (s->appendFd >= 0) {
+        ok = !s->failed;
+        int err = 0;
+        if (::close(s->appendFd) != 0) err = errno;
+        if (err == 0 && injectedCloseFailure(s->path)) err = EIO;
+        if (ok && err != 0) {
+            recordFailure(s->path, std::strerror(err));
+            ok = false;
+        }
+    } else {
+        ok = s->replacement.commit();
+    }
+    delete s;
+    return ok ? 0 : -1;
+}
+
+FILE* streamOver(OutputStream* s, const char* mode)
+{
+    cookie_io_functions_t io = {streamRead, streamWrite, streamSeek, streamClose};
+    FILE* f = ::fopencookie(s, mode, io);
+    if (f == nullptr) delete s;
+    return f;
+}
+
+}  // namespace
+
+FILE* OpenOutputFile(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr) return nullptr;
+    const char kind = mode[0];
+    if (kind != 'w' && kind != 'a') return std::fopen(path, mode);
+    auto* s = new (std::nothrow) OutputStream;
+    if (s == nullptr) return nullptr;
+    s->path = path;
+    if (kind == 'w') {
+        if (!s->replacement.open(path)) {
+            delete s;
+            return nullptr;
+        }
+        return streamOver(s, mode);
+    }
+    if (injectedOpenFailure(path)) {
+        recordFailure(path, std::strerror(EACCES));
+        delete s;
+        errno = EACCES;
+        return nullptr;
+    }
+    const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY;
+    s->appendFd = ::open(path, access | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (s->appendFd < 0) {
+        const int err = errno;
+        recordFailure(path, std::strerror(err));
+        delete s;
+        errno = err;
+        return nullptr;
+    }
+    return streamOver(s, mode);
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* problem)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *problem = std::strerror(errno);
+        return false;
+    }
+    ReplacementFile out;
+    bool ok = out.open(target);
+    char block[1 << 16];
+    while (ok) {
+        const ssize_t got = ::read(in, block, sizeof block);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            *problem = std::strerror(errno);
+            ::close(in);
+            return false;
+        }
+        ok = out.write(block, static_cast<std::size_t>(got));
+    }
+    ::close(in);
+    if (ok) ok = out.commit();
+    if (!ok) *problem = out.error();
+    return ok;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& text, std::string* problem)
+{
+    ReplacementFile out;
+    const bool ok = out.open(path) && out.write(text) && out.commit();
+    if (!ok) *problem = out.error();
+    return ok;
+}
+
+std::vector<WriteFailure> TakeWriteFailures()
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    std::vector<WriteFailure> taken;
+    taken.swap(failures());
+    return taken;
+}
+
+bool DirectoryIsWritable(const std::string& directory, std::string* reason)
+{
+    std::string pattern = (directory.empty() ? std::string(".") : directory) + "/.write-check.XXXXXX";
+    if (injectedOpenFailure(pattern)) {
+        *reason = std::strerror(EACCES);
+        return false;
+    }
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return true;
+}
+
+void SetWriteFaults(const WriteFaults& f)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    faults() = f;
+}
+
+void ClearWriteFaults() { SetWriteFaults(WriteFaults()); }

@@ -1,0 +1,89 @@
+#pragma once
+// Every file the programs write goes through here. A file that replaces
+// another is written beside it under a temporary name and renamed over it
+// only when every write, the flush and the close succeeded, so a full disk or
+// a failing device leaves the earlier file exactly as it was. Each failure is
+// also kept in a list that the windows show after a run, so that a writer
+// deep inside a computation cannot lose one silently.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A file written under a temporary name beside its target.
+class ReplacementFile
+{
+public:
+    ReplacementFile() = default;
+    explicit ReplacementFile(const std::string& target) { open(target); }
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Starts the temporary file; false (with error()) when it cannot be made.
+    bool open(const std::string& target);
+    bool isOpen() const { return fd_ >= 0; }
+    // Writes all n bytes or fails; after a failure every later write and the
+    // commit fail too, so a caller may check only at the end.
+    bool write(const void* data, std::size_t n);
+    bool write(const std::string& text) { return write(text.data(), text.size()); }
+    // Closes the temporary file and renames it over the target; on any
+    // failure the temporary file is removed and the target left untouched.
+    bool commit();
+    // Drops what was written; the target stays as it was.
+    void cancel();
+
+    const std::string& target() const { return target_; }
+    // Why the last operation failed ("No space left on device", ...).
+    const std::string& error() const { return error_; }
+    bool failed() const { return !error_.empty(); }
+
+    // The open descriptor of the temporary file (for reading back what was written).
+    int descriptor() const { return fd_; }
+
+private:
+    void fail(int err);
+
+    std::string target_;
+    std::string temporary_;
+    std::string error_;
+    int fd_ = -1;
+};
+
+// Opens path like fopen. Reading modes are plain fopen. "w"/"w+" (with or
+// without "b") write through a ReplacementFile that fclose commits; fclose then
+// returns EOF when anything failed. "a"/"a+" append to the file itself, which
+// never removes what it held, with every write checked. Failures are recorded
+// (see TakeWriteFailures) whether or not the caller looks at the results.
+FILE* OpenOutputFile(const char* path, const char* mode);
+
+// Copies source over target through a ReplacementFile; false with *problem
+// ("<why>") on failure, the target then unchanged.
+bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* problem);
+
+// Writes text as the whole new content of path; false with *problem.
+bool WriteFileReplacing(const std::string& path, const std::string& text, std::string* problem);
+
+// A write that did not happen: the file's name and why.
+struct WriteFailure {
+    std::string path;
+    std::string reason;
+};
+// The failures recorded since the last call, oldest first; the list is emptied.
+std::vector<WriteFailure> TakeWriteFailures();
+
+// True when a file can be created in directory (tried with a real file that
+// is removed at once); *reason says why not.
+bool DirectoryIsWritable(const std::string& directory, std::string* reason);
+
+// The seam tests use to make writes fail as they do on a full or broken disk.
+// The faults act only on files whose path contains pathPart (all when empty).
+struct WriteFaults {
+    long long diskSpace = -1;   // bytes still free; a write past them runs short, then ENOSPC (-1: unlimited)
+    bool failOpen = false;      // creating a file fails with EACCES
+    bool failClose = false;     // the close reports EIO although every write went through
+    std::string pathPart;
+};
+void SetWriteFaults(const WriteFaults& faults);
+void ClearWriteFaults();

@@ -1,0 +1,83 @@
+#include "checked_save_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+CheckedSaveFile::CheckedSaveFile(const QString& fileName) : fileName_(fileName) {}
+
+CheckedSaveFile::~CheckedSaveFile() { cancelWriting(); }
+
+bool CheckedSaveFile::open(OpenMode mode)
+{
+    if ((mode & (ReadOnly | Append)) || !(mode & WriteOnly)) {
+        setErrorString(QStringLiteral("Unsupported open mode"));
+        return false;
+    }
+    if (!file_.open(QFile::encodeName(fileName_).toStdString())) {
+        setErrorString(QString::fromStdString(file_.error()));
+        return false;
+    }
+    return QIODevice::open(mode | Unbuffered);
+}
+
+qint64 CheckedSaveFile::writeData(const char* data, qint64 len)
+{
+    if (file_.write(data, static_cast<std::size_t>(len))) return len;
+    setErrorString(QString::fromStdString(file_.error()));
+    return -1;
+}
+
+bool CheckedSaveFile::commit()
+{
+    if (!isOpen()) return false;
+    QIODevice::close();
+    if (file_.commit()) return true;
+    setErrorString(QString::fromStdString(file_.error()));
+    return false;
+}
+
+void CheckedSaveFile::cancelWriting()
+{
+    if (isOpen()) QIODevice::close();
+    file_.cancel();
+}
+
+QString cannotWriteText(const QString& path, const QString& reason)
+{
+    return QCoreApplication::translate("CheckedSaveFile", "Cannot write file %1:\n%2.").arg(path, reason);
+}
+
+bool copyFileReplacing(const QString& source, const QString& target, QString* problem)
+{
+    if (!QFile::exists(source)) {
+        *problem = QCoreApplication::translate("CheckedSaveFile", "Cannot read file %1:\n%2.")
+                       .arg(source, QStringLiteral("No such file or directory"));
+        return false;
+    }
+    std::string why;
+    if (CopyFileReplacing(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(), &why))
+        return true;
+    *problem = cannotWriteText(target, QString::fromStdString(why));
+    return false;
+}
+
+bool writeFileReplacing(const QString& path, const QByteArray& data, QString* problem)
+{
+    std::string why;
+    if (WriteFileReplacing(QFile::encodeName(path).toStdString(), data.toStdString(), &why)) return true;
+    *problem = cannotWriteText(path, QString::fromStdString(why));
+    return false;
+}
+
+QStringList takeWriteFailureTexts()
+{
+    QStringList texts;
+    QStringList named;
+    for (const WriteFailure& f : TakeWriteFailures()) {
+        const QString path = QFile::decodeName(f.path.c_str());
+        if (named.contains(path)) continue;
+        named << path;
+        texts << cannotWriteText(path, QString::fromStdString(f.reason));
+    }
+    return texts;
+}

@@ -1,0 +1,152 @@
+// What a user saved is never lost: a run's copies that cannot be written on a
+// full disk leave the earlier files byte for byte and say so with the file's
+// name; a run's names never silently replace a file the run did not write;
+// an unwritable working folder is said at start.
+#include <QtTest>
+
+#include "checked_file.h"
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "working_files.h"
+
+class CorvaneSavedFilesTest : public RunTestCase
+{
+    Q_OBJECT
+
+    void run(MainWindow &w, const QString &runName)
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 100, 300, 3);
+        w.runData.hasRunNameDialog = !runName.isEmpty();
+        w.runData.runName = runName;
+        w.runSampler = fixtureSampler(session, "run_one");
+        w.RunAction->trigger();
+    }
+    static QByteArray bytes(const QString &path) { return ScratchSession::readFile(path); }
+
+private slots:
+    void cleanup() { ClearWriteFaults(); }
+
+    // The output folder fills up (or breaks) after a first run: the second
+    // run's copies and run file fail, the window names them, nothing says
+    // "saved", and the first run's files are byte-identical.
+    void aFullOutputFolderKeepsTheEarlierRun_data()
+    {
+        QTest::addColumn<long long>("space");
+        QTest::addColumn<bool>("failClose");
+        QTest::newRow("full") << 0LL << false;
+        QTest::newRow("fills during the copies") << 100LL << false;
+        QTest::newRow("error at close") << -1LL << true;
+    }
+    void aFullOutputFolderKeepsTheEarlierRun()
+    {
+        QFETCH(long long, space);
+        QFETCH(bool, failClose);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        run(w, "R");
+        const QString out = session.workPath("data/");
+        QCOMPARE(prompts.count("information"), 1);
+        QHash<QString, QByteArray> earlier;
+        for (const char *name : {"R.txt", "R_tto_fix.txt", "R.run"}) earlier[name] = bytes(out + name);
+        QVERIFY(earlier["R.txt"].size() > 5000);
+
+        WriteFaults faults;
+        faults.diskSpace = space;
+        faults.failClose = failClose;
+        faults.pathPart = out.toStdString();
+        SetWriteFaults(faults);
+        prompts.asked.clear();
+        run(w, "R");
+        ClearWriteFaults();
+
+        QCOMPARE(prompts.count("information"), 0);
+        const QString warnings = prompts.messages().join('\n');
+        for (const char *name : {"R.txt", "R_tto_fix.txt", "R.run"}) {
+            QVERIFY2(warnings.contains(QString("Cannot write file %1%2:").arg(out, name)), qPrintable(warnings));
+            QCOMPARE(bytes(out + name), earlier[name]);
+        }
+        QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
+    }
+
+    // The working folder fills during a run: the run says which file it could
+    // not write and copies nothing over the outputs of the earlier run.
+    void aFullWorkingFolderSavesNothing()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        run(w, "R");
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = session.workPath("CorvaneSummary.txt").toStdString();
+        SetWriteFaults(full);
+        prompts.asked.clear();
+        QVERIFY(ScratchSession::writeFile(session.workPath("data/R.txt"), "the user's own edit\n"));
+        run(w, "R");
+        ClearWriteFaults();
+        QCOMPARE(prompts.count("information"), 0);
+        QVERIFY2(prompts.lastMessage().contains("Cannot write file " + session.workPath("CorvaneSummary.txt")),
+                 qPrintable(prompts.lastMessage()));
+        QCOMPARE(bytes(session.workPath("data/R.txt")), QByteArray("the user's own edit\n"));
+    }
+
+    // A file of a run's output name that this session did not write (a
+    // sample named like the run, a file named like the default run when the
+    // run-name dialog was cancelled) is replaced only when the user agrees.
+    void aRunNameNeverSilentlyReplacesAUsersFile_data()
+    {
+        QTest::addColumn<QString>("runName");
+        QTest::addColumn<QString>("usersFile");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("named like a sample, kept") << "rock2" << "rock2.txt" << int(QMessageBox::No);
+        QTest::newRow("no run name, kept") << "" << "Corvane.txt" << int(QMessageBox::No);
+        QTest::newRow("named like a sample, replaced") << "rock2" << "rock2.txt" << int(QMessageBox::Yes);
+    }
+    void aRunNameNeverSilentlyReplacesAUsersFile()
+    {
+        QFETCH(QString, runName);
+        QFETCH(QString, usersFile);
+        QFETCH(int, answer);
+        const QString path = session.workPath("data/" + usersFile);
+        QDir().mkpath(session.workPath("data"));
+        QVERIFY(ScratchSession::writeFile(path, "the user's sample\n"));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        MainWindow w;
+        run(w, runName);
+        QVERIFY2(prompts.lastMessage("question").contains(path), qPrintable(prompts.lastMessage("question")));
+        if (answer == QMessageBox::No) {
+            QCOMPARE(bytes(path), QByteArray("the user's sample\n"));
+            QCOMPARE(prompts.count("information"), 0);
+            QVERIFY(QFile::exists(session.workPath("CorvaneSummary.txt")));
+        } else {
+            QCOMPARE(bytes(path), bytes(QString(TEST_DATA_DIR) + "/results/run_one/CorvaneSummary.txt"));
+        }
+        // A second run of the same name replaces what this session wrote without asking.
+        if (answer == QMessageBox::Yes) {
+            prompts.asked.clear();
+            run(w, runName);
+            QCOMPARE(prompts.count("question"), 0);
+        }
+    }
+
+    void anUnwritableWorkingFolderIsSaidAtStart()
+    {
+        WriteFaults refused;
+        refused.failOpen = true;
+        refused.pathPart = session.workPath().toStdString();
+        SetWriteFaults(refused);
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        MainWindow w;
+        ClearWriteFaults();
+        QVERIFY2(prompts.lastMessage().contains("The working folder " + session.workPath() + " cannot be written"),
+                 qPrintable(prompts.lastMessage()));
+    }
+};
+
+QTEST_MAIN(CorvaneSavedFilesTest)
+#include "test_corvane_saved_files.moc"

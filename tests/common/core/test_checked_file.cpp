@@ -1,0 +1,186 @@
+#include "checked_file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class CheckedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/checked_fileXXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        dir_ = pattern;
+        TakeWriteFailures();
+    }
+    void TearDown() override
+    {
+        ClearWriteFaults();
+        TakeWriteFailures();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    static std::string contents(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void put(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    // Only the named files are left in the folder: no temporary file stays behind.
+    std::size_t filesLeft() const
+    {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) n += e.is_regular_file() ? 1 : 0;
+        return n;
+    }
+    std::string dir_;
+};
+
+const std::string kEarlier = "the earlier file, which must survive\n";
+
+TEST_F(CheckedFileTest, ReplacesOnlyAfterEverythingWasWritten)
+{
+    put(path("out.txt"), kEarlier);
+    ReplacementFile f(path("out.txt"));
+    ASSERT_TRUE(f.write("new text\n"));
+    EXPECT_EQ(contents(path("out.txt")), kEarlier) << "the target must not change before the commit";
+    ASSERT_TRUE(f.commit()) << f.error();
+    EXPECT_EQ(contents(path("out.txt")), "new text\n");
+    EXPECT_EQ(filesLeft(), 1u);
+    EXPECT_TRUE(TakeWriteFailures().empty());
+}
+
+// Each way a disk lets a writer down leaves the earlier file as it was, no
+// temporary file behind, and a recorded failure naming the file.
+TEST_F(CheckedFileTest, AFailingDiskLeavesTheEarlierFile)
+{
+    struct Case {
+        const char* what;
+        WriteFaults faults;
+        const char* reason;
+    };
+    WriteFaults full;
+    full.diskSpace = 0;
+    WriteFaults runsShort;
+    runsShort.diskSpace = 5;
+    WriteFaults refused;
+    refused.failOpen = true;
+    WriteFaults lateError;
+    lateError.failClose = true;
+    const Case cases[] = {
+        {"full disk", full, "No space left on device"},
+        {"short write", runsShort, "No space left on device"},
+        {"cannot create", refused, "Permission denied"},
+        {"error at close", lateError, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(path("out.txt"), kEarlier);
+        SetWriteFaults(c.faults);
+        const std::string text(10000, 'x');
+        std::string problem;
+        EXPECT_FALSE(WriteFileReplacing(path("out.txt"), text, &problem));
+        EXPECT_EQ(problem, c.reason);
+        EXPECT_EQ(contents(path("out.txt")), kEarlier);
+        EXPECT_EQ(filesLeft(), 1u);
+        const auto failures = TakeWriteFailures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].path, path("out.txt"));
+        ClearWriteFaults();
+    }
+}
+
+TEST_F(CheckedFileTest, FaultsActOnlyOnTheNamedFiles)
+{
+    WriteFaults full;
+    full.diskSpace = 0;
+    full.pathPart = "pred";
+    SetWriteFaults(full);
+    std::string problem;
+    EXPECT_TRUE(WriteFileReplacing(path("summary.txt"), "fine", &problem));
+    EXPECT_FALSE(WriteFileReplacing(path("run_pred.txt"), "lost", &problem));
+}
+
+TEST_F(CheckedFileTest, StreamsCommitAtCloseAndReportFailure)
+{
+    put(path("w.txt"), kEarlier);
+    FILE* fp = OpenOutputFile(path("w.txt").c_str(), "w+");
+    ASSERT_NE(fp, nullptr);
+    std::fprintf(fp, "%d %s\n", 42, "rows");
+    // A file opened for update is read back by some writers before it is closed.
+    std::rewind(fp);
+    char line[32] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, fp), nullptr);
+    EXPECT_STREQ(line, "42 rows\n");
+    EXPECT_EQ(contents(path("w.txt")), kEarlier);
+    EXPECT_EQ(std::fclose(fp), 0);
+    EXPECT_EQ(contents(path("w.txt")), "42 rows\n");
+
+    WriteFaults full;
+    full.diskSpace = 100;
+    SetWriteFaults(full);
+    fp = OpenOutputFile(path("w.txt").c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    for (int i = 0; i < 1000; i++) std::fprintf(fp, "row %d\n", i);
+    EXPECT_EQ(std::fclose(fp), EOF);
+    EXPECT_EQ(contents(path("w.txt")), "42 rows\n");
+    EXPECT_FALSE(TakeWriteFailures().empty());
+}
+
+TEST_F(CheckedFileTest, AppendingKeepsWhatTheFileHeld)
+{
+    put(path("log.txt"), "first\n");
+    FILE* fp = OpenOutputFile(path("log.txt").c_str(), "a");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("second\n", fp);
+    EXPECT_EQ(std::fclose(fp), 0);
+    EXPECT_EQ(contents(path("log.txt")), "first\nsecond\n");
+
+    WriteFaults full;
+    full.diskSpace = 0;
+    SetWriteFaults(full);
+    fp = OpenOutputFile(path("log.txt").c_str(), "a+");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("third\n", fp);
+    EXPECT_EQ(std::fclose(fp), EOF);
+    EXPECT_EQ(contents(path("log.txt")), "first\nsecond\n");
+    EXPECT_EQ(TakeWriteFailures().size(), 1u);
+}
+
+TEST_F(CheckedFileTest, CopiesCompletelyOrNotAtAll)
+{
+    const std::string big(300000, 'b');
+    put(path("source.txt"), big);
+    put(path("copy.txt"), kEarlier);
+    WriteFaults full;
+    full.diskSpace = 4096;
+    SetWriteFaults(full);
+    std::string problem;
+    EXPECT_FALSE(CopyFileReplacing(path("source.txt"), path("copy.txt"), &problem));
+    EXPECT_EQ(contents(path("copy.txt")), kEarlier);
+    ClearWriteFaults();
+    ASSERT_TRUE(CopyFileReplacing(path("source.txt"), path("copy.txt"), &problem)) << problem;
+    EXPECT_EQ(contents(path("copy.txt")), big);
+    EXPECT_FALSE(CopyFileReplacing(path("missing.txt"), path("copy.txt"), &problem));
+    EXPECT_EQ(contents(path("copy.txt")), big);
+}
+
+TEST_F(CheckedFileTest, TellsAReadOnlyFolder)
+{
+    std::string reason;
+    EXPECT_TRUE(DirectoryIsWritable(dir_, &reason));
+    EXPECT_FALSE(DirectoryIsWritable(dir_ + "/no/such/folder", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(filesLeft(), 0u);
+}
+
+}  // namespace
