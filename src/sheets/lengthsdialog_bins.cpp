@@ -18,7 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "checked_save_file.h"
 #include <QVector>
 #include <QTextStream>
 #include <algorithm>
@@ -132,7 +132,7 @@ bool LengthsDialog::writeCountGrainsHandOff(const QStringList &countLines)
         writeGroupBlock(out, inside, zeta, rhoD, nd);
     }
     out.flush();
-    QSaveFile file(MyDir + QStringLiteral("/Radial.txt"));
+    CheckedSaveFile file(MyDir + QStringLiteral("/Radial.txt"));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
