@@ -171,21 +171,27 @@ void CountsDialog::takeGrainsFromTable()
     N_crystals = k;
 }
 
-// The grains' rows moved up over rows left without a usable Ni, so that
-// each row's computed age stands beside its own counts.
+// The grains' rows moved up over the others, so that each row's computed age
+// stands beside its own counts. Rows holding something that is not a grain
+// yet (an Ns typed before its Ni, a formula) follow the grains: nothing the
+// user typed is lost, and only rows left empty close up.
 void CountsDialog::closeGrainRows()
 {
     const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    QVector<QStringList> kept;
+    QVector<QStringList> grains, others;
     for (int row = 0; row < rows; ++row) {
+        const QStringList counts{formula(row, 0), formula(row, 1), formula(row, 2)};
         const double ni = text(row, 1).toDouble();
         if (!text(row, 1).isEmpty() && ni > 0.01 && ni < 100000.0)
-            kept << QStringList{formula(row, 0), formula(row, 1), formula(row, 2)};
+            grains << counts;
+        else if (!(counts[0] + counts[1] + counts[2]).isEmpty())
+            others << counts;
     }
+    const QVector<QStringList> kept = grains + others;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < TableColumns; ++column) {
             const QString wanted = row < kept.size() && column < 3 ? kept[row][column] : QString();
-            if (formula(row, column) != wanted && (column < 3 || row >= kept.size()))
+            if (formula(row, column) != wanted && (column < 3 || row >= grains.size()))
                 writeResult(row, column, wanted);
         }
 }

@@ -168,7 +168,7 @@ private slots:
         MessageBoxCatcher boxes;
         v->ParamsFile();
         QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts().at(0).contains(paramFile() + ":\nline 6"));
+        QVERIFY(boxes.texts().at(0).contains(paramFile() + ", line 6"));
         QCOMPARE(v->MuAccept->text(), QString("0.52"));
         QVERIFY(ok()->isEnabled());
 

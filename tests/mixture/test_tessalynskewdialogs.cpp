@@ -136,7 +136,7 @@ private slots:
         MessageBoxCatcher boxes;
         v->ParamsFile();
         QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
-        QVERIFY(boxes.texts().at(0).contains(paramFile() + ":\nline 17"));
+        QVERIFY(boxes.texts().at(0).contains(paramFile() + ", line 17"));
         QVERIFY(v->PoissonButton->isChecked());
         QCOMPARE(v->Burnin->text(), QString("100"));
         QVERIFY(ok()->isEnabled());
