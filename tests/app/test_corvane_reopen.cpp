@@ -187,7 +187,7 @@ private slots:
     {
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(*w, 0, 20, 1);
-        prompts->answerInformation();
+        prompts->answerDialog({"OK"});
         w->RunAction->trigger();
 
         w.reset(new MainWindow);
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(lines.size() > 3);
         lines[1] = " -1 50.000000 1e30 0.000000";
         ScratchSession::writeFile(restart, lines.join('\n').toLocal8Bit() + '\n');
-        prompts->answerInformation().answerWarning();
+        prompts->answerDialog({"OK"}).answerWarning();
         w->RunAction->trigger();
         const QString why = restart + ", line 2: the temperature (C) of a history point is 1e+30";
         QVERIFY2(prompts->lastMessage().contains("The run stopped before its chain"), qPrintable(prompts->lastMessage()));

@@ -131,10 +131,9 @@ private slots:
 
         QCOMPARE(highest, 20);
         // The cancelled iteration is the chain's last: the sampler records it
-        // under the chain's end.
+        // under the iteration that ran, so the chain ends where the run stopped.
         QList<int> expectedKept;
-        for (int i = 11; i < 20; ++i) expectedKept << i;
-        expectedKept << 90;
+        for (int i = 11; i <= 20; ++i) expectedKept << i;
         QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), expectedKept);
         QVERIFY(textLines(session.workPath("CorvaneSummary.txt")).contains("CHAIN END"));
         QCOMPARE(textLines(session.workPath("MCMC_run.txt")).value(0).section(' ', 0, 1), QString("10 80"));
@@ -150,7 +149,7 @@ private slots:
         setChain(w, 50, 40, 1);
         prompts.answerDialog({"OK"});
         w.RunAction->trigger();
-        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), QList<int>({90}));
+        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), QList<int>({20}));
         QVERIFY(logLines(w).contains("Time to burnin 0 seconds"));
         // A second run on the data set sets no new output directory.
         QCOMPARE(logLines(w).filter("Setting post-run output directory").size(), 1);

@@ -47,7 +47,7 @@ private slots:
         MainWindow w;
         run(w, "R");
         const QString out = session.workPath("data/");
-        QCOMPARE(prompts.count("information"), 1);
+        QCOMPARE(prompts.count("dialog"), 1);
         QHash<QString, QByteArray> earlier;
         for (const char *name : {"R.txt", "R_tto_fix.txt", "R.run"}) earlier[name] = bytes(out + name);
         QVERIFY(earlier["R.txt"].size() > 5000);
@@ -61,7 +61,7 @@ private slots:
         run(w, "R");
         ClearWriteFaults();
 
-        QCOMPARE(prompts.count("information"), 0);
+        QCOMPARE(prompts.count("dialog"), 0);
         const QString warnings = prompts.messages().join('\n');
         for (const char *name : {"R.txt", "R_tto_fix.txt", "R.run"}) {
             QVERIFY2(warnings.contains(QString("Cannot write file %1%2:").arg(out, name)), qPrintable(warnings));
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(ScratchSession::writeFile(session.workPath("data/R.txt"), "the user's own edit\n"));
         run(w, "R");
         ClearWriteFaults();
-        QCOMPARE(prompts.count("information"), 0);
+        QCOMPARE(prompts.count("dialog"), 0);
         QVERIFY2(prompts.lastMessage().contains("Cannot write file " + session.workPath("CorvaneSummary.txt")),
                  qPrintable(prompts.lastMessage()));
         QCOMPARE(bytes(session.workPath("data/R.txt")), QByteArray("the user's own edit\n"));
@@ -120,7 +120,7 @@ private slots:
         QVERIFY2(prompts.lastMessage("question").contains(path), qPrintable(prompts.lastMessage("question")));
         if (answer == QMessageBox::No) {
             QCOMPARE(bytes(path), QByteArray("the user's sample\n"));
-            QCOMPARE(prompts.count("information"), 0);
+            QCOMPARE(prompts.count("dialog"), 0);
             QVERIFY(QFile::exists(session.workPath("CorvaneSummary.txt")));
         } else {
             QCOMPARE(bytes(path), bytes(QString(TEST_DATA_DIR) + "/results/run_one/CorvaneSummary.txt"));
