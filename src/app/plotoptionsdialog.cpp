@@ -1,4 +1,6 @@
 #include "plotoptionsdialog.h"
+
+#include "form_text_fit.h"
 #include "user_prompts.h"
 
 #include "options_file.h"
@@ -52,6 +54,7 @@ PlotOptionsDialog::PlotOptionsDialog(QWidget *parent, int PlotTscale, int PlotPl
     showRanges();
     label_6->setText(fontText(MyFontName, MyFontSize, MyFontStyle, MyFontWeight));
     applyApplicationFont();
+    fitFormToText(this);
 }
 
 void PlotOptionsDialog::colourLabels()

@@ -1,4 +1,5 @@
 #include "results_window.h"
+#include "plot_labels.h"
 #include "user_prompts.h"
 
 #include "axisdialog.h"
@@ -13,6 +14,7 @@
 #include "plot_radial.h"
 #include "results_io.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -99,6 +101,10 @@ Tessalyn_P::Tessalyn_P(QWidget* parent, bool NORM, const QString& filename, int 
     addToolBar(toolBar);
 
     statusBar();
+    // Below this the plot's 45-pixel margins leave its canvas too small for
+    // the axis titles and the captions written on it.
+    setMinimumSize(std::max(720, toolBar->sizeHint().width()), 560);
+    keepLabelsOnCanvas(m_plot);
     enableZoomMode(false);
 
     connect(printButton, SIGNAL(clicked()), this, SLOT(print()));

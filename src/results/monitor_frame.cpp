@@ -163,10 +163,17 @@ QSize MonitorGrid::sizeHint() const
 
 QwtPlot* MonitorGrid::newPlot(const QString& title)
 {
-    auto* plot = new QwtPlot(QwtText(title), this);
+    // A long title wraps rather than being cut in a small cell.
+    QwtText wrapped(title);
+    wrapped.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
+    auto* plot = new QwtPlot(wrapped, this);
     // Small enough that a grid fits the results window's 600 x 500 pixels;
     // the window can be made larger.
     plot->setMinimumSize(120, 100);
+    // Few enough ticks that their labels stay apart in a small cell.
+    plot->setAxisMaxMajor(QwtPlot::xBottom, 4);
+    plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
+    plot->setAxisMaxMajor(QwtPlot::yRight, 4);
     plot->setCanvasBackground(QBrush(Qt::white));
     plot->setAxisFont(QwtPlot::xBottom, plottt::plotFont());
     plot->setAxisFont(QwtPlot::yLeft, plottt::plotFont());

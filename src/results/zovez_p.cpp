@@ -1,6 +1,7 @@
 #include "zovez_p.h"
 
 #include "plot_factory.h"
+#include "plot_labels.h"
 #include "zovez_p_shell.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_picker.h>
+
+#include <algorithm>
 
 #include "run_state.h"
 #include "zovez_plottt_draw.h"
@@ -40,6 +43,26 @@ int resolveSheetCode(int chain)
     case -3: return 13;
     default: return -1;
     }
+}
+
+// Whatever size a caller gives the window, every button of the tool bar shows
+// (none falls into the overflow menu) and the plot below keeps room for its
+// title and axes.
+void keepToolBarWhole(ZOVEZ_P* window)
+{
+    // Below this a plot's 45-pixel margins leave its canvas too small for
+    // the axis titles and the labels written on it.
+    constexpr int kLeastWidth = 720, kLeastPlotHeight = 420;
+    const QSize bar = window->toolBar->sizeHint();
+    const QMargins around = window->contentsMargins();
+    const int bars = bar.height() + window->statusBar()->sizeHint().height();
+    QSize least(std::max({window->minimumWidth(), kLeastWidth, bar.width() + around.left() + around.right() + 4}),
+                std::max(window->minimumHeight(), bars + kLeastPlotHeight));
+    // A monitor's small plots need the room its grid asks for, or their
+    // axis titles and tick labels are cut.
+    if (const QWidget* grid = window->shownMonitor())
+        least = least.expandedTo(grid->sizeHint() + QSize(0, bars));
+    window->setMinimumSize(least);
 }
 
 } // namespace
@@ -98,6 +121,9 @@ ZOVEZ_P::ZOVEZ_P(QWidget* parent, QString filename, int Plotit, int Single, int 
     }
 
     connectToolBar(Single);
+    keepToolBarWhole(this);
+    if (QwtPlot* plot = shownPlot())
+        keepLabelsOnCanvas(plot);
     if (d_picker && isReadoutCode(PlotiD)) {
         connect(d_picker, SIGNAL(moved(const QPoint&)), this, SLOT(moved(const QPoint&)));
         connect(d_picker, SIGNAL(selected(const QPolygon&)), this, SLOT(selected(const QPolygon&)));

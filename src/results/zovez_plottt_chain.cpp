@@ -104,7 +104,8 @@ ZOVEZ_plotChain::ZOVEZ_plotChain(QWidget* parent, QString filename, int Single, 
         label.setFont(QFont(MyFontName, 12, QFont::Bold));
         label.setColor(Qt::black);
         d_mrk1->setLabel(label);
-        d_mrk1->setLabelAlignment(Qt::AlignRight | Qt::AlignBottom);
+        // Above the lowest value, so the canvas does not cut the name off.
+        d_mrk1->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
         d_mrk1->setValue(xmin, records.y1min);
         d_mrk1->attach(this);
 

@@ -3,6 +3,7 @@
 // the title taken from the other sheets and the ways the sheet ends.
 
 #include "hedialog.h"
+#include "form_text_fit.h"
 
 #include "he_grain.h"
 #include "heg2015dialog.h"
@@ -43,6 +44,7 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     : QDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     setWindowTitle(tr("Helium Data"));
     MyReview = REVIEW;
     // Validators first: the title lookup below already asks whether fields

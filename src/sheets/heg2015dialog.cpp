@@ -1,4 +1,5 @@
 #include "heg2015dialog.h"
+#include "form_text_fit.h"
 
 #include "sheet_table.h"
 
@@ -27,6 +28,7 @@ HeG2015Dialog::HeG2015Dialog(QWidget *parent, QString Req)
     : QDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     for (QWidget *w : {static_cast<QWidget *>(ReSampleEbMinlineEdit), static_cast<QWidget *>(ReSampleEbMaxlineEdit),
                        static_cast<QWidget *>(label_16), static_cast<QWidget *>(label_17)})
         w->hide();

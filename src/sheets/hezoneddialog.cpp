@@ -4,6 +4,7 @@
 // the mean contents of the grain.
 
 #include "hezoneddialog.h"
+#include "form_text_fit.h"
 
 #include "personal_validators.h"
 #include "shell_globals.h"
@@ -31,6 +32,7 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
     : DataSheet(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     setTable(HeZoneTableWidget);
     HeZoneTableWidget->setRowCount(MaxZones);
     Xlocation->setText(X);

@@ -1,4 +1,5 @@
 #include "nomtlsd.h"
+#include "form_text_fit.h"
 
 #include "shell_globals.h"
 
@@ -9,6 +10,10 @@
 NoMTLSD::NoMTLSD(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // The form's fixed size was chosen for another platform's fonts: the
+    // notice may grow to show its lines whole.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    fitFormToText(this);
     isOKed = false;
     OKpushButton->setEnabled(true);
     connect(OKpushButton, &QPushButton::clicked, this, &NoMTLSD::update);

@@ -8,7 +8,7 @@
 
 // The dialogs' forms are generated for this program from their paths.
 #include "../../src/app/ui_plotoptionsdialog.h"
-#include "../../src/app/ui_syntheticdialog.h"
+#include "../../src/shell/ui_syntheticdialog.h"
 #include "detrital.h"
 #include "options_file.h"
 #include "plotoptionsdialog.h"

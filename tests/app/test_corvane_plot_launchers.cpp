@@ -4,6 +4,7 @@
 // sampling monitors and the per-sample menus of a reopened run. The run's
 // outputs are those of a small real run made once (tests/data/results).
 #include <QtTest>
+#include <QToolBar>
 
 #include <QScrollArea>
 
@@ -160,8 +161,8 @@ private slots:
         QCOMPARE(window->mySingle, single);
         QCOMPARE(window->myCHAIN, chain);
         QCOMPARE(window->MyFileName, QString("Corvane"));
-        // 600 by 500, or taller where the plot with its tool bar needs it.
-        QCOMPARE(window->width(), 600);
+        // 600 by 500, or larger where the whole tool bar and the plot need it.
+        QVERIFY(window->width() >= 600 && window->width() >= window->toolBar->sizeHint().width());
         QVERIFY(window->height() >= 500 && window->height() <= window->minimumSizeHint().height() + 500);
         QVERIFY(window->isVisible());
         QCOMPARE(window->parent(), w.data());
@@ -411,7 +412,8 @@ private slots:
             QCOMPARE(window->PlotiD, e.code);
             QCOMPARE(window->myCHAIN, 1);
             QVERIFY(window->MyFileName.endsWith("_apatite_ft_sample.txt"));
-            QCOMPARE(window->size(), QSize(600, 500));
+            // The size asked for, or what the monitor's grid needs to be read.
+            QCOMPARE(window->size(), QSize(600, 500).expandedTo(window->minimumSize()));
             QCOMPARE(window->shownMonitor()->findChildren<QwtPlot *>().size(), e.plots);
         }
         QCOMPARE(w->toggleKin, 1);

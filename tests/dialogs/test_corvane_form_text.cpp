@@ -1,5 +1,5 @@
 // Every Corvane dialog built from a designer form (settings and prior
-// dialogs, notices, the count and length sheets, the axis dialog) shows each
+// dialogs, run questions and notices, the count and length sheets, the axis dialog) shows each
 // label, button, check box and radio button text whole with the fonts of this
 // platform, keeps apart the widgets its form kept apart, and has no button
 // covering another. Widgets the forms keep hidden until some state needs them
@@ -10,22 +10,41 @@
 #include <functional>
 #include <memory>
 
+#include "../../src/app/ui_mybroken_dialog.h"
+#include "../../src/app/ui_opengraphics_dialog.h"
+#include "../../src/app/ui_outputfiledialog.h"
+#include "../../src/app/ui_plotoptionsdialog.h"
+#include "../../src/app/ui_rerundialog.h"
+#include "../../src/app/ui_rerunfilesnotfound.h"
 #include "../../src/sheets/ui_countresample.h"
 #include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
+#include "../../src/sheets/ui_nomtlsd.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../common/gui/form_text_check.h"
 #include "axisdialog.h"
 #include "countresample.h"
 #include "countsdialog.h"
+#include "hedialog.h"
+#include "heg2015dialog.h"
+#include "hezoneddialog.h"
 #include "lengthsdialog.h"
 #include "mcmcdialog.h"
 #include "mcmcdialogpost.h"
 #include "mfilesavedialog.h"
+#include "nomtlsd.h"
 #include "offsetdialog.h"
+#include "plotoptionsdialog.h"
+#include "rerun_prompts.h"
+#include "run_notices.h"
 #include "samplesettingsdialog.h"
 #include "samplesettingsvrnotice.h"
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
+#include "vitrinitedialog.h"
 
 using FormFactory = std::function<QDialog *(const QString &workDir)>;
 Q_DECLARE_METATYPE(FormFactory)
@@ -81,6 +100,37 @@ private slots:
         row("length sheet", [](const QString &) { return new LengthsDialog(nullptr, 0, false, false, false, -1.0f); },
             "sheets/lengthsdialog.ui");
         row("axis scales", axisDialog, "common/gui/axisdialog.ui");
+        row("He sheet", [](const QString &) { return new HeDialog(nullptr, 0, 0, 0, 0, false); },
+            "sheets/hedialog.ui");
+        row("zoned He sheet",
+            [](const QString &) {
+                return new HeZonedDialog(nullptr, 60.0, "Rock A", "1", "2", "3", "10", "20", "5", 0, false);
+            },
+            "sheets/hezoneddialog.ui");
+        row("He kinetics", [](const QString &) { return new HeG2015Dialog(nullptr, "1"); },
+            "sheets/heg2015dialog.ui");
+        row("vitrinite sheet", [](const QString &) { return new VitriniteDialog(nullptr, 0, false); },
+            "sheets/vitrinitedialog.ui");
+        row("no lengths notice", [](const QString &) { return new NoMTLSD(nullptr); }, "sheets/nomtlsd.ui");
+        row("plot options", [](const QString &) { return new PlotOptionsDialog(nullptr, 0, 0, 0, 0, 0, 1, 0, 0); },
+            "app/plotoptionsdialog.ui");
+        row("close old plot windows", [](const QString &) { return new OpenGraphics_Dialog(nullptr); },
+            "app/opengraphics_dialog.ui");
+        row("broken crystals", [](const QString &) { return new MyBroken_Dialog(nullptr); },
+            "app/mybroken_dialog.ui");
+        row("rerun start", [](const QString &) { return new ReRunDialog(nullptr); }, "app/rerundialog.ui");
+        row("missing data file",
+            [](const QString &) {
+                auto *notice = new RerunFilesNotFound(nullptr);
+                notice->label2->setText("Apatite fission tracks, northern ridge, sample 12.txt");
+                return notice;
+            },
+            "app/rerunfilesnotfound.ui");
+        row("output saved",
+            [](const QString &) {
+                return new OutputFileDialog(nullptr, "/home/user/projects/ridge/outputs/Northern ridge profile.txt");
+            },
+            "app/outputfiledialog.ui");
     }
 
     void everyTextShowsWhole()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "plot_text_check.h"
 #include "plot_ages.h"
 #include "plot_alphahist.h"
 #include "plot_chain.h"
@@ -115,6 +116,26 @@ private slots:
         }
         QVERIFY(x.first < x.second);
         QVERIFY(y.first < y.second);
+    }
+
+    // At the size the main window gives it, each plot window shows its
+    // plot's title, axis titles, tick labels and marker labels whole.
+    void plotTextShowsWhole_data() { eachCodeBuildsFromSamplerOutput_data(); }
+    void plotTextShowsWhole()
+    {
+        QFETCH(QString, set);
+        QFETCH(int, code);
+        QFETCH(int, single);
+        QFETCH(int, burn);
+        QFETCH(int, monitor);
+        ScratchWorkDir dir;
+        dir.copyFixtures(set);
+        Tessalyn_P window(nullptr, set == "normal", "/data/two_groups.txt", code, single, burn, monitor);
+        window.resize(600, 500);
+        window.show();
+        QCoreApplication::processEvents();
+        const QStringList faults = plotcheck::windowPlotFaults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void missingInputLeavesAnEmptyPlotAndNoAxisFile_data()

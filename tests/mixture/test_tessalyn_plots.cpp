@@ -64,7 +64,7 @@ private slots:
         QVERIFY(first);
         QCOMPARE(first->PlotiD, 1);
         QCOMPARE(first->parent(), window.get());
-        QCOMPARE(first->size(), QSize(600, 500));
+        QCOMPARE(first->size(), QSize(600, 500).expandedTo(first->minimumSize())); // room for its texts
         QCOMPARE(window->nplots, 1);
 
         window->plotHist();

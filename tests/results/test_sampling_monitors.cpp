@@ -7,8 +7,10 @@
 
 #include "monitor_frame.h"
 #include "monitor_records.h"
+#include "monitor_snapshot.h"
 #include "run_state.h"
 #include "sampling_monitors.h"
+#include "plot_text_check.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
 #include "zovez_p.h"
@@ -20,12 +22,28 @@
 #include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_histogram.h>
+#include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+// The rows of an image in which every pixel is near black (a JPEG's noise
+// allowed for).
+QList<int> darkRows(const QImage& image)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        bool dark = true;
+        for (int x = 0; x < image.width() && dark; ++x)
+            dark = qGray(image.pixel(x, y)) < 40;
+        if (dark)
+            rows << y;
+    }
+    return rows;
+}
 
 const char* const kRunFiles[] = {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt",
                                  "Corvane_Hierachical.txt"};
@@ -480,6 +498,28 @@ private slots:
         const QSize least = grid->minimumSizeHint();
         QVERIFY2(snapshot.width() >= least.width() && snapshot.height() >= least.height(),
                  qPrintable(QString("%1x%2").arg(snapshot.width()).arg(snapshot.height())));
+        // At the document's size (297 x 210 mm at 85 dpi), drawn all over:
+        // no row is left black where no widget was.
+        QCOMPARE(snapshot.size(), QSize(994, 703));
+        QCOMPARE(darkRows(snapshot), QList<int>());
+        // Every legend has the room it asks for in its plot's cell.
+        for (const auto &cell : monitorSnapshotCells(grid, snapshot.size())) {
+            auto *legend = qobject_cast<QwtLegend *>(cell.first->legend());
+            if (!legend) continue;
+            QwtPlotLayout layout;
+            layout.activate(cell.first, cell.second, QwtPlotLayout::IgnoreScrollbars);
+            const QRectF room = layout.legendRect();
+            QVERIFY2(room.height() >= legend->heightForWidth(int(room.width())),
+                     qPrintable(cell.first->title().text()));
+        }
+        // On screen, at the size the main window gives it (the He monitors
+        // at their own size, in a scroll area), every plot of the grid
+        // shows its titles and tick labels whole and apart.
+        window.resize(code == 9 || code == -9 ? window.sizeHint() : QSize(600, 500));
+        window.show();
+        QCoreApplication::processEvents();
+        const QStringList faults = plotcheck::windowPlotFaults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };
 

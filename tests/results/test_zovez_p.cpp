@@ -7,8 +7,10 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_picker.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_map.h>
 
+#include "plot_text_check.h"
 #include "scripted_prompts.h"
 #include "test_zovez_p_support.h"
 
@@ -116,6 +118,22 @@ private slots:
         QCOMPARE(window.findChildren<QwtPlotPicker*>().size(), picker ? 1 : 0);
         QCOMPARE(window.statusBar()->currentMessage(), status);
         QCOMPARE(window.contextMenuPolicy(), Qt::NoContextMenu);
+    }
+
+    // Each plot window, at the size the main window gives it, shows its
+    // plots' titles, axis titles and tick labels whole and apart.
+    void plotTextShowsWhole_data() { constructionByPlotCode_data(); }
+    void plotTextShowsWhole()
+    {
+        QFETCH(int, plotit);
+        QFETCH(int, single);
+        QFETCH(int, chain);
+        ZOVEZ_P window(nullptr, "run7", plotit, single, chain);
+        window.resize(600, 500);
+        window.show();
+        QCoreApplication::processEvents();
+        const QStringList faults = plotcheck::windowPlotFaults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // Only the member of the passed code holds a plot: the aliases of code 4
@@ -250,7 +268,12 @@ private slots:
         DoHyp = doHyp;
 
         ZOVEZ_P window(nullptr, "run", plotit, single, chain);
+        window.resize(600, 500); // the size the main window gives its plot windows
         window.show();
+        QCoreApplication::processEvents();
+        // No button falls into the tool bar's overflow menu.
+        auto *more = window.toolBar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        QVERIFY(!more || !more->isVisible());
         QStringList shownDisabled;
         QCOMPARE(toolBarTexts(window, &shownDisabled), texts);
         QCOMPARE(shownDisabled, disabled);
@@ -321,8 +344,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QwtPlot* plot = window.shownPlot();
         // Scales of exactly two units per pixel, settled against the layout,
-        // put the chosen values 100 pixels from the axes' starts.
-        for (int pass = 0; pass < 3; ++pass) {
+        // put the chosen values 100 pixels from the axes' starts. New tick
+        // labels may move the canvas: settle until it stays.
+        // Room for any tick label, so new labels cannot move the canvas.
+        for (int axis : {QwtPlot::yLeft, QwtPlot::yRight})
+            plot->axisScaleDraw(axis)->setMinimumExtent(80);
+        const auto settled = [plot, x, y] {
+            const double px = qRound(plot->canvasMap(QwtPlot::xBottom).p1()) + 100;
+            const double py = qRound(plot->canvasMap(QwtPlot::yLeft).p1()) - 100;
+            return qFuzzyCompare(plot->invTransform(QwtPlot::xBottom, px), x) &&
+                   qFuzzyCompare(plot->invTransform(QwtPlot::yLeft, py), y);
+        };
+        for (int pass = 0; pass < 3 || !settled(); ++pass) {
+            QVERIFY(pass < 10);
             const QwtScaleMap xMap = plot->canvasMap(QwtPlot::xBottom);
             const QwtScaleMap yMap = plot->canvasMap(QwtPlot::yLeft);
             plot->setAxisScale(QwtPlot::xBottom, x - 50, x - 50 + 0.5 * (xMap.p2() - xMap.p1()));

@@ -571,7 +571,7 @@ private slots:
         if (!bounds.isEmpty())
             QVERIFY(std::fabs(d->compU[d->Nbins - 1] - bounds.last()) < 1e-6);
         QVERIFY(d->lencompplot);
-        QCOMPARE(d->lencompplot->size(), QSize(600, 500));
+        QVERIFY(d->lencompplot->size().expandedTo(QSize(600, 500)) == d->lencompplot->size()); // at least as asked
         // The plot holds the count sheet's grains, in the length sheet's bins.
         const MyAgeCompPlot *plot = d->lencompplot->ageCompPlot();
         QVERIFY(plot);

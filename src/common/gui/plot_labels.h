@@ -1,0 +1,12 @@
+#pragma once
+// The plots write captions and scale values as marker labels at chosen data
+// points, some at or beyond the edge of the axes' range, where the canvas
+// that clips them cuts the text. keepLabelsOnCanvas moves such a label (never
+// the data) inward until its text lies wholly on the canvas, each time the
+// canvas changes size or the axes their scales, starting from where the plot
+// put it.
+
+class QwtPlot;
+
+// Call once, after the plot's markers are attached.
+void keepLabelsOnCanvas(QwtPlot *plot);

@@ -1,0 +1,169 @@
+#pragma once
+// Checks that a plot shows its texts whole with the fonts of this platform,
+// at the size it has: its title, each axis title along and across its axis,
+// the tick labels of each axis, which must not run into each other, and the
+// labels of its markers, which must lie on the canvas that clips them. Each
+// function returns one line per fault, naming the plot and the text, so that
+// a failing test says what it found.
+#include <QStringList>
+#include <QWidget>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text.h>
+#include <qwt_text_label.h>
+
+#include <cmath>
+
+namespace plotcheck {
+
+inline QString plotName(const QwtPlot* plot)
+{
+    const QString title = plot->title().text().simplified();
+    return QString("plot \"%1\"").arg(title.isEmpty() ? plot->objectName() : title);
+}
+
+inline void checkTitle(const QwtPlot* plot, QStringList& faults)
+{
+    const QwtTextLabel* label = plot->titleLabel();
+    if (!label || !label->isVisible() || label->text().isEmpty())
+        return;
+    const QRect room = label->contentsRect();
+    QSizeF text = label->text().textSize(label->font());
+    if (label->text().renderFlags() & Qt::TextWordWrap)
+        text = QSizeF(0, label->text().heightForWidth(room.width(), label->font()));
+    if (text.width() > room.width() + 1 || text.height() > room.height() + 1)
+        faults << QString("%1: title %2x%3 in %4x%5")
+                      .arg(plotName(plot))
+                      .arg(std::ceil(text.width()))
+                      .arg(std::ceil(text.height()))
+                      .arg(room.width())
+                      .arg(room.height());
+}
+
+inline bool vertical(int axis)
+{
+    return axis == QwtPlot::yLeft || axis == QwtPlot::yRight;
+}
+
+inline void checkAxisTitle(const QwtPlot* plot, int axis, QStringList& faults)
+{
+    const QwtScaleWidget* scale = plot->axisWidget(axis);
+    const QwtText title = scale->title();
+    if (title.isEmpty())
+        return;
+    const QSizeF text = title.textSize(scale->font());
+    const int length = vertical(axis) ? scale->height() : scale->width();
+    const int depth = vertical(axis) ? scale->width() : scale->height();
+    if (text.width() > length)
+        faults << QString("%1: axis title \"%2\" is %3 long on an axis of %4")
+                      .arg(plotName(plot), title.text())
+                      .arg(std::ceil(text.width()))
+                      .arg(length);
+    const int needed = scale->dimForLength(length, scale->font());
+    if (needed > depth + 1)
+        faults << QString("%1: axis \"%2\" needs %3 across, has %4")
+                      .arg(plotName(plot), title.text())
+                      .arg(needed)
+                      .arg(depth);
+}
+
+inline void checkTickLabels(const QwtPlot* plot, int axis, QStringList& faults)
+{
+    const QwtScaleWidget* scale = plot->axisWidget(axis);
+    const QwtScaleDraw* draw = scale->scaleDraw();
+    if (!draw->hasComponent(QwtAbstractScaleDraw::Labels))
+        return;
+    const QwtScaleMap map = draw->scaleMap();
+    const QList<double> ticks = draw->scaleDiv().ticks(QwtScaleDiv::MajorTick);
+    bool havePrevious = false;
+    double previousAt = 0, previousHalf = 0;
+    QString previousText;
+    for (double value : ticks) {
+        if (!draw->scaleDiv().contains(value))
+            continue;
+        const QString text = draw->label(value).text();
+        if (text.isEmpty())
+            continue;
+        const QSizeF size = draw->labelSize(scale->font(), value);
+        const double at = map.transform(value);
+        const double half = (vertical(axis) ? size.height() : size.width()) / 2;
+        if (havePrevious && std::fabs(at - previousAt) < previousHalf + half)
+            faults << QString("%1: tick labels \"%2\" and \"%3\" of the axis \"%4\" overlap")
+                          .arg(plotName(plot), previousText, text, scale->title().text());
+        havePrevious = true;
+        previousAt = at;
+        previousHalf = half;
+        previousText = text;
+    }
+}
+
+// Where a marker without lines draws its label on the canvas.
+inline QRectF markerLabelRect(const QwtPlot* plot, const QwtPlotMarker* marker)
+{
+    const QPointF at(plot->canvasMap(marker->xAxis()).transform(marker->xValue()),
+                     plot->canvasMap(marker->yAxis()).transform(marker->yValue()));
+    const QSizeF size = marker->label().textSize(plot->canvas()->font());
+    const Qt::Alignment align = marker->labelAlignment();
+    const double gap = marker->spacing();
+    double x = at.x() - size.width() / 2, y = at.y() - size.height() / 2;
+    if (align & Qt::AlignLeft)
+        x = at.x() - gap - size.width();
+    else if (align & Qt::AlignRight)
+        x = at.x() + gap;
+    if (align & Qt::AlignTop)
+        y = at.y() - gap - size.height();
+    else if (align & Qt::AlignBottom)
+        y = at.y() + gap;
+    return QRectF(QPointF(x, y), size);
+}
+
+// The canvas clips what is drawn on it: a marker's label must lie inside.
+inline void checkMarkerLabels(const QwtPlot* plot, QStringList& faults)
+{
+    const QRectF canvas(QPointF(0, 0), plot->canvas()->size());
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const auto* marker = static_cast<const QwtPlotMarker*>(item);
+        if (!marker->isVisible() || marker->label().isEmpty() || marker->lineStyle() != QwtPlotMarker::NoLine)
+            continue;
+        const QRectF label = markerLabelRect(plot, marker);
+        if (!canvas.intersects(label))
+            continue; // a label scrolled out of view with its point
+        if (!canvas.adjusted(-1, -1, 1, 1).contains(label))
+            faults << QString("%1: label \"%2\" at %3,%4 (%5x%6) leaves the canvas of %7x%8")
+                          .arg(plotName(plot), marker->label().text())
+                          .arg(label.x()).arg(label.y())
+                          .arg(label.width()).arg(label.height())
+                          .arg(canvas.width()).arg(canvas.height());
+    }
+}
+
+// Every fault of one plot as it is shown.
+inline QStringList plotFaults(const QwtPlot* plot)
+{
+    QStringList faults;
+    checkTitle(plot, faults);
+    checkMarkerLabels(plot, faults);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        if (!plot->axisEnabled(axis))
+            continue;
+        checkAxisTitle(plot, axis, faults);
+        checkTickLabels(plot, axis, faults);
+    }
+    return faults;
+}
+
+// Every fault of the visible plots inside `window`.
+inline QStringList windowPlotFaults(const QWidget* window)
+{
+    QStringList faults;
+    for (const QwtPlot* plot : window->findChildren<QwtPlot*>())
+        if (plot->isVisible())
+            faults << plotFaults(plot);
+    return faults;
+}
+
+} // namespace plotcheck
