@@ -15,22 +15,6 @@
 
 namespace {
 
-// Where a marker without lines draws its label, relative to its point.
-QRectF labelRect(const QwtPlotMarker *marker, const QPointF &at, const QSizeF &size)
-{
-    const Qt::Alignment align = marker->labelAlignment();
-    const double gap = marker->spacing();
-    double x = at.x() - size.width() / 2, y = at.y() - size.height() / 2;
-    if (align & Qt::AlignLeft)
-        x = at.x() - gap - size.width();
-    else if (align & Qt::AlignRight)
-        x = at.x() + gap;
-    if (align & Qt::AlignTop)
-        y = at.y() - gap - size.height();
-    else if (align & Qt::AlignBottom)
-        y = at.y() + gap;
-    return QRectF(QPointF(x, y), size);
-}
 
 // The shift that brings `inner` inside `outer`, as far as it fits.
 double inward(double low, double high, double outerLow, double outerHigh)
@@ -88,7 +72,7 @@ private:
             const QwtScaleMap x = m_plot->canvasMap(marker->xAxis());
             const QwtScaleMap y = m_plot->canvasMap(marker->yAxis());
             QPointF at(x.transform(placed.x()), y.transform(placed.y()));
-            const QRectF label = labelRect(marker, at, marker->label().textSize(m_plot->canvas()->font()));
+            const QRectF label = markerLabelRect(marker, at, marker->label().textSize(m_plot->canvas()->font()));
             // A label far outside, with its point, belongs to a part of the
             // plot scrolled out of view.
             if (!canvas.adjusted(-label.width(), -label.height(), label.width(), label.height()).intersects(label))
@@ -108,6 +92,23 @@ private:
 };
 
 } // namespace
+
+// Where a marker without lines draws its label, relative to its point.
+QRectF markerLabelRect(const QwtPlotMarker *marker, const QPointF &at, const QSizeF &size)
+{
+    const Qt::Alignment align = marker->labelAlignment();
+    const double gap = marker->spacing();
+    double x = at.x() - size.width() / 2, y = at.y() - size.height() / 2;
+    if (align & Qt::AlignLeft)
+        x = at.x() - gap - size.width();
+    else if (align & Qt::AlignRight)
+        x = at.x() + gap;
+    if (align & Qt::AlignTop)
+        y = at.y() - gap - size.height();
+    else if (align & Qt::AlignBottom)
+        y = at.y() + gap;
+    return QRectF(QPointF(x, y), size);
+}
 
 void keepLabelsOnCanvas(QwtPlot *plot)
 {

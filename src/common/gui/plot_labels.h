@@ -6,7 +6,13 @@
 // canvas changes size or the axes their scales, starting from where the plot
 // put it.
 
+#include <QRectF>
+
 class QwtPlot;
+class QwtPlotMarker;
 
 // Call once, after the plot's markers are attached.
 void keepLabelsOnCanvas(QwtPlot *plot);
+// Where a marker without lines draws its label of `size` for its point at `at`
+// (canvas pixels), as Qwt places it by the marker's alignment and spacing.
+QRectF markerLabelRect(const QwtPlotMarker *marker, const QPointF &at, const QSizeF &size);

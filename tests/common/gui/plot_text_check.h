@@ -7,6 +7,7 @@
 // a failing test says what it found.
 #include <QStringList>
 #include <QWidget>
+#include "plot_labels.h"
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_marker.h>
@@ -106,19 +107,7 @@ inline QRectF markerLabelRect(const QwtPlot* plot, const QwtPlotMarker* marker)
 {
     const QPointF at(plot->canvasMap(marker->xAxis()).transform(marker->xValue()),
                      plot->canvasMap(marker->yAxis()).transform(marker->yValue()));
-    const QSizeF size = marker->label().textSize(plot->canvas()->font());
-    const Qt::Alignment align = marker->labelAlignment();
-    const double gap = marker->spacing();
-    double x = at.x() - size.width() / 2, y = at.y() - size.height() / 2;
-    if (align & Qt::AlignLeft)
-        x = at.x() - gap - size.width();
-    else if (align & Qt::AlignRight)
-        x = at.x() + gap;
-    if (align & Qt::AlignTop)
-        y = at.y() - gap - size.height();
-    else if (align & Qt::AlignBottom)
-        y = at.y() + gap;
-    return QRectF(QPointF(x, y), size);
+    return markerLabelRect(marker, at, marker->label().textSize(plot->canvas()->font()));
 }
 
 // The canvas clips what is drawn on it: a marker's label must lie inside.
