@@ -536,7 +536,8 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
         prompts().warning(this, tr("Corvane"),
                           tr("Some run outputs could not be saved; they stay in %1:\n%2")
                               .arg(MyDir, result.problems.join('\n')));
-    if (showNotice && result.summarySaved && !MyplotDraw && !QUIT_SENT)
+    // The notice says the run is saved: only when every output was.
+    if (showNotice && result.summarySaved && result.problems.isEmpty() && !MyplotDraw && !QUIT_SENT)
         showSavedOutputNotice(OutFileName + ".txt");
     return result;
 }

@@ -70,6 +70,25 @@ private slots:
         QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
     }
 
+    // One copy fails while the summary is saved: the warning names the copy,
+    // and no notice calls the run saved.
+    void aFailedCopyBesideASavedSummaryIsNoSavedRun()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        WriteFaults faults;
+        faults.failOpen = true;
+        faults.pathPart = session.workPath("data/R_tto_fix.txt").toStdString();
+        SetWriteFaults(faults);
+        run(w, "R");
+        ClearWriteFaults();
+        QVERIFY(bytes(session.workPath("data/R.txt")).size() > 5000);
+        QCOMPARE(prompts.count("dialog"), 0);
+        QVERIFY2(prompts.messages().join('\n').contains("Cannot write file " + session.workPath("data/R_tto_fix.txt")),
+                 qPrintable(prompts.messages().join('\n')));
+    }
+
     // The working folder fills during a run: the run says which file it could
     // not write and copies nothing over the outputs of the earlier run.
     void aFullWorkingFolderSavesNothing()
