@@ -36,8 +36,6 @@ class MopenfilesDialog;
 class MCMCDialog;
 class MCMCDialogPost;
 class ReRunDialog;
-class OutputFileDialog;
-class RerunFilesNotFound;
 class DetritalInputs_Dialog;
 class PlotOptionsDialog;
 class ZOVEZ_P;
@@ -118,8 +116,6 @@ public:
     MCMCDialog *MyMCMCDialog = nullptr;
     MCMCDialogPost *MyMCMCDialogPost = nullptr;
     ReRunDialog *MyReRunDialog = nullptr;
-    OutputFileDialog *MyOutputFileDialog = nullptr;
-    RerunFilesNotFound *MyRerunFilesNotFound = nullptr;
     DetritalInputs_Dialog *MyDetritalInputs_Dialog = nullptr;
     PlotOptionsDialog *MyPlotOptionsDialog = nullptr;
 
