@@ -38,6 +38,10 @@ constexpr double kGas = 8.31451;           // per-sub-step laws
 constexpr double kGasWillett = 8.3144598;  // Willett damage step
 constexpr double kDamageFloor = 1e-10;
 constexpr double kDamageStepsPerHistory = 50.0;  // sub-steps of a hold over the whole history
+// Kelvins per damage sub-step. The annealing of a sub-step is taken at its
+// middle temperature, an error that falls as the square of the step: 2 K
+// left a late reheating to 110 C 0.17 % from the converged age, 1 K 0.04 %.
+constexpr double kDamageTempStep = 1.0;
 
 // ---- Damage history (kept between calls) ----
 std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
@@ -88,6 +92,38 @@ void size_cohorts(int count, bool fv)
     grow_rows(n, track_age, FTflag, doseFinal, noDensity, lengths, lawValue, AlphaDamage);
     if (fv) grow_rows(n * HE_GRID_CAP, AlphaDamageFD);
 }
+// Cohort starts (s): a new cohort at least every 1/HE_COHORTS of the history
+// and wherever the temperature has moved kCohortTempStep from the current
+// cohort's start, both finer by the refinement. A cohort's tracks are aged as
+// one, at the temperature of the moment, so its span must see one
+// temperature: 100 equal spans of a 200 Myr history left a 2 Myr cohort to
+// form across a late cooling from 110 C, and moved the age by 0.3 %.
+constexpr double kCohortTempStep = 2.0;  // K
+std::vector<double> cohortStarts;
+
+void place_cohorts(const double* ti, const double* tem, int nt)
+{
+    const double refine = StepRefinementFactor();
+    const double span = ti[nt] / (HE_COHORTS * refine);
+    const double step = kCohortTempStep / refine;
+    cohortStarts.assign(1, ti[0]);
+    double startTemp = tem[0];
+    for (int i = 0; i < nt; i++) {
+        const double slope = (tem[i + 1] - tem[i]) / (ti[i + 1] - ti[i]);
+        for (;;) {
+            double next = cohortStarts.back() + span;
+            if (slope != 0.0)
+                for (const double target : {startTemp - step, startTemp + step}) {
+                    const double t = ti[i] + (target - tem[i]) / slope;
+                    if (t > cohortStarts.back() && t >= ti[i] && t < next) next = t;
+                }
+            if (!(next < ti[i + 1])) break;
+            cohortStarts.push_back(next);
+            startTemp = tem[i] + (next - ti[i]) * slope;
+        }
+    }
+}
+
 // Cohorts 1..steadyCohorts are steady (see update_cohorts); none before
 // firstCountingCohort counts. Both only grow while a history is built.
 int steadyCohorts = 0;
@@ -512,7 +548,7 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
     EDD_This = 0.0;
     const double duration = ti[nt];
     const int refine = static_cast<int>(StepRefinementFactor());
-    const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : 2.0) / refine;
+    const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : kDamageTempStep) / refine;
     // Sub-steps from the accuracy alone, so that a history given with more
     // points gets the same damage: at most dTemp0 of temperature change and
     // a fixed share of the history's duration each.
@@ -671,9 +707,10 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
         break;  // 3 uses its own law; 4..6 were loaded at set-up
     }
     const double duration = ti[nt];
-    size_cohorts(HE_COHORTS * static_cast<int>(StepRefinementFactor()), !c->constantD);
+    place_cohorts(ti, tem, nt);
+    size_cohorts(static_cast<int>(cohortStarts.size()), !c->constantD);
     for (int h = 1; h <= cohorts; h++) {
-        track_age[h] = (h - 1) * duration / cohorts;
+        track_age[h] = cohortStarts[h - 1];
         FTflag[h] = 0;
         noDensity[h] = false;
         doseFinal[h] = false;
@@ -722,6 +759,21 @@ double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
     if (!c->constantD && Dmean_FD)
         for (int k = 0; k <= Nn; k++) Dmean_FD[k] = D;
     return D;
+}
+
+// Where trapping dominates, D falls as exp(-(E_lattice + E_trap)/RT); the
+// zircon law is steepest when its tortuous lattice path dominates; the
+// Willett step traps with the RDAAM law.
+double he_damage_steepest_energy(const HeDamageCall* c)
+{
+    double E = c->Ea;
+    if (Arbel)
+        E = std::max(E, kEL + kEtrap);
+    else if (c->code == 3)
+        E = std::max(E, 1000.0 * kZrEl);
+    else if (c->code > 0)
+        E = std::max(E, modelEa + modelErad);
+    return E;
 }
 
 int he_damage_steps()

@@ -50,8 +50,16 @@ constexpr double kNoEject = 1e-12;      // stopping distances up to this: none
 constexpr double kOpenAge = 0.001;      // Ma: below this the grain is open
 constexpr double kMinStep = 1e-6;       // Ma between two history points
 constexpr double kU238Divisor = 1.0072526834928923;  // 138.88/137.88
-constexpr double kMaxSubStepDT = 2.0;   // K per sub-step
 constexpr double kBaseSubSteps = 100.0; // sub-steps over the whole history, at least
+// Sub-steps change the diffusivity by at most this factor on a log scale at
+// the steepest activation energy of the law. The series step holds D at its
+// sub-step mean, which keeps the reduced time right, but not how the gas
+// near the rim follows the diffusivity of the moment: a fixed 2 K step let
+// that reach 0.1 % of the age on coolings and reheatings, since 2 K changes
+// D by e^0.4 at surface temperatures and by e^0.2 at 150 C.
+constexpr double kLogDiffusivityStep = 0.1;
+constexpr double kColdestStepK = 250.0;  // below this no He diffuses within any history
+constexpr double kGasConstant = 8.31451;
 
 // Per-call arrays of the finite-volume path and the damage model; kept at
 // their largest size so that the scoring loop allocates nothing.
@@ -180,19 +188,42 @@ struct SubStepPlan {
     double dt;   // their length (s)
 };
 
-// Sub-steps of a segment: at most kMaxSubStepDT of temperature change each,
-// and at least kBaseSubSteps over the history, so that the damage (which
-// grows with time) changes little within one; both finer by the refinement.
-SubStepPlan plan_segment(double dtSeg, double dTSeg, double duration)
+// Sub-steps of a segment from T0 to T1 (K): enough that none changes the
+// diffusivity of activation energy `energy` (J/mol) by more than
+// kLogDiffusivityStep, taken at the colder end where ln D moves fastest with
+// temperature, and at least kBaseSubSteps over the history, so that the
+// damage (which grows with time) changes little within one; all finer by the
+// refinement. The count follows the accuracy, not the history's points: a
+// history given with more points gets nearly the same sub-steps.
+SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy)
 {
     const double refine = StepRefinementFactor();
-    const double byTemperature = std::ceil(std::fabs(dTSeg) * refine / kMaxSubStepDT * (1.0 - 1e-12));
+    const double colder = std::fmax(std::fmin(T0, T1), kColdestStepK);
+    const double hotter = std::fmax(std::fmax(T0, T1), kColdestStepK);
+    const double logChange = energy / (kGasConstant * colder * colder) * (hotter - colder);
+    const double byDiffusivity = std::ceil(logChange * refine / kLogDiffusivityStep * (1.0 - 1e-12));
     const double byTime = std::ceil(dtSeg / duration * kBaseSubSteps * refine * (1.0 - 1e-12));
-    const double m = std::fmax(std::fmax(byTemperature, byTime), 1.0);
+    const double m = std::fmax(std::fmax(byDiffusivity, byTime), 1.0);
     SubStepPlan p;
     p.m = static_cast<int>(m);
     p.dt = dtSeg / p.m;
     return p;
+}
+
+// The last sub-step is run as halves of halves (1/2, 1/4, ... and the last
+// piece twice) until a piece is no longer than a tenth of the grain's
+// diffusion time a^2/D at the present, or kFinalPieceShare of the history.
+// A grain that is nearly open holds the He of its last few diffusion times,
+// which follows the diffusivity of the present: one sub-step's mean
+// diffusivity, while the damage still grows, moved such ages by 0.1 %.
+// Returns the halvings (>= 2).
+constexpr double kFinalPieceShare = 1e-6;
+constexpr double kDiffusionTimeShare = 0.1;
+int final_halvings(double dt, double duration, double diffusionTime)
+{
+    const double shortest = std::fmax(kDiffusionTimeShare * diffusionTime, kFinalPieceShare * duration);
+    const double pieces = dt / shortest;
+    return pieces > 4.0 ? static_cast<int>(std::ceil(std::log2(pieces))) : 2;
 }
 
 // Radial grid intervals of the analysis: the 4He/3He grain runs on the finest
@@ -440,11 +471,14 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     double age = 0.0;
     double time = 0.0;
     SubStepDiffusivity Dsub;
+    const double steepestEnergy = RadDam > 0 ? he_damage_steepest_energy(&dmg) : Ea;
+    const double diffusionTimeNow = rmax * rmax / (RadDam > 0 ? he_damage_diffusivity(&dmg, duration, tem[nt])
+                                                              : diff(Do, Ea, tem[nt]));
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
         const double slope = dTSeg / dtSeg;
-        SubStepPlan plan = plan_segment(dtSeg, dTSeg, duration);
+        SubStepPlan plan = plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy);
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {
@@ -454,14 +488,12 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             Sm = Sm1470;
         }
         const bool lastSegment = (i == nt - 1);
-        const int steps = lastSegment ? m + 4 : m;
+        const int halvings = lastSegment ? final_halvings(dt, duration, diffusionTimeNow) : 0;
+        const int steps = m + halvings;
         for (int j = 1; j <= steps; j++) {
-            const bool refined = lastSegment && j >= m;
-            if (refined) {
-                if (j == m) {
-                    time = ti[i] + (j - 1) * dt;
-                    dt /= 5.0;
-                }
+            if (lastSegment && j >= m) {
+                if (j == m) time = ti[i] + (j - 1) * dt;
+                if (j < steps) dt *= 0.5;
                 time += dt;
             } else {
                 time = ti[i] + j * dt;

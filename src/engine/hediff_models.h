@@ -174,6 +174,9 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
 // Diffusivity of a He sub-step ending at `time` (s) with middle temperature
 // temp (K); on the finite-volume path also fills Dmean_FD[0..Nn].
 double he_damage_diffusivity(const HeDamageCall* c, double time, double temp);
+// The largest activation energy (J/mol) the call's diffusivity can show, for
+// sub-steps that follow its change with temperature; after he_damage_prepare.
+double he_damage_steepest_energy(const HeDamageCall* c);
 // Damage sub-steps of the stored history and its stored value at index i (1-based).
 int he_damage_steps();
 double he_damage_value(int i);

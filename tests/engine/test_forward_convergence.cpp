@@ -185,15 +185,15 @@ protected:
 
 // Ten times finer steps, the finest grid and ten times more damage cohorts,
 // and the same history given with 10 or 30 times more points (the
-// short paths), change no age by more than 0.2 % and 0.1 %.
-TEST_P(HeConvergence, AgesWithin0p2PercentOfFinerStepsGridAndCohortsAndOfMorePoints)
+// short paths), change no age by more than 0.1 %.
+TEST_P(HeConvergence, AgesWithin0p1PercentOfFinerStepsGridAndCohortsAndOfMorePoints)
 {
     for (const HeGrainCase& g : kHeGrains) {
         const Path p = g.mineral == 1 ? shifted(GetParam(), 110.0) : GetParam();
         const float own = predict(g, p, 1, 1);
         const float fine = predict(g, p, 10, 4);
         ASSERT_GT(fine, 0.0f) << g.name;
-        EXPECT_NEAR(own, fine, 0.002 * fine) << g.name;
+        EXPECT_NEAR(own, fine, 0.001 * fine) << g.name;
         if (p.time.size() > 100) continue;
         EXPECT_NEAR(predict(g, withMorePoints(p, 10), 1, 1), own, 0.001 * own) << g.name << ", 10 times more points";
         EXPECT_NEAR(predict(g, withMorePoints(p, 30), 1, 1), own, 0.001 * own) << g.name << ", 30 times more points";
@@ -218,7 +218,20 @@ TEST_P(HeConvergence, PrismAndSlabAgesWithin0p1Percent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Histories, HeConvergence, testing::ValuesIn(histories()),
+// Besides the shared histories: a late reheating to 90 C, which a grain
+// closed for 90 Myr follows through its damage, and a fast cooling through
+// the whole partial retention zone, where the diffusivity changes most
+// within each step. (The zircon hold at 205 C ends nearly open while its
+// damage still grows: its age follows the diffusivity of the present.)
+std::vector<Path> heHistories()
+{
+    std::vector<Path> paths = histories();
+    paths.push_back({"late reheating to 90 C", {100.0, 10.0, 3.0, 0.0}, {20.0, 30.0, 90.0, 10.0}});
+    paths.push_back({"fast cooling from 150 C", {20.0, 0.0}, {150.0, 10.0}});
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, HeConvergence, testing::ValuesIn(heHistories()),
                          [](const testing::TestParamInfo<Path>& info) { return "History" + std::to_string(info.index); });
 
 // ---- Argon ------------------------------------------------------------------------------

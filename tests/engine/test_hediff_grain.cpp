@@ -290,9 +290,11 @@ TEST_F(HeGrain, RunningLogGetsOneBlockPerAnalysis)
     }
     fclose(f);
     EXPECT_EQ(blocks, 2);
-    EXPECT_EQ(lines, 2 * (100 + 4))
-        << "the 100 sub-steps a history gets at least (more than its 20 of 2 K) plus the four extra refined "
-           "steps, twice";
+    // 100 Myr from 60 to 20 C changes ln D by 7.7 (Ea 138 kJ/mol at 20 C), 78
+    // steps of 0.1; the last step is run as 1/2, 1/4 and 1/4 (a grain at
+    // 20 C has a diffusion time far longer than a step).
+    EXPECT_EQ(lines, 2 * (100 + 2))
+        << "the 100 sub-steps a history gets at least plus the halvings of the last, twice";
 }
 
 TEST_F(HeGrain, LongHistoryOnTheFineGridRunsClean)
