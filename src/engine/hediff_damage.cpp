@@ -37,11 +37,17 @@ constexpr double kZrLintLattice = 45920.0;
 constexpr double kGas = 8.31451;           // per-sub-step laws
 constexpr double kGasWillett = 8.3144598;  // Willett damage step
 constexpr double kDamageFloor = 1e-10;
-constexpr double kDamageStepsPerHistory = 50.0;  // sub-steps of a hold over the whole history
+// Sub-steps of a hold over the whole history: one per cohort span at least.
+constexpr double kDamageStepsPerHistory = 100.0;
 // Kelvins per damage sub-step. The annealing of a sub-step is taken at its
-// middle temperature, an error that falls as the square of the step: 2 K
-// left a late reheating to 110 C 0.17 % from the converged age, 1 K 0.04 %.
-constexpr double kDamageTempStep = 1.0;
+// middle temperature, an error that falls as the square of the step. An
+// apatite's damage anneals where its He diffuses: a late reheating to 110 C
+// of a slab, which keeps a tenth of its He through it and so magnifies the
+// error of the damage about fivefold, was 0.6 % from the converged age with
+// 1 K steps and 0.04 % with 0.5 K. Zircon damage anneals far above the
+// zircon's He partial retention zone: 2 K keep its ages within 0.01 %.
+constexpr double kDamageTempStep = 0.5;
+constexpr double kZirconDamageTempStep = 2.0;
 
 // ---- Damage history (kept between calls) ----
 std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
@@ -542,16 +548,22 @@ void store_damage(const HeDamageCall* c, double time, const CohortStep& cohorts,
     rdtime_max = rdtime;
 }
 
-void build_history(const HeDamageCall* c, const double* ti, const double* tem, int nt)
+// Damage sub-steps of the history: end time (s), length (s) and middle
+// temperature (K) of each, from the accuracy alone, so that a history given
+// with more points gets the same damage: at most dTemp0 of temperature change
+// and a fixed share of the history's duration each.
+struct DamageStep {
+    double end, dt, temp;
+};
+std::vector<DamageStep> damageSteps;
+
+void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* tem, int nt)
 {
-    clear_history();
-    EDD_This = 0.0;
+    damageSteps.clear();
     const double duration = ti[nt];
     const int refine = static_cast<int>(StepRefinementFactor());
-    const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : kDamageTempStep) / refine;
-    // Sub-steps from the accuracy alone, so that a history given with more
-    // points gets the same damage: at most dTemp0 of temperature change and
-    // a fixed share of the history's duration each.
+    const double lawStep = c->code == 3 ? kZirconDamageTempStep : kDamageTempStep;
+    const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : lawStep) / refine;
     const double longestStep = duration / (kDamageStepsPerHistory * refine);
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
@@ -568,15 +580,41 @@ void build_history(const HeDamageCall* c, const double* ti, const double* tem, i
                 dTemp = slope * dt;
                 time += dt;
             }
-            const double temp = tem[i] + (j - 0.5) * dTemp;
-            double willettQ = 0.0;
-            CohortStep cohorts;
-            if (Arbel)
-                willettQ = willett_step(dt, temp);
-            else
-                cohorts = update_cohorts(c, time, dt, temp);
-            store_damage(c, time, cohorts, duration, willettQ);
+            damageSteps.push_back(DamageStep{time, dt, tem[i] + (j - 0.5) * dTemp});
         }
+    }
+}
+
+// Moves each cohort start to the nearest end of a damage sub-step, so that
+// a cohort spans whole sub-steps: a start within a sub-step leaves that
+// sub-step's damage to be formed from two cohorts, one of them aged over part
+// of its span, and the ages jump about as the boundaries slide past the
+// sub-steps (by 0.5 % on a late reheating of a prism).
+void snap_cohorts_to_steps(double duration)
+{
+    size_t k = 0, kept = 1;
+    for (size_t i = 1; i < cohortStarts.size(); i++) {
+        const double t = cohortStarts[i];
+        while (k + 1 < damageSteps.size() && damageSteps[k + 1].end <= t) k++;
+        double snapped = damageSteps[k].end;
+        if (k + 1 < damageSteps.size() && damageSteps[k + 1].end - t < t - snapped) snapped = damageSteps[k + 1].end;
+        if (snapped > cohortStarts[kept - 1] && snapped < duration) cohortStarts[kept++] = snapped;
+    }
+    cohortStarts.resize(kept);
+}
+
+void build_history(const HeDamageCall* c, double duration)
+{
+    clear_history();
+    EDD_This = 0.0;
+    for (const DamageStep& step : damageSteps) {
+        double willettQ = 0.0;
+        CohortStep cohorts;
+        if (Arbel)
+            willettQ = willett_step(step.dt, step.temp);
+        else
+            cohorts = update_cohorts(c, step.end, step.dt, step.temp);
+        store_damage(c, step.end, cohorts, duration, willettQ);
     }
 }
 
@@ -707,7 +745,9 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
         break;  // 3 uses its own law; 4..6 were loaded at set-up
     }
     const double duration = ti[nt];
+    plan_damage_steps(c, ti, tem, nt);
     place_cohorts(ti, tem, nt);
+    snap_cohorts_to_steps(duration);
     size_cohorts(static_cast<int>(cohortStarts.size()), !c->constantD);
     for (int h = 1; h <= cohorts; h++) {
         track_age[h] = cohortStarts[h - 1];
@@ -723,7 +763,7 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     arrheniusCall = 0;
     historyNodes = Nn + 1;
     cohortDensityTable = density_table(c);
-    if (c->reuse == 0 || rdtime_max < 1) build_history(c, ti, tem, nt);
+    if (c->reuse == 0 || rdtime_max < 1) build_history(c, duration);
     fit_history_spline();
 }
 

@@ -218,8 +218,10 @@ TEST_P(HeConvergence, PrismAndSlabAgesWithin0p1Percent)
     }
 }
 
-// Besides the shared histories: a late reheating to 90 C, which a grain
-// closed for 90 Myr follows through its damage, and a fast cooling through
+// Besides the shared histories: late reheatings to 90 and 110 C, which a
+// grain closed for 90 Myr follows through its damage (a slab keeps a tenth of
+// its He through the second, which magnifies any error of its damage about
+// fivefold), and a fast cooling through
 // the whole partial retention zone, where the diffusivity changes most
 // within each step. (The zircon hold at 205 C ends nearly open while its
 // damage still grows: its age follows the diffusivity of the present.)
@@ -227,6 +229,7 @@ std::vector<Path> heHistories()
 {
     std::vector<Path> paths = histories();
     paths.push_back({"late reheating to 90 C", {100.0, 10.0, 3.0, 0.0}, {20.0, 30.0, 90.0, 10.0}});
+    paths.push_back({"late reheating to 110 C", {200.0, 20.0, 2.0, 0.0}, {60.0, 40.0, 110.0, 15.0}});
     paths.push_back({"fast cooling from 150 C", {20.0, 0.0}, {150.0, 10.0}});
     return paths;
 }

@@ -12,7 +12,8 @@
 // once per sub-step from the modes' decays); it must stay within a
 // hundredth of the convergence checks' tolerance. The damage grains' answers
 // are those of damage cohorts aged from the middle of their span and damage
-// sub-steps set by the accuracy alone; every grain's sub-steps follow the
+// sub-steps set by the accuracy alone, cohorts that start on sub-step ends
+// wherever the temperature has moved; every grain's sub-steps follow the
 // change of its diffusivity and end in halvings towards the present.
 #include <gtest/gtest.h>
 
@@ -144,23 +145,23 @@ struct DirectHeAge {
 // Zircon grains run the histories 110 deg C hotter.
 const DirectHeAge kDirectHe[] = {
     {kHold60, kFarley2000, 5.82851505f},
-    {kHold60, kRdaam, 54.0938797f},
-    {kHold60, kZrdaam, 0.561286628f},
+    {kHold60, kRdaam, 54.0938072f},
+    {kHold60, kZrdaam, 0.561295331f},
     {kHold95, kFarley2000, 0.0510705896f},
     {kHold95, kRdaam, 0.0275201146f},
-    {kHold95, kZrdaam, 0.0165026709f},
+    {kHold95, kZrdaam, 0.016502697f},
     {kCooling, kFarley2000, 31.7904568f},
-    {kCooling, kRdaam, 39.5283127f},
-    {kCooling, kZrdaam, 15.2304039f},
+    {kCooling, kRdaam, 39.5261154f},
+    {kCooling, kZrdaam, 15.2295532f},
     {kReheating, kFarley2000, 14.7189999f},
-    {kReheating, kRdaam, 31.9532681f},
-    {kReheating, kZrdaam, 8.92903996f},
+    {kReheating, kRdaam, 31.9416466f},
+    {kReheating, kZrdaam, 8.92897797f},
     {kHeTenPoints, kFarley2000, 25.2077904f},
-    {kHeTenPoints, kRdaam, 37.5383148f},
-    {kHeTenPoints, kZrdaam, 13.1421499f},
+    {kHeTenPoints, kRdaam, 37.5388489f},
+    {kHeTenPoints, kZrdaam, 13.1416998f},
     {kLateReheating, kFarley2000, 2.82716012f},
-    {kLateReheating, kRdaam, 111.81002f},
-    {kLateReheating, kZrdaam, 2.38148689f},
+    {kLateReheating, kRdaam, 111.812798f},
+    {kLateReheating, kZrdaam, 2.38149452f},
 };
 
 class HeMethod : public testing::Test {
