@@ -35,11 +35,25 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2)
     return c;
 }
 
-double skt_at(double x, const SkewComponent& c)
+double skt_log_at(double x, const SkewComponent& c)
 {
     const double d = x - c.mu;
     const double s = d * c.lambda * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
     const double lf = c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
+    if (std::isfinite(lf) || !(std::fabs(s) >= 1.0))
+        return lf;
+    // Far out in a tail 1 -+ s rounds to 0; there 1 -+ s = nu / (q (q +- t))
+    // with q = sqrt(nu + t^2) keeps its digits.
+    const double t = d * c.lambda, q = std::sqrt(c.nu + t * t);
+    const double near_side = std::log(c.nu) - std::log(q) - std::log(q + std::fabs(t));
+    const double far_side = std::log(q + std::fabs(t)) - std::log(q);
+    return t > 0.0 ? c.lc + c.nu1_half * far_side + c.nu2_half * near_side
+                   : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
+}
+
+double skt_at(double x, const SkewComponent& c)
+{
+    const double lf = skt_log_at(x, c);
     if (lf < -302.0)
         return 0.0;
     if (lf > 300.0)
