@@ -98,26 +98,24 @@ static double birth_weight_term(double w, double delta, int k)
     return betafn(k * delta, delta) + k * (delta - 1.0) * std::log(1.0 - w) + (delta - 1.0) * std::log(w);
 }
 
+// ln of the chance that a sweep proposes a birth from k components, and a
+// death from k: a birth is certain at k = 1 and a death at k = KM, which are
+// both ends at once when KM is 2.
+static double birth_chance_log(int k) { return k == 1 ? 0.0 : -kLn2Short; }
+static double death_chance_log(int k) { return k == KM ? 0.0 : -kLn2Short; }
+
 double rjacc(double li, double liprop, double pi, double delta, double lphi, int k, int bd)
 {
     double r = liprop - li;
     const bool delta_is_one = static_cast<int>(delta) == 1;
     if (bd == 1) {
-        // A birth is certain at k = 1 and a death certain at k = KM: the
-        // proposal probabilities differ from 1/2 at the ends of the range.
-        if (k == 1)
-            r -= kLn2Short;
-        else if (k == KM - 1)
-            r += kLn2Short;
+        r += death_chance_log(k + 1) - birth_chance_log(k);
         r -= std::log(static_cast<double>(k));
         r += delta_is_one ? std::log(static_cast<double>(k)) : birth_weight_term(pi, delta, k);
         if (KPROP == 2)
             r += lphi - std::log(static_cast<double>(k + 1));
     } else {
-        if (k == 2)
-            r += kLn2Short;
-        else if (k == KM)
-            r -= kLn2Short;
+        r += birth_chance_log(k - 1) - death_chance_log(k);
         r += std::log(static_cast<double>(k - 1));
         r -= delta_is_one ? std::log(static_cast<double>(k - 1)) : birth_weight_term(pi, delta, k - 1);
         if (KPROP == 2)

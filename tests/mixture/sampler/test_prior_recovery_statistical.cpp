@@ -476,7 +476,7 @@ TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
 }
 
 // The number of components over the ranges a small data set allows, k up to
-// 10 and 20, with the settings a user starts from (hierarchical spreads, and
+// 2 (where a birth and a death are each certain at one end), 10 and 20, with the settings a user starts from (hierarchical spreads, and
 // for the skew-t the prior less favourable to skew), with and without latent
 // ages: every P(k) within three Monte Carlo standard errors of 1/KM. With
 // latent ages a grain far out in a tight component's tail once counted a
@@ -486,10 +486,12 @@ TEST(PriorRecovery, NumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
 {
     const long kLength = 300000;
     const RunCase cases[] = {
+        {"normal, 2 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 2}},
         {"normal, 10 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 10}},
         {"normal, 20 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 20}},
         {"normal, 10 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 10}},
         {"normal, 20 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 20}},
+        {"skew-t, 2 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 2}},
         {"skew-t, 10 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 10}},
         {"skew-t, 20 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 20}},
         {"skew-t, 10 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 10}},
