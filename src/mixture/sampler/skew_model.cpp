@@ -38,15 +38,22 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2)
 double skt_log_at(double x, const SkewComponent& c)
 {
     const double d = x - c.mu;
-    const double s = d * c.lambda * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
+    const double t = d * c.lambda;
+    const double s = t * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
     const double lf = c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
-    if (std::isfinite(lf) || !(std::fabs(s) >= 1.0))
+    if (std::isfinite(lf) && std::fabs(t) < 1e100)
         return lf;
-    // Far out in a tail 1 -+ s rounds to 0; there 1 -+ s = nu / (q (q +- t))
-    // with q = sqrt(nu + t^2) keeps its digits.
-    const double t = d * c.lambda, q = std::sqrt(c.nu + t * t);
-    const double near_side = std::log(c.nu) - std::log(q) - std::log(q + std::fabs(t));
-    const double far_side = std::log(q + std::fabs(t)) - std::log(q);
+    // Far out in a tail 1 -+ s rounds to 0 (and t^2 overflows further out);
+    // with u = nu / t^2, 1 -+ s = nu / (q (q + |t|)) and 1 +- s = (q + |t|) / q,
+    // q = |t| sqrt(1 + u), keep their digits.
+    if (!(std::fabs(t) > 0.0) || std::isnan(t))
+        return lf;
+    const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
+    const double u = (c.nu / std::fabs(t)) / std::fabs(t);
+    const double half_log_q = 0.5 * std::log1p(u);
+    const double log_sum = std::log(1.0 + std::sqrt(1.0 + u));
+    const double near_side = std::log(c.nu) - 2.0 * log_t - half_log_q - log_sum;
+    const double far_side = log_sum - half_log_q;
     return t > 0.0 ? c.lc + c.nu1_half * far_side + c.nu2_half * near_side
                    : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
 }
