@@ -13,6 +13,12 @@ namespace {
 
 const double LN2 = 0.69314718;
 
+// ln of the chance that a sweep proposes a birth from k components, and a
+// death from k: a birth is certain at k = 1 and a death at k = KM, which are
+// both ends at once when KM is 2.
+double birth_chance_log(int k) { return k == 1 ? 0.0 : -LN2; }
+double death_chance_log(int k) { return k == KM ? 0.0 : -LN2; }
+
 // Accept when the log ratio exceeds ln u strictly; NaN rejects.
 bool accept(double log_ratio)
 {
@@ -281,11 +287,7 @@ void birth(void)
     copy_columns(nr.compdenpr, nr.compden, k);
     NormFillColumns(nr.compdenpr, nr.propmu, nr.propla, k, k + 1, nr.y.data());
     nr.li[1] = range_checked_likelihood(like2NORM(nr.proppi, k + 1, 1, nr.compdenpr.data()));
-    double Tb = 0.0;
-    if (k == 1)
-        Tb = -LN2;
-    else if (k + 1 == KM)
-        Tb = LN2;
+    const double Tb = death_chance_log(k + 1) - birth_chance_log(k);
     const double A = nr.li[1] - nr.li[0] + (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
                      + (delta - 1.0) * std::log(w) + k * (delta - 1.0) * std::log(1.0 - w) + Tb
                      + nr.birth_mean_term;
@@ -327,11 +329,7 @@ void death(void)
         }
     }
     nr.li[1] = like2NORM(nr.proppi, k - 1, 1, nr.compdenpr.data());
-    double Td = 0.0;
-    if (k == KM)
-        Td = -LN2;
-    else if (k == 2)
-        Td = LN2;
+    const double Td = birth_chance_log(k - 1) - death_chance_log(k);
     const double A = nr.li[1] - nr.li[0] - (k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1)
                      - betafn((k - 1) * delta, delta) - (delta - 1.0) * std::log(w)
                      - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td - nr.birth_mean_term;

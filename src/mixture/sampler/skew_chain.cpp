@@ -4,7 +4,9 @@
 //
 // Every test draws u = ln(genrand()) after its proposal and accepts when the
 // log ratio exceeds u strictly, so a ratio that is not a number rejects.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "mix_random.h"
 #include "mixture_limits.h"
@@ -18,13 +20,44 @@ bool accepts(double log_ratio)
     return log_ratio > u;
 }
 
-// ln of the mixture density of one grain from its k component densities.
-double mixture_log(const double* row, const double* pi, int k)
+// ln of the mixture density at t from its row of k component densities
+// (those of comps). Where every density of the row has underflowed it is
+// worked from their logarithms: a fixed floor there would make a grain as
+// likely a thousand scales out as just beyond the last digit, so the ages
+// could wander off unbounded and the components shrink on what is left.
+double mixture_log(const double* row, double t, const SkewComponent* comps, const double* pi, int k)
 {
     double s = 0.0;
     for (int j = 0; j < k; j++)
         s += pi[j] * row[j];
-    return s > 0.0 ? std::log(s) : -10.0;
+    if (s > 0.0)
+        return std::log(s);
+    double top = -std::numeric_limits<double>::infinity();
+    for (int j = 0; j < k; j++)
+        top = std::max(top, std::log(pi[j]) + skt_log_at(t, comps[j]));
+    double sum = 0.0;
+    for (int j = 0; j < k; j++)
+        sum += std::exp(std::log(pi[j]) + skt_log_at(t, comps[j]) - top);
+    return top + std::log(sum);
+}
+
+// Mixture log-likelihood of the true ages from a table of their component
+// densities under comps.
+double table_log_likelihood(double** table, const SkewComponent* comps, const double* pi, int k)
+{
+    const SkewRun& s = skw;
+    double total = 0.0;
+    for (int i = 0; i < R; i++)
+        total += mixture_log(table[i], s.y[i], comps, pi, k);
+    return total;
+}
+
+// The density constants of the current components into s.comp.
+const SkewComponent* current_components(void)
+{
+    SkewRun& s = skw;
+    SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
+    return s.comp;
 }
 
 void copy_columns(double** to, double** from, int k)
@@ -112,11 +145,11 @@ void update_true_age(int i, double a2, double inv_a2)
     const int k = s.k;
     const double prec = s.epsilon[i] * inv_a2;
     const double yi = s.y[i];
-    const double d_now = mixture_log(s.compden[i], s.pi, k) + norma1(s.x[i], yi, prec);
+    const double d_now = mixture_log(s.compden[i], yi, s.comp, s.pi, k) + norma1(s.x[i], yi, prec);
 
     const double ystar = yi + s.sigm * a2 * gasdev();
     SkewDensityRow(first, ystar, s.comp, k);
-    const double d_star = mixture_log(first, s.pi, k) + norma1(s.x[i], ystar, prec);
+    const double d_star = mixture_log(first, ystar, s.comp, s.pi, k) + norma1(s.x[i], ystar, prec);
     const double r1 = d_star - d_now;
     if (accepts(r1) && !saturated(first, k)) {
         s.y[i] = ystar;
@@ -129,7 +162,7 @@ void update_true_age(int i, double a2, double inv_a2)
     s.ctm1++;
     const double z = yi + s.sigm1 * a2 * gasdev();
     SkewDensityRow(second, z, s.comp, k);
-    const double d_z = mixture_log(second, s.pi, k) + norma1(s.x[i], z, prec);
+    const double d_z = mixture_log(second, z, s.comp, s.pi, k) + norma1(s.x[i], z, prec);
     const double r1_back = d_star - d_z;
     if (r1_back >= 0.0)
         return;
@@ -155,7 +188,7 @@ void move_true_ages(void)
     SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     for (int i = 0; i < R; i++)
         update_true_age(i, a2, inv_a2);
-    s.like[0] = like2SKEW(s.pi, s.k, s.compden);
+    s.like[0] = table_log_likelihood(s.compden, s.comp, s.pi, s.k);
 }
 
 void move_locations(void)
@@ -172,7 +205,7 @@ void move_locations(void)
         r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
     }
     propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
-    s.like[1] = range_checked_likelihood(like2SKEW(s.pi, s.k, s.compdenpr));
+    s.like[1] = range_checked_likelihood(table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k));
     if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++)
             s.mu[j] = prop[j];
@@ -211,7 +244,7 @@ void move_inverse_scales(void)
         }
     }
     propose_densities(s.mu, prop, s.nu1, s.nu2, s.k);
-    s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
+    s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k);
     if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++)
             s.lambda[j] = prop[j];
@@ -233,7 +266,7 @@ void move_weights(void)
     for (int j = 0; j < k - 1; j++)
         prop[j] = std::exp(ratios[j]) / sum;
     prop[k - 1] = 1.0 / sum;
-    s.like[1] = like2SKEW(prop, k, s.compden);
+    s.like[1] = table_log_likelihood(s.compden, current_components(), prop, k);
     const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
     if (accepts(r)) {
         for (int j = 0; j < k; j++)
@@ -381,7 +414,7 @@ void move_shapes(void)
         }
     }
     propose_densities(s.mu, s.lambda, p1, p2, s.k);
-    s.like[1] = like2SKEW(s.pi, s.k, s.compdenpr);
+    s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k);
     if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++) {
             s.nu1[j] = p1[j];
@@ -440,15 +473,17 @@ void death(void)
     }
     double* weights = s.vec;
     const double keep = 1.0 - s.pi[rem];
+    const SkewComponent* now = current_components();
     for (int j = 0, t = 0; j < k; j++) {
         if (j == rem)
             continue;
         weights[t] = s.pi[j] / keep;
+        s.comppr[t] = now[j];
         for (int i = 0; i < R; i++)
             s.compdenpr[i][t] = s.compden[i][j];
         t++;
     }
-    s.like[1] = like2SKEW(weights, k - 1, s.compdenpr);
+    s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, weights, k - 1);
     const double r = rjacc(s.like[0], s.like[1], s.pi[rem], s.delta, s.lphi, k, 0) - s.birth_mean_term;
     if (!accepts(r))
         return;
@@ -527,10 +562,11 @@ void birth(void)
         weights[j] = s.pi[j] * (1.0 - w);
     weights[k] = w;
     // Column k of compden is free: the newcomer's densities go there.
-    const SkewComponent newcomer = skew_component(mu, lambda, nu1, nu2);
+    SkewComponents(s.comppr, s.mu, s.lambda, s.nu1, s.nu2, k);
+    s.comppr[k] = skew_component(mu, lambda, nu1, nu2);
     for (int i = 0; i < R; i++)
-        s.compden[i][k] = skt_at(s.y[i], newcomer);
-    s.like[1] = range_checked_likelihood(like2SKEW(weights, k + 1, s.compden));
+        s.compden[i][k] = skt_at(s.y[i], s.comppr[k]);
+    s.like[1] = range_checked_likelihood(table_log_likelihood(s.compden, s.comppr, weights, k + 1));
     const double r = rjacc(s.like[0], s.like[1], w, s.delta, s.lphi, k, 1) + s.birth_mean_term;
     if (!accepts(r) || newcomer_saturated(k))
         return;

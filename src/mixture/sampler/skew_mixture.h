@@ -61,6 +61,8 @@ struct SkewComponent {
 SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
 // skt(x, ...) of the component c, to the last bit.
 double skt_at(double x, const SkewComponent& c);
+// ln of the density of the component c at x, neither cut off nor capped.
+double skt_log_at(double x, const SkewComponent& c);
 // Mixture log-likelihood of the R data: sum of ln(sum_j v[j] mat[i][j]), a
 // grain whose mixture density is not positive contributing -10.
 double like2SKEW(double* v, int k, double** mat);

@@ -35,11 +35,32 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2)
     return c;
 }
 
-double skt_at(double x, const SkewComponent& c)
+double skt_log_at(double x, const SkewComponent& c)
 {
     const double d = x - c.mu;
-    const double s = d * c.lambda * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
+    const double t = d * c.lambda;
+    const double s = t * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
     const double lf = c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
+    if (std::isfinite(lf) && std::fabs(t) < 1e100)
+        return lf;
+    // Far out in a tail 1 -+ s rounds to 0 (and t^2 overflows further out);
+    // with u = nu / t^2, 1 -+ s = nu / (q (q + |t|)) and 1 +- s = (q + |t|) / q,
+    // q = |t| sqrt(1 + u), keep their digits.
+    if (!(std::fabs(t) > 0.0) || std::isnan(t))
+        return lf;
+    const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
+    const double u = (c.nu / std::fabs(t)) / std::fabs(t);
+    const double half_log_q = 0.5 * std::log1p(u);
+    const double log_sum = std::log(1.0 + std::sqrt(1.0 + u));
+    const double near_side = std::log(c.nu) - 2.0 * log_t - half_log_q - log_sum;
+    const double far_side = log_sum - half_log_q;
+    return t > 0.0 ? c.lc + c.nu1_half * far_side + c.nu2_half * near_side
+                   : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
+}
+
+double skt_at(double x, const SkewComponent& c)
+{
+    const double lf = skt_log_at(x, c);
     if (lf < -302.0)
         return 0.0;
     if (lf > 300.0)
@@ -84,26 +105,24 @@ static double birth_weight_term(double w, double delta, int k)
     return betafn(k * delta, delta) + k * (delta - 1.0) * std::log(1.0 - w) + (delta - 1.0) * std::log(w);
 }
 
+// ln of the chance that a sweep proposes a birth from k components, and a
+// death from k: a birth is certain at k = 1 and a death at k = KM, which are
+// both ends at once when KM is 2.
+static double birth_chance_log(int k) { return k == 1 ? 0.0 : -kLn2Short; }
+static double death_chance_log(int k) { return k == KM ? 0.0 : -kLn2Short; }
+
 double rjacc(double li, double liprop, double pi, double delta, double lphi, int k, int bd)
 {
     double r = liprop - li;
     const bool delta_is_one = static_cast<int>(delta) == 1;
     if (bd == 1) {
-        // A birth is certain at k = 1 and a death certain at k = KM: the
-        // proposal probabilities differ from 1/2 at the ends of the range.
-        if (k == 1)
-            r -= kLn2Short;
-        else if (k == KM - 1)
-            r += kLn2Short;
+        r += death_chance_log(k + 1) - birth_chance_log(k);
         r -= std::log(static_cast<double>(k));
         r += delta_is_one ? std::log(static_cast<double>(k)) : birth_weight_term(pi, delta, k);
         if (KPROP == 2)
             r += lphi - std::log(static_cast<double>(k + 1));
     } else {
-        if (k == 2)
-            r += kLn2Short;
-        else if (k == KM)
-            r -= kLn2Short;
+        r += birth_chance_log(k - 1) - death_chance_log(k);
         r += std::log(static_cast<double>(k - 1));
         r -= delta_is_one ? std::log(static_cast<double>(k - 1)) : birth_weight_term(pi, delta, k - 1);
         if (KPROP == 2)

@@ -167,6 +167,38 @@ public:
         return t2 / critical;
     }
 
+    // The largest deviation of a category's mean batch frequency from the
+    // prior, in Monte Carlo standard errors (the batches' spread over the
+    // square root of their number).
+    double largest_standard_errors(std::string* report) const
+    {
+        const int m = static_cast<int>(counts_.size());
+        double worst = 0.0;
+        std::string row;
+        for (size_t j = 0; j < expected_.size(); j++) {
+            double sum = 0.0, sum2 = 0.0;
+            for (const std::vector<double>& batch : counts_) {
+                double total = 0.0;
+                for (double c : batch)
+                    total += c;
+                const double f = total > 0.0 ? batch[j] / total : 0.0;
+                sum += f;
+                sum2 += f * f;
+            }
+            const double mean = sum / m;
+            const double se = std::sqrt(std::max(0.0, (sum2 - m * mean * mean) / (m - 1)) / m);
+            const double z = se > 0.0 ? std::fabs(mean - expected_[j]) / se : (mean == expected_[j] ? 0.0 : 1e300);
+            worst = std::max(worst, z);
+            char cell[64];
+            std::snprintf(cell, sizeof cell, " %.4f(%.1f)", mean, z);
+            row += cell;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "%s: largest %.2f standard errors;", name_.c_str(), worst);
+        *report += line + row + "\n";
+        return worst;
+    }
+
 private:
     std::string name_;
     std::vector<double> expected_;
@@ -177,7 +209,7 @@ std::vector<double> equal_shares(int n) { return std::vector<double>(n, 1.0 / n)
 
 // --- The runs ----------------------------------------------------------------
 
-const int kGrains = 4;       // KM = 4: k takes four values
+const int kGrains = 4;       // KM = 4: k takes four values, unless a chain says
 const int kBins = 5;         // bins of each marginal
 const int kBatches = 40;     // batches of the chain
 const int kRecordEvery = 10; // iterations between recorded states
@@ -205,11 +237,11 @@ private:
     std::vector<char> chars_;
 };
 
-void load_uninformative_grains(void)
+void load_uninformative_grains(int grains)
 {
     std::free(xx);
     std::free(err);
-    R1 = kGrains;
+    R1 = grains;
     xx = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
     err = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
     for (int i = 0; i < R1; i++) {
@@ -231,7 +263,9 @@ const double kFlatPrecision = 1e-12;
 
 // The marginals of one run, filled batch by batch.
 struct PriorTallies {
-    BatchedCounts k{"P(k)", equal_shares(kGrains), kBatches};
+    // k is uniform on 1..KM, and KM is the number of grains.
+    explicit PriorTallies(int grains) : k("P(k)", equal_shares(grains), kBatches) {}
+    BatchedCounts k;
     BatchedCounts mean{"mean", equal_shares(kBins), kBatches};
     BatchedCounts spread{"spread", equal_shares(kBins), kBatches};
     BatchedCounts weight{"weight", equal_shares(kBins), kBatches};
@@ -272,6 +306,7 @@ struct Chain {
     long iterations;             // after a burn-in of one batch
     double sigma_min, sigma_max; // Ma; equal: spreads not bounded
     bool latent_ages;            // false: no grain enters the likelihood at all
+    int grains = kGrains;
 };
 
 // Makes the data say nothing. With latent ages, every grain's error is
@@ -316,7 +351,7 @@ void run_batches(const Chain& c, const std::function<void(long)>& iterate, const
 
 PriorTallies normal_prior_run(const Chain& c)
 {
-    load_uninformative_grains();
+    load_uninformative_grains(c.grains);
     fresh_streams();
     fDialog = nullptr;
     RunDir dir("normal");
@@ -329,7 +364,7 @@ PriorTallies normal_prior_run(const Chain& c)
     NormCloseFiles(); // the chain is under test, not its files
     silence_the_data(c, nr.epsilon.data());
 
-    PriorTallies t;
+    PriorTallies t(c.grains);
     run_batches(
         c,
         [](long i) {
@@ -350,7 +385,7 @@ PriorTallies normal_prior_run(const Chain& c)
                     t.weight.add_uniform(b, weight_prior_cdf(nr.pi[j], k));
             }
         });
-    R = kGrains;
+    R = c.grains;
     nr.compden.clear();
     nr.compdenpr.clear();
     return t;
@@ -358,7 +393,7 @@ PriorTallies normal_prior_run(const Chain& c)
 
 PriorTallies skew_prior_run(const Chain& c, int iprop)
 {
-    load_uninformative_grains();
+    load_uninformative_grains(c.grains);
     fresh_streams();
     fDialog = nullptr;
     RunDir dir("skew");
@@ -372,7 +407,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
     if (R == 0)
         s.like[0] = 0.0;
 
-    PriorTallies t;
+    PriorTallies t(c.grains);
     run_batches(c, [](long i) { SkewIterate(static_cast<int>(i)); },
                 [&](int b) {
                     const int k = s.k;
@@ -390,7 +425,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
                         t.type.add(b, s.indic[j] == 1 ? 0 : (s.nu1[j] > s.nu2[j] ? 1 : 2));
                     }
                 });
-    R = kGrains;
+    R = c.grains;
     SkewRelease();
     return t;
 }
@@ -440,4 +475,35 @@ TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
     }
 }
 
+// The number of components over the ranges a small data set allows, k up to
+// 2 (where a birth and a death are each certain at one end), 10 and 20, with the settings a user starts from (hierarchical spreads, and
+// for the skew-t the prior less favourable to skew), with and without latent
+// ages: every P(k) within three Monte Carlo standard errors of 1/KM. With
+// latent ages a grain far out in a tight component's tail once counted a
+// fixed floor instead of its density, which let the ages wander off and
+// pulled k and the scales towards collapse.
+TEST(PriorRecovery, NumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
+{
+    const long kLength = 300000;
+    const RunCase cases[] = {
+        {"normal, 2 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 2}},
+        {"normal, 10 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 10}},
+        {"normal, 20 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 20}},
+        {"normal, 10 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 10}},
+        {"normal, 20 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 20}},
+        {"skew-t, 2 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 2}},
+        {"skew-t, 10 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 10}},
+        {"skew-t, 20 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 20}},
+        {"skew-t, 10 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 10}},
+        {"skew-t, 20 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 20}},
+    };
+    for (const RunCase& c : cases) {
+        std::string report = std::string(c.name) + "\n";
+        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
+        EXPECT_LT(t.k.largest_standard_errors(&report), 3.0) << report;
+        std::printf("%s", report.c_str());
+    }
+}
+
 } // namespace
+

@@ -80,6 +80,28 @@ TEST(SkewTDensity, KnownValuesAndTailSide)
     EXPECT_EQ(skt(1e6, 0.0, 1e3, 200.0, 200.0), 0.0);
 }
 
+// Far out in a tail the log density follows its asymptote
+//   lc + (nu1 + 1/2) ln 2 + (nu2 + 1/2) ln(nu / (2 t^2))   (t -> +infinity)
+// and its mirror for t -> -infinity, where 1 - s rounds to 0 and, further
+// out, t^2 overflows: a chain must never see such an age as likely as the
+// centre (a log density of lc), nor as impossible.
+TEST(SkewTDensity, LogDensityFarInTheTailsFollowsItsAsymptote)
+{
+    struct Case {
+        double nu1, nu2, t;
+    } cases[] = {{11.0, 11.0, 1e60}, {11.0, 11.0, -1e60}, {0.5, 3.0, 1e200}, {3.0, 0.5, -1e200}, {2.0, 2.0, 1e300}};
+    for (const Case& c : cases) {
+        const SkewComponent comp = skew_component(0.0, 1.0, c.nu1, c.nu2);
+        const double nu = c.nu1 + c.nu2, far = c.t > 0.0 ? c.nu1 : c.nu2, near = c.t > 0.0 ? c.nu2 : c.nu1;
+        const double asymptote =
+            comp.lc + (far + 0.5) * std::log(2.0) + (near + 0.5) * (std::log(nu / 2.0) - 2.0 * std::log(std::fabs(c.t)));
+        EXPECT_NEAR(skt_log_at(c.t, comp), asymptote, 1e-9 * std::fabs(asymptote)) << "t " << c.t;
+    }
+    // Either side of where the far-tail form takes over, the two forms agree.
+    const SkewComponent comp = skew_component(0.0, 1.0, 2.0, 3.0);
+    EXPECT_NEAR(skt_log_at(0.999999e100, comp), skt_log_at(1.000001e100, comp), 1e-4);
+}
+
 TEST(SkewTModel, ModeOfSymmetricIsLocationAndSkewMovesIt)
 {
     EXPECT_DOUBLE_EQ(skew_mode(0.4, 10.0, 2.0, 2.0), 0.4);
@@ -129,19 +151,23 @@ TEST(SkewTModel, FactorialAndShiftedGamma)
 
 TEST(SkewTModel, BirthDeathRatioCarriesBoundaryAndPoissonTerms)
 {
-    KM = 10;
     struct Case {
         int kprop, k, bd;
         double expected; // minus the likelihood ratio
+        int km = 10;
     } cases[] = {
         {1, 1, 1, -0.69314718},  {1, 2, 0, 0.69314718},  {1, 9, 1, 0.69314718},
         {1, 4, 1, 0.0},          {1, 10, 0, -0.69314718}, {2, 3, 1, std::log(2.0) - std::log(4.0)},
         {2, 3, 0, -std::log(2.0) + std::log(3.0)},
+        // With two components at most, a birth from one and a death from
+        // two are both certain: no proposal-chance term either way.
+        {1, 1, 1, 0.0, 2}, {1, 2, 0, 0.0, 2},
     };
     for (const Case& c : cases) {
+        KM = c.km;
         KPROP = c.kprop;
         EXPECT_NEAR(rjacc(-5.0, -3.5, 0.3, 1.0, std::log(2.0), c.k, c.bd), 1.5 + c.expected, 1e-12)
-            << "KPROP " << c.kprop << " k " << c.k << " bd " << c.bd;
+            << "KPROP " << c.kprop << " KM " << c.km << " k " << c.k << " bd " << c.bd;
     }
     KPROP = 1;
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,50 @@ TEST_F(SkewRunTest, DensityTableFollowsEveryMoveExactly)
             EXPECT_EQ(stale, 0) << "shape prior " << iprop << ", bounds " << sigma;
             EXPECT_GT(births_seen, 0);
         }
+}
+
+// Where every component density of a grain underflows (a grain far out in
+// a tight, light-tailed component's tail) the chain must still weigh it by
+// its true density: a fixed floor there makes the grain as likely a thousand
+// scales out as ten, and the chain then drifts towards ever tighter
+// components. From such a state, the log-likelihood the chain carries after
+// a sweep must be the mixture's own, worked from the log densities.
+TEST_F(SkewRunTest, LikelihoodOfAGrainFarInATightComponentsTailIsItsTrueDensity)
+{
+    Settings settings;
+    settings.iprop = 1;
+    write_params(settings);
+    sgenrand(4357);
+    iset = 0;
+    ASSERT_EQ(SkewSetUp(0, param.c_str(), static_cast<int>(dir.size()), &dir[0]), SKEW_RUN_COMPLETED);
+    SkewRun& r = skw;
+    r.k = 1;
+    r.pi[0] = 1.0;
+    r.mu[0] = r.x[0];
+    r.lambda[0] = 1e20; // 1e-20 of the rescaled age range
+    r.nu1[0] = r.nu2[0] = 11.0;
+    r.indic[0] = 1;
+    SkewDensityTable(r.compden, r.y, r.mu, r.lambda, r.nu1, r.nu2, r.k);
+    int underflowed = 0;
+    for (int i = 0; i < R; i++)
+        underflowed += r.compden[i][0] == 0.0;
+    ASSERT_GT(underflowed, 0) << "the state must hold a grain whose density underflows";
+    for (int it = 0; it < 5; it++) {
+        SkewIterate(it);
+        double exact = 0.0;
+        for (int i = 0; i < R; i++) {
+            double top = -1e308, sum = 0.0;
+            for (int j = 0; j < r.k; j++)
+                top = std::max(top, std::log(r.pi[j]) +
+                                        skt_log_at(r.y[i], skew_component(r.mu[j], r.lambda[j], r.nu1[j], r.nu2[j])));
+            for (int j = 0; j < r.k; j++)
+                sum += std::exp(std::log(r.pi[j]) +
+                                skt_log_at(r.y[i], skew_component(r.mu[j], r.lambda[j], r.nu1[j], r.nu2[j])) - top);
+            exact += top + std::log(sum);
+        }
+        EXPECT_NEAR(r.like[0], exact, 1e-6 * std::fabs(exact)) << "iteration " << it;
+    }
+    SkewRelease();
 }
 
 // An error-scale range with a proposal of 0 cannot move the scale: the log
