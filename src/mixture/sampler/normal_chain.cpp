@@ -131,36 +131,144 @@ void true_age_update(int i, double a)
     }
 }
 
+// --- Moves of the components that carry the true ages with them ------------
+//
+// The true ages sit inside their components: once a component is narrower
+// than the grains' errors, its ages hold its mean, spread and weight where
+// they are, and a move of those alone is refused unless the ages happen to
+// follow. Every move of the components therefore proposes the true ages as
+// well, drawn afresh from where the new components and the observed ages put
+// them. The ages' own density then cancels from the ratio, which leaves the
+// likelihood of the observed ages with the true ages integrated out: a move
+// is judged by how well the components explain the grains, not by where the
+// previous ages happen to lie.
+
+// ln of sum_j exp(terms[j]), safe for terms far below -700.
+double log_sum_exp(const double* terms, int k)
+{
+    double top = -HUGE_VAL;
+    for (int j = 0; j < k; j++)
+        top = std::fmax(top, terms[j]);
+    if (!std::isfinite(top))
+        return top;
+    double s = 0.0;
+    for (int j = 0; j < k; j++)
+        s += std::exp(terms[j] - top);
+    return top + std::log(s);
+}
+
+double log_normal_density(double v, double mean, double variance)
+{
+    const double d = v - mean;
+    return -0.918938533 - 0.5 * std::log(variance) - 0.5 * d * d / variance;
+}
+
+// Variance of grain i's observed age about its true age.
+double grain_error_variance(int i) { return nr.alpha_curr * nr.alpha_curr / nr.epsilon[i]; }
+
+// ln p(x_i | component j) with the true age integrated out, for every j.
+void observed_age_log_terms(int i, const double* mu, const double* lambda, const double* pi, int k, double* terms)
+{
+    const double ev = grain_error_variance(i);
+    for (int j = 0; j < k; j++)
+        terms[j] = std::log(pi[j]) + log_normal_density(nr.x[i], mu[j], 1.0 / lambda[j] + ev);
+}
+
+// Draws every true age from its distribution given the components and its
+// observed age: first the component, then the age inside it.
+void draw_true_ages(const double* mu, const double* lambda, const double* pi, int k, double* ages)
+{
+    double* terms = nr.vec;
+    for (int i = 0; i < R; i++) {
+        observed_age_log_terms(i, mu, lambda, pi, k, terms);
+        const double total = log_sum_exp(terms, k);
+        double u = genrand();
+        int j = 0;
+        for (; j < k - 1; j++) {
+            u -= std::exp(terms[j] - total);
+            if (u < 0.0)
+                break;
+        }
+        const double error_precision = 1.0 / grain_error_variance(i);
+        const double precision = lambda[j] + error_precision;
+        const double mean = (lambda[j] * mu[j] + error_precision * nr.x[i]) / precision;
+        ages[i] = mean + gasdev() / std::sqrt(precision);
+    }
+}
+
+// ln of the stationary density of (components, true ages) over ln of the
+// density the ages are proposed from, both given the components; the prior
+// of the components is left out. The chain's table of component densities
+// cuts far tails to 0 and floors the mixture density, which the exact
+// mixture density of the draw does not: their difference keeps the ratio
+// exact for the density the chain holds.
+double collapsed_log_weight(const double* mu, const double* lambda, const double* pi, int k, const double* ages,
+                            double table_likelihood)
+{
+    double w = table_likelihood;
+    double* terms = nr.vec1;
+    for (int i = 0; i < R; i++) {
+        observed_age_log_terms(i, mu, lambda, pi, k, terms);
+        w += log_sum_exp(terms, k);
+        for (int j = 0; j < k; j++)
+            terms[j] = std::log(pi[j]) + log_normal_density(ages[i], mu[j], 1.0 / lambda[j]);
+        w -= log_sum_exp(terms, k);
+    }
+    return w;
+}
+
+// Proposes the k components (mu, lambda, pi; not nr's own arrays) with true
+// ages drawn for them and accepts them by the collapsed ratio plus
+// log_extra (prior and proposal terms of the move).
+bool propose_components(const double* mu, const double* lambda, double* pi, int k, double log_extra)
+{
+    const double current = collapsed_log_weight(nr.mu, nr.lambda, nr.pi, nr.k, nr.y.data(), nr.li[0]);
+    draw_true_ages(mu, lambda, pi, k, nr.yprop.data());
+    NormFillColumns(nr.compdenpr, mu, lambda, 0, k, nr.yprop.data());
+    const double table_likelihood = like2NORM(pi, k, 1, nr.compdenpr.data());
+    const double proposed = collapsed_log_weight(mu, lambda, pi, k, nr.yprop.data(), table_likelihood);
+    if (!accept(proposed - current + log_extra))
+        return false;
+    for (int j = 0; j < k; j++) {
+        nr.mu[j] = mu[j];
+        nr.lambda[j] = lambda[j];
+        nr.pi[j] = pi[j];
+    }
+    nr.k = k;
+    nr.y.swap(nr.yprop);
+    copy_columns(nr.compden, nr.compdenpr, k);
+    nr.li[0] = table_likelihood;
+    return true;
+}
+
+// How far a mean can be told from its neighbours' reach: the spread of its
+// grains' observed ages (component spread and a typical error) over the
+// square root of its expected number of grains. The means move leaves
+// spreads, weights and errors alone, so the step is the same both ways.
+double mean_step(int j)
+{
+    double error_variance = 0.0;
+    for (int i = 0; i < R; i++)
+        error_variance += grain_error_variance(i);
+    error_variance = R > 0 ? error_variance / R : 0.0;
+    const double grains = nr.pi[j] * R + 1.0;
+    return std::sqrt((1.0 / nr.lambda[j] + error_variance) / grains);
+}
+
 void means_update(void)
 {
-    // Each mean steps in units of its own component's spread (which this move
-    // leaves alone, so the walk stays symmetric): a tight component gets
-    // small steps and a broad one large, where one step for all would freeze
-    // the tight ones.
-    prop_flag = 0;
-    double A = 0.0;
+    bool outside = false;
     for (int j = 0; j < nr.k; j++) {
-        nr.prop[j] = nr.mu[j] + nr.sigmu * gasdev() / std::sqrt(nr.lambda[j]);
-        if (nr.prop[j] > nr.m2 || nr.prop[j] < nr.m3)
-            prop_flag = 1;
-        // A birth never places a mean below 0: neither may this move, or the
-        // two would sample different priors.
-        if (nr.prop[j] < 0.0)
-            A = -HUGE_VAL;
+        nr.propmu[j] = nr.mu[j] + nr.sigmu * mean_step(j) * gasdev();
+        // A birth never places a mean below 0 nor any move outside the data's
+        // range: the two would otherwise sample different priors.
+        outside = outside || nr.propmu[j] > nr.m2 || nr.propmu[j] < nr.m3 || nr.propmu[j] < 0.0;
     }
-    NormFillColumns(nr.compdenpr, nr.prop, nr.lambda, 0, nr.k, nr.y.data());
-    nr.li[1] = range_checked_likelihood(like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data()));
-    A += nr.li[1] - nr.li[0] + primea(nr.prop, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
-    const bool accepted = accept(A);
+    const double A = primea(nr.propmu, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
+    const bool accepted = !outside && propose_components(nr.propmu, nr.lambda, nr.pi, nr.k, A);
     tune(&nr.tune_mu, accepted);
-    if (accepted) {
-        for (int j = 0; j < nr.k; j++)
-            nr.mu[j] = nr.prop[j];
-        nr.li[0] = nr.li[1];
-        copy_columns(nr.compden, nr.compdenpr, nr.k);
-        if (norm_post_burn_in())
-            nr.accmu++;
-    }
+    if (accepted && norm_post_burn_in())
+        nr.accmu++;
 }
 
 double bounded_spread_logit(double s)
@@ -189,9 +297,7 @@ void precisions_update(void)
             nr.prop[j] = 1.0 / (s_star * s_star);
         }
     }
-    NormFillColumns(nr.compdenpr, nr.mu, nr.prop, 0, nr.k, nr.y.data());
-    nr.li[1] = like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data());
-    double A = nr.li[1] - nr.li[0];
+    double A = 0.0;
     if (SIGMA_BOUND == 0) {
         A += prila(nr.prop, nr.alpha, nr.beta, nr.k) - prila(nr.lambda, nr.alpha, nr.beta, nr.k);
         for (int j = 0; j < nr.k; j++)
@@ -202,16 +308,10 @@ void precisions_update(void)
         for (int j = 0; j < nr.k; j++)
             A += bounded_spread_log_jacobian(1.0 / std::sqrt(nr.prop[j])) - bounded_spread_log_jacobian(nr.sigma[j]);
     }
-    const bool accepted = accept(A);
+    const bool accepted = propose_components(nr.mu, nr.prop, nr.pi, nr.k, A);
     tune(&nr.tune_la, accepted);
-    if (accepted) {
-        for (int j = 0; j < nr.k; j++)
-            nr.lambda[j] = nr.prop[j];
-        copy_columns(nr.compden, nr.compdenpr, nr.k);
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accla++;
-    }
+    if (accepted && norm_post_burn_in())
+        nr.accla++;
 }
 
 void weights_update(void)
@@ -225,19 +325,13 @@ void weights_update(void)
     for (int i = 0; i < k - 1; i++)
         nr.proppi[i] = std::exp(nr.prop[i]) / s;
     nr.proppi[k - 1] = 1.0 / s;
-    nr.li[1] = like2NORM(nr.proppi, k, 1, nr.compden.data());
-    const double A = nr.li[1] - nr.li[0] + priorp(nr.proppi, nr.delta, k) - priorp(nr.pi, nr.delta, k);
-    const bool accepted = accept(A);
+    const double A = priorp(nr.proppi, nr.delta, k) - priorp(nr.pi, nr.delta, k);
+    const bool accepted = propose_components(nr.mu, nr.lambda, nr.proppi, k, A);
     // With one component the weight is always 1 and says nothing about the step.
     if (k > 1)
         tune(&nr.tune_pi, accepted);
-    if (accepted) {
-        for (int i = 0; i < k; i++)
-            nr.pi[i] = nr.proppi[i];
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accpi++;
-    }
+    if (accepted && norm_post_burn_in())
+        nr.accpi++;
 }
 
 void beta_update(void)
@@ -248,16 +342,64 @@ void beta_update(void)
     nr.beta = rgamma(nr.g + nr.k * nr.alpha, nr.h + sum);
 }
 
+// Where a birth puts the new component's mean. Drawn from the prior alone,
+// it lands mostly where no grain is and is refused; drawn near the grains
+// alone, it could never place (nor remove by a death) a component the prior
+// allows elsewhere. Half the births draw from the prior cut at 0, half near
+// a grain picked at random, spread by that grain's error; the ratio carries
+// the prior over this mixed proposal's density.
+const double kPriorBirthShare = 0.5;
+
+double draw_birth_mean(void)
+{
+    if (R == 0 || genrand() < kPriorBirthShare) {
+        double m;
+        do {
+            m = nr.xi + nr.kappa1 * gasdev();
+        } while (m < 0.0);
+        return m;
+    }
+    int i = static_cast<int>(genrand() * R);
+    if (i >= R)
+        i = R - 1;
+    return nr.x[i] + std::sqrt(grain_error_variance(i)) * gasdev();
+}
+
+// ln(prior density / proposal density) of a newborn mean m inside the range.
+double birth_mean_log_weight(double m)
+{
+    const double log_prior_draw = log_normal_density(m, nr.xi, 1.0 / nr.kappa)
+                                  - std::log(0.5 * std::erfc(-nr.xi * std::sqrt(0.5 * nr.kappa)));
+    double log_proposal = std::log(kPriorBirthShare) + log_prior_draw;
+    if (R > 0) {
+        // Running ln sum over the grains of their draw densities.
+        double top = -HUGE_VAL, sum = 0.0;
+        for (int i = 0; i < R; i++) {
+            const double t = log_normal_density(m, nr.x[i], grain_error_variance(i));
+            if (t > top) {
+                sum = sum * std::exp(top - t) + 1.0;
+                top = t;
+            } else {
+                sum += std::exp(t - top);
+            }
+        }
+        const double log_near = std::log(1.0 - kPriorBirthShare) + top + std::log(sum) - std::log(static_cast<double>(R));
+        const double terms[2] = {log_proposal, log_near};
+        log_proposal = log_sum_exp(terms, 2);
+    } else {
+        log_proposal = log_prior_draw;
+    }
+    // The prior is the draw's normal renormalised on the range.
+    return log_prior_draw + nr.birth_mean_term - log_proposal;
+}
+
 void birth(void)
 {
     const int k = nr.k;
     const double delta = nr.delta;
     if (norm_post_burn_in())
         nr.tb++;
-    double m;
-    do {
-        m = nr.xi + nr.kappa1 * gasdev();
-    } while (m < 0.0);
+    const double m = draw_birth_mean();
     double prec;
     if (SIGMA_BOUND == 1) {
         gasdev();
@@ -277,29 +419,19 @@ void birth(void)
     nr.propmu[k] = m;
     nr.propla[k] = prec;
     nr.proppi[k] = w;
-    prop_flag = (m > nr.m2 || m < nr.m3) ? 1 : 0;
-    copy_columns(nr.compdenpr, nr.compden, k);
-    NormFillColumns(nr.compdenpr, nr.propmu, nr.propla, k, k + 1, nr.y.data());
-    nr.li[1] = range_checked_likelihood(like2NORM(nr.proppi, k + 1, 1, nr.compdenpr.data()));
     double Tb = 0.0;
     if (k == 1)
         Tb = -LN2;
     else if (k + 1 == KM)
         Tb = LN2;
-    const double A = nr.li[1] - nr.li[0] + (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
+    const bool outside = m > nr.m2 || m < nr.m3 || m < 0.0;
+    if (outside)
+        return;
+    const double A = (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
                      + (delta - 1.0) * std::log(w) + k * (delta - 1.0) * std::log(1.0 - w) + Tb
-                     + nr.birth_mean_term;
-    if (accept(A)) {
-        nr.mu[k] = m;
-        nr.lambda[k] = prec;
-        for (int j = 0; j <= k; j++)
-            nr.pi[j] = nr.proppi[j];
-        nr.k = k + 1;
-        copy_columns(nr.compden, nr.compdenpr, k + 1);
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accb++;
-    }
+                     + birth_mean_log_weight(m);
+    if (propose_components(nr.propmu, nr.propla, nr.proppi, k + 1, A) && norm_post_burn_in())
+        nr.accb++;
 }
 
 void death(void)
@@ -318,35 +450,16 @@ void death(void)
         nr.proppi[d] = nr.pi[j] / (1.0 - w);
         d++;
     }
-    for (int i = 0; i < R; i++) {
-        const double* s = nr.row(nr.compden, i);
-        double* dd = nr.row(nr.compdenpr, i);
-        for (int j = 0, d = 0; j < k; j++) {
-            if (j != z)
-                dd[d++] = s[j];
-        }
-    }
-    nr.li[1] = like2NORM(nr.proppi, k - 1, 1, nr.compdenpr.data());
     double Td = 0.0;
     if (k == KM)
         Td = -LN2;
     else if (k == 2)
         Td = LN2;
-    const double A = nr.li[1] - nr.li[0] - (k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1)
-                     - betafn((k - 1) * delta, delta) - (delta - 1.0) * std::log(w)
-                     - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td - nr.birth_mean_term;
-    if (accept(A)) {
-        for (int j = 0; j < k - 1; j++) {
-            nr.mu[j] = nr.propmu[j];
-            nr.lambda[j] = nr.propla[j];
-            nr.pi[j] = nr.proppi[j];
-        }
-        nr.k = k - 1;
-        copy_columns(nr.compden, nr.compdenpr, k - 1);
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accde++;
-    }
+    const double A = -(k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1) - betafn((k - 1) * delta, delta)
+                     - (delta - 1.0) * std::log(w) - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td
+                     - birth_mean_log_weight(nr.mu[z]);
+    if (propose_components(nr.propmu, nr.propla, nr.proppi, k - 1, A) && norm_post_burn_in())
+        nr.accde++;
 }
 
 void birth_or_death(void)

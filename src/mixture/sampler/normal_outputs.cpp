@@ -444,7 +444,7 @@ void write_acceptance_rates(void)
 {
     char buf[32];
     norm_log("\n\n");
-    norm_log("Proposal scales as tuned during burn-in (mu in units of each component's spread)\n");
+    norm_log("Proposal scales as tuned during burn-in (mu in units of the uncertainty of each component's mean)\n");
     norm_log("mu acceptance %lf %d  %lf\n", rate(nr.accmu, MAX1), nr.accmu, nr.sigmu);
     norm_log("lambda acceptance  %lf  %d  %lf\n", rate(nr.accla, MAX1), nr.accla, nr.sigl);
     norm_log("Pi acceptance  %lf  %d  %lf\n", rate(nr.accpi, MAX1), nr.accpi, nr.sigpi);

@@ -262,6 +262,7 @@ void allocate_chain_state(void)
     nr.ymaxl = nr.x;
     nr.yest.assign(R, 0.0);
     nr.y = nr.x;
+    nr.yprop = nr.x;
 }
 
 } // namespace

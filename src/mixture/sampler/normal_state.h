@@ -18,6 +18,8 @@ struct NormRun {
 
     // Data, rescaled (R entries each)
     std::vector<double> x, error, epsilon, y, ymap, ymaxl, yest;
+    // True ages drawn with a proposed set of components (R entries)
+    std::vector<double> yprop;
     // R rows of NORM_STRIDE: component densities of the state and of a
     // proposal; classification accumulators
     std::vector<double> compden, compdenpr, cluster, tcluster;
