@@ -41,6 +41,16 @@ void tune(ProposalTuner* t, bool accepted)
         tuner_record(t, accepted);
 }
 
+// ln of the chance that a step of the error-scale proposal from a lands
+// inside the bounds. The proposal draws again until it does, so its density
+// is the normal's over this chance, which differs from state to state and
+// stays in the ratio: without it the scale keeps away from its bounds.
+double error_scale_inside_log_mass(double a)
+{
+    const double s = nr.sig_alpha * std::sqrt(2.0);
+    return std::log(0.5 * (std::erfc((nr.alpha_min - a) / s) - std::erfc((nr.alpha_max - a) / s)));
+}
+
 void error_scale_update(void)
 {
     // A scale of 0 proposes the same value for ever: the error scale is then
@@ -52,7 +62,7 @@ void error_scale_update(void)
     const double a = nr.alpha_curr;
     double a_star = a;
     const bool drawn = MixDrawInsideBounds(a, nr.sig_alpha, nr.alpha_min, nr.alpha_max, gasdev, &a_star);
-    double A = 0.0;
+    double A = drawn ? error_scale_inside_log_mass(a) - error_scale_inside_log_mass(a_star) : 0.0;
     for (int i = 0; drawn && i < R; i++)
         A += norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a_star * a_star))
              - norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a * a));
@@ -255,20 +265,30 @@ double mean_step(int j)
     return std::sqrt((1.0 / nr.lambda[j] + error_variance) / grains);
 }
 
-void means_update(void)
+// One mean at a time: a joint step of all means must be small enough for
+// the worst-placed of them, which holds back the others.
+void mean_update(int j)
 {
-    bool outside = false;
-    for (int j = 0; j < nr.k; j++) {
-        nr.propmu[j] = nr.mu[j] + nr.sigmu * mean_step(j) * gasdev();
-        // A birth never places a mean below 0 nor any move outside the data's
-        // range: the two would otherwise sample different priors.
-        outside = outside || nr.propmu[j] > nr.m2 || nr.propmu[j] < nr.m3 || nr.propmu[j] < 0.0;
-    }
+    for (int c = 0; c < nr.k; c++)
+        nr.propmu[c] = nr.mu[c];
+    const double m = nr.mu[j] + nr.sigmu * mean_step(j) * gasdev();
+    nr.propmu[j] = m;
+    if (norm_post_burn_in())
+        nr.ctmu++;
+    // A birth never places a mean below 0 nor any move outside the data's
+    // range: the two would otherwise sample different priors.
+    const bool outside = m > nr.m2 || m < nr.m3 || m < 0.0;
     const double A = primea(nr.propmu, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
     const bool accepted = !outside && propose_components(nr.propmu, nr.lambda, nr.pi, nr.k, A);
     tune(&nr.tune_mu, accepted);
     if (accepted && norm_post_burn_in())
         nr.accmu++;
+}
+
+void means_update(void)
+{
+    for (int j = 0; j < nr.k; j++)
+        mean_update(j);
 }
 
 double bounded_spread_logit(double s)
@@ -350,7 +370,9 @@ void beta_update(void)
 // the prior over this mixed proposal's density.
 const double kPriorBirthShare = 0.5;
 
-double draw_birth_mean(void)
+} // namespace
+
+double NormDrawBirthMean(void)
 {
     if (R == 0 || genrand() < kPriorBirthShare) {
         double m;
@@ -365,8 +387,7 @@ double draw_birth_mean(void)
     return nr.x[i] + std::sqrt(grain_error_variance(i)) * gasdev();
 }
 
-// ln(prior density / proposal density) of a newborn mean m inside the range.
-double birth_mean_log_weight(double m)
+double NormBirthMeanLogWeight(double m)
 {
     const double log_prior_draw = log_normal_density(m, nr.xi, 1.0 / nr.kappa)
                                   - std::log(0.5 * std::erfc(-nr.xi * std::sqrt(0.5 * nr.kappa)));
@@ -393,13 +414,15 @@ double birth_mean_log_weight(double m)
     return log_prior_draw + nr.birth_mean_term - log_proposal;
 }
 
+namespace {
+
 void birth(void)
 {
     const int k = nr.k;
     const double delta = nr.delta;
     if (norm_post_burn_in())
         nr.tb++;
-    const double m = draw_birth_mean();
+    const double m = NormDrawBirthMean();
     double prec;
     if (SIGMA_BOUND == 1) {
         gasdev();
@@ -429,7 +452,7 @@ void birth(void)
         return;
     const double A = (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
                      + (delta - 1.0) * std::log(w) + k * (delta - 1.0) * std::log(1.0 - w) + Tb
-                     + birth_mean_log_weight(m);
+                     + NormBirthMeanLogWeight(m);
     if (propose_components(nr.propmu, nr.propla, nr.proppi, k + 1, A) && norm_post_burn_in())
         nr.accb++;
 }
@@ -457,7 +480,7 @@ void death(void)
         Td = LN2;
     const double A = -(k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1) - betafn((k - 1) * delta, delta)
                      - (delta - 1.0) * std::log(w) - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td
-                     - birth_mean_log_weight(nr.mu[z]);
+                     - NormBirthMeanLogWeight(nr.mu[z]);
     if (propose_components(nr.propmu, nr.propla, nr.proppi, k - 1, A) && norm_post_burn_in())
         nr.accde++;
 }

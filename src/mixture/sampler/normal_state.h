@@ -40,7 +40,7 @@ struct NormRun {
     ProposalTuner tune_mu, tune_la, tune_pi, tune_alpha;
 
     // Acceptance counters
-    int accmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1;
+    int accmu, ctmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1; // ctmu: means proposed
     double acc_alpha, ctalpha;
     int Nacc, Nacc1;
 
@@ -90,6 +90,11 @@ void NormCloseFiles(void);
 
 // Chain (normal_chain.cpp): one iteration's moves after the progress hook.
 void NormIteration(void);
+// Where a birth draws a new component's mean, and ln(prior density /
+// proposal density) of a mean m inside the prior's range: the birth's
+// acceptance ratio carries it, a death's its negative.
+double NormDrawBirthMean(void);
+double NormBirthMeanLogWeight(double m);
 
 // Outputs (normal_outputs.cpp)
 void NormWriteSampledAgesRecord(void);
