@@ -176,26 +176,45 @@ double log_normal_density(double v, double mean, double variance)
 // Variance of grain i's observed age about its true age.
 double grain_error_variance(int i) { return nr.alpha_curr * nr.alpha_curr / nr.epsilon[i]; }
 
-// ln p(x_i | component j) with the true age integrated out, for every j.
-void observed_age_log_terms(int i, const double* mu, const double* lambda, const double* pi, int k, double* terms)
+// ln p(x_i | components) with the true age integrated out; share[j] gets
+// the chance that the grain's true age belongs to component j. Summed
+// directly, and in logs only where every term underflows.
+double observed_age_log_density(int i, const double* mu, const double* lambda, const double* pi, int k,
+                                double* share)
 {
     const double ev = grain_error_variance(i);
+    double s = 0.0;
+    for (int j = 0; j < k; j++) {
+        const double v = 1.0 / lambda[j] + ev, d = nr.x[i] - mu[j];
+        share[j] = pi[j] * std::exp(-0.5 * d * d / v) / std::sqrt(v);
+        s += share[j];
+    }
+    if (s > 1e-280) {
+        for (int j = 0; j < k; j++)
+            share[j] /= s;
+        return std::log(s) - 0.918938533;
+    }
     for (int j = 0; j < k; j++)
-        terms[j] = std::log(pi[j]) + log_normal_density(nr.x[i], mu[j], 1.0 / lambda[j] + ev);
+        share[j] = std::log(pi[j]) + log_normal_density(nr.x[i], mu[j], 1.0 / lambda[j] + ev);
+    const double total = log_sum_exp(share, k);
+    for (int j = 0; j < k; j++)
+        share[j] = std::exp(share[j] - total);
+    return total;
 }
 
 // Draws every true age from its distribution given the components and its
-// observed age: first the component, then the age inside it.
-void draw_true_ages(const double* mu, const double* lambda, const double* pi, int k, double* ages)
+// observed age, first the component, then the age inside it; returns
+// sum_i ln p(x_i | components).
+double draw_true_ages(const double* mu, const double* lambda, const double* pi, int k, double* ages)
 {
-    double* terms = nr.vec;
+    double* share = nr.vec;
+    double total = 0.0;
     for (int i = 0; i < R; i++) {
-        observed_age_log_terms(i, mu, lambda, pi, k, terms);
-        const double total = log_sum_exp(terms, k);
+        total += observed_age_log_density(i, mu, lambda, pi, k, share);
         double u = genrand();
         int j = 0;
         for (; j < k - 1; j++) {
-            u -= std::exp(terms[j] - total);
+            u -= share[j];
             if (u < 0.0)
                 break;
         }
@@ -204,27 +223,65 @@ void draw_true_ages(const double* mu, const double* lambda, const double* pi, in
         const double mean = (lambda[j] * mu[j] + error_precision * nr.x[i]) / precision;
         ages[i] = mean + gasdev() / std::sqrt(precision);
     }
+    return total;
+}
+
+double observed_ages_log_density(const double* mu, const double* lambda, const double* pi, int k)
+{
+    double total = 0.0;
+    for (int i = 0; i < R; i++)
+        total += observed_age_log_density(i, mu, lambda, pi, k, nr.vec1);
+    return total;
+}
+
+// sum_i ln of the mixture density of the true ages as the density table
+// holds it but without its cut-off tails. Read off the table wherever what
+// the cut removed lies below the rounding of the sum.
+double uncut_table_log_likelihood(const std::vector<double>& table, const double* mu, const double* lambda,
+                                  const double* pi, int k, const double* ages)
+{
+    double cut = 0.0;
+    for (int j = 0; j < k; j++)
+        cut += pi[j] * 0.39894228 * std::sqrt(lambda[j]);
+    cut *= std::exp(-302.0);
+    double total = 0.0;
+    double* terms = nr.vec1;
+    for (int i = 0; i < R; i++) {
+        const double* rowp = table.data() + static_cast<size_t>(i) * NORM_STRIDE;
+        double s = 0.0;
+        for (int j = 0; j < k; j++)
+            s += pi[j] * rowp[j];
+        if (s > cut * 1e17) {
+            total += std::log(s);
+            continue;
+        }
+        for (int j = 0; j < k; j++) {
+            const double d = ages[i] - mu[j];
+            terms[j] = std::log(pi[j] * 0.39894228) + 0.5 * std::log(lambda[j]) - 0.5 * lambda[j] * d * d;
+        }
+        total += log_sum_exp(terms, k);
+    }
+    return total;
 }
 
 // ln of the stationary density of (components, true ages) over ln of the
-// density the ages are proposed from, both given the components; the prior
-// of the components is left out. The chain's table of component densities
-// cuts far tails to 0 and floors the mixture density, which the exact
-// mixture density of the draw does not: their difference keeps the ratio
-// exact for the density the chain holds.
-double collapsed_log_weight(const double* mu, const double* lambda, const double* pi, int k, const double* ages,
-                            double table_likelihood)
+// density the ages are proposed from, both given the components, less the
+// components' prior: the likelihood of the observed ages with the true ages
+// integrated out, and the chain's table's own floor and cut tails against
+// the uncut density the ages are drawn from, which keeps the ratio exact for
+// the density the chain holds.
+double collapsed_log_weight(double observed, double table_likelihood, double uncut)
 {
-    double w = table_likelihood;
-    double* terms = nr.vec1;
-    for (int i = 0; i < R; i++) {
-        observed_age_log_terms(i, mu, lambda, pi, k, terms);
-        w += log_sum_exp(terms, k);
-        for (int j = 0; j < k; j++)
-            terms[j] = std::log(pi[j]) + log_normal_density(ages[i], mu[j], 1.0 / lambda[j]);
-        w -= log_sum_exp(terms, k);
-    }
-    return w;
+    return observed + table_likelihood - uncut;
+}
+
+// The collapsed weight of the chain's state; true ages or the error scale
+// changed since it was last known.
+void refresh_collapsed_weight(void)
+{
+    nr.collapsed_weight = collapsed_log_weight(
+        observed_ages_log_density(nr.mu, nr.lambda, nr.pi, nr.k), nr.li[0],
+        uncut_table_log_likelihood(nr.compden, nr.mu, nr.lambda, nr.pi, nr.k, nr.y.data()));
 }
 
 // Proposes the k components (mu, lambda, pi; not nr's own arrays) with true
@@ -232,12 +289,12 @@ double collapsed_log_weight(const double* mu, const double* lambda, const double
 // log_extra (prior and proposal terms of the move).
 bool propose_components(const double* mu, const double* lambda, double* pi, int k, double log_extra)
 {
-    const double current = collapsed_log_weight(nr.mu, nr.lambda, nr.pi, nr.k, nr.y.data(), nr.li[0]);
-    draw_true_ages(mu, lambda, pi, k, nr.yprop.data());
+    const double observed = draw_true_ages(mu, lambda, pi, k, nr.yprop.data());
     NormFillColumns(nr.compdenpr, mu, lambda, 0, k, nr.yprop.data());
     const double table_likelihood = like2NORM(pi, k, 1, nr.compdenpr.data());
-    const double proposed = collapsed_log_weight(mu, lambda, pi, k, nr.yprop.data(), table_likelihood);
-    if (!accept(proposed - current + log_extra))
+    const double proposed = collapsed_log_weight(
+        observed, table_likelihood, uncut_table_log_likelihood(nr.compdenpr, mu, lambda, pi, k, nr.yprop.data()));
+    if (!accept(proposed - nr.collapsed_weight + log_extra))
         return false;
     for (int j = 0; j < k; j++) {
         nr.mu[j] = mu[j];
@@ -248,6 +305,7 @@ bool propose_components(const double* mu, const double* lambda, double* pi, int 
     nr.y.swap(nr.yprop);
     copy_columns(nr.compden, nr.compdenpr, k);
     nr.li[0] = table_likelihood;
+    nr.collapsed_weight = proposed;
     return true;
 }
 
@@ -595,6 +653,7 @@ void NormIteration(void)
     trace_likelihood("\t");
     if (norm_kept())
         NormWriteSampledAgesRecord();
+    refresh_collapsed_weight();
     means_update();
     trace_likelihood("\t");
     if (nr.sigl > 0.0)

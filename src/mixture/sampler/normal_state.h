@@ -20,6 +20,10 @@ struct NormRun {
     std::vector<double> x, error, epsilon, y, ymap, ymaxl, yest;
     // True ages drawn with a proposed set of components (R entries)
     std::vector<double> yprop;
+    // ln p(observed ages | components) with the true ages integrated out,
+    // corrected for the density table's floor and cut (the component moves'
+    // ratio), for the current state
+    double collapsed_weight;
     // R rows of NORM_STRIDE: component densities of the state and of a
     // proposal; classification accumulators
     std::vector<double> compden, compdenpr, cluster, tcluster;
