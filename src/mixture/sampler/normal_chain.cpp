@@ -153,20 +153,6 @@ void true_age_update(int i, double a)
 // is judged by how well the components explain the grains, not by where the
 // previous ages happen to lie.
 
-// ln of sum_j exp(terms[j]), safe for terms far below -700.
-double log_sum_exp(const double* terms, int k)
-{
-    double top = -HUGE_VAL;
-    for (int j = 0; j < k; j++)
-        top = std::fmax(top, terms[j]);
-    if (!std::isfinite(top))
-        return top;
-    double s = 0.0;
-    for (int j = 0; j < k; j++)
-        s += std::exp(terms[j] - top);
-    return top + std::log(s);
-}
-
 double log_normal_density(double v, double mean, double variance)
 {
     const double d = v - mean;
@@ -176,35 +162,33 @@ double log_normal_density(double v, double mean, double variance)
 // Variance of grain i's observed age about its true age.
 double grain_error_variance(int i) { return nr.alpha_curr * nr.alpha_curr / nr.epsilon[i]; }
 
-// ln p(x_i | components) with the true age integrated out; share[j] gets
-// the chance that the grain's true age belongs to component j. Summed
-// directly, and in logs only where every term underflows.
+// The floor under the mixture density of a true age (like2NORM's): a
+// grain far from every component still has a density to move in.
+const double kDensityFloor = 1e-29;
+
+// ln of the density of grain i's observed age given the components, its true
+// age integrated out over the floored mixture the chain holds (the table's
+// normal constant included); share[j] gets the chance that the true age
+// belongs to component j, and what the shares leave to 1 the chance that it
+// lies on the floor, where only the grain's error places it.
 double observed_age_log_density(int i, const double* mu, const double* lambda, const double* pi, int k,
                                 double* share)
 {
     const double ev = grain_error_variance(i);
-    double s = 0.0;
+    double s = kDensityFloor;
     for (int j = 0; j < k; j++) {
         const double v = 1.0 / lambda[j] + ev, d = nr.x[i] - mu[j];
-        share[j] = pi[j] * std::exp(-0.5 * d * d / v) / std::sqrt(v);
+        share[j] = pi[j] * 0.39894228 * std::exp(-0.5 * d * d / v) / std::sqrt(v);
         s += share[j];
     }
-    if (s > 1e-280) {
-        for (int j = 0; j < k; j++)
-            share[j] /= s;
-        return std::log(s) - 0.918938533;
-    }
     for (int j = 0; j < k; j++)
-        share[j] = std::log(pi[j]) + log_normal_density(nr.x[i], mu[j], 1.0 / lambda[j] + ev);
-    const double total = log_sum_exp(share, k);
-    for (int j = 0; j < k; j++)
-        share[j] = std::exp(share[j] - total);
-    return total;
+        share[j] /= s;
+    return std::log(s);
 }
 
 // Draws every true age from its distribution given the components and its
-// observed age, first the component, then the age inside it; returns
-// sum_i ln p(x_i | components).
+// observed age, first the component (or the floor), then the age inside it;
+// returns the sum over the grains of observed_age_log_density.
 double draw_true_ages(const double* mu, const double* lambda, const double* pi, int k, double* ages)
 {
     double* share = nr.vec;
@@ -213,12 +197,16 @@ double draw_true_ages(const double* mu, const double* lambda, const double* pi, 
         total += observed_age_log_density(i, mu, lambda, pi, k, share);
         double u = genrand();
         int j = 0;
-        for (; j < k - 1; j++) {
+        for (; j < k; j++) {
             u -= share[j];
             if (u < 0.0)
                 break;
         }
         const double error_precision = 1.0 / grain_error_variance(i);
+        if (j == k) {
+            ages[i] = nr.x[i] + gasdev() / std::sqrt(error_precision);
+            continue;
+        }
         const double precision = lambda[j] + error_precision;
         const double mean = (lambda[j] * mu[j] + error_precision * nr.x[i]) / precision;
         ages[i] = mean + gasdev() / std::sqrt(precision);
@@ -234,9 +222,9 @@ double observed_ages_log_density(const double* mu, const double* lambda, const d
     return total;
 }
 
-// sum_i ln of the mixture density of the true ages as the density table
-// holds it but without its cut-off tails. Read off the table wherever what
-// the cut removed lies below the rounding of the sum.
+// sum_i ln of the floored mixture density of the true ages as the density
+// table holds it but without its cut-off tails. Read off the table wherever
+// what the cut removed lies below the rounding of the sum.
 double uncut_table_log_likelihood(const std::vector<double>& table, const double* mu, const double* lambda,
                                   const double* pi, int k, const double* ages)
 {
@@ -245,21 +233,19 @@ double uncut_table_log_likelihood(const std::vector<double>& table, const double
         cut += pi[j] * 0.39894228 * std::sqrt(lambda[j]);
     cut *= std::exp(-302.0);
     double total = 0.0;
-    double* terms = nr.vec1;
     for (int i = 0; i < R; i++) {
         const double* rowp = table.data() + static_cast<size_t>(i) * NORM_STRIDE;
-        double s = 0.0;
+        double s = kDensityFloor;
         for (int j = 0; j < k; j++)
             s += pi[j] * rowp[j];
-        if (s > cut * 1e17) {
-            total += std::log(s);
-            continue;
+        if (s <= cut * 1e17) {
+            s = kDensityFloor;
+            for (int j = 0; j < k; j++) {
+                const double d = ages[i] - mu[j];
+                s += pi[j] * 0.39894228 * std::sqrt(lambda[j]) * std::exp(-0.5 * lambda[j] * d * d);
+            }
         }
-        for (int j = 0; j < k; j++) {
-            const double d = ages[i] - mu[j];
-            terms[j] = std::log(pi[j] * 0.39894228) + 0.5 * std::log(lambda[j]) - 0.5 * lambda[j] * d * d;
-        }
-        total += log_sum_exp(terms, k);
+        total += std::log(s);
     }
     return total;
 }
@@ -463,8 +449,7 @@ double NormBirthMeanLogWeight(double m)
             }
         }
         const double log_near = std::log(1.0 - kPriorBirthShare) + top + std::log(sum) - std::log(static_cast<double>(R));
-        const double terms[2] = {log_proposal, log_near};
-        log_proposal = log_sum_exp(terms, 2);
+        log_proposal = std::fmax(log_proposal, log_near) + std::log1p(std::exp(-std::fabs(log_proposal - log_near)));
     } else {
         log_proposal = log_prior_draw;
     }

@@ -338,9 +338,11 @@ void NormStartingModel(void)
 {
     nr.beta = nr.g / nr.h;
     for (int j = 0; j < nr.k; j++) {
+        // Inside the range every move keeps the means in: a start outside
+        // it has no prior density, and no move of that mean is accepted.
         do {
             nr.mu[j] = nr.xi + nr.kappa1 * gasdev();
-        } while (nr.mu[j] < 0.0);
+        } while (nr.mu[j] < 0.0 || nr.mu[j] < nr.m3 || nr.mu[j] > nr.m2);
         if (nr.sigl > 0.0 && SIGMA_BOUND == 1) {
             gasdev();
             nr.sigma[j] = nr.sigma_min + 0.5 * (nr.sigma_max - nr.sigma_min);

@@ -48,3 +48,36 @@ TEST(NormalBirthProposal, PriorOverProposalWeightAveragesToOneOverItsDraws)
 }
 
 } // namespace
+
+namespace {
+
+// Grains far from every component have true ages on the mixture's density
+// floor. Moves that draw the true ages afresh must weigh that floor as the
+// chain holds it, or a state that leaves grains uncovered outweighs every
+// proposal and the chain never moves on.
+TEST(NormalComponentMoves, GrainsFarFromEveryComponentDoNotHoldTheChain)
+{
+    load_planted(planted_mixtures()[0]);
+    PlantedRunDir dir("far");
+    ASSERT_TRUE(dir.set_up_normal_chain(normal_dialog_params("0 2000 100000"), 4357));
+    n = 0;
+    NormIteration();
+    // One tight component on the youngest grain: the older group is uncovered.
+    nr.k = 1;
+    nr.mu[0] = nr.x[0];
+    nr.lambda[0] = 1e6;
+    nr.pi[0] = 1.0;
+    NormFillColumns(nr.compden, nr.mu, nr.lambda, 0, 1, nr.y.data());
+    nr.li[0] = like2NORM(nr.pi, 1, 1, nr.compden.data());
+    for (n = 1; n < 2000; n++)
+        NormIteration();
+    const double oldest = nr.x[R - 1];
+    bool covered = false;
+    for (int j = 0; j < nr.k; j++)
+        covered = covered || std::fabs(nr.mu[j] - oldest) < 0.2;
+    EXPECT_TRUE(covered) << "k = " << nr.k << ", first mean " << nr.mu[0];
+    nr.compden.clear();
+    nr.compdenpr.clear();
+}
+
+} // namespace
