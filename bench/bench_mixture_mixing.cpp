@@ -15,7 +15,8 @@
 //                    smallest over the seeds
 //   pk_spread        largest spread (max - min) over the seeds of P(planted k)
 //   p_planted        P(k = planted k), mean over the seeds
-//   acc_mu           acceptance rate of the location move, mean over the seeds
+//   acc_mu           acceptance rate of the location moves (the normal
+//                    sampler proposes each mean on its own), mean over the seeds
 // BM_RunThinning1 / BM_RunThinning1000 time whole normal runs whose records
 // are written every iteration or every thousandth: their difference is what
 // the outputs cost.

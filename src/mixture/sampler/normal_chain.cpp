@@ -295,10 +295,11 @@ bool propose_components(const double* mu, const double* lambda, double* pi, int 
     return true;
 }
 
-// How far a mean can be told from its neighbours' reach: the spread of its
-// grains' observed ages (component spread and a typical error) over the
-// square root of its expected number of grains. The means move leaves
-// spreads, weights and errors alone, so the step is the same both ways.
+// The step unit of a mean: roughly its uncertainty given its grains, the
+// spread of their observed ages (component spread and the mean error) over
+// the square root of its expected number of grains. A mean's move leaves
+// spreads, weights and errors alone, so the unit is the same both ways and
+// the walk stays symmetric.
 double mean_step(int j)
 {
     double error_variance = 0.0;
