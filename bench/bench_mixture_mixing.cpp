@@ -15,7 +15,8 @@
 //                    smallest over the seeds
 //   pk_spread        largest spread (max - min) over the seeds of P(planted k)
 //   p_planted        P(k = planted k), mean over the seeds
-//   acc_mu           acceptance rate of the location move, mean over the seeds
+//   acc_mu           acceptance rate of the location moves (the normal
+//                    sampler proposes each mean on its own), mean over the seeds
 // BM_RunThinning1 / BM_RunThinning1000 time whole normal runs whose records
 // are written every iteration or every thousandth: their difference is what
 // the outputs cost.
@@ -44,50 +45,6 @@ const Sampler kSamplers[] = {
     {"normal", false, normal_dialog_params("5000 10000 1"), 5000, "mu acceptance"},
     {"skew-t x3", true, skew_dialog_params("15000 30000 1"), 15000, "Mu (mean ages)"},
 };
-
-std::vector<std::string> lines_of(const std::string& path)
-{
-    std::vector<std::string> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
-    return out;
-}
-
-// k of every kept iteration, from the chain lines of the run log.
-std::vector<double> k_chain(const std::string& log, int burn_in)
-{
-    std::vector<double> ks;
-    bool chain = false;
-    for (const std::string& line : lines_of(log)) {
-        if (line == "No. of components for starting model = 1") {
-            chain = true;
-            continue;
-        }
-        if (line == "Distribution on no. of components")
-            break;
-        int it, k;
-        if (chain && std::sscanf(line.c_str(), "%d %d", &it, &k) == 2 && it >= burn_in)
-            ks.push_back(k);
-    }
-    return ks;
-}
-
-// The location chains of the planted k from its per-k file.
-std::vector<std::vector<double>> location_chains(const std::string& path, int k)
-{
-    std::vector<std::vector<double>> chains(k);
-    for (const std::string& line : lines_of(path)) {
-        if (line == "Summary")
-            break;
-        int j;
-        double m;
-        if (std::sscanf(line.c_str(), "%d %lf", &j, &m) == 2 && j >= 1 && j <= k)
-            chains[j - 1].push_back(m);
-    }
-    return chains;
-}
 
 void BM_Mixing(benchmark::State& state)
 {

@@ -47,6 +47,16 @@ void tune(ProposalTuner* t, bool accepted)
         tuner_record(t, accepted);
 }
 
+// ln of the chance that a step of the error-scale proposal from a lands
+// inside the bounds. The proposal draws again until it does, so its density
+// is the normal's over this chance, which differs from state to state and
+// stays in the ratio: without it the scale keeps away from its bounds.
+double error_scale_inside_log_mass(double a)
+{
+    const double s = nr.sig_alpha * std::sqrt(2.0);
+    return std::log(0.5 * (std::erfc((nr.alpha_min - a) / s) - std::erfc((nr.alpha_max - a) / s)));
+}
+
 void error_scale_update(void)
 {
     // A scale of 0 proposes the same value for ever: the error scale is then
@@ -58,7 +68,7 @@ void error_scale_update(void)
     const double a = nr.alpha_curr;
     double a_star = a;
     const bool drawn = MixDrawInsideBounds(a, nr.sig_alpha, nr.alpha_min, nr.alpha_max, gasdev, &a_star);
-    double A = 0.0;
+    double A = drawn ? error_scale_inside_log_mass(a) - error_scale_inside_log_mass(a_star) : 0.0;
     for (int i = 0; drawn && i < R; i++)
         A += norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a_star * a_star))
              - norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a * a));
@@ -137,36 +147,199 @@ void true_age_update(int i, double a)
     }
 }
 
+// --- Moves of the components that carry the true ages with them ------------
+//
+// The true ages sit inside their components: once a component is narrower
+// than the grains' errors, its ages hold its mean, spread and weight where
+// they are, and a move of those alone is refused unless the ages happen to
+// follow. Every move of the components therefore proposes the true ages as
+// well, drawn afresh from where the new components and the observed ages put
+// them. The ages' own density then cancels from the ratio, which leaves the
+// likelihood of the observed ages with the true ages integrated out: a move
+// is judged by how well the components explain the grains, not by where the
+// previous ages happen to lie.
+
+double log_normal_density(double v, double mean, double variance)
+{
+    const double d = v - mean;
+    return -0.918938533 - 0.5 * std::log(variance) - 0.5 * d * d / variance;
+}
+
+// Variance of grain i's observed age about its true age.
+double grain_error_variance(int i) { return nr.alpha_curr * nr.alpha_curr / nr.epsilon[i]; }
+
+// The floor under the mixture density of a true age (like2NORM's): a
+// grain far from every component still has a density to move in.
+const double kDensityFloor = 1e-29;
+
+// ln of the density of grain i's observed age given the components, its true
+// age integrated out over the floored mixture the chain holds (the table's
+// normal constant included); share[j] gets the chance that the true age
+// belongs to component j, and what the shares leave to 1 the chance that it
+// lies on the floor, where only the grain's error places it.
+double observed_age_log_density(int i, const double* mu, const double* lambda, const double* pi, int k,
+                                double* share)
+{
+    const double ev = grain_error_variance(i);
+    double s = kDensityFloor;
+    for (int j = 0; j < k; j++) {
+        const double v = 1.0 / lambda[j] + ev, d = nr.x[i] - mu[j];
+        share[j] = pi[j] * 0.39894228 * std::exp(-0.5 * d * d / v) / std::sqrt(v);
+        s += share[j];
+    }
+    for (int j = 0; j < k; j++)
+        share[j] /= s;
+    return std::log(s);
+}
+
+// Draws every true age from its distribution given the components and its
+// observed age, first the component (or the floor), then the age inside it;
+// returns the sum over the grains of observed_age_log_density.
+double draw_true_ages(const double* mu, const double* lambda, const double* pi, int k, double* ages)
+{
+    double* share = nr.vec;
+    double total = 0.0;
+    for (int i = 0; i < R; i++) {
+        total += observed_age_log_density(i, mu, lambda, pi, k, share);
+        double u = genrand();
+        int j = 0;
+        for (; j < k; j++) {
+            u -= share[j];
+            if (u < 0.0)
+                break;
+        }
+        const double error_precision = 1.0 / grain_error_variance(i);
+        if (j == k) {
+            ages[i] = nr.x[i] + gasdev() / std::sqrt(error_precision);
+            continue;
+        }
+        const double precision = lambda[j] + error_precision;
+        const double mean = (lambda[j] * mu[j] + error_precision * nr.x[i]) / precision;
+        ages[i] = mean + gasdev() / std::sqrt(precision);
+    }
+    return total;
+}
+
+double observed_ages_log_density(const double* mu, const double* lambda, const double* pi, int k)
+{
+    double total = 0.0;
+    for (int i = 0; i < R; i++)
+        total += observed_age_log_density(i, mu, lambda, pi, k, nr.vec1);
+    return total;
+}
+
+// sum_i ln of the floored mixture density of the true ages as the density
+// table holds it but without its cut-off tails. Read off the table wherever
+// what the cut removed lies below the rounding of the sum.
+double uncut_table_log_likelihood(const std::vector<double>& table, const double* mu, const double* lambda,
+                                  const double* pi, int k, const double* ages)
+{
+    double cut = 0.0;
+    for (int j = 0; j < k; j++)
+        cut += pi[j] * 0.39894228 * std::sqrt(lambda[j]);
+    cut *= std::exp(-302.0);
+    double total = 0.0;
+    for (int i = 0; i < R; i++) {
+        const double* rowp = table.data() + static_cast<size_t>(i) * NORM_STRIDE;
+        double s = kDensityFloor;
+        for (int j = 0; j < k; j++)
+            s += pi[j] * rowp[j];
+        if (s <= cut * 1e17) {
+            s = kDensityFloor;
+            for (int j = 0; j < k; j++) {
+                const double d = ages[i] - mu[j];
+                s += pi[j] * 0.39894228 * std::sqrt(lambda[j]) * std::exp(-0.5 * lambda[j] * d * d);
+            }
+        }
+        total += std::log(s);
+    }
+    return total;
+}
+
+// ln of the stationary density of (components, true ages) over ln of the
+// density the ages are proposed from, both given the components, less the
+// components' prior: the likelihood of the observed ages with the true ages
+// integrated out, and the chain's table's own floor and cut tails against
+// the uncut density the ages are drawn from, which keeps the ratio exact for
+// the density the chain holds.
+double collapsed_log_weight(double observed, double table_likelihood, double uncut)
+{
+    return observed + table_likelihood - uncut;
+}
+
+// The collapsed weight of the chain's state; true ages or the error scale
+// changed since it was last known.
+void refresh_collapsed_weight(void)
+{
+    nr.collapsed_weight = collapsed_log_weight(
+        observed_ages_log_density(nr.mu, nr.lambda, nr.pi, nr.k), nr.li[0],
+        uncut_table_log_likelihood(nr.compden, nr.mu, nr.lambda, nr.pi, nr.k, nr.y.data()));
+}
+
+// Proposes the k components (mu, lambda, pi; not nr's own arrays) with true
+// ages drawn for them and accepts them by the collapsed ratio plus
+// log_extra (prior and proposal terms of the move).
+bool propose_components(const double* mu, const double* lambda, double* pi, int k, double log_extra)
+{
+    const double observed = draw_true_ages(mu, lambda, pi, k, nr.yprop.data());
+    NormFillColumns(nr.compdenpr, mu, lambda, 0, k, nr.yprop.data());
+    const double table_likelihood = like2NORM(pi, k, 1, nr.compdenpr.data());
+    const double proposed = collapsed_log_weight(
+        observed, table_likelihood, uncut_table_log_likelihood(nr.compdenpr, mu, lambda, pi, k, nr.yprop.data()));
+    if (!accept(proposed - nr.collapsed_weight + log_extra))
+        return false;
+    for (int j = 0; j < k; j++) {
+        nr.mu[j] = mu[j];
+        nr.lambda[j] = lambda[j];
+        nr.pi[j] = pi[j];
+    }
+    nr.k = k;
+    nr.y.swap(nr.yprop);
+    copy_columns(nr.compden, nr.compdenpr, k);
+    nr.li[0] = table_likelihood;
+    nr.collapsed_weight = proposed;
+    return true;
+}
+
+// The step unit of a mean: roughly its uncertainty given its grains, the
+// spread of their observed ages (component spread and the mean error) over
+// the square root of its expected number of grains. A mean's move leaves
+// spreads, weights and errors alone, so the unit is the same both ways and
+// the walk stays symmetric.
+double mean_step(int j)
+{
+    double error_variance = 0.0;
+    for (int i = 0; i < R; i++)
+        error_variance += grain_error_variance(i);
+    error_variance = R > 0 ? error_variance / R : 0.0;
+    const double grains = nr.pi[j] * R + 1.0;
+    return std::sqrt((1.0 / nr.lambda[j] + error_variance) / grains);
+}
+
+// One mean at a time: a joint step of all means must be small enough for
+// the worst-placed of them, which holds back the others.
+void mean_update(int j)
+{
+    for (int c = 0; c < nr.k; c++)
+        nr.propmu[c] = nr.mu[c];
+    const double m = nr.mu[j] + nr.sigmu * mean_step(j) * gasdev();
+    nr.propmu[j] = m;
+    if (norm_post_burn_in())
+        nr.ctmu++;
+    // A birth never places a mean below 0 nor any move outside the data's
+    // range: the two would otherwise sample different priors.
+    const bool outside = m > nr.m2 || m < nr.m3 || m < 0.0;
+    const double A = primea(nr.propmu, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
+    const bool accepted = !outside && propose_components(nr.propmu, nr.lambda, nr.pi, nr.k, A);
+    tune(&nr.tune_mu, accepted);
+    if (accepted && norm_post_burn_in())
+        nr.accmu++;
+}
+
 void means_update(void)
 {
-    // Each mean steps in units of its own component's spread (which this move
-    // leaves alone, so the walk stays symmetric): a tight component gets
-    // small steps and a broad one large, where one step for all would freeze
-    // the tight ones.
-    prop_flag = 0;
-    double A = 0.0;
-    for (int j = 0; j < nr.k; j++) {
-        nr.prop[j] = nr.mu[j] + nr.sigmu * gasdev() / std::sqrt(nr.lambda[j]);
-        if (nr.prop[j] > nr.m2 || nr.prop[j] < nr.m3)
-            prop_flag = 1;
-        // A birth never places a mean below 0: neither may this move, or the
-        // two would sample different priors.
-        if (nr.prop[j] < 0.0)
-            A = -HUGE_VAL;
-    }
-    NormFillColumns(nr.compdenpr, nr.prop, nr.lambda, 0, nr.k, nr.y.data());
-    nr.li[1] = range_checked_likelihood(like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data()));
-    A += nr.li[1] - nr.li[0] + primea(nr.prop, nr.xi, nr.kappa, nr.k) - primea(nr.mu, nr.xi, nr.kappa, nr.k);
-    const bool accepted = accept(A);
-    tune(&nr.tune_mu, accepted);
-    if (accepted) {
-        for (int j = 0; j < nr.k; j++)
-            nr.mu[j] = nr.prop[j];
-        nr.li[0] = nr.li[1];
-        copy_columns(nr.compden, nr.compdenpr, nr.k);
-        if (norm_post_burn_in())
-            nr.accmu++;
-    }
+    for (int j = 0; j < nr.k; j++)
+        mean_update(j);
 }
 
 double bounded_spread_logit(double s)
@@ -195,9 +368,7 @@ void precisions_update(void)
             nr.prop[j] = 1.0 / (s_star * s_star);
         }
     }
-    NormFillColumns(nr.compdenpr, nr.mu, nr.prop, 0, nr.k, nr.y.data());
-    nr.li[1] = like2NORM(nr.pi, nr.k, 1, nr.compdenpr.data());
-    double A = nr.li[1] - nr.li[0];
+    double A = 0.0;
     if (SIGMA_BOUND == 0) {
         A += prila(nr.prop, nr.alpha, nr.beta, nr.k) - prila(nr.lambda, nr.alpha, nr.beta, nr.k);
         for (int j = 0; j < nr.k; j++)
@@ -208,16 +379,10 @@ void precisions_update(void)
         for (int j = 0; j < nr.k; j++)
             A += bounded_spread_log_jacobian(1.0 / std::sqrt(nr.prop[j])) - bounded_spread_log_jacobian(nr.sigma[j]);
     }
-    const bool accepted = accept(A);
+    const bool accepted = propose_components(nr.mu, nr.prop, nr.pi, nr.k, A);
     tune(&nr.tune_la, accepted);
-    if (accepted) {
-        for (int j = 0; j < nr.k; j++)
-            nr.lambda[j] = nr.prop[j];
-        copy_columns(nr.compden, nr.compdenpr, nr.k);
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accla++;
-    }
+    if (accepted && norm_post_burn_in())
+        nr.accla++;
 }
 
 void weights_update(void)
@@ -231,19 +396,13 @@ void weights_update(void)
     for (int i = 0; i < k - 1; i++)
         nr.proppi[i] = std::exp(nr.prop[i]) / s;
     nr.proppi[k - 1] = 1.0 / s;
-    nr.li[1] = like2NORM(nr.proppi, k, 1, nr.compden.data());
-    const double A = nr.li[1] - nr.li[0] + priorp(nr.proppi, nr.delta, k) - priorp(nr.pi, nr.delta, k);
-    const bool accepted = accept(A);
+    const double A = priorp(nr.proppi, nr.delta, k) - priorp(nr.pi, nr.delta, k);
+    const bool accepted = propose_components(nr.mu, nr.lambda, nr.proppi, k, A);
     // With one component the weight is always 1 and says nothing about the step.
     if (k > 1)
         tune(&nr.tune_pi, accepted);
-    if (accepted) {
-        for (int i = 0; i < k; i++)
-            nr.pi[i] = nr.proppi[i];
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accpi++;
-    }
+    if (accepted && norm_post_burn_in())
+        nr.accpi++;
 }
 
 void beta_update(void)
@@ -254,16 +413,66 @@ void beta_update(void)
     nr.beta = rgamma(nr.g + nr.k * nr.alpha, nr.h + sum);
 }
 
+// Where a birth puts the new component's mean. Drawn from the prior alone,
+// it lands mostly where no grain is and is refused; drawn near the grains
+// alone, it could never place (nor remove by a death) a component the prior
+// allows elsewhere. Half the births draw from the prior cut at 0, half near
+// a grain picked at random, spread by that grain's error; the ratio carries
+// the prior over this mixed proposal's density.
+const double kPriorBirthShare = 0.5;
+
+} // namespace
+
+double NormDrawBirthMean(void)
+{
+    if (R == 0 || genrand() < kPriorBirthShare) {
+        double m;
+        do {
+            m = nr.xi + nr.kappa1 * gasdev();
+        } while (m < 0.0);
+        return m;
+    }
+    int i = static_cast<int>(genrand() * R);
+    if (i >= R)
+        i = R - 1;
+    return nr.x[i] + std::sqrt(grain_error_variance(i)) * gasdev();
+}
+
+double NormBirthMeanLogWeight(double m)
+{
+    const double log_prior_draw = log_normal_density(m, nr.xi, 1.0 / nr.kappa)
+                                  - std::log(0.5 * std::erfc(-nr.xi * std::sqrt(0.5 * nr.kappa)));
+    double log_proposal = std::log(kPriorBirthShare) + log_prior_draw;
+    if (R > 0) {
+        // Running ln sum over the grains of their draw densities.
+        double top = -HUGE_VAL, sum = 0.0;
+        for (int i = 0; i < R; i++) {
+            const double t = log_normal_density(m, nr.x[i], grain_error_variance(i));
+            if (t > top) {
+                sum = sum * std::exp(top - t) + 1.0;
+                top = t;
+            } else {
+                sum += std::exp(t - top);
+            }
+        }
+        const double log_near = std::log(1.0 - kPriorBirthShare) + top + std::log(sum) - std::log(static_cast<double>(R));
+        log_proposal = std::fmax(log_proposal, log_near) + std::log1p(std::exp(-std::fabs(log_proposal - log_near)));
+    } else {
+        log_proposal = log_prior_draw;
+    }
+    // The prior is the draw's normal renormalised on the range.
+    return log_prior_draw + nr.birth_mean_term - log_proposal;
+}
+
+namespace {
+
 void birth(void)
 {
     const int k = nr.k;
     const double delta = nr.delta;
     if (norm_post_burn_in())
         nr.tb++;
-    double m;
-    do {
-        m = nr.xi + nr.kappa1 * gasdev();
-    } while (m < 0.0);
+    const double m = NormDrawBirthMean();
     double prec;
     if (SIGMA_BOUND == 1) {
         gasdev();
@@ -283,25 +492,15 @@ void birth(void)
     nr.propmu[k] = m;
     nr.propla[k] = prec;
     nr.proppi[k] = w;
-    prop_flag = (m > nr.m2 || m < nr.m3) ? 1 : 0;
-    copy_columns(nr.compdenpr, nr.compden, k);
-    NormFillColumns(nr.compdenpr, nr.propmu, nr.propla, k, k + 1, nr.y.data());
-    nr.li[1] = range_checked_likelihood(like2NORM(nr.proppi, k + 1, 1, nr.compdenpr.data()));
     const double Tb = death_chance_log(k + 1) - birth_chance_log(k);
-    const double A = nr.li[1] - nr.li[0] + (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
+    const bool outside = m > nr.m2 || m < nr.m3 || m < 0.0;
+    if (outside)
+        return;
+    const double A = (k - 1) * std::log(1.0 - w) - betapdf(w, 1.0, k) + betafn(k * delta, delta)
                      + (delta - 1.0) * std::log(w) + k * (delta - 1.0) * std::log(1.0 - w) + Tb
-                     + nr.birth_mean_term;
-    if (accept(A)) {
-        nr.mu[k] = m;
-        nr.lambda[k] = prec;
-        for (int j = 0; j <= k; j++)
-            nr.pi[j] = nr.proppi[j];
-        nr.k = k + 1;
-        copy_columns(nr.compden, nr.compdenpr, k + 1);
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accb++;
-    }
+                     + NormBirthMeanLogWeight(m);
+    if (propose_components(nr.propmu, nr.propla, nr.proppi, k + 1, A) && norm_post_burn_in())
+        nr.accb++;
 }
 
 void death(void)
@@ -320,31 +519,12 @@ void death(void)
         nr.proppi[d] = nr.pi[j] / (1.0 - w);
         d++;
     }
-    for (int i = 0; i < R; i++) {
-        const double* s = nr.row(nr.compden, i);
-        double* dd = nr.row(nr.compdenpr, i);
-        for (int j = 0, d = 0; j < k; j++) {
-            if (j != z)
-                dd[d++] = s[j];
-        }
-    }
-    nr.li[1] = like2NORM(nr.proppi, k - 1, 1, nr.compdenpr.data());
     const double Td = birth_chance_log(k - 1) - death_chance_log(k);
-    const double A = nr.li[1] - nr.li[0] - (k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1)
-                     - betafn((k - 1) * delta, delta) - (delta - 1.0) * std::log(w)
-                     - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td - nr.birth_mean_term;
-    if (accept(A)) {
-        for (int j = 0; j < k - 1; j++) {
-            nr.mu[j] = nr.propmu[j];
-            nr.lambda[j] = nr.propla[j];
-            nr.pi[j] = nr.proppi[j];
-        }
-        nr.k = k - 1;
-        copy_columns(nr.compden, nr.compdenpr, k - 1);
-        nr.li[0] = nr.li[1];
-        if (norm_post_burn_in())
-            nr.accde++;
-    }
+    const double A = -(k - 2) * std::log(1.0 - w) + betapdf(w, 1.0, k - 1) - betafn((k - 1) * delta, delta)
+                     - (delta - 1.0) * std::log(w) - (k - 1) * (delta - 1.0) * std::log(1.0 - w) + Td
+                     - NormBirthMeanLogWeight(nr.mu[z]);
+    if (propose_components(nr.propmu, nr.propla, nr.proppi, k - 1, A) && norm_post_burn_in())
+        nr.accde++;
 }
 
 void birth_or_death(void)
@@ -457,6 +637,7 @@ void NormIteration(void)
     trace_likelihood("\t");
     if (norm_kept())
         NormWriteSampledAgesRecord();
+    refresh_collapsed_weight();
     means_update();
     trace_likelihood("\t");
     if (nr.sigl > 0.0)

@@ -444,8 +444,8 @@ void write_acceptance_rates(void)
 {
     char buf[32];
     norm_log("\n\n");
-    norm_log("Proposal scales as tuned during burn-in (mu in units of each component's spread)\n");
-    norm_log("mu acceptance %lf %d  %lf\n", rate(nr.accmu, MAX1), nr.accmu, nr.sigmu);
+    norm_log("Proposal scales as tuned during burn-in (mu in units of the uncertainty of each component's mean)\n");
+    norm_log("mu acceptance %lf %d  %lf\n", rate(nr.accmu, nr.ctmu), nr.accmu, nr.sigmu);
     norm_log("lambda acceptance  %lf  %d  %lf\n", rate(nr.accla, MAX1), nr.accla, nr.sigl);
     norm_log("Pi acceptance  %lf  %d  %lf\n", rate(nr.accpi, MAX1), nr.accpi, nr.sigpi);
     norm_log("RJ acceptance  %lf \n", rate(nr.accde + nr.accb, nr.td + nr.tb));
@@ -468,7 +468,7 @@ void rewrite_parameter_file(const char* paramfile)
     s.post = MAX - BUIN;
     s.thin = ithin;
     const double rates[6] = {rate(nr.acc_alpha, nr.ctalpha),
-                             rate(nr.accmu, MAX1),
+                             rate(nr.accmu, nr.ctmu),
                              rate(nr.accla, MAX1),
                              rate(nr.accpi, MAX1),
                              rate(nr.accm2, static_cast<double>(MAX1) * R),

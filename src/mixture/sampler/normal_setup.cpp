@@ -246,7 +246,7 @@ void allocate_chain_state(void)
     }
     nr.Normmap[0] = nr.Normmap[1] = -1e20;
     nr.maxl[0] = nr.maxl[1] = -1e20;
-    nr.accmu = nr.accla = nr.accpi = nr.accb = nr.accde = nr.tb = nr.td = 0;
+    nr.accmu = nr.ctmu = nr.accla = nr.accpi = nr.accb = nr.accde = nr.tb = nr.td = 0;
     nr.accm2 = nr.accm1 = nr.ctm1 = 0;
     nr.r1 = nr.erg1 = 0;
     nr.acc_alpha = nr.ctalpha = 0.0;
@@ -262,6 +262,7 @@ void allocate_chain_state(void)
     nr.ymaxl = nr.x;
     nr.yest.assign(R, 0.0);
     nr.y = nr.x;
+    nr.yprop = nr.x;
 }
 
 } // namespace
@@ -337,9 +338,11 @@ void NormStartingModel(void)
 {
     nr.beta = nr.g / nr.h;
     for (int j = 0; j < nr.k; j++) {
+        // Inside the range every move keeps the means in: a start outside
+        // it has no prior density, and no move of that mean is accepted.
         do {
             nr.mu[j] = nr.xi + nr.kappa1 * gasdev();
-        } while (nr.mu[j] < 0.0);
+        } while (nr.mu[j] < 0.0 || nr.mu[j] < nr.m3 || nr.mu[j] > nr.m2);
         if (nr.sigl > 0.0 && SIGMA_BOUND == 1) {
             gasdev();
             nr.sigma[j] = nr.sigma_min + 0.5 * (nr.sigma_max - nr.sigma_min);

@@ -18,6 +18,12 @@ struct NormRun {
 
     // Data, rescaled (R entries each)
     std::vector<double> x, error, epsilon, y, ymap, ymaxl, yest;
+    // True ages drawn with a proposed set of components (R entries)
+    std::vector<double> yprop;
+    // ln p(observed ages | components) with the true ages integrated out,
+    // corrected for the density table's floor and cut (the component moves'
+    // ratio), for the current state
+    double collapsed_weight;
     // R rows of NORM_STRIDE: component densities of the state and of a
     // proposal; classification accumulators
     std::vector<double> compden, compdenpr, cluster, tcluster;
@@ -38,7 +44,7 @@ struct NormRun {
     ProposalTuner tune_mu, tune_la, tune_pi, tune_alpha;
 
     // Acceptance counters
-    int accmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1;
+    int accmu, ctmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1; // ctmu: means proposed
     double acc_alpha, ctalpha;
     int Nacc, Nacc1;
 
@@ -88,6 +94,11 @@ void NormCloseFiles(void);
 
 // Chain (normal_chain.cpp): one iteration's moves after the progress hook.
 void NormIteration(void);
+// Where a birth draws a new component's mean, and ln(prior density /
+// proposal density) of a mean m inside the prior's range: the birth's
+// acceptance ratio carries it, a death's its negative.
+double NormDrawBirthMean(void);
+double NormBirthMeanLogWeight(double m);
 
 // Outputs (normal_outputs.cpp)
 void NormWriteSampledAgesRecord(void);

@@ -15,6 +15,7 @@
 
 #include "mix_random.h"
 #include "normal_mixture.h"
+#include "normal_state.h"
 #include "skew_mixture.h"
 
 struct PlantedMixture {
@@ -33,6 +34,20 @@ inline const std::vector<PlantedMixture>& planted_mixtures()
     return sets;
 }
 
+// Loads the given grains (ages ascending) as the data reader would.
+inline void load_grains(const std::vector<std::pair<double, double>>& grains)
+{
+    std::free(xx);
+    std::free(err);
+    R1 = static_cast<int>(grains.size());
+    xx = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
+    err = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
+    for (int i = 0; i < R1; i++) {
+        xx[i] = grains[i].first;
+        err[i] = grains[i].second;
+    }
+}
+
 // Loads the set as the data reader would: ages ascending, errors 5-10 % of
 // the planted age, each age drawn around its group's with that error.
 inline void load_planted(const PlantedMixture& set)
@@ -47,15 +62,7 @@ inline void load_planted(const PlantedMixture& set)
         grains.push_back({age + e * unit(gen), e});
     }
     std::sort(grains.begin(), grains.end());
-    std::free(xx);
-    std::free(err);
-    R1 = set.grains;
-    xx = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
-    err = static_cast<double*>(std::calloc(R1 + 1, sizeof(double)));
-    for (int i = 0; i < R1; i++) {
-        xx[i] = grains[i].first;
-        err[i] = grains[i].second;
-    }
+    load_grains(grains);
 }
 
 // The dialogs' starting settings; `lengths` is "burn-in post-burn-in thinning".
@@ -103,6 +110,25 @@ public:
     }
     std::string log(bool skew) const { return file(skew ? "Tessalyn_Skew.txt" : "Tessalyn_Norm.txt"); }
 
+    // Sets the normal chain up on the loaded grains without running it and
+    // closes its files: the caller steps the chain and reads its state.
+    bool set_up_normal_chain(const std::string& params, unsigned long seed)
+    {
+        const std::string param = file("normprevious.txt");
+        std::ofstream(param) << params;
+        sgenrand(seed);
+        iset = 0;
+        std::srand(static_cast<unsigned>(seed));
+        fDialog = nullptr;
+        if (NormCheckInputs(param.c_str()) != 0)
+            return false;
+        std::vector<char> d(dir_.begin(), dir_.end());
+        d.push_back('\0');
+        NormSetUp(0, param.c_str(), static_cast<int>(dir_.size()), d.data());
+        NormCloseFiles();
+        return true;
+    }
+
 private:
     std::filesystem::path path_;
     std::string dir_;
@@ -145,6 +171,51 @@ inline double log_pk(const std::string& log_path, int k)
             return p;
     }
     return 0.0;
+}
+
+// The lines of a text file.
+inline std::vector<std::string> lines_of(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+// k of every kept iteration, from the chain lines of the run log.
+inline std::vector<double> k_chain(const std::string& log, int burn_in)
+{
+    std::vector<double> ks;
+    bool chain = false;
+    for (const std::string& line : lines_of(log)) {
+        if (line == "No. of components for starting model = 1") {
+            chain = true;
+            continue;
+        }
+        if (line == "Distribution on no. of components")
+            break;
+        int it, k;
+        if (chain && std::sscanf(line.c_str(), "%d %d", &it, &k) == 2 && it >= burn_in)
+            ks.push_back(k);
+    }
+    return ks;
+}
+
+// The location chains of the planted k from its per-k file.
+inline std::vector<std::vector<double>> location_chains(const std::string& path, int k)
+{
+    std::vector<std::vector<double>> chains(k);
+    for (const std::string& line : lines_of(path)) {
+        if (line == "Summary")
+            break;
+        int j;
+        double m;
+        if (std::sscanf(line.c_str(), "%d %lf", &j, &m) == 2 && j >= 1 && j <= k)
+            chains[j - 1].push_back(m);
+    }
+    return chains;
 }
 
 // Effective sample size by Geyer's initial positive sequence.

@@ -22,4 +22,34 @@ TEST(PlantedMixing, MeansMoveIsAcceptedBetween15And50PercentAtTheDialogSettings)
     }
 }
 
+// The effective sample of a component's mean is taken over the kept samples
+// with the planted number of components, the components ordered by mean
+// (so that labels swapped by births and deaths do not count as movement);
+// the runs keep 10,000 samples. How often the chain sits at the planted k may
+// depend on the seed only as far as the number of births and deaths a run of
+// this length accepts allows: over sixteen seeds P(planted k) scatters with a
+// standard deviation of about 0.02 to 0.03, so three seeds agree within 0.1
+// (a chain whose means froze scattered by 0.2 to 0.4).
+TEST(PlantedMixing, EveryPlantedMeanHasAnEffectiveSampleOf100AndTheSeedsAgreeOnK)
+{
+    for (const PlantedMixture& set : planted_mixtures()) {
+        load_planted(set);
+        const int k = static_cast<int>(set.ages.size());
+        double p_lo = 1.0, p_hi = 0.0;
+        for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
+            PlantedRunDir dir("mixing_ess");
+            dir.run(false, normal_dialog_params("5000 10000 1"), seed, k);
+            char name[40];
+            std::snprintf(name, sizeof name, "Tessalyn_Norm_%02d.txt", k);
+            const std::vector<std::vector<double>> means = location_chains(dir.file(name), k);
+            for (int j = 0; j < k; j++)
+                EXPECT_GE(effective_size(means[j]), 100.0) << set.name << ", seed " << seed << ", mean " << j + 1;
+            const double p = log_pk(dir.log(false), k);
+            p_lo = std::min(p_lo, p);
+            p_hi = std::max(p_hi, p);
+        }
+        EXPECT_LE(p_hi - p_lo, 0.1) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
+    }
+}
+
 } // namespace
