@@ -3,8 +3,9 @@
 // The intra-grain profile of one (U-Th-Sm)/He grain of a finished run: the
 // ages measured along the grain's radius with their errors and the age
 // profile that one chosen model predicts (left axis, Ma), and the predicted
-// helium, the uranium alpha redistribution and, for a zoned grain, the eU
-// across the radius (right axis, normalised). Built once from the run
+// helium with, for a grain without zoning, the measured U profile or, for a
+// zoned grain, the uranium alpha redistribution and the eU across the radius
+// (right axis, normalised). Built once from the run
 // summary "CorvaneSummary.txt".
 
 #include <QString>

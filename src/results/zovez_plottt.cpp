@@ -438,16 +438,17 @@ void ZOVEZ_plotTt::Build::drawReferenceMarkers()
     }
 }
 
-// The prior and constraint boxes of the prior file; false when the file
-// exists but cannot be read (construction then ends, as far as it got).
+// The prior and constraint boxes of the prior file. Whether the file is
+// missing or unreadable, the user is told: a plot without its prior boxes
+// must not pass for one whose prior allows every history. A missing file
+// leaves only the boxes out; an unreadable one ends construction as far as
+// it got (false).
 bool ZOVEZ_plotTt::Build::drawPrior()
 {
     QFile prior(MyPath + "/MTdata.txt");
-    if (!prior.exists())
-        return true; // no prior file: the models are drawn without it
     if (!prior.open(QIODevice::ReadOnly)) {
         plottt::warnCannotOpenParameters(&plot, prior);
-        return false;
+        return !prior.exists();
     }
     LineReader in(&prior);
     QStringList words;

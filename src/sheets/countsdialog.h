@@ -182,6 +182,7 @@ private slots:
 
 private:
     nicalibration::Grains calibrationGrains();
+    void holdConvertedGrains();
     void takeGrainsFromTable();
     void closeGrainRows();
     void writeResult(int row, int column, const QString &text);

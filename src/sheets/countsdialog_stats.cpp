@@ -313,15 +313,28 @@ void CountsDialog::GetNi()
     zeta = float(x.zeta);
     rho_d = float(x.rho_d);
     ICPMS_UPDATE = true;
-    for (int i = 0; i < N_crystals; ++i) {
-        setFormula(i, 2, QString::number(KinComp[i], 'f', 5));
-        setFormula(i, 1, QString::number(Ni[i], 'f', 3));
-        setFormula(i, 3, QString::number(agecalc[i], 'f', 3));
-        setFormula(i, 4, QString::number(double(float(NierrCalc[i])), 'f', 3));
-    }
+    holdConvertedGrains();
     CenAge();
     NiConverted = true;
     ICPMS_UPDATE = false;
+}
+
+// The converted grains as the working file keeps them: Ns, the Ni
+// equivalent with the three decimals shown, the composition. The statistics
+// are then made from exactly what a reopened sheet reads back, and the age
+// columns are the sheet's single-grain ages and errors, so that OK and
+// reopening change no grain's age or error. (The errors of the conversion's
+// own check, with the zeta error in them, are not what a reopened sheet can
+// know the grains by.)
+void CountsDialog::holdConvertedGrains()
+{
+    for (int i = 0; i < N_crystals; ++i) {
+        const QString ni = QString::number(Ni[i], 'f', 3);
+        setFormula(i, 2, QString::number(KinComp[i], 'f', 5));
+        setFormula(i, 1, ni);
+        Ni[i] = ni.toDouble();
+    }
+    ColumnCount = 3;
 }
 
 void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,

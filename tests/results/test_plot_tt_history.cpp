@@ -117,6 +117,8 @@ private slots:
     void profileExpectedModel()
     {
         useProfile();
+        ScriptedPrompts user;
+        user.answerWarning(); // the profile run left no prior file
         ZOVEZ_plotTt plot(nullptr, "prof", 1, 3);
         QVERIFY(plot.multiple);
         QCOMPARE(plot.ulimit, 3);
@@ -153,6 +155,8 @@ private slots:
     void profileWithDetritalAndGradient()
     {
         useProfile();
+        ScriptedPrompts user;
+        user.answerWarning(); // the profile run left no prior file
         HaveDetrital = 3;
         Gradient = 1;
         ElevationDiffModel = 2;
@@ -170,6 +174,8 @@ private slots:
     void modeModelExportsNoOffsets()
     {
         useProfile();
+        ScriptedPrompts user;
+        user.answerWarning(); // the profile run left no prior file
         ZOVEZ_plotTt plot(nullptr, "prof", 100, 3);
         const QStringList rows = readLines(dir() + "/Tt.txt");
         QCOMPARE(rows.value(2).split('\t'), QString("100\t91\t78\t104").split('\t'));
@@ -201,6 +207,8 @@ private slots:
         QFETCH(double, time0);
         QFETCH(double, time1);
         useProfile();
+        ScriptedPrompts user;
+        user.answerWarning(); // the profile run left no prior file
         PlotTscale = tscale;
         Plottimescale = timescale;
         MYAUTOPLOT = autoplot;
@@ -262,6 +270,8 @@ private slots:
         const int cut = lines.indexOf("Sample ID = 1 Elevation 500.000000 2 0") + 3;
         writeText(dir() + "/CorvaneSummary.txt", lines.mid(0, cut).join('\n'));
         nzr1 = 2;
+        ScriptedPrompts user;
+        user.answerWarning(); // no prior file beside the cut summary
         ZOVEZ_plotTt truncated(nullptr, "cut", 1, 3);
         QVERIFY(truncated.d_crv1[0]);
         QVERIFY(!truncated.d_crv1[1]);
@@ -274,6 +284,25 @@ private slots:
         TmpPath = dir() + "/no/such/folder";
         ZOVEZ_plotTt plot(nullptr, "run1", -1, 1);
         QVERIFY(plot.d_crv1[0]);
+        QVERIFY(QFile::exists(dir() + "/Axis.txt"));
+    }
+
+    // A plot without prior boxes could pass for one whose prior allows every
+    // history: the missing file is named as an unreadable one is, and the
+    // plot is built complete without the boxes.
+    void missingPriorIsToldAndThePlotCompletes()
+    {
+        useFixtures("run1", false);
+        ScriptedPrompts user;
+        user.answerWarning();
+        ZOVEZ_plotTt plot(nullptr, "run1", -1, 1);
+        QCOMPARE(user.count("warning"), 1);
+        QCOMPARE(user.asked[0].title, QString("Corvane"));
+        QVERIFY2(user.asked[0].text.startsWith("Cannot Open Previous Parameters file " + dir() + "/MTdata.txt:\n"),
+                 qPrintable(user.asked[0].text));
+        QVERIFY(plot.d_crv1[0]);
+        QVERIFY(!plot.d_box[0]);
+        QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Temperature (C)"));
         QVERIFY(QFile::exists(dir() + "/Axis.txt"));
     }
 
@@ -344,6 +373,8 @@ private slots:
         text += "CHAIN END\n";
         writeText(dir() + "/CorvaneSummary.txt", text);
         PlotSingleTt = 1;
+        ScriptedPrompts user;
+        user.answerWarning(); // a chain without a prior file
         ZOVEZ_plotTt plot(nullptr, "thin", -1, 1);
         QCOMPARE(plot.NTt, kept);
         QCOMPARE(int(plot.d_crvPlotAllL.size()), kept);
@@ -356,6 +387,8 @@ private slots:
     void rankedProfileHistories()
     {
         useProfile();
+        ScriptedPrompts user;
+        user.answerWarning(); // the profile run left no prior file
         PlotSingleTt = 1;
         Gradient = 1;
         ElevationDiffModel = 2;

@@ -47,6 +47,45 @@ private slots:
         QVERIFY(axis[2].startsWith("3|"));
     }
 
+    // A grain without zoning shows as "U conc" the U profile measured at its
+    // points (the summary carries it normalised to its largest value), not
+    // the node column, which holds only the alpha retention; a summary whose
+    // points do not all carry U keeps the node column.
+    void uProfile_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QVector<double>>("xs");
+        QTest::addColumn<QVector<double>>("ys");
+        QTest::addColumn<double>("rightAxisFrom");
+        QTest::newRow("measured") << 0 << "" << 4 << QVector<double>{0, 15.5, 30, 45}
+                                  << QVector<double>{0.25, 0.5, 1, 0.625} << 0.25;
+        QTest::newRow("a point without U") << 1152 << "15.500000\t63.507416\t80.500000\t4.000000" << 50
+                                           << QVector<double>{0, 1.44, 2.88, 4.32} << QVector<double>{1, 1, 1, 1}
+                                           << 0.345;
+    }
+
+    void uProfile()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, with);
+        QFETCH(int, points);
+        QFETCH(QVector<double>, xs);
+        QFETCH(QVector<double>, ys);
+        QFETCH(double, rightAxisFrom);
+        writeCutOutput("intragrain", "CorvaneSummary.txt", dir(), 100000, at, with);
+        ZOVEZ_plotProfile plot(nullptr, "r", -1, 0);
+        const QwtPlotCurve* u = plot.d_crv2[1];
+        QVERIFY(u);
+        QCOMPARE(u->title().text(), QString("U conc"));
+        QCOMPARE(u->yAxis(), int(QwtPlot::yRight));
+        QCOMPARE(int(u->dataSize()), points);
+        QCOMPARE(curveXs(u).mid(0, 4), xs);
+        QCOMPARE(curveYs(u).mid(0, 4), ys);
+        QCOMPARE(plot.axisScaleDiv(QwtPlot::yRight).lowerBound(), rightAxisFrom);
+    }
+
     void modelLabel_data()
     {
         QTest::addColumn<int>("single");

@@ -184,6 +184,58 @@ private slots:
         QVERIFY(d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
     }
 
+    // Laser-ablation grains (Ns, age, error, composition) converted to Ni
+    // equivalents, with the calibration given or searched: every grain's age
+    // and error shown before OK are the ones shown after reopening, for
+    // grains with and without spontaneous tracks.
+    void laserAblationAgesAndErrorsSurviveReopening_data()
+    {
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("nd");
+        QTest::addColumn<QString>("firstError");
+        // The sheet's single-grain error of the first grain: Poisson errors of
+        // Ns, of its Ni equivalent 68.57 and of Nd, 50.2 x sqrt(1/16 + 1/68.57 + 1/5000).
+        QTest::newRow("calibration given") << "350" << "5000" << "13.956";
+        QTest::newRow("calibration searched") << "" << "" << QString();
+    }
+
+    void laserAblationAgesAndErrorsSurviveReopening()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, nd);
+        QFETCH(QString, firstError);
+        const int grains = 4;
+        QStringList ages, errors;
+        {
+            CountsDialog d(nullptr, 0, false);
+            fillHeader(d);
+            d.zetalineEdit->setText(zeta);
+            d.NdlineEdit->setText(nd);
+            paste(d, "16\t50.2\t12.8\t1.5\n25\t80.4\t17.1\t1.7\n0\t0\t30.5\t1.6\n7\t21.3\t8.4\t1.2");
+            QVERIFY(d.ICPMSIN);
+            QVERIFY(QMetaObject::invokeMethod(&d, "GetNi"));
+            QVERIFY(d.NiConverted);
+            QCOMPARE(d.N_crystals, grains);
+            for (int row = 0; row < grains; ++row) {
+                ages << d.text(row, 3);
+                errors << d.text(row, 4);
+            }
+            QVERIFY(write(d));
+        }
+        CountsDialog back(nullptr, 0, true);
+        QCOMPARE(back.N_crystals, grains);
+        QStringList agesBack, errorsBack;
+        for (int row = 0; row < grains; ++row) {
+            agesBack << back.text(row, 3);
+            errorsBack << back.text(row, 4);
+        }
+        QCOMPARE(agesBack, ages);
+        QCOMPARE(errorsBack, errors);
+        QVERIFY(!errors.contains(QString()));
+        if (!firstError.isEmpty())
+            QCOMPARE(errors[0], firstError);
+    }
+
     void noDataReadsBackEmpty()
     {
         {
