@@ -4,6 +4,8 @@
 // bound makes the chain's first proposal draw for ever, a scale of 1e308
 // turns every density into NaN.
 
+#include <cmath>
+
 #include "normal_shared.h"  // MIX_MAX_COMPONENTS
 
 // Error scales, their bounds, component sigma bounds (Ma) and proposal
@@ -36,4 +38,15 @@ bool MixDrawInsideBounds(double current, double width, double lo, double hi, Nor
         if (*out > lo && *out < hi) return true;
     }
     return false;
+}
+
+// ln of the chance that one draw of MixDrawInsideBounds from current lands
+// inside (lo, hi). Drawing again until it does makes the proposal's density
+// the normal's over this chance, which differs from state to state, so a
+// Metropolis ratio must carry it: without it the value keeps away from its
+// bounds.
+inline double MixInsideBoundsLogMass(double current, double width, double lo, double hi)
+{
+    const double s = width * std::sqrt(2.0);
+    return std::log(0.5 * (std::erfc((lo - current) / s) - std::erfc((hi - current) / s)));
 }

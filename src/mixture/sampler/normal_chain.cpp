@@ -47,16 +47,6 @@ void tune(ProposalTuner* t, bool accepted)
         tuner_record(t, accepted);
 }
 
-// ln of the chance that a step of the error-scale proposal from a lands
-// inside the bounds. The proposal draws again until it does, so its density
-// is the normal's over this chance, which differs from state to state and
-// stays in the ratio: without it the scale keeps away from its bounds.
-double error_scale_inside_log_mass(double a)
-{
-    const double s = nr.sig_alpha * std::sqrt(2.0);
-    return std::log(0.5 * (std::erfc((nr.alpha_min - a) / s) - std::erfc((nr.alpha_max - a) / s)));
-}
-
 void error_scale_update(void)
 {
     // A scale of 0 proposes the same value for ever: the error scale is then
@@ -68,7 +58,9 @@ void error_scale_update(void)
     const double a = nr.alpha_curr;
     double a_star = a;
     const bool drawn = MixDrawInsideBounds(a, nr.sig_alpha, nr.alpha_min, nr.alpha_max, gasdev, &a_star);
-    double A = drawn ? error_scale_inside_log_mass(a) - error_scale_inside_log_mass(a_star) : 0.0;
+    double A = drawn ? MixInsideBoundsLogMass(a, nr.sig_alpha, nr.alpha_min, nr.alpha_max)
+                             - MixInsideBoundsLogMass(a_star, nr.sig_alpha, nr.alpha_min, nr.alpha_max)
+                       : 0.0;
     for (int i = 0; drawn && i < R; i++)
         A += norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a_star * a_star))
              - norma1(nr.y[i], nr.x[i], nr.epsilon[i] / (a * a));

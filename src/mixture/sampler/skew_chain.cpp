@@ -119,7 +119,9 @@ void move_error_scale(int n)
         s.ctalpha += 1.0;
     double prop = s.alpha_curr;
     const bool drawn = MixDrawInsideBounds(s.alpha_curr, s.sig_alpha, s.alpha_min, s.alpha_max, gasdev, &prop);
-    double r = 0.0;
+    double r = drawn ? MixInsideBoundsLogMass(s.alpha_curr, s.sig_alpha, s.alpha_min, s.alpha_max)
+                           - MixInsideBoundsLogMass(prop, s.sig_alpha, s.alpha_min, s.alpha_max)
+                     : 0.0;
     const double a2 = s.alpha_curr * s.alpha_curr, p2 = prop * prop;
     for (int i = 0; drawn && i < R; i++)
         r += norma1(s.x[i], s.y[i], s.epsilon[i] / p2) - norma1(s.x[i], s.y[i], s.epsilon[i] / a2);
