@@ -277,20 +277,35 @@ double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWo
   if (kappa * w.zeta[1] <= kHistoryCutoff) sum = std::exp(-kappa * w.zeta[1]);
   // From the present back: the reduced time to the present only grows, so
   // once it alone puts a sub-step past the cutoff, every older one is too.
+  // Each sub-step's weight exp(-u), u = kappa zeta + (t1 - t) lambda at its
+  // younger end, is the next younger one's times the decay exp(-a dt) of
+  // the sub-step between them, which the growth needs anyway: one
+  // exponential per sub-step and mode instead of two.
+  double u = (t1 - w.t[ns + 1]) * lambda;
+  double weight = std::exp(-u);
   for (int n = ns; n >= 1; --n) {
     if (kappa * w.zeta[n + 1] > kHistoryCutoff) break;
-    double u = kappa * w.zeta[n + 1] + (t1 - w.t[n + 1]) * lambda;
-    if (u > kHistoryCutoff) continue;
     double a = kappa * w.d[n] - lambda;
     double dt = std::fabs(w.t[n + 1] - w.t[n]);
-    double growth;  // (1 - exp(-a dt)) / a
-    if (dt * a > kHistoryCutoff)
+    double x = a * dt;
+    double growth, decay;  // (1 - exp(-a dt)) / a and exp(-a dt)
+    if (x > kHistoryCutoff) {
       growth = 1.0 / a;
-    else if (std::fabs(a * dt) < 1e-12)
+      decay = std::exp(-x);
+    } else if (std::fabs(x) < 1e-12) {
       growth = dt;  // the limit as a -> 0, where the quotient is 0/0
-    else
-      growth = -std::expm1(-a * dt) / a;
-    sum += w.d[n] * kappa * growth * std::exp(-u);
+      decay = 1.0 - x;
+    } else if (std::fabs(x) < 1.0) {
+      double lessOne = std::expm1(-x);  // exp(-x) - 1 without the cancellation
+      growth = -lessOne / a;
+      decay = 1.0 + lessOne;
+    } else {
+      decay = std::exp(-x);
+      growth = (1.0 - decay) / a;
+    }
+    if (u <= kHistoryCutoff) sum += w.d[n] * kappa * growth * weight;
+    u += x;
+    weight *= decay;
   }
   return sum;
 }
