@@ -332,11 +332,34 @@ void fillHistoryTerms(int ns, int geometryCode, double lambda, ArgonWork* w) {
   }
 }
 
-double relativeChange(double now, double before) {
-  double change = now - before;
-  if (change == 0.0) return 0.0;
-  return std::fabs(change / now);
+// Whether a sum moved by at most `tolerance` of itself: |now - before| <=
+// tolerance |now|, without a division in the series' loop.
+bool changesWithin(double now, double before, double tolerance) {
+  return std::fabs(now - before) <= tolerance * std::fabs(now);
 }
+
+// exp(-z kappa_k) of the laboratory modes k = 0, 1, ..., kappa_k = ((g k +
+// 1) pi)^2, by their ratios: from mode k to k + 1 the exponent grows by
+// z pi^2 (2 g (g k + 1) + g^2), and that growth by 2 z pi^2 g^2 each mode,
+// so two products take the place of an exponential. Followed only while
+// z kappa_k stays within the laboratory cutoff (`live`), where neither
+// factor comes near the smallest doubles; past it the modes add nothing.
+struct ModeDecay {
+  double value, ratio, ratioStep;
+  bool live = true;
+  ModeDecay(int geometryCode, double z) {
+    const double g = geometryCode, zPi2 = z * kPi * kPi;
+    value = std::exp(-zPi2);
+    ratio = std::exp(-zPi2 * (2.0 * g + g * g));
+    ratioStep = std::exp(-2.0 * zPi2 * g * g);
+  }
+  double next() {
+    const double now = value;
+    value *= ratio;
+    ratio *= ratioStep;
+    return now;
+  }
+};
 
 // Steps 7.4 to 7.6 for domain j: laboratory series, added to the totals.
 // The modes after `last` that the laboratory series leaves out: the sums of
@@ -369,18 +392,24 @@ void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
   double tolerance = ArSeriesTolerance[s];
   w->z[0] = 0.0;
   for (int i = 1; i <= labsteps[s]; ++i) {
-    w->z[i] = w->z[i - 1] + D0 * tilab[i] * std::exp(-ArE[s][j] / (kGasConstant * telab[i]));
+    const double z = w->z[i] = w->z[i - 1] + D0 * tilab[i] * std::exp(-ArE[s][j] / (kGasConstant * telab[i]));
     double S39 = 0.0, S40 = 0.0;
     int last = 0;
+    ModeDecay decay(geometry[s], z);
     for (int k = 0; k < kMaxModes; ++k) {
       double kappa = (geometry[s] * k + 1) * kPi;
       kappa *= kappa;
-      double A = w->z[i] * kappa > kLabCutoff ? 0.0 : std::exp(-w->z[i] * kappa) / kappa;
+      const double perKappa = 1.0 / kappa;
+      double A = 0.0;
+      if (decay.live) {
+        decay.live = z * kappa <= kLabCutoff;
+        if (decay.live) A = decay.next() * perKappa;
+      }
       double before39 = S39, before40 = S40;
       S39 += A;
-      S40 += (1.0 / kappa - A) * (w->xi[k + 1] + c40 - 1.0);
+      S40 += (perKappa - A) * (w->xi[k + 1] + c40 - 1.0);
       last = k;
-      if (relativeChange(S39, before39) <= tolerance && relativeChange(S40, before40) <= tolerance) break;
+      if (changesWithin(S39, before39, tolerance) && changesWithin(S40, before40, tolerance)) break;
     }
     const SeriesTail tail = seriesTail(geometry[s], last, w->z[i]);
     S39 += tail.decayed;
