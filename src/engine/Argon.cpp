@@ -270,6 +270,18 @@ void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
 // Production and diffusive loss of 40Ar over the history in each domain's
 // eigenmodes, the reduced time integrated step by step (Lovera, Richter &
 // Harrison 1989).
+// (exp(y) - 1) / y for |y| < 1. Most sub-steps of a cool history decay by
+// less than 1 % in a mode, where the Taylor series to y^7 leaves nothing
+// beyond its rounding and costs a fraction of the library's expm1 and the
+// division after it.
+double expMinusOneOver(double y) {
+  if (std::fabs(y) >= 0.01) return std::expm1(y) / y;
+  const double y2 = y * y;
+  return (1.0 + y * (1.0 / 2.0)) + y2 * ((1.0 / 6.0 + y * (1.0 / 24.0)) +
+                                         y2 * ((1.0 / 120.0 + y * (1.0 / 720.0)) +
+                                               y2 * (1.0 / 5040.0 + y * (1.0 / 40320.0))));
+}
+
 double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWork& w) {
   double kappa = (geometryCode * m + 1) * kPi;
   kappa *= kappa;
@@ -292,13 +304,11 @@ double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWo
     if (x > kHistoryCutoff) {
       growth = 1.0 / a;
       decay = std::exp(-x);
-    } else if (std::fabs(x) < 1e-12) {
-      growth = dt;  // the limit as a -> 0, where the quotient is 0/0
-      decay = 1.0 - x;
     } else if (std::fabs(x) < 1.0) {
-      double lessOne = std::expm1(-x);  // exp(-x) - 1 without the cancellation
-      growth = -lessOne / a;
-      decay = 1.0 + lessOne;
+      // Without the cancellation of 1 - exp(-x), nor the 0/0 as a -> 0.
+      const double relative = expMinusOneOver(-x);
+      growth = dt * relative;
+      decay = 1.0 - x * relative;
     } else {
       decay = std::exp(-x);
       growth = (1.0 - decay) / a;
@@ -311,8 +321,8 @@ double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWo
 }
 
 void interpolateXi(std::vector<double>& xi, int from, int to) {
-  for (int k = from + 1; k < to; ++k)
-    xi[k] = xi[from] + (xi[to] - xi[from]) * (k - from) / static_cast<double>(to - from);
+  const double slope = (xi[to] - xi[from]) / (to - from);
+  for (int k = from + 1; k < to; ++k) xi[k] = xi[from] + slope * (k - from);
 }
 
 // Modes 0..49 directly, then every fifth mode to 1599 and every 200th to
