@@ -28,7 +28,7 @@ constexpr int kLanes = 8;
 // Blocks of eight cohorts in flight together: one block's chain of some
 // fifty dependent operations runs beside three others instead of waiting on
 // itself.
-constexpr int kGroup = 2;
+constexpr int kGroup = 4;
 static_assert(kLanes - 1 <= kCohortScratch, "a last block reaches past the caller's scratch");
 
 #define COHORT_INLINE inline __attribute__((always_inline))
