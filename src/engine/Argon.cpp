@@ -168,6 +168,7 @@ struct ArgonWork {
   std::vector<double> pathTime, pathTemp;   // points 1..P (Ma, K)
   std::vector<double> t, T;                 // sub-step points 1..ns, plus ns + 1 (present)
   std::vector<double> d, zeta;              // per sub-step diffusivity, reduced time to the present
+  std::vector<double> dt, reduced;          // per sub-step duration and reduced time d dt (the same for every mode)
   std::vector<double> xi;                   // history terms xi[1..kMaxModes]
   double z[NGRID], tra40[NGRID], ratio[NGRID], step40[NGRID], step39[NGRID];
 };
@@ -257,8 +258,14 @@ void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
   double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
   w->d.assign(ns + 2, 0.0);
   w->zeta.assign(ns + 2, 0.0);
-  for (int n = 1; n <= ns; ++n) w->d[n] = D0 * meanArrhenius(ArE[s][j] / kGasConstant, w->T[n], w->T[n + 1]);
-  for (int n = ns; n >= 1; --n) w->zeta[n] = w->zeta[n + 1] + std::fabs(w->t[n + 1] - w->t[n]) * w->d[n];
+  w->dt.assign(ns + 2, 0.0);
+  w->reduced.assign(ns + 2, 0.0);
+  for (int n = 1; n <= ns; ++n) {
+    w->d[n] = D0 * meanArrhenius(ArE[s][j] / kGasConstant, w->T[n], w->T[n + 1]);
+    w->dt[n] = std::fabs(w->t[n + 1] - w->t[n]);
+    w->reduced[n] = w->dt[n] * w->d[n];
+  }
+  for (int n = ns; n >= 1; --n) w->zeta[n] = w->zeta[n + 1] + w->reduced[n];
 }
 
 // Step 7.3: history sum of mode m. The grain holds no argon at the start of
@@ -297,23 +304,22 @@ double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWo
   double weight = std::exp(-u);
   for (int n = ns; n >= 1; --n) {
     if (kappa * w.zeta[n + 1] > kHistoryCutoff) break;
-    double a = kappa * w.d[n] - lambda;
-    double dt = std::fabs(w.t[n + 1] - w.t[n]);
-    double x = a * dt;
-    double growth, decay;  // (1 - exp(-a dt)) / a and exp(-a dt)
+    const double dt = w.dt[n];
+    const double x = kappa * w.reduced[n] - lambda * dt;  // a dt
+    // growth / dt = (1 - exp(-a dt)) / (a dt), and decay = exp(-a dt)
+    double growth, decay;
     if (x > kHistoryCutoff) {
-      growth = 1.0 / a;
+      growth = 1.0 / x;
       decay = std::exp(-x);
     } else if (std::fabs(x) < 1.0) {
       // Without the cancellation of 1 - exp(-x), nor the 0/0 as a -> 0.
-      const double relative = expMinusOneOver(-x);
-      growth = dt * relative;
-      decay = 1.0 - x * relative;
+      growth = expMinusOneOver(-x);
+      decay = 1.0 - x * growth;
     } else {
       decay = std::exp(-x);
-      growth = (1.0 - decay) / a;
+      growth = (1.0 - decay) / x;
     }
-    if (u <= kHistoryCutoff) sum += w.d[n] * kappa * growth * weight;
+    if (u <= kHistoryCutoff) sum += kappa * w.reduced[n] * growth * weight;
     u += x;
     weight *= decay;
   }
@@ -326,21 +332,29 @@ void interpolateXi(std::vector<double>& xi, int from, int to) {
 }
 
 // Modes 0..49 directly, then every fifth mode to 1599 and every 200th to
-// 49999, with the modes between filled linearly.
-void fillHistoryTerms(int ns, int geometryCode, double lambda, ArgonWork* w) {
-  std::vector<double>& xi = w->xi;
-  for (int m = 0; m <= 49; ++m) xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
-  for (int k = 1; k <= 310; ++k) {
-    int m = 5 * k + 49;
-    xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
-    interpolateXi(xi, m + 1 - 5, m + 1);
+// 49999, with the modes between filled linearly. They are worked as the
+// laboratory series reaches them: a series that converges by mode 1,000
+// needs none of the 200th modes, each of which would walk the cool end of
+// the history, nor the 48,000 interpolated between them.
+struct HistoryTerms {
+  int ns, geometryCode;
+  double lambda;
+  ArgonWork* w;
+  int filled = -1;  // the highest mode worked so far
+
+  double at(int mode) {
+    while (filled < mode) fillNext();
+    return w->xi[mode + 1];
   }
-  for (int k = 1; k <= 242; ++k) {
-    int m = 200 * k + 1599;
-    xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
-    interpolateXi(xi, m + 1 - 200, m + 1);
+
+  void fillNext() {
+    const int step = filled < 49 ? 1 : (filled < 1599 ? 5 : 200);
+    const int m = filled + step;
+    w->xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
+    if (step > 1) interpolateXi(w->xi, m + 1 - step, m + 1);
+    filled = m;
   }
-}
+};
 
 // Whether a sum moved by at most `tolerance` of itself: |now - before| <=
 // tolerance |now|, without a division in the series' loop.
@@ -396,7 +410,7 @@ SeriesTail seriesTail(int geometryCode, int last, double z) {
   return t;
 }
 
-void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
+void addLaboratoryRelease(int s, int j, double c40, HistoryTerms* xi, ArgonWork* w) {
   double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
   double b = shapeFactor(geometry[s]);
   double tolerance = ArSeriesTolerance[s];
@@ -417,13 +431,13 @@ void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
       }
       double before39 = S39, before40 = S40;
       S39 += A;
-      S40 += (perKappa - A) * (w->xi[k + 1] + c40 - 1.0);
+      S40 += (perKappa - A) * (xi->at(k) + c40 - 1.0);
       last = k;
       if (changesWithin(S39, before39, tolerance) && changesWithin(S40, before40, tolerance)) break;
     }
     const SeriesTail tail = seriesTail(geometry[s], last, w->z[i]);
     S39 += tail.decayed;
-    S40 += (tail.plain - tail.decayed) * (w->xi[tail.typicalMode + 1] + c40 - 1.0);
+    S40 += (tail.plain - tail.decayed) * (xi->at(tail.typicalMode) + c40 - 1.0);
     S40 *= b;
     S39 = 1.0 - b * S39;
     w->tra40[i] += Arfracvolume[s][j] * S40;
@@ -486,8 +500,8 @@ double lovera(int Niter, int NDATA, int ntime, double* hetime, double* hetemp, i
   }
   for (int j = 1; j <= ndomains[s]; ++j) {
     domainDiffusivity(s, j, ns, &w);
-    fillHistoryTerms(ns, geometry[s], lambda, &w);
-    addLaboratoryRelease(s, j, c40, &w);
+    HistoryTerms xi{ns, geometry[s], lambda, &w};
+    addLaboratoryRelease(s, j, c40, &xi, &w);
   }
 
   // Step ages, misfit and the totals.
