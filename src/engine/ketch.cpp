@@ -543,9 +543,11 @@ void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, i
 // d ln(rate) / d ln T at the step's temperature (its law term `term`): for a
 // fanning law, rate = c1 / (term t_eq) with ln t_eq = c2 + term (g - c0) / c1;
 // for a parallel one, ln t_eq = (g - c0) / c1 + c2 f(T).
-double rateExponent(const AnnealLaw& law, double g, double tempK, double term) {
+// `lnTimeScale` is the state's part of it, (g - c0) / c1, the same for
+// every step.
+double rateExponent(const AnnealLaw& law, double lnTimeScale, double tempK, double term) {
     if (law.parallel) return law.arrhenius ? law.c2 / tempK : law.c2;
-    const double k = (g - law.c0) / law.c1 + 1.0 / term;
+    const double k = lnTimeScale + 1.0 / term;
     return law.arrhenius ? k / tempK : k;
 }
 
@@ -574,9 +576,10 @@ void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* sh
     double* x = s_work.rampHalf.data();
     double* k = s_work.rateExponent.data();
     double* work = s_work.rampWork.data();  // 2 m
+    const double lnTimeScale = (gDead - law.c0) / law.c1;
     for (int j = 0; j < m; ++j) {
         x[j] = std::fabs(ramp[j]) / (2.0 * T[j]);
-        k[j] = rateExponent(law, gDead, T[j], term[j]);
+        k[j] = rateExponent(law, lnTimeScale, T[j], term[j]);
         if (!(x[j] > kNarrowRamp && x[j] < kWidestRamp && k[j] > 1.0)) x[j] = 0.0;
         work[j] = 1.0 + x[j];
         work[m + j] = 1.0 - x[j];
