@@ -168,6 +168,7 @@ struct ArgonWork {
   std::vector<double> pathTime, pathTemp;   // points 1..P (Ma, K)
   std::vector<double> t, T;                 // sub-step points 1..ns, plus ns + 1 (present)
   std::vector<double> d, zeta;              // per sub-step diffusivity, reduced time to the present
+  std::vector<double> dt, reduced;          // per sub-step duration and reduced time d dt (the same for every mode)
   std::vector<double> xi;                   // history terms xi[1..kMaxModes]
   double z[NGRID], tra40[NGRID], ratio[NGRID], step40[NGRID], step39[NGRID];
 };
@@ -257,8 +258,14 @@ void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
   double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
   w->d.assign(ns + 2, 0.0);
   w->zeta.assign(ns + 2, 0.0);
-  for (int n = 1; n <= ns; ++n) w->d[n] = D0 * meanArrhenius(ArE[s][j] / kGasConstant, w->T[n], w->T[n + 1]);
-  for (int n = ns; n >= 1; --n) w->zeta[n] = w->zeta[n + 1] + std::fabs(w->t[n + 1] - w->t[n]) * w->d[n];
+  w->dt.assign(ns + 2, 0.0);
+  w->reduced.assign(ns + 2, 0.0);
+  for (int n = 1; n <= ns; ++n) {
+    w->d[n] = D0 * meanArrhenius(ArE[s][j] / kGasConstant, w->T[n], w->T[n + 1]);
+    w->dt[n] = std::fabs(w->t[n + 1] - w->t[n]);
+    w->reduced[n] = w->dt[n] * w->d[n];
+  }
+  for (int n = ns; n >= 1; --n) w->zeta[n] = w->zeta[n + 1] + w->reduced[n];
 }
 
 // Step 7.3: history sum of mode m. The grain holds no argon at the start of
@@ -270,6 +277,18 @@ void domainDiffusivity(int s, int j, int ns, ArgonWork* w) {
 // Production and diffusive loss of 40Ar over the history in each domain's
 // eigenmodes, the reduced time integrated step by step (Lovera, Richter &
 // Harrison 1989).
+// (exp(y) - 1) / y for |y| < 1. Most sub-steps of a cool history decay by
+// less than 1 % in a mode, where the Taylor series to y^7 leaves nothing
+// beyond its rounding and costs a fraction of the library's expm1 and the
+// division after it.
+double expMinusOneOver(double y) {
+  if (std::fabs(y) >= 0.01) return std::expm1(y) / y;
+  const double y2 = y * y;
+  return (1.0 + y * (1.0 / 2.0)) + y2 * ((1.0 / 6.0 + y * (1.0 / 24.0)) +
+                                         y2 * ((1.0 / 120.0 + y * (1.0 / 720.0)) +
+                                               y2 * (1.0 / 5040.0 + y * (1.0 / 40320.0))));
+}
+
 double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWork& w) {
   double kappa = (geometryCode * m + 1) * kPi;
   kappa *= kappa;
@@ -277,51 +296,94 @@ double historyTerm(int m, int ns, int geometryCode, double lambda, const ArgonWo
   if (kappa * w.zeta[1] <= kHistoryCutoff) sum = std::exp(-kappa * w.zeta[1]);
   // From the present back: the reduced time to the present only grows, so
   // once it alone puts a sub-step past the cutoff, every older one is too.
+  // Each sub-step's weight exp(-u), u = kappa zeta + (t1 - t) lambda at its
+  // younger end, is the next younger one's times the decay exp(-a dt) of
+  // the sub-step between them, which the growth needs anyway: one
+  // exponential per sub-step and mode instead of two.
+  double u = (t1 - w.t[ns + 1]) * lambda;
+  double weight = std::exp(-u);
   for (int n = ns; n >= 1; --n) {
     if (kappa * w.zeta[n + 1] > kHistoryCutoff) break;
-    double u = kappa * w.zeta[n + 1] + (t1 - w.t[n + 1]) * lambda;
-    if (u > kHistoryCutoff) continue;
-    double a = kappa * w.d[n] - lambda;
-    double dt = std::fabs(w.t[n + 1] - w.t[n]);
-    double growth;  // (1 - exp(-a dt)) / a
-    if (dt * a > kHistoryCutoff)
-      growth = 1.0 / a;
-    else if (std::fabs(a * dt) < 1e-12)
-      growth = dt;  // the limit as a -> 0, where the quotient is 0/0
-    else
-      growth = -std::expm1(-a * dt) / a;
-    sum += w.d[n] * kappa * growth * std::exp(-u);
+    const double dt = w.dt[n];
+    const double x = kappa * w.reduced[n] - lambda * dt;  // a dt
+    // growth / dt = (1 - exp(-a dt)) / (a dt), and decay = exp(-a dt)
+    double growth, decay;
+    if (x > kHistoryCutoff) {
+      growth = 1.0 / x;
+      decay = std::exp(-x);
+    } else if (std::fabs(x) < 1.0) {
+      // Without the cancellation of 1 - exp(-x), nor the 0/0 as a -> 0.
+      growth = expMinusOneOver(-x);
+      decay = 1.0 - x * growth;
+    } else {
+      decay = std::exp(-x);
+      growth = (1.0 - decay) / x;
+    }
+    if (u <= kHistoryCutoff) sum += kappa * w.reduced[n] * growth * weight;
+    u += x;
+    weight *= decay;
   }
   return sum;
 }
 
 void interpolateXi(std::vector<double>& xi, int from, int to) {
-  for (int k = from + 1; k < to; ++k)
-    xi[k] = xi[from] + (xi[to] - xi[from]) * (k - from) / static_cast<double>(to - from);
+  const double slope = (xi[to] - xi[from]) / (to - from);
+  for (int k = from + 1; k < to; ++k) xi[k] = xi[from] + slope * (k - from);
 }
 
 // Modes 0..49 directly, then every fifth mode to 1599 and every 200th to
-// 49999, with the modes between filled linearly.
-void fillHistoryTerms(int ns, int geometryCode, double lambda, ArgonWork* w) {
-  std::vector<double>& xi = w->xi;
-  for (int m = 0; m <= 49; ++m) xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
-  for (int k = 1; k <= 310; ++k) {
-    int m = 5 * k + 49;
-    xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
-    interpolateXi(xi, m + 1 - 5, m + 1);
+// 49999, with the modes between filled linearly. They are worked as the
+// laboratory series reaches them: a series that converges by mode 1,000
+// needs none of the 200th modes, each of which would walk the cool end of
+// the history, nor the 48,000 interpolated between them.
+struct HistoryTerms {
+  int ns, geometryCode;
+  double lambda;
+  ArgonWork* w;
+  int filled = -1;  // the highest mode worked so far
+
+  double at(int mode) {
+    while (filled < mode) fillNext();
+    return w->xi[mode + 1];
   }
-  for (int k = 1; k <= 242; ++k) {
-    int m = 200 * k + 1599;
-    xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
-    interpolateXi(xi, m + 1 - 200, m + 1);
+
+  void fillNext() {
+    const int step = filled < 49 ? 1 : (filled < 1599 ? 5 : 200);
+    const int m = filled + step;
+    w->xi[m + 1] = historyTerm(m, ns, geometryCode, lambda, *w);
+    if (step > 1) interpolateXi(w->xi, m + 1 - step, m + 1);
+    filled = m;
   }
+};
+
+// Whether a sum moved by at most `tolerance` of itself: |now - before| <=
+// tolerance |now|, without a division in the series' loop.
+bool changesWithin(double now, double before, double tolerance) {
+  return std::fabs(now - before) <= tolerance * std::fabs(now);
 }
 
-double relativeChange(double now, double before) {
-  double change = now - before;
-  if (change == 0.0) return 0.0;
-  return std::fabs(change / now);
-}
+// exp(-z kappa_k) of the laboratory modes k = 0, 1, ..., kappa_k = ((g k +
+// 1) pi)^2, by their ratios: from mode k to k + 1 the exponent grows by
+// z pi^2 (2 g (g k + 1) + g^2), and that growth by 2 z pi^2 g^2 each mode,
+// so two products take the place of an exponential. Followed only while
+// z kappa_k stays within the laboratory cutoff (`live`), where neither
+// factor comes near the smallest doubles; past it the modes add nothing.
+struct ModeDecay {
+  double value, ratio, ratioStep;
+  bool live = true;
+  ModeDecay(int geometryCode, double z) {
+    const double g = geometryCode, zPi2 = z * kPi * kPi;
+    value = std::exp(-zPi2);
+    ratio = std::exp(-zPi2 * (2.0 * g + g * g));
+    ratioStep = std::exp(-2.0 * zPi2 * g * g);
+  }
+  double next() {
+    const double now = value;
+    value *= ratio;
+    ratio *= ratioStep;
+    return now;
+  }
+};
 
 // Steps 7.4 to 7.6 for domain j: laboratory series, added to the totals.
 // The modes after `last` that the laboratory series leaves out: the sums of
@@ -348,28 +410,34 @@ SeriesTail seriesTail(int geometryCode, int last, double z) {
   return t;
 }
 
-void addLaboratoryRelease(int s, int j, double c40, ArgonWork* w) {
+void addLaboratoryRelease(int s, int j, double c40, HistoryTerms* xi, ArgonWork* w) {
   double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]);
   double b = shapeFactor(geometry[s]);
   double tolerance = ArSeriesTolerance[s];
   w->z[0] = 0.0;
   for (int i = 1; i <= labsteps[s]; ++i) {
-    w->z[i] = w->z[i - 1] + D0 * tilab[i] * std::exp(-ArE[s][j] / (kGasConstant * telab[i]));
+    const double z = w->z[i] = w->z[i - 1] + D0 * tilab[i] * std::exp(-ArE[s][j] / (kGasConstant * telab[i]));
     double S39 = 0.0, S40 = 0.0;
     int last = 0;
+    ModeDecay decay(geometry[s], z);
     for (int k = 0; k < kMaxModes; ++k) {
       double kappa = (geometry[s] * k + 1) * kPi;
       kappa *= kappa;
-      double A = w->z[i] * kappa > kLabCutoff ? 0.0 : std::exp(-w->z[i] * kappa) / kappa;
+      const double perKappa = 1.0 / kappa;
+      double A = 0.0;
+      if (decay.live) {
+        decay.live = z * kappa <= kLabCutoff;
+        if (decay.live) A = decay.next() * perKappa;
+      }
       double before39 = S39, before40 = S40;
       S39 += A;
-      S40 += (1.0 / kappa - A) * (w->xi[k + 1] + c40 - 1.0);
+      S40 += (perKappa - A) * (xi->at(k) + c40 - 1.0);
       last = k;
-      if (relativeChange(S39, before39) <= tolerance && relativeChange(S40, before40) <= tolerance) break;
+      if (changesWithin(S39, before39, tolerance) && changesWithin(S40, before40, tolerance)) break;
     }
     const SeriesTail tail = seriesTail(geometry[s], last, w->z[i]);
     S39 += tail.decayed;
-    S40 += (tail.plain - tail.decayed) * (w->xi[tail.typicalMode + 1] + c40 - 1.0);
+    S40 += (tail.plain - tail.decayed) * (xi->at(tail.typicalMode) + c40 - 1.0);
     S40 *= b;
     S39 = 1.0 - b * S39;
     w->tra40[i] += Arfracvolume[s][j] * S40;
@@ -432,8 +500,8 @@ double lovera(int Niter, int NDATA, int ntime, double* hetime, double* hetemp, i
   }
   for (int j = 1; j <= ndomains[s]; ++j) {
     domainDiffusivity(s, j, ns, &w);
-    fillHistoryTerms(ns, geometry[s], lambda, &w);
-    addLaboratoryRelease(s, j, c40, &w);
+    HistoryTerms xi{ns, geometry[s], lambda, &w};
+    addLaboratoryRelease(s, j, c40, &xi, &w);
   }
 
   // Step ages, misfit and the totals.

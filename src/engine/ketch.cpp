@@ -329,7 +329,7 @@ constexpr int kExpsPerCohort = 2;
 struct StepWorkspace {
     std::vector<double> startMa;   // older end of each step (Ma)
     std::vector<double> dtMa;      // duration (Ma)
-    std::vector<double> tempK;     // mean temperature (K), then that of the mean annealing rate
+    std::vector<double> tempK;     // mean temperature (K); for a law in 1/T, then that of the mean annealing rate
     std::vector<double> rampK;     // temperature change over the step (K)
     std::vector<double> rampHalf, rateExponent, rampWork;  // the steps' rate temperatures, worked together
     std::vector<double> cohortG;   // state of the tracks born at the step's start
@@ -543,9 +543,11 @@ void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, i
 // d ln(rate) / d ln T at the step's temperature (its law term `term`): for a
 // fanning law, rate = c1 / (term t_eq) with ln t_eq = c2 + term (g - c0) / c1;
 // for a parallel one, ln t_eq = (g - c0) / c1 + c2 f(T).
-double rateExponent(const AnnealLaw& law, double g, double tempK, double term) {
+// `lnTimeScale` is the state's part of it, (g - c0) / c1, the same for
+// every step.
+double rateExponent(const AnnealLaw& law, double lnTimeScale, double tempK, double term) {
     if (law.parallel) return law.arrhenius ? law.c2 / tempK : law.c2;
-    const double k = (g - law.c0) / law.c1 + 1.0 / term;
+    const double k = lnTimeScale + 1.0 / term;
     return law.arrhenius ? k / tempK : k;
 }
 
@@ -565,17 +567,19 @@ constexpr double kWidestRamp = 0.5;
 // exactly for a cohort at total annealing (g = gDead, which sets the age),
 // and nearly so for the others; it leaves holds as they are. With x = dT/2T:
 // mean = ((1 + x)^(k+1) - (1 - x)^(k+1)) / (2 x (k + 1)), T_rate = T mean^(1/k).
-void rateTemperatures(const AnnealLaw& law, double gDead, int m) {
+// Leaves ln(T_rate / T) = ln(mean) / k of each step in shift[0..m).
+void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* shift) {
     const TrackKernels& kernels = ActiveTrackKernels();
-    double* T = s_work.tempK.data();
+    const double* T = s_work.tempK.data();
     const double* ramp = s_work.rampK.data();
     const double* term = s_work.tempTerm.data();
     double* x = s_work.rampHalf.data();
     double* k = s_work.rateExponent.data();
     double* work = s_work.rampWork.data();  // 2 m
+    const double lnTimeScale = (gDead - law.c0) / law.c1;
     for (int j = 0; j < m; ++j) {
         x[j] = std::fabs(ramp[j]) / (2.0 * T[j]);
-        k[j] = rateExponent(law, gDead, T[j], term[j]);
+        k[j] = rateExponent(law, lnTimeScale, T[j], term[j]);
         if (!(x[j] > kNarrowRamp && x[j] < kWidestRamp && k[j] > 1.0)) x[j] = 0.0;
         work[j] = 1.0 + x[j];
         work[m + j] = 1.0 - x[j];
@@ -587,10 +591,25 @@ void rateTemperatures(const AnnealLaw& law, double gDead, int m) {
     }
     kernels.exponentials(work, work, 2 * m);
     for (int j = 0; j < m; ++j) work[j] = x[j] > 0.0 ? (work[j] - work[m + j]) / (2.0 * x[j] * (k[j] + 1.0)) : 1.0;
-    kernels.logarithms(work, work, m);
-    for (int j = 0; j < m; ++j) work[j] = x[j] > 0.0 ? work[j] / k[j] : 0.0;
-    kernels.exponentials(work, work, m);
-    for (int j = 0; j < m; ++j) T[j] *= work[j];
+    kernels.logarithms(work, shift, m);
+    for (int j = 0; j < m; ++j) shift[j] = x[j] > 0.0 ? shift[j] / k[j] : 0.0;
+}
+
+// The steps' temperature terms moved to their rate temperatures. A law in
+// ln(1/T) takes the shift of ln T as it is, without an exponential and a
+// logarithm a step; one in 1/T needs the temperature itself.
+void moveToRateTemperatures(const AnnealLaw& law, double gDead, int m) {
+    double* term = s_work.tempTerm.data();
+    double* shift = s_work.rampWork.data() + m;  // past the m values the shifts are worked from
+    rateTemperatureShifts(law, gDead, m, shift);
+    if (!law.arrhenius) {
+        for (int j = 0; j < m; ++j) term[j] -= shift[j];
+        return;
+    }
+    ActiveTrackKernels().exponentials(shift, shift, m);
+    double* T = s_work.tempK.data();
+    for (int j = 0; j < m; ++j) T[j] *= shift[j];
+    temperatureTerms(law, T, term, m);
 }
 
 // A cohort whose equivalent time at the step's temperature exceeds the
@@ -629,8 +648,7 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     for (int k = 0; k < m; ++k) lnDt[k] = s_work.dtMa[k] * SECONDS_PER_MYR;
     kernels.logarithms(lnDt, lnDt, m);
     temperatureTerms(law, s_work.tempK.data(), tempTerm, m);
-    rateTemperatures(law, gDead, m);
-    temperatureTerms(law, s_work.tempK.data(), tempTerm, m);  // at the rate temperatures
+    moveToRateTemperatures(law, gDead, m);
     // Worked before the loop, which then waits on no division.
     CohortStep* steps = s_work.cohortSteps.data();
     for (int k = 0; k < m; ++k) steps[k] = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);

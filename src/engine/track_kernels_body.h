@@ -8,6 +8,10 @@
 // compilations never mix and no vector crosses a call.
 // No FMA: a fused multiply-add would round differently from the baseline.
 
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
 #include "track_kernels.h"
 
 // Only the two kernel sources include this, and no vector crosses a call
@@ -24,7 +28,7 @@ constexpr int kLanes = 8;
 // Blocks of eight cohorts in flight together: one block's chain of some
 // fifty dependent operations runs beside three others instead of waiting on
 // itself.
-constexpr int kGroup = 2;
+constexpr int kGroup = 4;
 static_assert(kLanes - 1 <= kCohortScratch, "a last block reaches past the caller's scratch");
 
 #define COHORT_INLINE inline __attribute__((always_inline))
@@ -40,6 +44,21 @@ typedef double UnalignedDoubles __attribute__((vector_size(32), aligned(8), may_
 constexpr int kDoubles = 4;
 
 COHORT_INLINE Doubles broadcastDouble(double x) { return Doubles{} + x; }
+
+// Lanes 4 H .. 4 H + 3 as doubles (exact, so both builds agree). The AVX
+// build names its one instruction: GCC turns the generic conversion into
+// two conversions of two lanes each with a round trip through the stack,
+// which held up the cohort loop.
+template <int H>
+COHORT_INLINE Doubles halfToDoubles(Lanes v)
+{
+    const FloatQuad half = H == 0 ? __builtin_shufflevector(v, v, 0, 1, 2, 3) : __builtin_shufflevector(v, v, 4, 5, 6, 7);
+#if defined(__AVX__)
+    return (Doubles)_mm256_cvtps_pd((__m128)half);
+#else
+    return __builtin_convertvector(half, Doubles);
+#endif
+}
 
 // a + b x, lane by lane over a group of U vectors.
 template <int U>
@@ -118,8 +137,8 @@ COHORT_INLINE void advanceGroup(const CohortStep& step, Doubles* g)
     logOnePlusExpNeg<U>(d);
     UNROLLED
     for (int u = 0; u < U; ++u) {
-        hi[2 * u] += __builtin_convertvector(__builtin_shufflevector(d[u], d[u], 0, 1, 2, 3), Doubles);
-        hi[2 * u + 1] += __builtin_convertvector(__builtin_shufflevector(d[u], d[u], 4, 5, 6, 7), Doubles);
+        hi[2 * u] += halfToDoubles<0>(d[u]);
+        hi[2 * u + 1] += halfToDoubles<1>(d[u]);
     }
     UNROLLED
     for (int v = 0; v < V; ++v) g[v] = step.g0 + step.gPerLnTime * hi[v];
@@ -316,10 +335,8 @@ inline void reducedLengths(const LengthTransform& law, const double* g, double* 
         const Lanes lanes = reducedLengthLanes(law, __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
         const int count = n - j < kLanes ? n - j : kLanes;
         if (count == kLanes) {
-            *reinterpret_cast<UnalignedDoubles*>(r + j) =
-                    __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3), Doubles);
-            *reinterpret_cast<UnalignedDoubles*>(r + j + kDoubles) =
-                    __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 4, 5, 6, 7), Doubles);
+            *reinterpret_cast<UnalignedDoubles*>(r + j) = halfToDoubles<0>(lanes);
+            *reinterpret_cast<UnalignedDoubles*>(r + j + kDoubles) = halfToDoubles<1>(lanes);
         } else {
             for (int i = 0; i < count; ++i) r[j + i] = lanes[i];
         }

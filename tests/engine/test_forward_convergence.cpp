@@ -145,6 +145,128 @@ TEST(FissionTrackHistoryPoints, AHoldGivenWithThousandsOfPointsKeepsItsAgeAndLen
     }
 }
 
+// ---- Answers kept through reworks of the inner loops --------------------------------------
+// The answers at the default resolution, written down before the cohort
+// loop and the argon series were last reworked for speed. A faster loop
+// that reorders sums or drops a term must leave every age within 0.01 %
+// and every mean length within 0.002 um of them, ten times below what the
+// convergence checks allow, on the same histories and on them given with
+// more points.
+
+const Path& historyNamed(const std::vector<Path>& paths, const std::string& name)
+{
+    for (const Path& p : paths)
+        if (p.name == name) return p;
+    ADD_FAILURE() << "no history named " << name;
+    return paths.front();
+}
+
+struct FTAnswer {
+    double age, meanLength;  // Ma, um
+};
+
+struct KeptFTAnswer {
+    const char* history;
+    FTCase kinetics;
+    FTAnswer own, dense;  // as given, and given with more points
+};
+
+const KeptFTAnswer kKeptFTAnswers[] = {
+        {"hold at 60 C", 100, 0.84, {83.31578085, 13.82976269}, {83.31578193, 13.82976319}},
+        {"hold at 60 C", 100, 0.00, {93.12744754, 15.2382001}, {93.12744773, 15.23820121}},
+        {"hold at 60 C", 105, 0.84, {78.77198564, 13.39717491}, {78.77198408, 13.39717465}},
+        {"hold at 60 C", 105, 0.30, {92.34388254, 15.15997635}, {92.34388102, 15.15997658}},
+        {"hold at 60 C", 1, 0.00, {89.56992002, 14.11317036}, {89.56991945, 14.11316905}},
+        {"hold at 60 C", 106, 0.00, {94.72366405, 10.87100026}, {94.72366394, 10.87099981}},
+        {"hold at 60 C", 107, 0.00, {87.33450816, 10.45577176}, {87.33450855, 10.45577149}},
+        {"hold at 60 C", 108, 0.00, {86.66653183, 9.982967642}, {86.66653161, 9.982966641}},
+        {"hold at 95 C", 100, 0.84, {8.912300755, 11.89817653}, {8.911572439, 11.89815914}},
+        {"hold at 95 C", 100, 0.00, {83.31744479, 14.30789218}, {83.31744419, 14.30789268}},
+        {"hold at 95 C", 105, 0.84, {3.828593933, 11.77171307}, {3.828847892, 11.77177266}},
+        {"hold at 95 C", 105, 0.30, {78.6821786, 13.86939678}, {78.68217904, 13.86939639}},
+        {"hold at 95 C", 1, 0.00, {39.29424314, 11.16485367}, {39.29423181, 11.16483824}},
+        {"hold at 95 C", 106, 0.00, {90.37508613, 10.47681098}, {90.37508602, 10.47681052}},
+        {"hold at 95 C", 107, 0.00, {75.87473374, 9.403254684}, {75.87473428, 9.403255768}},
+        {"hold at 95 C", 108, 0.00, {74.80060086, 8.936709128}, {74.80059995, 8.936708605}},
+        {"hold at 110 C", 100, 0.84, {1.258974436, 11.92965779}, {1.258948893, 11.92942299}},
+        {"hold at 110 C", 100, 0.00, {226.9012742, 13.57751062}, {226.9012678, 13.57750983}},
+        {"hold at 110 C", 105, 0.84, {0.5456033384, 11.80326958}, {0.5456099971, 11.80326855}},
+        {"hold at 110 C", 105, 0.30, {179.3905864, 12.7055747}, {179.3902198, 12.70557419}},
+        {"hold at 110 C", 1, 0.00, {3.830558196, 10.9773574}, {3.830212056, 10.97757512}},
+        {"hold at 110 C", 106, 0.00, {256.9905333, 10.04924882}, {256.9905313, 10.04924842}},
+        {"hold at 110 C", 107, 0.00, {187.3619677, 8.178790502}, {187.3619667, 8.178790655}},
+        {"hold at 110 C", 108, 0.00, {182.5623158, 7.717748946}, {182.5623125, 7.717750157}},
+        {"monotonic cooling", 100, 0.84, {73.12758269, 14.46353873}, {73.12530723, 14.46366314}},
+        {"monotonic cooling", 100, 0.00, {109.4716727, 15.14364659}, {109.4716801, 15.14364545}},
+        {"monotonic cooling", 105, 0.84, {67.22614218, 14.36664772}, {67.23212799, 14.36645749}},
+        {"monotonic cooling", 105, 0.30, {105.6499764, 15.00689065}, {105.6487634, 15.00691579}},
+        {"monotonic cooling", 1, 0.00, {82.69273814, 14.45673442}, {82.69457953, 14.45668196}},
+        {"monotonic cooling", 106, 0.00, {111.9949464, 10.75884386}, {111.9949367, 10.75884369}},
+        {"monotonic cooling", 107, 0.00, {101.5014754, 10.30700582}, {101.501467, 10.30700711}},
+        {"monotonic cooling", 108, 0.00, {100.6700181, 9.84749712}, {100.6700107, 9.847498054}},
+        {"slow cooling", 100, 0.84, {181.1114837, 14.15043094}, {181.1064867, 14.15053295}},
+        {"slow cooling", 100, 0.00, {272.8255751, 15.07957497}, {272.8256173, 15.07957333}},
+        {"slow cooling", 105, 0.84, {162.6688431, 14.02089908}, {162.6661533, 14.02090535}},
+        {"slow cooling", 105, 0.30, {266.3342943, 14.92043696}, {266.3345255, 14.92044101}},
+        {"slow cooling", 1, 0.00, {215.2186277, 14.15449371}, {215.2051828, 14.1544852}},
+        {"slow cooling", 106, 0.00, {280.4537303, 10.76463356}, {280.4537156, 10.76463329}},
+        {"slow cooling", 107, 0.00, {251.0657964, 10.18906098}, {251.0657806, 10.18906076}},
+        {"slow cooling", 108, 0.00, {248.8044078, 9.726168699}, {248.8043943, 9.726167083}},
+        {"burial and reheating", 100, 0.84, {80.54649366, 13.29062615}, {80.54727284, 13.29071349}},
+        {"burial and reheating", 100, 0.00, {134.2034419, 14.91630208}, {134.2036508, 14.91631508}},
+        {"burial and reheating", 105, 0.84, {61.6867809, 13.15554115}, {61.69008012, 13.15552897}},
+        {"burial and reheating", 105, 0.30, {130.8279801, 14.71674094}, {130.8281316, 14.71675344}},
+        {"burial and reheating", 1, 0.00, {108.6035746, 13.22123091}, {108.6060102, 13.2212974}},
+        {"burial and reheating", 106, 0.00, {139.6343982, 10.72539909}, {139.634528, 10.72540725}},
+        {"burial and reheating", 107, 0.00, {124.9248868, 10.10850811}, {124.9248662, 10.10850644}},
+        {"burial and reheating", 108, 0.00, {123.7175654, 9.640307236}, {123.7175245, 9.640304729}},
+        {"path of 1,000 points", 100, 0.84, {135.0262773, 14.16400404}, {135.0265967, 14.16400112}},
+        {"path of 1,000 points", 100, 0.00, {184.962632, 15.21565482}, {184.962685, 15.21565732}},
+        {"path of 1,000 points", 105, 0.84, {120.9214768, 14.04303609}, {120.9216287, 14.04303776}},
+        {"path of 1,000 points", 105, 0.30, {181.9410253, 15.0982469}, {181.9410639, 15.09824878}},
+        {"path of 1,000 points", 1, 0.00, {158.195529, 14.13980014}, {158.1957888, 14.1398023}},
+        {"path of 1,000 points", 106, 0.00, {188.3661293, 10.82639478}, {188.3661638, 10.82639632}},
+        {"path of 1,000 points", 107, 0.00, {172.0140156, 10.37807724}, {172.0140201, 10.37807726}},
+        {"path of 1,000 points", 108, 0.00, {170.6780488, 9.912986999}, {170.678047, 9.91298693}},
+        {"heating to 105 C", 100, 0.84, {26.44471312, 10.73966638}, {26.44410343, 10.73963609}},
+        {"heating to 105 C", 100, 0.00, {102.3954093, 14.49477087}, {102.3954495, 14.49477406}},
+        {"heating to 105 C", 105, 0.84, {1.428438556, 11.46838141}, {1.428353511, 11.46855414}},
+        {"heating to 105 C", 105, 0.30, {98.10969476, 14.15094163}, {98.10968528, 14.15094091}},
+        {"heating to 105 C", 1, 0.00, {60.9305595, 11.56866056}, {60.93058631, 11.56866183}},
+        {"heating to 105 C", 106, 0.00, {109.6879825, 10.56974599}, {109.6880179, 10.56974886}},
+        {"heating to 105 C", 107, 0.00, {96.03071508, 9.772832416}, {96.03063518, 9.772826555}},
+        {"heating to 105 C", 108, 0.00, {94.90018279, 9.302187118}, {94.90009224, 9.302180432}},
+        {"late peak at 100 C", 100, 0.84, {25.51957073, 11.62739568}, {25.52069821, 11.62781625}},
+        {"late peak at 100 C", 100, 0.00, {86.07217879, 14.57775633}, {86.07328641, 14.57787027}},
+        {"late peak at 100 C", 105, 0.84, {6.938086554, 13.75684904}, {6.939367013, 13.75843208}},
+        {"late peak at 100 C", 105, 0.30, {82.68948847, 14.25958658}, {82.69036568, 14.2596831}},
+        {"late peak at 100 C", 1, 0.00, {55.12774952, 11.97903025}, {55.13039695, 11.97932163}},
+        {"late peak at 100 C", 106, 0.00, {91.68688034, 10.59650956}, {91.68750629, 10.59656842}},
+        {"late peak at 100 C", 107, 0.00, {80.18014924, 9.800665698}, {80.18025297, 9.800680409}},
+        {"late peak at 100 C", 108, 0.00, {79.25283324, 9.331655953}, {79.25284256, 9.331661592}},
+};
+
+void expectKeptFTAnswer(const FTPrediction& p, const FTAnswer& kept, const std::string& what)
+{
+    EXPECT_NEAR(p.age, kept.age, 1e-4 * kept.age) << what;
+    EXPECT_NEAR(p.meanLength, kept.meanLength, 0.002) << what;
+}
+
+TEST(FissionTrackKeptAnswers, AgesWithin0p01PercentAndMeanLengthsWithin0p002um)
+{
+    const std::vector<Path> paths = fissionTrackHistories();
+    for (const KeptFTAnswer& a : kKeptFTAnswers) {
+        const FTCase& c = a.kinetics;
+        const Path& given = historyNamed(paths, a.history);
+        const Path p = IsZirconModel(c.model) ? shifted(given, 110.0) : given;
+        const std::string what = std::string(a.history) + ", model " + std::to_string(c.model) + " rmr0 " +
+                                 std::to_string(c.rmr0);
+        expectKeptFTAnswer(predictFT(c, p, 1), a.own, what);
+        const int parts = static_cast<int>(p.time.size()) > 100 ? 4 : 10;
+        expectKeptFTAnswer(predictFT(c, withMorePoints(p, parts), 1), a.dense, what + ", more points");
+    }
+}
+
 // ---- (U-Th-Sm)/He -----------------------------------------------------------------------
 
 constexpr int kHeSet = 21;
@@ -329,6 +451,69 @@ TEST(ArgonConvergence, TheReleaseDependsOnTheLaboratoryOnly)
     const std::vector<double> own(cumloss39[kArSet] + 1, cumloss39[kArSet] + 41);
     argonAges(withMorePoints(p, 10), 10);
     for (int i = 1; i <= 40; ++i) EXPECT_NEAR(own[i - 1], cumloss39[kArSet][i], 1e-9) << "step " << i;
+    ARGONDONE = 0;
+}
+
+// Bulk ages, the first step releasing at least 0.01 % of the gas and the
+// step that passes half of it, as the fission-track answers above.
+struct ArgonAnswer {
+    double bulk, first, half;  // Ma
+};
+
+struct KeptArgonAnswer {
+    const char* history;
+    double D0;  // of the domains below
+    ArgonAnswer own, dense;  // as given, and given with ten times more points
+};
+
+const KeptArgonAnswer kKeptArgonAnswers[] = {
+        {"cooling", 2.2e+20, {87.1400826, 54.06615057, 88.67918989}, {87.14035551, 54.06670936, 88.6794648}},
+        {"cooling to absolute zero", 2.2e+20, {132.5464098, 112.0794208, 133.4993848}, {132.5466928, 112.0795474, 133.4996739}},
+        {"reheating", 2.2e+20, {65.65432385, 39.45367227, 66.87390993}, {65.65516389, 39.45422938, 66.87486231}},
+        {"late reheating", 2.2e+20, {7.202830928, 2.915060049, 7.287863371}, {7.203041775, 2.915108207, 7.288079422}},
+        {"hold at 200 C", 2.2e+20, {16.03325646, 0.09626747257, 16.64635032}, {16.03325646, 0.09626747257, 16.64635032}},
+        {"cooling", 1e+17, {151.880977, 79.28787075, 156.4040447}, {151.8827023, 79.2888181, 156.4057843}},
+        {"cooling to absolute zero", 1e+17, {172.5512746, 127.563369, 175.3609285}, {172.5526602, 127.5636705, 175.3624153}},
+        {"reheating", 1e+17, {240.7098187, 59.44921188, 256.8554278}, {240.7120069, 59.449877, 256.858251}},
+        {"late reheating", 1e+17, {246.5410361, 9.333719359, 254.9757418}, {246.5475659, 9.333853293, 254.9825097}},
+        {"hold at 200 C", 1e+17, {99.94569638, 7.148793246, 100.089432}, {99.94569638, 7.148793246, 100.089432}},
+        {"cooling", 1.2e+16, {197.4138628, 123.4066202, 199.3911538}, {197.4144379, 123.4077837, 199.3914236}},
+        {"cooling to absolute zero", 1.2e+16, {198.8092137, 154.6690342, 199.8285452}, {198.8092796, 154.6692134, 199.8285723}},
+        {"reheating", 1.2e+16, {293.6107924, 113.2975931, 295.8648812}, {293.6113797, 113.2977855, 295.8653696}},
+        {"late reheating", 1.2e+16, {299.0426689, 194.789611, 300.0306138}, {299.0427265, 194.7914848, 300.0306198}},
+        {"hold at 200 C", 1.2e+16, {100.0996268, 99.85743677, 100.0999908}, {100.0996268, 99.85743677, 100.0999908}},
+};
+
+void expectKeptArgonAnswer(const ArgonAges& a, const ArgonAnswer& kept, const std::string& what)
+{
+    EXPECT_NEAR(a.bulk, kept.bulk, 1e-4 * kept.bulk) << what << ": bulk age";
+    int first = -1, half = -1;
+    for (int i = 0; i < labsteps[kArSet]; ++i) {
+        if (first < 0 && a.steps[i] > 0.0) first = i;
+        if (half < 0 && cumloss39[kArSet][i + 1] >= 0.5) half = i;
+    }
+    ASSERT_GE(first, 0) << what;
+    ASSERT_GE(half, 0) << what;
+    EXPECT_NEAR(a.steps[first], kept.first, 1e-4 * kept.first) << what << ": first step";
+    EXPECT_NEAR(a.steps[half], kept.half, 1e-4 * kept.half) << what << ": the step passing half the gas";
+}
+
+TEST(ArgonKeptAnswers, AgesWithin0p01Percent)
+{
+    ARGONDONE = 1;
+    He43MDD = 0;
+    const std::vector<Path> paths = argonHistories();
+    struct Domain { double D0, E; };
+    for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1.2e16, 64.0}}) {
+        oneDomain(d.D0, d.E, 40, 700.0, 100.0);
+        for (const KeptArgonAnswer& a : kKeptArgonAnswers) {
+            if (a.D0 != d.D0) continue;
+            const Path& p = historyNamed(paths, a.history);
+            const std::string what = std::string(a.history) + ", D0/a2 " + std::to_string(d.D0);
+            expectKeptArgonAnswer(argonAges(p, 1), a.own, what);
+            expectKeptArgonAnswer(argonAges(withMorePoints(p, 10), 1), a.dense, what + ", 10 times more points");
+        }
+    }
     ARGONDONE = 0;
 }
 
