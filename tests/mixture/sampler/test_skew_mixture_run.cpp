@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -523,6 +524,38 @@ TEST(BoundedProposal, GivesUpOnBoundsItCannotReach)
     EXPECT_EQ(draws, MIX_MAX_PROPOSAL_DRAWS);
     EXPECT_TRUE(MixDrawInsideBounds(1.0, 2.0, 0.5, 2.0, [] { return 0.25; }, &v));
     EXPECT_EQ(v, 1.5);
+}
+
+// Drawing again until a proposal lands inside its bounds makes the proposal
+// denser away from the bounds; a Metropolis walk that carries the chance of
+// landing inside in its ratio still gives a flat target back, and one that
+// leaves it out keeps away from the bounds. Both samplers' error-scale moves
+// walk this way.
+TEST(BoundedProposal, WalkOnAFlatTargetStaysFlatOnlyWithItsInsideChance)
+{
+    const double lo = 0.5, hi = 2.0, width = 0.5, middle = 0.5 * (lo + hi);
+    const double flat_spread = (hi - lo) * (hi - lo) / 12.0;
+    auto spread_of_walk = [&](bool with_inside_chance) {
+        std::mt19937_64 engine(4357);
+        std::normal_distribution<double> normal;
+        std::uniform_real_distribution<double> uniform;
+        double a = 1.0, sum = 0.0;
+        const int steps = 400000;
+        for (int n = 0; n < steps; n++) {
+            double proposed = a;
+            if (MixDrawInsideBounds(a, width, lo, hi, [&] { return normal(engine); }, &proposed)) {
+                const double log_ratio = with_inside_chance ? MixInsideBoundsLogMass(a, width, lo, hi)
+                                                                  - MixInsideBoundsLogMass(proposed, width, lo, hi)
+                                                            : 0.0;
+                if (std::log(uniform(engine)) < log_ratio)
+                    a = proposed;
+            }
+            sum += (a - middle) * (a - middle);
+        }
+        return sum / steps;
+    };
+    EXPECT_NEAR(spread_of_walk(true), flat_spread, 0.004);
+    EXPECT_LT(spread_of_walk(false), flat_spread - 0.015);
 }
 
 TEST(SkewParams, MalformedFileIsNamedWithItsLine)
