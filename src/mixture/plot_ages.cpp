@@ -5,6 +5,7 @@
 
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
+#include <QtMath>
 #include <qwt_symbol.h>
 
 #include <cmath>
@@ -199,13 +200,17 @@ Tessalyn_plotAges::Tessalyn_plotAges(QWidget* parent, const QString& filename, i
         if (model.fromChain)
             label += " Nsamples = " + QString::number(model.samples);
     }
+    // The two captions hang from the canvas's top left corner, the second
+    // below the first by the first's height in pixels: placed by data values
+    // they ran into each other whenever the canvas was short.
     const double labelX = lo - 0.1 * r + 0.02 * r;
-    d_mrk1 = addLabel(this, label, labelX, hi + 0.2 * r);
+    d_mrk1 = addLabel(this, label, labelX, axisHi);
     const bool spreadShown = model.errorScaleSd > 1e-10;
     QString scaleText = "Error scaling " + QString::number(spreadShown ? model.meanErrorScale : model.errorScale, 'g', 6);
     if (Single > 0 && spreadShown)
         scaleText += "  " + QString::number(model.errorScaleSd, 'g', 6);
-    d_mrk2 = addLabel(this, scaleText, labelX, hi + 0.13 * r);
+    d_mrk2 = addLabel(this, scaleText, labelX, axisHi);
+    d_mrk2->setSpacing(2 * d_mrk1->spacing() + qCeil(d_mrk1->label().textSize().height()));
 
     writePlotAxisFile(AxisLine{true, axisLo, axisHi}, AxisLine{true, axisLo, axisHi}, AxisLine());
     finishPlot(this, autoReplot);

@@ -110,6 +110,7 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
     form.setupUi(this);
     fitFormToText(this);
     bind(form);
+    sizeRateFields(rateFields());
     SavedParamsFile = MyPath + "normprevious.txt";
 
     QPushButton *cancel = buttonBox->button(QDialogButtonBox::Cancel);

@@ -18,6 +18,7 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
     form.setupUi(this);
     fitFormToText(this);
     bind(form);
+    sizeRateFields(rateFields());
     modifyButton = form.modifyButton;
 
     setAllEnabled(rateFields(), false);

@@ -3,13 +3,18 @@
 #include "user_prompts.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include "checked_save_file.h"
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +30,51 @@ T readNumber(const QString &text, Convert convert)
     return ok ? value : T(0);
 }
 
+// The longest texts "%g" gives a rate between 0 and 1, in the two notations
+// it switches between, with '#' for a digit.
+const char *const kWidestRateShapes[] = {"0.000######", "#.#####e-##"};
+
+// The shape with every '#' replaced by the font's widest digit.
+QString widestDigits(const QString &shape, const QFontMetrics &metrics)
+{
+    QChar widest('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    return QString(shape).replace('#', widest);
+}
+
+// The width a line edit needs to show text whole, worked out as the line edit
+// sizes itself: its margins, the two pixels it keeps on either side of the
+// text, the cursor, and the frame its style draws around that.
+int lineEditWidthFor(const QLineEdit *field, const QString &text)
+{
+    const int kTextSideMargin = 2;  // QLineEdit's own, on each side
+    const int kCursor = 1;
+    const QMargins textMargins = field->textMargins(), contents = field->contentsMargins();
+    const int inner = field->fontMetrics().horizontalAdvance(text) + kCursor + 2 * kTextSideMargin
+                      + textMargins.left() + textMargins.right() + contents.left() + contents.right();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    return field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, field->height()), field).width();
+}
+
 } // namespace
+
+void sizeRateFields(const QList<QLineEdit *> &fields)
+{
+    for (QLineEdit *field : fields) {
+        int width = 0;
+        for (const char *shape : kWidestRateShapes)
+            width = std::max(width, lineEditWidthFor(field, widestDigits(shape, field->fontMetrics())));
+        field->setMinimumWidth(std::max(field->minimumWidth(), width));
+    }
+}
 
 float paramFloat(const QString &text)
 {

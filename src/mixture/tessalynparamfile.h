@@ -99,6 +99,12 @@ QString chainLine(const QLineEdit *burnin, const QLineEdit *postBurnin, const QL
 // The data-file line: the path on one line, whatever it holds.
 QString dataFileLine(const QString &path);
 
+// The acceptance-rate fields show the rates as the samplers write them ("%g",
+// 6 significant digits), up to 11 characters ("0.000123457", "1.23457e-05").
+// Each field gets a least width that shows the widest such text whole with
+// its own font, so that no rate is cut, whatever the platform's fonts.
+void sizeRateFields(const QList<QLineEdit *> &fields);
+
 // True when every field holds input that its validator accepts in full.
 bool allAcceptable(const QList<QLineEdit *> &fields);
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled);

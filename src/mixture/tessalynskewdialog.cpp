@@ -203,6 +203,7 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
     form.setupUi(this);
     fitFormToText(this);
     bind(form);
+    sizeRateFields(rateFields());
     okButton()->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
 

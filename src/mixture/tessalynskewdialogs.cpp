@@ -22,6 +22,7 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
     form.setupUi(this);
     fitFormToText(this);
     bind(form);
+    sizeRateFields(rateFields());
     modifyButton = form.modifyButton;
 
     // Validators come before the first read, so that a file with values the

@@ -3,6 +3,7 @@
 #include "plot_factory.h"
 #include "plot_labels.h"
 #include "zovez_p_shell.h"
+#include "zovez_plotpred.h"
 
 #include <QAction>
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_picker.h>
 
 #include <algorithm>
@@ -45,6 +47,17 @@ int resolveSheetCode(int chain)
     }
 }
 
+// The height a plot of this width needs to give its canvas `canvas` pixels,
+// with its title, axes and legend laid out around it as Qwt lays them out.
+int plotHeightForCanvas(const QwtPlot* plot, int width, int canvas)
+{
+    const QMargins m = plot->contentsMargins();
+    const int probe = 2000;
+    QwtPlotLayout layout;
+    layout.activate(plot, QRectF(0, 0, width - m.left() - m.right(), probe), QwtPlotLayout::IgnoreScrollbars);
+    return probe - int(layout.canvasRect().height()) + m.top() + m.bottom() + canvas;
+}
+
 // Whatever size a caller gives the window, every button of the tool bar shows
 // (none falls into the overflow menu) and the plot below keeps room for its
 // title and axes.
@@ -58,10 +71,14 @@ void keepToolBarWhole(ZOVEZ_P* window)
     const int bars = bar.height() + window->statusBar()->sizeHint().height();
     QSize least(std::max({window->minimumWidth(), kLeastWidth, bar.width() + around.left() + around.right() + 4}),
                 std::max(window->minimumHeight(), bars + kLeastPlotHeight));
-    // A monitor's small plots need the room its grid asks for, or their
-    // axis titles and tick labels are cut.
+    // A monitor's small plots need the room its grid asks for, and the
+    // prediction profile its least canvas, or their axis titles and tick
+    // labels are cut.
     if (const QWidget* grid = window->shownMonitor())
         least = least.expandedTo(grid->sizeHint() + QSize(0, bars));
+    else if (const auto* profile = qobject_cast<const ZOVEZ_plotPred*>(window->shownPlot()))
+        least.setHeight(std::max(least.height(), bars + plotHeightForCanvas(profile, least.width(),
+                                                                            ZOVEZ_plotPred::leastCanvasHeight())));
     window->setMinimumSize(least);
 }
 

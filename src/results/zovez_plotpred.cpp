@@ -10,6 +10,7 @@
 #include "zovez_plottt_io.h"
 
 #include <QBrush>
+#include <QFontMetrics>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,16 @@ void barEndsOf(double value, double spread, bool clamped, double* from, double* 
     if (clamped && *from < 0)
         *from = 0;
 }
+
+// The vitrinite value scale's band below the profile, in pixels of the least
+// canvas: from the top, a gap, the labels, a gap, the base line with its
+// ticks hanging below it, a gap.
+struct VitriniteBand
+{
+    static constexpr int kGap = 3, kTick = 6;
+    int label;
+    int height() const { return 3 * kGap + label + kTick; }
+};
 
 } // namespace
 
@@ -114,6 +125,13 @@ ZOVEZ_plotPred::ZOVEZ_plotPred(QWidget* parent, QString filename, int Single, in
 }
 
 ZOVEZ_plotPred::~ZOVEZ_plotPred() = default;
+
+int ZOVEZ_plotPred::leastCanvasHeight()
+{
+    const QwtText title = plottt::titled("Elevation (m)");
+    const QFontMetrics metrics(title.font());
+    return metrics.horizontalAdvance(title.text()) + 2 * metrics.height();
+}
 
 void ZOVEZ_plotPred::Build::writeExportHeader()
 {
@@ -594,24 +612,30 @@ void ZOVEZ_plotPred::drawVitrinite(Build& b)
 
     if (ages == 0 || iMTL == 0)
         return;
-    // The value scale, below the profile: six ticks reading the vitrinite
-    // value at their place on the length axis.
-    const double h = b.v1 - b.v0;
-    QFont font(MyFontName, 12, QFont::Bold);
+    // The value scale, in a band of its own below the profile: six ticks
+    // reading the vitrinite value at their place on the length axis, labelled
+    // above the base line. The band is sized in pixels from the labels' font
+    // for the least canvas (it only grows with a taller one), so the labels
+    // never run into the profile's points or off the canvas, whatever the
+    // elevations' span; the end labels stand inside their ticks.
+    const QFont font(MyFontName, 12, QFont::Bold);
+    const VitriniteBand band{QFontMetrics(font).height()};
+    const double perPixel = (b.v1 - b.v0) / (leastCanvasHeight() - band.height());
+    const double base = b.v0 - (2 * VitriniteBand::kGap + band.label) * perPixel;
     for (int i = 0; i < 6; ++i) {
         const double x = b0 + (b1 - b0) * i / 5;
-        d_crv12[i] = m_keeper.keep(bar(x, b.v0 - 0.02 * h, x, b.v0, pen(orange, 1), nullptr, QwtPlot::xBottom,
-                                       QwtPlot::yLeft));
+        d_crv12[i] = m_keeper.keep(bar(x, base - VitriniteBand::kTick * perPixel, x, base, pen(orange, 1), nullptr,
+                                       QwtPlot::xBottom, QwtPlot::yLeft));
         attachCoded(d_crv12[i], 91);
+        const Qt::Alignment side = i == 0 ? Qt::AlignRight : i == 5 ? Qt::AlignLeft : Qt::AlignHCenter;
         d_mrk12[i] = m_keeper.keep(
             predplot::textLabel(nullptr, QString::number((x - b0) * (d.vrMax - d.vrMin) / (b1 - b0) + d.vrMin, 'f', 2),
-                                font, orange, Qt::AlignHCenter | Qt::AlignTop, x, b.v0 - 0.01 * h));
+                                font, orange, side | Qt::AlignTop, x, base));
         attachCodedMarker(d_mrk12[i], 91);
     }
-    d_crv12[6] = m_keeper.keep(bar(b0, b.v0 - 0.01 * h, b1, b.v0 - 0.01 * h, pen(orange, 1), nullptr,
-                                   QwtPlot::xBottom, QwtPlot::yLeft));
+    d_crv12[6] = m_keeper.keep(bar(b0, base, b1, base, pen(orange, 1), nullptr, QwtPlot::xBottom, QwtPlot::yLeft));
     attachCoded(d_crv12[6], 91);
-    b.v0 -= 0.06 * h;
+    b.v0 -= band.height() * perPixel;
     setAxisScale(QwtPlot::yLeft, b.v0, b.v1);
     setAxisScale(QwtPlot::yRight, b.v0, b.v1);
 }

@@ -37,6 +37,12 @@ public:
     ZOVEZ_plotPred(QWidget* parent, QString filename, int Single, int Sample);
     ~ZOVEZ_plotPred() override;
 
+    // The least height of the canvas, which the window hosting the plot keeps:
+    // the elevation axes run along it and need the length of their title,
+    // with a tick label beyond each end; the vitrinite value scale's band is
+    // sized for it.
+    static int leastCanvasHeight();
+
     // Family indices of the single-grain items.
     enum Family { Apatite = 0, Zircon = 1, KAr = 2, Other = 3 };
 

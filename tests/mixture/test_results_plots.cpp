@@ -119,7 +119,8 @@ private slots:
     }
 
     // At the size the main window gives it, each plot window shows its
-    // plot's title, axis titles, tick labels and marker labels whole.
+    // plot's title, axis titles, tick labels and marker labels whole, and no
+    // caption over another.
     void plotTextShowsWhole_data() { eachCodeBuildsFromSamplerOutput_data(); }
     void plotTextShowsWhole()
     {
@@ -134,7 +135,9 @@ private slots:
         window.resize(600, 500);
         window.show();
         QCoreApplication::processEvents();
-        const QStringList faults = plotcheck::windowPlotFaults(&window);
+        QStringList faults = plotcheck::windowPlotFaults(&window);
+        for (const QwtPlot* plot : window.findChildren<QwtPlot*>())
+            faults << plotcheck::overlappingMarkerLabels(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 

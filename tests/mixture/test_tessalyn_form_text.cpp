@@ -1,7 +1,8 @@
 // Every Tessalyn dialog shows each label, button, check box and radio button
 // text whole with the fonts of this platform, keeps apart the widgets its
 // designer form kept apart, and has no button covering another (as "Modify
-// for Rerun" covered OK in the post-run views).
+// for Rerun" covered OK in the post-run views). The parameter dialogs' rate
+// fields, which the user cannot scroll, show the widest rate whole.
 #include <QtTest>
 
 #include <functional>
@@ -18,6 +19,26 @@
 using FormFactory = std::function<QDialog *(const WorkingDir &)>;
 Q_DECLARE_METATYPE(FormFactory)
 
+namespace {
+
+QDialog *normalViewAfterRun(const WorkingDir &work)
+{
+    QFile::copy(QString(TEST_DATA_DIR) + "/mixture/normprevious_sampled.txt", work.path("normprevious.txt"));
+    return new TessalynNormDialogS;
+}
+
+QDialog *skewViewAfterRun(const WorkingDir &work)
+{
+    writeSkewSamplerRewrite(work.path("skewprevious.txt"), {true, true, true, 100});
+    return new TessalynSkewDialogS;
+}
+
+const QStringList kNormalRates{"MuAccept", "LambdaAccept", "PiAccept", "DataPropSigma_3", "DataPropSigma_4",
+                               "AlphaAccept"};
+const QStringList kSkewRates = kNormalRates + QStringList{"NuAccept", "TrAccept"};
+
+} // namespace
+
 class TessalynFormTextTest : public QObject
 {
     Q_OBJECT
@@ -31,16 +52,10 @@ private slots:
         QTest::addColumn<QString>("uiFile");
         QTest::newRow("normal mixture") << FormFactory([](const WorkingDir &) { return new TessalynNormDialog; })
                                         << "tessalynnormdialog.ui";
-        QTest::newRow("normal post-run view") << FormFactory([](const WorkingDir &work) {
-            QFile::copy(QString(TEST_DATA_DIR) + "/mixture/normprevious_sampled.txt", work.path("normprevious.txt"));
-            return new TessalynNormDialogS;
-        }) << "tessalynnormdialogs.ui";
+        QTest::newRow("normal post-run view") << FormFactory(normalViewAfterRun) << "tessalynnormdialogs.ui";
         QTest::newRow("skew mixture") << FormFactory([](const WorkingDir &) { return new TessalynSkewDialog; })
                                       << "tessalynskewdialog.ui";
-        QTest::newRow("skew post-run view") << FormFactory([](const WorkingDir &work) {
-            writeSkewSamplerRewrite(work.path("skewprevious.txt"), {true, true, true, 100});
-            return new TessalynSkewDialogS;
-        }) << "tessalynskewdialogs.ui";
+        QTest::newRow("skew post-run view") << FormFactory(skewViewAfterRun) << "tessalynskewdialogs.ui";
         QTest::newRow("components to monitor")
             << FormFactory([](const WorkingDir &) { return new ComponentMonitorDialog(nullptr, 8, 1); })
             << "componentmonitordialog.ui";
@@ -57,6 +72,34 @@ private slots:
         std::unique_ptr<QDialog> form(make(work));
         const QStringList faults =
             formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/mixture/" + uiFile);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The samplers write rates with "%g": 6 significant digits, in fixed or
+    // exponent notation; rates typed or loaded with more digits show too.
+    void rateFieldsShowTheWidestRate_data()
+    {
+        QTest::addColumn<FormFactory>("make");
+        QTest::addColumn<QStringList>("rates");
+        QTest::newRow("normal mixture") << FormFactory([](const WorkingDir &) { return new TessalynNormDialog; })
+                                        << kNormalRates;
+        QTest::newRow("normal post-run view") << FormFactory(normalViewAfterRun) << kNormalRates;
+        QTest::newRow("skew mixture") << FormFactory([](const WorkingDir &) { return new TessalynSkewDialog; })
+                                      << kSkewRates;
+        QTest::newRow("skew post-run view") << FormFactory(skewViewAfterRun) << kSkewRates;
+    }
+
+    void rateFieldsShowTheWidestRate()
+    {
+        QFETCH(FormFactory, make);
+        QFETCH(QStringList, rates);
+        WorkingDir work;
+        std::unique_ptr<QDialog> form(make(work));
+        form->show();
+        QCoreApplication::processEvents();
+        const QStringList widest{"0.1234567", QString::asprintf("%g", 0.000888888), QString::asprintf("%g", 8.88888e-5),
+                                 QString::asprintf("%g", 0.444444)};
+        const QStringList faults = formcheck::narrowFields(form.get(), rates, widest);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };

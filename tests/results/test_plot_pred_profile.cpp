@@ -5,13 +5,17 @@
 
 #include <QtTest>
 
+#include "plot_text_check.h"
 #include "test_plot_pred_support.h"
+#include "zovez_p.h"
 #include "zovez_plotpred.h"
 #include "zovez_plotpred_profile_data.h"
 #include "zovez_plotpred_summary.h"
 
 #include <qwt_legend_label.h>
 #include <qwt_scale_div.h>
+
+#include <algorithm>
 
 class PlotPredProfileTest : public QObject
 {
@@ -439,6 +443,68 @@ private slots:
         QVERIFY2(prompts.lastMessage().contains("PlotData.txt: the prediction data file cannot be written"),
                  qPrintable(prompts.lastMessage()));
         QVERIFY(attached(plot.d_crv1[0], plot));
+    }
+
+    // In its window, at the least size the window keeps (the main window
+    // opens it smaller), the profile shows its texts whole; with track
+    // lengths beside a vitrinite value, the vitrinite value scale stands on
+    // the canvas below every point of the profile.
+    void profileWindowShowsItsScalesWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<bool>("vitriniteScale");
+        QTest::newRow("example") << "example" << 1 << false;
+        QTest::newRow("profile") << "profile" << 3 << false;
+        QTest::newRow("vitrinite") << "vitrinite" << 1 << false;
+        QTest::newRow("lengths and vitrinite") << "example" << 1 << true;
+    }
+
+    void profileWindowShowsItsScalesWhole()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, samples);
+        QFETCH(bool, vitriniteScale);
+        QVERIFY(usePredRun(kind, dir()));
+        if (vitriniteScale) {
+            // The sample's vitrinite value, as the vitrinite run wrote it, in every model.
+            QStringList lines;
+            for (const QString& line : readLines(summary())) {
+                if (line.startsWith("Oldest trk"))
+                    lines << "VR = 0.849 0.850 0.05 0.832 0.04 1.000 2.9955 1 GOF 0.000466";
+                lines << line;
+            }
+            writeText(summary(), lines.join('\n') + "\n");
+        }
+        ScriptedPrompts prompts;
+        ZOVEZ_P window(nullptr, kind, 3, -1, samples);
+        window.resize(600, 500);
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts.asked.size(), 0);
+        auto* plot = qobject_cast<ZOVEZ_plotPred*>(window.shownPlot());
+        QVERIFY(plot);
+        const QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::overlappingMarkerLabels(plot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QCOMPARE(plot->d_mrk12[0] != nullptr, vitriniteScale);
+        if (!vitriniteScale)
+            return;
+        const QwtScaleMap elevation = plot->canvasMap(QwtPlot::yLeft);
+        double lowest = 0; // in pixels, downwards
+        for (QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            if (std::find(std::begin(plot->d_crv12), std::end(plot->d_crv12), item) != std::end(plot->d_crv12))
+                continue;
+            for (const QPointF& p : points(static_cast<QwtPlotCurve*>(item)))
+                lowest = std::max(lowest, elevation.transform(p.y()));
+        }
+        const double symbolHalf = 6;
+        for (const QwtPlotMarker* label : plot->d_mrk12) {
+            const QRectF at = plotcheck::markerLabelRect(plot, label);
+            QVERIFY2(at.top() > lowest + symbolHalf, qPrintable(QString("\"%1\" at %2, the profile reaches %3")
+                                                                    .arg(label->label().text())
+                                                                    .arg(at.top())
+                                                                    .arg(lowest)));
+        }
     }
 
     void missingOrMalformedSummary_data()

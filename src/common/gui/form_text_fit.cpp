@@ -306,6 +306,11 @@ QSize FormTextFitter::fitChildren(QWidget *container)
         p.kids.push_back(child);
         const QSize text = textNeed(child, designed_[child].size());
         needs[child] = text.isValid() ? text.expandedTo(inner) : inner;
+        // A least size the window's code gave (a field sized for the widest
+        // value it can show) holds as well; the siblings it would cover move.
+        if (!child->minimumSize().isNull())
+            needs[child] = needs[child].isValid() ? needs[child].expandedTo(child->minimumSize())
+                                                  : child->minimumSize();
     }
     if (p.kids.empty())
         return {};

@@ -5,7 +5,8 @@
 // names, order and arrangement, but:
 //   - widens (and, where the text is taller, heightens) every hand-placed
 //     label, button, check box, radio button and group box to its text, and
-//     every hand-placed widget holding a layout to that layout's minimum;
+//     every hand-placed widget holding a layout to that layout's minimum,
+//     and any hand-placed widget to the least size its window's code gave it;
 //   - moves a sibling that would then be covered further right or down (a
 //     pair that overlapped by design beyond a few pixels is left as it was);
 //   - grows the containers and the form to hold what they hold.

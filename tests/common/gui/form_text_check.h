@@ -14,12 +14,14 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -167,6 +169,49 @@ inline QStringList cutTexts(const QWidget *form)
             if (holder == form)
                 break;
         }
+    }
+    return faults;
+}
+
+// The width a line edit leaves its text: what its style draws inside the
+// frame, less its text margins, the two pixels it keeps on either side and
+// the cursor. A wider text scrolls, and a field the user cannot edit then
+// shows it cut.
+inline int lineEditTextRoom(const QLineEdit *field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2 - 1;
+}
+
+// The named line edits of the form that cannot show every one of texts whole
+// (the widest values they may have to show), or that lie partly outside it.
+inline QStringList narrowFields(const QWidget *form, const QStringList &names, const QStringList &texts)
+{
+    QStringList faults;
+    for (const QString &name : names) {
+        const auto *field = form->findChild<const QLineEdit *>(name);
+        if (!field) {
+            faults << QString("no line edit \"%1\"").arg(name);
+            continue;
+        }
+        const int room = lineEditTextRoom(field);
+        for (const QString &text : texts) {
+            const int advance = field->fontMetrics().horizontalAdvance(text);
+            if (advance > room)
+                faults << QString("%1: \"%2\" is %3 wide, room for %4")
+                              .arg(describe(field), text)
+                              .arg(advance)
+                              .arg(room);
+        }
+        if (!form->rect().contains(QRect(field->mapTo(form, QPoint(0, 0)), field->size())))
+            faults << QString("%1: cut off by the form").arg(describe(field));
     }
     return faults;
 }

@@ -2,9 +2,10 @@
 // Checks that a plot shows its texts whole with the fonts of this platform,
 // at the size it has: its title, each axis title along and across its axis,
 // the tick labels of each axis, which must not run into each other, and the
-// labels of its markers, which must lie on the canvas that clips them. Each
-// function returns one line per fault, naming the plot and the text, so that
-// a failing test says what it found.
+// labels of its markers, which must lie on the canvas that clips them (and,
+// where asked, apart from each other). Each function returns one line per
+// fault, naming the plot and the text, so that a failing test says what it
+// found.
 #include <QStringList>
 #include <QWidget>
 #include "plot_labels.h"
@@ -128,6 +129,25 @@ inline void checkMarkerLabels(const QwtPlot* plot, QStringList& faults)
                           .arg(label.width()).arg(label.height())
                           .arg(canvas.width()).arg(canvas.height());
     }
+}
+
+// Labels written over each other on the canvas cannot be read: a plot whose
+// captions and scale values share the canvas is checked for them too.
+inline QStringList overlappingMarkerLabels(const QwtPlot* plot)
+{
+    QStringList faults;
+    QList<QPair<QString, QRectF>> shown;
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const auto* marker = static_cast<const QwtPlotMarker*>(item);
+        if (marker->isVisible() && !marker->label().isEmpty() && marker->lineStyle() == QwtPlotMarker::NoLine)
+            shown.append({marker->label().text(), markerLabelRect(plot, marker)});
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i].second.intersects(shown[j].second))
+                faults << QString("%1: labels \"%2\" and \"%3\" overlap")
+                              .arg(plotName(plot), shown[i].first, shown[j].first);
+    return faults;
 }
 
 // Every fault of one plot as it is shown.

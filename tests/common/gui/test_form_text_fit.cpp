@@ -2,7 +2,8 @@
 // grows (away from the edge its text keeps to, where there is room), what it
 // would cover moves along with its row or column, the form grows to hold it
 // all, a text changed while the form is shown is fitted again from the
-// designed geometry, and overlaps the form was designed with stay. The axis
+// designed geometry, and overlaps the form was designed with stay. A least
+// size the window's code gives a widget holds too. The axis
 // dialog, shared by both programs, is checked as every form is.
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -222,6 +223,28 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(count->geometry(), QRect(10, 10, 250, 30));
         QCOMPARE(field->geometry(), designedField);
+    }
+
+    // A field the window's code gives a least width (the widest value it can
+    // show) keeps it when the form is fitted on showing: the field beside it
+    // moves along and the form grows to hold both. The check of such fields
+    // tells one too narrow for its value.
+    void leastWidthGivenByTheWindowIsKept()
+    {
+        HandForm f;
+        QLineEdit *rate = f.edit("rate", QRect(300, 10, 60, 22));
+        QLineEdit *beside = f.edit("beside", QRect(370, 10, 25, 22));
+        fitFormToText(f.form.get());
+        rate->setMinimumWidth(150);
+        f.form->show();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(rate->geometry(), QRect(300, 10, 150, 22));
+        QVERIFY(beside->x() > rate->geometry().right());
+        QVERIFY(f.form->rect().contains(beside->geometry()));
+        const QString wide = "0.000888888";
+        QVERIFY(formcheck::narrowFields(f.form.get(), {"rate"}, {wide}).isEmpty());
+        QCOMPARE(formcheck::narrowFields(f.form.get(), {"beside"}, {wide}).size(), 1);
     }
 
     void axisDialogShowsEveryTextWhole()
