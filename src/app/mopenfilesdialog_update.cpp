@@ -311,6 +311,9 @@ void MopenfilesDialog::markDetritalSample()
     nzr2R = nzr2;
     PredictIgnoredAtEnd = 0;
     IGNORE_ALL[Nfiles] = 0;
+    // The prior dialog shows the profile's span and gradients before the run
+    // derives them again: they must already leave the river out.
+    DeriveProfileReferences(Nfiles);
 }
 
 void MopenfilesDialog::makeRunNameDialog()

@@ -233,8 +233,9 @@ private slots:
     }
 
     // The run takes a detrital sample only as its last file; a river above
-    // the base of its profile must not be ordered in among the profile.
-    void aDetritalSampleStaysLastAboveItsProfile()
+    // the base of its profile must not be ordered in among the profile, and
+    // the profile's span (shown in the prior dialog) leaves the river out.
+    void aDetritalSampleStaysLastAndOutOfTheProfile()
     {
         ScriptedPrompts prompts;
         MopenfilesDialog d(nullptr, &log, false);
@@ -252,6 +253,9 @@ private slots:
         for (const QString &n : {"b", "c", "a", "river"}) expected << session.path(n + ".txt");
         QCOMPARE(fileList(), expected);
         QCOMPARE(HaveDetrital, 4);
+        QCOMPARE(nzr2, 0);
+        QCOMPARE(nzr1, 2);
+        QCOMPARE(ElevationDiffModel, 0.2f); // 300 m down to 100 m, not to the river at 150 m
     }
 
     void ignoringTheFirstAndLastOfFourSamples()
