@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,6 +37,14 @@ template <typename Done>
 bool waitUntil(Done done)
 {
     return pollUntil(done, QUITALL);
+}
+
+// A sample with a hypsometry ("Hy") companion file is a detrital sample.
+bool hasHypsometryFile(const QString &path)
+{
+    char name[4096];
+    return companionFileName(QFile::encodeName(path).constData(), "Hy", name, sizeof name) == 0 &&
+           QFile::exists(QFile::decodeName(name));
 }
 
 } // namespace
@@ -69,12 +78,23 @@ void MopenfilesDialog::update()
 }
 
 // Orders the samples by decreasing elevation with an exchange sort; samples
-// of equal elevation are not exchanged with each other directly.
+// of equal elevation are not exchanged with each other directly. The run
+// takes a detrital sample only as its last file, so the first one opened goes
+// there and stays out of the ordering: its river usually lies above the base
+// of the profile that spans its catchment.
 void MopenfilesDialog::sort_array()
 {
-    for (int i = 0; i < Nfiles; ++i) std::printf("ElevF %d %d %f\n", Nfiles, i, Elevation[i]);
+    int profile = Nfiles;
     for (int i = 0; i < Nfiles; ++i) {
-        for (int j = i + 1; j < Nfiles; ++j) {
+        if (!hasHypsometryFile(MyFilenames[i])) continue;
+        std::rotate(MyFilenames + i, MyFilenames + i + 1, MyFilenames + Nfiles);
+        std::rotate(Elevation + i, Elevation + i + 1, Elevation + Nfiles);
+        profile = Nfiles - 1;
+        break;
+    }
+    for (int i = 0; i < Nfiles; ++i) std::printf("ElevF %d %d %f\n", Nfiles, i, Elevation[i]);
+    for (int i = 0; i < profile; ++i) {
+        for (int j = i + 1; j < profile; ++j) {
             std::printf("Elev %d %d %d %f %f \n", Nfiles, i, j, Elevation[i], Elevation[j]);
             if (Elevation[j] > Elevation[i]) {
                 std::swap(Elevation[i], Elevation[j]);
@@ -291,6 +311,9 @@ void MopenfilesDialog::markDetritalSample()
     nzr2R = nzr2;
     PredictIgnoredAtEnd = 0;
     IGNORE_ALL[Nfiles] = 0;
+    // The prior dialog shows the profile's span and gradients before the run
+    // derives them again: they must already leave the river out.
+    DeriveProfileReferences(Nfiles);
 }
 
 void MopenfilesDialog::makeRunNameDialog()

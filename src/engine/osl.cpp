@@ -23,6 +23,8 @@ int OSLwrite = 0;
 FILE* oslfp = nullptr;
 float OSLAGE[MAXSETS];
 double OSLMisfit[MAXSETS];
+double OSLPredicted[MAXSETS][OSL_MAX_ANALYSES];
+double OSLPredictedStore[MAXSETS][OSL_MAX_ANALYSES];
 char OSLFileMessage[1200];
 
 namespace {
@@ -459,6 +461,7 @@ double LuminescenceLogLikelihood(int s, const double* time, const double* temp, 
   for (int a = 0; a < analyses; ++a) {
     double misfit = 0.0;
     OSLPRED[s] = oslTovin(Iteration, s, a, tempIn, timeIn, ntime, OSLObs[s][a][0], OSLObs[s][a][1], &misfit);
+    OSLPredicted[s][a] = OSLPRED[s];
     sum += misfit;
   }
   OSLMisfit[s] = sum;
@@ -469,8 +472,18 @@ void WriteLuminescenceSummary(FILE* fp, int s) {
   if (!fp || !validSet(s) || NumberOSL[s] <= 0) return;
   int analyses = NumberOSL[s] < OSL_MAX_ANALYSES ? NumberOSL[s] : OSL_MAX_ANALYSES;
   for (int a = 0; a < analyses; ++a)
-    std::fprintf(fp, "OSL %d %lf %lf %lf %lg %f\n", a + 1, OSLObs[s][a][0], OSLObs[s][a][1], OSLPRED[s],
+    std::fprintf(fp, "OSL %d %lf %lf %lf %lg %f\n", a + 1, OSLObs[s][a][0], OSLObs[s][a][1], OSLPredicted[s][a],
                  OSLMisfit[s], static_cast<double>(OSLAGE[s]));
+}
+
+void StoreLuminescencePredictions(int s) {
+  if (!validSet(s)) return;
+  for (int a = 0; a < OSL_MAX_ANALYSES; ++a) OSLPredictedStore[s][a] = OSLPredicted[s][a];
+}
+
+void RestoreLuminescencePredictions(int s) {
+  if (!validSet(s)) return;
+  for (int a = 0; a < OSL_MAX_ANALYSES; ++a) OSLPredicted[s][a] = OSLPredictedStore[s][a];
 }
 
 // ---- "OS" companion file -----------------------------------------------------------------------
@@ -481,7 +494,8 @@ void clearLuminescence(int s) {
   HaveOSL[s] = 0;
   OSLDATA[s][0] = OSLDATA[s][1] = 0.0;
   OSLPRED[s] = 0.0;
-  for (int a = 0; a < OSL_MAX_ANALYSES; ++a) OSLObs[s][a][0] = OSLObs[s][a][1] = 0.0;
+  for (int a = 0; a < OSL_MAX_ANALYSES; ++a)
+    OSLObs[s][a][0] = OSLObs[s][a][1] = OSLPredicted[s][a] = OSLPredictedStore[s][a] = 0.0;
   for (int p = 0; p <= NOSLPAR; ++p) {
     oslmean[s][p] = oslsd[s][p] = oslsample[s][p] = 0.0;
     for (int q = 0; q <= NOSLPAR; ++q) oslcovar[s][p][q] = oslcholesky[s][p][q] = 0.0;

@@ -41,6 +41,10 @@ extern int OSLwrite;             // 1: write the predicted curve to oslfp
 extern FILE* oslfp;              // "OSLSummary.txt", opened by the sampler; may be null
 extern float OSLAGE[MAXSETS];    // apparent age of the single-trap model per set
 extern double OSLMisfit[MAXSETS];// summed misfit of the set's analyses
+// Each analysis draws its own kinetics, so each has its own prediction: those
+// of the latest evaluation, and the copies kept with the chain's current model.
+extern double OSLPredicted[MAXSETS][OSL_MAX_ANALYSES];
+extern double OSLPredictedStore[MAXSETS][OSL_MAX_ANALYSES];
 
 // ---- Models ----------------------------------------------------------------------
 // Apparent age (Ma) of the single-trap model along the history
@@ -83,14 +87,21 @@ extern char OSLFileMessage[1200];
 // ---- Driver hooks ----------------------------------------------------------------------
 // Scores set s against the history of npoints points temp[0..npoints-1]
 // (deg C), time[0..npoints-1] (Ma, oldest first):
-// OSLAGE[s] from `osl`, one `oslTovin` per analysis; fills OSLPRED[s] (the
-// last analysis' prediction) and OSLMisfit[s] (sum of the misfits), and
+// OSLAGE[s] from `osl`, one `oslTovin` per analysis; fills OSLPredicted[s],
+// OSLPRED[s] (the last analysis' prediction) and OSLMisfit[s] (sum of the
+// misfits), and
 // returns that sum as the set's luminescence log-likelihood term. 0 for a set
 // without luminescence data.
 double LuminescenceLogLikelihood(int s, const double* time, const double* temp, int npoints, int Iteration);
 
 // Output mode: one line per analysis of set s to the run summary,
-// "OSL %d %lf %lf %lf %lg %f\n" (analysis from 1, observed, error, predicted,
-// set misfit, single-trap age). Nothing for a set without luminescence data.
+// "OSL %d %lf %lf %lf %lg %f\n" (analysis from 1, observed, error, the
+// analysis' own prediction, set misfit, single-trap age). Nothing for a set
+// without luminescence data.
 void WriteLuminescenceSummary(FILE* fp, int s);
+
+// Keep the set's per-analysis predictions with the chain's current model, and
+// take them back when a proposal is rejected.
+void StoreLuminescencePredictions(int s);
+void RestoreLuminescencePredictions(int s);
 

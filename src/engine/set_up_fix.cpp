@@ -1520,6 +1520,11 @@ int hostIsLittleEndian()
 
 } // namespace
 
+void DeriveProfileReferences(int N)
+{
+    if (N >= 1 && N <= MAXSETS) deriveProfile(N);
+}
+
 // ---- Public operations ------------------------------------------------------------------------
 
 int (*SetUpDummyFilesHook)(int i, float zmin, float zmax) = nullptr;

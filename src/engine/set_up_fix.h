@@ -48,6 +48,12 @@ extern int SetupRefusedFile;
 extern int PlaceholderProfileAsked;
 extern int PlaceholderProfileWritten;
 
+// The profile's reference samples (from nzr1R and nzr2R when set), its
+// elevation spans ElevationDiff and ElevationDiffModel (km) and the
+// present-day difference, derived again over data sets 0..N-1 as the set-up
+// derives them: for a shell that changed the references after the set-up.
+void DeriveProfileReferences(int N);
+
 // The name of a sample file's companion file: infix inserted before the last
 // "." of the path (a "." in a folder name counts), or appended when the path
 // has none. Writes at most

@@ -550,6 +550,7 @@ void StoreLuminescence(int s)
     for (int p = 0; p <= NOSLPAR; p++)
         oslstore[s][p] = oslsample[s][p];
     OSLMisfitStore[s] = OSLMisfit[s];
+    StoreLuminescencePredictions(s);
 }
 
 void RestoreLuminescence(int s)
@@ -558,6 +559,7 @@ void RestoreLuminescence(int s)
     for (int p = 0; p <= NOSLPAR; p++)
         oslsample[s][p] = oslstore[s][p];
     OSLMisfit[s] = OSLMisfitStore[s];
+    RestoreLuminescencePredictions(s);
 }
 
 void StoreInitialLength(int s)

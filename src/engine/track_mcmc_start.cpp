@@ -532,6 +532,7 @@ void StoreLuminescenceState(int s)
     OSLageStore[s] = (float)OSLPRED[s];
     OSLMisfitStore[s] = OSLMisfit[s];
     for (int k = 0; k <= NOSLPAR; k++) oslstore[s][k] = oslsample[s][k];
+    StoreLuminescencePredictions(s);
 }
 
 void StoreScalarParameters(int s)

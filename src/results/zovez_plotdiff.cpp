@@ -222,11 +222,14 @@ SampleSection readSampleSection(LineReader& in, int single, int sample, const pl
     if (single <= 0 && in.nextWords(words)) s.likelihood = word(words, 2);
     if (!findSampleLine(in, sample, words)) return s;
     s.found = true;
-    s.elevation = plotdiff::cutNumber(word(words, 4));
     if (single >= 1 && words.size() <= 9) in.skipToFirstWord(QStringLiteral("Sample"), words);
     if (single >= 100) {
         while (in.skipToFirstWord(QStringLiteral("Sample"), words) && words.size() <= 9) {}
     }
+    // Taken from the model's own line: the expected and mode blocks open a
+    // sample with the shorter "Sample ID = <s> Elevation <z>", where word 4 is
+    // the word "Elevation".
+    s.elevation = plotdiff::cutNumber(word(words, 4));
     s.likelihood = word(words, 11).isEmpty() ? s.likelihood : word(words, 11);
     if (!findStepTable(in, s.profile)) return s;
     readStepTable(in, chain, s.table);

@@ -250,7 +250,10 @@ void ZOVEZ_plotPred::drawAges(Build& b)
     b.exportFile.section("FT age", {"Depth", "FT Age Obs", "Obs Error", "FT Age Pred", "Pred Error", "Oldest Track",
                                     "Oldest Track Mean", "Oldest Track SD"});
     for (const predplot::FtEntry& e : d.ages) {
-        b.exportFile.row({e.elevation, e.observed, e.error, e.predicted, e.oldest, e.oldestMean, e.oldestSpread}, true);
+        // The summary gives no error of the predicted age: its column stays empty.
+        b.exportFile.row({e.elevation, e.observed, e.error, e.predicted, PredictionExport::emptyCell(), e.oldest,
+                          e.oldestMean, e.oldestSpread},
+                         true);
         QwtPlotCurve* c = m_keeper.keep(bar(e.observed - 2 * e.error, e.elevation, e.observed + 2 * e.error, e.elevation,
                                             pen(Qt::blue, 1),
                                             barEnds(e.ignored, QBrush(Qt::blue), e.ignored ? QPen(Qt::lightGray)

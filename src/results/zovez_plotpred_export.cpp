@@ -14,13 +14,26 @@ void PredictionExport::section(const QString& title, const QStringList& columns)
     m_out << title << "\n" << columns.join(QLatin1Char('\t')) << "\n";
 }
 
-void PredictionExport::row(std::initializer_list<double> values, bool trailingTab)
+PredictionExport::Cell PredictionExport::emptyCell()
+{
+    Cell cell(0.0);
+    cell.empty = true;
+    return cell;
+}
+
+void PredictionExport::field(const Cell& cell)
+{
+    if (!cell.empty)
+        m_out << cell.value;
+}
+
+void PredictionExport::row(std::initializer_list<Cell> values, bool trailingTab)
 {
     bool first = true;
-    for (double value : values) {
+    for (const Cell& value : values) {
         if (!first)
             m_out << "\t";
-        m_out << value;
+        field(value);
         first = false;
     }
     if (trailingTab)
@@ -28,11 +41,13 @@ void PredictionExport::row(std::initializer_list<double> values, bool trailingTa
     m_out << "\n";
 }
 
-void PredictionExport::grainRow(int sample, std::initializer_list<double> values)
+void PredictionExport::grainRow(int sample, std::initializer_list<Cell> values)
 {
     m_out << sample;
-    for (double value : values)
-        m_out << "\t" << value;
+    for (const Cell& value : values) {
+        m_out << "\t";
+        field(value);
+    }
     m_out << "\n";
 }
 

@@ -217,7 +217,8 @@ void ZOVEZ_plotPred::drawGrainFamily(Build& b, int family)
     b.exportFile.section(st.exportTitle, columns);
     for (const predplot::GrainEntry* g : grains) {
         if (closure)
-            b.exportFile.grainRow(g->sample, {g->elevation, g->observed, g->error, g->predicted, g->closure});
+            b.exportFile.grainRow(g->sample, {g->elevation, g->observed, g->error, g->predicted,
+                                              PredictionExport::emptyCell(), g->closure});
         else
             b.exportFile.grainRow(g->sample, {g->elevation, g->observed, g->error, g->predicted});
     }

@@ -218,10 +218,7 @@ bool CountsDialog::writeFile()
     const int n = std::min<int>(N_crystals, MaxGrains);
 
     RunName = SampleID->text();
-    const QString header = RunName + QLatin1Char('\n')
-                           + counts_file::formatDefault(Xlocation->text().toFloat()) + QLatin1Char(' ')
-                           + counts_file::formatDefault(Ylocation->text().toFloat()) + QLatin1Char(' ')
-                           + counts_file::formatDefault(Zlocation->text().toFloat()) + QLatin1Char('\n');
+    const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());
 
     QString content;
     QTextStream out(&content);

@@ -124,10 +124,7 @@ bool LengthsDialog::writeFile()
     summariseTypedTracks();
 
     RunName = SampleID->text();
-    const QString header = RunName + QLatin1Char('\n')
-                           + generalText(Xlocation->text().toFloat()) + QLatin1Char(' ')
-                           + generalText(Ylocation->text().toFloat()) + QLatin1Char(' ')
-                           + generalText(Zlocation->text().toFloat()) + QLatin1Char('\n');
+    const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());
 
     if (!ProjcheckBox->isChecked())
         Projtracks = 0;

@@ -322,7 +322,9 @@ bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x,
 
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
 {
-    const auto number = [](const QString &text) { return QString::number(text.toFloat(), 'g', 6); };
+    // Six significant digits would move a seven-digit northing by metres on
+    // every save.
+    const auto number = [](const QString &text) { return QString::number(text.toDouble(), 'g', 12); };
     return name + QLatin1Char('\n') + number(x) + QLatin1Char(' ') + number(y) + QLatin1Char(' ') + number(z)
            + QLatin1Char('\n');
 }

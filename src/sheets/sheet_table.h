@@ -103,8 +103,8 @@ bool readSheetTitle(const QStringList &fileNames, SheetTitle *title);
 bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x, QLineEdit *y, QLineEdit *z);
 
 // The header lines a sheet writes: its name, then X, Y and Z each read as a
-// number and written with six significant digits (a text that is no number
-// gives 0); each line ends with a line feed.
+// number and written with all the digits a map coordinate needs (a text that
+// is no number gives 0); each line ends with a line feed.
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z);
 
 // A working file of the sheets: MyDir + "/" + name.

@@ -232,6 +232,32 @@ private slots:
         for (int i = 0; i < 3; ++i) QCOMPARE(Depth[i], d.Elevation[i]);
     }
 
+    // The run takes a detrital sample only as its last file; a river above
+    // the base of its profile must not be ordered in among the profile, and
+    // the profile's span (shown in the prior dialog) leaves the river out.
+    void aDetritalSampleStaysLastAndOutOfTheProfile()
+    {
+        ScriptedPrompts prompts;
+        MopenfilesDialog d(nullptr, &log, false);
+        QStringList paths;
+        const QStringList names{"river", "a", "b", "c"};
+        const QList<int> elevations{150, 100, 300, 200};
+        for (int i = 0; i < 4; ++i)
+            paths << session.sample(names[i] + ".txt", apatiteSample(names[i].toLatin1(), elevations[i]));
+        session.sample("riverHy.txt", "3 0\n0.0 100\n0.5 200\n1.0 300\n");
+        open(d, paths, prompts);
+        answerProjectDialog(d, [](ProjectDialog *) {});
+        d.FinishButton->click();
+        QVERIFY2(d.OKed, qPrintable(prompts.lastMessage()));
+        QStringList expected;
+        for (const QString &n : {"b", "c", "a", "river"}) expected << session.path(n + ".txt");
+        QCOMPARE(fileList(), expected);
+        QCOMPARE(HaveDetrital, 4);
+        QCOMPARE(nzr2, 0);
+        QCOMPARE(nzr1, 2);
+        QCOMPARE(ElevationDiffModel, 0.2f); // 300 m down to 100 m, not to the river at 150 m
+    }
+
     void ignoringTheFirstAndLastOfFourSamples()
     {
         ScriptedPrompts prompts;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "osl.h"
+#include "random.h"
 #include "run_state.h"
 #include "temp_dir.h"
 
@@ -371,6 +372,45 @@ TEST_F(OslModel, ScoringSumsTheAnalysesMisfits) {
   EXPECT_EQ(OSLAGE[5], osl(temp, time, 1));
   NumberOSL[5] = 0;
   EXPECT_EQ(LuminescenceLogLikelihood(5, time, temp, 2, 3), 0.0);
+}
+
+// Each analysis draws its own kinetics; the summary line of each analysis
+// carries that analysis' prediction, so that the predictions printed give
+// back the set's printed misfit.
+TEST_F(OslModel, SummaryLinesCarryEachAnalysisOwnPrediction) {
+  const double mean[7] = {3.0, 300.0, 1.0, 1.3, 10.0, 1.0, -12.0};
+  setKinetics(5, mean);
+  oslcholesky[5][4][4] = 0.2;  // a spread in trap depth: each draw predicts otherwise
+  ResetRandom();
+  NumberOSL[5] = 3;
+  const double observed[3][2] = {{0.9, 0.1}, {0.5, 0.2}, {0.2, 0.05}};
+  for (int a = 0; a < 3; ++a) {
+    OSLObs[5][a][0] = observed[a][0];
+    OSLObs[5][a][1] = observed[a][1];
+  }
+  double temp[] = {40.0, 20.0};
+  double time[] = {10.0, 0.0};
+  const double sum = LuminescenceLogLikelihood(5, time, temp, 2, 3);
+  std::FILE* fp = std::tmpfile();
+  ASSERT_NE(fp, nullptr);
+  WriteLuminescenceSummary(fp, 5);
+  std::rewind(fp);
+  double printedSum = 0.0, first = -1.0;
+  bool differ = false;
+  for (int a = 0; a < 3; ++a) {
+    int index = 0;
+    double obs = 0, err = 0, predicted = 0, misfit = 0, age = 0;
+    ASSERT_EQ(std::fscanf(fp, "OSL %d %lf %lf %lf %lg %lf\n", &index, &obs, &err, &predicted, &misfit, &age), 6);
+    EXPECT_EQ(index, a + 1);
+    EXPECT_NEAR(misfit, sum, 1e-5 * std::fabs(sum));  // printed with six digits
+    printedSum -= std::pow((obs - predicted) / err, 2);
+    if (a == 0) first = predicted;
+    differ = differ || std::fabs(predicted - first) > 1e-3;
+  }
+  std::fclose(fp);
+  EXPECT_TRUE(differ) << "the draws gave one prediction; the check needs several";
+  EXPECT_NEAR(printedSum, sum, 1e-3 * std::fabs(sum));
+  NumberOSL[5] = 0;
 }
 
 // ---- "OS" companion file -----------------------------------------------------------------

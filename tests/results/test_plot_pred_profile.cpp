@@ -351,6 +351,42 @@ private slots:
                      qPrintable(QString("line %1: %2 / %3").arg(i + 1).arg(written.at(i), golden.at(i))));
     }
 
+    // A spreadsheet reads each value under the column that names it: the
+    // oldest track and the closure time where they are named, and the error
+    // of a predicted age, which the summary does not give, as an empty field.
+    void exportValuesStandUnderTheirColumnNames_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("FT age error") << "FT age" << "Pred Error" << "";
+        QTest::newRow("FT oldest track") << "FT age" << "Oldest Track" << "73.9551";
+        QTest::newRow("FT oldest track mean") << "FT age" << "Oldest Track Mean" << "75.5505";
+        QTest::newRow("FT oldest track spread") << "FT age" << "Oldest Track SD" << "4.74401";
+        QTest::newRow("AHe age error") << "AHe Ages" << "Pred Error" << "";
+        QTest::newRow("AHe closure") << "AHe Ages" << "Closure Time" << "73.9551";
+        QTest::newRow("ZHe closure") << "ZHe Ages" << "Closure Time" << "73.9551";
+        QTest::newRow("AHe group spread") << "AHe Mean Ages" << "Pred Error" << "6.13894";
+    }
+
+    void exportValuesStandUnderTheirColumnNames()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, column);
+        QFETCH(QString, firstRow);
+        QVERIFY(usePredRun("profile", dir()));
+        ScriptedPrompts prompts;
+        ZOVEZ_plotPred plot(nullptr, "profile", -1, 3);
+        const QStringList lines = readLines(dir() + "/PlotData.txt");
+        const int title = lines.indexOf(section);
+        QVERIFY2(title >= 0 && title + 2 < lines.size(), qPrintable(section));
+        const QStringList names = lines.at(title + 1).split('\t');
+        const QStringList row = lines.at(title + 2).split('\t');
+        const int at = names.indexOf(column);
+        QVERIFY2(at >= 0, qPrintable(column));
+        QCOMPARE(row.size() > at ? row.at(at) : QString(), firstRow);
+    }
+
     void exportOfExpectedModelCarriesItsLikelihood()
     {
         QVERIFY(usePredRun("profile", dir()));

@@ -143,6 +143,41 @@ private slots:
         }
     }
 
+    // The expected and mode blocks of a run open each sample with the short
+    // line "Sample ID = <s> Elevation <z> ..." before the model's own line.
+    void expectedAndModeTitlesGiveTheElevation_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QVector<double>>("calculated");
+        QTest::newRow("expected") << 1 << "r 2000.m : Expected" << QVector<double>{2.2, 2.2, 3.1, 3.1};
+        QTest::newRow("mode") << 100 << "r 2000.m : Mode" << QVector<double>{2.6, 2.6, 3.6, 3.6};
+    }
+
+    void expectedAndModeTitlesGiveTheElevation()
+    {
+        QFETCH(int, single);
+        QFETCH(QVector<double>, calculated);
+        const QString table = "i\tTemp\tTime\tFcalc\tFobs\tRcalc\tRobs\tRerror\tDiffusivity\n"
+                              "1\t250.00\t 1.000\t0.2000\t0.2500\t%1\t2.1000\t0.1000\t1e-12\n"
+                              "2\t300.00\t 1.000\t0.5000\t0.6000\t%2\t3.2000\t0.2000\t1e-11\n";
+        writeText(dir() + "/CorvaneSummary.txt",
+                  "Corvane run summary\nCHAIN 100 10 1\nCHAIN END\nEXPECTED\n"
+                  "Continuous Expected Model conditioned on all models \n"
+                  "Sample ID = 0 Elevation 2000.000000 2 0\n48 1.000000\n"
+                  "Sample ID 0 Elevation 2000.000000 scale = 1.000000 LL = -150.000000 -125.000000\n"
+                  "43He\n2 2.7 0.650000\n" +
+                      table.arg("2.2000", "3.1000") +
+                      "MODE\nSample ID = 0 Elevation 2000.000000\n48\n"
+                      "Sample ID 0 Elevation 2000.000000 scale = 1.000000 LL = -160.000000 -130.000000\n"
+                      "43He\n2 2.9 0.600000\n" +
+                      table.arg("2.6000", "3.6000") + "MODEEND\n");
+        QVERIFY(QFile::copy(diffFixture("43HeDiff.txt"), dir() + "/43HeDiff.txt"));
+        ZOVEZ_plot43He plot(nullptr, "r", single, 0);
+        QTEST(plot.title().text(), "title");
+        QVERIFY(near(ys(plot.d_crv1), calculated));
+    }
+
     // Without chain records the mean, bounds and red bars are left out.
     void forwardRunHasNoChainCurves()
     {

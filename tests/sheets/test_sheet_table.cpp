@@ -5,6 +5,7 @@
 #include "cell.h"
 #include "countsdialog.h"
 #include "scripted_prompts.h"
+#include "sheet_table.h"
 #include "shell_globals.h"
 
 #include <QApplication>
@@ -49,6 +50,29 @@ private slots:
     {
         QVERIFY(dir.isValid());
         MyDir = dir.path();
+    }
+
+    // Every sheet writes the sample's place through this header: a map
+    // coordinate must come back as it was typed.
+    void headerKeepsTheLocationWhole_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<QString>("z");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("UTM metres") << "512345" << "4123456" << "1500" << "512345 4123456 1500";
+        QTest::newRow("decimals") << "512345.5" << "4123456.25" << "-120.5" << "512345.5 4123456.25 -120.5";
+        QTest::newRow("degrees") << "-71.123456" << "45.987654" << "0" << "-71.123456 45.987654 0";
+        QTest::newRow("no number") << "abc" << "" << "12" << "0 0 12";
+    }
+
+    void headerKeepsTheLocationWhole()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QString, z);
+        QFETCH(QString, line);
+        QCOMPARE(sheet::headerText("Rock", x, y, z), "Rock\n" + line + "\n");
     }
 
     void copyBlockWithMissingItem()

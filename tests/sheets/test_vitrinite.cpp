@@ -394,7 +394,7 @@ private slots:
         QVERIFY(d.OKed);
         const QStringList lines = fileLines(work);
         QCOMPARE(lines.size(), 27);
-        QCOMPARE(lines.mid(0, 3), (QStringList{"WELL-A 12", "512 4.12346e+06 -120", "-1"}));
+        QCOMPARE(lines.mid(0, 3), (QStringList{"WELL-A 12", "512 4123456 -120", "-1"}));
         QTEST(lines[3], "observation");
         QCOMPARE(lines[4], fetched<bool>("calibrate") ? QString("1") : QString("0"));
         QTEST(lines[5], "coefficients");
@@ -412,9 +412,9 @@ private slots:
         observe(d, "0.85", "0.05");
         QVERIFY(d.writeFile());
         QCOMPARE(work.read("MCMCLENGTHS.txt"),
-                 QByteArray("WELL-A 12\n512 4.12346e+06 -120\n2 0 0 1\n-100.0 -100.0\n14.1\n13.2\n"));
-        QCOMPARE(work.read("MCMCCOUNTS.txt"), QByteArray("WELL-A 12\n512 4.12346e+06 -120\n"));
-        QCOMPARE(work.read("MCMCHE.txt"), QByteArray("WELL-A 12\n512 4.12346e+06 -120\n"));
+                 QByteArray("WELL-A 12\n512 4123456 -120\n2 0 0 1\n-100.0 -100.0\n14.1\n13.2\n"));
+        QCOMPARE(work.read("MCMCCOUNTS.txt"), QByteArray("WELL-A 12\n512 4123456 -120\n"));
+        QCOMPARE(work.read("MCMCHE.txt"), QByteArray("WELL-A 12\n512 4123456 -120\n"));
     }
 
     void noDataWritesNameAndLocationOnly()
@@ -425,7 +425,7 @@ private slots:
         d.NoDataradioButton->click();
         QVERIFY(d.NODATA && d.OKed);
         QCOMPARE(d.N_VR, 0);
-        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("WELL-A 12\n512 4.12346e+06 -120\n\n"));
+        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("WELL-A 12\n512 4123456 -120\n\n"));
     }
 
     void reloadShowsTheFile_data()
