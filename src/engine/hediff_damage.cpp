@@ -675,6 +675,26 @@ const ArrheniusTerms& arrhenius_terms(double temp)
     return t;
 }
 
+// The stored damage of a grain that reuses its sample's history, scaled to
+// its own eU.
+double damage_scale(const HeDamageCall* c)
+{
+    double feU;
+    if (c->constantD)
+        feU = c->reuse ? c->eU / eUref : 1.0;
+    else
+        feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
+    const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
+    return feU * fv;
+}
+
+// The apatite laws: the lattice's diffusivity slowed by trapping at the damage.
+double apatite_diffusivity(int code, double damage, double lattice, double trapping)
+{
+    return code == 2 ? lattice / (damage * (kOmega * damage * damage + kPsi) * trapping + 1.0)
+                     : lattice / (damage * trapping + 1.0);
+}
+
 }  // namespace
 
 int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
@@ -781,19 +801,12 @@ double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
     if (Arbel) {
         D = Qi * c->rmax * c->rmax;
     } else {
-        double feU;
-        if (c->constantD)
-            feU = c->reuse ? c->eU / eUref : 1.0;
-        else
-            feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
-        const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
-        const double scaled = Qi * feU * fv;
+        const double scaled = Qi * damage_scale(c);
         if (c->code == 3) {
             D = zircon_diffusivity(Qi <= 2e-10 ? 0.0 : scaled, temp, c->rmax);
         } else {
             const ArrheniusTerms& t = arrhenius_terms(temp);
-            D = c->code == 2 ? t.lattice / (scaled * (kOmega * scaled * scaled + kPsi) * t.trapping + 1.0)
-                             : t.lattice / (scaled * t.trapping + 1.0);
+            D = apatite_diffusivity(c->code, scaled, t.lattice, t.trapping);
         }
     }
     if (!c->constantD && Dmean_FD)
@@ -814,6 +827,24 @@ double he_damage_steepest_energy(const HeDamageCall* c)
     else if (c->code > 0)
         E = std::max(E, modelEa + modelErad);
     return E;
+}
+
+// The apatite laws slow as the damage grows: at a temperature their fastest
+// diffusion within a span of time comes with the span's least damage. The
+// least is taken over the stored sub-steps from the one before the span to
+// the one after, halved for the spline's swing between them.
+double he_damage_diffusivity_ceiling(const HeDamageCall* c, double from, double to, double temp)
+{
+    if (Arbel || c->code == 3 || rdtime_max < 1) return 0.0;
+    const double* first = splX.data() + 1;
+    const double* last = first + rdtime_max;
+    const double* at = std::lower_bound(first, last, from);
+    size_t i = at == first ? 1 : static_cast<size_t>(at - splX.data()) - 1;
+    double leastLnQ = splY[i];
+    for (; i < static_cast<size_t>(rdtime_max) && splX[i] < to; i++) leastLnQ = std::min(leastLnQ, splY[i + 1]);
+    const double scaled = 0.5 * std::exp(leastLnQ) * damage_scale(c);
+    const double lattice = modelDo * std::exp(-modelEa / (kGas * temp));
+    return apatite_diffusivity(c->code, scaled, lattice, std::exp(modelErad / (kGas * temp)));
 }
 
 int he_damage_steps()
