@@ -289,6 +289,80 @@ double tabulated_density(const DensityTable& t, double p)
     return d > 0.0 ? d : 0.0;
 }
 
+// ---- Reduced length of a zircon cohort against its fanning-law value ----
+// Zircon cohorts have no density table (their density law takes the reduced
+// length itself), and the power in the length, taken for every live cohort at
+// every sub-step, was a quarter of a zircon grain's cost. The length is
+// tabulated once against p in cubic Hermite pieces through exact values and
+// slopes, from a length of kZirconTableShortest (below the density law's
+// total-annealing length) to within kZirconTableLongest of 1; outside that
+// range the law is worked out in full. The pieces' error is below 1e-9 of a
+// length, which moves no age by more than 1e-7.
+constexpr int kLengthPieces = 1024;
+constexpr double kZirconTableShortest = 0.3, kZirconTableLongest = 1e-9;
+
+struct LengthTable {
+    double pFrom = 0.0, pTo = 0.0, piecesPerValue = 0.0;
+    double coef[kLengthPieces][4];
+};
+
+// The law value of reduced length L, by bisection: the zircon length grows with p.
+double zircon_value_of_length(double L)
+{
+    double lo = 0.0, hi = 1.0;
+    while (FanningDamageLength(hi, 3) < L && hi < 1e6) hi *= 2.0;
+    for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; i++) {
+        const double mid = 0.5 * (lo + hi);
+        if (FanningDamageLength(mid, 3) < L)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+const LengthTable& zircon_length_table()
+{
+    static const LengthTable table = [] {
+        LengthTable t;
+        t.pFrom = zircon_value_of_length(kZirconTableShortest);
+        t.pTo = zircon_value_of_length(1.0 - kZirconTableLongest);
+        const double width = (t.pTo - t.pFrom) / kLengthPieces;
+        t.piecesPerValue = kLengthPieces / (t.pTo - t.pFrom);
+        double y0 = FanningDamageLength(t.pFrom, 3), m0 = FanningDamageLengthSlope(t.pFrom, 3);
+        for (int i = 0; i < kLengthPieces; i++) {
+            const double p1 = i + 1 == kLengthPieces ? t.pTo : t.pFrom + (i + 1) * width;
+            const double y1 = FanningDamageLength(p1, 3), m1 = FanningDamageLengthSlope(p1, 3);
+            double* k = t.coef[i];
+            k[0] = y0;
+            k[1] = m0 * width;
+            k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
+            k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+            y0 = y1;
+            m0 = m1;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Reduced length of a cohort at law value p.
+double cohort_length(double p, int code)
+{
+    if (code == 3) {
+        const LengthTable& t = zircon_length_table();
+        if (p >= t.pFrom && p < t.pTo) {
+            const double x = (p - t.pFrom) * t.piecesPerValue;
+            int i = static_cast<int>(x);
+            if (i >= kLengthPieces) i = kLengthPieces - 1;
+            const double u = x - i;
+            const double* k = t.coef[i];
+            return k[0] + u * (k[1] + u * (k[2] + u * k[3]));
+        }
+    }
+    return FanningDamageLength(p, code);
+}
+
 // The started cohorts of a damage sub-step and, with a density table, their
 // damage sum (dose times density), formed as the cohorts advance.
 struct CohortStep {
@@ -462,14 +536,14 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
             const double age = formed_age(h, time);
             if (fanning) {
                 lawValue[h] = FanningDamageValue(std::log(age), lnTemp, c->code);
-                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = cohort_length(lawValue[h], c->code);
             } else {
                 lengths[h] = FTanneal(age, temp, c->code);
             }
         } else if (table ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
                 lawValue[h] = step.advance(lawValue[h]);
-                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = cohort_length(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
                 lengths[h] = FTanneal(dt + te, temp, c->code);
