@@ -239,6 +239,16 @@ void density_and_slope(double p, const HeDamageCall* c, int side, double* value,
     *slope = (side == 0 ? 1.6 : 2.0 * 9.205 * rc - 9.157) * dRc;
 }
 
+// Coefficients in u = 0..1 of the cubic through (value y0, slope m0) and
+// (y1, m1) at the ends of a piece of the given width.
+void hermite_piece(double y0, double m0, double y1, double m1, double width, double* k)
+{
+    k[0] = y0;
+    k[1] = m0 * width;
+    k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
+    k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+}
+
 void fill_density_side(DensityTable& t, const HeDamageCall* c, int side, double from, double to)
 {
     const double width = (to - from) / kDensityPieces;
@@ -247,11 +257,7 @@ void fill_density_side(DensityTable& t, const HeDamageCall* c, int side, double 
     for (int i = 0; i < kDensityPieces; i++) {
         double y1, m1;
         density_and_slope(i + 1 == kDensityPieces ? to : from + (i + 1) * width, c, side, &y1, &m1);
-        double* k = t.coef[side][i];
-        k[0] = y0;
-        k[1] = m0 * width;
-        k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
-        k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+        hermite_piece(y0, m0, y1, m1, width, t.coef[side][i]);
         y0 = y1;
         m0 = m1;
     }
@@ -333,11 +339,7 @@ const LengthTable& zircon_length_table()
         for (int i = 0; i < kLengthPieces; i++) {
             const double p1 = i + 1 == kLengthPieces ? t.pTo : t.pFrom + (i + 1) * width;
             const double y1 = FanningDamageLength(p1, 3), m1 = FanningDamageLengthSlope(p1, 3);
-            double* k = t.coef[i];
-            k[0] = y0;
-            k[1] = m0 * width;
-            k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
-            k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+            hermite_piece(y0, m0, y1, m1, width, t.coef[i]);
             y0 = y1;
             m0 = m1;
         }
