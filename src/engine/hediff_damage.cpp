@@ -51,9 +51,7 @@ constexpr double kZirconDamageTempStep = 2.0;
 
 // ---- Damage history (kept between calls) ----
 std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
-std::vector<double> HeRaddamFD;            // [i * nodes + k]
 std::vector<double> timeRDInterp(1, 0.0);  // end time of damage sub-step i (s)
-int historyNodes = 0;                      // nodes per row of HeRaddamFD
 int rdtime = 0, rdtime_max = 0;
 int RadDamPrevious = -1;
 double eUref = 1.0;
@@ -147,27 +145,19 @@ int splineArbel = 0;
 // ---- Willett state ----
 double EDD_Previous = 0.0, EDD_This = 0.0, EDD_Total = 0.0;
 
-void grow_store(int index, bool fv)
+void grow_store(int index)
 {
     if (static_cast<int>(HeRaddam.size()) <= index + 1) {
         const size_t n = std::max<size_t>(2 * HeRaddam.size(), index + 2);
         HeRaddam.resize(n, 0.0);
         timeRDInterp.resize(n, 0.0);
     }
-    if (fv && static_cast<int>(HeRaddamFD.size()) < (index + 2) * historyNodes)
-        HeRaddamFD.resize(std::max<size_t>(2 * HeRaddamFD.size(), (index + 2) * historyNodes), 0.0);
-}
-
-double& fd_value(int i, int k)
-{
-    return HeRaddamFD[static_cast<size_t>(i) * historyNodes + k];
 }
 
 void clear_history()
 {
     splineCurrent = false;
     std::fill(HeRaddam.begin(), HeRaddam.end(), 0.0);
-    std::fill(HeRaddamFD.begin(), HeRaddamFD.end(), 0.0);
     rdtime = 0;
     rdtime_max = 0;
 }
@@ -606,20 +596,15 @@ double willett_step(double dt, double temp)
            / (std::exp(kEtrap / (kGasWillett * temp)) * eps * (kOmega * eps * eps + kPsi) + 1.0);
 }
 
-// Stores Q (or the per-node values) for a damage sub-step ending at `time`.
+// Stores Q for a damage sub-step ending at `time` (on the finite-volume
+// path every node holds the same dose, so node 0's value serves all).
 // A sub-step that does not advance time replaces the previous entry, so the
 // spline always sees strictly increasing abscissae.
 void store_damage(const HeDamageCall* c, double time, const CohortStep& cohorts, double duration, double willettQ)
 {
     if (rdtime == 0 || time > timeRDInterp[rdtime]) rdtime += 1;
-    grow_store(rdtime, !c->constantD);
-    if (c->constantD) {
-        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, cohorts, -1, duration);
-    } else {
-        const double q = Arbel ? willettQ : damage_sum(c, cohorts, 0, duration);
-        for (int k = 0; k <= Nn; k++) fd_value(rdtime, k) = q;
-        HeRaddam[rdtime] = fd_value(rdtime, 0);
-    }
+    grow_store(rdtime);
+    HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, cohorts, c->constantD ? -1 : 0, duration);
     timeRDInterp[rdtime] = time;
     rdtime_max = rdtime;
 }
@@ -857,7 +842,6 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     steadyCohorts = 0;
     firstCountingCohort = 1;
     arrheniusCall = 0;
-    historyNodes = Nn + 1;
     cohortDensityTable = density_table(c);
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, duration);
     fit_history_spline();
@@ -942,7 +926,6 @@ void he_damage_release()
 {
     std::vector<double>(1, 0.0).swap(HeRaddam);
     std::vector<double>(1, 0.0).swap(timeRDInterp);
-    std::vector<double>().swap(HeRaddamFD);
     std::vector<double>().swap(splX);
     std::vector<double>().swap(splY);
     std::vector<double>().swap(splY2);
