@@ -51,9 +51,7 @@ constexpr double kZirconDamageTempStep = 2.0;
 
 // ---- Damage history (kept between calls) ----
 std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
-std::vector<double> HeRaddamFD;            // [i * nodes + k]
 std::vector<double> timeRDInterp(1, 0.0);  // end time of damage sub-step i (s)
-int historyNodes = 0;                      // nodes per row of HeRaddamFD
 int rdtime = 0, rdtime_max = 0;
 int RadDamPrevious = -1;
 double eUref = 1.0;
@@ -147,27 +145,19 @@ int splineArbel = 0;
 // ---- Willett state ----
 double EDD_Previous = 0.0, EDD_This = 0.0, EDD_Total = 0.0;
 
-void grow_store(int index, bool fv)
+void grow_store(int index)
 {
     if (static_cast<int>(HeRaddam.size()) <= index + 1) {
         const size_t n = std::max<size_t>(2 * HeRaddam.size(), index + 2);
         HeRaddam.resize(n, 0.0);
         timeRDInterp.resize(n, 0.0);
     }
-    if (fv && static_cast<int>(HeRaddamFD.size()) < (index + 2) * historyNodes)
-        HeRaddamFD.resize(std::max<size_t>(2 * HeRaddamFD.size(), (index + 2) * historyNodes), 0.0);
-}
-
-double& fd_value(int i, int k)
-{
-    return HeRaddamFD[static_cast<size_t>(i) * historyNodes + k];
 }
 
 void clear_history()
 {
     splineCurrent = false;
     std::fill(HeRaddam.begin(), HeRaddam.end(), 0.0);
-    std::fill(HeRaddamFD.begin(), HeRaddamFD.end(), 0.0);
     rdtime = 0;
     rdtime_max = 0;
 }
@@ -239,6 +229,16 @@ void density_and_slope(double p, const HeDamageCall* c, int side, double* value,
     *slope = (side == 0 ? 1.6 : 2.0 * 9.205 * rc - 9.157) * dRc;
 }
 
+// Coefficients in u = 0..1 of the cubic through (value y0, slope m0) and
+// (y1, m1) at the ends of a piece of the given width.
+void hermite_piece(double y0, double m0, double y1, double m1, double width, double* k)
+{
+    k[0] = y0;
+    k[1] = m0 * width;
+    k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
+    k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+}
+
 void fill_density_side(DensityTable& t, const HeDamageCall* c, int side, double from, double to)
 {
     const double width = (to - from) / kDensityPieces;
@@ -247,11 +247,7 @@ void fill_density_side(DensityTable& t, const HeDamageCall* c, int side, double 
     for (int i = 0; i < kDensityPieces; i++) {
         double y1, m1;
         density_and_slope(i + 1 == kDensityPieces ? to : from + (i + 1) * width, c, side, &y1, &m1);
-        double* k = t.coef[side][i];
-        k[0] = y0;
-        k[1] = m0 * width;
-        k[2] = 3.0 * (y1 - y0) - (2.0 * m0 + m1) * width;
-        k[3] = 2.0 * (y0 - y1) + (m0 + m1) * width;
+        hermite_piece(y0, m0, y1, m1, width, t.coef[side][i]);
         y0 = y1;
         m0 = m1;
     }
@@ -287,6 +283,76 @@ double tabulated_density(const DensityTable& t, double p)
     const double* k = t.coef[side][i];
     const double d = k[0] + u * (k[1] + u * (k[2] + u * k[3]));
     return d > 0.0 ? d : 0.0;
+}
+
+// ---- Reduced length of a zircon cohort against its fanning-law value ----
+// Zircon cohorts have no density table (their density law takes the reduced
+// length itself), and the power in the length, taken for every live cohort at
+// every sub-step, was a quarter of a zircon grain's cost. The length is
+// tabulated once against p in cubic Hermite pieces through exact values and
+// slopes, from a length of kZirconTableShortest (below the density law's
+// total-annealing length) to within kZirconTableLongest of 1; outside that
+// range the law is worked out in full. The pieces' error is below 1e-9 of a
+// length, which moves no age by more than 1e-7.
+constexpr int kLengthPieces = 1024;
+constexpr double kZirconTableShortest = 0.3, kZirconTableLongest = 1e-9;
+
+struct LengthTable {
+    double pFrom = 0.0, pTo = 0.0, piecesPerValue = 0.0;
+    double coef[kLengthPieces][4];
+};
+
+// The law value of reduced length L, by bisection: the zircon length grows with p.
+double zircon_value_of_length(double L)
+{
+    double lo = 0.0, hi = 1.0;
+    while (FanningDamageLength(hi, 3) < L && hi < 1e6) hi *= 2.0;
+    for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; i++) {
+        const double mid = 0.5 * (lo + hi);
+        if (FanningDamageLength(mid, 3) < L)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+const LengthTable& zircon_length_table()
+{
+    static const LengthTable table = [] {
+        LengthTable t;
+        t.pFrom = zircon_value_of_length(kZirconTableShortest);
+        t.pTo = zircon_value_of_length(1.0 - kZirconTableLongest);
+        const double width = (t.pTo - t.pFrom) / kLengthPieces;
+        t.piecesPerValue = kLengthPieces / (t.pTo - t.pFrom);
+        double y0 = FanningDamageLength(t.pFrom, 3), m0 = FanningDamageLengthSlope(t.pFrom, 3);
+        for (int i = 0; i < kLengthPieces; i++) {
+            const double p1 = i + 1 == kLengthPieces ? t.pTo : t.pFrom + (i + 1) * width;
+            const double y1 = FanningDamageLength(p1, 3), m1 = FanningDamageLengthSlope(p1, 3);
+            hermite_piece(y0, m0, y1, m1, width, t.coef[i]);
+            y0 = y1;
+            m0 = m1;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Reduced length of a cohort at law value p.
+double cohort_length(double p, int code)
+{
+    if (code == 3) {
+        const LengthTable& t = zircon_length_table();
+        if (p >= t.pFrom && p < t.pTo) {
+            const double x = (p - t.pFrom) * t.piecesPerValue;
+            int i = static_cast<int>(x);
+            if (i >= kLengthPieces) i = kLengthPieces - 1;
+            const double u = x - i;
+            const double* k = t.coef[i];
+            return k[0] + u * (k[1] + u * (k[2] + u * k[3]));
+        }
+    }
+    return FanningDamageLength(p, code);
 }
 
 // The started cohorts of a damage sub-step and, with a density table, their
@@ -462,14 +528,14 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
             const double age = formed_age(h, time);
             if (fanning) {
                 lawValue[h] = FanningDamageValue(std::log(age), lnTemp, c->code);
-                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = cohort_length(lawValue[h], c->code);
             } else {
                 lengths[h] = FTanneal(age, temp, c->code);
             }
         } else if (table ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
                 lawValue[h] = step.advance(lawValue[h]);
-                if (!table) lengths[h] = FanningDamageLength(lawValue[h], c->code);
+                if (!table) lengths[h] = cohort_length(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
                 lengths[h] = FTanneal(dt + te, temp, c->code);
@@ -530,20 +596,15 @@ double willett_step(double dt, double temp)
            / (std::exp(kEtrap / (kGasWillett * temp)) * eps * (kOmega * eps * eps + kPsi) + 1.0);
 }
 
-// Stores Q (or the per-node values) for a damage sub-step ending at `time`.
+// Stores Q for a damage sub-step ending at `time` (on the finite-volume
+// path every node holds the same dose, so node 0's value serves all).
 // A sub-step that does not advance time replaces the previous entry, so the
 // spline always sees strictly increasing abscissae.
 void store_damage(const HeDamageCall* c, double time, const CohortStep& cohorts, double duration, double willettQ)
 {
     if (rdtime == 0 || time > timeRDInterp[rdtime]) rdtime += 1;
-    grow_store(rdtime, !c->constantD);
-    if (c->constantD) {
-        HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, cohorts, -1, duration);
-    } else {
-        const double q = Arbel ? willettQ : damage_sum(c, cohorts, 0, duration);
-        for (int k = 0; k <= Nn; k++) fd_value(rdtime, k) = q;
-        HeRaddam[rdtime] = fd_value(rdtime, 0);
-    }
+    grow_store(rdtime);
+    HeRaddam[rdtime] = Arbel ? willettQ : damage_sum(c, cohorts, c->constantD ? -1 : 0, duration);
     timeRDInterp[rdtime] = time;
     rdtime_max = rdtime;
 }
@@ -675,6 +736,26 @@ const ArrheniusTerms& arrhenius_terms(double temp)
     return t;
 }
 
+// The stored damage of a grain that reuses its sample's history, scaled to
+// its own eU.
+double damage_scale(const HeDamageCall* c)
+{
+    double feU;
+    if (c->constantD)
+        feU = c->reuse ? c->eU / eUref : 1.0;
+    else
+        feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
+    const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
+    return feU * fv;
+}
+
+// The apatite laws: the lattice's diffusivity slowed by trapping at the damage.
+double apatite_diffusivity(int code, double damage, double lattice, double trapping)
+{
+    return code == 2 ? lattice / (damage * (kOmega * damage * damage + kPsi) * trapping + 1.0)
+                     : lattice / (damage * trapping + 1.0);
+}
+
 }  // namespace
 
 int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
@@ -761,7 +842,6 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     steadyCohorts = 0;
     firstCountingCohort = 1;
     arrheniusCall = 0;
-    historyNodes = Nn + 1;
     cohortDensityTable = density_table(c);
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, duration);
     fit_history_spline();
@@ -781,19 +861,12 @@ double he_damage_diffusivity(const HeDamageCall* c, double time, double temp)
     if (Arbel) {
         D = Qi * c->rmax * c->rmax;
     } else {
-        double feU;
-        if (c->constantD)
-            feU = c->reuse ? c->eU / eUref : 1.0;
-        else
-            feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
-        const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
-        const double scaled = Qi * feU * fv;
+        const double scaled = Qi * damage_scale(c);
         if (c->code == 3) {
             D = zircon_diffusivity(Qi <= 2e-10 ? 0.0 : scaled, temp, c->rmax);
         } else {
             const ArrheniusTerms& t = arrhenius_terms(temp);
-            D = c->code == 2 ? t.lattice / (scaled * (kOmega * scaled * scaled + kPsi) * t.trapping + 1.0)
-                             : t.lattice / (scaled * t.trapping + 1.0);
+            D = apatite_diffusivity(c->code, scaled, t.lattice, t.trapping);
         }
     }
     if (!c->constantD && Dmean_FD)
@@ -816,6 +889,24 @@ double he_damage_steepest_energy(const HeDamageCall* c)
     return E;
 }
 
+// The apatite laws slow as the damage grows: at a temperature their fastest
+// diffusion within a span of time comes with the span's least damage. The
+// least is taken over the stored sub-steps from the one before the span to
+// the one after, halved for the spline's swing between them.
+double he_damage_diffusivity_ceiling(const HeDamageCall* c, double from, double to, double temp)
+{
+    if (Arbel || c->code == 3 || rdtime_max < 1) return 0.0;
+    const double* first = splX.data() + 1;
+    const double* last = first + rdtime_max;
+    const double* at = std::lower_bound(first, last, from);
+    size_t i = at == first ? 1 : static_cast<size_t>(at - splX.data()) - 1;
+    double leastLnQ = splY[i];
+    for (; i < static_cast<size_t>(rdtime_max) && splX[i] < to; i++) leastLnQ = std::min(leastLnQ, splY[i + 1]);
+    const double scaled = 0.5 * std::exp(leastLnQ) * damage_scale(c);
+    const double lattice = modelDo * std::exp(-modelEa / (kGas * temp));
+    return apatite_diffusivity(c->code, scaled, lattice, std::exp(modelErad / (kGas * temp)));
+}
+
 int he_damage_steps()
 {
     return rdtime_max;
@@ -835,7 +926,6 @@ void he_damage_release()
 {
     std::vector<double>(1, 0.0).swap(HeRaddam);
     std::vector<double>(1, 0.0).swap(timeRDInterp);
-    std::vector<double>().swap(HeRaddamFD);
     std::vector<double>().swap(splX);
     std::vector<double>().swap(splY);
     std::vector<double>().swap(splY2);

@@ -505,6 +505,8 @@ double fv_carry(double Ea, double temp, double to, int damage)
     return Dmean_FD[0] * std::exp((-Ea / kGas) * (1.0 / to - 1.0 / temp));
 }
 
+constexpr double kModeGone = 708.3964185322641;  // -ln(DBL_MIN)
+
 // Advances one instance over a sub-step of length dt: each mode decays at its
 // rate for the sub-step's mean diffusivity and gains the production at a
 // constant rate, exactly.
@@ -539,6 +541,12 @@ void fv_advance(FVState& st, bool trace, double dt, double temp, double TempOld,
         if (x > -1e-8) {
             decay = 1.0 + x;
             gain = 1.0 + 0.5 * x;
+        } else if (x < -kModeGone) {
+            // The mode keeps less than the smallest normal number: its He is
+            // gone, and the exp (with arithmetic on subnormal numbers) was a
+            // third of a hot prism's cost.
+            decay = 0.0;
+            gain = 1.0 / -x;
         } else {
             decay = std::exp(x);
             gain = (1.0 - decay) / -x;

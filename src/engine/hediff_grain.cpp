@@ -195,13 +195,33 @@ struct SubStepPlan {
 // damage (which grows with time) changes little within one; all finer by the
 // refinement. The count follows the accuracy, not the history's points: a
 // history given with more points gets nearly the same sub-steps.
-SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy)
+//
+// The series carries the He present at a sub-step's start through the exact
+// integral of D; only the He made within the sub-step sees D as constant, and
+// that He has diffused by about the square root of the sub-step's reduced
+// time D dt / a^2. Where that reduced time is small the error of a step
+// falls as its change of ln D times the square root of its reduced time, so
+// a segment whose diffusivity never exceeds `ceilingRate` (D / a^2, 1/s; 0:
+// no bound known) may take longer steps, up to kMostLogDiffusivityStep,
+// with that product no larger than the bound gives at kQuietReducedStep. The
+// bound moves no age of the refined checks by more than 1e-5 of itself, and
+// it spares a tenth of the sub-steps of a history that spends long cold.
+constexpr double kQuietReducedStep = 1e-4;
+constexpr double kMostLogDiffusivityStep = 1.0;
+SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy, double ceilingRate)
 {
     const double refine = StepRefinementFactor();
     const double colder = std::fmax(std::fmin(T0, T1), kColdestStepK);
     const double hotter = std::fmax(std::fmax(T0, T1), kColdestStepK);
     const double logChange = energy / (kGasConstant * colder * colder) * (hotter - colder);
-    const double byDiffusivity = std::ceil(logChange * refine / kLogDiffusivityStep * (1.0 - 1e-12));
+    double byDiffusivity = logChange / kLogDiffusivityStep;
+    if (ceilingRate > 0.0) {
+        // m steps: (logChange / m) sqrt(ceilingRate dtSeg / m / kQuietReducedStep) <= kLogDiffusivityStep.
+        const double reach = std::sqrt(ceilingRate * dtSeg / kQuietReducedStep);
+        const double quiet = std::cbrt(byDiffusivity * reach * byDiffusivity * reach);
+        byDiffusivity = std::fmax(std::fmin(byDiffusivity, quiet), logChange / kMostLogDiffusivityStep);
+    }
+    byDiffusivity = std::ceil(byDiffusivity * refine * (1.0 - 1e-12));
     const double byTime = std::ceil(dtSeg / duration * kBaseSubSteps * refine * (1.0 - 1e-12));
     const double m = std::fmax(std::fmax(byDiffusivity, byTime), 1.0);
     SubStepPlan p;
@@ -478,7 +498,11 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
         const double slope = dTSeg / dtSeg;
-        SubStepPlan plan = plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy);
+        const double hottest = std::fmax(tem[i], tem[i + 1]);
+        const double ceiling =
+            RadDam > 0 ? he_damage_diffusivity_ceiling(&dmg, ti[i], ti[i + 1], hottest) : diff(Do, Ea, hottest);
+        SubStepPlan plan =
+            plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy, ceiling / (rmax * rmax));
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {

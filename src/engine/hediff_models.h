@@ -177,6 +177,10 @@ double he_damage_diffusivity(const HeDamageCall* c, double time, double temp);
 // The largest activation energy (J/mol) the call's diffusivity can show, for
 // sub-steps that follow its change with temperature; after he_damage_prepare.
 double he_damage_steepest_energy(const HeDamageCall* c);
+// A diffusivity (m2/s) the call's law does not exceed at temp (K) between
+// the times from and to (s), 0 where no such bound is known (zircon, the
+// Willett step); after he_damage_prepare.
+double he_damage_diffusivity_ceiling(const HeDamageCall* c, double from, double to, double temp);
 // Damage sub-steps of the stored history and its stored value at index i (1-based).
 int he_damage_steps();
 double he_damage_value(int i);

@@ -196,6 +196,30 @@ TEST_F(HeDamage, RdaamDamageOnAHoldFollowsADirectIntegration)
     }
 }
 
+// Sub-steps lengthen where the fastest diffusivity a span can have moves
+// little He: that bound must hold at every moment of the span, through a
+// reheating that anneals the damage away and the regrowth after it.
+TEST_F(HeDamage, TheDiffusivityCeilingOfASpanHoldsThroughoutIt)
+{
+    const History reheated{{150.0, 100.0, 60.0, 30.0, 0.0}, {20.0, 100.0, 50.0, 85.0, 15.0}};
+    const double spans[][2] = {{0.0, 150.0}, {40.0, 100.0}, {95.0, 105.0}, {120.0, 150.0}, {149.0, 150.0}};
+    for (const int code : {1, 2}) {
+        age(reheated, 0, code, 80.0);
+        HeDamageCall c{code, kSample, 0, 1, 0, 80.0, 0.83, 0.21, 60e-6, 138000.0, 5e-3};
+        for (const auto& span : spans)
+            for (const double tempK : {290.0, 330.0, 380.0}) {
+                const double from = span[0] * secmy, to = span[1] * secmy;
+                const double ceiling = he_damage_diffusivity_ceiling(&c, from, to, tempK);
+                for (int k = 0; k <= 200; k++) {
+                    const double time = from + (to - from) * k / 200.0;
+                    EXPECT_GE(ceiling, he_damage_diffusivity(&c, time, tempK))
+                        << "code " << code << ", " << tempK << " K, at " << time / secmy << " Myr of span "
+                        << span[0] << "-" << span[1];
+                }
+            }
+    }
+}
+
 TEST(HeAnnealRoundTrip, EquivTimeInvertsFTannealForEveryCode)
 {
     c0G = -4.0;
