@@ -28,8 +28,9 @@ TEST(PlantedMixing, MeansMoveIsAcceptedBetween15And50PercentAtTheDialogSettings)
 // the runs keep 10,000 samples. How often the chain sits at the planted k may
 // depend on the seed only as far as the number of births and deaths a run of
 // this length accepts allows: over sixteen seeds P(planted k) scatters with a
-// standard deviation of about 0.02 to 0.03, so three seeds agree within 0.1
-// (a chain whose means froze scattered by 0.2 to 0.4).
+// standard deviation of about 0.015, so three seeds agree within 0.05 (with
+// one birth or death per sweep they scattered by up to 0.08, and a chain
+// whose means froze by 0.2 to 0.4).
 TEST(PlantedMixing, EveryPlantedMeanHasAnEffectiveSampleOf100AndTheSeedsAgreeOnK)
 {
     for (const PlantedMixture& set : planted_mixtures()) {
@@ -48,7 +49,7 @@ TEST(PlantedMixing, EveryPlantedMeanHasAnEffectiveSampleOf100AndTheSeedsAgreeOnK
             p_lo = std::min(p_lo, p);
             p_hi = std::max(p_hi, p);
         }
-        EXPECT_LE(p_hi - p_lo, 0.1) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
+        EXPECT_LE(p_hi - p_lo, 0.05) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
     }
 }
 

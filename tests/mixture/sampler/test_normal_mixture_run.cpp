@@ -198,8 +198,11 @@ TEST_F(NormalMixtureTwoGroups, TwoComponentsAreTheMostProbableAndTheirAgesAreRec
     ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
     const std::map<int, double> p = k_distribution();
     ASSERT_TRUE(p.count(2));
-    // Under a prior uniform in k, splits of a group keep a share of P(k).
-    EXPECT_GT(p.at(2), 0.4);
+    // Under a prior uniform in k, splits of a group keep a share of P(k):
+    // a long chain puts about 0.49 on k = 2, and the 600 samples kept here
+    // scatter by about 0.05 from seed to seed, so 0.3 still fails a chain
+    // that does not find the two groups without failing an unlucky seed.
+    EXPECT_GT(p.at(2), 0.3);
     for (const auto& kv : p)
         if (kv.first != 2) {
             EXPECT_LT(kv.second, p.at(2)) << "k = " << kv.first;
