@@ -158,9 +158,15 @@ private slots:
         sheet.show();
         sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
         sheet.Pchisqlabel->setText("P(chi^2) = 0.000012345");
+        // A file read in gives a dosimeter density in full and renames the
+        // columns for ages measured by laser ablation.
+        sheet.Rho_dlineEdit->setText("1.23457e+06");
+        sheet.CountTableWidget->setHorizontalHeaderItem(4, new QTableWidgetItem("Age Error (Ma)"));
+        sheet.CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem("ICPMS Age (Ma)"));
         QCoreApplication::processEvents();
         const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
-        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui);
+        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui)
+                                   + formcheck::cutColumnTitles(&sheet) + formcheck::cutFieldValues(&sheet);
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
