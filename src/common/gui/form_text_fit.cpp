@@ -250,9 +250,9 @@ FormTextFitter::FormTextFitter(QWidget *form)
     for (QTableView *table : form->findChildren<QTableView *>())
         if (QAbstractItemModel *model = table->model())
             connect(model, &QAbstractItemModel::headerDataChanged, this,
-                    [table](Qt::Orientation along, int, int) {
+                    [table](Qt::Orientation along, int first, int last) {
                         if (along == Qt::Horizontal)
-                            fitColumnTitles(table);
+                            fitRenamedColumns(table, first, last);
                     });
 }
 
@@ -565,6 +565,15 @@ void fitColumnTitles(QTableView *table)
         if (!header->isSectionHidden(column) && header->sectionSize(column) < need)
             header->resizeSection(column, need);
     }
+}
+
+void fitRenamedColumns(QTableView *table, int first, int last)
+{
+    // A renamed column takes the width its new title needs, so one that held
+    // a longer title before does not stay wide and push the others aside.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = std::max(first, 0); column <= std::min(last, header->count() - 1); ++column)
+        header->resizeSection(column, std::max(header->defaultSectionSize(), header->sectionSizeHint(column)));
 }
 
 void fitFormToText(QWidget *form)

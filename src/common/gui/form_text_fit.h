@@ -25,6 +25,10 @@ void fitFormToText(QWidget *form);
 // Widens every column of the table that is narrower than its title.
 void fitColumnTitles(QTableView *table);
 
+// Gives the columns first to last, just renamed, the table's usual column
+// width or their title's, whichever is wider.
+void fitRenamedColumns(QTableView *table, int first, int last);
+
 // Where a widget given rect draws: a horizontal or vertical line only along
 // its middle, any other widget all over.
 QRect drawnArea(const QWidget *w, const QRect &rect);
