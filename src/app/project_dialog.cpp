@@ -1,4 +1,5 @@
 #include "project_dialog.h"
+#include "form_text_fit.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -11,6 +12,7 @@
 ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNames) : QDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     leftButton->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     rightButton->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     NFilesIn = std::clamp(NFiles, 0, int(MAXFILES));

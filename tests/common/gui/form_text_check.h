@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -140,6 +141,13 @@ inline QRect groupTitleRect(const QGroupBox *box, QStringList &faults)
     return title;
 }
 
+// A tool button drawn as its icon alone: its text is never shown.
+inline bool showsIconOnly(const QAbstractButton *button)
+{
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    return tool && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
+}
+
 // Every text the form shows, whole, and not cut off by any widget holding it.
 inline QStringList cutTexts(const QWidget *form)
 {
@@ -153,7 +161,7 @@ inline QStringList cutTexts(const QWidget *form)
                 continue;
             text = labelTextRect(label, faults);
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
-            if (button->text().isEmpty())
+            if (button->text().isEmpty() || showsIconOnly(button))
                 continue;
             text = buttonTextRect(button, faults);
         } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
