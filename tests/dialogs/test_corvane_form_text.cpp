@@ -168,7 +168,8 @@ private slots:
         const QString previousDir = MyDir;
         MyDir = work.path();
         std::unique_ptr<QDialog> form(make(work.path()));
-        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
+        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile)
+                                   + formcheck::cutListEntries(form.get());
         form.reset();
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -307,6 +308,30 @@ inline QStringList cutColumnTitles(const QWidget *form)
                               .arg(describe(table), title)
                               .arg(header->sectionSize(column))
                               .arg(need);
+        }
+    }
+    return faults;
+}
+
+// Entries of the form's lists that their list shows only in part: the
+// entry's text and the few pixels either side of it must fit inside the
+// list's frame beside a vertical scroll bar, without scrolling sideways.
+inline QStringList cutListEntries(const QWidget *form)
+{
+    QStringList faults;
+    for (const QListWidget *list : form->findChildren<QListWidget *>()) {
+        if (!list->isVisibleTo(form))
+            continue;
+        const int room = list->contentsRect().width()
+                         - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        for (int row = 0; row < list->count(); ++row) {
+            const QString text = list->item(row)->text();
+            const int need = list->fontMetrics().horizontalAdvance(text) + 6;
+            if (need > room)
+                faults << QString("%1: entry \"%2\" needs %3 pixels, room for %4")
+                              .arg(describe(list), text)
+                              .arg(need)
+                              .arg(room);
         }
     }
     return faults;
