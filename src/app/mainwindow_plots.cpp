@@ -215,7 +215,10 @@ void MainWindow::openSampleMonitor(QAction **actions, int *toggle, int plotCode,
     scrollArea = new QScrollArea;
     scrollArea->setWidget(window);
     scrollArea->setWindowTitle("He stuff");
-    scrollArea->resize(window->size());
+    // The frame around the monitor is the scroll area's own: without its
+    // room the monitor's right and lower edges would sit under scroll bars.
+    const int frame = 2 * scrollArea->frameWidth();
+    scrollArea->resize(window->size() + QSize(frame, frame));
     if (AUTOPLOT) return;
     scrollArea->show();
     scrollArea->raise();

@@ -1,4 +1,5 @@
 #include "project_dialog.h"
+#include "form_text_fit.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -11,6 +12,7 @@
 ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNames) : QDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     leftButton->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     rightButton->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     NFilesIn = std::clamp(NFiles, 0, int(MAXFILES));
@@ -25,6 +27,7 @@ ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNam
         index[i] = IGNORE_ALL[i];
         (index[i] ? projectB : projectA)->takeDropped(name[i], i);
     }
+    showNamesWhole();
     // The assembly keeps the last choice in the entry after the files.
     PredictIgnoredAtEnd = IGNORE_ALL[NFilesIn];
     PredcheckBox->setChecked(PredictIgnoredAtEnd != 0);
@@ -32,6 +35,21 @@ ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNam
         PredictIgnoredAtEnd = 0;
         PredcheckBox->setChecked(false);
         PredcheckBox->setCheckable(false);
+    }
+}
+
+// Both lists are wide enough for the longest file name, whichever list it
+// is moved to: a name cut short cannot be told from its neighbours.
+void ProjectDialog::showNamesWhole()
+{
+    int widest = 0;
+    for (int i = 0; i < NFilesIn; ++i)
+        widest = std::max(widest, projectA->fontMetrics().horizontalAdvance(name[i]));
+    for (ProjectListWidget *list : {projectA, projectB}) {
+        const int itemMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const int room = widest + itemMargins + 2 * list->frameWidth()
+                         + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        list->setMinimumWidth(std::max(list->minimumWidth(), room));
     }
 }
 

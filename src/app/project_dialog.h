@@ -42,4 +42,5 @@ public slots:
 
 private:
     int fileOf(const QListWidgetItem *item) const;
+    void showNamesWhole();
 };

@@ -1,4 +1,5 @@
 #include "run_name_dialog.h"
+#include "form_text_fit.h"
 #include "user_prompts.h"
 
 #include <QPushButton>
@@ -9,6 +10,7 @@ RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilen
     : QDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     MyParent1 = MyParent;
     const int count = std::min(std::abs(Nfiles), int(MAXFILES));
     if (Nfiles < 0 && MyFilenames) TitlelineEdit->setText(MyFilenames[-Nfiles]);

@@ -23,10 +23,11 @@ struct HeLabels
 
 HeLabels heLabels()
 {
+    // The trace's title is its prefix followed by the run and file name.
     if (eUvary)
-        return {"eU % variation", "eU % variation", "eU % variation"};
+        return {"eU % variation ", "eU % variation", "eU % variation"};
     if (Ebvary)
-        return {"Eb (kJ/mol)", "Eb (kJ/mol)", "Eb (kJ/mol)"};
+        return {"Eb (kJ/mol) ", "Eb (kJ/mol)", "Eb (kJ/mol)"};
     return {"He Error scale ", "He Error Scale", "Error Scale"};
 }
 

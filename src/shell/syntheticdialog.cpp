@@ -1,4 +1,5 @@
 #include "syntheticdialog.h"
+#include "form_text_fit.h"
 
 #include "detrital.h" // HeError, HePercentV, HeErrorV
 #include "personal_validators.h"
@@ -32,6 +33,7 @@ void keepOne(const QLineEdit *edited, QLineEdit *other)
 SynDataOptionsDialog::SynDataOptionsDialog(QWidget *parent) : AnsweredDialog(parent)
 {
     setupUi(this);
+    fitFormToText(this);
     colourLabel(label_8, QColor(104, 158, 255));
     colourLabel(label_10, QColor(104, 158, 255));
     colourLabel(label, QColor(9, 115, 255));

@@ -427,6 +427,8 @@ private slots:
         QCOMPARE(he->PlotiD1, 9);
         QVERIFY(w->scrollArea && w->scrollArea->widget() == he);
         QCOMPARE(w->scrollArea->windowTitle(), QString("He stuff"));
+        // The whole monitor shows, without scroll bars over its edges.
+        QCOMPARE(w->scrollArea->maximumViewportSize(), he->size());
         QCOMPARE(he->shownMonitor()->findChildren<QwtPlot *>().size(), 6);
 
         w->Hierachical = true;

@@ -1,5 +1,6 @@
 // Every Corvane dialog built from a designer form (settings and prior
-// dialogs, run questions and notices, the count and length sheets, the axis dialog) shows each
+// dialogs, run questions and notices, the sheets, the profile and run-name
+// dialogs, the detrital and synthetic-data dialogs, the axis dialog) shows each
 // label, button, check box and radio button text whole with the fonts of this
 // platform, keeps apart the widgets its form kept apart, and has no button
 // covering another. Widgets the forms keep hidden until some state needs them
@@ -11,11 +12,16 @@
 #include <memory>
 
 #include "../../src/app/ui_mybroken_dialog.h"
+#include "../../src/app/ui_detrital_inputs_dialog.h"
+#include "../../src/app/ui_detrital_inputs_file_dialog.h"
+#include "../../src/app/ui_he43_notice.h"
 #include "../../src/app/ui_opengraphics_dialog.h"
 #include "../../src/app/ui_outputfiledialog.h"
 #include "../../src/app/ui_plotoptionsdialog.h"
+#include "../../src/app/ui_project_dialog.h"
 #include "../../src/app/ui_rerundialog.h"
 #include "../../src/app/ui_rerunfilesnotfound.h"
+#include "../../src/app/ui_run_name_dialog.h"
 #include "../../src/sheets/ui_countresample.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_hedialog.h"
@@ -24,10 +30,13 @@
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_nomtlsd.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
+#include "../../src/shell/ui_syntheticdialog.h"
 #include "../common/gui/form_text_check.h"
 #include "axisdialog.h"
 #include "countresample.h"
 #include "countsdialog.h"
+#include "detrital_dialogs.h"
+#include "he43_notice.h"
 #include "hedialog.h"
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
@@ -38,11 +47,14 @@
 #include "nomtlsd.h"
 #include "offsetdialog.h"
 #include "plotoptionsdialog.h"
+#include "project_dialog.h"
 #include "rerun_prompts.h"
+#include "run_name_dialog.h"
 #include "run_notices.h"
 #include "samplesettingsdialog.h"
 #include "samplesettingsvrnotice.h"
 #include "shell_globals.h"
+#include "syntheticdialog.h"
 #include "thermalhistorypdialog.h"
 #include "vitrinitedialog.h"
 
@@ -56,6 +68,10 @@ QDialog *sampleSettings(const QString &workDir)
     return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f, 0, 0,
                                      1, 0, 0, 0, 0, 0, 1, true, 0, 0, 0, 0, 0, 0, workDir, false);
 }
+
+// Two data files of a profile, named as users name them.
+const QString kProfileFiles[] = {"/home/user/ridge/Northern ridge sample 12 apatite.txt",
+                                 "/home/user/ridge/Northern ridge sample 13 zircon.txt"};
 
 QDialog *axisDialog(const QString &)
 {
@@ -126,6 +142,17 @@ private slots:
                 return notice;
             },
             "app/rerunfilesnotfound.ui");
+        row("profile files", [](const QString &) { return new ProjectDialog(nullptr, 2, kProfileFiles); },
+            "app/project_dialog.ui");
+        row("run name", [](const QString &) { return new RunNameDialog(nullptr, 2, kProfileFiles, nullptr); },
+            "app/run_name_dialog.ui");
+        row("detrital inputs", [](const QString &) { return new DetritalInputs_Dialog(nullptr, 120.0f, 2450.0f); },
+            "app/detrital_inputs_dialog.ui");
+        row("detrital input files", [](const QString &) { return new DetritalInputsFile_Dialog(nullptr); },
+            "app/detrital_inputs_file_dialog.ui");
+        row("4He/3He notice", [](const QString &) { return new GetDiffHe43(nullptr); }, "app/he43_notice.ui");
+        row("synthetic data", [](const QString &) { return new SynDataOptionsDialog(nullptr); },
+            "shell/syntheticdialog.ui");
         row("output saved",
             [](const QString &) {
                 return new OutputFileDialog(nullptr, "/home/user/projects/ridge/outputs/Northern ridge profile.txt");
@@ -141,7 +168,8 @@ private slots:
         const QString previousDir = MyDir;
         MyDir = work.path();
         std::unique_ptr<QDialog> form(make(work.path()));
-        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
+        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile)
+                                   + formcheck::cutListEntries(form.get());
         form.reset();
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -158,9 +186,15 @@ private slots:
         sheet.show();
         sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
         sheet.Pchisqlabel->setText("P(chi^2) = 0.000012345");
+        // A file read in gives a dosimeter density in full and renames the
+        // columns for ages measured by laser ablation.
+        sheet.Rho_dlineEdit->setText("1.23457e+06");
+        sheet.CountTableWidget->setHorizontalHeaderItem(4, new QTableWidgetItem("Age Error (Ma)"));
+        sheet.CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem("ICPMS Age (Ma)"));
         QCoreApplication::processEvents();
         const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
-        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui);
+        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui)
+                                   + formcheck::cutColumnTitles(&sheet) + formcheck::cutFieldValues(&sheet);
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }

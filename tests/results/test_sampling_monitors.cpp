@@ -357,7 +357,7 @@ private slots:
         // Three He analyses sampled; the run sampled no 4He/3He or vitrinite scale.
         QCOMPARE(nCurves, 1);
         QCOMPARE(nHistograms, 3);
-        const QString prefix = varies == 2 ? "Eb (kJ/mol)" : varies == 1 ? "eU % variation" : "He Error scale ";
+        const QString prefix = varies == 2 ? "Eb (kJ/mol) " : varies == 1 ? "eU % variation " : "He Error scale ";
         QCOMPARE(titleAt(*hier, 0, 0), prefix + kName);
         QCOMPARE(columnSpan(*hier, 0, 0), 2);
         QCOMPARE(QStringList({titleAt(*hier, 1, 0), titleAt(*hier, 2, 0), titleAt(*hier, 3, 0)}),

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -243,6 +245,15 @@ FormTextFitter::FormTextFitter(QWidget *form)
     designedSize_[form] = form->size();
     record(form);
     form->installEventFilter(this);
+    // Sheets rename their columns as the data they hold changes (counts or
+    // laser-ablation ages, for example); each new title gets its room too.
+    for (QTableView *table : form->findChildren<QTableView *>())
+        if (QAbstractItemModel *model = table->model())
+            connect(model, &QAbstractItemModel::headerDataChanged, this,
+                    [table](Qt::Orientation along, int first, int last) {
+                        if (along == Qt::Horizontal)
+                            fitRenamedColumns(table, first, last);
+                    });
 }
 
 void FormTextFitter::record(QWidget *container)
@@ -283,6 +294,8 @@ void FormTextFitter::fit()
     }
     if (need.isValid())
         form_->resize(form_->size().expandedTo(need));
+    for (QTableView *table : form_->findChildren<QTableView *>())
+        fitColumnTitles(table);
     fitting_ = false;
 }
 
@@ -546,6 +559,26 @@ bool placedByLayout(const QWidget *w)
 {
     const QWidget *parent = w->parentWidget();
     return parent && parent->layout() && layoutHolds(parent->layout(), w);
+}
+
+void fitColumnTitles(QTableView *table)
+{
+    // Only ever widens: a column the sheet or the user made wider stays so.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const int need = header->sectionSizeHint(column);
+        if (!header->isSectionHidden(column) && header->sectionSize(column) < need)
+            header->resizeSection(column, need);
+    }
+}
+
+void fitRenamedColumns(QTableView *table, int first, int last)
+{
+    // A renamed column takes the width its new title needs, so one that held
+    // a longer title before does not stay wide and push the others aside.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = std::max(first, 0); column <= std::min(last, header->count() - 1); ++column)
+        header->resizeSection(column, std::max(header->defaultSectionSize(), header->sectionSizeHint(column)));
 }
 
 void fitFormToText(QWidget *form)

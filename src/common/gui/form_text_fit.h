@@ -9,17 +9,26 @@
 //     and any hand-placed widget to the least size its window's code gave it;
 //   - moves a sibling that would then be covered further right or down (a
 //     pair that overlapped by design beyond a few pixels is left as it was);
-//   - grows the containers and the form to hold what they hold.
+//   - grows the containers and the form to hold what they hold;
+//   - widens each table column to its title, now and whenever it changes.
 // The fit is worked out from the designed geometry each time, when the form
 // is shown and whenever a text changes while it is shown, so a label filled
 // in at run time is widened too and repeated fits never accumulate.
 
 #include <QRect>
 
+class QTableView;
 class QWidget;
 
 // Call once, after setupUi; the fitter lives as long as the form.
 void fitFormToText(QWidget *form);
+
+// Widens every column of the table that is narrower than its title.
+void fitColumnTitles(QTableView *table);
+
+// Gives the columns first to last, just renamed, the table's usual column
+// width or their title's, whichever is wider.
+void fitRenamedColumns(QTableView *table, int first, int last);
 
 // Where a widget given rect draws: a horizontal or vertical line only along
 // its middle, any other widget all over.

@@ -13,8 +13,13 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+<<<<<<< HEAD
+=======
+#include <QListWidget>
+>>>>>>> i32b
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,8 +28,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -139,6 +146,13 @@ inline QRect groupTitleRect(const QGroupBox *box, QStringList &faults)
     return title;
 }
 
+// A tool button drawn as its icon alone: its text is never shown.
+inline bool showsIconOnly(const QAbstractButton *button)
+{
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    return tool && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
+}
+
 // Every text the form shows, whole, and not cut off by any widget holding it.
 inline QStringList cutTexts(const QWidget *form)
 {
@@ -152,7 +166,7 @@ inline QStringList cutTexts(const QWidget *form)
                 continue;
             text = labelTextRect(label, faults);
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
-            if (button->text().isEmpty())
+            if (button->text().isEmpty() || showsIconOnly(button))
                 continue;
             text = buttonTextRect(button, faults);
         } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
@@ -294,7 +308,8 @@ inline QStringList newOverlaps(const QWidget *form, const QString &uiFile)
 }
 
 // Buttons with a text covering each other, wherever they sit in the form;
-// two placed in the form overlapping by design are left to it.
+// two placed in the form overlapping by design are left to it, unless both
+// are push buttons.
 inline QStringList coveredButtons(const QWidget *form, const QString &uiFile)
 {
     QStringList faults;
@@ -309,11 +324,85 @@ inline QStringList coveredButtons(const QWidget *form, const QString &uiFile)
             const QAbstractButton *a = buttons[i], *b = buttons[j];
             if (!inForm(a).intersects(inForm(b)))
                 continue;
+            // Two push buttons are never meant to lie on each other: each
+            // would hide the other's frame and part of its text.
+            const bool pushButtons = qobject_cast<const QPushButton *>(a) && qobject_cast<const QPushButton *>(b);
             const auto da = designed.constFind(a->objectName()), db = designed.constFind(b->objectName());
-            if (da != designed.constEnd() && db != designed.constEnd() && da->rect.intersects(db->rect))
+            if (!pushButtons && da != designed.constEnd() && db != designed.constEnd() && da->rect.intersects(db->rect))
                 continue;
             faults << QString("%1 covers %2").arg(describe(a), describe(b));
         }
+    }
+    return faults;
+}
+
+// Column titles of the form's tables that their columns cut: each title
+// needs its width in the header's font and the style's margin either side.
+inline QStringList cutColumnTitles(const QWidget *form)
+{
+    QStringList faults;
+    for (const QTableView *table : form->findChildren<QTableView *>()) {
+        const QHeaderView *header = table->horizontalHeader();
+        if (!table->isVisibleTo(form) || header->isHidden())
+            continue;
+        const QFontMetrics metrics(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int column = 0; column < header->count(); ++column) {
+            const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+            const int need = widestLine(metrics, title) + margins;
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < need)
+                faults << QString("%1: column \"%2\" %3 wide, its title needs %4")
+                              .arg(describe(table), title)
+                              .arg(header->sectionSize(column))
+                              .arg(need);
+        }
+    }
+    return faults;
+}
+
+// Entries of the form's lists that their list shows only in part: the
+// entry's text and the few pixels either side of it must fit inside the
+// list's frame beside a vertical scroll bar, without scrolling sideways.
+inline QStringList cutListEntries(const QWidget *form)
+{
+    QStringList faults;
+    for (const QListWidget *list : form->findChildren<QListWidget *>()) {
+        if (!list->isVisibleTo(form))
+            continue;
+        const int room = list->contentsRect().width()
+                         - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        for (int row = 0; row < list->count(); ++row) {
+            const QString text = list->item(row)->text();
+            const int need = list->fontMetrics().horizontalAdvance(text) + 6;
+            if (need > room)
+                faults << QString("%1: entry \"%2\" needs %3 pixels, room for %4")
+                              .arg(describe(list), text)
+                              .arg(need)
+                              .arg(room);
+        }
+    }
+    return faults;
+}
+
+// Filled-in fields that show only part of their value: a value written into
+// a field by the window (a result, a setting read from a file) must be read
+// whole without scrolling through it.
+inline QStringList cutFieldValues(const QWidget *form)
+{
+    QStringList faults;
+    for (const QLineEdit *field : form->findChildren<QLineEdit *>()) {
+        if (!field->isVisibleTo(form) || field->text().isEmpty())
+            continue;
+        const QMargins m = field->textMargins();
+        // QLineEdit keeps two pixels each side inside its frame.
+        const int frame = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) : 0;
+        const int room = field->width() - 2 * frame - 4 - m.left() - m.right();
+        const int need = field->fontMetrics().horizontalAdvance(field->displayText());
+        if (need > room)
+            faults << QString("%1: value \"%2\" needs %3 pixels, room for %4")
+                          .arg(describe(field), field->text())
+                          .arg(need)
+                          .arg(room);
     }
     return faults;
 }
@@ -341,7 +430,7 @@ inline QStringList formFaults(QWidget *form, const QString &uiFile)
     form->show();
     showHandPlacedWidgets(form);
     QCoreApplication::processEvents();
-    return cutTexts(form) + newOverlaps(form, uiFile) + coveredButtons(form, uiFile);
+    return cutTexts(form) + newOverlaps(form, uiFile) + coveredButtons(form, uiFile) + cutColumnTitles(form);
 }
 
 } // namespace formcheck

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -245,6 +246,30 @@ private slots:
         const QString wide = "0.000888888";
         QVERIFY(formcheck::narrowFields(f.form.get(), {"rate"}, {wide}).isEmpty());
         QCOMPARE(formcheck::narrowFields(f.form.get(), {"beside"}, {wide}).size(), 1);
+    }
+
+    // A sheet's columns show their titles whole, also after the sheet
+    // renames them; a column renamed to a short title gives its room back.
+    void tableColumnsFollowTheirTitles()
+    {
+        HandForm f;
+        auto *table = f.add<QTableWidget>("table", QRect(10, 10, 380, 200));
+        table->setColumnCount(3);
+        table->setHorizontalHeaderLabels({"Ns", "Ni/La-ICPMS age of the grain", "S1"});
+        const int usual = table->horizontalHeader()->defaultSectionSize();
+        fitFormToText(f.form.get());
+        f.form->show();
+        QCoreApplication::processEvents();
+        QVERIFY2(formcheck::cutColumnTitles(f.form.get()).isEmpty(),
+                 qPrintable(formcheck::cutColumnTitles(f.form.get()).join('\n')));
+        QCOMPARE(table->columnWidth(0), usual);
+
+        table->setHorizontalHeaderItem(1, new QTableWidgetItem("Ni"));
+        table->setHorizontalHeaderItem(2, new QTableWidgetItem("Age error of the grain (Ma)"));
+        QCoreApplication::processEvents();
+        QCOMPARE(table->columnWidth(1), usual);
+        QVERIFY2(formcheck::cutColumnTitles(f.form.get()).isEmpty(),
+                 qPrintable(formcheck::cutColumnTitles(f.form.get()).join('\n')));
     }
 
     void axisDialogShowsEveryTextWhole()

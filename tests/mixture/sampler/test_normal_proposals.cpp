@@ -76,6 +76,7 @@ TEST(NormalComponentMoves, GrainsFarFromEveryComponentDoNotHoldTheChain)
     for (int j = 0; j < nr.k; j++)
         covered = covered || std::fabs(nr.mu[j] - oldest) < 0.2;
     EXPECT_TRUE(covered) << "k = " << nr.k << ", first mean " << nr.mu[0];
+    NormCloseFiles(); // the kept samples opened their per-k files
     nr.compden.clear();
     nr.compdenpr.clear();
 }
