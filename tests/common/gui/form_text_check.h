@@ -16,10 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-<<<<<<< HEAD
-=======
 #include <QListWidget>
->>>>>>> i32b
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
