@@ -359,5 +359,7 @@ void HeDialog::Zonation()
     UlineEdit->setText(QString::number(MyHeZonedDialog->USum, 'f', 2));
     ThlineEdit->setText(QString::number(MyHeZonedDialog->ThSum, 'f', 2));
     SmlineEdit->setText(QString::number(MyHeZonedDialog->SmSum, 'f', 2));
-    HeNcclineEdit->setText(QStringLiteral("0.0"));
+    // The zoning says where the parents sit, not how much helium the grain
+    // holds: the measured He stays, and the run dates a grain typed without
+    // an age from it and the mean contents.
 }

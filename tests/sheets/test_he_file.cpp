@@ -124,7 +124,7 @@ private slots:
         QVERIFY(!d->ZonedcheckBox->isEnabled() && !d->ZonedcheckBox->isCheckable());
         ok(*d)->click();
         const QByteArray mineral = "A " + eject.toUtf8() + " 0.005 138000 0 2 0\n";
-        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "0.0 -100.00 -50.00 -10.00 45.6 2.3 45.5 0.0 0.0\n"
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "8 -100.00 -50.00 -10.00 45.6 2.3 45.5 0.0 0.0\n"
                                                          "2\n0 100 50 10\n45.5 100 50 10\n5 2 2\n"
                                                          + mineral
                                                          + "0.0 0.0 0.0 0.0 45.6 2.3 120 80 80\n"
@@ -318,6 +318,38 @@ private slots:
         QVERIFY(d->Zoned && d->ZonedcheckBox->isChecked());
         ok(*d)->click();
         QCOMPARE(work.read("MCMCHE.txt"), text);
+    }
+
+    // Reopening the zoning of a stored grain and pressing OK changes none of
+    // its values: above all not the measured He, which the run dates a
+    // grain by when no age is given.
+    void reopenedZoningKeepsTheStoredGrain_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("zoning confirmed") << true;
+        QTest::newRow("zoning cancelled") << false;
+    }
+    void reopenedZoningKeepsTheStoredGrain()
+    {
+        ScratchWorkDir work;
+        const QByteArray text = header("0") + "10.50 -20.00 -30.00 -5.00 0.00 2.30 45.500 0.00 0.00\n"
+                                              "2\n0 20 30 5\n45.5 20 30 5\n5 2 2\nA 20 0.005 138000 0 2 0\n";
+        work.write("MCMCHE.txt", text);
+        work.write("MCMCHeZ.txt", "Rock He\n100 200 1500\n2\n0 20 30 5\n45.5 20 30 5\n5 2 2\n");
+        auto d = reviewSheet(1);
+        QCOMPARE(d->HeNcclineEdit->text(), QString("10.50"));
+        const bool accept = fetched<bool>("accept");
+        whenWaiting(*d, [accept](HeDialog &s) {
+            s.MyHeZonedDialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        d->ZonedcheckBox->click();
+        QCOMPARE(d->HeNcclineEdit->text(), QString("10.50"));
+        QCOMPARE(d->UlineEdit->text(), QString("20.00"));
+        ok(*d)->click();
+        const QStringList record = QString::fromUtf8(work.read("MCMCHE.txt")).split('\n');
+        QCOMPARE(record.value(3).section(' ', 0, 0), QString("10.50"));
+        if (accept)
+            QCOMPARE(work.read("MCMCHE.txt"), text);
     }
 
     void olderFormsAreRead_data()

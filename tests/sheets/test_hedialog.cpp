@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(d->Zoned, accept);
         QCOMPARE(d->ZonedcheckBox->isChecked(), accept);
         QTEST(d->UlineEdit->text(), "u");
-        QCOMPARE(d->HeNcclineEdit->text(), QString("0.0"));
+        QCOMPARE(d->HeNcclineEdit->text(), QString("8")); // the measured He is kept either way
         QVERIFY(d->MyHeZonedDialog->isHidden());
     }
 
