@@ -206,6 +206,7 @@ private:
     void adoptLengthBins();
     void rewriteLengthBins();
     void countGroups();
+    int groupedGrains() const;
     QString grainRecord(int row, double value) const;
     void writeSingleGroup(class QTextStream &out, bool byComposition);
     bool writeHandOff(const QString &text);

@@ -62,13 +62,26 @@ void CountsDialog::writeSingleGroup(QTextStream &out, bool byComposition)
     out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';
 }
 
+// Grains the groups deal out, as the radial hand-off writes them.
+int CountsDialog::groupedGrains() const
+{
+    const int n = std::min<int>(N_crystals, MaxGrains);
+    const int groups = std::max(0, std::min<int>(Ncompositions, MaxGroups));
+    int dealt = 0;
+    for (int g = 0; g < groups; ++g)
+        dealt += std::max(0, std::min(NArraySize[g], n - dealt));
+    return dealt;
+}
+
 QString CountsDialog::radialHandOffText()
 {
     QString text;
     QTextStream out(&text);
     const bool byComposition = Composition && CompBins;
     out << (logRadial ? 1 : 0) << '\n';
-    if (Ncompositions < 2) {
+    // Groups that hold none of the grains (every composition outside the
+    // bins) would leave an empty plot: the grains are then plotted as one.
+    if (Ncompositions < 2 || (N_crystals > 0 && groupedGrains() == 0)) {
         out << 1 << '\n';
         writeSingleGroup(out, byComposition);
         out.flush();

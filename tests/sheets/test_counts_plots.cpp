@@ -134,6 +134,30 @@ private slots:
         }
     }
 
+    // Grains whose compositions lie outside every group (the sheet flags
+    // them) are still plotted, as one group, with their arc.
+    void grainsOutsideEveryGroupAreStillPlotted()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t5.0", "12\t30\t6.0"});
+        QCOMPARE(d.N_crystals, 2);
+        d.Ncompositions = 2;
+        for (int g = 0; g < 2; ++g) {
+            d.compL[g] = g + 1;
+            d.compU[g] = g + 2;
+            d.NArraySize[g] = 0; // as the sheet counts grains outside the bins
+        }
+        d.Radial();
+        MyplotRadial *plot = d.radialplot->radialPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->NGrains, 2);
+        QCOMPARE(plot->Ncomponents, 1);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(std::fabs(plot->agelog[i] - d.SingleGrainAge[i]) < 1e-4 * d.SingleGrainAge[i]);
+        QVERIFY(plot->d_radialscale1 && plot->d_dot[0]);
+        QCOMPARE(plot->d_dot[0]->dataSize(), size_t(2));
+    }
+
     void compositionLayoutChoosesGrainsByValue()
     {
         CountsDialog d(nullptr, 0, false);
