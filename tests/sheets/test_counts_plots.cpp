@@ -135,18 +135,17 @@ private slots:
     }
 
     // Grains whose compositions lie outside every group (the sheet flags
-    // them) are still plotted, as one group, with their arc.
+    // them out of range) are still plotted, as one group, with their arc.
     void grainsOutsideEveryGroupAreStillPlotted()
     {
-        CountsDialog d(nullptr, 0, false);
-        fill(d, {"10\t20\t5.0", "12\t30\t6.0"});
+        QFile file(dir.path() + "/MCMCCOUNTS.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("S\n1 2 3\n2 350 50000.0 5000.000000\n1.000000 -0.500000\n2\n0.5 1.0\n1.0 1.5\n\n"
+                   "5 10 3.0\n6 11 4.0\n");
+        file.close();
+        CountsDialog d(nullptr, 0, true);
         QCOMPARE(d.N_crystals, 2);
-        d.Ncompositions = 2;
-        for (int g = 0; g < 2; ++g) {
-            d.compL[g] = g + 1;
-            d.compU[g] = g + 2;
-            d.NArraySize[g] = 0; // as the sheet counts grains outside the bins
-        }
+        QVERIFY(!d.label_10->isHidden());
         d.Radial();
         MyplotRadial *plot = d.radialplot->radialPlot();
         QVERIFY(plot);
@@ -154,7 +153,8 @@ private slots:
         QCOMPARE(plot->Ncomponents, 1);
         for (int i = 0; i < 2; ++i)
             QVERIFY(std::fabs(plot->agelog[i] - d.SingleGrainAge[i]) < 1e-4 * d.SingleGrainAge[i]);
-        QVERIFY(plot->d_radialscale1 && plot->d_dot[0]);
+        QVERIFY(plot->d_radialscale1);
+        QVERIFY(plot->d_dot[0]);
         QCOMPARE(plot->d_dot[0]->dataSize(), size_t(2));
     }
 
