@@ -7,9 +7,11 @@
 #include "mainwindow.h"
 #include "user_prompts.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QSysInfo>
 #include <QTextEdit>
 
@@ -78,7 +80,15 @@ void MainWindow::replotfile()
                                                   QDir::currentPath(), tr("Data file (*)"));
     if (chosen.isEmpty()) return;
     const QString problem = loadSavedSummary(chosen, true);
-    if (problem.isEmpty()) return;
+    if (problem.isEmpty()) {
+        // The summary holds no data a chain could run on, and a run now would
+        // write its outputs over the saved run's files under the saved run's
+        // name: running needs a data set opened again.
+        runMenu->setEnabled(false);
+        setRunAction->setEnabled(false);
+        RunAction->setEnabled(false);
+        return;
+    }
     logLine(Qt::red, problem);
     prompts().warning(this, tr("Corvane"), problem + '\n' + tr("Nothing was re-plotted."));
 }

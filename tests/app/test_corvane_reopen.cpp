@@ -306,9 +306,14 @@ private slots:
     {
         const QString saved = placeSavedRun();
         const QStringList savedFiles = filesIn(saved);
+        // As an earlier run of the session leaves them.
+        for (QAction *a : {w->RunAction, w->setRunAction}) a->setEnabled(true);
+        w->runMenu->setEnabled(true);
         prompts->answerOpenFile(saved + "/alpha_tto_fix.txt");
         w->replotfileAction->trigger();
         QCOMPARE(prompts->last("openFile")->title, QString("Open Previous Corvane Summary file"));
+        // A run now would have no data and would write over the saved run.
+        QVERIFY(!w->RunAction->isEnabled() && !w->setRunAction->isEnabled() && !w->runMenu->isEnabled());
 
         QCOMPARE(w->outdirectory, saved);
         QCOMPARE(w->TheCurrentDir, saved + '/');
