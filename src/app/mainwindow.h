@@ -184,6 +184,9 @@ public:
     // outputs that were found).
     void detachSampleActions();
     void buildReplotActions(bool haveDensity, bool havePredictions, bool havePredep);
+    // Turns the MCMC run menu and its two actions off until a data set is
+    // opened (or a run reopened) again.
+    void turnRunMenuOff();
 
     // Copies the run's outputs into the output directory under the run's
     // name, but for the working files named in `skip`; with showNotice the

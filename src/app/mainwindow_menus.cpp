@@ -135,6 +135,13 @@ void MainWindow::createActions()
     }
 }
 
+void MainWindow::turnRunMenuOff()
+{
+    runMenu->setEnabled(false);
+    setRunAction->setEnabled(false);
+    RunAction->setEnabled(false);
+}
+
 void MainWindow::createMenus()
 {
     fileMenu = menuBar()->addMenu(tr("&File"));

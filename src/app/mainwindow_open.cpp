@@ -80,9 +80,7 @@ void MainWindow::Mopen()
     input->show();
     ThermalHistPAction->setEnabled(true);
     SingleTtAction->setEnabled(true);
-    runMenu->setEnabled(false);
-    setRunAction->setEnabled(false);
-    RunAction->setEnabled(false);
+    turnRunMenuOff();
     input->Review = REVIEW;
     ReviewMyDir.clear();
 

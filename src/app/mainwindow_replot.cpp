@@ -7,11 +7,9 @@
 #include "mainwindow.h"
 #include "user_prompts.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QSysInfo>
 #include <QTextEdit>
 
@@ -84,9 +82,7 @@ void MainWindow::replotfile()
         // The summary holds no data a chain could run on, and a run now would
         // write its outputs over the saved run's files under the saved run's
         // name: running needs a data set opened again.
-        runMenu->setEnabled(false);
-        setRunAction->setEnabled(false);
-        RunAction->setEnabled(false);
+        turnRunMenuOff();
         return;
     }
     logLine(Qt::red, problem);

@@ -104,9 +104,7 @@ void MainWindow::openRecentFile()
     plotActionOffHist->setEnabled(false);
     plotActionOffHist1->setEnabled(false);
 
-    runMenu->setEnabled(false);
-    setRunAction->setEnabled(false);
-    RunAction->setEnabled(false);
+    turnRunMenuOff();
     ThermalHistPAction->setEnabled(true);
     SingleTtAction->setEnabled(true);
     MyplotDraw = 0;
