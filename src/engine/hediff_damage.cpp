@@ -43,10 +43,11 @@ constexpr double kDamageStepsPerHistory = 100.0;
 // middle temperature, an error that falls as the square of the step. An
 // apatite's damage anneals where its He diffuses: a late reheating to 110 C
 // of a slab, which keeps a tenth of its He through it and so magnifies the
-// error of the damage about fivefold, was 0.6 % from the converged age with
-// 1 K steps and 0.04 % with 0.5 K. Zircon damage anneals far above the
-// zircon's He partial retention zone: 2 K keep its ages within 0.01 %.
-constexpr double kDamageTempStep = 0.5;
+// error of the damage about fivefold, was 0.18 % from the age with ten times
+// finer sub-steps at 0.5 K and 0.05 % at 0.25 K. Zircon damage anneals far
+// above the zircon's He partial retention zone: 2 K keep its ages within
+// 0.01 %.
+constexpr double kDamageTempStep = 0.25;
 constexpr double kZirconDamageTempStep = 2.0;
 
 // ---- Damage history (kept between calls) ----
@@ -107,7 +108,7 @@ std::vector<double> cohortStarts;
 
 void place_cohorts(const double* ti, const double* tem, int nt)
 {
-    const double refine = StepRefinementFactor();
+    const double refine = CohortRefinementFactor();
     const double span = ti[nt] / (HE_COHORTS * refine);
     const double step = kCohortTempStep / refine;
     cohortStarts.assign(1, ti[0]);
@@ -487,6 +488,76 @@ double formed_age(int h, double time)
     return time - 0.5 * (track_age[h] + formedTo);
 }
 
+// A young cohort's tracks differ much in age: the fanning laws anneal as
+// ln(age), and a cohort's middle age stands for all its tracks only once the
+// cohort is old against its span. While the cohort is forming or was closed
+// fewer than kYoungSpans spans ago, its density is the mean over its tracks
+// (formed evenly over the span and annealed, for their spread about the
+// middle, at the present temperature), by Gauss-Legendre points in the
+// square root of the age within the span, which smooths the ln of the
+// youngest ages. With the middle age alone the youngest cohorts' damage set
+// an error that fell only as the cohorts' span: 0.1 % of the age of a slab
+// reheated late to 110 C. The cohort itself still advances from its middle
+// age, which stands for its tracks better the older it grows.
+constexpr double kYoungSpans = 8.0;
+constexpr int kTrackAgePoints = 6;
+constexpr double kGaussNodes[kTrackAgePoints] = {0.033765242898423986, 0.16939530676686776, 0.3806904069584015,
+                                                0.6193095930415985,   0.8306046932331322,  0.966234757101576};
+constexpr double kGaussWeights[kTrackAgePoints] = {0.08566224618958517, 0.18038078652406930, 0.23395696728634552,
+                                                  0.23395696728634552, 0.18038078652406930, 0.08566224618958517};
+
+// Spans since cohort h closed at `time` (0 while it forms); negative: not young.
+double young_spans(int h, double time)
+{
+    const double span = track_age[h + 1] - track_age[h];
+    const double since = time - track_age[h + 1];
+    if (since <= 0.0) return 0.0;
+    return since < kYoungSpans * span ? since / span : -1.0;
+}
+
+// Mean density of the tracks of a cohort closed u spans ago (ages in spans
+// u..u + 1) whose middle age has law value p, at `valuePerLnAge` of the law
+// value per unit of ln(age).
+double young_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge)
+{
+    const double lnMiddle = std::log(u + 0.5);
+    double mean = 0.0;
+    for (int i = 0; i < kTrackAgePoints; i++) {
+        const double y = kGaussNodes[i];
+        const double q = p + (std::log(u + y * y) - lnMiddle) * valuePerLnAge;
+        mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, q);
+    }
+    return mean;
+}
+
+// The history of the damage being built (times in s, temperatures in K).
+const double* historyTime = nullptr;
+const double* historyTemp = nullptr;
+int historyLast = 0;
+
+// Temperature of the history at `time` (K), on the straight line between points.
+double history_temp(double time)
+{
+    const double* end = historyTime + historyLast + 1;
+    const double* after = std::upper_bound(historyTime, end, time);
+    if (after == historyTime) return historyTemp[0];
+    if (after == end) return historyTemp[historyLast];
+    const size_t i = static_cast<size_t>(after - historyTime) - 1;
+    return historyTemp[i] + (historyTemp[i + 1] - historyTemp[i]) * (time - historyTime[i]) / (*after - historyTime[i]);
+}
+
+// The one temperature at which a forming cohort's tracks, all of its formed
+// age, anneal as they did through the history: that of the middle of that
+// age. The temperature of the moment, on a heating, anneals them as if they
+// had spent their whole age at its hottest, an error that grows with the
+// cohort's span and that a damage sub-step's middle temperature offsets in
+// part, so that refining the cohorts or the sub-steps alone moved a
+// late-reheated slab's age in opposite directions.
+double forming_temp(double time, double age)
+{
+    return history_temp(time - 0.5 * age);
+}
+
 // Updates the cohorts for a damage sub-step ending at `time`.
 CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
 {
@@ -506,7 +577,7 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
         // final, in order of age; a steady cohort stays steady.
         int& steady = steadyCohorts;
         while (steady < cohorts && time - track_age[steady + 1] > 1e-20 && FTflag[steady + 1] &&
-               (doseFinal[steady + 1] || noDensity[steady + 1]))
+               (noDensity[steady + 1] || (doseFinal[steady + 1] && young_spans(steady + 1, time) < 0.0)))
             steady++;
         // The oldest cohorts anneal first: those that no longer count are
         // mostly a run at the start, left out as a whole.
@@ -520,21 +591,26 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     for (; h <= cohorts && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
         bool advanced = true;
+        double lnAgeShiftValue = 0.0;  // law value per unit of ln(age) for the density's shift
         if (!FTflag[h] || !doseFinal[h]) {
             // A cohort still forming is as old as the middle of its formed
             // part: it takes that age afresh at each sub-step, as the part
             // grows, and is advanced only once its span has closed.
             FTflag[h] = 1;
             const double age = formed_age(h, time);
+            const double formingTemp = forming_temp(time, age);
             if (fanning) {
-                lawValue[h] = FanningDamageValue(std::log(age), lnTemp, c->code);
+                const double lnFormingTemp = std::log(formingTemp);
+                lawValue[h] = FanningDamageValue(std::log(age), lnFormingTemp, c->code);
+                lnAgeShiftValue = FanningDamageStepAt(0.0, lnFormingTemp, c->code).valuePerLnTime;
                 if (!table) lengths[h] = cohort_length(lawValue[h], c->code);
             } else {
-                lengths[h] = FTanneal(age, temp, c->code);
+                lengths[h] = FTanneal(age, formingTemp, c->code);
             }
         } else if (table ? lawValue[h] > 0.0 : lengths[h] > 0.0) {
             if (fanning) {
                 lawValue[h] = step.advance(lawValue[h]);
+                lnAgeShiftValue = step.valuePerLnTime;
                 if (!table) lengths[h] = cohort_length(lawValue[h], c->code);
             } else {
                 const double te = EquivTime(lengths[h], temp, c->code);
@@ -545,11 +621,14 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
         }
         if (advanced) update_dose(c, h, time);
         if (!table) continue;
-        const double rho = tabulated_density(*table, lawValue[h]);
+        double rho = tabulated_density(*table, lawValue[h]);
         if (!(rho > 0.0)) {
             noDensity[h] = true;
             continue;
         }
+        const double spans = young_spans(h, time);
+        if (lnAgeShiftValue != 0.0 && spans >= 0.0)
+            rho = young_cohort_density(*table, lawValue[h], spans, lnAgeShiftValue);
         result.sum += (c->constantD ? AlphaDamage[h] : fd_dose(h, 0)) * rho;
     }
     result.started = h - 1;
@@ -826,6 +905,9 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
         break;  // 3 uses its own law; 4..6 were loaded at set-up
     }
     const double duration = ti[nt];
+    historyTime = ti;
+    historyTemp = tem;
+    historyLast = nt;
     plan_damage_steps(c, ti, tem, nt);
     place_cohorts(ti, tem, nt);
     snap_cohorts_to_steps(duration);

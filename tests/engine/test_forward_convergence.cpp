@@ -293,9 +293,9 @@ protected:
     }
     void TearDown() override { HeClosureTime[kHeSet] = nullptr; }
 
-    float predict(const HeGrainCase& g, const Path& p, int steps, int grid, int geometry = 2)
+    float predict(const HeGrainCase& g, const Path& p, int steps, int grid, int geometry = 2, int cohorts = 0)
     {
-        ScopedForwardRefinement r(steps, grid);
+        ScopedForwardRefinement r(steps, grid, cohorts);
         HeMineral[0][kHeSet] = g.mineral;
         HeMineralP[0][kHeSet] = geometry;
         std::vector<double> t = p.time, T = p.temp;
@@ -336,6 +336,34 @@ TEST_P(HeConvergence, PrismAndSlabAgesWithin0p1Percent)
             const float fine = predict(g, p, 10, 4, geometry);
             ASSERT_GT(fine, 0.0f) << g.name;
             EXPECT_NEAR(own, fine, std::max(0.001 * fine, 1e-4)) << g.name << ", geometry " << geometry;
+        }
+    }
+}
+
+// The time steps and the damage cohorts each converge on their own: their
+// errors may not cancel only when both are refined together, as the
+// refinement setting does. A late reheating to 110 C had a prism move 0.17 %
+// with ten times finer steps alone and 0.12 % the other way with ten times
+// more cohorts alone (a slab 0.28 % and 0.21 %).
+struct SeparateRefinement {
+    const char* what;
+    int steps, cohorts;
+};
+
+const SeparateRefinement kSeparateRefinements[] = {{"ten times finer steps alone", 10, 1},
+                                                   {"ten times more damage cohorts alone", 1, 10}};
+
+TEST_P(HeConvergence, DamagedAgesWithin0p1PercentOfFinerStepsAloneAndOfMoreCohortsAlone)
+{
+    for (const HeGrainCase& g : kHeGrains) {
+        if (g.damage == 0) continue;
+        const Path p = g.mineral == 1 ? shifted(GetParam(), 110.0) : GetParam();
+        for (const int geometry : {2, 1, 0}) {
+            const float own = predict(g, p, 1, 1, geometry);
+            ASSERT_GT(own, 0.0f) << g.name;
+            for (const SeparateRefinement& r : kSeparateRefinements)
+                EXPECT_NEAR(predict(g, p, r.steps, 1, geometry, r.cohorts), own, std::max(0.001 * own, 1e-4))
+                        << g.name << ", geometry " << geometry << ", " << r.what;
         }
     }
 }

@@ -11,7 +11,9 @@
 // mode by expm1 (now term amplitudes, law values, and shares worked out
 // once per sub-step from the modes' decays); it must stay within a
 // hundredth of the convergence checks' tolerance. The damage grains' answers
-// are those of damage cohorts aged from the middle of their span and damage
+// are those of damage cohorts aged from the middle of their span (young
+// cohorts weighing the density of their tracks' spread of ages, forming ones
+// annealed at the temperature of the middle of their age) and damage
 // sub-steps set by the accuracy alone, cohorts that start on sub-step ends
 // wherever the temperature has moved; every grain's sub-steps follow the
 // change of its diffusivity and end in halvings towards the present.
@@ -145,10 +147,10 @@ struct DirectHeAge {
 // Zircon grains run the histories 110 deg C hotter.
 const DirectHeAge kDirectHe[] = {
     {kHold60, kFarley2000, 5.82851505f},
-    {kHold60, kRdaam, 54.0938072f},
+    {kHold60, kRdaam, 54.0989227f},
     {kHold60, kZrdaam, 0.561295331f},
     {kHold95, kFarley2000, 0.0510705896f},
-    {kHold95, kRdaam, 0.0275201146f},
+    {kHold95, kRdaam, 0.0275423527f},
     {kHold95, kZrdaam, 0.016502697f},
     {kCooling, kFarley2000, 31.7904568f},
     {kCooling, kRdaam, 39.5261154f},
