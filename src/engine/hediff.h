@@ -60,14 +60,27 @@ bool DamageLawIsFanning(int RD);
 double FanningDamageValue(double lnTime, double lnTemp, int RD);
 // One step of a fanning law at ln(kelvin) lnTemp, as two linear maps worked
 // out once for all cohorts: p to the ln of its equivalent time, and back.
+//
+// A step held at the middle temperature of a step whose ln(kelvin) changes
+// by d anneals too little: the law's rate is convex in temperature, and the
+// error falls only as the square of the step. With `convexity` d^2/24 each
+// cohort is stepped at the w = ln(1/T) - c3 whose rate is the step's mean
+// rate to that order, w + convexity (1 - 1/w - q), where q = (p - c0)/c1 and
+// 1/w + q is d ln(rate)/dw at the cohort's p; to first order in that shift
+// (d^2/24 is 1e-7 of w for a 0.5 K step) its two maps become
+// a = c2 + q (w + shift) and p' = c0 + c1 (1 - shift/w) (ln(e^a + dt) - c2)/w.
 struct FanningDamageStep {
     double c0, c2, lnTimePerValue, valuePerLnTime, lnDt;
+    double invW = 0.0, convexity = 0.0;  // 1/w; d^2/24 (0: the middle temperature)
     double advance(double p) const
     {
-        return c0 + valuePerLnTime * (LogAddExp(c2 + lnTimePerValue * (p - c0), lnDt) - c2);
+        const double a = c2 + lnTimePerValue * (p - c0);
+        const double q = (a - c2) * invW;
+        const double shift = convexity * ((1.0 - invW) - q);
+        return c0 + valuePerLnTime * (1.0 - shift * invW) * (LogAddExp(a + q * shift, lnDt) - c2);
     }
 };
-FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD);
+FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD, double dLnTemp = 0.0);
 double FanningDamageLength(double p, int RD);
 // d/dp of FanningDamageLength for p > 0.
 double FanningDamageLengthSlope(double p, int RD);

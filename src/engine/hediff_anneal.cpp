@@ -111,7 +111,7 @@ double FanningDamageValue(double lnTime, double lnTemp, int RD) {
     return fanningValue(lnTime, lnTemp, fanningConstants(RD));
 }
 
-FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD) {
+FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD, double dLnTemp) {
     const FanningConstants& k = fanningConstants(RD);
     FanningDamageStep step;
     step.c0 = k.c0;
@@ -119,6 +119,8 @@ FanningDamageStep FanningDamageStepAt(double lnDt, double lnTemp, int RD) {
     step.lnTimePerValue = -(lnTemp + k.c3) / k.c1;
     step.valuePerLnTime = -k.c1 / (lnTemp + k.c3);
     step.lnDt = lnDt;
+    step.invW = -1.0 / (lnTemp + k.c3);
+    step.convexity = dLnTemp * dLnTemp / 24.0;
     return step;
 }
 

@@ -40,14 +40,15 @@ constexpr double kDamageFloor = 1e-10;
 // Sub-steps of a hold over the whole history: one per cohort span at least.
 constexpr double kDamageStepsPerHistory = 100.0;
 // Kelvins per damage sub-step. The annealing of a sub-step is taken at its
-// middle temperature, an error that falls as the square of the step. An
+// middle temperature shifted towards the sub-step's mean annealing rate (see
+// FanningDamageStep), whose error falls faster than the square of the step. An
 // apatite's damage anneals where its He diffuses: a late reheating to 110 C
 // of a slab, which keeps a tenth of its He through it and so magnifies the
-// error of the damage about fivefold, was 0.18 % from the age with ten times
-// finer sub-steps at 0.5 K and 0.05 % at 0.25 K. Zircon damage anneals far
-// above the zircon's He partial retention zone: 2 K keep its ages within
-// 0.01 %.
-constexpr double kDamageTempStep = 0.25;
+// error of the damage about fivefold, is 0.03 % from the age with ten times
+// finer sub-steps at 0.5 K (0.18 % at the middle temperature alone, 0.19 %
+// with the shift at 1 K). Zircon damage anneals far above the zircon's He
+// partial retention zone: 2 K keep its ages within 0.01 %.
+constexpr double kDamageTempStep = 0.5;
 constexpr double kZirconDamageTempStep = 2.0;
 
 // ---- Damage history (kept between calls) ----
@@ -419,7 +420,14 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
     const __m128d p = _mm_loadu_pd(lawValue.data() + h);
     const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
-    const __m128d a = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
+    const __m128d a0 = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
+    // The shift of w towards the step's mean rate (FanningDamageStep::advance).
+    const __m128d invW = _mm_set1_pd(s.invW);
+    const __m128d q = _mm_mul_pd(_mm_sub_pd(a0, c2), invW);
+    const __m128d shift = _mm_mul_pd(_mm_set1_pd(s.convexity), _mm_sub_pd(_mm_set1_pd(1.0 - s.invW), q));
+    const __m128d a = _mm_add_pd(a0, _mm_mul_pd(q, shift));
+    const __m128d back = _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime),
+                                    _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(shift, invW)));
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d gap = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, lnDt), magnitude), _mm_set1_pd(LOG_ADD_END));
     const __m128d at = _mm_mul_pd(gap, _mm_set1_pd(LOG_ADD_PER_UNIT));
@@ -433,7 +441,7 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
     poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
     const __m128d lnSum = _mm_add_pd(_mm_max_pd(a, lnDt), poly);
-    const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime), _mm_sub_pd(lnSum, c2)));
+    const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(back, _mm_sub_pd(lnSum, c2)));
     const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
     const __m128d law = _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
     _mm_storeu_pd(lawValue.data() + h, law);
@@ -505,6 +513,9 @@ constexpr double kGaussNodes[kTrackAgePoints] = {0.033765242898423986, 0.1693953
                                                 0.6193095930415985,   0.8306046932331322,  0.966234757101576};
 constexpr double kGaussWeights[kTrackAgePoints] = {0.08566224618958517, 0.18038078652406930, 0.23395696728634552,
                                                   0.23395696728634552, 0.18038078652406930, 0.08566224618958517};
+// Three Gauss-Legendre points on 0..1: 1/2 and 1/2 -+ kGaussThreeNode.
+constexpr double kGaussThreeNode = 0.3872983346207417;  // sqrt(3/5) / 2
+constexpr double kGaussThreeOuterWeight = 5.0 / 18.0, kGaussThreeMiddleWeight = 8.0 / 18.0;
 
 // Spans since cohort h closed at `time` (0 while it forms); negative: not young.
 double young_spans(int h, double time)
@@ -517,9 +528,22 @@ double young_spans(int h, double time)
 
 // Mean density of the tracks of a cohort closed u spans ago (ages in spans
 // u..u + 1) whose middle age has law value p, at `valuePerLnAge` of the law
-// value per unit of ln(age).
+// value per unit of ln(age). Within its first span after closing the ln of
+// the youngest ages needs the points in the square root of the age; from
+// then on the ln varies by less than ln 2 over the cohort and three points
+// in the age, the middle one at p itself, suffice.
 double young_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge)
 {
+    if (u >= 1.0) {
+        // ln(1 -+ r) by their series in r (r <= 0.26: the terms past r^13 are below 1e-9).
+        const double r = kGaussThreeNode / (u + 0.5), r2 = r * r;
+        const double odd =
+                r * (1.0 + r2 * (1.0 / 3 + r2 * (1.0 / 5 + r2 * (1.0 / 7 + r2 * (1.0 / 9 + r2 * (1.0 / 11 + r2 / 13))))));
+        const double even = -r2 * (1.0 / 2 + r2 * (1.0 / 4 + r2 * (1.0 / 6 + r2 * (1.0 / 8 + r2 * (1.0 / 10 + r2 / 12)))));
+        return kGaussThreeOuterWeight * (tabulated_density(t, p + (even - odd) * valuePerLnAge) +
+                                         tabulated_density(t, p + (even + odd) * valuePerLnAge)) +
+               kGaussThreeMiddleWeight * tabulated_density(t, p);
+    }
     const double lnMiddle = std::log(u + 0.5);
     double mean = 0.0;
     for (int i = 0; i < kTrackAgePoints; i++) {
@@ -559,12 +583,13 @@ double forming_temp(double time, double age)
 }
 
 // Updates the cohorts for a damage sub-step ending at `time`.
-CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp)
+CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double temp, double dTemp)
 {
     const bool fanning = DamageLawIsFanning(c->code);
     const double lnTemp = fanning ? std::log(temp) : 0.0;
     const double lnDt = fanning ? std::log(dt) : 0.0;
-    const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1);
+    const double dLnTemp = fanning ? std::log((temp + 0.5 * dTemp) / (temp - 0.5 * dTemp)) : 0.0;
+    const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1, dLnTemp);
     // With a density table the reduced lengths are not needed (p > 0 is the
     // length's own test of p > 0), and each cohort's density joins the sum
     // as soon as its law value is known, as damage_sum would add it.
@@ -693,7 +718,7 @@ void store_damage(const HeDamageCall* c, double time, const CohortStep& cohorts,
 // with more points gets the same damage: at most dTemp0 of temperature change
 // and a fixed share of the history's duration each.
 struct DamageStep {
-    double end, dt, temp;
+    double end, dt, temp, dTemp;  // dTemp: the change of temperature over the step (K)
 };
 std::vector<DamageStep> damageSteps;
 
@@ -720,7 +745,7 @@ void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* te
                 dTemp = slope * dt;
                 time += dt;
             }
-            damageSteps.push_back(DamageStep{time, dt, tem[i] + (j - 0.5) * dTemp});
+            damageSteps.push_back(DamageStep{time, dt, tem[i] + (j - 0.5) * dTemp, dTemp});
         }
     }
 }
@@ -753,7 +778,7 @@ void build_history(const HeDamageCall* c, double duration)
         if (Arbel)
             willettQ = willett_step(step.dt, step.temp);
         else
-            cohorts = update_cohorts(c, step.end, step.dt, step.temp);
+            cohorts = update_cohorts(c, step.end, step.dt, step.temp, step.dTemp);
         store_damage(c, step.end, cohorts, duration, willettQ);
     }
 }
