@@ -526,30 +526,48 @@ double young_spans(int h, double time)
     return since < kYoungSpans * span ? since / span : -1.0;
 }
 
+// ln(age) of the points of a forming cohort less the ln of its middle age.
+struct FormingShifts {
+    double at[kTrackAgePoints];
+    FormingShifts()
+    {
+        for (int i = 0; i < kTrackAgePoints; i++) at[i] = std::log(2.0 * kGaussNodes[i] * kGaussNodes[i]);
+    }
+};
+const FormingShifts kFormingShifts;
+
 // Mean density of the tracks of a cohort closed u spans ago (ages in spans
 // u..u + 1) whose middle age has law value p, at `valuePerLnAge` of the law
-// value per unit of ln(age). Within its first span after closing the ln of
-// the youngest ages needs the points in the square root of the age; from
-// then on the ln varies by less than ln 2 over the cohort and three points
-// in the age, the middle one at p itself, suffice.
+// value per unit of ln(age). Forming, and just after closing, the ln of the
+// youngest ages needs the points in the square root of the age; from a
+// quarter span on three points in the age, the middle one at p itself, take
+// the mean ln(age) within 7e-4 (a law value within 1e-5).
 double young_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge)
 {
-    if (u >= 1.0) {
-        // ln(1 -+ r) by their series in r (r <= 0.26: the terms past r^13 are below 1e-9).
-        const double r = kGaussThreeNode / (u + 0.5), r2 = r * r;
-        const double odd =
-                r * (1.0 + r2 * (1.0 / 3 + r2 * (1.0 / 5 + r2 * (1.0 / 7 + r2 * (1.0 / 9 + r2 * (1.0 / 11 + r2 / 13))))));
-        const double even = -r2 * (1.0 / 2 + r2 * (1.0 / 4 + r2 * (1.0 / 6 + r2 * (1.0 / 8 + r2 * (1.0 / 10 + r2 / 12)))));
-        return kGaussThreeOuterWeight * (tabulated_density(t, p + (even - odd) * valuePerLnAge) +
-                                         tabulated_density(t, p + (even + odd) * valuePerLnAge)) +
+    if (u >= 0.25) {
+        const double r = kGaussThreeNode / (u + 0.5);
+        double lower, upper;  // ln(1 - r), ln(1 + r)
+        if (u >= 1.0) {
+            // By their series in r (r <= 0.26: the terms past r^13 are below 1e-9).
+            const double r2 = r * r;
+            const double odd = r * (1.0 + r2 * (1.0 / 3 + r2 * (1.0 / 5 + r2 * (1.0 / 7 + r2 * (1.0 / 9 + r2 * (1.0 / 11 + r2 / 13))))));
+            const double even = -r2 * (1.0 / 2 + r2 * (1.0 / 4 + r2 * (1.0 / 6 + r2 * (1.0 / 8 + r2 * (1.0 / 10 + r2 / 12)))));
+            lower = even - odd;
+            upper = even + odd;
+        } else {
+            lower = std::log1p(-r);
+            upper = std::log1p(r);
+        }
+        return kGaussThreeOuterWeight * (tabulated_density(t, p + lower * valuePerLnAge) +
+                                         tabulated_density(t, p + upper * valuePerLnAge)) +
                kGaussThreeMiddleWeight * tabulated_density(t, p);
     }
     const double lnMiddle = std::log(u + 0.5);
     double mean = 0.0;
     for (int i = 0; i < kTrackAgePoints; i++) {
         const double y = kGaussNodes[i];
-        const double q = p + (std::log(u + y * y) - lnMiddle) * valuePerLnAge;
-        mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, q);
+        const double shift = u > 0.0 ? std::log(u + y * y) - lnMiddle : kFormingShifts.at[i];
+        mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, p + shift * valuePerLnAge);
     }
     return mean;
 }
