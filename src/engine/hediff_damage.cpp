@@ -274,7 +274,7 @@ const DensityTable* density_table(const HeDamageCall* c)
     return &t;
 }
 
-double tabulated_density(const DensityTable& t, double p)
+inline __attribute__((always_inline)) double tabulated_density(const DensityTable& t, double p)
 {
     if (!(p > 0.0) || !(p <= t.pDead)) return 0.0;
     const int side = p > t.pKink ? 1 : 0;

@@ -201,7 +201,16 @@ void kept_shares(double a, int taylorEnd, const double* decay, double* kept)
 {
     const double inverseA = 1.0 / a;
     for (int i = 0; i < taylorEnd; i++) kept[i] = kept_fraction_series(modeRates.kappa[i] * a);
-    for (int i = taylorEnd; i < kBulkEntries; i++) kept[i] = (1.0 - decay[i]) * modeRates.inverseKappa[i] * inverseA;
+    int i = taylorEnd;
+#if defined(__SSE2__)
+    // Two entries at a time, with the plain loop's arithmetic.
+    const __m128d one = _mm_set1_pd(1.0), inverse = _mm_set1_pd(inverseA);
+    for (; i + 2 <= kBulkEntries; i += 2) {
+        const __m128d share = _mm_mul_pd(_mm_sub_pd(one, _mm_loadu_pd(decay + i)), _mm_loadu_pd(modeRates.inverseKappa + i));
+        _mm_storeu_pd(kept + i, _mm_mul_pd(share, inverse));
+    }
+#endif
+    for (; i < kBulkEntries; i++) kept[i] = (1.0 - decay[i]) * modeRates.inverseKappa[i] * inverseA;
 }
 
 const SubStepFactors& sub_step_factors(double a)
