@@ -67,7 +67,7 @@ double FanningDamageValue(double lnTime, double lnTemp, int RD);
 // cohort is stepped at the w = ln(1/T) - c3 whose rate is the step's mean
 // rate to that order, w + convexity (1 - 1/w - q), where q = (p - c0)/c1 and
 // 1/w + q is d ln(rate)/dw at the cohort's p; to first order in that shift
-// (d^2/24 is 1e-7 of w for a 0.5 K step) its two maps become
+// (a few millionths of w for a 0.5 K step) its two maps become
 // a = c2 + q (w + shift) and p' = c0 + c1 (1 - shift/w) (ln(e^a + dt) - c2)/w.
 struct FanningDamageStep {
     double c0, c2, lnTimePerValue, valuePerLnTime, lnDt;

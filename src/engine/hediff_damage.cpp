@@ -606,7 +606,10 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     const bool fanning = DamageLawIsFanning(c->code);
     const double lnTemp = fanning ? std::log(temp) : 0.0;
     const double lnDt = fanning ? std::log(dt) : 0.0;
-    const double dLnTemp = fanning ? std::log((temp + 0.5 * dTemp) / (temp - 0.5 * dTemp)) : 0.0;
+    // A step that ends at absolute zero has no finite change of ln T: it
+    // keeps the middle temperature.
+    const double endsRatio = (temp + 0.5 * dTemp) / (temp - 0.5 * dTemp);
+    const double dLnTemp = fanning && endsRatio > 0.0 && std::isfinite(endsRatio) ? std::log(endsRatio) : 0.0;
     const FanningDamageStep step = FanningDamageStepAt(lnDt, lnTemp, fanning ? c->code : 1, dLnTemp);
     // With a density table the reduced lengths are not needed (p > 0 is the
     // length's own test of p > 0), and each cohort's density joins the sum
