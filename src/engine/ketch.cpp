@@ -337,6 +337,13 @@ struct StepWorkspace {
     std::vector<double> lnDt;      // ln of each step's duration in seconds
     std::vector<double> tempTerm;  // the law's temperature term of each step
     std::vector<CohortStep> cohortSteps;  // each step's maps for the cohort loop
+    // Runs of short steps (see planRuns): the first step of each step's run,
+    // the youngest cohort that takes the run as one step (-1: none), and at
+    // the run's last step that one step.
+    std::vector<int> runStart, runOldest;
+    std::vector<CohortStep> runSteps;
+    std::vector<double> runShare;  // each step's share of the annealing in its run (ln)
+    double runMaxMa = 0.0, runMaxK = 0.0, runAgeFraction = 0.0;  // the limits of a run
     // The cohorts counted into the age and the length distribution: their
     // Gaussians' means and standard deviations (um), their weights (density
     // times the live fraction of the step) and their Gaussians on the bins.
@@ -362,6 +369,10 @@ void ensureCapacity(int steps) {
         s_work.lnDt.resize(steps);
         s_work.tempTerm.resize(steps);
         s_work.cohortSteps.resize(steps);
+        s_work.runStart.resize(steps);
+        s_work.runOldest.resize(steps);
+        s_work.runSteps.resize(steps);
+        s_work.runShare.resize(steps);
         s_work.countedMean.resize(steps);
         s_work.countedSd.resize(steps);
         s_work.countedWeight.resize(steps);
@@ -488,7 +499,11 @@ int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
 // Splits the history into steps; returns their count. The workspace grows
 // as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(int model, int n, const double* t, const double* T) {
-    return cutHistory(n, t, T, stepRule(model, t[0] - t[n - 1]));
+    const StepRule rule = stepRule(model, t[0] - t[n - 1]);
+    s_work.runMaxMa = rule.maxDt;
+    s_work.runMaxK = kMaxStepDTNearTA / StepRefinementFactor();
+    s_work.runAgeFraction = rule.ageFraction;
+    return cutHistory(n, t, T, rule);
 }
 
 bool historyIsUsable(int n, const double* t, const double* T) {
@@ -632,6 +647,109 @@ int firstChanged(const CohortStep& step, const double* g, int from, int k, int l
     return j;
 }
 
+// ---- Runs of short steps --------------------------------------------------------------
+// Near the present, and wherever the history is given with many points, the
+// steps are far shorter than the step rules need: they are short for the
+// young tracks' sake. A cohort born long before such a run of steps takes it
+// as one step, as long as the run keeps to the rules (at most one base step
+// long, its temperatures within the band of the finest temperature step) and
+// is short against the cohort's own age. That one step carries the run's
+// annealing exactly for a cohort at total annealing, which sets the age, and
+// to second order in the spread of the run's temperature terms for the
+// others: the law's ln equivalent time is linear in the temperature term at
+// a given state, so the term of the run, the mean of the steps' terms weighted
+// by their annealing at that state, leaves no first-order error. Over a hold
+// the run is exact. Each old cohort then takes one step where it took dozens.
+
+// The steps k1..k2 as one: its temperature term and the duration that gives
+// their summed annealing at g = gDead.
+CohortStep runStep(const AnnealLaw& law, double gDead, int k1, int k2) {
+    const double* share = s_work.runShare.data();
+    const double* term = s_work.tempTerm.data();
+    double sum = 0.0, weighted = 0.0;
+    for (int k = k1; k <= k2; ++k) {
+        sum += share[k];
+        weighted += share[k] * term[k];
+    }
+    const StepLaw ref = stepLaw(law, weighted / sum);
+    const CohortStep& first = s_work.cohortSteps[k1];
+    const double lnShare = first.lnDt - (first.lnTime0 + first.lnTimePerG * gDead);
+    double lnSum;
+    ActiveTrackKernels().logarithms(&sum, &lnSum, 1);
+    return cohortStep(ref, lnShare + lnSum + ref.lnTime0 + ref.lnTimePerG * gDead);
+}
+
+double minOf(double a, double b) { return b < a ? b : a; }
+double maxOf(double a, double b) { return b > a ? b : a; }
+
+// The last step of the run that starts at k1 under the run limits.
+int runEnd(int k1, int m) {
+    const double* dt = s_work.dtMa.data();
+    const double* T = s_work.tempK.data();
+    const double* ramp = s_work.rampK.data();
+    double duration = dt[k1];
+    double low = T[k1] - 0.5 * std::fabs(ramp[k1]), high = T[k1] + 0.5 * std::fabs(ramp[k1]);
+    int k2 = k1;
+    while (k2 + 1 < m) {
+        const double lo = minOf(low, T[k2 + 1] - 0.5 * std::fabs(ramp[k2 + 1]));
+        const double hi = maxOf(high, T[k2 + 1] + 0.5 * std::fabs(ramp[k2 + 1]));
+        if (duration + dt[k2 + 1] > s_work.runMaxMa || hi - lo > s_work.runMaxK) break;
+        duration += dt[++k2];
+        low = lo;
+        high = hi;
+    }
+    return k2;
+}
+
+// Each step's annealing at g = gDead relative to the first of its run, the
+// exponentials worked together.
+void runShares(int m, double gDead) {
+    const CohortStep* steps = s_work.cohortSteps.data();
+    const int* start = s_work.runStart.data();
+    double* share = s_work.runShare.data();
+    for (int k = 0; k < m; ++k) share[k] = steps[k].lnDt - (steps[k].lnTime0 + steps[k].lnTimePerG * gDead);
+    for (int k = m - 1; k >= 0; --k) share[k] -= share[start[k]];
+    ActiveTrackKernels().exponentials(share, share, m);
+}
+
+// The youngest cohort old enough to take the run k1..k2 as one step: born at
+// least duration / ageFraction before the run; -1 when none is.
+int oldestCohortOfRun(int k1, int k2) {
+    const double* start = s_work.startMa.data();
+    const double bornBy = start[k1] + (start[k1] - (start[k2] - s_work.dtMa[k2])) / s_work.runAgeFraction;
+    int j = k1 - 1;
+    while (j >= 0 && start[j] < bornBy) --j;
+    return j;
+}
+
+void planRuns(const AnnealLaw& law, double gDead, int m) {
+    int* start = s_work.runStart.data();
+    int* oldest = s_work.runOldest.data();
+    for (int k1 = 0; k1 < m;) {
+        const int k2 = runEnd(k1, m);
+        for (int k = k1; k <= k2; ++k) start[k] = k1;
+        k1 = k2 + 1;
+    }
+    runShares(m, gDead);
+    for (int k1 = 0; k1 < m;) {
+        int k2 = k1;
+        while (k2 + 1 < m && start[k2 + 1] == k1) ++k2;
+        const int j = k2 > k1 ? oldestCohortOfRun(k1, k2) : -1;
+        for (int k = k1; k <= k2; ++k) oldest[k] = j;
+        if (j >= 0) s_work.runSteps[k2] = runStep(law, gDead, k1, k2);
+        k1 = k2 + 1;
+    }
+}
+
+// Advances the cohorts from..to-1 through the step, keeping the states past
+// `to` that the kernel's last block would overwrite.
+void advanceRange(const CohortStep& step, double* g, int from, int to) {
+    double kept[kCohortScratch];
+    for (int i = 0; i < kCohortScratch; ++i) kept[i] = g[to + i];
+    ActiveTrackKernels().advanceCohorts(step, g + from, to - from);
+    for (int i = 0; i < kCohortScratch; ++i) g[to + i] = kept[i];
+}
+
 // Walks the tracks born at the start of each step through the steps after
 // it. Cohorts die oldest first (an older cohort has seen everything a younger
 // one has), so the loop starts at the youngest dead cohort: it is the only
@@ -652,11 +770,20 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     // Worked before the loop, which then waits on no division.
     CohortStep* steps = s_work.cohortSteps.data();
     for (int k = 0; k < m; ++k) steps[k] = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
+    planRuns(law, gDead, m);
+    const int* oldest = s_work.runOldest.data();
     int firstAlive = 0, edge = 0;
     for (int k = 0; k < m; ++k) {
         const CohortStep& step = steps[k];
-        edge = firstChanged(step, g, firstAlive > 0 ? firstAlive - 1 : 0, k, edge);
+        const int from = firstAlive > 0 ? firstAlive - 1 : 0;
+        // The cohorts up to oldest[k] take the run as one step at its end.
+        const int own = oldest[k] >= from ? oldest[k] + 1 : from;
+        edge = firstChanged(step, g, own, k, edge);
         kernels.advanceCohorts(step, g + edge, k - edge);
+        if (oldest[k] >= from && (k + 1 == m || s_work.runStart[k + 1] != s_work.runStart[k])) {
+            const CohortStep& run = s_work.runSteps[k];
+            advanceRange(run, g, firstChanged(run, g, from, oldest[k] + 1, from), oldest[k] + 1);
+        }
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
