@@ -736,9 +736,25 @@ void planRuns(const AnnealLaw& law, double gDead, int m) {
         while (k2 + 1 < m && start[k2 + 1] == k1) ++k2;
         const int j = k2 > k1 ? oldestCohortOfRun(k1, k2) : -1;
         for (int k = k1; k <= k2; ++k) oldest[k] = j;
-        if (j >= 0) s_work.runSteps[k2] = runStep(law, gDead, k1, k2);
+        if (j >= 0) s_work.runSteps[k1] = runStep(law, gDead, k1, k2);
         k1 = k2 + 1;
     }
+}
+
+// A cohort whose equivalent time exceeds the run's (merged) duration e^4
+// times over gains at most 0.018 in its ln-time from the run: the run's one
+// step errs by a second-order fraction of that. Cohorts that anneal more
+// take the run's steps one by one.
+constexpr double kRunGap = 4.0;
+
+// The youngest of the cohorts from..last whose ln equivalent time exceeds
+// the run's by kRunGap; from - 1 if none does. Older cohorts are the more
+// annealed, so those that qualify are the oldest.
+int youngestBarelyAnnealed(const CohortStep& run, const double* g, int from, int last) {
+    if (!(run.lnTimePerG > 0.0)) return from - 1;
+    int j = last;
+    while (j >= from && run.lnTime0 + run.lnTimePerG * g[j] - run.lnDt < kRunGap) --j;
+    return j;
 }
 
 // Advances the cohorts from..to-1 through the step, keeping the states past
@@ -771,18 +787,22 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     CohortStep* steps = s_work.cohortSteps.data();
     for (int k = 0; k < m; ++k) steps[k] = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
     planRuns(law, gDead, m);
-    const int* oldest = s_work.runOldest.data();
+    const int* runStart = s_work.runStart.data();
     int firstAlive = 0, edge = 0;
+    int merged = -1;  // the youngest cohort that takes the present run as one step
     for (int k = 0; k < m; ++k) {
         const CohortStep& step = steps[k];
         const int from = firstAlive > 0 ? firstAlive - 1 : 0;
-        // The cohorts up to oldest[k] take the run as one step at its end.
-        const int own = oldest[k] >= from ? oldest[k] + 1 : from;
+        if (runStart[k] == k)
+            merged = s_work.runOldest[k] >= from ? youngestBarelyAnnealed(s_work.runSteps[k], g, from, s_work.runOldest[k])
+                                                 : -1;
+        // The cohorts up to `merged` take the run as one step at its end.
+        const int own = merged >= from ? merged + 1 : from;
         edge = firstChanged(step, g, own, k, edge);
         kernels.advanceCohorts(step, g + edge, k - edge);
-        if (oldest[k] >= from && (k + 1 == m || s_work.runStart[k + 1] != s_work.runStart[k])) {
-            const CohortStep& run = s_work.runSteps[k];
-            advanceRange(run, g, firstChanged(run, g, from, oldest[k] + 1, from), oldest[k] + 1);
+        if (merged >= from && (k + 1 == m || runStart[k + 1] != runStart[k])) {
+            const CohortStep& run = s_work.runSteps[runStart[k]];
+            advanceRange(run, g, firstChanged(run, g, from, merged + 1, from), merged + 1);
         }
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
