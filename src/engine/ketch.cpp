@@ -627,13 +627,15 @@ void moveToRateTemperatures(const AnnealLaw& law, double gDead, int m) {
     temperatureTerms(law, T, term, m);
 }
 
+// The ln of a cohort's equivalent time at the step's temperature less that of
+// the step's duration.
+double lnTimeGap(const CohortStep& step, double g) { return step.lnTime0 + step.lnTimePerG * g - step.lnDt; }
+
 // A cohort whose equivalent time at the step's temperature exceeds the
 // step's duration kLogAddCut (e^24) times over gains less than 4e-11 from
 // it in its ln-time, which the cohort loop adds as nothing: the step leaves
 // it as it is. Over a history's thousands of steps that stays below 1e-6.
-bool stepLeavesUnchanged(const CohortStep& step, double g) {
-    return step.lnTime0 + step.lnTimePerG * g - step.lnDt >= kLogAddCut;
-}
+bool stepLeavesUnchanged(const CohortStep& step, double g) { return lnTimeGap(step, g) >= kLogAddCut; }
 
 // The first cohort of from..k that the step changes, starting the search at
 // the last step's: older cohorts are more annealed and have the longer
@@ -661,22 +663,24 @@ int firstChanged(const CohortStep& step, const double* g, int from, int k, int l
 // by their annealing at that state, leaves no first-order error. Over a hold
 // the run is exact. Each old cohort then takes one step where it took dozens.
 
-// The steps k1..k2 as one: its temperature term and the duration that gives
-// their summed annealing at g = gDead.
-CohortStep runStep(const AnnealLaw& law, double gDead, int k1, int k2) {
+// The run that starts at step k1 as one step: its temperature term and the
+// duration that give the run's summed annealing at g = gDead.
+CohortStep runStep(const AnnealLaw& law, double gDead, int k1, int m) {
     const double* share = s_work.runShare.data();
     const double* term = s_work.tempTerm.data();
+    const int* start = s_work.runStart.data();
     double sum = 0.0, weighted = 0.0;
-    for (int k = k1; k <= k2; ++k) {
+    for (int k = k1; k < m && start[k] == k1; ++k) {
         sum += share[k];
         weighted += share[k] * term[k];
     }
-    const StepLaw ref = stepLaw(law, weighted / sum);
-    const CohortStep& first = s_work.cohortSteps[k1];
-    const double lnShare = first.lnDt - (first.lnTime0 + first.lnTimePerG * gDead);
+    const StepLaw atRunTerm = stepLaw(law, weighted / sum);
     double lnSum;
     ActiveTrackKernels().logarithms(&sum, &lnSum, 1);
-    return cohortStep(ref, lnShare + lnSum + ref.lnTime0 + ref.lnTimePerG * gDead);
+    // Against the run's first step, the run at its own term lasts sum times
+    // that step's annealing at gDead, in the run's equivalent time there.
+    const double lnDt = lnSum - lnTimeGap(s_work.cohortSteps[k1], gDead) + lnTimeGap(cohortStep(atRunTerm, 0.0), gDead);
+    return cohortStep(atRunTerm, lnDt);
 }
 
 double minOf(double a, double b) { return b < a ? b : a; }
@@ -701,17 +705,6 @@ int runEnd(int k1, int m) {
     return k2;
 }
 
-// Each step's annealing at g = gDead relative to the first of its run, the
-// exponentials worked together.
-void runShares(int m, double gDead) {
-    const CohortStep* steps = s_work.cohortSteps.data();
-    const int* start = s_work.runStart.data();
-    double* share = s_work.runShare.data();
-    for (int k = 0; k < m; ++k) share[k] = steps[k].lnDt - (steps[k].lnTime0 + steps[k].lnTimePerG * gDead);
-    for (int k = m - 1; k >= 0; --k) share[k] -= share[start[k]];
-    ActiveTrackKernels().exponentials(share, share, m);
-}
-
 // The youngest cohort old enough to take the run k1..k2 as one step: born at
 // least duration / ageFraction before the run; -1 when none is.
 int oldestCohortOfRun(int k1, int k2) {
@@ -722,23 +715,40 @@ int oldestCohortOfRun(int k1, int k2) {
     return j;
 }
 
+// Each step's annealing at g = gDead relative to the first of its run, for
+// the runs that some cohort takes as one step (0 for the other steps), over
+// the steps first..last they span, the exponentials worked together.
+void runShares(double gDead, int first, int last) {
+    const CohortStep* steps = s_work.cohortSteps.data();
+    const int* start = s_work.runStart.data();
+    const int* oldest = s_work.runOldest.data();
+    double* share = s_work.runShare.data();
+    for (int k = first; k <= last; ++k) share[k] = oldest[k] >= 0 ? -lnTimeGap(steps[k], gDead) : 0.0;
+    for (int k = last; k >= first; --k) share[k] -= share[start[k]];
+    ActiveTrackKernels().exponentials(share + first, share + first, last - first + 1);
+}
+
 void planRuns(const AnnealLaw& law, double gDead, int m) {
     int* start = s_work.runStart.data();
     int* oldest = s_work.runOldest.data();
+    int first = m, last = -1;  // the span of the runs taken as one step
     for (int k1 = 0; k1 < m;) {
         const int k2 = runEnd(k1, m);
-        for (int k = k1; k <= k2; ++k) start[k] = k1;
-        k1 = k2 + 1;
-    }
-    runShares(m, gDead);
-    for (int k1 = 0; k1 < m;) {
-        int k2 = k1;
-        while (k2 + 1 < m && start[k2 + 1] == k1) ++k2;
         const int j = k2 > k1 ? oldestCohortOfRun(k1, k2) : -1;
-        for (int k = k1; k <= k2; ++k) oldest[k] = j;
-        if (j >= 0) s_work.runSteps[k1] = runStep(law, gDead, k1, k2);
+        for (int k = k1; k <= k2; ++k) {
+            start[k] = k1;
+            oldest[k] = j;
+        }
+        if (j >= 0) {
+            first = first < k1 ? first : k1;
+            last = k2;
+        }
         k1 = k2 + 1;
     }
+    if (last < 0) return;
+    runShares(gDead, first, last);
+    for (int k1 = first; k1 <= last; ++k1)
+        if (start[k1] == k1 && oldest[k1] >= 0) s_work.runSteps[k1] = runStep(law, gDead, k1, m);
 }
 
 // A cohort whose equivalent time exceeds the run's (merged) duration e^4
@@ -753,7 +763,7 @@ constexpr double kRunGap = 4.0;
 int youngestBarelyAnnealed(const CohortStep& run, const double* g, int from, int last) {
     if (!(run.lnTimePerG > 0.0)) return from - 1;
     int j = last;
-    while (j >= from && run.lnTime0 + run.lnTimePerG * g[j] - run.lnDt < kRunGap) --j;
+    while (j >= from && lnTimeGap(run, g[j]) < kRunGap) --j;
     return j;
 }
 
