@@ -925,7 +925,7 @@ void addGaussians(int n, double* fdist) {
     for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
         if (gaussians[i].firstBin > gaussians[i].lastBin) continue;
         gaussians[i].first *= s_work.countedWeight[i] * productionWeight(e);
-        kernels.addGaussian(gaussians[i], fdist);
+        kernels.addGaussian(gaussians[i], fdist, FT_LENGTH_BINS);
     }
 }
 
