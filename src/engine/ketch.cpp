@@ -338,11 +338,11 @@ struct StepWorkspace {
     std::vector<double> tempTerm;  // the law's temperature term of each step
     std::vector<CohortStep> cohortSteps;  // each step's maps for the cohort loop
     // Runs of short steps (see planRuns): the first step of each step's run,
-    // the youngest cohort that takes the run as one step (-1: none), and at
-    // the run's last step that one step.
+    // the youngest cohort old enough to take the run as one step (-1: none),
+    // and at the run's first step that one step.
     std::vector<int> runStart, runOldest;
     std::vector<CohortStep> runSteps;
-    std::vector<double> runShare;  // each step's share of the annealing in its run (ln)
+    std::vector<double> runShare;  // each step's annealing at gDead against its run's first step
     double runMaxMa = 0.0, runMaxK = 0.0, runAgeFraction = 0.0;  // the limits of a run
     // The cohorts counted into the age and the length distribution: their
     // Gaussians' means and standard deviations (um), their weights (density
@@ -654,8 +654,9 @@ int firstChanged(const CohortStep& step, const double* g, int from, int k, int l
 // steps are far shorter than the step rules need: they are short for the
 // young tracks' sake. A cohort born long before such a run of steps takes it
 // as one step, as long as the run keeps to the rules (at most one base step
-// long, its temperatures within the band of the finest temperature step) and
-// is short against the cohort's own age. That one step carries the run's
+// long, its temperatures within the band of the finest temperature step), is
+// short against the cohort's own age and anneals the cohort little (see
+// kRunGap). That one step carries the run's
 // annealing exactly for a cohort at total annealing, which sets the age, and
 // to second order in the spread of the run's temperature terms for the
 // others: the law's ln equivalent time is linear in the temperature term at
