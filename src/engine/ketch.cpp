@@ -656,13 +656,13 @@ int firstChanged(const CohortStep& step, const double* g, int from, int k, int l
 // as one step, as long as the run keeps to the rules (at most one base step
 // long, its temperatures within the band of the finest temperature step), is
 // short against the cohort's own age and anneals the cohort little (see
-// kRunGap). That one step carries the run's
-// annealing exactly for a cohort at total annealing, which sets the age, and
-// to second order in the spread of the run's temperature terms for the
-// others: the law's ln equivalent time is linear in the temperature term at
-// a given state, so the term of the run, the mean of the steps' terms weighted
-// by their annealing at that state, leaves no first-order error. Over a hold
-// the run is exact. Each old cohort then takes one step where it took dozens.
+// kRunGap). That one step carries the run's annealing exactly for a cohort
+// at total annealing, which sets the age, and to second order in the spread
+// of the run's temperature terms for the others: the law's ln equivalent time
+// is linear in the temperature term at a given state, so the term of the run,
+// the mean of the steps' terms weighted by their annealing at that state,
+// leaves no first-order error. Over a hold the run is exact. Each old cohort
+// then takes one step where it took dozens.
 
 // The run that starts at step k1 as one step: its temperature term and the
 // duration that give the run's summed annealing at g = gDead.
