@@ -337,6 +337,13 @@ struct StepWorkspace {
     std::vector<double> lnDt;      // ln of each step's duration in seconds
     std::vector<double> tempTerm;  // the law's temperature term of each step
     std::vector<CohortStep> cohortSteps;  // each step's maps for the cohort loop
+    // Runs of short steps (see planRuns): the first step of each step's run,
+    // the youngest cohort old enough to take the run as one step (-1: none),
+    // and at the run's first step that one step.
+    std::vector<int> runStart, runOldest;
+    std::vector<CohortStep> runSteps;
+    std::vector<double> runShare;  // each step's annealing at gDead against its run's first step
+    double runMaxMa = 0.0, runMaxK = 0.0, runAgeFraction = 0.0;  // the limits of a run
     // The cohorts counted into the age and the length distribution: their
     // Gaussians' means and standard deviations (um), their weights (density
     // times the live fraction of the step) and their Gaussians on the bins.
@@ -362,6 +369,10 @@ void ensureCapacity(int steps) {
         s_work.lnDt.resize(steps);
         s_work.tempTerm.resize(steps);
         s_work.cohortSteps.resize(steps);
+        s_work.runStart.resize(steps);
+        s_work.runOldest.resize(steps);
+        s_work.runSteps.resize(steps);
+        s_work.runShare.resize(steps);
         s_work.countedMean.resize(steps);
         s_work.countedSd.resize(steps);
         s_work.countedWeight.resize(steps);
@@ -488,7 +499,11 @@ int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
 // Splits the history into steps; returns their count. The workspace grows
 // as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(int model, int n, const double* t, const double* T) {
-    return cutHistory(n, t, T, stepRule(model, t[0] - t[n - 1]));
+    const StepRule rule = stepRule(model, t[0] - t[n - 1]);
+    s_work.runMaxMa = rule.maxDt;
+    s_work.runMaxK = kMaxStepDTNearTA / StepRefinementFactor();
+    s_work.runAgeFraction = rule.ageFraction;
+    return cutHistory(n, t, T, rule);
 }
 
 bool historyIsUsable(int n, const double* t, const double* T) {
@@ -612,13 +627,15 @@ void moveToRateTemperatures(const AnnealLaw& law, double gDead, int m) {
     temperatureTerms(law, T, term, m);
 }
 
+// The ln of a cohort's equivalent time at the step's temperature less that of
+// the step's duration.
+double lnTimeGap(const CohortStep& step, double g) { return step.lnTime0 + step.lnTimePerG * g - step.lnDt; }
+
 // A cohort whose equivalent time at the step's temperature exceeds the
 // step's duration kLogAddCut (e^24) times over gains less than 4e-11 from
 // it in its ln-time, which the cohort loop adds as nothing: the step leaves
 // it as it is. Over a history's thousands of steps that stays below 1e-6.
-bool stepLeavesUnchanged(const CohortStep& step, double g) {
-    return step.lnTime0 + step.lnTimePerG * g - step.lnDt >= kLogAddCut;
-}
+bool stepLeavesUnchanged(const CohortStep& step, double g) { return lnTimeGap(step, g) >= kLogAddCut; }
 
 // The first cohort of from..k that the step changes, starting the search at
 // the last step's: older cohorts are more annealed and have the longer
@@ -630,6 +647,134 @@ int firstChanged(const CohortStep& step, const double* g, int from, int k, int l
     while (j < k && stepLeavesUnchanged(step, g[j])) ++j;
     while (j > from && !stepLeavesUnchanged(step, g[j - 1])) --j;
     return j;
+}
+
+// ---- Runs of short steps --------------------------------------------------------------
+// Near the present, and wherever the history is given with many points, the
+// steps are far shorter than the step rules need: they are short for the
+// young tracks' sake. A cohort born long before such a run of steps takes it
+// as one step, as long as the run keeps to the rules (at most one base step
+// long, its temperatures within the band of the finest temperature step), is
+// short against the cohort's own age and anneals the cohort little (see
+// kRunGap). That one step carries the run's annealing exactly for a cohort
+// at total annealing, which sets the age, and to second order in the spread
+// of the run's temperature terms for the others: the law's ln equivalent time
+// is linear in the temperature term at a given state, so the term of the run,
+// the mean of the steps' terms weighted by their annealing at that state,
+// leaves no first-order error. Over a hold the run is exact. Each old cohort
+// then takes one step where it took dozens.
+
+// The run that starts at step k1 as one step: its temperature term and the
+// duration that give the run's summed annealing at g = gDead.
+CohortStep runStep(const AnnealLaw& law, double gDead, int k1, int m) {
+    const double* share = s_work.runShare.data();
+    const double* term = s_work.tempTerm.data();
+    const int* start = s_work.runStart.data();
+    double sum = 0.0, weighted = 0.0;
+    for (int k = k1; k < m && start[k] == k1; ++k) {
+        sum += share[k];
+        weighted += share[k] * term[k];
+    }
+    const StepLaw atRunTerm = stepLaw(law, weighted / sum);
+    double lnSum;
+    ActiveTrackKernels().logarithms(&sum, &lnSum, 1);
+    // Against the run's first step, the run at its own term lasts sum times
+    // that step's annealing at gDead, in the run's equivalent time there.
+    const double lnDt = lnSum - lnTimeGap(s_work.cohortSteps[k1], gDead) + lnTimeGap(cohortStep(atRunTerm, 0.0), gDead);
+    return cohortStep(atRunTerm, lnDt);
+}
+
+double minOf(double a, double b) { return b < a ? b : a; }
+double maxOf(double a, double b) { return b > a ? b : a; }
+
+// The last step of the run that starts at k1 under the run limits.
+int runEnd(int k1, int m) {
+    const double* dt = s_work.dtMa.data();
+    const double* T = s_work.tempK.data();
+    const double* ramp = s_work.rampK.data();
+    double duration = dt[k1];
+    double low = T[k1] - 0.5 * std::fabs(ramp[k1]), high = T[k1] + 0.5 * std::fabs(ramp[k1]);
+    int k2 = k1;
+    while (k2 + 1 < m) {
+        const double lo = minOf(low, T[k2 + 1] - 0.5 * std::fabs(ramp[k2 + 1]));
+        const double hi = maxOf(high, T[k2 + 1] + 0.5 * std::fabs(ramp[k2 + 1]));
+        if (duration + dt[k2 + 1] > s_work.runMaxMa || hi - lo > s_work.runMaxK) break;
+        duration += dt[++k2];
+        low = lo;
+        high = hi;
+    }
+    return k2;
+}
+
+// The youngest cohort old enough to take the run k1..k2 as one step: born at
+// least duration / ageFraction before the run; -1 when none is.
+int oldestCohortOfRun(int k1, int k2) {
+    const double* start = s_work.startMa.data();
+    const double bornBy = start[k1] + (start[k1] - (start[k2] - s_work.dtMa[k2])) / s_work.runAgeFraction;
+    int j = k1 - 1;
+    while (j >= 0 && start[j] < bornBy) --j;
+    return j;
+}
+
+// Each step's annealing at g = gDead relative to the first of its run, for
+// the runs that some cohort takes as one step (0 for the other steps), over
+// the steps first..last they span, the exponentials worked together.
+void runShares(double gDead, int first, int last) {
+    const CohortStep* steps = s_work.cohortSteps.data();
+    const int* start = s_work.runStart.data();
+    const int* oldest = s_work.runOldest.data();
+    double* share = s_work.runShare.data();
+    for (int k = first; k <= last; ++k) share[k] = oldest[k] >= 0 ? -lnTimeGap(steps[k], gDead) : 0.0;
+    for (int k = last; k >= first; --k) share[k] -= share[start[k]];
+    ActiveTrackKernels().exponentials(share + first, share + first, last - first + 1);
+}
+
+void planRuns(const AnnealLaw& law, double gDead, int m) {
+    int* start = s_work.runStart.data();
+    int* oldest = s_work.runOldest.data();
+    int first = m, last = -1;  // the span of the runs taken as one step
+    for (int k1 = 0; k1 < m;) {
+        const int k2 = runEnd(k1, m);
+        const int j = k2 > k1 ? oldestCohortOfRun(k1, k2) : -1;
+        for (int k = k1; k <= k2; ++k) {
+            start[k] = k1;
+            oldest[k] = j;
+        }
+        if (j >= 0) {
+            first = first < k1 ? first : k1;
+            last = k2;
+        }
+        k1 = k2 + 1;
+    }
+    if (last < 0) return;
+    runShares(gDead, first, last);
+    for (int k1 = first; k1 <= last; ++k1)
+        if (start[k1] == k1 && oldest[k1] >= 0) s_work.runSteps[k1] = runStep(law, gDead, k1, m);
+}
+
+// A cohort whose equivalent time exceeds the run's (merged) duration e^4
+// times over gains at most 0.018 in its ln-time from the run: the run's one
+// step errs by a second-order fraction of that. Cohorts that anneal more
+// take the run's steps one by one.
+constexpr double kRunGap = 4.0;
+
+// The youngest of the cohorts from..last whose ln equivalent time exceeds
+// the run's by kRunGap; from - 1 if none does. Older cohorts are the more
+// annealed, so those that qualify are the oldest.
+int youngestBarelyAnnealed(const CohortStep& run, const double* g, int from, int last) {
+    if (!(run.lnTimePerG > 0.0)) return from - 1;
+    int j = last;
+    while (j >= from && lnTimeGap(run, g[j]) < kRunGap) --j;
+    return j;
+}
+
+// Advances the cohorts from..to-1 through the step, keeping the states past
+// `to` that the kernel's last block would overwrite.
+void advanceRange(const CohortStep& step, double* g, int from, int to) {
+    double kept[kCohortScratch];
+    for (int i = 0; i < kCohortScratch; ++i) kept[i] = g[to + i];
+    ActiveTrackKernels().advanceCohorts(step, g + from, to - from);
+    for (int i = 0; i < kCohortScratch; ++i) g[to + i] = kept[i];
 }
 
 // Walks the tracks born at the start of each step through the steps after
@@ -652,11 +797,24 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
     // Worked before the loop, which then waits on no division.
     CohortStep* steps = s_work.cohortSteps.data();
     for (int k = 0; k < m; ++k) steps[k] = cohortStep(stepLaw(law, tempTerm[k]), lnDt[k]);
+    planRuns(law, gDead, m);
+    const int* runStart = s_work.runStart.data();
     int firstAlive = 0, edge = 0;
+    int merged = -1;  // the youngest cohort that takes the present run as one step
     for (int k = 0; k < m; ++k) {
         const CohortStep& step = steps[k];
-        edge = firstChanged(step, g, firstAlive > 0 ? firstAlive - 1 : 0, k, edge);
+        const int from = firstAlive > 0 ? firstAlive - 1 : 0;
+        if (runStart[k] == k)
+            merged = s_work.runOldest[k] >= from ? youngestBarelyAnnealed(s_work.runSteps[k], g, from, s_work.runOldest[k])
+                                                 : -1;
+        // The cohorts up to `merged` take the run as one step at its end.
+        const int own = merged >= from ? merged + 1 : from;
+        edge = firstChanged(step, g, own, k, edge);
         kernels.advanceCohorts(step, g + edge, k - edge);
+        if (merged >= from && (k + 1 == m || runStart[k + 1] != runStart[k])) {
+            const CohortStep& run = s_work.runSteps[runStart[k]];
+            advanceRange(run, g, firstChanged(run, g, from, merged + 1, from), merged + 1);
+        }
         g[k] = step.g0 + step.gPerLnTime * step.lnDt;
         while (firstAlive <= k && !(g[firstAlive] < gDead)) ++firstAlive;
     }
@@ -768,7 +926,7 @@ void addGaussians(int n, double* fdist) {
     for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
         if (gaussians[i].firstBin > gaussians[i].lastBin) continue;
         gaussians[i].first *= s_work.countedWeight[i] * productionWeight(e);
-        kernels.addGaussian(gaussians[i], fdist);
+        kernels.addGaussian(gaussians[i], fdist, FT_LENGTH_BINS);
     }
 }
 

@@ -82,8 +82,9 @@ struct TrackKernels {
     // ln(x[i]) into y[i] for positive normal x[i], to within 2 units in the
     // last place. y may be x.
     void (*logarithms)(const double* x, double* y, int n);
-    // Adds the Gaussian to bins[firstBin..lastBin], four bins at a time.
-    void (*addGaussian)(const BinnedGaussian& gaussian, double* bins);
+    // Adds the Gaussian to bins[firstBin..lastBin], four bins at a time; the
+    // bins up to bins[binsEnd] may be rewritten whole (unchanged past lastBin).
+    void (*addGaussian)(const BinnedGaussian& gaussian, double* bins, int binsEnd);
     // The Gaussians of unit area, cut at 4 standard deviations, of means
     // mean[i] and standard deviations sd[i] (um) on the bins they reach, into
     // out[i], i < n. One without a positive finite sd reaches no bin

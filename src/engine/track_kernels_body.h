@@ -364,7 +364,7 @@ inline Doubles logLanes(Doubles x) { return logDoubles(x); }
 // of the eight ratios in between, R^8 q^28 for R its own ratio and q the
 // ratio step; that product itself goes on by q^64. Two chains of products
 // run side by side instead of one waiting on itself.
-inline void addGaussian(const BinnedGaussian& gaussian, double* bins)
+inline void addGaussian(const BinnedGaussian& gaussian, double* bins, int binsEnd)
 {
     const double q = gaussian.ratioStep, q2 = q * q, q4 = q2 * q2, q8 = q4 * q4;
     const double r = gaussian.ratio;
@@ -385,6 +385,16 @@ inline void addGaussian(const BinnedGaussian& gaussian, double* bins)
         high *= highAdvance;
         lowAdvance *= q64;
         highAdvance *= q64;
+    }
+    const int left = gaussian.lastBin - b + 1;  // fewer than eight
+    if (left <= 0) return;
+    if (b + 2 * kDoubles - 1 <= binsEnd) {
+        // The last eight bins whole, the lanes past lastBin adding zero.
+        const Doubles lane = {0.0, 1.0, 2.0, 3.0};
+        *reinterpret_cast<UnalignedDoubles*>(bins + b) += (Doubles)((Longs)low & (Longs)(lane < left));
+        *reinterpret_cast<UnalignedDoubles*>(bins + b + kDoubles) +=
+                (Doubles)((Longs)high & (Longs)(lane + kDoubles < left));
+        return;
     }
     for (int i = 0; b + i <= gaussian.lastBin && i < kDoubles; ++i) bins[b + i] += low[i];
     for (int i = 0; b + kDoubles + i <= gaussian.lastBin; ++i) bins[b + kDoubles + i] += high[i];

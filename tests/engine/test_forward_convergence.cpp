@@ -246,13 +246,17 @@ const KeptFTAnswer kKeptFTAnswers[] = {
         {"late peak at 100 C", 108, 0.00, {79.25283324, 9.331655953}, {79.25284256, 9.331661592}},
 };
 
-void expectKeptFTAnswer(const FTPrediction& p, const FTAnswer& kept, const std::string& what)
+struct KeptTolerance {
+    double age, meanLength;  // relative, um
+};
+
+void expectKeptFTAnswer(const FTPrediction& p, const FTAnswer& kept, KeptTolerance tolerance, const std::string& what)
 {
-    EXPECT_NEAR(p.age, kept.age, 1e-4 * kept.age) << what;
-    EXPECT_NEAR(p.meanLength, kept.meanLength, 0.002) << what;
+    EXPECT_NEAR(p.age, kept.age, tolerance.age * kept.age) << what;
+    EXPECT_NEAR(p.meanLength, kept.meanLength, tolerance.meanLength) << what;
 }
 
-TEST(FissionTrackKeptAnswers, AgesWithin0p01PercentAndMeanLengthsWithin0p002um)
+void expectKeptFTAnswers(KeptTolerance tolerance)
 {
     const std::vector<Path> paths = fissionTrackHistories();
     for (const KeptFTAnswer& a : kKeptFTAnswers) {
@@ -261,10 +265,26 @@ TEST(FissionTrackKeptAnswers, AgesWithin0p01PercentAndMeanLengthsWithin0p002um)
         const Path p = IsZirconModel(c.model) ? shifted(given, 110.0) : given;
         const std::string what = std::string(a.history) + ", model " + std::to_string(c.model) + " rmr0 " +
                                  std::to_string(c.rmr0);
-        expectKeptFTAnswer(predictFT(c, p, 1), a.own, what);
+        expectKeptFTAnswer(predictFT(c, p, 1), a.own, tolerance, what);
         const int parts = static_cast<int>(p.time.size()) > 100 ? 4 : 10;
-        expectKeptFTAnswer(predictFT(c, withMorePoints(p, parts), 1), a.dense, what + ", more points");
+        expectKeptFTAnswer(predictFT(c, withMorePoints(p, parts), 1), a.dense, tolerance, what + ", more points");
     }
+}
+
+TEST(FissionTrackKeptAnswers, AgesWithin0p01PercentAndMeanLengthsWithin0p002um)
+{
+    expectKeptFTAnswers({1e-4, 0.002});
+}
+
+// The answers above were worked with every cohort taking every step. Old
+// cohorts now take a run of short steps (the young steps near the present,
+// the steps of a history given with many points) as one step, which is exact
+// over a hold and otherwise errs by a second-order fraction of what the run
+// adds to them. That must stay ten times below the tolerance above, on
+// heating to the present, late peaks and a path of 4,000 points as on holds.
+TEST(FissionTrackKeptAnswers, OldCohortsTakingRunsOfShortStepsAsOneMoveNoAgeByMoreThan1e5)
+{
+    expectKeptFTAnswers({1e-5, 1e-4});
 }
 
 // ---- (U-Th-Sm)/He -----------------------------------------------------------------------

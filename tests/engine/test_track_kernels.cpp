@@ -223,12 +223,14 @@ TEST(TrackKernels, GaussiansAddTheirValueToEveryBinTheyReach)
         int first, last;
         double centre, width;
     };
-    // One bin, fewer than a vector, exactly one, one more, and a whole wide one.
-    const Case cases[] = {{50, 50, 50.3, 7.0}, {10, 12, 11.0, 3.0}, {20, 23, 21.0, 0.9}, {100, 104, 103.0, 2.0},
-                          {60, 140, 100.0, 10.0}, {1, 200, 120.0, 30.0}};
+    // One bin, fewer than a vector, exactly one, one more, a whole wide one,
+    // and ones that end too near the array's end to rewrite eight bins whole.
+    const Case cases[] = {{50, 50, 50.3, 7.0},   {10, 12, 11.0, 3.0},    {20, 23, 21.0, 0.9},
+                          {100, 104, 103.0, 2.0}, {60, 140, 100.0, 10.0}, {1, 200, 120.0, 30.0},
+                          {196, 201, 199.0, 2.0}, {150, 199, 180.0, 9.0}};
     for (const Case& c : cases) {
         std::vector<double> bins(202, 1.0);
-        ActiveTrackKernels().addGaussian(gaussianOver(c.first, c.last, c.centre, c.width), bins.data());
+        ActiveTrackKernels().addGaussian(gaussianOver(c.first, c.last, c.centre, c.width), bins.data(), 201);
         for (int b = 0; b < 202; ++b) {
             const double z = (b - c.centre) / c.width;
             const double expected = 1.0 + (b >= c.first && b <= c.last ? std::exp(-0.5 * z * z) : 0.0);
@@ -271,7 +273,7 @@ TEST(TrackKernels, PlannedGaussiansAreTheDensityAtEveryBinWithinFourDeviations)
     for (int i = 0; i < n; ++i) {
         const PlannedCase& c = kPlannedCases[i];
         std::vector<double> bins(kBins.bins + 2, 0.0);
-        if (plans[i].firstBin <= plans[i].lastBin) ActiveTrackKernels().addGaussian(plans[i], bins.data());
+        if (plans[i].firstBin <= plans[i].lastBin) ActiveTrackKernels().addGaussian(plans[i], bins.data(), kBins.bins);
         for (int b = 1; b <= kBins.bins; ++b) {
             const double x = (b - 0.5) * kBins.width;
             // Bins whose centre lies within 4 sd, give or take the bin the cut falls in.
@@ -316,8 +318,8 @@ TEST(TrackKernels, GaussiansGiveTheSameBitsInBothBuilds)
     std::vector<double> baseline(202, 0.0), avx2(202, 0.0);
     for (int i = 0; i < 40; ++i) {
         const BinnedGaussian g = gaussianOver(30 + i, 70 + 3 * i, 50.0 + 2.1 * i, 4.0 + 0.3 * i);
-        BaselineTrackKernels().addGaussian(g, baseline.data());
-        avx2Build->addGaussian(g, avx2.data());
+        BaselineTrackKernels().addGaussian(g, baseline.data(), 201);
+        avx2Build->addGaussian(g, avx2.data(), 201);
     }
     for (int b = 0; b < 202; ++b) EXPECT_EQ(baseline[b], avx2[b]) << "bin " << b;
 }
