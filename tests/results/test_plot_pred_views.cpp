@@ -252,20 +252,27 @@ private slots:
 
     // ---- Luminescence ----------------------------------------------------------------
 
+    // The run evaluates each model once more at its end, in the order of the
+    // summary's sections (maximum likelihood, maximum posterior, expected,
+    // mode), writing one series per evaluation and analysis. Each model's
+    // plot shows its own: the series end where that evaluation wrote them,
+    // the expected and mode models on the expected model's time grid.
     void luminescenceSeriesOfEachModel_data()
     {
         QTest::addColumn<int>("single");
         QTest::addColumn<int>("ordinal");
-        QTest::newRow("max like") << -1 << 1;
-        QTest::newRow("max post") << 0 << 2;
-        QTest::newRow("expected") << 1 << 4;
-        QTest::newRow("mode") << 100 << 4;
+        QTest::addColumn<QPointF>("last"); // the series' last time and level
+        QTest::newRow("max like") << -1 << 1 << QPointF(73.960136, 0.0);
+        QTest::newRow("max post") << 0 << 2 << QPointF(73.960136, 0.340920);
+        QTest::newRow("expected") << 1 << 3 << QPointF(74.0, 0.0);
+        QTest::newRow("mode") << 100 << 4 << QPointF(74.0, 0.646101);
     }
 
     void luminescenceSeriesOfEachModel()
     {
         QFETCH(int, single);
         QFETCH(int, ordinal);
+        QFETCH(QPointF, last);
         QVERIFY(usePredRun("luminescence", dir()));
         QCOMPARE(predplot::luminescenceOrdinal(single), ordinal);
         predplot::LuminescenceSummary summary;
@@ -283,7 +290,12 @@ private slots:
         QVERIFY(plot.title().text().startsWith("run : 1200 m "));
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Predicted nN"));
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Time (Ma)"));
-        // The observation stands at the last time of the series.
+        // The legend names the predicted series and the observation, which
+        // stands at the last time of the series.
+        QCOMPARE(legendTitles(plot), (QStringList{"Predicted", "Observed"}));
+        const QVector<QPointF> predicted = points(curveTitled(plot, "Predicted"));
+        QCOMPARE(predicted.size(), summary.time.size());
+        QCOMPARE(predicted.last(), last);
         const QVector<QPointF> observed = points(curveTitled(plot, "Observed"));
         QCOMPARE(observed.first(), QPointF(summary.time.last(), 0.62));
         QVERIFY(insideFrame(plot, plot.d_mrk2));
