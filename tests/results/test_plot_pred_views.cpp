@@ -255,17 +255,19 @@ private slots:
     // The run evaluates each model once more at its end, in the order of the
     // summary's sections (maximum likelihood, maximum posterior, expected,
     // mode), writing one series per evaluation and analysis. Each model's
-    // plot shows its own: the series end where that evaluation wrote them,
-    // the expected and mode models on the expected model's time grid.
+    // plot shows its own: the series end at the start of that model's
+    // history (the expected and mode models share the expected model's time
+    // grid) with the model's prediction for the first analysis, as the
+    // summary's "OSL 1" line of each section gives it.
     void luminescenceSeriesOfEachModel_data()
     {
         QTest::addColumn<int>("single");
         QTest::addColumn<int>("ordinal");
         QTest::addColumn<QPointF>("last"); // the series' last time and level
-        QTest::newRow("max like") << -1 << 1 << QPointF(73.960136, 0.0);
-        QTest::newRow("max post") << 0 << 2 << QPointF(73.960136, 0.340920);
-        QTest::newRow("expected") << 1 << 3 << QPointF(74.0, 0.0);
-        QTest::newRow("mode") << 100 << 4 << QPointF(74.0, 0.646101);
+        QTest::newRow("max like") << -1 << 1 << QPointF(111.685577, 0.578370);
+        QTest::newRow("max post") << 0 << 2 << QPointF(71.095924, 0.477383);
+        QTest::newRow("expected") << 1 << 3 << QPointF(111.0, 0.805159);
+        QTest::newRow("mode") << 100 << 4 << QPointF(111.0, 0.340920);
     }
 
     void luminescenceSeriesOfEachModel()
