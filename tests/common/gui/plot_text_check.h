@@ -229,7 +229,7 @@ inline bool crosses(const QLineF& segment, const QRectF& box)
                              {box.bottomLeft(), box.topLeft()}};
     QPointF where;
     for (const QLineF& edge : edges)
-        if (segment.intersect(edge, &where) == QLineF::BoundedIntersection)
+        if (segment.intersects(edge, &where) == QLineF::BoundedIntersection)
             return true;
     return false;
 }
