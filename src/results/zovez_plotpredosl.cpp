@@ -37,7 +37,7 @@ int luminescenceOrdinal(int single)
         return 1;
     if (single == 0)
         return 2;
-    return single >= 100 ? 4 : 3;
+    return single >= 99 ? 4 : 3; // as the title names the model
 }
 
 namespace {

@@ -264,10 +264,12 @@ private slots:
         QTest::addColumn<int>("single");
         QTest::addColumn<int>("ordinal");
         QTest::addColumn<QPointF>("last"); // the series' last time and level
-        QTest::newRow("max like") << -1 << 1 << QPointF(111.685577, 0.578370);
-        QTest::newRow("max post") << 0 << 2 << QPointF(71.095924, 0.477383);
-        QTest::newRow("expected") << 1 << 3 << QPointF(111.0, 0.805159);
-        QTest::newRow("mode") << 100 << 4 << QPointF(111.0, 0.340920);
+        QTest::addColumn<QString>("model"); // as the title names it
+        QTest::newRow("max like") << -1 << 1 << QPointF(111.685577, 0.578370) << "Max. Likelihood";
+        QTest::newRow("max post") << 0 << 2 << QPointF(71.095924, 0.477383) << "Max Posterior";
+        QTest::newRow("expected") << 1 << 3 << QPointF(111.0, 0.805159) << "Expected";
+        QTest::newRow("mode") << 100 << 4 << QPointF(111.0, 0.340920) << "Mode";
+        QTest::newRow("mode, first code") << 99 << 4 << QPointF(111.0, 0.340920) << "Mode";
     }
 
     void luminescenceSeriesOfEachModel()
@@ -275,6 +277,7 @@ private slots:
         QFETCH(int, single);
         QFETCH(int, ordinal);
         QFETCH(QPointF, last);
+        QFETCH(QString, model);
         QVERIFY(usePredRun("luminescence", dir()));
         QCOMPARE(predplot::luminescenceOrdinal(single), ordinal);
         predplot::LuminescenceSummary summary;
@@ -289,7 +292,7 @@ private slots:
         ScriptedPrompts prompts;
         ZOVEZ_plotPredvObsOSL plot(nullptr, "run", single, 0);
         QCOMPARE(prompts.asked.size(), 0);
-        QVERIFY(plot.title().text().startsWith("run : 1200 m "));
+        QCOMPARE(plot.title().text(), "run : 1200 m " + model);
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Predicted nN"));
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Time (Ma)"));
         // The legend names the predicted series and the observation, which
