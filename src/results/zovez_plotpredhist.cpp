@@ -250,16 +250,19 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     const QStringList rows = rowTexts(*block, noPlotData);
     for (const QString& row : rows)
         d_mrk2 << textMarker(this, row, 0);
-    // The rows hang from the top left, the likelihood first, spaced for the
-    // least canvas, which leaves the lower quarter to the histogram.
+    // The rows hang from the top left, the likelihood first, in a band of
+    // their own above the histogram and the distribution, sized for the least
+    // canvas, which keeps at least three fifths of its height for the data.
     QVector<QwtPlotMarker*> shownRows = d_mrk2;
     if (!noPlotData)
         shownRows.prepend(d_mrk3);
-    const int leastCanvas = std::max(kLeastCanvasHeight, predplot::rowsHeight(shownRows) * 4 / 3);
+    const int band = predplot::rowsHeight(shownRows);
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
     canvas()->setMinimumHeight(leastCanvas);
-    predplot::hangRows(shownRows, 0.01, l.ymin, 1.05 * l.ymaxp, leastCanvas);
+    const double top = predplot::topAboveBand(l.ymin, 1.05 * l.ymaxp, band, leastCanvas);
+    predplot::hangRows(shownRows, 0.01, l.ymin, top, leastCanvas);
 
-    setAxisScale(QwtPlot::yLeft, l.ymin, 1.05 * l.ymaxp);
+    setAxisScale(QwtPlot::yLeft, l.ymin, top);
     setAxisScale(QwtPlot::xBottom, l.xmin, l.xmax);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         setAxisFont(axis, plottt::plotFont());
@@ -271,5 +274,5 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     setAutoReplot(true);
     plottt::writeAxisFile(MyPath + "/Axis.txt",
                           {{0, l.xmin, l.xmax, plottt::majorStep(this, QwtPlot::xBottom)},
-                           {2, l.ymin, 1.05 * l.ymaxp, plottt::majorStep(this, QwtPlot::yLeft)}});
+                           {2, l.ymin, top, plottt::majorStep(this, QwtPlot::yLeft)}});
 }

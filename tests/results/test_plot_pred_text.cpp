@@ -1,8 +1,7 @@
 // The per-run and per-sample prediction plots and the argon spectrum of real
 // runs, each in its results window at the least size the window keeps: every
 // title, axis title and tick label whole, no caption over another, and the
-// captions written on the canvas clear of the plotted data where the plot
-// keeps room for them.
+// captions written on the canvas clear of the plotted data.
 
 #include <QtTest>
 
@@ -34,20 +33,19 @@ private slots:
         QTest::addColumn<int>("code");      // as the launchers pass it
         QTest::addColumn<int>("single");    // the model
         QTest::addColumn<int>("chain");     // the sample, or the profile's sample count
-        QTest::addColumn<bool>("clearOfData");
-        QTest::newRow("profile, max like") << "profile" << 3 << -1 << 3 << true;
-        QTest::newRow("profile, expected") << "profile" << 3 << 1 << 3 << true;
-        QTest::newRow("profile of one sample") << "example" << 3 << 1 << 1 << true;
-        QTest::newRow("lengths, one sample") << "example" << 4 << -1 << 0 << false;
-        QTest::newRow("lengths, helium rows") << "helium" << 4 << 1 << 0 << false;
-        QTest::newRow("lengths, profile middle") << "profile" << 4 << 1 << 1 << false;
-        QTest::newRow("lengths, vitrinite") << "vitrinite" << 4 << 100 << 0 << false;
-        QTest::newRow("obs v pred, profile") << "profile" << -3 << -1 << 3 << false;
-        QTest::newRow("obs v pred, vitrinite") << "vitrinite" << -3 << 0 << 1 << false;
-        QTest::newRow("luminescence in time") << "luminescence" << -4000 << 1 << 0 << true;
-        QTest::newRow("luminescence v elevation") << "luminescence" << -30 << 1 << 1 << true;
-        QTest::newRow("argon spectrum, max like") << "argon" << -40 << -1 << 0 << true;
-        QTest::newRow("argon spectrum, expected") << "argon" << -40 << 1 << 0 << true;
+        QTest::newRow("profile, max like") << "profile" << 3 << -1 << 3;
+        QTest::newRow("profile, expected") << "profile" << 3 << 1 << 3;
+        QTest::newRow("profile of one sample") << "example" << 3 << 1 << 1;
+        QTest::newRow("lengths, one sample") << "example" << 4 << -1 << 0;
+        QTest::newRow("lengths, helium rows") << "helium" << 4 << 1 << 0;
+        QTest::newRow("lengths, profile middle") << "profile" << 4 << 1 << 1;
+        QTest::newRow("lengths, vitrinite") << "vitrinite" << 4 << 100 << 0;
+        QTest::newRow("obs v pred, profile") << "profile" << -3 << -1 << 3;
+        QTest::newRow("obs v pred, vitrinite") << "vitrinite" << -3 << 0 << 1;
+        QTest::newRow("luminescence in time") << "luminescence" << -4000 << 1 << 0;
+        QTest::newRow("luminescence v elevation") << "luminescence" << -30 << 1 << 1;
+        QTest::newRow("argon spectrum, max like") << "argon" << -40 << -1 << 0;
+        QTest::newRow("argon spectrum, expected") << "argon" << -40 << 1 << 0;
     }
 
     void plotTextsWholeAtTheLeastSize()
@@ -56,7 +54,6 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, single);
         QFETCH(int, chain);
-        QFETCH(bool, clearOfData);
         if (run == "argon")
             QVERIFY(useDiffRun("argon", dir(), {"CorvaneSummary.txt", "4039ArDiff.txt"}));
         else
@@ -70,9 +67,8 @@ private slots:
         QwtPlot* plot = window.shownPlot();
         QVERIFY(plot);
         QVERIFY(!plot->itemList().isEmpty());
-        QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::overlappingMarkerLabels(plot);
-        if (clearOfData)
-            faults << plotcheck::labelsOverData(plot);
+        const QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::overlappingMarkerLabels(plot) +
+                                   plotcheck::labelsOverData(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(QString("at %1x%2:\n").arg(window.width()).arg(window.height()) +
                                               faults.join('\n')));
     }
