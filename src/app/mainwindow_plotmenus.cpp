@@ -49,10 +49,12 @@ void MainWindow::enableResultActions(int thinning, int postburn)
         PlotAllAction->setEnabled(true);
         if (runData.count() > 1) {
             plotActionOffsetExp->setEnabled(true);
-            // Without a prior dialog the offsets' variation is unknown: the
-            // palaeo-offset histogram stays as it was.
-            if (MyThermalHistoryPDialog && MyThermalHistoryPDialog->iOffsetVary != 0)
-                plotActionOffHist->setEnabled(true);
+            // Offsets that vary over time ("Allow offset to vary over time"
+            // checked, iOffsetVary 0) have a palaeo-offset of their own to
+            // show; fixed ones only the present-day one. Without a prior
+            // dialog the offsets' variation is unknown: the entry stays as it was.
+            if (MyThermalHistoryPDialog)
+                plotActionOffHist->setEnabled(MyThermalHistoryPDialog->iOffsetVary == 0);
             plotActionOffHist1->setEnabled(true);
         }
     }

@@ -301,6 +301,13 @@ int resampleHistory(FILE* log, double* Temp, double* time, int ntime, int m, Osl
   return n;
 }
 
+// The slope of the filling term n -> (1 - n)^a at a full trap (a < 1), or of
+// the loss term n -> n^b at an empty one (b < 1), is infinite, and a
+// linearised step with it would not move n at all: a trap drawn with such an
+// order stayed empty (or full) whatever the history. There the step is
+// explicit in that term, and implicit again once n has left the edge.
+double finiteSlope(double slope) { return std::isfinite(slope) ? slope : 0.0; }
+
 // Trapped fraction of the whole sample at every point: one linearised
 // implicit integration per distance, weighted into N.
 void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, OslWork* w) {
@@ -316,7 +323,8 @@ void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, O
     for (int j = 1; j <= n; ++j) {
       double kth = w->kth[j];
       double f = r * std::pow(1.0 - frac, k.a) - kth * std::pow(frac, k.b) - frac * invTau;
-      double fp = -k.a * r * std::pow(1.0 - frac, k.a - 1.0) - k.b * kth * std::pow(frac, k.b - 1.0) - invTau;
+      double fp = -finiteSlope(k.a * r * std::pow(1.0 - frac, k.a - 1.0)) -
+                  finiteSlope(k.b * kth * std::pow(frac, k.b - 1.0)) - invTau;
       double dt = std::fabs(w->t[j] - w->t[j - 1]);
       frac += dt * f / (1.0 - dt * fp);
       if (frac < 0.0) frac = 0.0;

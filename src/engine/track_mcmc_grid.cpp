@@ -435,7 +435,9 @@ int BuildExpectedHistory(int jj, FILE* gridOut)
         SummariseGridColumn(jj, i, avrtemp[p], &tempmode[p], &CI_lower[p], &CI_upper[p], gridOut);
     }
     // With a stratigraphic constraint the oldest point is repeated, so the
-    // path keeps a point at the constraint's own time.
+    // path keeps a point at the constraint's own time. The path grows by that
+    // point: counted as before, it lost its present-day point and the
+    // expected and mode models ended one grid step before the present.
     if (ConstrainStratAge && last >= 0 && last + 1 < ExpectedCapacity) {
         ShiftTowardEnd(avrtime, last);
         ShiftTowardEnd(avrtemp, last);
@@ -443,6 +445,7 @@ int BuildExpectedHistory(int jj, FILE* gridOut)
         ShiftTowardEnd(CI_lower, last);
         ShiftTowardEnd(CI_upper, last);
         ShiftTowardEnd(sdrtemp, last);
+        ++last;
     }
     return last;
 }

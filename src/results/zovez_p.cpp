@@ -3,7 +3,6 @@
 #include "plot_factory.h"
 #include "plot_labels.h"
 #include "zovez_p_shell.h"
-#include "zovez_plotpred.h"
 
 #include <QAction>
 #include <QColor>
@@ -71,14 +70,14 @@ void keepToolBarWhole(ZOVEZ_P* window)
     const int bars = bar.height() + window->statusBar()->sizeHint().height();
     QSize least(std::max({window->minimumWidth(), kLeastWidth, bar.width() + around.left() + around.right() + 4}),
                 std::max(window->minimumHeight(), bars + kLeastPlotHeight));
-    // A monitor's small plots need the room its grid asks for, and the
-    // prediction profile its least canvas, or their axis titles and tick
-    // labels are cut.
+    // A monitor's small plots need the room its grid asks for, and a plot
+    // the least canvas it asks for (the height its axis titles and the rows
+    // written on it need), or their texts are cut or run into each other.
     if (const QWidget* grid = window->shownMonitor())
         least = least.expandedTo(grid->sizeHint() + QSize(0, bars));
-    else if (const auto* profile = qobject_cast<const ZOVEZ_plotPred*>(window->shownPlot()))
-        least.setHeight(std::max(least.height(), bars + plotHeightForCanvas(profile, least.width(),
-                                                                            ZOVEZ_plotPred::leastCanvasHeight())));
+    else if (const QwtPlot* plot = window->shownPlot())
+        least.setHeight(std::max(least.height(), bars + plotHeightForCanvas(plot, least.width(),
+                                                                            plot->canvas()->minimumHeight())));
     window->setMinimumSize(least);
 }
 

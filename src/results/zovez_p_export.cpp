@@ -60,6 +60,16 @@ QString withSuffix(const QString& fileName, const QString& from, const QString& 
     return fileName.left(fileName.size() - from.size()) + to;
 }
 
+// A document written as PDF whatever name was chosen keeps the chosen name
+// and, unless it already ends so, ".pdf" after it: under a name ending in
+// ".jpg" or ".svg" the PDF would not open as the name says.
+QString pdfDocumentName(const QString& fileName)
+{
+    if (QFileInfo(fileName).suffix().compare("pdf", Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + ".pdf";
+}
+
 void renderDocument(QwtPlot* plot, QIODevice* device, const QString& format)
 {
     QwtPlotRenderer renderer;
@@ -244,12 +254,13 @@ void ZOVEZ_P::exportSVG()
         return;
     QString error;
     if (QWidget* grid = shownMonitor()) {
-        const QString pdfName = svg ? withSuffix(name, "svg", "pdf") : name;
+        const QString pdfName = pdfDocumentName(svg ? withSuffix(name, "svg", "pdf") : name);
         error = writeMonitorDocument(grid, pdfName);
         writeMonitorSnapshot(grid, pdfName, false);
     } else {
         // The thermal-history ensemble is always written as PDF.
-        error = writeShownPlot(name, PlotiD == 2 ? QString("pdf") : QString());
+        const bool ensemble = PlotiD == 2;
+        error = writeShownPlot(ensemble ? pdfDocumentName(name) : name, ensemble ? QString("pdf") : QString());
         if (QwtPlot* plot = shownPlot())
             plot->replot();
     }

@@ -4,6 +4,7 @@
 #include "zovez_plotdiff_spectrum.h"
 #include "zovez_plotdiff_summary.h"
 #include "zovez_plotdiff_text.h"
+#include "zovez_plotpred_items.h"
 
 #include "run_state.h"
 #include "shell_globals.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QVector>
 #include <qwt_legend.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 
@@ -26,6 +28,8 @@ using plottt::word;
 namespace {
 
 constexpr int kMaxHeLabels = 15;
+// The canvas the spectrum keeps at least, whatever its rows.
+constexpr int kLeastCanvasHeight = 240;
 
 // The chosen model's spectrum and the texts of its summary block.
 struct ModelSpectrum {
@@ -184,17 +188,27 @@ ZOVEZ_plot4039Ar::ZOVEZ_plot4039Ar(QWidget* parent, QString filename, int Single
                                               model.misfit;
     d_mrk3 = plotdiff::textMarker(this, likeLine, 0.01, 1.05 * s.ymax);
     d_mrk2 = plotdiff::textMarker(this, "Integrated " + gas + " Age: " + model.integratedAge, 0.01, s.ymax);
+    QVector<QwtPlotMarker*> rows{d_mrk3, d_mrk2};
     for (int m = 1; m <= model.labels.lines.size() && m < kMaxLabels; ++m)
-        d_mrk4[m] = plotdiff::textMarker(this, model.labels.lines[m - 1], 0.01, s.ymax * (1.0 - 0.06 * m));
+        rows << (d_mrk4[m] = plotdiff::textMarker(this, model.labels.lines[m - 1], 0.01, s.ymax));
+    // The rows take a band of their own above the spectrum, sized for the
+    // least canvas, which keeps at least three fifths of its height for the
+    // spectrum below them.
+    const int band = predplot::rowsHeight(rows);
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    canvas()->setMinimumHeight(leastCanvas);
+    const double low = 0.95 * s.ymin;
+    const double top = predplot::topAboveBand(low, 1.02 * s.ymax, band, leastCanvas);
+    predplot::hangRows(rows, 0.01, low, top, leastCanvas);
 
     setTitle(plottt::titled(filename + " " + model.labels.elevation + "m" + plotdiff::titleSuffix(Single, 99)));
     setAxisTitle(QwtPlot::yLeft, plottt::titled(He43MDD ? "He age (Ma)" : "Argon age (Ma)"));
     setAxisTitle(QwtPlot::xBottom, plottt::titled("Fraction Released"));
-    setAxisScale(QwtPlot::yLeft, 0.95 * s.ymin, 1.05 * s.ymax);
+    setAxisScale(QwtPlot::yLeft, low, top);
     setAxisScale(QwtPlot::xBottom, 0.0, 1.0);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) setAxisFont(axis, plottt::plotFont());
     plotdiff::finishReplot(this, savedAutoReplot);
 
     plottt::writeAxisFile(MyPath + "/Axis.txt", {{0, 0.0, 1.0, plottt::majorStep(this, QwtPlot::xBottom)},
-                                                 {2, 0.95 * s.ymin, 1.05 * s.ymax, plottt::majorStep(this, QwtPlot::yLeft)}});
+                                                 {2, low, top, plottt::majorStep(this, QwtPlot::yLeft)}});
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
@@ -128,9 +129,7 @@ ZOVEZ_plotPred::~ZOVEZ_plotPred() = default;
 
 int ZOVEZ_plotPred::leastCanvasHeight()
 {
-    const QwtText title = plottt::titled("Elevation (m)");
-    const QFontMetrics metrics(title.font());
-    return metrics.horizontalAdvance(title.text()) + 2 * metrics.height();
+    return predplot::leastCanvasForTitle("Elevation (m)");
 }
 
 void ZOVEZ_plotPred::Build::writeExportHeader()
@@ -646,12 +645,24 @@ void ZOVEZ_plotPred::drawVitrinite(Build& b)
 void ZOVEZ_plotPred::finishFrame(Build& b)
 {
     const QString likelihoodText = "LL= " + plotdiff::likelihoodText(b.likelihood);
-    // At the left end of the bottom axis, whatever that axis shows.
-    updateAxes();
     d_mrk2 = m_keeper.keep(predplot::textLabel(NoPlotData ? nullptr : this, likelihoodText,
                                                QFont(MyFontName, 12, QFont::Bold), Qt::black,
-                                               Qt::AlignRight | Qt::AlignBottom,
-                                               axisScaleDiv(QwtPlot::xBottom).lowerBound(), b.v0 + 0.9 * (b.v1 - b.v0)));
+                                               Qt::AlignRight | Qt::AlignBottom, 0, b.v1));
+    // The likelihood hangs at the left end of the bottom axis, whatever that
+    // axis shows, in a band of its own above the highest sample, so that it
+    // covers none of the points drawn at either age axis. The band is added
+    // to the least canvas, where the value scale below was sized.
+    int leastCanvas = leastCanvasHeight();
+    if (!NoPlotData) {
+        const int band = predplot::rowsHeight({d_mrk2});
+        leastCanvas += band;
+        b.v1 = predplot::topAboveBand(b.v0, b.v1, band, leastCanvas);
+        setAxisScale(QwtPlot::yLeft, b.v0, b.v1);
+        setAxisScale(QwtPlot::yRight, b.v0, b.v1);
+    }
+    canvas()->setMinimumHeight(leastCanvas);
+    updateAxes();
+    predplot::hangRows({d_mrk2}, axisScaleDiv(QwtPlot::xBottom).lowerBound(), b.v0, b.v1, leastCanvas);
 
     const QString elevationTitle = b.depths ? "Depth (m)" : "Elevation (m)";
     setAxisTitle(QwtPlot::yLeft, plottt::titled(elevationTitle));

@@ -4,7 +4,10 @@
 #include "zovez_plottt_io.h"
 
 #include <QBrush>
+#include <QFontMetrics>
+#include <QtMath>
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_text.h>
@@ -162,6 +165,57 @@ void leaveEmpty(QwtPlot* plot, QWidget* parent, const QString& title, const QStr
     plot->replot();
     plot->setAutoReplot(true);
     reportUnreadable(parent, message);
+}
+
+namespace {
+constexpr int kRowGap = 3;
+
+// As the marker draws it: in the canvas's font where the label sets none.
+int rowHeight(const QwtPlotMarker* row)
+{
+    const QFont font = row->plot() ? row->plot()->canvas()->font() : QFont();
+    return qCeil(row->label().textSize(font).height());
+}
+} // namespace
+
+int rowsHeight(const QVector<QwtPlotMarker*>& rows)
+{
+    int height = 2 * kRowGap;
+    for (const QwtPlotMarker* row : rows)
+        height += rowHeight(row);
+    return height;
+}
+
+// The pixels of a canvas `canvas` high over which a left or right axis
+// spreads its range: less the room its end tick labels keep at each end
+// (taken as a whole line of the axes' font, which is never less).
+double scaleLength(int canvas)
+{
+    return canvas - 2 * QFontMetrics(plottt::plotFont()).height();
+}
+
+double topAboveBand(double lo, double hi, int band, int canvas)
+{
+    const double share = band / scaleLength(canvas);
+    return (hi - share * lo) / (1 - share);
+}
+
+void hangRows(const QVector<QwtPlotMarker*>& rows, double x, double lo, double top, int canvas)
+{
+    const double perPixel = (top - lo) / scaleLength(canvas);
+    int below = kRowGap; // the top of the next row's text, in pixels from the canvas's top
+    for (QwtPlotMarker* row : rows) {
+        row->setLabelAlignment(Qt::AlignRight | Qt::AlignBottom);
+        row->setValue(x, top - (below - row->spacing()) * perPixel);
+        below += rowHeight(row);
+    }
+}
+
+int leastCanvasForTitle(const QString& title)
+{
+    const QwtText text = plottt::titled(title);
+    const QFontMetrics metrics(text.font());
+    return metrics.horizontalAdvance(text.text()) + 2 * metrics.height();
 }
 
 } // namespace predplot

@@ -47,6 +47,25 @@ QwtPlotCurve* lineCurve(const QString& title, const QVector<double>& x, const QV
 QwtPlotMarker* textLabel(QwtPlot* plot, const QString& text, const QFont& font, const QColor& colour,
                          Qt::Alignment alignment, double x, double y);
 
+// Rows of text written on a canvas one below the other from its top left,
+// each a marker whose label hangs right of and below its point. They are
+// spaced in pixels for the least canvas the plot keeps (a taller canvas only
+// spreads them), so that they never run into each other.
+
+// The pixels the rows take from the canvas's top, with a gap above and below.
+int rowsHeight(const QVector<QwtPlotMarker*>& rows);
+// The top of an axis starting at `lo` whose canvas of `canvas` pixels keeps
+// a band of `band` pixels above the value `hi`: text written in the band
+// stays clear of data up to `hi`.
+double topAboveBand(double lo, double hi, int band, int canvas);
+// Hangs `rows` one below the other at `x` from the top of the axis [lo, top]
+// drawn on a canvas of `canvas` pixels.
+void hangRows(const QVector<QwtPlotMarker*>& rows, double x, double lo, double top, int canvas);
+
+// The least canvas height on which a left or right axis shows `title`
+// whole: its length and a line's height at each end.
+int leastCanvasForTitle(const QString& title);
+
 // A two-point bar from (x1, y1) to (x2, y2), untitled and out of the legend,
 // with `ends` (may be null) at both ends.
 QwtPlotCurve* bar(double x1, double y1, double x2, double y2, const QPen& pen, QwtSymbol* ends, int xAxis,

@@ -9,6 +9,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
@@ -19,6 +20,9 @@ using plottt::word;
 using predsum::shortened;
 
 namespace {
+
+// The canvas the length panel keeps at least, whatever its rows.
+constexpr int kLeastCanvasHeight = 200;
 
 // The length tables of the sample: the histogram (bins 1 to 20 and a 21st
 // point repeating the 20th) and the predicted distribution in tracks per
@@ -244,10 +248,21 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     };
     d_mrk3 = textMarker(noPlotData ? nullptr : this, "LL= " + likelihood, l.ymaxp);
     const QStringList rows = rowTexts(*block, noPlotData);
-    for (int n = 1; n <= rows.size(); ++n)
-        d_mrk2 << textMarker(this, rows.at(n - 1), (1 - 0.06 * n) * l.ymaxp);
+    for (const QString& row : rows)
+        d_mrk2 << textMarker(this, row, 0);
+    // The rows hang from the top left, the likelihood first, in a band of
+    // their own above the histogram and the distribution, sized for the least
+    // canvas, which keeps at least three fifths of its height for the data.
+    QVector<QwtPlotMarker*> shownRows = d_mrk2;
+    if (!noPlotData)
+        shownRows.prepend(d_mrk3);
+    const int band = predplot::rowsHeight(shownRows);
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    canvas()->setMinimumHeight(leastCanvas);
+    const double top = predplot::topAboveBand(l.ymin, 1.05 * l.ymaxp, band, leastCanvas);
+    predplot::hangRows(shownRows, 0.01, l.ymin, top, leastCanvas);
 
-    setAxisScale(QwtPlot::yLeft, l.ymin, 1.05 * l.ymaxp);
+    setAxisScale(QwtPlot::yLeft, l.ymin, top);
     setAxisScale(QwtPlot::xBottom, l.xmin, l.xmax);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         setAxisFont(axis, plottt::plotFont());
@@ -259,5 +274,5 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     setAutoReplot(true);
     plottt::writeAxisFile(MyPath + "/Axis.txt",
                           {{0, l.xmin, l.xmax, plottt::majorStep(this, QwtPlot::xBottom)},
-                           {2, l.ymin, 1.05 * l.ymaxp, plottt::majorStep(this, QwtPlot::yLeft)}});
+                           {2, l.ymin, top, plottt::majorStep(this, QwtPlot::yLeft)}});
 }

@@ -35,7 +35,9 @@ int luminescenceOrdinal(int single)
 {
     if (single == -1)
         return 1;
-    return single == 0 ? 2 : 4;
+    if (single == 0)
+        return 2;
+    return single >= 99 ? 4 : 3; // as the title names the model
 }
 
 namespace {
@@ -232,9 +234,10 @@ ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, 
         lmax = std::max(lmax, summary.level.at(k));
     }
     const double tEnd = summary.time.last();
-    auto* series = m_keeper.keep(new QwtPlotCurve(QString()));
+    auto* series = m_keeper.keep(new QwtPlotCurve("Predicted"));
     series->setPen(QPen(Qt::red));
-    series->setItemAttribute(QwtPlotItem::Legend, false);
+    series->setLegendAttribute(QwtPlotCurve::LegendShowLine);
+    series->setLegendIconSize(QSize(12, 12));
     series->setSamples(summary.time, summary.level);
     series->attach(this);
     auto* observed = m_keeper.keep(predplot::pointsCurve(

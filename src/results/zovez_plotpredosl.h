@@ -39,11 +39,13 @@ struct LuminescenceSummary
 
 // Reads the summary at `path`; `series` picks the series of sample `sample`
 // from its `ordinal`-th evaluation (1 maximum likelihood, 2 maximum
-// posterior, 4 expected; 0 reads none). False with a message naming the file
-// and line when the file is missing, cannot be read or is cut short.
+// posterior, 3 expected, 4 mode; 0 reads none). False with a message naming
+// the file and line when the file is missing, cannot be read or is cut short.
 bool readLuminescence(const QString& path, int sample, int ordinal, LuminescenceSummary* out, QString* error);
 
-// The evaluation whose series a model's plot shows: 1, 2 or 4.
+// The evaluation whose series a model's plot shows. The run evaluates each
+// sample's models in the order of its summary: maximum likelihood, maximum
+// posterior, then the expected model and the mode model: 1, 2, 3 or 4.
 int luminescenceOrdinal(int single);
 
 } // namespace predplot

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <qwt_legend.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
@@ -476,6 +477,7 @@ void ZOVEZ_plotPredvObs::finish(Build& b)
         setAxisFont(axis, plottt::plotFont());
     setAxisFont(QwtPlot::xTop, plottt::plotFont(1.1111));
     setAxisTitle(QwtPlot::yLeft, plottt::titled("Predicted Age (Ma)"));
+    canvas()->setMinimumHeight(predplot::leastCanvasForTitle("Predicted Age (Ma)"));
     setAxisTitle(QwtPlot::xBottom, plottt::titled("Observed Age (Ma)"));
     setTitle(plottt::titled(b.title));
     setAutoReplot(b.doReplot);

@@ -14,6 +14,7 @@
 
 #include "run_test_support.h"
 #include "scripted_prompts.h"
+#include "thermalhistorypdialog.h"
 #include "zovez_p.h"
 #include "zovez_plottt.h"
 #include "zovez_plottt_chain.h"
@@ -110,6 +111,26 @@ private slots:
         // A second run on the same data builds no second set.
         run(true);
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), files);
+    }
+
+    // The palaeo-offset histogram is offered after a profile run only when
+    // the prior lets the offsets vary over time.
+    void palaeoOffsetHistogramFollowsThePrior_data()
+    {
+        QTest::addColumn<bool>("offsetsVary");
+        QTest::newRow("offsets vary") << true;
+        QTest::newRow("offsets fixed") << false;
+    }
+
+    void palaeoOffsetHistogramFollowsThePrior()
+    {
+        QFETCH(bool, offsetsVary);
+        w->MyThermalHistoryPDialog = new ThermalHistoryPDialog(w.get(), 0.0f, 100.0, 2, false, session.workPath());
+        w->MyThermalHistoryPDialog->iOffsetVary = offsetsVary ? 0 : 1;
+        w->plotActionOffHist->setEnabled(!offsetsVary); // what an earlier run left
+        run(true);
+        QCOMPARE(w->plotActionOffHist->isEnabled(), offsetsVary);
+        QVERIFY(w->plotActionOffHist1->isEnabled());
     }
 
     // A forward calculation enables only the maximum-likelihood entries.

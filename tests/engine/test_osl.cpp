@@ -286,6 +286,35 @@ TEST_F(OslModel, LongHoldApproachesTheTrappingSaturationLevel) {
   }
 }
 
+// Trapping against thermal loss of general order, without tunnelling:
+// r (1 - n)^a = k n^b at the steady state. Orders below 1 fill an empty
+// trap as the others do; an infinite slope of n^b at n = 0 must not hold it
+// empty.
+TEST_F(OslModel, LongHoldReachesTheSteadyStateOfEachKineticOrder) {
+  const double kB = 8.617343e-05, T = 293.15, sPerMyrAt10 = 1e10 * 31536000000000.0;
+  const double r = 3000.0 / 300.0;  // per Myr
+  const double Ebalanced = -std::log(r / sPerMyrAt10) * kB * T;  // k = r at 20 C
+  struct Case {
+    double a, b;
+  };
+  const Case cases[] = {{1.0, 0.9}, {1.0, 1.0}, {1.0, 1.1}, {0.9, 0.95}, {1.1, 0.8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b);
+    // The steady state: (1 - n)^a = n^b, by bisection.
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+      const double n = 0.5 * (lo + hi);
+      (std::pow(1.0 - n, c.a) > std::pow(n, c.b) ? lo : hi) = n;
+    }
+    const double mean[7] = {3.0, 300.0, c.a, Ebalanced, 10.0, c.b, -12.0};
+    setKinetics(1, mean);
+    double temp[] = {20.0, 20.0};
+    double time[] = {10.0, 0.0};
+    double misfit = 0.0;
+    EXPECT_NEAR(oslTovin(1, 1, 0, temp, time, 1, 0.5, 0.1, &misfit), lo, 2e-3);
+  }
+}
+
 TEST_F(OslModel, TunnellingLowersTheTrappedFraction) {
   const double without[7] = {3.0, 300.0, 1.0, 2.5, 10.0, 1.0, -12.0};
   const double with[7] = {3.0, 300.0, 1.0, 2.5, 10.0, 1.0, -5.0};

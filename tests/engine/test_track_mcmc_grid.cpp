@@ -462,17 +462,20 @@ TEST_F(DensityGrid, ExpectedModelOfIdenticalHistoriesIsThatHistory)
     for (int p = 0; p <= last; p++) EXPECT_DOUBLE_EQ(path[p], mode[p]) << p;
 }
 
+// The repeated oldest point is added to the path, which still ends at the
+// present day: the expected and mode models reach the present.
 TEST_F(DensityGrid, StratigraphicConstraintRepeatsTheOldestPoint)
 {
     AllocateDefault();
     ConstrainStratAge = 1;
     for (int k = 0; k < 3; k++) Add(0, 1, {3.0f, 0.0f}, {40.0f, 10.0f});
     int last = BuildExpectedHistory(0, nullptr);
-    ASSERT_EQ(last, 3);
-    EXPECT_DOUBLE_EQ(avrtime[0], avrtime[1]);
-    EXPECT_DOUBLE_EQ(avrtemp[0], 40.0);
-    EXPECT_DOUBLE_EQ(avrtemp[1], 40.0);
-    EXPECT_DOUBLE_EQ(avrtemp[3], 20.0);  // the old entry last - 1
+    ASSERT_EQ(last, 4);
+    const double time[] = {3.0, 3.0, 2.0, 1.0, 0.0}, temperature[] = {40.0, 40.0, 30.0, 20.0, 10.0};
+    for (int p = 0; p <= last; p++) {
+        EXPECT_DOUBLE_EQ(avrtime[p], time[p]) << p;
+        EXPECT_DOUBLE_EQ(avrtemp[p], temperature[p]) << p;
+    }
 }
 
 TEST_F(DensityGrid, ExpectedLinesCarryOffsetsOnlyForTheReferenceSets)

@@ -252,20 +252,32 @@ private slots:
 
     // ---- Luminescence ----------------------------------------------------------------
 
+    // The run evaluates each model once more at its end, in the order of the
+    // summary's sections (maximum likelihood, maximum posterior, expected,
+    // mode), writing one series per evaluation and analysis. Each model's
+    // plot shows its own: the series end at the start of that model's
+    // history (the expected and mode models share the expected model's time
+    // grid) with the model's prediction for the first analysis, as the
+    // summary's "OSL 1" line of each section gives it.
     void luminescenceSeriesOfEachModel_data()
     {
         QTest::addColumn<int>("single");
         QTest::addColumn<int>("ordinal");
-        QTest::newRow("max like") << -1 << 1;
-        QTest::newRow("max post") << 0 << 2;
-        QTest::newRow("expected") << 1 << 4;
-        QTest::newRow("mode") << 100 << 4;
+        QTest::addColumn<QPointF>("last"); // the series' last time and level
+        QTest::addColumn<QString>("model"); // as the title names it
+        QTest::newRow("max like") << -1 << 1 << QPointF(111.685577, 0.578370) << "Max. Likelihood";
+        QTest::newRow("max post") << 0 << 2 << QPointF(71.095924, 0.477383) << "Max Posterior";
+        QTest::newRow("expected") << 1 << 3 << QPointF(111.0, 0.805159) << "Expected";
+        QTest::newRow("mode") << 100 << 4 << QPointF(111.0, 0.340920) << "Mode";
+        QTest::newRow("mode, first code") << 99 << 4 << QPointF(111.0, 0.340920) << "Mode";
     }
 
     void luminescenceSeriesOfEachModel()
     {
         QFETCH(int, single);
         QFETCH(int, ordinal);
+        QFETCH(QPointF, last);
+        QFETCH(QString, model);
         QVERIFY(usePredRun("luminescence", dir()));
         QCOMPARE(predplot::luminescenceOrdinal(single), ordinal);
         predplot::LuminescenceSummary summary;
@@ -280,10 +292,15 @@ private slots:
         ScriptedPrompts prompts;
         ZOVEZ_plotPredvObsOSL plot(nullptr, "run", single, 0);
         QCOMPARE(prompts.asked.size(), 0);
-        QVERIFY(plot.title().text().startsWith("run : 1200 m "));
+        QCOMPARE(plot.title().text(), "run : 1200 m " + model);
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Predicted nN"));
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Time (Ma)"));
-        // The observation stands at the last time of the series.
+        // The legend names the predicted series and the observation, which
+        // stands at the last time of the series.
+        QCOMPARE(legendTitles(plot), (QStringList{"Predicted", "Observed"}));
+        const QVector<QPointF> predicted = points(curveTitled(plot, "Predicted"));
+        QCOMPARE(predicted.size(), summary.time.size());
+        QCOMPARE(predicted.last(), last);
         const QVector<QPointF> observed = points(curveTitled(plot, "Observed"));
         QCOMPARE(observed.first(), QPointF(summary.time.last(), 0.62));
         QVERIFY(insideFrame(plot, plot.d_mrk2));

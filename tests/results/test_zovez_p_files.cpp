@@ -354,22 +354,31 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath("missing/dir/r.pdf")));
     }
 
-    // The save dialog proposes the window's name; the thermal histories are
-    // written as PDF whatever suffix the user chose.
+    // The save dialog proposes the window's name; a plot is written in the
+    // format its name says. The thermal histories and the monitors are
+    // written as PDF whatever suffix the user chose, under a name that ends
+    // in ".pdf" (with a monitor's JPEG beside it), never as PDF content under
+    // a picture's name.
     void interactiveExport_data()
     {
         QTest::addColumn<int>("plotit");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("magic");
-        QTest::newRow("chain as svg") << 1 << "chain.svg" << QByteArray("<?xml");
-        QTest::newRow("histories stay pdf") << 2 << "histories.svg" << QByteArray("%PDF");
-        QTest::newRow("offsets as pdf") << 6 << "offsets.pdf" << QByteArray("%PDF");
+        QTest::newRow("chain as svg") << 1 << "chain.svg" << "chain.svg" << QByteArray("<?xml");
+        QTest::newRow("chain as jpg") << 1 << "chain.jpg" << "chain.jpg" << QByteArray("\xff\xd8");
+        QTest::newRow("histories stay pdf") << 2 << "histories.svg" << "histories.svg.pdf" << QByteArray("%PDF");
+        QTest::newRow("histories named jpg") << 2 << "histories.jpg" << "histories.jpg.pdf" << QByteArray("%PDF");
+        QTest::newRow("histories as pdf") << 2 << "histories.pdf" << "histories.pdf" << QByteArray("%PDF");
+        QTest::newRow("offsets as pdf") << 6 << "offsets.pdf" << "offsets.pdf" << QByteArray("%PDF");
+        QTest::newRow("monitor named jpg") << 8 << "monitor.jpg" << "monitor.jpg.pdf" << QByteArray("%PDF");
     }
 
     void interactiveExport()
     {
         QFETCH(int, plotit);
         QFETCH(QString, name);
+        QFETCH(QString, written);
         QFETCH(QByteArray, magic);
         GraphicsFormat = 1;
         ZOVEZ_P window(nullptr, "run", plotit, 1, 1);
@@ -380,7 +389,11 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(asked->title + "|" + asked->filter + "|" + asked->dir,
                  "Save File as *.svg|Pdf File Format (*.svg)|" + m_dir.filePath("run_.svg"));
-        QVERIFY(readAll(m_dir.filePath(name)).startsWith(magic));
+        QVERIFY(readAll(m_dir.filePath(written)).startsWith(magic));
+        if (written != name)
+            QVERIFY(!QFile::exists(m_dir.filePath(name)));
+        if (plotit == 8)
+            QVERIFY(readAll(m_dir.filePath(name + ".jpg")).startsWith("\xff\xd8"));
     }
 
     // A file that cannot be written is reported, and the old file is kept.

@@ -11,12 +11,17 @@
 #include "plot_labels.h"
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
+#include <qwt_symbol.h>
 #include <qwt_text.h>
 #include <qwt_text_label.h>
+
+#include <QLineF>
+#include <QVector>
 
 #include <cmath>
 
@@ -172,6 +177,93 @@ inline QStringList windowPlotFaults(const QWidget* window)
     for (const QwtPlot* plot : window->findChildren<QwtPlot*>())
         if (plot->isVisible())
             faults << plotFaults(plot);
+    return faults;
+}
+
+// ---- Texts over the plotted data -------------------------------------------------
+
+// What a curve draws on the canvas, in canvas pixels: the segments of its
+// line (a step curve goes across, then up or down) and the boxes of its symbols.
+struct DrawnCurve
+{
+    QVector<QLineF> segments;
+    QVector<QRectF> symbols;
+};
+
+inline DrawnCurve drawnCurve(const QwtPlot* plot, const QwtPlotCurve* curve)
+{
+    DrawnCurve drawn;
+    const QwtScaleMap x = plot->canvasMap(curve->xAxis()), y = plot->canvasMap(curve->yAxis());
+    const QwtSymbol* symbol = curve->symbol();
+    const bool lined = curve->style() == QwtPlotCurve::Lines || curve->style() == QwtPlotCurve::Steps;
+    const bool stepped = curve->style() == QwtPlotCurve::Steps;
+    const bool inverted = curve->testCurveAttribute(QwtPlotCurve::Inverted);
+    QPointF previous;
+    for (size_t i = 0; i < curve->dataSize(); ++i) {
+        const QPointF value = curve->sample(int(i));
+        const QPointF at(x.transform(value.x()), y.transform(value.y()));
+        if (symbol && symbol->style() != QwtSymbol::NoSymbol) {
+            const QSizeF size = symbol->size();
+            drawn.symbols << QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
+        }
+        if (lined && curve->pen().style() != Qt::NoPen && i > 0) {
+            if (stepped) {
+                const QPointF corner = inverted ? QPointF(previous.x(), at.y()) : QPointF(at.x(), previous.y());
+                drawn.segments << QLineF(previous, corner) << QLineF(corner, at);
+            } else {
+                drawn.segments << QLineF(previous, at);
+            }
+        }
+        previous = at;
+    }
+    return drawn;
+}
+
+inline bool crosses(const QLineF& segment, const QRectF& box)
+{
+    if (box.contains(segment.p1()) || box.contains(segment.p2()))
+        return true;
+    const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                             {box.topRight(), box.bottomRight()},
+                             {box.bottomRight(), box.bottomLeft()},
+                             {box.bottomLeft(), box.topLeft()}};
+    QPointF where;
+    for (const QLineF& edge : edges)
+        if (segment.intersects(edge, &where) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
+// Captions and values written on the canvas over the plotted points, lines or
+// bars: the text cannot be read and hides what it covers. One line per label
+// and curve, naming the curve by its title (or its place in the item list).
+inline QStringList labelsOverData(const QwtPlot* plot)
+{
+    QStringList faults;
+    const QwtPlotItemList curves = plot->itemList(QwtPlotItem::Rtti_PlotCurve);
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const auto* marker = static_cast<const QwtPlotMarker*>(item);
+        if (!marker->isVisible() || marker->label().isEmpty() || marker->lineStyle() != QwtPlotMarker::NoLine)
+            continue;
+        // The ink of the text, not the room a layout may give it.
+        const QRectF label = markerLabelRect(plot, marker).adjusted(1, 2, -1, -2);
+        for (int c = 0; c < curves.size(); ++c) {
+            const auto* curve = static_cast<const QwtPlotCurve*>(curves.at(c));
+            if (!curve->isVisible())
+                continue;
+            const DrawnCurve drawn = drawnCurve(plot, curve);
+            bool covered = false;
+            for (const QRectF& symbol : drawn.symbols)
+                covered = covered || symbol.intersects(label);
+            for (const QLineF& segment : drawn.segments)
+                covered = covered || crosses(segment, label);
+            if (covered) {
+                const QString name = curve->title().text().isEmpty() ? QString("curve %1").arg(c)
+                                                                     : "\"" + curve->title().text() + "\"";
+                faults << QString("%1: label \"%2\" lies over %3").arg(plotName(plot), marker->label().text(), name);
+            }
+        }
+    }
     return faults;
 }
 
