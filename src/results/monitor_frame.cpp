@@ -132,6 +132,10 @@ void Range::take(const QVector<double>& values)
 
 MonitorGrid::MonitorGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
 {
+    // Neighbouring plots draw their axis titles at their facing edges: the
+    // gap keeps one plot's right axis title apart from the next one's left.
+    constexpr int kColumnGap = 16;
+    m_grid->setHorizontalSpacing(kColumnGap);
     QPalette white = palette();
     white.setColor(QPalette::Window, QColor(255, 255, 255, 255));
     setPalette(white);
@@ -146,7 +150,7 @@ QwtPlot* MonitorGrid::plotAt(int row, int column) const
 
 QSize MonitorGrid::sizeHint() const
 {
-    constexpr int kCellWidth = 340, kCellHeight = 280;
+    constexpr int kCellWidth = 360, kCellHeight = 340;
     QSet<int> rows, columns;
     for (int i = 0; i < m_grid->count(); ++i) {
         int row, column, rowSpan, columnSpan;
@@ -170,10 +174,11 @@ QwtPlot* MonitorGrid::newPlot(const QString& title)
     // Small enough that a grid fits the results window's 600 x 500 pixels;
     // the window can be made larger.
     plot->setMinimumSize(120, 100);
-    // Few enough ticks that their labels stay apart in a small cell.
-    plot->setAxisMaxMajor(QwtPlot::xBottom, 4);
-    plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
-    plot->setAxisMaxMajor(QwtPlot::yRight, 4);
+    // Few enough ticks that their labels stay apart in a small cell, and
+    // enough that a range of a few tens still gets three or more labels
+    // (the scale engine rounds the step up to 1, 2 or 5 times a power of 10).
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight})
+        plot->setAxisMaxMajor(axis, 6);
     plot->setCanvasBackground(QBrush(Qt::white));
     plot->setAxisFont(QwtPlot::xBottom, plottt::plotFont());
     plot->setAxisFont(QwtPlot::yLeft, plottt::plotFont());
@@ -194,9 +199,21 @@ void MonitorGrid::setAxisTitles(QwtPlot* plot, const QString& bottom, const QStr
         plot->setAxisTitle(QwtPlot::yLeft, plottt::titled(left));
 }
 
+void MonitorGrid::setHistogramTitles(QwtPlot* plot, const QString& quantity)
+{
+    setAxisTitles(plot, quantity, "N");
+}
+
 void MonitorGrid::place(QwtPlot* plot, int row, int column, int rowSpan, int columnSpan)
 {
     m_grid->addWidget(plot, row, column, rowSpan, columnSpan);
+    // Every row and column of plots gets an equal share: left to the plots'
+    // size hints, a row of wrapped titles would take room from a row whose
+    // axes need it.
+    for (int r = row; r < row + rowSpan; ++r)
+        m_grid->setRowStretch(r, 1);
+    for (int c = column; c < column + columnSpan; ++c)
+        m_grid->setColumnStretch(c, 1);
     plot->replot();
 }
 

@@ -87,6 +87,8 @@ protected:
     void addLegend(QwtPlot* plot);
     // Axis titles in the enlarged title font.
     void setAxisTitles(QwtPlot* plot, const QString& bottom, const QString& left);
+    // A histogram's axis titles: the quantity below, the count on the left.
+    void setHistogramTitles(QwtPlot* plot, const QString& quantity);
     void place(QwtPlot* plot, int row, int column, int rowSpan = 1, int columnSpan = 1);
     // White background behind the plots, and every plot replotted.
     void finish();

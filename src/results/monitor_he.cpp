@@ -20,6 +20,7 @@ constexpr int kAnalysesPerTrace = 5;
 struct Sampled
 {
     QString histogramTitle;
+    QString quantity; // the histogram's bottom axis title
     QString predictedTitle;
     QColor colour;
     QVector<double> inUse, predicted;
@@ -56,6 +57,7 @@ public:
         const int first = kBlockFirstHe + 4 * a;
         Sampled s;
         s.histogramTitle = "He Accepted " + QString::number(a);
+        s.quantity = "He Age";
         s.predictedTitle = "HePred";
         s.colour = listColour(a % 5);
         s.inUse = column(m_file, first + 3);
@@ -69,6 +71,7 @@ public:
         const int first = kBlockFirstHe + 4 * m_head.listed;
         Sampled s;
         s.histogramTitle = "VR Accepted ";
+        s.quantity = "VR";
         s.predictedTitle = "VR^red";
         s.colour = listColour(2);
         s.inUse = column(m_file, first + 3);
@@ -137,6 +140,7 @@ MyWidgetHe::MyWidgetHe(QWidget* parent, QString filename, int CHAIN, int Single,
     double countMax = 0;
     auto histogram = [&](const Sampled& s, int row, int col) {
         QwtPlot* plot = newPlot(s.histogramTitle);
+        setHistogramTitles(plot, s.quantity);
         const QVector<double> inUse = sorted(s.inUse), predicted = sorted(s.predicted);
         Range range;
         range.take(inUse);

@@ -110,6 +110,7 @@ struct HistogramLook
     QString title;
     QColor colour;
     QString observedTitle; // the name of the observed value's line
+    QString quantity;      // the bottom axis title
 };
 
 // The bottom-axis range after the observed value's mark is taken in.
@@ -168,6 +169,10 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
     const QVector<double>& x = file.iteration;
     const bool heLabels = o.noTracks;
     const bool secondHe = heLabels && o.listed >= 2;
+    // The quantities' axis titles, shared by their traces and histograms.
+    const QString kineticAxis = "Kinetic Par.";
+    const QString ageAxis = heLabels ? "He Age 1 (Ma)" : "FT Age (Ma)";
+    const QString secondAxis = heLabels ? "He Age 2 (Ma)" : "MTL";
 
     // The kinetic / initial-length trace.
     QwtPlot* kinTrace = nullptr;
@@ -176,7 +181,7 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
         kinTrace = newPlot(prefix + filename);
         addLegend(kinTrace);
         if (yesKin)
-            setAxisTitles(kinTrace, "Iteration", "Kinetic Par.");
+            setAxisTitles(kinTrace, "Iteration", kineticAxis);
         else {
             setAxisTitles(kinTrace, "Iteration", QString());
             QwtText llo("LLo");
@@ -208,8 +213,8 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
     ageTrace->enableAxis(QwtPlot::yRight);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         ageTrace->setAxisFont(axis, plottt::plotFont());
-    setAxisTitles(ageTrace, "Iteration", heLabels ? "He Age 1 (Ma)" : "FT Age (Ma)");
-    ageTrace->setAxisTitle(QwtPlot::yRight, plottt::titled(heLabels ? "He Age 2 (Ma)" : "MTL"));
+    setAxisTitles(ageTrace, "Iteration", ageAxis);
+    ageTrace->setAxisTitle(QwtPlot::yRight, plottt::titled(secondAxis));
     traceCurve(ageTrace, heLabels ? "He Age 1" : "Age", x, s.values[kAge], QPen(QBrush(Qt::blue), 1));
     traceCurve(ageTrace, heLabels ? (secondHe ? "He Age 2" : "") : "MTL", x, s.values[kSecond],
                QPen(QBrush(Qt::red), 1), QwtPlot::yRight);
@@ -217,16 +222,17 @@ MyWidgetKin::MyWidgetKin(QWidget* parent, QString filename, int CHAIN, int Singl
     // The histograms, each with the observed value marked.
     QVector<HistogramLook> looks;
     if (yesKin)
-        looks.append({kKineticAccepted, "Kin Accepted", Qt::magenta, "Kin Obs"});
+        looks.append({kKineticAccepted, "Kin Accepted", Qt::magenta, "Kin Obs", kineticAxis});
     looks.append({kAge, heLabels ? "He Age 1 predicted" : "FT Age predicted", Qt::blue,
-                  heLabels ? "He AgeObs 1" : "FTA Obs"});
+                  heLabels ? "He AgeObs 1" : "FTA Obs", ageAxis});
     looks.append({kSecond, heLabels ? "He Age 2 predicted" : "MTL predicted", Qt::red,
-                  heLabels ? (secondHe ? "He AgeObs 2" : "") : "MTL Obs"});
+                  heLabels ? (secondHe ? "He AgeObs 2" : "") : "MTL Obs", secondAxis});
     if (yesLLo)
-        looks.append({kInitialLength, "LLo", Qt::yellow, "LLo Input"});
+        looks.append({kInitialLength, "LLo", Qt::yellow, "LLo Input", "LLo"});
     QwtPlot* histograms[kSlots] = {};
     for (const HistogramLook& look : looks) {
         QwtPlot* plot = newPlot(look.title);
+        setHistogramTitles(plot, look.quantity);
         histograms[look.slot] = plot;
         Range range = s.range[look.slot];
         if (range.empty())

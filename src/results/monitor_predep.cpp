@@ -111,7 +111,7 @@ MyWidgetPredep::MyWidgetPredep(QWidget* parent, QString filename, int CHAIN, int
 
         QwtPlot* scatter = newPlot(pair->scatterTitle + filename);
         addLegend(scatter);
-        setAxisTitles(scatter, pair->timeTitle, pair == &kStratigraphic ? pair->temperatureTitle : QString());
+        setAxisTitles(scatter, pair->timeTitle, pair->temperatureTitle);
         auto* cloud = new QwtPlotCurve(pair->cloudTitle);
         cloud->setStyle(QwtPlotCurve::NoCurve);
         cloud->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(pair->cloudColour), QPen(pair->cloudColour),

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QImageWriter>
+#include <QMap>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +24,8 @@
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_text.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -150,23 +153,61 @@ QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
     return QString();
 }
 
-QVector<QPair<QwtPlot*, QRectF>> monitorSnapshotCells(QWidget* grid, const QSizeF& size)
+namespace {
+
+// The rows (or columns) of a grid that hold a plot, numbered from 0 in order:
+// an empty column left by the monitor's layout takes no room in the snapshot.
+QMap<int, int> occupiedLines(const QGridLayout* layout, bool rows)
 {
-    QVector<QPair<QwtPlot*, QRectF>> cells;
+    QMap<int, int> lines;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (!qobject_cast<QwtPlot*>(layout->itemAt(i)->widget()))
+            continue;
+        int row, column, rowSpan, columnSpan;
+        layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        const int first = rows ? row : column, span = rows ? rowSpan : columnSpan;
+        for (int line = first; line < first + span; ++line)
+            lines.insert(line, 0);
+    }
+    int index = 0;
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        it.value() = index++;
+    return lines;
+}
+
+} // namespace
+
+MonitorSnapshotLayout monitorSnapshotLayout(QWidget* grid, const QSizeF& size, double dotsPerInch)
+{
+    MonitorSnapshotLayout out;
     auto* layout = qobject_cast<QGridLayout*>(grid->layout());
-    if (!layout || layout->rowCount() == 0 || layout->columnCount() == 0)
-        return cells;
-    const double width = size.width() / layout->columnCount();
-    const double height = size.height() / layout->rowCount();
+    if (!layout)
+        return out;
+    const QMap<int, int> rows = occupiedLines(layout, true), columns = occupiedLines(layout, false);
+    if (rows.isEmpty() || columns.isEmpty())
+        return out;
+    // The plots are laid out in screen pixels: a cell smaller than the one
+    // the grid asks for on screen would cut axis titles, so the drawing is
+    // reduced until each cell has that room.
+    const QSizeF laidOut = size * (grid->logicalDpiX() / dotsPerInch);
+    const QSize wanted = grid->sizeHint();
+    out.reduction = std::max({1.0, wanted.width() / laidOut.width(), wanted.height() / laidOut.height()});
+    const QSizeF drawn = size * out.reduction;
+    const double width = drawn.width() / columns.size(), height = drawn.height() / rows.size();
+    // Neighbouring plots draw their axis titles at their cells' edges: the
+    // gap keeps one plot's right axis title apart from the next one's left.
+    const double gap = kSnapshotCellGap * out.reduction;
     for (int i = 0; i < layout->count(); ++i) {
         auto* plot = qobject_cast<QwtPlot*>(layout->itemAt(i)->widget());
         if (!plot)
             continue;
         int row, column, rowSpan, columnSpan;
         layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        cells.append({plot, QRectF(column * width, row * height, columnSpan * width, rowSpan * height)});
+        const QRectF cell(columns.value(column) * width, rows.value(row) * height, columnSpan * width,
+                          rowSpan * height);
+        out.cells.append({plot, cell.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2)});
     }
-    return cells;
+    return out;
 }
 
 QImage monitorSnapshot(QWidget* grid)
@@ -179,7 +220,9 @@ QImage monitorSnapshot(QWidget* grid)
     QwtPlotRenderer renderer;
     setExportDiscards(renderer);
     QPainter painter(&image);
-    for (const auto& cell : monitorSnapshotCells(grid, page.size()))
+    const MonitorSnapshotLayout layout = monitorSnapshotLayout(grid, page.size(), image.logicalDpiX());
+    painter.scale(1 / layout.reduction, 1 / layout.reduction);
+    for (const auto& cell : layout.cells)
         renderer.render(cell.first, &painter, cell.second);
     return image;
 }

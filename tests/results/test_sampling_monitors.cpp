@@ -22,7 +22,6 @@
 #include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_histogram.h>
-#include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
 
 #include <algorithm>
@@ -173,6 +172,10 @@ public:
 private:
     QString m_path;
 };
+
+// Pixels that must lie between the axis titles of neighbouring plots, so
+// that they are not read as one.
+constexpr double kTitleGap = 8;
 
 int pdfPages(const QString& path)
 {
@@ -458,7 +461,9 @@ private slots:
     }
 
     // The results window hosts the monitor of its code; its export and its
-    // print give one page per plot.
+    // print give one page per plot. Filled with a run's records, at the
+    // program's fonts, the grid on screen at the window's least size and the
+    // picture saved beside the document show every text whole and apart.
     void resultsWindowHostsAndExportsMonitors_data()
     {
         QTest::addColumn<QString>("run");
@@ -466,6 +471,7 @@ private slots:
         QTest::addColumn<int>("sample");
         QTest::addColumn<int>("plots");
         QTest::newRow("kinetic") << "resampled" << 8 << 1 << 6;
+        QTest::newRow("kinetic of a He sample") << "resampled" << 8 << 0 << 6;
         QTest::newRow("He") << "resampled" << 9 << 0 << 6;
         QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << 4;
         QTest::newRow("predepositional") << "resampled" << 10 << 1 << 4;
@@ -477,6 +483,9 @@ private slots:
         QFETCH(int, sample);
         QFETCH(int, plots);
         RunDir dir(run);
+        // The fonts the program starts with: the largest texts a user sees.
+        MyFontSize = 10;
+        MyFontWeight = 75;
         PrintingToFile prompts(dir.path("printed.pdf"));
         prompts.answerPrint(true);
         ZOVEZ_P window(nullptr, kName, code, -1, sample);
@@ -502,23 +511,27 @@ private slots:
         // no row is left black where no widget was.
         QCOMPARE(snapshot.size(), QSize(994, 703));
         QCOMPARE(darkRows(snapshot), QList<int>());
-        // Every legend has the room it asks for in its plot's cell.
-        for (const auto &cell : monitorSnapshotCells(grid, snapshot.size())) {
-            auto *legend = qobject_cast<QwtLegend *>(cell.first->legend());
-            if (!legend) continue;
-            QwtPlotLayout layout;
-            layout.activate(cell.first, cell.second, QwtPlotLayout::IgnoreScrollbars);
-            const QRectF room = layout.legendRect();
-            QVERIFY2(room.height() >= legend->heightForWidth(int(room.width())),
-                     qPrintable(cell.first->title().text()));
-        }
-        // On screen, at the size the main window gives it (the He monitors
+        // Drawn in its cell, every plot has the room its titles, legend and
+        // tick labels ask for, and no axis title runs into a neighbour's.
+        const MonitorSnapshotLayout layout = monitorSnapshotLayout(grid, snapshot.size(), snapshot.logicalDpiX());
+        QCOMPARE(layout.cells.size(), plots);
+        QStringList exported;
+        QList<plotcheck::PlacedTitle> exportedTitles;
+        for (const auto& cell : layout.cells)
+            exported << plotcheck::renderedPlotFaults(cell.first, cell.second, snapshot.logicalDpiX(),
+                                                      &exportedTitles);
+        exported << plotcheck::meetingAxisTitles(exportedTitles, kTitleGap);
+        QVERIFY2(exported.isEmpty(), qPrintable(exported.join('\n')));
+        // On screen, at the least size the window allows (the He monitors
         // at their own size, in a scroll area), every plot of the grid
-        // shows its titles and tick labels whole and apart.
-        window.resize(code == 9 || code == -9 ? window.sizeHint() : QSize(600, 500));
+        // shows its titles and enough tick labels whole and apart.
+        window.resize(window.minimumSize());
         window.show();
         QCoreApplication::processEvents();
-        const QStringList faults = plotcheck::windowPlotFaults(&window);
+        QStringList faults = plotcheck::windowPlotFaults(&window);
+        for (const QwtPlot* plot : grid->plots())
+            faults << plotcheck::sparseOrUntitledAxes(plot);
+        faults << plotcheck::meetingAxisTitles(plotcheck::shownAxisTitles(&window), kTitleGap);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };
