@@ -534,6 +534,46 @@ private slots:
         faults << plotcheck::meetingAxisTitles(plotcheck::shownAxisTitles(&window), kTitleGap);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
+
+    // The offset plots of a profile's run, on screen at the window's least
+    // size and as saved: their texts whole and apart, their axes titled and
+    // with enough tick labels.
+    void offsetPlotsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<int>("chain");
+        QTest::addColumn<int>("code");
+        QTest::newRow("history") << 1 << 1 << 6;
+        QTest::newRow("present-day histogram") << 1 << 1 << 7;
+        QTest::newRow("palaeo-offset histogram") << 0 << 0 << 7;
+    }
+    void offsetPlotsShowTheirTextsWhole()
+    {
+        QFETCH(int, single);
+        QFETCH(int, chain);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QString(TEST_DATA_DIR) + "/results/run_profile/CorvaneSummary.txt",
+                            dir.path() + "/CorvaneSummary.txt"));
+        MyPath = MyDir = dir.path();
+        MyFontSize = 10;
+        MyFontWeight = 75;
+        ScriptedPrompts prompts;
+        ZOVEZ_P window(nullptr, "profile", code, single, chain);
+        QwtPlot* plot = window.shownPlot();
+        QVERIFY(plot);
+        window.resize(window.minimumSize());
+        window.show();
+        QCoreApplication::processEvents();
+        QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::sparseOrUntitledAxes(plot);
+        const QString saved = dir.path() + "/offset.png";
+        QCOMPARE(window.writeShownPlot(saved), QString());
+        const QImage image(saved);
+        QVERIFY(!image.isNull());
+        faults << plotcheck::renderedPlotFaults(plot, QRectF(QPointF(0, 0), image.size()), image.logicalDpiX());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(prompts.asked.isEmpty());
+    }
 };
 
 QTEST_MAIN(SamplingMonitorsTest)
