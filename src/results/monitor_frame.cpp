@@ -13,12 +13,19 @@
 #include <QGridLayout>
 #include <QPalette>
 #include <QSet>
+#include <QFontMetricsF>
 #include <QSysInfo>
 #include <qwt_interval.h>
 #include <qwt_legend.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
 #include <qwt_text.h>
 
+#include <algorithm>
 #include <utility>
 
 Histogram::Histogram(const QString& title, const QColor& symbolColor) : QwtPlotHistogram(title)
@@ -174,11 +181,11 @@ QwtPlot* MonitorGrid::newPlot(const QString& title)
     // Small enough that a grid fits the results window's 600 x 500 pixels;
     // the window can be made larger.
     plot->setMinimumSize(120, 100);
-    // Few enough ticks that their labels stay apart in a small cell, and
-    // enough that a range of a few tens still gets three or more labels
-    // (the scale engine rounds the step up to 1, 2 or 5 times a power of 10).
+    // As many ticks as a range of a few tens needs for three or more labels
+    // (the scale engine rounds the step up to 1, 2 or 5 times a power of
+    // 10); finish() lowers the count where the labels would not fit.
     for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight})
-        plot->setAxisMaxMajor(axis, 6);
+        plot->setAxisMaxMajor(axis, kMostMajorTicks);
     plot->setCanvasBackground(QBrush(Qt::white));
     plot->setAxisFont(QwtPlot::xBottom, plottt::plotFont());
     plot->setAxisFont(QwtPlot::yLeft, plottt::plotFont());
@@ -219,8 +226,74 @@ void MonitorGrid::place(QwtPlot* plot, int row, int column, int rowSpan, int col
 
 void MonitorGrid::finish()
 {
-    for (QwtPlot* plot : m_plots)
+    // Laid out at the least size the window allows (a saved picture gives
+    // each plot at least as much room), each plot gets the tick counts and
+    // title wrapping that fit it there.
+    resize(sizeHint());
+    m_grid->activate();
+    for (QwtPlot* plot : m_plots) {
+        plot->updateAxes();
+        fitTitle(plot);
+        // Fewer ticks widen the left axis's labels at most a little: a second
+        // pass settles the bottom axis on the canvas that leaves.
+        for (int pass = 0; pass < 2; ++pass) {
+            fitTickCounts(plot);
+            plot->updateAxes();
+        }
         plot->replot();
+    }
+}
+
+namespace {
+
+// The widest (or, along a vertical axis, tallest) tick label an axis shows now.
+double widestTickLabel(const QwtPlot* plot, int axis)
+{
+    const QwtScaleWidget* scale = plot->axisWidget(axis);
+    const QwtScaleDraw* draw = scale->scaleDraw();
+    const bool vertical = axis == QwtPlot::yLeft || axis == QwtPlot::yRight;
+    double widest = 0;
+    for (double value : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick)) {
+        const QSizeF size = draw->labelSize(scale->font(), value);
+        widest = std::max(widest, vertical ? size.height() : size.width());
+    }
+    return widest;
+}
+
+} // namespace
+
+void MonitorGrid::fitTickCounts(QwtPlot* plot)
+{
+    // Each label keeps half its own extent free on either side.
+    constexpr double kLabelPitch = 1.5;
+    const QMargins m = plot->contentsMargins();
+    QwtPlotLayout layout;
+    layout.activate(plot, QRectF(plot->rect()).adjusted(m.left(), m.top(), -m.right(), -m.bottom()),
+                    QwtPlotLayout::IgnoreScrollbars);
+    const QRectF canvas = layout.canvasRect();
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight}) {
+        if (!plot->axisEnabled(axis))
+            continue;
+        const double length = axis == QwtPlot::xBottom ? canvas.width() : canvas.height();
+        const double pitch = kLabelPitch * std::max(1.0, widestTickLabel(plot, axis));
+        const int count = std::clamp(int(length / pitch), 2, kMostMajorTicks);
+        if (count != plot->axisMaxMajor(axis))
+            plot->setAxisMaxMajor(axis, count);
+    }
+}
+
+void MonitorGrid::fitTitle(QwtPlot* plot)
+{
+    // A title wraps at its spaces; a word wider than the plot (a long run
+    // and file name) may also break inside, or it would be cut at both ends.
+    QwtText title = plot->title();
+    const QFontMetricsF metrics(title.usedFont(plot->titleLabel()->font()));
+    double widest = 0;
+    for (const QString& word : title.text().split(' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int room = plot->contentsRect().width();
+    title.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap | (widest > room ? Qt::TextWrapAnywhere : 0));
+    plot->setTitle(title);
 }
 
 void MonitorGrid::report(const QString& message)

@@ -47,6 +47,30 @@ QList<int> darkRows(const QImage& image)
 const char* const kRunFiles[] = {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt",
                                  "Corvane_Hierachical.txt"};
 const QString kName = "Run1_sample.txt";
+const QString kLongName = "assembled_Corvane_assembled_apatite_sample.txt";
+
+// Adds `later` to the iteration number that starts each record of a text
+// prediction file, as a longer run would have numbered them.
+bool renumberRecords(const QString& path, int later)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    file.close();
+    bool records = false;
+    for (QString& line : lines) {
+        QStringList fields = line.split('\t');
+        bool number = false;
+        const int iteration = fields.first().toInt(&number);
+        if (records && number && fields.size() > 2) {
+            fields.first() = QString::number(iteration + later);
+            line = fields.join('\t');
+        }
+        records = records || line.startsWith("N\tIter");
+    }
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines.join('\n').toLatin1()) > 0;
+}
 
 // A working directory holding the outputs of one fixture run.
 class RunDir
@@ -470,11 +494,17 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("sample");
         QTest::addColumn<int>("plots");
-        QTest::newRow("kinetic") << "resampled" << 8 << 1 << 6;
-        QTest::newRow("kinetic of a He sample") << "resampled" << 8 << 0 << 6;
-        QTest::newRow("He") << "resampled" << 9 << 0 << 6;
-        QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << 4;
-        QTest::newRow("predepositional") << "resampled" << 10 << 1 << 4;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("later"); // iterations added to the records' numbers
+        QTest::newRow("kinetic") << "resampled" << 8 << 1 << 6 << kName << 0;
+        QTest::newRow("kinetic of a He sample") << "resampled" << 8 << 0 << 6 << kName << 0;
+        QTest::newRow("He") << "resampled" << 9 << 0 << 6 << kName << 0;
+        QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << 4 << kName << 0;
+        QTest::newRow("predepositional") << "resampled" << 10 << 1 << 4 << kName << 0;
+        // Iteration numbers of six digits, and a run and file name longer
+        // than a plot is wide.
+        QTest::newRow("kinetic, long run") << "resampled" << 8 << 1 << 6 << kLongName << 400000;
+        QTest::newRow("He, long run") << "resampled" << 9 << 0 << 6 << kLongName << 400000;
     }
     void resultsWindowHostsAndExportsMonitors()
     {
@@ -482,13 +512,16 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, sample);
         QFETCH(int, plots);
+        QFETCH(QString, name);
+        QFETCH(int, later);
         RunDir dir(run);
+        QVERIFY(renumberRecords(dir.path("Corvane_predictions.txt"), later));
         // The fonts the program starts with: the largest texts a user sees.
         MyFontSize = 10;
         MyFontWeight = 75;
         PrintingToFile prompts(dir.path("printed.pdf"));
         prompts.answerPrint(true);
-        ZOVEZ_P window(nullptr, kName, code, -1, sample);
+        ZOVEZ_P window(nullptr, name, code, -1, sample);
         auto* grid = dynamic_cast<monitor::MonitorGrid*>(window.shownMonitor());
         QVERIFY(grid);
         QCOMPARE(window.centralWidget(), grid);
@@ -532,6 +565,8 @@ private slots:
         for (const QwtPlot* plot : grid->plots())
             faults << plotcheck::sparseOrUntitledAxes(plot);
         faults << plotcheck::meetingAxisTitles(plotcheck::shownAxisTitles(&window), kTitleGap);
+        for (const QwtPlot* plot : grid->plots())
+            faults << plotcheck::cutTitleWords(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 

@@ -6,6 +6,7 @@
 // where asked, apart from each other). Each function returns one line per
 // fault, naming the plot and the text, so that a failing test says what it
 // found.
+#include <QFontMetricsF>
 #include <QStringList>
 #include <QWidget>
 #include "plot_labels.h"
@@ -237,6 +238,26 @@ inline QStringList sparseOrUntitledAxes(const QwtPlot* plot, int leastLabels = 3
         if (title.isEmpty())
             faults << QString("%1: the %2 axis has no title").arg(plotName(plot), axisName(axis));
     }
+    return faults;
+}
+
+// A title that wraps only at spaces cuts a word wider than its room at both
+// ends (a long file name in a small plot).
+inline QStringList cutTitleWords(const QwtPlot* plot)
+{
+    QStringList faults;
+    const QwtTextLabel* label = plot->titleLabel();
+    if (!label || !(label->text().renderFlags() & Qt::TextWordWrap) ||
+        (label->text().renderFlags() & Qt::TextWrapAnywhere))
+        return faults;
+    const QFontMetricsF metrics(label->text().usedFont(label->font()));
+    const int room = label->contentsRect().width();
+    for (const QString& word : label->text().text().split(' ', Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > room + 1)
+            faults << QString("%1: the title's word \"%2\" is %3 wide in %4")
+                          .arg(plotName(plot), word)
+                          .arg(std::ceil(metrics.horizontalAdvance(word)))
+                          .arg(room);
     return faults;
 }
 
