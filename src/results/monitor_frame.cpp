@@ -214,13 +214,14 @@ void MonitorGrid::setHistogramTitles(QwtPlot* plot, const QString& quantity)
 void MonitorGrid::place(QwtPlot* plot, int row, int column, int rowSpan, int columnSpan)
 {
     m_grid->addWidget(plot, row, column, rowSpan, columnSpan);
-    // Every row and column of plots gets an equal share: left to the plots'
-    // size hints, a row of wrapped titles would take room from a row whose
-    // axes need it.
-    for (int r = row; r < row + rowSpan; ++r)
-        m_grid->setRowStretch(r, 1);
-    for (int c = column; c < column + columnSpan; ++c)
-        m_grid->setColumnStretch(c, 1);
+    // Every row and column that holds a plot of its own gets an equal share:
+    // left to the plots' size hints, a row of wrapped titles would take room
+    // from a row whose axes need it. A line that a wide plot only crosses
+    // gets none, so that no empty cell takes room beside a histogram.
+    if (rowSpan == 1)
+        m_grid->setRowStretch(row, 1);
+    if (columnSpan == 1)
+        m_grid->setColumnStretch(column, 1);
     plot->replot();
 }
 

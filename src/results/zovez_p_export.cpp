@@ -155,24 +155,44 @@ QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
 
 namespace {
 
-// The rows (or columns) of a grid that hold a plot, numbered from 0 in order:
-// an empty column left by the monitor's layout takes no room in the snapshot.
-QMap<int, int> occupiedLines(const QGridLayout* layout, bool rows)
+// The rows (or columns) of a grid that share its room, numbered from 0 in
+// order, as the screen shares it: those holding a plot of their own; a line
+// that a wide plot only crosses takes no room, unless no line it crosses
+// holds a plot of its own.
+QMap<int, int> sharingLines(const QGridLayout* layout, bool rows)
 {
     QMap<int, int> lines;
+    QVector<QPair<int, int>> wide; // first line and span of each wider plot
     for (int i = 0; i < layout->count(); ++i) {
         if (!qobject_cast<QwtPlot*>(layout->itemAt(i)->widget()))
             continue;
         int row, column, rowSpan, columnSpan;
         layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         const int first = rows ? row : column, span = rows ? rowSpan : columnSpan;
-        for (int line = first; line < first + span; ++line)
-            lines.insert(line, 0);
+        if (span == 1)
+            lines.insert(first, 0);
+        else
+            wide.append({first, span});
+    }
+    for (const auto& plot : wide) {
+        auto it = lines.lowerBound(plot.first);
+        if (it == lines.end() || it.key() >= plot.first + plot.second)
+            lines.insert(plot.first, 0);
     }
     int index = 0;
     for (auto it = lines.begin(); it != lines.end(); ++it)
         it.value() = index++;
     return lines;
+}
+
+// The first and one past the last shared line that a plot's lines cross.
+QPair<int, int> sharedSpan(const QMap<int, int>& lines, int first, int span)
+{
+    const auto from = lines.lowerBound(first);
+    const auto to = lines.lowerBound(first + span);
+    const int begin = from == lines.end() ? lines.size() : from.value();
+    const int end = to == lines.end() ? lines.size() : to.value();
+    return {begin, end};
 }
 
 } // namespace
@@ -183,7 +203,7 @@ MonitorSnapshotLayout monitorSnapshotLayout(QWidget* grid, const QSizeF& size, d
     auto* layout = qobject_cast<QGridLayout*>(grid->layout());
     if (!layout)
         return out;
-    const QMap<int, int> rows = occupiedLines(layout, true), columns = occupiedLines(layout, false);
+    const QMap<int, int> rows = sharingLines(layout, true), columns = sharingLines(layout, false);
     if (rows.isEmpty() || columns.isEmpty())
         return out;
     // The plots are laid out in screen pixels: a cell smaller than the one
@@ -203,8 +223,10 @@ MonitorSnapshotLayout monitorSnapshotLayout(QWidget* grid, const QSizeF& size, d
             continue;
         int row, column, rowSpan, columnSpan;
         layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        const QRectF cell(columns.value(column) * width, rows.value(row) * height, columnSpan * width,
-                          rowSpan * height);
+        const QPair<int, int> across = sharedSpan(columns, column, columnSpan);
+        const QPair<int, int> down = sharedSpan(rows, row, rowSpan);
+        const QRectF cell(across.first * width, down.first * height, (across.second - across.first) * width,
+                          (down.second - down.first) * height);
         out.cells.append({plot, cell.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2)});
     }
     return out;
