@@ -17,6 +17,7 @@
 
 #include <QGridLayout>
 #include <QPrinter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
@@ -170,6 +171,20 @@ QStringList legendEntries(const QwtPlot* plot)
         for (const QwtLegendLabel* label : legend->contentsWidget()->findChildren<QwtLegendLabel*>())
             entries << label->text().text();
     return entries;
+}
+
+// The columns of a grid that hold a plot one column wide.
+int sharingColumns(const monitor::MonitorGrid& grid)
+{
+    auto* layout = static_cast<QGridLayout*>(grid.layout());
+    QSet<int> columns;
+    for (int i = 0; i < layout->count(); ++i) {
+        int r, c, rs, cs;
+        layout->getItemPosition(i, &r, &c, &rs, &cs);
+        if (cs == 1)
+            columns.insert(c);
+    }
+    return columns.size();
 }
 
 int columnSpan(const monitor::MonitorGrid& grid, int row, int column)
@@ -548,8 +563,15 @@ private slots:
         // tick labels ask for, and no axis title runs into a neighbour's.
         const MonitorSnapshotLayout layout = monitorSnapshotLayout(grid, snapshot.size(), snapshot.logicalDpiX());
         QCOMPARE(layout.cells.size(), plots);
+        // No empty cell takes room beside a plot: each is at least as wide
+        // as its share of the columns that hold plots.
+        const int shares = sharingColumns(*grid);
+        const double pageShare = snapshot.width() * layout.reduction / shares - 2 * kSnapshotCellGap;
         QStringList exported;
         QList<plotcheck::PlacedTitle> exportedTitles;
+        for (const auto& cell : layout.cells)
+            if (cell.second.width() < pageShare)
+                exported << QString("%1 drawn %2 wide").arg(cell.first->title().text()).arg(cell.second.width());
         for (const auto& cell : layout.cells)
             exported << plotcheck::renderedPlotFaults(cell.first, cell.second, snapshot.logicalDpiX(),
                                                       &exportedTitles);
@@ -562,6 +584,13 @@ private slots:
         window.show();
         QCoreApplication::processEvents();
         QStringList faults = plotcheck::windowPlotFaults(&window);
+        const auto* gridLayout = static_cast<QGridLayout*>(grid->layout());
+        const QMargins around = gridLayout->contentsMargins();
+        const int screenShare = (grid->width() - around.left() - around.right()) / shares -
+                                2 * gridLayout->horizontalSpacing();
+        for (const QwtPlot* plot : grid->plots())
+            if (plot->width() < screenShare)
+                faults << QString("%1 shown %2 wide of %3").arg(plot->title().text()).arg(plot->width()).arg(screenShare);
         for (const QwtPlot* plot : grid->plots())
             faults << plotcheck::sparseOrUntitledAxes(plot);
         faults << plotcheck::meetingAxisTitles(plotcheck::shownAxisTitles(&window), kTitleGap);
