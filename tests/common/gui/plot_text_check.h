@@ -195,8 +195,9 @@ inline QList<double> labelledTicks(const QwtPlot* plot, int axis)
 }
 
 // Tick labels of `axis` that run into each other when its scale spans
-// `length` pixels (less the room its ends keep free).
-inline void checkTickLabelsOver(const QwtPlot* plot, int axis, double length, QStringList& faults)
+// `length` pixels (less the room its ends keep free); `name` names the plot.
+inline void checkTickLabelsOver(const QwtPlot* plot, const QString& name, int axis, double length,
+                                QStringList& faults)
 {
     const QwtScaleWidget* scale = plot->axisWidget(axis);
     const QwtScaleDraw* draw = scale->scaleDraw();
@@ -210,7 +211,7 @@ inline void checkTickLabelsOver(const QwtPlot* plot, int axis, double length, QS
         };
         if (std::fabs(ticks[i] - ticks[i - 1]) * perUnit < extent(ticks[i - 1]) + extent(ticks[i]))
             faults << QString("%1: tick labels \"%2\" and \"%3\" of the axis \"%4\" overlap at %5 pixels")
-                          .arg(plotName(plot), draw->label(ticks[i - 1]).text(), draw->label(ticks[i]).text(),
+                          .arg(name, draw->label(ticks[i - 1]).text(), draw->label(ticks[i]).text(),
                                scale->title().text())
                           .arg(std::round(length));
     }
@@ -369,7 +370,7 @@ inline QStringList renderedPlotFaults(const QwtPlot* plot, const QRectF& rect, d
                           .arg(depth);
         int start = 0, end = 0;
         widget->getBorderDistHint(start, end);
-        checkTickLabelsOver(plot, axis, length - start - end, faults);
+        checkTickLabelsOver(plot, name, axis, length - start - end, faults);
     }
     if (titles)
         *titles << axisTitlesOf(plot, [&](int axis) { return layout.scaleRect(axis); });
