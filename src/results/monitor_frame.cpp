@@ -13,12 +13,19 @@
 #include <QGridLayout>
 #include <QPalette>
 #include <QSet>
+#include <QFontMetricsF>
 #include <QSysInfo>
 #include <qwt_interval.h>
 #include <qwt_legend.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_layout.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
 #include <qwt_text.h>
 
+#include <algorithm>
 #include <utility>
 
 Histogram::Histogram(const QString& title, const QColor& symbolColor) : QwtPlotHistogram(title)
@@ -132,6 +139,10 @@ void Range::take(const QVector<double>& values)
 
 MonitorGrid::MonitorGrid(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
 {
+    // Neighbouring plots draw their axis titles at their facing edges: the
+    // gap keeps one plot's right axis title apart from the next one's left.
+    constexpr int kColumnGap = 16;
+    m_grid->setHorizontalSpacing(kColumnGap);
     QPalette white = palette();
     white.setColor(QPalette::Window, QColor(255, 255, 255, 255));
     setPalette(white);
@@ -146,7 +157,7 @@ QwtPlot* MonitorGrid::plotAt(int row, int column) const
 
 QSize MonitorGrid::sizeHint() const
 {
-    constexpr int kCellWidth = 340, kCellHeight = 280;
+    constexpr int kCellWidth = 360, kCellHeight = 340;
     QSet<int> rows, columns;
     for (int i = 0; i < m_grid->count(); ++i) {
         int row, column, rowSpan, columnSpan;
@@ -170,10 +181,11 @@ QwtPlot* MonitorGrid::newPlot(const QString& title)
     // Small enough that a grid fits the results window's 600 x 500 pixels;
     // the window can be made larger.
     plot->setMinimumSize(120, 100);
-    // Few enough ticks that their labels stay apart in a small cell.
-    plot->setAxisMaxMajor(QwtPlot::xBottom, 4);
-    plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
-    plot->setAxisMaxMajor(QwtPlot::yRight, 4);
+    // As many ticks as a range of a few tens needs for three or more labels
+    // (the scale engine rounds the step up to 1, 2 or 5 times a power of
+    // 10); finish() lowers the count where the labels would not fit.
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight})
+        plot->setAxisMaxMajor(axis, kMostMajorTicks);
     plot->setCanvasBackground(QBrush(Qt::white));
     plot->setAxisFont(QwtPlot::xBottom, plottt::plotFont());
     plot->setAxisFont(QwtPlot::yLeft, plottt::plotFont());
@@ -194,16 +206,95 @@ void MonitorGrid::setAxisTitles(QwtPlot* plot, const QString& bottom, const QStr
         plot->setAxisTitle(QwtPlot::yLeft, plottt::titled(left));
 }
 
+void MonitorGrid::setHistogramTitles(QwtPlot* plot, const QString& quantity)
+{
+    setAxisTitles(plot, quantity, "N");
+}
+
 void MonitorGrid::place(QwtPlot* plot, int row, int column, int rowSpan, int columnSpan)
 {
     m_grid->addWidget(plot, row, column, rowSpan, columnSpan);
+    // Every row and column that holds a plot of its own gets an equal share:
+    // left to the plots' size hints, a row of wrapped titles would take room
+    // from a row whose axes need it. A line that a wide plot only crosses
+    // gets none, so that no empty cell takes room beside a histogram.
+    if (rowSpan == 1)
+        m_grid->setRowStretch(row, 1);
+    if (columnSpan == 1)
+        m_grid->setColumnStretch(column, 1);
     plot->replot();
 }
 
 void MonitorGrid::finish()
 {
-    for (QwtPlot* plot : m_plots)
+    // Laid out at the least size the window allows (a saved picture gives
+    // each plot at least as much room), each plot gets the tick counts and
+    // title wrapping that fit it there.
+    resize(sizeHint());
+    m_grid->activate();
+    for (QwtPlot* plot : m_plots) {
+        plot->updateAxes();
+        fitTitle(plot);
+        // Fewer ticks widen the left axis's labels at most a little: a second
+        // pass settles the bottom axis on the canvas that leaves.
+        for (int pass = 0; pass < 2; ++pass) {
+            fitTickCounts(plot);
+            plot->updateAxes();
+        }
         plot->replot();
+    }
+}
+
+namespace {
+
+// The widest (or, along a vertical axis, tallest) tick label an axis shows now.
+double widestTickLabel(const QwtPlot* plot, int axis)
+{
+    const QwtScaleWidget* scale = plot->axisWidget(axis);
+    const QwtScaleDraw* draw = scale->scaleDraw();
+    const bool vertical = axis == QwtPlot::yLeft || axis == QwtPlot::yRight;
+    double widest = 0;
+    for (double value : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick)) {
+        const QSizeF size = draw->labelSize(scale->font(), value);
+        widest = std::max(widest, vertical ? size.height() : size.width());
+    }
+    return widest;
+}
+
+} // namespace
+
+void MonitorGrid::fitTickCounts(QwtPlot* plot)
+{
+    // Each label keeps half its own extent free on either side.
+    constexpr double kLabelPitch = 1.5;
+    const QMargins m = plot->contentsMargins();
+    QwtPlotLayout layout;
+    layout.activate(plot, QRectF(plot->rect()).adjusted(m.left(), m.top(), -m.right(), -m.bottom()),
+                    QwtPlotLayout::IgnoreScrollbars);
+    const QRectF canvas = layout.canvasRect();
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft, QwtPlot::yRight}) {
+        if (!plot->axisEnabled(axis))
+            continue;
+        const double length = axis == QwtPlot::xBottom ? canvas.width() : canvas.height();
+        const double pitch = kLabelPitch * std::max(1.0, widestTickLabel(plot, axis));
+        const int count = std::clamp(int(length / pitch), 2, kMostMajorTicks);
+        if (count != plot->axisMaxMajor(axis))
+            plot->setAxisMaxMajor(axis, count);
+    }
+}
+
+void MonitorGrid::fitTitle(QwtPlot* plot)
+{
+    // A title wraps at its spaces; a word wider than the plot (a long run
+    // and file name) may also break inside, or it would be cut at both ends.
+    QwtText title = plot->title();
+    const QFontMetricsF metrics(title.usedFont(plot->titleLabel()->font()));
+    double widest = 0;
+    for (const QString& word : title.text().split(' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int room = plot->contentsRect().width();
+    title.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap | (widest > room ? Qt::TextWrapAnywhere : 0));
+    plot->setTitle(title);
 }
 
 void MonitorGrid::report(const QString& message)

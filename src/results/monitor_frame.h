@@ -87,8 +87,11 @@ protected:
     void addLegend(QwtPlot* plot);
     // Axis titles in the enlarged title font.
     void setAxisTitles(QwtPlot* plot, const QString& bottom, const QString& left);
+    // A histogram's axis titles: the quantity below, the count on the left.
+    void setHistogramTitles(QwtPlot* plot, const QString& quantity);
     void place(QwtPlot* plot, int row, int column, int rowSpan = 1, int columnSpan = 1);
-    // White background behind the plots, and every plot replotted.
+    // White background behind the plots; each plot's tick counts and title
+    // fitted to its room at the grid's least size, and replotted.
     void finish();
     // One message to the user; logged instead while all plots are exported.
     void report(const QString& message);
@@ -100,6 +103,12 @@ protected:
     bool readSamplePredictions(int single, PredictionFile* file);
 
 private:
+    // The most major ticks an axis is given.
+    static constexpr int kMostMajorTicks = 6;
+    // Tick counts whose labels stay apart on the plot's canvas as laid out now.
+    void fitTickCounts(QwtPlot* plot);
+    // The title's wrapping: at spaces, or anywhere when a word is wider than the plot.
+    void fitTitle(QwtPlot* plot);
     QGridLayout* m_grid;
     QVector<QwtPlot*> m_plots;
 };

@@ -125,7 +125,7 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
     for (int h = 0; h < shown.size(); ++h) {
         const Varied& v = shown.at(h);
         QwtPlot* plot = newPlot(v.histogramTitle);
-        setAxisTitles(plot, v.axisTitle, "N");
+        setHistogramTitles(plot, v.axisTitle);
         const QVector<double> values = sorted(v.values);
         if (!values.isEmpty()) {
             range.take(values.first());

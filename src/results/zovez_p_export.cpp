@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QImageWriter>
+#include <QMap>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +24,8 @@
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_text.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,23 +163,83 @@ QString ZOVEZ_P::writeMonitorDocument(QWidget* grid, const QString& pdfName)
     return QString();
 }
 
-QVector<QPair<QwtPlot*, QRectF>> monitorSnapshotCells(QWidget* grid, const QSizeF& size)
+namespace {
+
+// The rows (or columns) of a grid that share its room, numbered from 0 in
+// order, as the screen shares it: those holding a plot of their own; a line
+// that a wide plot only crosses takes no room, unless no line it crosses
+// holds a plot of its own.
+QMap<int, int> sharingLines(const QGridLayout* layout, bool rows)
 {
-    QVector<QPair<QwtPlot*, QRectF>> cells;
+    QMap<int, int> lines;
+    QVector<QPair<int, int>> wide; // first line and span of each wider plot
+    for (int i = 0; i < layout->count(); ++i) {
+        if (!qobject_cast<QwtPlot*>(layout->itemAt(i)->widget()))
+            continue;
+        int row, column, rowSpan, columnSpan;
+        layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        const int first = rows ? row : column, span = rows ? rowSpan : columnSpan;
+        if (span == 1)
+            lines.insert(first, 0);
+        else
+            wide.append({first, span});
+    }
+    for (const auto& plot : wide) {
+        auto it = lines.lowerBound(plot.first);
+        if (it == lines.end() || it.key() >= plot.first + plot.second)
+            lines.insert(plot.first, 0);
+    }
+    int index = 0;
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        it.value() = index++;
+    return lines;
+}
+
+// The first and one past the last shared line that a plot's lines cross.
+QPair<int, int> sharedSpan(const QMap<int, int>& lines, int first, int span)
+{
+    const auto from = lines.lowerBound(first);
+    const auto to = lines.lowerBound(first + span);
+    const int begin = from == lines.end() ? lines.size() : from.value();
+    const int end = to == lines.end() ? lines.size() : to.value();
+    return {begin, end};
+}
+
+} // namespace
+
+MonitorSnapshotLayout monitorSnapshotLayout(QWidget* grid, const QSizeF& size, double dotsPerInch)
+{
+    MonitorSnapshotLayout out;
     auto* layout = qobject_cast<QGridLayout*>(grid->layout());
-    if (!layout || layout->rowCount() == 0 || layout->columnCount() == 0)
-        return cells;
-    const double width = size.width() / layout->columnCount();
-    const double height = size.height() / layout->rowCount();
+    if (!layout)
+        return out;
+    const QMap<int, int> rows = sharingLines(layout, true), columns = sharingLines(layout, false);
+    if (rows.isEmpty() || columns.isEmpty())
+        return out;
+    // The plots are laid out in screen pixels: a cell smaller than the one
+    // the grid asks for on screen would cut axis titles, so the drawing is
+    // reduced until each cell has that room.
+    const QSizeF laidOut = size * (grid->logicalDpiX() / dotsPerInch);
+    const QSize wanted = grid->sizeHint();
+    out.reduction = std::max({1.0, wanted.width() / laidOut.width(), wanted.height() / laidOut.height()});
+    const QSizeF drawn = size * out.reduction;
+    const double width = drawn.width() / columns.size(), height = drawn.height() / rows.size();
+    // Neighbouring plots draw their axis titles at their cells' edges: the
+    // gap keeps one plot's right axis title apart from the next one's left.
+    const double gap = kSnapshotCellGap * out.reduction;
     for (int i = 0; i < layout->count(); ++i) {
         auto* plot = qobject_cast<QwtPlot*>(layout->itemAt(i)->widget());
         if (!plot)
             continue;
         int row, column, rowSpan, columnSpan;
         layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        cells.append({plot, QRectF(column * width, row * height, columnSpan * width, rowSpan * height)});
+        const QPair<int, int> across = sharedSpan(columns, column, columnSpan);
+        const QPair<int, int> down = sharedSpan(rows, row, rowSpan);
+        const QRectF cell(across.first * width, down.first * height, (across.second - across.first) * width,
+                          (down.second - down.first) * height);
+        out.cells.append({plot, cell.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2)});
     }
-    return cells;
+    return out;
 }
 
 QImage monitorSnapshot(QWidget* grid)
@@ -189,7 +252,9 @@ QImage monitorSnapshot(QWidget* grid)
     QwtPlotRenderer renderer;
     setExportDiscards(renderer);
     QPainter painter(&image);
-    for (const auto& cell : monitorSnapshotCells(grid, page.size()))
+    const MonitorSnapshotLayout layout = monitorSnapshotLayout(grid, page.size(), image.logicalDpiX());
+    painter.scale(1 / layout.reduction, 1 / layout.reduction);
+    for (const auto& cell : layout.cells)
         renderer.render(cell.first, &painter, cell.second);
     return image;
 }

@@ -17,12 +17,12 @@
 
 #include <QGridLayout>
 #include <QPrinter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_histogram.h>
-#include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
 
 #include <algorithm>
@@ -48,6 +48,30 @@ QList<int> darkRows(const QImage& image)
 const char* const kRunFiles[] = {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt",
                                  "Corvane_Hierachical.txt"};
 const QString kName = "Run1_sample.txt";
+const QString kLongName = "assembled_Corvane_assembled_apatite_sample.txt";
+
+// Adds `later` to the iteration number that starts each record of a text
+// prediction file, as a longer run would have numbered them.
+bool renumberRecords(const QString& path, int later)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    file.close();
+    bool records = false;
+    for (QString& line : lines) {
+        QStringList fields = line.split('\t');
+        bool number = false;
+        const int iteration = fields.first().toInt(&number);
+        if (records && number && fields.size() > 2) {
+            fields.first() = QString::number(iteration + later);
+            line = fields.join('\t');
+        }
+        records = records || line.startsWith("N\tIter");
+    }
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines.join('\n').toLatin1()) > 0;
+}
 
 // A working directory holding the outputs of one fixture run.
 class RunDir
@@ -149,6 +173,20 @@ QStringList legendEntries(const QwtPlot* plot)
     return entries;
 }
 
+// The columns of a grid that hold a plot one column wide.
+int sharingColumns(const monitor::MonitorGrid& grid)
+{
+    auto* layout = static_cast<QGridLayout*>(grid.layout());
+    QSet<int> columns;
+    for (int i = 0; i < layout->count(); ++i) {
+        int r, c, rs, cs;
+        layout->getItemPosition(i, &r, &c, &rs, &cs);
+        if (cs == 1)
+            columns.insert(c);
+    }
+    return columns.size();
+}
+
 int columnSpan(const monitor::MonitorGrid& grid, int row, int column)
 {
     auto* layout = static_cast<QGridLayout*>(grid.layout());
@@ -173,6 +211,10 @@ public:
 private:
     QString m_path;
 };
+
+// Pixels that must lie between the axis titles of neighbouring plots, so
+// that they are not read as one.
+constexpr double kTitleGap = 8;
 
 int pdfPages(const QString& path)
 {
@@ -458,17 +500,26 @@ private slots:
     }
 
     // The results window hosts the monitor of its code; its export and its
-    // print give one page per plot.
+    // print give one page per plot. Filled with a run's records, at the
+    // program's fonts, the grid on screen at the window's least size and the
+    // picture saved beside the document show every text whole and apart.
     void resultsWindowHostsAndExportsMonitors_data()
     {
         QTest::addColumn<QString>("run");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("sample");
         QTest::addColumn<int>("plots");
-        QTest::newRow("kinetic") << "resampled" << 8 << 1 << 6;
-        QTest::newRow("He") << "resampled" << 9 << 0 << 6;
-        QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << 4;
-        QTest::newRow("predepositional") << "resampled" << 10 << 1 << 4;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("later"); // iterations added to the records' numbers
+        QTest::newRow("kinetic") << "resampled" << 8 << 1 << 6 << kName << 0;
+        QTest::newRow("kinetic of a He sample") << "resampled" << 8 << 0 << 6 << kName << 0;
+        QTest::newRow("He") << "resampled" << 9 << 0 << 6 << kName << 0;
+        QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << 4 << kName << 0;
+        QTest::newRow("predepositional") << "resampled" << 10 << 1 << 4 << kName << 0;
+        // Iteration numbers of six digits, and a run and file name longer
+        // than a plot is wide.
+        QTest::newRow("kinetic, long run") << "resampled" << 8 << 1 << 6 << kLongName << 400000;
+        QTest::newRow("He, long run") << "resampled" << 9 << 0 << 6 << kLongName << 400000;
     }
     void resultsWindowHostsAndExportsMonitors()
     {
@@ -476,10 +527,16 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, sample);
         QFETCH(int, plots);
+        QFETCH(QString, name);
+        QFETCH(int, later);
         RunDir dir(run);
+        QVERIFY(renumberRecords(dir.path("Corvane_predictions.txt"), later));
+        // The fonts the program starts with: the largest texts a user sees.
+        MyFontSize = 10;
+        MyFontWeight = 75;
         PrintingToFile prompts(dir.path("printed.pdf"));
         prompts.answerPrint(true);
-        ZOVEZ_P window(nullptr, kName, code, -1, sample);
+        ZOVEZ_P window(nullptr, name, code, -1, sample);
         auto* grid = dynamic_cast<monitor::MonitorGrid*>(window.shownMonitor());
         QVERIFY(grid);
         QCOMPARE(window.centralWidget(), grid);
@@ -502,24 +559,85 @@ private slots:
         // no row is left black where no widget was.
         QCOMPARE(snapshot.size(), QSize(994, 703));
         QCOMPARE(darkRows(snapshot), QList<int>());
-        // Every legend has the room it asks for in its plot's cell.
-        for (const auto &cell : monitorSnapshotCells(grid, snapshot.size())) {
-            auto *legend = qobject_cast<QwtLegend *>(cell.first->legend());
-            if (!legend) continue;
-            QwtPlotLayout layout;
-            layout.activate(cell.first, cell.second, QwtPlotLayout::IgnoreScrollbars);
-            const QRectF room = layout.legendRect();
-            QVERIFY2(room.height() >= legend->heightForWidth(int(room.width())),
-                     qPrintable(cell.first->title().text()));
-        }
-        // On screen, at the size the main window gives it (the He monitors
+        // Drawn in its cell, every plot has the room its titles, legend and
+        // tick labels ask for, and no axis title runs into a neighbour's.
+        const MonitorSnapshotLayout layout = monitorSnapshotLayout(grid, snapshot.size(), snapshot.logicalDpiX());
+        QCOMPARE(layout.cells.size(), plots);
+        // No empty cell takes room beside a plot: each is at least as wide
+        // as its share of the columns that hold plots.
+        const int shares = sharingColumns(*grid);
+        const double pageShare = snapshot.width() * layout.reduction / shares - 2 * kSnapshotCellGap;
+        QStringList exported;
+        QList<plotcheck::PlacedTitle> exportedTitles;
+        for (const auto& cell : layout.cells)
+            if (cell.second.width() < pageShare)
+                exported << QString("%1 drawn %2 wide").arg(cell.first->title().text()).arg(cell.second.width());
+        for (const auto& cell : layout.cells)
+            exported << plotcheck::renderedPlotFaults(cell.first, cell.second, snapshot.logicalDpiX(),
+                                                      &exportedTitles);
+        exported << plotcheck::meetingAxisTitles(exportedTitles, kTitleGap);
+        QVERIFY2(exported.isEmpty(), qPrintable(exported.join('\n')));
+        // On screen, at the least size the window allows (the He monitors
         // at their own size, in a scroll area), every plot of the grid
-        // shows its titles and tick labels whole and apart.
-        window.resize(code == 9 || code == -9 ? window.sizeHint() : QSize(600, 500));
+        // shows its titles and enough tick labels whole and apart.
+        window.resize(window.minimumSize());
         window.show();
         QCoreApplication::processEvents();
-        const QStringList faults = plotcheck::windowPlotFaults(&window);
+        QStringList faults = plotcheck::windowPlotFaults(&window);
+        const auto* gridLayout = static_cast<QGridLayout*>(grid->layout());
+        const QMargins around = gridLayout->contentsMargins();
+        const int screenShare = (grid->width() - around.left() - around.right()) / shares -
+                                2 * gridLayout->horizontalSpacing();
+        for (const QwtPlot* plot : grid->plots())
+            if (plot->width() < screenShare)
+                faults << QString("%1 shown %2 wide of %3").arg(plot->title().text()).arg(plot->width()).arg(screenShare);
+        for (const QwtPlot* plot : grid->plots())
+            faults << plotcheck::sparseAxes(plot);
+        faults << plotcheck::meetingAxisTitles(plotcheck::shownAxisTitles(&window), kTitleGap);
+        for (const QwtPlot* plot : grid->plots())
+            faults << plotcheck::cutTitleWords(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The offset plots of a profile's run, on screen at the window's least
+    // size and as saved: their texts whole and apart, their axes titled and
+    // with enough tick labels.
+    void offsetPlotsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<int>("chain");
+        QTest::addColumn<int>("code");
+        QTest::newRow("history") << 1 << 1 << 6;
+        QTest::newRow("present-day histogram") << 1 << 1 << 7;
+        QTest::newRow("palaeo-offset histogram") << 0 << 0 << 7;
+    }
+    void offsetPlotsShowTheirTextsWhole()
+    {
+        QFETCH(int, single);
+        QFETCH(int, chain);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QString(TEST_DATA_DIR) + "/results/run_profile/CorvaneSummary.txt",
+                            dir.path() + "/CorvaneSummary.txt"));
+        MyPath = MyDir = dir.path();
+        MyFontSize = 10;
+        MyFontWeight = 75;
+        ScriptedPrompts prompts;
+        ZOVEZ_P window(nullptr, "profile", code, single, chain);
+        QwtPlot* plot = window.shownPlot();
+        QVERIFY(plot);
+        window.resize(window.minimumSize());
+        window.show();
+        QCoreApplication::processEvents();
+        QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::sparseAxes(plot) +
+                              plotcheck::untitledAxes(plot);
+        const QString saved = dir.path() + "/offset.png";
+        QCOMPARE(window.writeShownPlot(saved), QString());
+        const QImage image(saved);
+        QVERIFY(!image.isNull());
+        faults << plotcheck::renderedPlotFaults(plot, QRectF(QPointF(0, 0), image.size()), image.logicalDpiX());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(prompts.asked.isEmpty());
     }
 };
 

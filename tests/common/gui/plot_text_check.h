@@ -6,10 +6,13 @@
 // where asked, apart from each other). Each function returns one line per
 // fault, naming the plot and the text, so that a failing test says what it
 // found.
+#include <QFontMetricsF>
 #include <QStringList>
 #include <QWidget>
 #include "plot_labels.h"
 #include <qwt_plot.h>
+#include <qwt_plot_layout.h>
+#include <qwt_abstract_legend.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
@@ -264,6 +267,213 @@ inline QStringList labelsOverData(const QwtPlot* plot)
             }
         }
     }
+    return faults;
+}
+
+// ---- Plots laid out in a grid, and the same plots drawn into an export ----
+
+// The labelled major ticks of an axis that lie on its scale.
+inline QList<double> labelledTicks(const QwtPlot* plot, int axis)
+{
+    QList<double> shown;
+    const QwtScaleDraw* draw = plot->axisWidget(axis)->scaleDraw();
+    if (!draw->hasComponent(QwtAbstractScaleDraw::Labels))
+        return shown;
+    for (double value : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick))
+        if (draw->scaleDiv().contains(value) && !draw->label(value).isEmpty())
+            shown << value;
+    return shown;
+}
+
+// Tick labels of `axis` that run into each other when its scale spans
+// `length` pixels (less the room its ends keep free); `name` names the plot.
+inline void checkTickLabelsOver(const QwtPlot* plot, const QString& name, int axis, double length,
+                                QStringList& faults)
+{
+    const QwtScaleWidget* scale = plot->axisWidget(axis);
+    const QwtScaleDraw* draw = scale->scaleDraw();
+    const QwtScaleDiv& div = draw->scaleDiv();
+    const QList<double> ticks = labelledTicks(plot, axis);
+    const double perUnit = length / std::fabs(div.upperBound() - div.lowerBound());
+    for (int i = 1; i < ticks.size(); ++i) {
+        auto extent = [&](double value) {
+            const QSizeF size = draw->labelSize(scale->font(), value);
+            return (vertical(axis) ? size.height() : size.width()) / 2;
+        };
+        if (std::fabs(ticks[i] - ticks[i - 1]) * perUnit < extent(ticks[i - 1]) + extent(ticks[i]))
+            faults << QString("%1: tick labels \"%2\" and \"%3\" of the axis \"%4\" overlap at %5 pixels")
+                          .arg(name, draw->label(ticks[i - 1]).text(), draw->label(ticks[i]).text(),
+                               scale->title().text())
+                          .arg(std::round(length));
+    }
+}
+
+inline QString axisName(int axis)
+{
+    static const char* const names[] = {"left", "right", "bottom", "top"};
+    return names[axis];
+}
+
+// An axis that shows values must show enough of them to be read: a range
+// with two labels leaves the reader to guess its step.
+inline QStringList sparseAxes(const QwtPlot* plot, int leastLabels = 3)
+{
+    QStringList faults;
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        if (!plot->axisEnabled(axis) || !plot->axisWidget(axis)->scaleDraw()->hasComponent(QwtAbstractScaleDraw::Labels))
+            continue;
+        const int labels = labelledTicks(plot, axis).size();
+        if (labels < leastLabels)
+            faults << QString("%1: the %2 axis \"%3\" shows %4 tick labels")
+                          .arg(plotName(plot), axisName(axis), plot->axisWidget(axis)->title().text())
+                          .arg(labels);
+    }
+    return faults;
+}
+
+// An axis with tick labels but no title, for plots whose axes all carry one.
+inline QStringList untitledAxes(const QwtPlot* plot)
+{
+    QStringList faults;
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        if (plot->axisEnabled(axis) && plot->axisWidget(axis)->scaleDraw()->hasComponent(QwtAbstractScaleDraw::Labels) &&
+            plot->axisWidget(axis)->title().text().isEmpty())
+            faults << QString("%1: the %2 axis has no title").arg(plotName(plot), axisName(axis));
+    return faults;
+}
+
+// A title that wraps only at spaces cuts a word wider than its room at both
+// ends (a long file name in a small plot).
+inline QStringList cutTitleWords(const QwtPlot* plot)
+{
+    QStringList faults;
+    const QwtTextLabel* label = plot->titleLabel();
+    if (!label || !(label->text().renderFlags() & Qt::TextWordWrap) ||
+        (label->text().renderFlags() & Qt::TextWrapAnywhere))
+        return faults;
+    const QFontMetricsF metrics(label->text().usedFont(label->font()));
+    const int room = label->contentsRect().width();
+    for (const QString& word : label->text().text().split(' ', Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > room + 1)
+            faults << QString("%1: the title's word \"%2\" is %3 wide in %4")
+                          .arg(plotName(plot), word)
+                          .arg(std::ceil(metrics.horizontalAdvance(word)))
+                          .arg(room);
+    return faults;
+}
+
+// An axis title as drawn: the text at the outer edge of the room its scale
+// takes, centred along it.
+struct PlacedTitle
+{
+    QString plot, text;
+    QRectF rect;
+};
+
+inline PlacedTitle placedAxisTitle(const QwtPlot* plot, int axis, const QRectF& scaleRoom)
+{
+    const QwtScaleWidget* scale = plot->axisWidget(axis);
+    const QSizeF text = scale->title().textSize(scale->font());
+    QRectF rect(QPointF(0, 0), vertical(axis) ? text.transposed() : text);
+    rect.moveCenter(scaleRoom.center());
+    switch (axis) {
+    case QwtPlot::yLeft: rect.moveLeft(scaleRoom.left()); break;
+    case QwtPlot::yRight: rect.moveRight(scaleRoom.right()); break;
+    case QwtPlot::xBottom: rect.moveBottom(scaleRoom.bottom()); break;
+    default: rect.moveTop(scaleRoom.top()); break;
+    }
+    return {plotName(plot), scale->title().text(), rect};
+}
+
+// Axis titles of different plots closer than `gap` read as one line.
+inline QStringList meetingAxisTitles(const QList<PlacedTitle>& titles, double gap)
+{
+    QStringList faults;
+    for (int i = 0; i < titles.size(); ++i)
+        for (int j = i + 1; j < titles.size(); ++j) {
+            const PlacedTitle& a = titles[i];
+            const PlacedTitle& b = titles[j];
+            if (a.plot != b.plot && a.rect.adjusted(-gap, -gap, gap, gap).intersects(b.rect))
+                faults << QString("axis title \"%1\" of %2 meets \"%3\" of %4")
+                              .arg(a.text, a.plot, b.text, b.plot);
+        }
+    return faults;
+}
+
+// The titled axes of a plot whose scales take the rooms `room` gives.
+template <typename Room>
+QList<PlacedTitle> axisTitlesOf(const QwtPlot* plot, Room room)
+{
+    QList<PlacedTitle> titles;
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        if (plot->axisEnabled(axis) && !plot->axisWidget(axis)->title().isEmpty())
+            titles << placedAxisTitle(plot, axis, room(axis));
+    return titles;
+}
+
+// The axis titles of the visible plots of `window`, where the screen shows them.
+inline QList<PlacedTitle> shownAxisTitles(const QWidget* window)
+{
+    QList<PlacedTitle> titles;
+    for (const QwtPlot* plot : window->findChildren<QwtPlot*>())
+        if (plot->isVisible())
+            titles << axisTitlesOf(plot, [&](int axis) {
+                const QwtScaleWidget* scale = plot->axisWidget(axis);
+                return QRectF(scale->mapTo(window, QPoint(0, 0)), scale->size());
+            });
+    return titles;
+}
+
+// A plot as the plot renderer draws it into `rect` of a device of
+// `deviceDpi` (exports leave out the background and the canvas frame): the
+// renderer lays the plot out in the plot's own pixels, so the rect is scaled
+// by the ratio of the two resolutions. Its faults: a title, axis title or
+// legend without the room it needs, tick labels that run into each other.
+// The placed axis titles, in the same pixels, go to `titles`.
+inline QStringList renderedPlotFaults(const QwtPlot* plot, const QRectF& rect, double deviceDpi,
+                                      QList<PlacedTitle>* titles = nullptr)
+{
+    QStringList faults;
+    const double scale = plot->logicalDpiX() / deviceDpi;
+    QwtPlotLayout layout;
+    layout.activate(plot, QRectF(rect.topLeft() * scale, rect.size() * scale),
+                    QwtPlotLayout::IgnoreScrollbars | QwtPlotLayout::IgnoreFrames);
+    const QString name = plotName(plot) + " as exported";
+    const QwtTextLabel* title = plot->titleLabel();
+    if (title && !title->text().isEmpty()) {
+        const QRectF room = layout.titleRect();
+        if (title->text().heightForWidth(room.width(), title->font()) > room.height() + 1)
+            faults << QString("%1: title cut in %2x%3").arg(name).arg(room.width()).arg(room.height());
+    }
+    if (const auto* legend = qobject_cast<const QwtAbstractLegend*>(plot->legend())) {
+        const QRectF room = layout.legendRect();
+        if (!legend->isEmpty() && room.height() < legend->heightForWidth(int(room.width())))
+            faults << QString("%1: legend cut in %2x%3").arg(name).arg(room.width()).arg(room.height());
+    }
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        if (!plot->axisEnabled(axis))
+            continue;
+        const QwtScaleWidget* widget = plot->axisWidget(axis);
+        const QRectF room = layout.scaleRect(axis);
+        const double length = vertical(axis) ? room.height() : room.width();
+        const double depth = vertical(axis) ? room.width() : room.height();
+        const QwtText axisTitle = widget->title();
+        if (!axisTitle.isEmpty() && axisTitle.textSize(widget->font()).width() > length)
+            faults << QString("%1: axis title \"%2\" is %3 long on an axis of %4")
+                          .arg(name, axisTitle.text())
+                          .arg(std::ceil(axisTitle.textSize(widget->font()).width()))
+                          .arg(std::round(length));
+        if (widget->dimForLength(int(length), widget->font()) > depth + 1)
+            faults << QString("%1: axis \"%2\" needs %3 across, has %4")
+                          .arg(name, axisTitle.text())
+                          .arg(widget->dimForLength(int(length), widget->font()))
+                          .arg(depth);
+        int start = 0, end = 0;
+        widget->getBorderDistHint(start, end);
+        checkTickLabelsOver(plot, name, axis, length - start - end, faults);
+    }
+    if (titles)
+        *titles << axisTitlesOf(plot, [&](int axis) { return layout.scaleRect(axis); });
     return faults;
 }
 
