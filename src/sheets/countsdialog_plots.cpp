@@ -153,6 +153,8 @@ QString CountsDialog::radialHandOffText()
         for (int row : rows)
             out << grainRecord(row, groupValue(row, byComposition)) << '\n';
         written += size;
+        // The label gives the central age of the grains drawn in the group.
+        setGroupCentralAge(g, rows);
         out << ScenAge[g] << ' ' << Schi[g] << ' ' << written - 1 << ' ' << size << '\n';
     }
     out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';

@@ -96,12 +96,10 @@ private slots:
         // each group takes the grains whose age lies in it, wherever they stand.
         QTest::newRow("two groups in row order")
             << QStringList{"10\t20", "12\t30", "20\t10"} << 2
-            << QStringList{"1", "2", "0 200 ", "2", "#0", "#1", "40 0.5 1 2", "200 1000 ", "1", "#2", "80 0.25 2 1",
-                           "z"};
+            << QStringList{"1", "2", "0 200 ", "2", "#0", "#1", "=0,1 1 2", "200 1000 ", "1", "#2", "=2 2 1", "z"};
         QTest::newRow("two groups out of row order")
             << QStringList{"20\t10", "10\t20", "12\t30"} << 2
-            << QStringList{"1", "2", "0 200 ", "2", "#1", "#2", "40 0.5 1 2", "200 1000 ", "1", "#0", "80 0.25 2 1",
-                           "z"};
+            << QStringList{"1", "2", "0 200 ", "2", "#1", "#2", "=1,2 1 2", "200 1000 ", "1", "#0", "=0 2 1", "z"};
     }
 
     void radialLayout()
@@ -130,7 +128,18 @@ private slots:
         QCOMPARE(lines.last(), QString()); // every line ends in a line feed
         QCOMPARE(lines.size() - 1, expected.size());
         for (int i = 0; i < expected.size(); ++i) {
-            if (expected[i].startsWith('#')) { // the record of that row
+            if (expected[i].startsWith('=')) { // the central age of those rows, not the stale stored one
+                std::vector<double> ns, ni;
+                for (const QString &row : expected[i].mid(1).section(' ', 0, 0).split(',')) {
+                    ns.push_back(d.Ns[row.toInt()]);
+                    ni.push_back(d.Ni[row.toInt()]);
+                }
+                float err, p;
+                const float age = d.GetCentral_age(ns.data(), ni.data(), -int(ns.size()), d.Nd, d.zeta, d.rho_d,
+                                                   &err, &p);
+                QCOMPARE(lines[i], QString("%1 %2 %3").arg(age, 0, 'g', 6).arg(p, 0, 'g', 6)
+                                       .arg(expected[i].section(' ', 1)));
+            } else if (expected[i].startsWith('#')) { // the record of that row
                 const int row = expected[i].mid(1).toInt();
                 QCOMPARE(lines[i].split(' ').value(0), QString::number(d.SingleGrainAge[row], 'g', 6));
                 QCOMPARE(lines[i].split(' ').size(), 5);
