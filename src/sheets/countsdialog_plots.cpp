@@ -298,6 +298,10 @@ void CountsDialog::AgeComp()
     bringForward(agecompplot);
     agecompplot->show();
 
+    // A reloaded sheet's plot regroups its grains by the classes it holds;
+    // the sheet takes the groups (and shows their number) only after that.
+    if (RELOADDATA && !AgevAgeCheck)
+        agecompplot->selectedComp(QRectF(0.0, 0.0, 0.0, 0.0));
     if (plot)
         adoptPlotGroups(plot);
     DoneCompPlot = true;
@@ -310,8 +314,6 @@ void CountsDialog::AgeComp()
     }
     ComponentsLabel->setText((Composition ? tr("Compositional groups : ") : tr("Age groups : "))
                              + QString::number(Ncompositions));
-    if (RELOADDATA && !AgevAgeCheck)
-        agecompplot->selectedComp(QRectF(0.0, 0.0, 0.0, 0.0));
     if (!RadialcheckBox->isCheckable()) {
         RadialcheckBox->setEnabled(true);
         RadialcheckBox->setText(" Radial plot");

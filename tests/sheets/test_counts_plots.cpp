@@ -261,6 +261,27 @@ private slots:
         }
     }
 
+    // A reloaded sheet's composition plot redraws its groups from the grains
+    // it holds (three bins, the middle one empty, become two groups): the
+    // sheet then holds and shows the plot's groups.
+    void reloadedGroupsAreThePlotsGroups()
+    {
+        QFile file(dir.path() + "/MCMCCOUNTS.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("S\n1 2 3\n2 350 50000.0 5000.000000\n1.700000 -0.500000\n3\n1.0 1.5\n1.5 2.0\n2.0 2.5\n\n"
+                   "10 20 1.2\n18 26 2.2\n");
+        file.close();
+        CountsDialog d(nullptr, 0, true);
+        QCOMPARE(d.Ncompositions, 3);
+        d.AgeComp();
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->Ncomponents, 2);
+        QCOMPARE(d.Ncompositions, 2);
+        QCOMPARE(d.ComponentsLabel->text(), QString("Compositional groups : 2"));
+        QCOMPARE(d.compU[0], plot->compU[0]);
+    }
+
     void compositionLayoutChoosesGrainsByValue()
     {
         CountsDialog d(nullptr, 0, false);
