@@ -45,6 +45,15 @@ class CountsPlotsTest : public QObject
 
     QString handOff() const { return dir.path() + "/Radial.txt"; }
 
+    // A count sheet reopened from its working file holding `text`.
+    void writeSheetFile(const QString &text)
+    {
+        QFile file(dir.path() + "/MCMCCOUNTS.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+    }
+
 private slots:
     void init()
     {
@@ -160,11 +169,8 @@ private slots:
     // them out of range) are still plotted, as one group, with their arc.
     void grainsOutsideEveryGroupAreStillPlotted()
     {
-        QFile file(dir.path() + "/MCMCCOUNTS.txt");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("S\n1 2 3\n2 350 50000.0 5000.000000\n1.000000 -0.500000\n2\n0.5 1.0\n1.0 1.5\n\n"
-                   "5 10 3.0\n6 11 4.0\n");
-        file.close();
+        writeSheetFile("S\n1 2 3\n2 350 50000.0 5000.000000\n1.000000 -0.500000\n2\n0.5 1.0\n1.0 1.5\n\n"
+                       "5 10 3.0\n6 11 4.0\n");
         CountsDialog d(nullptr, 0, true);
         QCOMPARE(d.N_crystals, 2);
         QVERIFY(!d.label_10->isHidden());
@@ -206,10 +212,7 @@ private slots:
                            .arg(compositions.size());
         for (int k = 0; k < compositions.size(); ++k)
             text += QString("%1 %2 %3\n").arg(10 + 4 * k).arg(20 + 3 * k).arg(compositions[k]);
-        QFile file(dir.path() + "/MCMCCOUNTS.txt");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        file.close();
+        writeSheetFile(text);
         CountsDialog d(nullptr, 0, true);
         QCOMPARE(d.N_crystals, compositions.size());
         QVERIFY(!d.label_10->isHidden()); // one grain is out of range
@@ -266,11 +269,8 @@ private slots:
     // sheet then holds and shows the plot's groups.
     void reloadedGroupsAreThePlotsGroups()
     {
-        QFile file(dir.path() + "/MCMCCOUNTS.txt");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("S\n1 2 3\n2 350 50000.0 5000.000000\n1.700000 -0.500000\n3\n1.0 1.5\n1.5 2.0\n2.0 2.5\n\n"
-                   "10 20 1.2\n18 26 2.2\n");
-        file.close();
+        writeSheetFile("S\n1 2 3\n2 350 50000.0 5000.000000\n1.700000 -0.500000\n3\n1.0 1.5\n1.5 2.0\n2.0 2.5\n\n"
+                       "10 20 1.2\n18 26 2.2\n");
         CountsDialog d(nullptr, 0, true);
         QCOMPARE(d.Ncompositions, 3);
         d.AgeComp();
