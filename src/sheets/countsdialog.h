@@ -209,6 +209,7 @@ private:
     void countGroups();
     bool groupsByComposition() const;
     double groupValue(int row, bool byComposition) const;
+    bool groupHolds(int g, double value) const;
     std::vector<int> groupRows(int g, bool byComposition) const;
     void setGroupCentralAge(int g, const std::vector<int> &rows);
     int groupedGrains(bool byComposition) const;

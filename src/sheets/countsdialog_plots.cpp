@@ -77,17 +77,22 @@ double CountsDialog::groupValue(int row, bool byComposition) const
     return byComposition ? KinComp[row] : SingleGrainAge[row];
 }
 
-// The rows, in table order, whose value lies in group g's bounds (lower
-// bound included, upper excluded). A grain outside every group is in none.
+// Group g holds a value within its bounds, the lower one included and the
+// upper one excluded.
+bool CountsDialog::groupHolds(int g, double value) const
+{
+    return compL[g] <= value && value < compU[g];
+}
+
+// The rows, in table order, whose value lies in group g. A grain outside
+// every group is in none.
 std::vector<int> CountsDialog::groupRows(int g, bool byComposition) const
 {
     std::vector<int> rows;
     const int n = std::min<int>(N_crystals, MaxGrains);
-    for (int i = 0; i < n; ++i) {
-        const double value = groupValue(i, byComposition);
-        if (compL[g] <= value && value < compU[g])
+    for (int i = 0; i < n; ++i)
+        if (groupHolds(g, groupValue(i, byComposition)))
             rows.push_back(i);
-    }
     return rows;
 }
 
@@ -116,11 +121,10 @@ int CountsDialog::groupedGrains(bool byComposition) const
     int grouped = 0;
     for (int i = 0; i < n; ++i) {
         const double value = groupValue(i, byComposition);
-        for (int g = 0; g < groups; ++g)
-            if (compL[g] <= value && value < compU[g]) {
-                ++grouped;
-                break;
-            }
+        int g = 0;
+        while (g < groups && !groupHolds(g, value))
+            ++g;
+        grouped += g < groups;
     }
     return grouped;
 }
