@@ -55,12 +55,15 @@ QString timeWindowText(const QSpectrogramPlot* plot, const QRectF& rect, int* co
         imin = 0;
         t1 = 0;
     }
-    if (jmax > plot->ny) {
-        jmax = plot->ny;
+    // A window reaching past the grid ends at its last cell and column; the
+    // zeros the table keeps beyond them are no histories and must not be
+    // averaged in (a window reaching the oldest column would lose a share).
+    if (jmax >= plot->ny) {
+        jmax = plot->ny - 1;
         T2 = plot->ny - offset;
     }
-    if (imax > plot->nx) {
-        imax = plot->nx;
+    if (imax >= plot->nx) {
+        imax = plot->nx - 1;
         t2 = plot->nx * s;
     }
     // A rectangle wholly outside the grid keeps an empty, ordered window.

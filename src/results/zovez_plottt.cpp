@@ -1,6 +1,7 @@
 #include "zovez_plottt.h"
 
 #include "zovez_plottt_io.h"
+#include "zovez_plottt_prior.h"
 
 #include "run_state.h"
 #include "shell_globals.h"
@@ -438,54 +439,35 @@ void ZOVEZ_plotTt::Build::drawReferenceMarkers()
     }
 }
 
-// The prior and constraint boxes of the prior file. Whether the file is
-// missing or unreadable, the user is told: a plot without its prior boxes
-// must not pass for one whose prior allows every history. A missing file
-// leaves only the boxes out; an unreadable one ends construction as far as
-// it got (false).
+// The prior and constraint boxes of the prior file. A missing file leaves
+// only the boxes out; an unreadable one ends construction as far as it got
+// (false). Either way the user has been told.
 bool ZOVEZ_plotTt::Build::drawPrior()
 {
-    QFile prior(MyPath + "/MTdata.txt");
-    if (!prior.open(QIODevice::ReadOnly)) {
-        plottt::warnCannotOpenParameters(&plot, prior);
-        return !prior.exists();
-    }
-    LineReader in(&prior);
-    QStringList words;
-    if (!in.nextWords(words))
-        return true;
-    const int nt = integer(words, 0);
+    plottt::PriorOverlay prior;
+    const plottt::PriorFileState state = plottt::readPriorOverlay(&plot, MyPath + "/MTdata.txt", prior);
+    if (state != plottt::PriorFileState::Read)
+        return state == plottt::PriorFileState::Missing;
     QPen pen = solidPen(Qt::black, 1.5);
     int slot = 0;
-    for (int line = 2; line <= nt; ++line) {
-        if (!in.nextWords(words))
-            return true;
-        const bool box = words.size() > 3;
-        double xc = number(words, 0), xe = 0.0, yc = number(words, 1), ye = 0.0;
-        if (box) {
-            xe = number(words, 1);
-            yc = number(words, 2);
-            ye = number(words, 3);
-        }
-        pen.setColor((ye < 0 || (line > 2 && box)) ? Qt::black : Qt::red);
-        xe = std::fabs(xe);
-        ye = std::fabs(ye);
-        widenTemperature(yc - ye);
-        widenTemperature(yc + ye);
+    for (int i = 0; i < prior.boxes.size(); ++i) {
+        const plottt::PriorBox& b = prior.boxes.at(i);
+        // The general box (first line) and the points of a drawn history are
+        // red, the constraint boxes black.
+        pen.setColor((b.negativeTemperatureWidth || (i > 0 && b.box)) ? Qt::black : Qt::red);
+        widenTemperature(b.temperature - b.temperatureHalfWidth);
+        widenTemperature(b.temperature + b.temperatureHalfWidth);
         if (slot >= kBoxSlots)
             continue; // more boxes than the prior dialog writes: not drawn
-        const double x[5] = {xc + xe, xc + xe, xc - xe, xc - xe, xc + xe};
-        const double y[5] = {yc + ye, yc - ye, yc - ye, yc + ye, yc + ye};
+        double x[5], y[5];
+        b.outline(x, y);
         plot.d_box[slot] = newCurve(&plot, pen);
         plot.d_box[slot]->setSamples(x, y, 5);
         ++slot;
     }
-    if (!in.nextWords(words) || words.size() < 2)
-        return true;
-    const double yc = number(words, 0), ye = number(words, 1);
-    if (ye < 0 && slot < kBoxSlots) {
-        const double x[2] = {0.0, 0.0};
-        const double y[2] = {yc + std::fabs(ye), yc - std::fabs(ye)};
+    if (prior.presentBar && slot < kBoxSlots) {
+        double x[2], y[2];
+        prior.bar(x, y);
         plot.d_box[slot] = newCurve(&plot, pen);
         plot.d_box[slot]->setSamples(x, y, 2);
         widenTemperature(y[0]);

@@ -1,6 +1,7 @@
 #include "zovez_plottt_density.h"
 
 #include "zovez_plottt_io.h"
+#include "zovez_plottt_prior.h"
 
 #include "run_state.h"
 #include "shell_globals.h"
@@ -474,48 +475,28 @@ void QSpectrogramPlot::drawModels(const Models& m)
     d_crv5->setSamples(m.expTime, m.upper);
 }
 
-// The prior boxes and the present-day bar; false when construction is to end
-// here (the prior file is missing or unreadable).
+// The prior boxes and the present-day bar. A missing prior file leaves only
+// them out; an unreadable one ends construction here (false). Either way the
+// user has been told.
 bool QSpectrogramPlot::drawPrior()
 {
-    QFile prior(MyDir + "/MTdata.txt");
-    if (!prior.exists())
-        return false;
-    if (!prior.open(QIODevice::ReadOnly)) {
-        plottt::warnCannotOpenParameters(this, prior);
-        return false;
-    }
-    LineReader in(&prior);
-    QString line;
-    if (!in.next(line))
-        return true;
-    const int boxes = line.trimmed().toInt();
+    plottt::PriorOverlay prior;
+    const plottt::PriorFileState state = plottt::readPriorOverlay(this, MyDir + "/MTdata.txt", prior);
+    if (state != plottt::PriorFileState::Read)
+        return state == plottt::PriorFileState::Missing;
     QColor colour = Qt::red;
-    QStringList words;
-    for (int i = 2; i <= boxes; ++i) {
-        if (!in.nextWords(words))
-            return true;
-        double t = number(words, 0), tw = 0.0, T = number(words, 1), Tw = 0.0;
-        if (words.size() > 3) {
-            tw = number(words, 1);
-            T = number(words, 2);
-            Tw = number(words, 3);
-        }
-        colour = (i == 2 && Tw >= 0) ? QColor(Qt::red) : QColor(Qt::black);
-        tw = std::fabs(tw);
-        Tw = std::fabs(Tw);
-        const double x[5] = {t + tw, t + tw, t - tw, t - tw, t + tw};
-        const double y[5] = {T + Tw, T - Tw, T - Tw, T + Tw, T + Tw};
+    for (int i = 0; i < prior.boxes.size(); ++i) {
+        const plottt::PriorBox& b = prior.boxes.at(i);
+        colour = (i == 0 && !b.negativeTemperatureWidth) ? QColor(Qt::red) : QColor(Qt::black);
+        double x[5], y[5];
+        b.outline(x, y);
         QwtPlotCurve* box = modelCurve(this, QString(), colour, 1.5);
         box->setSamples(x, y, 5);
         d_box << box;
     }
-    if (!in.nextWords(words) || words.size() < 2)
-        return true;
-    const double T = number(words, 0), e = number(words, 1);
-    if (e < 0) {
-        const double x[2] = {0.0, 0.0};
-        const double y[2] = {T + std::fabs(e), T - std::fabs(e)};
+    if (prior.presentBar) {
+        double x[2], y[2];
+        prior.bar(x, y);
         QwtPlotCurve* bar = modelCurve(this, QString(), colour, 1.5);
         bar->setSamples(x, y, 2);
         d_box << bar;

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QTableWidgetSelectionRange>
+#include <vector>
 
 class Cell;
 class QHeaderView;
@@ -68,10 +69,10 @@ public:
     // An entry replacing another recalculates the sheet and reports the change.
     void setFormula(int row, int column, const QString &formula) override;
 
-    // The plot hand-off file "Radial.txt" as the radial plot reads it (one
-    // block of consecutive rows per group) and as the composition plots read
-    // it (one block per group of the grains whose value lies in the group's
-    // bounds; each group's central age is computed anew).
+    // The plot hand-off file "Radial.txt" as the radial plot reads it and as
+    // the composition plots read it: one block per group of the grains whose
+    // value lies in the group's bounds (for the composition plots each
+    // group's central age is computed anew).
     QString radialHandOffText();
     QString compositionHandOffText();
 
@@ -206,7 +207,12 @@ private:
     void adoptLengthBins();
     void rewriteLengthBins();
     void countGroups();
-    int groupedGrains() const;
+    bool groupsByComposition() const;
+    double groupValue(int row, bool byComposition) const;
+    bool groupHolds(int g, double value) const;
+    std::vector<int> groupRows(int g, bool byComposition) const;
+    void setGroupCentralAge(int g, const std::vector<int> &rows);
+    int groupedGrains(bool byComposition) const;
     QString grainRecord(int row, double value) const;
     void writeSingleGroup(class QTextStream &out, bool byComposition);
     bool writeHandOff(const QString &text);

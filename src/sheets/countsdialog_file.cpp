@@ -509,16 +509,13 @@ void CountsDialog::countGroups()
 {
     for (int &size : NArraySize)
         size = 0;
-    // Grains sorted by composition fill the groups in order; a grain outside
-    // every group ends the walk rather than running past the groups.
+    // Each group counts the grains whose composition lies in it, and takes
+    // their central age. A grain outside every group (flagged out of range)
+    // belongs to none and leaves the grains after it where they are.
     const int groups = std::min(Ncompositions, int(MaxGroups));
-    int group = 0;
-    for (int grain = 0; grain < N_crystals && group < groups;) {
-        if (KinComp[grain] >= compL[group] && KinComp[grain] < compU[group]) {
-            ++NArraySize[group];
-            ++grain;
-        } else {
-            ++group;
-        }
+    for (int g = 0; g < groups; ++g) {
+        const std::vector<int> rows = groupRows(g, true);
+        NArraySize[g] = int(rows.size());
+        setGroupCentralAge(g, rows);
     }
 }

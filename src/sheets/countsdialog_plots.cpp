@@ -62,42 +62,104 @@ void CountsDialog::writeSingleGroup(QTextStream &out, bool byComposition)
     out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';
 }
 
-// Grains the groups deal out, as the radial hand-off writes them.
-int CountsDialog::groupedGrains() const
+// Whether the groups are by composition: the sheet holds compositions (not
+// both statistics negative, as before any are entered). Otherwise they are
+// age groups.
+bool CountsDialog::groupsByComposition() const
+{
+    return Composition && !(KinAv < 0.0 && KinSD < 0.0);
+}
+
+// The value that places a grain in a group: its composition, or its
+// single-grain age for age groups.
+double CountsDialog::groupValue(int row, bool byComposition) const
+{
+    return byComposition ? KinComp[row] : SingleGrainAge[row];
+}
+
+// Group g holds a value within its bounds, the lower one included and the
+// upper one excluded.
+bool CountsDialog::groupHolds(int g, double value) const
+{
+    return compL[g] <= value && value < compU[g];
+}
+
+// The rows, in table order, whose value lies in group g. A grain outside
+// every group is in none.
+std::vector<int> CountsDialog::groupRows(int g, bool byComposition) const
+{
+    std::vector<int> rows;
+    const int n = std::min<int>(N_crystals, MaxGrains);
+    for (int i = 0; i < n; ++i)
+        if (groupHolds(g, groupValue(i, byComposition)))
+            rows.push_back(i);
+    return rows;
+}
+
+// The central age and P(chi2) of a group's grains, 0 and 0 for an empty
+// group; the sheet's own single-grain ages stay as they are.
+void CountsDialog::setGroupCentralAge(int g, const std::vector<int> &rows)
+{
+    ScenAge[g] = Schi[g] = 0.0;
+    if (rows.empty())
+        return;
+    std::vector<double> ns, ni;
+    for (int row : rows) {
+        ns.push_back(Ns[row]);
+        ni.push_back(Ni[row]);
+    }
+    float err = 0.0f, pChi = 0.0f;
+    ScenAge[g] = GetCentral_age(ns.data(), ni.data(), -int(rows.size()), Nd, zeta, rho_d, &err, &pChi);
+    Schi[g] = pChi;
+}
+
+// Grains that lie in at least one of the groups.
+int CountsDialog::groupedGrains(bool byComposition) const
 {
     const int n = std::min<int>(N_crystals, MaxGrains);
     const int groups = std::max(0, std::min<int>(Ncompositions, MaxGroups));
-    int dealt = 0;
-    for (int g = 0; g < groups; ++g)
-        dealt += std::max(0, std::min(NArraySize[g], n - dealt));
-    return dealt;
+    int grouped = 0;
+    for (int i = 0; i < n; ++i) {
+        const double value = groupValue(i, byComposition);
+        int g = 0;
+        while (g < groups && !groupHolds(g, value))
+            ++g;
+        grouped += g < groups;
+    }
+    return grouped;
 }
 
 QString CountsDialog::radialHandOffText()
 {
     QString text;
     QTextStream out(&text);
-    const bool byComposition = Composition && CompBins;
     out << (logRadial ? 1 : 0) << '\n';
+    // Each group gets the grains whose value (the one its bounds were drawn
+    // on) lies in it, wherever they stand in the table: a grain outside every
+    // group (flagged out of range) does not push the later grains into the
+    // wrong group or out of the plot.
+    const bool byComposition = groupsByComposition();
     // Groups that hold none of the grains (every composition outside the
     // bins) would leave an empty plot: the grains are then plotted as one.
-    if (Ncompositions < 2 || (N_crystals > 0 && groupedGrains() == 0)) {
+    if (Ncompositions < 2 || (N_crystals > 0 && groupedGrains(byComposition) == 0)) {
         out << 1 << '\n';
-        writeSingleGroup(out, byComposition);
+        writeSingleGroup(out, Composition && CompBins);
         out.flush();
         return text;
     }
     const int groups = std::min<int>(Ncompositions, MaxGroups);
     out << groups << '\n';
-    int row = 0;
-    const int n = std::min<int>(N_crystals, MaxGrains);
+    int written = 0;
     for (int g = 0; g < groups; ++g) {
-        // Stale sizes never reach past the grains: the count line says what follows.
-        const int size = std::max(0, std::min(NArraySize[g], n - row));
+        const std::vector<int> rows = groupRows(g, byComposition);
+        const int size = int(rows.size());
         out << compL[g] << ' ' << compU[g] << " \n" << size << '\n';
-        for (int j = 0; j < size; ++j, ++row)
-            out << grainRecord(row, byComposition ? KinComp[row] : SingleGrainAge[row]) << '\n';
-        out << ScenAge[g] << ' ' << Schi[g] << ' ' << row - 1 << ' ' << size << '\n';
+        for (int row : rows)
+            out << grainRecord(row, groupValue(row, byComposition)) << '\n';
+        written += size;
+        // The label gives the central age of the grains drawn in the group.
+        setGroupCentralAge(g, rows);
+        out << ScenAge[g] << ' ' << Schi[g] << ' ' << written - 1 << ' ' << size << '\n';
     }
     out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';
     out.flush();
@@ -108,34 +170,20 @@ QString CountsDialog::compositionHandOffText()
 {
     QString text;
     QTextStream out(&text);
-    const bool byComposition = Composition && !(KinAv < 0.0 && KinSD < 0.0);
+    const bool byComposition = groupsByComposition();
     out << (logRadial ? 1 : 0) << '\n' << Ncompositions << '\n';
     if (Ncompositions == 1) {
         writeSingleGroup(out, byComposition);
         out.flush();
         return text;
     }
-    const int n = std::min<int>(N_crystals, MaxGrains);
     const int groups = std::max(0, std::min<int>(Ncompositions, MaxGroups));
-    std::vector<double> ns, ni;
     for (int g = 0; g < groups; ++g) {
         out << compL[g] << ' ' << compU[g] << '\n' << NArraySize[g] << '\n';
-        ns.clear();
-        ni.clear();
-        for (int i = 0; i < n; ++i) {
-            const double value = byComposition ? KinComp[i] : SingleGrainAge[i];
-            if (!(compL[g] <= value && value < compU[g]))
-                continue;
-            out << grainRecord(i, value) << '\n';
-            ns.push_back(Ns[i]);
-            ni.push_back(Ni[i]);
-        }
-        ScenAge[g] = Schi[g] = 0.0;
-        if (!ns.empty()) {
-            float err = 0.0f, pChi = 0.0f;
-            ScenAge[g] = GetCentral_age(ns.data(), ni.data(), -int(ns.size()), Nd, zeta, rho_d, &err, &pChi);
-            Schi[g] = pChi;
-        }
+        const std::vector<int> rows = groupRows(g, byComposition);
+        for (int row : rows)
+            out << grainRecord(row, groupValue(row, byComposition)) << '\n';
+        setGroupCentralAge(g, rows);
         out << ScenAge[g] << ' ' << Schi[g] << '\n';
         out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << ScenAge[g] << '\n';
     }
@@ -218,7 +266,7 @@ void CountsDialog::AgeComp()
     if (AgevAgeCheck)
         PlotAgevAge = 1;
     const int n = std::min<int>(N_crystals, MaxGrains);
-    if (!Composition || (KinAv < 0.0 && KinSD < 0.0)) {
+    if (!groupsByComposition()) {
         my_sectionClicked(3);
         KinCompMin = n > 0 ? SingleGrainAge[0] : 0.0;
         KinCompMax = n > 0 ? SingleGrainAge[n - 1] : 0.0;
@@ -254,6 +302,10 @@ void CountsDialog::AgeComp()
     bringForward(agecompplot);
     agecompplot->show();
 
+    // A reloaded sheet's plot regroups its grains by the classes it holds;
+    // the sheet takes the groups (and shows their number) only after that.
+    if (RELOADDATA && !AgevAgeCheck)
+        agecompplot->selectedComp(QRectF(0.0, 0.0, 0.0, 0.0));
     if (plot)
         adoptPlotGroups(plot);
     DoneCompPlot = true;
@@ -266,8 +318,6 @@ void CountsDialog::AgeComp()
     }
     ComponentsLabel->setText((Composition ? tr("Compositional groups : ") : tr("Age groups : "))
                              + QString::number(Ncompositions));
-    if (RELOADDATA && !AgevAgeCheck)
-        agecompplot->selectedComp(QRectF(0.0, 0.0, 0.0, 0.0));
     if (!RadialcheckBox->isCheckable()) {
         RadialcheckBox->setEnabled(true);
         RadialcheckBox->setText(" Radial plot");

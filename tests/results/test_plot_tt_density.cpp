@@ -8,7 +8,9 @@
 #include "test_plot_tt_support.h"
 #include "zovez_plottt_density.h"
 
+#include <cmath>
 #include <qwt_matrix_raster_data.h>
+#include <qwt_plot_curve.h>
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_widget.h>
 
@@ -234,13 +236,92 @@ private slots:
             QVERIFY(!noSummary.m_spectrogram);
             QCOMPARE(noSummary.axisTitle(QwtPlot::xBottom).text(), QString("Time (Ma)"));
         }
-        // No prior file: the model curves, no image, no axis-scale file.
+    }
+
+    // The user hears of a prior file that is missing or unreadable. Without
+    // it the image is complete, only without its prior boxes; an unreadable
+    // one ends the image after the model curves.
+    void priorFileProblemsAreTold_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("missing: drawn without the boxes") << false;
+        QTest::newRow("unreadable: ends after the models") << true;
+    }
+
+    void priorFileProblemsAreTold()
+    {
+        QFETCH(bool, unreadable);
         useRun1(false);
         QFile::remove(dir() + "/MTdata.txt");
-        QSpectrogramPlot noPrior(nullptr, "no prior", 0);
-        QCOMPARE(attachedCurves(noPrior), 6);
-        QVERIFY(!noPrior.m_spectrogram);
-        QVERIFY(!QFile::exists(dir() + "/Axis.txt"));
+        if (unreadable)
+            QDir().mkpath(dir() + "/MTdata.txt"); // exists, cannot be opened as a file
+        ScriptedPrompts user;
+        user.answerWarning();
+        QSpectrogramPlot plot(nullptr, "prior", 0);
+        QCOMPARE(user.count("warning"), 1);
+        QCOMPARE(user.asked[0].title, QString("Corvane"));
+        const QString expected = "Cannot Open Previous Parameters file " + dir() + "/MTdata.txt:\n" +
+                                 (unreadable ? QString() : QString("No such file or directory."));
+        QVERIFY2(user.asked[0].text.startsWith(expected), qPrintable(user.asked[0].text));
+        QVERIFY(plot.d_box.isEmpty());
+        QVERIFY(plot.d_crv3 && plot.d_crv3->plot() == &plot); // the models drawn so far stay
+        if (unreadable) {
+            QCOMPARE(attachedCurves(plot), 6);
+            QVERIFY(!plot.m_spectrogram);
+            QVERIFY(!QFile::exists(dir() + "/Axis.txt"));
+            return;
+        }
+        // Complete: the stratigraphic box, the image with its colour bar, the
+        // axis-scale file.
+        QCOMPARE(attachedCurves(plot), 7);
+        QVERIFY(plot.s_box);
+        QVERIFY(plot.m_spectrogram && plot.m_spectrogram->plot() == &plot);
+        QVERIFY(plot.axisWidget(QwtPlot::yRight)->isColorBarEnabled());
+        QCOMPARE(readLines(dir() + "/Axis.txt").size(), 3);
+        QCOMPARE(plot.m_spectrogram->data()->value(0.5, -8.5), plot.Astore[0][0]);
+    }
+
+    // Box colours by position: "r" red, "b" black; the bar takes the colour
+    // the last box left.
+    void priorOverlay_data()
+    {
+        QTest::addColumn<QString>("prior");
+        QTest::addColumn<QString>("colours");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("general box, a constraint, a bar") << "3\n100 50 80 60\n40 5 60 10\n10 -2\n" << "rb" << true;
+        QTest::newRow("first box with a negative range") << "2\n100 50 80 -60\n10 5\n" << "b" << false;
+        QTest::newRow("drawn history points") << "4\n0 10\n50 90 0\n100 20\n20 30\n" << "rbb" << false;
+        QTest::newRow("file ends early") << "5\n100 50 80 60\n" << "r" << false;
+    }
+
+    void priorOverlay()
+    {
+        QFETCH(QString, prior);
+        QFETCH(QString, colours);
+        QFETCH(bool, bar);
+        useRun1(false);
+        writeText(dir() + "/MTdata.txt", prior);
+        QSpectrogramPlot plot(nullptr, "prior", 0);
+        QCOMPARE(plot.d_box.size(), colours.size() + (bar ? 1 : 0));
+        for (int i = 0; i < plot.d_box.size(); ++i) {
+            const QChar c = colours.at(std::min(i, int(colours.size()) - 1));
+            QCOMPARE(plot.d_box.at(i)->pen().color(), QColor(c == 'r' ? Qt::red : Qt::black));
+        }
+        // The first box as a closed rectangle, half-widths by magnitude.
+        const QwtPlotCurve* first = plot.d_box.at(0);
+        const QStringList w = prior.split('\n').value(1).split(' ');
+        const bool box = w.size() > 3;
+        const double t = w[0].toDouble(), tw = box ? std::fabs(w[1].toDouble()) : 0.0;
+        const double T = w[box ? 2 : 1].toDouble(), Tw = box ? std::fabs(w[3].toDouble()) : 0.0;
+        QCOMPARE(int(first->dataSize()), 5);
+        QCOMPARE(first->sample(0), QPointF(t + tw, T + Tw));
+        QCOMPARE(first->sample(2), QPointF(t - tw, T - Tw));
+        QCOMPARE(first->sample(4), first->sample(0));
+        if (bar) {
+            QCOMPARE(plot.d_box.last()->sample(0), QPointF(0, 12));
+            QCOMPARE(plot.d_box.last()->sample(1), QPointF(0, 8));
+        }
+        QVERIFY(plot.m_spectrogram);
     }
 
     void unreadableGridWarns()

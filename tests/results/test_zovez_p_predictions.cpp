@@ -265,8 +265,13 @@ private slots:
         // run1's grid: 83 columns of 1 Ma, 160 one-degree cells from -9 C.
         QTest::newRow("inside") << QRectF(QPointF(10.2, 20.5), QPointF(39.8, 80.7)) << "xmin 10 xmax 39 ymin 20.5 ymax 80.7"
                                 << "Imin 10 Imax 39 Jmin 29 Jmax 89" << "nx 29 ny 60";
+        // The grid's own last column and cell end a window that reaches past
+        // them: the zeros kept beyond are not averaged in.
         QTest::newRow("beyond the grid") << QRectF(QPointF(-5, -20), QPointF(200, 500)) << "xmin 0 xmax 83 ymin -9 ymax 151"
-                                         << "Imin 0 Imax 83 Jmin 0 Jmax 160" << "nx 83 ny 160";
+                                         << "Imin 0 Imax 82 Jmin 0 Jmax 159" << "nx 82 ny 159";
+        QTest::newRow("to the grid's oldest edge") << QRectF(QPointF(80.5, 20), QPointF(83, 40))
+                                                   << "xmin 80 xmax 83 ymin 20 ymax 40"
+                                                   << "Imin 80 Imax 82 Jmin 29 Jmax 49" << "nx 2 ny 20";
         QTest::newRow("one column") << QRectF(QPointF(10.2, 20), QPointF(10.7, 40)) << "xmin 10 xmax 10 ymin 20 ymax 40"
                                     << "Imin 10 Imax 10 Jmin 29 Jmax 49" << "nx 1 ny 20";
     }

@@ -12,7 +12,9 @@
 
 #include <QClipboard>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <qwt_plot_curve.h>
 
 class CountsPlotsTest : public QObject
@@ -42,6 +44,15 @@ class CountsPlotsTest : public QObject
     }
 
     QString handOff() const { return dir.path() + "/Radial.txt"; }
+
+    // A count sheet reopened from its working file holding `text`.
+    void writeSheetFile(const QString &text)
+    {
+        QFile file(dir.path() + "/MCMCCOUNTS.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+    }
 
 private slots:
     void init()
@@ -90,9 +101,14 @@ private slots:
             << QStringList{} << 1 << QStringList{"1", "1", "0 0", "0", "0 0", "340 1.3e+06 4000 0"};
         QTest::newRow("no groups still writes one")
             << QStringList{"10\t20", "12\t30"} << 0 << QStringList{"1", "1", "0 0", "2", "*", "*", "c", "z"};
-        QTest::newRow("two groups: consecutive rows")
+        // Ages of about 110, 88 and 427 Ma in groups [0, 200) and [200, 1000):
+        // each group takes the grains whose age lies in it, wherever they stand.
+        QTest::newRow("two groups in row order")
             << QStringList{"10\t20", "12\t30", "20\t10"} << 2
-            << QStringList{"1", "2", "1 2 ", "2", "*", "*", "40 0.5 1 2", "2 3 ", "1", "*", "80 0.25 2 1", "z"};
+            << QStringList{"1", "2", "0 200 ", "2", "#0", "#1", "=0,1 1 2", "200 1000 ", "1", "#2", "=2 2 1", "z"};
+        QTest::newRow("two groups out of row order")
+            << QStringList{"20\t10", "10\t20", "12\t30"} << 2
+            << QStringList{"1", "2", "0 200 ", "2", "#1", "#2", "=1,2 1 2", "200 1000 ", "1", "#0", "=0 2 1", "z"};
     }
 
     void radialLayout()
@@ -108,7 +124,7 @@ private slots:
             fill(d, rows);
         d.Ncompositions = groups;
         if (groups == 2) {
-            const double bounds[] = {1, 2, 3};
+            const double bounds[] = {0, 200, 1000};
             for (int g = 0; g < 2; ++g) {
                 d.compL[g] = bounds[g];
                 d.compU[g] = bounds[g + 1];
@@ -121,7 +137,22 @@ private slots:
         QCOMPARE(lines.last(), QString()); // every line ends in a line feed
         QCOMPARE(lines.size() - 1, expected.size());
         for (int i = 0; i < expected.size(); ++i) {
-            if (expected[i] == "*") {
+            if (expected[i].startsWith('=')) { // the central age of those rows, not the stale stored one
+                std::vector<double> ns, ni;
+                for (const QString &row : expected[i].mid(1).section(' ', 0, 0).split(',')) {
+                    ns.push_back(d.Ns[row.toInt()]);
+                    ni.push_back(d.Ni[row.toInt()]);
+                }
+                float err, p;
+                const float age = d.GetCentral_age(ns.data(), ni.data(), -int(ns.size()), d.Nd, d.zeta, d.rho_d,
+                                                   &err, &p);
+                QCOMPARE(lines[i], QString("%1 %2 %3").arg(age, 0, 'g', 6).arg(p, 0, 'g', 6)
+                                       .arg(expected[i].section(' ', 1)));
+            } else if (expected[i].startsWith('#')) { // the record of that row
+                const int row = expected[i].mid(1).toInt();
+                QCOMPARE(lines[i].split(' ').value(0), QString::number(d.SingleGrainAge[row], 'g', 6));
+                QCOMPARE(lines[i].split(' ').size(), 5);
+            } else if (expected[i] == "*") {
                 QCOMPARE(lines[i].split(' ').size(), 5);
                 QVERIFY(!lines[i].endsWith(' '));
             } else if (expected[i] == "c") {
@@ -138,11 +169,8 @@ private slots:
     // them out of range) are still plotted, as one group, with their arc.
     void grainsOutsideEveryGroupAreStillPlotted()
     {
-        QFile file(dir.path() + "/MCMCCOUNTS.txt");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("S\n1 2 3\n2 350 50000.0 5000.000000\n1.000000 -0.500000\n2\n0.5 1.0\n1.0 1.5\n\n"
-                   "5 10 3.0\n6 11 4.0\n");
-        file.close();
+        writeSheetFile("S\n1 2 3\n2 350 50000.0 5000.000000\n1.000000 -0.500000\n2\n0.5 1.0\n1.0 1.5\n\n"
+                       "5 10 3.0\n6 11 4.0\n");
         CountsDialog d(nullptr, 0, true);
         QCOMPARE(d.N_crystals, 2);
         QVERIFY(!d.label_10->isHidden());
@@ -156,6 +184,102 @@ private slots:
         QVERIFY(plot->d_radialscale1);
         QVERIFY(plot->d_dot[0]);
         QCOMPARE(plot->d_dot[0]->dataSize(), size_t(2));
+    }
+
+    // A reloaded sheet with composition bins [1.0, 1.5) and [2.0, 2.5): a
+    // grain outside both (flagged out of range) is left out, and every grain
+    // inside a bin is plotted in it, at its own age, with the bin's central
+    // age taken from its grains.
+    void everyGrainInsideAGroupIsPlottedInIt_data()
+    {
+        QTest::addColumn<QList<double>>("compositions"); // one grain each, in file order
+        QTest::addColumn<QList<double>>("lower");        // expected members of [1.0, 1.5)
+        QTest::addColumn<QList<double>>("upper");        // expected members of [2.0, 2.5)
+        QTest::newRow("between the groups") << QList<double>{1.2, 1.7, 2.2, 2.4} << QList<double>{1.2}
+                                            << QList<double>{2.2, 2.4};
+        QTest::newRow("below the first group") << QList<double>{2.2, 0.5, 1.3, 1.2} << QList<double>{1.2, 1.3}
+                                               << QList<double>{2.2};
+        QTest::newRow("above the last group") << QList<double>{3.0, 1.2, 2.3, 2.2} << QList<double>{1.2}
+                                              << QList<double>{2.2, 2.3};
+    }
+
+    void everyGrainInsideAGroupIsPlottedInIt()
+    {
+        QFETCH(QList<double>, compositions);
+        QFETCH(QList<double>, lower);
+        QFETCH(QList<double>, upper);
+        QString text = QString("S\n1 2 3\n%1 350 50000.0 5000.000000\n1.800000 -0.500000\n2\n1.0 1.5\n2.0 2.5\n\n")
+                           .arg(compositions.size());
+        for (int k = 0; k < compositions.size(); ++k)
+            text += QString("%1 %2 %3\n").arg(10 + 4 * k).arg(20 + 3 * k).arg(compositions[k]);
+        writeSheetFile(text);
+        CountsDialog d(nullptr, 0, true);
+        QCOMPARE(d.N_crystals, compositions.size());
+        QVERIFY(!d.label_10->isHidden()); // one grain is out of range
+        auto rowOf = [&](double comp) {
+            for (int i = 0; i < d.N_crystals; ++i)
+                if (qFuzzyCompare(d.KinComp[i], comp))
+                    return i;
+            return -1;
+        };
+        const QList<double> expected[2] = {lower, upper};
+        // The sheet's groups: sizes and central ages from their own grains.
+        for (int g = 0; g < 2; ++g) {
+            QCOMPARE(d.NArraySize[g], expected[g].size());
+            std::vector<double> ns, ni;
+            for (double c : expected[g]) {
+                ns.push_back(d.Ns[rowOf(c)]);
+                ni.push_back(d.Ni[rowOf(c)]);
+            }
+            float err, p;
+            const float age = d.GetCentral_age(ns.data(), ni.data(), -int(ns.size()), d.Nd, d.zeta, d.rho_d, &err, &p);
+            QVERIFY(age > 0);
+            QCOMPARE(float(d.ScenAge[g]), age);
+        }
+
+        d.Radial();
+        MyplotRadial *plot = d.radialplot->radialPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->Ncomponents, 2);
+        QCOMPARE(plot->NGrains, lower.size() + upper.size());
+        for (int g = 0; g < 2; ++g) {
+            QVERIFY(plot->d_dot[g]);
+            QCOMPARE(int(plot->d_dot[g]->dataSize()), expected[g].size());
+            QCOMPARE(float(plot->cenAgelog[g]), float(d.ScenAge[g]));
+            // Each point is a grain of the group, read with its own age.
+            QList<double> plotted;
+            for (int j = 0; j < expected[g].size(); ++j) {
+                const QPointF point = plot->d_dot[g]->sample(size_t(j));
+                int i = 0;
+                while (i < plot->NGrains && !(plot->error[i] == point.x() && plot->age[i] == point.y()))
+                    ++i;
+                QVERIFY(i < plot->NGrains);
+                const int row = rowOf(plot->comp[i]);
+                QVERIFY(row >= 0);
+                QVERIFY(std::fabs(plot->agelog[i] - d.SingleGrainAge[row]) < 1e-4 * d.SingleGrainAge[row]);
+                plotted << d.KinComp[row];
+            }
+            std::sort(plotted.begin(), plotted.end());
+            QCOMPARE(plotted, expected[g]);
+        }
+    }
+
+    // A reloaded sheet's composition plot redraws its groups from the grains
+    // it holds (three bins, the middle one empty, become two groups): the
+    // sheet then holds and shows the plot's groups.
+    void reloadedGroupsAreThePlotsGroups()
+    {
+        writeSheetFile("S\n1 2 3\n2 350 50000.0 5000.000000\n1.700000 -0.500000\n3\n1.0 1.5\n1.5 2.0\n2.0 2.5\n\n"
+                       "10 20 1.2\n18 26 2.2\n");
+        CountsDialog d(nullptr, 0, true);
+        QCOMPARE(d.Ncompositions, 3);
+        d.AgeComp();
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        QVERIFY(plot);
+        QCOMPARE(plot->Ncomponents, 2);
+        QCOMPARE(d.Ncompositions, 2);
+        QCOMPARE(d.ComponentsLabel->text(), QString("Compositional groups : 2"));
+        QCOMPARE(d.compU[0], plot->compU[0]);
     }
 
     void compositionLayoutChoosesGrainsByValue()
@@ -213,6 +337,11 @@ private slots:
         MyplotRadial *radial = d.radialplot->radialPlot();
         QCOMPARE(radial->Ncomponents, 2);
         QCOMPARE(radial->NGrains, 5);
+        // Each group's grains are drawn in it: the groups are by composition.
+        QVERIFY(radial->d_dot[0] && radial->d_dot[1]);
+        QCOMPARE(radial->d_dot[0]->dataSize(), size_t(3));
+        QCOMPARE(radial->d_dot[1]->dataSize(), size_t(2));
+        QCOMPARE(radial->comp[3], d.KinComp[3]);
     }
 
     void ageGroupsAreDealtByTheirSizes()
