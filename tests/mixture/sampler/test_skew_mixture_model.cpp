@@ -82,14 +82,19 @@ TEST(SkewTDensity, KnownValuesAndTailSide)
 
 // Far out in a tail the log density follows its asymptote
 //   lc + (nu1 + 1/2) ln 2 + (nu2 + 1/2) ln(nu / (2 t^2))   (t -> +infinity)
-// and its mirror for t -> -infinity, where 1 - s rounds to 0 and, further
-// out, t^2 overflows: a chain must never see such an age as likely as the
-// centre (a log density of lc), nor as impossible.
+// and its mirror for t -> -infinity, where 1 - s loses its digits, then
+// rounds to 0 and, further out, t^2 overflows: a chain must never see such
+// an age as likely as the centre (a log density of lc), nor as impossible,
+// nor (with heavy tails) as likely at any scale of its component.
 TEST(SkewTDensity, LogDensityFarInTheTailsFollowsItsAsymptote)
 {
     struct Case {
         double nu1, nu2, t;
-    } cases[] = {{11.0, 11.0, 1e60}, {11.0, 11.0, -1e60}, {0.5, 3.0, 1e200}, {3.0, 0.5, -1e200}, {2.0, 2.0, 1e300}};
+    } cases[] = {{11.0, 11.0, 1e60}, {11.0, 11.0, -1e60}, {0.5, 3.0, 1e200}, {3.0, 0.5, -1e200}, {2.0, 2.0, 1e300},
+                 // Where 1 - s is below the last digit of 1 but not yet 0:
+                 // heavy tails reach there at moderate t.
+                 {0.02, 0.3, 3e7}, {2.0, 3.0, 1e8}, {2.0, 3.0, -1e8}, {11.0, 11.0, 3e7}, {0.01, 0.01, 1e30},
+                 {0.5, 0.01, 1e15}};
     for (const Case& c : cases) {
         const SkewComponent comp = skew_component(0.0, 1.0, c.nu1, c.nu2);
         const double nu = c.nu1 + c.nu2, far = c.t > 0.0 ? c.nu1 : c.nu2, near = c.t > 0.0 ? c.nu2 : c.nu1;
