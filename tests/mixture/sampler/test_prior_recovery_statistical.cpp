@@ -475,6 +475,17 @@ TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
     }
 }
 
+// Every P(k) of every case within three Monte Carlo standard errors of 1/KM.
+template <size_t N> void expect_prior_of_k(const RunCase (&cases)[N])
+{
+    for (const RunCase& c : cases) {
+        std::string report = std::string(c.name) + "\n";
+        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
+        EXPECT_LT(t.k.largest_standard_errors(&report), 3.0) << report;
+        std::printf("%s", report.c_str());
+    }
+}
+
 // The number of components over the ranges a small data set allows, k up to
 // 2 (where a birth and a death are each certain at one end), 10 and 20, with the settings a user starts from (hierarchical spreads, and
 // for the skew-t the prior less favourable to skew), with and without latent
@@ -497,12 +508,18 @@ TEST(PriorRecovery, NumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
         {"skew-t, 10 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 10}},
         {"skew-t, 20 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 20}},
     };
-    for (const RunCase& c : cases) {
-        std::string report = std::string(c.name) + "\n";
-        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
-        EXPECT_LT(t.k.largest_standard_errors(&report), 3.0) << report;
-        std::printf("%s", report.c_str());
-    }
+    expect_prior_of_k(cases);
+}
+
+// On 4 grains a long skew-t chain reaches the heavy tails (shapes near their
+// lower bound), where a grain lies millions of scales out from its component.
+// The density there once lost its digits and stopped falling as the scale
+// shrank: after a few million iterations a scale ran off to 1e-100 and held
+// P(1) near 0.35.
+TEST(PriorRecovery, LongSkewChainWithLatentAgesKeepsThePriorOfK)
+{
+    const RunCase cases[] = {{"skew-t, 4 grains, latent ages", true, 1, {6000000, 0.0, 0.0, true, 4}}};
+    expect_prior_of_k(cases);
 }
 
 } // namespace
