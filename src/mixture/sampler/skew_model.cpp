@@ -1,6 +1,7 @@
 // Model functions of the skew-t mixture: the Jones-Faddy skew-t density, the
 // mixture likelihood, the birth/death ratio, the log posterior and the ordering
 // of components by their modes.
+#include <algorithm>
 #include <cmath>
 
 #include "mix_random.h"
@@ -80,6 +81,18 @@ double skt_at(double x, const SkewComponent& c)
 double skt(double x, double mu, double lambda1, double nu1, double nu2)
 {
     return skt_at(x, skew_component(mu, lambda1, nu1, nu2));
+}
+
+double resolved_scale_limit(double lo, double hi)
+{
+    const double largest = std::max(std::fabs(lo), std::fabs(hi));
+    return std::ldexp(1.0, 47) / (largest > 0.0 ? largest : 1.0);
+}
+
+double hierarchical_scale_mass_above(double lambda, double g, double h)
+{
+    const double q = h / (lambda + h);
+    return (g + 1.0) * std::pow(q, g) - g * std::pow(q, g + 1.0);
 }
 
 double like2SKEW(double* v, int k, double** mat)

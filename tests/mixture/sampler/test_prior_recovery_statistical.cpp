@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,11 @@ public:
         }
         std::snprintf(line, sizeof line, "%s: T2 = %.2f, critical %.2f;", name_.c_str(), t2, critical);
         *report += line + freqs + "\n";
+        // T^2 of a positive definite covariance is never negative: a negative
+        // or infinite one comes from batches that all fall in the same
+        // categories, a chain stuck far from its prior.
+        if (!(t2 >= 0.0) || !std::isfinite(t2))
+            return std::numeric_limits<double>::infinity();
         return t2 / critical;
     }
 
@@ -307,6 +313,7 @@ struct Chain {
     double sigma_min, sigma_max; // Ma; equal: spreads not bounded
     bool latent_ages;            // false: no grain enters the likelihood at all
     int grains = kGrains;
+    bool exact_ages = false;     // skew-t: also redraw every age from the mixture each iteration
 };
 
 // Makes the data say nothing. With latent ages, every grain's error is
@@ -391,6 +398,40 @@ PriorTallies normal_prior_run(const Chain& c)
     return t;
 }
 
+// A Jones-Faddy skew-t deviate with shapes a, b: with B ~ Beta(a, b),
+// sqrt(a + b) (2B - 1) / (2 sqrt(B (1 - B))), worked from the two gamma
+// deviates of B so that neither end cancels.
+double skew_t_deviate(double a, double b)
+{
+    const double ga = rgamma(a, 1.0), gb = rgamma(b, 1.0);
+    return std::sqrt(a + b) * (ga - gb) / (2.0 * std::sqrt(ga) * std::sqrt(gb));
+}
+
+// Proposes every true age afresh from the current mixture, independently of
+// where it is; the mixture is the ages' prior, so the Metropolis-Hastings
+// ratio is that of the observation alone. With the ages at their exact
+// conditional each iteration, the scales travel their whole prior in a few
+// iterations, tails and tightest scales included, which the chain's own
+// local age steps take millions of iterations to reach.
+void redraw_ages_from_the_mixture(SkewRun& s)
+{
+    SkewComponent comps[MIX_MAX_COMPONENTS];
+    SkewComponents(comps, s.mu, s.lambda, s.nu1, s.nu2, s.k);
+    for (int i = 0; i < R; i++) {
+        const double u = genrand();
+        int j = 0;
+        double cum = s.pi[0];
+        while (j < s.k - 1 && u >= cum)
+            cum += s.pi[++j];
+        const double y = s.mu[j] + skew_t_deviate(s.nu1[j], s.nu2[j]) / s.lambda[j];
+        const double r = norma1(s.x[i], y, s.epsilon[i]) - norma1(s.x[i], s.y[i], s.epsilon[i]);
+        if (!std::isfinite(y) || !(r > std::log(genrand())))
+            continue;
+        s.y[i] = y;
+        SkewDensityRow(s.compden[i], y, comps, s.k);
+    }
+}
+
 PriorTallies skew_prior_run(const Chain& c, int iprop)
 {
     load_uninformative_grains(c.grains);
@@ -408,7 +449,12 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
         s.like[0] = 0.0;
 
     PriorTallies t(c.grains);
-    run_batches(c, [](long i) { SkewIterate(static_cast<int>(i)); },
+    run_batches(c,
+                [&](long i) {
+                    SkewIterate(static_cast<int>(i));
+                    if (c.exact_ages)
+                        redraw_ages_from_the_mixture(s);
+                },
                 [&](int b) {
                     const int k = s.k;
                     t.k.add(b, k - 1);
@@ -466,6 +512,8 @@ TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
         {"normal, hierarchical precisions", false, 0, {4000000, 0.0, 0.0, true}},
         {"normal, bounded spreads", false, 0, {2000000, kBoundLow, kBoundHigh, true}},
         {"skew-t, uniform shapes, bounded scales", true, 1, {3000000, kBoundLow, kBoundHigh, true}},
+        {"skew-t, uniform shapes, hierarchical scales, ages drawn exactly", true, 1,
+         {2000000, 0.0, 0.0, true, kGrains, true}},
     };
     for (const RunCase& c : cases) {
         std::string report = std::string(c.name) + "\n";
