@@ -167,8 +167,9 @@ public:
         *report += line + freqs + "\n";
         // T^2 of a positive definite covariance is never negative: a negative
         // or infinite one comes from batches that all fall in the same
-        // categories, a chain stuck far from its prior.
-        if (!(t2 >= 0.0) || !std::isfinite(t2))
+        // categories, a chain stuck far from its prior. (Two weights that sum
+        // to 1 give a singular covariance too, and T^2 is then not a number.)
+        if (t2 < 0.0 || std::isinf(t2))
             return std::numeric_limits<double>::infinity();
         return t2 / critical;
     }
