@@ -53,8 +53,8 @@ double skt_log_at(double x, const SkewComponent& c)
     double far_side, near_side;
     if (a < 1e100) {
         const double q = std::sqrt(c.nu + a * a);
-        far_side = std::log1p(a / q);
-        near_side = std::log(c.nu) - std::log(q) - std::log(q + a);
+        far_side = std::log(1.0 + a / q);
+        near_side = std::log(c.nu / (q * (q + a)));
     } else {
         // t^2 would overflow: with u = nu / t^2, q = |t| sqrt(1 + u).
         const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
