@@ -226,6 +226,7 @@ void move_inverse_scales(void)
     SkewRun& s = skw;
     double* prop = s.vec;
     double r = 0.0;
+    bool outside = false;
     for (int j = 0; j < s.k; j++) {
         if (SIGMA_BOUND == 1) {
             const double sc = 1.0 / s.lambda[j];
@@ -243,8 +244,13 @@ void move_inverse_scales(void)
             prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
             r += gammadens1(prop[j], s.eta, s.beta) - gammadens1(s.lambda[j], s.eta, s.beta) + std::log(prop[j]) -
                  std::log(s.lambda[j]);
+            if (prop[j] > s.lam_resolved)
+                outside = true;
         }
     }
+    // The gamma prior of the scales stops where the ages can resolve them.
+    if (outside)
+        return;
     propose_densities(s.mu, prop, s.nu1, s.nu2, s.k);
     s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k);
     if (decide_with_proposed_densities(r)) {
@@ -556,6 +562,9 @@ void birth(void)
         lambda = 1.0 / ((s.sigma_min + q * s.sigma_max) / (q + 1.0));
     } else {
         lambda = rgamma(s.eta, s.beta);
+        // Beyond the resolved scales the prior is 0: the birth is refused.
+        if (lambda > s.lam_resolved)
+            prop_flag = 1;
     }
     double nu1, nu2;
     indicprop[0] = draw_newcomer_shapes(&nu1, &nu2);

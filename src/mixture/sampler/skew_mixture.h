@@ -63,6 +63,16 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
 double skt_at(double x, const SkewComponent& c);
 // ln of the density of the component c at x, neither cut off nor capped.
 double skt_log_at(double x, const SkewComponent& c);
+// The largest inverse scale whose density the true ages can still follow
+// near a location in [lo, hi]: an age is a double, so once a scale is below
+// a few last digits of the location, ages sit on the location itself and the
+// density there grows without bound as the scale shrinks, with no volume to
+// pay for it. The limit keeps a scale at least 32 last digits (2^-47) of the
+// largest location; the gamma prior of the scales is confined below it.
+double resolved_scale_limit(double lo, double hi);
+// Prior mass above lambda of an inverse scale that is Gamma(2, beta) with
+// beta ~ Gamma(g, h) (lambda / (lambda + h) is then Beta(2, g)).
+double hierarchical_scale_mass_above(double lambda, double g, double h);
 // Mixture log-likelihood of the R data: sum of ln(sum_j v[j] mat[i][j]), a
 // grain whose mixture density is not positive contributing -10.
 double like2SKEW(double* v, int k, double** mat);

@@ -1,6 +1,7 @@
 // Model functions of the skew-t mixture: the Jones-Faddy skew-t density, the
 // mixture likelihood, the birth/death ratio, the log posterior and the ordering
 // of components by their modes.
+#include <algorithm>
 #include <cmath>
 
 #include "mix_random.h"
@@ -39,21 +40,30 @@ double skt_log_at(double x, const SkewComponent& c)
 {
     const double d = x - c.mu;
     const double t = d * c.lambda;
-    const double s = t * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
-    const double lf = c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
-    if (std::isfinite(lf) && std::fabs(t) < 1e100)
-        return lf;
-    // Far out in a tail 1 -+ s rounds to 0 (and t^2 overflows further out);
-    // with u = nu / t^2, 1 -+ s = nu / (q (q + |t|)) and 1 +- s = (q + |t|) / q,
-    // q = |t| sqrt(1 + u), keep their digits.
-    if (!(std::fabs(t) > 0.0) || std::isnan(t))
-        return lf;
-    const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
-    const double u = (c.nu / std::fabs(t)) / std::fabs(t);
-    const double half_log_q = 0.5 * std::log1p(u);
-    const double log_sum = std::log(1.0 + std::sqrt(1.0 + u));
-    const double near_side = std::log(c.nu) - 2.0 * log_t - half_log_q - log_sum;
-    const double far_side = log_sum - half_log_q;
+    if (std::isnan(t))
+        return t;
+    // The density is lc + (nu1 + 1/2) ln(1 + s) + (nu2 + 1/2) ln(1 - s) with
+    // s = t / q, q = sqrt(nu + t^2). On the far side of a tail 1 -+ s is
+    // nu / (q (q + |t|)): worked as 1 -+ s it cancels to a rounding error
+    // once nu / t^2 is below the last digit, which for heavy tails (small nu)
+    // happens at moderate t and makes a grain there about as likely at any
+    // scale, so the scale drifts off to nothing. Both sides are taken from
+    // q + |t|, which does not cancel.
+    const double a = std::fabs(t);
+    double far_side, near_side;
+    if (a < 1e100) {
+        const double q = std::sqrt(c.nu + a * a);
+        far_side = std::log(1.0 + a / q);
+        near_side = std::log(c.nu / (q * (q + a)));
+    } else {
+        // t^2 would overflow: with u = nu / t^2, q = |t| sqrt(1 + u).
+        const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
+        const double u = (c.nu / a) / a;
+        const double half_log_q = 0.5 * std::log1p(u);
+        const double log_sum = std::log(1.0 + std::sqrt(1.0 + u));
+        near_side = std::log(c.nu) - 2.0 * log_t - half_log_q - log_sum;
+        far_side = log_sum - half_log_q;
+    }
     return t > 0.0 ? c.lc + c.nu1_half * far_side + c.nu2_half * near_side
                    : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
 }
@@ -71,6 +81,18 @@ double skt_at(double x, const SkewComponent& c)
 double skt(double x, double mu, double lambda1, double nu1, double nu2)
 {
     return skt_at(x, skew_component(mu, lambda1, nu1, nu2));
+}
+
+double resolved_scale_limit(double lo, double hi)
+{
+    const double largest = std::max(std::fabs(lo), std::fabs(hi));
+    return std::ldexp(1.0, 47) / (largest > 0.0 ? largest : 1.0);
+}
+
+double hierarchical_scale_mass_above(double lambda, double g, double h)
+{
+    const double q = h / (lambda + h);
+    return (g + 1.0) * std::pow(q, g) - g * std::pow(q, g + 1.0);
 }
 
 double like2SKEW(double* v, int k, double** mat)

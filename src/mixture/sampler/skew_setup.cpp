@@ -270,6 +270,10 @@ void set_priors(void)
     s.g = 0.2;
     s.h = 10.0 * s.kappa;
     std::fprintf(fileout, "Gamma for beta : g = %lf h (=10/kappa) = %lf \n", s.g, s.h);
+    s.lam_resolved = resolved_scale_limit(s.m1, s.m2);
+    if (SIGMA_BOUND != 1)
+        std::fprintf(fileout, "Inverse scales kept below %g (prior mass above it %.2g)\n", s.lam_resolved,
+                     hierarchical_scale_mass_above(s.lam_resolved, s.g, s.h));
     s.phi = 1.0 / std::sqrt(10.0);
     std::fprintf(fileout, "Phi = %lf \n", s.phi);
     s.tr = 0.01;

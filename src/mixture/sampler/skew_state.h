@@ -50,6 +50,9 @@ struct SkewRun {
     double delta, xi, eta, kappa, kap, g, h, beta, phi, tr, pp, a, b, c, d, tpt, varphi, lphi;
     double birth_mean_term; // birth_mean_log_ratio of this run's prior
     double sigma_min, sigma_max, lam_min, lam_max;
+    // Largest inverse scale of the gamma prior whose densities the ages, held
+    // as doubles, can still resolve near a location (see resolved_scale_limit).
+    double lam_resolved;
     double escale, escale_store, alpha_min, alpha_max, alpha_max1;
     double xminr, xmaxr, xmin, xmax, xminrs, xmaxrs, m1, m2;
 

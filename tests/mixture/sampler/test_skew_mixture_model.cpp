@@ -3,6 +3,7 @@
 // the component export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mix_random.h"
@@ -82,14 +83,19 @@ TEST(SkewTDensity, KnownValuesAndTailSide)
 
 // Far out in a tail the log density follows its asymptote
 //   lc + (nu1 + 1/2) ln 2 + (nu2 + 1/2) ln(nu / (2 t^2))   (t -> +infinity)
-// and its mirror for t -> -infinity, where 1 - s rounds to 0 and, further
-// out, t^2 overflows: a chain must never see such an age as likely as the
-// centre (a log density of lc), nor as impossible.
+// and its mirror for t -> -infinity, where 1 - s loses its digits, then
+// rounds to 0 and, further out, t^2 overflows: a chain must never see such
+// an age as likely as the centre (a log density of lc), nor as impossible,
+// nor (with heavy tails) as likely at any scale of its component.
 TEST(SkewTDensity, LogDensityFarInTheTailsFollowsItsAsymptote)
 {
     struct Case {
         double nu1, nu2, t;
-    } cases[] = {{11.0, 11.0, 1e60}, {11.0, 11.0, -1e60}, {0.5, 3.0, 1e200}, {3.0, 0.5, -1e200}, {2.0, 2.0, 1e300}};
+    } cases[] = {{11.0, 11.0, 1e60}, {11.0, 11.0, -1e60}, {0.5, 3.0, 1e200}, {3.0, 0.5, -1e200}, {2.0, 2.0, 1e300},
+                 // Where 1 - s is below the last digit of 1 but not yet 0:
+                 // heavy tails reach there at moderate t.
+                 {0.02, 0.3, 3e7}, {2.0, 3.0, 1e8}, {2.0, 3.0, -1e8}, {11.0, 11.0, 3e7}, {0.01, 0.01, 1e30},
+                 {0.5, 0.01, 1e15}};
     for (const Case& c : cases) {
         const SkewComponent comp = skew_component(0.0, 1.0, c.nu1, c.nu2);
         const double nu = c.nu1 + c.nu2, far = c.t > 0.0 ? c.nu1 : c.nu2, near = c.t > 0.0 ? c.nu2 : c.nu1;
@@ -138,6 +144,31 @@ TEST(SkewTModel, LikelihoodGivesMinusTenToGrainsWithoutDensity)
     double* mat[3] = {rows[0], rows[1], rows[2]};
     double v[2] = {0.25, 0.75};
     EXPECT_NEAR(like2SKEW(v, 2, mat), std::log(0.5) - 10.0 + std::log(3.25), 1e-12);
+}
+
+// An inverse scale at the limit leaves 32 to 64 last digits of the largest
+// location per scale, so an age next to a location still sees the density's
+// shape; the prior mass the limit removes is the upper tail of the marginal
+// of lambda, h^g Gamma(2 + g) / Gamma(g) lambda / (lambda + h)^(2 + g).
+TEST(SkewTModel, ResolvedScaleLimitKeepsLastDigitsAndStatesTheMassItRemoves)
+{
+    const double ranges[][2] = {{0.0, 1.0}, {-0.3, 1.4}, {-7.0, 2.0}, {0.0, 1e-3}};
+    for (const auto& r : ranges) {
+        const double largest = std::max(std::fabs(r[0]), std::fabs(r[1]));
+        const double digits = (1.0 / resolved_scale_limit(r[0], r[1])) / (std::nextafter(largest, 1e300) - largest);
+        EXPECT_GE(digits, 32.0) << r[0] << " " << r[1];
+        EXPECT_LE(digits, 64.0) << r[0] << " " << r[1];
+    }
+    const double g = 0.2, h = 10.0;
+    EXPECT_NEAR(hierarchical_scale_mass_above(0.0, g, h), 1.0, 1e-15);
+    for (double lambda : {0.5, 10.0, 1e4, 1e14}) {
+        const double step = 1e-6 * lambda;
+        const double density = std::exp(g * std::log(h) + std::lgamma(2.0 + g) - std::lgamma(g) + std::log(lambda) -
+                                         (2.0 + g) * std::log(lambda + h));
+        const double slope = (hierarchical_scale_mass_above(lambda - step, g, h) -
+                              hierarchical_scale_mass_above(lambda + step, g, h)) / (2.0 * step);
+        EXPECT_NEAR(slope, density, 1e-6 * density) << lambda;
+    }
 }
 
 TEST(SkewTModel, FactorialAndShiftedGamma)
