@@ -193,25 +193,155 @@ void move_true_ages(void)
     s.like[0] = table_log_likelihood(s.compden, s.comp, s.pi, s.k);
 }
 
-void move_locations(void)
+// --- A location moved together with the true ages it holds ----------------
+//
+// Once a component is narrower than its grains' errors, its true ages pin
+// its location: a location moved on its own leaves them in its tail and is
+// refused, and the ages in turn follow the location only by small steps.
+// The move below first assigns every grain to a component, drawn from the
+// chance that its true age belongs there, then shifts one location and the
+// true ages assigned to it by the same amount. The shift is a translation
+// (unit Jacobian), and the reverse move draws the same assignment from the
+// shifted state, so the ratio carries the assignment's chance both ways;
+// what is left to decide is chiefly how well the shifted ages fit their
+// observed ages.
+
+// The chance that a true age at t belongs to each of the k components, from
+// its row of component densities; worked from logarithms where every density
+// of the row has underflowed.
+void assignment_chances(const double* row, double t, const SkewComponent* comps, const double* pi, int k,
+                        double* out)
+{
+    double sum = 0.0;
+    for (int j = 0; j < k; j++) {
+        out[j] = pi[j] * row[j];
+        sum += out[j];
+    }
+    if (!(sum > 0.0)) {
+        double top = -std::numeric_limits<double>::infinity();
+        for (int j = 0; j < k; j++) {
+            out[j] = std::log(pi[j]) + skt_log_at(t, comps[j]);
+            top = std::max(top, out[j]);
+        }
+        sum = 0.0;
+        for (int j = 0; j < k; j++) {
+            out[j] = std::exp(out[j] - top);
+            sum += out[j];
+        }
+    }
+    for (int j = 0; j < k; j++)
+        out[j] /= sum;
+}
+
+int draw_index(const double* chances, int k)
+{
+    double u = genrand();
+    for (int j = 0; j < k - 1; j++) {
+        u -= chances[j];
+        if (u < 0.0)
+            return j;
+    }
+    return k - 1;
+}
+
+// ln of the chance of every grain's assignment in s.held, from the ages at
+// and their densities in table under comps; with draw set, each assignment
+// is first drawn from those chances.
+double assignment_log_chance(double** table, const double* at, const SkewComponent* comps, bool draw)
 {
     SkewRun& s = skw;
-    double* prop = s.vec;
-    s.ct2++;
-    double r = 0.0;
-    prop_flag = 0;
-    for (int j = 0; j < s.k; j++) {
-        prop[j] = s.mu[j] * std::exp(s.sigmu * gasdev());
-        if (prop[j] > s.m2 || prop[j] < s.m1)
-            prop_flag = 1;
-        r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+    double* chances = s.vec4;
+    double log_chance = 0.0;
+    for (int i = 0; i < R; i++) {
+        assignment_chances(table[i], at[i], comps, s.pi, s.k, chances);
+        if (draw)
+            s.held[i] = draw_index(chances, s.k);
+        log_chance += std::log(chances[s.held[i]]);
     }
-    propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
-    s.like[1] = range_checked_likelihood(table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k));
-    if (decide_with_proposed_densities(r)) {
-        for (int j = 0; j < s.k; j++)
-            s.mu[j] = prop[j];
-        s.accmu++;
+    return log_chance;
+}
+
+double grain_error_variance(int i)
+{
+    const SkewRun& s = skw;
+    return s.alpha_curr * s.alpha_curr / s.epsilon[i];
+}
+
+// The step unit of component j's location: how closely the observed ages of
+// its expected number of grains place it, never wider than the range the
+// locations are kept in (its whole width without grains). It depends on no
+// value the move changes, so the walk stays symmetric.
+double location_step(int j)
+{
+    const SkewRun& s = skw;
+    if (R == 0)
+        return s.m2 - s.m1;
+    double error_variance = 0.0;
+    for (int i = 0; i < R; i++)
+        error_variance += grain_error_variance(i);
+    const double grains = s.pi[j] * R + 1.0;
+    return std::fmin(std::sqrt(error_variance / R / grains), s.m2 - s.m1);
+}
+
+bool post_burn_in(int n) { return n >= BUIN; }
+
+// Counts a burn-in proposal towards its move's scale.
+void tune(ProposalTuner* t, int n, bool accepted)
+{
+    if (!post_burn_in(n))
+        tuner_record(t, accepted);
+}
+
+// Shifts location j and the true ages assigned to it; true when accepted.
+bool shift_location_with_its_ages(int j)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    current_components();
+    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double shift = s.sigmu * location_step(j) * gasdev();
+    const double m = s.mu[j] + shift;
+    // Births never place a location below 0 nor any move outside the data's
+    // range: the two would otherwise sample different priors.
+    if (m > s.m2 || m < s.m1 || m < 0.0)
+        return false;
+    double r = norma1(m, s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    for (int i = 0; i < R; i++) {
+        s.yprop[i] = s.y[i];
+        if (s.held[i] != j)
+            continue;
+        s.yprop[i] += shift;
+        const double prec = s.epsilon[i] * inv_a2;
+        r += norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
+    }
+    double* mu = s.vec;
+    for (int c = 0; c < k; c++)
+        mu[c] = s.mu[c];
+    mu[j] = m;
+    SkewDensityTable(s.compdenpr, s.yprop, mu, s.lambda, s.nu1, s.nu2, k);
+    s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, k);
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    if (!decide_with_proposed_densities(r))
+        return false;
+    s.mu[j] = m;
+    for (int i = 0; i < R; i++)
+        s.y[i] = s.yprop[i];
+    return true;
+}
+
+// One location at a time: a joint step of all locations must be small enough
+// for the worst-placed of them, which holds back the others.
+void move_locations(int n)
+{
+    SkewRun& s = skw;
+    for (int j = 0; j < s.k; j++) {
+        const bool accepted = shift_location_with_its_ages(j);
+        tune(&s.tune_mu, n, accepted);
+        if (post_burn_in(n)) {
+            s.ctmu++;
+            s.accmu += accepted ? 1 : 0;
+        }
     }
 }
 
@@ -254,7 +384,7 @@ void move_inverse_scales(void)
     }
 }
 
-void move_weights(void)
+void move_weights(int n)
 {
     SkewRun& s = skw;
     const int k = s.k;
@@ -270,7 +400,9 @@ void move_weights(void)
     prop[k - 1] = 1.0 / sum;
     s.like[1] = table_log_likelihood(s.compden, current_components(), prop, k);
     const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
-    if (accepts(r)) {
+    const bool accepted = accepts(r);
+    tune(&s.tune_pi, n, accepted);
+    if (accepted) {
         for (int j = 0; j < k; j++)
             s.pi[j] = prop[j];
         s.like[0] = s.like[1];
@@ -610,18 +742,26 @@ void order_and_score(void)
 
 } // namespace
 
+void SkewAttachTuners(void)
+{
+    SkewRun& s = skw;
+    tuner_attach(&s.tune_mu, &s.sigmu, 1e-4, 10.0);
+    tuner_attach(&s.tune_pi, &s.sigpi, 1e-4, 10.0);
+}
+
 void SkewIterate(int n)
 {
     SkewRun& s = skw;
     if (UPALPHA == 1 && n > 0)
         move_error_scale(n);
+    s.ct2++;
     move_true_ages();
     if (SkewIsKept(n))
         SkewWriteSampledAges(n);
-    move_locations();
+    move_locations(n);
     move_inverse_scales();
     if (s.k > 1)
-        move_weights();
+        move_weights(n);
     move_shapes();
     if (SIGMA_BOUND == 0)
         draw_beta();

@@ -1,6 +1,6 @@
-// How far the normal sampler's proposals reach at the dialog's settings: on
-// planted mixtures of 100 grains the means move, tuned during burn-in, must
-// be accepted often enough to move and rarely enough to explore, whatever the
+// How far the samplers' proposals reach at the dialogs' settings: on planted
+// mixtures of 100 grains the location moves, tuned during burn-in, must be
+// accepted often enough to move and rarely enough to explore, whatever the
 // seed and whatever step the dialog starts from.
 #include <gtest/gtest.h>
 
@@ -8,16 +8,31 @@
 
 namespace {
 
-TEST(PlantedMixing, MeansMoveIsAcceptedBetween15And50PercentAtTheDialogSettings)
+struct MixingRun {
+    const char* sampler;
+    bool skew;
+    std::string params;
+    const char* location_label; // the location moves' acceptance in the run log
+};
+
+// The skew-t sampler, whose chains are slower, runs three times the length.
+const MixingRun kRuns[] = {
+    {"normal", false, normal_dialog_params("5000 10000 1"), "mu acceptance"},
+    {"skew-t", true, skew_dialog_params("15000 30000 1"), "Mu (mean ages)"},
+};
+
+TEST(PlantedMixing, LocationMovesAreAcceptedBetween15And50PercentAtTheDialogSettings)
 {
-    for (const PlantedMixture& set : planted_mixtures()) {
-        load_planted(set);
-        for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
-            PlantedRunDir dir("mixing");
-            dir.run(false, normal_dialog_params("5000 10000 1"), seed, static_cast<int>(set.ages.size()));
-            const double acc = log_figure(dir.log(false), "mu acceptance");
-            EXPECT_GE(acc, 0.15) << set.name << ", seed " << seed;
-            EXPECT_LE(acc, 0.50) << set.name << ", seed " << seed;
+    for (const MixingRun& run : kRuns) {
+        for (const PlantedMixture& set : planted_mixtures()) {
+            load_planted(set);
+            for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
+                PlantedRunDir dir("mixing");
+                dir.run(run.skew, run.params, seed, static_cast<int>(set.ages.size()));
+                const double acc = log_figure(dir.log(run.skew), run.location_label);
+                EXPECT_GE(acc, 0.15) << run.sampler << ", " << set.name << ", seed " << seed;
+                EXPECT_LE(acc, 0.50) << run.sampler << ", " << set.name << ", seed " << seed;
+            }
         }
     }
 }
