@@ -39,15 +39,15 @@ double skt_log_at(double x, const SkewComponent& c)
 {
     const double d = x - c.mu;
     const double t = d * c.lambda;
-    const double s = t * (1.0 / std::sqrt(c.nu + c.lambda * c.lambda * d * d));
-    const double lf = c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
-    if (std::isfinite(lf) && std::fabs(t) < 1e100)
-        return lf;
-    // Far out in a tail 1 -+ s rounds to 0 (and t^2 overflows further out);
-    // with u = nu / t^2, 1 -+ s = nu / (q (q + |t|)) and 1 +- s = (q + |t|) / q,
-    // q = |t| sqrt(1 + u), keep their digits.
-    if (!(std::fabs(t) > 0.0) || std::isnan(t))
-        return lf;
+    if (!(std::fabs(t) >= 1.0)) {
+        const double s = t * (1.0 / std::sqrt(c.nu + t * t));
+        return c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
+    }
+    // Beyond |t| = 1, 1 -+ s loses its digits to cancellation (a third of
+    // them by |t| = 1e5, all by 1e8, where a tight component meets the ages
+    // of the others) and t^2 overflows further out. With u = nu / t^2,
+    // 1 -+ s = nu / (q (q + |t|)) and 1 +- s = (q + |t|) / q, q = |t| sqrt(1 + u),
+    // keep every digit.
     const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
     const double u = (c.nu / std::fabs(t)) / std::fabs(t);
     const double half_log_q = 0.5 * std::log1p(u);
