@@ -45,15 +45,23 @@ double skt_log_at(double x, const SkewComponent& c)
     }
     // Beyond |t| = 1, 1 -+ s loses its digits to cancellation (a third of
     // them by |t| = 1e5, all by 1e8, where a tight component meets the ages
-    // of the others) and t^2 overflows further out. With u = nu / t^2,
-    // 1 -+ s = nu / (q (q + |t|)) and 1 +- s = (q + |t|) / q, q = |t| sqrt(1 + u),
-    // keep every digit.
-    const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
-    const double u = (c.nu / std::fabs(t)) / std::fabs(t);
-    const double half_log_q = 0.5 * std::log1p(u);
-    const double log_sum = std::log(1.0 + std::sqrt(1.0 + u));
-    const double near_side = std::log(c.nu) - 2.0 * log_t - half_log_q - log_sum;
-    const double far_side = log_sum - half_log_q;
+    // of the others). With q = sqrt(nu + t^2), 1 -+ s = nu / (q (q + |t|))
+    // and 1 +- s = (q + |t|) / q keep every digit; beyond |t| = 1e150, where
+    // t^2 overflows, they are worked from logarithms, u = nu / t^2.
+    const double a = std::fabs(t);
+    double near_side, far_side;
+    if (a < 1e150) {
+        const double q = std::sqrt(c.nu + a * a);
+        near_side = std::log(c.nu / (q * (q + a)));
+        far_side = std::log((q + a) / q);
+    } else {
+        const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
+        const double u = (c.nu / a) / a;
+        const double half_log_q = 0.5 * std::log1p(u);
+        const double log_sum = std::log(1.0 + std::sqrt(1.0 + u));
+        near_side = std::log(c.nu) - 2.0 * log_t - half_log_q - log_sum;
+        far_side = log_sum - half_log_q;
+    }
     return t > 0.0 ? c.lc + c.nu1_half * far_side + c.nu2_half * near_side
                    : c.lc + c.nu1_half * near_side + c.nu2_half * far_side;
 }
