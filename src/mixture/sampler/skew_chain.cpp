@@ -20,6 +20,19 @@ bool accepts(double log_ratio)
     return log_ratio > u;
 }
 
+// ln of the mixture density at t, worked from the logarithms of its
+// component densities throughout.
+double mixture_log_from_logs(double t, const SkewComponent* comps, const double* pi, int k)
+{
+    double top = -std::numeric_limits<double>::infinity();
+    for (int j = 0; j < k; j++)
+        top = std::max(top, std::log(pi[j]) + skt_log_at(t, comps[j]));
+    double sum = 0.0;
+    for (int j = 0; j < k; j++)
+        sum += std::exp(std::log(pi[j]) + skt_log_at(t, comps[j]) - top);
+    return top + std::log(sum);
+}
+
 // ln of the mixture density at t from its row of k component densities
 // (those of comps). Where every density of the row has underflowed it is
 // worked from their logarithms: a fixed floor there would make a grain as
@@ -32,13 +45,7 @@ double mixture_log(const double* row, double t, const SkewComponent* comps, cons
         s += pi[j] * row[j];
     if (s > 0.0)
         return std::log(s);
-    double top = -std::numeric_limits<double>::infinity();
-    for (int j = 0; j < k; j++)
-        top = std::max(top, std::log(pi[j]) + skt_log_at(t, comps[j]));
-    double sum = 0.0;
-    for (int j = 0; j < k; j++)
-        sum += std::exp(std::log(pi[j]) + skt_log_at(t, comps[j]) - top);
-    return top + std::log(sum);
+    return mixture_log_from_logs(t, comps, pi, k);
 }
 
 // Mixture log-likelihood of the true ages from a table of their component
@@ -179,6 +186,92 @@ void update_true_age(int i, double a2, double inv_a2)
     }
 }
 
+// --- True ages drawn from the components -----------------------------------
+//
+// A component far narrower than the grains' errors holds its true ages: a
+// random-walk step of an age wide enough to follow the errors lands in the
+// component's tails and is refused, so the ages inside a component, and with
+// them where its location sits among them, barely change. Each age is
+// therefore also proposed afresh from the mixture itself (a component picked
+// by its weight, the age drawn from it), independently of where it is now.
+// The mixture's density then cancels from the ratio but for the difference
+// between the density the chain holds and the one drawn from, leaving how
+// well the new age fits the observed one.
+
+// An index drawn with the given chances.
+int draw_index(const double* chances, int k)
+{
+    double u = genrand();
+    for (int j = 0; j < k - 1; j++) {
+        u -= chances[j];
+        if (u < 0.0)
+            return j;
+    }
+    return k - 1;
+}
+
+// A draw from the skew t of nu1, nu2 about mu with inverse scale lambda:
+// with B ~ Beta(nu1, nu2), sqrt(nu1 + nu2) (2B - 1) / (2 sqrt(B (1 - B))) is
+// standard. False when B rounds to 0 or 1 (the age then stays).
+bool draw_skew_t(double mu, double lambda, double nu1, double nu2, double* out)
+{
+    const double g1 = rgamma(nu1, 1.0), g2 = rgamma(nu2, 1.0);
+    const double b = g1 / (g1 + g2);
+    if (!(b > 0.0 && b < 1.0))
+        return false;
+    *out = mu + std::sqrt(nu1 + nu2) * (2.0 * b - 1.0) / (2.0 * std::sqrt(b * (1.0 - b)) * lambda);
+    return std::isfinite(*out);
+}
+
+// Whether every density of the row is held as it is: none cut to 0 below
+// e^-302 nor capped at 1e300. The table's mixture density is then the one
+// the ages are drawn from, to the rounding of its sum.
+bool row_is_exact(const double* row, int k)
+{
+    for (int j = 0; j < k; j++)
+        if (!(row[j] > 0.0) || row[j] >= kSaturated)
+            return false;
+    return true;
+}
+
+// Chain's target less the density the age is drawn from, at t, for grain i.
+double redraw_log_weight(int i, double t, const double* row, double prec)
+{
+    const SkewRun& s = skw;
+    const double held_less_drawn =
+        row_is_exact(row, s.k) ? 0.0
+                               : mixture_log(row, t, s.comp, s.pi, s.k) - mixture_log_from_logs(t, s.comp, s.pi, s.k);
+    return norma1(s.x[i], t, prec) + held_less_drawn;
+}
+
+void redraw_true_age(int i, double prec)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    const int j = draw_index(s.pi, k);
+    double t;
+    if (!draw_skew_t(s.mu[j], s.lambda[j], s.nu1[j], s.nu2[j], &t))
+        return;
+    double* row = s.vec1;
+    SkewDensityRow(row, t, s.comp, k);
+    const double r = redraw_log_weight(i, t, row, prec) - redraw_log_weight(i, s.y[i], s.compden[i], prec);
+    if (!accepts(r) || saturated(row, k))
+        return;
+    s.y[i] = t;
+    for (int c = 0; c < k; c++)
+        s.compden[i][c] = row[c];
+}
+
+void redraw_true_ages(void)
+{
+    SkewRun& s = skw;
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    current_components();
+    for (int i = 0; i < R; i++)
+        redraw_true_age(i, s.epsilon[i] * inv_a2);
+    s.like[0] = table_log_likelihood(s.compden, s.comp, s.pi, s.k);
+}
+
 void move_true_ages(void)
 {
     SkewRun& s = skw;
@@ -231,17 +324,6 @@ void assignment_chances(const double* row, double t, const SkewComponent* comps,
     }
     for (int j = 0; j < k; j++)
         out[j] /= sum;
-}
-
-int draw_index(const double* chances, int k)
-{
-    double u = genrand();
-    for (int j = 0; j < k - 1; j++) {
-        u -= chances[j];
-        if (u < 0.0)
-            return j;
-    }
-    return k - 1;
 }
 
 // ln of the chance of every grain's assignment in s.held, from the ages at
@@ -319,7 +401,17 @@ bool shift_location_with_its_ages(int j)
     for (int c = 0; c < k; c++)
         mu[c] = s.mu[c];
     mu[j] = m;
-    SkewDensityTable(s.compdenpr, s.yprop, mu, s.lambda, s.nu1, s.nu2, k);
+    // Only location j's densities and the rows of the shifted ages change.
+    SkewComponents(s.comppr, mu, s.lambda, s.nu1, s.nu2, k);
+    for (int i = 0; i < R; i++) {
+        if (s.held[i] == j) {
+            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
+            continue;
+        }
+        for (int c = 0; c < k; c++)
+            s.compdenpr[i][c] = s.compden[i][c];
+        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
+    }
     s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, k);
     r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
     if (!decide_with_proposed_densities(r))
@@ -756,6 +848,7 @@ void SkewIterate(int n)
         move_error_scale(n);
     s.ct2++;
     move_true_ages();
+    redraw_true_ages();
     if (SkewIsKept(n))
         SkewWriteSampledAges(n);
     move_locations(n);
