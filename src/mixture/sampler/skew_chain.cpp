@@ -20,6 +20,19 @@ bool accepts(double log_ratio)
     return log_ratio > u;
 }
 
+// ln of the mixture density at t, worked from the logarithms of its
+// component densities throughout.
+double mixture_log_from_logs(double t, const SkewComponent* comps, const double* pi, int k)
+{
+    double top = -std::numeric_limits<double>::infinity();
+    for (int j = 0; j < k; j++)
+        top = std::max(top, std::log(pi[j]) + skt_log_at(t, comps[j]));
+    double sum = 0.0;
+    for (int j = 0; j < k; j++)
+        sum += std::exp(std::log(pi[j]) + skt_log_at(t, comps[j]) - top);
+    return top + std::log(sum);
+}
+
 // ln of the mixture density at t from its row of k component densities
 // (those of comps). Where every density of the row has underflowed it is
 // worked from their logarithms: a fixed floor there would make a grain as
@@ -32,13 +45,7 @@ double mixture_log(const double* row, double t, const SkewComponent* comps, cons
         s += pi[j] * row[j];
     if (s > 0.0)
         return std::log(s);
-    double top = -std::numeric_limits<double>::infinity();
-    for (int j = 0; j < k; j++)
-        top = std::max(top, std::log(pi[j]) + skt_log_at(t, comps[j]));
-    double sum = 0.0;
-    for (int j = 0; j < k; j++)
-        sum += std::exp(std::log(pi[j]) + skt_log_at(t, comps[j]) - top);
-    return top + std::log(sum);
+    return mixture_log_from_logs(t, comps, pi, k);
 }
 
 // Mixture log-likelihood of the true ages from a table of their component
@@ -179,6 +186,92 @@ void update_true_age(int i, double a2, double inv_a2)
     }
 }
 
+// --- True ages drawn from the components -----------------------------------
+//
+// A component far narrower than the grains' errors holds its true ages: a
+// random-walk step of an age wide enough to follow the errors lands in the
+// component's tails and is refused, so the ages inside a component, and with
+// them where its location sits among them, barely change. Each age is
+// therefore also proposed afresh from the mixture itself (a component picked
+// by its weight, the age drawn from it), independently of where it is now.
+// The mixture's density then cancels from the ratio but for the difference
+// between the density the chain holds and the one drawn from, leaving how
+// well the new age fits the observed one.
+
+// An index drawn with the given chances.
+int draw_index(const double* chances, int k)
+{
+    double u = genrand();
+    for (int j = 0; j < k - 1; j++) {
+        u -= chances[j];
+        if (u < 0.0)
+            return j;
+    }
+    return k - 1;
+}
+
+// A draw from the skew t of nu1, nu2 about mu with inverse scale lambda:
+// with B ~ Beta(nu1, nu2), sqrt(nu1 + nu2) (2B - 1) / (2 sqrt(B (1 - B))) is
+// standard. False when B rounds to 0 or 1 (the age then stays).
+bool draw_skew_t(double mu, double lambda, double nu1, double nu2, double* out)
+{
+    const double g1 = rgamma(nu1, 1.0), g2 = rgamma(nu2, 1.0);
+    const double b = g1 / (g1 + g2);
+    if (!(b > 0.0 && b < 1.0))
+        return false;
+    *out = mu + std::sqrt(nu1 + nu2) * (2.0 * b - 1.0) / (2.0 * std::sqrt(b * (1.0 - b)) * lambda);
+    return std::isfinite(*out);
+}
+
+// Whether every density of the row is held as it is: none cut to 0 below
+// e^-302 nor capped at 1e300. The table's mixture density is then the one
+// the ages are drawn from, to the rounding of its sum.
+bool row_is_exact(const double* row, int k)
+{
+    for (int j = 0; j < k; j++)
+        if (!(row[j] > 0.0) || row[j] >= kSaturated)
+            return false;
+    return true;
+}
+
+// Chain's target less the density the age is drawn from, at t, for grain i.
+double redraw_log_weight(int i, double t, const double* row, double prec)
+{
+    const SkewRun& s = skw;
+    const double held_less_drawn =
+        row_is_exact(row, s.k) ? 0.0
+                               : mixture_log(row, t, s.comp, s.pi, s.k) - mixture_log_from_logs(t, s.comp, s.pi, s.k);
+    return norma1(s.x[i], t, prec) + held_less_drawn;
+}
+
+void redraw_true_age(int i, double prec)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    const int j = draw_index(s.pi, k);
+    double t;
+    if (!draw_skew_t(s.mu[j], s.lambda[j], s.nu1[j], s.nu2[j], &t))
+        return;
+    double* row = s.vec1;
+    SkewDensityRow(row, t, s.comp, k);
+    const double r = redraw_log_weight(i, t, row, prec) - redraw_log_weight(i, s.y[i], s.compden[i], prec);
+    if (!accepts(r) || saturated(row, k))
+        return;
+    s.y[i] = t;
+    for (int c = 0; c < k; c++)
+        s.compden[i][c] = row[c];
+}
+
+void redraw_true_ages(void)
+{
+    SkewRun& s = skw;
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    current_components();
+    for (int i = 0; i < R; i++)
+        redraw_true_age(i, s.epsilon[i] * inv_a2);
+    s.like[0] = table_log_likelihood(s.compden, s.comp, s.pi, s.k);
+}
+
 void move_true_ages(void)
 {
     SkewRun& s = skw;
@@ -193,25 +286,154 @@ void move_true_ages(void)
     s.like[0] = table_log_likelihood(s.compden, s.comp, s.pi, s.k);
 }
 
-void move_locations(void)
+// --- A location moved together with the true ages it holds ----------------
+//
+// Once a component is narrower than its grains' errors, its true ages pin
+// its location: a location moved on its own leaves them in its tail and is
+// refused, and the ages in turn follow the location only by small steps.
+// The move below first assigns every grain to a component, drawn from the
+// chance that its true age belongs there, then shifts one location and the
+// true ages assigned to it by the same amount. The shift is a translation
+// (unit Jacobian), and the reverse move draws the same assignment from the
+// shifted state, so the ratio carries the assignment's chance both ways;
+// what is left to decide is chiefly how well the shifted ages fit their
+// observed ages.
+
+// The chance that a true age at t belongs to each of the k components, from
+// its row of component densities; worked from logarithms where every density
+// of the row has underflowed.
+void assignment_chances(const double* row, double t, const SkewComponent* comps, const double* pi, int k,
+                        double* out)
+{
+    double sum = 0.0;
+    for (int j = 0; j < k; j++) {
+        out[j] = pi[j] * row[j];
+        sum += out[j];
+    }
+    if (!(sum > 0.0)) {
+        double top = -std::numeric_limits<double>::infinity();
+        for (int j = 0; j < k; j++) {
+            out[j] = std::log(pi[j]) + skt_log_at(t, comps[j]);
+            top = std::max(top, out[j]);
+        }
+        sum = 0.0;
+        for (int j = 0; j < k; j++) {
+            out[j] = std::exp(out[j] - top);
+            sum += out[j];
+        }
+    }
+    for (int j = 0; j < k; j++)
+        out[j] /= sum;
+}
+
+// ln of the chance of every grain's assignment in s.held, from the ages at
+// and their densities in table under comps; with draw set, each assignment
+// is first drawn from those chances.
+double assignment_log_chance(double** table, const double* at, const SkewComponent* comps, bool draw)
 {
     SkewRun& s = skw;
-    double* prop = s.vec;
-    s.ct2++;
-    double r = 0.0;
-    prop_flag = 0;
-    for (int j = 0; j < s.k; j++) {
-        prop[j] = s.mu[j] * std::exp(s.sigmu * gasdev());
-        if (prop[j] > s.m2 || prop[j] < s.m1)
-            prop_flag = 1;
-        r += std::log(prop[j]) - std::log(s.mu[j]) + norma1(prop[j], s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+    double* chances = s.vec4;
+    double log_chance = 0.0;
+    for (int i = 0; i < R; i++) {
+        assignment_chances(table[i], at[i], comps, s.pi, s.k, chances);
+        if (draw)
+            s.held[i] = draw_index(chances, s.k);
+        log_chance += std::log(chances[s.held[i]]);
     }
-    propose_densities(prop, s.lambda, s.nu1, s.nu2, s.k);
-    s.like[1] = range_checked_likelihood(table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k));
-    if (decide_with_proposed_densities(r)) {
-        for (int j = 0; j < s.k; j++)
-            s.mu[j] = prop[j];
-        s.accmu++;
+    return log_chance;
+}
+
+double grain_error_variance(int i)
+{
+    const SkewRun& s = skw;
+    return s.alpha_curr * s.alpha_curr / s.epsilon[i];
+}
+
+// The step unit of component j's location: how closely the observed ages of
+// its expected number of grains place it, never wider than the range the
+// locations are kept in (its whole width without grains). It depends on no
+// value the move changes, so the walk stays symmetric.
+double location_step(int j)
+{
+    const SkewRun& s = skw;
+    if (R == 0)
+        return s.m2 - s.m1;
+    double error_variance = 0.0;
+    for (int i = 0; i < R; i++)
+        error_variance += grain_error_variance(i);
+    const double grains = s.pi[j] * R + 1.0;
+    return std::fmin(std::sqrt(error_variance / R / grains), s.m2 - s.m1);
+}
+
+bool post_burn_in(int n) { return n >= BUIN; }
+
+// Counts a burn-in proposal towards its move's scale.
+void tune(ProposalTuner* t, int n, bool accepted)
+{
+    if (!post_burn_in(n))
+        tuner_record(t, accepted);
+}
+
+// Shifts location j and the true ages assigned to it; true when accepted.
+bool shift_location_with_its_ages(int j)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    current_components();
+    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double shift = s.sigmu * location_step(j) * gasdev();
+    const double m = s.mu[j] + shift;
+    // Births never place a location below 0 nor any move outside the data's
+    // range: the two would otherwise sample different priors.
+    if (m > s.m2 || m < s.m1 || m < 0.0)
+        return false;
+    double r = norma1(m, s.xi, s.kappa) - norma1(s.mu[j], s.xi, s.kappa);
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    for (int i = 0; i < R; i++) {
+        s.yprop[i] = s.y[i];
+        if (s.held[i] != j)
+            continue;
+        s.yprop[i] += shift;
+        const double prec = s.epsilon[i] * inv_a2;
+        r += norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
+    }
+    double* mu = s.vec;
+    for (int c = 0; c < k; c++)
+        mu[c] = s.mu[c];
+    mu[j] = m;
+    // Only location j's densities and the rows of the shifted ages change.
+    SkewComponents(s.comppr, mu, s.lambda, s.nu1, s.nu2, k);
+    for (int i = 0; i < R; i++) {
+        if (s.held[i] == j) {
+            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
+            continue;
+        }
+        for (int c = 0; c < k; c++)
+            s.compdenpr[i][c] = s.compden[i][c];
+        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
+    }
+    s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, k);
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    if (!decide_with_proposed_densities(r))
+        return false;
+    s.mu[j] = m;
+    for (int i = 0; i < R; i++)
+        s.y[i] = s.yprop[i];
+    return true;
+}
+
+// One location at a time: a joint step of all locations must be small enough
+// for the worst-placed of them, which holds back the others.
+void move_locations(int n)
+{
+    SkewRun& s = skw;
+    for (int j = 0; j < s.k; j++) {
+        const bool accepted = shift_location_with_its_ages(j);
+        tune(&s.tune_mu, n, accepted);
+        if (post_burn_in(n)) {
+            s.ctmu++;
+            s.accmu += accepted ? 1 : 0;
+        }
     }
 }
 
@@ -260,7 +482,7 @@ void move_inverse_scales(void)
     }
 }
 
-void move_weights(void)
+void move_weights(int n)
 {
     SkewRun& s = skw;
     const int k = s.k;
@@ -276,7 +498,9 @@ void move_weights(void)
     prop[k - 1] = 1.0 / sum;
     s.like[1] = table_log_likelihood(s.compden, current_components(), prop, k);
     const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
-    if (accepts(r)) {
+    const bool accepted = accepts(r);
+    tune(&s.tune_pi, n, accepted);
+    if (accepted) {
         for (int j = 0; j < k; j++)
             s.pi[j] = prop[j];
         s.like[0] = s.like[1];
@@ -619,18 +843,27 @@ void order_and_score(void)
 
 } // namespace
 
+void SkewAttachTuners(void)
+{
+    SkewRun& s = skw;
+    tuner_attach(&s.tune_mu, &s.sigmu, 1e-4, 10.0);
+    tuner_attach(&s.tune_pi, &s.sigpi, 1e-4, 10.0);
+}
+
 void SkewIterate(int n)
 {
     SkewRun& s = skw;
     if (UPALPHA == 1 && n > 0)
         move_error_scale(n);
+    s.ct2++;
     move_true_ages();
+    redraw_true_ages();
     if (SkewIsKept(n))
         SkewWriteSampledAges(n);
-    move_locations();
+    move_locations(n);
     move_inverse_scales();
     if (s.k > 1)
-        move_weights();
+        move_weights(n);
     move_shapes();
     if (SIGMA_BOUND == 0)
         draw_beta();

@@ -40,23 +40,22 @@ double skt_log_at(double x, const SkewComponent& c)
 {
     const double d = x - c.mu;
     const double t = d * c.lambda;
-    if (std::isnan(t))
-        return t;
-    // The density is lc + (nu1 + 1/2) ln(1 + s) + (nu2 + 1/2) ln(1 - s) with
-    // s = t / q, q = sqrt(nu + t^2). On the far side of a tail 1 -+ s is
-    // nu / (q (q + |t|)): worked as 1 -+ s it cancels to a rounding error
-    // once nu / t^2 is below the last digit, which for heavy tails (small nu)
-    // happens at moderate t and makes a grain there about as likely at any
-    // scale, so the scale drifts off to nothing. Both sides are taken from
-    // q + |t|, which does not cancel.
+    if (!(std::fabs(t) >= 1.0)) {
+        const double s = t * (1.0 / std::sqrt(c.nu + t * t));
+        return c.lc + c.nu1_half * std::log(1.0 + s) + c.nu2_half * std::log(1.0 - s);
+    }
+    // Beyond |t| = 1, 1 -+ s loses its digits to cancellation (a third of
+    // them by |t| = 1e5, all by 1e8, where a tight component meets the ages
+    // of the others). With q = sqrt(nu + t^2), 1 -+ s = nu / (q (q + |t|))
+    // and 1 +- s = (q + |t|) / q keep every digit; beyond |t| = 1e150, where
+    // t^2 overflows, they are worked from logarithms, u = nu / t^2.
     const double a = std::fabs(t);
-    double far_side, near_side;
-    if (a < 1e100) {
+    double near_side, far_side;
+    if (a < 1e150) {
         const double q = std::sqrt(c.nu + a * a);
-        far_side = std::log(1.0 + a / q);
         near_side = std::log(c.nu / (q * (q + a)));
+        far_side = std::log((q + a) / q);
     } else {
-        // t^2 would overflow: with u = nu / t^2, q = |t| sqrt(1 + u).
         const double log_t = std::log(std::fabs(d)) + std::log(c.lambda);
         const double u = (c.nu / a) / a;
         const double half_log_q = 0.5 * std::log1p(u);

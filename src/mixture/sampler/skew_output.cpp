@@ -710,7 +710,9 @@ void write_acceptance_rates(void)
     SkewRun& s = skw;
     char buf[32];
     std::fprintf(fileout, "\nAcceptance Rates \n");
-    std::fprintf(fileout, "Mu (mean ages) %lf %lf  \n", rate(s.accmu, s.ct2), s.sigmu);
+    std::fprintf(fileout, "Proposal scales as tuned during burn-in (Mu per proposed location after burn-in, its "
+                          "scale in units of each location's uncertainty)\n");
+    std::fprintf(fileout, "Mu (mean ages) %lf %lf  \n", rate(s.accmu, s.ctmu), s.sigmu);
     std::fprintf(fileout, "Lamda (age scale) %lf %lf \n", rate(s.accl, s.ct2), s.sigl);
     std::fprintf(fileout, "Pi (weights for components) %lf %lf \n ", rate(s.accpi, s.ct2), s.sigpi);
     std::fprintf(fileout, " Nu Zeta (skewness) %lf %lf  \n", rate(s.accnu, s.ct2), s.signu);
@@ -735,7 +737,7 @@ void rewrite_parameter_file(const char* paramfile)
     SkewRates r;
     r.tpt = rate(s.acctpt, s.ct2);
     r.alpha = rate(s.acc_alpha, s.ctalpha);
-    r.mu = rate(s.accmu, s.ct2);
+    r.mu = rate(s.accmu, s.ctmu);
     r.lambda = rate(s.accl, s.ct2);
     r.pi = rate(s.accpi, s.ct2);
     r.nu = rate(s.accnu, s.ct2);

@@ -63,9 +63,10 @@ int allocated_rows = 0; // rows of the R-row tables, for their release
 void allocate_run_arrays(void)
 {
     SkewRun& s = skw;
-    double** data[] = {&s.x, &s.epsilon, &s.error, &s.y, &s.ymap, &s.ymaxl, &s.yest, &s.xMa};
+    double** data[] = {&s.x, &s.epsilon, &s.error, &s.y, &s.yprop, &s.ymap, &s.ymaxl, &s.yest, &s.xMa};
     for (double** p : data)
         *p = alloc_doubles(R, "skew data");
+    s.held = static_cast<int*>(std::calloc(R > 0 ? R : 1, sizeof(int)));
     double** model[] = {&s.mu, &s.lambda, &s.sigma, &s.nu1, &s.nu2, &s.pi, &s.mu_map, &s.lambda_map,
                         &s.nu1_map, &s.nu2_map, &s.pi_map, &s.mu_maxl, &s.lambda_maxl, &s.nu1_maxl,
                         &s.nu2_maxl, &s.pi_maxl, &s.momap, &s.pimap, &s.tmomap, &s.tpimap, &s.muc,
@@ -74,7 +75,7 @@ void allocate_run_arrays(void)
         *p = alloc_doubles(KM + 1, "skew model");
     s.indic = static_cast<int*>(std::calloc(KM + 1, sizeof(int)));
     s.kprob = static_cast<int*>(std::calloc(KM + 1, sizeof(int)));
-    if (!s.indic || !s.kprob) {
+    if (!s.indic || !s.kprob || !s.held) {
         std::printf(" Out of memory : %s\n", "indic");
         std::exit(1);
     }
@@ -429,6 +430,7 @@ void zero_counters(void)
     s.accmu = s.accl = s.accpi = s.accnu = s.acctpt = s.accbd = s.accm = s.accm1 = 0;
     s.ct1 = s.ct2 = s.ct3 = s.ctm1 = s.ct5 = s.samp = s.samp1 = s.iw1 = s.iw2 = s.iw3 = 0;
     s.Nacc = s.Nacc1 = 0;
+    s.ctmu = 0;
     s.acc_alpha = s.ctalpha = 0.0;
     s.alpha_mean = s.alpha_sd = 0.0;
     s.alpha_map = s.alpha_maxl = 1.0;
@@ -462,7 +464,7 @@ void SkewDensityTable(double** table, const double* at, const double* mu, const 
 void SkewRelease(void)
 {
     SkewRun& s = skw;
-    double** arrays[] = {&s.x, &s.epsilon, &s.error, &s.y, &s.ymap, &s.ymaxl, &s.yest, &s.xMa, &s.mu, &s.lambda,
+    double** arrays[] = {&s.x, &s.epsilon, &s.error, &s.y, &s.yprop, &s.ymap, &s.ymaxl, &s.yest, &s.xMa, &s.mu, &s.lambda,
                          &s.sigma, &s.nu1, &s.nu2, &s.pi, &s.mu_map, &s.lambda_map, &s.nu1_map, &s.nu2_map,
                          &s.pi_map, &s.mu_maxl, &s.lambda_maxl, &s.nu1_maxl, &s.nu2_maxl, &s.pi_maxl, &s.momap,
                          &s.pimap, &s.tmomap, &s.tpimap, &s.muc, &s.lac, &s.nuc1, &s.nuc2, &s.vc, &s.vec,
@@ -471,7 +473,8 @@ void SkewRelease(void)
         release(p);
     std::free(s.indic);
     std::free(s.kprob);
-    s.indic = s.kprob = nullptr;
+    std::free(s.held);
+    s.indic = s.kprob = s.held = nullptr;
     free_matrix(&s.compden, allocated_rows);
     free_matrix(&s.compdenpr, allocated_rows);
     free_matrix(&s.cluster, allocated_rows);
@@ -522,6 +525,7 @@ int SkewSetUp(int KKK, const char* paramfile, int dirlength, char* directory)
     }
     zero_counters();
     apply_params(s.params);
+    SkewAttachTuners();
     R = R1;
     KM = R > MIX_MAX_COMPONENTS ? MIX_MAX_COMPONENTS : R;
     allocate_run_arrays();

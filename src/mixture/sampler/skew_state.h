@@ -4,12 +4,15 @@
 // run (or a cancel) releases.
 #include <ctime>
 
+#include "proposal_tuning.h"
 #include "skew_mixture.h"
 
 struct SkewRun {
     // Data (R entries each): observed ages (rescaled), their precisions at
     // error scale 1, errors in Ma, sampled true ages and their stores.
     double *x, *epsilon, *error, *y, *ymap, *ymaxl, *yest;
+    double* yprop; // true ages of a move that carries them with a location
+    int* held;     // the component each grain was assigned to by that move
     double* xMa; // observed ages in Ma, for the outputs
 
     // Current model (KM entries each).
@@ -40,11 +43,15 @@ struct SkewRun {
     int accmu, accl, accpi, accnu, acctpt, accbd, accm, accm1;
     int ct1, ct2, ct3, ctm1, ct5, samp, samp1, iw1, iw2, iw3;
     int Nacc, Nacc1;
+    int ctmu; // locations proposed after burn-in (accmu counts those accepted)
     double acc_alpha, ctalpha;
     double alpha_mean, alpha_sd, alpha_map, alpha_maxl, alpha_curr;
 
     // Proposal scales.
     double signu, lsignu, sigm, sigm1, sig_alpha, sigmu, sigl, sigpi, sigtr, omegas, omegask;
+    // sigmu is in units of each location's uncertainty; sigmu and sigpi are
+    // tuned during burn-in.
+    ProposalTuner tune_mu, tune_pi;
 
     // Priors and bounds.
     double delta, xi, eta, kappa, kap, g, h, beta, phi, tr, pp, a, b, c, d, tpt, varphi, lphi;
@@ -87,6 +94,9 @@ void SkewDensityTable(double** table, const double* at, const double* mu, const 
 // One iteration after the progress call: the sweep of moves, the ordering
 // by mode and, for a kept iteration, its records.
 void SkewIterate(int n);
+// Lets the location and weight steps tune themselves during burn-in (after
+// the proposal scales are read).
+void SkewAttachTuners(void);
 
 // --- Records and end of run (skew_output.cpp) --------------------------------
 int SkewIsKept(int n);

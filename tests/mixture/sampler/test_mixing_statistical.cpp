@@ -1,56 +1,75 @@
-// How far the normal sampler's proposals reach at the dialog's settings: on
-// planted mixtures of 100 grains the means move, tuned during burn-in, must
-// be accepted often enough to move and rarely enough to explore, whatever the
-// seed and whatever step the dialog starts from.
+// How far the samplers' proposals reach at the dialogs' settings, on planted
+// mixtures of 100 grains and three seeds: the location moves, tuned during
+// burn-in, must be accepted often enough to move and rarely enough to
+// explore, whatever step the dialog starts from, and every location must
+// gain an effective sample of at least 100 per 10,000 kept iterations.
+//
+// The effective sample of a location is taken over the kept samples with the
+// planted number of components, the components ordered as the per-k file
+// holds them (so that labels swapped by births and deaths do not count as
+// movement).
 #include <gtest/gtest.h>
 
 #include "planted_mixtures.h"
 
 namespace {
 
-TEST(PlantedMixing, MeansMoveIsAcceptedBetween15And50PercentAtTheDialogSettings)
-{
-    for (const PlantedMixture& set : planted_mixtures()) {
-        load_planted(set);
-        for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
-            PlantedRunDir dir("mixing");
-            dir.run(false, normal_dialog_params("5000 10000 1"), seed, static_cast<int>(set.ages.size()));
-            const double acc = log_figure(dir.log(false), "mu acceptance");
-            EXPECT_GE(acc, 0.15) << set.name << ", seed " << seed;
-            EXPECT_LE(acc, 0.50) << set.name << ", seed " << seed;
-        }
-    }
-}
+struct MixingRun {
+    const char* sampler;
+    bool skew;
+    std::string params;
+    int kept;
+    const char* location_label; // the location moves' acceptance in the run log
+    const char* per_k_file;     // printf pattern of the per-k file's name
+    // Largest spread of P(planted k) over the seeds; 0 where not checked.
+    // For the normal sampler P(planted k) scatters over sixteen seeds with a
+    // standard deviation of about 0.015, so three seeds agree within 0.05
+    // (with one birth or death per sweep they scattered by up to 0.08, and a
+    // chain whose means froze by 0.2 to 0.4). The skew-t chain's number of
+    // components still drifts with its scales, which settle far more slowly
+    // than its locations: three seeds scatter by about 0.06.
+    double k_spread;
+};
 
-// The effective sample of a component's mean is taken over the kept samples
-// with the planted number of components, the components ordered by mean
-// (so that labels swapped by births and deaths do not count as movement);
-// the runs keep 10,000 samples. How often the chain sits at the planted k may
-// depend on the seed only as far as the number of births and deaths a run of
-// this length accepts allows: over sixteen seeds P(planted k) scatters with a
-// standard deviation of about 0.015, so three seeds agree within 0.05 (with
-// one birth or death per sweep they scattered by up to 0.08, and a chain
-// whose means froze by 0.2 to 0.4).
-TEST(PlantedMixing, EveryPlantedMeanHasAnEffectiveSampleOf100AndTheSeedsAgreeOnK)
+std::ostream& operator<<(std::ostream& out, const MixingRun& run) { return out << run.sampler; }
+
+// The skew-t sampler, whose chains are slower, runs three times the length.
+const MixingRun kRuns[] = {
+    {"normal", false, normal_dialog_params("5000 10000 1"), 10000, "mu acceptance", "Tessalyn_Norm_%02d.txt", 0.05},
+    {"skew-t", true, skew_dialog_params("15000 30000 1"), 30000, "Mu (mean ages)", "Tessalyn_Skew_%02d.txt", 0.0},
+};
+
+class PlantedMixing : public ::testing::TestWithParam<MixingRun> {};
+
+TEST_P(PlantedMixing, LocationsAreAcceptedBetween15And50PercentAndGain100EffectiveSamplesPer10000)
 {
+    const MixingRun& run = GetParam();
     for (const PlantedMixture& set : planted_mixtures()) {
         load_planted(set);
         const int k = static_cast<int>(set.ages.size());
         double p_lo = 1.0, p_hi = 0.0;
         for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
-            PlantedRunDir dir("mixing_ess");
-            dir.run(false, normal_dialog_params("5000 10000 1"), seed, k);
+            PlantedRunDir dir("mixing");
+            dir.run(run.skew, run.params, seed, k);
+            const double acc = log_figure(dir.log(run.skew), run.location_label);
+            EXPECT_GE(acc, 0.15) << set.name << ", seed " << seed;
+            EXPECT_LE(acc, 0.50) << set.name << ", seed " << seed;
             char name[40];
-            std::snprintf(name, sizeof name, "Tessalyn_Norm_%02d.txt", k);
-            const std::vector<std::vector<double>> means = location_chains(dir.file(name), k);
+            std::snprintf(name, sizeof name, run.per_k_file, k);
+            const std::vector<std::vector<double>> locations = location_chains(dir.file(name), k);
             for (int j = 0; j < k; j++)
-                EXPECT_GE(effective_size(means[j]), 100.0) << set.name << ", seed " << seed << ", mean " << j + 1;
-            const double p = log_pk(dir.log(false), k);
+                EXPECT_GE(effective_size(locations[j]), 100.0 * run.kept / 10000.0)
+                    << set.name << ", seed " << seed << ", location " << j + 1;
+            const double p = log_pk(dir.log(run.skew), k);
             p_lo = std::min(p_lo, p);
             p_hi = std::max(p_hi, p);
         }
-        EXPECT_LE(p_hi - p_lo, 0.05) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
+        if (run.k_spread > 0.0) {
+            EXPECT_LE(p_hi - p_lo, run.k_spread) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Samplers, PlantedMixing, ::testing::ValuesIn(kRuns));
 
 } // namespace

@@ -265,10 +265,13 @@ void fresh_streams(void)
     std::srand(1);
 }
 
-// Precision of an observation whose error dwarfs the prior's range.
-const double kFlatPrecision = 1e-12;
-// Ages drawn from the mixture itself reach a million ranges out in the
-// heaviest tails, where an error of a million ranges is no longer flat.
+// Precision of an observation whose error dwarfs the prior's range and the
+// reach of the true ages: a skew-t component whose shapes lie near their
+// lower bound has tails so heavy that its ages go out a million age ranges
+// and more, where an error of a million would no longer be flat and would
+// favour the states whose ages stay together (one component) over the rest.
+const double kFlatPrecision = 1e-40;
+// Ages drawn from the mixture itself at every sweep reach further still.
 const double kFlatterPrecision = 1e-200;
 
 // The marginals of one run, filled batch by batch.

@@ -103,9 +103,27 @@ TEST(SkewTDensity, LogDensityFarInTheTailsFollowsItsAsymptote)
             comp.lc + (far + 0.5) * std::log(2.0) + (near + 0.5) * (std::log(nu / 2.0) - 2.0 * std::log(std::fabs(c.t)));
         EXPECT_NEAR(skt_log_at(c.t, comp), asymptote, 1e-9 * std::fabs(asymptote)) << "t " << c.t;
     }
-    // Either side of where the far-tail form takes over, the two forms agree.
+    // Either side of where the tail form takes over, the two forms agree.
     const SkewComponent comp = skew_component(0.0, 1.0, 2.0, 3.0);
-    EXPECT_NEAR(skt_log_at(0.999999e100, comp), skt_log_at(1.000001e100, comp), 1e-4);
+    for (double t : {1.0, -1.0})
+        EXPECT_NEAR(skt_log_at(0.999999 * t, comp), skt_log_at(1.000001 * t, comp), 1e-5) << "t " << t;
+}
+
+// Between the body and the far tail, where a tight component meets the ages
+// of the others, 1 -+ s cancels in double precision: the log density must
+// still hold to the digits extended precision gives it there.
+TEST(SkewTDensity, LogDensityInTheMiddleTailKeepsItsDigits)
+{
+    struct Case {
+        double nu1, nu2, t;
+    } cases[] = {{0.7, 1.3, 1e5}, {0.7, 1.3, 1e7}, {0.7, 1.3, 6e7}, {0.7, 1.3, -3e7}, {3.0, 0.5, 2e6}, {0.5, 0.5, -1e7}};
+    for (const Case& c : cases) {
+        const SkewComponent comp = skew_component(0.0, 1.0, c.nu1, c.nu2);
+        const long double t = c.t, s = t / std::sqrt(static_cast<long double>(c.nu1 + c.nu2) + t * t);
+        const long double reference =
+            comp.lc + (c.nu1 + 0.5L) * std::log1p(s) + (c.nu2 + 0.5L) * std::log1p(-s);
+        EXPECT_NEAR(skt_log_at(c.t, comp), static_cast<double>(reference), 2e-3) << "t " << c.t;
+    }
 }
 
 TEST(SkewTModel, ModeOfSymmetricIsLocationAndSkewMovesIt)
