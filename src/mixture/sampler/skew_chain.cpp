@@ -48,15 +48,22 @@ double mixture_log(const double* row, double t, const SkewComponent* comps, cons
     return mixture_log_from_logs(t, comps, pi, k);
 }
 
-// Mixture log-likelihood of the true ages from a table of their component
-// densities under comps.
-double table_log_likelihood(double** table, const SkewComponent* comps, const double* pi, int k)
+// Mixture log-likelihood of the ages from a table of their component
+// densities under comps; a row whose densities all underflow is worked at its
+// own age, so the ages must be those the table was made for.
+double table_log_likelihood_at(double** table, const double* ages, const SkewComponent* comps, const double* pi,
+                               int k)
 {
-    const SkewRun& s = skw;
     double total = 0.0;
     for (int i = 0; i < R; i++)
-        total += mixture_log(table[i], s.y[i], comps, pi, k);
+        total += mixture_log(table[i], ages[i], comps, pi, k);
     return total;
+}
+
+// The same for the current true ages.
+double table_log_likelihood(double** table, const SkewComponent* comps, const double* pi, int k)
+{
+    return table_log_likelihood_at(table, skw.y, comps, pi, k);
 }
 
 // The density constants of the current components into s.comp.
@@ -412,7 +419,7 @@ bool shift_location_with_its_ages(int j)
             s.compdenpr[i][c] = s.compden[i][c];
         s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
     }
-    s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, k);
+    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
     r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
     if (!decide_with_proposed_densities(r))
         return false;
