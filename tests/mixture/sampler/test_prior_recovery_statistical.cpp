@@ -555,18 +555,31 @@ template <size_t N> void expect_prior_of_k(const RunCase (&cases)[N])
 // latent ages a grain far out in a tight component's tail once counted a
 // fixed floor instead of its density, which let the ages wander off and
 // pulled k and the scales towards collapse.
+// A run length for each, in two tests so that each keeps well within its time.
+const long kLength = 300000;
+// The skew-t rows without ages are cheap, and with ten or twenty values each
+// judged at three standard errors a chain of kLength fails by chance on some
+// seeds (one value at 3.02 here, 1.76 at five times the length).
+const long kCheapLength = 5 * kLength;
+
 TEST(PriorRecovery, NumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
 {
-    const long kLength = 300000;
     const RunCase cases[] = {
         {"normal, 2 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 2}},
         {"normal, 10 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 10}},
         {"normal, 20 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 20}},
         {"normal, 10 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 10}},
         {"normal, 20 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 20}},
+    };
+    expect_prior_of_k(cases);
+}
+
+TEST(PriorRecovery, SkewNumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
+{
+    const RunCase cases[] = {
         {"skew-t, 2 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 2}},
-        {"skew-t, 10 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 10}},
-        {"skew-t, 20 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 20}},
+        {"skew-t, 10 grains, no ages", true, 1, {kCheapLength, 0.0, 0.0, false, 10}},
+        {"skew-t, 20 grains, no ages", true, 1, {kCheapLength, 0.0, 0.0, false, 20}},
         {"skew-t, 10 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 10}},
         {"skew-t, 20 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 20}},
     };
