@@ -15,6 +15,7 @@
 //                    smallest over the seeds
 //   pk_spread        largest spread (max - min) over the seeds of P(planted k)
 //   p_planted        P(k = planted k), mean over the seeds
+//   p_seed_<seed>    P(k = planted k) of each seed
 //   acc_mu           acceptance rate of the location moves (the normal
 //                    sampler proposes each mean on its own), mean over the seeds
 // BM_RunThinning1 / BM_RunThinning1000 time whole normal runs whose records
@@ -68,6 +69,7 @@ void BM_Mixing(benchmark::State& state)
                 ess_mean = std::min(ess_mean, c.empty() ? 0.0 : effective_size(c));
             acc += log_figure(log, sampler.mean_label);
             const double p = log_pk(log, planted_k);
+            state.counters["p_seed_" + std::to_string(seed)] = p;
             p_sum += p;
             p_lo = std::min(p_lo, p);
             p_hi = std::max(p_hi, p);
@@ -81,6 +83,24 @@ void BM_Mixing(benchmark::State& state)
     state.counters["acc_mu"] = acc / runs;
 }
 BENCHMARK(BM_Mixing)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
+
+// The reference a default skew-t run's P(planted k) is judged against: one
+// run of 600,000 kept iterations from seed 777 per data set (minutes each).
+void BM_SkewReferenceRun(benchmark::State& state)
+{
+    const PlantedMixture& set = planted_mixtures()[state.range(0)];
+    const int planted_k = static_cast<int>(set.ages.size());
+    const int burn_in = 15000;
+    state.SetLabel(set.name);
+    load_planted(set);
+    PlantedRunDir dir("reference");
+    for (auto _ : state)
+        dir.run(true, skew_dialog_params(std::to_string(burn_in) + " 600000 1"), 777, planted_k);
+    const std::string log = dir.log(true);
+    state.counters["p_planted"] = log_pk(log, planted_k);
+    state.counters["ess_k"] = effective_size(k_chain(log, burn_in));
+}
+BENCHMARK(BM_SkewReferenceRun)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void run_with_thinning(benchmark::State& state, int thin)
 {
