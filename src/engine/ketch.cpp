@@ -910,6 +910,78 @@ LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
     return {law.transform, law.alpha, law.beta, isKetchamModel(kin.model), kin.rmr0, kin.kappa};
 }
 
+// Neighbouring cohorts whose mean lengths and standard deviations nearly
+// agree go into the distribution as one Gaussian of their summed weight and
+// of their mixture's mean and variance. The mixture differs from that
+// Gaussian only in its fourth and higher cumulants, by at most about
+// (spread of the means / sd)^4 / 64 + 3/8 (spread of the sds / sd)^2 of its
+// peak density, 4e-5 with these limits, and where the one Gaussian's cut at
+// 4 sd falls a bin from its cohorts': within 1e-4 of the peak in all. A mean
+// length moved by 0.002 um moves the density by 1e-3 of its peak. Near the
+// present, where the steps are short, several cohorts share one Gaussian.
+constexpr double kMergedSpread = 0.1;     // of the means, against the narrowest sd
+constexpr double kMergedSdSpread = 1e-2;  // of the sds, against the narrowest
+
+// A group of neighbouring cohorts being merged: the bounds of its mean
+// lengths and sds, and the sums, weighted, of its lengths' offsets from the
+// first one's mean and of their second moments about it.
+struct CohortGroup {
+    double origin, lowest, highest, narrowest, widest;
+    double weight, offset, square;
+};
+
+CohortGroup startGroup(double mean, double sd, double weight) {
+    return {mean, mean, mean, sd, sd, weight, 0.0, weight * sd * sd};
+}
+
+// Whether a cohort of this mean and sd may join the group.
+bool joinsGroup(const CohortGroup& group, double mean, double sd) {
+    const double low = minOf(group.lowest, mean), high = maxOf(group.highest, mean);
+    const double narrowest = minOf(group.narrowest, sd), widest = maxOf(group.widest, sd);
+    return high - low <= kMergedSpread * narrowest && widest - narrowest <= kMergedSdSpread * narrowest;
+}
+
+void addToGroup(CohortGroup* group, double mean, double sd, double weight) {
+    const double d = mean - group->origin;
+    group->lowest = minOf(group->lowest, mean);
+    group->highest = maxOf(group->highest, mean);
+    group->narrowest = minOf(group->narrowest, sd);
+    group->widest = maxOf(group->widest, sd);
+    group->weight += weight;
+    group->offset += weight * d;
+    group->square += weight * (sd * sd + d * d);
+}
+
+// The group's Gaussian into slot i of the counted cohorts.
+void storeGroup(const CohortGroup& group, int i) {
+    const double shift = group.weight > 0.0 ? group.offset / group.weight : 0.0;
+    const double variance = group.weight > 0.0 ? group.square / group.weight - shift * shift : 0.0;
+    s_work.countedMean[i] = group.origin + shift;
+    s_work.countedSd[i] = variance > 0.0 ? std::sqrt(variance) : 0.0;
+    s_work.countedWeight[i] = group.weight;
+}
+
+// Folds the n counted cohorts, their weights times their production, into
+// groups (in place: a group is stored at or before its first cohort);
+// returns the group count.
+int mergeCohorts(int n) {
+    const double* e = s_work.exps.data();
+    int groups = 0;
+    CohortGroup group{};
+    for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
+        const double mean = s_work.countedMean[i], sd = s_work.countedSd[i];
+        const double weight = s_work.countedWeight[i] * productionWeight(e);
+        if (i > 0 && joinsGroup(group, mean, sd)) {
+            addToGroup(&group, mean, sd, weight);
+            continue;
+        }
+        if (i > 0) storeGroup(group, groups++);
+        group = startGroup(mean, sd, weight);
+    }
+    if (n > 0) storeGroup(group, groups++);
+    return groups;
+}
+
 // The counted cohorts' Gaussians, each weighted by its density, live
 // fraction and production, into the length distribution. A Gaussian length
 // distribution is cut at 4 standard deviations and put on the bins it
@@ -918,14 +990,14 @@ LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
 // most of the model's cost), all worked together.
 void addGaussians(int n, double* fdist) {
     const TrackKernels& kernels = ActiveTrackKernels();
-    BinnedGaussian* gaussians = s_work.countedGaussian.data();
-    kernels.planGaussians({FT_BIN_WIDTH, FT_LENGTH_BINS}, s_work.countedMean.data(), s_work.countedSd.data(), n,
-                          gaussians);
     kernels.exponentials(s_work.expArgs.data(), s_work.exps.data(), kExpsPerCohort * n);
-    const double* e = s_work.exps.data();
-    for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
+    const int groups = mergeCohorts(n);
+    BinnedGaussian* gaussians = s_work.countedGaussian.data();
+    kernels.planGaussians({FT_BIN_WIDTH, FT_LENGTH_BINS}, s_work.countedMean.data(), s_work.countedSd.data(), groups,
+                          gaussians);
+    for (int i = 0; i < groups; ++i) {
         if (gaussians[i].firstBin > gaussians[i].lastBin) continue;
-        gaussians[i].first *= s_work.countedWeight[i] * productionWeight(e);
+        gaussians[i].first *= s_work.countedWeight[i];
         kernels.addGaussian(gaussians[i], fdist, FT_LENGTH_BINS);
     }
 }
