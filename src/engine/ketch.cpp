@@ -582,17 +582,6 @@ constexpr double kSeriesReach = 0.25;
 
 bool takesSeries(double x, double k) { return x == 0.0 || (k + 1.0) * x < kSeriesReach; }
 
-double narrowRampLnMean(double x, double n) {
-    const double a = (n - 1.0) * (n - 2.0) / 6.0;
-    const double b = a * (n - 3.0) * (n - 4.0) / 20.0;
-    const double c = b * (n - 5.0) * (n - 6.0) / 42.0;
-    const double d = c * (n - 7.0) * (n - 8.0) / 72.0;
-    const double x2 = x * x;
-    const double c2 = a, c4 = b - 0.5 * a * a, c6 = c - a * b + a * a * a / 3.0;
-    const double c8 = d - a * c - 0.5 * b * b + a * a * b - 0.25 * a * a * a * a;
-    return x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * c8)));
-}
-
 // Each step's temperature moved from its mean to that of its mean annealing
 // rate. Over a step whose temperature changes by dT the rate, close to T^k
 // with k some 40 to 80 near total annealing, averages above its value at the
@@ -647,7 +636,7 @@ void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* sh
         if (x[j] == 0.0) {
             shift[j] = 0.0;
         } else if (takesSeries(x[j], k[j])) {
-            shift[j] = narrowRampLnMean(x[j], k[j] + 1.0) / k[j];
+            shift[j] = RampPowerMeanLn(x[j], k[j] + 1.0) / k[j];
         } else {
             shift[j] = work[i++] / k[j];
         }
@@ -1086,6 +1075,17 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRe
 }  // namespace
 
 bool KnownAnnealingModel(int code) { return lawOf(code) != nullptr; }
+
+double RampPowerMeanLn(double x, double n) {
+    const double a = (n - 1.0) * (n - 2.0) / 6.0;
+    const double b = a * (n - 3.0) * (n - 4.0) / 20.0;
+    const double c = b * (n - 5.0) * (n - 6.0) / 42.0;
+    const double d = c * (n - 7.0) * (n - 8.0) / 72.0;
+    const double x2 = x * x;
+    const double c2 = a, c4 = b - 0.5 * a * a, c6 = c - a * b + a * a * a / 3.0;
+    const double c8 = d - a * c - 0.5 * b * b + a * a * b - 0.25 * a * a * a * a;
+    return x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * c8)));
+}
 
 double CohortReducedLength(const LengthTransform& law, double g) {
     double r;
