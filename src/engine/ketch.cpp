@@ -572,6 +572,16 @@ double rateExponent(const AnnealLaw& law, double lnTimeScale, double tempK, doub
 constexpr double kNarrowRamp = 1e-4;
 constexpr double kWidestRamp = 0.5;
 
+// Below this (k + 1) x the power mean's ln(mean) is its series
+// a x^2 + (b - a^2/2) x^4 + (c - a b + a^3/3) x^6 + (d - a c - b^2/2 + a^2 b - a^4/4) x^8,
+// with a, b, c, d the binomial coefficients C(n, 3), C(n, 5), C(n, 7),
+// C(n, 9) over n = k + 1. The terms left out change it by less than 2e-10
+// of itself, the step's annealing rate by less than 1e-11; the difference of
+// the two powers loses about -log10(x) of its digits.
+constexpr double kSeriesReach = 0.25;
+
+bool takesSeries(double x, double k) { return x == 0.0 || (k + 1.0) * x < kSeriesReach; }
+
 // Each step's temperature moved from its mean to that of its mean annealing
 // rate. Over a step whose temperature changes by dT the rate, close to T^k
 // with k some 40 to 80 near total annealing, averages above its value at the
@@ -583,6 +593,8 @@ constexpr double kWidestRamp = 0.5;
 // and nearly so for the others; it leaves holds as they are. With x = dT/2T:
 // mean = ((1 + x)^(k+1) - (1 - x)^(k+1)) / (2 x (k + 1)), T_rate = T mean^(1/k).
 // Leaves ln(T_rate / T) = ln(mean) / k of each step in shift[0..m).
+// Most steps are narrow enough for the series of ln(mean) below; only the
+// others take the logarithms and exponentials, worked together.
 void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* shift) {
     const TrackKernels& kernels = ActiveTrackKernels();
     const double* T = s_work.tempK.data();
@@ -590,24 +602,45 @@ void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* sh
     const double* term = s_work.tempTerm.data();
     double* x = s_work.rampHalf.data();
     double* k = s_work.rateExponent.data();
-    double* work = s_work.rampWork.data();  // 2 m
+    double* work = s_work.rampWork.data();  // 2 m: the wide steps' 1 + x from 0, 1 - x from m
     const double lnTimeScale = (gDead - law.c0) / law.c1;
+    int wide = 0;
     for (int j = 0; j < m; ++j) {
         x[j] = std::fabs(ramp[j]) / (2.0 * T[j]);
         k[j] = rateExponent(law, lnTimeScale, T[j], term[j]);
         if (!(x[j] > kNarrowRamp && x[j] < kWidestRamp && k[j] > 1.0)) x[j] = 0.0;
-        work[j] = 1.0 + x[j];
-        work[m + j] = 1.0 - x[j];
+        if (!takesSeries(x[j], k[j])) {
+            work[wide] = 1.0 + x[j];
+            work[m + wide] = 1.0 - x[j];
+            ++wide;
+        }
     }
-    kernels.logarithms(work, work, 2 * m);
-    for (int j = 0; j < m; ++j) {
-        work[j] *= k[j] + 1.0;
-        work[m + j] *= k[j] + 1.0;
+    kernels.logarithms(work, work, wide);
+    kernels.logarithms(work + m, work + m, wide);
+    for (int i = 0, j = 0; i < wide; ++j) {
+        if (takesSeries(x[j], k[j])) continue;
+        work[i] *= k[j] + 1.0;
+        work[m + i] *= k[j] + 1.0;
+        ++i;
     }
-    kernels.exponentials(work, work, 2 * m);
-    for (int j = 0; j < m; ++j) work[j] = x[j] > 0.0 ? (work[j] - work[m + j]) / (2.0 * x[j] * (k[j] + 1.0)) : 1.0;
-    kernels.logarithms(work, shift, m);
-    for (int j = 0; j < m; ++j) shift[j] = x[j] > 0.0 ? shift[j] / k[j] : 0.0;
+    kernels.exponentials(work, work, wide);
+    kernels.exponentials(work + m, work + m, wide);
+    for (int i = 0, j = 0; i < wide; ++j) {
+        if (takesSeries(x[j], k[j])) continue;
+        work[i] = (work[i] - work[m + i]) / (2.0 * x[j] * (k[j] + 1.0));
+        ++i;
+    }
+    kernels.logarithms(work, work, wide);
+    // shift overlaps work[m..2m), read above; work[0..wide) is read at or before j.
+    for (int i = 0, j = 0; j < m; ++j) {
+        if (x[j] == 0.0) {
+            shift[j] = 0.0;
+        } else if (takesSeries(x[j], k[j])) {
+            shift[j] = RampPowerMeanLn(x[j], k[j] + 1.0) / k[j];
+        } else {
+            shift[j] = work[i++] / k[j];
+        }
+    }
 }
 
 // The steps' temperature terms moved to their rate temperatures. A law in
@@ -910,6 +943,78 @@ LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
     return {law.transform, law.alpha, law.beta, isKetchamModel(kin.model), kin.rmr0, kin.kappa};
 }
 
+// Neighbouring cohorts whose mean lengths and standard deviations nearly
+// agree go into the distribution as one Gaussian of their summed weight and
+// of their mixture's mean and variance. The mixture differs from that
+// Gaussian only in its fourth and higher cumulants, by at most about
+// (spread of the means / sd)^4 / 64 + 3/8 (spread of the sds / sd)^2 of its
+// peak density, 4e-5 with these limits, and where the one Gaussian's cut at
+// 4 sd falls a bin from its cohorts': within 1e-4 of the peak in all. A mean
+// length moved by 0.002 um moves the density by 1e-3 of its peak. Near the
+// present, where the steps are short, several cohorts share one Gaussian.
+constexpr double kMergedSpread = 0.1;     // of the means, against the narrowest sd
+constexpr double kMergedSdSpread = 1e-2;  // of the sds, against the narrowest
+
+// A group of neighbouring cohorts being merged: the bounds of its mean
+// lengths and sds, and the sums, weighted, of its lengths' offsets from the
+// first one's mean and of their second moments about it.
+struct CohortGroup {
+    double origin, lowest, highest, narrowest, widest;
+    double weight, offset, square;
+};
+
+CohortGroup startGroup(double mean, double sd, double weight) {
+    return {mean, mean, mean, sd, sd, weight, 0.0, weight * sd * sd};
+}
+
+// Whether a cohort of this mean and sd may join the group.
+bool joinsGroup(const CohortGroup& group, double mean, double sd) {
+    const double low = minOf(group.lowest, mean), high = maxOf(group.highest, mean);
+    const double narrowest = minOf(group.narrowest, sd), widest = maxOf(group.widest, sd);
+    return high - low <= kMergedSpread * narrowest && widest - narrowest <= kMergedSdSpread * narrowest;
+}
+
+void addToGroup(CohortGroup* group, double mean, double sd, double weight) {
+    const double d = mean - group->origin;
+    group->lowest = minOf(group->lowest, mean);
+    group->highest = maxOf(group->highest, mean);
+    group->narrowest = minOf(group->narrowest, sd);
+    group->widest = maxOf(group->widest, sd);
+    group->weight += weight;
+    group->offset += weight * d;
+    group->square += weight * (sd * sd + d * d);
+}
+
+// The group's Gaussian into slot i of the counted cohorts.
+void storeGroup(const CohortGroup& group, int i) {
+    const double shift = group.weight > 0.0 ? group.offset / group.weight : 0.0;
+    const double variance = group.weight > 0.0 ? group.square / group.weight - shift * shift : 0.0;
+    s_work.countedMean[i] = group.origin + shift;
+    s_work.countedSd[i] = variance > 0.0 ? std::sqrt(variance) : 0.0;
+    s_work.countedWeight[i] = group.weight;
+}
+
+// Folds the n counted cohorts, their weights times their production, into
+// groups (in place: a group is stored at or before its first cohort);
+// returns the group count.
+int mergeCohorts(int n) {
+    const double* e = s_work.exps.data();
+    int groups = 0;
+    CohortGroup group{};
+    for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
+        const double mean = s_work.countedMean[i], sd = s_work.countedSd[i];
+        const double weight = s_work.countedWeight[i] * productionWeight(e);
+        if (i > 0 && joinsGroup(group, mean, sd)) {
+            addToGroup(&group, mean, sd, weight);
+            continue;
+        }
+        if (i > 0) storeGroup(group, groups++);
+        group = startGroup(mean, sd, weight);
+    }
+    if (n > 0) storeGroup(group, groups++);
+    return groups;
+}
+
 // The counted cohorts' Gaussians, each weighted by its density, live
 // fraction and production, into the length distribution. A Gaussian length
 // distribution is cut at 4 standard deviations and put on the bins it
@@ -918,14 +1023,14 @@ LengthTransform lengthTransform(const AnnealLaw& law, const FTKinetics& kin) {
 // most of the model's cost), all worked together.
 void addGaussians(int n, double* fdist) {
     const TrackKernels& kernels = ActiveTrackKernels();
-    BinnedGaussian* gaussians = s_work.countedGaussian.data();
-    kernels.planGaussians({FT_BIN_WIDTH, FT_LENGTH_BINS}, s_work.countedMean.data(), s_work.countedSd.data(), n,
-                          gaussians);
     kernels.exponentials(s_work.expArgs.data(), s_work.exps.data(), kExpsPerCohort * n);
-    const double* e = s_work.exps.data();
-    for (int i = 0; i < n; ++i, e += kExpsPerCohort) {
+    const int groups = mergeCohorts(n);
+    BinnedGaussian* gaussians = s_work.countedGaussian.data();
+    kernels.planGaussians({FT_BIN_WIDTH, FT_LENGTH_BINS}, s_work.countedMean.data(), s_work.countedSd.data(), groups,
+                          gaussians);
+    for (int i = 0; i < groups; ++i) {
         if (gaussians[i].firstBin > gaussians[i].lastBin) continue;
-        gaussians[i].first *= s_work.countedWeight[i] * productionWeight(e);
+        gaussians[i].first *= s_work.countedWeight[i];
         kernels.addGaussian(gaussians[i], fdist, FT_LENGTH_BINS);
     }
 }
@@ -970,6 +1075,17 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRe
 }  // namespace
 
 bool KnownAnnealingModel(int code) { return lawOf(code) != nullptr; }
+
+double RampPowerMeanLn(double x, double n) {
+    const double a = (n - 1.0) * (n - 2.0) / 6.0;
+    const double b = a * (n - 3.0) * (n - 4.0) / 20.0;
+    const double c = b * (n - 5.0) * (n - 6.0) / 42.0;
+    const double d = c * (n - 7.0) * (n - 8.0) / 72.0;
+    const double x2 = x * x;
+    const double c2 = a, c4 = b - 0.5 * a * a, c6 = c - a * b + a * a * a / 3.0;
+    const double c8 = d - a * c - 0.5 * b * b + a * a * b - 0.25 * a * a * a * a;
+    return x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * c8)));
+}
 
 double CohortReducedLength(const LengthTransform& law, double g) {
     double r;

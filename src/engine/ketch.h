@@ -71,6 +71,12 @@ double InitialTrackLength(int model, int kinparType, double value, int projected
 // the rmr0 conversion); 1 for an unknown model.
 double AnnealedReducedLength(int model, double seconds, double tempK);
 
+// ln of ((1 + x)^n - (1 - x)^n) / (2 n x), the mean of (1 + x u)^(n - 1)
+// over u in -1..1, by its series in x^2, for n x < 0.25: how much a step
+// whose temperature ramps by +-x of its mean raises an annealing rate that
+// goes as T^(n - 1).
+double RampPowerMeanLn(double x, double n);
+
 // Unprojected reduced length of a track with c-axis projected reduced length
 // rc (Cf-irradiated mounts: cf = 1), and the inverse.
 double ProjectedToMeanReduced(double rc, int cf);

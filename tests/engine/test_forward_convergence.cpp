@@ -287,6 +287,48 @@ TEST(FissionTrackKeptAnswers, OldCohortsTakingRunsOfShortStepsAsOneMoveNoAgeByMo
     expectKeptFTAnswers({1e-5, 1e-4});
 }
 
+// The length distributions the model gave with every counted cohort its own
+// Gaussian, at every tenth bin from 2.45 um. Cohorts whose lengths nearly
+// agree may share one Gaussian of their mixture's mean and variance, which
+// must leave every bin within 1e-4 of the distribution's peak (a mean length
+// moved by 0.002 um moves bins by 1e-3 of it; a merged Gaussian without the
+// spread of its cohorts' means in its variance, by up to 1e-3), on a cooling,
+// a hold, a heating to the present and a path of many points, for apatite
+// and zircon laws.
+constexpr int kProbedBins = 15;
+constexpr int kFirstProbedBin = 25, kProbeSpacing = 10;
+
+struct KeptFTDistribution {
+    const char* history;
+    FTCase kinetics;
+    double bins[kProbedBins];
+};
+
+const KeptFTDistribution kKeptFTDistributions[] = {
+        {"monotonic cooling", {ANNEAL_KETCHAM2007, 0.84}, {0, 0, 0, 0, 6.702101311e-08, 3.444953189e-06, 5.44490046e-05, 0.0003582614359, 0.00138703655, 0.003982630096, 0.009048938622, 0.01775963572, 0.03017079599, 0.0280019783, 0.008551234109}},
+        {"hold at 95 C", {ANNEAL_KETCHAM1999, 0.84}, {0, 0, 0, 0, 1.323226575e-06, 6.701192903e-05, 0.0009891476835, 0.00566932819, 0.01637562865, 0.02791302693, 0.0281668923, 0.01559158616, 0.004528540719, 0.0006523844596, 4.367104972e-05}},
+        {"heating to 105 C", {ANNEAL_LASLETT_DURANGO, 0}, {0, 0, 0, 0, 0, 0, 0, 0.0008650015753, 0.0174365859, 0.05345814794, 0.02564012278, 0.002424470527, 0.0001632385398, 1.43040984e-05, 1.053425216e-06}},
+        {"path of 1,000 points", {ANNEAL_KETCHAM2007, 0.3}, {0, 0, 0, 0, 0, 0, 0, 0, 8.352120707e-07, 0.0001181213799, 0.002426636299, 0.01301230165, 0.02790238875, 0.03392787188, 0.01890357828}},
+        {"slow cooling", {ANNEAL_TAGAMI1998, 0}, {0, 0, 0, 0, 0, 6.32933977e-06, 0.000784464305, 0.01322669883, 0.04574530247, 0.0343923445, 0.005648548962, 0.0001960055806, 5.62036005e-10, 0, 0}},
+        {"late peak at 100 C", {ANNEAL_YAMADA_SHORT, 0}, {0, 0, 0, 0, 5.029334098e-05, 0.002926104625, 0.02862570039, 0.04870925806, 0.01684957161, 0.002580822298, 0.0002516582603, 6.85594851e-06, 0, 0, 0}},
+};
+
+TEST(FissionTrackKeptAnswers, LengthDistributionsWithin1e4OfTheirPeak)
+{
+    const std::vector<Path> paths = fissionTrackHistories();
+    for (const KeptFTDistribution& kept : kKeptFTDistributions) {
+        const FTCase& c = kept.kinetics;
+        const Path& given = historyNamed(paths, kept.history);
+        const FTPrediction p = predictFT(c, IsZirconModel(c.model) ? shifted(given, 110.0) : given, 1);
+        const double peak = *std::max_element(p.fdist + 1, p.fdist + FT_LENGTH_BINS + 1);
+        for (int i = 0; i < kProbedBins; ++i) {
+            const int bin = kFirstProbedBin + kProbeSpacing * i;
+            EXPECT_NEAR(p.fdist[bin], kept.bins[i], 1e-4 * peak)
+                    << kept.history << ", model " << c.model << ", bin " << bin;
+        }
+    }
+}
+
 // ---- (U-Th-Sm)/He -----------------------------------------------------------------------
 
 constexpr int kHeSet = 21;

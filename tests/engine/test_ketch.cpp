@@ -348,6 +348,23 @@ TEST(KetchLaws, Rmr0FromKineticParameters) {
 
 // ---- Time stepping ---------------------------------------------------------------------
 
+// A ramping step's annealing is carried by the power mean of its
+// temperature; narrow ramps take its logarithm from a series, which must
+// agree with the closed form, worked in long double, out to the reach of the
+// series (narrower ramps would lose the closed form its digits) and for rate
+// exponents from barely above 1 to steep.
+TEST(KetchStepping, NarrowRampPowerMeanFollowsItsClosedForm) {
+    for (double n : {2.5, 10.0, 41.0, 80.0, 150.0})
+        for (double nx : {0.05, 0.1, 0.2, 0.249}) {
+            const long double x = nx / n;
+            const long double exact =
+                    std::log((std::pow(1.0L + x, n) - std::pow(1.0L - x, n)) / (2.0L * n * x));
+            const double got = RampPowerMeanLn(static_cast<double>(x), n);
+            EXPECT_NEAR(got, static_cast<double>(exact), 1e-9 * static_cast<double>(exact))
+                    << "n " << n << ", n x " << nx;
+        }
+}
+
 TEST(KetchStepping, ResultDoesNotDependOnHowThePathIsCut) {
     // The same linear cooling given as 2 or as 11 points, and the same hold
     // given as 1 or as 10 segments.
