@@ -180,12 +180,17 @@ struct SubStepFactors {
 SubStepFactors subStep;
 
 // Number of leading rates (kappa grows with the index) that `holds` accepts,
-// for a test that holds up to some rate and fails past it: found by halving,
-// as a sub-step asks this twice of over a hundred rates.
+// for a test that holds up to some rate and fails past it. A sub-step asks
+// this twice of over a hundred rates: the first few are walked (the answer
+// is often among them), the rest found by halving.
 template <typename Test>
 int entries_where(const double* kappa, int count, Test holds)
 {
-    return static_cast<int>(std::partition_point(kappa, kappa + count, holds) - kappa);
+    constexpr int kWalked = 4;
+    int n = 0;
+    for (; n < count && n < kWalked; n++)
+        if (!holds(kappa[n])) return n;
+    return static_cast<int>(std::partition_point(kappa + n, kappa + count, holds) - kappa);
 }
 
 // The decays; taylorEnd is the first entry past the Taylor range.
