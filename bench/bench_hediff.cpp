@@ -1,6 +1,7 @@
 // Cost of one (U-Th-Sm)/He grain prediction on a 10-point history: an
 // apatite (RDAAM) and a zircon (ZRDAAM) grain of 60 um, on the series path
-// (sphere) and on the finite-volume path (the same grain as a cylinder).
+// (sphere) and on the finite-volume path (the same grain as a cylinder); the
+// sphere also as an inversion scores it, by its age alone.
 #include "hediff.h"
 #include "hediff_models.h"
 
@@ -50,21 +51,27 @@ float predict(const Grain& g)
                   0.83, 0.21, 120e-6, nullptr);
 }
 
-void run(benchmark::State& state, const Grain& g, int geometry)
+// `profile`: whether the caller reads the grain's profile (a summary or a
+// measured profile does; an inversion scoring ages alone does not).
+void run(benchmark::State& state, const Grain& g, int geometry, int profile = 1)
 {
     prepare(g, geometry);
+    HeProfileWanted = profile;
     float age = 0.0f;
     for (auto _ : state) {
         age = predict(g);
         benchmark::DoNotOptimize(age);
     }
     state.counters["age_Ma"] = age;
+    HeProfileWanted = 1;
 }
 
 void BM_ApatiteRdaamSeries(benchmark::State& state) { run(state, kApatite, 2); }
 void BM_ApatiteRdaamFiniteVolume(benchmark::State& state) { run(state, kApatite, 1); }
 void BM_ZirconZrdaamSeries(benchmark::State& state) { run(state, kZircon, 2); }
 void BM_ZirconZrdaamFiniteVolume(benchmark::State& state) { run(state, kZircon, 1); }
+void BM_ApatiteRdaamSeriesAgeOnly(benchmark::State& state) { run(state, kApatite, 2, 0); }
+void BM_ZirconZrdaamSeriesAgeOnly(benchmark::State& state) { run(state, kZircon, 2, 0); }
 
 }  // namespace
 
@@ -72,3 +79,5 @@ BENCHMARK(BM_ApatiteRdaamSeries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApatiteRdaamFiniteVolume)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZirconZrdaamSeries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZirconZrdaamFiniteVolume)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApatiteRdaamSeriesAgeOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZirconZrdaamSeriesAgeOnly)->Unit(benchmark::kMicrosecond);

@@ -616,7 +616,10 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     // as soon as its law value is known, as damage_sum would add it.
     const DensityTable* table = cohortDensityTable;
     CohortStep result;
-    result.summed = table != nullptr;
+    // Zircon's density follows from the reduced length, which each cohort
+    // has just been given: its share joins the sum here too.
+    const bool zirconSum = table == nullptr && c->code == 3;
+    result.summed = table != nullptr || zirconSum;
     int h = 1;
     if (table) {
         // The steady cohorts lead: cohorts start, and their doses become
@@ -666,6 +669,13 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
             advanced = false;  // fully annealed: keeps its values
         }
         if (advanced) update_dose(c, h, time);
+        if (zirconSum) {
+            const double rho = RcDensity(lengths[h], 3);
+            if (rho > 0.0)
+                result.sum += (c->constantD ? AlphaDamage[h] : fd_dose(h, 0)) * rho * 8.0;
+            else
+                noDensity[h] = true;
+        }
         if (!table) continue;
         double rho = tabulated_density(*table, lawValue[h]);
         if (!(rho > 0.0)) {
@@ -682,7 +692,8 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
 }
 
 // Damage value of the started cohorts; node k on the finite-volume path,
-// k < 0 on the series path (every node holds the same dose).
+// k < 0 on the series path (every node holds the same dose). Zircon's and
+// the tabulated laws' sums come formed from the cohort step.
 double damage_sum(const HeDamageCall* c, const CohortStep& cohorts, int k, double duration)
 {
     const bool fanning = DamageLawIsFanning(c->code);
@@ -690,13 +701,12 @@ double damage_sum(const HeDamageCall* c, const CohortStep& cohorts, int k, doubl
     for (int h = 1; !cohorts.summed && h <= cohorts.started; h++) {
         if (noDensity[h]) continue;
         const double a = (k < 0) ? AlphaDamage[h] : fd_dose(h, k);
-        const double rho = c->code == 3 ? RcDensity(lengths[h], 3)
-                                        : RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
+        const double rho = RcDensity(converted_length(lengths[h], c->code, c->rmr0, c->kappa), c->code);
         if (!(rho > 0.0)) {
             noDensity[h] = fanning;
             continue;
         }
-        sum += c->code == 3 ? a * rho * 8.0 : a * rho;
+        sum += a * rho;
     }
     if (c->code == 3) return sum;
     if (c->code == 2) return sum * kLambdaF * 3.2 / kLambdaD * kNq * kLetch * 1e-4;

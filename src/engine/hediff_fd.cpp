@@ -644,13 +644,13 @@ double he_fv_final(int a, double rmax, double duration)
     copy_profile(fv, HeA);
     (void)rmax;
     const HeFVResult r = fv_integrals(fv, &HeA_av);
-    for (int p = 1; p <= last; p++) {
+    for (int p = 1; p <= last && HeProfileWanted; p++) {
         Rhe[a][p - 1] = static_cast<float>(fv.rFD[p]);
         Hehe[a][p - 1] = static_cast<float>(fv.Henew[p]);
         HeProfile_age[a][p - 1] =
             fv.HeProdSUM_FD[p] != 0.0 ? HeRetentionAge(Hehe[a][p - 1] / fv.HeProdSUM_FD[p], duration) : 0.0;
     }
-    Rhe[a][0] = static_cast<float>(Nn);
+    if (HeProfileWanted) Rhe[a][0] = static_cast<float>(Nn);
     fv.started = false;
     // A grain that produced nothing has no age; the ratio would be 0/0.
     if (r.HePtot == 0.0) return 0.0;

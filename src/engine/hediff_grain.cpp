@@ -37,6 +37,7 @@ double lK40 = 1.7565e-17;
 // their own modules provide them.
 float Rhe[MAXHE][HE_GRID_CAP - 2];
 float Hehe[MAXHE][HE_GRID_CAP - 2];
+int HeProfileWanted = 1;
 int SingleModel = 0;
 int ForwardCalculation = 0;
 float MHeVaryeU_P[MAXSETS][MAXHE];
@@ -351,6 +352,20 @@ int setup_bulk(int s, int zonedFiniteVolume, bool wanted)
     return 1;
 }
 
+// The sphere's final grid profile and the per-node outputs drawn from it.
+void sphere_profile_outputs(int a, int s, double rmax, const double (*sinr)[52], double HeProdSUM,
+                            double duration)
+{
+    he_series_profile(rmax, sinr);
+    for (int j = 0; j <= Nn; j++) {
+        Rhe[a][j] = static_cast<float>(rA[j]);
+        Hehe[a][j] = static_cast<float>(HeA[j]);
+        const double made = HaveProfile[s] ? splace[j] * HeProdSUM : HeProdSUM;
+        HeProfile_age[a][j] = made != 0.0 ? HeRetentionAge(Hehe[a][j] / made, duration) : 0.0;
+    }
+    Rhe[a][0] = static_cast<float>(Nn);
+}
+
 }  // namespace
 
 float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, int iirr, double Ea,
@@ -481,6 +496,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         }
     }
     const int broken = (fragment != 0);
+    const bool gridProfile = HeProfileWanted || broken || stepHeated;
     he_series_reset();
     // The bulk He of a sphere: the grain's own when it is one, and the
     // sphere whose caps the fragment routines cut from a broken crystal.
@@ -550,7 +566,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
 
             double runningAge;
             if (constantD) {
-                he_series_advance(D, dt, HeProd, rmax, sin2, sinr, broken);
+                if (gridProfile) he_series_advance(D, dt, HeProd, rmax, sin2, sinr, broken);
                 HeA_av = he_bulk_mean(bulkGroups);
                 const double prodProfile =
                     HeProdSUM * (HaveProfile[s] ? 1.0 + he_bulk_factor_mean(0) : 1.0);
@@ -583,16 +599,9 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     // it so that a hemisphere keeps the whole grain's age.
     double fragmentProduction = He_nodiff;
     if (constantD) {
-        he_series_profile(rmax, sinr);
         HeA_av = he_bulk_mean(bulkGroups);
         const double prodProfile = HeProdSUM * he_bulk_factor_mean(0);
-        for (int j = 0; j <= Nn; j++) {
-            Rhe[a][j] = static_cast<float>(rA[j]);
-            Hehe[a][j] = static_cast<float>(HeA[j]);
-            const double made = HaveProfile[s] ? splace[j] * HeProdSUM : HeProdSUM;
-            HeProfile_age[a][j] = made != 0.0 ? HeRetentionAge(Hehe[a][j] / made, duration) : 0.0;
-        }
-        Rhe[a][0] = static_cast<float>(Nn);
+        if (gridProfile) sphere_profile_outputs(a, s, rmax, sinr, HeProdSUM, duration);
         const double F = HeA_av / (HaveProfile[s] ? prodProfile : HeProdSUM);
         age = HeRetentionAge(F, duration);
         if (HaveProfile[s] && HeProdSUM != 0.0) fragmentProduction = He_nodiff * prodProfile / HeProdSUM;

@@ -52,6 +52,11 @@ extern double HeProfile_age[MAXHE][HE_GRID_CAP]; // per-node ages of analysis a 
 // count from Rhe[a][0]. (Driver-side arrays; defined here until the driver exists.)
 extern float Rhe[MAXHE][HE_GRID_CAP - 2];
 extern float Hehe[MAXHE][HE_GRID_CAP - 2];
+// Whether the caller reads those per-node outputs of the next predictions
+// (1 unless it says otherwise). A sphere's age comes from its bulk modes, so
+// a caller that scores the age alone spares the model its grid profile; step
+// heating and broken crystals read the profile whatever this says.
+extern int HeProfileWanted;
 
 // ---- Series tables -----------------------------------------------------------
 // HeSin2 and HeSin (50-interval grid) are run state; the 200-interval tables

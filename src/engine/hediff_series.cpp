@@ -5,6 +5,7 @@
 #include "hediff.h"
 #include "hediff_models.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -178,6 +179,20 @@ struct SubStepFactors {
 };
 SubStepFactors subStep;
 
+// Number of leading rates (kappa grows with the index) that `holds` accepts,
+// for a test that holds up to some rate and fails past it. A sub-step asks
+// this twice of over a hundred rates: the first few are walked (the answer
+// is often among them), the rest found by halving.
+template <typename Test>
+int entries_where(const double* kappa, int count, Test holds)
+{
+    constexpr int kWalked = 4;
+    int n = 0;
+    for (; n < count && n < kWalked; n++)
+        if (!holds(kappa[n])) return n;
+    return static_cast<int>(std::partition_point(kappa + n, kappa + count, holds) - kappa);
+}
+
 // The decays; taylorEnd is the first entry past the Taylor range.
 void decays(double a, int taylorEnd, SubStepFactors& f)
 {
@@ -185,8 +200,7 @@ void decays(double a, int taylorEnd, SubStepFactors& f)
     mode_decays(kPi * kPi * a, alive, f.decay);
     if (alive == kBulkModes) {
         const double* kappa = modeRates.kappa + kBulkModes;
-        int bands = 0;
-        while (bands < kBulkBands && !(kappa[bands] * a > kExpUnderflow)) bands++;
+        const int bands = entries_where(kappa, kBulkBands, [a](double k) { return !(k * a > kExpUnderflow); });
         const int bandTaylorEnd = taylorEnd > kBulkModes ? taylorEnd - kBulkModes : 0;
         band_decays(a, bands, bandTaylorEnd < bands ? bandTaylorEnd : bands, f.decay + kBulkModes);
         alive += bands;
@@ -216,9 +230,8 @@ void kept_shares(double a, int taylorEnd, const double* decay, double* kept)
 const SubStepFactors& sub_step_factors(double a)
 {
     if (a == subStep.a) return subStep;
-    // kappa grows with the index.
-    int taylorEnd = 0;
-    while (taylorEnd < kBulkEntries && modeRates.kappa[taylorEnd] * a < kKeptSeriesEnd) taylorEnd++;
+    const int taylorEnd =
+        entries_where(modeRates.kappa, kBulkEntries, [a](double k) { return k * a < kKeptSeriesEnd; });
     decays(a, taylorEnd, subStep);
     kept_shares(a, taylorEnd, subStep.decay, subStep.kept);
     subStep.a = a;

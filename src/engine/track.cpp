@@ -557,6 +557,12 @@ double profileLogLikelihood(int s) {
     return ll;
 }
 
+// The grain profile of analysis a has two readers: the measured profile's
+// misfit (analysis 0) and the summary block written after this evaluation.
+bool heProfileRead(int s, int a, int IKK) {
+    return (IKK == 1 && TrackSummaryStream != nullptr) || (a == 0 && HaveProfile[s]);
+}
+
 double ScoreHeliumSet(int s, const double* t, const double* T, int n, int IKK) {
     if (!setHasHelium(s)) return 0.0;
     const bool logRanges = runningLogActive();
@@ -565,7 +571,9 @@ double ScoreHeliumSet(int s, const double* t, const double* T, int n, int IKK) {
         s_runningStart[a] = s_runningEnd[a] = 0;
         if (logRanges) s_runningStart[a] = runningLogSize();
         clearProfileSlot(a);
+        HeProfileWanted = heProfileRead(s, a, IKK);
         const float age = predictHeAge(s, a, t, T, n);
+        HeProfileWanted = 1;
         if (logRanges) s_runningEnd[a] = runningLogSize();
         MHe_age[a][s] = age;
         if (OUTPUT3 || IKK) {

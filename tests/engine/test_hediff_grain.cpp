@@ -269,6 +269,50 @@ TEST_F(HeGrain, FineGridForStepHeatedGrainAgreesWithTheCoarseGrid)
     EXPECT_EQ(Rhe[0][0], 200.0f) << "node count handed to the driver";
 }
 
+// A caller that reads no profile gets the same age, to the bit, and an
+// unfilled profile slot; step heating and broken crystals read the grain's
+// profile themselves, so theirs is worked out all the same.
+TEST_F(HeGrain, AgeAloneIsTheAgeOfTheFullPrediction)
+{
+    // Burial, a hot residence that opens the zircon, and two coolings: the
+    // sphere takes both its series and its finite-difference steps.
+    const History h{{180.0, 150.0, 120.0, 100.0, 80.0, 60.0, 40.0, 20.0, 10.0, 0.0},
+                    {20.0, 90.0, 130.0, 110.0, 85.0, 80.0, 60.0, 45.0, 30.0, 15.0}};
+    struct Case {
+        const char* name;
+        int mineral, geometry, code, stepHeated, broken;
+        double Do, Ea;
+        float intervals;        // the grid's, which the profile slot carries
+        float intervalsUnread;  // the slot after a call that reads no profile
+    } cases[] = {
+        {"plain apatite sphere", 0, 2, 0, 0, 0, 5e-3, 138000.0, 50.0f, -1.0f},
+        {"RDAAM apatite sphere", 0, 2, 2, 0, 0, 5e-3, 138000.0, 50.0f, -1.0f},
+        {"ZRDAAM zircon sphere", 1, 2, 3, 0, 0, 4.6e-5, 169000.0, 50.0f, -1.0f},
+        {"RDAAM apatite cylinder", 0, 1, 2, 0, 0, 5e-3, 138000.0, 80.0f, -1.0f},
+        {"step-heated apatite sphere", 0, 2, 2, 1, 0, 5e-3, 138000.0, 200.0f, 200.0f},
+        {"broken apatite sphere", 0, 2, 2, 0, 1, 5e-3, 138000.0, 50.0f, 50.0f},
+    };
+    for (const Case& c : cases) {
+        HeMineral[0][kSample] = c.mineral;
+        HeMineralP[0][kSample] = c.geometry;
+        MNHe43[kSample] = c.stepHeated;
+        BrokenCrystal[kSample][0] = c.broken;
+        Rhe[0][0] = -1.0f;
+        const float full = age(h, 60e-6, 20e-6, c.Do, c.Ea, 0, c.code, 80.0, 40.0);
+        const float nodes = Rhe[0][0];
+        Rhe[0][0] = -1.0f;
+        HeProfileWanted = 0;
+        const float alone = age(h, 60e-6, 20e-6, c.Do, c.Ea, 0, c.code, 80.0, 40.0);
+        HeProfileWanted = 1;
+        EXPECT_GT(full, 0.0f) << c.name;
+        EXPECT_EQ(alone, full) << c.name;
+        EXPECT_EQ(nodes, c.intervals) << c.name;
+        EXPECT_EQ(Rhe[0][0], c.intervalsUnread) << c.name;
+    }
+    MNHe43[kSample] = 0;
+    BrokenCrystal[kSample][0] = 0;
+}
+
 TEST_F(HeGrain, RunningLogGetsOneBlockPerAnalysis)
 {
     RunDirectory run("hegrain");

@@ -823,6 +823,20 @@ TEST_F(TrackSummary, MeasuredProfileAgesJoinTheScore) {
     HaveProfile[0] = Nprofile[0] = 0;
 }
 
+// An inversion's score reads the ages alone: it leaves the grains' profiles
+// unworked, and its ages are those of the evaluation that writes them.
+TEST_F(TrackSummary, ScoreWithoutProfileReadersLeavesTheProfilesUnworked) {
+    addHeAnalyses(0, 2);
+    score();
+    const float scored[2] = {MHe_age[0][0], MHe_age[1][0]};
+    for (int a = 0; a < 2; ++a) EXPECT_EQ(Rhe[a][0], -1.0f) << "analysis " << a;
+    summaryLines();
+    for (int a = 0; a < 2; ++a) {
+        EXPECT_GT(scored[a], 0.0f);
+        EXPECT_EQ(MHe_age[a][0], scored[a]) << "analysis " << a;
+    }
+}
+
 TEST_F(TrackSummary, ProfileSamplesCarryOffsetsAndTheirConstraintBox) {
     ndata_sets = 2;
     fillSample(1);
