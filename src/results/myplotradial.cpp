@@ -1,5 +1,6 @@
 #include "myplotradial.h"
 
+#include "plot_labels.h"
 #include "sheet_plot_support.h"
 #include "shell_globals.h"
 #include "zovez_plottt_io.h"
@@ -170,6 +171,7 @@ MyplotRadial::MyplotRadial(QWidget *parent, QString filename) : QwtPlot(parent)
     setAxisScale(QwtPlot::xBottom, 0.0, xTop);
     setAxisScale(QwtPlot::yLeft, -yTop, yTop);
 
+    keepScaleAndGroupLabelsApart();
     setAutoReplot(savedAutoReplot);
     replot();
     setAutoReplot(true);
@@ -178,6 +180,22 @@ MyplotRadial::MyplotRadial(QWidget *parent, QString filename) : QwtPlot(parent)
 }
 
 MyplotRadial::~MyplotRadial() = default;
+
+// On a small canvas the arcs' tick labels crowd each other and the group
+// labels, which end on the same ellipse. The reference age stands; the arcs'
+// end values come before their inner ones, and a value without room is left
+// out (its tick stays); a group label moves up or down off them.
+void MyplotRadial::keepScaleAndGroupLabelsApart()
+{
+    QList<QwtPlotMarker *> values, captions;
+    for (int slot : {1, 4, 2, 5, 3, 6})
+        if (d_mrkr[slot])
+            values << d_mrkr[slot];
+    for (QwtPlotMarker *label : d_mrkrage)
+        if (label)
+            captions << label;
+    keepLabelsApart(this, values, captions);
+}
 
 void MyplotRadial::readHandOff(QFile *file)
 {

@@ -63,5 +63,6 @@ private:
     void transform();
     void drawScale(double tOld, double tYoung, double xMax);
     void drawGroups();
+    void keepScaleAndGroupLabelsApart();
     void drawArcTicks(int firstMarker, const double *x, const double *y, int count, bool upper, double xMax);
 };

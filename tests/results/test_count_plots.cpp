@@ -18,6 +18,7 @@
 #include "fission_track_ages.h"
 #include "myagecompplot.h"
 #include "myplotradial.h"
+#include "plot_text_check.h"
 #include "test_zovez_p_support.h"
 
 namespace {
@@ -59,6 +60,13 @@ const char *const OneGroup = "0\n1\n0.5 2.5\n3\n100 10 1 50 40\n80 8 2 60 60\n12
 // 150 Ma above.
 const char *const TwoGroups = "0\n2\n0.5 1.5 \n3\n50 5 1 20 30\n45 4 1.2 22 36\n55 6 1.4 18 25\n50.5 0.8 2 3\n"
                               "1.5 3 \n2\n150 10 2 60 30\n160 12 2.5 64 30\n155 0.6 4 2\n350 1e+06 2000 100\n";
+
+// Two groups of a log plot whose central ages (60.4 and 126.0 Ma) end on the
+// ellipse beside the arcs' tick values, which crowd on a small canvas.
+const char *const GroupsBesideTheScale =
+    "1\n2\n0.5 1.5 \n6\n62 6 0.58 40 50\n58 5 0.75 40 50\n66 8 0.92 40 50\n55 7 1.08 40 50\n"
+    "60 4 1.25 40 50\n64 9 1.42 40 50\n60.4 0.91\n1.5 3 \n5\n126 12 1.65 40 50\n118 10 1.95 40 50\n"
+    "131 15 2.25 40 50\n122 9 2.55 40 50\n135 14 2.85 40 50\n126.0 0.83\n350 1.3e+06 4000 88.5\n";
 
 } // namespace
 
@@ -177,6 +185,36 @@ private slots:
         QCOMPARE(labels, groupLabels);
         QCOMPARE(plot.d_mrkr[0]->label().text(), QString("100.0"));
         QCOMPARE(plot.title().text(), QString("S1"));
+    }
+
+    // At the window's least size the group labels, the reference age and the
+    // arcs' values lie apart, on the canvas and off the points and lines;
+    // every group keeps its label.
+    void radialTextsStandApartAtTheLeastSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("groups beside the scale, log") << QString(GroupsBesideTheScale);
+        QTest::newRow("groups beside the scale") << QString(GroupsBesideTheScale).replace(0, 1, "0");
+        QTest::newRow("two groups, log") << QString(TwoGroups).replace(0, 1, "1");
+        QTest::newRow("two groups") << QString(TwoGroups);
+    }
+
+    void radialTextsStandApartAtTheLeastSize()
+    {
+        QFETCH(QString, file);
+        writeText(handOff(), file);
+        ZOVEZ_P w(nullptr, "S1", -1, -1, -1);
+        w.resize(w.minimumSize());
+        w.show();
+        QCoreApplication::processEvents();
+        MyplotRadial *plot = w.radialPlot();
+        QVERIFY(plot);
+        const QStringList faults = plotcheck::plotFaults(plot) + plotcheck::overlappingMarkerLabels(plot) +
+                                   plotcheck::labelsOverData(plot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(plot->d_mrkr[0]->isVisible());
+        for (int g = 0; g < plot->Ncomponents; ++g)
+            QVERIFY(plot->d_mrkrage[g] && plot->d_mrkrage[g]->isVisible());
     }
 
     void radialOfAnEmptyFileIsEmpty()

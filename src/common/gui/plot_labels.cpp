@@ -12,9 +12,9 @@
 #include <qwt_text.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-
 
 // The shift that brings `inner` inside `outer`, as far as it fits.
 double inward(double low, double high, double outerLow, double outerHigh)
@@ -26,11 +26,56 @@ double inward(double low, double high, double outerLow, double outerHigh)
     return 0.0;
 }
 
+const char *const KeeperName = "labelKeeper";
+
+// The label of a marker without lines, drawn with the canvas's font.
+QRectF labelRect(const QwtPlot *plot, const QwtPlotMarker *marker)
+{
+    const QPointF at(plot->canvasMap(marker->xAxis()).transform(marker->xValue()),
+                     plot->canvasMap(marker->yAxis()).transform(marker->yValue()));
+    return markerLabelRect(marker, at, marker->label().textSize(plot->canvas()->font()));
+}
+
+bool meetsAny(const QRectF &label, const QList<QRectF> &others)
+{
+    return std::any_of(others.begin(), others.end(), [&](const QRectF &o) { return o.intersects(label); });
+}
+
+// The least shift up or down that takes `label` off every one of `others`
+// while it stays inside `canvas`, away from the canvas's middle when that
+// side has room; 0 when it is free already or cannot be freed.
+double freeingShift(const QRectF &label, const QList<QRectF> &others, const QRectF &canvas)
+{
+    if (!meetsAny(label, others))
+        return 0.0;
+    const double gap = 1.0;
+    QList<double> shifts;
+    for (const QRectF &o : others)
+        shifts << o.top() - gap - label.bottom() << o.bottom() + gap - label.top();
+    shifts << canvas.top() - label.top() << canvas.bottom() - label.bottom();
+    const double outward = label.center().y() < canvas.center().y() ? -1.0 : 1.0;
+    double best = 0.0;
+    bool found = false, bestOutward = false;
+    for (double dy : shifts) {
+        const QRectF moved = label.translated(0, dy);
+        if (!canvas.contains(moved) || meetsAny(moved, others))
+            continue;
+        const bool isOutward = dy * outward > 0;
+        if (!found || (isOutward && !bestOutward) || (isOutward == bestOutward && std::fabs(dy) < std::fabs(best))) {
+            best = dy;
+            bestOutward = isOutward;
+            found = true;
+        }
+    }
+    return best;
+}
+
 class LabelKeeper : public QObject
 {
 public:
     explicit LabelKeeper(QwtPlot *plot) : QObject(plot), m_plot(plot)
     {
+        setObjectName(KeeperName);
         plot->canvas()->installEventFilter(this);
         // Rescaled axes move the labels too; queued, so that the replot that
         // changed the scales has finished.
@@ -46,8 +91,16 @@ public:
         return false;
     }
 
+    void setGiving(const QList<QwtPlotMarker *> &values, const QList<QwtPlotMarker *> &captions)
+    {
+        m_values = values;
+        m_captions = captions;
+        keep();
+    }
+
 private:
     QwtPlot *m_plot;
+    QList<QwtPlotMarker *> m_values, m_captions;
     struct Placement
     {
         QPointF placed; // where the plot put the label
@@ -86,10 +139,57 @@ private:
                 moved = true;
             }
         }
+        moved = keepApart(canvas) || moved;
         if (moved)
             m_plot->replot();
     }
+
+    // The labels of the other markers stand; a scale value that meets one of
+    // them or a value shown before it is hidden, and a caption that meets any
+    // shown label moves up or down until it meets none.
+    bool keepApart(const QRectF &canvas)
+    {
+        if (m_values.isEmpty() && m_captions.isEmpty())
+            return false;
+        bool changed = false;
+        QList<QRectF> shown;
+        for (QwtPlotItem *item : m_plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+            auto *marker = static_cast<QwtPlotMarker *>(item);
+            if (marker->isVisible() && !marker->label().isEmpty() && marker->lineStyle() == QwtPlotMarker::NoLine &&
+                !m_values.contains(marker) && !m_captions.contains(marker))
+                shown << labelRect(m_plot, marker);
+        }
+        for (QwtPlotMarker *value : m_values) {
+            const QRectF label = labelRect(m_plot, value);
+            const bool room = !meetsAny(label, shown);
+            changed = changed || room != value->isVisible();
+            value->setVisible(room);
+            if (room)
+                shown << label;
+        }
+        for (QwtPlotMarker *caption : m_captions) {
+            const QRectF label = labelRect(m_plot, caption);
+            const double dy = freeingShift(label, shown, canvas);
+            shown << label.translated(0, dy);
+            if (dy == 0.0)
+                continue;
+            const QwtScaleMap y = m_plot->canvasMap(caption->yAxis());
+            caption->setYValue(y.invTransform(y.transform(caption->yValue()) + dy));
+            const auto known = m_labels.find(caption);
+            if (known != m_labels.end())
+                known->shown = caption->value();
+            changed = true;
+        }
+        return changed;
+    }
 };
+
+LabelKeeper *keeperOf(QwtPlot *plot)
+{
+    if (auto *keeper = plot->findChild<QObject *>(KeeperName, Qt::FindDirectChildrenOnly))
+        return static_cast<LabelKeeper *>(keeper);
+    return new LabelKeeper(plot);
+}
 
 } // namespace
 
@@ -112,5 +212,10 @@ QRectF markerLabelRect(const QwtPlotMarker *marker, const QPointF &at, const QSi
 
 void keepLabelsOnCanvas(QwtPlot *plot)
 {
-    new LabelKeeper(plot);
+    keeperOf(plot);
+}
+
+void keepLabelsApart(QwtPlot *plot, const QList<QwtPlotMarker *> &values, const QList<QwtPlotMarker *> &captions)
+{
+    keeperOf(plot)->setGiving(values, captions);
 }

@@ -6,6 +6,7 @@
 // canvas changes size or the axes their scales, starting from where the plot
 // put it.
 
+#include <QList>
 #include <QRectF>
 
 class QwtPlot;
@@ -13,6 +14,11 @@ class QwtPlotMarker;
 
 // Call once, after the plot's markers are attached.
 void keepLabelsOnCanvas(QwtPlot *plot);
+// Also keeps the labels of `values` and `captions` off the plot's other
+// labels and off each other, each time the labels are kept on the canvas:
+// a scale value without room is hidden (the earlier in `values`, the
+// sooner it is shown), a caption moves up or down to the nearest free place.
+void keepLabelsApart(QwtPlot *plot, const QList<QwtPlotMarker *> &values, const QList<QwtPlotMarker *> &captions);
 // Where a marker without lines draws its label of `size` for its point at `at`
 // (canvas pixels), as Qwt places it by the marker's alignment and spacing.
 QRectF markerLabelRect(const QwtPlotMarker *marker, const QPointF &at, const QSizeF &size);
