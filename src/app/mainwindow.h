@@ -307,6 +307,10 @@ private:
     void discardCountSheet();
     void discardLengthSheet();
     void closeCountSheetPlots();
+    // The count sheet follows the groups chosen on its age-composition plot
+    // when the user comes back to it from there.
+    void followCompositionPlot(CountsDialog *sheet, bool &leftForPlot);
+    void takePlotGroups(CountsDialog *sheet);
     void deleteInputUnlessReviewing();
     // The helium sheet's part in the count and length sheets' launchers
     // (mainwindow_hesheets.cpp).

@@ -13,6 +13,7 @@
 #include "countsdialog.h"
 #include "lengthsdialog.h"
 #include "mopenfilesdialog.h"
+#include "myagecompplot.h"
 #include "polling.h"
 #include "shell_globals.h"
 #include "zovez_p.h"
@@ -99,7 +100,14 @@ void MainWindow::CDialog()
     QPointer<CountsDialog> sheet = MyCountsDialog;
     routeEdit(CountSheetEdit);
     showInFront(sheet);
-    pollUntil([&sheet] { return !sheet || sheet->OKed || sheet->CANCELLED || sheet->NODATA; }, QUIT_SENT);
+    bool leftForPlot = false;
+    pollUntil(
+        [&] {
+            if (!sheet) return true;
+            followCompositionPlot(sheet, leftForPlot);
+            return sheet->OKed || sheet->CANCELLED || sheet->NODATA;
+        },
+        QUIT_SENT);
     RELOADCOUNTS = false;
     if (!sheet) return;
     if (sheet->NODATA) {
@@ -116,6 +124,39 @@ void MainWindow::CDialog()
     removeAllEditRouting();
     newFTLen();
     NFILES = 1;
+}
+
+void MainWindow::followCompositionPlot(CountsDialog *sheet, bool &leftForPlot)
+{
+    if (!sheet->isActiveWindow() && sheet->DoneCompPlot) {
+        leftForPlot = true;
+        // Time spent on the plot may have moved the groups.
+        if (sheet->agecompplot && sheet->agecompplot->isActiveWindow()) sheet->CompChanged = true;
+    }
+    if (sheet->isActiveWindow() && leftForPlot) {
+        showInFront(sheet);
+        takePlotGroups(sheet);
+        leftForPlot = false;
+    }
+}
+
+// The sheet's label, its grouping and its radial plot follow the plot's
+// groups, and the table shows which group holds each grain.
+void MainWindow::takePlotGroups(CountsDialog *sheet)
+{
+    const MyAgeCompPlot *plot = sheet->agecompplot ? sheet->agecompplot->ageCompPlot() : nullptr;
+    if (!plot) return;
+    const int groups = plot->Ncomponents;
+    sheet->CompBins = sheet->Composition;
+    sheet->ComponentsLabel->setText(
+        (sheet->Composition ? QStringLiteral("Compositional groups  : ") : QStringLiteral("Age groups  : ")) +
+        QString::number(groups));
+    if (sheet->radialplot && sheet->CompChanged) {
+        const QRect geometry = sheet->radialplot->geometry();
+        sheet->Radial();
+        if (sheet->radialplot) sheet->radialplot->setGeometry(geometry);
+    }
+    if (groups > 0) sheet->tintPlotGroups(*plot);
 }
 
 void MainWindow::closeCountSheetPlots()

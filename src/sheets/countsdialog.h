@@ -149,6 +149,10 @@ public:
     bool Composition = false;
     bool AgeDone = false;
 
+    // Tints each grain's compared cell (its composition, or its age when the
+    // plot groups by age alone) in the colour of the plot's group holding it.
+    void tintPlotGroups(const class MyAgeCompPlot &plot);
+
 public slots:
     void SetCancel();
     void UnsetCancel();

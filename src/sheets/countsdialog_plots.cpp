@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QRectF>
+#include <QTableWidget>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
@@ -37,6 +38,20 @@ void bringForward(ZOVEZ_P *window)
     window->show();
     window->activateWindow();
     window->raise();
+}
+
+// A group's cell colour: the plot's colour of the group, made lighter for
+// the first six groups, whose colours are dark enough to hide the text.
+QColor groupCellColour(const MyAgeCompPlot &plot, int g)
+{
+    const QColor colour(plot.MyColours.value(g));
+    return g <= 5 ? colour.lighter(120) : colour;
+}
+
+void paintCell(QTableWidget *table, int row, int column, const QColor &colour)
+{
+    if (QTableWidgetItem *cell = table->item(row, column))
+        cell->setBackground(colour);
 }
 
 } // namespace
@@ -322,6 +337,35 @@ void CountsDialog::AgeComp()
         RadialcheckBox->setEnabled(true);
         RadialcheckBox->setText(" Radial plot");
         RadialcheckBox->setCheckable(true);
+    }
+}
+
+void CountsDialog::tintPlotGroups(const MyAgeCompPlot &plot)
+{
+    const int groups = std::min<int>(plot.Ncomponents, MaxGroups);
+    if (groups <= 0)
+        return;
+    const int compositionColumn = 2, ageColumn = 3;
+    const int compared = plot.AgeOnly ? ageColumn : compositionColumn;
+    const int other = plot.AgeOnly ? compositionColumn : ageColumn;
+    const int rows = std::min<int>(N_crystals, CountTableWidget->rowCount());
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem *cell = CountTableWidget->item(row, compared);
+        if (!cell)
+            continue;
+        const double value = cell->text().toDouble();
+        for (int g = 0; g < groups; ++g) {
+            if (!(plot.compL[g] <= value && value < plot.compU[g]))
+                continue;
+            if (groups == 1) {
+                paintCell(CountTableWidget, row, compared, Qt::white);
+                continue;
+            }
+            paintCell(CountTableWidget, row, compared, groupCellColour(plot, g));
+            paintCell(CountTableWidget, row, other, Qt::white);
+        }
+        if (compared == compositionColumn)
+            paintCell(CountTableWidget, row, ageColumn, Qt::white);
     }
 }
 

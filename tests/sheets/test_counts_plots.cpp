@@ -22,6 +22,7 @@ class CountsPlotsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
+    enum { White = -1, Kept = -2 };
 
     void fill(CountsDialog &d, const QStringList &rows)
     {
@@ -342,6 +343,63 @@ private slots:
         QCOMPARE(radial->d_dot[0]->dataSize(), size_t(3));
         QCOMPARE(radial->d_dot[1]->dataSize(), size_t(2));
         QCOMPARE(radial->comp[3], d.KinComp[3]);
+    }
+
+    // The cell of each grain that the plot groups by (composition, or age
+    // when the plot groups by age alone) takes its group's colour; the
+    // other of the two cells turns white, and a grain in no group keeps its
+    // cell as it was. Codes: a group number, White, or Kept.
+    void tintedCellsFollowThePlotsGroups_data()
+    {
+        QTest::addColumn<bool>("ageOnly");
+        QTest::addColumn<QVector<double>>("cuts");
+        QTest::addColumn<QVector<int>>("compared");
+        QTest::addColumn<QVector<int>>("other");
+        const QVector<int> allWhite{White, White, White, White};
+        // Rows by composition 1.0, 1.5, 2.0, 3.0; ages about 110, 420, 88, 215 Ma.
+        QTest::newRow("two composition groups") << false << QVector<double>{0, 1.6, 5} << QVector<int>{0, 0, 1, 1}
+                                                << allWhite;
+        QTest::newRow("three age groups") << true << QVector<double>{0, 150, 300, 1e6} << QVector<int>{0, 2, 0, 1}
+                                          << allWhite;
+        QTest::newRow("one group whitens") << false << QVector<double>{0, 5} << allWhite << allWhite;
+        QTest::newRow("grains outside one group")
+            << false << QVector<double>{0, 1.6} << QVector<int>{White, White, Kept, Kept} << allWhite;
+        QTest::newRow("grain outside two groups")
+            << false << QVector<double>{0, 1.6, 2.5} << QVector<int>{0, 0, 1, Kept} << allWhite;
+    }
+
+    void tintedCellsFollowThePlotsGroups()
+    {
+        QFETCH(bool, ageOnly);
+        QFETCH(QVector<double>, cuts);
+        QFETCH(QVector<int>, compared);
+        QFETCH(QVector<int>, other);
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t1.0", "12\t30\t2.0", "20\t10\t1.5", "15\t15\t3.0"});
+        d.AgeComp();
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        plot->AgeOnly = ageOnly;
+        plot->Ncomponents = cuts.size() - 1;
+        for (int g = 0; g + 1 < cuts.size(); ++g) {
+            plot->compL[g] = cuts[g];
+            plot->compU[g] = cuts[g + 1];
+        }
+        const QColor before(Qt::red);
+        for (int row = 0; row < 4; ++row)
+            for (int column : {2, 3})
+                d.CountTableWidget->item(row, column)->setBackground(before);
+        d.tintPlotGroups(*plot);
+
+        auto expected = [&](int code) {
+            if (code == Kept) return before;
+            if (code == White) return QColor(Qt::white);
+            return QColor(plot->MyColours.value(code)).lighter(120);
+        };
+        const int comparedColumn = ageOnly ? 3 : 2, otherColumn = ageOnly ? 2 : 3;
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(d.CountTableWidget->item(row, comparedColumn)->background().color(), expected(compared[row]));
+            QCOMPARE(d.CountTableWidget->item(row, otherColumn)->background().color(), expected(other[row]));
+        }
     }
 
     void ageGroupsAreDealtByTheirSizes()
