@@ -217,16 +217,14 @@ int draw_index(const double* chances, int k)
     return k - 1;
 }
 
-// A draw from the skew t of nu1, nu2 about mu with inverse scale lambda:
-// with B ~ Beta(nu1, nu2), sqrt(nu1 + nu2) (2B - 1) / (2 sqrt(B (1 - B))) is
-// standard. False when B rounds to 0 or 1 (the age then stays).
+// A draw from the skew t of nu1, nu2 about mu with inverse scale lambda;
+// false when it is not a finite double (the age then stays).
 bool draw_skew_t(double mu, double lambda, double nu1, double nu2, double* out)
 {
-    const double g1 = rgamma(nu1, 1.0), g2 = rgamma(nu2, 1.0);
-    const double b = g1 / (g1 + g2);
-    if (!(b > 0.0 && b < 1.0))
+    double t;
+    if (!skt_standard_deviate(nu1, nu2, &t))
         return false;
-    *out = mu + std::sqrt(nu1 + nu2) * (2.0 * b - 1.0) / (2.0 * std::sqrt(b * (1.0 - b)) * lambda);
+    *out = mu + t / lambda;
     return std::isfinite(*out);
 }
 
