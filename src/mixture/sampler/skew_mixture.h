@@ -63,6 +63,9 @@ SkewComponent skew_component(double mu, double lambda1, double nu1, double nu2);
 double skt_at(double x, const SkewComponent& c);
 // ln of the density of the component c at x, neither cut off nor capped.
 double skt_log_at(double x, const SkewComponent& c);
+// A standard deviate of that density (location 0, inverse scale 1) with
+// shapes nu1, nu2 into *t; false only when it is not a finite double.
+bool skt_standard_deviate(double nu1, double nu2, double* t);
 // The largest inverse scale whose density the true ages can still follow
 // near a location in [lo, hi]: an age is a double, so once a scale is below
 // a few last digits of the location, ages sit on the location itself and the

@@ -77,6 +77,20 @@ double skt_at(double x, const SkewComponent& c)
     return std::exp(lf);
 }
 
+// With G1 ~ Gamma(nu1), G2 ~ Gamma(nu2) and B = G1 / (G1 + G2) ~ Beta(nu1, nu2),
+// sqrt(nu1 + nu2) (2B - 1) / (2 sqrt(B (1 - B))) is the standard deviate.
+// Worked from G1 and G2 themselves: B rounds to 1 once G2 / G1 is below
+// 1e-16, which with a small shape is a large share of the draws (the whole
+// tail beyond some 1e7 scales), and such a deviate would be lost.
+bool skt_standard_deviate(double nu1, double nu2, double* t)
+{
+    const double g1 = rgamma(nu1, 1.0), g2 = rgamma(nu2, 1.0);
+    if (!(g1 > 0.0 && g2 > 0.0))
+        return false;
+    *t = std::sqrt(nu1 + nu2) * (g1 - g2) / (2.0 * std::sqrt(g1) * std::sqrt(g2));
+    return std::isfinite(*t);
+}
+
 double skt(double x, double mu, double lambda1, double nu1, double nu2)
 {
     return skt_at(x, skew_component(mu, lambda1, nu1, nu2));

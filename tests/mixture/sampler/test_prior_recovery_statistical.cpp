@@ -271,8 +271,12 @@ void fresh_streams(void)
 // and more, where an error of a million would no longer be flat and would
 // favour the states whose ages stay together (one component) over the rest.
 const double kFlatPrecision = 1e-40;
-// Ages drawn from the mixture itself at every sweep reach further still.
-const double kFlatterPrecision = 1e-200;
+// Ages drawn from the mixture itself at every sweep reach further still:
+// beyond 1e100 in a few per cent of the draws from the heaviest tails, where
+// a precision of 1e-200 already weighs an age down and so favours tight
+// scales (their top fifth held 0.21 instead of 0.20). At 1e-300 the
+// observation stays flat out to ages of 1e146.
+const double kFlatterPrecision = 1e-300;
 
 // The marginals of one run, filled batch by batch.
 struct PriorTallies {
@@ -283,12 +287,17 @@ struct PriorTallies {
     BatchedCounts spread{"spread", equal_shares(kBins), kBatches};
     BatchedCounts weight{"weight", equal_shares(kBins), kBatches};
     BatchedCounts type{"type", equal_shares(3), kBatches};
+    // The weight of the last component alone: the prior holds for every
+    // component in its place, not only for the set of them.
+    BatchedCounts last_weight{"last weight", equal_shares(kBins), kBatches};
+    bool last_weight_tallied = false;
 
     double worst(bool with_types, std::string* report, bool with_weights = true) const
     {
         double w = 0.0;
-        for (const BatchedCounts* c : {&k, &mean, &spread, &weight, &type}) {
-            if ((c == &type && !with_types) || (c == &weight && !with_weights))
+        for (const BatchedCounts* c : {&k, &mean, &spread, &weight, &type, &last_weight}) {
+            if ((c == &type && !with_types) || ((c == &weight || c == &last_weight) && !with_weights) ||
+                (c == &last_weight && !last_weight_tallied))
                 continue;
             w = std::max(w, c->statistic_over_critical(report));
         }
@@ -405,15 +414,6 @@ PriorTallies normal_prior_run(const Chain& c)
     return t;
 }
 
-// A Jones-Faddy skew-t deviate with shapes a, b: with B ~ Beta(a, b),
-// sqrt(a + b) (2B - 1) / (2 sqrt(B (1 - B))), worked from the two gamma
-// deviates of B so that neither end cancels.
-double skew_t_deviate(double a, double b)
-{
-    const double ga = rgamma(a, 1.0), gb = rgamma(b, 1.0);
-    return std::sqrt(a + b) * (ga - gb) / (2.0 * std::sqrt(ga) * std::sqrt(gb));
-}
-
 // Proposes every true age afresh from the current mixture, independently of
 // where it is; the mixture is the ages' prior, so the Metropolis-Hastings
 // ratio is that of the observation alone. With the ages at their exact
@@ -430,7 +430,10 @@ void redraw_ages_from_the_mixture(SkewRun& s)
         double cum = s.pi[0];
         while (j < s.k - 1 && u >= cum)
             cum += s.pi[++j];
-        const double y = s.mu[j] + skew_t_deviate(s.nu1[j], s.nu2[j]) / s.lambda[j];
+        double t = 0.0;
+        if (!skt_standard_deviate(s.nu1[j], s.nu2[j], &t))
+            continue;
+        const double y = s.mu[j] + t / s.lambda[j];
         const double r = norma1(s.x[i], y, s.epsilon[i]) - norma1(s.x[i], s.y[i], s.epsilon[i]);
         if (!std::isfinite(y) || !(r > std::log(genrand())))
             continue;
@@ -456,6 +459,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
         s.like[0] = 0.0;
 
     PriorTallies t(c.grains);
+    t.last_weight_tallied = true;
     run_batches(c,
                 [&](long i) {
                     SkewIterate(static_cast<int>(i));
@@ -465,6 +469,8 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
                 [&](int b) {
                     const int k = s.k;
                     t.k.add(b, k - 1);
+                    if (k > 1)
+                        t.last_weight.add_uniform(b, weight_prior_cdf(s.pi[k - 1], k));
                     for (int j = 0; j < k; j++) {
                         t.mean.add_uniform(b, mean_prior_cdf(s.mu[j], s.xi, s.kappa, s.m1, s.m2));
                         if (SIGMA_BOUND == 1) {
@@ -516,10 +522,10 @@ TEST(PriorRecovery, EveryMoveKeepsThePriorWhenNoGrainEntersTheLikelihood)
 // With the ages drawn exactly, the scales of the gamma prior reach their
 // tightest values within a few thousand iterations; there the ages, held as
 // doubles, once sat on their component's location and the scale ran off to
-// 1e-140. That row checks k, the means and the scales and leaves out the
-// weights: in this setting only, the two end fifths of the weights still
-// stand about 1 % low (0.1978 and 0.1990 against 0.2 over 6 M iterations,
-// with or without the limit on the scales).
+// 1e-140. A tight component holding grains cannot die, while a newcomer is
+// mostly light: births that always put the newcomer last made the last
+// component the lightest, and the weights as a whole lost about 0.5 % of
+// their smallest fifth.
 TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
 {
     const RunCase cases[] = {
@@ -532,7 +538,7 @@ TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
     for (const RunCase& c : cases) {
         std::string report = std::string(c.name) + "\n";
         const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
-        EXPECT_LT(t.worst(false, &report, !c.chain.exact_ages), 1.0) << report;
+        EXPECT_LT(t.worst(false, &report), 1.0) << report;
         std::printf("%s", report.c_str());
     }
 }

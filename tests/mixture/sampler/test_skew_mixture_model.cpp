@@ -126,6 +126,36 @@ TEST(SkewTDensity, LogDensityInTheMiddleTailKeepsItsDigits)
     }
 }
 
+// With the other shape 1, the share of standard deviates beyond t is known
+// exactly: on the right 1 - B ~ Beta(nu2, 1), so P(T > t) = u^nu2 with
+// u = nu / (2 q (q + t)), q = sqrt(nu + t^2), and its mirror on the left. A
+// small shape puts much of that share beyond 1e9, where B is within 1e-16 of
+// 1: the sampler must deliver those deviates, not give them up.
+TEST(SkewTDeviate, TailSharesMatchTheirExactMassFarOut)
+{
+    struct Case {
+        double nu1, nu2, t;
+    } cases[] = {{1.0, 0.05, 10.0}, {1.0, 0.05, 1e9}, {1.0, 0.05, 1e14}, {0.05, 1.0, -1e9}, {1.0, 0.2, 1e5}};
+    const int draws = 100000;
+    for (const Case& c : cases) {
+        sgenrand(20261215);
+        const double nu = c.nu1 + c.nu2, a = std::fabs(c.t), q = std::sqrt(nu + a * a);
+        const double exact = std::pow(nu / (2.0 * q * (q + a)), c.t > 0.0 ? c.nu2 : c.nu1);
+        int beyond = 0, drawn = 0;
+        for (int i = 0; i < draws; i++) {
+            double t = 0.0;
+            if (!skt_standard_deviate(c.nu1, c.nu2, &t))
+                continue;
+            drawn++;
+            beyond += (c.t > 0.0 ? t > c.t : t < c.t) ? 1 : 0;
+        }
+        EXPECT_EQ(drawn, draws) << "shapes " << c.nu1 << " " << c.nu2;
+        const double share = static_cast<double>(beyond) / draws;
+        EXPECT_NEAR(share, exact, 5.0 * std::sqrt(exact * (1.0 - exact) / draws))
+            << "shapes " << c.nu1 << " " << c.nu2 << " beyond " << c.t;
+    }
+}
+
 TEST(SkewTModel, ModeOfSymmetricIsLocationAndSkewMovesIt)
 {
     EXPECT_DOUBLE_EQ(skew_mode(0.4, 10.0, 2.0, 2.0), 0.4);
