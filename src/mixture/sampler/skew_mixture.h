@@ -66,6 +66,14 @@ double skt_log_at(double x, const SkewComponent& c);
 // A standard deviate of that density (location 0, inverse scale 1) with
 // shapes nu1, nu2 into *t; false only when it is not a finite double.
 bool skt_standard_deviate(double nu1, double nu2, double* t);
+// ln(1 + e^a) without overflow.
+double log1p_exp(double a);
+// The standard deviate of shapes (to1, to2) at the same quantile as t is of
+// shapes (from1, from2), into *out: the map that carries one standard
+// density onto the other. False where t or the answer lies beyond 1e100
+// (their tails then hold less than a double resolves) or the quantile is not
+// found.
+bool skt_same_quantile(double t, double from1, double from2, double to1, double to2, double* out);
 // The largest inverse scale whose density the true ages can still follow
 // near a location in [lo, hi]: an age is a double, so once a scale is below
 // a few last digits of the location, ages sit on the location itself and the

@@ -91,6 +91,146 @@ bool skt_standard_deviate(double nu1, double nu2, double* t)
     return std::isfinite(*t);
 }
 
+// --- Quantiles ----------------------------------------------------------------
+//
+// With B ~ Beta(nu1, nu2), the standard deviate t is sqrt(nu)(2B - 1) /
+// (2 sqrt(B (1 - B))), increasing in B, so t's quantile is the incomplete
+// beta function at B(t) = (1 + t / sqrt(nu + t^2)) / 2. Far in a heavy tail B
+// or 1 - B is tiny and the quantile smaller still; everything is worked from
+// the smaller tail and in logarithms, and B through its log-odds z, which is
+// simply 2 asinh(t / sqrt(nu)).
+
+namespace {
+
+// Beyond this many scales a deviate is not carried: B or 1 - B would fall
+// towards the least double.
+const double kLargestCarried = 1e100;
+
+// ln of the continued fraction of the incomplete beta function I_x(a, b)
+// (modified Lentz), which converges for x < (a + 1) / (a + b + 2).
+double log_beta_fraction(double x, double a, double b)
+{
+    const double tiny = 1e-300;
+    double c = 1.0, d = 1.0 - (a + b) * x / (a + 1.0);
+    if (std::fabs(d) < tiny)
+        d = tiny;
+    d = 1.0 / d;
+    double f = d;
+    for (int m = 1; m <= 500; m++) {
+        for (int odd = 0; odd < 2; odd++) {
+            const double num = odd == 0 ? m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
+                                        : -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+            d = 1.0 + num * d;
+            c = 1.0 + num / c;
+            if (std::fabs(d) < tiny)
+                d = tiny;
+            if (std::fabs(c) < tiny)
+                c = tiny;
+            d = 1.0 / d;
+            f *= c * d;
+        }
+        if (std::fabs(c * d - 1.0) < 1e-15)
+            break;
+    }
+    return std::log(f);
+}
+
+// ln I_x(a, b) from ln x and ln(1 - x); log_beta is betafn(a, b).
+double log_incomplete_beta(double log_x, double log_1mx, double a, double b, double log_beta)
+{
+    const double x = std::exp(log_x);
+    const double front = a * log_x + b * log_1mx + log_beta;
+    if (x < (a + 1.0) / (a + b + 2.0))
+        return front - std::log(a) + log_beta_fraction(x, a, b);
+    return std::log1p(-std::exp(front - std::log(b) + log_beta_fraction(std::exp(log_1mx), b, a)));
+}
+
+// One tail of Beta(a, b): the lower, or the upper (the lower of Beta(b, a)
+// at 1 - x).
+struct BetaTail {
+    double a, b, log_beta;
+    bool upper;
+
+    BetaTail(double a_, double b_, bool upper_) : a(a_), b(b_), log_beta(betafn(a_, b_)), upper(upper_) {}
+
+    // ln of the tail at the point of log-odds z, and its slope in z.
+    double log_at(double z, double* slope) const
+    {
+        const double log_x = -log1p_exp(-z), log_1mx = -log1p_exp(z);
+        const double tail = upper ? log_incomplete_beta(log_1mx, log_x, b, a, log_beta)
+                                  : log_incomplete_beta(log_x, log_1mx, a, b, log_beta);
+        const double density = a * log_x + b * log_1mx + log_beta; // x (1 - x) times the Beta density
+        *slope = (upper ? -1.0 : 1.0) * std::exp(density - tail);
+        return tail;
+    }
+
+    // Where the tail's leading term, x^a / (a B(a, b)) (or its upper
+    // counterpart), reaches e^target, but not beyond the mean's log-odds.
+    double start(double target) const
+    {
+        const double middle = std::log(a / b);
+        if (upper)
+            return std::fmax(middle, -(target + std::log(b) - log_beta) / b);
+        return std::fmin(middle, (target + std::log(a) - log_beta) / a);
+    }
+};
+
+// The log-odds z at which the tail has ln target: Newton's steps, at most
+// a few units of z each, kept inside a shrinking bracket.
+bool log_odds_of_tail(double target, const BetaTail& tail, double* z_out)
+{
+    const double reach = 700.0, longest_step = 4.0;
+    double lo = -reach, hi = reach;
+    double z = std::fmax(lo + 1.0, std::fmin(hi - 1.0, tail.start(target)));
+    for (int step = 0; step < 200; step++) {
+        double slope;
+        const double gap = tail.log_at(z, &slope) - target;
+        if (!std::isfinite(gap))
+            return false;
+        // The tail's last digits are rounding: closer than that, Newton's
+        // steps only wander.
+        if (std::fabs(gap) <= 1e-13 * std::fmax(1.0, std::fabs(target))) {
+            *z_out = z;
+            return true;
+        }
+        if ((gap > 0.0) != tail.upper)
+            hi = z;
+        else
+            lo = z;
+        double next = z - std::fmax(-longest_step, std::fmin(longest_step, gap / slope));
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        const double close = 1e-12 * (1.0 + std::fabs(z));
+        if (std::fabs(next - z) <= close || hi - lo <= close) {
+            *z_out = next;
+            return true;
+        }
+        z = next;
+    }
+    return false;
+}
+
+} // namespace
+
+bool skt_same_quantile(double t, double from1, double from2, double to1, double to2, double* out)
+{
+    if (!(std::fabs(t) <= kLargestCarried))
+        return false;
+    const double z_from = 2.0 * std::asinh(t / std::sqrt(from1 + from2));
+    // The smaller tail: above the mean of B, the upper.
+    const bool upper = z_from > std::log(from1 / from2);
+    const BetaTail source(from1, from2, upper), target(to1, to2, upper);
+    double slope, z;
+    const double log_tail = source.log_at(z_from, &slope);
+    if (!std::isfinite(log_tail) || !log_odds_of_tail(log_tail, target, &z))
+        return false;
+    // t = sqrt(nu) (x - (1 - x)) / (2 sqrt(x (1 - x))) = sqrt(nu) sinh(z / 2).
+    *out = std::sqrt(to1 + to2) * std::sinh(0.5 * z);
+    return std::isfinite(*out) && std::fabs(*out) <= kLargestCarried;
+}
+
+double log1p_exp(double a) { return a > 0.0 ? a + std::log1p(std::exp(-a)) : std::log1p(std::exp(a)); }
+
 double skt(double x, double mu, double lambda1, double nu1, double nu2)
 {
     return skt_at(x, skew_component(mu, lambda1, nu1, nu2));

@@ -721,6 +721,7 @@ void write_acceptance_rates(void)
     std::fprintf(fileout, " Missing data 1 %lf  %lf \n", rate(s.accm, static_cast<double>(R) * s.ct1), s.sigm);
     std::fprintf(fileout, " Missing data 2 %lf %lf\n", rate(s.accm1, s.ctm1), s.sigm1);
     std::fprintf(fileout, " Reversible Jump %lf \n", rate(s.accbd, s.ct3));
+    std::fprintf(fileout, " Hand-over %lf \n", rate(s.acc_hand_over, s.ct_hand_over));
     if (UPALPHA == 1)
         std::fprintf(fileout, "alpha acceptance  %s  %lf \n", acceptance_text(s.acc_alpha, s.ctalpha, buf, sizeof buf),
                      s.sig_alpha);

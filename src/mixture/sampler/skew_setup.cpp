@@ -431,6 +431,8 @@ void zero_counters(void)
     s.ct1 = s.ct2 = s.ct3 = s.ctm1 = s.ct5 = s.samp = s.samp1 = s.iw1 = s.iw2 = s.iw3 = 0;
     s.Nacc = s.Nacc1 = 0;
     s.ctmu = 0;
+    s.ct_hand_over = s.acc_hand_over = 0;
+    s.births_and_deaths = true;
     s.acc_alpha = s.ctalpha = 0.0;
     s.alpha_mean = s.alpha_sd = 0.0;
     s.alpha_map = s.alpha_maxl = 1.0;

@@ -44,6 +44,10 @@ struct SkewRun {
     int ct1, ct2, ct3, ctm1, ct5, samp, samp1, iw1, iw2, iw3;
     int Nacc, Nacc1;
     int ctmu; // locations proposed after burn-in (accmu counts those accepted)
+    int ct_hand_over, acc_hand_over; // hand-overs proposed and accepted
+    // Whether the sweep proposes a birth or death (a check of the hand-over
+    // on its own turns it off; every run has it).
+    bool births_and_deaths;
     double acc_alpha, ctalpha;
     double alpha_mean, alpha_sd, alpha_map, alpha_maxl, alpha_curr;
 

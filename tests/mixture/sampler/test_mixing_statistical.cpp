@@ -1,9 +1,9 @@
 // How far the samplers' proposals reach at the dialogs' settings, on planted
 // mixtures of 100 grains and three seeds: the location moves, tuned during
 // burn-in, must be accepted often enough to move and rarely enough to
-// explore, whatever step the dialog starts from, and every location must
-// gain an effective sample of at least 100 per 10,000 kept iterations (the
-// skew-t sampler, not there yet, at least its present floor).
+// explore, whatever step the dialog starts from, every location must gain
+// an effective sample of at least 100 per 10,000 kept iterations, and the
+// three seeds' P(planted k) must agree.
 //
 // The effective sample of a location is taken over the kept samples with the
 // planted number of components, the components ordered as the per-k file
@@ -26,14 +26,12 @@ struct MixingRun {
     // For the normal sampler P(planted k) scatters over sixteen seeds with a
     // standard deviation of about 0.015, so three seeds agree within 0.05
     // (with one birth or death per sweep they scattered by up to 0.08, and a
-    // chain whose means froze by 0.2 to 0.4). The skew-t chain's number of
-    // components still drifts with its scales, which settle far more slowly
-    // than its locations: three seeds scatter by about 0.06.
+    // chain whose means froze by 0.2 to 0.4). The skew-t chain's k, whose
+    // tight components once gave up their grains only by slow drift (three
+    // seeds scattered by 0.10), now moves by its components handing their
+    // grains over: the seeds agree within 0.03.
     double k_spread;
     // Least effective sample of every location per 10,000 kept iterations.
-    // The skew-t chain reaches 100 on most seeds but not all: with its
-    // newcomers placed at random slots and its far-tail age draws mended,
-    // seed 4357 of the two-age set gives about 34, the others over 100.
     double ess_per_10000;
 };
 
@@ -42,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const MixingRun& run) { return out <
 // The skew-t sampler, whose chains are slower, runs three times the length.
 const MixingRun kRuns[] = {
     {"normal", false, normal_dialog_params("5000 10000 1"), 10000, "mu acceptance", "Tessalyn_Norm_%02d.txt", 0.05, 100.0},
-    {"skew-t", true, skew_dialog_params("15000 30000 1"), 30000, "Mu (mean ages)", "Tessalyn_Skew_%02d.txt", 0.0, 30.0},
+    {"skew-t", true, skew_dialog_params("15000 30000 1"), 30000, "Mu (mean ages)", "Tessalyn_Skew_%02d.txt", 0.05, 100.0},
 };
 
 class PlantedMixing : public ::testing::TestWithParam<MixingRun> {};

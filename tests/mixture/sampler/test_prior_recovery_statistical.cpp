@@ -330,6 +330,7 @@ struct Chain {
     bool latent_ages;            // false: no grain enters the likelihood at all
     int grains = kGrains;
     bool exact_ages = false;     // skew-t: also redraw every age from the mixture each iteration
+    bool births_and_deaths = true; // skew-t: false leaves k to the hand-over alone
 };
 
 // Makes the data say nothing. With latent ages, every grain's error is
@@ -457,6 +458,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
     silence_the_data(c, s.epsilon);
     if (R == 0)
         s.like[0] = 0.0;
+    s.births_and_deaths = c.births_and_deaths;
 
     PriorTallies t(c.grains);
     t.last_weight_tallied = true;
@@ -590,6 +592,36 @@ TEST(PriorRecovery, SkewNumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
         {"skew-t, 20 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 20}},
     };
     expect_prior_of_k(cases);
+}
+
+// With births and deaths switched off, k moves only by a component dying
+// into its neighbour, grains and all, and by its reverse; the pair on its
+// own must keep every prior: that of k, of the weights (the last one's
+// included), of the locations, which it places next to each other, of the
+// scales it draws and of the types. Without ages every term of its ratio
+// but the grains' is weighed, with flat-error ages the grains' too (which
+// component each goes to, its age carried to the same quantile of the other).
+TEST(PriorRecovery, HandOverAloneKeepsThePrior)
+{
+    Chain no_ages{1000000, 0.0, 0.0, false};
+    no_ages.births_and_deaths = false;
+    Chain bounded = no_ages;
+    bounded.sigma_min = kBoundLow;
+    bounded.sigma_max = kBoundHigh;
+    Chain latent{2000000, 0.0, 0.0, true};
+    latent.births_and_deaths = false;
+    latent.exact_ages = true;
+    const RunCase cases[] = {
+        {"skew-t, hand-over alone, no ages, hierarchical scales", true, 1, no_ages},
+        {"skew-t, hand-over alone, no ages, gamma shapes, bounded scales", true, 2, bounded},
+        {"skew-t, hand-over alone, ages drawn exactly", true, 1, latent},
+    };
+    for (const RunCase& c : cases) {
+        std::string report = std::string(c.name) + "\n";
+        const PriorTallies t = skew_prior_run(c.chain, c.iprop);
+        EXPECT_LT(t.worst(!c.chain.latent_ages, &report), 1.0) << report;
+        std::printf("%s", report.c_str());
+    }
 }
 
 // On 4 grains a long skew-t chain reaches the heavy tails (shapes near their

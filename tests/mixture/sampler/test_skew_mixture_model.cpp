@@ -156,6 +156,75 @@ TEST(SkewTDeviate, TailSharesMatchTheirExactMassFarOut)
     }
 }
 
+// Equal shapes a give Student's t with 2a degrees of freedom, whose
+// quantiles are known at 1 and 2: a Cauchy deviate's upper tail is
+// atan(1/t)/pi, and t_2's upper tail U lies at (1 - 2U) sqrt(2) /
+// sqrt(4 U (1 - U)). Far out both are worked from the tail, so the map must
+// keep its digits where the quantile itself is within 1e-16 of 1.
+double cauchy_to_t2(double t)
+{
+    const double u = std::atan(1.0 / std::fabs(t)) / kPi;
+    const double out = (1.0 - 2.0 * u) * std::sqrt(2.0) / std::sqrt(4.0 * u * (1.0 - u));
+    return t < 0.0 ? -out : out;
+}
+
+TEST(SkewTQuantileMap, CarriesCauchyQuantilesOntoStudentTWithTwoDegrees)
+{
+    for (double t : {0.0, 0.3, -0.3, 5.0, -40.0, 1e4, 1e8, -1e12}) {
+        double out = -1.0;
+        ASSERT_TRUE(skt_same_quantile(t, 0.5, 0.5, 1.0, 1.0, &out)) << t;
+        EXPECT_NEAR(out, cauchy_to_t2(t), 1e-10 * (1.0 + std::fabs(out))) << t;
+    }
+}
+
+// Skewed and heavy shapes: the same shapes map every deviate to itself, a
+// map and its reverse return to the start, and a deviate's quantile is the
+// share of its density below it (integrated on the B scale, where the
+// density is Beta(nu1, nu2)).
+TEST(SkewTQuantileMap, SameShapesAreTheIdentityAndEveryMapHasItsReverse)
+{
+    struct Shapes {
+        double a1, b1, a2, b2;
+    };
+    const Shapes cases[] = {{0.3, 2.0, 1.5, 0.7}, {0.05, 0.05, 4.0, 4.0}, {2.0, 0.2, 0.2, 2.0}, {11.0, 0.5, 1.0, 9.0}};
+    for (const Shapes& c : cases) {
+        for (double t : {-1e6, -30.0, -1.0, 0.0, 0.5, 10.0, 1e8}) {
+            double same = 0.0, there = 0.0, back = 0.0;
+            ASSERT_TRUE(skt_same_quantile(t, c.a1, c.b1, c.a1, c.b1, &same)) << c.a1 << " " << t;
+            EXPECT_NEAR(same, t, 1e-10 * (1.0 + std::fabs(t))) << c.a1 << " " << c.b1;
+            if (!skt_same_quantile(t, c.a1, c.b1, c.a2, c.b2, &there))
+                continue; // beyond what the other shapes carry
+            ASSERT_TRUE(skt_same_quantile(there, c.a2, c.b2, c.a1, c.b1, &back)) << there;
+            EXPECT_NEAR(back, t, 1e-9 * (1.0 + std::fabs(t))) << c.a1 << " " << c.b1 << " at " << t;
+        }
+    }
+}
+
+// The share below t of the density with shapes (a, b), by the midpoint rule
+// on B in [1e-9, B(t)] (the shapes here are at least 1, so little lies
+// below).
+double share_below(double t, double a, double b)
+{
+    const double top = 0.5 * (1.0 + t / std::sqrt(a + b + t * t));
+    const int steps = 200000;
+    const double lo = 1e-9, h = (top - lo) / steps;
+    double sum = 0.0;
+    for (int i = 0; i < steps; i++) {
+        const double x = lo + (i + 0.5) * h;
+        sum += std::exp((a - 1.0) * std::log(x) + (b - 1.0) * std::log(1.0 - x) + betafn(a, b));
+    }
+    return sum * h;
+}
+
+TEST(SkewTQuantileMap, KeepsTheShareOfTheDensityBelow)
+{
+    for (double t : {-2.0, 0.4, 3.0}) {
+        double out = 0.0;
+        ASSERT_TRUE(skt_same_quantile(t, 1.0, 3.0, 2.5, 1.2, &out));
+        EXPECT_NEAR(share_below(out, 2.5, 1.2), share_below(t, 1.0, 3.0), 1e-6) << t;
+    }
+}
+
 TEST(SkewTModel, ModeOfSymmetricIsLocationAndSkewMovesIt)
 {
     EXPECT_DOUBLE_EQ(skew_mode(0.4, 10.0, 2.0, 2.0), 0.4);
