@@ -1252,8 +1252,8 @@ void release(void)
 
 // Hand-overs proposed each sweep, beside the birth or death. On the planted
 // sets of 100 grains one a sweep gave k an effective sample of 590-970 per
-// 30,000 kept iterations, two give 1,060-1,510 (for some 40 % more time a
-// sweep); three seeds' P(planted k) then agree within 0.03.
+// 30,000 kept iterations, two give 1,060-1,510, and three seeds' P(planted
+// k) then agree within 0.03; a run takes some 30-45 % longer than with none.
 const int kHandOversPerSweep = 2;
 
 void hand_over(void)

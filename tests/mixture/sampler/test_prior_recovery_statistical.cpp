@@ -599,8 +599,11 @@ TEST(PriorRecovery, SkewNumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
 // own must keep every prior: that of k, of the weights (the last one's
 // included), of the locations, which it places next to each other, of the
 // scales it draws and of the types. Without ages every term of its ratio
-// but the grains' is weighed, with flat-error ages the grains' too (which
-// component each goes to, its age carried to the same quantile of the other).
+// but the grains' is weighed, with flat-error ages the grains' too (their
+// weights and which component each goes to). Where the errors are flat an
+// age's new place does not matter, since every sweep draws the ages afresh:
+// that the map of an age to the same quantile of the other component leaves
+// the densities out of the ratio is checked on the map itself.
 TEST(PriorRecovery, HandOverAloneKeepsThePrior)
 {
     Chain no_ages{1000000, 0.0, 0.0, false};

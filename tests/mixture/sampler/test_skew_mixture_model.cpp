@@ -200,6 +200,28 @@ TEST(SkewTQuantileMap, SameShapesAreTheIdentityAndEveryMapHasItsReverse)
     }
 }
 
+// The map carries one density onto the other exactly when its slope is the
+// ratio of the two densities at its two ends; a sampler that moves an age
+// by it leaves that ratio out of its acceptance, so a map off the quantile
+// (a plain shift, say) would bias it. Checked by central differences.
+TEST(SkewTQuantileMap, SlopeIsTheRatioOfTheTwoDensities)
+{
+    const double shapes[][4] = {{0.3, 2.0, 1.5, 0.7}, {0.5, 0.5, 4.0, 4.0}, {2.0, 0.2, 0.2, 2.0}};
+    for (const auto& c : shapes) {
+        const SkewComponent from = skew_component(0.0, 1.0, c[0], c[1]), to = skew_component(0.0, 1.0, c[2], c[3]);
+        for (double t : {-20.0, -1.0, 0.0, 0.7, 5.0, 300.0}) {
+            const double h = 1e-5 * (1.0 + std::fabs(t));
+            double at = 0.0, up = 0.0, down = 0.0;
+            ASSERT_TRUE(skt_same_quantile(t, c[0], c[1], c[2], c[3], &at));
+            ASSERT_TRUE(skt_same_quantile(t + h, c[0], c[1], c[2], c[3], &up));
+            ASSERT_TRUE(skt_same_quantile(t - h, c[0], c[1], c[2], c[3], &down));
+            const double slope = (up - down) / (2.0 * h);
+            const double ratio = std::exp(skt_log_at(t, from) - skt_log_at(at, to));
+            EXPECT_NEAR(slope / ratio, 1.0, 1e-5) << c[0] << " " << c[1] << " at " << t;
+        }
+    }
+}
+
 // The share below t of the density with shapes (a, b), by the midpoint rule
 // on B in [1e-9, B(t)] (the shapes here are at least 1, so little lies
 // below).
