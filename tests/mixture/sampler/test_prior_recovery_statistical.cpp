@@ -150,8 +150,13 @@ public:
                 for (int j = 0; j < d; j++)
                     cov[i * d + j] += (freq[b][i] - mean[i]) * (freq[b][j] - mean[j]) / (m - 1);
         std::vector<double> dev(d);
-        for (int j = 0; j < d; j++)
+        bool fixed_off_prior = false;
+        for (int j = 0; j < d; j++) {
             dev[j] = mean[j] - expected_[j];
+            // The same frequency in every batch, and not the prior's: a
+            // chain that never leaves one state (T^2 is then not a number).
+            fixed_off_prior = fixed_off_prior || (cov[j * d + j] == 0.0 && dev[j] != 0.0);
+        }
         const std::vector<double> w = solve(cov, dev, d);
         double t2 = 0.0;
         for (int j = 0; j < d; j++)
@@ -169,7 +174,7 @@ public:
         // or infinite one comes from batches that all fall in the same
         // categories, a chain stuck far from its prior. (Two weights that sum
         // to 1 give a singular covariance too, and T^2 is then not a number.)
-        if (t2 < 0.0 || std::isinf(t2))
+        if (t2 < 0.0 || std::isinf(t2) || fixed_off_prior)
             return std::numeric_limits<double>::infinity();
         return t2 / critical;
     }
