@@ -168,8 +168,8 @@ private slots:
         const QString previousDir = MyDir;
         MyDir = work.path();
         std::unique_ptr<QDialog> form(make(work.path()));
-        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile)
-                                   + formcheck::cutListEntries(form.get());
+        QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
+        faults += formcheck::cutListEntries(form.get());
         form.reset();
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -195,6 +195,42 @@ private slots:
         const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
         const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui)
                                    + formcheck::cutColumnTitles(&sheet) + formcheck::cutFieldValues(&sheet);
+        MyDir = previousDir;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Clicking a column title sorts the sheet and says so in red above the
+    // table, between the sheet's buttons and choices: the words stand clear
+    // of them.
+    void sortNoticeStandsClear_data()
+    {
+        QTest::addColumn<bool>("lengths");
+        QTest::addColumn<QString>("notice");
+        for (const char *notice : {"Sorted by Length", "Sorted by Angle", "Sorted by comp."})
+            QTest::newRow(qPrintable(QString("length sheet, ") + notice)) << true << QString(notice);
+        for (const char *notice : {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age"})
+            QTest::newRow(qPrintable(QString("count sheet, ") + notice)) << false << QString(notice);
+    }
+
+    void sortNoticeStandsClear()
+    {
+        QFETCH(bool, lengths);
+        QFETCH(QString, notice);
+        QTemporaryDir work;
+        const QString previousDir = MyDir;
+        MyDir = work.path();
+        std::unique_ptr<QDialog> sheet;
+        if (lengths)
+            sheet.reset(new LengthsDialog(nullptr, 0, false, false, false, -1.0f));
+        else
+            sheet.reset(new CountsDialog(nullptr, 0, false));
+        sheet->show();
+        auto *label = sheet->findChild<QLabel *>("SortLabel");
+        QVERIFY(label);
+        label->setText(notice);
+        QCoreApplication::processEvents();
+        const QStringList faults = formcheck::cutTexts(sheet.get()) + formcheck::textOverSiblings(label);
+        sheet.reset();
         MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
