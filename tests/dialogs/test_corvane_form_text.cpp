@@ -63,6 +63,20 @@ Q_DECLARE_METATYPE(FormFactory)
 
 namespace {
 
+// The forms keep their files in MyDir: a scratch one for each test, and the
+// program's own again afterwards, however the test ends.
+class ScratchMyDir
+{
+public:
+    ScratchMyDir() { MyDir = work_.path(); }
+    ~ScratchMyDir() { MyDir = previous_; }
+    QString path() const { return work_.path(); }
+
+private:
+    QTemporaryDir work_;
+    const QString previous_ = MyDir;
+};
+
 QDialog *sampleSettings(const QString &workDir)
 {
     return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f, 0, 0,
@@ -164,14 +178,11 @@ private slots:
     {
         QFETCH(FormFactory, make);
         QFETCH(QString, uiFile);
-        QTemporaryDir work;
-        const QString previousDir = MyDir;
-        MyDir = work.path();
+        const ScratchMyDir work;
         std::unique_ptr<QDialog> form(make(work.path()));
+        // The form is shown and laid out by formFaults before the lists are measured.
         QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
         faults += formcheck::cutListEntries(form.get());
-        form.reset();
-        MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
@@ -179,9 +190,7 @@ private slots:
     // while the sheet is shown.
     void sheetLabelFilledLaterShowsWhole()
     {
-        QTemporaryDir work;
-        const QString previousDir = MyDir;
-        MyDir = work.path();
+        const ScratchMyDir work;
         CountsDialog sheet(nullptr, 0, false);
         sheet.show();
         sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
@@ -195,7 +204,6 @@ private slots:
         const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
         const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui)
                                    + formcheck::cutColumnTitles(&sheet) + formcheck::cutFieldValues(&sheet);
-        MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
@@ -216,9 +224,7 @@ private slots:
     {
         QFETCH(bool, lengths);
         QFETCH(QString, notice);
-        QTemporaryDir work;
-        const QString previousDir = MyDir;
-        MyDir = work.path();
+        const ScratchMyDir work;
         std::unique_ptr<QDialog> sheet;
         if (lengths)
             sheet.reset(new LengthsDialog(nullptr, 0, false, false, false, -1.0f));
@@ -230,8 +236,6 @@ private slots:
         label->setText(notice);
         QCoreApplication::processEvents();
         const QStringList faults = formcheck::cutTexts(sheet.get()) + formcheck::textOverSiblings(label);
-        sheet.reset();
-        MyDir = previousDir;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };
