@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <qwt_picker_machine.h>
@@ -60,7 +61,8 @@ int plotHeightForCanvas(const QwtPlot* plot, int width, int canvas)
 }
 
 // The part of `wanted` that the window's screen can show, with room left for
-// the window's frame and the desktop's panels.
+// the window's frame and the desktop's panels; a side cut short brings a
+// scroll bar, which takes room from the other side.
 QSize monitorRoomOnScreen(const QWidget* window, const QSize& wanted)
 {
     const QScreen* screen = window->screen();
@@ -68,7 +70,13 @@ QSize monitorRoomOnScreen(const QWidget* window, const QSize& wanted)
         return wanted;
     constexpr int kFrameAndPanels = 80;
     const QSize room = screen->availableGeometry().size() - QSize(kFrameAndPanels / 4, kFrameAndPanels);
-    return wanted.boundedTo(room);
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    QSize least = wanted;
+    if (wanted.height() > room.height())
+        least.rwidth() += bar;
+    if (wanted.width() > room.width())
+        least.rheight() += bar;
+    return least.boundedTo(room);
 }
 
 // Whatever size a caller gives the window, every button of the tool bar shows

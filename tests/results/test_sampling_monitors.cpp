@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSet>
 #include <QTemporaryDir>
 #include <qwt_legend.h>
@@ -593,6 +595,10 @@ private slots:
                                 .arg(window.width()).arg(window.height())
                                 .arg(screen.width()).arg(screen.height())));
         QVERIFY(grid->width() >= grid->sizeHint().width() && grid->height() >= grid->sizeHint().height());
+        // A grid that the screen holds across scrolls only up and down.
+        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        if (grid->sizeHint().width() + 2 * bar < screen.width() - 20)
+            QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
         QStringList faults = plotcheck::windowPlotFaults(&window);
         const auto* gridLayout = static_cast<QGridLayout*>(grid->layout());
         const QMargins around = gridLayout->contentsMargins();
