@@ -1,8 +1,12 @@
 #include "plot_radial.h"
 
+#include "plot_labels.h"
 #include "results_io.h"
 
+#include <QFontMetrics>
+
 #include <qwt_plot_curve.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
 
@@ -25,6 +29,22 @@ void Tessalyn_plotRadial::addScaleLabel(int slot, double value, double x, double
     d_mrkr[slot]->setLabelAlignment(alignment);
     d_mrkr[slot]->setValue(x, y);
     d_mrkr[slot]->attach(this);
+}
+
+// The arcs' end values stand above the upper arc and below the lower one,
+// where a small canvas leaves less room than a line of their text: the
+// vertical scale keeps that room free at both ends. Inner values come after
+// the end values, and one without room is left out (its tick stays).
+void Tessalyn_plotRadial::keepScaleLabelsReadable()
+{
+    const int room = QFontMetrics(text1.font()).height() + 8;
+    plotLayout()->setCanvasMargin(room, QwtPlot::xTop);
+    plotLayout()->setCanvasMargin(room, QwtPlot::xBottom);
+    QList<QwtPlotMarker*> values;
+    for (int slot : {1, 4, 2, 5, 3, 6})
+        if (d_mrkr[slot])
+            values << d_mrkr[slot];
+    keepLabelsApart(this, values, {});
 }
 
 void Tessalyn_plotRadial::addTick(int slot, double x, double y, double tickLength)
@@ -157,5 +177,6 @@ Tessalyn_plotRadial::Tessalyn_plotRadial(QWidget* parent, const QString& filenam
     d_mrk2->setSymbol(new QwtSymbol(QwtSymbol::Diamond, QBrush(Qt::yellow), QPen(Qt::green), QSize(7, 7)));
     d_mrk2->setValue(0.0, 0.0);
     d_mrk2->attach(this);
+    keepScaleLabelsReadable();
     finishPlot(this, autoReplot);
 }

@@ -30,4 +30,5 @@ public:
 private:
     void addScaleLabel(int slot, double value, double x, double y, Qt::Alignment alignment);
     void addTick(int slot, double x, double y, double tickLength);
+    void keepScaleLabelsReadable();
 };

@@ -8,7 +8,10 @@
 #include <QColor>
 #include <QIcon>
 #include <QPen>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <qwt_picker_machine.h>
@@ -57,6 +60,25 @@ int plotHeightForCanvas(const QwtPlot* plot, int width, int canvas)
     return probe - int(layout.canvasRect().height()) + m.top() + m.bottom() + canvas;
 }
 
+// The part of `wanted` that the window's screen can show, with room left for
+// the window's frame and the desktop's panels; a side cut short brings a
+// scroll bar, which takes room from the other side.
+QSize monitorRoomOnScreen(const QWidget* window, const QSize& wanted)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return wanted;
+    constexpr int kFrameAndPanels = 80;
+    const QSize room = screen->availableGeometry().size() - QSize(kFrameAndPanels / 4, kFrameAndPanels);
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    QSize least = wanted;
+    if (wanted.height() > room.height())
+        least.rwidth() += bar;
+    if (wanted.width() > room.width())
+        least.rheight() += bar;
+    return least.boundedTo(room);
+}
+
 // Whatever size a caller gives the window, every button of the tool bar shows
 // (none falls into the overflow menu) and the plot below keeps room for its
 // title and axes.
@@ -73,8 +95,9 @@ void keepToolBarWhole(ZOVEZ_P* window)
     // A monitor's small plots need the room its grid asks for, and a plot
     // the least canvas it asks for (the height its axis titles and the rows
     // written on it need), or their texts are cut or run into each other.
+    // A grid larger than the screen keeps that room and scrolls.
     if (const QWidget* grid = window->shownMonitor())
-        least = least.expandedTo(grid->sizeHint() + QSize(0, bars));
+        least = least.expandedTo(monitorRoomOnScreen(window, grid->sizeHint() + QSize(0, bars)));
     else if (const QwtPlot* plot = window->shownPlot())
         least.setHeight(std::max(least.height(), bars + plotHeightForCanvas(plot, least.width(),
                                                                             plot->canvas()->minimumHeight())));
@@ -265,7 +288,14 @@ void ZOVEZ_P::hostPlot(int Single, int CHAIN)
             hosted.grid->activateWindow();
             hosted.grid->raise();
         }
-        setCentralWidget(hosted.grid);
+        // Each plot keeps the cell its texts need; a grid taller or wider
+        // than the window scrolls rather than squeezing them.
+        hosted.grid->setMinimumSize(hosted.grid->sizeHint());
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(hosted.grid);
+        setCentralWidget(scroll);
         return;
     }
     if (!hosted.plot)

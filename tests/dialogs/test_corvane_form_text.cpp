@@ -63,6 +63,20 @@ Q_DECLARE_METATYPE(FormFactory)
 
 namespace {
 
+// The forms keep their files in MyDir: a scratch one for each test, and the
+// program's own again afterwards, however the test ends.
+class ScratchMyDir
+{
+public:
+    ScratchMyDir() { MyDir = work_.path(); }
+    ~ScratchMyDir() { MyDir = previous_; }
+    QString path() const { return work_.path(); }
+
+private:
+    QTemporaryDir work_;
+    const QString previous_ = MyDir;
+};
+
 QDialog *sampleSettings(const QString &workDir)
 {
     return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f, 0, 0,
@@ -164,14 +178,11 @@ private slots:
     {
         QFETCH(FormFactory, make);
         QFETCH(QString, uiFile);
-        QTemporaryDir work;
-        const QString previousDir = MyDir;
-        MyDir = work.path();
+        const ScratchMyDir work;
         std::unique_ptr<QDialog> form(make(work.path()));
-        const QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile)
-                                   + formcheck::cutListEntries(form.get());
-        form.reset();
-        MyDir = previousDir;
+        // The form is shown and laid out by formFaults before the lists are measured.
+        QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
+        faults += formcheck::cutListEntries(form.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
@@ -179,9 +190,7 @@ private slots:
     // while the sheet is shown.
     void sheetLabelFilledLaterShowsWhole()
     {
-        QTemporaryDir work;
-        const QString previousDir = MyDir;
-        MyDir = work.path();
+        const ScratchMyDir work;
         CountsDialog sheet(nullptr, 0, false);
         sheet.show();
         sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
@@ -195,7 +204,38 @@ private slots:
         const QString ui = QString(TEST_DATA_DIR) + "/../../src/sheets/countsdialog.ui";
         const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::newOverlaps(&sheet, ui)
                                    + formcheck::cutColumnTitles(&sheet) + formcheck::cutFieldValues(&sheet);
-        MyDir = previousDir;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Clicking a column title sorts the sheet and says so in red above the
+    // table, between the sheet's buttons and choices: the words stand clear
+    // of them.
+    void sortNoticeStandsClear_data()
+    {
+        QTest::addColumn<bool>("lengths");
+        QTest::addColumn<QString>("notice");
+        for (const char *notice : {"Sorted by Length", "Sorted by Angle", "Sorted by comp."})
+            QTest::newRow(qPrintable(QString("length sheet, ") + notice)) << true << QString(notice);
+        for (const char *notice : {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age"})
+            QTest::newRow(qPrintable(QString("count sheet, ") + notice)) << false << QString(notice);
+    }
+
+    void sortNoticeStandsClear()
+    {
+        QFETCH(bool, lengths);
+        QFETCH(QString, notice);
+        const ScratchMyDir work;
+        std::unique_ptr<QDialog> sheet;
+        if (lengths)
+            sheet.reset(new LengthsDialog(nullptr, 0, false, false, false, -1.0f));
+        else
+            sheet.reset(new CountsDialog(nullptr, 0, false));
+        sheet->show();
+        auto *label = sheet->findChild<QLabel *>("SortLabel");
+        QVERIFY(label);
+        label->setText(notice);
+        QCoreApplication::processEvents();
+        const QStringList faults = formcheck::cutTexts(sheet.get()) + formcheck::textOverSiblings(label);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };

@@ -332,6 +332,38 @@ private slots:
         QVERIFY(top.x() > 0.04 - 1e-3);
     }
 
+    // At the window's least size the scale's values and the reference age lie
+    // on the canvas, apart from each other and off the arcs and the grains;
+    // the reference age and the arcs' end values always show.
+    void radialTextsStandApartAtTheLeastSize_data()
+    {
+        QTest::addColumn<QString>("grains");
+        // The example's two age groups, with the oldest grain's error long.
+        QTest::newRow("two groups") << QString("8\n52.0 4.0\n118.0 9.0\n48.0 3.5\n49.5 4.2\n121.5 8.0\n"
+                                               "48.0 3.0\n125.0 10.0\n51.0 4.1\n");
+        QTest::newRow("three grains") << QString("3\n100 10\n110 5\n120 10\n");
+        QTest::newRow("one precise grain among wide ones")
+            << QString("5\n30 6\n31 0.5\n45 9\n60 12\n90 20\n");
+    }
+
+    void radialTextsStandApartAtTheLeastSize()
+    {
+        QFETCH(QString, grains);
+        ScratchWorkDir dir;
+        dir.write(".tessalyndata.txt", grains);
+        Tessalyn_P window(nullptr, true, "/data/grains.txt", 1, 0, 0, 0);
+        window.resize(window.minimumSize());
+        window.show();
+        QCoreApplication::processEvents();
+        auto* plot = dynamic_cast<Tessalyn_plotRadial*>(window.plot());
+        QVERIFY(plot);
+        const QStringList faults = plotcheck::plotFaults(plot) + plotcheck::overlappingMarkerLabels(plot) +
+                                   plotcheck::labelsOverData(plot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        for (int slot : {0, 1, 4})
+            QVERIFY2(plot->d_mrkr[slot] && plot->d_mrkr[slot]->isVisible(), qPrintable(QString::number(slot)));
+    }
+
     void expectedAgesFromTheChainUsePopulationSpread()
     {
         ScratchWorkDir dir;

@@ -17,6 +17,10 @@
 
 #include <QGridLayout>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSet>
 #include <QTemporaryDir>
 #include <qwt_legend.h>
@@ -539,7 +543,8 @@ private slots:
         ZOVEZ_P window(nullptr, name, code, -1, sample);
         auto* grid = dynamic_cast<monitor::MonitorGrid*>(window.shownMonitor());
         QVERIFY(grid);
-        QCOMPARE(window.centralWidget(), grid);
+        const auto* scroll = qobject_cast<QScrollArea*>(window.centralWidget());
+        QVERIFY(scroll && scroll->widget() == grid);
         QCOMPARE(grid->plots().size(), plots);
         QCOMPARE(window.NCurves + window.NHistograms, plots);
         QCOMPARE(code == -9, dynamic_cast<MyWidgetHier*>(grid) != nullptr);
@@ -577,12 +582,23 @@ private slots:
                                                       &exportedTitles);
         exported << plotcheck::meetingAxisTitles(exportedTitles, kTitleGap);
         QVERIFY2(exported.isEmpty(), qPrintable(exported.join('\n')));
-        // On screen, at the least size the window allows (the He monitors
-        // at their own size, in a scroll area), every plot of the grid
-        // shows its titles and enough tick labels whole and apart.
+        // On screen, at the least size the window allows, every plot of the
+        // grid shows its titles and enough tick labels whole and apart. The
+        // window fits its screen however many plots the grid holds; a grid
+        // larger than the window keeps its room and scrolls.
         window.resize(window.minimumSize());
         window.show();
         QCoreApplication::processEvents();
+        const QSize screen = window.screen()->availableGeometry().size();
+        QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
+                 qPrintable(QString("%1x%2 on a screen of %3x%4")
+                                .arg(window.width()).arg(window.height())
+                                .arg(screen.width()).arg(screen.height())));
+        QVERIFY(grid->width() >= grid->sizeHint().width() && grid->height() >= grid->sizeHint().height());
+        // A grid that the screen holds across scrolls only up and down.
+        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        if (grid->sizeHint().width() + 2 * bar < screen.width() - 20)
+            QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
         QStringList faults = plotcheck::windowPlotFaults(&window);
         const auto* gridLayout = static_cast<QGridLayout*>(grid->layout());
         const QMargins around = gridLayout->contentsMargins();

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <qwt_plot.h>
@@ -103,7 +104,8 @@ private slots:
         if (monitor) {
             QVERIFY(window.shownMonitor());
             QVERIFY(!window.shownPlot());
-            QCOMPARE(window.centralWidget(), window.shownMonitor());
+            const auto* scroll = qobject_cast<QScrollArea*>(window.centralWidget());
+            QVERIFY(scroll && scroll->widget() == window.shownMonitor());
         } else {
             QwtPlot* plot = window.shownPlot();
             QVERIFY(plot);

@@ -2,11 +2,14 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QLineF>
 #include <QObject>
 #include <QPointF>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
+#include <qwt_symbol.h>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -68,6 +71,61 @@ double freeingShift(const QRectF &label, const QList<QRectF> &others, const QRec
         }
     }
     return best;
+}
+
+// What the plot's visible curves draw on the canvas, in canvas pixels: the
+// segments of their lines and the boxes of their symbols.
+struct DrawnData
+{
+    QList<QLineF> segments;
+    QList<QRectF> symbols;
+};
+
+DrawnData drawnData(const QwtPlot *plot)
+{
+    DrawnData drawn;
+    for (const QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+        const auto *curve = static_cast<const QwtPlotCurve *>(item);
+        if (!curve->isVisible())
+            continue;
+        const QwtScaleMap x = plot->canvasMap(curve->xAxis()), y = plot->canvasMap(curve->yAxis());
+        const QwtSymbol *symbol = curve->symbol();
+        const bool dotted = symbol && symbol->style() != QwtSymbol::NoSymbol;
+        const bool lined = curve->style() != QwtPlotCurve::NoCurve && curve->pen().style() != Qt::NoPen;
+        QPointF previous;
+        for (size_t i = 0; i < curve->dataSize(); ++i) {
+            const QPointF value = curve->sample(static_cast<int>(i));
+            const QPointF at(x.transform(value.x()), y.transform(value.y()));
+            if (dotted)
+                drawn.symbols << QRectF(at - QPointF(symbol->size().width(), symbol->size().height()) / 2,
+                                        QSizeF(symbol->size()));
+            if (lined && i > 0)
+                drawn.segments << QLineF(previous, at);
+            previous = at;
+        }
+    }
+    return drawn;
+}
+
+bool crosses(const QLineF &segment, const QRectF &box)
+{
+    if (box.contains(segment.p1()) || box.contains(segment.p2()))
+        return true;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    QPointF where;
+    return std::any_of(std::begin(edges), std::end(edges), [&](const QLineF &edge) {
+        return segment.intersects(edge, &where) == QLineF::BoundedIntersection;
+    });
+}
+
+bool liesOver(const QRectF &label, const DrawnData &drawn)
+{
+    return meetsAny(label, drawn.symbols) ||
+           std::any_of(drawn.segments.begin(), drawn.segments.end(),
+                       [&](const QLineF &segment) { return crosses(segment, label); });
 }
 
 class LabelKeeper : public QObject
@@ -145,7 +203,7 @@ private:
     }
 
     // The labels of the other markers stand; a scale value that meets one of
-    // them or a value shown before it is hidden, and a caption that meets any
+    // them, a value shown before it or the plotted data is hidden, and a caption that meets any
     // shown label moves up or down until it meets none.
     bool keepApart(const QRectF &canvas)
     {
@@ -159,9 +217,10 @@ private:
                 !m_values.contains(marker) && !m_captions.contains(marker))
                 shown << labelRect(m_plot, marker);
         }
+        const DrawnData data = m_values.isEmpty() ? DrawnData() : drawnData(m_plot);
         for (QwtPlotMarker *value : m_values) {
             const QRectF label = labelRect(m_plot, value);
-            const bool room = !meetsAny(label, shown);
+            const bool room = !meetsAny(label, shown) && !liesOver(label, data);
             changed = changed || room != value->isVisible();
             value->setVisible(room);
             if (room)

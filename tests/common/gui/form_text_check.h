@@ -4,7 +4,8 @@
 // for its text as the font measures it (QFontMetrics::horizontalAdvance and
 // height) inside what its style draws around it, and no ancestor cuts it off.
 // Also that widgets the designer form kept apart still do not cover each
-// other, and that no two buttons with a text cover each other. Each function
+// other, that no two buttons with a text cover each other, and that a label's
+// words do not lie over the widgets beside it. Each function
 // returns one line per fault, naming the widget, so that a failing test says
 // what it found.
 #include <QAbstractButton>
@@ -329,6 +330,42 @@ inline QStringList coveredButtons(const QWidget *form, const QString &uiFile)
                 continue;
             faults << QString("%1 covers %2").arg(describe(a), describe(b));
         }
+    }
+    return faults;
+}
+
+// Where a label draws the ink of its text, in its parent's coordinates: the
+// advance and line height the font keeps around the glyphs left out.
+inline QRect labelInk(const QLabel *label)
+{
+    QStringList ignored;
+    const QRect local = labelTextRect(label, ignored).adjusted(2, 3, -2, -3);
+    return QRect(label->mapToParent(local.topLeft()), local.size());
+}
+
+// The label's text lying over a sibling widget (a button's frame, a field,
+// another label's text), where the text cannot be read.
+inline QStringList textOverSiblings(const QLabel *label)
+{
+    QStringList faults;
+    const QWidget *parent = label->parentWidget();
+    if (!parent || plainText(label).trimmed().isEmpty())
+        return faults;
+    const QRect ink = labelInk(label);
+    for (const QObject *child : parent->children()) {
+        const auto *other = qobject_cast<const QWidget *>(child);
+        if (!other || other == label || !other->isVisibleTo(parent) || other->isWindow())
+            continue;
+        const auto *otherLabel = qobject_cast<const QLabel *>(other);
+        if (otherLabel && plainText(otherLabel).trimmed().isEmpty())
+            continue;
+        const QRect covered = otherLabel ? labelInk(otherLabel) : drawnArea(other, other->geometry());
+        if (covered.intersects(ink))
+            faults << QString("%1: text at %2,%3 (%4x%5) lies over %6")
+                          .arg(describe(label))
+                          .arg(ink.x()).arg(ink.y())
+                          .arg(ink.width()).arg(ink.height())
+                          .arg(describe(other));
     }
     return faults;
 }
