@@ -55,7 +55,7 @@ ParamLoad readNormParamFile(const QString &path, const NormParamFields &f, NormF
     QString dataLine;
     const bool read =
         r.slot(0, "the data-file line", 0, &dataLine) &&
-        r.errorScale(1, f.ErrorScaleMin, f.ErrorScaleMax, f.AlphaPropSigma, f.AlphaAccept,
+        r.errorScale(1, f.ErrorScaleMin, f.ErrorScaleMax, f.AlphaPropSigma, f.AlphaAccept, "0.0",
                      &image->errorScaleNegative) &&
         r.sigmaRange(2, f.SigmaScaleMin, f.SigmaScaleMax) &&
         r.proposals(4, {{"the mean proposal line", f.MuPropSigma, f.MuAccept},

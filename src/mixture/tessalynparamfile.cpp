@@ -260,7 +260,7 @@ bool ParamSlotReader::pair(const QString &what, QLineEdit *first, QLineEdit *sec
 }
 
 bool ParamSlotReader::errorScale(int index, QLineEdit *lower, QLineEdit *upper, QLineEdit *proposal, QLineEdit *rate,
-                                 bool *negative)
+                                 const QString &fixedProposalText, bool *negative)
 {
     QString line;
     if (!slot(index, "the error-scale line", 1, &line))
@@ -272,8 +272,7 @@ bool ParamSlotReader::errorScale(int index, QLineEdit *lower, QLineEdit *upper, 
         return pair("the error-scale range", lower, upper) && pair("the error-scale proposal line", proposal, rate);
     texts_->set(lower, line);
     texts_->set(upper, line);
-    // The sampler takes a proposal scale of 0 for a scale it does not sample.
-    texts_->set(proposal, "0.0");
+    texts_->set(proposal, fixedProposalText);
     texts_->set(rate, "0.0");
     return true;
 }

@@ -241,11 +241,10 @@ public:
     // A continuation line of two fields into two widgets.
     bool pair(const QString &what, QLineEdit *first, QLineEdit *second);
     // The error-scale line into slot index: a fixed factor fills both bounds
-    // (its proposal and rate show 0: the run never proposed a new scale); a
-    // negative one is followed by the range and the proposal line. *negative
-    // tells which.
+    // (the proposal shows fixedProposalText); a negative one is followed by
+    // the range and the proposal line. *negative tells which.
     bool errorScale(int index, QLineEdit *lower, QLineEdit *upper, QLineEdit *proposal, QLineEdit *rate,
-                    bool *negative);
+                    const QString &fixedProposalText, bool *negative);
     // The sigma flag into slot flagIndex: a nonzero flag is followed by the
     // range; after a zero flag the next line goes into slot flagIndex + 1.
     bool sigmaRange(int flagIndex, QLineEdit *lower, QLineEdit *upper);

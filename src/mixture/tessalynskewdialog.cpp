@@ -124,7 +124,8 @@ struct SkewPriorReader {
 
 } // namespace
 
-ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &f, SkewFileImage *image, QString *reason)
+ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &f, const QString &fixedAlphaText,
+                            SkewFileImage *image, QString *reason)
 {
     ParamSlotReader r(image->slotStore(), &image->texts);
     const ParamLoad opened = r.open(path, "BAYESSKEW", reason);
@@ -136,7 +137,7 @@ ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &f, SkewF
         r.slot(0, "the data-file line", 0, &dataLine) && priors.priorOnK() && priors.skewPrior() &&
         priors.weights() &&
         r.errorScale(SkewErrorScaleSlot, f.ErrorScaleMin, f.ErrorScaleMax, f.AlphaPropSigma, f.AlphaAccept,
-                     &image->errorScaleNegative) &&
+                     fixedAlphaText, &image->errorScaleNegative) &&
         r.sigmaRange(5, f.SigmaScaleMin, f.SigmaScaleMax) &&
         r.proposals(7, {{"the mean proposal line", f.MuPropSigma, f.MuAccept},
                         {"the inverse-variance proposal line", f.LambdaPropSigma, f.LambdaAccept},
@@ -182,10 +183,10 @@ ParamLoadMessages skewLoadMessages()
 }
 
 bool loadSkewParamFile(QWidget *parent, const QString &fileName, const SkewParamFields &fields,
-                       QStringList (&eek)[SkewLineSlots], SkewFileImage *image)
+                       const QString &fixedAlphaText, QStringList (&eek)[SkewLineSlots], SkewFileImage *image)
 {
     QString reason;
-    const ParamLoad result = readSkewParamFile(fileName, fields, image, &reason);
+    const ParamLoad result = readSkewParamFile(fileName, fields, fixedAlphaText, image, &reason);
     if (result != ParamLoad::Loaded) {
         reportParamLoadFailure(parent, result, fileName, reason, skewLoadMessages());
         return false;
@@ -263,7 +264,7 @@ void TessalynSkewDialog::setDefaults()
 void TessalynSkewDialog::loadFile(const QString &fileName, bool fromLoadButton)
 {
     SkewFileImage image;
-    if (!loadSkewParamFile(this, fileName, *this, eek, &image))
+    if (!loadSkewParamFile(this, fileName, *this, "0.0", eek, &image))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (fromLoadButton)

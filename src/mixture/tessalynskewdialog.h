@@ -80,9 +80,11 @@ struct SkewFileImage : ParamFileImage<SkewLineSlots> {
     void apply(const SkewParamFields &fields) const;
 };
 
-// Reads path in the skew layout. Anything but Loaded leaves *reason saying why.
-ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &fields, SkewFileImage *image,
-                            QString *reason);
+// Reads path in the skew layout; fixedAlphaText is what the error-scale
+// proposal shows when the file has a fixed error scale. Anything but Loaded
+// leaves *reason saying why.
+ParamLoad readSkewParamFile(const QString &path, const SkewParamFields &fields, const QString &fixedAlphaText,
+                            SkewFileImage *image, QString *reason);
 // The file as the dialogs write it; *sampled tells whether the error scale is
 // sampled.
 QByteArray skewParamFileText(const SkewParamFields &fields, const QString &dataFile, bool *sampled);
@@ -92,7 +94,7 @@ ParamLoadMessages skewLoadMessages();
 // texts and the priors reach the widgets and image tells the rest. A failed
 // read is shown to parent, changes nothing and gives false.
 bool loadSkewParamFile(QWidget *parent, const QString &fileName, const SkewParamFields &fields,
-                       QStringList (&eek)[SkewLineSlots], SkewFileImage *image);
+                       const QString &fixedAlphaText, QStringList (&eek)[SkewLineSlots], SkewFileImage *image);
 
 class TessalynSkewDialog : public QDialog, public SkewParamFields, public ParamDialogAnswer
 {

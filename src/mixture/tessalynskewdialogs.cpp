@@ -68,7 +68,7 @@ void TessalynSkewDialogS::ParamsFile()
 {
     const QString fileName = MyPath + "skewprevious.txt";
     SkewFileImage image;
-    if (!loadSkewParamFile(this, fileName, *this, eek, &image))
+    if (!loadSkewParamFile(this, fileName, *this, "1.0", eek, &image))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lockPriors();

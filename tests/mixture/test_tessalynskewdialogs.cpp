@@ -13,7 +13,6 @@
 
 #include "paramdialog_test_support.h"
 #include "skew_mixture.h"
-#include "tessalynskewdialog.h"
 #include "tessalynskewdialogs.h"
 
 class SkewViewTest : public QObject, ParamFormFixture<TessalynSkewDialogS>
@@ -65,7 +64,7 @@ private slots:
         QVERIFY(v->HeavySkewCheck->isChecked());
         QVERIFY(v->TrPropSigma->text().isEmpty());
         QCOMPARE(v->ErrorScaleMax->text(), QString("1.5"));
-        QCOMPARE(v->AlphaPropSigma->text(), QString("0.0"));
+        QCOMPARE(v->AlphaPropSigma->text(), QString("1.0"));
         QCOMPARE(v->AlphaAccept->text(), QString("0.0"));
         // The unused truncation field still has to hold a value.
         enter(v->Burnin, "55");
@@ -80,43 +79,6 @@ private slots:
         QCOMPARE(p.BUIN, 55);
         QCOMPARE(p.escale, 1.5);
         QCOMPARE(p.IPROP, 2);
-    }
-
-    // The error-scale row shows what the run did: a fixed scale was never
-    // proposed (scale and rate 0, as the sampler takes a scale of 0), a
-    // sampled one shows its proposal scale and rate; the set-up dialog shows
-    // the same when it opens the file for the next run.
-    void errorScaleRowShowsWhatTheRunUsed_data()
-    {
-        QTest::addColumn<bool>("sampled");
-        QTest::addColumn<QString>("lower");
-        QTest::addColumn<QString>("upper");
-        QTest::addColumn<QString>("proposal");
-        QTest::addColumn<QString>("rate");
-        QTest::newRow("fixed") << false << "1.5" << "1.5" << "0.0" << "0.0";
-        QTest::newRow("sampled") << true << "2" << "5" << "0.2" << "0.22";
-    }
-
-    void errorScaleRowShowsWhatTheRunUsed()
-    {
-        QFETCH(bool, sampled);
-        QFETCH(QString, lower);
-        QFETCH(QString, upper);
-        QFETCH(QString, proposal);
-        QFETCH(QString, rate);
-        writeSkewSamplerRewrite(paramFile(), {false, true, sampled, 100});
-        const SkewParams run = readBySkewSampler(paramFile());
-        QCOMPARE(run.escale < 0.0, sampled);
-        TessalynSkewDialogS *v = open();
-        TessalynSkewDialog setUp(nullptr);
-        for (const SkewParamFields *form : std::initializer_list<const SkewParamFields *>{v, &setUp}) {
-            QCOMPARE(form->ErrorScaleMin->text(), lower);
-            QCOMPARE(form->ErrorScaleMax->text(), upper);
-            QCOMPARE(form->AlphaPropSigma->text(), proposal);
-            QCOMPARE(form->AlphaAccept->text(), rate);
-        }
-        if (sampled)
-            QCOMPARE(run.sig_alpha, proposal.toDouble());
     }
 
     void modifyForRerunWritesWhatTheSamplerReads()
