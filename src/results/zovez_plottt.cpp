@@ -1,5 +1,6 @@
 #include "zovez_plottt.h"
 
+#include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
 #include "zovez_plottt_prior.h"
 
@@ -28,6 +29,8 @@ namespace {
 
 constexpr double kUnsetDepth = -100000.0;
 constexpr double kIgnoredLikelihood = 1e-4; // a sample's log likelihood this close to 0: left out of the inversion
+// The least canvas height the plot's curves keep below the band of the run name.
+constexpr int kLeastDataCanvas = 200;
 
 // A sample's model as read from the run summary.
 struct SampleModel
@@ -104,6 +107,7 @@ struct ZOVEZ_plotTt::Build
     void drawReferenceMarkers();
     bool drawPrior();
     void setAxes();
+    double topAboveRunName(double TBottom, double TTop);
     void writeAxisFile();
 };
 
@@ -506,11 +510,27 @@ void ZOVEZ_plotTt::Build::setAxes()
     plot.setAxisScale(QwtPlot::xBottom, tLeft, tRight);
     plot.setAxisScale(QwtPlot::xTop, tLeft, tRight);
     const double TBottom = PlotTscale == 1 ? 1.05 * Tmax : 0.95 * Tmin;
-    const double TTop = PlotTscale == 1 ? 0.95 * Tmin : 1.05 * Tmax;
+    double TTop = PlotTscale == 1 ? 0.95 * Tmin : 1.05 * Tmax;
+    const bool rangesSet = MYAUTOPLOT && PlotTimeMax > 0 && PlotTempMax > 0;
+    if (plot.d_mrk1 && !rangesSet)
+        TTop = topAboveRunName(TBottom, TTop);
     plot.setAxisScale(QwtPlot::yLeft, TBottom, TTop);
     // The run name sits in the upper left corner of the final ranges.
     if (plot.d_mrk1)
         plot.d_mrk1->setValue(tLeft, TTop);
+}
+
+// The run name hangs from the top left corner, where a history that starts
+// cold (or hot, with the axis turned) runs along the top edge. Ranges that
+// follow the data therefore gain a band of the name's height above the
+// data's end of the axis, whichever end that is; the least canvas keeps the
+// band whole. Ranges the user set are kept as set.
+double ZOVEZ_plotTt::Build::topAboveRunName(double TBottom, double TTop)
+{
+    const int band = predplot::rowsHeight({plot.d_mrk1});
+    const int leastCanvas = kLeastDataCanvas + band;
+    plot.canvas()->setMinimumHeight(std::max(plot.canvas()->minimumHeight(), leastCanvas));
+    return predplot::topAboveBand(TBottom, TTop, band, leastCanvas);
 }
 
 void ZOVEZ_plotTt::Build::writeAxisFile()

@@ -5,8 +5,10 @@
 
 #include <QtTest>
 
+#include "plot_text_check.h"
 #include "scripted_prompts.h"
 #include "test_plot_tt_support.h"
+#include "zovez_p.h"
 #include "zovez_plottt.h"
 #include "zovez_plottt_chain.h"
 #include "zovez_plottt_offset.h"
@@ -16,6 +18,61 @@
 #include <algorithm>
 
 Q_DECLARE_METATYPE(Qt::GlobalColor)
+
+namespace {
+
+// One sample's run whose every model starts cold at the old end (5 C at
+// 100 Ma, bounds down to 1 C), heats to 90 C and cools to 10 C today: the
+// curves run through the top left corner of a plot with the cold side up.
+const char* const kColdStartSummary = R"(CHAIN 1 0 1
+CHAIN END
+
+Max Like
+LL = -4.0 Posterior -8.0
+2
+ 0 100 5 7
+Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
+0
+2
+100 5 7
+50 90 7
+0 10 7
+He = 0 0
+
+Max Post
+LL = -4.0 Posterior -8.0
+2
+ 0 100 5 7
+Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
+0
+2
+100 5 7
+50 90 7
+0 10 7
+He = 0 0
+
+EXPECTED
+Continuous Expected Model conditioned on all models
+Sample ID = 0 Elevation 0 2 0
+2 1.0
+100 5 5 1 12 0 1 12 4 0 1
+50 90 90 70 110 0 70 110 4 0 1
+0 10 10 5 15 0 5 15 4 0 1
+Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
+0
+
+MODE
+Sample ID = 0 Elevation 0
+2
+100 5 5 1 12
+50 90 90 70 110
+0 10 10 5 15
+Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
+0
+MODEEND
+)";
+
+} // namespace
 
 class PlotTtHistoryTest : public QObject
 {
@@ -138,10 +195,11 @@ private slots:
         QVERIFY(!plot.s_box[1] && !plot.s_box[2]);
         QVERIFY(!plot.d_box[0]); // no prior file
 
-        // Everything lies between 24 C (a lower bound) and 102 C (an upper bound).
+        // Everything lies between 24 C (a lower bound) and 102 C (an upper
+        // bound); above the cold end the run name has a band of its own.
         const auto left = axisEnds(plot, QwtPlot::yLeft);
         QCOMPARE(left.first, 1.05 * 102);
-        QCOMPARE(left.second, 0.95 * 24);
+        QVERIFY(left.second < 0.95 * 24);
 
         const QStringList rows = readLines(dir() + "/Tt.txt");
         QCOMPARE(rows.value(0), QString("Reference sample  1"));
@@ -221,7 +279,11 @@ private slots:
         const auto left = axisEnds(plot, QwtPlot::yLeft);
         const auto time = axisEnds(plot, QwtPlot::xBottom);
         QCOMPARE(left.first, left0);
-        QCOMPARE(left.second, left1);
+        if (autoplot) {
+            QCOMPARE(left.second, left1);
+        } else { // beyond the data's top end: the band of the run name
+            QVERIFY2((left.second - left1) * (left1 - left0) > 0, qPrintable(QString::number(left.second)));
+        }
         QCOMPARE(time.first, time0);
         QCOMPARE(time.second, time1);
         QCOMPARE(axisEnds(plot, QwtPlot::xTop), time);
@@ -320,6 +382,49 @@ private slots:
         QVERIFY(text.startsWith("Cannot Open Previous Parameters file " + dir() + "/MTdata.txt:\n"));
         QVERIFY(plot.d_crv1[0]);                   // the models drawn so far stay
         QVERIFY(!QFile::exists(dir() + "/Axis.txt")); // construction ended
+    }
+
+    // ---- The run name written on the canvas ------------------------------------
+
+    // The run name stands in the top left corner of every model's plot, in
+    // its results window at the least size the window keeps: it must lie on
+    // no curve (models, bounds, prior boxes), whichever way the temperature
+    // axis runs, and every other text of the plot stays whole.
+    void runNameClearOfTheCurves_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<int>("tscale");
+        QTest::newRow("max likelihood") << -1 << 1;
+        QTest::newRow("max posterior") << 0 << 1;
+        QTest::newRow("expected") << 1 << 1;
+        QTest::newRow("mode") << 100 << 1;
+        QTest::newRow("expected, hot side up") << 1 << -1;
+    }
+
+    void runNameClearOfTheCurves()
+    {
+        QFETCH(int, single);
+        QFETCH(int, tscale);
+        writeText(dir() + "/CorvaneSummary.txt", kColdStartSummary);
+        QVERIFY(copyFixture("run1/MTdata.txt", dir(), "MTdata.txt"));
+        PlotTscale = tscale;
+        ScriptedPrompts user;
+        ZOVEZ_P window(nullptr, "Rock A run", 2, single, 1);
+        window.resize(1, 1); // the window keeps its least size
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(user.asked.size(), 0);
+        auto* plot = qobject_cast<ZOVEZ_plotTt*>(window.shownPlot());
+        QVERIFY(plot && plot->d_mrk1);
+        QCOMPARE(plot->d_mrk1->label().text(), QString("Rock A run"));
+        const QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::overlappingMarkerLabels(plot) +
+                                   plotcheck::labelsOverData(plot);
+        QVERIFY2(faults.isEmpty(), qPrintable(QString("at %1x%2:\n").arg(window.width()).arg(window.height()) +
+                                              faults.join('\n')));
+        // The room for the name is taken above the curves: the bottom of the
+        // axis stays where the data put it (the prior box's hot edge at 150 C,
+        // or the coldest bound, 1 C).
+        QCOMPARE(axisEnds(*plot, QwtPlot::yLeft).first, tscale == 1 ? 1.05 * 150 : 0.95 * 1);
     }
 
     // ---- Ranked sampled histories ------------------------------------------------
