@@ -1,5 +1,6 @@
 #include "zovez_plottt.h"
 
+#include "plot_labels.h"
 #include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
 #include "zovez_plottt_prior.h"
@@ -107,7 +108,6 @@ struct ZOVEZ_plotTt::Build
     void drawReferenceMarkers();
     bool drawPrior();
     void setAxes();
-    double topAboveRunName(double TBottom, double TTop);
     void writeAxisFile();
 };
 
@@ -218,6 +218,55 @@ void ZOVEZ_plotTt::releaseDetachedItems()
         release(item);
         *m = nullptr;
     }
+}
+
+void ZOVEZ_plotTt::updateLayout()
+{
+    QwtPlot::updateLayout();
+    placeRunNameInFreeCorner();
+}
+
+// The band above the data keeps the top left corner free while the ranges
+// follow the data; ranges the user set, at building or later, may put any
+// corner on a curve, and the name moves to a corner they leave free.
+void ZOVEZ_plotTt::placeRunNameInFreeCorner()
+{
+    if (!d_mrk1 || canvas()->size().isEmpty())
+        return;
+    const QwtScaleDiv& time = axisScaleDiv(QwtPlot::xBottom);
+    const QwtScaleDiv& temperature = axisScaleDiv(QwtPlot::yLeft);
+    struct Corner
+    {
+        double x, y;
+        Qt::Alignment side;
+    };
+    const Corner corners[] = {
+        {time.lowerBound(), temperature.upperBound(), Qt::AlignRight | Qt::AlignBottom},
+        {time.upperBound(), temperature.upperBound(), Qt::AlignLeft | Qt::AlignBottom},
+        {time.lowerBound(), temperature.lowerBound(), Qt::AlignRight | Qt::AlignTop},
+        {time.upperBound(), temperature.lowerBound(), Qt::AlignLeft | Qt::AlignTop},
+    };
+    const QSizeF size = d_mrk1->label().textSize(canvas()->font());
+    const QwtScaleMap x = canvasMap(QwtPlot::xBottom), y = canvasMap(QwtPlot::yLeft);
+    QwtPlotMarker probe; // the name's label tried at each corner
+    probe.setSpacing(d_mrk1->spacing());
+    const Corner* chosen = &corners[0];
+    for (const Corner& corner : corners) {
+        probe.setLabelAlignment(corner.side);
+        const QPointF at(x.transform(corner.x), y.transform(corner.y));
+        if (!liesOverPlottedData(this, markerLabelRect(&probe, at, size))) {
+            chosen = &corner;
+            break;
+        }
+    }
+    // Placed anew only when the corner moves, so that the label keeper's
+    // small shift off the canvas frame stays.
+    const QPointF point(chosen->x, chosen->y);
+    if (point == m_runNameCorner)
+        return;
+    m_runNameCorner = point;
+    d_mrk1->setLabelAlignment(chosen->side);
+    d_mrk1->setValue(point);
 }
 
 // Finds the chosen model's section and reads every drawn sample's model.
@@ -511,26 +560,26 @@ void ZOVEZ_plotTt::Build::setAxes()
     plot.setAxisScale(QwtPlot::xTop, tLeft, tRight);
     const double TBottom = PlotTscale == 1 ? 1.05 * Tmax : 0.95 * Tmin;
     double TTop = PlotTscale == 1 ? 0.95 * Tmin : 1.05 * Tmax;
+    // The run name hangs from the top left corner, where a history that
+    // starts cold (or hot, with the axis turned) runs along the top edge.
+    // Ranges that follow the data therefore gain a band of the name's height
+    // above the data's end of the axis, whichever end that is; ranges the
+    // user set are kept as set.
     const bool rangesSet = MYAUTOPLOT && PlotTimeMax > 0 && PlotTempMax > 0;
-    if (plot.d_mrk1 && !rangesSet)
-        TTop = topAboveRunName(TBottom, TTop);
-    plot.setAxisScale(QwtPlot::yLeft, TBottom, TTop);
-    // The run name sits in the upper left corner of the final ranges.
-    if (plot.d_mrk1)
-        plot.d_mrk1->setValue(tLeft, TTop);
-}
-
-// The run name hangs from the top left corner, where a history that starts
-// cold (or hot, with the axis turned) runs along the top edge. Ranges that
-// follow the data therefore gain a band of the name's height above the
-// data's end of the axis, whichever end that is; the least canvas keeps the
-// band whole. Ranges the user set are kept as set.
-double ZOVEZ_plotTt::Build::topAboveRunName(double TBottom, double TTop)
-{
-    const int band = predplot::rowsHeight({plot.d_mrk1});
+    const int band = plot.d_mrk1 ? predplot::rowsHeight({plot.d_mrk1}) : 0;
+    // The least canvas on which the temperature axis shows its title and
+    // values whole, with the band of the run name.
     const int leastCanvas = kLeastDataCanvas + band;
     plot.canvas()->setMinimumHeight(std::max(plot.canvas()->minimumHeight(), leastCanvas));
-    return predplot::topAboveBand(TBottom, TTop, band, leastCanvas);
+    if (plot.d_mrk1 && !rangesSet)
+        TTop = predplot::topAboveBand(TBottom, TTop, band, leastCanvas);
+    plot.setAxisScale(QwtPlot::yLeft, TBottom, TTop);
+    // The run name starts in the upper left corner of the final ranges
+    // (placeRunNameInFreeCorner moves it where those put a curve there).
+    if (plot.d_mrk1) {
+        plot.m_runNameCorner = QPointF(tLeft, TTop);
+        plot.d_mrk1->setValue(plot.m_runNameCorner);
+    }
 }
 
 void ZOVEZ_plotTt::Build::writeAxisFile()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QPointF>
 #include <QRgb>
 #include <qwt_interval.h>
 #include <qwt_plot.h>
@@ -58,8 +59,15 @@ public:
     std::vector<double> store_like, store_post;
     QwtLinearColorMap* m_colorMap = nullptr;
 
+protected:
+    void updateLayout() override;
+
 private:
     struct Build;
+    // Puts the run name in the first corner of the canvas (top left, top
+    // right, bottom left, bottom right) where it lies over no curve.
+    void placeRunNameInFreeCorner();
+    QPointF m_runNameCorner; // the data point the run name was last put at
     struct RankedSet;
     void releaseDetachedItems();
     // The ranked sampled histories of the chain section; `in` stands after

@@ -24,34 +24,13 @@ namespace {
 // One sample's run whose every model starts cold at the old end (5 C at
 // 100 Ma, bounds down to 1 C), heats to 90 C and cools to 10 C today: the
 // curves run through the top left corner of a plot with the cold side up.
-const char* const kColdStartSummary = R"(CHAIN 1 0 1
-CHAIN END
-
-Max Like
-LL = -4.0 Posterior -8.0
-2
- 0 100 5 7
-Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
-0
-2
-100 5 7
-50 90 7
-0 10 7
-He = 0 0
-
-Max Post
-LL = -4.0 Posterior -8.0
-2
- 0 100 5 7
-Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
-0
-2
-100 5 7
-50 90 7
-0 10 7
-He = 0 0
-
-EXPECTED
+QString coldStartSummary()
+{
+    // The maximum-likelihood and maximum-posterior sections read alike.
+    const QString bestModel = "LL = -4.0 Posterior -8.0\n2\n 0 100 5 7\n"
+                              "Sample ID 0 Elevation 0 scale = 1 LL = -4 -4\n0\n2\n"
+                              "100 5 7\n50 90 7\n0 10 7\nHe = 0 0\n\n";
+    return "CHAIN 1 0 1\nCHAIN END\n\nMax Like\n" + bestModel + "Max Post\n" + bestModel + R"(EXPECTED
 Continuous Expected Model conditioned on all models
 Sample ID = 0 Elevation 0 2 0
 2 1.0
@@ -71,6 +50,11 @@ Sample ID 0 Elevation 0 scale = 1 LL = -4 -4
 0
 MODEEND
 )";
+}
+
+// Who chose the thermal-history plot's ranges: none (they follow the data),
+// the user before the plot was built, or the user in its window afterwards.
+enum Ranges { FollowData, SetBeforehand, SetInWindow };
 
 } // namespace
 
@@ -386,28 +370,39 @@ private slots:
 
     // ---- The run name written on the canvas ------------------------------------
 
-    // The run name stands in the top left corner of every model's plot, in
-    // its results window at the least size the window keeps: it must lie on
-    // no curve (models, bounds, prior boxes), whichever way the temperature
-    // axis runs, and every other text of the plot stays whole.
+    // The run name stands in a corner of every model's plot, in its results
+    // window at the least size the window keeps: it must lie on no curve
+    // (models, bounds, prior boxes), whichever way the temperature axis runs
+    // and whoever chose the ranges, and every other text stays whole.
     void runNameClearOfTheCurves_data()
     {
         QTest::addColumn<int>("single");
         QTest::addColumn<int>("tscale");
-        QTest::newRow("max likelihood") << -1 << 1;
-        QTest::newRow("max posterior") << 0 << 1;
-        QTest::newRow("expected") << 1 << 1;
-        QTest::newRow("mode") << 100 << 1;
-        QTest::newRow("expected, hot side up") << 1 << -1;
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("max likelihood") << -1 << 1 << int(FollowData);
+        QTest::newRow("max posterior") << 0 << 1 << int(FollowData);
+        QTest::newRow("expected") << 1 << 1 << int(FollowData);
+        QTest::newRow("mode") << 100 << 1 << int(FollowData);
+        QTest::newRow("expected, hot side up") << 1 << -1 << int(FollowData);
+        QTest::newRow("expected, ranges set") << 1 << 1 << int(SetBeforehand);
+        QTest::newRow("expected, rescaled in the window") << 1 << 1 << int(SetInWindow);
     }
 
     void runNameClearOfTheCurves()
     {
         QFETCH(int, single);
         QFETCH(int, tscale);
-        writeText(dir() + "/CorvaneSummary.txt", kColdStartSummary);
+        QFETCH(int, ranges);
+        writeText(dir() + "/CorvaneSummary.txt", coldStartSummary());
         QVERIFY(copyFixture("run1/MTdata.txt", dir(), "MTdata.txt"));
         PlotTscale = tscale;
+        if (ranges == SetBeforehand) {
+            MYAUTOPLOT = 1;
+            PlotTimeMax = 100;
+            PlotTimeMin = 0;
+            PlotTempMax = 150;
+            PlotTempMin = 0;
+        }
         ScriptedPrompts user;
         ZOVEZ_P window(nullptr, "Rock A run", 2, single, 1);
         window.resize(1, 1); // the window keeps its least size
@@ -417,14 +412,22 @@ private slots:
         auto* plot = qobject_cast<ZOVEZ_plotTt*>(window.shownPlot());
         QVERIFY(plot && plot->d_mrk1);
         QCOMPARE(plot->d_mrk1->label().text(), QString("Rock A run"));
+        if (ranges == SetInWindow) { // the band taken away: the data's own ranges
+            plot->setAxisScale(QwtPlot::yLeft, 1.05 * 150, 0.95 * 1);
+            plot->replot();
+            QCoreApplication::processEvents();
+        }
         const QStringList faults = plotcheck::windowPlotFaults(&window) + plotcheck::overlappingMarkerLabels(plot) +
                                    plotcheck::labelsOverData(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(QString("at %1x%2:\n").arg(window.width()).arg(window.height()) +
                                               faults.join('\n')));
-        // The room for the name is taken above the curves: the bottom of the
-        // axis stays where the data put it (the prior box's hot edge at 150 C,
-        // or the coldest bound, 1 C).
-        QCOMPARE(axisEnds(*plot, QwtPlot::yLeft).first, tscale == 1 ? 1.05 * 150 : 0.95 * 1);
+        // The bottom of the axis stays where the data put it (the prior
+        // box's hot edge at 150 C, or the coldest bound, 1 C); a band for
+        // the name is taken above the data only where the ranges follow it.
+        const auto left = axisEnds(*plot, QwtPlot::yLeft);
+        QCOMPARE(left.first, tscale == 1 ? 1.05 * 150 : 0.95 * 1);
+        if (ranges == SetBeforehand)
+            QCOMPARE(left.second, 0.0);
     }
 
     // ---- Ranked sampled histories ------------------------------------------------

@@ -278,3 +278,8 @@ void keepLabelsApart(QwtPlot *plot, const QList<QwtPlotMarker *> &values, const 
 {
     keeperOf(plot)->setGiving(values, captions);
 }
+
+bool liesOverPlottedData(const QwtPlot *plot, const QRectF &label)
+{
+    return liesOver(label, drawnData(plot));
+}

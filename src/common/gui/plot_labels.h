@@ -23,3 +23,6 @@ void keepLabelsApart(QwtPlot *plot, const QList<QwtPlotMarker *> &values, const 
 // Where a marker without lines draws its label of `size` for its point at `at`
 // (canvas pixels), as Qwt places it by the marker's alignment and spacing.
 QRectF markerLabelRect(const QwtPlotMarker *marker, const QPointF &at, const QSizeF &size);
+// Whether a label drawn at `label` (canvas pixels) would lie over a point or
+// line of the plot's visible curves.
+bool liesOverPlottedData(const QwtPlot *plot, const QRectF &label);
