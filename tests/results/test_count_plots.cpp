@@ -68,6 +68,11 @@ const char *const GroupsBesideTheScale =
     "60 4 1.25 40 50\n64 9 1.42 40 50\n60.4 0.91\n1.5 3 \n5\n126 12 1.65 40 50\n118 10 1.95 40 50\n"
     "131 15 2.25 40 50\n122 9 2.55 40 50\n135 14 2.85 40 50\n126.0 0.83\n350 1.3e+06 4000 88.5\n";
 
+// One group of two grains at its own central age (Ns/Ni 10/25 and 12/30),
+// every point on the reference line.
+const char *const TwoGrainsAtTheReference = "1\n1\n0.399 0.501\n2\n69.6 26.1 0.4 10 25\n69.6 23.8 0.5 12 30\n"
+                                            "69.6 1\n350 1e+06 2000 69.6\n";
+
 } // namespace
 
 class CountPlotsTest : public QObject
@@ -187,9 +192,9 @@ private slots:
         QCOMPARE(plot.title().text(), QString("S1"));
     }
 
-    // At the window's least size the group labels, the reference age and the
-    // arcs' values lie apart, on the canvas and off the points and lines;
-    // every group keeps its label.
+    // At the window's least size and the widths just above it, the group
+    // labels, the reference age and the arcs' values lie apart, on the canvas
+    // and off the points and lines; every group keeps its label.
     void radialTextsStandApartAtTheLeastSize_data()
     {
         QTest::addColumn<QString>("file");
@@ -197,6 +202,11 @@ private slots:
         QTest::newRow("groups beside the scale") << QString(GroupsBesideTheScale).replace(0, 1, "0");
         QTest::newRow("two groups, log") << QString(TwoGroups).replace(0, 1, "1");
         QTest::newRow("two groups") << QString(TwoGroups);
+        // One group: its label and the reference age end at the same point.
+        QTest::newRow("one group") << QString(OneGroup);
+        QTest::newRow("one group, log") << QString(OneGroup).replace(0, 1, "1");
+        QTest::newRow("one group at the reference, log") << QString(TwoGrainsAtTheReference);
+        QTest::newRow("one group at the reference") << QString(TwoGrainsAtTheReference).replace(0, 1, "0");
     }
 
     void radialTextsStandApartAtTheLeastSize()
@@ -204,17 +214,23 @@ private slots:
         QFETCH(QString, file);
         writeText(handOff(), file);
         ZOVEZ_P w(nullptr, "S1", -1, -1, -1);
-        w.resize(w.minimumSize());
+        const QSize least = w.minimumSize();
+        w.resize(least);
         w.show();
-        QCoreApplication::processEvents();
         MyplotRadial *plot = w.radialPlot();
         QVERIFY(plot);
-        const QStringList faults = plotcheck::plotFaults(plot) + plotcheck::overlappingMarkerLabels(plot) +
-                                   plotcheck::labelsOverData(plot);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        QVERIFY(plot->d_mrkr[0]->isVisible());
-        for (int g = 0; g < plot->Ncomponents; ++g)
-            QVERIFY(plot->d_mrkrage[g] && plot->d_mrkrage[g]->isVisible());
+        // A label pushed against the canvas's edge must still find its free
+        // place, whatever rounding the width's scale brings.
+        for (int width = least.width(); width <= least.width() + 60; width += 3) {
+            w.resize(width, least.height());
+            QCoreApplication::processEvents();
+            const QStringList faults = plotcheck::plotFaults(plot) + plotcheck::overlappingMarkerLabels(plot) +
+                                       plotcheck::labelsOverData(plot);
+            QVERIFY2(faults.isEmpty(), qPrintable(QString("width %1:\n").arg(width) + faults.join('\n')));
+            QVERIFY(plot->d_mrkr[0]->isVisible());
+            for (int g = 0; g < plot->Ncomponents; ++g)
+                QVERIFY(plot->d_mrkrage[g] && plot->d_mrkrage[g]->isVisible());
+        }
     }
 
     void radialOfAnEmptyFileIsEmpty()

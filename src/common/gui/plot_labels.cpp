@@ -44,35 +44,6 @@ bool meetsAny(const QRectF &label, const QList<QRectF> &others)
     return std::any_of(others.begin(), others.end(), [&](const QRectF &o) { return o.intersects(label); });
 }
 
-// The least shift up or down that takes `label` off every one of `others`
-// while it stays inside `canvas`, away from the canvas's middle when that
-// side has room; 0 when it is free already or cannot be freed.
-double freeingShift(const QRectF &label, const QList<QRectF> &others, const QRectF &canvas)
-{
-    if (!meetsAny(label, others))
-        return 0.0;
-    const double gap = 1.0;
-    QList<double> shifts;
-    for (const QRectF &o : others)
-        shifts << o.top() - gap - label.bottom() << o.bottom() + gap - label.top();
-    shifts << canvas.top() - label.top() << canvas.bottom() - label.bottom();
-    const double outward = label.center().y() < canvas.center().y() ? -1.0 : 1.0;
-    double best = 0.0;
-    bool found = false, bestOutward = false;
-    for (double dy : shifts) {
-        const QRectF moved = label.translated(0, dy);
-        if (!canvas.contains(moved) || meetsAny(moved, others))
-            continue;
-        const bool isOutward = dy * outward > 0;
-        if (!found || (isOutward && !bestOutward) || (isOutward == bestOutward && std::fabs(dy) < std::fabs(best))) {
-            best = dy;
-            bestOutward = isOutward;
-            found = true;
-        }
-    }
-    return best;
-}
-
 // What the plot's visible curves draw on the canvas, in canvas pixels: the
 // segments of their lines and the boxes of their symbols.
 struct DrawnData
@@ -126,6 +97,70 @@ bool liesOver(const QRectF &label, const DrawnData &drawn)
     return meetsAny(label, drawn.symbols) ||
            std::any_of(drawn.segments.begin(), drawn.segments.end(),
                        [&](const QLineF &segment) { return crosses(segment, label); });
+}
+
+// The vertical span of `segment` over the columns from `left` to `right`;
+// false when it passes beside them.
+bool spanOver(const QLineF &segment, double left, double right, double *top, double *bottom)
+{
+    const double x1 = std::min(segment.x1(), segment.x2()), x2 = std::max(segment.x1(), segment.x2());
+    if (x2 < left || x1 > right)
+        return false;
+    if (x2 - x1 <= 0.0) {
+        *top = std::min(segment.y1(), segment.y2());
+        *bottom = std::max(segment.y1(), segment.y2());
+        return true;
+    }
+    const auto yAt = [&](double x) {
+        return segment.y1() + (segment.y2() - segment.y1()) * (x - segment.x1()) / (segment.x2() - segment.x1());
+    };
+    const double ya = yAt(std::max(left, x1)), yb = yAt(std::min(right, x2));
+    *top = std::min(ya, yb);
+    *bottom = std::max(ya, yb);
+    return true;
+}
+
+// The least shift up or down that takes `label` off every one of `others`
+// and off the plotted `data` while it stays inside `canvas`, away from the
+// canvas's middle when that side has room; 0 when it is free already or
+// cannot be freed. A free place always begins just past the edge of
+// something in the way, so those edges are the shifts to try.
+double freeingShift(const QRectF &label, const QList<QRectF> &others, const DrawnData &data, const QRectF &canvas)
+{
+    const auto taken = [&](const QRectF &at) { return meetsAny(at, others) || liesOver(at, data); };
+    if (!taken(label))
+        return 0.0;
+    const double gap = 1.0;
+    QList<double> shifts;
+    const auto addSpan = [&](double top, double bottom) {
+        shifts << top - gap - label.bottom() << bottom + gap - label.top();
+    };
+    for (const QRectF &o : others + data.symbols)
+        addSpan(o.top(), o.bottom());
+    for (const QLineF &segment : data.segments) {
+        double top = 0.0, bottom = 0.0;
+        if (spanOver(segment, label.left(), label.right(), &top, &bottom))
+            addSpan(top, bottom);
+    }
+    shifts << canvas.top() - label.top() << canvas.bottom() - label.bottom();
+    // A label pushed against the canvas's edge ends there only to within
+    // the rounding of the scale maps.
+    const QRectF room = canvas.adjusted(-0.01, -0.01, 0.01, 0.01);
+    const double outward = label.center().y() < canvas.center().y() ? -1.0 : 1.0;
+    double best = 0.0;
+    bool found = false, bestOutward = false;
+    for (double dy : shifts) {
+        const QRectF moved = label.translated(0, dy);
+        if (!room.contains(moved) || taken(moved))
+            continue;
+        const bool isOutward = dy * outward > 0;
+        if (!found || (isOutward && !bestOutward) || (isOutward == bestOutward && std::fabs(dy) < std::fabs(best))) {
+            best = dy;
+            bestOutward = isOutward;
+            found = true;
+        }
+    }
+    return best;
 }
 
 class LabelKeeper : public QObject
@@ -203,8 +238,9 @@ private:
     }
 
     // The labels of the other markers stand; a scale value that meets one of
-    // them, a value shown before it or the plotted data is hidden, and a caption that meets any
-    // shown label moves up or down until it meets none.
+    // them, a value shown before it or the plotted data is hidden, and a
+    // caption that meets any shown label or the plotted data moves up or down
+    // until it meets neither.
     bool keepApart(const QRectF &canvas)
     {
         if (m_values.isEmpty() && m_captions.isEmpty())
@@ -217,7 +253,7 @@ private:
                 !m_values.contains(marker) && !m_captions.contains(marker))
                 shown << labelRect(m_plot, marker);
         }
-        const DrawnData data = m_values.isEmpty() ? DrawnData() : drawnData(m_plot);
+        const DrawnData data = drawnData(m_plot);
         for (QwtPlotMarker *value : m_values) {
             const QRectF label = labelRect(m_plot, value);
             const bool room = !meetsAny(label, shown) && !liesOver(label, data);
@@ -228,7 +264,7 @@ private:
         }
         for (QwtPlotMarker *caption : m_captions) {
             const QRectF label = labelRect(m_plot, caption);
-            const double dy = freeingShift(label, shown, canvas);
+            const double dy = freeingShift(label, shown, data, canvas);
             shown << label.translated(0, dy);
             if (dy == 0.0)
                 continue;
