@@ -356,6 +356,15 @@ double grain_error_variance(int i)
     return s.alpha_curr * s.alpha_curr / s.epsilon[i];
 }
 
+// The mean of term(i) over the grains (R > 0).
+double mean_over_grains(double (*term)(int))
+{
+    double sum = 0.0;
+    for (int i = 0; i < R; i++)
+        sum += term(i);
+    return sum / R;
+}
+
 // The step unit of component j's location: how closely the observed ages of
 // its expected number of grains place it, never wider than the range the
 // locations are kept in (its whole width without grains). It depends on no
@@ -365,11 +374,8 @@ double location_step(int j)
     const SkewRun& s = skw;
     if (R == 0)
         return s.m2 - s.m1;
-    double error_variance = 0.0;
-    for (int i = 0; i < R; i++)
-        error_variance += grain_error_variance(i);
     const double grains = s.pi[j] * R + 1.0;
-    return std::fmin(std::sqrt(error_variance / R / grains), s.m2 - s.m1);
+    return std::fmin(std::sqrt(mean_over_grains(grain_error_variance) / grains), s.m2 - s.m1);
 }
 
 bool post_burn_in(int n) { return n >= BUIN; }
@@ -967,10 +973,7 @@ double hand_over_step(void)
     const SkewRun& s = skw;
     if (R == 0)
         return s.m2 - s.m1;
-    double sum = 0.0;
-    for (int i = 0; i < R; i++)
-        sum += choice_variance(i);
-    return std::sqrt(sum / R);
+    return std::sqrt(mean_over_grains(choice_variance));
 }
 
 // The newcomer's offset from the keeper in units of s: half the time
@@ -993,8 +996,7 @@ double newcomer_offset_log_density(double v, double step)
 {
     const double wide = newcomer_offset_wide(step);
     const double near = norma1(v, 0.0, 1.0), far = norma1(v, 0.0, 1.0 / (wide * wide));
-    const double top = std::max(near, far);
-    return top + std::log(0.5 * std::exp(near - top) + 0.5 * std::exp(far - top));
+    return std::log(0.5) + std::max(near, far) + log1p_exp(-std::fabs(near - far));
 }
 
 // What a hand-over changes: the keeper d and the newcomer c (the dying
@@ -1010,6 +1012,16 @@ struct HandOver {
     double share, pooled, step;
     const double *at_keeper, *at_newcomer;
 };
+
+// Component d as the hand-over's keeper.
+void take_keeper(HandOver* h, int d)
+{
+    const SkewRun& s = skw;
+    h->keeper_mu = s.mu[d];
+    h->keeper_lambda = s.lambda[d];
+    h->keeper_nu1 = s.nu1[d];
+    h->keeper_nu2 = s.nu2[d];
+}
 
 // ln of the chance that grain i, assigned to the keeper, goes with the
 // newcomer (goes) or stays: the share weighted by how well each location
@@ -1129,10 +1141,7 @@ void absorb(void)
         return;
     HandOver h;
     h.k_small = k - 1;
-    h.keeper_mu = s.mu[d];
-    h.keeper_lambda = s.lambda[d];
-    h.keeper_nu1 = s.nu1[d];
-    h.keeper_nu2 = s.nu2[d];
+    take_keeper(&h, d);
     h.newcomer_mu = s.mu[c];
     h.newcomer_lambda = s.lambda[c];
     h.newcomer_nu1 = s.nu1[c];
@@ -1190,10 +1199,7 @@ void release(void)
     HandOver h;
     h.k_small = k;
     h.step = hand_over_step();
-    h.keeper_mu = s.mu[d];
-    h.keeper_lambda = s.lambda[d];
-    h.keeper_nu1 = s.nu1[d];
-    h.keeper_nu2 = s.nu2[d];
+    take_keeper(&h, d);
     h.newcomer_mu = s.mu[d] + h.step * draw_newcomer_offset(h.step);
     prop_flag = draw_newcomer_inverse_scale(&h.newcomer_lambda) ? 0 : 1;
     const int indic = draw_newcomer_shapes(&h.newcomer_nu1, &h.newcomer_nu2);
