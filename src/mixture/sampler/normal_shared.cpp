@@ -193,12 +193,15 @@ double normal_upper_tail(double t, double xi, double kappa)
 }
 } // namespace
 
-double birth_mean_log_ratio(double xi, double kappa, double lo, double hi)
+double mean_prior_log_mass(double xi, double kappa, double lo, double hi)
 {
     const double from = lo > 0.0 ? lo : 0.0;
-    const double proposal_mass = normal_upper_tail(0.0, xi, kappa);
-    const double prior_mass = normal_upper_tail(from, xi, kappa) - normal_upper_tail(hi, xi, kappa);
-    return std::log(proposal_mass) - std::log(prior_mass);
+    return std::log(normal_upper_tail(from, xi, kappa) - normal_upper_tail(hi, xi, kappa));
+}
+
+double birth_mean_log_ratio(double xi, double kappa, double lo, double hi)
+{
+    return std::log(normal_upper_tail(0.0, xi, kappa)) - mean_prior_log_mass(xi, kappa, lo, hi);
 }
 
 double range_checked_likelihood(double like)

@@ -101,6 +101,9 @@ void reverse_transform_data(int R, double* y, double* epsilon, double escale, do
 // ratio needs ln(proposal normaliser / prior normaliser), returned here; a
 // death subtracts it.
 double birth_mean_log_ratio(double xi, double kappa, double lo, double hi);
+// ln of the mass of N(xi, 1 / kappa) on [max(lo, 0), hi], the normaliser of
+// that prior.
+double mean_prior_log_mass(double xi, double kappa, double lo, double hi);
 
 // --- Proposals outside the data range ----------------------------------------
 // The log-likelihood of a proposal whose new mean or location left the data's

@@ -450,11 +450,6 @@ void move_locations(int n)
     }
 }
 
-double bounded_scale_logit(double sc)
-{
-    const SkewRun& s = skw;
-    return std::log(1e-15 + (sc - s.sigma_min) / (s.sigma_max - sc));
-}
 
 void move_inverse_scales(void)
 {
@@ -467,13 +462,14 @@ void move_inverse_scales(void)
             const double sc = 1.0 / s.lambda[j];
             s.sigma[j] = sc;
             const float step = static_cast<float>(s.sigl * gasdev());
-            const float sum = static_cast<float>(bounded_scale_logit(sc) + step);
+            const float sum = static_cast<float>(bounded_scale_logit(sc, s.sigma_min, s.sigma_max) + step);
             const float q = static_cast<float>(std::exp(static_cast<double>(sum)));
             const double sp = (s.sigma_min + q * s.sigma_max) / (q + 1.0);
             prop[j] = 1.0 / sp;
             // The walk is on the logit of the scale, whose prior is the
             // standard normal there (as a birth draws it).
-            const double z = bounded_scale_logit(sc), zp = bounded_scale_logit(sp);
+            const double z = bounded_scale_logit(sc, s.sigma_min, s.sigma_max),
+                         zp = bounded_scale_logit(sp, s.sigma_min, s.sigma_max);
             r += 0.5 * (z * z - zp * zp);
         } else {
             prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
@@ -945,9 +941,7 @@ double release_chance(int k)
 double location_prior_log_mass(void)
 {
     const SkewRun& s = skw;
-    const double root = std::sqrt(0.5 * s.kappa);
-    const double from = std::max(s.m1, 0.0);
-    return std::log(0.5 * (std::erfc((from - s.xi) * root) - std::erfc((s.m2 - s.xi) * root)));
+    return mean_prior_log_mass(s.xi, s.kappa, s.m1, s.m2);
 }
 
 bool location_in_range(double m)
@@ -1276,11 +1270,17 @@ void order_and_score(void)
     for (int j = 0; j < s.k; j++)
         indicprop[j] = s.indic[j];
     mode_permuteSKEW(s.mu, s.lambda, s.nu1, s.nu2, s.pi, s.muc, s.lac, s.nuc1, s.nuc2, s.vc, s.k);
-    s.Skewmap[1] = logpost(s.muc, s.lac, s.nuc1, s.nuc2, s.beta, &s.like[0], s.xi, s.kappa, s.eta, s.g, s.h, s.pp,
-                           s.delta, s.tr, s.tpt, s.k, s.varphi, s.sigma_max, s.sigma_min, KM, s.a, s.b);
+    s.Skewmap[1] = SkewLogPosterior(s.muc, s.lac, s.nuc1, s.nuc2, s.k, s.like[0]);
 }
 
 } // namespace
+
+double SkewLogPosterior(double* mu, double* lambda, double* nu1, double* nu2, int k, double like)
+{
+    SkewRun& s = skw;
+    return logpost(mu, lambda, nu1, nu2, s.beta, &like, s.xi, s.kappa, s.eta, s.g, s.h, s.pp, s.delta, s.tr, s.tpt,
+                   k, s.varphi, s.sigma_max, s.sigma_min, KM, s.a, s.b, s.phi, location_prior_log_mass());
+}
 
 void SkewAttachTuners(void)
 {

@@ -93,11 +93,25 @@ double gammadens_loc(double dat, double shape, double scale, double location);
 double factorial(int n);
 // Log acceptance ratio of a birth (bd == 1) or death from k components.
 double rjacc(double li, double liprop, double pi, double delta, double lphi, int k, int bd);
-// Log posterior of k mode-ordered components whose types are in indic1.
+// The logit of a bounded scale, ln((sc - sigma_min) / (sigma_max - sc)) (its
+// argument kept off 0 by 1e-15): a birth draws it standard normal and the
+// scale move walks on it.
+double bounded_scale_logit(double sc, double sigma_min, double sigma_max);
+// ln of the prior density of a bounded scale sc (of the scale, not of its
+// logit).
+double bounded_scale_log_density(double sc, double sigma_min, double sigma_max);
+// Log posterior of k mode-ordered components whose types are in indic1, with
+// *like the log-likelihood that goes with them: the chain's target up to one
+// constant when *like is the complete-data one. Every location's prior is
+// the normal confined to the locations' range, ln of whose mass is
+// location_log_mass; phi is the rate of nu2 - nu1 of a skewed component with
+// nu2 > nu1 under the gamma prior (IPROP 2), pp that of the truncation point.
+// Bounded scales are scored as densities of the scale sigma, gamma-prior ones
+// as densities of the inverse scale lambda.
 double logpost(double* mu, double* lambda, double* nu1, double* nu2, double beta, double* like,
                double xi, double kappa, double eta, double g, double h, double pp, double delta,
                double tr, double tpt, int k, double varphi, double sigma_max, double sigma_min,
-               int kmax, double a, double b);
+               int kmax, double a, double b, double phi, double location_log_mass);
 // Mode of the Jones-Faddy skew t (closed form).
 double skew_mode(double mu, double lambda, double nu1, double nu2);
 // vec[i] = mode of component i, i < k.

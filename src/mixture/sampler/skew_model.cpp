@@ -306,23 +306,33 @@ double rjacc(double li, double liprop, double pi, double delta, double lphi, int
     return r;
 }
 
-// Log prior of one component's scale: a logistic-normal density between the
-// bounds when they apply, else the gamma prior with its hyper-prior term.
-static double scale_prior(double lambda, double beta, double eta, double g, double h, double sigma_max,
-                          double sigma_min)
+double bounded_scale_logit(double sc, double sigma_min, double sigma_max)
 {
-    if (SIGMA_BOUND == 1) {
-        const double s = 1.0 / lambda;
-        const double p1 = 1.0 / (s - sigma_min + 1e-15);
-        const double p2 = 1.0 / (sigma_max - s + 1e-15);
-        const double z = std::log(p2 / p1);
-        return std::fabs(p1 + p2) * (-0.5 * z * z - kHalfLn2PiLong);
-    }
-    return gammadens(lambda, eta, beta) + gammadens1(beta, g, h);
+    return std::log(1e-15 + (sc - sigma_min) / (sigma_max - sc));
 }
 
-// Log prior of one component's type and shape parameters.
-static double shape_prior(int symmetric, double nu1, double nu2, double pp, double tr, double tpt, double a,
+double bounded_scale_log_density(double sc, double sigma_min, double sigma_max)
+{
+    const double z = bounded_scale_logit(sc, sigma_min, sigma_max);
+    // dz/dsc, the Jacobian that turns the logit's standard normal into a
+    // density of the scale itself.
+    const double slope = 1.0 / (sc - sigma_min) + 1.0 / (sigma_max - sc);
+    return -0.5 * z * z - kHalfLn2PiLong + std::log(slope);
+}
+
+// Log prior of one component's scale: between the bounds its logit is
+// standard normal (as a birth draws it), else the gamma prior given beta.
+static double scale_prior(double lambda, double beta, double eta, double sigma_max, double sigma_min)
+{
+    if (SIGMA_BOUND == 1)
+        return bounded_scale_log_density(1.0 / lambda, sigma_min, sigma_max);
+    return gammadens(lambda, eta, beta);
+}
+
+// Log prior of one component's type and shape parameters: under the gamma
+// prior a skewed component's nu2 - nu1 is exponential with rate phi when
+// nu2 > nu1, as the chain's moves and births hold it.
+static double shape_prior(int symmetric, double nu1, double nu2, double phi, double tr, double tpt, double a,
                           double b)
 {
     const double flat = -std::log(tpt - tr);
@@ -332,12 +342,13 @@ static double shape_prior(int symmetric, double nu1, double nu2, double pp, doub
         return w2 - std::log(nu1 - tr) + (IPROP == 1 ? flat : gammadens_loc(nu1, a, b, tr));
     if (IPROP == 1)
         return w3 - std::log(tpt - nu1) + flat;
-    return w3 + gammadens_loc(nu1, a, b, tr) + std::log(pp) - (nu2 - nu1) * pp;
+    return w3 + gammadens_loc(nu1, a, b, tr) + std::log(phi) - (nu2 - nu1) * phi;
 }
 
 double logpost(double* mu, double* lambda, double* nu1, double* nu2, double beta, double* like, double xi,
                double kappa, double eta, double g, double h, double pp, double delta, double tr, double tpt,
-               int k, double varphi, double sigma_max, double sigma_min, int kmax, double a, double b)
+               int k, double varphi, double sigma_max, double sigma_min, int kmax, double a, double b, double phi,
+               double location_log_mass)
 {
     double v = *like + factorial(k);
     if (KPROP == 2)
@@ -346,10 +357,13 @@ double logpost(double* mu, double* lambda, double* nu1, double* nu2, double beta
         v -= std::log(static_cast<double>(kmax));
     v += gammaln(k * delta) - k * gammaln(delta);
     for (int i = 0; i < k; i++) {
-        v += norma1(mu[i], xi, kappa);
-        v += scale_prior(lambda[i], beta, eta, g, h, sigma_max, sigma_min);
-        v += shape_prior(indic1[i], nu1[i], nu2[i], pp, tr, tpt, a, b);
+        v += norma1(mu[i], xi, kappa) - location_log_mass;
+        v += scale_prior(lambda[i], beta, eta, sigma_max, sigma_min);
+        v += shape_prior(indic1[i], nu1[i], nu2[i], phi, tr, tpt, a, b);
     }
+    // beta is one hyper-parameter of all the scales: its prior counts once.
+    if (SIGMA_BOUND != 1)
+        v += gammadens(beta, g, h);
     if (IPROP == 1)
         v += std::log(pp) - (tpt - tr) * pp;
     return v;

@@ -375,8 +375,7 @@ void start_model(void)
     s.maxl = s.like[0];
     for (int j = 0; j < s.k; j++)
         indic1[j] = s.indic[j];
-    s.Skewmap[0] = logpost(s.mu, s.lambda, s.nu1, s.nu2, s.beta, &s.like[0], s.xi, s.kappa, s.eta, s.g, s.h, s.pp,
-                           s.delta, s.tr, s.tpt, s.k, s.varphi, s.sigma_max, s.sigma_min, KM, s.a, s.b);
+    s.Skewmap[0] = SkewLogPosterior(s.mu, s.lambda, s.nu1, s.nu2, s.k, s.like[0]);
     s.Skewmap[1] = 0.0;
     mode(s.momap, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     for (int j = 0; j < s.k; j++)

@@ -101,6 +101,9 @@ void SkewIterate(int n);
 // Lets the location and weight steps tune themselves during burn-in (after
 // the proposal scales are read).
 void SkewAttachTuners(void);
+// logpost of k mode-ordered components (types in indic1) with the run's
+// priors and the log-likelihood like.
+double SkewLogPosterior(double* mu, double* lambda, double* nu1, double* nu2, int k, double like);
 
 // --- Records and end of run (skew_output.cpp) --------------------------------
 int SkewIsKept(int n);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "mix_random.h"
 #include "skew_mixture.h"
@@ -342,51 +343,185 @@ TEST(SkewTModel, BirthDeathRatioCarriesBoundaryAndPoissonTerms)
     KPROP = 1;
 }
 
-// Each logpost case is summed by hand from the prior's terms.
-TEST(SkewTModel, LogPosteriorMatchesHandComputedTerms)
-{
-    const double ln3 = std::log(1.0 / 3.0);
-    w1 = w2 = w3 = ln3;
-    double mu[2] = {0.3, 0.7}, lambda[2] = {12.0, 8.0}, nu1[2] = {2.0, 1.0}, nu2[2] = {2.0, 3.0};
-    double like = -4.25;
-    indic1[0] = 1; // symmetric
-    indic1[1] = 0; // skewed with nu2 > nu1: type 3
-    const double xi = 0.5, kappa = 1.0, eta = 2.0, beta = 0.02, g = 0.2, h = 10.0, pp = 0.1, tr = 0.01, tpt = 11.49;
-    const double a = 1.49, b = 3.0;
-    auto normal = [](double x, double m, double p) { return -0.918938533 + 0.5 * std::log(p) - 0.5 * p * (x - m) * (x - m); };
-    auto gamma_full = [](double x, double s, double r) { return s * std::log(r) - std::lgamma(s) + (s - 1) * std::log(x) - r * x; };
-    auto gamma_kernel = [](double x, double s, double r) { return (s - 1) * std::log(x) - r * x; };
-    auto shifted = [&](double x) { return gamma_full(x - tr + 1e-15, a, b); };
+// The chain's target, worked here from the distributions its births draw
+// each piece from (the moves keep those priors): k uniform on 1..KM or
+// Poisson cut at 0, Dirichlet(1) weights, each location normal confined to
+// the locations' range, each scale bounded (logit standard normal) or
+// Gamma(eta, beta) with beta ~ Gamma(g, h), each type by its weight with its
+// shapes, and under the uniform shape prior the truncation point's
+// exponential. The components are labelled; logpost sees them in mode order,
+// k! labellings in one. Scales are densities of sigma when bounded, of
+// lambda under the gamma prior.
+struct PriorSetting {
+    int kprop, iprop, bounded;
+};
 
-    // Uniform prior on k (kmax 50) with the k! labellings of the ordered
-    // components, gamma prior on the shapes.
+struct SkewState {
+    int k;
+    double mu[5], lambda[5], nu1[5], nu2[5];
+    int symmetric[5];
+    double beta, tpt;
+};
+
+struct SkewPriors {
+    double xi = 0.45, kappa = 1.0 / (1.3 * 1.3), lo = -0.2, hi = 1.1, eta = 2.0, g = 0.2, h = 10.0 / (1.3 * 1.3);
+    double pp = 0.1, phi = 1.0 / std::sqrt(10.0), tr = 0.01, a = 1.49, b = 3.0, varphi = 3.5;
+    double sigma_min = 0.02, sigma_max = 0.4;
+    int kmax = 20;
+    double type_weight[3] = {0.5, 0.2, 0.3}; // symmetric, nu1 > nu2, nu1 < nu2
+};
+
+double log_gamma_density(double x, double shape, double rate)
+{
+    return shape * std::log(rate) - std::lgamma(shape) + (shape - 1.0) * std::log(x) - rate * x;
+}
+
+double log_normal_density(double x, double mean, double sd)
+{
+    return -0.5 * std::log(2.0 * kPi) - std::log(sd) - 0.5 * (x - mean) * (x - mean) / (sd * sd);
+}
+
+// Density of the scale sigma = (lo + e^z hi) / (1 + e^z) with z standard
+// normal, through the slope of that map.
+double bounded_scale_density_by_map(double sigma, double lo, double hi)
+{
+    const double z = std::log((sigma - lo) / (hi - sigma));
+    auto map = [&](double t) { return (lo + std::exp(t) * hi) / (1.0 + std::exp(t)); };
+    const double step = 1e-5;
+    const double slope = (map(z + step) - map(z - step)) / (2.0 * step);
+    return log_normal_density(z, 0.0, 1.0) - std::log(slope);
+}
+
+double target_prior(const PriorSetting& c, const SkewPriors& p, const SkewState& st)
+{
+    const int k = st.k;
+    double v = std::lgamma(k + 1.0); // labellings
+    v += c.kprop == 2 ? k * std::log(p.varphi) - p.varphi - std::lgamma(k + 1.0) - std::log(1.0 - std::exp(-p.varphi))
+                      : -std::log(static_cast<double>(p.kmax));
+    v += std::lgamma(static_cast<double>(k)); // Dirichlet(1) on k weights
+    const double sd = 1.0 / std::sqrt(p.kappa);
+    const double mass = 0.5 * (std::erf((p.hi - p.xi) / (sd * std::sqrt(2.0))) -
+                               std::erf((std::max(p.lo, 0.0) - p.xi) / (sd * std::sqrt(2.0))));
+    for (int j = 0; j < k; j++) {
+        v += log_normal_density(st.mu[j], p.xi, sd) - std::log(mass);
+        v += c.bounded ? bounded_scale_density_by_map(1.0 / st.lambda[j], p.sigma_min, p.sigma_max)
+                       : log_gamma_density(st.lambda[j], p.eta, st.beta);
+        const double n1 = st.nu1[j], n2 = st.nu2[j];
+        if (st.symmetric[j]) {
+            v += std::log(p.type_weight[0]) +
+                 (c.iprop == 1 ? -std::log(st.tpt - p.tr) : log_gamma_density(n1 - p.tr, p.a, p.b));
+            continue;
+        }
+        const bool second = n1 > n2;
+        v += std::log(p.type_weight[second ? 1 : 2]);
+        if (c.iprop == 1)
+            v += -std::log(st.tpt - p.tr) - (second ? std::log(n1 - p.tr) : std::log(st.tpt - n1));
+        else
+            v += log_gamma_density(n1 - p.tr, p.a, p.b) +
+                 (second ? -std::log(n1 - p.tr) : std::log(p.phi) - p.phi * (n2 - n1));
+    }
+    if (!c.bounded)
+        v += log_gamma_density(st.beta, p.g, p.h);
+    if (c.iprop == 1)
+        v += std::log(p.pp) - p.pp * (st.tpt - p.tr);
+    return v;
+}
+
+SkewState random_state(const PriorSetting& c, const SkewPriors& p, std::mt19937& gen)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    SkewState st;
+    st.k = 1 + static_cast<int>(u(gen) * 5);
+    st.beta = 0.005 + 2.0 * u(gen);
+    st.tpt = 8.0 + 6.0 * u(gen);
+    for (int j = 0; j < st.k; j++) {
+        st.mu[j] = std::max(p.lo, 0.0) + u(gen) * (p.hi - std::max(p.lo, 0.0));
+        st.lambda[j] = c.bounded ? 1.0 / (p.sigma_min + (0.001 + 0.998 * u(gen)) * (p.sigma_max - p.sigma_min))
+                                 : 0.5 + 200.0 * u(gen);
+        st.nu1[j] = p.tr + 0.05 + 7.0 * u(gen);
+        const double kind = u(gen);
+        st.symmetric[j] = kind < 0.34;
+        st.nu2[j] = st.symmetric[j] ? st.nu1[j] : p.tr + 0.05 + 7.0 * u(gen);
+    }
+    return st;
+}
+
+double logpost_of(const SkewPriors& p, SkewState st)
+{
+    for (int j = 0; j < st.k; j++)
+        indic1[j] = st.symmetric[j];
+    double like = 0.0;
+    const double sd = 1.0 / std::sqrt(p.kappa);
+    const double log_mass = std::log(0.5 * (std::erf((p.hi - p.xi) / (sd * std::sqrt(2.0))) -
+                                            std::erf((std::max(p.lo, 0.0) - p.xi) / (sd * std::sqrt(2.0)))));
+    return logpost(st.mu, st.lambda, st.nu1, st.nu2, st.beta, &like, p.xi, p.kappa, p.eta, p.g, p.h, p.pp, 1.0, p.tr,
+                   st.tpt, st.k, p.varphi, p.sigma_max, p.sigma_min, p.kmax, p.a, p.b, p.phi, log_mass);
+}
+
+// logpost less the target is one constant over states of every k, scale,
+// type, beta and truncation point, in every configuration of the priors.
+TEST(SkewTModel, LogPosteriorIsTheChainsTargetUpToOneConstant)
+{
+    const SkewPriors p;
+    w1 = std::log(p.type_weight[0]);
+    w2 = std::log(p.type_weight[1]);
+    w3 = std::log(p.type_weight[2]);
+    std::mt19937 gen(43);
+    for (int kprop : {1, 2})
+        for (int iprop : {1, 2})
+            for (int bounded : {0, 1}) {
+                const PriorSetting c{kprop, iprop, bounded};
+                KPROP = kprop;
+                IPROP = iprop;
+                SIGMA_BOUND = bounded;
+                double lowest = 1e300, highest = -1e300;
+                for (int n = 0; n < 40; n++) {
+                    const SkewState st = random_state(c, p, gen);
+                    const double gap = logpost_of(p, st) - target_prior(c, p, st);
+                    lowest = std::min(lowest, gap);
+                    highest = std::max(highest, gap);
+                }
+                EXPECT_LT(highest - lowest, 1e-6) << "KPROP " << kprop << " IPROP " << iprop << " bounded "
+                                                  << bounded;
+            }
     KPROP = 1;
     IPROP = 2;
     SIGMA_BOUND = 0;
-    double expected = like + std::log(2.0) - std::log(50.0) + std::lgamma(2.0) - 2 * std::lgamma(1.0);
-    for (int i = 0; i < 2; i++)
-        expected += normal(mu[i], xi, kappa) + gamma_full(lambda[i], eta, beta) + gamma_kernel(beta, g, h);
-    expected += ln3 + shifted(2.0);
-    expected += ln3 + shifted(1.0) + std::log(pp) - (3.0 - 1.0) * pp;
-    EXPECT_NEAR(logpost(mu, lambda, nu1, nu2, beta, &like, xi, kappa, eta, g, h, pp, 1.0, tr, tpt, 2, 4.0, 0.0, 0.0,
-                        50, a, b),
-                expected, 1e-7);
+    w1 = w2 = w3 = std::log(1.0 / 3.0);
+}
 
-    // Truncated Poisson prior on k: factorial(k) cancels; uniform shape prior.
-    KPROP = 2;
-    IPROP = 1;
-    const double varphi = 4.0;
-    expected = like + 2 * std::log(varphi) - varphi - std::log(1 - std::exp(-varphi)) + std::lgamma(2.0);
-    for (int i = 0; i < 2; i++)
-        expected += normal(mu[i], xi, kappa) + gamma_full(lambda[i], eta, beta) + gamma_kernel(beta, g, h);
-    expected += ln3 - std::log(tpt - tr);
-    expected += ln3 - std::log(tpt - 1.0) - std::log(tpt - tr);
-    expected += std::log(pp) - (tpt - tr) * pp;
-    EXPECT_NEAR(logpost(mu, lambda, nu1, nu2, beta, &like, xi, kappa, eta, g, h, pp, 1.0, tr, tpt, 2, varphi, 0.0,
-                        0.0, 50, a, b),
-                expected, 1e-7);
+// The two figures by hand: a scale of 0.051 between 0.05 and 0.5
+// has logit z = ln(0.001 / 0.449) and density phi(z) (1 / 0.001 + 1 / 0.449);
+// beta from 1 to 0.001 changes k gamma terms of the scales but one of beta.
+TEST(SkewTModel, LogPosteriorTermsOfABoundedScaleAndOfBeta)
+{
+    const double z = std::log(0.001 / 0.449);
+    EXPECT_NEAR(bounded_scale_log_density(0.051, 0.05, 0.5),
+                -0.5 * z * z - 0.5 * std::log(2.0 * kPi) + std::log(1.0 / 0.001 + 1.0 / 0.449), 1e-6);
+    EXPECT_NEAR(bounded_scale_log_density(0.051, 0.05, 0.5), -12.66, 0.01);
+
+    SkewPriors p;
     KPROP = 1;
     IPROP = 2;
+    SIGMA_BOUND = 0;
+    SkewState st{};
+    for (int k : {1, 2, 4}) {
+        st.k = k;
+        for (int j = 0; j < k; j++) {
+            st.mu[j] = 0.2 + 0.15 * j;
+            st.lambda[j] = 5.0;
+            st.nu1[j] = st.nu2[j] = 2.0;
+            st.symmetric[j] = 1;
+        }
+        st.tpt = 11.49;
+        st.beta = 0.001;
+        const double low = logpost_of(p, st);
+        st.beta = 1.0;
+        const double high = logpost_of(p, st);
+        const double by_hand = k * (p.eta * std::log(0.001) - (0.001 - 1.0) * 5.0) +
+                               (p.g - 1.0) * std::log(0.001) - p.h * (0.001 - 1.0);
+        EXPECT_NEAR(low - high, by_hand, 1e-9) << "k " << k;
+    }
 }
 
 TEST(SkewTModel, RunningMeanAndSpread)
