@@ -382,8 +382,10 @@ void precisions_update(void)
     }
     const bool accepted = propose_components(nr.mu, nr.prop, nr.pi, nr.k, A);
     tune(&nr.tune_la, accepted);
-    if (accepted && norm_post_burn_in())
-        nr.accla++;
+    if (norm_post_burn_in()) {
+        nr.ctla++;
+        nr.accla += accepted ? 1 : 0;
+    }
 }
 
 void weights_update(void)
@@ -399,11 +401,16 @@ void weights_update(void)
     nr.proppi[k - 1] = 1.0 / s;
     const double A = priorp(nr.proppi, nr.delta, k) - priorp(nr.pi, nr.delta, k);
     const bool accepted = propose_components(nr.mu, nr.lambda, nr.proppi, k, A);
-    // With one component the weight is always 1 and says nothing about the step.
-    if (k > 1)
-        tune(&nr.tune_pi, accepted);
-    if (accepted && norm_post_burn_in())
-        nr.accpi++;
+    // With one component the weight stays 1 (only the true ages are drawn
+    // afresh): no weight was proposed, so the move says nothing about the
+    // step and does not count in the weights' rate.
+    if (k <= 1)
+        return;
+    tune(&nr.tune_pi, accepted);
+    if (norm_post_burn_in()) {
+        nr.ctpi++;
+        nr.accpi += accepted ? 1 : 0;
+    }
 }
 
 void beta_update(void)

@@ -446,8 +446,8 @@ void write_acceptance_rates(void)
     norm_log("\n\n");
     norm_log("Proposal scales as tuned during burn-in (mu in units of the uncertainty of each component's mean)\n");
     norm_log("mu acceptance %lf %d  %lf\n", rate(nr.accmu, nr.ctmu), nr.accmu, nr.sigmu);
-    norm_log("lambda acceptance  %lf  %d  %lf\n", rate(nr.accla, MAX1), nr.accla, nr.sigl);
-    norm_log("Pi acceptance  %lf  %d  %lf\n", rate(nr.accpi, MAX1), nr.accpi, nr.sigpi);
+    norm_log("lambda acceptance  %lf  %d  %lf\n", rate(nr.accla, nr.ctla), nr.accla, nr.sigl);
+    norm_log("Pi acceptance  %lf  %d  %lf\n", rate(nr.accpi, nr.ctpi), nr.accpi, nr.sigpi);
     norm_log("RJ acceptance  %lf \n", rate(nr.accde + nr.accb, nr.td + nr.tb));
     norm_log("data 1 acceptance  %lf  %lf\n", rate(nr.accm2, static_cast<double>(R) * MAX1), nr.sigm);
     norm_log("data 2 acceptance  %lf  %lf\n", rate(nr.accm1, nr.ctm1), nr.sigm1);
@@ -469,8 +469,8 @@ void rewrite_parameter_file(const char* paramfile)
     s.thin = ithin;
     const double rates[6] = {rate(nr.acc_alpha, nr.ctalpha),
                              rate(nr.accmu, nr.ctmu),
-                             rate(nr.accla, MAX1),
-                             rate(nr.accpi, MAX1),
+                             rate(nr.accla, nr.ctla),
+                             rate(nr.accpi, nr.ctpi),
                              rate(nr.accm2, static_cast<double>(MAX1) * R),
                              rate(nr.accm1, nr.ctm1)};
     if (WriteNormParameterFile(paramfile, &s, rates) != 0)

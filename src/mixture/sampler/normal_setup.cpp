@@ -246,7 +246,7 @@ void allocate_chain_state(void)
     }
     nr.Normmap[0] = nr.Normmap[1] = -1e20;
     nr.maxl[0] = nr.maxl[1] = -1e20;
-    nr.accmu = nr.ctmu = nr.accla = nr.accpi = nr.accb = nr.accde = nr.tb = nr.td = 0;
+    nr.accmu = nr.ctmu = nr.accla = nr.ctla = nr.accpi = nr.ctpi = nr.accb = nr.accde = nr.tb = nr.td = 0;
     nr.accm2 = nr.accm1 = nr.ctm1 = 0;
     nr.r1 = nr.erg1 = 0;
     nr.acc_alpha = nr.ctalpha = 0.0;

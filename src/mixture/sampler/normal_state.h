@@ -44,7 +44,9 @@ struct NormRun {
     ProposalTuner tune_mu, tune_la, tune_pi, tune_alpha;
 
     // Acceptance counters
-    int accmu, ctmu, accla, accpi, accb, accde, tb, td, accm2, accm1, ctm1; // ctmu: means proposed
+    // After burn-in: ctmu, ctla, ctpi count the means, precisions and weights
+    // proposed (a weight move at one component proposes nothing).
+    int accmu, ctmu, accla, ctla, accpi, ctpi, accb, accde, tb, td, accm2, accm1, ctm1;
     double acc_alpha, ctalpha;
     int Nacc, Nacc1;
 

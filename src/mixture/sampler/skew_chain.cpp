@@ -173,11 +173,11 @@ void update_true_age(int i, double a2, double inv_a2)
         s.y[i] = ystar;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = first[j];
-        s.accm++;
+        s.accm += s.counting ? 1 : 0;
         s.Nacc++;
         return;
     }
-    s.ctm1++;
+    s.ctm1 += s.counting ? 1 : 0;
     const double z = yi + s.sigm1 * a2 * gasdev();
     SkewDensityRow(second, z, s.comp, k);
     const double d_z = mixture_log(second, z, s.comp, s.pi, k) + norma1(s.x[i], z, prec);
@@ -190,7 +190,7 @@ void update_true_age(int i, double a2, double inv_a2)
         s.y[i] = z;
         for (int j = 0; j < k; j++)
             s.compden[i][j] = second[j];
-        s.accm1++;
+        s.accm1 += s.counting ? 1 : 0;
         s.Nacc1++;
     }
 }
@@ -284,7 +284,7 @@ void move_true_ages(void)
     SkewRun& s = skw;
     const double a2 = s.alpha_curr * s.alpha_curr;
     const double inv_a2 = 1.0 / a2;
-    s.ct1++;
+    s.ct1 += s.counting ? 1 : 0;
     s.Nacc = s.Nacc1 = 0;
     // The components stay put while the ages move.
     SkewComponents(s.comp, s.mu, s.lambda, s.nu1, s.nu2, s.k);
@@ -479,6 +479,7 @@ void move_inverse_scales(void)
                 outside = true;
         }
     }
+    s.ctl += s.counting ? 1 : 0;
     // The gamma prior of the scales stops where the ages can resolve them.
     if (outside)
         return;
@@ -487,7 +488,7 @@ void move_inverse_scales(void)
     if (decide_with_proposed_densities(r)) {
         for (int j = 0; j < s.k; j++)
             s.lambda[j] = prop[j];
-        s.accl++;
+        s.accl += s.counting ? 1 : 0;
     }
 }
 
@@ -509,11 +510,12 @@ void move_weights(int n)
     const double r = s.like[1] - s.like[0] + priorp(prop, s.delta, k) - priorp(s.pi, s.delta, k);
     const bool accepted = accepts(r);
     tune(&s.tune_pi, n, accepted);
+    s.ctpi += s.counting ? 1 : 0;
     if (accepted) {
         for (int j = 0; j < k; j++)
             s.pi[j] = prop[j];
         s.like[0] = s.like[1];
-        s.accpi++;
+        s.accpi += s.counting ? 1 : 0;
     }
 }
 
@@ -654,6 +656,7 @@ void move_shapes(void)
             p2[j] = p1[j];
         }
     }
+    s.ctnu += s.counting ? 1 : 0;
     propose_densities(s.mu, s.lambda, p1, p2, s.k);
     s.like[1] = table_log_likelihood(s.compdenpr, s.comppr, s.pi, s.k);
     if (decide_with_proposed_densities(r)) {
@@ -662,7 +665,7 @@ void move_shapes(void)
             s.nu2[j] = p2[j];
             s.indic[j] = indicprop[j];
         }
-        s.accnu++;
+        s.accnu += s.counting ? 1 : 0;
     }
 }
 
@@ -685,6 +688,7 @@ void move_truncation_point(void)
         if (s.nu2[j] > top)
             top = s.nu2[j];
     }
+    s.cttpt += s.counting ? 1 : 0;
     const double bp = top + exponen(std::log(1e-14 + s.tpt - top) + s.sigtr * gasdev());
     double r = 0.0;
     for (int j = 0; j < s.k; j++)
@@ -694,7 +698,7 @@ void move_truncation_point(void)
          std::log(1e-14 + bp - top) - std::log(1e-14 + s.tpt - top);
     if (accepts(r) && bp > top) {
         s.tpt = bp;
-        s.acctpt++;
+        s.acctpt += s.counting ? 1 : 0;
     }
 }
 
@@ -749,7 +753,7 @@ void death(void)
         return;
     drop_component(rem, weights);
     s.like[0] = s.like[1];
-    s.accbd++;
+    s.accbd += s.counting ? 1 : 0;
 }
 
 // Inverse scale of a newcomer, drawn from its prior; false beyond the
@@ -873,13 +877,13 @@ void birth(void)
     place_newcomer(k, mu, lambda, nu1, nu2, indicprop[0]);
     s.like[0] = s.like[1];
     s.k = k + 1;
-    s.accbd++;
+    s.accbd += s.counting ? 1 : 0;
 }
 
 void birth_or_death(void)
 {
     SkewRun& s = skw;
-    s.ct3++;
+    s.ct3 += s.counting ? 1 : 0;
     if (s.k == 1)
         birth();
     else if (s.k >= KM)
@@ -1130,7 +1134,7 @@ void absorb(void)
     draw_assignments();
     const int c = std::min(static_cast<int>(genrand() * k), k - 1);
     const int d = neighbour_on_side(c, genrand() < 0.5 ? -1 : 1);
-    s.ct_hand_over++;
+    s.ct_hand_over += s.counting ? 1 : 0;
     if (d < 0)
         return;
     HandOver h;
@@ -1180,7 +1184,7 @@ void absorb(void)
         s.y[i] = s.yprop[i];
     drop_component(c, weights);
     s.like[0] = like;
-    s.acc_hand_over++;
+    s.acc_hand_over += s.counting ? 1 : 0;
 }
 
 void release(void)
@@ -1189,7 +1193,7 @@ void release(void)
     const int k = s.k;
     draw_assignments();
     const int d = std::min(static_cast<int>(genrand() * k), k - 1);
-    s.ct_hand_over++;
+    s.ct_hand_over += s.counting ? 1 : 0;
     HandOver h;
     h.k_small = k;
     h.step = hand_over_step();
@@ -1247,7 +1251,7 @@ void release(void)
     place_newcomer(k, h.newcomer_mu, h.newcomer_lambda, h.newcomer_nu1, h.newcomer_nu2, indic);
     s.like[0] = like;
     s.k = k + 1;
-    s.acc_hand_over++;
+    s.acc_hand_over += s.counting ? 1 : 0;
 }
 
 // Hand-overs proposed each sweep, beside the birth or death. On the planted
@@ -1292,6 +1296,7 @@ void SkewAttachTuners(void)
 void SkewIterate(int n)
 {
     SkewRun& s = skw;
+    s.counting = post_burn_in(n);
     if (UPALPHA == 1 && n > 0)
         move_error_scale(n);
     s.ct2++;

@@ -710,14 +710,14 @@ void write_acceptance_rates(void)
     SkewRun& s = skw;
     char buf[32];
     std::fprintf(fileout, "\nAcceptance Rates \n");
-    std::fprintf(fileout, "Proposal scales as tuned during burn-in (Mu per proposed location after burn-in, its "
-                          "scale in units of each location's uncertainty)\n");
+    std::fprintf(fileout, "Accepted over proposed after burn-in (Mu per location, its scale in units of each "
+                          "location's uncertainty; Mu and Pi scales as tuned during burn-in)\n");
     std::fprintf(fileout, "Mu (mean ages) %lf %lf  \n", rate(s.accmu, s.ctmu), s.sigmu);
-    std::fprintf(fileout, "Lamda (age scale) %lf %lf \n", rate(s.accl, s.ct2), s.sigl);
-    std::fprintf(fileout, "Pi (weights for components) %lf %lf \n ", rate(s.accpi, s.ct2), s.sigpi);
-    std::fprintf(fileout, " Nu Zeta (skewness) %lf %lf  \n", rate(s.accnu, s.ct2), s.signu);
+    std::fprintf(fileout, "Lamda (age scale) %lf %lf \n", rate(s.accl, s.ctl), s.sigl);
+    std::fprintf(fileout, "Pi (weights for components) %lf %lf \n ", rate(s.accpi, s.ctpi), s.sigpi);
+    std::fprintf(fileout, " Nu Zeta (skewness) %lf %lf  \n", rate(s.accnu, s.ctnu), s.signu);
     if (IPROP == 1)
-        std::fprintf(fileout, " b (truncation point) %lf  %lf \n", rate(s.acctpt, s.ct2), s.sigtr);
+        std::fprintf(fileout, " b (truncation point) %lf  %lf \n", rate(s.acctpt, s.cttpt), s.sigtr);
     std::fprintf(fileout, " Missing data 1 %lf  %lf \n", rate(s.accm, static_cast<double>(R) * s.ct1), s.sigm);
     std::fprintf(fileout, " Missing data 2 %lf %lf\n", rate(s.accm1, s.ctm1), s.sigm1);
     std::fprintf(fileout, " Reversible Jump %lf \n", rate(s.accbd, s.ct3));
@@ -736,12 +736,12 @@ void rewrite_parameter_file(const char* paramfile)
 {
     SkewRun& s = skw;
     SkewRates r;
-    r.tpt = rate(s.acctpt, s.ct2);
+    r.tpt = rate(s.acctpt, s.cttpt);
     r.alpha = rate(s.acc_alpha, s.ctalpha);
     r.mu = rate(s.accmu, s.ctmu);
-    r.lambda = rate(s.accl, s.ct2);
-    r.pi = rate(s.accpi, s.ct2);
-    r.nu = rate(s.accnu, s.ct2);
+    r.lambda = rate(s.accl, s.ctl);
+    r.pi = rate(s.accpi, s.ctpi);
+    r.nu = rate(s.accnu, s.ctnu);
     r.m1 = rate(s.accm, static_cast<double>(R) * s.ct1);
     r.m2 = rate(s.accm1, s.ctm1);
     SkewParams p = s.params;

@@ -429,7 +429,8 @@ void zero_counters(void)
     s.accmu = s.accl = s.accpi = s.accnu = s.acctpt = s.accbd = s.accm = s.accm1 = 0;
     s.ct1 = s.ct2 = s.ct3 = s.ctm1 = s.ct5 = s.samp = s.samp1 = s.iw1 = s.iw2 = s.iw3 = 0;
     s.Nacc = s.Nacc1 = 0;
-    s.ctmu = 0;
+    s.ctmu = s.ctl = s.ctpi = s.ctnu = s.cttpt = 0;
+    s.counting = false;
     s.ct_hand_over = s.acc_hand_over = 0;
     s.births_and_deaths = true;
     s.acc_alpha = s.ctalpha = 0.0;

@@ -43,7 +43,12 @@ struct SkewRun {
     int accmu, accl, accpi, accnu, acctpt, accbd, accm, accm1;
     int ct1, ct2, ct3, ctm1, ct5, samp, samp1, iw1, iw2, iw3;
     int Nacc, Nacc1;
-    int ctmu; // locations proposed after burn-in (accmu counts those accepted)
+    // Every acceptance counter counts after burn-in only, over the proposals
+    // its move made (ct1: true-age sweeps, ctm1: second stages, ct3: births
+    // and deaths, ctl, ctpi, ctnu, cttpt: inverse-scale, weight, shape and
+    // truncation-point proposals, ctmu: locations proposed).
+    bool counting; // the current iteration is after burn-in
+    int ctmu, ctl, ctpi, ctnu, cttpt;
     int ct_hand_over, acc_hand_over; // hand-overs proposed and accepted
     // Whether the sweep proposes a birth or death (a check of the hand-over
     // on its own turns it off; every run has it).

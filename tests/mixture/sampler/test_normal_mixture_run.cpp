@@ -664,3 +664,69 @@ TEST(NormalMixtureCredible, ExpectedModelNeedsMoreThan100MonitoredSamples)
 }
 
 } // namespace
+
+namespace {
+
+// The number printed after a label in the run log ("Pi acceptance  0.31  42 ...").
+std::vector<double> numbers_after(const std::vector<std::string>& log, const std::string& label)
+{
+    for (const std::string& line : log)
+        if (line.rfind(label, 0) == 0) {
+            std::vector<double> v;
+            std::istringstream in(line.substr(label.size()));
+            double d;
+            while (in >> d)
+                v.push_back(d);
+            return v;
+        }
+    return {};
+}
+
+} // namespace
+
+// One group of grains keeps the chain at one component for a good share of
+// the sweeps, where the weight stays 1 and nothing is proposed. The weights'
+// rate is its accepted count over the sweeps after burn-in that began with
+// more than one component, read off the chain lines (the k a sweep begins
+// with is the one the previous line ends with; the chain starts at 1).
+TEST(NormalMixtureRates, WeightsRateIsAcceptedOverProposedAfterBurnIn)
+{
+    std::vector<double> ages;
+    for (int i = 0; i < 15; i++)
+        ages.push_back(50.0 + 2.0 * normal_quantile((i + 0.5) / 15.0));
+    load_ages(ages, 3.0);
+    fresh_streams();
+    RunDir dir("rates");
+    const int burn = 100, post = 600;
+    dir.write_params(small_params(burn, post, 1));
+    fDialog = nullptr;
+    int kmin = 0, kmax = 0;
+    dir.run(0, &kmin, &kmax);
+    ASSERT_EQ(NormRunStatus, NORM_RUN_COMPLETED);
+    const std::vector<std::string> log = lines_of(slurp(dir.file("Tessalyn_Norm.txt")));
+    std::vector<int> k_after(burn + post, -1);
+    size_t i = 0;
+    while (i < log.size() && log[i] != "No. of components for starting model = 1")
+        i++;
+    for (i++; i < log.size() && log[i] != "Distribution on no. of components"; i++) {
+        int iter, k;
+        double ll, lp, scale;
+        ASSERT_EQ(std::sscanf(log[i].c_str(), "%d %d %lf %lf %lf", &iter, &k, &ll, &lp, &scale), 5) << log[i];
+        k_after.at(iter) = k;
+    }
+    int proposed = 0, at_one = 0;
+    for (int n = burn; n < burn + post; n++) {
+        const int k_begin = k_after.at(n - 1);
+        ASSERT_GE(k_begin, 1);
+        proposed += k_begin > 1 ? 1 : 0;
+        at_one += k_begin == 1 ? 1 : 0;
+    }
+    ASSERT_GT(at_one, post / 10) << "the fixture should hold one component for part of the run";
+    ASSERT_GT(proposed, post / 10);
+    const std::vector<double> pi = numbers_after(log, "Pi acceptance");
+    ASSERT_GE(pi.size(), 2u);
+    EXPECT_NEAR(pi[0], pi[1] / proposed, 1e-6) << pi[1] << " accepted of " << proposed;
+    const std::vector<double> lambda = numbers_after(log, "lambda acceptance");
+    ASSERT_GE(lambda.size(), 2u);
+    EXPECT_NEAR(lambda[0], lambda[1] / post, 1e-6);
+}

@@ -508,6 +508,71 @@ TEST_F(SkewRunTest, ParameterFileIsRewrittenWithRatesAndTheSettingsAsRead)
     EXPECT_EQ(p.MAX, 150);
 }
 
+// The rate printed after a label in the run log.
+double printed_rate(const std::string& log_path, const std::string& label)
+{
+    for (const std::string& line : read_lines(log_path)) {
+        const size_t at = line.find(label);
+        if (at != std::string::npos)
+            return numbers(line.substr(at + label.size())).at(0);
+    }
+    return -1.0;
+}
+
+// One group of grains keeps the chain at one component for part of the
+// sweeps, where no weight move is made. Each printed rate is accepted over
+// proposed after burn-in: the weights' rate times the kept sweeps that
+// began with more than one component (the sampled-ages records are taken
+// before the weights move, with its k), and the scales' and shapes' rates
+// times every kept sweep, are whole numbers of acceptances.
+TEST_F(SkewRunTest, RatesAreAcceptedOverProposedAfterBurnIn)
+{
+    std::vector<double> ages;
+    std::mt19937 gen(5);
+    std::normal_distribution<double> spread(50.0, 1.5);
+    for (int i = 0; i < 14; i++)
+        ages.push_back(spread(gen));
+    std::sort(ages.begin(), ages.end());
+    R1 = static_cast<int>(ages.size());
+    for (int i = 0; i < R1; i++) {
+        xx[i] = ages[i];
+        err[i] = 2.5;
+    }
+    Settings s;
+    s.burn = 300;
+    s.post = 700;
+    s.thin = 1;
+    write_params(s);
+    int kmin = 0, kmax = 0;
+    run(0, &kmin, &kmax);
+    ASSERT_EQ(SkewLastRunStatus, SKEW_RUN_COMPLETED);
+    int sweeps = 0, with_weights = 0;
+    for (const std::string& line : read_lines(out("SampledAges.txt"))) {
+        const std::vector<double> v = numbers(line);
+        if (v.size() != 6u + static_cast<size_t>(R1))
+            continue;
+        sweeps++;
+        with_weights += v[1] > 1.0 ? 1 : 0;
+    }
+    ASSERT_EQ(sweeps, s.post);
+    ASSERT_LT(with_weights, sweeps * 9 / 10) << "the fixture should hold one component for part of the run";
+    ASSERT_GT(with_weights, sweeps / 10);
+    const std::string log = out("Tessalyn_Skew.txt");
+    struct Counted {
+        const char* label;
+        int proposed;
+    } counted[] = {{"Pi (weights for components)", with_weights},
+                   {"Lamda (age scale)", sweeps},
+                   {"Nu Zeta (skewness)", sweeps}};
+    for (const Counted& c : counted) {
+        const double accepted = printed_rate(log, c.label) * c.proposed;
+        EXPECT_GT(accepted, 0.5) << c.label;
+        // %lf keeps six decimals: rate * proposed is within 1e-3 of its count.
+        EXPECT_NEAR(accepted, std::round(accepted), 1e-3)
+            << c.label << " " << printed_rate(log, c.label) << " of " << c.proposed;
+    }
+}
+
 struct MalformedCase {
     const char* text;
     int line;
