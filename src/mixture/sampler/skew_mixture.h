@@ -40,7 +40,7 @@ extern int IPROP; // prior of the shape parameters: 2 gamma, otherwise uniform (
 extern int TPP;   // 1 when the truncation point tpt is sampled (IPROP 1)
 extern int K;     // number of components monitored for the expected model (0: none)
 extern double w1, w2, w3;    // log prior weights of the types symmetric, +ve (nu1 > nu2), -ve skew
-extern double ww1, ww2, ww3; // the weights as read; written back, otherwise unused
+extern double ww1, ww2, ww3; // the weights as the file holds them: negative, symmetric, positive skew
 extern int indicprop[MIX_MAX_COMPONENTS]; // proposed type flags (1 symmetric)
 extern int indic1[MIX_MAX_COMPONENTS];    // type flags in the order logpost receives them
 
@@ -133,7 +133,7 @@ struct SkewParams {
     double varphi;    // Poisson mean (KPROP 2)
     int IPROP;
     double sigtr;     // truncation-point proposal (IPROP 1)
-    double ww1, ww2, ww3;
+    double ww1, ww2, ww3; // weights of the negative, symmetric and positive types, as the dialog writes them
     double escale;    // negative: error scale sampled
     double alpha_max, alpha_min; // as read (first number, second number)
     double sig_alpha;

@@ -157,9 +157,13 @@ void read_numeric_fields(FieldReader& in, SkewParams* p)
         in.require(MixProposalWidth(p->sigtr), in.last_line, "the truncation-point proposal must be at most 1e6");
         in.real("truncation-point acceptance rate");
     }
-    p->ww1 = in.real("symmetric weight");
-    p->ww2 = in.real("negative-skew weight");
+    // In the order the skew dialog writes them.
+    p->ww1 = in.real("negative-skew weight");
+    p->ww2 = in.real("symmetric weight");
     p->ww3 = in.real("positive-skew weight");
+    in.require(p->ww1 >= 0.0 && p->ww2 >= 0.0 && p->ww3 >= 0.0 && std::isfinite(p->ww1 + p->ww2 + p->ww3) &&
+                   p->ww1 + p->ww2 + p->ww3 > 0.0,
+               in.last_line, "the skew-type weights must not be negative and must not all be 0");
     p->escale = in.real("error-scale field");
     in.require(p->escale != 0.0 && MixPositiveScale(std::fabs(p->escale)), in.last_line,
                "the error scale must not be 0 and at most 1e6 in size");

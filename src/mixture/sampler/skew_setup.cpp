@@ -239,8 +239,12 @@ void bound_scales(void)
 
 void set_type_weights(void)
 {
-    // The run uses equal type weights whatever the file holds.
-    w1 = w2 = w3 = 1.0;
+    // The dialog's relative weights, read negative, symmetric, positive; a
+    // component with nu1 > nu2 has its heavier tail towards the older ages
+    // (positive skew), so the positive weight goes with w2.
+    w1 = ww2;
+    w2 = ww3;
+    w3 = ww1;
     const double wsum = w1 + w2 + w3;
     w1 /= wsum;
     w2 /= wsum;

@@ -448,14 +448,19 @@ void redraw_ages_from_the_mixture(SkewRun& s)
     }
 }
 
-PriorTallies skew_prior_run(const Chain& c, int iprop)
+// The skew dialog's weights as it writes them: negative, symmetrical,
+// positive skew.
+const char* const kEqualTypeWeights = "33.33 33.33 33.33";
+
+PriorTallies skew_prior_run(const Chain& c, int iprop, const char* type_weights = kEqualTypeWeights,
+                            const std::vector<double>& type_shares = equal_shares(3))
 {
     load_uninformative_grains(c.grains);
     fresh_streams();
     fDialog = nullptr;
     RunDir dir("skew");
     dir.write("skewprevious.txt", "BAYESSKEW\n/data/none.txt\n1\n" + std::to_string(iprop) + "\n" +
-                                      (iprop == 1 ? "4.5 0\n" : "") + "33.33 33.33 33.33\n1\n" + bounds_lines(c) +
+                                      (iprop == 1 ? "4.5 0\n" : "") + type_weights + "\n1\n" + bounds_lines(c) +
                                       "0.3 0\n1.0 0\n1.0 0\n0.5 0\n0.3 0\n0.05 0\n" + run_lengths(c));
     const std::string param = dir.file("skewprevious.txt");
     EXPECT_EQ(SkewSetUp(0, param.c_str(), dir.length(), dir.chars()), SKEW_RUN_COMPLETED);
@@ -466,6 +471,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop)
     s.births_and_deaths = c.births_and_deaths;
 
     PriorTallies t(c.grains);
+    t.type = BatchedCounts("type", type_shares, kBatches);
     t.last_weight_tallied = true;
     run_batches(c,
                 [&](long i) {
@@ -643,5 +649,29 @@ TEST(PriorRecovery, LongSkewChainWithLatentAgesKeepsThePriorOfK)
     expect_prior_of_k(cases);
 }
 
-} // namespace
+// The weights of the skew dialog set the prior chance of each type: a
+// component is symmetric, skewed with nu1 > nu2 (the heavier tail towards
+// the older ages: positive skew) or with nu1 < nu2 (negative) with the
+// dialog's symmetrical, positive and negative weight over their sum. The
+// file holds them as the dialog writes them, negative first.
+TEST(PriorRecovery, SkewTypesFollowTheDialogsWeights)
+{
+    struct WeightCase {
+        const char* name;
+        int iprop;
+        Chain chain;
+        const char* file_weights;      // negative, symmetrical, positive
+        std::vector<double> shares;    // symmetric, nu1 > nu2, nu1 < nu2
+    } cases[] = {
+        {"gamma shapes, hierarchical scales", 2, {400000, 0.0, 0.0, false}, "15 60 25", {0.60, 0.25, 0.15}},
+        {"uniform shapes, bounded scales", 1, {400000, kBoundLow, kBoundHigh, false}, "50 10 40", {0.10, 0.40, 0.50}},
+    };
+    for (const WeightCase& c : cases) {
+        std::string report = std::string(c.name) + "\n";
+        const PriorTallies t = skew_prior_run(c.chain, c.iprop, c.file_weights, c.shares);
+        EXPECT_LT(t.type.statistic_over_critical(&report), 1.0) << report;
+        std::printf("%s", report.c_str());
+    }
+}
 
+} // namespace

@@ -475,7 +475,9 @@ TEST_F(SkewRunTest, ParameterFileIsRewrittenWithRatesAndTheSettingsAsRead)
     const std::string log = read_file(out("Tessalyn_Skew.txt"));
     EXPECT_NE(log.find("Truncated Poisson distribution mean is 4.500000"), std::string::npos);
     EXPECT_NE(log.find("No. of components for starting model = 4\n"), std::string::npos);
-    EXPECT_NE(log.find("symmetrical = 0.333333, +ve skew = 0.333333, -ve skew = 0.333333"), std::string::npos);
+    // The weights as the dialog writes them: negative 10, symmetrical 20,
+    // positive 70.
+    EXPECT_NE(log.find("symmetrical = 0.200000, +ve skew = 0.700000, -ve skew = 0.100000"), std::string::npos);
     EXPECT_EQ(log.rfind("/data/site4.txt\n", 0), 0u) << "the run log starts with the data-file line";
 
     const std::vector<std::string> lines = read_lines(param);
@@ -643,6 +645,9 @@ TEST(SkewParams, MalformedFileIsNamedWithItsLine)
         {"BAYESSKEW\n/d\n1\n0\n", 4, "prior function of the shape"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n0\n0\n0x10 0\n", 9, "not a number"},
         {"BAYESSKEW\n/d\n1\n2\n1 1 1\n1.0\n0\n0\n1e300 0\n", 9, "at most 1e6"},
+        // Type weights the run could not turn into chances.
+        {"BAYESSKEW\n/d\n1\n2\n10 -5 20\n", 5, "skew-type weights"},
+        {"BAYESSKEW\n/d\n1\n2\n0 0 0\n", 5, "skew-type weights"},
     };
     char tmpl[] = "/tmp/skewparXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
