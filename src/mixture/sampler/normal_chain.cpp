@@ -268,6 +268,15 @@ double collapsed_log_weight(double observed, double table_likelihood, double unc
     return observed + table_likelihood - uncut;
 }
 
+} // namespace
+
+double NormObservedLogLikelihood(const double* mu, const double* lambda, const double* pi, int k)
+{
+    return observed_ages_log_density(mu, lambda, pi, k);
+}
+
+namespace {
+
 // The collapsed weight of the chain's state; true ages or the error scale
 // changed since it was last known.
 void refresh_collapsed_weight(void)

@@ -161,7 +161,9 @@ void write_best_model(const BestModel& bm)
     std::vector<double>& ages = *bm.ages;
     for (int i = 0; i < R; i++)
         ages[i] = to_ma(ages[i]);
-    const double ll = model_log_likelihood(nr.muc, nr.lambdac, nr.pic, k, ages.data());
+    // The observed ages' likelihood in Ma: each density is over a span as
+    // many times wider as the ages were rescaled by.
+    const double ll = (bm.is_map ? nr.lmap : nr.maxl[0]) - R * std::log(nr.span());
     nr.li[0] = ll;
     double llv = ll;
     const double lp = model_log_posterior(nr.muc, nr.lambdac, nr.pic, bm.beta, &llv, k);
@@ -625,10 +627,14 @@ void NormRecordKeptSample(void)
             norm_out(filecred, "%d\t%lf\t%lf\t%lf\n", j + 1, nr.muc[j], sd, nr.pic[j]);
         }
     }
-    if (nr.Normmap[0] > nr.Normmap[1]) {
+    // The likelihood of the true ages grows without bound as a component
+    // tightens on them: the best states are judged with them integrated out.
+    double observed = NormObservedLogLikelihood(nr.mu, nr.lambda, nr.pi, k);
+    const double posterior = model_log_posterior(nr.mu, nr.lambda, nr.pi, nr.beta, &observed, k);
+    if (posterior > nr.Normmap[1]) {
         nr.kmap = k;
-        nr.lmap = nr.li[0];
-        nr.Normmap[1] = nr.Normmap[0];
+        nr.lmap = observed;
+        nr.Normmap[1] = posterior;
         for (int j = 0; j < k; j++) {
             nr.pi_lmap[j] = nr.pi[j];
             nr.mu_lmap[j] = nr.mu[j];
@@ -639,10 +645,10 @@ void NormRecordKeptSample(void)
         if (UPALPHA == 1)
             nr.alpha_map = nr.alpha_curr;
     }
-    if (nr.li[0] > nr.maxl[0]) {
+    if (observed > nr.maxl[0]) {
         nr.kmaxl = k;
-        nr.mapl = nr.Normmap[0];
-        nr.maxl[0] = nr.li[0];
+        nr.mapl = posterior;
+        nr.maxl[0] = observed;
         for (int j = 0; j < k; j++) {
             nr.pi_maxl[j] = nr.pi[j];
             nr.mu_maxl[j] = nr.mu[j];
@@ -670,6 +676,8 @@ void NormEndOfRun(int* MYKMIN, int* MYKMAX, int KKK, const char* paramfile)
     reverse_transform_data(R, nr.x.data(), nr.error.data(), nr.alpha_max1, nr.xmaxr, nr.xminr, 1);
     int kkmin, kkmax;
     write_k_distribution(&kkmin, &kkmax);
+    norm_log("\nMax. posterior and max. likelihood models judged by the likelihood of the observed ages with the "
+             "true ages integrated out\n");
     write_best_model({"TESSALYN_MAP", nr.kmap, nr.mu_lmap, nr.lambda_lmap, nr.pi_lmap, &nr.ymap, nr.beta_map,
                       &nr.alpha_map, true});
     write_best_model({"TESSALYN_LL", nr.kmaxl, nr.mu_maxl, nr.lambda_maxl, nr.pi_maxl, &nr.ymaxl, nr.beta_lmax,

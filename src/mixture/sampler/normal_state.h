@@ -100,6 +100,10 @@ void NormIteration(void);
 // proposal density) of a mean m inside the prior's range: the birth's
 // acceptance ratio carries it, a death's its negative.
 double NormDrawBirthMean(void);
+// ln p(observed ages | components) at the current error scale, every true
+// age integrated out (a grain's density floored at 1e-29): bounded however
+// tight a component is; the best states are chosen by it.
+double NormObservedLogLikelihood(const double* mu, const double* lambda, const double* pi, int k);
 double NormBirthMeanLogWeight(double m);
 
 // Outputs (normal_outputs.cpp)

@@ -1274,10 +1274,30 @@ void order_and_score(void)
     for (int j = 0; j < s.k; j++)
         indicprop[j] = s.indic[j];
     mode_permuteSKEW(s.mu, s.lambda, s.nu1, s.nu2, s.pi, s.muc, s.lac, s.nuc1, s.nuc2, s.vc, s.k);
-    s.Skewmap[1] = SkewLogPosterior(s.muc, s.lac, s.nuc1, s.nuc2, s.k, s.like[0]);
+    // The chain's own target: the true ages' mixture likelihood with their
+    // observations.
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    double observation = 0.0;
+    for (int i = 0; i < R; i++)
+        observation += norma1(s.x[i], s.y[i], s.epsilon[i] * inv_a2);
+    s.Skewmap[1] = SkewLogPosterior(s.muc, s.lac, s.nuc1, s.nuc2, s.k, s.like[0] + observation);
 }
 
 } // namespace
+
+double SkewObservedLogLikelihood(const double* mu, const double* lambda, const double* nu1, const double* nu2,
+                                 const double* pi, int k)
+{
+    SkewRun& s = skw;
+    SkewComponent comps[MIX_MAX_COMPONENTS];
+    SkewComponents(comps, mu, lambda, nu1, nu2, k);
+    double total = 0.0;
+    for (int i = 0; i < R; i++) {
+        const double error = s.alpha_curr / std::sqrt(s.epsilon[i]);
+        total += observed_log_likelihood(&s.x[i], &error, 1, comps, pi, k);
+    }
+    return total;
+}
 
 double SkewLogPosterior(double* mu, double* lambda, double* nu1, double* nu2, int k, double like)
 {

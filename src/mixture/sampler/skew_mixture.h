@@ -84,6 +84,15 @@ double resolved_scale_limit(double lo, double hi);
 // Prior mass above lambda of an inverse scale that is Gamma(2, beta) with
 // beta ~ Gamma(g, h) (lambda / (lambda + h) is then Beta(2, g)).
 double hierarchical_scale_mass_above(double lambda, double g, double h);
+// Density of an observed age x whose normal error has standard deviation sd
+// under the component c: the component's density convolved with the error.
+double skt_observed_density(double x, double sd, const SkewComponent& c);
+// Log-likelihood of n observed ages x with error sd under k components with
+// weights pi, each true age integrated out: bounded above however tight a
+// component is, unlike that of true ages sitting on a location. A grain
+// with no density counts ln(1e-300).
+double observed_log_likelihood(const double* x, const double* sd, int n, const SkewComponent* comps,
+                               const double* pi, int k);
 // Mixture log-likelihood of the R data: sum of ln(sum_j v[j] mat[i][j]), a
 // grain whose mixture density is not positive contributing -10.
 double like2SKEW(double* v, int k, double** mat);

@@ -248,6 +248,158 @@ double hierarchical_scale_mass_above(double lambda, double g, double h)
     return (g + 1.0) * std::pow(q, g) - g * std::pow(q, g + 1.0);
 }
 
+// --- Observed ages with the true ages integrated out ------------------------
+//
+// The density of an observed age x with normal error sd under a component is
+// the component's density convolved with that error. Where the component is
+// at least as wide as the error it is smooth over the error's reach, and
+// Gauss-Hermite nodes about x weigh it; where it is narrower, the error's
+// reach (7 sd each side; beyond, the error's density is below e^-24) is cut
+// into ten panels, with breakpoints closing in on the component's
+// mode by halves, and each panel takes Gauss-Legendre nodes. Where the mode
+// lies well beyond the error's reach, the component's tail is smooth there
+// and Gauss-Hermite nodes serve again.
+
+namespace {
+
+const int kHermiteNodes = 12;
+const int kLegendreNodes = 4;
+
+struct HermiteRule {
+    double node[kHermiteNodes], weight[kHermiteNodes];
+    HermiteRule()
+    {
+        // Newton's steps on the orthonormal Hermite recurrence, from the
+        // usual starting guesses, largest root first.
+        const int n = kHermiteNodes;
+        const double pim4 = 0.7511255444649425; // pi^(-1/4)
+        double z = 0.0;
+        for (int i = 0; i < (n + 1) / 2; i++) {
+            if (i == 0)
+                z = std::sqrt(2.0 * n + 1.0) - 1.85575 * std::pow(2.0 * n + 1.0, -0.16667);
+            else if (i == 1)
+                z -= 1.14 * std::pow(static_cast<double>(n), 0.426) / z;
+            else if (i == 2)
+                z = 1.86 * z - 0.86 * node[0];
+            else if (i == 3)
+                z = 1.91 * z - 0.91 * node[1];
+            else
+                z = 2.0 * z - node[i - 2];
+            double pp = 0.0;
+            for (int it = 0; it < 100; it++) {
+                double p1 = pim4, p2 = 0.0;
+                for (int j = 1; j <= n; j++) {
+                    const double p3 = p2;
+                    p2 = p1;
+                    p1 = z * std::sqrt(2.0 / j) * p2 - std::sqrt((j - 1.0) / j) * p3;
+                }
+                pp = std::sqrt(2.0 * n) * p2;
+                const double z1 = z;
+                z = z1 - p1 / pp;
+                if (std::fabs(z - z1) <= 1e-15)
+                    break;
+            }
+            node[i] = z;
+            node[n - 1 - i] = -z;
+            weight[i] = weight[n - 1 - i] = 2.0 / (pp * pp);
+        }
+    }
+};
+
+const HermiteRule& hermite_rule(void)
+{
+    static const HermiteRule rule;
+    return rule;
+}
+
+const double kLegendreNode[kLegendreNodes] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563,
+                                              0.8611363115940526};
+const double kLegendreWeight[kLegendreNodes] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461,
+                                                0.3478548451374538};
+
+double component_mode(const SkewComponent& c)
+{
+    return skew_mode(c.mu, c.lambda, c.nu1_half - 0.5, c.nu2_half - 0.5);
+}
+
+double error_density(double d, double sd)
+{
+    const double z = d / sd;
+    return 0.3989422804014327 / sd * std::exp(-0.5 * z * z);
+}
+
+// Integral over [a, b] of the component's density times the error's at x.
+double panel(double a, double b, double x, double sd, const SkewComponent& c)
+{
+    const double half = 0.5 * (b - a), mid = 0.5 * (a + b);
+    double sum = 0.0;
+    for (int q = 0; q < kLegendreNodes; q++) {
+        const double y = mid + half * kLegendreNode[q];
+        sum += kLegendreWeight[q] * skt_at(y, c) * error_density(x - y, sd);
+    }
+    return sum * half;
+}
+
+} // namespace
+
+double skt_observed_density(double x, double sd, const SkewComponent& c)
+{
+    // The peak's width: the scale, or sqrt(nu1 + nu2) of it for small shapes,
+    // whose peaks are that much sharper.
+    const double width = std::min(1.0, std::sqrt(c.nu)) / c.lambda;
+    const double reach = 7.0;
+    const double m = component_mode(c);
+    // Ten errors or more from the mode the density is a smooth tail over
+    // the error's reach: three Gauss-Hermite nodes (exact to the fifth
+    // power) weigh it.
+    if (std::fabs(x - m) > (reach + 3.0) * sd + 3.0 * width) {
+        const double node = std::sqrt(1.5) * sd * std::sqrt(2.0);
+        return (4.0 * skt_at(x, c) + skt_at(x - node, c) + skt_at(x + node, c)) / 6.0;
+    }
+    if (width >= sd) {
+        const HermiteRule& h = hermite_rule();
+        double sum = 0.0;
+        for (int q = 0; q < kHermiteNodes; q++)
+            sum += h.weight[q] * skt_at(x + std::sqrt(2.0) * sd * h.node[q], c);
+        return sum / std::sqrt(3.141592653589793);
+    }
+    const double lo = x - reach * sd, hi = x + reach * sd;
+    double cuts[2 * 7 + 2 + 2 * 64];
+    int n = 0;
+    const int panels = 10;
+    for (int j = 0; j <= panels; j++)
+        cuts[n++] = lo + j * (hi - lo) / panels;
+    if (m > lo && m < hi) {
+        cuts[n++] = m;
+        for (double d = 0.5 * sd; d > 0.5 * width && n + 2 <= static_cast<int>(sizeof cuts / sizeof cuts[0]);
+             d *= 0.5) {
+            if (m - d > lo)
+                cuts[n++] = m - d;
+            if (m + d < hi)
+                cuts[n++] = m + d;
+        }
+    }
+    std::sort(cuts, cuts + n);
+    double sum = 0.0;
+    for (int j = 0; j + 1 < n; j++)
+        if (cuts[j + 1] > cuts[j])
+            sum += panel(cuts[j], cuts[j + 1], x, sd, c);
+    return sum;
+}
+
+double observed_log_likelihood(const double* x, const double* sd, int n, const SkewComponent* comps,
+                               const double* pi, int k)
+{
+    double total = 0.0;
+    for (int i = 0; i < n; i++) {
+        double s = 0.0;
+        for (int j = 0; j < k; j++)
+            s += pi[j] * skt_observed_density(x[i], sd[i], comps[j]);
+        total += s > 1e-300 ? std::log(s) : std::log(1e-300);
+    }
+    return total;
+}
+
 double like2SKEW(double* v, int k, double** mat)
 {
     double total = 0.0;

@@ -215,20 +215,30 @@ void SkewWriteSampledAges(int n)
     write_sampled_ages_line(fileAge, n, s.k, s.like[0], s.Nacc, s.Nacc1, s.alpha_curr, s.y, R);
 }
 
-void SkewRecordKept(int n)
+namespace {
+
+// The best (maximum-likelihood and maximum-posterior) states so far: the
+// likelihood of the true ages grows without bound as a component tightens
+// on them, so a state is judged with them integrated out. That takes a few
+// tens of density values per grain and component, so a long run judges an
+// evenly spread share of its kept states (see SkewJudgedEvery).
+void record_best(void)
 {
     SkewRun& s = skw;
-    if (s.like[0] > s.maxl) {
-        s.maxl = s.like[0];
-        s.maxl_map = s.Skewmap[1];
+    const double observed = SkewObservedLogLikelihood(s.muc, s.lac, s.nuc1, s.nuc2, s.vc, s.k);
+    const double posterior = SkewLogPosterior(s.muc, s.lac, s.nuc1, s.nuc2, s.k, observed);
+    s.judged++;
+    if (observed > s.maxl) {
+        s.maxl = observed;
+        s.maxl_map = posterior;
         s.kmaxl = s.k;
         copy_ordered_state(s.mu_maxl, s.lambda_maxl, s.nu1_maxl, s.nu2_maxl, s.pi_maxl, s.ymaxl);
         if (UPALPHA == 1)
             s.alpha_maxl = s.alpha_curr;
     }
-    if (s.Skewmap[1] > s.Skewmap[0]) {
-        s.Skewmap[0] = s.Skewmap[1];
-        s.lmap = s.like[0];
+    if (posterior > s.Skewmap[0]) {
+        s.Skewmap[0] = posterior;
+        s.lmap = observed;
         s.kmap = s.k;
         for (int j = 0; j < KM; j++)
             s.tmomap[j] = s.tpimap[j] = 0.0;
@@ -236,6 +246,21 @@ void SkewRecordKept(int n)
         if (UPALPHA == 1)
             s.alpha_map = s.alpha_curr;
     }
+}
+
+} // namespace
+
+int SkewJudgedEvery(int kept)
+{
+    const int most = 1000;
+    return kept > most ? (kept + most - 1) / most : 1;
+}
+
+void SkewRecordKept(int n)
+{
+    SkewRun& s = skw;
+    if (s.kept_seen++ % s.judge_every == 0)
+        record_best();
     write_per_k_group();
     if (s.k == K)
         accumulate_monitored();
@@ -374,7 +399,9 @@ void summarise_best(const BestTexts& t, int is_map, const Model& rescaled, doubl
     std::fprintf(fileout, t.alpha, *alpha);
     for (int i = 0; i < R; i++)
         y[i] = to_ma(y[i]);
-    s.like[0] = log_likelihood_at(ma, y);
+    // The observed ages' likelihood in Ma: each density is over a span as
+    // many times wider as the ages were rescaled by.
+    s.like[0] = ll - R * std::log(span());
     std::fprintf(fileout, "\n Transformed LL = %lf \n", s.like[0]);
     std::fprintf(f, "%lf %lf\n", s.like[0], s.like[0]);
     std::fprintf(f, "Alpha\n%lf\n", *alpha);
@@ -856,6 +883,10 @@ void SkewEndOfRun(int* MYKMIN, int* MYKMAX, const char* paramfile)
     int kkmin = -1, kkmax = KM - 1;
     write_k_distribution(&kkmin, &kkmax);
 
+    std::fprintf(fileout,
+                 "\n Max. posterior and max. likelihood models judged by the likelihood of the observed ages with "
+                 "the true ages integrated out, over %d of the %d kept states\n",
+                 s.judged, s.kept_seen);
     Model best;
     fill_model(&best, s.kmap, s.mu_map, s.lambda_map, s.nu1_map, s.nu2_map, s.pi_map);
     summarise_best(kMapTexts, 1, best, s.ymap, &s.alpha_map, s.Skewmap[0], s.lmap);

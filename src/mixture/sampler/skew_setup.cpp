@@ -358,7 +358,7 @@ void store_start_as_best(void)
     for (int i = 0; i < R; i++)
         s.ymap[i] = s.ymaxl[i] = s.y[i];
     s.kmap = s.kmaxl = s.k;
-    s.lmap = s.like[0];
+    s.lmap = s.maxl;
     s.maxl_map = s.Skewmap[0];
 }
 
@@ -376,10 +376,10 @@ void start_model(void)
         s.y[i] = s.x[i];
     SkewDensityTable(s.compden, s.y, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     s.like[0] = like2SKEW(s.pi, s.k, s.compden);
-    s.maxl = s.like[0];
     for (int j = 0; j < s.k; j++)
         indic1[j] = s.indic[j];
-    s.Skewmap[0] = SkewLogPosterior(s.mu, s.lambda, s.nu1, s.nu2, s.k, s.like[0]);
+    s.maxl = SkewObservedLogLikelihood(s.mu, s.lambda, s.nu1, s.nu2, s.pi, s.k);
+    s.Skewmap[0] = SkewLogPosterior(s.mu, s.lambda, s.nu1, s.nu2, s.k, s.maxl);
     s.Skewmap[1] = 0.0;
     mode(s.momap, s.mu, s.lambda, s.nu1, s.nu2, s.k);
     for (int j = 0; j < s.k; j++)
@@ -435,6 +435,7 @@ void zero_counters(void)
     s.Nacc = s.Nacc1 = 0;
     s.ctmu = s.ctl = s.ctpi = s.ctnu = s.cttpt = 0;
     s.counting = false;
+    s.kept_seen = s.judged = 0;
     s.ct_hand_over = s.acc_hand_over = 0;
     s.births_and_deaths = true;
     s.acc_alpha = s.ctalpha = 0.0;
@@ -561,10 +562,11 @@ int SkewSetUp(int KKK, const char* paramfile, int dirlength, char* directory)
     MAX1 = MAX;
     MAX = MAX + BUIN;
     set_priors();
+    s.judge_every = SkewJudgedEvery(ithin >= 1 ? (MAX1 + ithin - 1) / ithin : 0);
+    s.alpha_curr = (UPALPHA == 1) ? (s.alpha_max + s.alpha_min) / 2.0 : s.alpha_max1;
     start_model();
     build_density_grid();
     reset_accumulators();
-    s.alpha_curr = (UPALPHA == 1) ? (s.alpha_max + s.alpha_min) / 2.0 : s.alpha_max1;
     std::fprintf(fileout, "No. of components for starting model = %d\n", s.k);
     return SKEW_RUN_COMPLETED;
 }

@@ -48,6 +48,9 @@ struct SkewRun {
     // and deaths, ctl, ctpi, ctnu, cttpt: inverse-scale, weight, shape and
     // truncation-point proposals, ctmu: locations proposed).
     bool counting; // the current iteration is after burn-in
+    // Kept states seen, states judged for the best ones, and every how many
+    // kept states one is judged.
+    int kept_seen, judged, judge_every;
     int ctmu, ctl, ctpi, ctnu, cttpt;
     int ct_hand_over, acc_hand_over; // hand-overs proposed and accepted
     // Whether the sweep proposes a birth or death (a check of the hand-over
@@ -106,6 +109,11 @@ void SkewIterate(int n);
 // Lets the location and weight steps tune themselves during burn-in (after
 // the proposal scales are read).
 void SkewAttachTuners(void);
+// Log-likelihood of the observed ages (rescaled) under k components at the
+// current error scale, every true age integrated out: what the best
+// (maximum-likelihood and maximum-posterior) states are chosen by.
+double SkewObservedLogLikelihood(const double* mu, const double* lambda, const double* nu1, const double* nu2,
+                                 const double* pi, int k);
 // logpost of k mode-ordered components (types in indic1) with the run's
 // priors and the log-likelihood like.
 double SkewLogPosterior(double* mu, double* lambda, double* nu1, double* nu2, int k, double like);
@@ -114,4 +122,7 @@ double SkewLogPosterior(double* mu, double* lambda, double* nu1, double* nu2, in
 int SkewIsKept(int n);
 void SkewWriteSampledAges(int n);
 void SkewRecordKept(int n);
+// Every how many of `kept` kept states one is judged for the best states:
+// all of them up to 1000, else an evenly spread 1000 or so.
+int SkewJudgedEvery(int kept);
 void SkewEndOfRun(int* MYKMIN, int* MYKMAX, const char* paramfile);

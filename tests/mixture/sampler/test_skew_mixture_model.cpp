@@ -570,3 +570,80 @@ TEST(CentralAge, IncompleteGammaBranches)
 }
 
 } // namespace
+
+namespace {
+
+// The trapezoid rule for f over [lo, hi] in steps of about step.
+template <class F> double trapezoid(F f, double lo, double hi, double step)
+{
+    if (!(hi > lo))
+        return 0.0;
+    const long n = static_cast<long>((hi - lo) / step) + 1;
+    const double h = (hi - lo) / n;
+    double sum = 0.5 * (f(lo) + f(hi));
+    for (long i = 1; i < n; i++)
+        sum += f(lo + i * h);
+    return sum * h;
+}
+
+// The convolution by brute force over ten error widths about x: steps of a
+// thousandth of the scale within a thousand scales of the mode, of a
+// thousandth of the error elsewhere.
+double brute_observed_density(double x, double sd, const SkewComponent& c, double mode)
+{
+    auto f = [&](double y) {
+        const double z = (x - y) / sd;
+        return skt_at(y, c) * std::exp(-0.5 * z * z) / (sd * std::sqrt(2.0 * kPi));
+    };
+    const double lo = x - 10.0 * sd, hi = x + 10.0 * sd;
+    const double w = 1.0 / c.lambda;
+    const double core_lo = std::max(lo, mode - 1000.0 * w), core_hi = std::min(hi, mode + 1000.0 * w);
+    if (!(core_hi > core_lo))
+        return trapezoid(f, lo, hi, sd / 1000.0);
+    return trapezoid(f, lo, core_lo, sd / 1000.0) + trapezoid(f, core_lo, core_hi, w / 1000.0) +
+           trapezoid(f, core_hi, hi, sd / 1000.0);
+}
+
+} // namespace
+
+// Components from ten times wider than the error to ten thousand times
+// narrower, symmetric, skewed and heavy-tailed, with the observed age on the
+// mode, a few errors off and far out in a tail.
+TEST(SkewTObservedAge, ConvolutionWithTheErrorMatchesBruteForce)
+{
+    const double sd = 0.02;
+    const double widths[] = {0.2, 0.02, 0.011, 0.006, 2e-4, 2e-6};
+    const double shapes[][2] = {{2.0, 2.0}, {0.4, 3.0}, {0.1, 0.1}};
+    const double offsets[] = {0.0, 3.0, -25.0};
+    for (double w : widths)
+        for (const auto& nu : shapes)
+            for (double off : offsets) {
+                const SkewComponent c = skew_component(0.5, 1.0 / w, nu[0], nu[1]);
+                const double mode = skew_mode(0.5, 1.0 / w, nu[0], nu[1]);
+                const double x = mode + off * sd;
+                const double exact = brute_observed_density(x, sd, c, mode);
+                EXPECT_NEAR(skt_observed_density(x, sd, c), exact, 2e-3 * exact)
+                    << "width " << w << " shapes " << nu[0] << " " << nu[1] << " offset " << off;
+            }
+}
+
+// However tight the components, the observed ages' log-likelihood stays below
+// that of every grain on its error's peak, and a tight component on a
+// group of scattered ages scores below one as wide as their scatter.
+TEST(SkewTObservedAge, LikelihoodIsBoundedAsAComponentCollapses)
+{
+    const double x[] = {0.40, 0.45, 0.50, 0.55, 0.60};
+    const double sd[] = {0.01, 0.01, 0.01, 0.01, 0.01};
+    double ceiling = 0.0;
+    for (double s : sd)
+        ceiling += std::log(1.0 / (s * std::sqrt(2.0 * kPi)));
+    const double pi[] = {1.0};
+    double previous = 1e300;
+    for (double w : {0.07, 1e-3, 1e-6, 1e-9}) {
+        const SkewComponent c = skew_component(0.5, 1.0 / w, 20.0, 20.0);
+        const double ll = observed_log_likelihood(x, sd, 5, &c, pi, 1);
+        EXPECT_LT(ll, ceiling) << w;
+        EXPECT_LT(ll, previous) << w;
+        previous = ll;
+    }
+}
