@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 inline std::string mixture_fixture(const char* name)
 {
@@ -15,4 +16,15 @@ inline std::string slurp(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The numbers of a line of text, as far as they read.
+inline std::vector<double> numbers(const std::string& line)
+{
+    std::vector<double> v;
+    std::istringstream in(line);
+    double d;
+    while (in >> d)
+        v.push_back(d);
+    return v;
 }

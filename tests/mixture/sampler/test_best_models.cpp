@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "mixture_test_files.h"
 #include "planted_mixtures.h"
 
 namespace {
@@ -30,38 +31,28 @@ struct BestModel {
     double observed_log_likelihood = 0.0; // Ma, as the file reports it
 };
 
-std::vector<double> numbers_of(const std::string& line)
-{
-    std::vector<double> v;
-    std::istringstream in(line);
-    double d;
-    while (in >> d)
-        v.push_back(d);
-    return v;
-}
-
 // A TESSALYN_LL or TESSALYN_MAP file: k, then k component lines (a skew run:
 // modes, then locations, then the shapes), then the likelihood line.
 BestModel read_best(const std::string& path, bool skew)
 {
     const std::vector<std::string> lines = lines_of(path);
     BestModel m;
-    const int k = static_cast<int>(numbers_of(lines.at(0)).at(0));
+    const int k = static_cast<int>(numbers(lines.at(0)).at(0));
     size_t at = 1;
     for (int j = 0; j < k; j++) {
-        const std::vector<double> v = numbers_of(lines.at(at++));
+        const std::vector<double> v = numbers(lines.at(at++));
         m.components.push_back({v.at(1), v.at(2), v.at(3)});
     }
     if (skew) {
         for (int j = 0; j < k; j++)
-            m.components[j].centre = numbers_of(lines.at(at++)).at(1);
+            m.components[j].centre = numbers(lines.at(at++)).at(1);
         for (int j = 0; j < k; j++) {
-            const std::vector<double> v = numbers_of(lines.at(at++));
+            const std::vector<double> v = numbers(lines.at(at++));
             m.components[j].nu1 = v.at(0);
             m.components[j].nu2 = v.at(1);
         }
     }
-    m.observed_log_likelihood = numbers_of(lines.at(at)).at(1);
+    m.observed_log_likelihood = numbers(lines.at(at)).at(1);
     return m;
 }
 

@@ -38,16 +38,6 @@ std::vector<std::string> read_lines(const std::string& path)
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-std::vector<double> numbers(const std::string& line)
-{
-    std::vector<double> v;
-    std::istringstream in(line);
-    double d;
-    while (in >> d)
-        v.push_back(d);
-    return v;
-}
-
 void load_fixture(void)
 {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/mixture/skew/two_component_ages.txt");
