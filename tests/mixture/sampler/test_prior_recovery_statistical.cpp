@@ -642,9 +642,11 @@ INSTANTIATE_TEST_SUITE_P(HandOverAlone, PriorRecovery, ::testing::ValuesIn(kHand
 // lower bound), where a grain lies millions of scales out from its component.
 // The density there once lost its digits and stopped falling as the scale
 // shrank: after a few million iterations a scale ran off to 1e-100 and held
-// P(1) near 0.35.
+// P(1) near 0.35. With the scales now kept where the ages resolve them, that
+// density still shows within two million iterations: P(1) stands seven
+// standard errors above its prior (five within one million).
 const PriorCase kLongSkewChain[] = {
-    {{"skew-t, 4 grains, latent ages", true, 1, {6000000, 0.0, 0.0, true, 4}}, Judged::PriorOfK},
+    {{"skew-t, 4 grains, latent ages", true, 1, {2000000, 0.0, 0.0, true, 4}}, Judged::PriorOfK},
 };
 INSTANTIATE_TEST_SUITE_P(LongSkewChainWithLatentAges, PriorRecovery, ::testing::ValuesIn(kLongSkewChain), case_name);
 
