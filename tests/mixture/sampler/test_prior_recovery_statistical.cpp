@@ -507,8 +507,8 @@ struct RunCase {
     Chain chain;
 };
 
-// What a case is judged on: every marginal (the skew types where asked), or
-// every P(k) within three Monte Carlo standard errors of 1/KM.
+// What a case is judged on: every marginal (a skew-t chain's types too, or
+// without them), or every P(k) within three Monte Carlo standard errors of 1/KM.
 enum class Judged { Marginals, MarginalsWithoutTypes, PriorOfK };
 
 struct PriorCase {
