@@ -11,6 +11,8 @@
 // movement).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "planted_mixtures.h"
 
 namespace {
@@ -43,37 +45,49 @@ const MixingRun kRuns[] = {
     {"skew-t", true, skew_dialog_params("15000 30000 1"), 30000, "Mu (mean ages)", "Tessalyn_Skew_%02d.txt", 0.05, 100.0},
 };
 
-class PlantedMixing : public ::testing::TestWithParam<MixingRun> {};
+// One test for each sampler and planted set, so that each keeps well within
+// its time.
+using MixingCase = std::tuple<MixingRun, size_t>;
+
+std::string mixing_case_name(const ::testing::TestParamInfo<MixingCase>& info)
+{
+    const MixingRun& run = std::get<0>(info.param);
+    return std::string(run.skew ? "skew_t" : run.sampler) + "_set" + std::to_string(std::get<1>(info.param) + 1);
+}
+
+class PlantedMixing : public ::testing::TestWithParam<MixingCase> {};
 
 TEST_P(PlantedMixing, LocationsAreAcceptedBetween15And50PercentAndGainTheirEffectiveSamples)
 {
-    const MixingRun& run = GetParam();
-    for (const PlantedMixture& set : planted_mixtures()) {
-        load_planted(set);
-        const int k = static_cast<int>(set.ages.size());
-        double p_lo = 1.0, p_hi = 0.0;
-        for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
-            PlantedRunDir dir("mixing");
-            dir.run(run.skew, run.params, seed, k);
-            const double acc = log_figure(dir.log(run.skew), run.location_label);
-            EXPECT_GE(acc, 0.15) << set.name << ", seed " << seed;
-            EXPECT_LE(acc, 0.50) << set.name << ", seed " << seed;
-            char name[40];
-            std::snprintf(name, sizeof name, run.per_k_file, k);
-            const std::vector<std::vector<double>> locations = location_chains(dir.file(name), k);
-            for (int j = 0; j < k; j++)
-                EXPECT_GE(effective_size(locations[j]), run.ess_per_10000 * run.kept / 10000.0)
-                    << set.name << ", seed " << seed << ", location " << j + 1;
-            const double p = log_pk(dir.log(run.skew), k);
-            p_lo = std::min(p_lo, p);
-            p_hi = std::max(p_hi, p);
-        }
-        if (run.k_spread > 0.0) {
-            EXPECT_LE(p_hi - p_lo, run.k_spread) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
-        }
+    const MixingRun& run = std::get<0>(GetParam());
+    const PlantedMixture& set = planted_mixtures().at(std::get<1>(GetParam()));
+    load_planted(set);
+    const int k = static_cast<int>(set.ages.size());
+    double p_lo = 1.0, p_hi = 0.0;
+    for (unsigned long seed : {4357ul, 11ul, 2026ul}) {
+        PlantedRunDir dir("mixing");
+        dir.run(run.skew, run.params, seed, k);
+        const double acc = log_figure(dir.log(run.skew), run.location_label);
+        EXPECT_GE(acc, 0.15) << set.name << ", seed " << seed;
+        EXPECT_LE(acc, 0.50) << set.name << ", seed " << seed;
+        char name[40];
+        std::snprintf(name, sizeof name, run.per_k_file, k);
+        const std::vector<std::vector<double>> locations = location_chains(dir.file(name), k);
+        for (int j = 0; j < k; j++)
+            EXPECT_GE(effective_size(locations[j]), run.ess_per_10000 * run.kept / 10000.0)
+                << set.name << ", seed " << seed << ", location " << j + 1;
+        const double p = log_pk(dir.log(run.skew), k);
+        p_lo = std::min(p_lo, p);
+        p_hi = std::max(p_hi, p);
+    }
+    if (run.k_spread > 0.0) {
+        EXPECT_LE(p_hi - p_lo, run.k_spread) << set.name << ": P(planted k) from " << p_lo << " to " << p_hi;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samplers, PlantedMixing, ::testing::ValuesIn(kRuns));
+INSTANTIATE_TEST_SUITE_P(Samplers, PlantedMixing,
+                         ::testing::Combine(::testing::ValuesIn(kRuns),
+                                            ::testing::Range<size_t>(0, planted_mixtures().size())),
+                         mixing_case_name);
 
 } // namespace

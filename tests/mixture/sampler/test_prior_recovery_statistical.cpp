@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -512,25 +513,59 @@ struct RunCase {
     Chain chain;
 };
 
+// What a case is judged on: every marginal (a skew-t chain's types too, or
+// without them), or every P(k) within three Monte Carlo standard errors of 1/KM.
+enum class Judged { Marginals, MarginalsWithoutTypes, PriorOfK };
+
+struct PriorCase {
+    RunCase run;
+    Judged judged;
+};
+
+std::ostream& operator<<(std::ostream& out, const PriorCase& c) { return out << c.run.name; }
+
+// A case's name as a test name: its letters and digits, the rest as '_'.
+std::string case_name(const ::testing::TestParamInfo<PriorCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.run.name; *p != '\0'; p++) {
+        const bool kept = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+        if (kept || (!name.empty() && name.back() != '_'))
+            name += kept ? *p : '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+// Each chain is a test of its own, so that each keeps well within its time
+// and any of them can run alone: every chain starts its streams afresh.
+class PriorRecovery : public ::testing::TestWithParam<PriorCase> {};
+
+TEST_P(PriorRecovery, ChainKeepsThePrior)
+{
+    const PriorCase& c = GetParam();
+    std::string report = std::string(c.run.name) + "\n";
+    const PriorTallies t = c.run.skew ? skew_prior_run(c.run.chain, c.run.iprop) : normal_prior_run(c.run.chain);
+    if (c.judged == Judged::PriorOfK)
+        EXPECT_LT(t.k.largest_standard_errors(&report), 3.0) << report;
+    else
+        EXPECT_LT(t.worst(c.run.skew && c.judged == Judged::Marginals, &report), 1.0) << report;
+    std::printf("%s", report.c_str());
+}
+
 // Without grains the chain mixes in seconds, so every prior is checked with
 // its types; with latent ages the ages hold the components they sit in, and
 // the skew-t types, whose heaviest tails the ages cannot follow, take far
 // longer than this check can wait: there the types are left out.
-TEST(PriorRecovery, EveryMoveKeepsThePriorWhenNoGrainEntersTheLikelihood)
-{
-    const RunCase cases[] = {
-        {"normal, hierarchical precisions", false, 0, {2000000, 0.0, 0.0, false}},
-        {"normal, bounded spreads", false, 0, {1000000, kBoundLow, kBoundHigh, false}},
-        {"skew-t, uniform shapes, hierarchical scales", true, 1, {2000000, 0.0, 0.0, false}},
-        {"skew-t, gamma shapes, bounded scales", true, 2, {2000000, kBoundLow, kBoundHigh, false}},
-    };
-    for (const RunCase& c : cases) {
-        std::string report = std::string(c.name) + "\n";
-        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
-        EXPECT_LT(t.worst(c.skew, &report), 1.0) << report;
-        std::printf("%s", report.c_str());
-    }
-}
+const PriorCase kNoGrainInTheLikelihood[] = {
+    {{"normal, hierarchical precisions", false, 0, {2000000, 0.0, 0.0, false}}, Judged::Marginals},
+    {{"normal, bounded spreads", false, 0, {1000000, kBoundLow, kBoundHigh, false}}, Judged::Marginals},
+    {{"skew-t, uniform shapes, hierarchical scales", true, 1, {2000000, 0.0, 0.0, false}}, Judged::Marginals},
+    {{"skew-t, gamma shapes, bounded scales", true, 2, {2000000, kBoundLow, kBoundHigh, false}}, Judged::Marginals},
+};
+INSTANTIATE_TEST_SUITE_P(EveryMoveWhenNoGrainEntersTheLikelihood, PriorRecovery,
+                         ::testing::ValuesIn(kNoGrainInTheLikelihood), case_name);
 
 // With the ages drawn exactly, the scales of the gamma prior reach their
 // tightest values within a few thousand iterations; there the ages, held as
@@ -539,71 +574,46 @@ TEST(PriorRecovery, EveryMoveKeepsThePriorWhenNoGrainEntersTheLikelihood)
 // mostly light: births that always put the newcomer last made the last
 // component the lightest, and the weights as a whole lost about 0.5 % of
 // their smallest fifth.
-TEST(PriorRecovery, LatentAgesUnderFlatErrorsKeepThePrior)
-{
-    const RunCase cases[] = {
-        {"normal, hierarchical precisions", false, 0, {4000000, 0.0, 0.0, true}},
-        {"normal, bounded spreads", false, 0, {2000000, kBoundLow, kBoundHigh, true}},
-        {"skew-t, uniform shapes, bounded scales", true, 1, {3000000, kBoundLow, kBoundHigh, true}},
-        {"skew-t, uniform shapes, hierarchical scales, ages drawn exactly", true, 1,
-         {2000000, 0.0, 0.0, true, kGrains, true}},
-    };
-    for (const RunCase& c : cases) {
-        std::string report = std::string(c.name) + "\n";
-        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
-        EXPECT_LT(t.worst(false, &report), 1.0) << report;
-        std::printf("%s", report.c_str());
-    }
-}
-
-// Every P(k) of every case within three Monte Carlo standard errors of 1/KM.
-template <size_t N> void expect_prior_of_k(const RunCase (&cases)[N])
-{
-    for (const RunCase& c : cases) {
-        std::string report = std::string(c.name) + "\n";
-        const PriorTallies t = c.skew ? skew_prior_run(c.chain, c.iprop) : normal_prior_run(c.chain);
-        EXPECT_LT(t.k.largest_standard_errors(&report), 3.0) << report;
-        std::printf("%s", report.c_str());
-    }
-}
+const PriorCase kLatentAgesUnderFlatErrors[] = {
+    {{"normal, hierarchical precisions", false, 0, {4000000, 0.0, 0.0, true}}, Judged::MarginalsWithoutTypes},
+    {{"normal, bounded spreads", false, 0, {2000000, kBoundLow, kBoundHigh, true}}, Judged::MarginalsWithoutTypes},
+    {{"skew-t, uniform shapes, bounded scales", true, 1, {3000000, kBoundLow, kBoundHigh, true}},
+     Judged::MarginalsWithoutTypes},
+    {{"skew-t, uniform shapes, hierarchical scales, ages drawn exactly", true, 1,
+      {2000000, 0.0, 0.0, true, kGrains, true}},
+     Judged::MarginalsWithoutTypes},
+};
+INSTANTIATE_TEST_SUITE_P(LatentAgesUnderFlatErrors, PriorRecovery, ::testing::ValuesIn(kLatentAgesUnderFlatErrors),
+                         case_name);
 
 // The number of components over the ranges a small data set allows, k up to
-// 2 (where a birth and a death are each certain at one end), 10 and 20, with the settings a user starts from (hierarchical spreads, and
-// for the skew-t the prior less favourable to skew), with and without latent
-// ages: every P(k) within three Monte Carlo standard errors of 1/KM. With
-// latent ages a grain far out in a tight component's tail once counted a
-// fixed floor instead of its density, which let the ages wander off and
-// pulled k and the scales towards collapse.
-// A run length for each, in two tests so that each keeps well within its time.
+// 2 (where a birth and a death are each certain at one end), 10 and 20, with
+// the settings a user starts from (hierarchical spreads, and for the skew-t
+// the prior less favourable to skew), with and without latent ages: every
+// P(k) within three Monte Carlo standard errors of 1/KM. With latent ages a
+// grain far out in a tight component's tail once counted a fixed floor
+// instead of its density, which let the ages wander off and pulled k and the
+// scales towards collapse.
 const long kLength = 300000;
 // The skew-t rows without ages are cheap, and with ten or twenty values each
 // judged at three standard errors a chain of kLength fails by chance on some
 // seeds (one value at 3.02 here, 1.76 at five times the length).
 const long kCheapLength = 5 * kLength;
 
-TEST(PriorRecovery, NumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
-{
-    const RunCase cases[] = {
-        {"normal, 2 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 2}},
-        {"normal, 10 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 10}},
-        {"normal, 20 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 20}},
-        {"normal, 10 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 10}},
-        {"normal, 20 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 20}},
-    };
-    expect_prior_of_k(cases);
-}
-
-TEST(PriorRecovery, SkewNumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
-{
-    const RunCase cases[] = {
-        {"skew-t, 2 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 2}},
-        {"skew-t, 10 grains, no ages", true, 1, {kCheapLength, 0.0, 0.0, false, 10}},
-        {"skew-t, 20 grains, no ages", true, 1, {kCheapLength, 0.0, 0.0, false, 20}},
-        {"skew-t, 10 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 10}},
-        {"skew-t, 20 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 20}},
-    };
-    expect_prior_of_k(cases);
-}
+const PriorCase kNumberOfComponents[] = {
+    {{"normal, 2 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 2}}, Judged::PriorOfK},
+    {{"normal, 10 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 10}}, Judged::PriorOfK},
+    {{"normal, 20 grains, no ages", false, 0, {kLength, 0.0, 0.0, false, 20}}, Judged::PriorOfK},
+    {{"normal, 10 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 10}}, Judged::PriorOfK},
+    {{"normal, 20 grains, latent ages", false, 0, {kLength, 0.0, 0.0, true, 20}}, Judged::PriorOfK},
+    {{"skew-t, 2 grains, no ages", true, 1, {kLength, 0.0, 0.0, false, 2}}, Judged::PriorOfK},
+    {{"skew-t, 10 grains, no ages", true, 1, {kCheapLength, 0.0, 0.0, false, 10}}, Judged::PriorOfK},
+    {{"skew-t, 20 grains, no ages", true, 1, {kCheapLength, 0.0, 0.0, false, 20}}, Judged::PriorOfK},
+    {{"skew-t, 10 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 10}}, Judged::PriorOfK},
+    {{"skew-t, 20 grains, latent ages", true, 1, {kLength, 0.0, 0.0, true, 20}}, Judged::PriorOfK},
+};
+INSTANTIATE_TEST_SUITE_P(NumberOfComponentsAtTwoTenAndTwentyGrains, PriorRecovery,
+                         ::testing::ValuesIn(kNumberOfComponents), case_name);
 
 // With births and deaths switched off, k moves only by a component dying
 // into its neighbour, grains and all, and by its reverse; the pair on its
@@ -615,39 +625,36 @@ TEST(PriorRecovery, SkewNumberOfComponentsKeepsItsPriorAtTenAndTwentyGrains)
 // age's new place does not matter, since every sweep draws the ages afresh:
 // that the map of an age to the same quantile of the other component leaves
 // the densities out of the ratio is checked on the map itself.
-TEST(PriorRecovery, HandOverAloneKeepsThePrior)
+Chain hand_over_alone(Chain c)
 {
-    Chain no_ages{1000000, 0.0, 0.0, false};
-    no_ages.births_and_deaths = false;
-    Chain bounded = no_ages;
-    bounded.sigma_min = kBoundLow;
-    bounded.sigma_max = kBoundHigh;
-    Chain latent{2000000, 0.0, 0.0, true};
-    latent.births_and_deaths = false;
-    latent.exact_ages = true;
-    const RunCase cases[] = {
-        {"skew-t, hand-over alone, no ages, hierarchical scales", true, 1, no_ages},
-        {"skew-t, hand-over alone, no ages, gamma shapes, bounded scales", true, 2, bounded},
-        {"skew-t, hand-over alone, ages drawn exactly", true, 1, latent},
-    };
-    for (const RunCase& c : cases) {
-        std::string report = std::string(c.name) + "\n";
-        const PriorTallies t = skew_prior_run(c.chain, c.iprop);
-        EXPECT_LT(t.worst(!c.chain.latent_ages, &report), 1.0) << report;
-        std::printf("%s", report.c_str());
-    }
+    c.births_and_deaths = false;
+    return c;
 }
+
+const PriorCase kHandOverAlone[] = {
+    {{"skew-t, hand-over alone, no ages, hierarchical scales", true, 1,
+      hand_over_alone({1000000, 0.0, 0.0, false})},
+     Judged::Marginals},
+    {{"skew-t, hand-over alone, no ages, gamma shapes, bounded scales", true, 2,
+      hand_over_alone({1000000, kBoundLow, kBoundHigh, false})},
+     Judged::Marginals},
+    {{"skew-t, hand-over alone, ages drawn exactly", true, 1,
+      hand_over_alone({2000000, 0.0, 0.0, true, kGrains, true})},
+     Judged::MarginalsWithoutTypes},
+};
+INSTANTIATE_TEST_SUITE_P(HandOverAlone, PriorRecovery, ::testing::ValuesIn(kHandOverAlone), case_name);
 
 // On 4 grains a long skew-t chain reaches the heavy tails (shapes near their
 // lower bound), where a grain lies millions of scales out from its component.
 // The density there once lost its digits and stopped falling as the scale
 // shrank: after a few million iterations a scale ran off to 1e-100 and held
-// P(1) near 0.35.
-TEST(PriorRecovery, LongSkewChainWithLatentAgesKeepsThePriorOfK)
-{
-    const RunCase cases[] = {{"skew-t, 4 grains, latent ages", true, 1, {6000000, 0.0, 0.0, true, 4}}};
-    expect_prior_of_k(cases);
-}
+// P(1) near 0.35. With the scales now kept where the ages resolve them, that
+// density still shows within two million iterations: P(1) stands seven
+// standard errors above its prior (five within one million).
+const PriorCase kLongSkewChain[] = {
+    {{"skew-t, 4 grains, latent ages", true, 1, {2000000, 0.0, 0.0, true, 4}}, Judged::PriorOfK},
+};
+INSTANTIATE_TEST_SUITE_P(LongSkewChainWithLatentAges, PriorRecovery, ::testing::ValuesIn(kLongSkewChain), case_name);
 
 // The weights of the skew dialog set the prior chance of each type: a
 // component is symmetric, skewed with nu1 > nu2 (the heavier tail towards
