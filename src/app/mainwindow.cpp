@@ -15,6 +15,7 @@
 
 #include "checked_file.h"
 #include "options_file.h"
+#include "plot_font.h"
 #include "run_outputs.h"
 #include "set_up_fix.h"
 #include "shell_globals.h"
@@ -34,6 +35,9 @@ MainWindow::MainWindow(QWidget *parent)
     const QString he43 = MyDir + QStringLiteral("/43HeDiff.txt");
     if (QFile::exists(he43)) QFile::remove(he43);
 
+    // A real sans-serif family: an empty one is left to the platform, which
+    // may give a serif face for some of a plot's texts.
+    MyFontName = defaultPlotFontFamily();
     MyFontSize = 10;
     MyFontStyle = 0;
     MyFontWeight = 75;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include "checked_save_file.h"
+#include "plot_font.h"
 #include <QWidget>
 
 #include <cmath>
@@ -186,7 +187,7 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     o->fontWeight = 75;
     if (!p.atEnd()) {
         if (!p.fields('/', 4, &f)) return fail();
-        o->fontName = f.at(0);
+        o->fontName = plotFontFamilyOr(f.at(0));
         o->fontSize = toInt(f.at(1));
         o->fontStyle = toInt(f.at(2));
         o->fontWeight = toInt(f.at(3));
@@ -252,7 +253,7 @@ QStringList formatOptions()
         QStringLiteral("Graphics %1").arg(GraphicsFormat),
         QStringLiteral("Time %1").arg(Plottimescale),
         number(TimeMaxForward) + ' ' + number(TempMaxForward),
-        QStringLiteral("%1/%2/%3/%4").arg(MyFontName).arg(MyFontSize).arg(MyFontStyle).arg(MyFontWeight),
+        QStringLiteral("%1/%2/%3/%4").arg(plotFontFamilyOr(MyFontName)).arg(MyFontSize).arg(MyFontStyle).arg(MyFontWeight),
         QString::number(WindowsOpen),
         currDir,
         number(MinHeErrorScale) + ' ' + number(MaxHeErrorScale),

@@ -1,5 +1,6 @@
 #include "plot_radial.h"
 
+#include "plot_font.h"
 #include "plot_labels.h"
 #include "results_io.h"
 
@@ -113,7 +114,7 @@ Tessalyn_plotRadial::Tessalyn_plotRadial(QWidget* parent, const QString& filenam
     const AxisLine left{true, -1.1 * ScaleFactor * M, 1.1 * ScaleFactor * M};
     scaleAxesAndRecord(this, bottom, left);
 
-    QFont font("Helvetica", 12);
+    QFont font(defaultPlotFontFamily(), 12);
     font.setWeight(75);
     text1.setFont(font);
     text1.setColor(Qt::black);

@@ -1,4 +1,5 @@
 #include "results_io.h"
+#include "plot_font.h"
 
 #include <QDir>
 #include <QFont>
@@ -261,7 +262,7 @@ QColor componentColour(int j)
 QwtPlotMarker* addLabel(QwtPlot* plot, const QString& text, double x, double y)
 {
     QwtText label(text);
-    QFont font("Helvetica", 12);
+    QFont font(defaultPlotFontFamily(), 12);
     font.setWeight(75);
     label.setFont(font);
     label.setColor(Qt::black);
@@ -306,7 +307,7 @@ void finishPlot(QwtPlot* plot, bool autoReplot, bool rightAxisFont)
         canvas->setAutoFillBackground(true);
     }
     plot->setCanvasBackground(QBrush(Qt::white, Qt::SolidPattern));
-    QFont font("Helvetica", 12);
+    QFont font(defaultPlotFontFamily(), 12);
     font.setWeight(75);
     plot->setAxisFont(QwtPlot::yLeft, font);
     if (rightAxisFont)

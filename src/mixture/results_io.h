@@ -120,7 +120,7 @@ QwtPlotCurve* addCurve(QwtPlot* plot, const QString& title, const QPen& pen, con
 QwtPlotCurve* addSegment(QwtPlot* plot, const QPen& pen, double x0, double y0, double x1, double y1,
                          int yAxis = 0);
 
-// Text marker in Helvetica 12 bold black, label right of and below (x, y).
+// Text marker in the plot family, 12 bold black, label right of and below (x, y).
 QwtPlotMarker* addLabel(QwtPlot* plot, const QString& text, double x, double y);
 // "Normal" or "Skew".
 QString methodName(int norm);

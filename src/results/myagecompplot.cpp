@@ -236,7 +236,7 @@ void MyAgeCompPlot::setGroupPoints(int g, const double *x, const double *y, int 
 void MyAgeCompPlot::buildGroups()
 {
     const double dc = Ncomponents > 0 ? (compmax - compmin) / Ncomponents : 0.0;
-    const QFont legendFont("Helvetica", 10, 75);
+    const QFont legendFont(MyFontName, 10, 75);
     for (int g = 0; g < sheetplot::MaxGroups; ++g) {
         double lo, hi;
         if (Ncomponents == 1) {

@@ -149,7 +149,7 @@ ZOVEZ_plot4039Ar::ZOVEZ_plot4039Ar(QWidget* parent, QString filename, int Single
     const bool forward = chain.forward;
     setCanvasBackground(QBrush(Qt::white));
     auto* legend = new QwtLegend();
-    QFont legendFont("Helvetica", 10);
+    QFont legendFont(MyFontName, 10);
     legendFont.setBold(true);
     legend->setFont(legendFont);
     insertLegend(legend, QwtPlot::BottomLegend);

@@ -23,6 +23,7 @@ namespace {
 
 // The canvas the length panel keeps at least, whatever its rows.
 constexpr int kLeastCanvasHeight = 200;
+const char* const kCountTitle = "No. of tracks (m)";
 
 // The length tables of the sample: the histogram (bins 1 to 20 and a 21st
 // point repeating the 20th) and the predicted distribution in tracks per
@@ -183,7 +184,7 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     setCanvasBackground(QBrush(Qt::white));
     Lengths l = lengthsOf(*block);
     const bool noPlotData = NoPlotData != 0;
-    const QwtText left = plottt::titled("No. of tracks (m)"), bottom = plottt::titled("MTL microns");
+    const QwtText left = plottt::titled(kCountTitle), bottom = plottt::titled("MTL microns");
 
     if (l.ymax != l.ymin) {
         d_crv1 = m_keeper.keep(new QwtPlotCurve("Observed"));
@@ -252,12 +253,14 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
         d_mrk2 << textMarker(this, row, 0);
     // The rows hang from the top left, the likelihood first, in a band of
     // their own above the histogram and the distribution, sized for the least
-    // canvas, which keeps at least three fifths of its height for the data.
+    // canvas, which keeps at least three fifths of its height for the data
+    // and shows the count axis's title whole in the plot's font.
     QVector<QwtPlotMarker*> shownRows = d_mrk2;
     if (!noPlotData)
         shownRows.prepend(d_mrk3);
     const int band = predplot::rowsHeight(shownRows);
-    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    const int leastCanvas =
+        std::max({kLeastCanvasHeight, band * 5 / 2, predplot::leastCanvasForTitle(kCountTitle)});
     canvas()->setMinimumHeight(leastCanvas);
     const double top = predplot::topAboveBand(l.ymin, 1.05 * l.ymaxp, band, leastCanvas);
     predplot::hangRows(shownRows, 0.01, l.ymin, top, leastCanvas);

@@ -258,7 +258,7 @@ ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, 
     lmax = std::max({lmax, hi, predHi});
     setAxisScale(QwtPlot::xBottom, tmin, 1.05 * tmax);
     setAxisScale(QwtPlot::yLeft, lmin, 1.05 * lmax);
-    d_mrk2 = m_keeper.keep(likelihoodLabel(this, summary.likelihoodSum, "Helvetica"));
+    d_mrk2 = m_keeper.keep(likelihoodLabel(this, summary.likelihoodSum, MyFontName));
     setLuminescenceFonts(this, "Predicted nN", "Time (Ma)", title);
     finishLuminescence(this, doReplot);
 }

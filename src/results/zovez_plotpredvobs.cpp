@@ -469,7 +469,7 @@ void ZOVEZ_plotPredvObs::finish(Build& b)
 
     // At the top left of the frame, inside it whatever the sign of the range.
     d_mrk2 = m_keeper.keep(predplot::textLabel(this, "LL= " + plotdiff::likelihoodText(b.blocks.shownLikelihood()),
-                                               QFont("Helvetica", 12, QFont::Bold), Qt::black,
+                                               QFont(MyFontName, 12, QFont::Bold), Qt::black,
                                                Qt::AlignRight | Qt::AlignBottom, minimum + 0.02 * (maximum - minimum),
                                                minimum + 0.95 * (maximum - minimum)));
 

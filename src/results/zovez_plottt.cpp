@@ -32,6 +32,7 @@ constexpr double kUnsetDepth = -100000.0;
 constexpr double kIgnoredLikelihood = 1e-4; // a sample's log likelihood this close to 0: left out of the inversion
 // The least canvas height the plot's curves keep below the band of the run name.
 constexpr int kLeastDataCanvas = 200;
+const char* const kTemperatureTitle = "Temperature (C)";
 
 // A sample's model as read from the run summary.
 struct SampleModel
@@ -172,7 +173,7 @@ ZOVEZ_plotTt::ZOVEZ_plotTt(QWidget* parent, QString filename, int Single, int Sa
     const QwtText timeTitle = plottt::titled("Time (Ma)");
     setAxisTitle(QwtPlot::xBottom, timeTitle);
     setAxisTitle(QwtPlot::xTop, timeTitle);
-    setAxisTitle(QwtPlot::yLeft, plottt::titled("Temperature (C)"));
+    setAxisTitle(QwtPlot::yLeft, plottt::titled(kTemperatureTitle));
     // The title keeps what the constructor gave it; only its font changes.
     QwtText plotTitle = title();
     plotTitle.setFont(timeTitle.font());
@@ -568,8 +569,8 @@ void ZOVEZ_plotTt::Build::setAxes()
     const bool rangesSet = MYAUTOPLOT && PlotTimeMax > 0 && PlotTempMax > 0;
     const int band = plot.d_mrk1 ? predplot::rowsHeight({plot.d_mrk1}) : 0;
     // The least canvas on which the temperature axis shows its title and
-    // values whole, with the band of the run name.
-    const int leastCanvas = kLeastDataCanvas + band;
+    // values whole in the plot's font, with the band of the run name.
+    const int leastCanvas = std::max(kLeastDataCanvas + band, predplot::leastCanvasForTitle(kTemperatureTitle));
     plot.canvas()->setMinimumHeight(std::max(plot.canvas()->minimumHeight(), leastCanvas));
     if (plot.d_mrk1 && !rangesSet)
         TTop = predplot::topAboveBand(TBottom, TTop, band, leastCanvas);

@@ -84,6 +84,7 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     layout->addWidget(label_7);
     layout->addWidget(CountTableWidget);
     layout->addWidget(buttonBox);
+    keepSpacerBelowFittedText(label_7);
 }
 
 CountsDialog::~CountsDialog() = default;

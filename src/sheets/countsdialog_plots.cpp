@@ -251,7 +251,7 @@ void CountsDialog::Radial()
 // with its central age, drawn as age against age.
 void CountsDialog::refineAgeGroups(MyAgeCompPlot *plot)
 {
-    const QFont font("Helvetica", 12, 75);
+    const QFont font(MyFontName, 12, 75);
     int next = 0;
     for (int g = 0; g < plot->Ncomponents; ++g) {
         const int size = std::max(0, std::min(plot->NArraySize[g], plot->ArraySize - next));

@@ -20,7 +20,8 @@ int GaussianProposalStore = 0;
 int RejectComplexStore = 1;
 float PlotTimeMin = 0.0f, PlotTimeMax = 0.0f, PlotTempMin = 0.0f, PlotTempMax = 0.0f;
 
-QString MyFontName;
+// The main window replaces it by the sans-serif family this machine has.
+QString MyFontName = QStringLiteral("DejaVu Sans");
 int MyFontSize = 10;
 int MyFontStyle = 0;
 int MyFontWeight = 75;

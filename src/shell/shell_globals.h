@@ -35,7 +35,7 @@ extern int RejectComplexStore;    // remembered "Reject more complex models ..."
 extern float PlotTimeMin, PlotTimeMax, PlotTempMin, PlotTempMax; // fixed axis ranges; max <= 0: none
 
 // ---- Plot and interface font ------------------------------------------------------
-extern QString MyFontName; // family
+extern QString MyFontName; // family, never empty: a sans-serif one until the user picks another
 extern int MyFontSize;     // point size
 extern int MyFontStyle;    // 0 normal, 1 italic, 2 oblique
 extern int MyFontWeight;   // Qt's weight scale, 0 to 99

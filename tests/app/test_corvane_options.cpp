@@ -2,6 +2,7 @@
 
 #include "app_test_support.h"
 #include "options_file.h"
+#include "plot_font.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
@@ -84,6 +85,30 @@ private slots:
         QCOMPARE(snapshot(), written);
     }
 
+    // The file never holds an empty family, which would leave the plots' faces
+    // to the platform; the family read back is the one written.
+    void fontFamilyIsNeverStoredEmpty_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString() << defaultPlotFontFamily();
+        QTest::newRow("blank") << QString(" ") << defaultPlotFontFamily();
+        QTest::newRow("chosen") << QString("Nimbus Sans") << QString("Nimbus Sans");
+    }
+    void fontFamilyIsNeverStoredEmpty()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, stored);
+        QVERIFY(!defaultPlotFontFamily().isEmpty());
+        MyFontName = family;
+        QVERIFY(writeOptionsFile(file(), nullptr));
+        const QList<QByteArray> lines = ScratchSession::readFile(file()).split('\n');
+        QCOMPARE(QString::fromLocal8Bit(lines.at(6)), stored + "/10/0/75");
+        MyFontName = "Other";
+        QCOMPARE(readOptionsFile(file(), nullptr), OptionsRead::Read);
+        QCOMPARE(MyFontName, stored);
+    }
+
     void writerLimitsAndMarksAbsentRanges()
     {
         MinHeErrorScale = 0.0f;
@@ -133,6 +158,9 @@ private slots:
         QTest::newRow("not a number reads 0") << 3 << "Binary yes" << 2 << "0";
         QTest::newRow("forward maxima <= 0") << 6 << "0 -5" << 5 << "150|150";
         QTest::newRow("font size and weight 0") << 7 << "Arial/0/1/0" << 7 << "Arial|16|1|75";
+        // An empty family, as earlier versions wrote it, reads as the default one.
+        QTest::newRow("empty font family") << 7 << "/10/0/75" << 7 << defaultPlotFontFamily() + "|10|0|75";
+        QTest::newRow("blank font family") << 7 << "  /10/0/75" << 7 << defaultPlotFontFamily() + "|10|0|75";
         QTest::newRow("windows open") << 8 << "1" << 11 << "1";
         QTest::newRow("empty directory") << 9 << "" << 12 << "";
         QTest::newRow("error scale zeros") << 10 << "0 0" << 13 << "1|100";

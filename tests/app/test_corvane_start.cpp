@@ -1,10 +1,13 @@
 #include <QtTest>
 
+#include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include "app_test_support.h"
 #include "mainwindow.h"
 #include "options_file.h"
+#include "plot_font.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
@@ -56,9 +59,13 @@ private slots:
         QCOMPARE(MyFontSize, 10);
         QCOMPARE(MyFontStyle, 0);
         QCOMPARE(MyFontWeight, 75);
-        QVERIFY(MyFontName.isEmpty());
+        // A real family: an empty one leaves the plots' faces to the platform.
+        QCOMPARE(MyFontName, defaultPlotFontFamily());
+        // ... one this machine has, by the name the options file will hold.
+        const QRegularExpression installed("^" + QRegularExpression::escape(MyFontName) + "( \\[.*\\])?$");
+        QVERIFY2(!QFontDatabase().families().filter(installed).isEmpty(), qPrintable(MyFontName));
         QVERIFY(currDir.isEmpty());
-        QCOMPARE(w.styleSheet(), QString("font: Normal Bold 10pt \"\";"));
+        QCOMPARE(w.styleSheet(), QString("font: Normal Bold 10pt \"%1\";").arg(MyFontName));
         QCOMPARE(w.size(), QSize(800, 600));
         QVERIFY(w.windowTitle().isEmpty());
     }

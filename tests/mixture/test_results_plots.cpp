@@ -364,6 +364,19 @@ private slots:
             QVERIFY2(plot->d_mrkr[slot] && plot->d_mrkr[slot]->isVisible(), qPrintable(QString::number(slot)));
     }
 
+    // The title, the axis titles, the tick values and the labels are all in
+    // one sans-serif family.
+    void radialTextsAreInOneSansFamily()
+    {
+        ScratchWorkDir dir;
+        dir.write(".tessalyndata.txt", "3\n100 10\n110 5\n120 10\n");
+        Tessalyn_P window(nullptr, true, "/data/grains.txt", 1, 0, 0, 0);
+        auto* plot = dynamic_cast<Tessalyn_plotRadial*>(window.plot());
+        QVERIFY(plot);
+        const QStringList faults = plotcheck::mixedOrSerifFamilies(plot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
     void expectedAgesFromTheChainUsePopulationSpread()
     {
         ScratchWorkDir dir;

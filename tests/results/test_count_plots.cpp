@@ -233,6 +233,18 @@ private slots:
         }
     }
 
+    // With the font a session starts with, the title, the axis titles, the
+    // tick values and the labels are all in one sans-serif family.
+    void radialTextsAreInOneSansFamily()
+    {
+        writeText(handOff(), TwoGroups);
+        ZOVEZ_P w(nullptr, "S1", -1, -1, -1);
+        MyplotRadial *plot = w.radialPlot();
+        QVERIFY(plot);
+        const QStringList faults = plotcheck::mixedOrSerifFamilies(plot);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
     void radialOfAnEmptyFileIsEmpty()
     {
         MyplotRadial plot(nullptr, "S1");

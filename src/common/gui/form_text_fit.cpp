@@ -194,6 +194,7 @@ public:
     explicit FormTextFitter(QWidget *form);
 
     void fit();
+    void keepSpacerBelowFitted(QWidget *spacer);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -223,6 +224,9 @@ private:
     Rects designed_;                              // every hand-placed widget
     QHash<const QWidget *, QSize> designedSize_;  // every widget holding hand-placed ones
     bool fitting_ = false;
+    std::vector<QWidget *> spacers_;              // fixed-height widgets a layout stacks above the rest
+
+    void growSpacers();
 
     void record(QWidget *container);
     QSize fitChildren(QWidget *container);
@@ -285,6 +289,7 @@ void FormTextFitter::fit()
     fitting_ = true;
     form_->ensurePolished();
     const QSize need = fitChildren(form_);
+    growSpacers();
     if (QLayout *layout = form_->layout()) {
         // A form of fixed size keeps a fixed size, but one its layout fits in.
         const QSize least = layout->totalMinimumSize();
@@ -297,6 +302,28 @@ void FormTextFitter::fit()
     for (QTableView *table : form_->findChildren<QTableView *>())
         fitColumnTitles(table);
     fitting_ = false;
+}
+
+void FormTextFitter::keepSpacerBelowFitted(QWidget *spacer)
+{
+    if (designed_.contains(spacer))
+        spacers_.push_back(spacer);
+}
+
+// Each spacer grows by as much as the fit pushed the lowest of the widgets
+// designed above its bottom further down, so that what the layout stacks
+// below it starts below them.
+void FormTextFitter::growSpacers()
+{
+    for (QWidget *spacer : spacers_) {
+        const QRect &designedSpacer = designed_[spacer];
+        int reach = designedSpacer.bottom();
+        for (QWidget *kid : childWidgets(spacer->parentWidget()))
+            if (kid != spacer && designed_.contains(kid) && !placedByLayout(kid) && !kid->isHidden() &&
+                designed_[kid].bottom() <= designedSpacer.bottom())
+                reach = std::max(reach, kid->geometry().bottom());
+        spacer->setFixedHeight(designedSpacer.height() + reach - designedSpacer.bottom());
+    }
 }
 
 // Fits the hand-placed children of container (and theirs, first) and returns
@@ -584,4 +611,16 @@ void fitRenamedColumns(QTableView *table, int first, int last)
 void fitFormToText(QWidget *form)
 {
     (new FormTextFitter(form))->fit();
+}
+
+void keepSpacerBelowFittedText(QWidget *spacer)
+{
+    QWidget *form = spacer->parentWidget();
+    if (!form)
+        return;
+    for (QObject *child : form->children())
+        if (auto *fitter = dynamic_cast<FormTextFitter *>(child)) {
+            fitter->keepSpacerBelowFitted(spacer);
+            fitter->fit();
+        }
 }

@@ -23,6 +23,13 @@ class QWidget;
 // Call once, after setupUi; the fitter lives as long as the form.
 void fitFormToText(QWidget *form);
 
+// For a fitted form whose layout stacks `spacer`, a fixed-height widget that
+// keeps room for the hand-placed widgets at the top, above the rest: at each
+// fit the spacer grows by as much as the lowest of the widgets designed above
+// its bottom was pushed down, so that what the layout places below stays clear
+// of them. Call after the layout is set up.
+void keepSpacerBelowFittedText(QWidget *spacer);
+
 // Widens every column of the table that is narrower than its title.
 void fitColumnTitles(QTableView *table);
 

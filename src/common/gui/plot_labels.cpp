@@ -254,18 +254,42 @@ private:
                 shown << labelRect(m_plot, marker);
         }
         const DrawnData data = drawnData(m_plot);
+        QList<QRectF> others = shown; // the labels that stand, captions placed so far
+        QHash<QwtPlotMarker *, QRectF> values; // the values shown
         for (QwtPlotMarker *value : m_values) {
             const QRectF label = labelRect(m_plot, value);
             const bool room = !meetsAny(label, shown) && !liesOver(label, data);
             changed = changed || room != value->isVisible();
             value->setVisible(room);
-            if (room)
+            if (room) {
                 shown << label;
+                values.insert(value, label);
+            }
         }
+        const auto taken = [&](const QRectF &at, const QList<QRectF> &labels) {
+            return meetsAny(at, labels) || liesOver(at, data);
+        };
         for (QwtPlotMarker *caption : m_captions) {
             const QRectF label = labelRect(m_plot, caption);
-            const double dy = freeingShift(label, shown, data, canvas);
+            double dy = freeingShift(label, shown, data, canvas);
+            if (taken(label.translated(0, dy), shown)) {
+                // No place off the values: the values give way to the
+                // caption, at the nearest place off the rest.
+                dy = freeingShift(label, others, data, canvas);
+                const QRectF at = label.translated(0, dy);
+                for (auto value = values.begin(); value != values.end();) {
+                    if (!value.value().intersects(at)) {
+                        ++value;
+                        continue;
+                    }
+                    value.key()->setVisible(false);
+                    shown.removeOne(value.value());
+                    value = values.erase(value);
+                    changed = true;
+                }
+            }
             shown << label.translated(0, dy);
+            others << label.translated(0, dy);
             if (dy == 0.0)
                 continue;
             const QwtScaleMap y = m_plot->canvasMap(caption->yAxis());

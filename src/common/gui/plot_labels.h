@@ -19,7 +19,8 @@ void keepLabelsOnCanvas(QwtPlot *plot);
 // a scale value without room (over another label or over the plotted points
 // and lines) is hidden (the earlier in `values`, the sooner it is shown), a
 // caption moves up or down to the nearest place free of labels, points and
-// lines.
+// lines; where only the scale values stand in its way, those it would meet
+// are hidden instead.
 void keepLabelsApart(QwtPlot *plot, const QList<QwtPlotMarker *> &values, const QList<QwtPlotMarker *> &captions);
 // Where a marker without lines draws its label of `size` for its point at `at`
 // (canvas pixels), as Qwt places it by the marker's alignment and spacing.

@@ -6,7 +6,9 @@
 // where asked, apart from each other). Each function returns one line per
 // fault, naming the plot and the text, so that a failing test says what it
 // found.
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QStringList>
 #include <QWidget>
 #include "plot_labels.h"
@@ -267,6 +269,51 @@ inline QStringList labelsOverData(const QwtPlot* plot)
             }
         }
     }
+    return faults;
+}
+
+// The families the plot's texts are drawn in, as the font database resolves
+// them, each with the texts drawn in it: the title, the axis titles, the tick
+// labels of each shown axis and the labels of the markers.
+inline QMap<QString, QStringList> textFamilies(const QwtPlot* plot)
+{
+    QMap<QString, QStringList> families;
+    const auto note = [&](const QFont& font, const QString& text) {
+        families[QFontInfo(font).family()] << text;
+    };
+    if (const QwtTextLabel* title = plot->titleLabel(); title && !title->text().isEmpty())
+        note(title->text().usedFont(title->font()), "title");
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        if (!plot->axisEnabled(axis))
+            continue;
+        const QwtScaleWidget* scale = plot->axisWidget(axis);
+        if (!scale->title().isEmpty())
+            note(scale->title().usedFont(scale->font()), "axis title " + scale->title().text());
+        if (scale->scaleDraw()->hasComponent(QwtAbstractScaleDraw::Labels))
+            note(scale->font(), "tick labels of " + scale->title().text());
+    }
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const QwtText label = static_cast<const QwtPlotMarker*>(item)->label();
+        if (!label.isEmpty())
+            note(label.usedFont(plot->canvas()->font()), "label " + label.text());
+    }
+    return families;
+}
+
+// A plot's texts in more than one family, or in a serif one: one line naming
+// each family and its texts.
+inline QStringList mixedOrSerifFamilies(const QwtPlot* plot)
+{
+    QFont serif(QStringLiteral("serif"));
+    serif.setStyleHint(QFont::Serif);
+    const QString serifFamily = QFontInfo(serif).family();
+    const QMap<QString, QStringList> families = textFamilies(plot);
+    QStringList faults;
+    if (families.size() == 1 && families.firstKey() != serifFamily)
+        return faults;
+    for (auto it = families.cbegin(); it != families.cend(); ++it)
+        faults << QString("%1%2: %3").arg(it.key(), it.key() == serifFamily ? " (serif)" : "",
+                                          it.value().join(", "));
     return faults;
 }
 
