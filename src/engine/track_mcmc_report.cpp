@@ -394,11 +394,16 @@ void NeutraliseUnusedMoves()
     if (Njumps == 5) Njumps = 6;
 }
 
-void WriteOutsidePriorLines(FILE* out)
+double OutsidePriorShare()
 {
     // Out of the post-burn-in iterations the chain ran (fewer than M after a cancel).
-    const double ratio = PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
-    fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0], ratio);
+    return PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
+}
+
+void WriteOutsidePriorLines(FILE* out)
+{
+    fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0],
+            OutsidePriorShare());
     fprintf(out, "Total number of proposed models outside prior range for temperature = %d \n", NForwardSkip[1]);
     fprintf(out, "Total number of proposed models outside prior range for time = %d \n", NForwardSkip[2]);
     fprintf(out, "Total number of proposed models outside prior range for offset = %d \n", NForwardSkip[3]);

@@ -31,6 +31,20 @@ double heliumAfter(double t, double U, double Th, double Sm)
     return atoms / (1e-9 * avogadro / 22413.6);
 }
 
+// Alpha ejection distance (microns) of a grain: the stopping distances of the
+// 238U, 235U, 232Th and 147Sm chains weighted by each chain's share of the
+// alpha production (Ketcham et al. 2011).
+double ejectionDistance(double U, double Th, double Sm, const double stopping[4])
+{
+    const double sum = 1.8488437002491358 * U + 6 * Th / 14.05 + 0.1499 * Sm / 106;
+    const double share[4] = {1.789709172259508 * U / sum * 0.99274732, 9.943181818181818 * U / sum * 0.00725268,
+                             0.4270462633451957 * Th / sum, 0.0014141509433962265 * Sm / sum};
+    double d = 0;
+    for (int k = 0; k < 4; ++k)
+        d += stopping[k] * share[k];
+    return d;
+}
+
 } // namespace
 
 class TestHeDialog : public QObject
@@ -192,6 +206,39 @@ private slots:
         const double ft = 1 - 0.75 * x + 0.0625 * x * x * x;
         QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
         QCOMPARE(d->label_HeCorr->text(), QString::number(engine / ft, 'f', 2));
+    }
+
+    // "Add another age" leaves "Calculate Age" on: the next grain's age, Ft,
+    // radius and mass follow its typed values at once, and choosing zircon
+    // gives it zircon's ejection distance and the Ft of that distance.
+    void nextAnalysisIsCalculatedAsTyped()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {QString::number(heliumAfter(80, 10, 20, 30), 'g', 8), "10", "20", "30", "", "", "60", "", ""});
+        d->AgecheckBox->click();
+        QVERIFY(!d->HeAgelineEdit->text().isEmpty());
+        QVERIFY(d->SavepushButton->isEnabled());
+        d->SavepushButton->click();
+        QVERIFY(d->AgecheckBox->isChecked());
+
+        const QString he = QString::number(heliumAfter(30, 25, 50, 40), 'g', 8);
+        type(*d, {he, "25", "50", "40", "", "", "45", "", ""});
+        const double age = Calc_Age(25.0f, 50.0f, he.toFloat(), 40.0f);
+        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+        QCOMPARE(d->EqRadius, 45.0);
+        QVERIFY(d->Req->isVisibleTo(d.get()));
+        QVERIFY(d->Mass->text().startsWith("Mass for spherical grain : "));
+        const double apatite[4] = {18.81, 21.8, 22.25, 5.93};
+        QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, apatite), 'f', 2));
+
+        d->apatiteRadioButton_2->click();
+        const double zircon[4] = {15.55, 18.05, 18.43, 4.76};
+        const double eject = ejectionDistance(25, 50, 40, zircon);
+        QCOMPARE(d->HeEjectlineEdit->text(), QString::number(eject, 'f', 2));
+        const double x = d->HeEjectlineEdit->text().toDouble() / 45.0;
+        QCOMPARE(d->label_FtCorr->text(), QString::number(1 - 0.75 * x + 0.0625 * x * x * x, 'f', 4));
     }
 
     void nothingChangesWithoutDimensions()
