@@ -208,9 +208,10 @@ private slots:
         QCOMPARE(d->label_HeCorr->text(), QString::number(engine / ft, 'f', 2));
     }
 
-    // "Add another age" leaves "Calculate Age" on: the next grain's age, Ft,
-    // radius and mass follow its typed values at once, and choosing zircon
-    // gives it zircon's ejection distance and the Ft of that distance.
+    // "Add another age" leaves "Calculate Age" on. The next grain is typed as
+    // a user types it, field by field into empty fields (which changes no
+    // selection) in the tab order, after choosing zircon: its age, Ft, radius
+    // and mass follow at once, with zircon's ejection distance.
     void nextAnalysisIsCalculatedAsTyped()
     {
         ScratchWorkDir work;
@@ -222,21 +223,25 @@ private slots:
         QVERIFY(d->SavepushButton->isEnabled());
         d->SavepushButton->click();
         QVERIFY(d->AgecheckBox->isChecked());
+        QVERIFY(d->HeAgelineEdit->text().isEmpty());
 
+        d->apatiteRadioButton_2->click();
         const QString he = QString::number(heliumAfter(30, 25, 50, 40), 'g', 8);
-        type(*d, {he, "25", "50", "40", "", "", "45", "", ""});
+        const QList<QPair<QLineEdit*, QString>> typed{{d->UlineEdit, "25"}, {d->ThlineEdit, "50"},
+                                                      {d->SmlineEdit, "40"}, {d->HeNcclineEdit, he},
+                                                      {d->HeLengthlineEdit, "45"}};
+        for (const auto& field : typed) {
+            QTest::keyClicks(field.first, field.second);
+            emit field.first->editingFinished(); // Tab to the next field
+        }
         const double age = Calc_Age(25.0f, 50.0f, he.toFloat(), 40.0f);
         QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
         QCOMPARE(d->EqRadius, 45.0);
         QVERIFY(d->Req->isVisibleTo(d.get()));
-        QVERIFY(d->Mass->text().startsWith("Mass for spherical grain : "));
-        const double apatite[4] = {18.81, 21.8, 22.25, 5.93};
-        QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, apatite), 'f', 2));
-
-        d->apatiteRadioButton_2->click();
+        const double mass = 4650 * 4.188666666666666 * 45 * 45 * 45 * 1e-15;
+        QCOMPARE(d->Mass->text(), "Mass for spherical grain : " + QString::number(mass * 1000, 'g', 6) + " mg");
         const double zircon[4] = {15.55, 18.05, 18.43, 4.76};
-        const double eject = ejectionDistance(25, 50, 40, zircon);
-        QCOMPARE(d->HeEjectlineEdit->text(), QString::number(eject, 'f', 2));
+        QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, zircon), 'f', 2));
         const double x = d->HeEjectlineEdit->text().toDouble() / 45.0;
         QCOMPARE(d->label_FtCorr->text(), QString::number(1 - 0.75 * x + 0.0625 * x * x * x, 'f', 4));
     }
