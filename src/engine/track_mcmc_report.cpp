@@ -394,12 +394,6 @@ void NeutraliseUnusedMoves()
     if (Njumps == 5) Njumps = 6;
 }
 
-double OutsidePriorShare()
-{
-    // Out of the post-burn-in iterations the chain ran (fewer than M after a cancel).
-    return PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
-}
-
 void WriteOutsidePriorLines(FILE* out)
 {
     fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0],
@@ -494,6 +488,12 @@ void CloseReportFiles()
 }
 
 }  // namespace
+
+double OutsidePriorShare()
+{
+    // Out of the post-burn-in iterations the chain ran (fewer than M after a cancel).
+    return PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
+}
 
 void HypsometryQuantilePositions(int n, int* iL, int* iE, int* iU)
 {

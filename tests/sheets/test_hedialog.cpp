@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
         QCOMPARE(d->EqRadius, 45.0);
         QVERIFY(d->Req->isVisibleTo(d.get()));
-        const double mass = 4650 * 4.188666666666666 * 45 * 45 * 45 * 1e-15;
+        const double mass = 4650 * 4.188666666666666 * 45 * 45 * 45 * 1000 * 1e-18;
         QCOMPARE(d->Mass->text(), "Mass for spherical grain : " + QString::number(mass * 1000, 'g', 6) + " mg");
         const double zircon[4] = {15.55, 18.05, 18.43, 4.76};
         QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, zircon), 'f', 2));
