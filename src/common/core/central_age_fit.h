@@ -4,8 +4,10 @@
 // Corvane engine and Tessalyn's component export so that all give one
 // number. The iteration runs until its fixed point is reached: a set whose
 // dispersion is small approaches zero dispersion only slowly (about 2 % per
-// pass), and any fixed number of passes leaves such a set with a spurious
-// dispersion and a central age that is off by a fraction of its error.
+// pass, ever slower near the border), and any fixed number of passes leaves
+// such a set with a spurious dispersion and a central age that is off by a
+// fraction of its error. Counts whose spread the Poisson errors explain have
+// that zero-dispersion limit for their fixed point and get it at once.
 
 #include <string>
 
