@@ -126,10 +126,9 @@ void MCMCDialogPost::showGroup(const McmcSettingsGroup &group)
 
 void MCMCDialogPost::showOutsidePriorShare()
 {
-    // The count covers the post-burn-in iterations, the divisor the whole run.
-    const double runLength = mcmcTextFloat(BurninlineEdit->text()) + mcmcTextFloat(PostBurninlineEdit->text());
-    // A run of no iterations has no share to show (and no division by zero).
-    ForwardSkipRatio = runLength > 0 ? static_cast<double>(NForwardSkip[0]) / runLength : 0.0;
+    // The run report's figure: the count and its divisor are both of the
+    // post-burn-in iterations the last run made.
+    ForwardSkipRatio = OutsidePriorShare();
     OutsidePriors->setText(QString::number(ForwardSkipRatio, 'f', 3));
 }
 

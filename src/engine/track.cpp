@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Argon.h"
 #include "BurnhamEasyRo.h"
+#include "central_age_fit.h"
 #include "detrital.h"
 #include "hediff.h"
 #include "hediff_models.h"
@@ -1268,11 +1270,6 @@ namespace {
 // Age (Ma) of a count ratio for b = 7.75625e-11 zeta rho_d.
 double ratioAge(double b, double ratio) { return kAgeFactor * std::log1p(b * ratio); }
 
-// A grain's weight in the random-effects model.
-double grainWeight(double m, double q, double eta) {
-    return m / ((m - 1.0) * q + eta * (1.0 - eta));
-}
-
 bool grainCounts(double ns, double ni) { return ns + ni > 0.0; }
 
 // Age and error of a single grain; without spontaneous tracks the error is
@@ -1289,53 +1286,21 @@ void singleGrainAge(double b, double Nd, double ns, double ni, double* age, doub
     *err = ratioAge(b, theta / (1.0 - theta));
 }
 
-// Galbraith's central age: 20 passes of the random-effects iteration over
-// the grains with tracks (1-based Ns, Ni), no convergence test.
+// Galbraith's central age over the grains with tracks (1-based Ns, Ni).
 void centralAgeIteration(int Nc, const double* Ns, const double* Ni, double b, double Nd,
                          double* age, double* sigmaOut, double* err) {
-    double n = 0.0, sz = 0.0, sz2 = 0.0, sumNs = 0.0, sumNi = 0.0;
+    std::vector<double> ns, ni;
     for (int i = 1; i <= Nc; ++i) {
         if (!grainCounts(Ns[i], Ni[i])) continue;
-        const double z = std::log((Ns[i] + 0.5) / (Ni[i] + 0.5));
-        n += 1.0;
-        sz += z;
-        sz2 += z * z;
-        sumNs += Ns[i];
-        sumNi += Ni[i];
+        ns.push_back(Ns[i]);
+        ni.push_back(Ni[i]);
     }
-    const double spread = sz2 - sz * sz / n;
-    double sigma = 0.6 * std::sqrt(spread > 0.0 ? spread : 0.0) / (n - 1.0);
-    double eta = sumNs / (sumNs + sumNi);
-    double mu = std::log(sumNs / sumNi);
-    double sw = 0.0;
-    for (int pass = 0; pass < 20; ++pass) {
-        const double q = std::pow(sigma * eta * (1.0 - eta), 2);
-        const double etaOld = eta;
-        double swy = 0.0;
-        sw = 0.0;
-        for (int i = 1; i <= Nc; ++i) {
-            if (!grainCounts(Ns[i], Ni[i])) continue;
-            const double m = Ns[i] + Ni[i];
-            const double w = grainWeight(m, q, etaOld);
-            sw += w;
-            swy += w * Ns[i] / m;
-        }
-        eta = swy / sw;
-        mu = std::log(eta / (1.0 - eta));
-        double swr = 0.0;
-        for (int i = 1; i <= Nc; ++i) {
-            if (!grainCounts(Ns[i], Ni[i])) continue;
-            const double m = Ns[i] + Ni[i];
-            const double r = grainWeight(m, q, etaOld) * (Ns[i] / m - eta);
-            swr += r * r;
-        }
-        sigma *= std::sqrt(swr / sw);
-    }
-    const double info = sw * std::pow(eta * (1.0 - eta), 2);
-    const double rel = (Nd <= 0.0 || !(info > 0.0)) ? 1.0 : std::sqrt(1.0 / info + 1.0 / Nd);
-    *age = ratioAge(b, std::exp(mu));
-    *sigmaOut = sigma;
-    *err = *age * rel;
+    const CentralAgeFit fit = fitCentralAge(ns.data(), ni.data(), static_cast<int>(ns.size()));
+    const std::string note = centralAgeConvergenceNote(fit);
+    if (!note.empty()) std::printf(" %s\n", note.c_str());
+    *age = ratioAge(b, std::exp(fit.mu));
+    *sigmaOut = fit.sigma;
+    *err = *age * centralAgeRelativeError(fit, Nd);
 }
 
 void appendCentralAgeLog(double age, double err, double dispersion, int Nc) {

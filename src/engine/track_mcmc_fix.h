@@ -118,6 +118,10 @@ extern int postburnin;               // current iteration once past the burn-in,
 // cancelled iteration the last one, so a cancelled run ran fewer than BURN
 // and M; the end-of-run report gives these.
 extern int BurnInRun, PostBurnInRun;
+// Share of the post-burn-in iterations whose proposal fell outside the prior
+// (NForwardSkip[0] counts those iterations only); 0 before any has run. The
+// run report and the post-run dialog both show this figure.
+double OutsidePriorShare();
 extern double time_taken_burn;       // seconds of processor time for the burn-in
 extern double time_taken_total;      // ... for the whole chain
 extern float HeMinIn, HeMaxIn;       // He error-scale range (copied from the settings)

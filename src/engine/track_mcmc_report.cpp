@@ -396,9 +396,8 @@ void NeutraliseUnusedMoves()
 
 void WriteOutsidePriorLines(FILE* out)
 {
-    // Out of the post-burn-in iterations the chain ran (fewer than M after a cancel).
-    const double ratio = PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
-    fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0], ratio);
+    fprintf(out, "Total number of proposed models outside prior range = %d ratio = %lf\n", NForwardSkip[0],
+            OutsidePriorShare());
     fprintf(out, "Total number of proposed models outside prior range for temperature = %d \n", NForwardSkip[1]);
     fprintf(out, "Total number of proposed models outside prior range for time = %d \n", NForwardSkip[2]);
     fprintf(out, "Total number of proposed models outside prior range for offset = %d \n", NForwardSkip[3]);
@@ -489,6 +488,12 @@ void CloseReportFiles()
 }
 
 }  // namespace
+
+double OutsidePriorShare()
+{
+    // Out of the post-burn-in iterations the chain ran (fewer than M after a cancel).
+    return PostBurnInRun > 0 ? static_cast<double>(NForwardSkip[0]) / PostBurnInRun : 0.0;
+}
 
 void HypsometryQuantilePositions(int n, int* iL, int* iE, int* iU)
 {

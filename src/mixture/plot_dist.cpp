@@ -155,15 +155,24 @@ Tessalyn_plotDist::Tessalyn_plotDist(QWidget* parent, const QString& filename, i
             ytop = std::max(ytop, bandHigh.back());
         }
     }
-    if (!band)
-        ytop = dmax;
+    const int G = static_cast<int>(gridAge.size());
     double countMax = 0.0;
     for (double c : hy)
         countMax = std::max(countMax, c);
+    // The tallest bar reaches the density's peak. Components narrower than
+    // the grid's spacing leave no density on the grid (the sampler writes it
+    // as each grid point's share): the bars then give each bin's share of the
+    // grains per grid step, the density's own unit, and set the scale.
+    double peak = dmax;
+    if (!(peak > 0.0) && countMax > 0.0) {
+        const double step = G > 1 ? (gridAge.back() - gridAge.front()) / (G - 1) : dx;
+        const double perStep = std::fabs(step) > 0.0 ? std::fabs(step) / dx : 1.0;
+        peak = countMax / static_cast<double>(observed.size()) * perStep;
+    }
     for (double& c : hy)
-        c = countMax > 0.0 ? c / countMax * dmax : 0.0;
+        c = countMax > 0.0 ? c / countMax * peak : 0.0;
+    ytop = band ? std::max(ytop, peak) : peak;
     const double xlo = a0 - dx / 2.0, xhi = a1 + dx / 2.0;
-    const int G = static_cast<int>(gridAge.size());
 
     enableAxis(QwtPlot::yRight);
     setAxisTitle(QwtPlot::xBottom, "Age (Ma)");
@@ -196,7 +205,7 @@ Tessalyn_plotDist::Tessalyn_plotDist(QWidget* parent, const QString& filename, i
         if (Components) {
             std::vector<double> scaled(componentDensity[j]);
             for (double& v : scaled)
-                v = cmax > 0.0 ? v * dmax / cmax : 0.0;
+                v = cmax > 0.0 ? v * peak / cmax : 0.0;
             const int points = std::min(G, static_cast<int>(scaled.size()));
             d_crvc.push_back(addCurve(this, QString(), thin, gridAge.data(), scaled.data(), points));
         }
@@ -205,7 +214,7 @@ Tessalyn_plotDist::Tessalyn_plotDist(QWidget* parent, const QString& filename, i
     const double r = xhi - xlo;
     const AxisLine bottom{true, xlo - 0.05 * r, xhi + 0.05 * r};
     const AxisLine left{true, 0.0, 1.1 * ytop};
-    const AxisLine right{true, 0.0, dmax > 0.0 ? pmax * (1.1 * ytop) / dmax : 1.1 * pmax};
+    const AxisLine right{true, 0.0, peak > 0.0 ? pmax * (1.1 * ytop) / peak : 1.1 * pmax};
     scaleAxesAndRecord(this, bottom, left, right);
     d_mrk1 = addLabel(this, modelLabel(NORM, Single), 0.92 * bottom.minimum, 1.1 * left.maximum);
     finishPlot(this, autoReplot);

@@ -35,7 +35,9 @@ void Tessalyn_plotRadial::addScaleLabel(int slot, double value, double x, double
 // The arcs' end values stand above the upper arc and below the lower one,
 // where a small canvas leaves less room than a line of their text: the
 // vertical scale keeps that room free at both ends. Inner values come after
-// the end values, and one without room is left out (its tick stays).
+// the end values, and one without room is left out (its tick stays). The
+// reference age, written where its line meets the arc, moves up or down off
+// that line and the arc.
 void Tessalyn_plotRadial::keepScaleLabelsReadable()
 {
     const int room = QFontMetrics(text1.font()).height() + 8;
@@ -45,7 +47,7 @@ void Tessalyn_plotRadial::keepScaleLabelsReadable()
     for (int slot : {1, 4, 2, 5, 3, 6})
         if (d_mrkr[slot])
             values << d_mrkr[slot];
-    keepLabelsApart(this, values, {});
+    keepLabelsApart(this, values, d_mrkr[0] ? QList<QwtPlotMarker*>{d_mrkr[0]} : QList<QwtPlotMarker*>());
 }
 
 void Tessalyn_plotRadial::addTick(int slot, double x, double y, double tickLength)

@@ -182,12 +182,15 @@ MyplotRadial::MyplotRadial(QWidget *parent, QString filename) : QwtPlot(parent)
 MyplotRadial::~MyplotRadial() = default;
 
 // On a small canvas the arcs' tick labels crowd each other and the group
-// labels, which end on the same ellipse. The reference age stands; the arcs'
-// end values come before their inner ones, and a value without room is left
-// out (its tick stays); a group label moves up or down off them.
+// labels, which end on the same ellipse. The arcs' end values come before
+// their inner ones, and a value without room is left out (its tick stays);
+// the reference age, written where its line meets the arc, and a group label
+// move up or down off them, the lines and each other.
 void MyplotRadial::keepScaleAndGroupLabelsApart()
 {
     QList<QwtPlotMarker *> values, captions;
+    if (d_mrkr[0])
+        captions << d_mrkr[0];
     for (int slot : {1, 4, 2, 5, 3, 6})
         if (d_mrkr[slot])
             values << d_mrkr[slot];

@@ -111,6 +111,10 @@ QStringList ZOVEZ_plotPredHist::rowTexts(const predsum::SampleBlock& block, bool
         const bool hasAge = number(p.data, 2) >= 0;
         if (grouped && !hasAge)
             continue;
+        // A sample without fission-track data (helium or vitrinite only) has
+        // neither an observed nor a predicted age: no row of zeros.
+        if (!(number(p.data, 2) > 0) && !(number(p.data, 1) > 0))
+            continue;
         QString row = noPlotData ? "FTA P:" + predicted : "FTA O:" + observed + " P:" + predicted;
         if (!grouped)
             row += " SP: " + sampledPair(p.sampled, 0);
@@ -186,7 +190,8 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     const bool noPlotData = NoPlotData != 0;
     const QwtText left = plottt::titled(kCountTitle), bottom = plottt::titled("MTL microns");
 
-    if (l.ymax != l.ymin) {
+    const bool lengths = l.ymax != l.ymin;
+    if (lengths) {
         d_crv1 = m_keeper.keep(new QwtPlotCurve("Observed"));
         d_crv1->setPen(QPen(QBrush(Qt::blue), 1));
         // Bin b (1 to 20) counts the tracks from b - 1 to b um: each
@@ -269,8 +274,14 @@ ZOVEZ_plotPredHist::ZOVEZ_plotPredHist(QWidget* parent, QString filename, int Si
     setAxisScale(QwtPlot::xBottom, l.xmin, l.xmax);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         setAxisFont(axis, plottt::plotFont());
-    setAxisTitle(QwtPlot::yLeft, left);
-    setAxisTitle(QwtPlot::xBottom, bottom);
+    // Without lengths the track-length axes would frame an empty histogram:
+    // the panel is then its rows alone.
+    enableAxis(QwtPlot::yLeft, lengths);
+    enableAxis(QwtPlot::xBottom, lengths);
+    if (lengths) {
+        setAxisTitle(QwtPlot::yLeft, left);
+        setAxisTitle(QwtPlot::xBottom, bottom);
+    }
     setTitle(plottt::titled(filename + " " + shortened(word(block->parts.first().data, 0)) + "m" + modelSuffix(Single)));
     setAutoReplot(doReplot);
     replot();

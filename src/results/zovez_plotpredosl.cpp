@@ -259,7 +259,10 @@ ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, 
     setAxisScale(QwtPlot::xBottom, tmin, 1.05 * tmax);
     setAxisScale(QwtPlot::yLeft, lmin, 1.05 * lmax);
     d_mrk2 = m_keeper.keep(likelihoodLabel(this, summary.likelihoodSum, MyFontName));
-    setLuminescenceFonts(this, "Predicted nN", "Time (Ma)", title);
+    // The series runs from the start of the history (empty traps, at 0) to
+    // the present at its end, the other way from the history plots' time
+    // before present: the axis says so.
+    setLuminescenceFonts(this, "Predicted nN", "Time since the history's start (Ma)", title);
     finishLuminescence(this, doReplot);
 }
 

@@ -57,6 +57,25 @@ void widen(double& lo, double& hi, double value)
     hi = std::max(hi, value);
 }
 
+// A sample's vitrinite reflectance as the summary's "VR = predicted observed
+// error ..." line gives it; only a line with an observed value counts.
+struct VrPoint
+{
+    double observed, error, predicted;
+    int sample;
+};
+
+QVector<VrPoint> vitriniteOf(const QVector<const predsum::SampleBlock*>& samples)
+{
+    QVector<VrPoint> points;
+    for (int s = 0; s < samples.size(); ++s) {
+        const QStringList& vr = samples.at(s)->vitrinite;
+        if (vr.size() > 4 && number(vr, 3) != 0)
+            points << VrPoint{number(vr, 3), number(vr, 4), number(vr, 2), s};
+    }
+    return points;
+}
+
 } // namespace
 
 struct ZOVEZ_plotPredvObs::Build
@@ -455,10 +474,44 @@ void ZOVEZ_plotPredvObs::drawSampledGrains(Build& b)
     HeSample2 = b.sampledPredicted.size();
 }
 
+// Samples without ages but with an observed vitrinite reflectance (a well
+// of vitrinite samples) are compared in reflectance: observed with its
+// 2-sigma bar against predicted, on axes of their own. The range is that of
+// the values and bars; false when there is nothing to draw.
+bool ZOVEZ_plotPredvObs::drawVitrinite(const Build& b, double* lo, double* hi)
+{
+    const QVector<VrPoint> points = vitriniteOf(b.samples);
+    if (points.isEmpty())
+        return false;
+    QVector<double> observed, predicted;
+    for (const VrPoint& p : points) {
+        observed << p.observed;
+        predicted << p.predicted;
+        widen(*lo, *hi, p.observed - 2 * p.error);
+        widen(*lo, *hi, p.observed + 2 * p.error);
+        widen(*lo, *hi, p.predicted);
+        m_keeper.keep(bar(p.observed - 2 * p.error, p.predicted, p.observed + 2 * p.error, p.predicted,
+                          pen(Qt::blue, 1), symbol(QwtSymbol::VLine, QBrush(Qt::blue), QPen(Qt::blue), QSize(8, 8)),
+                          QwtPlot::xBottom, QwtPlot::yLeft))
+            ->attach(this);
+    }
+    m_keeper.keep(predplot::pointsCurve("VR", observed, predicted,
+                                        symbol(QwtSymbol::Ellipse, QBrush(Qt::black), QPen(Qt::blue), QSize(10, 10)),
+                                        QwtPlot::xBottom, QwtPlot::yLeft))
+        ->attach(this);
+    // A single value still gets a frame around it.
+    const double margin = std::max(0.05 * (*hi - *lo), 0.05 * std::fabs(*hi));
+    *lo -= margin;
+    *hi += margin;
+    return true;
+}
+
 void ZOVEZ_plotPredvObs::finish(Build& b)
 {
-    const double lo = std::min(b.xmin, b.ymin), hi = std::max(b.xmax, b.ymax);
-    const bool empty = lo > hi;
+    double lo = std::min(b.xmin, b.ymin), hi = std::max(b.xmax, b.ymax);
+    bool empty = lo > hi;
+    const bool vitrinite = empty && drawVitrinite(b, &lo, &hi);
+    empty = empty && !vitrinite;
     // Nothing to compare (no ages read): an empty frame from 0 to 1.
     const double minimum = empty ? 0 : lo, maximum = empty ? 1 : hi;
     setAxisScale(QwtPlot::yLeft, minimum, maximum);
@@ -476,9 +529,10 @@ void ZOVEZ_plotPredvObs::finish(Build& b)
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
         setAxisFont(axis, plottt::plotFont());
     setAxisFont(QwtPlot::xTop, plottt::plotFont(1.1111));
-    setAxisTitle(QwtPlot::yLeft, plottt::titled("Predicted Age (Ma)"));
-    canvas()->setMinimumHeight(predplot::leastCanvasForTitle("Predicted Age (Ma)"));
-    setAxisTitle(QwtPlot::xBottom, plottt::titled("Observed Age (Ma)"));
+    const QString quantity = vitrinite ? "VR (%)" : "Age (Ma)";
+    setAxisTitle(QwtPlot::yLeft, plottt::titled("Predicted " + quantity));
+    canvas()->setMinimumHeight(predplot::leastCanvasForTitle("Predicted " + quantity));
+    setAxisTitle(QwtPlot::xBottom, plottt::titled("Observed " + quantity));
     setTitle(plottt::titled(b.title));
     setAutoReplot(b.doReplot);
     replot();

@@ -65,6 +65,7 @@ private:
     void drawSampledGrains(Build& b);
     QwtPlotCurve* sampleMarker(Build& b, int sample, double x, double y, QwtSymbol* symbol, const QColor& colour,
                                double width);
+    bool drawVitrinite(const Build& b, double* lo, double* hi);
     void finish(Build& b);
 
     predplot::ItemKeeper m_keeper;

@@ -133,6 +133,7 @@ public:
     float pooledAge = 0.0f;
     float meanAge = 0.0f;
     float Dispersion = 0.0f;
+    QString centralAgeNote; // why the sheet's central age may be off (its fit did not converge), or empty
     bool ICPMSIN = false;
     bool ICPMSManual = false;
     bool ICPMS_UPDATE = false;

@@ -47,15 +47,10 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
     const int n = std::abs(N_crystal);
     const bool updateMode = N_crystal >= 0;
     const double b = ratioConstant(zetaIn, rho_dIn);
-    std::vector<double> m(n + 1), y(n + 1), t(n + 1), e(n + 1);
-    double sumZ = 0.0, sumZ2 = 0.0, sumNs = 0.0, sumNi = 0.0;
+    std::vector<double> t(n + 1), e(n + 1);
+    double sumNs = 0.0, sumNi = 0.0;
     float sumRatio = 0.0f;
     for (int i = 0; i < n; ++i) {
-        m[i] = NsIn[i] + NiIn[i];
-        y[i] = NsIn[i] / m[i];
-        const double z = std::log((NsIn[i] + 0.5) / (NiIn[i] + 0.5));
-        sumZ += z;
-        sumZ2 += z * z;
         sumNs += NsIn[i];
         sumNi += NiIn[i];
         sumRatio += float(NsIn[i] / NiIn[i]);
@@ -93,14 +88,12 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
     pooledAge = float(ageOfRatio(b, sumNs / sumNi));
     meanAge = float(ageOfRatio(b, double(sumRatio / float(n))));
 
-    const CentralFit fit = fitCentralAge(m.data(), y.data(), n, sumZ, sumZ2, sumNs, sumNi);
-    const double eta = fit.eta, mu = fit.mu, sigma = fit.sigma, sumW = fit.sumW;
-    const double information = sumW * std::pow(eta * (1.0 - eta), 2);
-    const double relativeError =
-        (NdIn <= 0.0 || information <= 0.0) ? 1.0 : std::sqrt(1.0 / information + 1.0 / NdIn);
-    const double centralAge = ageOfRatio(b, std::exp(mu));
-    Dispersion = float(100.0 * sigma);
-    *stdErrOut = float(centralAge * relativeError);
+    const CentralAgeFit fit = ::fitCentralAge(NsIn, NiIn, n);
+    const double centralAge = ageOfRatio(b, std::exp(fit.mu));
+    Dispersion = float(100.0 * fit.sigma);
+    *stdErrOut = float(centralAge * centralAgeRelativeError(fit, NdIn));
+    if (updateMode)
+        centralAgeNote = QString::fromStdString(centralAgeConvergenceNote(fit));
 
     RadialcheckBox->setVisible(true);
     RadialcheckBox->setEnabled(true);
@@ -128,6 +121,7 @@ void CountsDialog::CenAge()
         takeGrainsFromTable();
 
     central_age = std_err = Pchi = 0.0f;
+    centralAgeNote.clear();
     if (N_crystals > 0)
         central_age = GetCentral_age(Ns, Ni, N_crystals, Nd, zeta, rho_d, &std_err, &Pchi);
 
@@ -223,6 +217,8 @@ void CountsDialog::showStatisticsNotice()
         notice = tr("One grain: its own age; no dispersion or P(chisq).");
     else if (std::all_of(Ns, Ns + N_crystals, [](double ns) { return ns <= 0.0; }))
         notice = tr("No spontaneous tracks: the error is the 95 % upper-limit age.");
+    else
+        notice = centralAgeNote;
     StatisticsNotice->setText(notice);
 }
 
@@ -388,22 +384,16 @@ void CountsDialog::Gen_Central_age(double *centage, double *relerr, double *stdE
             *relerr = *stdErrOut = upperLimitAge(b, ni); // the limit itself, not a product of two ages
         return;
     }
-    std::vector<double> m(Nc + 1), y(Nc + 1);
-    double sumZ = 0.0, sumZ2 = 0.0;
+    std::vector<double> ns(NsIn + 1, NsIn + 1 + Nc), ni(NiIn + 1, NiIn + 1 + Nc);
     float sumNs = 0.0f, sumNi = 0.0f, sumRatio = 0.0f;
     for (int j = 1; j <= Nc; ++j) {
-        m[j - 1] = double(NsIn[j]) + NiIn[j];
-        y[j - 1] = NsIn[j] / m[j - 1];
-        const double z = std::log((NsIn[j] + 0.5) / (NiIn[j] + 0.5));
-        sumZ += z;
-        sumZ2 += z * z;
         sumNs = std::trunc(sumNs + NsIn[j]);
         sumNi = std::trunc(sumNi + NiIn[j]);
         sumRatio += NsIn[j] / NiIn[j];
     }
     *PooledAge = float(ageOfRatio(b, double(sumNs) / sumNi));
     *MeanAge = float(ageOfRatio(b, double(sumRatio / float(Nc))));
-    const CentralFit fit = fitCentralAge(m.data(), y.data(), Nc, sumZ, sumZ2, sumNs, sumNi);
+    const CentralAgeFit fit = ::fitCentralAge(ns.data(), ni.data(), Nc);
     *centage = ageOfRatio(b, std::exp(fit.mu));
     *stdErrOut = *centage * std::sqrt(1.0 / (fit.sumW * std::pow(fit.eta * (1.0 - fit.eta), 2)) + 1.0 / totco);
 }

@@ -10,8 +10,6 @@
 namespace ftages {
 
 namespace {
-const int CentralAgePasses = 20;
-
 double finiteOrZero(double x)
 {
     return std::isfinite(x) ? x : 0.0;
@@ -43,33 +41,6 @@ double singleGrainError(double b, double ns, double ni, double nd, double age, d
     return upperLimitAge(b, ni);
 }
 
-CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, double sumZ2, double sumNs,
-                         double sumNi)
-{
-    // The spread of the log ratios divided by n - 1 (not its square root) is
-    // the established start value; the iteration forgets it within a few passes.
-    const double spread = std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1);
-    CentralFit fit{sumNs / (sumNs + sumNi), std::log(sumNs / sumNi), 0.6 * spread, 0.0};
-    std::vector<double> w(n + 1);
-    for (int pass = 0; pass < CentralAgePasses; ++pass) {
-        const double q = std::pow(fit.sigma * fit.eta * (1.0 - fit.eta), 2);
-        fit.sumW = 0.0;
-        double sumWy = 0.0;
-        for (int i = 0; i < n; ++i) {
-            w[i] = m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta));
-            fit.sumW += w[i];
-            sumWy += w[i] * y[i];
-        }
-        fit.eta = sumWy / fit.sumW;
-        fit.mu = std::log(fit.eta / (1.0 - fit.eta));
-        double sumSq = 0.0;
-        for (int i = 0; i < n; ++i)
-            sumSq += std::pow(w[i] * (y[i] - fit.eta), 2);
-        fit.sigma *= std::sqrt(sumSq / fit.sumW);
-    }
-    return fit;
-}
-
 CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, double zeta, double rhoD,
                       const CentralAgeOptions &options)
 {
@@ -77,14 +48,8 @@ CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, doub
     if (n < 1)
         return result;
     const double b = ratioConstant(zeta, rhoD);
-    std::vector<double> m(n), y(n);
-    double sumZ = 0.0, sumZ2 = 0.0, sumNs = 0.0, sumNi = 0.0;
+    double sumNs = 0.0, sumNi = 0.0;
     for (int i = 0; i < n; ++i) {
-        m[i] = Ns[i] + Ni[i];
-        y[i] = Ns[i] / m[i];
-        const double z = std::log((Ns[i] + 0.5) / (Ni[i] + 0.5));
-        sumZ += z;
-        sumZ2 += z * z;
         sumNs += Ns[i];
         sumNi += Ni[i];
     }
@@ -102,12 +67,11 @@ CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, doub
     }
     result.oneGrain = false;
     result.pChi = gammq((n - 1) / 2.0, chiSum / (sumNs * sumNi) / 2.0);
-    const CentralFit fit = fitCentralAge(m.data(), y.data(), n, sumZ, sumZ2, sumNs, sumNi);
-    const double information = fit.sumW * std::pow(fit.eta * (1.0 - fit.eta), 2);
-    const double relativeError = (Nd <= 0.0 || !(information > 0.0)) ? 1.0 : std::sqrt(1.0 / information + 1.0 / Nd);
+    const CentralAgeFit fit = ::fitCentralAge(Ns, Ni, n);
     result.age = finiteOrZero(ageOfRatio(b, std::exp(fit.mu)));
-    result.stdErr = finiteOrZero(result.age * relativeError);
+    result.stdErr = finiteOrZero(result.age * centralAgeRelativeError(fit, Nd));
     result.sigma = fit.sigma;
+    result.converged = fit.converged;
     return result;
 }
 

@@ -2,8 +2,10 @@
 // The fission-track age equation and the central age of a set of grains,
 // shared by the count sheet, its composition plots and the batch conversion
 // of outside exports. Central age and dispersion: the random-effects model of
-// Galbraith & Laslett (1993), fitted by a fixed number of passes of its
-// maximum-likelihood equations; P(chi2): the test of Galbraith (1981).
+// Galbraith & Laslett (1993), fitted to convergence (central_age_fit.h);
+// P(chi2): the test of Galbraith (1981).
+
+#include "central_age_fit.h"
 
 namespace ftages {
 
@@ -23,17 +25,6 @@ double upperLimitAge(double b, double ni);
 // dosimeter, plus zetaVariance; the upper-limit age when ns is 0.
 double singleGrainError(double b, double ns, double ni, double nd, double age, double zetaVariance = 0.0);
 
-struct CentralFit
-{
-    double eta, mu, sigma, sumW;
-};
-
-// The random-effects fit by its fixed 20 passes. m: grain totals Ns + Ni;
-// y: Ns / m; sumZ, sumZ2: sums of ln((Ns + 0.5)/(Ni + 0.5)) and of their
-// squares; n at least 2.
-CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, double sumZ2, double sumNs,
-                         double sumNi);
-
 struct CentralAge
 {
     double age = 0.0;    // Ma
@@ -41,6 +32,7 @@ struct CentralAge
     double pChi = 1.0;   // P(chi2) of the grains sharing one age
     double sigma = 0.0;  // dispersion (relative)
     bool oneGrain = true; // the result is the last grain's own age (no fit ran)
+    bool converged = true; // false when the fit stopped at its cap of passes
 };
 
 struct CentralAgeOptions

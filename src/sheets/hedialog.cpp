@@ -203,6 +203,15 @@ void HeDialog::makeLastConnections()
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::GetHeAge);
+    // A value typed into an empty field changes no selection: leaving the
+    // field (or Return) takes it into the age as well, so that the next
+    // analysis after "Add another age", and a mineral chosen before its
+    // values, are calculated as they are typed.
+    for (QLineEdit *field : {HeNcclineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeLengthlineEdit, HeWidthlineEdit,
+                             HeThicknesslineEdit}) {
+        connect(field, &QLineEdit::editingFinished, this, &HeDialog::GetHeAge);
+        connect(field, &QLineEdit::editingFinished, this, &HeDialog::textChanged);
+    }
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit, DolineEdit, ActEnlineEdit,
                              HeEjectlineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);

@@ -46,6 +46,8 @@ private slots:
     {
         writeSamplersFile();
         NForwardSkip[0] = 700;
+        BurnInRun = 2000;
+        PostBurnInRun = 5000;
         // The run's own choices are replaced by the file's.
         MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
         QCOMPARE(d.windowTitle(), QString("Corvane MCMC parameters"));
@@ -54,9 +56,10 @@ private slots:
                                             "1.000"}));
         QCOMPARE(rateTexts(d), QStringList({"0.2500", "0.3000", "0.0000", "0.1000", "0.1200", "0.000", "0.4000",
                                             "0.0000"}));
-        // 700 proposals outside the prior over a run of 2000 + 5000.
-        QCOMPARE(d.OutsidePriors->text(), QString("0.100"));
-        QCOMPARE(ForwardSkipRatio, 0.1);
+        // 700 proposals outside the prior, all counted after the burn-in, of
+        // 5000 post-burn-in iterations: the run report's ratio.
+        QCOMPARE(d.OutsidePriors->text(), QString("0.140"));
+        QCOMPARE(ForwardSkipRatio, 0.14);
         QCOMPARE(d.GaussianProposal, 1);
         QCOMPARE(d.RejectComplex, 0);
         QVERIFY(d.radioButton->isChecked());
@@ -118,10 +121,25 @@ private slots:
         QVERIFY(!d.radioButton->isCheckable());
     }
 
+    // The run report gave 392 proposals of 5000 post-burn-in iterations as
+    // "ratio = 0.078400"; the dialog showed 0.039, the count over burn-in
+    // and post-burn-in together.
+    void outsidePriorShareIsTheReportsRatio()
+    {
+        writeTextFile(settingsPath(), "5000 5000 10 1 0\n1|2|3|4|5|6|7|8|\n1|2|3|4|5|6|7|8|\n");
+        NForwardSkip[0] = 392;
+        BurnInRun = 5000;
+        PostBurnInRun = 5000;
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
+        QCOMPARE(d.OutsidePriors->text(), QString("0.078"));
+        QCOMPARE(ForwardSkipRatio, 392.0 / 5000.0);
+    }
+
     void noRunLengthGivesNoShare()
     {
         writeTextFile(settingsPath(), "0 0 1 0 1\n1|2|3|4|5|6|7|8|\n1|2|3|4|5|6|7|8|\n");
         NForwardSkip[0] = 5;
+        BurnInRun = PostBurnInRun = 0;
         MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
         QCOMPARE(d.OutsidePriors->text(), QString("0.000"));
         QCOMPARE(ForwardSkipRatio, 0.0);

@@ -358,7 +358,7 @@ private slots:
         auto* plot = dynamic_cast<Tessalyn_plotRadial*>(window.plot());
         QVERIFY(plot);
         const QStringList faults = plotcheck::plotFaults(plot) + plotcheck::overlappingMarkerLabels(plot) +
-                                   plotcheck::labelsOverData(plot);
+                                   plotcheck::labelsOverData(plot) + plotcheck::labelsOverMarkerLines(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         for (int slot : {0, 1, 4})
             QVERIFY2(plot->d_mrkr[slot] && plot->d_mrkr[slot]->isVisible(), qPrintable(QString::number(slot)));
@@ -447,6 +447,48 @@ private slots:
         QCOMPARE(dist.d_crv1[6]->pen().color(), QColor(Qt::red)); // colours repeat after six
         Tessalyn_plotAges ages(nullptr, "f", 1, -1, 0);
         QCOMPARE(static_cast<int>(ages.d_crvcomp.size()), 150);
+    }
+
+    // A maximum-likelihood model whose components are far narrower than the
+    // density grid's spacing leaves every grid value 0. The histogram of the
+    // observed ages then shows each bin's share of the grains per grid step,
+    // the density's unit, and the left axis, the proportions and the model
+    // label stand on that scale instead of collapsing onto the zero line.
+    void collapsedModelKeepsTheHistogramAndItsScale_data()
+    {
+        QTest::addColumn<int>("components");
+        QTest::newRow("Model Joint Distribution") << 0;
+        QTest::newRow("Individual Component Distributions") << 1;
+    }
+
+    void collapsedModelKeepsTheHistogramAndItsScale()
+    {
+        QFETCH(int, components);
+        ScratchWorkDir dir;
+        // Four grains: three at 50 Ma, one at 120 Ma; the grid runs from 40
+        // to 130 Ma in steps of 1 Ma (91 points) and holds no density.
+        QString model = "2 -1 -2\n1 50.0 0.005 0.75\n2 120.0 0.01 0.25\n0 0\nAlpha\n1\nSampled data\n"
+                        "50 50 2 2\n50 50 2 2\n50 50 2 2\n120 120 5 5\nIndividual Densities\n";
+        for (int a = 40; a <= 130; ++a)
+            model += QString("%1 0.000000 0.000000\n").arg(a);
+        model += "Density\n";
+        for (int a = 40; a <= 130; ++a)
+            model += QString("%1 0.000000\n").arg(a);
+        model += "Cluster Observed\n50 1 0 \nCluster Inferred\n50 1 0 \nEND\n";
+        dir.write("TESSALYN_LL", model);
+        Tessalyn_plotDist plot(nullptr, "f", 1, components, -1, 0);
+        // dx = (120 - 50) / 19; the tallest bin holds 3 of 4 grains: its share
+        // per 1 Ma grid step is 3 / 4 x 1 / dx.
+        const double dx = 70.0 / 19.0, tallest = 0.75 / dx;
+        double highest = 0.0;
+        for (size_t i = 0; i < plot.d_crvh->dataSize(); ++i)
+            highest = std::max(highest, plot.d_crvh->sample(i).y());
+        QVERIFY2(qAbs(highest - tallest) < 1e-9, qPrintable(QString::number(highest)));
+        QVERIFY(qAbs(axisRange(&plot, QwtPlot::yLeft).second - 1.1 * tallest) < 1e-9);
+        // The largest proportion stands at the height of the tallest bar.
+        QVERIFY(qAbs(axisRange(&plot, QwtPlot::yRight).second - 0.75 * 1.1) < 1e-9);
+        QVERIFY(plot.d_mrk1->yValue() > 0.0);
+        QCOMPARE(plot.d_mrk1->label().text(), QString("Max. Likelihood Normal"));
     }
 
     void densityLimitsFromTheChainAreOrderStatistics()

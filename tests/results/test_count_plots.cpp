@@ -224,8 +224,9 @@ private slots:
         for (int width = least.width(); width <= least.width() + 60; width += 3) {
             w.resize(width, least.height());
             QCoreApplication::processEvents();
+            // The reference age stands off the dashed reference line too.
             const QStringList faults = plotcheck::plotFaults(plot) + plotcheck::overlappingMarkerLabels(plot) +
-                                       plotcheck::labelsOverData(plot);
+                                       plotcheck::labelsOverData(plot) + plotcheck::labelsOverMarkerLines(plot);
             QVERIFY2(faults.isEmpty(), qPrintable(QString("width %1:\n").arg(width) + faults.join('\n')));
             QVERIFY(plot->d_mrkr[0]->isVisible());
             for (int g = 0; g < plot->Ncomponents; ++g)

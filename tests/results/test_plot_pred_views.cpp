@@ -140,14 +140,25 @@ private slots:
         QVERIFY(!plot.d_crv1M);
     }
 
-    void runWithoutAges()
+    // A run of vitrinite samples has no ages to compare: the plot compares
+    // the reflectance its summary gives ("VR = 0.849 0.850 0.05 ..." for the
+    // maximum likelihood: predicted 0.849, observed 0.850 +- 0.05) on axes
+    // of their own, not an empty age frame.
+    void runWithoutAgesComparesVitrinite()
     {
         QVERIFY(usePredRun("vitrinite", dir()));
         ScriptedPrompts prompts;
-        ZOVEZ_plotPredvObs plot(nullptr, "well", 0, 1);
+        ZOVEZ_plotPredvObs plot(nullptr, "well", -1, 1);
         QCOMPARE(prompts.asked.size(), 0);
-        QCOMPARE(axisEnds(plot, QwtPlot::xBottom), qMakePair(0.0, 1.0));
-        QCOMPARE(plot.title().text(), QString("well : Max Posterior"));
+        QCOMPARE(plot.title().text(), QString("well : Max. Likelihood"));
+        QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Observed VR (%)"));
+        QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Predicted VR (%)"));
+        const QVector<QPointF> vr = points(curveTitled(plot, "VR"));
+        QCOMPARE(vr, QVector<QPointF>{QPointF(0.850, 0.849)});
+        // The frame holds the point and its 2-sigma bar, 0.75 to 0.95.
+        const QPair<double, double> x = axisEnds(plot, QwtPlot::xBottom);
+        QVERIFY2(x.first < 0.75 && x.second > 0.95 && x.second < 1.1, qPrintable(QString("%1 %2").arg(x.first).arg(x.second)));
+        QCOMPARE(axisEnds(plot, QwtPlot::yLeft), x);
         QVERIFY(plot.d_crv2 && attached(plot.d_mrk2, plot));
     }
 
@@ -171,13 +182,17 @@ private slots:
         QTest::addColumn<int>("sample");
         QTest::addColumn<int>("single");
         QTest::addColumn<QStringList>("starts"); // the rows' beginnings
-        QTest::newRow("example") << "example" << 0 << -1 << QStringList{"FTA O:85.50 P:", "MTL Op : ", "Kin O:0.450 P:"};
+        QTest::addColumn<bool>("lengths");
+        // Samples without fission-track data have no age row of zeros and no
+        // empty track-length histogram: their panel is their rows.
+        QTest::newRow("example") << "example" << 0 << -1 << QStringList{"FTA O:85.50 P:", "MTL Op : ", "Kin O:0.450 P:"}
+                                 << true;
         QTest::newRow("profile middle") << "profile" << 1 << 0 << QStringList{"FTA O:46.60 P:", "MTL O: 13.97 P: ",
-                                                                             "Kin O:1.800 P:"};
+                                                                             "Kin O:1.800 P:"} << true;
         QTest::newRow("helium") << "helium" << 0 << 1
-                                << QStringList{"FTA O:0.000 P:", "HeO: 42.00 P:", "HeO: 48.00 P:", "HeO: 36.00 P:",
-                                               "HeO: 95.00 P:", "HeO: 104.0 P:"};
-        QTest::newRow("vitrinite") << "vitrinite" << 0 << 100 << QStringList{"FTA O:0.000 P:", "VR O: 0.850 0.05 P: "};
+                                << QStringList{"HeO: 42.00 P:", "HeO: 48.00 P:", "HeO: 36.00 P:", "HeO: 95.00 P:",
+                                               "HeO: 104.0 P:"} << false;
+        QTest::newRow("vitrinite") << "vitrinite" << 0 << 100 << QStringList{"VR O: 0.850 0.05 P: "} << false;
     }
 
     void panelOfEachSample()
@@ -186,6 +201,7 @@ private slots:
         QFETCH(int, sample);
         QFETCH(int, single);
         QFETCH(QStringList, starts);
+        QFETCH(bool, lengths);
         QVERIFY(usePredRun(kind, dir()));
         ScriptedPrompts prompts;
         ZOVEZ_plotPredHist plot(nullptr, "run_" + kind, single, sample);
@@ -199,8 +215,13 @@ private slots:
         const QString likelihood = plot.d_mrk3->label().text();
         QVERIFY2(likelihood.startsWith("LL= -") || likelihood == "LL= outside the prior", qPrintable(likelihood));
         QVERIFY2(!likelihood.contains("0000000000"), qPrintable(likelihood));
-        QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("MTL microns"));
-        QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("No. of tracks (m)"));
+        QCOMPARE(plot.axisEnabled(QwtPlot::xBottom), lengths);
+        QCOMPARE(plot.axisEnabled(QwtPlot::yLeft), lengths);
+        QCOMPARE(plot.d_crv1 != nullptr && attached(plot.d_crv1, plot), lengths);
+        if (lengths) {
+            QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("MTL microns"));
+            QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("No. of tracks (m)"));
+        }
         QVERIFY(plot.title().text().startsWith("run_" + kind + " "));
     }
 
@@ -294,13 +315,16 @@ private slots:
         QCOMPARE(prompts.asked.size(), 0);
         QCOMPARE(plot.title().text(), "run : 1200 m " + model);
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Predicted nN"));
-        QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Time (Ma)"));
+        // The series starts with the history (empty traps at 0) and ends at
+        // the present: its axis is the time since the history's start.
+        QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Time since the history's start (Ma)"));
         // The legend names the predicted series and the observation, which
         // stands at the last time of the series.
         QCOMPARE(legendTitles(plot), (QStringList{"Predicted", "Observed"}));
         const QVector<QPointF> predicted = points(curveTitled(plot, "Predicted"));
         QCOMPARE(predicted.size(), summary.time.size());
         QCOMPARE(predicted.last(), last);
+        QCOMPARE(predicted.first().x(), 0.0);
         const QVector<QPointF> observed = points(curveTitled(plot, "Observed"));
         QCOMPARE(observed.first(), QPointF(summary.time.last(), 0.62));
         QVERIFY(insideFrame(plot, plot.d_mrk2));

@@ -198,6 +198,28 @@ private slots:
         QVERIFY(d.StatisticsNotice->text().isEmpty());
     }
 
+    // Counts that agree with one age: Galbraith's iteration approaches zero
+    // dispersion by about 2 % a pass, and the exact maximum of the
+    // random-effects likelihood lies at zero dispersion as well, at
+    // 71.70 +- 6.05 Ma. The sheet, its notice and its working file give these
+    // settled numbers (twenty passes left 71.43 +- 6.50 Ma and 7.202 %).
+    void nearlyUndispersedCountsSettleAtZeroDispersion()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"60\t125", "54\t138", "16\t35", "52\t128", "6\t46", "25\t45"}, "350", "1000000", "2000");
+        calculate(d);
+        QCOMPARE(d.CentralAgelineEdit->text(), QString::fromUtf8("71.70\u00b16.05"));
+        QCOMPARE(d.Dispersionqlabel->text(), QString("Dispersion = 0.000 % "));
+        QVERIFY(d.StatisticsNotice->text().isEmpty());
+        bool saved = false;
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(saved);
+        QFile file(dir.filePath("MCMCCOUNTS.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString content = QString::fromLatin1(file.readAll());
+        QVERIFY2(content.contains("\n6 71.698"), qPrintable(content));
+    }
+
     // Edit > Delete on a row: the grain leaves the counts, the statistics
     // follow at once, and the grains below keep their compositions.
     void deletedCountsLeaveTheStatistics_data()

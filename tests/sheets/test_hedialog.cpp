@@ -31,6 +31,20 @@ double heliumAfter(double t, double U, double Th, double Sm)
     return atoms / (1e-9 * avogadro / 22413.6);
 }
 
+// Alpha ejection distance (microns) of a grain: the stopping distances of the
+// 238U, 235U, 232Th and 147Sm chains weighted by each chain's share of the
+// alpha production (Ketcham et al. 2011).
+double ejectionDistance(double U, double Th, double Sm, const double stopping[4])
+{
+    const double sum = 1.8488437002491358 * U + 6 * Th / 14.05 + 0.1499 * Sm / 106;
+    const double share[4] = {1.789709172259508 * U / sum * 0.99274732, 9.943181818181818 * U / sum * 0.00725268,
+                             0.4270462633451957 * Th / sum, 0.0014141509433962265 * Sm / sum};
+    double d = 0;
+    for (int k = 0; k < 4; ++k)
+        d += stopping[k] * share[k];
+    return d;
+}
+
 } // namespace
 
 class TestHeDialog : public QObject
@@ -192,6 +206,44 @@ private slots:
         const double ft = 1 - 0.75 * x + 0.0625 * x * x * x;
         QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
         QCOMPARE(d->label_HeCorr->text(), QString::number(engine / ft, 'f', 2));
+    }
+
+    // "Add another age" leaves "Calculate Age" on. The next grain is typed as
+    // a user types it, field by field into empty fields (which changes no
+    // selection) in the tab order, after choosing zircon: its age, Ft, radius
+    // and mass follow at once, with zircon's ejection distance.
+    void nextAnalysisIsCalculatedAsTyped()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {QString::number(heliumAfter(80, 10, 20, 30), 'g', 8), "10", "20", "30", "", "", "60", "", ""});
+        d->AgecheckBox->click();
+        QVERIFY(!d->HeAgelineEdit->text().isEmpty());
+        QVERIFY(d->SavepushButton->isEnabled());
+        d->SavepushButton->click();
+        QVERIFY(d->AgecheckBox->isChecked());
+        QVERIFY(d->HeAgelineEdit->text().isEmpty());
+
+        d->apatiteRadioButton_2->click();
+        const QString he = QString::number(heliumAfter(30, 25, 50, 40), 'g', 8);
+        const QList<QPair<QLineEdit*, QString>> typed{{d->UlineEdit, "25"}, {d->ThlineEdit, "50"},
+                                                      {d->SmlineEdit, "40"}, {d->HeNcclineEdit, he},
+                                                      {d->HeLengthlineEdit, "45"}};
+        for (const auto& field : typed) {
+            QTest::keyClicks(field.first, field.second);
+            emit field.first->editingFinished(); // Tab to the next field
+        }
+        const double age = Calc_Age(25.0f, 50.0f, he.toFloat(), 40.0f);
+        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+        QCOMPARE(d->EqRadius, 45.0);
+        QVERIFY(d->Req->isVisibleTo(d.get()));
+        const double mass = 4650 * 4.188666666666666 * 45 * 45 * 45 * 1000 * 1e-18;
+        QCOMPARE(d->Mass->text(), "Mass for spherical grain : " + QString::number(mass * 1000, 'g', 6) + " mg");
+        const double zircon[4] = {15.55, 18.05, 18.43, 4.76};
+        QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, zircon), 'f', 2));
+        const double x = d->HeEjectlineEdit->text().toDouble() / 45.0;
+        QCOMPARE(d->label_FtCorr->text(), QString::number(1 - 0.75 * x + 0.0625 * x * x * x, 'f', 4));
     }
 
     void nothingChangesWithoutDimensions()

@@ -52,9 +52,31 @@ struct DrawnData
     QList<QRectF> symbols;
 };
 
+// The lines of the plot's visible line markers (a reference age, an axis
+// through zero) run across the whole canvas.
+void addMarkerLines(const QwtPlot *plot, DrawnData &drawn)
+{
+    const QSizeF canvas = plot->canvas()->size();
+    for (const QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const auto *marker = static_cast<const QwtPlotMarker *>(item);
+        const QwtPlotMarker::LineStyle style = marker->lineStyle();
+        if (!marker->isVisible() || style == QwtPlotMarker::NoLine || marker->linePen().style() == Qt::NoPen)
+            continue;
+        if (style == QwtPlotMarker::HLine || style == QwtPlotMarker::Cross) {
+            const double y = plot->canvasMap(marker->yAxis()).transform(marker->yValue());
+            drawn.segments << QLineF(0.0, y, canvas.width(), y);
+        }
+        if (style == QwtPlotMarker::VLine || style == QwtPlotMarker::Cross) {
+            const double x = plot->canvasMap(marker->xAxis()).transform(marker->xValue());
+            drawn.segments << QLineF(x, 0.0, x, canvas.height());
+        }
+    }
+}
+
 DrawnData drawnData(const QwtPlot *plot)
 {
     DrawnData drawn;
+    addMarkerLines(plot, drawn);
     for (const QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
         const auto *curve = static_cast<const QwtPlotCurve *>(item);
         if (!curve->isVisible())

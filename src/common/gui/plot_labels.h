@@ -17,7 +17,7 @@ void keepLabelsOnCanvas(QwtPlot *plot);
 // Also keeps the labels of `values` and `captions` off the plot's other
 // labels and off each other, each time the labels are kept on the canvas:
 // a scale value without room (over another label or over the plotted points
-// and lines) is hidden (the earlier in `values`, the sooner it is shown), a
+// and lines, the lines of line markers among them) is hidden (the earlier in `values`, the sooner it is shown), a
 // caption moves up or down to the nearest place free of labels, points and
 // lines; where only the scale values stand in its way, those it would meet
 // are hidden instead.
@@ -26,5 +26,5 @@ void keepLabelsApart(QwtPlot *plot, const QList<QwtPlotMarker *> &values, const 
 // (canvas pixels), as Qwt places it by the marker's alignment and spacing.
 QRectF markerLabelRect(const QwtPlotMarker *marker, const QPointF &at, const QSizeF &size);
 // Whether a label drawn at `label` (canvas pixels) would lie over a point or
-// line of the plot's visible curves.
+// line of the plot's visible curves, or over the line of a line marker.
 bool liesOverPlottedData(const QwtPlot *plot, const QRectF &label);

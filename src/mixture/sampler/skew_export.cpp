@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "central_age_fit.h"
 #include "skew_mixture.h"
 #include "special_functions.h"
 #include "checked_file.h"
@@ -266,26 +268,15 @@ void Central_age(double* centage, double* relerr, double* std_err, int Nc, float
         single_grain(centage, relerr, std_err, Ns[0], Ni[0], zeta_f, totco, rho_d, PooledAge, MeanAge, Pchi);
         return;
     }
-    double* m = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
-    double* y = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
-    double* w = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
-    if (!m || !y || !w) {
-        std::printf(" Out of memory : %s\n", "Central_age");
-        std::exit(1);
-    }
-    double ns_tot = 0.0, ni_tot = 0.0, sz = 0.0, sz2 = 0.0;
+    std::vector<double> ns_d(Ns, Ns + Nc), ni_d(Ni, Ni + Nc);
+    double ns_tot = 0.0, ni_tot = 0.0;
     int ns = 0, ni = 0;
     float ratio_sum = 0.0f;
     for (int i = 0; i < Nc; i++) {
-        m[i] = static_cast<float>(Ns[i] + Ni[i]);
-        y[i] = Ns[i] / m[i];
-        const double z = std::log((Ns[i] + 0.5) / (Ni[i] + 0.5));
         ns_tot += Ns[i];
         ni_tot += Ni[i];
         ns = static_cast<int>(static_cast<float>(ns) + Ns[i]);
         ni = static_cast<int>(static_cast<float>(ni) + Ni[i]);
-        sz += z;
-        sz2 += z * z;
         ratio_sum += Ns[i] / Ni[i];
     }
     double chi = 0.0;
@@ -297,31 +288,14 @@ void Central_age(double* centage, double* relerr, double* std_err, int Nc, float
     *Pchi = static_cast<float>(gammq((Nc - 1) / 2.0, chi / 2.0));
     *MeanAge = static_cast<float>(ratio_age(ratio_sum / Nc, zeta_f, rho_d));
     *PooledAge = static_cast<float>(ratio_age(static_cast<double>(ns) / ni, zeta_f, rho_d));
-    double sigma = 0.6 * (std::sqrt(std::fabs(sz2 - sz * sz / Nc)) / (Nc - 1));
-    double mu = static_cast<double>(ns) / (ns + ni);
-    double eta = 0.0, wsum = 0.0;
-    for (int it = 0; it < 20; it++) {
-        const double kk = (sigma * mu * (1.0 - mu)) * (sigma * mu * (1.0 - mu));
-        wsum = 0.0;
-        double wy = 0.0;
-        for (int i = 0; i < Nc; i++) {
-            w[i] = m[i] / (mu * (1.0 - mu) + (m[i] - 1.0) * kk);
-            wsum += w[i];
-            wy += w[i] * y[i];
-        }
-        mu = wy / wsum;
-        eta = std::log(mu / (1.0 - mu));
-        double spread = 0.0;
-        for (int i = 0; i < Nc; i++)
-            spread += (w[i] * (y[i] - mu)) * (w[i] * (y[i] - mu));
-        sigma = sigma * std::sqrt(spread / wsum);
-    }
-    *centage = ratio_age(std::exp(eta), zeta_f, rho_d);
-    *relerr = 100.0 * sigma;
-    *std_err = *centage * std::sqrt(1.0 / (wsum * (mu * (1.0 - mu)) * (mu * (1.0 - mu))) + inverse_count(totco));
-    std::free(m);
-    std::free(y);
-    std::free(w);
+    const CentralAgeFit fit = fitCentralAge(ns_d.data(), ni_d.data(), Nc);
+    const std::string note = centralAgeConvergenceNote(fit);
+    if (!note.empty())
+        std::printf("%s\n", note.c_str());
+    *centage = ratio_age(std::exp(fit.mu), zeta_f, rho_d);
+    *relerr = 100.0 * fit.sigma;
+    *std_err = *centage * std::sqrt(1.0 / (fit.sumW * (fit.eta * (1.0 - fit.eta)) * (fit.eta * (1.0 - fit.eta)))
+                                    + inverse_count(totco));
 }
 
 void createCorvane(int k, double** classification, int iflag, double pr)

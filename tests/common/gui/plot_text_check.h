@@ -317,6 +317,40 @@ inline QStringList mixedOrSerifFamilies(const QwtPlot* plot)
     return faults;
 }
 
+// Captions and values written across the line of a line marker (a reference
+// value, an axis through zero), which runs over the whole canvas.
+inline QStringList labelsOverMarkerLines(const QwtPlot* plot)
+{
+    QStringList faults;
+    const QSizeF canvas = plot->canvas()->size();
+    QList<QLineF> lines;
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const auto* marker = static_cast<const QwtPlotMarker*>(item);
+        const QwtPlotMarker::LineStyle style = marker->lineStyle();
+        if (!marker->isVisible() || style == QwtPlotMarker::NoLine)
+            continue;
+        if (style != QwtPlotMarker::VLine) {
+            const double y = plot->canvasMap(marker->yAxis()).transform(marker->yValue());
+            lines << QLineF(0, y, canvas.width(), y);
+        }
+        if (style != QwtPlotMarker::HLine) {
+            const double x = plot->canvasMap(marker->xAxis()).transform(marker->xValue());
+            lines << QLineF(x, 0, x, canvas.height());
+        }
+    }
+    for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotMarker)) {
+        const auto* marker = static_cast<const QwtPlotMarker*>(item);
+        if (!marker->isVisible() || marker->label().isEmpty() || marker->lineStyle() != QwtPlotMarker::NoLine)
+            continue;
+        const QRectF label = markerLabelRect(plot, marker).adjusted(1, 2, -1, -2);
+        for (const QLineF& line : lines)
+            if (crosses(line, label))
+                faults << QString("%1: label \"%2\" lies across a marker line").arg(plotName(plot),
+                                                                                   marker->label().text());
+    }
+    return faults;
+}
+
 // ---- Plots laid out in a grid, and the same plots drawn into an export ----
 
 // The labelled major ticks of an axis that lie on its scale.

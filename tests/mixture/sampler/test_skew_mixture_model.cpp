@@ -546,6 +546,24 @@ TEST(CentralAge, EqualGrainsHaveNoDispersionAndFullProbability)
     EXPECT_NEAR(pooled, expected_age, 1e-4 * expected_age);
 }
 
+// Counts that agree with one age: the exported central age is the settled
+// fit's, zero dispersion at the pooled ratio 213 / 517 (71.70 +- 6.05 Ma), not
+// the 71.43 +- 6.50 Ma and 7.2 % that twenty passes left.
+TEST(CentralAge, CountsOfOneAgeHaveNoDispersion)
+{
+    float ns[6] = {60, 54, 16, 52, 6, 25}, ni[6] = {125, 138, 35, 128, 46, 45};
+    double age, disp, se, pchi;
+    float pooled, mean;
+    Central_age(&age, &disp, &se, 6, ns, ni, 350.0f, 2000.0, 1.0e6f, &pooled, &mean, &pchi);
+    const double b = 7.75625e-11 * 350.0 * 1.0e6;
+    const double pooledAge = 6446.414182111201 * std::log(1 + b * 213.0 / 517.0);
+    EXPECT_NEAR(age, pooledAge, 1e-6 * pooledAge);
+    EXPECT_NEAR(age, 71.70, 0.005);
+    EXPECT_LT(disp, 5e-4); // percent
+    EXPECT_NEAR(se, pooledAge * std::sqrt(1.0 / 213 + 1.0 / 517 + 1.0 / 2000), 1e-6);
+    EXPECT_NEAR(se, 6.05, 0.005);
+}
+
 TEST(CentralAge, SingleGrainCases)
 {
     float ns = 25.0f, ni = 50.0f;
