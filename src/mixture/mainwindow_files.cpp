@@ -57,7 +57,7 @@ void MainWindow::exchangeStoredNames()
 // nowhere to go, stays in the working directory rather than being lost.
 void MainWindow::copyThenDelete(const QString &name, const QString &target)
 {
-    const QString working = MyPath + name;
+    const QString working = SessionPath + name;
     if (!QFile::exists(working) || target.isEmpty())
         return;
     QString problem;
@@ -71,21 +71,21 @@ void MainWindow::copyThenDelete(const QString &name, const QString &target)
 // file are the user's, and the next Exit replaces them safely.
 void MainWindow::Precleanupfiles()
 {
-    QFile::remove(MyPath + "Axis.txt");
+    QFile::remove(SessionPath + "Axis.txt");
     exchangeStoredNames();
     for (const char *name : kModelFiles)
-        QFile::remove(MyPath + name);
+        QFile::remove(SessionPath + name);
     const char *prefix = NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
     for (int k = 1; k <= 50; k++)
-        QFile::remove(MyPath + chainFileName(prefix, k));
+        QFile::remove(SessionPath + chainFileName(prefix, k));
     const QString log = NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt";
-    QFile::remove(MyPath + log);
+    QFile::remove(SessionPath + log);
     const QString method = NORM ? "Tessalyn_Norm" : "Tessalyn_Skew";
-    QFile::remove(MyPath + method + "_cred.txt");
-    QFile::remove(MyPath + method + "_props.txt");
+    QFile::remove(SessionPath + method + "_cred.txt");
+    QFile::remove(SessionPath + method + "_props.txt");
     // The data copy is not an output: the radial plot of the loaded ages
     // reads it after the run as before it.
-    QFile::remove(MyPath + "SampledAges.txt");
+    QFile::remove(SessionPath + "SampledAges.txt");
 }
 
 void MainWindow::cleanupfiles()
@@ -98,12 +98,12 @@ void MainWindow::cleanupfiles()
     // Copies only while the user keeps them; deletes either way.
     const auto keepOrDelete = [&](const QString &name) {
         if (Idelete == 1)
-            QFile::remove(MyPath + name);
+            QFile::remove(SessionPath + name);
         else
             copyThenDelete(name, stemCopy(name));
     };
     const auto runLog = [&](const QString &name, const QString &stored) {
-        const QString working = MyPath + name;
+        const QString working = SessionPath + name;
         if (!QFile::exists(working))
             return;
         if (stored.isEmpty())
@@ -112,7 +112,7 @@ void MainWindow::cleanupfiles()
             copyThenDelete(name, stored);
     };
 
-    QFile::remove(MyPath + "Axis.txt");
+    QFile::remove(SessionPath + "Axis.txt");
     exchangeStoredNames();
     for (const char *name : kModelFiles)
         copyThenDelete(name, stemCopy(name));
@@ -125,11 +125,11 @@ void MainWindow::cleanupfiles()
     runLog("Tessalyn_Skew.txt", StoreRunFileSKEW);
     keepOrDelete("Tessalyn_Skew_cred.txt");
     keepOrDelete("Tessalyn_Skew_props.txt");
-    QFile::remove(MyPath + ".tessalyndata.txt");
+    QFile::remove(SessionPath + ".tessalyndata.txt");
     copyThenDelete("SampledAges.txt", stemCopy("SampledAges.txt"));
     if (!exitCopyProblems.isEmpty()) {
         prompts().warning(this, tr("Tessalyn"),
-                          exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(MyPath));
+                          exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(SessionPath));
         exitCopyProblems.clear();
     }
 

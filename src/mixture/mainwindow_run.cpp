@@ -152,10 +152,10 @@ void MainWindow::deleteMainOutputs()
     const char *const skew[] = {"Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt"};
     if (NORM) {
         for (const char *name : normal)
-            QFile::remove(MyPath + name);
+            QFile::remove(SessionPath + name);
     } else {
         for (const char *name : skew)
-            QFile::remove(MyPath + name);
+            QFile::remove(SessionPath + name);
     }
 }
 
@@ -163,15 +163,13 @@ void MainWindow::runBayes()
 {
     if (running)
         return;
-    textEdit->setTextColor(Qt::blue);
-    textEdit->append(tr("To Cleanup"));
-    Precleanupfiles();
-    textEdit->setTextColor(Qt::green);
-    textEdit->append(tr("After Cleanup"));
-
+    // A parameter dialog left with Cancel starts no run, so the previous
+    // run's results stay as they were.
     const MixtureRunSettings settings = runSettings();
     if (settings.cancelled)
         return;
+    Precleanupfiles();
+    enableRunResults(false);
     const int burnin = settings.burnin.toInt();
     const int postBurnin = settings.postBurnin.toInt();
 
@@ -231,7 +229,7 @@ void MainWindow::reportWriteFailures()
 // Runs the sampler of the mixture in use; true when it ran to its end.
 bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
 {
-    QByteArray directory = MyPath.toLocal8Bit();
+    QByteArray directory = SessionPath.toLocal8Bit();
     running = true;
     menuBar()->setEnabled(false);
     fDialog = ffDialog;
@@ -270,7 +268,7 @@ void MainWindow::reportRefusedRun(const MixtureRunSettings &settings)
         reason = NORM ? tr("The normal mixture needs at least one age.")
                       : tr("The skew mixture needs at least two ages.");
     else
-        reason = tr("The sampler could not write its output files in %1.").arg(MyPath);
+        reason = tr("The sampler could not write its output files in %1.").arg(SessionPath);
     prompts().warning(this, tr("Tessalyn"), tr("The run did not start:\n%1").arg(reason));
 }
 
@@ -283,6 +281,22 @@ void MainWindow::showPostRunView(View *&view)
     else
         view = new View(this);
     present(view);
+}
+
+// Every entry that reads the run's outputs: offered only while they exist.
+void MainWindow::enableRunResults(bool available)
+{
+    QAction *const entries[] = {plotMAPChainAction,        plotLLChainAction,        plotSampleAgeAction,
+                                plotAlphaChainAction,      plotHistAlphaAction,      plotHistKAction,
+                                plotDistributionAction1,   plotComponentsAction1,    plotClassificationAction1,
+                                plotPredictedAgesAction1,  SummaryStats1,            plotDistributionAction2,
+                                plotComponentsAction2,     plotClassificationAction2, plotPredictedAgesAction2,
+                                SummaryStats2,             kDialogAction,            plotDistributionAction3,
+                                plotComponentsAction3,     plotClassificationAction3, plotPredictedAgesAction3,
+                                SummaryStats3,             plotMuAction,             plotSDAction,
+                                plotPIAction,              plotNUAction};
+    for (QAction *action : entries)
+        action->setEnabled(available);
 }
 
 void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
@@ -320,7 +334,7 @@ void MainWindow::logRunResult()
 {
     textEdit->setTextColor(Qt::darkGreen);
     textEdit->append(tr("Run completed: numbers of components visited %1 to %2").arg(kmin).arg(kmax));
-    QFile log(MyPath + (NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"));
+    QFile log(SessionPath + (NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"));
     if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&log);
         bool inside = false;
