@@ -103,17 +103,17 @@ private slots:
         QVERIFY(!pDialog);
         QVERIFY(window->menuBar()->isEnabled());
         const QString log = window->textEdit->toPlainText();
-        QVERIFY(log.contains("To Cleanup\nAfter Cleanup"));
+        QVERIFY2(!log.contains("Cleanup"), qPrintable(log));
         QVERIFY2(log.contains("Run completed"), qPrintable(log));
         QVERIFY(log.contains("Posterior probability of the number of components:"));
         QVERIFY(window->kmin >= 1);
         QVERIFY(window->kmax >= window->kmin);
-        QVERIFY(QFile::exists(work->path("Tessalyn_Norm.txt")));
-        QVERIFY(QFile::exists(work->path("TESSALYN_MAP")));
+        QVERIFY(QFile::exists(session("Tessalyn_Norm.txt")));
+        QVERIFY(QFile::exists(session("TESSALYN_MAP")));
         // The sampler rewrote the parameter file with its acceptance rates.
         QVERIFY(readText(work->path("normprevious.txt")).startsWith("BAYESNORM\n"));
         // The data copy outlives the run's clean-up of the previous outputs.
-        QVERIFY(QFile::exists(work->path(".tessalyndata.txt")));
+        QVERIFY(QFile::exists(session(".tessalyndata.txt")));
 
         for (QAction *a : afterRunEntries())
             QVERIFY2(a->isEnabled(), qPrintable(a->statusTip()));
@@ -156,7 +156,7 @@ private slots:
         NormRunStatus = -1;
         window->MixRunAction->trigger();
         QCOMPARE(NormRunStatus, -1);
-        QVERIFY(!QFile::exists(work->path("Tessalyn_Norm.txt")));
+        QVERIFY(!QFile::exists(session("Tessalyn_Norm.txt")));
 
         // Choosing the mixture again reopens the dialog; its OK lets the run go.
         window->MixNormalAction->trigger();
@@ -304,6 +304,41 @@ private slots:
         window->MixRunAction->trigger();
         QCOMPARE(ICANCEL, 1);
         QVERIFY(!window->isVisible());
+    }
+
+    // Leaving the parameter dialog with Cancel starts no run: the last run's
+    // results stay byte for byte and every plot of them stays offered. A run
+    // that does start removes them, and its plots go until it completes.
+    void cancelledParameterDialogKeepsTheLastRunsResults()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        const QStringList outputs = {"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt", "Tessalyn_Norm.txt"};
+        QMap<QString, QByteArray> before;
+        for (const QString &name : outputs) {
+            before[name] = readFileBytes(session(name));
+            QVERIFY2(!before[name].isEmpty(), qPrintable(name));
+        }
+
+        window->MixNormalAction->trigger();
+        window->normDialog->reject();
+        NormRunStatus = -1;
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, -1);
+        for (const QString &name : outputs)
+            QVERIFY2(readFileBytes(session(name)) == before[name], qPrintable(name));
+        for (QAction *a : afterRunEntries())
+            QVERIFY2(a->isEnabled(), qPrintable(a->statusTip()));
+
+        window->MixNormalAction->trigger();
+        window->normDialog->WriteParams();
+        int seen = -1;
+        cancelWhenProgressShows(&seen);
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_CANCELLED));
+        for (QAction *a : afterRunEntries())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->statusTip()));
     }
 };
 
