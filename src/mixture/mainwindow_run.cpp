@@ -222,8 +222,13 @@ void MainWindow::reportWriteFailures()
     textEdit->append(tr("Some of the run's files were not written:"));
     textEdit->append(problems.join('\n'));
     textEdit->setTextColor(Qt::black);
-    prompts().warning(this, tr("Tessalyn"),
-                      tr("Some of the run's files were not written:\n\n%1").arg(problems.join("\n\n")));
+    // The box names the first few and leaves the whole list to the log, which
+    // scrolls: a box as tall as every failure would not fit on the screen.
+    const int shown = 4;
+    QString text = tr("Some of the run's files were not written:\n\n%1").arg(problems.mid(0, shown).join("\n\n"));
+    if (problems.size() > shown)
+        text += tr("\n\n... and %1 more, all listed in the log.").arg(problems.size() - shown);
+    prompts().warning(this, tr("Tessalyn"), text);
 }
 
 // Runs the sampler of the mixture in use; true when it ran to its end.

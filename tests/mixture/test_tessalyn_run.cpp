@@ -279,7 +279,14 @@ private slots:
         QCOMPARE(readText(work->path("data/site4MP_1.corvane")), QString("an earlier export\n"));
         const QString warning = answers.lastMessage();
         QVERIFY2(warning.contains("Cannot write file " + work->path("data/site4")), qPrintable(warning));
-        QVERIFY(window->textEdit->toPlainText().contains("Some of the run's files were not written:"));
+        // The box stays small enough for any screen; the log, which scrolls,
+        // names every file.
+        QVERIFY2(warning.count('\n') <= 14, qPrintable(warning));
+        QVERIFY2(warning.contains("more, all listed in the log"), qPrintable(warning));
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY(log.contains("Some of the run's files were not written:"));
+        for (const char *name : {"site4SCorv.txt", "site4MP_1.corvane"})
+            QVERIFY2(log.contains("Cannot write file " + work->path("data/") + name), name);
         // No temporary file is left behind.
         QCOMPARE(QDir(work->path("data")).entryList({"*.corvane*"}, QDir::Files), QStringList({"site4MP_1.corvane"}));
     }
