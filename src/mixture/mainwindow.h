@@ -198,6 +198,9 @@ private:
     void exchangeStoredNames();
     void copyThenDelete(const QString &name, const QString &target);
     QStringList exitCopyProblems;  // copies the Exit could not make, shown before quitting
+    QStringList exitCopies;        // copies the Exit made
+    QStringList earlierCopiesBesideTheNewSet(const QString &stem) const;
+    void noteEarlierExportFiles();
     std::unique_ptr<SessionFolder> session;
     void startSession();
 

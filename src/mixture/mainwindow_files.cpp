@@ -1,5 +1,6 @@
-// The working files of the runs: deleted before every run, and at Exit either
-// copied beside the user's data file and deleted, or only deleted.
+// The working files of the runs, kept in the session's own folder: deleted
+// before every run, and at Exit either copied beside the user's data file and
+// deleted, or only deleted.
 #include "mainwindow.h"
 
 #include <QAction>
@@ -61,10 +62,39 @@ void MainWindow::copyThenDelete(const QString &name, const QString &target)
     if (!QFile::exists(working) || target.isEmpty())
         return;
     QString problem;
-    if (copyFileReplacing(working, target, &problem))
+    if (copyFileReplacing(working, target, &problem)) {
         QFile::remove(working);
-    else
+        exitCopies << target;
+    } else {
         exitCopyProblems << problem;
+    }
+}
+
+// Every name a working file can have, as Exit copies it beside the data file.
+static QStringList outputNames()
+{
+    QStringList names;
+    for (const char *name : kModelFiles)
+        names << name;
+    for (const char *prefix : {"Tessalyn_Skew_", "Tessalyn_Norm_"})
+        for (int k = 1; k <= 50; k++)
+            names << chainFileName(prefix, k);
+    names << "Tessalyn_Norm.txt" << "Tessalyn_Norm_cred.txt" << "Tessalyn_Norm_props.txt" << "Tessalyn_Skew.txt"
+          << "Tessalyn_Skew_cred.txt" << "Tessalyn_Skew_props.txt" << "SampledAges.txt";
+    return names;
+}
+
+// Copies an earlier Exit left beside the data file that this Exit did not
+// replace: named, so that the new set is not taken for the whole of them.
+QStringList MainWindow::earlierCopiesBesideTheNewSet(const QString &stem) const
+{
+    QStringList earlier;
+    if (stem.isEmpty() || exitCopies.isEmpty())
+        return earlier;
+    for (const QString &name : outputNames())
+        if (QFile::exists(stem + name) && !exitCopies.contains(stem + name))
+            earlier << stem + name;
+    return earlier;
 }
 
 // Only the working files go: the copies an earlier Exit kept beside the data
@@ -127,11 +157,22 @@ void MainWindow::cleanupfiles()
     keepOrDelete("Tessalyn_Skew_props.txt");
     QFile::remove(SessionPath + ".tessalyndata.txt");
     copyThenDelete("SampledAges.txt", stemCopy("SampledAges.txt"));
+    const QStringList earlier = earlierCopiesBesideTheNewSet(stem);
+    const QString earlierNote =
+        earlier.isEmpty() ? QString()
+                          : tr("These files of an earlier session stay beside this session's and are not part of "
+                               "it:\n%1")
+                                .arg(earlier.join('\n'));
     if (!exitCopyProblems.isEmpty()) {
-        prompts().warning(this, tr("Tessalyn"),
-                          exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(SessionPath));
-        exitCopyProblems.clear();
+        QString text = exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(SessionPath);
+        if (!earlierNote.isEmpty())
+            text += "\n\n" + earlierNote;
+        prompts().warning(this, tr("Tessalyn"), text);
+    } else if (!earlierNote.isEmpty()) {
+        prompts().information(this, tr("Tessalyn"), earlierNote);
     }
+    exitCopyProblems.clear();
+    exitCopies.clear();
 
     std::free(myfoo);
     myfoo = nullptr;

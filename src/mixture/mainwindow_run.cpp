@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QFile>
 #include <QMenuBar>
@@ -331,6 +332,35 @@ void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
     for (QAction *action : expected)
         action->setEnabled(false);
     logRunResult();
+    if (!NORM)
+        noteEarlierExportFiles();
+}
+
+// Component files of an earlier export beside the data file that this run's
+// export did not replace (its MP_4 after a three-component model): named in
+// the log, so that the new set is not taken for the whole of them.
+void MainWindow::noteEarlierExportFiles()
+{
+    if (il <= 0 || il >= int(sizeof filer))
+        return;
+    const QFileInfo stem(QString::fromLocal8Bit(filer, il));
+    const QDir folder = stem.dir();
+    QStringList written;
+    for (const std::string &name : CorvaneExportFiles())
+        written << QFileInfo(QString::fromLocal8Bit(name.c_str())).absoluteFilePath();
+    QStringList earlier;
+    const QString base = stem.fileName();
+    for (const QString &name : folder.entryList({base + "MP_*.corvane", base + "_*_*.corvane"}, QDir::Files)) {
+        const QString path = folder.absoluteFilePath(name);
+        if (!written.contains(path))
+            earlier << path;
+    }
+    if (earlier.isEmpty())
+        return;
+    textEdit->setTextColor(Qt::red);
+    textEdit->append(tr("Component files of an earlier export stay beside this run's and are not part of it:"));
+    textEdit->append(earlier.join('\n'));
+    textEdit->setTextColor(Qt::black);
 }
 
 // Shows the posterior distribution of the number of components from the run

@@ -94,6 +94,32 @@ private slots:
         QCOMPARE(readText(summary), QString("Tessalyn_Norm.txt"));
     }
 
+    // Copies an earlier Exit left beside the data file that this Exit does
+    // not replace are named, whether or not the files are kept.
+    void earlierCopiesBesideTheNewSetAreNamed_data()
+    {
+        QTest::addColumn<bool>("deleteAll");
+        QTest::newRow("files kept") << false;
+        QTest::newRow("delete all files on quitting") << true;
+    }
+    void earlierCopiesBesideTheNewSetAreNamed()
+    {
+        QFETCH(bool, deleteAll);
+        makeWorkingFiles({"TESSALYN_LL", "Tessalyn_Norm_03.txt", "SampledAges.txt"});
+        writeText(stem + "Tessalyn_Norm_07.txt", "an earlier Exit");
+        writeText(stem + "TESSALYN_LL", "an earlier Exit");
+        if (deleteAll)
+            window->deleteAllFilesAction->trigger();
+        ScriptedPrompts answers;
+        answers.answerInformation();
+        window->exitAction->trigger();
+        const QString note = answers.lastMessage("information");
+        QVERIFY2(note.contains("not part of it:\n" + stem + "Tessalyn_Norm_07.txt"), qPrintable(note));
+        QVERIFY2(!note.contains("TESSALYN_LL") && !note.contains("Norm_03"), qPrintable(note));
+        QCOMPARE(readText(stem + "Tessalyn_Norm_07.txt"), QString("an earlier Exit"));
+        QCOMPARE(stemCopy("TESSALYN_LL"), QString("TESSALYN_LL"));
+    }
+
     void choosingDeleteTwiceRestoresCopying()
     {
         window->deleteAllFilesAction->trigger();

@@ -234,11 +234,22 @@ private slots:
         writeText(work->path("skewprevious.txt"),
                   "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
                   "1.0 0\n0.2 0\n20 40 2\n");
+        // Files of an earlier export that this one does not replace.
+        const QStringList earlier = {work->path("data/site4MP_9.corvane"), work->path("data/site4_9_1.corvane")};
+        for (const QString &path : earlier)
+            writeText(path, "earlier export");
         QVERIFY(window->loadFile(data));
         window->MixSkewAction->trigger();
         window->MixRunAction->trigger();
         QCOMPARE(ICANCEL, 0);
-        QVERIFY(window->textEdit->toPlainText().contains("Run completed"));
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY(log.contains("Run completed"));
+        const QString note = "Component files of an earlier export stay beside this run's and are not part of it:\n";
+        QVERIFY2(log.contains(note), qPrintable(log));
+        const QStringList named = log.mid(log.indexOf(note) + note.size()).split('\n').mid(0, 2);
+        QCOMPARE(QSet<QString>(named.begin(), named.end()), QSet<QString>(earlier.begin(), earlier.end()));
+        for (const QString &path : earlier)
+            QCOMPARE(readText(path), QString("earlier export"));
 
         const QString summary = readText(work->path("data/site4SCorv.txt"));
         QVERIFY2(summary.startsWith("Site 4 detrital apatite\nMax Post : k = "), qPrintable(summary));
