@@ -192,6 +192,7 @@ private:
     void showPostRunView(View *&view);
     void logRunResult();
     void reportWriteFailures();
+    static QString firstFew(const QStringList &problems, const QString &more);
 
     // Working files.
     QString cleanupStem() const;

@@ -164,7 +164,8 @@ void MainWindow::cleanupfiles()
                                "it:\n%1")
                                 .arg(earlier.join('\n'));
     if (!exitCopyProblems.isEmpty()) {
-        QString text = exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(SessionPath);
+        QString text = firstFew(exitCopyProblems, tr("... and %1 more.")) +
+                       tr("\n\nThe run's files that could not be copied stay in %1.").arg(SessionPath);
         if (!earlierNote.isEmpty())
             text += "\n\n" + earlierNote;
         prompts().warning(this, tr("Tessalyn"), text);

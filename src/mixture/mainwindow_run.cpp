@@ -225,11 +225,20 @@ void MainWindow::reportWriteFailures()
     textEdit->setTextColor(Qt::black);
     // The box names the first few and leaves the whole list to the log, which
     // scrolls: a box as tall as every failure would not fit on the screen.
+    prompts().warning(this, tr("Tessalyn"),
+                      tr("Some of the run's files were not written:\n\n%1")
+                          .arg(firstFew(problems, tr("... and %1 more, all listed in the log."))));
+}
+
+// The first few problems for a message box that fits the screen, and how
+// many more there are.
+QString MainWindow::firstFew(const QStringList &problems, const QString &more)
+{
     const int shown = 4;
-    QString text = tr("Some of the run's files were not written:\n\n%1").arg(problems.mid(0, shown).join("\n\n"));
+    QString text = problems.mid(0, shown).join("\n\n");
     if (problems.size() > shown)
-        text += tr("\n\n... and %1 more, all listed in the log.").arg(problems.size() - shown);
-    prompts().warning(this, tr("Tessalyn"), text);
+        text += "\n\n" + more.arg(problems.size() - shown);
+    return text;
 }
 
 // Runs the sampler of the mixture in use; true when it ran to its end.

@@ -241,7 +241,11 @@ private slots:
             SetWriteFaults(readOnly);
             window->exitAction->trigger();
             ClearWriteFaults();
-            QVERIFY2(answers.lastMessage().contains("stay in"), qPrintable(answers.lastMessage()));
+            // Five failed copies: the box, which must fit the screen, names
+            // four and the folder that keeps them all.
+            const QString box = answers.lastMessage();
+            QCOMPARE(box.count("Cannot write file "), 4);
+            QVERIFY2(box.contains("... and 1 more.") && box.contains("stay in " + tessalynWorkPath()), qPrintable(box));
         }
         window.reset();
         const QString dataB = work->path("data/B.txt");
