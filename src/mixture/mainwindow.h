@@ -1,7 +1,7 @@
 #pragma once
 // Tessalyn's main window: loads a file of single-grain ages, runs the normal
 // or skew-t mixture sampler with a progress dialog, opens the result plots and
-// looks after the working files the runs leave in the working directory.
+// looks after the working files the runs leave in its session's folder.
 
 #include <QMainWindow>
 #include <QString>

@@ -781,7 +781,8 @@ TEST_F(SkewRunTest, ExportSummaryOnAFullDiskKeepsTheEarlierOneWhole)
 {
     set_export_sample(4);
     R = 4;
-    double rows[4][2] = {{0.9, 0.1}, {0.2, 0.8}, {0.7, 0.3}, {0.1, 0.9}};
+    // Three columns, as the three-component model reads them.
+    double rows[4][3] = {{0.9, 0.1, 0.0}, {0.2, 0.7, 0.1}, {0.6, 0.3, 0.1}, {0.1, 0.1, 0.8}};
     double* cls[4] = {rows[0], rows[1], rows[2], rows[3]};
     const std::string summary = dir + "site4SCorv.txt";
     {
