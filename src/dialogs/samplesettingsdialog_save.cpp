@@ -256,6 +256,9 @@ bool SampleAssembly::readLengthHeader()
         d.multi = true;
         if (!readBins(lengths, binsL)) return false;
     }
+    // Lengths measured without a composition leave "0 0" on their sheet's
+    // kinetic line: that is no value, and the one typed or counted stays.
+    if (lengthKin.value <= 0) return true;
     if (countKin.value > 0 && countKin.valid && Nc > 0) {
         const double n = Nl + Nc;
         const double value = (Nc * countKin.value + Nl * lengthKin.value) / n;

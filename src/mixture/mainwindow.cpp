@@ -18,9 +18,11 @@
 #include <QTextEdit>
 
 #include "componentdialogs.h"
+#include "session_folder.h"
 
 QString MyDir;
 QString MyPath;
+QString SessionPath;
 QProgressDialog *pDialog = nullptr;
 int ICANCEL = 0;
 
@@ -69,6 +71,23 @@ MainWindow::MainWindow(QWidget *parent)
 
     setWindowIcon(QIcon(":/images/tessalyn.png"));
     setCurrentFile(QString());
+    startSession();
+}
+
+// Results an earlier session could not save are said and kept where they
+// are; this session's working files go to a folder of its own.
+void MainWindow::startSession()
+{
+    const QStringList earlier = SessionFolder::keepEarlierResults(MyDir);
+    session.reset(new SessionFolder(MyDir));
+    SessionPath = session->path();
+    QStringList notes = earlier;
+    if (!session->problem().isEmpty())
+        notes << session->problem();
+    textEdit->setTextColor(Qt::red);
+    for (const QString &note : notes)
+        textEdit->append(note);
+    textEdit->setTextColor(Qt::black);
 }
 
 // The Qt parent relation destroys the dialogs, the results window and the

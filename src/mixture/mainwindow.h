@@ -1,11 +1,13 @@
 #pragma once
 // Tessalyn's main window: loads a file of single-grain ages, runs the normal
 // or skew-t mixture sampler with a progress dialog, opens the result plots and
-// looks after the working files the runs leave in the working directory.
+// looks after the working files the runs leave in its session's folder.
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -21,13 +23,16 @@ class TessalynNormDialogS;
 class TessalynSkewDialog;
 class TessalynSkewDialogS;
 class Tessalyn_P;
+class SessionFolder;
 
 // Start directory of the open and run-summary dialogs: the current directory
 // at start-up, then the directory of the last loaded data file.
 extern QString MyDir;
-// The working directory with a trailing "/": every working file is MyPath
-// followed by its fixed name.
+// The working directory with a trailing "/": the parameter files live there.
 extern QString MyPath;
+// This session's own folder inside the working directory, with a trailing
+// "/": every working file is SessionPath followed by its fixed name.
+extern QString SessionPath;
 // Progress dialog of the run in progress; null outside a run.
 extern QProgressDialog *pDialog;
 // 1 once the user has cancelled the run in progress (or the last run).
@@ -182,16 +187,23 @@ private:
     bool runSampler(const QByteArray &paramFile, int kkk);
     void reportRefusedRun(const MixtureRunSettings &settings);
     void afterCompletedRun(const MixtureRunSettings &settings);
+    void enableRunResults(bool available);
     template <class View>
     void showPostRunView(View *&view);
     void logRunResult();
     void reportWriteFailures();
+    static QString firstFew(const QStringList &problems, const QString &more);
 
     // Working files.
     QString cleanupStem() const;
     void exchangeStoredNames();
     void copyThenDelete(const QString &name, const QString &target);
     QStringList exitCopyProblems;  // copies the Exit could not make, shown before quitting
+    QStringList exitCopies;        // copies the Exit made
+    QStringList earlierCopiesBesideTheNewSet(const QString &stem) const;
+    void noteEarlierExportFiles();
+    std::unique_ptr<SessionFolder> session;
+    void startSession();
 
     // Results window and the component dialogs.
     void closeResultsWindow();

@@ -1,5 +1,6 @@
-// The working files of the runs: deleted before every run, and at Exit either
-// copied beside the user's data file and deleted, or only deleted.
+// The working files of the runs, kept in the session's own folder: deleted
+// before every run, and at Exit either copied beside the user's data file and
+// deleted, or only deleted.
 #include "mainwindow.h"
 
 #include <QAction>
@@ -57,35 +58,64 @@ void MainWindow::exchangeStoredNames()
 // nowhere to go, stays in the working directory rather than being lost.
 void MainWindow::copyThenDelete(const QString &name, const QString &target)
 {
-    const QString working = MyPath + name;
+    const QString working = SessionPath + name;
     if (!QFile::exists(working) || target.isEmpty())
         return;
     QString problem;
-    if (copyFileReplacing(working, target, &problem))
+    if (copyFileReplacing(working, target, &problem)) {
         QFile::remove(working);
-    else
+        exitCopies << target;
+    } else {
         exitCopyProblems << problem;
+    }
+}
+
+// Every name a working file can have, as Exit copies it beside the data file.
+static QStringList outputNames()
+{
+    QStringList names;
+    for (const char *name : kModelFiles)
+        names << name;
+    for (const char *prefix : {"Tessalyn_Skew_", "Tessalyn_Norm_"})
+        for (int k = 1; k <= 50; k++)
+            names << chainFileName(prefix, k);
+    names << "Tessalyn_Norm.txt" << "Tessalyn_Norm_cred.txt" << "Tessalyn_Norm_props.txt" << "Tessalyn_Skew.txt"
+          << "Tessalyn_Skew_cred.txt" << "Tessalyn_Skew_props.txt" << "SampledAges.txt";
+    return names;
+}
+
+// Copies an earlier Exit left beside the data file that this Exit did not
+// replace: named, so that the new set is not taken for the whole of them.
+QStringList MainWindow::earlierCopiesBesideTheNewSet(const QString &stem) const
+{
+    QStringList earlier;
+    if (stem.isEmpty() || exitCopies.isEmpty())
+        return earlier;
+    for (const QString &name : outputNames())
+        if (QFile::exists(stem + name) && !exitCopies.contains(stem + name))
+            earlier << stem + name;
+    return earlier;
 }
 
 // Only the working files go: the copies an earlier Exit kept beside the data
 // file are the user's, and the next Exit replaces them safely.
 void MainWindow::Precleanupfiles()
 {
-    QFile::remove(MyPath + "Axis.txt");
+    QFile::remove(SessionPath + "Axis.txt");
     exchangeStoredNames();
     for (const char *name : kModelFiles)
-        QFile::remove(MyPath + name);
+        QFile::remove(SessionPath + name);
     const char *prefix = NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
     for (int k = 1; k <= 50; k++)
-        QFile::remove(MyPath + chainFileName(prefix, k));
+        QFile::remove(SessionPath + chainFileName(prefix, k));
     const QString log = NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt";
-    QFile::remove(MyPath + log);
+    QFile::remove(SessionPath + log);
     const QString method = NORM ? "Tessalyn_Norm" : "Tessalyn_Skew";
-    QFile::remove(MyPath + method + "_cred.txt");
-    QFile::remove(MyPath + method + "_props.txt");
+    QFile::remove(SessionPath + method + "_cred.txt");
+    QFile::remove(SessionPath + method + "_props.txt");
     // The data copy is not an output: the radial plot of the loaded ages
     // reads it after the run as before it.
-    QFile::remove(MyPath + "SampledAges.txt");
+    QFile::remove(SessionPath + "SampledAges.txt");
 }
 
 void MainWindow::cleanupfiles()
@@ -98,12 +128,12 @@ void MainWindow::cleanupfiles()
     // Copies only while the user keeps them; deletes either way.
     const auto keepOrDelete = [&](const QString &name) {
         if (Idelete == 1)
-            QFile::remove(MyPath + name);
+            QFile::remove(SessionPath + name);
         else
             copyThenDelete(name, stemCopy(name));
     };
     const auto runLog = [&](const QString &name, const QString &stored) {
-        const QString working = MyPath + name;
+        const QString working = SessionPath + name;
         if (!QFile::exists(working))
             return;
         if (stored.isEmpty())
@@ -112,7 +142,7 @@ void MainWindow::cleanupfiles()
             copyThenDelete(name, stored);
     };
 
-    QFile::remove(MyPath + "Axis.txt");
+    QFile::remove(SessionPath + "Axis.txt");
     exchangeStoredNames();
     for (const char *name : kModelFiles)
         copyThenDelete(name, stemCopy(name));
@@ -125,13 +155,25 @@ void MainWindow::cleanupfiles()
     runLog("Tessalyn_Skew.txt", StoreRunFileSKEW);
     keepOrDelete("Tessalyn_Skew_cred.txt");
     keepOrDelete("Tessalyn_Skew_props.txt");
-    QFile::remove(MyPath + ".tessalyndata.txt");
+    QFile::remove(SessionPath + ".tessalyndata.txt");
     copyThenDelete("SampledAges.txt", stemCopy("SampledAges.txt"));
+    const QStringList earlier = earlierCopiesBesideTheNewSet(stem);
+    const QString earlierNote =
+        earlier.isEmpty() ? QString()
+                          : tr("These files of an earlier session stay beside this session's and are not part of "
+                               "it:\n%1")
+                                .arg(earlier.join('\n'));
     if (!exitCopyProblems.isEmpty()) {
-        prompts().warning(this, tr("Tessalyn"),
-                          exitCopyProblems.join("\n\n") + tr("\n\nThe run's files stay in %1.").arg(MyPath));
-        exitCopyProblems.clear();
+        QString text = firstFew(exitCopyProblems, tr("... and %1 more.")) +
+                       tr("\n\nThe run's files that could not be copied stay in %1.").arg(SessionPath);
+        if (!earlierNote.isEmpty())
+            text += "\n\n" + earlierNote;
+        prompts().warning(this, tr("Tessalyn"), text);
+    } else if (!earlierNote.isEmpty()) {
+        prompts().information(this, tr("Tessalyn"), earlierNote);
     }
+    exitCopyProblems.clear();
+    exitCopies.clear();
 
     std::free(myfoo);
     myfoo = nullptr;

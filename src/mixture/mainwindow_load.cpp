@@ -65,14 +65,14 @@ bool MainWindow::readFile(const QString &fileName)
     }
     file.close();
 
-    QByteArray directory = MyPath.toLocal8Bit();
+    QByteArray directory = SessionPath.toLocal8Bit();
     const int result = myreader(fileName.toUtf8().constData(), directory.size(), directory.data());
     if (result == MYREADER_MALFORMED) {
         warnFile(tr("Cannot read file %1:\n%2."), fileName, QString::fromLocal8Bit(myreaderMessage));
         return false;
     }
     if (result == MYREADER_NO_WORKING_COPY) {
-        warnFile(tr("Cannot write file %1:\n%2."), MyPath + ".tessalyndata.txt",
+        warnFile(tr("Cannot write file %1:\n%2."), SessionPath + ".tessalyndata.txt",
                  QString::fromLocal8Bit(myreaderMessage));
         return false;
     }
@@ -85,7 +85,7 @@ bool MainWindow::echoWorkingCopy(const QString &fileName)
 {
     textEdit->setTextColor(Qt::black);
     textEdit->append(fileName);
-    QFile copy(MyPath + ".tessalyndata.txt");
+    QFile copy(SessionPath + ".tessalyndata.txt");
     if (!copy.open(QIODevice::ReadWrite | QIODevice::Text)) {
         warnFile(tr("Cannot read file %1:\n%2."), copy.fileName(), copy.errorString());
         return false;

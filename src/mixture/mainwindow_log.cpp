@@ -92,11 +92,11 @@ void MainWindow::fileSaveW()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&buffer, format);
+    QString problem;
     if (!writer.write(textEdit->document()))
-        return;
-    CheckedSaveFile file(WindowFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size())
-        return;
-    if (file.commit())
+        problem = cannotWriteText(WindowFileName, tr("The log could not be formatted as %1").arg(QString(format)));
+    else if (writeFileReplacing(WindowFileName, buffer.data(), &problem))
         textEdit->document()->setModified(false);
+    if (!problem.isEmpty())
+        prompts().warning(this, tr("Tessalyn"), problem);
 }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QFile>
 #include <QMenuBar>
@@ -152,10 +153,10 @@ void MainWindow::deleteMainOutputs()
     const char *const skew[] = {"Tessalyn_Skew.txt", "Tessalyn_Skew_cred.txt"};
     if (NORM) {
         for (const char *name : normal)
-            QFile::remove(MyPath + name);
+            QFile::remove(SessionPath + name);
     } else {
         for (const char *name : skew)
-            QFile::remove(MyPath + name);
+            QFile::remove(SessionPath + name);
     }
 }
 
@@ -163,15 +164,13 @@ void MainWindow::runBayes()
 {
     if (running)
         return;
-    textEdit->setTextColor(Qt::blue);
-    textEdit->append(tr("To Cleanup"));
-    Precleanupfiles();
-    textEdit->setTextColor(Qt::green);
-    textEdit->append(tr("After Cleanup"));
-
+    // A parameter dialog left with Cancel starts no run, so the previous
+    // run's results stay as they were.
     const MixtureRunSettings settings = runSettings();
     if (settings.cancelled)
         return;
+    Precleanupfiles();
+    enableRunResults(false);
     const int burnin = settings.burnin.toInt();
     const int postBurnin = settings.postBurnin.toInt();
 
@@ -224,14 +223,28 @@ void MainWindow::reportWriteFailures()
     textEdit->append(tr("Some of the run's files were not written:"));
     textEdit->append(problems.join('\n'));
     textEdit->setTextColor(Qt::black);
+    // The box names the first few and leaves the whole list to the log, which
+    // scrolls: a box as tall as every failure would not fit on the screen.
     prompts().warning(this, tr("Tessalyn"),
-                      tr("Some of the run's files were not written:\n\n%1").arg(problems.join("\n\n")));
+                      tr("Some of the run's files were not written:\n\n%1")
+                          .arg(firstFew(problems, tr("... and %1 more, all listed in the log."))));
+}
+
+// The first few problems for a message box that fits the screen, and how
+// many more there are.
+QString MainWindow::firstFew(const QStringList &problems, const QString &more)
+{
+    const int shown = 4;
+    QString text = problems.mid(0, shown).join("\n\n");
+    if (problems.size() > shown)
+        text += "\n\n" + more.arg(problems.size() - shown);
+    return text;
 }
 
 // Runs the sampler of the mixture in use; true when it ran to its end.
 bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
 {
-    QByteArray directory = MyPath.toLocal8Bit();
+    QByteArray directory = SessionPath.toLocal8Bit();
     running = true;
     menuBar()->setEnabled(false);
     fDialog = ffDialog;
@@ -270,7 +283,7 @@ void MainWindow::reportRefusedRun(const MixtureRunSettings &settings)
         reason = NORM ? tr("The normal mixture needs at least one age.")
                       : tr("The skew mixture needs at least two ages.");
     else
-        reason = tr("The sampler could not write its output files in %1.").arg(MyPath);
+        reason = tr("The sampler could not write its output files in %1.").arg(SessionPath);
     prompts().warning(this, tr("Tessalyn"), tr("The run did not start:\n%1").arg(reason));
 }
 
@@ -283,6 +296,22 @@ void MainWindow::showPostRunView(View *&view)
     else
         view = new View(this);
     present(view);
+}
+
+// Every entry that reads the run's outputs: offered only while they exist.
+void MainWindow::enableRunResults(bool available)
+{
+    QAction *const entries[] = {plotMAPChainAction,        plotLLChainAction,        plotSampleAgeAction,
+                                plotAlphaChainAction,      plotHistAlphaAction,      plotHistKAction,
+                                plotDistributionAction1,   plotComponentsAction1,    plotClassificationAction1,
+                                plotPredictedAgesAction1,  SummaryStats1,            plotDistributionAction2,
+                                plotComponentsAction2,     plotClassificationAction2, plotPredictedAgesAction2,
+                                SummaryStats2,             kDialogAction,            plotDistributionAction3,
+                                plotComponentsAction3,     plotClassificationAction3, plotPredictedAgesAction3,
+                                SummaryStats3,             plotMuAction,             plotSDAction,
+                                plotPIAction,              plotNUAction};
+    for (QAction *action : entries)
+        action->setEnabled(available);
 }
 
 void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
@@ -312,6 +341,35 @@ void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
     for (QAction *action : expected)
         action->setEnabled(false);
     logRunResult();
+    if (!NORM)
+        noteEarlierExportFiles();
+}
+
+// Component files of an earlier export beside the data file that this run's
+// export did not replace (its MP_4 after a three-component model): named in
+// the log, so that the new set is not taken for the whole of them.
+void MainWindow::noteEarlierExportFiles()
+{
+    if (il <= 0 || il >= int(sizeof filer))
+        return;
+    const QFileInfo stem(QString::fromLocal8Bit(filer, il));
+    const QDir folder = stem.dir();
+    QStringList written;
+    for (const std::string &name : CorvaneExportFiles())
+        written << QFileInfo(QString::fromLocal8Bit(name.c_str())).absoluteFilePath();
+    QStringList earlier;
+    const QString base = stem.fileName();
+    for (const QString &name : folder.entryList({base + "MP_*.corvane", base + "_*_*.corvane"}, QDir::Files)) {
+        const QString path = folder.absoluteFilePath(name);
+        if (!written.contains(path))
+            earlier << path;
+    }
+    if (earlier.isEmpty())
+        return;
+    textEdit->setTextColor(Qt::red);
+    textEdit->append(tr("Component files of an earlier export stay beside this run's and are not part of it:"));
+    textEdit->append(earlier.join('\n'));
+    textEdit->setTextColor(Qt::black);
 }
 
 // Shows the posterior distribution of the number of components from the run
@@ -320,7 +378,7 @@ void MainWindow::logRunResult()
 {
     textEdit->setTextColor(Qt::darkGreen);
     textEdit->append(tr("Run completed: numbers of components visited %1 to %2").arg(kmin).arg(kmax));
-    QFile log(MyPath + (NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"));
+    QFile log(SessionPath + (NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"));
     if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&log);
         bool inside = false;

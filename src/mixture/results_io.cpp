@@ -14,15 +14,14 @@
 #include <algorithm>
 #include <cstdio>
 
-// Set by the main window at start-up: the working directory with its "/".
-extern QString MyPath;
+// Set by the main window at start-up: its session's folder with its "/".
+extern QString SessionPath;
 
 QString tessalynWorkPath()
 {
     // Before any main window exists (a results window built on its own) the
-    // working directory is still the current directory, which Tessalyn
-    // never changes.
-    return MyPath.isEmpty() ? QDir::currentPath() + "/" : MyPath;
+    // files are read from the current directory, which Tessalyn never changes.
+    return SessionPath.isEmpty() ? QDir::currentPath() + "/" : SessionPath;
 }
 
 QStringList splitFields(const QString& line)

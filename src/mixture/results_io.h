@@ -14,9 +14,9 @@
 class QwtPlot;
 class QwtPlotMarker;
 
-// The working directory with a trailing "/" (MyPath, or the current
-// directory while MyPath is unset): every sampler output lives there under a
-// fixed name, and so does the axis file.
+// The session's working folder with a trailing "/" (SessionPath, or the
+// current directory while it is unset): every sampler output lives there
+// under a fixed name, and so does the axis file.
 QString tessalynWorkPath();
 
 // Splits a line at every single blank, keeping empty fields.

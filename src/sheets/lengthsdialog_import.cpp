@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include "checked_save_file.h"
 #include <QTextStream>
@@ -152,11 +153,19 @@ int readTracks(QTextStream &in, int capacity, int *dropped,
     return j;
 }
 
+// The sample's name and place typed on the sheets are the user's: a file
+// read in only fills a field left empty.
+void keepTypedOr(QLineEdit *field, const QString &fromFile)
+{
+    if (field->text().trimmed().isEmpty())
+        field->setText(fromFile);
+}
+
 } // namespace
 
 void LengthsDialog::readHeFTyCopy(QTextStream &in, const QString &header)
 {
-    SampleID->setText(RunName);
+    keepTypedOr(SampleID, RunName);
     const QStringList words = header.split(QLatin1Char(' '));
     const bool wide = words.size() > 6 || Marrick != 0;
     RunningStats lengths, comps;
@@ -213,7 +222,7 @@ void LengthsDialog::readEarthChemCopy(QTextStream &in)
         return false;
     };
     if (readUntil([](const QString &l) { return l.contains(QLatin1String("Sample Number:")); }))
-        SampleID->setText(line.split(QLatin1Char(' ')).value(2));
+        keepTypedOr(SampleID, line.split(QLatin1Char(' ')).value(2));
     if (readUntil([](const QString &l) { return l.contains(QLatin1String("Etch method:")); })) {
         if (line.contains(QLatin1String("5.0M"))) {
             UCLEtch = 1;
@@ -298,8 +307,8 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     SD = float(lengths.sd(NLengths));
     SDlineEdit->setText(QString::number(SD, 'f', 3));
     NoLengths->setText(tr("No. of  lengths ") + QString::number(NLengths));
-    Xlocation->setText(QStringLiteral("0.0"));
-    Ylocation->setText(QStringLiteral("0.0"));
+    keepTypedOr(Xlocation, QStringLiteral("0.0"));
+    keepTypedOr(Ylocation, QStringLiteral("0.0"));
     recalculate();
     RowCount = NLengths;
     LengthTableWidget->setRowCount(NLengths);

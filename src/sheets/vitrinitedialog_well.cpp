@@ -7,11 +7,15 @@
 //
 // The whole well file is read and checked before any sample file is
 // written; a fault is reported with the file and line and nothing is written.
+// The sample files are written all together or not at all, after the user
+// agreed to replace any earlier ones.
 
 #include "vitrinitedialog.h"
 
 #include "shell_globals.h"
 #include "user_prompts.h"
+
+#include "checked_save_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +23,8 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -172,10 +178,99 @@ QString sampleFileName(const QString &wellFile, int i)
     return stem + QStringLiteral("_VR_") + QString::number(i) + QStringLiteral(".txt");
 }
 
+struct SampleFile
+{
+    QString name;
+    QByteArray text;
+};
+
+QString listed(const QStringList &names)
+{
+    return QStringLiteral("  ") + names.join(QStringLiteral("\n  "));
+}
+
+// Sample files of an earlier split of a well of the same name that this
+// split does not write (its _VR_3 and _VR_4 after a well of three samples).
+QStringList earlierSplitBeyond(const QString &wellName, int count)
+{
+    const QFileInfo first(sampleFileName(wellName, 0));
+    QString prefix = first.fileName();
+    prefix.chop(int(std::strlen("0.txt")));
+    QStringList beyond;
+    QDir folder = first.dir();
+    for (const QString &file : folder.entryList({prefix + QStringLiteral("*.txt")}, QDir::Files)) {
+        bool number = false;
+        const int i = file.mid(prefix.size(), file.size() - prefix.size() - 4).toInt(&number);
+        if (number && i >= count && file == QFileInfo(sampleFileName(wellName, i)).fileName())
+            beyond << folder.absoluteFilePath(file);
+    }
+    return beyond;
+}
+
+// A file its owner made read-only (whoever runs the program).
+bool writeProtected(const QString &file)
+{
+    return !(QFileInfo(file).permissions() & QFile::WriteOwner);
+}
+
+// Existing sample files are replaced only when the user says so, and files of
+// an earlier, longer split are named, so that a folder never holds a mixed
+// set without the user knowing.
+bool mayReplaceSampleFiles(QWidget *parent, const QString &wellName, const std::vector<SampleFile> &files)
+{
+    QStringList existing;
+    for (const SampleFile &f : files)
+        if (QFileInfo::exists(f.name))
+            existing << (writeProtected(f.name) ? f.name + QObject::tr(" (write-protected)") : f.name);
+    const QStringList beyond = earlierSplitBeyond(wellName, int(files.size()));
+    if (existing.isEmpty() && beyond.isEmpty())
+        return true;
+    QString text;
+    if (!existing.isEmpty())
+        text += QObject::tr("These files exist and will be replaced:\n%1\n\n").arg(listed(existing));
+    if (!beyond.isEmpty())
+        text += QObject::tr("These files of an earlier split of this well are not part of the new set and stay as "
+                            "they are:\n%1\n\n")
+                    .arg(listed(beyond));
+    text += QObject::tr("Create the %1 VR only data files?").arg(files.size());
+    return prompts().question(parent, QStringLiteral("Corvane"), text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+// Every sample file is written in full before any earlier one is replaced:
+// a failure leaves each earlier file as it was and writes none.
+bool writeAllOrNone(QWidget *parent, const std::vector<SampleFile> &files)
+{
+    std::vector<std::unique_ptr<CheckedSaveFile>> pending;
+    for (const SampleFile &f : files) {
+        pending.emplace_back(new CheckedSaveFile(f.name));
+        CheckedSaveFile &out = *pending.back();
+        if (!out.open(QIODevice::WriteOnly) || out.write(f.text) != f.text.size()) {
+            const QString reason = out.errorString();
+            for (auto &p : pending)
+                p->cancelWriting();
+            prompts().warning(parent, QStringLiteral("Corvane"),
+                              cannotWriteText(f.name, reason)
+                                  + QObject::tr("\n\nNo VR only data file was written; earlier ones stay as they were."));
+            return false;
+        }
+    }
+    QStringList failed;
+    for (auto &p : pending)
+        if (!p->commit())
+            failed << cannotWriteText(p->fileName(), p->errorString());
+    if (failed.isEmpty())
+        return true;
+    prompts().warning(parent, QStringLiteral("Corvane"), failed.join(QStringLiteral("\n\n")));
+    return false;
+}
+
 } // namespace
 
 void VitriniteDialog::VRfiles()
 {
+    FilesDone = 0;
     const QString wellName = prompts().openFileName(this, tr("Open VR well data file"), QDir::currentPath(),
                                                     tr("VR well data file (*)"));
     if (wellName.isEmpty()) {
@@ -219,6 +314,7 @@ void VitriniteDialog::VRfiles()
     const bool withTemperature = !well.temps.empty();
     const QString kinetics = QString::number(Calibrate ? 1 : 0) + QLatin1Char('\n') + coefficientLine(true)
                              + QLatin1Char('\n') + kineticBlock();
+    std::vector<SampleFile> files;
     for (size_t i = 0; i < samples.size(); ++i) {
         const QString fileName = sampleFileName(wellName, int(i));
         QString name = QFileInfo(fileName).fileName();
@@ -234,9 +330,11 @@ void VitriniteDialog::VRfiles()
         text += QStringLiteral("0.00 0\n0.00 0\n0.00 0\n-1\n");
         text += general(well.vr[i]) + QLatin1Char(' ') + general(well.vrErrors[i]) + QLatin1Char('\n');
         text += kinetics;
-        QString error;
-        if (!sheet::saveText(fileName, text.toUtf8(), &error))
-            warnCannotWrite(fileName, error);
+        files.push_back({fileName, text.toUtf8()});
+    }
+    if (!mayReplaceSampleFiles(this, wellName, files) || !writeAllOrNone(this, files)) {
+        VRfileradioButton->setChecked(false);
+        return;
     }
     FilesDone = int(samples.size());
     OKed = true;

@@ -100,6 +100,7 @@ private slots:
     void ageGroupsGetFilesOfTheirOwn();
     void vitriniteOnlySampleIsReadable();
     void heliumOnlySampleGetsDparDefault();
+    void typedDparSurvivesLengthsWithoutComposition();
     void willettWritesMinusTwo();
     void incompleteBoxWritesNoLine();
     void malformedSheets_data();
@@ -247,6 +248,26 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     QCOMPARE(lines.mid(0, 6), (QStringList{"Rock A", "100 200 1500", "0 0 0 0 0 0", "105", "0 2.000 0.000", "1 16.3"}));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
     QCOMPARE(MNHe[0], 2);
+}
+
+// Lengths measured without a composition leave "0 0" as their sheet's
+// kinetic line: the Dpar typed in the dialog is what the file must carry.
+void TestSampleSettingsFile::typedDparSurvivesLengthsWithoutComposition()
+{
+    ScratchWorkDir work;
+    work.write("MCMCLENGTHS.txt", "Rock A\n100 200 1500\n2 1 0 1\n0 0\n14.2 30\n13.1 45\n");
+    SampleArgs a;
+    a.KinPar = 0;
+    auto d = a.make();
+    combo(*d, "AnnealcomboBox")->setCurrentIndex(0);
+    edit(*d, "KinParlineEdit")->setText("1.75");
+    edit(*d, "KinParErrlineEdit")->setText("0.1");
+    QVERIFY(saveTo(*d, work.path("typed.txt")));
+    QCOMPARE(edit(*d, "KinParlineEdit")->text(), QString("1.75"));
+    QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.1"));
+    const QStringList lines = linesOf(work.read("typed.txt"));
+    QVERIFY2(lines.size() > 4, qPrintable(lines.join('|')));
+    QCOMPARE(lines.at(4), QString("0 1.75 0.1"));
 }
 
 void TestSampleSettingsFile::willettWritesMinusTwo()

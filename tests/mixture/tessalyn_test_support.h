@@ -56,6 +56,8 @@ protected:
     std::unique_ptr<MainWindow> window;
 
     void isolate() { isolateSettings(home); }
+    // Where the window keeps its working files: its session's own folder.
+    QString session(const QString &name = QString()) const { return SessionPath + name; }
     void openWindow()
     {
         work.reset(new ScratchWorkingDir);

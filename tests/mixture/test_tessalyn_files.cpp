@@ -2,6 +2,8 @@
 // run (only the mixture in use), and at Exit copied beside the data file and
 // deleted, or only deleted, as "Delete all files on quitting" says.
 #include <QAction>
+#include <QDirIterator>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include "mainwindow.h"
 #include "checked_file.h"
 #include "normal_shared.h"
+#include "results_io.h"
 #include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
 
@@ -22,9 +25,9 @@ class TessalynFilesTest : public QObject, MainWindowFixture
     void makeWorkingFiles(const QStringList &names)
     {
         for (const QString &name : names)
-            writeText(work->path(name), name);
+            writeText(session(name), name);
     }
-    bool working(const QString &name) const { return QFile::exists(work->path(name)); }
+    bool working(const QString &name) const { return QFile::exists(session(name)); }
     QString stemCopy(const QString &name) const { return readText(stem + name); }
 
     const QStringList allOutputs = {"Axis.txt",          "TESSALYN_LL",          "TESSALYN_MAP",
@@ -91,6 +94,32 @@ private slots:
         QCOMPARE(readText(summary), QString("Tessalyn_Norm.txt"));
     }
 
+    // Copies an earlier Exit left beside the data file that this Exit does
+    // not replace are named, whether or not the files are kept.
+    void earlierCopiesBesideTheNewSetAreNamed_data()
+    {
+        QTest::addColumn<bool>("deleteAll");
+        QTest::newRow("files kept") << false;
+        QTest::newRow("delete all files on quitting") << true;
+    }
+    void earlierCopiesBesideTheNewSetAreNamed()
+    {
+        QFETCH(bool, deleteAll);
+        makeWorkingFiles({"TESSALYN_LL", "Tessalyn_Norm_03.txt", "SampledAges.txt"});
+        writeText(stem + "Tessalyn_Norm_07.txt", "an earlier Exit");
+        writeText(stem + "TESSALYN_LL", "an earlier Exit");
+        if (deleteAll)
+            window->deleteAllFilesAction->trigger();
+        ScriptedPrompts answers;
+        answers.answerInformation();
+        window->exitAction->trigger();
+        const QString note = answers.lastMessage("information");
+        QVERIFY2(note.contains("not part of it:\n" + stem + "Tessalyn_Norm_07.txt"), qPrintable(note));
+        QVERIFY2(!note.contains("TESSALYN_LL") && !note.contains("Norm_03"), qPrintable(note));
+        QCOMPARE(readText(stem + "Tessalyn_Norm_07.txt"), QString("an earlier Exit"));
+        QCOMPARE(stemCopy("TESSALYN_LL"), QString("TESSALYN_LL"));
+    }
+
     void choosingDeleteTwiceRestoresCopying()
     {
         window->deleteAllFilesAction->trigger();
@@ -121,11 +150,16 @@ private slots:
         QCOMPARE(stemCopy("Tessalyn_Norm_02.txt"), QString("Tessalyn_Norm_02.txt"));
         QVERIFY(!working("Tessalyn_Norm_02.txt"));
 
-        // The next Exit, with room on the disk, replaces the earlier copy.
+        // The next session does not take the kept file for its own: it says
+        // where it is, and its Exit leaves the earlier copy.
+        const QString kept = session("TESSALYN_MAP");
+        window.reset();
         window.reset(new MainWindow);
+        QVERIFY2(window->textEdit->toPlainText().contains(QFileInfo(kept).path()), qPrintable(kept));
         QVERIFY(window->loadFile(work->path("data/site4.run2.txt")));
         window->exitAction->trigger();
-        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("TESSALYN_MAP"));
+        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("earlier export"));
+        QCOMPARE(readText(kept), QString("TESSALYN_MAP"));
     }
 
     // A name stored while the skew method was in use applies to the normal
@@ -185,6 +219,78 @@ private slots:
         for (const QString &name : allOutputs)
             QVERIFY2(working(name), qPrintable(name));
         QVERIFY(working(".tessalyndata.txt"));
+    }
+
+    // One session's results that Exit could not copy stay where that session
+    // kept them, are said at the next start, and are never copied under the
+    // next session's data file nor deleted by it.
+    void unsavedResultsStayWithTheirOwnSession()
+    {
+        const auto runOutputs = [](const QString &owner, const QStringList &names) {
+            for (const QString &name : names)
+                writeText(tessalynWorkPath() + name, owner + " " + name);
+        };
+        runOutputs("A", {"Tessalyn_Norm.txt", "Tessalyn_Norm_07.txt", "Tessalyn_Norm_08.txt",
+                         "Tessalyn_Norm_props.txt", "SampledAges.txt"});
+        {
+            ScriptedPrompts answers;
+            answers.answerWarning();
+            WriteFaults readOnly;
+            readOnly.failOpen = true;
+            readOnly.pathPart = "site4.run2";
+            SetWriteFaults(readOnly);
+            window->exitAction->trigger();
+            ClearWriteFaults();
+            // Five failed copies: the box, which must fit the screen, names
+            // four and the folder that keeps them all.
+            const QString box = answers.lastMessage();
+            QCOMPARE(box.count("Cannot write file "), 4);
+            QVERIFY2(box.contains("... and 1 more.") && box.contains("stay in " + tessalynWorkPath()), qPrintable(box));
+        }
+        window.reset();
+        const QString dataB = work->path("data/B.txt");
+        QVERIFY(copyFixture("site4.txt", dataB));
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(dataB));
+        runOutputs("B", {"Tessalyn_Norm.txt", "SampledAges.txt"});
+        window->exitAction->trigger();
+        window.reset();
+
+        const QString stemB = work->path("data/B");
+        QCOMPARE(readText(stemB + "Tessalyn_Norm.txt"), QString("B Tessalyn_Norm.txt"));
+        QCOMPARE(readText(stemB + "SampledAges.txt"), QString("B SampledAges.txt"));
+        for (const char *name : {"Tessalyn_Norm_07.txt", "Tessalyn_Norm_08.txt", "Tessalyn_Norm_props.txt"})
+            QVERIFY2(!QFile::exists(stemB + name), name);
+        // A's results are all still there, in one folder, byte for byte.
+        QStringList keptA;
+        QDirIterator it(work->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (readText(path).startsWith("A "))
+                keptA << path;
+        }
+        QCOMPARE(keptA.size(), 5);
+        const QString folder = QFileInfo(keptA.first()).path();
+        for (const QString &path : keptA) {
+            QCOMPARE(QFileInfo(path).path(), folder);
+            QCOMPARE(readText(path), "A " + QFileInfo(path).fileName());
+        }
+
+        // The next start says where they are, and keeps them.
+        window.reset(new MainWindow);
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY2(log.contains(folder) && log.contains("SampledAges.txt"), qPrintable(log));
+        QVERIFY(QFile::exists(keptA.first()));
+    }
+
+    // A session that ends with every result saved leaves no folder behind.
+    void aSavedSessionLeavesNothingInTheWorkingDirectory()
+    {
+        makeWorkingFiles(allOutputs);
+        window->exitAction->trigger();
+        window.reset();
+        QCOMPARE(QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"data"});
     }
 };
 

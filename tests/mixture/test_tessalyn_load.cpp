@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(PConstraint[1], 10.0f);
         QCOMPARE(Length[1], 13.1f);
         QCOMPARE(NewLenID[2], 1);
-        QCOMPARE(QString(myfoo), MyPath);
+        QCOMPARE(QString(myfoo), SessionPath);
         // The export's stem: the path before its first dot.
         QCOMPARE(QString(filer), work->path("site4"));
         QCOMPARE(il, int(std::strlen(filer)));
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(copyFixture("site4.txt", file));
         QVERIFY(window->loadFile(file));
 
-        const QStringList lines = readText(work->path(".tessalyndata.txt")).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = readText(session(".tessalyndata.txt")).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines[0], QString("8"));
         QCOMPARE(lines[1], QString("52.000000 4.000000"));
@@ -121,7 +121,7 @@ private slots:
         writeText(file, "No grains\n0\n2 0 0 350 1e6 5000\n1 2 3 4\n0 10\n");
         QVERIFY(window->loadFile(file));
         QCOMPARE(R1, 0);
-        QCOMPARE(readText(work->path(".tessalyndata.txt")), QString("0\n"));
+        QCOMPARE(readText(session(".tessalyndata.txt")), QString("0\n"));
         QVERIFY(window->textEdit->toPlainText().contains("0 data read"));
     }
 
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(copyFixture("site4.txt", good));
         QVERIFY(window->loadFile(good));
         const QString logBefore = window->textEdit->toPlainText();
-        const QString copyBefore = readText(work->path(".tessalyndata.txt"));
+        const QString copyBefore = readText(session(".tessalyndata.txt"));
         double *const agesBefore = xx;
 
         const QString bad = work->path("bad.txt");
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(QString(dataTitle), QString("Site 4 detrital apatite"));
         QCOMPARE(window->CurrentFileOpen, good);
         QCOMPARE(window->textEdit->toPlainText(), logBefore);
-        QCOMPARE(readText(work->path(".tessalyndata.txt")), copyBefore);
+        QCOMPARE(readText(session(".tessalyndata.txt")), copyBefore);
         QCOMPARE(window->recentFiles.first(), good);
     }
 

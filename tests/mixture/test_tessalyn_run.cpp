@@ -103,17 +103,17 @@ private slots:
         QVERIFY(!pDialog);
         QVERIFY(window->menuBar()->isEnabled());
         const QString log = window->textEdit->toPlainText();
-        QVERIFY(log.contains("To Cleanup\nAfter Cleanup"));
+        QVERIFY2(!log.contains("Cleanup"), qPrintable(log));
         QVERIFY2(log.contains("Run completed"), qPrintable(log));
         QVERIFY(log.contains("Posterior probability of the number of components:"));
         QVERIFY(window->kmin >= 1);
         QVERIFY(window->kmax >= window->kmin);
-        QVERIFY(QFile::exists(work->path("Tessalyn_Norm.txt")));
-        QVERIFY(QFile::exists(work->path("TESSALYN_MAP")));
+        QVERIFY(QFile::exists(session("Tessalyn_Norm.txt")));
+        QVERIFY(QFile::exists(session("TESSALYN_MAP")));
         // The sampler rewrote the parameter file with its acceptance rates.
         QVERIFY(readText(work->path("normprevious.txt")).startsWith("BAYESNORM\n"));
         // The data copy outlives the run's clean-up of the previous outputs.
-        QVERIFY(QFile::exists(work->path(".tessalyndata.txt")));
+        QVERIFY(QFile::exists(session(".tessalyndata.txt")));
 
         for (QAction *a : afterRunEntries())
             QVERIFY2(a->isEnabled(), qPrintable(a->statusTip()));
@@ -156,7 +156,7 @@ private slots:
         NormRunStatus = -1;
         window->MixRunAction->trigger();
         QCOMPARE(NormRunStatus, -1);
-        QVERIFY(!QFile::exists(work->path("Tessalyn_Norm.txt")));
+        QVERIFY(!QFile::exists(session("Tessalyn_Norm.txt")));
 
         // Choosing the mixture again reopens the dialog; its OK lets the run go.
         window->MixNormalAction->trigger();
@@ -234,11 +234,22 @@ private slots:
         writeText(work->path("skewprevious.txt"),
                   "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
                   "1.0 0\n0.2 0\n20 40 2\n");
+        // Files of an earlier export that this one does not replace.
+        const QStringList earlier = {work->path("data/site4MP_9.corvane"), work->path("data/site4_9_1.corvane")};
+        for (const QString &path : earlier)
+            writeText(path, "earlier export");
         QVERIFY(window->loadFile(data));
         window->MixSkewAction->trigger();
         window->MixRunAction->trigger();
         QCOMPARE(ICANCEL, 0);
-        QVERIFY(window->textEdit->toPlainText().contains("Run completed"));
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY(log.contains("Run completed"));
+        const QString note = "Component files of an earlier export stay beside this run's and are not part of it:\n";
+        QVERIFY2(log.contains(note), qPrintable(log));
+        const QStringList named = log.mid(log.indexOf(note) + note.size()).split('\n').mid(0, 2);
+        QCOMPARE(QSet<QString>(named.begin(), named.end()), QSet<QString>(earlier.begin(), earlier.end()));
+        for (const QString &path : earlier)
+            QCOMPARE(readText(path), QString("earlier export"));
 
         const QString summary = readText(work->path("data/site4SCorv.txt"));
         QVERIFY2(summary.startsWith("Site 4 detrital apatite\nMax Post : k = "), qPrintable(summary));
@@ -279,7 +290,14 @@ private slots:
         QCOMPARE(readText(work->path("data/site4MP_1.corvane")), QString("an earlier export\n"));
         const QString warning = answers.lastMessage();
         QVERIFY2(warning.contains("Cannot write file " + work->path("data/site4")), qPrintable(warning));
-        QVERIFY(window->textEdit->toPlainText().contains("Some of the run's files were not written:"));
+        // The box stays small enough for any screen; the log, which scrolls,
+        // names every file.
+        QVERIFY2(warning.count('\n') <= 14, qPrintable(warning));
+        QVERIFY2(warning.contains("more, all listed in the log"), qPrintable(warning));
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY(log.contains("Some of the run's files were not written:"));
+        for (const char *name : {"site4SCorv.txt", "site4MP_1.corvane"})
+            QVERIFY2(log.contains("Cannot write file " + work->path("data/") + name), name);
         // No temporary file is left behind.
         QCOMPARE(QDir(work->path("data")).entryList({"*.corvane*"}, QDir::Files), QStringList({"site4MP_1.corvane"}));
     }
@@ -304,6 +322,41 @@ private slots:
         window->MixRunAction->trigger();
         QCOMPARE(ICANCEL, 1);
         QVERIFY(!window->isVisible());
+    }
+
+    // Leaving the parameter dialog with Cancel starts no run: the last run's
+    // results stay byte for byte and every plot of them stays offered. A run
+    // that does start removes them, and its plots go until it completes.
+    void cancelledParameterDialogKeepsTheLastRunsResults()
+    {
+        loadAndChooseNormal("normprevious_tiny.txt");
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        const QStringList outputs = {"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt", "Tessalyn_Norm.txt"};
+        QMap<QString, QByteArray> before;
+        for (const QString &name : outputs) {
+            before[name] = readFileBytes(session(name));
+            QVERIFY2(!before[name].isEmpty(), qPrintable(name));
+        }
+
+        window->MixNormalAction->trigger();
+        window->normDialog->reject();
+        NormRunStatus = -1;
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, -1);
+        for (const QString &name : outputs)
+            QVERIFY2(readFileBytes(session(name)) == before[name], qPrintable(name));
+        for (QAction *a : afterRunEntries())
+            QVERIFY2(a->isEnabled(), qPrintable(a->statusTip()));
+
+        window->MixNormalAction->trigger();
+        window->normDialog->WriteParams();
+        int seen = -1;
+        cancelWhenProgressShows(&seen);
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_CANCELLED));
+        for (QAction *a : afterRunEntries())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->statusTip()));
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "checked_file.h"
 #include "mainwindow.h"
 #include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
@@ -204,11 +205,25 @@ private slots:
         QVERIFY(!saved.contains('<')); // plain text, no markup
         QVERIFY(!w.textEdit->document()->isModified());
 
-        // A file that cannot be written leaves the document modified.
+        // A file that cannot be written is said, leaves the earlier file as
+        // it was and the document modified: a read-only folder, a missing one.
         w.textEdit->append("more");
-        w.WindowFileName = work->path("no/such/dir/log.txt");
-        w.fileSaveW();
-        QVERIFY(w.textEdit->document()->isModified());
+        const QString earlier = w.WindowFileName;
+        for (const QString &target : {earlier, work->path("no/such/dir/log.txt")}) {
+            ScriptedPrompts answers;
+            answers.answerWarning();
+            WriteFaults readOnly;
+            readOnly.failOpen = true;
+            readOnly.pathPart = "log.txt";
+            SetWriteFaults(readOnly);
+            w.WindowFileName = target;
+            w.fileSaveW();
+            ClearWriteFaults();
+            QVERIFY(w.textEdit->document()->isModified());
+            QVERIFY2(answers.lastMessage().startsWith("Tessalyn|Cannot write file " + target + ":\n"),
+                     qPrintable(answers.lastMessage()));
+            QCOMPARE(readText(earlier), saved);
+        }
     }
 };
 

@@ -406,6 +406,35 @@ private slots:
         QCOMPARE(d->SampleID->text(), QString("AB12"));
     }
 
+    void importKeepsTheTypedNameAndPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("HeFTy") << "S.txt" << "Sample S\nLength\tangle\tDpar\n14.2\t35\t1.9\n";
+        QTest::newRow("EarthChem") << "x-earthchem.csv" << "D\nSample Number: AB12\nEtch method: 5.0M\nLength\n14.0\n";
+    }
+
+    // The sample's name and place typed on the count sheet are saved with
+    // every sheet: reading a length file fills only the fields left empty.
+    void importKeepsTheTypedNameAndPlace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        const QString path = dir.path() + "/" + name;
+        writeText(path, content);
+        auto d = newSheet();
+        d->SampleID->setText("Rock B");
+        d->Xlocation->setText("1");
+        d->Ylocation->setText("2");
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->HeFTy();
+        QCOMPARE(d->NLengths, 1);
+        QCOMPARE(d->SampleID->text(), QString("Rock B"));
+        QCOMPARE(d->Xlocation->text(), QString("1"));
+        QCOMPARE(d->Ylocation->text(), QString("2"));
+    }
+
     void importRefusals_data()
     {
         QTest::addColumn<QString>("name");

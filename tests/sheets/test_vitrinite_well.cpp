@@ -6,6 +6,7 @@
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "vitrinitedialog.h"
+#include "checked_file.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -69,10 +70,13 @@ private slots:
         twoReactions(d);
         ScriptedPrompts prompts;
         prompts.answerOpenFile(wells + "/W1.txt");
+        prompts.answerQuestion(QMessageBox::Yes);
         const QString workingFolder = MyDir;
         d.VRfileradioButton->click();
         QCOMPARE(prompts.asked.value(0).title, QString("Open VR well data file"));
         QCOMPARE(prompts.asked.value(0).filter, QString("VR well data file (*)"));
+        QCOMPARE(prompts.asked.value(1).text, "These files exist and will be replaced:\n  " + wells
+                                                  + "/W1_VR_0.txt\n\nCreate the 3 VR only data files?");
         QCOMPARE(d.FilesDone, 3);
         QVERIFY(d.OKed);
         // The working folder is the user's choice: splitting a well elsewhere
@@ -85,6 +89,64 @@ private slots:
         QCOMPARE(work.read("wells/W1_VR_1.txt"), sampleFile("W1_VR_1", "-500.00", "50 2.5", "25 -1.5", "0.6 0.06"));
         QCOMPARE(work.read("wells/W1_VR_2.txt"),
                  sampleFile("W1_VR_2", "-1500.00", "150 7.5", "55 -2.23607", "1.1 0.1"));
+    }
+
+    // Earlier sample files are replaced only after the user agreed, files of
+    // an earlier, longer well are named, and the new set is written all
+    // together or not at all.
+    void earlierSampleFilesAreReplacedOnlyAllTogetherAndAfterAsking_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("fullPart");  // a file the disk fills on, or none
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("answered No") << int(QMessageBox::No) << QString() << false;
+        QTest::newRow("disk full at the second file") << int(QMessageBox::Yes) << QString("W1_VR_1") << false;
+        QTest::newRow("answered Yes") << int(QMessageBox::Yes) << QString() << true;
+    }
+    void earlierSampleFilesAreReplacedOnlyAllTogetherAndAfterAsking()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, fullPart);
+        QFETCH(bool, replaced);
+        ScratchWorkDir work;
+        work.write("W1.txt", Well);
+        const QStringList earlier = {"W1_VR_0.txt", "W1_VR_1.txt", "W1_VR_2.txt", "W1_VR_3.txt", "W1_VR_4.txt"};
+        for (const QString &name : earlier)
+            work.write(name, "earlier " + name.toUtf8());
+        QFile::setPermissions(work.path("W1_VR_2.txt"), QFile::ReadOwner);
+
+        VitriniteDialog d(nullptr, 0, false);
+        twoReactions(d);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(work.path("W1.txt"));
+        prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        if (!fullPart.isEmpty())
+            prompts.answerWarning();
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = fullPart.toStdString();
+        if (!fullPart.isEmpty())
+            SetWriteFaults(full);
+        d.VRfiles();
+        ClearWriteFaults();
+        QFile::setPermissions(work.path("W1_VR_2.txt"), QFile::ReadOwner | QFile::WriteOwner);
+
+        const QString question = prompts.last("question")->text;
+        QVERIFY2(question.contains(work.path("W1_VR_0.txt") + "\n") && question.contains(work.path("W1_VR_1.txt"))
+                     && question.contains(work.path("W1_VR_2.txt") + " (write-protected)"),
+                 qPrintable(question));
+        QVERIFY2(question.contains("not part of the new set") && question.contains(work.path("W1_VR_3.txt"))
+                     && question.contains(work.path("W1_VR_4.txt")),
+                 qPrintable(question));
+        if (!fullPart.isEmpty())
+            QVERIFY2(prompts.lastMessage().contains("Cannot write file " + work.path("W1_VR_1.txt")),
+                     qPrintable(prompts.lastMessage()));
+        QCOMPARE(d.OKed, replaced);
+        QCOMPARE(d.FilesDone, replaced ? 3 : 0);
+        for (const QString &name : earlier) {
+            const bool isNew = replaced && !name.contains("_3") && !name.contains("_4");
+            QVERIFY2(work.read(name).startsWith(isNew ? "W1_VR_" : "earlier "), qPrintable(name));
+        }
     }
 
     void wellWithoutTemperaturesAndWithCalibration()

@@ -1,6 +1,7 @@
 // Export of fitted components as Corvane sample files, with the fission-track
 // central-age statistics written into each file and the export summary.
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,28 @@ int NClass[MIX_MAX_GRAINS];
 double PClass[MIX_MAX_GRAINS];
 
 namespace {
+
+// The export of the run in progress. Its summary is built up by every
+// createCorvane call and written once, whole, when the export ends, so a
+// failed write leaves the earlier summary exactly as it was rather than
+// followed by the later blocks.
+struct ExportInProgress {
+    bool started = false;
+    std::string summary;
+    std::vector<std::string> written;  // component files written by this export
+};
+ExportInProgress current_export;
+
+void append_format(std::string& text, const char* format, ...)
+{
+    char line[600];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        text.append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+}
 
 // --- Incomplete gamma function --------------------------------------------
 
@@ -310,17 +333,16 @@ void createCorvane(int k, double** classification, int iflag, double pr)
     if (R > 0 && rows > R)
         rows = R;
     assign_grains(k, classification, rows);
-    const std::string summary = summary_file_name();
-    FILE* sf = OpenOutputFile(summary.c_str(), iflag == -1 ? "w" : "a");
-    if (!sf)
-        std::printf("Cannot write %s\n", summary.c_str());
-    remove_old_files(k, iflag);
-    if (sf) {
-        if (iflag == -1)
-            std::fprintf(sf, "%s\nMax Post : k = %d \n", dataTitle, k);
-        else
-            std::fprintf(sf, "Total : k = %d Post Probability = %lf\n", k, pr);
+    if (iflag == -1 || !current_export.started) {
+        current_export = ExportInProgress();
+        current_export.started = true;
     }
+    std::string& summary = current_export.summary;
+    remove_old_files(k, iflag);
+    if (iflag == -1)
+        append_format(summary, "%s\nMax Post : k = %d \n", dataTitle, k);
+    else
+        append_format(summary, "Total : k = %d Post Probability = %lf\n", k, pr);
     Component* cc = static_cast<Component*>(std::malloc(sizeof(Component)));
     if (!cc) {
         std::printf(" Out of memory : %s\n", "createCorvane");
@@ -333,14 +355,30 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         float pooled, mean_age;
         Central_age(&centage, &relerr, &std_err, cc->grains, cc->Ns, cc->Ni, zeta, Nd, rhod, &pooled, &mean_age,
                     &pchi);
-        if (sf)
-            std::fprintf(sf, "Component : %d of %d | Nc = %d Dispersion = %lf Pchi = %lf\n", j + 1, k, cc->grains,
-                         relerr, 100.0 * pchi);
-        write_component(component_file_name(k, j + 1, iflag), *cc, pr, centage, std_err, relerr, pchi);
+        append_format(summary, "Component : %d of %d | Nc = %d Dispersion = %lf Pchi = %lf\n", j + 1, k,
+                      cc->grains, relerr, 100.0 * pchi);
+        const std::string name = component_file_name(k, j + 1, iflag);
+        if (write_component(name, *cc, pr, centage, std_err, relerr, pchi))
+            current_export.written.push_back(name);
     }
     std::free(cc);
-    if (sf) {
-        std::fprintf(sf, "\n");
-        std::fclose(sf);
-    }
+    summary += "\n";
+}
+
+bool FinishCorvaneExport()
+{
+    if (!current_export.started)
+        return true;
+    current_export.started = false;
+    const std::string name = summary_file_name();
+    std::string problem;
+    if (WriteFileReplacing(name, current_export.summary, &problem))
+        return true;
+    std::printf("Cannot write %s: %s\n", name.c_str(), problem.c_str());
+    return false;
+}
+
+const std::vector<std::string>& CorvaneExportFiles()
+{
+    return current_export.written;
 }

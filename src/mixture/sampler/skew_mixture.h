@@ -11,6 +11,8 @@
 // Run-wide state shared with the normal sampler lives in normal_shared.h.
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "normal_shared.h"
 
@@ -188,10 +190,16 @@ extern int NClass[MIX_MAX_GRAINS];    // component of each grain, -1 for none
 extern double PClass[MIX_MAX_GRAINS]; // its probability
 
 // Writes one Corvane sample file per component of a k-component model and
-// the lines of the export summary (stem + "SCorv.txt"). classification has
-// one row per grain and at least k columns; iflag -1 for the maximum-posterior
-// model (summary created anew), 1 for a per-k model (appended); pr = P(k).
+// adds its lines to the export summary (stem + "SCorv.txt"). classification
+// has one row per grain and at least k columns; iflag -1 for the
+// maximum-posterior model (a new export and summary begin), 1 for a per-k
+// model (added to them); pr = P(k).
 void createCorvane(int k, double** classification, int iflag, double pr);
+// Writes the export summary once, whole, replacing the earlier one only when
+// complete; false when it could not be written (the failure is recorded).
+bool FinishCorvaneExport();
+// The component files the last export wrote, in the order written.
+const std::vector<std::string>& CorvaneExportFiles();
 // Fission-track central age (Galbraith) of Nc grains with the dispersion in
 // percent, its standard error, pooled and mean ages and P(chi^2).
 void Central_age(double* centage, double* relerr, double* std_err, int Nc, float* Ns, float* Ni,

@@ -908,4 +908,5 @@ void SkewEndOfRun(int* MYKMIN, int* MYKMAX, const char* paramfile)
         for (int k = kkmin; k <= kkmax; k++)
             if (s.kprob[k - 1] > 1)
                 summarise_per_k(k, rate(s.kprob[k - 1], s.samp), p_prob_max);
+    FinishCorvaneExport();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "checked_file.h"
 #include "mix_random.h"
 #include "mixture_test_files.h"
 #include "mixture_limits.h"
@@ -801,6 +802,7 @@ TEST_F(SkewRunTest, ExportAssignsByLargestProbabilityWithTiesToTheLowerComponent
     double rows[4][2] = {{0.9, 0.1}, {0.5, 0.5}, {0.7, 0.3}, {0.0, 0.0}};
     double* cls[4] = {rows[0], rows[1], rows[2], rows[3]};
     createCorvane(2, cls, -1, 0.0);
+    ASSERT_TRUE(FinishCorvaneExport());
     EXPECT_EQ(NClass[1], 0) << "tie";
     EXPECT_EQ(NClass[3], -1) << "no positive probability";
     int grains = 0, lengths = 0;
@@ -816,16 +818,60 @@ TEST_F(SkewRunTest, ExportAssignsByLargestProbabilityWithTiesToTheLowerComponent
     const std::string summary = read_file(dir + "site4SCorv.txt");
     EXPECT_NE(summary.find("Component : 1 of 2 | Nc = 3 "), std::string::npos);
     EXPECT_NE(summary.find("Component : 2 of 2 | Nc = 0 "), std::string::npos);
+    createCorvane(2, cls, -1, 0.0);
     createCorvane(2, cls, 1, 0.31);
+    ASSERT_TRUE(FinishCorvaneExport());
     EXPECT_NE(read_file(dir + "site4SCorv.txt").find("Total : k = 2 Post Probability = 0.310000\n"),
               std::string::npos);
     EXPECT_TRUE(exists(dir + "site4_2_1.corvane"));
+    EXPECT_EQ(CorvaneExportFiles(), (std::vector<std::string>{dir + "site4MP_1.corvane", dir + "site4MP_2.corvane",
+                                                              dir + "site4_2_1.corvane", dir + "site4_2_2.corvane"}));
 
     // Without a loaded data file there is nowhere to export to.
     il = 0;
     createCorvane(2, cls, 1, 0.5);
     EXPECT_FALSE(exists("MP_1.corvane"));
     EXPECT_FALSE(exists("_2_1.corvane"));
+}
+
+// The summary is written once, whole: when that write fails on a full disk
+// the earlier summary stays byte for byte, never followed by the later
+// blocks, and the failure is recorded for the window.
+TEST_F(SkewRunTest, ExportSummaryOnAFullDiskKeepsTheEarlierOneWhole)
+{
+    set_export_sample(4);
+    R = 4;
+    // Three columns, as the three-component model reads them.
+    double rows[4][3] = {{0.9, 0.1, 0.0}, {0.2, 0.7, 0.1}, {0.6, 0.3, 0.1}, {0.1, 0.1, 0.8}};
+    double* cls[4] = {rows[0], rows[1], rows[2], rows[3]};
+    const std::string summary = dir + "site4SCorv.txt";
+    {
+        std::ofstream earlier(summary);
+        earlier << "earlier export";
+    }
+    TakeWriteFailures();
+    WriteFaults full;
+    full.diskSpace = 0;
+    full.pathPart = "SCorv";
+    SetWriteFaults(full);
+    createCorvane(2, cls, -1, 0.0);
+    createCorvane(2, cls, 1, 0.4);
+    createCorvane(3, cls, 1, 0.2);
+    const bool written = FinishCorvaneExport();
+    ClearWriteFaults();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read_file(summary), "earlier export");
+    const std::vector<WriteFailure> failures = TakeWriteFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, summary);
+
+    // With room again the next export writes every block in one file.
+    createCorvane(2, cls, -1, 0.0);
+    createCorvane(3, cls, 1, 0.2);
+    ASSERT_TRUE(FinishCorvaneExport());
+    const std::string text = read_file(summary);
+    EXPECT_EQ(text.find("Site 4 detrital\nMax Post : k = 2 \n"), 0u) << text;
+    EXPECT_NE(text.find("Total : k = 3 Post Probability = 0.200000\nComponent : 1 of 3"), std::string::npos);
 }
 
 } // namespace
