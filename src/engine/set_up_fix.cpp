@@ -76,14 +76,14 @@ struct FileCloser {
     FileCloser& operator=(const FileCloser&) = delete;
 };
 
-// fopen opens a directory for reading on POSIX systems; its first read fails.
+// Why the last openFile refused its file (a folder, a pipe, a device), or null.
+const char* s_openRefusal = nullptr;
+
+// Only a regular file: a pipe would hold the reader, a device flood it, and
+// a folder read as an empty file.
 std::FILE* openFile(const char* path)
 {
-    if (PathIsDirectory(path)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    return std::fopen(path, "r");
+    return OpenTextFile(path, "r", &s_openRefusal);
 }
 
 // One text file read line by line, with the current line split into fields.
@@ -102,7 +102,7 @@ struct LineSource {
     // Why the file could not be opened.
     int failOpen()
     {
-        if (openError == EISDIR) return report(name, 0, "%s", TEXT_IS_DIRECTORY);
+        if (s_openRefusal) return report(name, 0, "%s", s_openRefusal);
         return report(name, 0, "cannot open the file (%s)", std::strerror(openError));
     }
 
@@ -1613,7 +1613,7 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
         return report(listName.c_str(), MAXFILES + 1, "%d data files, at most %d", N, MAXFILES), -1.0f;
     FileCloser list(openFile(listName.c_str()));
     if (!list.f)
-        return report(listName.c_str(), 0, "%s", errno == EISDIR ? TEXT_IS_DIRECTORY : "cannot open the file list"),
+        return report(listName.c_str(), 0, "%s", s_openRefusal ? s_openRefusal : "cannot open the file list"),
                -1.0f;
 
     allocateRunState();

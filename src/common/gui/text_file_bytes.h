@@ -6,7 +6,20 @@
 // engines' readers (text_reading.h).
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+class QFile;
+
+// Opens *file (its name set) for reading in mode, only when it is a regular
+// file of a size a reader can take: a named pipe would hold the window until
+// something writes into it, a device such as /dev/zero never ends, a folder
+// reads as an empty file. false with *problem saying why ("is a directory,
+// not a file", "No such file or directory", ...).
+bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// The whole file at path, opened as above; false with *problem.
+bool readTextFile(const QString &path, QByteArray *content, QString *problem);
 
 // Strips the byte-order mark from *content; true when the rest is text,
 // else false with *problem "line <n>: <why>".
