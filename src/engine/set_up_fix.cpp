@@ -12,6 +12,7 @@
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
 #include "text_lines.h"       // PathIsDirectory
+#include "run_file_list.h"
 #include "text_reading.h"     // ReadTextLine, ParseDecimal
 #include "track.h"            // single-grain fission-track ages
 #include "checked_file.h"
@@ -1611,10 +1612,10 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     if (N < 1) return report(listName.c_str(), 0, "no data files in the run"), -1.0f;
     if (N > MAXFILES)
         return report(listName.c_str(), MAXFILES + 1, "%d data files, at most %d", N, MAXFILES), -1.0f;
-    FileCloser list(openFile(listName.c_str()));
-    if (!list.f)
-        return report(listName.c_str(), 0, "%s", s_openRefusal ? s_openRefusal : "cannot open the file list"),
-               -1.0f;
+    std::vector<RunFileListEntry> listed;
+    RunFileListProblem listProblem;
+    if (!ReadRunFileList(listName, MAXFILES, &listed, &listProblem))
+        return report(listName.c_str(), listProblem.line, "%s", listProblem.what.c_str()), -1.0f;
 
     allocateRunState();
     resetRunFlags();
@@ -1622,16 +1623,14 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     BeginHe43Setup();   // this set-up's "43HeDiff.txt" starts afresh
     NFILES = ndata_sets = N;
     for (int i = 0; i < N; i++) {
-        char path[PATHBUF + 2];
-        if (!std::fgets(path, sizeof path, list.f))
-            return report(listName.c_str(), i + 1, "the list ends after %d of %d data files", i, N), -1.0f;
-        size_t len = std::strlen(path);
-        bool wholeLine = len > 0 && path[len - 1] == '\n';
-        while (len > 0 && (path[len - 1] == '\n' || path[len - 1] == '\r')) path[--len] = '\0';
-        if (len >= PATHBUF || (!wholeLine && !std::feof(list.f))) {
+        if (i >= static_cast<int>(listed.size()))
+            return report(listName.c_str(), 0, "the list ends after %d of %d data files", i, N), -1.0f;
+        if (listed[i].path.size() >= PATHBUF) {
             SetupRefusedFile = i;
-            return report(listName.c_str(), i + 1, "path longer than %d bytes", PATHBUF - 1), -1.0f;
+            return report(listName.c_str(), listed[i].line, "path longer than %d bytes", PATHBUF - 1), -1.0f;
         }
+        char path[PATHBUF + 2];
+        std::snprintf(path, sizeof path, "%s", listed[i].path.c_str());
         NDATA = i;
         if (MGet_Data1(path, i)) {
             SetupRefusedFile = i;

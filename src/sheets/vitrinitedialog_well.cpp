@@ -9,6 +9,8 @@
 // written; a fault is reported with the file and line and nothing is written.
 
 #include "vitrinitedialog.h"
+#include "sheet_table.h"
+#include "text_file_bytes.h"
 
 #include "shell_globals.h"
 #include "user_prompts.h"
@@ -183,17 +185,12 @@ void VitriniteDialog::VRfiles()
         return;
     }
     WellFile well;
-    QFile in(wellName);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot read file %1:\n%2.").arg(wellName, in.errorString()));
+    QString why;
+    if (!readTextFileLines(wellName, &well.lines, &why)) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), wellName, why);
         VRfileradioButton->setChecked(false);
         return;
     }
-    QTextStream stream(&in);
-    while (!stream.atEnd())
-        well.lines << stream.readLine();
-    in.close();
 
     std::vector<VrSample> samples;
     bool read = well.parse();

@@ -92,6 +92,50 @@ private slots:
         }
     }
 
+    // Values no window can work with are refused naming the line; the
+    // options in force stay as they were (before, a font of 2000 points left
+    // an empty grey window, and the others were taken silently).
+    void impossibleOptionsAreRefusedNamingTheLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("font of 2000 points") << 7 << "Helvetica/2000/0/75" << "the font size 2000";
+        QTest::newRow("negative font size") << 7 << "Helvetica/-3/0/75" << "the font size -3";
+        QTest::newRow("font weight 500") << 7 << "Helvetica/16/0/500" << "the weight 500";
+        QTest::newRow("forward temperature 1e30") << 6 << "150 1e30" << "temperature maximum 1e+30";
+        QTest::newRow("forward time beyond the Earth") << 6 << "5000 150" << "time maximum 5000";
+        QTest::newRow("error scale minimum above maximum") << 10 << "50 10" << "maximum 10 lies below its minimum 50";
+        QTest::newRow("negative error scale maximum") << 10 << "1 -5" << "maximum -5 lies below";
+        QTest::newRow("plot time maximum below minimum") << 11 << "100 50 0 150" << "each maximum above its minimum";
+        QTest::newRow("plot temperature maximum below minimum") << 11 << "0 100 200 150" << "each maximum";
+    }
+
+    void impossibleOptionsAreRefusedNamingTheLine()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(QString, why);
+        QStringList lines = QString::fromLatin1(kOptions).split('\n');
+        lines[line - 1] = text;
+        const QString path = write("options.txt", lines.join('\n').toStdString());
+        MyFontSize = 11;
+        MinHeErrorScale = 2;
+        MaxHeErrorScale = 20;
+        TempMaxForward = 140;
+        PlotTimeMax = -1;
+        QString message;
+        QCOMPARE(readOptionsFile(path, &message), OptionsRead::Malformed);
+        QVERIFY2(message.startsWith(QString("Corvane options file %1, line %2: ").arg(path).arg(line)) &&
+                     message.contains(why),
+                 qPrintable(message));
+        QCOMPARE(MyFontSize, 11);
+        QCOMPARE(MinHeErrorScale, 2.0f);
+        QCOMPARE(MaxHeErrorScale, 20.0f);
+        QCOMPARE(TempMaxForward, 140.0f);
+        QCOMPARE(PlotTimeMax, -1.0f);
+    }
+
     void damagedMcmcSettingsFilesAreRefusedNamingTheFile()
     {
         const std::string originals[] = {fixture("mcmc_settings/two_groups.txt"),

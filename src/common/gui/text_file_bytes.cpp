@@ -65,3 +65,16 @@ bool readTextFile(const QString &path, QByteArray *content, QString *problem)
     }
     return true;
 }
+
+bool readTextFileLines(const QString &path, QStringList *lines, QString *problem)
+{
+    QByteArray content;
+    if (!readTextFile(path, &content, problem) || !checkTextFileBytes(&content, problem)) return false;
+    lines->clear();
+    if (content.isEmpty()) return true;
+    *lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    if (lines->last().isEmpty()) lines->removeLast();
+    for (QString &line : *lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return true;
+}

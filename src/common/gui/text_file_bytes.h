@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -20,6 +21,12 @@ bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode m
 
 // The whole file at path, opened as above; false with *problem.
 bool readTextFile(const QString &path, QByteArray *content, QString *problem);
+
+// The lines of the text file at path, read as above and checked as by
+// checkTextFileBytes: line ends LF or CR LF, the last line end closing the
+// last line. false with *problem: why the file cannot be opened, or
+// "line <n>: <why>" for bytes that are no text.
+bool readTextFileLines(const QString &path, QStringList *lines, QString *problem);
 
 // Strips the byte-order mark from *content; true when the rest is text,
 // else false with *problem "line <n>: <why>".
