@@ -1624,7 +1624,9 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     NFILES = ndata_sets = N;
     for (int i = 0; i < N; i++) {
         if (i >= static_cast<int>(listed.size()))
-            return report(listName.c_str(), 0, "the list ends after %d of %d data files", i, N), -1.0f;
+            return report(listName.c_str(), listed.empty() ? 1 : listed.back().line + 1,
+                          "the list ends after %d of %d data files", i, N),
+                   -1.0f;
         if (listed[i].path.size() >= PATHBUF) {
             SetupRefusedFile = i;
             return report(listName.c_str(), listed[i].line, "path longer than %d bytes", PATHBUF - 1), -1.0f;

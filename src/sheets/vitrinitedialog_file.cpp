@@ -133,12 +133,15 @@ bool VrWorkingFile::parse(const QStringList &lines, QString *error)
     }
     for (int i = 0; i < available; ++i) {
         rows << QString(lines[7 + i]).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(' '));
+        // A row may be left empty; what it holds must be numbers.
         double value = 0;
-        for (int k = 0; k < 3; ++k)
-            if (!sheet::readNumber(rows.last().value(k), &value)) {
+        for (int k = 0; k < 3; ++k) {
+            const QString field = rows.last().value(k);
+            if (!field.trimmed().isEmpty() && !sheet::readNumber(field, &value)) {
                 *error = lineFault(8 + i, QObject::tr("reaction %1 needs its E, F and A as numbers").arg(i + 1));
                 return false;
             }
+        }
     }
     observation = true;
     return true;
