@@ -9,12 +9,19 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "../common/damaged_text.h"
+#include "drawn_history_file.h"
 #include "mcmc_settings_file.h"
 #include "options_file.h"
+#include "run_data.h"
 #include "run_file_reader.h"
+#include "sheet_table.h"
+#include "thermalhistoryprior.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h" // MinHeErrorScale, MaxHeErrorScale
 
@@ -134,6 +141,71 @@ private slots:
         QCOMPARE(MaxHeErrorScale, 20.0f);
         QCOMPARE(TempMaxForward, 140.0f);
         QCOMPARE(PlotTimeMax, -1.0f);
+    }
+
+    // A named pipe, a device and a folder given where a file belongs are
+    // refused at once, saying what they are. Before, every reader blocked on
+    // the pipe until something wrote into it (forever, for a user), buffered
+    // /dev/zero without end, or read a folder as an empty file.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const char *reader : {"run file", "MCMC settings", "run list", "sheet working file", "prior file",
+                                   "drawn history", "options"}) {
+            QTest::newRow(qPrintable(QString("%1, pipe").arg(reader))) << reader << "pipe";
+            QTest::newRow(qPrintable(QString("%1, device").arg(reader))) << reader << "device";
+            QTest::newRow(qPrintable(QString("%1, folder").arg(reader))) << reader << "folder";
+        }
+    }
+
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QTemporaryDir scratch;
+        // The run list is read from a folder: its TRACKMCMCFILES.txt is the special file.
+        const QString path = reader == "run list" ? scratch.filePath("TRACKMCMCFILES.txt") : scratch.filePath("special");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link("/dev/zero", path));
+        const QString expected = kind == "folder" ? "is a directory, not a file" : "is not a regular file";
+        QString problem;
+        bool read = true;
+        if (reader == "run file") {
+            ReopenedRun run;
+            read = readRunFile(path, &run, &problem);
+        } else if (reader == "MCMC settings") {
+            const McmcSettingsRead r = readMcmcSettingsFile(path);
+            read = r.status == McmcSettingsRead::Read;
+            problem = r.problem;
+        } else if (reader == "run list") {
+            QStringList paths;
+            read = readRunFileList(scratch.path(), &paths, &problem);
+        } else if (reader == "sheet working file") {
+            QStringList lines;
+            read = sheet::readLines(path, &lines, &problem) != sheet::Reading::Unreadable;
+        } else if (reader == "prior file") {
+            PriorFileContents contents;
+            read = readPriorFile(path, contents, &problem) != PriorRead::OpenFailed;
+        } else if (reader == "drawn history") {
+            DrawnHistory history;
+            read = readDrawnHistory(path, 100, false, &history, &problem);
+        } else {
+            const OptionsRead r = readOptionsFile(path, &problem);
+            // A pipe and a device show a size of 0: the file counts as empty
+            // and is not opened at all, which is as good as refused.
+            if (kind != "folder") {
+                QCOMPARE(r, OptionsRead::Absent);
+                return;
+            }
+            read = r != OptionsRead::Unreadable;
+        }
+        QVERIFY(!read);
+        QVERIFY2(problem.contains(expected), qPrintable(problem));
     }
 
     void damagedMcmcSettingsFilesAreRefusedNamingTheFile()

@@ -409,19 +409,36 @@ private slots:
     void importRefusals_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("content");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("HeFTy without a column header") << "S.txt" << "S\n14 30\n" << "no column header";
-        QTest::newRow("TrackKey") << "S.GRA" << "S,1\n14,30\n" << "TrackKey";
+        QTest::newRow("HeFTy without a column header") << "S.txt" << QByteArray("S\n14 30\n") << "no column header";
+        QTest::newRow("TrackKey") << "S.GRA" << QByteArray("S,1\n14,30\n") << "TrackKey";
+        // Lengths that are no number gave an MTL of nan without a word; a
+        // NUL cut 14.2 to 1 and dropped the rest; UTF-16 got a wrong reason.
+        const QByteArray head = "S\nLength Angle\n14.2 30\n";
+        QTest::newRow("length nan") << "S.txt" << head + "nan 40\n" << "line 4: the track length \"nan\" is not a number";
+        QTest::newRow("length inf") << "S.txt" << head + "13.1 20\ninf 40\n" << "line 5: the track length \"inf\"";
+        QTest::newRow("length 1e400") << "S.txt" << head + "1e400 40\n" << "line 4: the track length \"1e400\"";
+        QTest::newRow("length negative") << "S.txt" << head + "-13 40\n" << "line 4: the track length -13";
+        QTest::newRow("NUL in a length") << "S.txt" << QByteArray("S\nLength Angle\n1\0" "4.2 30\n13 20\n", 29)
+                                         << "line 3: holds a NUL byte";
+        QByteArray utf16("\xFF\xFE");
+        for (char c : head)
+            utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+        QTest::newRow("UTF-16") << "S.txt" << utf16 << "line 1: holds UTF-16 text, which this program does not "
+                                                       "read: save the file as UTF-8 or plain text";
     }
 
     void importRefusals()
     {
         QFETCH(QString, name);
-        QFETCH(QString, content);
+        QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         const QString path = dir.path() + "/" + name;
-        writeText(path, content);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
         auto d = newSheet();
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path).answerWarning();
