@@ -66,10 +66,12 @@ struct WellFile
             return fail(next, QObject::tr("%1 values expected for a %2").arg(columns.size()).arg(what));
         int i = 0;
         for (std::vector<float> *column : columns) {
-            bool ok = false;
-            column->push_back(fields[i].toFloat(&ok));
-            if (!ok)
+            // Decimal numbers only: a nan or inf went into the sample files
+            // written from the well, refused only by a later run.
+            double value = 0;
+            if (!sheet::readNumber(fields[i], &value))
                 return fail(next, QObject::tr("\"%1\" is not a number").arg(fields[i]));
+            column->push_back(float(value));
             ++i;
         }
         return true;
