@@ -218,11 +218,12 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     if (o->fontWeight == 0) o->fontWeight = 75;
     // A size of 2000 points left the main window an empty grey area.
     if (o->fontSize < MinFontSize || o->fontSize > MaxFontSize || o->fontWeight < 0 || o->fontWeight > 99) {
-        p.refuseLastLine(QObject::tr("the font size %1 must lie from %2 to %3 points and the weight %4 from 0 to 99")
-                             .arg(o->fontSize)
-                             .arg(MinFontSize)
-                             .arg(MaxFontSize)
-                             .arg(o->fontWeight));
+        const bool sizeWrong = o->fontSize < MinFontSize || o->fontSize > MaxFontSize;
+        p.refuseLastLine(sizeWrong ? QObject::tr("the font size %1 must lie from %2 to %3 points")
+                                         .arg(o->fontSize)
+                                         .arg(MinFontSize)
+                                         .arg(MaxFontSize)
+                                   : QObject::tr("the font weight %1 must lie from 0 to 99").arg(o->fontWeight));
         return fail();
     }
 

@@ -107,9 +107,9 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("why");
-        QTest::newRow("font of 2000 points") << 7 << "Helvetica/2000/0/75" << "the font size 2000";
+        QTest::newRow("font of 2000 points") << 7 << "Helvetica/2000/0/75" << "the font size 2000 must lie from 4 to 72 points";
         QTest::newRow("negative font size") << 7 << "Helvetica/-3/0/75" << "the font size -3";
-        QTest::newRow("font weight 500") << 7 << "Helvetica/16/0/500" << "the weight 500";
+        QTest::newRow("font weight 500") << 7 << "Helvetica/16/0/500" << "the font weight 500 must lie from 0 to 99";
         QTest::newRow("forward temperature 1e30") << 6 << "150 1e30" << "temperature maximum 1e+30";
         QTest::newRow("forward time beyond the Earth") << 6 << "5000 150" << "time maximum 5000";
         QTest::newRow("error scale minimum above maximum") << 10 << "50 10" << "maximum 10 lies below its minimum 50";
