@@ -4,6 +4,7 @@
 // rerun question answered and every data file found before anything of the
 // current data set changes; a refused run file leaves it as it was.
 #include "mainwindow.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QAction>
@@ -33,7 +34,8 @@ namespace {
 bool canOpen(const QString &path)
 {
     QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
+    QString why;
+    return !path.isEmpty() && openTextFileForReading(&file, &why);
 }
 
 QByteArray joinedLines(const QStringList &lines)

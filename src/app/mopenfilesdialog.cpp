@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include "checked_save_file.h"
+#include "text_file_bytes.h"
+#include "text_reading.h"
 #include <QTextEdit>
 
 #include "run_name_dialog.h"
@@ -139,10 +141,12 @@ bool MopenfilesDialog::openSampleFile(QString name)
         name.remove(workbook, 30);
         name += QLatin1String(".txt");
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return refuseFile(tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
-    const QByteArray raw = file.readAll();
-    file.close();
+    QByteArray raw;
+    QString why;
+    if (!readTextFile(name, &raw, &why)) return refuseFile(tr("Cannot read file %1:\n%2.").arg(name, why));
+    if (TextBytesFault(raw.constData(), std::size_t(raw.size()), true) == TEXT_UTF16_FAULT)
+        return refuseFile(tr("%1, line 1: %2. The file is left as it was.")
+                              .arg(name, QString::fromLatin1(TEXT_UTF16_FAULT)));
     if (raw.trimmed().isEmpty()) return refuseFile(tr("%1, line 1: the file is empty, not a Corvane sample data file.").arg(name));
     const sample_text::BinaryByte binary = sample_text::firstBinaryByte(raw);
     if (binary.line > 0)

@@ -21,6 +21,13 @@ constexpr int OptionsLineCount = 16;
 constexpr float DefaultForwardMax = 150.0f;
 constexpr float NoAxisRange = -1.0f;
 constexpr float WrittenNoAxisRange = -1000.0f;
+// What the file may hold beyond the layout's own rules: the font must leave
+// the windows usable, and the drawing window's maxima lie within the Earth's
+// age and far above any temperature a thermal history reaches.
+constexpr int MinFontSize = 4;
+constexpr int MaxFontSize = 72;
+constexpr int MaxForwardTime = 4600;
+constexpr int MaxForwardTemperature = 1500;
 
 // Every option the file carries, parsed before any global is touched.
 struct Options {
@@ -137,6 +144,14 @@ public:
 
     QString wholeLine() { return lines_.at(next_++); }
 
+    // Refuses the line read last: what it holds cannot be used.
+    bool refuseLastLine(const QString &why)
+    {
+        message_ = QObject::tr("Corvane options file %1, line %2: %3.\nThe default options are used.")
+                       .arg(fileName_, QString::number(next_), why);
+        return false;
+    }
+
     QString message() const { return message_; }
 
 private:
@@ -179,6 +194,14 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
         if (!p.fields(' ', 2, &f)) return fail();
         o->timeMaxForward = positiveOr150(toFloat(f.at(0)));
         o->tempMaxForward = positiveOr150(toFloat(f.at(1)));
+        if (o->timeMaxForward > MaxForwardTime || o->tempMaxForward > MaxForwardTemperature) {
+            p.refuseLastLine(QObject::tr("the drawing window's time maximum %1 Ma and temperature maximum %2 °C "
+                                         "must be at most %3 Ma and %4 °C")
+                                 .arg(number(o->timeMaxForward), number(o->tempMaxForward))
+                                 .arg(MaxForwardTime)
+                                 .arg(MaxForwardTemperature));
+            return fail();
+        }
     }
 
     o->fontName = QStringLiteral("Helvetica");
@@ -194,6 +217,16 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     }
     if (o->fontSize == 0) o->fontSize = 16;
     if (o->fontWeight == 0) o->fontWeight = 75;
+    // A size of 2000 points left the main window an empty grey area.
+    if (o->fontSize < MinFontSize || o->fontSize > MaxFontSize || o->fontWeight < 0 || o->fontWeight > 99) {
+        const bool sizeWrong = o->fontSize < MinFontSize || o->fontSize > MaxFontSize;
+        p.refuseLastLine(sizeWrong ? QObject::tr("the font size %1 must lie from %2 to %3 points")
+                                         .arg(o->fontSize)
+                                         .arg(MinFontSize)
+                                         .arg(MaxFontSize)
+                                   : QObject::tr("the font weight %1 must lie from 0 to 99").arg(o->fontWeight));
+        return fail();
+    }
 
     if (!p.atEnd()) o->windowsOpen = toInt(p.wholeLine());
     if (!p.atEnd()) o->currDir = p.wholeLine();
@@ -205,6 +238,11 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
         // An empty field reads as 0 and so takes the bound's default.
         o->minHeErrorScale = limitedMinHeErrorScale(toFloat(f.at(0)));
         o->maxHeErrorScale = limitedMaxHeErrorScale(toFloat(f.at(1)));
+        if (o->maxHeErrorScale < o->minHeErrorScale) {
+            p.refuseLastLine(QObject::tr("the He error-scale maximum %1 lies below its minimum %2")
+                                 .arg(number(o->maxHeErrorScale), number(o->minHeErrorScale)));
+            return fail();
+        }
     }
 
     o->plotTimeMin = o->plotTimeMax = o->plotTempMin = o->plotTempMax = NoAxisRange;
@@ -217,6 +255,15 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
             o->plotTempMax = toFloat(f.at(3));
             if (o->plotTimeMax < -999.0f && o->plotTempMax < -999.0f)
                 o->plotTimeMin = o->plotTimeMax = o->plotTempMin = o->plotTempMax = NoAxisRange;
+            // A fixed range (both maxima above 0, as the writers keep it) must run upwards.
+            const bool fixed = o->plotTimeMax > 0.0f && o->plotTempMax > 0.0f;
+            if (fixed && (o->plotTimeMax <= o->plotTimeMin || o->plotTempMax <= o->plotTempMin)) {
+                p.refuseLastLine(QObject::tr("the plot range of time %1 to %2 Ma and temperature %3 to %4 °C "
+                                             "must have each maximum above its minimum")
+                                     .arg(number(o->plotTimeMin), number(o->plotTimeMax), number(o->plotTempMin),
+                                          number(o->plotTempMax)));
+                return fail();
+            }
         }
     }
 
@@ -292,9 +339,10 @@ OptionsRead readOptionsFile(const QString &fileName, QString *message)
     const QFileInfo info(fileName);
     if (!info.exists() || info.size() == 0) return OptionsRead::Absent;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
         if (message)
-            *message = QObject::tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString());
+            *message = QObject::tr("Cannot read file %1:\n%2.").arg(fileName, why);
         return OptionsRead::Unreadable;
     }
     QByteArray content = file.readAll();

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include "run_state.h"
+#include "run_file_list.h"
 #include "set_up_fix.h"
 
 QString RunDataSet::fileName(int i) const
@@ -20,26 +21,19 @@ QString runFileListPath(const QString &dir)
 bool readRunFileList(const QString &dir, QStringList *paths, QString *problem)
 {
     paths->clear();
-    QFile list(runFileListPath(dir));
-    if (!list.open(QIODevice::ReadOnly)) {
-        *problem = QObject::tr("Cannot read file %1:\n%2.").arg(list.fileName(), list.errorString());
+    // The engine's own reader: the window and the set-up see the same paths.
+    const QString listPath = runFileListPath(dir);
+    std::vector<RunFileListEntry> entries;
+    RunFileListProblem listProblem;
+    if (!ReadRunFileList(QFile::encodeName(listPath).toStdString(), MAXFILES, &entries, &listProblem)) {
+        const QString what = QString::fromLocal8Bit(listProblem.what.c_str());
+        *problem = listProblem.line > 0
+                       ? QObject::tr("%1, line %2: %3.").arg(listPath).arg(listProblem.line).arg(what)
+                       : QObject::tr("Cannot read file %1:\n%2.").arg(listPath, what);
         return false;
     }
-    int lineNumber = 0;
-    while (!list.atEnd()) {
-        ++lineNumber;
-        QString line = QString::fromLocal8Bit(list.readLine());
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        if (line.trimmed().isEmpty()) continue;
-        if (paths->size() == MAXFILES) {
-            *problem = QObject::tr("%1, line %2: a run has at most %3 data files.")
-                           .arg(list.fileName())
-                           .arg(lineNumber)
-                           .arg(MAXFILES);
-            return false;
-        }
-        paths->append(line);
-    }
+    for (const RunFileListEntry &entry : entries)
+        paths->append(QString::fromLocal8Bit(entry.path.c_str()));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "run_file.h"
+#include "text_file_bytes.h"
 
 #include <cmath>
 
@@ -49,7 +50,8 @@ QByteArray runFileText(const RunFileContent &c)
 QStringList fileLines(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    QString why;
+    if (!openTextFileForReading(&file, &why)) return {};
     QStringList lines;
     while (!file.atEnd()) {
         QString line = QString::fromLocal8Bit(file.readLine());

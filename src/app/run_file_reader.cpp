@@ -5,6 +5,8 @@
 
 #include "text_file_bytes.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -39,6 +41,16 @@ bool isNumber(const QString &text)
 {
     double v = 0;
     return parseDecimalText(text, &v);
+}
+
+// A field written as a number that is no decimal one: nan, inf, 1e400,
+// hexadecimal or a number with letters after it. (A prior line may also
+// hold a file's path, which is not judged.)
+bool isNoDecimalNumber(const QString &field)
+{
+    static const QRegularExpression numberLike(QStringLiteral("^[+-]?(\\d|\\.\\d|nan|inf)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return numberLike.match(field).hasMatch() && !isNumber(field);
 }
 
 // The file's lines in order, without their line feeds; a last line feed
@@ -224,6 +236,12 @@ bool readPriorBlock(RunFileLines &in, ReopenedRun *run, QString *problem)
                                  .arg(k),
                              first);
         run->priorLines << in.take();
+        for (const QString &field : blankFields(run->priorLines.last()))
+            if (isNoDecimalNumber(field))
+                // Refused here, naming this file: the prior's own reader
+                // would name only its working copy, after the data set
+                // had been replaced.
+                return in.refuse(problem, tr("\"%1\" in the prior is not a number").arg(field));
     }
     run->restartLines = in.rest();
     return true;
@@ -246,8 +264,9 @@ bool endsWithRunTime(const RunFileLines &in, QString *problem)
 bool readRunFile(const QString &path, ReopenedRun *run, QString *problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = tr("Cannot read file %1:\n%2.").arg(path, file.errorString());
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
+        *problem = tr("Cannot read file %1:\n%2.").arg(path, why);
         return false;
     }
     *run = ReopenedRun();

@@ -112,9 +112,8 @@ McmcSettingsRead readMcmcSettingsFile(const QString &path)
 {
     McmcSettingsRead result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openTextFileForReading(&file, &result.problem)) {
         result.status = McmcSettingsRead::CannotOpen;
-        result.problem = file.errorString();
         return result;
     }
     QByteArray content = file.readAll();

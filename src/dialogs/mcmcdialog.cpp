@@ -1,6 +1,7 @@
 #include "mcmcdialog.h"
 
 #include "mcmc_form_fields.h"
+#include "text_file_bytes.h"
 #include "ui_mcmcdialog.h"
 #include "mcmc_settings_file.h"
 #include "shell_globals.h"
@@ -29,7 +30,8 @@ struct PriorWidths
 bool readPriorWidths(const QString &path, PriorWidths *widths)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    if (!openTextFileForReading(&file, &why))
         return false;
     QTextStream in(&file);
     in.readLine();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include "user_prompts.h"
+#include "text_file_bytes.h"
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,9 +43,9 @@ private:
 bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
 {
     QFile file(MFileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompts().warning(this, "Corvane",
-                             tr("Cannot Open Previous Run file %1:\n%2.").arg(file.fileName(), file.errorString()));
+    QString why;
+    if (!openTextFileForReading(&file, &why, QIODevice::Text)) {
+        prompts().warning(this, "Corvane", tr("Cannot Open Previous Run file %1:\n%2.").arg(file.fileName(), why));
         return false;
     }
     QTextStream in(&file);

@@ -1,4 +1,5 @@
 #include "thermalhistoryprior.h"
+#include "text_file_bytes.h"
 
 #include <QFile>
 #include <QLocale>
@@ -99,8 +100,9 @@ bool readCount(PriorLineReader &reader, int &count, QString *error)
 PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QString *error)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = path.isEmpty() ? QStringLiteral("No file name given") : file.errorString();
+    QString why;
+    if (path.isEmpty() || !openTextFileForReading(&file, &why, QIODevice::Text)) {
+        *error = path.isEmpty() ? QStringLiteral("No file name given") : why;
         return PriorRead::OpenFailed;
     }
     PriorLineReader reader(file);

@@ -1180,11 +1180,15 @@ int next_record(TextFile& r)
 // is a typing slip, not a count.
 int integer_field(TextFile& r, int i, const char* name, int* v)
 {
-    long x = 0;
-    if (TextParseInteger(r.field[i], &x) && x >= -1000000L && x <= 1000000L) {
+    // A whole number may also be written with an exponent (1e3).
+    double x = 0;
+    const bool number = TextParseNumber(r.field[i], &x) == TEXT_NUMBER;
+    if (number && x == std::floor(x) && x >= -1000000.0 && x <= 1000000.0) {
         *v = static_cast<int>(x);
         return 0;
     }
+    if (number && x == std::floor(x))
+        return TextFail(&r, "field %d (%s) is %s, outside -1000000 to 1000000", i + 1, name, r.field[i]);
     return TextFail(&r, "field %d (%s) is not a whole number: \"%s\"", i + 1, name, r.field[i]);
 }
 

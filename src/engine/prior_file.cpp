@@ -175,9 +175,9 @@ int open_prior(PriorLines& in)
         return refuse(in, 0, "the working directory is not set (no set-up has run)");
     }
     in.path = std::string(myfoo) + kPriorFileName;
-    // fopen opens a directory for reading; its first read would then fail.
-    if (PathIsDirectory(in.path.c_str())) return refuse(in, 0, "%s", TEXT_IS_DIRECTORY);
-    in.file = std::fopen(in.path.c_str(), "r");
+    const char* refused = nullptr;
+    in.file = OpenTextFile(in.path.c_str(), "r", &refused);
+    if (in.file == nullptr && refused) return refuse(in, 0, "%s", refused);
     if (in.file == nullptr) return refuse(in, 0, "cannot open the prior file (%s)", std::strerror(errno));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
 #include "text_lines.h"       // PathIsDirectory
+#include "run_file_list.h"
 #include "text_reading.h"     // ReadTextLine, ParseDecimal
 #include "track.h"            // single-grain fission-track ages
 #include "checked_file.h"
@@ -76,14 +77,14 @@ struct FileCloser {
     FileCloser& operator=(const FileCloser&) = delete;
 };
 
-// fopen opens a directory for reading on POSIX systems; its first read fails.
+// Why the last openFile refused its file (a folder, a pipe, a device), or null.
+const char* s_openRefusal = nullptr;
+
+// Only a regular file: a pipe would hold the reader, a device flood it, and
+// a folder read as an empty file.
 std::FILE* openFile(const char* path)
 {
-    if (PathIsDirectory(path)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    return std::fopen(path, "r");
+    return OpenTextFile(path, "r", &s_openRefusal);
 }
 
 // One text file read line by line, with the current line split into fields.
@@ -102,7 +103,7 @@ struct LineSource {
     // Why the file could not be opened.
     int failOpen()
     {
-        if (openError == EISDIR) return report(name, 0, "%s", TEXT_IS_DIRECTORY);
+        if (s_openRefusal) return report(name, 0, "%s", s_openRefusal);
         return report(name, 0, "cannot open the file (%s)", std::strerror(openError));
     }
 
@@ -1611,10 +1612,10 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     if (N < 1) return report(listName.c_str(), 0, "no data files in the run"), -1.0f;
     if (N > MAXFILES)
         return report(listName.c_str(), MAXFILES + 1, "%d data files, at most %d", N, MAXFILES), -1.0f;
-    FileCloser list(openFile(listName.c_str()));
-    if (!list.f)
-        return report(listName.c_str(), 0, "%s", errno == EISDIR ? TEXT_IS_DIRECTORY : "cannot open the file list"),
-               -1.0f;
+    std::vector<RunFileListEntry> listed;
+    RunFileListProblem listProblem;
+    if (!ReadRunFileList(listName, MAXFILES, &listed, &listProblem))
+        return report(listName.c_str(), listProblem.line, "%s", listProblem.what.c_str()), -1.0f;
 
     allocateRunState();
     resetRunFlags();
@@ -1622,16 +1623,16 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
     BeginHe43Setup();   // this set-up's "43HeDiff.txt" starts afresh
     NFILES = ndata_sets = N;
     for (int i = 0; i < N; i++) {
-        char path[PATHBUF + 2];
-        if (!std::fgets(path, sizeof path, list.f))
-            return report(listName.c_str(), i + 1, "the list ends after %d of %d data files", i, N), -1.0f;
-        size_t len = std::strlen(path);
-        bool wholeLine = len > 0 && path[len - 1] == '\n';
-        while (len > 0 && (path[len - 1] == '\n' || path[len - 1] == '\r')) path[--len] = '\0';
-        if (len >= PATHBUF || (!wholeLine && !std::feof(list.f))) {
+        if (i >= static_cast<int>(listed.size()))
+            return report(listName.c_str(), listed.empty() ? 1 : listed.back().line + 1,
+                          "the list ends after %d of %d data files", i, N),
+                   -1.0f;
+        if (listed[i].path.size() >= PATHBUF) {
             SetupRefusedFile = i;
-            return report(listName.c_str(), i + 1, "path longer than %d bytes", PATHBUF - 1), -1.0f;
+            return report(listName.c_str(), listed[i].line, "path longer than %d bytes", PATHBUF - 1), -1.0f;
         }
+        char path[PATHBUF + 2];
+        std::snprintf(path, sizeof path, "%s", listed[i].path.c_str());
         NDATA = i;
         if (MGet_Data1(path, i)) {
             SetupRefusedFile = i;

@@ -69,12 +69,8 @@ int TextOpen(TextFile* tf, const char* path, char* message, std::size_t messageS
     tf->echo = echo;
     if (message && messageSize) message[0] = '\0';
     tf->fp = nullptr;
-    if (PathIsDirectory(path)) {
-        errno = EISDIR;
-        return 1;
-    }
     errno = 0;
-    tf->fp = path ? std::fopen(path, "r") : nullptr;
+    tf->fp = OpenTextFile(path, "r", &tf->openFault);
     return tf->fp ? 0 : 1;
 }
 
@@ -89,7 +85,7 @@ int TextOpenRecords(TextFile* tf, const char* path, char* message, std::size_t m
     tf->separators = TEXT_BLANKS;
     tf->comments = "!#";
     if (TextOpen(tf, path, message, messageSize, 1) == 0) return 0;
-    return TextFail(tf, "%s", errno == EISDIR ? TEXT_IS_DIRECTORY : "cannot be opened");
+    return TextFail(tf, "%s", tf->openFault ? tf->openFault : "cannot be opened");
 }
 
 namespace {
@@ -177,7 +173,7 @@ int CompanionOpen(TextFile* tf, const char* path, char* message, std::size_t mes
     tf->comments = "#";
     if (TextOpen(tf, path, message, messageSize, 0) == 0) return 0;
     const int why = errno;
-    if (why == EISDIR) return TextComplain(message, messageSize, 0, tf->path, 0, "%s", TEXT_IS_DIRECTORY);
+    if (tf->openFault) return TextComplain(message, messageSize, 0, tf->path, 0, "%s", tf->openFault);
     if (message && messageSize)
         std::snprintf(message, messageSize, "%s: cannot open (%s)", tf->path, std::strerror(why));
     return 1;

@@ -28,6 +28,7 @@ struct TextFile {
     char text[TEXT_LINE_BYTES];
     char* field[TEXT_LINE_FIELDS];      // the first fields of the record, inside text
     int count = 0;                      // fields of the record, also those past TEXT_LINE_FIELDS
+    const char* openFault = nullptr;    // why TextOpen refused the file (a folder, a pipe, ...), or null
 };
 
 // Formats "<path>, line <line>: <what>" (line > 0) or "<path>: <what>" into
@@ -50,8 +51,8 @@ bool PathIsDirectory(const char* path);
 constexpr const char* TEXT_IS_DIRECTORY = "is a directory, not a file";
 
 // Opens path for reading and clears the message; 0, or 1 when it cannot be
-// opened (the message is then left to the caller, errno tells why: EISDIR
-// for a directory).
+// opened (the message is then left to the caller: tf->openFault says why a
+// folder, pipe, device or oversized file is refused, else errno tells why).
 int TextOpen(TextFile* tf, const char* path, char* message, std::size_t messageSize, int echo);
 void TextClose(TextFile* tf);
 

@@ -26,10 +26,13 @@ QString SessionPath;
 QProgressDialog *pDialog = nullptr;
 int ICANCEL = 0;
 
-namespace {
+// The settings store's names: the makers of both programs, and this program.
+// Settings kept by earlier versions under the names of an example program
+// are left where they are; a first start here begins with none.
+const char *const TessalynSettingsOrganisation = "VelkThermo";
+const char *const TessalynSettingsApplication = "Tessalyn";
 
-const char *const kOrganisation = "Software Inc.";
-const char *const kApplication = "Spreadsheet";
+namespace {
 
 const char *const kWelcome = "<b>Welcome to Tessalyn</b><br>Current known limitations and problems include...."
                              "                       <br>: Maximum number of data = 10000 <br> ";
@@ -270,7 +273,7 @@ void MainWindow::createMenus()
 
 void MainWindow::readSettings()
 {
-    QSettings settings(kOrganisation, kApplication);
+    QSettings settings(TessalynSettingsOrganisation, TessalynSettingsApplication);
     restoreGeometry(settings.value("geometry").toByteArray());
     recentFiles = settings.value("recentFiles").toStringList();
     updateRecentFileActions();
@@ -278,7 +281,7 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
-    QSettings settings(kOrganisation, kApplication);
+    QSettings settings(TessalynSettingsOrganisation, TessalynSettingsApplication);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("recentFiles", recentFiles);
 }

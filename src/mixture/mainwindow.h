@@ -38,6 +38,11 @@ extern QProgressDialog *pDialog;
 // 1 once the user has cancelled the run in progress (or the last run).
 extern int ICANCEL;
 
+// Organisation and application under which the settings store keeps the
+// window's geometry and recent files.
+extern const char *const TessalynSettingsOrganisation;
+extern const char *const TessalynSettingsApplication;
+
 // Progress callback of both samplers: shows iteration i, lets pending window
 // events run and returns 1 once the user has pressed Cancel.
 int ffDialog(int i);

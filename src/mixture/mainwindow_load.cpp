@@ -1,6 +1,7 @@
 // Loading the user's data file: the File menu's open and recent entries, the
 // reader, and the echo of the working copy into the log.
 #include "mainwindow.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QAction>
@@ -59,8 +60,9 @@ void MainWindow::warnFile(const QString &format, const QString &fileName, const 
 bool MainWindow::readFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        warnFile(tr("Cannot read file %1:\n%2."), fileName, file.errorString());
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
+        warnFile(tr("Cannot read file %1:\n%2."), fileName, why);
         return false;
     }
     file.close();

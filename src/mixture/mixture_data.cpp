@@ -109,9 +109,10 @@ private:
 
 bool readWholeFile(const char* path, std::string* text)
 {
-    FILE* f = std::fopen(path, "rb");
+    const char* refused = nullptr;
+    FILE* f = OpenTextFile(path, "rb", &refused);
     if (!f) {
-        std::snprintf(myreaderMessage, sizeof myreaderMessage, "%s", std::strerror(errno));
+        std::snprintf(myreaderMessage, sizeof myreaderMessage, "%s", refused ? refused : std::strerror(errno));
         return false;
     }
     char buf[65536];

@@ -342,10 +342,16 @@ void Tessalyn_P::MyScale()
         return;
     }
     double values[4][3];
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 3; ++column)
-            values[row][column] = dialog->rowEdit(row, column)->text().toDouble();
+    QString problem;
+    // The rows that applyScales sets: a nan or absurd interval there would
+    // have the plotting library build ticks without end.
+    const bool applied[4] = {true, false, true, PlotiD == 2};
+    const bool readable = dialog->readScales(values, applied, &problem);
     delete dialog;
+    if (!readable) {
+        prompts().warning(this, "Tessalyn", QString("The axis scales were not changed.\n%1.").arg(problem));
+        return;
+    }
     applyScales(values);
 }
 

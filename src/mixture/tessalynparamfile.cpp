@@ -171,10 +171,8 @@ bool followErrorScaleBounds(const QLineEdit *lower, const QLineEdit *upper, QLin
 ParamLoad ParamFileLines::open(const QString &path, const QString &header, QString *reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
+    if (!openTextFileForReading(&file, reason))
         return ParamLoad::OpenFailed;
-    }
     QByteArray content = file.readAll();
     if (!checkTextFileBytes(&content, reason))
         return ParamLoad::Malformed;

@@ -1,4 +1,5 @@
 #include "drawn_history_file.h"
+#include "text_file_bytes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,9 +49,10 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
     QFile file(path);
     if (!file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString why;
+    if (!openTextFileForReading(&file, &why, QIODevice::Text)) {
         *problem = QCoreApplication::translate("DrawnHistory", "Cannot read the thermal history file %1:\n%2.")
-                       .arg(path, file.errorString());
+                       .arg(path, why);
         return false;
     }
     QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');

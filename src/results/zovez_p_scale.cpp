@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include "checked_save_file.h"
+#include "user_prompts.h"
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
@@ -232,14 +233,20 @@ void ZOVEZ_P::MyScale()
         return;
     }
     double typed[4][3];
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 3; ++column)
-            typed[row][column] = dialog->rowEdit(row, column)->text().toDouble();
+    QString problem;
+    const bool checked[4] = {enabled[0], enabled[1], enabled[2], enabled[3]};
+    const bool readable = dialog->readScales(typed, checked, &problem);
     const bool cancelled = dialog->isCANCELLed;
     delete dialog.data();
     myAxisDialog = nullptr;
     if (cancelled)
         return;
+    if (!readable) {
+        // A nan or absurd interval would have the plotting library build
+        // ticks without end; the plot and the axis file stay as they were.
+        prompts().warning(this, tr("Corvane"), tr("The axis scales were not changed.\n%1.").arg(problem));
+        return;
+    }
     applyScales(typed, current[XTop]);
     show();
     raise();

@@ -3,6 +3,7 @@
 // sheets' working files.
 
 #include "cell.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 #include "countsdialog.h"
 #include "countsdialog_file.h"
@@ -272,7 +273,8 @@ void CountsDialog::loadLengthBins()
 {
     NbinsL = 0;
     QFile file(workingFile(LengthsFileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QString why;
+    if (!file.exists() || !openTextFileForReading(&file, &why))
         return;
     QTextStream in(&file);
     for (int i = 0; i < 3; ++i)
@@ -303,8 +305,9 @@ bool CountsDialog::LoadFile()
     QFile file(fileName);
     if (!file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        warnFile(fileName, file.errorString());
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
+        warnFile(fileName, why);
         return false;
     }
     QStringList lines;

@@ -38,20 +38,16 @@ QStringList valuesOf(const QString &line)
 
 bool allNumbers(const QStringList &values, int from, int to)
 {
-    for (int i = from; i < to && i < values.size(); ++i) {
-        bool ok = false;
-        values[i].toDouble(&ok);
-        if (!ok)
+    double value = 0;
+    for (int i = from; i < to && i < values.size(); ++i)
+        if (!sheet::readNumber(values[i], &value))
             return false;
-    }
     return true;
 }
 
 bool isInteger(const QString &text, int *value)
 {
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok;
+    return sheet::readWholeNumber(text, value);
 }
 
 bool isG2015Code(int code)

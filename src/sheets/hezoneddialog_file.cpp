@@ -33,12 +33,9 @@ bool allIntegers(const QStringList &fields, int count, int *values)
 {
     if (fields.size() < count)
         return false;
-    for (int i = 0; i < count; ++i) {
-        bool ok = false;
-        values[i] = fields[i].toInt(&ok);
-        if (!ok)
+    for (int i = 0; i < count; ++i)
+        if (!sheet::readWholeNumber(fields[i], &values[i]))
             return false;
-    }
     return true;
 }
 
@@ -60,9 +57,8 @@ struct ZoneProfileFile
         location = blankFields(lines.value(1));
         if (lines.size() <= 2 || lines.value(2).trimmed().isEmpty())
             return true;
-        bool ok = false;
-        count = lines[2].trimmed().toInt(&ok);
-        const int n = std::abs(count);
+        const bool ok = sheet::readWholeNumber(lines[2], &count);
+        const int n = ok ? std::abs(count) : 0;
         if (!ok || n < 1 || n > HeZonedDialog::MaxZones)
             return fail(error, 3, QObject::tr("\"%1\" is no number of zone rows from 1 to %2")
                                       .arg(lines[2])
@@ -70,8 +66,9 @@ struct ZoneProfileFile
         for (int k = 0; k < n; ++k) {
             const QStringList fields = valueFields(lines.value(3 + k));
             bool numbers = fields.size() >= 4;
+            double value = 0;
             for (int i = 0; i < 4 && numbers; ++i)
-                fields[i].toDouble(&numbers);
+                numbers = sheet::readNumber(fields[i], &value);
             if (!numbers)
                 return fail(error, 4 + k, QObject::tr("zone row %1 needs radius, U, Th and Sm").arg(k + 1));
             rows << blankFields(lines.value(3 + k));

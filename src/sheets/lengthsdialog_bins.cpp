@@ -5,6 +5,8 @@
 // against the sheet's tracks.
 
 #include "lengthsdialog.h"
+#include "sheet_table.h"
+#include "text_file_bytes.h"
 
 #include "binned_lengths.h"
 #include "countsdialog_file.h"
@@ -36,6 +38,34 @@ QStringList whiteSpaceFields(QString line)
     return line.isEmpty() ? QStringList() : line.split(QLatin1Char(' '));
 }
 
+// Why the numbers of one bin line cannot be taken, or empty; *tracks gets
+// its count of tracks. The bounds are compositions, the MTL and SD lengths
+// in µm within the histogram's 20 one-micron classes, the counts whole
+// numbers of tracks.
+QString binValuesFault(const QStringList &f, long long *tracks)
+{
+    const char *const names[4] = {"lower bound", "upper bound", "MTL", "SD"};
+    double v[4] = {};
+    for (int k = 0; k < 4; ++k)
+        if (!parseDecimalText(f.value(k), &v[k]))
+            return QObject::tr("the %1 \"%2\" is not a number").arg(QLatin1String(names[k]), f.value(k));
+    if (!(v[2] >= 0.0 && v[2] <= LengthClasses))
+        return QObject::tr("the MTL %1 µm lies outside 0 to %2 µm").arg(f.value(2)).arg(LengthClasses);
+    if (!(v[3] >= 0.0 && v[3] <= LengthClasses))
+        return QObject::tr("the SD %1 µm lies outside 0 to %2 µm").arg(f.value(3)).arg(LengthClasses);
+    *tracks = 0;
+    for (int c = 0; c < LengthClasses; ++c) {
+        bool whole = false;
+        const int count = f.value(4 + c).toInt(&whole, 10);
+        if (!whole || count < 0)
+            return QObject::tr("the count \"%1\" of class %2 is not a whole number of tracks")
+                .arg(f.value(4 + c))
+                .arg(c + 1);
+        *tracks += count;
+    }
+    return QString();
+}
+
 // Number of the count sheet's composition groups, from its working file's
 // fifth line; 0 when that line holds none.
 int groupCount(const QStringList &lines)
@@ -49,18 +79,11 @@ int groupCount(const QStringList &lines)
 bool readCountsFile(QWidget *sheet, QStringList *lines)
 {
     const QString fileName = MyDir + QLatin1String(CountsFileName);
-    QFile file(fileName);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompts().warning(sheet, QStringLiteral("Corvane"),
-                          QObject::tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()));
-        return false;
-    }
-    QTextStream in(&file);
-    while (!in.atEnd())
-        *lines << in.readLine();
-    return true;
+    QString why;
+    const sheet::Reading reading = sheet::readLines(fileName, lines, &why);
+    if (reading == sheet::Reading::Unreadable)
+        sheet::warnCannotRead(sheet, QStringLiteral("Corvane"), fileName, why);
+    return reading != sheet::Reading::Unreadable;
 }
 
 // A counted grain as the composition plots take it.
@@ -221,29 +244,24 @@ void LengthsDialog::ReadFile()
         prompts().openFileName(this, tr("Thermal history file"), QDir::currentPath(), tr("text file (*.txt)"));
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+    QStringList lines;
+    QString why;
+    if (!readTextFileLines(fileName, &lines, &why)) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, why);
         return;
     }
-    QStringList lines;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        lines << in.readLine();
-    file.close();
 
-    NLengths = 0;
-    MTL = SD = 0.0f;
-    KinAv = 0.0;
-    int total = 0, bins = 0;
-    QVector<double> allLengths, allComps;
+    // Every bin is checked before the sheet changes: a value it cannot take
+    // refuses the file, and so do more tracks than a sheet holds (millions
+    // drawn would hold the window for minutes, and 2147483647 overflowed).
+    QList<QStringList> binLines;
+    long long fileTracks = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList f = whiteSpaceFields(lines[i]);
         if (f.isEmpty())
             break;
         QString fault;
-        if (bins == MaxBins)
+        if (binLines.size() == MaxBins)
             fault = tr("more than %1 composition bins; the rest is not read").arg(int(MaxBins));
         else if (f.size() < BinFields)
             fault = tr("%1 fields, a bin line needs %2").arg(f.size()).arg(BinFields);
@@ -251,6 +269,24 @@ void LengthsDialog::ReadFile()
             warnMalformed(fileName, i + 1, fault);
             break;
         }
+        long long tracks = 0;
+        fault = binValuesFault(f, &tracks);
+        fileTracks += tracks;
+        if (fault.isEmpty() && fileTracks > MaxLengths)
+            fault = tr("the bins up to this one hold %1 tracks, a sheet at most %2").arg(fileTracks).arg(int(MaxLengths));
+        if (!fault.isEmpty()) {
+            warnMalformed(fileName, i + 1, fault);
+            return;
+        }
+        binLines << f;
+    }
+
+    NLengths = 0;
+    MTL = SD = 0.0f;
+    KinAv = 0.0;
+    int total = 0, bins = 0;
+    QVector<double> allLengths, allComps;
+    for (const QStringList &f : binLines) {
         if (!readBinLine(f, bins, total, allLengths, allComps))
             return;
         ++bins;

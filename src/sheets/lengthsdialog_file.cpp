@@ -289,18 +289,15 @@ void LengthsDialog::loadTrack(int row, QStringList pieces, float &sumSquares)
 bool LengthsDialog::LoadFile()
 {
     const QString fileName = workingFile(LengthsFileName);
-    QFile file(fileName);
-    if (!file.exists())
+    QStringList lines;
+    QString why;
+    const sheet::Reading reading = sheet::readLines(fileName, &lines, &why);
+    if (reading == sheet::Reading::Missing)
         return false;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        warnCannotWrite(fileName, file.errorString());
+    if (reading == sheet::Reading::Unreadable) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, why);
         return false;
     }
-    QStringList lines;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        lines << in.readLine();
-    file.close();
 
     MTL = 0.0f;
     float sumSquares = 0.0f;

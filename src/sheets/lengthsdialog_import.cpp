@@ -8,6 +8,7 @@
 #include "countsdialog_globals.h"
 #include "run_state.h"
 #include "sheet_table.h"
+#include "text_file_bytes.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -75,6 +76,41 @@ bool isColumnHeader(const QString &line)
 QString value(const QStringList &values, int oneBased)
 {
     return values.value(oneBased - 1);
+}
+
+// The first track line after the column header whose length is no finite
+// decimal number (nan, inf, 1e400, letters), as "line <n>: ..." of the
+// file; empty when every length is one. copy[0] is the header, file line
+// firstLine.
+QString firstUnreadableLength(const QStringList &copy, int firstLine)
+{
+    for (int i = 1; i < copy.size(); ++i) {
+        if (copy[i].isEmpty())
+            continue;
+        const QString length = copy[i].section(QLatin1Char(' '), 0, 0);
+        double value = 0;
+        if (!parseDecimalText(length, &value))
+            return QObject::tr("line %1: the track length \"%2\" is not a number").arg(firstLine + i).arg(length);
+        if (value <= 0)
+            return QObject::tr("line %1: the track length %2 µm is not above 0").arg(firstLine + i).arg(length);
+    }
+    return QString();
+}
+
+// The file's bytes as text lines: a NUL (which would cut a length short)
+// or UTF-16 text is refused; lone carriage returns end lines like line feeds,
+// as old Mac OS programs wrote them.
+bool readOutsideLines(const QString &fileName, QStringList *lines, QString *problem)
+{
+    QByteArray content;
+    if (!readTextFile(fileName, &content, problem))
+        return false;
+    content.replace("\r\n", "\n");
+    content.replace('\r', '\n');
+    if (!checkTextFileBytes(&content, problem))
+        return false;
+    *lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    return true;
 }
 
 } // namespace
@@ -328,16 +364,12 @@ void LengthsDialog::HeFTy()
         return;
     const int kind = kindOf(fileName);
     // An outside file is only read: it is never created or changed here.
-    QFile source(fileName);
-    if (!source.open(QIODevice::ReadOnly)) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot read file %1:\n%2.").arg(fileName, source.errorString()));
+    QStringList raw;
+    QString why;
+    if (!readOutsideLines(fileName, &raw, &why)) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, why));
         return;
     }
-    HeFTy_TrackKey_EarthChem = kind;
-    const QStringList raw =
-        QString::fromUtf8(source.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    source.close();
 
     QStringList copy;
     RunName = normalised(raw.value(0), kind);
@@ -359,6 +391,13 @@ void LengthsDialog::HeFTy()
     // A final line end gives no line of its own.
     if (!copy.isEmpty() && copy.last().isEmpty() && raw.last().isEmpty())
         copy.removeLast();
+    const QString badLength = kind == HeFTyFile && start >= 0 ? firstUnreadableLength(copy, start + 1) : QString();
+    if (!badLength.isEmpty()) {
+        // Refused before the sheet or its working copy changes.
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, badLength));
+        return;
+    }
+    HeFTy_TrackKey_EarthChem = kind;
     QString text = copy.join(QLatin1Char('\n'));
     if (!copy.isEmpty())
         text += QLatin1Char('\n');

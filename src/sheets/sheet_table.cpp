@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include "checked_save_file.h"
+#include "text_file_bytes.h"
+#include <QFileInfo>
 #include <QTextStream>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 bool SpreadsheetCompare::operator()(const QStringList &row1, const QStringList &row2) const
@@ -221,9 +225,10 @@ bool readStream(QTableWidget *table, const QString &fileName, const std::functio
                 const PlaceFormula &place, QString *error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     QDataStream in(&file);
@@ -346,20 +351,30 @@ QStringList valueFields(const QString &line)
     return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+bool readNumber(const QString &text, double *value)
+{
+    double v = 0;
+    if (!parseDecimalText(text, &v) || std::fabs(v) > std::numeric_limits<float>::max())
+        return false;
+    *value = v;
+    return true;
+}
+
+bool readWholeNumber(const QString &text, int *value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok || v < -1000000000 || v > 1000000000)
+        return false;
+    *value = v;
+    return true;
+}
+
 Reading readLines(const QString &fileName, QStringList *lines, QString *error)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    if (!QFileInfo(fileName).exists())
         return Reading::Missing;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = file.errorString();
-        return Reading::Unreadable;
-    }
-    QTextStream in(&file);
-    lines->clear();
-    while (!in.atEnd())
-        *lines << in.readLine();
-    return Reading::Read;
+    return readTextFileLines(fileName, lines, error) ? Reading::Read : Reading::Unreadable;
 }
 
 bool readWorkingFile(QWidget *parent, const QString &fileName, QStringList *lines)
@@ -368,7 +383,7 @@ bool readWorkingFile(QWidget *parent, const QString &fileName, QStringList *line
     const Reading reading = readLines(fileName, lines, &error);
     if (reading == Reading::Unreadable)
         prompts().warning(parent, QStringLiteral("Corvane"),
-                          QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, error));
+                          QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, error));
     return reading == Reading::Read;
 }
 

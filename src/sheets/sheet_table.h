@@ -117,6 +117,13 @@ QString general(double v);
 // The values of a line: tabs and runs of blanks separate them.
 QStringList valueFields(const QString &line);
 
+// A field of a working file as a number: decimal text only (no nan, inf or
+// hexadecimal) and within single precision, as the sheets keep it.
+bool readNumber(const QString &text, double *value);
+// A field as a signed whole number of at most a billion in size, so that its
+// magnitude (a sign marks a flag in these files) is a whole number too.
+bool readWholeNumber(const QString &text, int *value);
+
 // A working file's lines. Missing: no such file; Unreadable: it cannot be
 // opened (the reason in *error); Read: *lines holds its lines.
 enum class Reading { Missing, Unreadable, Read };

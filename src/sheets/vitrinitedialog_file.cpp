@@ -28,9 +28,7 @@ QString floatText(const QString &text)
 
 bool readInteger(const QString &text, int *value)
 {
-    bool ok = false;
-    *value = text.trimmed().toInt(&ok);
-    return ok;
+    return sheet::readWholeNumber(text, value);
 }
 
 // Numbers of a line split at runs of white space; false when fewer than
@@ -42,10 +40,10 @@ bool readNumbers(const QString &line, int least, QVector<float> *values)
         return false;
     values->clear();
     for (const QString &field : fields) {
-        bool ok = false;
-        values->append(field.toFloat(&ok));
-        if (!ok)
+        double value = 0;
+        if (!sheet::readNumber(field, &value))
             return false;
+        values->append(float(value));
     }
     return true;
 }
@@ -133,8 +131,18 @@ bool VrWorkingFile::parse(const QStringList &lines, QString *error)
                            QObject::tr("more than %1 reaction rows").arg(int(VitriniteDialog::MaxReactions)));
         return false;
     }
-    for (int i = 0; i < available; ++i)
+    for (int i = 0; i < available; ++i) {
         rows << QString(lines[7 + i]).replace(QLatin1Char(','), QLatin1Char('.')).split(QLatin1Char(' '));
+        // A row may be left empty; what it holds must be numbers.
+        double value = 0;
+        for (int k = 0; k < 3; ++k) {
+            const QString field = rows.last().value(k);
+            if (!field.trimmed().isEmpty() && !sheet::readNumber(field, &value)) {
+                *error = lineFault(8 + i, QObject::tr("reaction %1 needs its E, F and A as numbers").arg(i + 1));
+                return false;
+            }
+        }
+    }
     observation = true;
     return true;
 }

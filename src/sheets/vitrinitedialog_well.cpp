@@ -11,6 +11,8 @@
 // agreed to replace any earlier ones.
 
 #include "vitrinitedialog.h"
+#include "sheet_table.h"
+#include "text_file_bytes.h"
 
 #include "shell_globals.h"
 #include "user_prompts.h"
@@ -70,10 +72,12 @@ struct WellFile
             return fail(next, QObject::tr("%1 values expected for a %2").arg(columns.size()).arg(what));
         int i = 0;
         for (std::vector<float> *column : columns) {
-            bool ok = false;
-            column->push_back(fields[i].toFloat(&ok));
-            if (!ok)
+            // Decimal numbers only: a nan or inf went into the sample files
+            // written from the well, refused only by a later run.
+            double value = 0;
+            if (!sheet::readNumber(fields[i], &value))
                 return fail(next, QObject::tr("\"%1\" is not a number").arg(fields[i]));
+            column->push_back(float(value));
             ++i;
         }
         return true;
@@ -278,17 +282,12 @@ void VitriniteDialog::VRfiles()
         return;
     }
     WellFile well;
-    QFile in(wellName);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot read file %1:\n%2.").arg(wellName, in.errorString()));
+    QString why;
+    if (!readTextFileLines(wellName, &well.lines, &why)) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), wellName, why);
         VRfileradioButton->setChecked(false);
         return;
     }
-    QTextStream stream(&in);
-    while (!stream.atEnd())
-        well.lines << stream.readLine();
-    in.close();
 
     std::vector<VrSample> samples;
     bool read = well.parse();

@@ -231,6 +231,16 @@ private slots:
         QTest::newRow("prior cut short")
             << QByteArray("1\na.txt\t0\n0\n" + settings + "\nReference 0 0\n3\n1 2 3 4 5 6 7\n") << "line 6"
             << "should have 6 lines";
+        // A prior the sampler cannot take is refused naming this file, before
+        // the data set is replaced (its reader would name only MTdata.txt).
+        const auto withPrior = [&](const char *from, const char *to) {
+            return QByteArray("1\na.txt\t0\n0\n" + settings + "\nReference 0 0\n" + QByteArray(prior).replace(from, to) +
+                              "2\nrestart\nTime for run 1 seconds\n");
+        };
+        QTest::newRow("prior nan") << withPrior("1 2 3 4\n", "1 2 nan 4\n") << "line 8" << "\"nan\" in the prior is not a number";
+        QTest::newRow("prior -inf") << withPrior("1 2 3 4 5 6 7", "1 2 3 4 5 -inf 7") << "line 7" << "\"-inf\" in the prior";
+        QTest::newRow("prior 1e400") << withPrior("10 5", "1e400 5") << "line 9" << "\"1e400\" in the prior";
+        QTest::newRow("prior hexadecimal") << withPrior("1 0 0 0 0", "1 0x1 0 0 0") << "line 10" << "\"0x1\" in the prior";
         QTest::newRow("restart cut short")
             << QByteArray("1\na.txt\t0\n0\n" + settings + "\nReference 0 0\n" + prior + "2\nhalf a restart")
             << "line 14" << "Time for run";

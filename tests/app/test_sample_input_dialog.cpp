@@ -6,6 +6,8 @@
 // run state as the original.
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -167,6 +169,35 @@ private slots:
         QVERIFY2(said[0].startsWith(garbage + ", line 2: "), qPrintable(said[0]));
         QVERIFY2(said[1].startsWith("Cannot read file " + session.path("Gone.txt") + ":\n"), qPrintable(said[1]));
         QVERIFY(log.toPlainText().contains(garbage + ", line 2: "));
+    }
+
+    // A sample saved as UTF-16 is told to be saved as UTF-8 (it was "holds
+    // the byte 0x00 ... not a Corvane sample data file"); a pipe or a folder
+    // is refused at once, the dialog waiting on nothing.
+    void textThatIsNoSampleIsToldWhatItIs()
+    {
+        MessageBoxCatcher prompts;
+        const QString a = session.sample("A.txt", apatiteSample("A", 300));
+        QByteArray utf16("\xFF\xFE");
+        for (char c : apatiteSample("W", 200))
+            utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+        const QString wide = session.sample("Wide.txt", utf16);
+        const QString pipe = session.path("Pipe.txt");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString folder = session.path("Folder.txt");
+        QVERIFY(QDir().mkdir(folder));
+        MopenfilesDialog d(nullptr, &log, false);
+        prompts.answerOpenFiles({wide, pipe, folder, a});
+        QVERIFY(!d.MDFopen());
+        QCOMPARE(d.Nfiles, 0);
+        QCOMPARE(d.MyFilenames[0], a);
+        QCOMPARE(DataPathSession::read(wide), utf16);
+        const QStringList said = prompts.texts();
+        QCOMPARE(said.size(), 3);
+        QVERIFY2(said[0].startsWith(wide + ", line 1: holds UTF-16 text") && said[0].contains("save the file as UTF-8"),
+                 qPrintable(said[0]));
+        QVERIFY2(said[1].contains("is not a regular file"), qPrintable(said[1]));
+        QVERIFY2(said[2].contains("is a directory, not a file"), qPrintable(said[2]));
     }
 
     void aFiftyFirstFileIsRefused()

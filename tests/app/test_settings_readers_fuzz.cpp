@@ -9,12 +9,19 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "../common/damaged_text.h"
+#include "drawn_history_file.h"
 #include "mcmc_settings_file.h"
 #include "options_file.h"
+#include "run_data.h"
 #include "run_file_reader.h"
+#include "sheet_table.h"
+#include "thermalhistoryprior.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h" // MinHeErrorScale, MaxHeErrorScale
 
@@ -90,6 +97,115 @@ private slots:
                             PlotTimeMax, PlotTempMin, PlotTempMax})
                 QVERIFY2(std::isfinite(v), qPrintable(QString::fromStdString(text)));
         }
+    }
+
+    // Values no window can work with are refused naming the line; the
+    // options in force stay as they were (before, a font of 2000 points left
+    // an empty grey window, and the others were taken silently).
+    void impossibleOptionsAreRefusedNamingTheLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("font of 2000 points") << 7 << "Helvetica/2000/0/75" << "the font size 2000 must lie from 4 to 72 points";
+        QTest::newRow("negative font size") << 7 << "Helvetica/-3/0/75" << "the font size -3";
+        QTest::newRow("font weight 500") << 7 << "Helvetica/16/0/500" << "the font weight 500 must lie from 0 to 99";
+        QTest::newRow("forward temperature 1e30") << 6 << "150 1e30" << "temperature maximum 1e+30";
+        QTest::newRow("forward time beyond the Earth") << 6 << "5000 150" << "time maximum 5000";
+        QTest::newRow("error scale minimum above maximum") << 10 << "50 10" << "maximum 10 lies below its minimum 50";
+        QTest::newRow("negative error scale maximum") << 10 << "1 -5" << "maximum -5 lies below";
+        QTest::newRow("plot time maximum below minimum") << 11 << "100 50 0 150" << "each maximum above its minimum";
+        QTest::newRow("plot temperature maximum below minimum") << 11 << "0 100 200 150" << "each maximum";
+    }
+
+    void impossibleOptionsAreRefusedNamingTheLine()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(QString, why);
+        QStringList lines = QString::fromLatin1(kOptions).split('\n');
+        lines[line - 1] = text;
+        const QString path = write("options.txt", lines.join('\n').toStdString());
+        MyFontSize = 11;
+        MinHeErrorScale = 2;
+        MaxHeErrorScale = 20;
+        TempMaxForward = 140;
+        PlotTimeMax = -1;
+        QString message;
+        QCOMPARE(readOptionsFile(path, &message), OptionsRead::Malformed);
+        QVERIFY2(message.startsWith(QString("Corvane options file %1, line %2: ").arg(path).arg(line)) &&
+                     message.contains(why),
+                 qPrintable(message));
+        QCOMPARE(MyFontSize, 11);
+        QCOMPARE(MinHeErrorScale, 2.0f);
+        QCOMPARE(MaxHeErrorScale, 20.0f);
+        QCOMPARE(TempMaxForward, 140.0f);
+        QCOMPARE(PlotTimeMax, -1.0f);
+    }
+
+    // A named pipe, a device and a folder given where a file belongs are
+    // refused at once, saying what they are. Before, every reader blocked on
+    // the pipe until something wrote into it (forever, for a user), buffered
+    // /dev/zero without end, or read a folder as an empty file.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const char *reader : {"run file", "MCMC settings", "run list", "sheet working file", "prior file",
+                                   "drawn history", "options"}) {
+            QTest::newRow(qPrintable(QString("%1, pipe").arg(reader))) << reader << "pipe";
+            QTest::newRow(qPrintable(QString("%1, device").arg(reader))) << reader << "device";
+            QTest::newRow(qPrintable(QString("%1, folder").arg(reader))) << reader << "folder";
+        }
+    }
+
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QTemporaryDir scratch;
+        // The run list is read from a folder: its TRACKMCMCFILES.txt is the special file.
+        const QString path = reader == "run list" ? scratch.filePath("TRACKMCMCFILES.txt") : scratch.filePath("special");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link("/dev/zero", path));
+        const QString expected = kind == "folder" ? "is a directory, not a file" : "is not a regular file";
+        QString problem;
+        bool read = true;
+        if (reader == "run file") {
+            ReopenedRun run;
+            read = readRunFile(path, &run, &problem);
+        } else if (reader == "MCMC settings") {
+            const McmcSettingsRead r = readMcmcSettingsFile(path);
+            read = r.status == McmcSettingsRead::Read;
+            problem = r.problem;
+        } else if (reader == "run list") {
+            QStringList paths;
+            read = readRunFileList(scratch.path(), &paths, &problem);
+        } else if (reader == "sheet working file") {
+            QStringList lines;
+            read = sheet::readLines(path, &lines, &problem) != sheet::Reading::Unreadable;
+        } else if (reader == "prior file") {
+            PriorFileContents contents;
+            read = readPriorFile(path, contents, &problem) != PriorRead::OpenFailed;
+        } else if (reader == "drawn history") {
+            DrawnHistory history;
+            read = readDrawnHistory(path, 100, false, &history, &problem);
+        } else {
+            const OptionsRead r = readOptionsFile(path, &problem);
+            // A pipe and a device show a size of 0: the file counts as empty
+            // and is not opened at all, which is as good as refused.
+            if (kind != "folder") {
+                QCOMPARE(r, OptionsRead::Absent);
+                return;
+            }
+            read = r != OptionsRead::Unreadable;
+        }
+        QVERIFY(!read);
+        QVERIFY2(problem.contains(expected), qPrintable(problem));
     }
 
     void damagedMcmcSettingsFilesAreRefusedNamingTheFile()

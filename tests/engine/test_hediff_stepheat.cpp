@@ -680,6 +680,8 @@ TEST_F(He43Reader, MalformedFilesAreRefusedWithFileAndLine)
         {"0 1 0.1 10 0\n2\n", 1, "grain radius"},
         {"60 1 5 1 0\n2\n", 1, "error-scale maximum"},
         {"60 1 0.1 10 0\n2.5\n", 2, "not a whole number"},
+        {"60 1 0.1 10 0\n1e9\n", 2, "is 1e9, outside -1000000 to 1000000"},  // whole, only far too many
+        {"60 1 0.1 10 0\n-2147483649\n", 2, "outside -1000000 to 1000000"},
         {"! only a comment\n", 1, "before the grain line"},
         {"60 1 0.1 10 0\n2\n1 30 250 0 1 1.0 0.1\n1 30 300 0 1 1.0 0.1\n", 4, "sum to zero"},
         {"60 1 0.1 10 0\n2\n1 30 250 1e999 1 1.0 0.1\n", 3, "not a number"},

@@ -27,6 +27,8 @@ void answerAxisDialog(Tessalyn_P* window, const QString& how, const QStringList&
         AxisDialog* dialog = window->myAxisDialog;
         QVERIFY(dialog);
         for (int r = 0; r < rows.size() && r < 4; ++r) {
+            if (rows[r].isNull())
+                continue;
             const QStringList texts = rows[r].split(',');
             for (int c = 0; c < 3 && c < texts.size(); ++c)
                 dialog->rowEdit(r, c)->setText(texts[c]);
@@ -165,6 +167,49 @@ private slots:
         runMyScale(&window); // returns: the wait ends however the dialog went
         QVERIFY(window.myAxisDialog == nullptr);
         QVERIFY(window.findChildren<AxisDialog*>().isEmpty());
+        QCOMPARE(axisRange(window.plot(), QwtPlot::xBottom), x);
+        QCOMPARE(work.read("Axis.txt"), axisFile);
+    }
+
+    // What no axis can be drawn with, typed or found in the axis file, is
+    // refused with a word on the row: the plot and the axis file stay as they
+    // were (a nan interval had the plotting library build ticks without end).
+    void okRefusesWhatNoAxisCanBeDrawnWith_data()
+    {
+        QTest::addColumn<QString>("axisFile");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("why");
+        const QString plain = "0|0|100|20|\n2|0|5|1|\n3|0|9|3|\n";
+        QTest::newRow("nan in the axis file") << "0|0|120|nan|\n2|0|5|1|\n" << QStringList()
+                                              << "X bottom, Interval: \"nan\" is not a number";
+        QTest::newRow("nan typed") << plain << QStringList{"0,120,nan"} << "X bottom, Interval";
+        QTest::newRow("inf typed") << plain << QStringList{"inf,120,10"} << "X bottom, Minimum";
+        QTest::newRow("a billion ticks") << plain << QStringList{"0,120,1e-7"} << "1e-07 gives 1.2e+09 ticks";
+        QTest::newRow("right axis of a chain") << plain << QStringList{"keep", "keep", "keep", "0,9,nan"}
+                                               << "Y right, Interval";
+        QTest::newRow("no extent") << plain << QStringList{"keep", "keep", "3,3,1"} << "Y left, the minimum and";
+    }
+
+    void okRefusesWhatNoAxisCanBeDrawnWith()
+    {
+        QFETCH(QString, axisFile);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, why);
+        ScratchWorkDir work;
+        work.copyFixtures("normal");
+        Tessalyn_P window(nullptr, true, "/d/a.txt", 2, 0, 20, 1000);
+        work.write("Axis.txt", axisFile);
+        const auto x = axisRange(window.plot(), QwtPlot::xBottom);
+        ScriptedPrompts user;
+        user.answerWarning();
+        QStringList rows = typed;
+        for (QString& row : rows)
+            if (row == "keep")
+                row = QString(); // the row as the file gave it
+        answerAxisDialog(&window, "ok", rows);
+        runMyScale(&window);
+        QVERIFY(window.myAxisDialog == nullptr);
+        QVERIFY2(user.lastMessage().contains(why), qPrintable(user.lastMessage()));
         QCOMPARE(axisRange(window.plot(), QwtPlot::xBottom), x);
         QCOMPARE(work.read("Axis.txt"), axisFile);
     }

@@ -49,7 +49,7 @@ private slots:
 
     void init()
     {
-        QSettings("Software Inc.", "Spreadsheet").clear();
+        QSettings(TessalynSettingsOrganisation, TessalynSettingsApplication).clear();
         work.reset(new ScratchWorkingDir);
     }
 
@@ -132,7 +132,10 @@ private slots:
             QVERIFY(w.separatorAction->isVisible());
             w.close();
         }
-        QCOMPARE(QSettings("Software Inc.", "Spreadsheet").value("recentFiles").toStringList().size(), 6);
+        QCOMPARE(QSettings(TessalynSettingsOrganisation, TessalynSettingsApplication).value("recentFiles").toStringList().size(), 6);
+        // Kept under the program's own names, not those of an example program.
+        QVERIFY(QSettings(TessalynSettingsOrganisation, TessalynSettingsApplication).fileName().endsWith("/VelkThermo/Tessalyn.conf"));
+        QVERIFY(!QSettings("Software Inc.", "Spreadsheet").contains("recentFiles"));
 
         // A file that disappeared is dropped when the list is read again.
         QFile::remove(loaded[3]);

@@ -104,7 +104,7 @@ private slots:
                   << dialog->YrmaxlineEdit->text();
             xTopEnabled = dialog->XtminlineEdit->isEnabled();
             typeRow(dialog, 0, "100", "1.5e+06", "500000");
-            typeRow(dialog, 2, "-150", "-0.025", "abc");
+            typeRow(dialog, 2, "-150", "-0.025", "");
             typeRow(dialog, 3, "1", "9", "2");
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
@@ -117,6 +117,47 @@ private slots:
         QCOMPARE(plot->axisScaleDiv(QwtPlot::xBottom).upperBound(), 1.5e6);
         QCOMPARE(plot->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -150.0);
         QCOMPARE(plot->axisScaleDiv(QwtPlot::yRight).upperBound(), 9.0);
+    }
+
+    // What no axis can be drawn with is refused with a word on the row and
+    // the column: the plot and the axis file stay as they were, and the
+    // program runs on (a nan interval had the plotting library build ticks
+    // until the memory ran out).
+    void axisScaleRefusesWhatCannotBeDrawn_data()
+    {
+        QTest::addColumn<QStringList>("xBottom");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("nan interval") << QStringList{"0", "100", "nan"} << "X bottom, Interval: \"nan\" is not a number";
+        QTest::newRow("inf maximum") << QStringList{"0", "inf", "10"} << "X bottom, Maximum: \"inf\" is not a number";
+        QTest::newRow("beyond a double") << QStringList{"1e400", "0", "10"} << "Minimum: \"1e400\" is not a number";
+        QTest::newRow("letters") << QStringList{"abc", "100", "10"} << "Minimum: \"abc\" is not a number";
+        QTest::newRow("hexadecimal") << QStringList{"0", "0x10", "1"} << "Maximum: \"0x10\" is not a number";
+        QTest::newRow("blank minimum") << QStringList{"", "100", "10"} << "Minimum: \"\" is not a number";
+        QTest::newRow("billions of ticks") << QStringList{"0", "120", "1e-9"} << "1e-09 gives 1.2e+11 ticks";
+        QTest::newRow("absurd bound") << QStringList{"0", "1e300", "0"} << "Maximum: 1e+300 lies beyond";
+        QTest::newRow("no extent") << QStringList{"50", "50", "10"} << "the minimum and the maximum are both 50";
+    }
+
+    void axisScaleRefusesWhatCannotBeDrawn()
+    {
+        QFETCH(QStringList, xBottom);
+        QFETCH(QString, why);
+        ZOVEZ_P window(nullptr, "run", 1, 0, 100);
+        QwtPlot* plot = window.shownPlot();
+        plot->setAxisScale(QwtPlot::xBottom, 0, 1000, 250);
+        plot->updateAxes();
+        const QByteArray before = readAll(m_dir.filePath("Axis.txt"));
+        m_user->acceptUnscriptedMessages = false;
+        m_user->answerWarning();
+        rescaleWith(window, [&](AxisDialog* dialog) {
+            typeRow(dialog, 0, xBottom[0], xBottom[1], xBottom[2]);
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(!window.myAxisDialog);
+        const QString message = m_user->lastMessage();
+        QVERIFY2(message.contains("The axis scales were not changed") && message.contains(why), qPrintable(message));
+        QCOMPARE(readAll(m_dir.filePath("Axis.txt")), before);
+        QCOMPARE(plot->axisScaleDiv(QwtPlot::xBottom).upperBound(), 1000.0);
     }
 
     // Cancel, Escape and the frame's close button all end the wait with

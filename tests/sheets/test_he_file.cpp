@@ -401,6 +401,22 @@ private slots:
                                             << "line 6: the G2015 line of analysis 1 needs 5 values";
         QTest::newRow("mineral line missing") << header("0") + "5.2 10.1 20.3 0 45.6 2.3 120 80 80\n"
                                               << "line 5: the file ends before the mineral line of analysis 1";
+        // Decimal numbers only, and whole numbers whose size is one too
+        // (-2147483648 had no magnitude); bytes that are no text are named.
+        const QString needs = "analysis 1 needs He, U, Th, Sm, age, error, length, width and thickness (8 or 9 numbers)";
+        QTest::newRow("inf age") << header("0") + "5.2 10.1 20.3 0 inf 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n"
+                                 << "line 4: " + needs;
+        QTest::newRow("nan U") << header("0") + "5.2 nan 20.3 0 45.6 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n"
+                               << "line 4: " + needs;
+        QTest::newRow("1e400 length") << header("0") + "5.2 10.1 20.3 0 45.6 2.3 1e400 80 80\nA 20 0.005 138000 0 2 0\n"
+                                      << "line 4: " + needs;
+        QTest::newRow("zones -2147483648") << header("0") + "0 -1 -1 -1 45.6 2.3 45 0 0\n-2147483648\n"
+                                           << "line 5: \"-2147483648\" is no number of zone rows from 1 to 14";
+        QTest::newRow("code -2147483648") << header("-2147483648") + good
+                                          << "line 3: \"-2147483648\" is no damage-model code";
+        QTest::newRow("lone carriage returns") << QByteArray("S1\r1 2 300\r0\r") + good
+                                               << "line 1: ends its lines with a lone carriage return (CR), as old "
+                                                  "Mac OS files do: save the file with LF or CR LF line ends";
         QByteArray many = header("0");
         for (int i = 0; i < 31; ++i)
             many += good;

@@ -313,6 +313,15 @@ private slots:
         QTest::newRow("too many zones") << QByteArray("S9\n4 5 600\n15\n") << "line 3: \"15\" is no number of zone rows from 1 to 14";
         QTest::newRow("count no number") << QByteArray("S9\n4 5 600\nthree\n") << "line 3: \"three\" is no number of zone rows from 1 to 14";
         QTest::newRow("short zone row") << QByteArray("S9\n4 5 600\n2\n0 1 2 3\n10 4 5\n5 2 2\n") << "line 5: zone row 2 needs radius, U, Th and Sm";
+        QTest::newRow("zones -2147483648") << QByteArray("S9\n4 5 600\n-2147483648\n")
+                                           << "line 3: \"-2147483648\" is no number of zone rows from 1 to 14";
+        QTest::newRow("radius inf") << QByteArray("S9\n4 5 600\n2\n0 1 2 3\ninf 4 5 6\n5 2 2\n")
+                                    << "line 5: zone row 2 needs radius, U, Th and Sm";
+        QTest::newRow("U nan") << QByteArray("S9\n4 5 600\n2\n0 nan 2 3\n10 4 5 6\n5 2 2\n")
+                               << "line 4: zone row 1 needs radius, U, Th and Sm";
+        QTest::newRow("lone carriage returns") << QByteArray("S9\r4 5 600\r2\r")
+                                               << "line 1: ends its lines with a lone carriage return (CR), as old "
+                                                  "Mac OS files do: save the file with LF or CR LF line ends";
         QTest::newRow("no variation line") << QByteArray("S9\n4 5 600\n2\n0 1 2 3\n10 4 5 6\n")
                                            << "line 6: the zoning-variation code and the smallest and largest number of zones expected";
     }

@@ -438,19 +438,36 @@ private slots:
     void importRefusals_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("content");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("HeFTy without a column header") << "S.txt" << "S\n14 30\n" << "no column header";
-        QTest::newRow("TrackKey") << "S.GRA" << "S,1\n14,30\n" << "TrackKey";
+        QTest::newRow("HeFTy without a column header") << "S.txt" << QByteArray("S\n14 30\n") << "no column header";
+        QTest::newRow("TrackKey") << "S.GRA" << QByteArray("S,1\n14,30\n") << "TrackKey";
+        // Lengths that are no number gave an MTL of nan without a word; a
+        // NUL cut 14.2 to 1 and dropped the rest; UTF-16 got a wrong reason.
+        const QByteArray head = "S\nLength Angle\n14.2 30\n";
+        QTest::newRow("length nan") << "S.txt" << head + "nan 40\n" << "line 4: the track length \"nan\" is not a number";
+        QTest::newRow("length inf") << "S.txt" << head + "13.1 20\ninf 40\n" << "line 5: the track length \"inf\"";
+        QTest::newRow("length 1e400") << "S.txt" << head + "1e400 40\n" << "line 4: the track length \"1e400\"";
+        QTest::newRow("length negative") << "S.txt" << head + "-13 40\n" << "line 4: the track length -13";
+        QTest::newRow("NUL in a length") << "S.txt" << QByteArray("S\nLength Angle\n1\0" "4.2 30\n13 20\n", 29)
+                                         << "line 3: holds a NUL byte";
+        QByteArray utf16("\xFF\xFE");
+        for (char c : head)
+            utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+        QTest::newRow("UTF-16") << "S.txt" << utf16 << "line 1: holds UTF-16 text, which this program does not "
+                                                       "read: save the file as UTF-8 or plain text";
     }
 
     void importRefusals()
     {
         QFETCH(QString, name);
-        QFETCH(QString, content);
+        QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         const QString path = dir.path() + "/" + name;
-        writeText(path, content);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
         auto d = newSheet();
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path).answerWarning();
@@ -567,6 +584,54 @@ private slots:
         QCOMPARE(d->Nbins, 1);
         QCOMPARE(d->NLengths, 4);
         QVERIFY(prompts.lastMessage().contains("line 2: 4 fields, a bin line needs 24"));
+    }
+
+    // A bin line with a value the sheet cannot take refuses the whole file
+    // before the sheet changes, naming the line. Before, 2147483647 tracks
+    // overflowed (14 lengths became 1), a million froze the sheet for a
+    // minute, an SD of -1e30 gave tracks of 0.00 µm, and a NUL or lone
+    // carriage returns lost lines without a word.
+    void impossibleBinLinesAreRefusedBeforeTheSheetChanges_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("why");
+        const QByteArray counts = " 0 0 0 0 0 0 0 0 0 0 0 2 5 4 2 0 0 0 0 0";
+        const QByteArray zeros11 = " 0 0 0 0 0 0 0 0 0 0 0";
+        QTest::newRow("2147483647 tracks") << "1.5 2.0 13 1" + zeros11 + " 2147483647 0 0 0 0 0 0 0 0"
+                                           << "line 2: the bins up to this one hold 2147483651 tracks";
+        QTest::newRow("a million tracks") << "1.5 2.0 13 1" + zeros11 + " 1000000 0 0 0 0 0 0 0 0"
+                                          << "line 2: the bins up to this one hold 1000004 tracks, a sheet at most";
+        QTest::newRow("beyond an int") << "1.5 2.0 13 1" + zeros11 + " 2147483648 0 0 0 0 0 0 0 0"
+                                       << "line 2: the count \"2147483648\" of class 12";
+        QTest::newRow("SD -1e30") << "1.5 2.0 13 -1e30" + counts << "line 2: the SD -1e30";
+        QTest::newRow("MTL nan") << "1.5 2.0 nan 1" + counts << "line 2: the MTL \"nan\" is not a number";
+        QTest::newRow("MTL 1e400") << "1.5 2.0 1e400 1" + counts << "line 2: the MTL \"1e400\"";
+        QTest::newRow("bound inf") << "inf 2.0 13 1" + counts << "line 2: the lower bound \"inf\"";
+        QTest::newRow("half a track") << "1.5 2.0 13 1 0.5" + counts.mid(2) << "line 2: the count \"0.5\" of class 1";
+        QTest::newRow("negative count") << "1.5 2.0 13 1 -3" + counts.mid(2) << "the count \"-3\" of class 1";
+        QTest::newRow("NUL in a number") << QByteArray("1.5 2.0 1\0" "3 1", 11) + counts << "line 2: holds a NUL byte";
+        QTest::newRow("lone CR line ends") << "1.5 2.0 13 1" + counts + "\r1.5 2.0 13 1" + counts
+                                           << "line 2: ends its lines with a lone carriage return";
+    }
+
+    void impossibleBinLinesAreRefusedBeforeTheSheetChanges()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(QString, why);
+        const QString path = dir.path() + "/bins.txt";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("1.0 1.5 14.2 1.1 0 0 0 0 0 0 0 0 0 0 0 0 1 2 1 0 0 0 0 0\n" + second + "\n");
+        f.close();
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path).answerWarning();
+        d->ReadFile();
+        QCOMPARE(d->NLengths, 0);
+        QCOMPARE(d->Nbins, 0);
+        QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path) &&
+                     prompts.lastMessage().contains(why),
+                 qPrintable(prompts.lastMessage()));
     }
 
     void compositionBinsCheck_data()

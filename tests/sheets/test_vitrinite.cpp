@@ -494,6 +494,15 @@ private slots:
         QTest::newRow("three coefficients") << head + "0\n-1.6 3.7 0\n" << "line 6: the coefficients a b c d expected";
         QTest::newRow("too many reactions") << head + "0\n-1.6 3.7 0 0\n21\n" << "line 7: a number of reactions from 0 to 20 expected";
         QTest::newRow("reactions missing") << head + "0\n-1.6 3.7 0 0\n3\n150 0.1 1e26\n" << "line 9: the file ends after 1 of its 3 reactions";
+        QTest::newRow("VR inf") << QByteArray("S3\n1 2 300\n-1\ninf 0.05\n1\n") << "line 4: a VR value and its error expected";
+        QTest::newRow("error nan") << QByteArray("S3\n1 2 300\n-1\n0.85 nan\n1\n") << "line 4: a VR value and its error expected";
+        QTest::newRow("count -2147483648") << QByteArray("S3\n1 2 300\n-2147483648\n")
+                                           << "line 3: \"-2147483648\" is not a number of VR values";
+        QTest::newRow("reaction nan") << head + "0\n-1.6 3.7 0 0\n2\n150 0.1 1e26\n152 nan 1e26\n"
+                                      << "line 9: reaction 2 needs its E, F and A as numbers";
+        QTest::newRow("lone carriage returns") << QByteArray("S3\r1 2 300\r-1\r0.85 0.05\r")
+                                               << "line 1: ends its lines with a lone carriage return (CR), as old "
+                                                  "Mac OS files do: save the file with LF or CR LF line ends";
         QByteArray rows;
         for (int i = 0; i < 21; ++i)
             rows += "150 0.1 1e26\n";

@@ -201,6 +201,17 @@ private slots:
         QTest::newRow("top without age") << QByteArray("5 6\n2\n0 0\n2000\n") << "line 4: 2 values expected for a stratigraphic top (depth, age)";
         QTest::newRow("file ends early") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n2\n250 0.4 0.05\n")
                                          << "line 8: the file ends before this VR sample (depth, VR, error)";
+        QTest::newRow("VR nan") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n1\n250 nan 0.05\n")
+                                << "line 7: \"nan\" is not a number";
+        QTest::newRow("depth inf") << QByteArray("5 6\n2\n0 0\ninf 200\n0\n1\n250 0.4 0.05\n")
+                                   << "line 4: \"inf\" is not a number";
+        QTest::newRow("temperature 1e400") << QByteArray("5 6\n2\n0 0\n2000 200\n1\n100 1e400 2\n1\n250 0.4 0.05\n")
+                                           << "line 6: \"1e400\" is not a number";
+        QTest::newRow("error 0x10") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n1\n250 0.4 0x10\n")
+                                    << "line 7: \"0x10\" is not a number";
+        QTest::newRow("lone carriage returns") << QByteArray("5 6\r2\r0 0\r2000 200\r0\r")
+                                               << "line 1: ends its lines with a lone carriage return (CR), as old "
+                                                  "Mac OS files do: save the file with LF or CR LF line ends";
         QTest::newRow("sample below the tops") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n2\n250 0.4 0.05\n2500 1 0.1\n")
                                                << "line 8: the sample at depth 2500 lies outside the dated tops; "
                                                   "its depositional age cannot be interpolated";

@@ -1,13 +1,25 @@
 #include "text_reading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 const char* const TEXT_UTF16_FAULT =
     "holds UTF-16 text, which this program does not read: save the file as UTF-8 or plain text";
 const char* const TEXT_NUL_FAULT = "holds a NUL byte: the file is damaged or is not a text file";
+const char* const TEXT_LONE_CR_FAULT =
+    "ends its lines with a lone carriage return (CR), as old Mac OS files do: save the file with LF or CR LF "
+    "line ends";
+const char* const TEXT_FOLDER_FAULT = "is a directory, not a file";
+const char* const TEXT_SPECIAL_FILE_FAULT =
+    "is not a regular file (a pipe, a device or a socket): only a text file saved on disk can be read";
+const char* const TEXT_TOO_LARGE_FAULT = "is larger than 64 MB, far beyond any file this program reads";
 
 namespace {
 
@@ -17,8 +29,30 @@ bool startsUtf16(const char* bytes, std::size_t length)
 {
     if (length < 2) return false;
     const unsigned char a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
-    // A byte-order mark of either order, or a plain character beside a NUL.
-    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a != 0 && b == 0) || (a == 0 && b != 0);
+    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return true;  // a byte-order mark
+    // Without a mark: plain characters each beside a NUL, on the same side, for
+    // as many as the start holds (up to eight). One NUL after the first byte
+    // alone is a damaged or binary file, not UTF-16 text.
+    const std::size_t pairs = std::min<std::size_t>(length / 2, 8);
+    if (length >= 4 && pairs < 2) return false;
+    const bool nulFirst = a == 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const char first = bytes[2 * i], second = bytes[2 * i + 1];
+        const bool isPair = nulFirst ? (first == 0 && second != 0) : (first != 0 && second == 0);
+        if (!isPair) return false;
+    }
+    return true;
+}
+
+// A carriage return that no line feed follows; one at the very end of the
+// bytes may be the first half of a CR LF cut by the reader's buffer.
+bool holdsLoneCarriageReturn(const char* bytes, std::size_t length)
+{
+    for (const char* cr = static_cast<const char*>(std::memchr(bytes, '\r', length)); cr;
+         cr = static_cast<const char*>(std::memchr(cr + 1, '\r', length - std::size_t(cr + 1 - bytes)))) {
+        if (std::size_t(cr + 1 - bytes) < length && cr[1] != '\n') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -55,6 +89,7 @@ const char* TextBytesFault(const char* bytes, std::size_t length, bool startOfFi
 {
     if (startOfFile && startsUtf16(bytes, length)) return TEXT_UTF16_FAULT;
     if (std::memchr(bytes, '\0', length)) return TEXT_NUL_FAULT;
+    if (holdsLoneCarriageReturn(bytes, length)) return TEXT_LONE_CR_FAULT;
     return nullptr;
 }
 
@@ -80,4 +115,57 @@ int ReadTextLine(std::FILE* fp, char* text, std::size_t size, int lineNumber, co
         std::memmove(text, text + mark, n - mark + 1);
     }
     return 1;
+}
+
+namespace {
+
+// Why an open file cannot be read as a text file, or null.
+const char* openedFileFault(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return TEXT_SPECIAL_FILE_FAULT;
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return TEXT_FOLDER_FAULT;
+    }
+    if (!S_ISREG(info.st_mode)) return TEXT_SPECIAL_FILE_FAULT;
+    if (info.st_size > TEXT_FILE_BYTE_LIMIT) return TEXT_TOO_LARGE_FAULT;
+    return nullptr;
+}
+
+}  // namespace
+
+int OpenTextFileDescriptor(const char* path, const char** fault)
+{
+    *fault = nullptr;
+    if (!path) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Non-blocking, so that opening a named pipe with no writer returns at
+    // once and the check below can refuse it; reads are blocking again after.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if ((*fault = openedFileFault(fd)) != nullptr) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault)
+{
+    const int fd = OpenTextFileDescriptor(path, fault);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+    }
+    return f;
 }

@@ -6,7 +6,11 @@
 // - a NUL byte would end a C string early and cut a number short (1200000 read
 //   as 120000), so a file holding one is refused;
 // - a UTF-8 byte-order mark is passed over; UTF-16 text (every other byte NUL
-//   for plain characters) is refused with a word on how to save the file.
+//   for plain characters) is refused with a word on how to save the file;
+// - lone carriage returns as line ends would run every line into one, so
+//   they are refused, told as such;
+// - only a regular file is opened: a pipe would hold the reader, a device
+//   such as /dev/zero flood it, a folder read as an empty file.
 
 #include <cstddef>
 #include <cstdio>
@@ -26,8 +30,9 @@ bool ParseDecimalInteger(const char* text, long* v);
 std::size_t ByteOrderMarkLength(const char* text, std::size_t length);
 
 // Why bytes (a whole file, or one line of it) cannot be read as text ("holds
-// UTF-16 text ...", "holds a NUL byte ..."), or null when they can. UTF-16
-// is told by the start of the file (startOfFile).
+// UTF-16 text ...", "holds a NUL byte ...", "ends its lines with a lone
+// carriage return ..."), or null when they can. UTF-16 is told by the start
+// of the file (startOfFile).
 const char* TextBytesFault(const char* bytes, std::size_t length, bool startOfFile);
 
 // Reads one line, its '\n' kept, into text (size bytes with the
@@ -36,6 +41,26 @@ const char* TextBytesFault(const char* bytes, std::size_t length, bool startOfFi
 // (*fault says why).
 int ReadTextLine(std::FILE* fp, char* text, std::size_t size, int lineNumber, const char** fault);
 
+// The largest file a reader takes: far beyond any data or settings file of
+// either program, yet a bound on what a mistaken choice can make a reader hold.
+constexpr long long TEXT_FILE_BYTE_LIMIT = 64LL * 1024 * 1024;
+
+// Opens path for reading, like open(2) with O_RDONLY, but only a regular file
+// of at most TEXT_FILE_BYTE_LIMIT bytes: a named pipe would hold the program
+// until something writes into it, a device such as /dev/zero never ends, and
+// a folder reads as an empty file. Returns the descriptor; -1 with *fault
+// saying why the file is refused, or -1 with *fault null when it cannot be
+// opened at all (errno tells why: ENOENT, EACCES, ...). A folder also leaves
+// errno at EISDIR.
+int OpenTextFileDescriptor(const char* path, const char** fault);
+
+// The same as a stream opened with mode ("r" or "rb").
+std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault);
+
 // The messages themselves, for readers that look at a byte at a time.
 extern const char* const TEXT_UTF16_FAULT;
 extern const char* const TEXT_NUL_FAULT;
+extern const char* const TEXT_LONE_CR_FAULT;
+extern const char* const TEXT_FOLDER_FAULT;
+extern const char* const TEXT_SPECIAL_FILE_FAULT;
+extern const char* const TEXT_TOO_LARGE_FAULT;

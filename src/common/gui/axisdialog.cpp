@@ -1,9 +1,12 @@
 #include "axisdialog.h"
 
 #include "form_text_fit.h"
+#include "text_file_bytes.h"
 #include "ui_axisdialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDoubleValidator>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -50,6 +54,7 @@ void AxisDialog::buildForm()
     YrmaxlineEdit = form.YrmaxlineEdit;
     YrintlineEdit = form.YrintlineEdit;
     buttonBox = form.buttonBox;
+    validateNumbers();
     isOKed = false;
     isCANCELLed = false;
     id = 0;
@@ -135,6 +140,77 @@ QLineEdit* AxisDialog::rowEdit(int row, int column) const
     if (row < 0 || row > 3 || column < 0 || column > 2)
         return nullptr;
     return edits[row][column];
+}
+
+// Keystrokes that cannot make a number (letters of "nan" or "inf", a second
+// point) never reach the edits. Texts put in by the program, such as those of
+// the axis file, are not passed through the validator: readScales judges them.
+void AxisDialog::validateNumbers()
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column) {
+            auto* validator = new QDoubleValidator(-kMaxBound, kMaxBound, 15, rowEdit(row, column));
+            validator->setNotation(QDoubleValidator::ScientificNotation);
+            validator->setLocale(QLocale::c());
+            rowEdit(row, column)->setValidator(validator);
+        }
+}
+
+namespace {
+
+const char* const kRowNames[4] = {"X bottom", "X top", "Y left", "Y right"};
+const char* const kColumnNames[3] = {"Minimum", "Maximum", "Interval"};
+
+// Why one checked row cannot scale an axis, or an empty text.
+QString rowProblem(const QString texts[3], double row[3])
+{
+    for (int column = 0; column < 3; ++column) {
+        const bool blankInterval = column == 2 && texts[column].trimmed().isEmpty();
+        if (blankInterval)
+            row[column] = 0;
+        else if (!parseDecimalText(texts[column], &row[column]))
+            return QCoreApplication::translate("AxisDialog", "%1: \"%2\" is not a number")
+                .arg(QLatin1String(kColumnNames[column]), texts[column].trimmed());
+        else if (std::fabs(row[column]) > AxisDialog::kMaxBound)
+            return QCoreApplication::translate("AxisDialog", "%1: %2 lies beyond %3 either way")
+                .arg(QLatin1String(kColumnNames[column]))
+                .arg(row[column])
+                .arg(AxisDialog::kMaxBound);
+    }
+    if (row[0] == row[1])
+        return QCoreApplication::translate("AxisDialog", "the minimum and the maximum are both %1").arg(row[0]);
+    const double ticks = std::fabs((row[1] - row[0]) / row[2]);
+    if (row[2] != 0 && ticks > AxisDialog::kMaxTicks)
+        return QCoreApplication::translate("AxisDialog",
+                                           "Interval: %1 gives %2 ticks between %3 and %4, at most %5 can be drawn")
+            .arg(row[2])
+            .arg(ticks, 0, 'g', 3)
+            .arg(row[0])
+            .arg(row[1])
+            .arg(AxisDialog::kMaxTicks);
+    return QString();
+}
+
+} // namespace
+
+bool AxisDialog::readScales(double values[4][3], const bool checked[4], QString* problem) const
+{
+    for (int row = 0; row < 4; ++row) {
+        QString texts[3];
+        for (int column = 0; column < 3; ++column) {
+            texts[column] = rowEdit(row, column)->text();
+            if (!parseDecimalText(texts[column], &values[row][column]))
+                values[row][column] = 0;
+        }
+        if (!checked[row] || !axid[row])
+            continue; // a disabled row holds no text to judge
+        const QString why = rowProblem(texts, values[row]);
+        if (!why.isEmpty()) {
+            *problem = QString::fromLatin1(kRowNames[row]) + QLatin1String(", ") + why;
+            return false;
+        }
+    }
+    return true;
 }
 
 void AxisDialog::fillRow(int row, const QString& minimum, const QString& maximum, const QString& interval)

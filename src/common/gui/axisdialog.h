@@ -49,6 +49,21 @@ public:
     // The three edits (minimum, maximum, interval) of a row, 0 to 3.
     QLineEdit* rowEdit(int row, int column) const;
 
+    // Most major ticks a typed interval may give on one axis: the plotting
+    // library builds every tick, so an interval of 1e-9 over 120 units would
+    // take the memory of the machine.
+    static constexpr int kMaxTicks = 1000;
+    // Largest magnitude of a bound, as the edits' validators take it.
+    static constexpr double kMaxBound = 1e15;
+
+    // The texts of every row as numbers into values. An enabled row that
+    // `checked` flags must hold a decimal number in each bound (no nan or inf, at most
+    // kMaxBound in size), two different bounds and an interval that is blank
+    // (0: the plot chooses), or gives at most kMaxTicks ticks; other rows read
+    // as 0 where their texts are no number. false, with *problem naming the
+    // row, the column and what is wrong, when a checked row does not hold.
+    bool readScales(double values[4][3], const bool checked[4], QString* problem) const;
+
 public slots:
     void update();   // OK: isOKed true, isCANCELLed false, accept
     void noupdate(); // Cancel: isCANCELLed true, isOKed false, reject
@@ -58,4 +73,5 @@ private:
     void fillRow(int row, const QString& minimum, const QString& maximum, const QString& interval);
     void disableRow(int row);
     void readAxisFile(const QString& axisFilePath);
+    void validateNumbers();
 };

@@ -6,7 +6,27 @@
 // engines' readers (text_reading.h).
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <QStringList>
+
+class QFile;
+
+// Opens *file (its name set) for reading in mode, only when it is a regular
+// file of a size a reader can take: a named pipe would hold the window until
+// something writes into it, a device such as /dev/zero never ends, a folder
+// reads as an empty file. false with *problem saying why ("is a directory,
+// not a file", "No such file or directory", ...).
+bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// The whole file at path, opened as above; false with *problem.
+bool readTextFile(const QString &path, QByteArray *content, QString *problem);
+
+// The lines of the text file at path, read as above and checked as by
+// checkTextFileBytes: line ends LF or CR LF, the last line end closing the
+// last line. false with *problem: why the file cannot be opened, or
+// "line <n>: <why>" for bytes that are no text.
+bool readTextFileLines(const QString &path, QStringList *lines, QString *problem);
 
 // Strips the byte-order mark from *content; true when the rest is text,
 // else false with *problem "line <n>: <why>".

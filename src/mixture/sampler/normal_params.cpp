@@ -220,7 +220,13 @@ int ReadNormParameterFile(const char* path, NormSettings* s, char* message, int 
     NormDefaultSettings(s);
     if (message && msglen > 0)
         message[0] = '\0';
-    FILE* f = std::fopen(path, "r");
+    const char* refused = nullptr;
+    FILE* f = OpenTextFile(path, "r", &refused);
+    if (!f && refused) {
+        if (message && msglen > 0)
+            std::snprintf(message, msglen, "%s: %s", path, refused);
+        return NORM_PARAMS_MALFORMED;
+    }
     if (!f)
         return NORM_PARAMS_MISSING;
     std::string line;

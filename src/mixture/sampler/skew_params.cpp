@@ -117,9 +117,11 @@ struct FieldReader {
     }
 };
 
-bool read_whole_file(const char* path, std::string* text)
+// The whole file into *text; false when it cannot be opened, with *refused
+// saying why when it is a folder, a pipe, a device or far too large.
+bool read_whole_file(const char* path, std::string* text, const char** refused)
 {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = OpenTextFile(path, "rb", refused);
     if (!f)
         return false;
     char buf[4096];
@@ -211,8 +213,14 @@ int ReadSkewParams(const char* path, SkewParams* p, char* msg, int msglen)
     std::string text;
     if (msg && msglen > 0)
         msg[0] = '\0';
-    if (!read_whole_file(path, &text))
-        return 1;
+    const char* refused = nullptr;
+    if (!read_whole_file(path, &text, &refused)) {
+        if (!refused)
+            return 1;
+        if (msg && msglen > 0)
+            std::snprintf(msg, msglen, "%s: %s", path, refused);
+        return -1;
+    }
     if (text.empty()) {
         if (msg && msglen > 0)
             std::snprintf(msg, msglen, "%s, line 1: empty parameter file", path);

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +65,104 @@ TEST(TextReading, LinesThatAreNoTextAreRefusedAndTheMarkIsReadPast)
     const auto exact = readLines("1234567", 8);  // fills the buffer, then the file ends
     EXPECT_EQ(exact[0].result, 1);
     EXPECT_EQ(exact[0].text, "1234567");
+}
+
+TEST(TextReading, LoneCarriageReturnsAndStrayNulsAreToldAsWhatTheyAre)
+{
+    struct Case {
+        std::string bytes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"3\r120 110\r", TEXT_LONE_CR_FAULT},         // old Mac OS line ends
+        {"3\r\n120 110\r\n", nullptr},               // CR LF is a line end like LF
+        {"3\n120\r", nullptr},                        // a CR last may be half a CR LF cut by a buffer
+        {std::string("1\0" "20 110\n", 9), TEXT_NUL_FAULT},  // a NUL second: damaged, not UTF-16
+        {std::string("1\0", 2), TEXT_UTF16_FAULT},      // too short to tell: the first pair decides
+        {std::string("1\0" "2\0" "\n\0", 6), TEXT_UTF16_FAULT},
+        {std::string("\0" "1\0" "2\0\n", 6), TEXT_UTF16_FAULT},
+    };
+    for (const Case& c : cases) {
+        const char* fault = TextBytesFault(c.bytes.data(), c.bytes.size(), true);
+        EXPECT_STREQ(fault, c.fault) << "bytes of length " << c.bytes.size();
+    }
+    const auto lines = readLines("3\r120 110\r");
+    EXPECT_EQ(lines[0].result, -2);
+    EXPECT_STREQ(lines[0].fault, TEXT_LONE_CR_FAULT);
+}
+
+// A scratch folder with a regular file, a named pipe and a sub-folder in it.
+class SpecialFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/text_reading_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::FILE* f = std::fopen((dir + "/plain.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("3\n", f);
+        std::fclose(f);
+        ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+        ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"/plain.txt", "/pipe"})
+            std::remove((dir + name).c_str());
+        ::rmdir((dir + "/folder").c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string dir;
+};
+
+TEST_F(SpecialFiles, OnlyARegularFileIsOpenedAndNothingWaitsOrFloods)
+{
+    struct Case {
+        std::string path;
+        const char* fault;  // null: opened, or not there at all
+        bool opens;
+    };
+    const Case cases[] = {
+        {dir + "/plain.txt", nullptr, true},
+        {dir + "/pipe", TEXT_SPECIAL_FILE_FAULT, false},  // would wait for a writer forever
+        {"/dev/zero", TEXT_SPECIAL_FILE_FAULT, false},    // would never end
+        {"/dev/null", TEXT_SPECIAL_FILE_FAULT, false},
+        {dir + "/folder", TEXT_FOLDER_FAULT, false},      // would read as an empty file
+        {dir + "/missing.txt", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const char* fault = "unset";
+        errno = 0;
+        std::FILE* f = OpenTextFile(c.path.c_str(), "r", &fault);
+        EXPECT_EQ(f != nullptr, c.opens) << c.path;
+        EXPECT_STREQ(fault, c.fault) << c.path;
+        if (f) {
+            char line[8] = {};
+            EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
+            EXPECT_STREQ(line, "3\n");
+            std::fclose(f);
+        }
+    }
+    const char* fault = nullptr;
+    errno = 0;
+    EXPECT_EQ(OpenTextFile((dir + "/folder").c_str(), "r", &fault), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(OpenTextFile((dir + "/missing.txt").c_str(), "r", &fault), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(SpecialFiles, AFileFarLargerThanAnyDataFileIsRefusedBeforeItIsRead)
+{
+    const std::string big = dir + "/plain.txt";
+    ASSERT_EQ(::truncate(big.c_str(), TEXT_FILE_BYTE_LIMIT + 1), 0);  // sparse: no disk used
+    const char* fault = nullptr;
+    EXPECT_EQ(OpenTextFile(big.c_str(), "r", &fault), nullptr);
+    EXPECT_STREQ(fault, TEXT_TOO_LARGE_FAULT);
+    ASSERT_EQ(::truncate(big.c_str(), TEXT_FILE_BYTE_LIMIT), 0);
+    std::FILE* f = OpenTextFile(big.c_str(), "r", &fault);
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QValidator>
 
 #include "axisdialog.h"
 
@@ -207,6 +208,46 @@ private slots:
         QDir::setCurrent(previous);
         QCOMPARE(rowTexts(dialog, 0), (QStringList{"5", "6", "1"}));
         QVERIFY(!rowEnabled(dialog, 2));
+    }
+
+    // Keystrokes that cannot make a number never reach an edit: every edit
+    // takes decimal numbers, also in exponent form, and nothing else.
+    void editsTakeOnlyDecimalNumbers()
+    {
+        bool all[4] = {true, true, true, true};
+        AxisDialog dialog(nullptr, 1, all, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const QValidator* validator = dialog.rowEdit(row, column)->validator();
+                QVERIFY(validator);
+                for (QString text : {"nan", "inf", "-inf", "0x10", "abc"}) {
+                    int pos = 0;
+                    QCOMPARE(validator->validate(text, pos), QValidator::Invalid);
+                }
+                for (QString text : {"1.5e+06", "-0.025", "120", "1e-05"}) {
+                    int pos = 0;
+                    QCOMPARE(validator->validate(text, pos), QValidator::Acceptable);
+                }
+            }
+    }
+
+    // Only enabled rows that the caller draws are judged; the others read
+    // as 0 where they hold no number.
+    void readScalesJudgesTheRowsTheCallerDraws()
+    {
+        bool shown[4] = {true, false, true, true};
+        AxisDialog dialog(nullptr, 1, shown, 0, 100, 20, 0, 0, 0, -5, 5, 1, 0, 9, 3);
+        dialog.YrintlineEdit->setText("nan");
+        double values[4][3];
+        QString problem;
+        const bool drawn[4] = {true, true, true, false};
+        QVERIFY(dialog.readScales(values, drawn, &problem));
+        QCOMPARE(values[0][1], 100.0);
+        QCOMPARE(values[1][0], 0.0);
+        QCOMPARE(values[3][2], 0.0);
+        const bool all[4] = {true, true, true, true};
+        QVERIFY(!dialog.readScales(values, all, &problem));
+        QCOMPARE(problem, QString("Y right, Interval: \"nan\" is not a number"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>  // mkdtemp
+#include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
 #include <string>
@@ -147,6 +148,44 @@ TEST_F(MixtureReaderFuzz, DamagedParameterFilesAreRefusedOrRunCleanly)
     }
     EXPECT_GE(accepted_, 20);
     EXPECT_GE(refused_, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A named pipe, a device and a folder given as the grain ages or either
+// parameter file are refused at once, saying what they are. Before, each
+// reader blocked on the pipe until something wrote into it, buffered
+// /dev/zero without end (143-177 MB after 4 s), and read a folder as an
+// empty file ("file ends", "empty parameter file").
+TEST_F(MixtureReaderFuzz, SpecialFilesAreRefusedAtOnce)
+{
+    const char* const kinds[] = {"pipe", "device", "folder"};
+    for (const char* kind : kinds) {
+        startCase();
+        const std::string path = dir_ + "special";
+        if (std::string(kind) == "pipe")
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (std::string(kind) == "folder")
+            fs::create_directory(path);
+        else
+            fs::create_symlink("/dev/zero", path);
+        const std::string expected = std::string(kind) == "folder" ? "is a directory, not a file" : "is not a regular file";
+
+        std::string d = dir_;
+        EXPECT_LT(myreader(path.c_str(), static_cast<int>(d.size()), d.data()), 0) << kind;
+        EXPECT_NE(std::string(myreaderMessage).find(expected), std::string::npos) << kind << ": " << myreaderMessage;
+
+        char message[512] = {};
+        NormSettings normal;
+        EXPECT_EQ(ReadNormParameterFile(path.c_str(), &normal, message, sizeof message), NORM_PARAMS_MALFORMED) << kind;
+        EXPECT_EQ(std::string(message).rfind(path + ": " + expected, 0), 0u) << kind << ": " << message;
+
+        SkewParams skew;
+        EXPECT_EQ(ReadSkewParams(path.c_str(), &skew, message, sizeof message), -1) << kind;
+        EXPECT_EQ(std::string(message).rfind(path + ": " + expected, 0), 0u) << kind << ": " << message;
+    }
 }
 
 }  // namespace
