@@ -238,26 +238,26 @@ private slots:
     void buildNewAndReviewClearTheWorkingFiles()
     {
         MainWindow w;
-        QVERIFY(ScratchSession::writeFile(session.workPath("MCMCCOUNTS.txt"), "x\n"));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"), "x\n"));
         bool countsGoneFirst = false;
         QTimer::singleShot(0, [&] {
-            countsGoneFirst = !QFile::exists(session.workPath("MCMCCOUNTS.txt"));
+            countsGoneFirst = !QFile::exists(ScratchSession::workingFile("MCMCCOUNTS.txt"));
             QVERIFY(w.MyCountsDialog && w.MyCountsDialog->isVisible());
             w.MyCountsDialog->reject();
         });
         w.BuildAction->trigger();
         QVERIFY(countsGoneFirst);
 
-        QVERIFY(ScratchSession::writeFile(session.workPath("MCMCLENGTHS.txt"), "x\n"));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCLENGTHS.txt"), "x\n"));
         bool lengthsGoneFirst = false;
         QTimer::singleShot(0, [&] {
-            lengthsGoneFirst = !QFile::exists(session.workPath("MCMCLENGTHS.txt"));
+            lengthsGoneFirst = !QFile::exists(ScratchSession::workingFile("MCMCLENGTHS.txt"));
             QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->isVisible());
             w.MyMopenfilesDialog->reject();
         });
         w.reviewAction->trigger();
         QVERIFY(lengthsGoneFirst);
-        QVERIFY(QFile::exists(session.workPath("CorvaneCRASH")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneCRASH")));
         QVERIFY(w.REVIEW); // a cancelled review leaves the next Open reviewing
         QCOMPARE(REVIEWDATAFILE, 1);
         QVERIFY(w.RELOADCOUNTS && w.RELOADLENGTHS && w.RELOADHE && w.RELOADVR);
