@@ -52,7 +52,10 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
     QVector<OutputCopy> copies;
     for (const Entry &e : entries) {
         // A source that is not there has nothing to save; an earlier copy of
-        // it in the output directory stays.
+        // it in the output directory stays. The sampler opens the zoned-grain
+        // log for every 4He/3He run: empty, it holds no output.
+        if (QLatin1String(e.source) == QLatin1String("HeZoned.txt") && QFileInfo(dir + '/' + e.source).size() == 0)
+            continue;
         if (e.wanted && exists(e.source))
             copies.append({e.source, e.suffix, QString(e.source) == QLatin1String("SyntheticData.txt")});
     }

@@ -49,7 +49,7 @@ QStringList preRunFileNames()
         "CorvaneSummary.txt", "Corvfile.txt", "CorvaneCHAIN.txt", "Corvane_predictions.txt",
         "MCMC_tto_fix.txt", "Corvane_predep.txt", "Corvane_Hierachical.txt", "Corvane_LLo.txt",
         "Corvane_SyntheticData.txt", "4039ArDiff1.txt", "OSLSummary.txt", "OSL_out.txt", "Tt.txt",
-        "PlotData.txt", "Detrital.txt", "RunFile.run",
+        "PlotData.txt", "Detrital.txt", "RunFile.run", "DetritalHypPDF.txt", "HeZoned.txt",
     };
 }
 

@@ -19,7 +19,9 @@
 // the start-up clean-up removes them (the density grid comes twice).
 QStringList workingFileNames();
 
-// The previous run's outputs, removed before each run.
+// The previous run's outputs, removed before each run (those that the
+// sampler makes only for some data too, so that a later run never saves an
+// earlier one's as its own).
 QStringList preRunFileNames();
 
 // What a normal exit removes: first the working files (before the last run's

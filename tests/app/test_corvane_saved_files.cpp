@@ -99,6 +99,32 @@ private slots:
         QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
     }
 
+    // Files an earlier run left that this run did not make (a detrital
+    // hypsometry density of a detrital run) are not saved under this run's
+    // name, nor is an empty zoned-grain log.
+    void aRunSavesOnlyWhatItMade()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("DetritalHypPDF.txt"), "an earlier run's\n"));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("HeZoned.txt"), ""));
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [fixture](const SamplerArguments &a) {
+            fixture(a);
+            ScratchSession::writeFile(ScratchSession::workingFile("HeZoned.txt"), "");
+        };
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 100, 300, 3);
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "he43";
+        w.RunAction->trigger();
+        const QString out = session.workPath("data/");
+        QVERIFY(QFile::exists(out + "he43.txt"));
+        QVERIFY(!QFile::exists(out + "he43_DetritalHypPDF.txt"));
+        QVERIFY(!QFile::exists(out + "he43_HeZoned.txt"));
+    }
+
     // The working folder fills during a run: the run says which file it could
     // not write and copies nothing over the outputs of the earlier run.
     void aFullWorkingFolderSavesNothing()
