@@ -24,7 +24,8 @@ RunOutputKinds runOutputKindsFromRunState(bool hierarchicalRun)
 
 QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
 {
-    const auto exists = [&dir](const char *name) { return QFile::exists(dir + '/' + name); };
+    // Only files: a folder of a working file's name holds no output.
+    const auto exists = [&dir](const char *name) { return QFileInfo(dir + '/' + name).isFile(); };
     const bool summary = exists("CorvaneSummary.txt");
     struct Entry {
         const char *source;

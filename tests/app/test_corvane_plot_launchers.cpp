@@ -420,7 +420,7 @@ private slots:
         run(true);
         for (const char *name : {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt"})
             QVERIFY(QFile::copy(QString(TEST_DATA_DIR) + "/results/monitors/resampled/" + name,
-                                session.workPath(name)));
+                                ScratchSession::workingFile(name)));
         struct Expected {
             QAction *action;
             int code;

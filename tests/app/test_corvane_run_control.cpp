@@ -267,13 +267,14 @@ private slots:
         MainWindow w;
         RecordedRuns runs;
         recordedRun(w, runs, 10, 20, 1);
-        QVERIFY(QDir().mkpath(session.workPath("data/Corvane.run"))); // a folder in its place
+        QVERIFY(QDir().mkpath(ScratchSession::workingFile("RunFile.run"))); // a folder in its place
         ScriptedPrompts prompts;
         prompts.answerWarning().answerDialog({"OK"});
         w.RunAction->trigger();
         QVERIFY2(prompts.lastMessage("warning").startsWith("Corvane|Cannot write file " +
-                                                           session.workPath("data/Corvane.run")),
+                                                           ScratchSession::workingFile("RunFile.run")),
                  qPrintable(prompts.lastMessage("warning")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
         QVERIFY(QFile::exists(ScratchSession::workingFile("MTReRun.txt")));
     }
 
@@ -507,14 +508,17 @@ private slots:
             setChain(w, 10, 20, 1);
             w.OUTPUTSAVE = true;
             w.outdirectory = session.workPath("no/such/folder");
-            prompts.answerWarning().answerWarning();
+            // One warning: the run file is written in the working folder and
+            // is one of the copies that fail.
+            prompts.answerWarning();
             w.RunAction->trigger();
             QCOMPARE(prompts.count("dialog"), 0);
+            QVERIFY(prompts.messages().last().contains(session.workPath("no/such/folder/Corvane.run")));
             QVERIFY(prompts.messages().last().contains("could not be saved"));
             prompts.answerWarning();
         }
-        // At exit the copies fail again: the run's outputs stay.
-        QCOMPARE(prompts.count("warning"), 3);
+        // At exit the copies fail again: the run's outputs stay in the session's folder.
+        QCOMPARE(prompts.count("warning"), 2);
         QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneSummary.txt")));
         QVERIFY(QFile::exists(ScratchSession::workingFile("MCMC_tto_fix.txt")));
         QVERIFY(!QFile::exists(ScratchSession::workingFile("TRACKMCMCFILES.txt")));
