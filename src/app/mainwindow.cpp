@@ -99,29 +99,36 @@ void MainWindow::setStartValues()
     for (int &reload : Reload43) reload = 0;
 }
 
-// Every run keeps its working files in the folder Corvane started in: one
-// that cannot be written is said at once, not at the first run.
+// Every run keeps its working files in a folder of the session's own inside
+// the folder Corvane started in: one that cannot be written, or is full, is
+// said at once, not at the first run.
 void MainWindow::reportUnwritableWorkingFolder()
 {
-    std::string reason;
-    if (DirectoryIsWritable(QFile::encodeName(MyDir).toStdString(), &reason)) return;
+    if (sessionFolderProblem.isEmpty()) return;
+    const QString folder = QFileInfo(MyDir).absolutePath();
+    const std::string reason = sessionFolderProblem.toStdString();
     const QString message = tr("The working folder %1 cannot be written:\n%2.\nCorvane keeps each run's working "
                                "files there, so no run can start. Start Corvane in a folder you can write to.")
-                                .arg(MyDir, QString::fromStdString(reason));
+                                .arg(folder, QString::fromStdString(reason));
     logLine(Qt::red, message);
     prompts().warning(this, tr("Corvane"), message);
 }
 
+// The working files go into a folder of this session's own inside the
+// directory Corvane starts in; the outputs of a run without data files go
+// into that directory itself, beside the user's files.
 void MainWindow::recordDirectories()
 {
-    MyDir = QDir::currentPath();
+    const QString start = QDir::currentPath();
+    if (!sessionFolder.create(start, &sessionFolderProblem) && sessionFolderProblem.isEmpty())
+        sessionFolderProblem = tr("Unknown error");
+    MyDir = sessionFolder.path();
     MyHomeDir = QDir::homePath();
     MyPath = MyDir;
     TheCurrentDir.clear();
     ForwardPath = MyDir;
-    // A run without data files keeps its run file and outputs here.
-    ForwardDir = MyDir;
-    outdirectory = MyDir;
+    ForwardDir = start;
+    outdirectory = start;
 }
 
 void MainWindow::createLogArea()
@@ -149,14 +156,29 @@ void MainWindow::logLine(const QColor &colour, const QString &text)
     textEdit->ensureCursorVisible();
 }
 
-// A marker left behind means the last use ended without its clean-up. Either
-// way the leftover working files go, and the marker is written again for this use.
+// The folders of earlier sessions here that ended: their working files go,
+// their unsaved results stay and are said. A marker left in one means that
+// session ended without its clean-up. This session's marker is written in its
+// own folder.
 void MainWindow::handleCrashMarker()
 {
+    const EarlierSessions found = tidyEarlierSessions(QFileInfo(MyDir).absolutePath());
+    CRASH = found.crashed;
+    reportEarlierSessions(found);
     fileCRASH.setFileName(crashMarkerName(MyDir));
-    CRASH = fileCRASH.exists();
-    CrashCleanUp();
-    writeCrashMarker(fileCRASH.fileName());
+    if (sessionFolderProblem.isEmpty()) writeCrashMarker(fileCRASH.fileName());
+}
+
+void MainWindow::reportEarlierSessions(const EarlierSessions &found)
+{
+    for (const QString &folder : found.cleared)
+        logLine(Qt::blue, tr("Removed the working files of an earlier session: %1").arg(folder));
+    if (found.keptFolders.isEmpty()) return;
+    const QString message = tr("Results of an earlier session were not saved; they are kept in %1:\n%2\n\nCopy "
+                               "what you need from there, then delete the folder.")
+                                .arg(found.keptFolders.join(QStringLiteral(", ")), found.keptResults.join('\n'));
+    logLine(Qt::red, message);
+    showWarning(message);
 }
 
 void MainWindow::readOptions()
@@ -183,6 +205,8 @@ void MainWindow::showWarning(const QString &text)
     prompts().warning(this, tr("Corvane"), text);
 }
 
+// The working files of the data and runs of this session go; unsaved
+// results stay until they are saved or the next run replaces them.
 void MainWindow::CrashCleanUp()
 {
     deleteWorkingFiles(MyDir);
@@ -203,9 +227,18 @@ void MainWindow::CleanUp()
     scrollArea = nullptr;
     removeFiles(MyDir, exitWorkingFileNames());
     QStringList kept = saveRunLeftovers();
-    if (OUTPUTSAVE) kept += saveRunOutputs(false, kept).failedSources;
+    if (OUTPUTSAVE)
+        kept += saveRunOutputs(false, kept).failedSources;
+    else
+        kept += notedUnsavedResults(MyDir); // a save that failed before and is not tried again
+    kept.removeDuplicates();
     removeFiles(MyDir, exitRunOutputNames(), kept);
     fileCRASH.remove();
+    if (kept.isEmpty())
+        forgetUnsavedResults(MyDir);
+    else
+        noteUnsavedResults(MyDir, kept);
+    sessionFolder.release();
     freeAllSetupMemory();
     freeEnginePath();
 }
@@ -223,29 +256,20 @@ bool MainWindow::moveLeftover(const QString &name, const QString &target)
 }
 
 // The last run's detrital resampling log and synthetic data set move into
-// the output directory, and its run file follows the output directory when
-// that was changed after the run. Returns the working files that had to stay.
+// the output directory under the last run's name (that of its run file, so a
+// forward evaluation's never takes an inversion's). The run file itself is
+// one of the run's saved outputs. Returns the working files that had to stay.
 QStringList MainWindow::saveRunLeftovers()
 {
     QStringList kept;
-    bool detritalLogMoved = false;
-    if (QFile::exists(MyDir + QStringLiteral("/DetritalResampler.txt"))) {
-        detritalLogMoved = moveLeftover(QStringLiteral("DetritalResampler.txt"),
-                                        outdirectory + '/' + MyRunNamestore + QStringLiteral("_DetritalResampler.txt"));
-        if (!detritalLogMoved) kept << QStringLiteral("DetritalResampler.txt");
-    }
-    const bool defaultRun = QFileInfo(MyRunFile).fileName() == QLatin1String("Corvane.run");
-    if (QFile::exists(MyDir + QStringLiteral("/SyntheticData.txt"))) {
-        const QString target = outdirectory + (defaultRun ? QStringLiteral("/Corvane_SyntheticData.txt")
-                                                          : '/' + MyRunNamestore + QStringLiteral("_SyntheticData.txt"));
-        if (!moveLeftover(QStringLiteral("SyntheticData.txt"), target)) kept << QStringLiteral("SyntheticData.txt");
-    }
-    const QString runFileTarget =
-        outdirectory + (defaultRun ? QStringLiteral("/Corvane.run") : '/' + MyRunNamestore + QStringLiteral(".run"));
-    if (!MyRunFile.isEmpty() && QFile::exists(MyRunFile) && QFileInfo(MyRunFile) != QFileInfo(runFileTarget) &&
-        !detritalLogMoved) {
-        QString problem;
-        if (!copyReplacing(MyRunFile, runFileTarget, true, &problem)) showWarning(problem);
-    }
+    const QString lastRun = QFileInfo(MyRunFile).completeBaseName();
+    if (QFile::exists(MyDir + QStringLiteral("/DetritalResampler.txt")) &&
+        !moveLeftover(QStringLiteral("DetritalResampler.txt"),
+                      outdirectory + '/' + lastRun + QStringLiteral("_DetritalResampler.txt")))
+        kept << QStringLiteral("DetritalResampler.txt");
+    if (QFile::exists(MyDir + QStringLiteral("/SyntheticData.txt")) &&
+        !moveLeftover(QStringLiteral("SyntheticData.txt"),
+                      outdirectory + '/' + lastRun + QStringLiteral("_SyntheticData.txt")))
+        kept << QStringLiteral("SyntheticData.txt");
     return kept;
 }

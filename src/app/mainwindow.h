@@ -15,6 +15,7 @@
 #include "run_outputs.h"
 #include "run_settings.h"
 #include "run_state.h" // MAXSETS: a run has at most this many data files
+#include "working_files.h"
 
 class QAction;
 class QCloseEvent;
@@ -83,6 +84,8 @@ public:
     // --- Session state read by the launchers, the run control and the plots ---
     QTextEdit *textEdit = nullptr;
     QFile fileCRASH;
+    SessionFolder sessionFolder;  // MyDir: this session's own working folder
+    QString sessionFolderProblem; // why it could not be made, else empty
     bool CRASH = false;
     int NPLOTSMAX = 1;
     int QUIT_SENT = 0;
@@ -175,6 +178,7 @@ public:
     // run state, the sampler call (with its progress hook) and the copies of
     // the outputs.
     int completedRuns = 0; // sampler calls that ran to their end
+    QString cancelledRunText; // "stopped at iteration N of M" of a cancelled last run, else empty
     struct RunTimings {
         double setUp = 0, sampler = 0, save = 0;
     } lastRunTimings;
@@ -336,6 +340,7 @@ private:
     void recordDirectories();
     void createLogArea();
     void handleCrashMarker();
+    void reportEarlierSessions(const EarlierSessions &found);
     void readOptions();
     void showWarning(const QString &text);
 
@@ -380,6 +385,7 @@ private:
     void closeProgressDialog(QProgressDialog *progress);
     void writeSummaryHeader();
     void reportRun(double runSeconds);
+    static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
     bool mayReplaceOutputs(const QVector<OutputCopy> &copies);
     QString forwardOutputName() const;
     void reportUnwritableWorkingFolder();

@@ -354,11 +354,11 @@ void MainWindow::Mdel3()
     if (HeZonedDialog *sheet = zonedSheet(MyHeDialog)) sheet->del();
 }
 
-// Review: the working files of an earlier sample go, and every sheet reloads
-// the reviewed file's working file. Qt then runs Mopen, the action's second slot.
+// Review: every sheet reloads the reviewed file's working file. Qt then runs
+// Mopen, the action's second slot; the working files of the earlier sample go
+// only once a file to review was chosen (the file-input dialog's open).
 void MainWindow::reviewFile()
 {
-    CrashCleanUp();
     REVIEW = true;
     REVIEWDATAFILE = 1;
     RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;

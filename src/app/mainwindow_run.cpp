@@ -123,14 +123,19 @@ void MainWindow::MCMCRun()
     ++completedRuns;
     fDialog = nullptr;
 
+    const int stoppedAt = runStoppedAtIteration();
     closeProgressDialog(progress);
     if (callsBack) menuBar()->setEnabled(true);
     runInProgress = false;
 
+    const int limit = settings.burnin + settings.postburn;
+    cancelledRunText = stoppedAt > 0 && stoppedAt < limit
+                           ? tr("stopped at iteration %1 of %2").arg(stoppedAt).arg(limit)
+                           : QString();
     reportRun(seconds);
     MyReRunDialog = nullptr;
     if (reportUnwrittenRunFiles()) return;
-    writeRunFile(settings, seconds);
+    writeRunFile(stoppedAt > 0 && stoppedAt < limit ? settingsThatRan(settings, stoppedAt) : settings, seconds);
     if (OUTPUTSAVE && !ForwardRun) {
         const std::clock_t saveStart = std::clock();
         fileSaveAs();
@@ -267,9 +272,10 @@ RunSettings MainWindow::collectRunSettings()
 bool MainWindow::OpenSingleTt()
 {
     const QString target = MyDir + QStringLiteral("/MTdata.txt");
+    const QString current = QDir::currentPath();
     const QString chosen =
         prompts().openFileName(this, tr("Open Thermal history file"), currDir, tr("txt file (*)"));
-    QDir::setCurrent(MyDir);
+    QDir::setCurrent(current);
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen) == QFileInfo(target)) return true;
     QString problem;
@@ -358,8 +364,8 @@ void MainWindow::listRunFiles()
     logLine(Qt::red, QString::number(runData.count()) + tr(" data files read"));
     for (const RunSample &sample : runData.samples) logLine(Qt::blue, sample.path);
     if (OUTPUTSAVE) return;
-    outdirectory = runData.count() > 0 ? QFileInfo(QDir(MyDir), runData.samples.last().path).absolutePath()
-                                       : ForwardDir;
+    // A relative data file path is read from the directory Corvane started in.
+    outdirectory = runData.count() > 0 ? QFileInfo(runData.samples.last().path).absolutePath() : ForwardDir;
     logLine(Qt::red, tr("Setting post-run output directory : ") + outdirectory + " \n");
     OUTPUTSAVE = true;
 }
@@ -385,6 +391,8 @@ void MainWindow::closeProgressDialog(QProgressDialog *progress)
 void MainWindow::PreRunCleanup()
 {
     removeFiles(MyDir, preRunFileNames());
+    // A new run takes the place of the last one's results, saved or not.
+    forgetUnsavedResults(MyDir);
     MyPath = MyDir;
 }
 
@@ -411,9 +419,21 @@ void MainWindow::writeSummaryHeader()
         logLine(Qt::red, tr("Cannot write file %1:\n%2.").arg(summary.fileName(), summary.errorString()));
 }
 
+// A cancelled run's chain holds its iterations up to the one it stopped at:
+// the run file records those, burn-in first.
+RunSettings MainWindow::settingsThatRan(RunSettings settings, int stoppedAt)
+{
+    settings.postburn = std::max(0, stoppedAt - settings.burnin);
+    settings.burnin = std::min(settings.burnin, stoppedAt);
+    return settings;
+}
+
 void MainWindow::reportRun(double runSeconds)
 {
-    logLine(Qt::green, tr("Finished...,"));
+    if (cancelledRunText.isEmpty())
+        logLine(Qt::green, tr("Finished...,"));
+    else
+        logLine(Qt::red, tr("Cancelled: ") + cancelledRunText);
     logLine(Qt::red, tr("Time to burnin ") + general(time_taken_burn) + tr(" seconds\n"));
     logLine(Qt::green, runTimeText(runSeconds));
     logLine(Qt::magenta, QStringLiteral("*"));
@@ -442,8 +462,10 @@ void MainWindow::reportRun(double runSeconds)
     textEdit->setTextColor(Qt::black);
 }
 
-// The run file goes beside the outputs; the restart file it takes in is
-// removed only once the run file is written.
+// The run file is written in the working directory; the save puts it beside
+// the outputs with them, after the question, so that it never replaces an
+// earlier run's file on its own. The restart file it takes in is removed only
+// once the run file is written.
 void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 {
     if (ForwardRun) {
@@ -454,7 +476,6 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
         MyRunNamestore = MyRunName;
         MyRunFile = outdirectory + '/' + MyRunName + QStringLiteral(".run");
     }
-    sessionOutputs.insert(QFileInfo(MyRunFile).absoluteFilePath());
     outdirectorystore = outdirectory;
 
     RunFileContent content;
@@ -475,10 +496,10 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
     content.restartLines = fileLines(restart);
     content.runTimeText = runTimeText(runSeconds);
 
-    CheckedSaveFile file(MyRunFile);
+    CheckedSaveFile file(MyDir + '/' + workingRunFileName());
     const QByteArray text = runFileText(content);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        const QString message = tr("Cannot write file %1:\n%2.").arg(MyRunFile, file.errorString());
+        const QString message = tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString());
         logLine(Qt::red, message);
         prompts().warning(this, tr("Corvane"), message);
         return;
@@ -527,9 +548,14 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
         SaveResult declined;
         for (const OutputCopy &c : copies) declined.failedSources << c.source;
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(OutFileName, MyDir));
+        noteUnsavedResults(MyDir, declined.failedSources);
         return declined;
     }
     const SaveResult result = saveOutputs(MyDir, OutFileName, copies);
+    if (result.failedSources.isEmpty())
+        forgetUnsavedResults(MyDir);
+    else
+        noteUnsavedResults(MyDir, result.failedSources);
     for (const QString &copied : result.copied) sessionOutputs.insert(QFileInfo(copied).absoluteFilePath());
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
@@ -554,19 +580,33 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 
 // A run's named copies replace only files that this session's saves wrote,
 // or those of the reopened run that it continues: any other file of those
-// names (a sample, another run's results) is replaced only when the user agrees.
+// names (a sample, another run's results), a write-protected one, and any
+// earlier file at all when the run was cancelled, is replaced only when the
+// user agrees.
 bool MainWindow::mayReplaceOutputs(const QVector<OutputCopy> &copies)
 {
-    if (!continuedRunStem.isEmpty() && QFileInfo(OutFileName).absoluteFilePath() == continuedRunStem) return true;
+    const bool continued =
+        !continuedRunStem.isEmpty() && QFileInfo(OutFileName).absoluteFilePath() == continuedRunStem;
     QStringList others;
     for (const OutputCopy &c : copies) {
-        const QString target = OutFileName + c.suffix;
-        if (QFile::exists(target) && !sessionOutputs.contains(QFileInfo(target).absoluteFilePath())) others << target;
+        const QFileInfo target(OutFileName + c.suffix);
+        if (!target.exists()) continue;
+        // The owner's write permission taken away: the user protected the file
+        // (root could still write it).
+        if (!(target.permissions() & QFileDevice::WriteOwner))
+            others << tr("%1 (write-protected)").arg(target.filePath());
+        else if (!cancelledRunText.isEmpty() ||
+                 (!continued && !sessionOutputs.contains(target.absoluteFilePath())))
+            others << target.filePath();
     }
     if (others.isEmpty()) return true;
-    return prompts().question(this, tr("Corvane"),
-                              tr("These files exist already and were not written by this run:\n%1\n\nReplace "
-                                 "them with the run's outputs? (No keeps them; the outputs then stay in %2.)")
-                                  .arg(others.join('\n'), MyDir),
+    const QString question =
+        cancelledRunText.isEmpty()
+            ? tr("These files exist already and were not written by this run:\n%1\n\nReplace "
+                 "them with the run's outputs? (No keeps them; the outputs then stay in %2.)")
+            : tr("The run was cancelled (%3). These files exist already:\n%1\n\nReplace them with "
+                 "the cancelled run's partial outputs? (No keeps them; the outputs then stay in %2.)")
+                  .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
+    return prompts().question(this, tr("Corvane"), question.arg(others.join('\n'), MyDir),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

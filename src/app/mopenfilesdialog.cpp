@@ -14,6 +14,7 @@
 #include "run_name_dialog.h"
 #include "sample_file_text.h"
 #include "shell_globals.h"
+#include "working_files.h"
 
 MopenfilesDialog::MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool review)
     : QDialog(parent), MyParent(parent), Review(review), screenText(screenText)
@@ -72,7 +73,8 @@ void MopenfilesDialog::get_OSLdata()
 
 bool MopenfilesDialog::MDopen()
 {
-    MyDir = QDir::currentPath();
+    // The session's working folder; a dialog used without the main window works in the current directory.
+    MyDir = ::MyDir.isEmpty() ? QDir::currentPath() : ::MyDir;
     QStringList names;
     if (IRECENT || INPUTDATA)
         names << MyFilenames[0];
@@ -83,7 +85,12 @@ bool MopenfilesDialog::MDopen()
         CANCELLED = true;
         return false;
     }
-    if (Review) names = names.mid(0, 1); // a review reads exactly one sample
+    if (Review) {
+        names = names.mid(0, 1); // a review reads exactly one sample
+        // The earlier sample's and run's working files go once the user has
+        // chosen the file that takes their place.
+        if (!names.first().isEmpty()) deleteWorkingFiles(MyDir);
+    }
     bool allTaken = true;
     for (const QString &name : names) {
         if (name.isEmpty()) {

@@ -1,6 +1,11 @@
 #include "run_outputs.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
 #include "checked_save_file.h"
 
 #include "run_state.h"
@@ -19,7 +24,8 @@ RunOutputKinds runOutputKindsFromRunState(bool hierarchicalRun)
 
 QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
 {
-    const auto exists = [&dir](const char *name) { return QFile::exists(dir + '/' + name); };
+    // Only files: a folder of a working file's name holds no output.
+    const auto exists = [&dir](const char *name) { return QFileInfo(dir + '/' + name).isFile(); };
     const bool summary = exists("CorvaneSummary.txt");
     struct Entry {
         const char *source;
@@ -42,11 +48,15 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
         {"OSLSummary.txt", "_OSLSummary.txt", k.osl},
         {"OSL_out.txt", "_OSL_out.txt", k.osl},
         {"SyntheticData.txt", "_SyntheticData.txt", true},
+        {"RunFile.run", ".run", true},
     };
     QVector<OutputCopy> copies;
     for (const Entry &e : entries) {
         // A source that is not there has nothing to save; an earlier copy of
-        // it in the output directory stays.
+        // it in the output directory stays. The sampler opens the zoned-grain
+        // log for every 4He/3He run: empty, it holds no output.
+        if (QLatin1String(e.source) == QLatin1String("HeZoned.txt") && QFileInfo(dir + '/' + e.source).size() == 0)
+            continue;
         if (e.wanted && exists(e.source))
             copies.append({e.source, e.suffix, QString(e.source) == QLatin1String("SyntheticData.txt")});
     }
@@ -60,19 +70,68 @@ bool copyReplacing(const QString &source, const QString &target, bool removeSour
     return true;
 }
 
+QString workingRunFileName()
+{
+    return QStringLiteral("RunFile.run");
+}
+
+namespace {
+
+// The new content of one target written beside it, not yet in its place.
+struct PreparedCopy
+{
+    const OutputCopy *copy;
+    QString target;
+    std::unique_ptr<ReplacementFile> file;
+};
+
+// Why target cannot take a copy of source now, or an empty text.
+QString prepareCopy(const QString &source, const QString &target, ReplacementFile &file)
+{
+    if (!QFile::exists(source)) {
+        QString problem;
+        copyFileReplacing(source, target, &problem); // names the missing source
+        return problem;
+    }
+    // A folder of the target's name would refuse the rename only once the
+    // other files were replaced.
+    if (QFileInfo(target).isDir()) return cannotWriteText(target, QStringLiteral("Is a directory"));
+    std::string why;
+    if (CopyIntoReplacement(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(), file,
+                            &why) &&
+        file.finishWriting())
+        return QString();
+    if (why.empty()) why = file.error();
+    return cannotWriteText(target, QString::fromStdString(why));
+}
+
+} // namespace
+
 SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies)
 {
     SaveResult result;
+    std::vector<PreparedCopy> prepared;
     for (const OutputCopy &c : copies) {
-        const QString target = base + c.suffix;
-        QString problem;
-        if (copyReplacing(dir + '/' + c.source, target, c.move, &problem)) {
-            result.copied << target;
-            if (c.source == QLatin1String("CorvaneSummary.txt")) result.summarySaved = true;
-        } else {
-            result.failedSources << c.source;
-            result.problems << problem;
+        PreparedCopy p{&c, base + c.suffix, std::make_unique<ReplacementFile>()};
+        const QString problem = prepareCopy(dir + '/' + c.source, p.target, *p.file);
+        if (!problem.isEmpty()) result.problems << problem;
+        prepared.push_back(std::move(p));
+    }
+    if (!result.problems.isEmpty()) {
+        // Nothing replaces anything: the earlier set stays whole, and every
+        // output stays in the working directory. The prepared files go.
+        for (const OutputCopy &c : copies) result.failedSources << c.source;
+        return result;
+    }
+    for (PreparedCopy &p : prepared) {
+        if (!p.file->commit()) {
+            result.failedSources << p.copy->source;
+            result.problems << cannotWriteText(p.target, QString::fromStdString(p.file->error()));
+            continue;
         }
+        result.copied << p.target;
+        if (p.copy->move) QFile::remove(dir + '/' + p.copy->source);
+        if (p.copy->source == QLatin1String("CorvaneSummary.txt")) result.summarySaved = true;
     }
     return result;
 }

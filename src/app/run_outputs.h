@@ -38,9 +38,15 @@ struct SaveResult
     bool summarySaved = false; // the summary's copy was written
 };
 
-// Copies every entry of `copies` from workingDir to base + suffix. A target is
-// replaced only once its new content is complete; a moved source is removed
-// only after its copy was written.
+// The run file as the run writes it in the working directory; the save
+// copies it beside the outputs as base + ".run", one of the run's set.
+QString workingRunFileName();
+
+// Copies every entry of `copies` from workingDir to base + suffix, all of
+// them or none: every new content is written and flushed beside its target
+// first, and only when all were written do they replace the earlier files.
+// A failure leaves every earlier file of the set as it was. A moved source is
+// removed only after its copy replaced the target.
 SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies);
 
 // Copies `source` over `target` (replacing it whole once the copy is complete)

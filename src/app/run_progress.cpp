@@ -15,6 +15,7 @@ namespace {
 QProgressBar *progressBar = nullptr; // the dialog's own bar
 int shownPercent = -1;               // of the range, as the bar shows it
 QElapsedTimer sinceEvents;
+int stoppedAt = 0; // the iteration the hook ended the run at, 0 while it goes on
 
 // The bar moves when the percentage it shows changes (at every iteration of
 // a run of up to 100), and at the end of the range.
@@ -37,6 +38,7 @@ void setRunProgressDialog(QProgressDialog *dialog)
     pDialog = dialog;
     progressBar = dialog ? dialog->findChild<QProgressBar *>() : nullptr;
     shownPercent = -1;
+    stoppedAt = 0;
     sinceEvents.invalidate();
     if (dialog)
         QObject::connect(dialog, &QObject::destroyed, [dialog] {
@@ -57,5 +59,12 @@ int ffDialog(int i)
     }
     // The events just processed may have deleted the dialog.
     const bool cancelled = pDialog && pDialog->wasCanceled();
-    return cancelled || QUITALL ? 1 : 0;
+    if (!cancelled && !QUITALL) return 0;
+    if (stoppedAt == 0) stoppedAt = i;
+    return 1;
+}
+
+int runStoppedAtIteration()
+{
+    return stoppedAt;
 }

@@ -29,3 +29,8 @@ void setRunProgressDialog(QProgressDialog *dialog);
 // cancelled, or the program is closing), else 0. Without a dialog it only
 // processes events.
 int ffDialog(int i);
+
+// The iteration at which the hook ended the last run (its "Cancel run", or
+// the program closing): the sampler completes that one and stops. 0 when the
+// run went to its end; reset by setRunProgressDialog.
+int runStoppedAtIteration();

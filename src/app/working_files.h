@@ -1,16 +1,27 @@
 #pragma once
 // The fixed names of the working files and run outputs that Corvane keeps in
-// its working directory, and the crash marker that tells a start-up whether
-// the previous use of the program ended without its clean-up.
+// its working directory, the crash marker that tells a start-up whether
+// the previous use of the program ended without its clean-up, and the
+// session's working folder that holds them all.
+//
+// Each session keeps its working files in a folder of its own inside the
+// directory Corvane starts in (".corvane-session-XXXXXX"), never beside the
+// user's files: no saved output and no user's file can share a working
+// file's name, and a clean-up there removes only what the program made.
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Every working file and run output the program can leave behind, in the order
 // the start-up clean-up removes them (the density grid comes twice).
 QStringList workingFileNames();
 
-// The previous run's outputs, removed before each run.
+// The previous run's outputs, removed before each run (those that the
+// sampler makes only for some data too, so that a later run never saves an
+// earlier one's as its own).
 QStringList preRunFileNames();
 
 // What a normal exit removes: first the working files (before the last run's
@@ -19,7 +30,8 @@ QStringList preRunFileNames();
 QStringList exitWorkingFileNames();
 QStringList exitRunOutputNames();
 
-// Removes every working file present in `directory`; the crash marker stays.
+// Removes every working file present in `directory` but the unsaved results
+// its note names; the crash marker stays.
 void deleteWorkingFiles(const QString &directory);
 
 // Removes the files `names` that are present in `directory`, except those in
@@ -32,3 +44,42 @@ QString crashMarkerName(const QString &directory);
 // Writes the marker ("true" and a line feed). Returns false when it cannot be
 // created; start-up then goes on without one.
 bool writeCrashMarker(const QString &markerName);
+
+// The results a session could not save, named in its folder's note of
+// unsaved results: a later start keeps them there and says where they are.
+QString unsavedResultsNoteName(const QString &folder);
+void noteUnsavedResults(const QString &folder, const QStringList &names);
+QStringList notedUnsavedResults(const QString &folder);
+void forgetUnsavedResults(const QString &folder);
+
+// This session's working folder, made in startDir and held (through its
+// lock file) until release.
+class SessionFolder
+{
+public:
+    // False, with *reason, when no folder can be made in startDir; path()
+    // then still names the folder the session would have used.
+    bool create(const QString &startDir, QString *reason);
+    QString path() const { return path_; }
+    // Ends the session: the folder goes with everything in it unless results
+    // were kept (a note of unsaved results), which stay with the folder.
+    void release();
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// What a start found of the sessions that used startDir before and ended.
+struct EarlierSessions
+{
+    bool crashed = false;     // one ended without its clean-up (its crash marker was there)
+    QStringList cleared;      // folders removed: nothing in them was unsaved
+    QStringList keptFolders;  // folders kept because they hold unsaved results
+    QStringList keptResults;  // the results kept, as paths
+};
+
+// Goes through the session folders in startDir that no running Corvane
+// holds: a folder with a note of unsaved results keeps those and loses its
+// working files; any other folder goes with everything in it.
+EarlierSessions tidyEarlierSessions(const QString &startDir);

@@ -304,7 +304,7 @@ void ZOVEZ_P::myopen()
         return;
     currDir = QDir::currentPath();
     const QString chosen = prompts().openFileName(this, "Open Thermal history file", currDir, "txt file (*)");
-    QDir::setCurrent(MyDir);
+    QDir::setCurrent(currDir);
     if (chosen.isEmpty())
         return;
     DrawnHistory history;

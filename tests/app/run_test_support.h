@@ -1,8 +1,8 @@
 #pragma once
-// A run's inputs made directly in a scratch working directory: the example
-// sample (or samples of a profile) in a "data" folder beside it, the run's
-// file list naming them, the example prior and the MCMC settings the test
-// chooses; and readers of what a run left behind.
+// A run's inputs made in a scratch working directory: the example sample (or
+// samples of a profile) in a "data" folder there, and in the main window's
+// working folder the run's file list naming them, the example prior and the
+// MCMC settings the test chooses; and readers of what a run left behind.
 
 #include <QAction>
 #include <QDir>
@@ -120,9 +120,9 @@ inline void writeRunInputs(const ScratchSession &session, const QStringList &sam
         QVERIFY(QFile::copy(source, session.workPath(target)));
         list += target.toLocal8Bit() + '\n';
     }
-    QVERIFY(ScratchSession::writeFile(session.workPath("TRACKMCMCFILES.txt"), list));
-    QFile::remove(session.workPath("MTdata.txt"));
-    QVERIFY(QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt")));
+    QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("TRACKMCMCFILES.txt"), list));
+    QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+    QVERIFY(QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
 }
 
 // Opens the MCMC settings dialog as the user does and types the chain.
@@ -184,11 +184,10 @@ inline QStringList actionTexts(const QMenu *menu)
 
 // Stands in for the sampler with the outputs of a small real run made once
 // (tests/data/results/<run>): the plots then read that run's files.
-inline std::function<void(const SamplerArguments &)> fixtureSampler(const ScratchSession &session,
-                                                                    const QString &run)
+inline std::function<void(const SamplerArguments &)> fixtureSampler(const ScratchSession &, const QString &run)
 {
-    const QString work = session.workPath();
-    return [work, run](const SamplerArguments &) {
+    return [run](const SamplerArguments &) {
+        const QString work = ScratchSession::workingFile();
         for (const char *name : {"CorvaneSummary.txt", "MCMC_tto_fix.txt"}) {
             QFile::remove(work + '/' + name);
             QFile::copy(QString(TEST_DATA_DIR) + "/results/" + run + '/' + name, work + '/' + name);

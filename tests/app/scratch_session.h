@@ -51,6 +51,9 @@ public:
     {
         return name.isEmpty() ? work->path() : work->path() + '/' + name;
     }
+    // A working file of the main window made last: its session's own folder
+    // inside the working directory.
+    static QString workingFile(const QString &name = QString());
     QString optionsFile() const { return home.path() + "/.CorvaneOptions.txt"; }
     QString homePath() const { return home.path(); }
 
@@ -70,3 +73,10 @@ private:
     QScopedPointer<QTemporaryDir> work;
     QString originalDir;
 };
+
+#include "shell_globals.h"
+
+inline QString ScratchSession::workingFile(const QString &name)
+{
+    return name.isEmpty() ? MyDir : MyDir + '/' + name;
+}

@@ -269,7 +269,7 @@ private slots:
         QVERIFY(prompts.lastMessage("information").contains("7 placeholder samples written beside it"));
         QCOMPARE(w->QUIT_SENT, 1);
         w.reset(); // the normal close's clean-up runs
-        QVERIFY(!QFile::exists(session.workPath("CorvaneCRASH")));
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("CorvaneCRASH")));
         QVERIFY(QFile::exists(session.optionsFile()));
 
         QStringList profile{session.workPath("river2150_TOP.txt")};

@@ -3,6 +3,7 @@
 // outputs are saved there once more; a copy that fails keeps its source.
 #include <QtTest>
 
+#include "checked_file.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "working_files.h"
@@ -28,37 +29,122 @@ class CorvaneExitTest : public RunTestCase
 
 private slots:
 
-    // Without a run: the exit removes exactly its list (the restart file is
-    // not on it) and keeps the user's files.
-    void exitRemovesExactlyItsList()
+    // Without a run: the exit removes the session's own folder with every
+    // working file in it; the user's files beside it stay as they were, also
+    // those named like working files, and the last run's leftovers land there.
+    void exitRemovesOnlyItsOwnWorkingFiles()
     {
-        QStringList leftBehind;
+        const QStringList users = {"sample1.txt", "notes.txt", "Corvane.run", "CorvaneSummary.txt",
+                                   "Corvane_predep.txt", "Corvane_SyntheticData.txt", "MTReRun.txt", "MCMCCOUNTS.txt"};
+        for (const QString &name : users) QVERIFY(ScratchSession::writeFile(session.workPath(name), "the user's\n"));
+        QString folder;
         {
             MainWindow w;
+            folder = MyDir;
             QStringList all = workingFileNames() + exitWorkingFileNames() + exitRunOutputNames();
-            all << "MTdataSyn.txt" << "CAge.txt" << "SyntheticData.txt" << "sample1.txt" << "notes.txt"
-                << "Corvane.run";
+            all << "MTdataSyn.txt" << "CAge.txt" << "SyntheticData.txt" << "MTReRun.txt" << "MYFileOut.txt"
+                << "CorvaneSummary.txt.a1B2c3";
             all.removeDuplicates();
-            for (const QString &name : all) QVERIFY(ScratchSession::writeFile(session.workPath(name), "x\n"));
-            leftBehind = all;
+            for (const QString &name : all) QVERIFY(ScratchSession::writeFile(folder + '/' + name, "x\n"));
         }
-        QStringList expected;
-        for (const QString &name : leftBehind)
-            if (!exitWorkingFileNames().contains(name) && !exitRunOutputNames().contains(name)) expected << name;
+        QVERIFY(!QFile::exists(folder));
         // The detrital resampling log and the synthetic data set are moved,
         // here under the name of a run without a title.
-        expected.removeAll("DetritalResampler.txt");
-        expected.removeAll("SyntheticData.txt");
+        QStringList expected = users;
         expected << "_DetritalResampler.txt" << "_SyntheticData.txt";
         expected.sort();
-        QCOMPARE(expected.size(), 6);
-        QVERIFY(expected.contains("MTReRun.txt"));
-        QVERIFY(!QFile::exists(session.workPath("CorvaneCRASH")));
         QCOMPARE(filesIn(session.workPath()), expected);
+        for (const QString &name : users) QCOMPARE(ScratchSession::readFile(session.workPath(name)), QByteArray("the user's\n"));
     }
 
-    // The output directory changed after a titled run: the run file and the
-    // saved outputs follow it; the working directory is left clean.
+    // A run without a name saved into the working directory: its outputs
+    // named like working files ("Corvane_SyntheticData.txt") stay at Exit.
+    void exitKeepsSavedOutputsNamedLikeWorkingFiles()
+    {
+        ScriptedPrompts prompts;
+        QHash<QString, QByteArray> saved;
+        {
+            MainWindow w;
+            prompts.answerDirectory(session.workPath());
+            w.BrowseAction->trigger();
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+            setChain(w, 100, 300, 3);
+            const auto fixture = fixtureSampler(session, "run_one");
+            w.runSampler = [fixture](const SamplerArguments &a) {
+                fixture(a);
+                ScratchSession::writeFile(ScratchSession::workingFile("SyntheticData.txt"), "synthetic\n");
+            };
+            prompts.answerDialog({"OK"});
+            w.RunAction->trigger();
+            for (const QString &name : filesIn(session.workPath())) saved[name] = ScratchSession::readFile(session.workPath(name));
+        }
+        for (const char *name : {"Corvane.txt", "Corvane.run", "Corvane_tto_fix.txt", "Corvane_SyntheticData.txt"})
+            QVERIFY2(saved.contains(name), name);
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            QCOMPARE(ScratchSession::readFile(session.workPath(it.key())), it.value());
+    }
+
+    // Exit after a forward evaluation of a drawn history: the evaluation's run
+    // file keeps its own name and the inversion's run file stays as it was.
+    void exitAfterAForwardRunKeepsTheInversionsRunFile()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        const QString out = session.workPath("data/");
+        QByteArray inversion;
+        {
+            MainWindow w;
+            namedRun(w, prompts, "inv");
+            inversion = ScratchSession::readFile(out + "inv.run");
+            QVERIFY(inversion.startsWith("1\n"));
+            // What the drawing window's evaluation does (one forward step), and
+            // its save when the main window closes.
+            setChain(w, 0, 1, 0);
+            ForwardRun = 1;
+            w.RunAction->trigger();
+            w.OutFileName = "/inv_forward";
+            w.fileSaveAs();
+            w.OUTPUTSAVE = false;
+            ForwardRun = 0;
+        }
+        QCOMPARE(ScratchSession::readFile(out + "inv.run"), inversion);
+        QVERIFY(ScratchSession::readFile(out + "inv_forward.run").contains("\n0 1 0 "));
+    }
+
+    // A save that fails on a full output folder at Exit: the outputs stay in
+    // the session's folder, the next start there keeps them and says where.
+    void unsavedOutputsOutliveTheNextStart()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        QString folder;
+        QByteArray summary;
+        {
+            MainWindow w;
+            folder = MyDir;
+            namedRun(w, prompts, "R");
+            WriteFaults full;
+            full.diskSpace = 0;
+            full.pathPart = session.workPath("data/").toStdString();
+            SetWriteFaults(full);
+            w.RunAction->trigger();
+            summary = ScratchSession::readFile(folder + "/CorvaneSummary.txt");
+            QVERIFY(summary.size() > 5000);
+        }
+        ClearWriteFaults();
+        QVERIFY2(prompts.lastMessage("warning").contains("they stay in " + folder), qPrintable(prompts.lastMessage()));
+        prompts.asked.clear();
+        MainWindow next;
+        QCOMPARE(ScratchSession::readFile(folder + "/CorvaneSummary.txt"), summary);
+        QVERIFY2(prompts.lastMessage("warning").contains("they are kept in " + folder),
+                 qPrintable(prompts.lastMessage("warning")));
+        QVERIFY(prompts.lastMessage("warning").contains(folder + "/CorvaneSummary.txt"));
+        QVERIFY(MyDir != folder);
+    }
+
+    // The output directory changed after a titled run: the saved outputs,
+    // the run file among them, follow it; the copies the run saved before
+    // stay; the working directory is left clean.
     void exitFollowsAChangedOutputDirectory()
     {
         ScriptedPrompts prompts;
@@ -68,19 +154,19 @@ private slots:
             MainWindow w;
             namedRun(w, prompts, "R");
             QVERIFY(QFile::exists(session.workPath("data/R.run")));
-            QVERIFY(ScratchSession::writeFile(session.workPath("SyntheticData.txt"), "synthetic\n"));
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("SyntheticData.txt"), "synthetic\n"));
             prompts.answerDirectory(moved);
             w.BrowseAction->trigger();
         }
         QCOMPARE(filesIn(moved), QStringList({"R.run", "R.txt", "R_SyntheticData.txt", "R_tto_fix.txt"}));
-        QVERIFY(!QFile::exists(session.workPath("data/R.run")));
+        QCOMPARE(ScratchSession::readFile(session.workPath("data/R.run")), ScratchSession::readFile(moved + "/R.run"));
         QCOMPARE(ScratchSession::readFile(moved + "/R.txt"),
                  ScratchSession::readFile(QString(TEST_DATA_DIR) + "/results/run_one/CorvaneSummary.txt"));
         QCOMPARE(filesIn(session.workPath()), QStringList());
     }
 
-    // A run without a title keeps the default names; with a detrital log
-    // the run file stays where the run wrote it.
+    // A run without a title keeps the default names, the detrital log's too;
+    // the run file is saved with the outputs.
     void exitDefaultNamesAndTheDetritalLog()
     {
         ScriptedPrompts prompts;
@@ -89,33 +175,37 @@ private slots:
         {
             MainWindow w;
             namedRun(w, prompts, QString());
-            QVERIFY(ScratchSession::writeFile(session.workPath("SyntheticData.txt"), "synthetic\n"));
-            QVERIFY(ScratchSession::writeFile(session.workPath("DetritalResampler.txt"), "log\n"));
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("SyntheticData.txt"), "synthetic\n"));
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("DetritalResampler.txt"), "log\n"));
             w.outdirectory = moved;
         }
         QVERIFY(QFile::exists(moved + "/Corvane_SyntheticData.txt"));
         QVERIFY(QFile::exists(moved + "/Corvane_DetritalResampler.txt"));
-        QVERIFY(!QFile::exists(moved + "/Corvane.run"));
+        QVERIFY(QFile::exists(moved + "/Corvane.run"));
         QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
     }
 
-    // A move whose copy fails is reported and keeps its source; a target
-    // already there is replaced.
+    // A move whose copy fails is reported and keeps its source (in the
+    // session's folder, which stays for it); a run file of the run's name that
+    // the session did not write is replaced only after the question.
     void failedMoveKeepsItsSource()
     {
         ScriptedPrompts prompts;
         const QString moved = session.workPath("moved");
         QVERIFY(QDir().mkpath(moved + "/R_SyntheticData.txt")); // a folder in the way
         QVERIFY(ScratchSession::writeFile(moved + "/R.run", "an older run file\n"));
+        QString folder;
         {
             MainWindow w;
+            folder = MyDir;
             namedRun(w, prompts, "R");
-            QVERIFY(ScratchSession::writeFile(session.workPath("SyntheticData.txt"), "synthetic\n"));
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("SyntheticData.txt"), "synthetic\n"));
             w.outdirectory = moved;
-            prompts.answerWarning();
+            prompts.answerWarning().answerQuestion(QMessageBox::Yes);
         }
         QVERIFY(prompts.lastMessage("warning").contains("R_SyntheticData.txt"));
-        QCOMPARE(ScratchSession::readFile(session.workPath("SyntheticData.txt")), QByteArray("synthetic\n"));
+        QVERIFY(prompts.lastMessage("question").contains(moved + "/R.run"));
+        QCOMPARE(ScratchSession::readFile(folder + "/SyntheticData.txt"), QByteArray("synthetic\n"));
         QCOMPARE(ScratchSession::readFile(moved + "/R.run").left(2), QByteArray("1\n"));
     }
 };

@@ -104,9 +104,9 @@ private slots:
         QFETCH(bool, close);
         MainWindow w;
         writeRunInputs(session, {"apatite_ft_sample.txt"});
-        const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        const QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
         QList<Evaluation> evaluations;
-        recordEvaluations(w, &evaluations, session.workPath());
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
         WindowScript script;
         script.onDrawing = [close](ZOVEZ_P *drawing) {
             QVERIFY(QFile::exists(MyDir + "/Axis1.txt"));
@@ -122,8 +122,8 @@ private slots:
         QVERIFY(!w.plot1a);
         QCOMPARE(ForwardRun, 0);
         QCOMPARE(w.MyplotDraw, 0);
-        QVERIFY(!QFile::exists(session.workPath("Axis1.txt")));
-        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("Axis1.txt")));
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")), prior);
         QVERIFY(w.ThermalHistPAction->isEnabled());
         QVERIFY(w.SingleTtAction->isEnabled());
     }
@@ -169,7 +169,7 @@ private slots:
         for (auto it = inversion.cbegin(); it != inversion.cend(); ++it)
             QVERIFY(ScratchSession::writeFile(session.workPath(it.key()), it.value()));
         QList<Evaluation> evaluations;
-        recordEvaluations(w, &evaluations, session.workPath());
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         QPointer<ZOVEZ_P> drawingWindow;
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(w.MyplotDraw, 0);
         QCOMPARE(w.MyplotDrawRun, 1);
         QVERIFY(!w.ALREADYRUN);
-        QVERIFY(!QFile::exists(session.workPath("MTdata.txt")));
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("MTdata.txt")));
         QVERIFY(w.RunAction->isEnabled());
         QVERIFY(w.ThermalHistPAction->isEnabled());
         QCOMPARE(w.nplots > 0 ? w.plot1[w.nplots - 1] : nullptr, nullptr);

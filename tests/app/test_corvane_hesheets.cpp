@@ -125,8 +125,8 @@ private slots:
         QCOMPARE(w.N_VR, 0);
         QVERIFY(w.ThermalHistPAction->isEnabled() && w.SingleTtAction->isEnabled());
         QCOMPARE(settings.shown, 1);
-        QVERIFY(QFile::exists(session.workPath("MCMCHE.txt")));
-        QCOMPARE(ScratchSession::readFile(session.workPath("MCMCVR.txt")), QByteArray("Rock He\n1 2 300\n\n"));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("MCMCHE.txt")));
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MCMCVR.txt")), QByteArray("Rock He\n1 2 300\n\n"));
     }
 
     void returnFromVitriniteReopensTheStoredAnalyses()

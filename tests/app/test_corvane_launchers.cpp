@@ -128,7 +128,7 @@ private slots:
     void countSheetFollowsGroupsMovedOnTheCompositionPlot()
     {
         MainWindow w;
-        QVERIFY(ScratchSession::writeFile(session.workPath("MCMCCOUNTS.txt"),
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"),
                                           "S\n1 2 3\n6 350 50000.0 5000.000000\n1.700000 -0.500000\n2\n"
                                           "1.0 1.7\n1.7 2.5\n\n"
                                           "10 20 1.1\n12 22 1.2\n14 20 1.3\n20 10 2.1\n22 12 2.2\n25 10 2.3\n"));

@@ -233,31 +233,32 @@ private slots:
         QVERIFY(sheet->text(0, 0).isEmpty());
     }
 
-    // Build New and Review each clear the working files before their first
-    // window shows; the test then leaves that window with Cancel.
+    // Build New clears the working files before its first window shows;
+    // Review leaves them until a file to review is chosen, so a review
+    // left with Cancel keeps the loaded data and the last run's files.
     void buildNewAndReviewClearTheWorkingFiles()
     {
         MainWindow w;
-        QVERIFY(ScratchSession::writeFile(session.workPath("MCMCCOUNTS.txt"), "x\n"));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMCCOUNTS.txt"), "x\n"));
         bool countsGoneFirst = false;
         QTimer::singleShot(0, [&] {
-            countsGoneFirst = !QFile::exists(session.workPath("MCMCCOUNTS.txt"));
+            countsGoneFirst = !QFile::exists(ScratchSession::workingFile("MCMCCOUNTS.txt"));
             QVERIFY(w.MyCountsDialog && w.MyCountsDialog->isVisible());
             w.MyCountsDialog->reject();
         });
         w.BuildAction->trigger();
         QVERIFY(countsGoneFirst);
 
-        QVERIFY(ScratchSession::writeFile(session.workPath("MCMCLENGTHS.txt"), "x\n"));
-        bool lengthsGoneFirst = false;
+        const QStringList loaded = {"MCMCLENGTHS.txt", "TRACKMCMCFILES.txt", "CorvaneSummary.txt"};
+        for (const QString &name : loaded) QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile(name), "x\n"));
         QTimer::singleShot(0, [&] {
-            lengthsGoneFirst = !QFile::exists(session.workPath("MCMCLENGTHS.txt"));
             QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->isVisible());
             w.MyMopenfilesDialog->reject();
         });
         w.reviewAction->trigger();
-        QVERIFY(lengthsGoneFirst);
-        QVERIFY(QFile::exists(session.workPath("CorvaneCRASH")));
+        for (const QString &name : loaded)
+            QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile(name)), QByteArray("x\n"));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneCRASH")));
         QVERIFY(w.REVIEW); // a cancelled review leaves the next Open reviewing
         QCOMPARE(REVIEWDATAFILE, 1);
         QVERIFY(w.RELOADCOUNTS && w.RELOADLENGTHS && w.RELOADHE && w.RELOADVR);

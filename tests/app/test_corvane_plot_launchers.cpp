@@ -44,8 +44,8 @@ class CorvanePlotLaunchersTest : public WindowTestCase
     {
         if (profile) {
             writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
-            QFile::remove(session.workPath("MTdata.txt"));
-            QVERIFY(QFile::copy(runDataPath("profile_MTdata.txt"), session.workPath("MTdata.txt")));
+            QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("profile_MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
         } else {
             writeRunInputs(session, {"apatite_ft_sample.txt"});
         }
@@ -420,7 +420,7 @@ private slots:
         run(true);
         for (const char *name : {"Corvane_predictions.txt", "Corvane_LLo.txt", "Corvane_predep.txt"})
             QVERIFY(QFile::copy(QString(TEST_DATA_DIR) + "/results/monitors/resampled/" + name,
-                                session.workPath(name)));
+                                ScratchSession::workingFile(name)));
         struct Expected {
             QAction *action;
             int code;

@@ -113,14 +113,14 @@ private slots:
 
         QVERIFY(w->MyMopenfilesDialog && w->MyMopenfilesDialog->OKed);
         QCOMPARE(w->MyMopenfilesDialog->Nfiles, 2);
-        QCOMPARE(textLines(session.workPath("TRACKMCMCFILES.txt")),
+        QCOMPARE(textLines(ScratchSession::workingFile("TRACKMCMCFILES.txt")),
                  QStringList({"data/apatite_top.txt", "data/apatite_ft_sample.txt"}));
-        QCOMPARE(textLines(session.workPath("MCMC_run.txt")),
+        QCOMPARE(textLines(ScratchSession::workingFile("MCMC_run.txt")),
                  QStringList({"2000 5000 5 0 1", "30.000|-1.000|10.000|30.000|10.000|1.000|1.000|1.000",
                               "0.00000|0.12500|0.25000|0.37500|0.50000|0.62500|0.75000|0.87500"}));
-        QCOMPARE(textLines(session.workPath("MTdata.txt")),
+        QCOMPARE(textLines(ScratchSession::workingFile("MTdata.txt")),
                  QStringList({"3", "120 20 100 50 10 0 0", "40 30 60 40", "10 5", "1 20 10 5 2", "0"}));
-        QCOMPARE(textLines(session.workPath("MTReRun.txt")),
+        QCOMPARE(textLines(ScratchSession::workingFile("MTReRun.txt")),
                  QStringList({"2", "restart line", "Time for run 0.5 seconds", ""}));
         QCOMPARE(PredictIgnoredAtEnd, 1);
         QCOMPARE(nzr1R, 1);
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(w->ReplotFile);
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
         QCOMPARE(w->MyMCMCDialog->PostBurninlineEdit->text(), QString("20"));
-        QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("MTReRun.txt")));
         prompts->answerDialog({"OK"});
         w->RunAction->trigger();
         const QList<QStringList> second = chainFields(session.workPath("data/Corvane.txt"));
@@ -192,7 +192,7 @@ private slots:
 
         w.reset(new MainWindow);
         reopen(session.workPath("data/Corvane.run"), kLastModel);
-        const QString restart = session.workPath("MTReRun.txt");
+        const QString restart = ScratchSession::workingFile("MTReRun.txt");
         QStringList lines = textLines(restart);
         QVERIFY(lines.size() > 3);
         lines[1] = " -1 50.000000 1e30 0.000000";
@@ -202,7 +202,7 @@ private slots:
         const QString why = restart + ", line 2: the temperature (C) of a history point is 1e+30";
         QVERIFY2(prompts->lastMessage().contains("The run stopped before its chain"), qPrintable(prompts->lastMessage()));
         QVERIFY2(prompts->lastMessage().contains(why), qPrintable(prompts->lastMessage()));
-        QVERIFY(!ScratchSession::readFile(session.workPath("CorvaneSummary.txt")).contains("CHAIN "));
+        QVERIFY(!ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")).contains("CHAIN "));
         // The refused block is not lost: the run file the run control saves keeps it.
         QVERIFY(ScratchSession::readFile(session.workPath("data/Corvane.run")).contains(" -1 50.000000 1e30 0.000000"));
     }
@@ -221,7 +221,7 @@ private slots:
     {
         QFETCH(QStringList, steps);
         const QString runFile = placeTwoSampleRun();
-        const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        const QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
         prompts->answerOpenFile(QString());
         w->openPrevRunAction->trigger();
         prompts->answerOpenFile(runFile).answerDialog(steps);
@@ -229,8 +229,8 @@ private slots:
         QVERIFY(!w->MyMopenfilesDialog);
         QVERIFY(!w->MyReRunDialog);
         QVERIFY(!w->RunAction->isEnabled());
-        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
-        QVERIFY(!QFile::exists(session.workPath("MCMC_run.txt")));
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")), prior);
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("MCMC_run.txt")));
     }
 
     // A missing data file is asked for; the files after it are taken from
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(prompts->last("dialog")->text.contains("Data file in run file not found :"));
         QVERIFY(prompts->last("dialog")->text.endsWith("\napatite_top.txt"));
         QCOMPARE(prompts->last("openFile")->title, QString("apatite_top.txt"));
-        QCOMPARE(textLines(session.workPath("TRACKMCMCFILES.txt")),
+        QCOMPARE(textLines(ScratchSession::workingFile("TRACKMCMCFILES.txt")),
                  QStringList({session.workPath("moved/apatite_top.txt"),
                               session.workPath("moved/apatite_ft_sample.txt")}));
     }
@@ -323,10 +323,10 @@ private slots:
         QCOMPARE(actionTexts(w->plotLLSubMenui), QStringList({"apatite_top.txt", "apatite_ft_sample.txt"}));
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_top.txt", "apatite_ft_sample.txt"}));
         QVERIFY(w->PlotAllAction->isEnabled());
-        QCOMPARE(ScratchSession::readFile(session.workPath("CorvaneSummary.txt")),
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")),
                  ScratchSession::readFile(saved + "/alpha.txt"));
-        QVERIFY(QFile::exists(session.workPath("MCMC_tto_fix.txt")));
-        QCOMPARE(textLines(session.workPath("MTdata.txt")).first(), QString("3"));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("MCMC_tto_fix.txt")));
+        QCOMPARE(textLines(ScratchSession::workingFile("MTdata.txt")).first(), QString("3"));
         QCOMPARE(nzr1, 1);
         QCOMPARE(nzr2, 0);
         QCOMPARE(HaveDetrital, 0);
@@ -346,11 +346,11 @@ private slots:
         const QString saved = placeSavedRun();
         QStringList lines = textLines(saved + "/alpha.txt");
         ScratchSession::writeFile(saved + "/beta.txt", lines.mid(0, 30).join('\n').toLocal8Bit());
-        ScratchSession::writeFile(session.workPath("CorvaneSummary.txt"), "current run\n");
+        ScratchSession::writeFile(ScratchSession::workingFile("CorvaneSummary.txt"), "current run\n");
         prompts->answerOpenFile(saved + "/beta.txt").answerWarning();
         w->replotfileAction->trigger();
         QVERIFY(prompts->lastMessage().contains(saved + "/beta.txt, line 31:"));
-        QCOMPARE(ScratchSession::readFile(session.workPath("CorvaneSummary.txt")), QByteArray("current run\n"));
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")), QByteArray("current run\n"));
         QVERIFY(!w->ReplotFile);
         QVERIFY(!w->MyMopenfilesDialog);
     }
@@ -418,7 +418,7 @@ private slots:
             w->replotfileAction->trigger();
         } else {
             w->recentFileActions[0]->trigger();
-            QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt"));
+            QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt"));
             setChain(*w, 100, 300, 3);
             w->runSampler = fixtureSampler(session, "run_one");
             prompts->answerDialog({"OK"});

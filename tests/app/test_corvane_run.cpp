@@ -71,12 +71,12 @@ private slots:
 
         // The summary's header, then the sampler's chain: kept every second
         // iteration after the burn-in.
-        const QStringList summary = textLines(session.workPath("CorvaneSummary.txt"));
+        const QStringList summary = textLines(ScratchSession::workingFile("CorvaneSummary.txt"));
         QCOMPARE(summary.mid(0, 3), QStringList({"Corvane", "1", "data/apatite_ft_sample.txt : 0 : 0"}));
         QCOMPARE(summary.at(3), QString("0.1 0 1 0 1 0"));
         QList<int> expectedKept;
         for (int i = 22; i <= 60; i += 2) expectedKept << i;
-        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), expectedKept);
+        QCOMPARE(keptIterations(ScratchSession::workingFile("CorvaneSummary.txt")), expectedKept);
 
         // Run file and the outputs under the run's name, beside the data.
         QCOMPARE(w.MyRunFile, out + "/Corvane.run");
@@ -88,11 +88,11 @@ private slots:
         QCOMPARE(run.mid(5, 6), textLines(examplePath("MTdata.txt")));
         QVERIFY(QRegularExpression("^Time for run [0-9.e+-]+ seconds$").match(run.at(run.size() - 2)).hasMatch());
         QCOMPARE(run.last(), QString()); // the run-time text ends with its own line end
-        QVERIFY(!QFile::exists(session.workPath("MTReRun.txt"))); // taken into the run file
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("MTReRun.txt"))); // taken into the run file
         for (const char *copy : {"Corvane.txt", "Corvane_pred.txt", "Corvane_tto_fix.txt", "Corvane_OldestTrack.txt"})
             QVERIFY2(QFile::exists(out + '/' + copy), copy);
         QCOMPARE(ScratchSession::readFile(out + "/Corvane.txt"),
-                 ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
+                 ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")));
         QCOMPARE(prompts.last("dialog")->text,
                  "The run output is saved to the file :\n" + out + "/Corvane.txt");
 
@@ -112,19 +112,22 @@ private slots:
         QCOMPARE(w.MyMCMCDialogPost->BurninlineEdit->text(), QString("20"));
     }
 
-    // "Cancel run" at iteration 20 makes it the last; the end-of-run outputs,
-    // the report, the run file, the saved copies and the post-run dialog
-    // follow as after a complete run. Cancelled during the burn-in, the
+    // "Cancel run" at iteration 20 makes it the last; the end-of-run outputs
+    // follow, and the log says the run was cancelled where it stopped. The
+    // run file records the iterations that ran. A cancelled run's partial
+    // outputs replace no earlier outputs without the question: answered No,
+    // the earlier ones stay byte for byte. Cancelled during the burn-in, the
     // burn-in time is 0. (A run of at most 100 iterations shows each one in
     // the progress bar.)
     void cancelAtIterationTwentyEndsTheChainWithItsOutputs()
     {
+        // The window goes first: its Exit still asks.
+        ScriptedPrompts prompts;
         MainWindow w;
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(w, 10, 80, 1);
         int highest = 0;
         cancelAt(w, 20, &highest);
-        ScriptedPrompts prompts;
         prompts.answerDialog({"OK"});
 
         w.RunAction->trigger();
@@ -134,25 +137,37 @@ private slots:
         // under the iteration that ran, so the chain ends where the run stopped.
         QList<int> expectedKept;
         for (int i = 11; i <= 20; ++i) expectedKept << i;
-        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), expectedKept);
-        QVERIFY(textLines(session.workPath("CorvaneSummary.txt")).contains("CHAIN END"));
-        QCOMPARE(textLines(session.workPath("MCMC_run.txt")).value(0).section(' ', 0, 1), QString("10 80"));
+        QCOMPARE(keptIterations(ScratchSession::workingFile("CorvaneSummary.txt")), expectedKept);
+        QVERIFY(textLines(ScratchSession::workingFile("CorvaneSummary.txt")).contains("CHAIN END"));
+        QCOMPARE(textLines(ScratchSession::workingFile("MCMC_run.txt")).value(0).section(' ', 0, 1), QString("10 80"));
         const QString out = session.workPath("data");
-        QVERIFY(QFile::exists(out + "/Corvane.run"));
+        QVERIFY(textLines(out + "/Corvane.run").value(3).startsWith("10 10 1 "));
         QVERIFY(QFile::exists(out + "/Corvane.txt"));
         QVERIFY(QFile::exists(out + "/Corvane_tto_fix.txt"));
-        QVERIFY(logLines(w).contains("Finished...,"));
+        QVERIFY(!logLines(w).contains("Finished...,"));
+        QVERIFY(logLines(w).contains("Cancelled: stopped at iteration 20 of 90"));
         QVERIFY(w.MyMCMCDialogPost);
         QVERIFY(w.plotLLChainAction->isEnabled());
 
-        // The next run, cancelled before its burn-in ends.
+        // The next run, cancelled before its burn-in ends: the question, and No keeps the first run's files.
+        QHash<QString, QByteArray> earlier;
+        for (const char *name : {"Corvane.txt", "Corvane_tto_fix.txt", "Corvane.run"})
+            earlier[name] = ScratchSession::readFile(out + '/' + name);
         setChain(w, 50, 40, 1);
-        prompts.answerDialog({"OK"});
+        prompts.answerQuestion(QMessageBox::No);
         w.RunAction->trigger();
-        QCOMPARE(keptIterations(session.workPath("CorvaneSummary.txt")), QList<int>({20}));
+        QCOMPARE(keptIterations(ScratchSession::workingFile("CorvaneSummary.txt")), QList<int>({20}));
         QVERIFY(logLines(w).contains("Time to burnin 0 seconds"));
+        QVERIFY2(prompts.lastMessage("question").contains("The run was cancelled (stopped at iteration 20 of 90)"),
+                 qPrintable(prompts.lastMessage("question")));
+        QVERIFY(prompts.lastMessage("question").contains(out + "/Corvane.txt"));
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            QCOMPARE(ScratchSession::readFile(out + '/' + it.key()), it.value());
+        QVERIFY(textLines(ScratchSession::workingFile("RunFile.run")).value(3).startsWith("20 0 1 "));
         // A second run on the data set sets no new output directory.
         QCOMPARE(logLines(w).filter("Setting post-run output directory").size(), 1);
+        // Exit asks once more for the outputs that were not saved.
+        prompts.answerQuestion(QMessageBox::No);
     }
 
     // A data set opened in the program (here from the recent-file list):
@@ -172,13 +187,13 @@ private slots:
         name->TitlelineEdit->setText("Profile1");
         name->buttonBox->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(name->RunName, QString("Profile1"));
-        QFile::remove(session.workPath("MTdata.txt"));
-        QVERIFY(QFile::copy(examplePath("MTdata.txt"), session.workPath("MTdata.txt")));
+        QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+        QVERIFY(QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
         setChain(w, 20, 40, 2);
         prompts.answerDialog({"OK"});
         w.RunAction->trigger();
 
-        QCOMPARE(textLines(session.workPath("CorvaneSummary.txt")).mid(0, 3),
+        QCOMPARE(textLines(ScratchSession::workingFile("CorvaneSummary.txt")).mid(0, 3),
                  QStringList({"Profile1", "1", rock + " : 0 : 0"}));
         QVERIFY(QFile::exists(session.workPath("data/Profile1.run")));
         QVERIFY(QFile::exists(session.workPath("data/Profile1.txt")));

@@ -59,7 +59,7 @@ class CorvaneRunControlTest : public RunTestCase
     {
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(w, burnin, postburn, thinning);
-        runs.attach(w, session.workPath());
+        runs.attach(w, ScratchSession::workingFile());
     }
 
 private slots:
@@ -108,7 +108,7 @@ private slots:
         w.MyMCMCDialog->GaussianProposal = 1;
         w.MyMCMCDialog->RejectComplex = 0;
         RecordedRuns runs;
-        runs.attach(w, session.workPath());
+        runs.attach(w, ScratchSession::workingFile());
         ScriptedPrompts prompts;
         if (asksForHistory) prompts.answerOpenFile(runDataPath("single_path.txt"));
         prompts.answerDialog({"OK"});
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(a.RejectComplex, 0);
         QCOMPARE(runs.progressShown.first(), progress);
         if (asksForHistory)
-            QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")),
+            QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")),
                      ScratchSession::readFile(runDataPath("single_path.txt")));
         QCOMPARE(w.plotLLChainAction->isEnabled(), chainResults);
         QCOMPARE(w.plotActionTtExp->isEnabled(), chainResults);
@@ -159,8 +159,8 @@ private slots:
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         // A forward calculation evaluates the history in place: a single path.
         if (thinning == 0) {
-            QFile::remove(session.workPath("MTdata.txt"));
-            QVERIFY(QFile::copy(runDataPath("single_path.txt"), session.workPath("MTdata.txt")));
+            QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("single_path.txt"), ScratchSession::workingFile("MTdata.txt")));
         }
         setChain(w, 0, 1, thinning);
         ScriptedPrompts prompts;
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(GEN_SYNTHETIC, mode);
         QCOMPARE(M, 1);
         QCOMPARE(ITHIN, 1);
-        QVERIFY(textLines(session.workPath("CorvaneSummary.txt")).size() > 4);
+        QVERIFY(textLines(ScratchSession::workingFile("CorvaneSummary.txt")).size() > 4);
         QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
         QVERIFY(!w.MyMCMCDialogPost);
         QVERIFY(!w.plotLLChainAction->isEnabled());
@@ -196,23 +196,23 @@ private slots:
         QFETCH(QString, golden);
         MainWindow w;
         writeRunInputs(session, samples);
-        QFile::remove(session.workPath("MTdata.txt"));
-        QVERIFY(QFile::copy(prior, session.workPath("MTdata.txt")));
+        QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+        QVERIFY(QFile::copy(prior, ScratchSession::workingFile("MTdata.txt")));
         setChain(w, 2000, 5000, 5);
         w.MyMCMCDialog->TimesigmalineEdit->setText("30");
         w.MyMCMCDialog->TempsigmalineEdit->setText("-1");
         PredictIgnoredAtEnd = samples.size() > 1 ? 1 : 0;
         RecordedRuns runs;
-        runs.attach(w, session.workPath());
+        runs.attach(w, ScratchSession::workingFile());
         ScriptedPrompts prompts;
         prompts.answerDialog({"OK"});
         w.RunAction->trigger();
 
         const QStringList written = textLines(session.workPath("data/Corvane.run"));
         QCOMPARE(withoutRunTime(written), withoutRunTime(textLines(runDataPath(golden))));
-        QVERIFY(!QFile::exists(session.workPath("MTReRun.txt")));
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("MTReRun.txt")));
         // The summary's header names the same files, with their elevations.
-        const QStringList header = textLines(session.workPath("CorvaneSummary.txt"));
+        const QStringList header = textLines(ScratchSession::workingFile("CorvaneSummary.txt"));
         QCOMPARE(header.at(1), QString::number(samples.size()));
         if (samples.size() == 2)
             QCOMPARE(header.mid(2, 2), QStringList({"data/apatite_top.txt : 1000 : 0",
@@ -267,14 +267,15 @@ private slots:
         MainWindow w;
         RecordedRuns runs;
         recordedRun(w, runs, 10, 20, 1);
-        QVERIFY(QDir().mkpath(session.workPath("data/Corvane.run"))); // a folder in its place
+        QVERIFY(QDir().mkpath(ScratchSession::workingFile("RunFile.run"))); // a folder in its place
         ScriptedPrompts prompts;
         prompts.answerWarning().answerDialog({"OK"});
         w.RunAction->trigger();
         QVERIFY2(prompts.lastMessage("warning").startsWith("Corvane|Cannot write file " +
-                                                           session.workPath("data/Corvane.run")),
+                                                           ScratchSession::workingFile("RunFile.run")),
                  qPrintable(prompts.lastMessage("warning")));
-        QVERIFY(QFile::exists(session.workPath("MTReRun.txt")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("MTReRun.txt")));
     }
 
     // Run inputs the set-up refuses are named (file and line), and nothing
@@ -300,7 +301,7 @@ private slots:
         }
         setChain(w, 10, 20, 1);
         RecordedRuns runs;
-        runs.attach(w, session.workPath());
+        runs.attach(w, ScratchSession::workingFile());
         ScriptedPrompts prompts;
         prompts.answerWarning();
         w.RunAction->trigger();
@@ -318,10 +319,10 @@ private slots:
     {
         MainWindow w;
         writeRunInputs(session, {"apatite_ft_sample.txt"});
-        QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
         const int secondLine = prior.indexOf('\n') + 1;
         prior.replace(secondLine, prior.indexOf('\n', secondLine) - secondLine, "120 20 100 1e7 10 0 0");
-        QVERIFY(ScratchSession::writeFile(session.workPath("MTdata.txt"), prior));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MTdata.txt"), prior));
         setChain(w, 10, 20, 1);
         ScriptedPrompts prompts;
         prompts.answerDialog({"OK"}).answerWarning();
@@ -341,20 +342,20 @@ private slots:
         MainWindow w;
         RecordedRuns runs;
         recordedRun(w, runs, 10, 20, -2);
-        const QByteArray prior = ScratchSession::readFile(session.workPath("MTdata.txt"));
+        const QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
         ScriptedPrompts prompts;
         prompts.answerOpenFile(QString());
         w.RunAction->trigger();
         QVERIFY(runs.calls.isEmpty());
-        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")), prior);
         QCOMPARE(prompts.last("openFile")->title, QString("Open Thermal history file"));
         QCOMPARE(prompts.last("openFile")->filter, QString("txt file (*)"));
 
-        prompts.answerOpenFile(session.workPath("MTdata.txt")).answerDialog({"OK"});
+        prompts.answerOpenFile(ScratchSession::workingFile("MTdata.txt")).answerDialog({"OK"});
         w.RunAction->trigger();
         QCOMPARE(runs.calls.size(), 1);
         QCOMPARE(runs.calls.first().FixTt, 1);
-        QCOMPARE(ScratchSession::readFile(session.workPath("MTdata.txt")), prior);
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")), prior);
         QCOMPARE(QDir::currentPath(), session.workPath());
     }
 
@@ -463,7 +464,7 @@ private slots:
         prompts.answerDialog({"OK"});
         w.fileSaveAs();
         QCOMPARE(ScratchSession::readFile(session.workPath("chosen/out.txt")),
-                 ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
+                 ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")));
         QCOMPARE(prompts.last("saveFile")->title, QString("Save Run Output to Text File"));
         QCOMPARE(prompts.last("saveFile")->filter, QString("Corv_output.txt"));
     }
@@ -492,7 +493,7 @@ private slots:
         QCOMPARE(prompts.last("dialog")->dir, QString("OutputFileDialog"));
         QCOMPARE(prompts.last("dialog")->text, "The run output is saved to the file :\n" + w.OutFileName + ".txt");
         QCOMPARE(ScratchSession::readFile(w.OutFileName + ".txt"),
-                 ScratchSession::readFile(session.workPath("CorvaneSummary.txt")));
+                 ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")));
         QVERIFY(!w.findChild<QDialog *>("OutputFileDialog"));
     }
 
@@ -507,17 +508,20 @@ private slots:
             setChain(w, 10, 20, 1);
             w.OUTPUTSAVE = true;
             w.outdirectory = session.workPath("no/such/folder");
-            prompts.answerWarning().answerWarning();
+            // One warning: the run file is written in the working folder and
+            // is one of the copies that fail.
+            prompts.answerWarning();
             w.RunAction->trigger();
             QCOMPARE(prompts.count("dialog"), 0);
+            QVERIFY(prompts.messages().last().contains(session.workPath("no/such/folder/Corvane.run")));
             QVERIFY(prompts.messages().last().contains("could not be saved"));
             prompts.answerWarning();
         }
-        // At exit the copies fail again: the run's outputs stay.
-        QCOMPARE(prompts.count("warning"), 3);
-        QVERIFY(QFile::exists(session.workPath("CorvaneSummary.txt")));
-        QVERIFY(QFile::exists(session.workPath("MCMC_tto_fix.txt")));
-        QVERIFY(!QFile::exists(session.workPath("TRACKMCMCFILES.txt")));
+        // At exit the copies fail again: the run's outputs stay in the session's folder.
+        QCOMPARE(prompts.count("warning"), 2);
+        QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneSummary.txt")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("MCMC_tto_fix.txt")));
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("TRACKMCMCFILES.txt")));
     }
 
     // The synthetic data set is moved with the save; the predictions and the

@@ -70,23 +70,59 @@ private slots:
         QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
     }
 
-    // One copy fails while the summary is saved: the warning names the copy,
-    // and no notice calls the run saved.
-    void aFailedCopyBesideASavedSummaryIsNoSavedRun()
+    // One copy of the set fails: none of the run's copies replaces the
+    // earlier run's (no mixed set under one name), the warning names the
+    // copy, no notice calls the run saved, and the outputs stay in the
+    // session's folder.
+    void oneFailedCopyReplacesNothingOfTheSet()
     {
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         MainWindow w;
+        run(w, "R");
+        const QString out = session.workPath("data/");
+        const QStringList set = {"R.txt", "R_pred.txt", "R_tto_fix.txt", "R.run"};
+        for (const QString &name : set) QVERIFY(ScratchSession::writeFile(out + name, name.toLatin1() + " of the earlier run\n"));
         WriteFaults faults;
         faults.failOpen = true;
-        faults.pathPart = session.workPath("data/R_tto_fix.txt").toStdString();
+        faults.pathPart = (out + "R_tto_fix.txt").toStdString();
         SetWriteFaults(faults);
+        prompts.asked.clear();
         run(w, "R");
         ClearWriteFaults();
-        QVERIFY(bytes(session.workPath("data/R.txt")).size() > 5000);
+        for (const QString &name : set) QCOMPARE(bytes(out + name), name.toLatin1() + " of the earlier run\n");
         QCOMPARE(prompts.count("dialog"), 0);
-        QVERIFY2(prompts.messages().join('\n').contains("Cannot write file " + session.workPath("data/R_tto_fix.txt")),
+        QVERIFY2(prompts.messages().join('\n').contains("Cannot write file " + out + "R_tto_fix.txt"),
                  qPrintable(prompts.messages().join('\n')));
+        QVERIFY(prompts.lastMessage("warning").contains("they stay in " + MyDir));
+        QVERIFY(bytes(MyDir + "/CorvaneSummary.txt").size() > 5000);
+        QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
+    }
+
+    // Files an earlier run left that this run did not make (a detrital
+    // hypsometry density of a detrital run) are not saved under this run's
+    // name, nor is an empty zoned-grain log.
+    void aRunSavesOnlyWhatItMade()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("DetritalHypPDF.txt"), "an earlier run's\n"));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("HeZoned.txt"), ""));
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [fixture](const SamplerArguments &a) {
+            fixture(a);
+            ScratchSession::writeFile(ScratchSession::workingFile("HeZoned.txt"), "");
+        };
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 100, 300, 3);
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "he43";
+        w.RunAction->trigger();
+        const QString out = session.workPath("data/");
+        QVERIFY(QFile::exists(out + "he43.txt"));
+        QVERIFY(!QFile::exists(out + "he43_DetritalHypPDF.txt"));
+        QVERIFY(!QFile::exists(out + "he43_HeZoned.txt"));
     }
 
     // The working folder fills during a run: the run says which file it could
@@ -99,14 +135,14 @@ private slots:
         run(w, "R");
         WriteFaults full;
         full.diskSpace = 0;
-        full.pathPart = session.workPath("CorvaneSummary.txt").toStdString();
+        full.pathPart = ScratchSession::workingFile("CorvaneSummary.txt").toStdString();
         SetWriteFaults(full);
         prompts.asked.clear();
         QVERIFY(ScratchSession::writeFile(session.workPath("data/R.txt"), "the user's own edit\n"));
         run(w, "R");
         ClearWriteFaults();
         QCOMPARE(prompts.count("dialog"), 0);
-        QVERIFY2(prompts.lastMessage().contains("Cannot write file " + session.workPath("CorvaneSummary.txt")),
+        QVERIFY2(prompts.lastMessage().contains("Cannot write file " + ScratchSession::workingFile("CorvaneSummary.txt")),
                  qPrintable(prompts.lastMessage()));
         QCOMPARE(bytes(session.workPath("data/R.txt")), QByteArray("the user's own edit\n"));
     }
@@ -122,6 +158,9 @@ private slots:
         QTest::newRow("named like a sample, kept") << "rock2" << "rock2.txt" << int(QMessageBox::No);
         QTest::newRow("no run name, kept") << "" << "Corvane.txt" << int(QMessageBox::No);
         QTest::newRow("named like a sample, replaced") << "rock2" << "rock2.txt" << int(QMessageBox::Yes);
+        // The run file is one of the run's outputs: written only after the question.
+        QTest::newRow("a run file of the name, kept") << "rock2_Run" << "rock2_Run.run" << int(QMessageBox::No);
+        QTest::newRow("the default run file, kept") << "" << "Corvane.run" << int(QMessageBox::No);
     }
     void aRunNameNeverSilentlyReplacesAUsersFile()
     {
@@ -140,9 +179,23 @@ private slots:
         if (answer == QMessageBox::No) {
             QCOMPARE(bytes(path), QByteArray("the user's sample\n"));
             QCOMPARE(prompts.count("dialog"), 0);
-            QVERIFY(QFile::exists(session.workPath("CorvaneSummary.txt")));
+            QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneSummary.txt")));
+            QVERIFY(QFile::exists(ScratchSession::workingFile("RunFile.run")));
         } else {
             QCOMPARE(bytes(path), bytes(QString(TEST_DATA_DIR) + "/results/run_one/CorvaneSummary.txt"));
+        }
+        // A copy the user made write-protected is replaced only after the question, also one this session wrote.
+        if (answer == QMessageBox::Yes) {
+            const QString summary = session.workPath("data/" + runName + ".txt");
+            QVERIFY(QFile::setPermissions(summary, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
+            const QByteArray before = bytes(summary);
+            prompts.asked.clear();
+            prompts.answerQuestion(QMessageBox::No);
+            run(w, runName);
+            QVERIFY2(prompts.lastMessage("question").contains(summary + " (write-protected)"),
+                     qPrintable(prompts.lastMessage("question")));
+            QCOMPARE(bytes(summary), before);
+            QFile::setPermissions(summary, QFile::ReadOwner | QFile::WriteOwner);
         }
         // A second run of the same name replaces what this session wrote without asking.
         if (answer == QMessageBox::Yes) {
@@ -152,17 +205,30 @@ private slots:
         }
     }
 
+    // A working folder that cannot be written, or that is full (where an
+    // empty file can still be made), is said at start.
+    void anUnwritableWorkingFolderIsSaidAtStart_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only") << false << "Permission denied";
+        QTest::newRow("full") << true << "No space left on device";
+    }
     void anUnwritableWorkingFolderIsSaidAtStart()
     {
+        QFETCH(bool, full);
+        QFETCH(QString, reason);
         WriteFaults refused;
-        refused.failOpen = true;
+        refused.failOpen = !full;
+        refused.diskSpace = full ? 0 : -1;
         refused.pathPart = session.workPath().toStdString();
         SetWriteFaults(refused);
         ScriptedPrompts prompts;
         prompts.answerWarning();
         MainWindow w;
         ClearWriteFaults();
-        QVERIFY2(prompts.lastMessage().contains("The working folder " + session.workPath() + " cannot be written"),
+        QVERIFY2(prompts.lastMessage().contains("The working folder " + session.workPath() + " cannot be written:\n" +
+                                                reason),
                  qPrintable(prompts.lastMessage()));
     }
 };

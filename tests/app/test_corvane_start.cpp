@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QRegularExpression>
+#include <QLockFile>
 #include <QTextEdit>
 
 #include "app_test_support.h"
@@ -39,10 +40,12 @@ private slots:
         showAsAtStartUp(w);
 
         QCOMPARE(w.CRASH, false);
-        QCOMPARE(ScratchSession::readFile(session.workPath("CorvaneCRASH")), QByteArray("true\n"));
-        QCOMPARE(MyDir, QDir::currentPath());
+        // The working files go into a folder of the session's own.
+        QCOMPARE(QFileInfo(MyDir).absolutePath(), QDir::currentPath());
+        QVERIFY2(QFileInfo(MyDir).fileName().startsWith(".corvane-session-"), qPrintable(MyDir));
+        QCOMPARE(ScratchSession::readFile(MyDir + "/CorvaneCRASH"), QByteArray("true\n"));
         QCOMPARE(MyPath, MyDir);
-        QCOMPARE(w.outdirectory, MyDir);
+        QCOMPARE(w.outdirectory, QDir::currentPath());
         QCOMPARE(w.ForwardPath, MyDir);
         QCOMPARE(MyHomeDir, session.homePath());
         QVERIFY(!TmpPath.isEmpty());
@@ -70,28 +73,58 @@ private slots:
         QVERIFY(w.windowTitle().isEmpty());
     }
 
-    void startClearsLeftoverWorkingFiles_data()
+    // Earlier sessions' folders: one that ended (normally or not) loses its
+    // working files and the temporary files of a killed run's writes; the
+    // results it could not save stay where they are and the start says so;
+    // a folder of a Corvane still running is not touched; the user's files
+    // beside them, even under working files' names, are never touched.
+    void startTidiesEarlierSessions_data()
     {
         QTest::addColumn<bool>("markerLeftBehind");
-        QTest::newRow("previous use ended normally") << false;
-        QTest::newRow("previous use crashed") << true;
+        QTest::addColumn<bool>("resultsUnsaved");
+        QTest::newRow("ended normally") << false << false;
+        QTest::newRow("crashed, or was killed during a run") << true << false;
+        QTest::newRow("ended with results it could not save") << false << true;
+        QTest::newRow("crashed with results it could not save") << true << true;
     }
-    void startClearsLeftoverWorkingFiles()
+    void startTidiesEarlierSessions()
     {
         QFETCH(bool, markerLeftBehind);
-        const QStringList leftovers = {"43HeDiff.txt", "MCMCCOUNTS.txt", "TRACKMCMCFILES.txt",
-                                       "MTdata.txt", "DetritalResampler.txt", "Axis2.txt"};
-        for (const QString &name : leftovers)
-            QVERIFY(ScratchSession::writeFile(session.workPath(name), "left over\n"));
-        QVERIFY(ScratchSession::writeFile(session.workPath("sample1.txt"), "user data\n"));
-        if (markerLeftBehind)
-            QVERIFY(ScratchSession::writeFile(session.workPath("CorvaneCRASH"), "true\n"));
+        QFETCH(bool, resultsUnsaved);
+        const QString earlier = session.workPath(".corvane-session-AbC123");
+        const QString running = session.workPath(".corvane-session-XyZ789");
+        QVERIFY(QDir().mkpath(earlier) && QDir().mkpath(running));
+        const QStringList leftovers = {"MCMCCOUNTS.txt", "TRACKMCMCFILES.txt", "MTdata.txt",
+                                       "Corvane_predictions.txt.q1W2e3", "MCMC_tto_fix.txt.Zx9Yt7"};
+        for (const QString &name : leftovers) QVERIFY(ScratchSession::writeFile(earlier + '/' + name, "left over\n"));
+        QVERIFY(ScratchSession::writeFile(earlier + "/CorvaneSummary.txt", "the only copy of a run\n"));
+        if (resultsUnsaved) noteUnsavedResults(earlier, {"CorvaneSummary.txt"});
+        if (markerLeftBehind) QVERIFY(ScratchSession::writeFile(crashMarkerName(earlier), "true\n"));
+        QLockFile inUse(running + "/session.lock");
+        QVERIFY(inUse.tryLock(0));
+        QVERIFY(ScratchSession::writeFile(running + "/MCMCCOUNTS.txt", "in use\n"));
+        for (const char *name : {"CorvaneSummary.txt", "Corvane_predep.txt", "sample1.txt"})
+            QVERIFY(ScratchSession::writeFile(session.workPath(name), "user data\n"));
 
+        MessageBoxCatcher boxes;
         MainWindow w;
         QCOMPARE(w.CRASH, markerLeftBehind);
-        for (const QString &name : leftovers) QVERIFY2(!QFile::exists(session.workPath(name)), qPrintable(name));
-        QCOMPARE(ScratchSession::readFile(session.workPath("sample1.txt")), QByteArray("user data\n"));
-        QCOMPARE(ScratchSession::readFile(session.workPath("CorvaneCRASH")), QByteArray("true\n"));
+        QVERIFY(MyDir != earlier && MyDir != running);
+        for (const QString &name : leftovers) QVERIFY2(!QFile::exists(earlier + '/' + name), qPrintable(name));
+        QCOMPARE(QFile::exists(earlier), resultsUnsaved);
+        if (resultsUnsaved) {
+            QCOMPARE(ScratchSession::readFile(earlier + "/CorvaneSummary.txt"), QByteArray("the only copy of a run\n"));
+            QCOMPARE(boxes.texts.size(), 1);
+            QVERIFY2(boxes.texts.value(0).contains("they are kept in " + earlier), qPrintable(boxes.texts.join('\n')));
+            QVERIFY(boxes.texts.value(0).contains(earlier + "/CorvaneSummary.txt"));
+        } else {
+            QCOMPARE(boxes.texts, QStringList());
+            QVERIFY(w.textEdit->toPlainText().contains("Removed the working files of an earlier session: " + earlier));
+        }
+        QCOMPARE(ScratchSession::readFile(running + "/MCMCCOUNTS.txt"), QByteArray("in use\n"));
+        for (const char *name : {"CorvaneSummary.txt", "Corvane_predep.txt", "sample1.txt"})
+            QCOMPARE(ScratchSession::readFile(session.workPath(name)), QByteArray("user data\n"));
+        QCOMPARE(ScratchSession::readFile(crashMarkerName(MyDir)), QByteArray("true\n"));
     }
 
     void startValuesReplaceWhatAnEarlierWindowLeft()
@@ -165,16 +198,20 @@ private slots:
 
     void normalEndWritesOptionsClearsFilesAndRemovesMarker()
     {
+        QString folder;
         {
             MainWindow w;
-            QVERIFY(QFile::exists(session.workPath("CorvaneCRASH")));
-            QVERIFY(ScratchSession::writeFile(session.workPath("MCMC_out.txt"), "run output\n"));
+            folder = MyDir;
+            QVERIFY(QFile::exists(folder + "/CorvaneCRASH"));
+            QVERIFY(ScratchSession::writeFile(folder + "/MCMC_out.txt", "run output\n"));
             currDir = "/somewhere/else";
             Gradient = 1;
             MaxHeErrorScale = 5000.0f;
         }
-        QVERIFY(!QFile::exists(session.workPath("CorvaneCRASH")));
-        QVERIFY(!QFile::exists(session.workPath("MCMC_out.txt")));
+        // Nothing was left unsaved: the session's folder goes with its files.
+        QVERIFY(!QFile::exists(folder));
+        QCOMPARE(QDir(session.workPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
 
         const QList<QByteArray> lines = ScratchSession::readFile(session.optionsFile()).split('\n');
         QCOMPARE(lines.size(), 17); // sixteen lines, each ended by a line feed

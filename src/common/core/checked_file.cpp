@@ -53,6 +53,37 @@ bool injectedCloseFailure(const std::string& path)
     return faults().failClose && faultApplies(path);
 }
 
+bool injectedSyncFailure(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    return faults().failSync && faultApplies(path);
+}
+
+// 0, or the errno of a flush of fd's data to the disk that failed.
+int syncToDisk(int fd, const std::string& path)
+{
+    if (injectedSyncFailure(path)) return EIO;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // A file system that cannot flush (some virtual ones) holds nothing a power cut could lose.
+        if (errno == EINVAL || errno == EROFS) return 0;
+        return errno;
+    }
+    return 0;
+}
+
+// The folder's entry of a renamed file reaches the disk; a folder that
+// cannot be opened or flushed changes nothing of what was written.
+void syncFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // How many of n bytes the (simulated) disk still takes.
 std::size_t bytesTheDiskTakes(const std::string& path, std::size_t n)
 {
@@ -142,25 +173,41 @@ bool ReplacementFile::write(const void* data, std::size_t n)
     return true;
 }
 
-bool ReplacementFile::commit()
+bool ReplacementFile::finishWriting()
 {
     if (fd_ < 0) {
+        // Finished already: only the rename is left.
+        if (!temporary_.empty() && error_.empty()) return true;
         if (error_.empty()) fail(EBADF);
         return false;
     }
     int err = error_.empty() ? 0 : -1;
+    if (err == 0) err = syncToDisk(fd_, target_);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (err == 0 && closed != 0) err = errno;
     if (err == 0 && injectedCloseFailure(target_)) err = EIO;
-    if (err == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
         if (err > 0) fail(err);
         return false;
     }
+    return true;
+}
+
+bool ReplacementFile::commit()
+{
+    if (!finishWriting()) return false;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        fail(err);
+        return false;
+    }
     temporary_.clear();
+    syncFolderOf(target_);
     return true;
 }
 
@@ -282,14 +329,15 @@ FILE* OpenOutputFile(const char* path, const char* mode)
     return streamOver(s, mode);
 }
 
-bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* problem)
+bool CopyIntoReplacement(const std::string& source, const std::string& target, ReplacementFile& out,
+                         std::string* problem)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         *problem = std::strerror(errno);
+        out.cancel();
         return false;
     }
-    ReplacementFile out;
     bool ok = out.open(target);
     char block[1 << 16];
     while (ok) {
@@ -299,14 +347,26 @@ bool CopyFileReplacing(const std::string& source, const std::string& target, std
             if (errno == EINTR) continue;
             *problem = std::strerror(errno);
             ::close(in);
+            out.cancel();
             return false;
         }
         ok = out.write(block, static_cast<std::size_t>(got));
     }
     ::close(in);
-    if (ok) ok = out.commit();
-    if (!ok) *problem = out.error();
+    if (!ok) {
+        *problem = out.error();
+        out.cancel();
+    }
     return ok;
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* problem)
+{
+    ReplacementFile out;
+    if (!CopyIntoReplacement(source, target, out, problem)) return false;
+    if (out.commit()) return true;
+    *problem = out.error();
+    return false;
 }
 
 bool WriteFileReplacing(const std::string& path, const std::string& text, std::string* problem)
@@ -337,9 +397,14 @@ bool DirectoryIsWritable(const std::string& directory, std::string* reason)
         *reason = std::strerror(errno);
         return false;
     }
+    // A full disk still makes an empty file: a block of content tells it.
+    const std::string block(4096, ' ');
+    int err = writeAll(fd, pattern, block.data(), block.size());
+    if (err == 0) err = syncToDisk(fd, pattern);
     ::close(fd);
     ::unlink(pattern.c_str());
-    return true;
+    if (err != 0) *reason = std::strerror(err);
+    return err == 0;
 }
 
 void SetWriteFaults(const WriteFaults& f)

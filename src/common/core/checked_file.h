@@ -28,9 +28,15 @@ public:
     // commit fail too, so a caller may check only at the end.
     bool write(const void* data, std::size_t n);
     bool write(const std::string& text) { return write(text.data(), text.size()); }
-    // Closes the temporary file and renames it over the target; on any
+    // Flushes the temporary file to the disk, closes it and renames it over
+    // the target, then flushes the folder so that the new name lasts too: a
+    // power cut never leaves the target's name with empty content. On any
     // failure the temporary file is removed and the target left untouched.
     bool commit();
+    // The first half of commit: flushes and closes the temporary file, which
+    // stays until commit renames it or cancel drops it. A caller that replaces
+    // several files together finishes all of them before it renames any.
+    bool finishWriting();
     // Drops what was written; the target stays as it was.
     void cancel();
 
@@ -58,6 +64,12 @@ private:
 // (see TakeWriteFailures) whether or not the caller looks at the results.
 FILE* OpenOutputFile(const char* path, const char* mode);
 
+// Opens out on target and writes source's content into it, without the
+// commit: a caller that replaces several files together commits them once
+// all were written. False with *problem ("<why>"); out is then cancelled.
+bool CopyIntoReplacement(const std::string& source, const std::string& target, ReplacementFile& out,
+                         std::string* problem);
+
 // Copies source over target through a ReplacementFile; false with *problem
 // ("<why>") on failure, the target then unchanged.
 bool CopyFileReplacing(const std::string& source, const std::string& target, std::string* problem);
@@ -73,8 +85,9 @@ struct WriteFailure {
 // The failures recorded since the last call, oldest first; the list is emptied.
 std::vector<WriteFailure> TakeWriteFailures();
 
-// True when a file can be created in directory (tried with a real file that
-// is removed at once); *reason says why not.
+// True when a file can be written in directory (tried with a real file of a
+// few kilobytes that is removed at once, so a full disk is told too);
+// *reason says why not.
 bool DirectoryIsWritable(const std::string& directory, std::string* reason);
 
 // The seam tests use to make writes fail as they do on a full or broken disk.
@@ -83,6 +96,7 @@ struct WriteFaults {
     long long diskSpace = -1;   // bytes still free; a write past them runs short, then ENOSPC (-1: unlimited)
     bool failOpen = false;      // creating a file fails with EACCES
     bool failClose = false;     // the close reports EIO although every write went through
+    bool failSync = false;      // flushing the file to the disk reports EIO
     std::string pathPart;
 };
 void SetWriteFaults(const WriteFaults& faults);

@@ -76,11 +76,17 @@ TEST_F(CheckedFileTest, AFailingDiskLeavesTheEarlierFile)
     refused.failOpen = true;
     WriteFaults lateError;
     lateError.failClose = true;
+    // The content is flushed to the disk before the rename: a device that
+    // cannot take it fails the commit instead of leaving the name over
+    // content a power cut would lose.
+    WriteFaults flushFails;
+    flushFails.failSync = true;
     const Case cases[] = {
         {"full disk", full, "No space left on device"},
         {"short write", runsShort, "No space left on device"},
         {"cannot create", refused, "Permission denied"},
         {"error at close", lateError, "Input/output error"},
+        {"error at the flush to disk", flushFails, "Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
