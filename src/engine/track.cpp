@@ -1477,7 +1477,10 @@ void tracks(double* lik, int IKK, int ndata_lower, int ndata_upper, int Niter) {
 
     const int reheats = PathReheats(rtemp, ntime);
     if (reheats && NoReheat) iNoReheat = 1;
-    const int rateBroken = PathBreaksRate(rtime, rtemp, ntime, MaxdTdt, RateTolerance);
+    // The mode model's path is built from one-degree rows on a fine time grid:
+    // its steps are the grid's, not a history's, so the rate rule that keeps
+    // proposals inside the prior would always rule it out.
+    const int rateBroken = !modeModelCall() && PathBreaksRate(rtime, rtemp, ntime, MaxdTdt, RateTolerance);
 
     double total = 0.0;
     for (int s = ndata_lower; s < ndata_upper; ++s) {

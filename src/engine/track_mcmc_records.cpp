@@ -583,6 +583,14 @@ void RecordSetSample(int s)
     AccumulateLuminescence(s);
 }
 
+// With per-sample present-day temperatures the chain line marks the
+// present-day point's offset in the chain's own offsets (below).
+bool PresentDayOffsetIsMarked(void) { return FixPresTemp == 0 && SetCount() > 0; }
+
+// The present-day offset the sampled present-day temperatures give, as the
+// present-day temperature redraw sets it.
+float PresentDayOffset(void) { return std::fabs(Present_temp[0] - Present_temp[SetCount() - 1]); }
+
 // Set kk's piece of the chain line of the run summary.
 void WriteChainLinePart(int kk)
 {
@@ -591,7 +599,7 @@ void WriteChainLinePart(int kk)
         if (DeltaT == 0)
             for (int k = 0; k <= last; k++) offset[k] = 0.0f;
         // The sampled present-day temperature of the last set, marked by + 1000.
-        if (FixPresTemp == 0 && SetCount() > 0) offset[last] = Present_temp[SetCount() - 1] + 1000.0f;
+        if (PresentDayOffsetIsMarked()) offset[last] = Present_temp[SetCount() - 1] + 1000.0f;
     }
     if (!stream) return;
     if (kk == nzr2 && timee && temp && offset)
@@ -637,6 +645,9 @@ void AccumulateExpectedHistory(int kk)
         tempav[k] = output_tto_store[1][kk][k];
         offav[k] = DeltaT == 0 ? 0.0f : output_tto_store[2][kk][k];
     }
+    // The path's last point is the present day; its offset in the chain may be
+    // the chain line's mark, which is no temperature difference to average.
+    if (DeltaT != 0 && PresentDayOffsetIsMarked()) offav[last] = PresentDayOffset();
     get_averageTTP(kk, kmax, avoffset, sdoffset, naverage, last, timeav, tempav, offav);
 }
 

@@ -370,6 +370,35 @@ TEST(TrackPenalties, ReheatingAndRateTests) {
     EXPECT_EQ(PathBreaksRate(sameTime, cooling, 3, 10.0, 0.0), 1);
 }
 
+// A mode path of one-degree rows on a 0.001-Ma grid steps at 1000 deg C/Ma,
+// above a 900 deg C/Ma limit: a chain proposal or an expected model with that
+// path is ruled out, the mode model is scored by its misfit alone.
+TEST_F(TrackDriver, ModeModelIsScoredWithoutTheRateRule) {
+    setHistory({0.004, 0.003, 0.002, 0.001, 0.0}, {14.0, 13.0, 12.0, 11.0, 10.0});
+    auto scoreAs = [](int IKK, int Niter) {
+        double lik = 0.0;
+        store_best_LL = 0.0;
+        tracks(&lik, IKK, 0, ndata_sets, Niter);
+        return lik;
+    };
+    const double misfit = scoreAs(1, -20);
+    ASSERT_GT(misfit, -1e20);
+    MaxdTdt = 900.0;
+    struct Case { const char* model; int IKK; int Niter; bool ruledOut; };
+    const Case cases[] = {
+        {"chain proposal", 0, 5, true},
+        {"expected model", 1, -10, true},
+        {"mode model", 1, -20, false},
+    };
+    for (const Case& c : cases) {
+        const double lik = scoreAs(c.IKK, c.Niter);
+        if (c.ruledOut)
+            EXPECT_LT(lik, -1e29) << c.model;
+        else
+            EXPECT_DOUBLE_EQ(lik, misfit) << c.model;
+    }
+}
+
 TEST_F(TrackDriver, PenaltiesThroughTheDriver) {
     // NoReheat x reheating path x rate broken, with NO_STRATAGE set.
     setHistory({100.0, 60.0, 20.0, 0.0}, {120.0, 60.0, 80.0, 10.0});

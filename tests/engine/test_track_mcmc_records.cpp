@@ -21,6 +21,7 @@
 #include "he_zoning.h"
 #include "temp_dir.h"
 #include "track_mcmc_moves.h"
+#include "track_mcmc_summary.h"
 
 namespace {
 
@@ -635,6 +636,47 @@ TEST_F(KeptSampleRecords, ChainLineCarriesThePathAndTheSampledValues)
     const std::string perSet = "Ki 0 1.750000\nHe 0 21.750000\nHe 1 22.750000\n";
     EXPECT_EQ(ReadAll(path), "1 80.500000 100.250000 0.000000 0.000000 10.000000 1012.500000 \n" + perSet + perSet);
     EXPECT_EQ(offset[1], 1012.5f) << "the mark stays in the chain's offsets";
+}
+
+// A profile with per-sample present-day temperatures: the chain line marks the
+// present-day offset (last set's present-day temperature + 1000) in the
+// chain's offsets, and the forward model's stored path of the lower reference
+// set carries that mark at its present-day point. The expected history's
+// offset average takes the offset the present-day temperatures give instead.
+TEST_F(KeptSampleRecords, PresentDayMarkStaysOutOfTheOffsetAverage)
+{
+    for (auto* p : {&stimemax, &PreDepUpperlimit, &stempmax, &stempmaxplot, &offmax1, &DeltaT})
+        guard_.Keep(*p);
+    guard_.Keep(SINGLE), guard_.Keep(TOFFSET), guard_.Keep(ntime), guard_.Keep(Present_temp);
+    guard_.Keep(output_tto_store);
+    // A 1-Ma grid of 200 columns for two sets.
+    stimemax = 199.0f, PreDepUpperlimit = 0.0f, stempmax = 140.0f, stempmaxplot = 0.0f, offmax1 = 30.0f;
+    TOFFSET = 10, ntime = 3;
+    AllocateRunGrids();
+    ASSERT_NE(avoffset, nullptr);
+    SINGLE = 0;
+    DeltaT = 10.0f;
+    FixPresTemp = 0;
+    Present_temp[0] = 10.0f;
+    Present_temp[1] = 25.0f;
+    const float marked = Present_temp[1] + 1000.0f;
+    for (int s = 0; s < 2; s++) {
+        output_ntime_store[s] = 1;
+        output_tto_store[0][s][0] = 2.0f, output_tto_store[0][s][1] = 0.0f;
+        output_tto_store[1][s][0] = 40.0f, output_tto_store[1][s][1] = Present_temp[s];
+        output_tto_store[2][s][0] = 14.0f, output_tto_store[2][s][1] = marked;
+    }
+    RecordKeptSample(20);
+    RecordKeptSample(30);
+
+    // By hand: the present-day offset is |10 - 25| = 15; 2 Ma holds the
+    // point's 14, 1 Ma halfway between 14 and 15.
+    EXPECT_FLOAT_EQ(avoffset[0], 15.0f);
+    EXPECT_FLOAT_EQ(avoffset[1], 14.5f);
+    EXPECT_FLOAT_EQ(avoffset[2], 14.0f);
+    EXPECT_FLOAT_EQ(sdoffset[0], 0.0f);
+    EXPECT_EQ(offset[N], marked) << "the chain still carries the mark for its readers";
+    ReleaseRunGrids();
 }
 
 TEST_F(KeptSampleRecords, DetritalWeightsAreAveragedAndLoggedOncePerKeptSample)
