@@ -52,7 +52,7 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
     float sumRatio = 0.0f;
     for (int i = 0; i < n; ++i) {
         m[i] = NsIn[i] + NiIn[i];
-        y[i] = NsIn[i] / m[i];
+        y[i] = m[i] > 0.0 ? NsIn[i] / m[i] : 0.0;
         const double z = std::log((NsIn[i] + 0.5) / (NiIn[i] + 0.5));
         sumZ += z;
         sumZ2 += z * z;
@@ -76,10 +76,8 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
         }
     }
     double chiSum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = NsIn[i] * sumNi - NiIn[i] * sumNs;
-        chiSum += d * d / (NsIn[i] + NiIn[i]);
-    }
+    for (int i = 0; i < n; ++i)
+        chiSum += chiSquareTerm(NsIn[i], NiIn[i], sumNs, sumNi);
 
     if (n == 1 || sumNs == 0.0) {
         *PchiOut = 1.0f;

@@ -56,7 +56,8 @@ CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, d
         fit.sumW = 0.0;
         double sumWy = 0.0;
         for (int i = 0; i < n; ++i) {
-            w[i] = m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta));
+            // A grain without tracks carries no weight (and 0/0 must not enter).
+            w[i] = m[i] > 0.0 ? m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta)) : 0.0;
             fit.sumW += w[i];
             sumWy += w[i] * y[i];
         }
@@ -70,10 +71,27 @@ CentralFit fitCentralAge(const double *m, const double *y, int n, double sumZ, d
     return fit;
 }
 
-CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, double zeta, double rhoD,
+double chiSquareTerm(double ns, double ni, double sumNs, double sumNi)
+{
+    const double d = ns * sumNi - ni * sumNs;
+    return ns + ni > 0.0 ? d * d / (ns + ni) : 0.0;
+}
+
+CentralAge centralAge(const double *allNs, const double *allNi, int count, double Nd, double zeta, double rhoD,
                       const CentralAgeOptions &options)
 {
     CentralAge result;
+    // A grain that shows no track at all (Ns = Ni = 0, common in young
+    // samples) says nothing about the ratio: it is left out, as the engine's
+    // likelihood and the count sheet's table leave it out.
+    std::vector<double> NsKept, NiKept;
+    for (int i = 0; i < count; ++i)
+        if (allNs[i] + allNi[i] > 0.0) {
+            NsKept.push_back(allNs[i]);
+            NiKept.push_back(allNi[i]);
+        }
+    const int n = int(NsKept.size());
+    const double *Ns = NsKept.data(), *Ni = NiKept.data();
     if (n < 1)
         return result;
     const double b = ratioConstant(zeta, rhoD);
@@ -96,10 +114,8 @@ CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, doub
         return result;
     }
     double chiSum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = Ns[i] * sumNi - Ni[i] * sumNs;
-        chiSum += d * d / (Ns[i] + Ni[i]);
-    }
+    for (int i = 0; i < n; ++i)
+        chiSum += chiSquareTerm(Ns[i], Ni[i], sumNs, sumNi);
     result.oneGrain = false;
     result.pChi = gammq((n - 1) / 2.0, chiSum / (sumNs * sumNi) / 2.0);
     const CentralFit fit = fitCentralAge(m.data(), y.data(), n, sumZ, sumZ2, sumNs, sumNi);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "skew_mixture.h"
+#include "out_of_memory.h"
 #include "special_functions.h"
 #include "checked_file.h"
 
@@ -270,8 +271,7 @@ void Central_age(double* centage, double* relerr, double* std_err, int Nc, float
     double* y = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
     double* w = static_cast<double*>(std::calloc(Nc + 1, sizeof(double)));
     if (!m || !y || !w) {
-        std::printf(" Out of memory : %s\n", "Central_age");
-        std::exit(1);
+        ThrowOutOfMemory("Central_age");
     }
     double ns_tot = 0.0, ni_tot = 0.0, sz = 0.0, sz2 = 0.0;
     int ns = 0, ni = 0;
@@ -349,8 +349,7 @@ void createCorvane(int k, double** classification, int iflag, double pr)
     }
     Component* cc = static_cast<Component*>(std::malloc(sizeof(Component)));
     if (!cc) {
-        std::printf(" Out of memory : %s\n", "createCorvane");
-        std::exit(1);
+        ThrowOutOfMemory("createCorvane");
     }
     for (int j = 0; j < k; j++) {
         new (cc) Component();
