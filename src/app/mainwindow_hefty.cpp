@@ -109,15 +109,26 @@ bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const Field
         *error = QObject::tr("line %1: %2 \"%3\" is not a decimal number").arg(in.lineNumber()).arg(rule.what, text);
         return false;
     }
-    if (*v < rule.lo || (rule.aboveLo && *v == rule.lo) || *v > rule.hi) {
+    const bool below = *v < rule.lo || (rule.aboveLo && *v == rule.lo);
+    if (!below && *v <= rule.hi)
+        return true;
+    if (rule.hi < LARGEST_STORED_VALUE)
         *error = QObject::tr("line %1: %2 %3 lies outside %4 to %5")
                      .arg(in.lineNumber())
                      .arg(rule.what, text)
                      .arg(rule.lo, 0, 'g', 6)
                      .arg(rule.hi, 0, 'g', 6);
-        return false;
-    }
-    return true;
+    else if (below)
+        *error = QObject::tr("line %1: %2 %3 is %4 %5")
+                     .arg(in.lineNumber())
+                     .arg(rule.what, text, rule.aboveLo ? QObject::tr("not above") : QObject::tr("below"))
+                     .arg(rule.lo, 0, 'g', 6);
+    else
+        *error = QObject::tr("line %1: %2 %3 lies beyond %4, the largest magnitude a sample file keeps")
+                     .arg(in.lineNumber())
+                     .arg(rule.what, text)
+                     .arg(rule.hi, 0, 'g', 6);
+    return false;
 }
 
 // A track count: a whole number as well.

@@ -199,8 +199,8 @@ private slots:
             const char *text, *reason;
         } values[] = {
             {"nan zeta", Traditional, 5, "Zeta|nan", "line 6: zeta \"nan\" is not a decimal number"},
-            {"zeta 0", Traditional, 5, "Zeta|0", "line 6: zeta 0 lies outside 0 to"},
-            {"negative rho-d", Traditional, 7, "Rho-D|-1000000", "line 8: rho-d -1000000 lies outside 0 to"},
+            {"zeta 0", Traditional, 5, "Zeta|0", "line 6: zeta 0 is not above 0"},
+            {"negative rho-d", Traditional, 7, "Rho-D|-1000000", "line 8: rho-d -1000000 is not above 0"},
             {"hexadecimal Nd", Traditional, 8, "Nd|0x10", "line 9: Nd \"0x10\" is not a decimal number"},
             {"stratigraphic age inf", Traditional, 1, "Upper strat age|inf", "line 2: stratigraphic age (Ma) \"inf\""},
             {"negative Ns", Traditional, 10, "-10|25|100|0.4", "line 11: track count -10 lies outside 0 to 100000"},
