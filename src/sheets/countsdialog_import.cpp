@@ -72,6 +72,8 @@ bool decimalField(Result &r, int line, const QStringList &t, int k, const char *
 // A track count: a whole number of tracks, none to MOST_TRACKS_PER_GRAIN.
 bool countField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
 {
+    if (token(t, k).trimmed().isEmpty())
+        return refuseFile(r, line, QStringLiteral("%1 is missing").arg(QLatin1String(what)));
     if (!decimalField(r, line, t, k, what, v))
         return false;
     if (*v < 0.0 || *v > MOST_TRACKS_PER_GRAIN || std::floor(*v) != *v)

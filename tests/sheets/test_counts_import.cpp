@@ -267,6 +267,8 @@ private slots:
                                      << "line 5: Nd -5000 is below 0";
         QTest::newRow("TrackKey negative Ni") << "grains.GRA" << QByteArray("8, 20") << QByteArray("8, -20")
                                               << "line 7: Ni -20";
+        QTest::newRow("TrackKey count left empty") << "grains.GRA" << QByteArray("1, 12, 30") << QByteArray("1, , 30")
+                                                   << "line 6: Ns is missing";
         QTest::newRow("TrackKey rho-d nan") << "grains.GRA" << QByteArray("12.5") << QByteArray("nan")
                                             << "line 3: rho-d \"nan\"";
         QTest::newRow("EarthChem negative rho-d") << "s-earthchem.txt" << QByteArray("rhod: 1200000")
