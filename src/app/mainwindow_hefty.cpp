@@ -6,7 +6,9 @@
 #include "mainwindow.h"
 
 #include "fission_track_ages.h"
+#include "input_limits.h"
 #include "ni_calibration.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QDir>
@@ -74,9 +76,81 @@ private:
     int m_next = 0;
 };
 
-float fieldFloat(const QString &line, int i)
+// What one number of the export may be: its name for a message and its
+// physical range.
+struct FieldRule
 {
-    return ExportLines::fields(line).value(i).toFloat();
+    const char *what;
+    double lo, hi;
+    bool emptyIsZero;    // an optional trailing value left empty
+    bool aboveLo = false; // lo itself is refused (a quantity that is positive)
+};
+
+const FieldRule StratAgeRule{"stratigraphic age (Ma)", 0.0, OLDEST_TIME_MA, false};
+const FieldRule ZetaRule{"zeta", 0.0, LARGEST_STORED_VALUE, false, true};
+const FieldRule RhoDRule{"rho-d", 0.0, LARGEST_STORED_VALUE, false, true};
+const FieldRule NdRule{"Nd", 0.0, LARGEST_STORED_VALUE, false};
+const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false};
+const FieldRule AgeRule{"age (Ma)", 0.0, OLDEST_TIME_MA, false};
+const FieldRule AgeErrorRule{"age error (Ma)", 0.0, OLDEST_TIME_MA, false};
+const FieldRule KineticRule{"kinetic value", -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE, true};
+const FieldRule LengthRule{"track length (um)", 0.0, LONGEST_TRACK_UM, false, true};
+const FieldRule AngleRule{"c-axis angle (degrees)", 0.0, LARGEST_C_AXIS_ANGLE, false};
+
+// Field i of the line taken last as a decimal number within the rule's
+// range; false with *error ("line N: ...") otherwise.
+bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const FieldRule &rule, double *v, QString *error)
+{
+    const QString text = f.value(i).trimmed();
+    *v = 0.0;
+    if (text.isEmpty() && rule.emptyIsZero)
+        return true;
+    if (!parseDecimalText(text, v)) {
+        *error = QObject::tr("line %1: %2 \"%3\" is not a decimal number").arg(in.lineNumber()).arg(rule.what, text);
+        return false;
+    }
+    const bool below = *v < rule.lo || (rule.aboveLo && *v == rule.lo);
+    if (!below && *v <= rule.hi)
+        return true;
+    if (rule.hi < LARGEST_STORED_VALUE)
+        *error = QObject::tr("line %1: %2 %3 lies outside %4 to %5")
+                     .arg(in.lineNumber())
+                     .arg(rule.what, text)
+                     .arg(rule.lo, 0, 'g', 6)
+                     .arg(rule.hi, 0, 'g', 6);
+    else if (below)
+        *error = QObject::tr("line %1: %2 %3 is %4 %5")
+                     .arg(in.lineNumber())
+                     .arg(rule.what, text, rule.aboveLo ? QObject::tr("not above") : QObject::tr("below"))
+                     .arg(rule.lo, 0, 'g', 6);
+    else
+        *error = QObject::tr("line %1: %2 %3 lies beyond %4, the largest magnitude a sample file keeps")
+                     .arg(in.lineNumber())
+                     .arg(rule.what, text)
+                     .arg(rule.hi, 0, 'g', 6);
+    return false;
+}
+
+// A track count: a whole number as well.
+bool countNumber(const ExportLines &in, const QStringList &f, int i, double *v, QString *error)
+{
+    if (!fieldNumber(in, f, i, CountRule, v, error))
+        return false;
+    if (std::floor(*v) == *v)
+        return true;
+    *error = QObject::tr("line %1: track count %2 is not a whole number").arg(in.lineNumber()).arg(f.value(i).trimmed());
+    return false;
+}
+
+// Field 1 of the next line, single precision as the sample file keeps it.
+bool nextLineValue(ExportLines &in, const FieldRule &rule, float *v, QString *error)
+{
+    const QStringList f = ExportLines::fields(in.take());
+    double value = 0.0;
+    if (!fieldNumber(in, f, 1, rule, &value, error))
+        return false;
+    *v = float(value);
+    return true;
 }
 
 // Header part: stratigraphic ages, etchant, method, zeta, dosimeter and the
@@ -92,13 +166,22 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
             break;
         }
         if (line.contains(QLatin1String("Upper"), Qt::CaseInsensitive)) {
-            s.upperAge = fieldFloat(line, 1);
-            s.lowerAge = fieldFloat(in.take(), 1);
+            double upper = 0.0;
+            if (!fieldNumber(in, ExportLines::fields(line), 1, StratAgeRule, &upper, error)
+                || !nextLineValue(in, StratAgeRule, &s.lowerAge, error))
+                return -1;
+            s.upperAge = float(upper);
             s.strat = true;
         }
     }
     if (!etch) {
         *error = QObject::tr("no line naming the etchant (\"Etch\")");
+        return -1;
+    }
+    if (ExportLines::fields(line).size() < 2) {
+        *error = QObject::tr("line %1: the etchant line has no tab-separated value; HeFTy exports separate their "
+                             "fields by tabs")
+                     .arg(in.lineNumber());
         return -1;
     }
     s.etchant = ExportLines::fields(line).value(1) == QLatin1String("5.5M") ? 0 : 1;
@@ -112,11 +195,16 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
         s.laserAblation = true;
         s.suffix = QStringLiteral("_LAICPMS_Uppm");
     }
-    s.zeta = fieldFloat(in.take(), 1);
+    if (!nextLineValue(in, ZetaRule, &s.zeta, error))
+        return -1;
     in.take();
-    if (!s.laserAblation) {
-        s.rhoD = fieldFloat(in.take(), 1);
-        s.nd = fieldFloat(in.take(), 1);
+    if (!s.laserAblation
+        && (!nextLineValue(in, RhoDRule, &s.rhoD, error) || !nextLineValue(in, NdRule, &s.nd, error)))
+        return -1;
+    if (!s.laserAblation && double(s.zeta) * s.rhoD < SMALLEST_ZETA_RHOD) {
+        *error = QObject::tr("line %1: zeta x rho-d %2 is below %3").arg(in.lineNumber() - 1).arg(double(s.zeta) * s.rhoD)
+                     .arg(SMALLEST_ZETA_RHOD);
+        return -1;
     }
     const QString header = in.take();
     if (in.atEnd()) {
@@ -154,15 +242,22 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, QString *error
                          .arg(needed);
             return false;
         }
-        s.ns.push_back(f[0].toDouble());
+        double ns = 0.0, ni = 0.0, age = 0.0, minus = 0.0, plus = 0.0, kinetic = 0.0;
+        if (!countNumber(in, f, 0, &ns, error) || !fieldNumber(in, f, f.size() - 1, KineticRule, &kinetic, error))
+            return false;
         if (s.laserAblation) {
-            s.ni.push_back(0.0);
-            s.age.push_back(f[4 - shift].toDouble());
-            s.ageError.push_back((f[5 - shift].toDouble() + f[6 - shift].toDouble()) / 2.0);
-        } else {
-            s.ni.push_back(f[1].toDouble());
+            if (!fieldNumber(in, f, 4 - shift, AgeRule, &age, error)
+                || !fieldNumber(in, f, 5 - shift, AgeErrorRule, &minus, error)
+                || !fieldNumber(in, f, 6 - shift, AgeErrorRule, &plus, error))
+                return false;
+            s.age.push_back(age);
+            s.ageError.push_back((minus + plus) / 2.0);
+        } else if (!countNumber(in, f, 1, &ni, error)) {
+            return false;
         }
-        s.grainKinetic.push_back(f.last().toFloat());
+        s.ns.push_back(ns);
+        s.ni.push_back(ni);
+        s.grainKinetic.push_back(float(kinetic));
         s.kinetic.add(s.grainKinetic.back());
     }
     *error = QObject::tr("no line \"aLen\" after the grain table");
@@ -180,10 +275,15 @@ bool readLengths(ExportLines &in, HeftySample &s, QString *error)
         const QStringList f = ExportLines::fields(in.take());
         if (f.size() < 2)
             continue;
-        s.length.push_back(f[0].toDouble());
-        s.angle.push_back(f[1].toDouble());
-        s.lengthKinetic.push_back(f.value(4).toFloat());
-        s.kinetic.add(f.last().toFloat());
+        double length = 0.0, angle = 0.0, kinetic = 0.0, last = 0.0;
+        if (!fieldNumber(in, f, 0, LengthRule, &length, error) || !fieldNumber(in, f, 1, AngleRule, &angle, error)
+            || !fieldNumber(in, f, 4, KineticRule, &kinetic, error)
+            || !fieldNumber(in, f, f.size() - 1, KineticRule, &last, error))
+            return false;
+        s.length.push_back(length);
+        s.angle.push_back(angle);
+        s.lengthKinetic.push_back(float(kinetic));
+        s.kinetic.add(float(last));
     }
     return true;
 }
@@ -240,6 +340,12 @@ QString sampleDataText(const QString &name, HeftySample &s, int kineticType)
 // file before when the column header names none. False with *error.
 bool convertExport(const QString &path, const QStringList &lines, int *kineticType, QString *error)
 {
+    // An export saved with other separators ("|", ";", blanks) would lose
+    // every value: HeFTy separates its fields by tabs.
+    if (!lines.join(QLatin1Char('\n')).contains(QLatin1Char('\t'))) {
+        *error = QObject::tr("no line holds a tab; HeFTy exports separate their fields by tabs");
+        return false;
+    }
     ExportLines in(lines);
     HeftySample s;
     in.take();
@@ -256,6 +362,17 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
         return false;
     }
     return true;
+}
+
+// The export's lines, whichever of LF, CR LF or a lone CR ends them.
+QStringList exportLines(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (bytes.endsWith('\n'))
+        lines.removeLast();
+    return lines;
 }
 
 } // namespace
@@ -303,17 +420,14 @@ void MainWindow::ConvertHeFTy()
         if (name.isEmpty())
             continue;
         QFile file(name);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!file.open(QIODevice::ReadOnly)) {
             prompts().warning(this, QStringLiteral("Corvane"),
                               tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
             return;
         }
-        QStringList lines;
-        QTextStream in(&file);
-        while (!in.atEnd())
-            lines << in.readLine();
+        QByteArray bytes = file.readAll();
         QString error;
-        if (!convertExport(name, lines, &kineticType, &error))
+        if (!checkTextFileBytes(&bytes, &error) || !convertExport(name, exportLines(bytes), &kineticType, &error))
             refused << tr("%1: %2").arg(name, error);
     }
     // A file whose layout is not a HeFTy export is named, not converted.

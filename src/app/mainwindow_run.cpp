@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "user_prompts.h"
 
+#include <new>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -117,7 +118,15 @@ void MainWindow::MCMCRun()
     if (!progress) setRunProgressDialog(nullptr);
     fDialog = ffDialog;
     const std::clock_t start = std::clock();
-    (runSampler ? runSampler : callSampler)(samplerArguments(settings, decision, restart));
+    bool outOfMemory = false;
+    try {
+        (runSampler ? runSampler : callSampler)(samplerArguments(settings, decision, restart));
+    } catch (const std::bad_alloc &) {
+        // The sampler could not hold its arrays: its files are closed and the
+        // run ends here, with the data and the earlier outputs as they were.
+        CloseRunOutputFiles();
+        outOfMemory = true;
+    }
     const double seconds = processorSeconds(start);
     lastRunTimings.sampler = seconds;
     ++completedRuns;
@@ -128,6 +137,13 @@ void MainWindow::MCMCRun()
     if (callsBack) menuBar()->setEnabled(true);
     runInProgress = false;
 
+    if (outOfMemory) {
+        MyReRunDialog = nullptr;
+        const QString why = tr("The run stopped: the computer has not enough memory for it.");
+        logLine(Qt::red, why);
+        prompts().warning(this, tr("Corvane"), why);
+        return;
+    }
     const int limit = settings.burnin + settings.postburn;
     cancelledRunText = stoppedAt > 0 && stoppedAt < limit
                            ? tr("stopped at iteration %1 of %2").arg(stoppedAt).arg(limit)

@@ -5,11 +5,19 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "input_limits.h"
 #include "run_state.h" // MAXSETS
+#include "text_file_bytes.h"
+#include "text_reading.h"
 
 namespace {
 
 const char *const kContext = "SummaryReplot";
+
+// The prior file's point count, the present day included (the prior reader's limit).
+constexpr long MostHistoryPoints = 100000;
+// Vitrinite values of one sample: far above any measured well.
+constexpr long MostVitriniteValues = 10000;
 
 QString tr(const char *text)
 {
@@ -29,11 +37,6 @@ int integerField(const QStringList &fields, int k)
     return fields.value(k).toInt(nullptr, 10);
 }
 
-float floatField(const QStringList &fields, int k)
-{
-    return fields.value(k).toFloat();
-}
-
 QString cannotRead(const QFile &file)
 {
     return tr("Cannot read file %1:\n%2.").arg(file.fileName(), file.errorString());
@@ -43,13 +46,18 @@ QString cannotRead(const QFile &file)
 class SummaryLines
 {
 public:
-    SummaryLines(const QString &path, QTextStream &in) : path(path), in(in) {}
+    SummaryLines(const QString &path, const QByteArray &content) : path(path)
+    {
+        lines = QString::fromLocal8Bit(content).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        for (QString &line : lines)
+            if (line.endsWith('\r')) line.chop(1);
+    }
 
     bool next(QString *line)
     {
-        if (in.atEnd()) return false;
-        *line = in.readLine();
-        ++number;
+        if (number >= lines.size()) return false;
+        *line = lines.at(number++);
         return true;
     }
     bool refuse(QString *problem, const QString &why) const
@@ -63,9 +71,37 @@ public:
         return refuse(problem, tr("the summary ends early: %1 is missing").arg(expected));
     }
 
+    // Field k as a whole number from lo to hi into *v; refused otherwise (a
+    // count out of range would size arrays or overflow the sums made of it).
+    bool whole(const QStringList &fields, int k, const char *what, long lo, long hi, int *v, QString *problem) const
+    {
+        long value = 0;
+        const QByteArray text = fields.value(k).trimmed().toLatin1();
+        if (!ParseDecimalInteger(text.constData(), &value) || value < lo || value > hi)
+            return refuse(problem, tr("%1 \"%2\" should be a whole number from %3 to %4")
+                                       .arg(tr(what), fields.value(k))
+                                       .arg(lo)
+                                       .arg(hi));
+        *v = int(value);
+        return true;
+    }
+    // Field k as a finite decimal number from lo to hi into *v.
+    bool decimal(const QStringList &fields, int k, const char *what, double lo, double hi, float *v,
+                 QString *problem) const
+    {
+        double value = 0;
+        if (!parseDecimalText(fields.value(k), &value) || value < lo || value > hi)
+            return refuse(problem, tr("%1 \"%2\" should be a number from %3 to %4")
+                                       .arg(tr(what), fields.value(k))
+                                       .arg(lo)
+                                       .arg(hi));
+        *v = float(value);
+        return true;
+    }
+
 private:
     QString path;
-    QTextStream &in;
+    QStringList lines;
     int number = 0;
 };
 
@@ -76,26 +112,31 @@ bool readHeader(SummaryLines &in, ReplotSummary *s, QString *problem)
     if (!in.next(&line)) return in.refuseEnd(problem, tr("the number of data files"));
     bool ok = false;
     const int count = line.trimmed().toInt(&ok, 10);
-    if (!ok || count < 0 || count > MAXSETS)
-        return in.refuse(problem, tr("the number of data files should be a whole number from 0 to %1").arg(MAXSETS));
+    if (!ok || count < 1 || count > MAXSETS)
+        return in.refuse(problem, tr("the number of data files should be a whole number from 1 to %1").arg(MAXSETS));
     s->samples.resize(count);
     for (ReplotSample &sample : s->samples) {
         if (!in.next(&line)) return in.refuseEnd(problem, tr("a data file line"));
         const QStringList parts = line.split(QStringLiteral(" : "));
         if (parts.size() <= 3) sample.path = parts.at(0);
-        if (parts.size() >= 2) sample.depth = parts.at(1).toFloat();
-        if (parts.size() == 3) sample.dummy = parts.at(2).toInt(nullptr, 10);
+        if (parts.size() >= 2 && !in.decimal(parts, 1, "the elevation", -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE,
+                                             &sample.depth, problem))
+            return false;
+        if (parts.size() == 3 && !in.whole(parts, 2, "the placeholder flag", 0, 1, &sample.dummy, problem))
+            return false;
     }
     for (ReplotSample &sample : s->samples) {
         if (!in.next(&line)) return in.refuseEnd(problem, tr("a line of the samples' numbers"));
         const QStringList f = processed(line);
         if (f.size() < 6) return in.refuse(problem, tr("six numbers are expected, not %1").arg(f.size()));
-        sample.kinValueErr = floatField(f, 0);
-        sample.nHe = integerField(f, 1);
-        sample.predep = integerField(f, 2);
-        sample.nVR = integerField(f, 3);
-        sample.sampleFT = integerField(f, 4);
-        sample.sampleVR = integerField(f, 5);
+        if (!in.decimal(f, 0, "the kinetic-parameter error", -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE,
+                        &sample.kinValueErr, problem)
+            || !in.whole(f, 1, "the number of He analyses", 0, MAXHE, &sample.nHe, problem)
+            || !in.whole(f, 2, "the predepositional code", 0, 3, &sample.predep, problem)
+            || !in.whole(f, 3, "the number of vitrinite values", 0, MostVitriniteValues, &sample.nVR, problem)
+            || !in.whole(f, 4, "the fission-track resampling flag", 0, 1, &sample.sampleFT, problem)
+            || !in.whole(f, 5, "the vitrinite resampling flag", 0, 1, &sample.sampleVR, problem))
+            return false;
     }
     return true;
 }
@@ -108,12 +149,17 @@ bool readPriorEcho(SummaryLines &in, ReplotSummary *s, QString *problem)
     QString line;
     if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"HIERACHICAL\""));
     const QStringList h = line.split(' ');
-    if (h.value(0) == QLatin1String("HIERACHICAL")) s->hierarchy = integerField(h, 1);
+    if (h.value(0) == QLatin1String("HIERACHICAL") && !in.whole(h, 1, "the hierarchy code", 0, 3, &s->hierarchy, problem))
+        return false;
     if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"Setting tt points 1 = \""));
     const QStringList points = processed(line);
     if (points.value(0) != QLatin1String("Setting"))
         return in.refuse(problem, tr("the line \"Setting tt points 1 = <n>\" is expected"));
-    s->priorLines << QString::number(points.last().toInt(nullptr, 10) + 1);
+    // The prior file that is rebuilt holds the count and the present day.
+    int count = 0;
+    if (!in.whole(points, points.size() - 1, "the number of history points", 1, MostHistoryPoints - 1, &count, problem))
+        return false;
+    s->priorLines << QString::number(count + 1);
     for (;;) {
         if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"Setting tt points 2 = \""));
         const QStringList f = processed(line);
@@ -121,21 +167,26 @@ bool readPriorEcho(SummaryLines &in, ReplotSummary *s, QString *problem)
         if (key == QLatin1String("Setting")) return true;
         if (key == QLatin1String("DoHyp")) {
             s->hasDoHyp = true;
-            s->doHyp = integerField(f, 1);
-            s->nHypsometry = integerField(f, 2);
+            if (!in.whole(f, 1, "the hypsometry mode", 0, 2, &s->doHyp, problem)
+                || !in.whole(f, 2, "the number of hypsometric points", 0, MAXHYPSO, &s->nHypsometry, problem))
+                return false;
             continue;
         }
         if (key == QLatin1String("Reference")) {
             if (f.size() < 5) return in.refuse(problem, tr("the reference line holds too few numbers"));
             s->hasReference = true;
-            s->nzr1 = integerField(f, 2);
-            s->nzr2 = integerField(f, 3);
-            s->elevationDiff = floatField(f, 4);
+            // The reference samples are samples of this run, counted from 0.
+            const int last = s->samples.size() - 1;
+            if (!in.whole(f, 2, "the upper reference sample", 0, last, &s->nzr1, problem)
+                || !in.whole(f, 3, "the lower reference sample", 0, last, &s->nzr2, problem)
+                || !in.decimal(f, 4, "the elevation difference (km)", -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE,
+                               &s->elevationDiff, problem))
+                return false;
             continue;
         }
         if (key == QLatin1String("Gradient")) {
             s->hasGradient = true;
-            s->gradient = integerField(f, 1);
+            if (!in.whole(f, 1, "the gradient flag", 0, 1, &s->gradient, problem)) return false;
         }
         s->priorLines << f.join(' ');
     }
@@ -238,8 +289,13 @@ bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *pro
         return false;
     }
     *summary = ReplotSummary();
-    QTextStream text(&file);
-    SummaryLines in(path, text);
+    QByteArray content = file.readAll();
+    QString bytesProblem;
+    if (!checkTextFileBytes(&content, &bytesProblem)) {
+        *problem = tr("%1, %2").arg(path, bytesProblem);
+        return false;
+    }
+    SummaryLines in(path, content);
     return readHeader(in, summary, problem) && readPriorEcho(in, summary, problem) &&
            readChainAndProfiles(in, summary, problem);
 }

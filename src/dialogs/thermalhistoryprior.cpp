@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+#include "input_limits.h"
+#include "text_reading.h"
+
 namespace {
 
 // Blanks and tabs in any run separate fields, as the sampler's reader sees them.
@@ -15,11 +18,12 @@ QStringList splitFields(const QString &line)
     return line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// Decimal text only: no hexadecimal, "inf" or "nan".
 bool isNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(value);
+    double value = 0;
+    const QByteArray bytes = text.toLatin1();
+    return ParseDecimal(bytes.constData(), &value) == DECIMAL_NUMBER;
 }
 
 QString lineError(int lineNumber, const QString &what)
@@ -95,6 +99,58 @@ bool readCount(PriorLineReader &reader, int &count, QString *error)
     return true;
 }
 
+double numberOf(const QStringList &fields, int k)
+{
+    return QLocale::c().toDouble(fields.value(k));
+}
+
+bool refuseValue(const PriorLineReader &reader, const QString &what, const QString &why, QString *error)
+{
+    *error = lineError(reader.lineNumber(), QStringLiteral("%1: %2").arg(what, why));
+    return false;
+}
+
+// The sampler's reader refuses a prior beyond these limits; the dialog
+// refuses it at its line, before any field changes, rather than leave the
+// refusal to the run.
+bool checkTemperature(const PriorLineReader &reader, double T, double dT, const QString &what, QString *error)
+{
+    if (TemperatureBoxReachesBelowZeroKelvin(T, dT))
+        return refuseValue(reader, what, QStringLiteral("temperature %1 +- %2 C reaches below absolute zero (%3 C)")
+                                             .arg(T).arg(std::fabs(dT)).arg(LOWEST_TEMPERATURE_C), error);
+    if (TemperatureBoxReachesTooHot(T, dT))
+        return refuseValue(reader, what, QStringLiteral("temperature %1 +- %2 C reaches above %3 C")
+                                             .arg(T).arg(std::fabs(dT)).arg(HIGHEST_TEMPERATURE_C), error);
+    return true;
+}
+
+// A box: time and temperature, each a centre and a half-range.
+bool checkBox(const PriorLineReader &reader, const QStringList &fields, const QString &what, QString *error)
+{
+    const double t = numberOf(fields, 0), dt = numberOf(fields, 1);
+    if (t < 0)
+        return refuseValue(reader, what,
+                           QStringLiteral("time %1 Ma is negative: times count back from the present, 0 Ma").arg(t),
+                           error);
+    if (TimeBoxReachesBeyondTheEarth(t, dt))
+        return refuseValue(reader, what, QStringLiteral("time %1 +- %2 Ma reaches beyond %3 Ma, the age of the Earth")
+                                             .arg(t).arg(std::fabs(dt)).arg(OLDEST_TIME_MA), error);
+    return checkTemperature(reader, numberOf(fields, 2), numberOf(fields, 3), what, error);
+}
+
+// The offsets between a profile's samples: mean and range, then the same at
+// the present day.
+bool checkOffsets(const PriorLineReader &reader, const QStringList &fields, const QString &what, QString *error)
+{
+    for (int k : {1, 3})
+        if (OffsetTooWide(numberOf(fields, k), numberOf(fields, k + 1)))
+            return refuseValue(reader, what, QStringLiteral("offset %1 +- %2 C is wider than the %3 C between absolute "
+                                                            "zero and %4 C")
+                                                 .arg(numberOf(fields, k)).arg(std::fabs(numberOf(fields, k + 1)))
+                                                 .arg(WIDEST_OFFSET_C).arg(HIGHEST_TEMPERATURE_C), error);
+    return true;
+}
+
 } // namespace
 
 PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QString *error)
@@ -108,17 +164,22 @@ PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QStrin
     PriorLineReader reader(file);
     PriorFileContents read;
     if (!readCount(reader, read.count, error)) return PriorRead::Malformed;
-    if (!reader.take({4, 6, 7}, QStringLiteral("the general prior line"), read.general, error))
+    const QString generalLine = QStringLiteral("the general prior line");
+    if (!reader.take({4, 6, 7}, generalLine, read.general, error) || !checkBox(reader, read.general, generalLine, error))
         return PriorRead::Malformed;
     for (int box = 1; box <= read.count - PRIOR_MIN_COUNT; box++) {
         QStringList fields;
-        if (!reader.take({4}, QStringLiteral("constraint line %1").arg(box), fields, error))
+        const QString what = QStringLiteral("constraint line %1").arg(box);
+        if (!reader.take({4}, what, fields, error) || !checkBox(reader, fields, what, error))
             return PriorRead::Malformed;
         read.boxes.append(fields);
     }
-    if (!reader.take({2}, QStringLiteral("the present-day line"), read.presentDay, error))
+    const QString presentDay = QStringLiteral("the present-day line");
+    if (!reader.take({2}, presentDay, read.presentDay, error)
+        || !checkTemperature(reader, numberOf(read.presentDay, 0), numberOf(read.presentDay, 1), presentDay, error))
         return PriorRead::Malformed;
-    if (!reader.take({5}, QStringLiteral("the offset line"), read.offsets, error))
+    const QString offsets = QStringLiteral("the offset line");
+    if (!reader.take({5}, offsets, read.offsets, error) || !checkOffsets(reader, read.offsets, offsets, error))
         return PriorRead::Malformed;
     QStringList mode;
     if (!reader.take({1}, QStringLiteral("the offset mode line"), mode, error)) return PriorRead::Malformed;

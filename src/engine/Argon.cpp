@@ -640,6 +640,9 @@ int readSteps(TextFile* cf, int s, int* stepLine) {
     if (CompanionReadNumbers(cf, v, 6, "a step line (temperature, duration, cumulative fraction, age, error, use)"))
       return 1;
     stepLine[i] = cf->line;
+    if (v[0] < LOWEST_TEMPERATURE_C || v[0] > HIGHEST_TEMPERATURE_C)
+      return TextFail(cf, "the temperature of step %d is %g C, outside %g to %g C", i, v[0], LOWEST_TEMPERATURE_C,
+                      HIGHEST_TEMPERATURE_C);
     if (v[1] < 0.0) return TextFail(cf, "the duration of step %d is negative (%g)", i, v[1]);
     if (!(v[2] > 0.0 && v[2] <= 1.0))
       return TextFail(cf, "the cumulative fraction of step %d is %g; it must lie in (0, 1]", i, v[2]);
@@ -653,6 +656,11 @@ int readSteps(TextFile* cf, int s, int* stepLine) {
     // of the Earth, the error above a year.
     if (std::fabs(v[3]) > OLDEST_TIME_MA)
       return TextFail(cf, "the age of step %d is %g Ma, beyond %g Ma", i, v[3], OLDEST_TIME_MA);
+    // The model's step ages are never negative, so a used step with a
+    // negative age could only be misfit. An unused step may keep the negative
+    // apparent age an atmospheric over-correction gives a gas-poor step.
+    if (v[5] == 1.0 && v[3] < 0.0)
+      return TextFail(cf, "the age of step %d is %g Ma: a used step's age is never negative", i, v[3]);
     if (v[5] == 1.0 && (v[4] < SMALLEST_AGE_ERROR_MA || v[4] > OLDEST_TIME_MA))
       return TextFail(cf, "the age error of step %d is %g Ma, outside %g to %g Ma", i, v[4], SMALLEST_AGE_ERROR_MA,
                       OLDEST_TIME_MA);

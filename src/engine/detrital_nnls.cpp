@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "detrital.h"
+#include "out_of_memory.h"
 
 namespace nsNNLS {
 
@@ -18,8 +19,7 @@ vector::vector(size_t n)
     : size(n), data(static_cast<double*>(std::calloc(n > 0 ? n : 1, sizeof(double)))), external(false)
 {
     if (data == nullptr) {
-        std::printf(" Out of memory : nnls vector\n");
-        std::exit(1);
+        ThrowOutOfMemory("nnls vector");
     }
 }
 
@@ -87,8 +87,7 @@ void denseMatrix::allocate(size_t m, size_t n)
     memory = size * sizeof(double);
     data = static_cast<double*>(std::calloc(size > 0 ? size : 1, sizeof(double)));
     if (data == nullptr) {
-        std::printf(" Out of memory : nnls matrix\n");
-        std::exit(1);
+        ThrowOutOfMemory("nnls matrix");
     }
 }
 
@@ -154,8 +153,7 @@ void nnls::setStart(const double* x0)
     std::free(start);
     start = static_cast<double*>(std::calloc(n > 0 ? n : 1, sizeof(double)));
     if (start == nullptr) {
-        std::printf(" Out of memory : nnls start\n");
-        std::exit(1);
+        ThrowOutOfMemory("nnls start");
     }
     if (x0 != nullptr) std::memcpy(start, x0, sizeof(double) * n);
 }
@@ -207,8 +205,7 @@ void nnls::initialize()
     fset = static_cast<size_t*>(std::calloc(n > 0 ? n : 1, sizeof(size_t)));
     out.obj = static_cast<double*>(std::calloc(static_cast<size_t>(std::max(maxit, 0)) + 1, sizeof(double)));
     if (fset == nullptr || out.obj == nullptr) {
-        std::printf(" Out of memory : nnls state\n");
-        std::exit(1);
+        ThrowOutOfMemory("nnls state");
     }
     fssize = 0;
     if (start != nullptr)

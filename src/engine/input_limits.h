@@ -14,6 +14,28 @@ constexpr double WIDEST_OFFSET_C = HIGHEST_TEMPERATURE_C - LOWEST_TEMPERATURE_C;
 // pass a limit by a rounding error: that much is not counted.
 constexpr double LIMIT_ROUNDING = 1e-9;
 
+// A box of the thermal-history prior, centre +- half-range on each axis (the
+// range's sign only marks a fixed box), lies within these limits; a time
+// box may reach below 0 Ma (the sampler moves it up), so only its centre
+// must not. The sampler and the prior dialog judge a prior file alike.
+inline double AbsoluteValue(double v) { return v < 0 ? -v : v; }
+inline bool TemperatureBoxReachesBelowZeroKelvin(double centre, double half)
+{
+    return centre - AbsoluteValue(half) < LOWEST_TEMPERATURE_C - LIMIT_ROUNDING;
+}
+inline bool TemperatureBoxReachesTooHot(double centre, double half)
+{
+    return centre + AbsoluteValue(half) > HIGHEST_TEMPERATURE_C + LIMIT_ROUNDING;
+}
+inline bool TimeBoxReachesBeyondTheEarth(double centre, double half)
+{
+    return centre + AbsoluteValue(half) > OLDEST_TIME_MA + LIMIT_ROUNDING;
+}
+inline bool OffsetTooWide(double mean, double range)
+{
+    return AbsoluteValue(mean) + AbsoluteValue(range) > WIDEST_OFFSET_C + LIMIT_ROUNDING;
+}
+
 // An age error divides the misfit, which the models square in single
 // precision: an error below a year (or an age past the age of the Earth)
 // would make it infinite.

@@ -13,6 +13,7 @@
 // at each step boundary are annealed to the present; a step's tracks are
 // counted at the mean of its two boundary lengths (their eq. 9).
 #include "ketch.h"
+#include "out_of_memory.h"
 
 #include <cmath>
 #include <cstdio>
@@ -380,8 +381,7 @@ void ensureCapacity(int steps) {
         s_work.expArgs.resize(kExpsPerCohort * steps);
         s_work.exps.resize(kExpsPerCohort * steps);
     } catch (const std::bad_alloc&) {
-        std::printf(" Out of memory : annealing steps\n");
-        std::exit(1);
+        ThrowOutOfMemory("annealing steps");
     }
     s_work.capacity = steps;
 }

@@ -72,9 +72,10 @@ void gcf(double* gammcf, double a, double x, double* gln)
 double gammq(double a, double x)
 {
     // Written so that NaN fails too: it would otherwise run the fraction to
-    // its cap and return NaN as a probability.
+    // its cap. The caller decides what a probability that does not exist
+    // means for its data; ending the program would lose the user's work.
     if (!(x >= 0.0) || !(a > 0.0))
-        nrerror(" Invalid arguments in routine GAMMQ \n");
+        return std::numeric_limits<double>::quiet_NaN();
     if (std::isinf(x))
         return 0.0;
     double gln;

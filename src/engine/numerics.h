@@ -3,7 +3,7 @@
 
 // Regularised upper incomplete gamma function Q(a, x) = 1 - P(a, x): the
 // series for x < a + 1, the continued fraction otherwise. x < 0, a <= 0 or a
-// NaN argument ends the program through nrerror.
+// NaN argument gives NaN, for the caller to handle.
 double gammq(double a, double x);
 
 // Series for P(a, x) into *gamser, ln Gamma(a) into *gln; P = 0 for x <= 0.

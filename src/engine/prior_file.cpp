@@ -6,6 +6,7 @@
 // the file name and line number instead of silently shifting every value that
 // follows it.
 #include "prior_file.h"
+#include "out_of_memory.h"
 
 #include "input_limits.h"  // physical limits of times, temperatures and the grid
 #include "run_state.h"     // myfoo, ndata_sets, StratTimeMax, offset and the working history
@@ -59,15 +60,14 @@ char PriorFileMessage[1200] = "";
 
 namespace {
 
-// Grows one array to `entries`, zeroing the new tail; ends the process on
-// failure as every engine allocation does.
+// Grows one array to `entries`, zeroing the new tail; throws std::bad_alloc
+// on failure as every engine allocation does (out_of_memory.h).
 template <typename T>
 void grow_array(T*& array, int old_entries, int entries, const char* name)
 {
     void* grown = std::realloc(array, sizeof(T) * static_cast<size_t>(entries));
     if (grown == nullptr) {
-        std::printf(" Out of memory : %s\n", name);
-        std::exit(1);
+        ThrowOutOfMemory(name);
     }
     array = static_cast<T*>(grown);
     const int kept = std::min(old_entries, entries);
@@ -293,11 +293,10 @@ int read_point_count(PriorLines& in, size_t max_fields, int& count)
 
 int check_temperature(const PriorLines& in, const char* what, double centre, double half)
 {
-    const double low = centre - std::fabs(half), high = centre + std::fabs(half);
-    if (low < LOWEST_TEMPERATURE_C - LIMIT_ROUNDING)
+    if (TemperatureBoxReachesBelowZeroKelvin(centre, half))
         return refuse(in, in.line, "%s %g +- %g C reaches below absolute zero (%g C)", what, centre, std::fabs(half),
                       LOWEST_TEMPERATURE_C);
-    if (high > HIGHEST_TEMPERATURE_C + LIMIT_ROUNDING)
+    if (TemperatureBoxReachesTooHot(centre, half))
         return refuse(in, in.line, "%s %g +- %g C reaches above %g C", what, centre, std::fabs(half),
                       HIGHEST_TEMPERATURE_C);
     return 0;
@@ -308,7 +307,7 @@ int check_temperature(const PriorLines& in, const char* what, double centre, dou
 int check_time(const PriorLines& in, const char* what, double centre, double half)
 {
     if (centre < 0) return refuse(in, in.line, "%s %g Ma is negative: times count back from the present, 0 Ma", what, centre);
-    if (centre + std::fabs(half) > OLDEST_TIME_MA + LIMIT_ROUNDING)
+    if (TimeBoxReachesBeyondTheEarth(centre, half))
         return refuse(in, in.line, "%s %g +- %g Ma reaches beyond %g Ma, the age of the Earth", what, centre,
                       std::fabs(half), OLDEST_TIME_MA);
     return 0;
@@ -318,7 +317,7 @@ int check_time(const PriorLines& in, const char* what, double centre, double hal
 // gradient in C/km) spans at most the whole temperature range.
 int check_offset(const PriorLines& in, const char* what, double mean, double range)
 {
-    if (std::fabs(mean) + std::fabs(range) > WIDEST_OFFSET_C + LIMIT_ROUNDING)
+    if (OffsetTooWide(mean, range))
         return refuse(in, in.line, "%s %g +- %g C is wider than the %g C between absolute zero and %g C", what, mean,
                       std::fabs(range), WIDEST_OFFSET_C, HIGHEST_TEMPERATURE_C);
     return 0;

@@ -65,8 +65,8 @@ extern double TimeMax;
 // never shrinks them. The set-up calls it with PRIOR_BASE_POINTS when it
 // allocates the run state; the readers call it themselves when the file's
 // count needs more room or nothing is allocated yet. Returns 0; when memory
-// cannot be had it prints " Out of memory : " and the array's name and ends
-// the process with status 1, as every engine allocation does.
+// cannot be had it prints " Out of memory : " and the array's name and throws
+// std::bad_alloc, as every engine allocation does (out_of_memory.h).
 // The forward models' own buffers (hetime, hetemp, ketchtime, ketchtemp) keep
 // their own size.
 int AllocatePriorArrays(int entries);

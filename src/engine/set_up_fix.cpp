@@ -366,6 +366,10 @@ int readModelLines(LineSource& src, int s)
         HaveLLo = 1;
     }
     if (readInts(src, "projected-length flag", &Projected[s], 1)) return 1;
+    // 1 projected, -1 not (the sample dialogs); 2 and 0 the same as the
+    // synthetic-sample writer puts them.
+    if (Projected[s] < -1 || Projected[s] > 2)
+        return src.fail("projected-length flag %d is not 1 (projected), -1 (not projected), 2 or 0", Projected[s]);
     if (readInts(src, "Cf-irradiation flag", &Cftracks[s], 1)) return 1;
     return readInts(src, "etchant flag", &UCL[s], 1);
 }
@@ -489,6 +493,10 @@ int readGrainsAndLengths(LineSource& src, int s)
         if (readNumbers(src, "grain count", v, 2, 3)) return 1;
         if (v[0] < 0 || v[1] < 0)
             return src.fail("grain %d: Ns %g and Ni %g are track counts, never negative", g + 1, v[0], v[1]);
+        // Ni may be the equivalent count of a laser-ablation age, which is
+        // fractional; Ns is always counted.
+        if (std::floor(v[0]) != v[0])
+            return src.fail("grain %d: Ns %g is a count of tracks, a whole number", g + 1, v[0]);
         if (v[0] + v[1] > MOST_TRACKS_PER_GRAIN)
             return src.fail("grain %d: Ns %g and Ni %g are more than the %g tracks one grain can show", g + 1, v[0],
                             v[1], MOST_TRACKS_PER_GRAIN);
@@ -584,6 +592,21 @@ int mineralCode(const char* letter)
     }
 }
 
+// Damage codes a file may give one analysis: 0 none, 1 to 6 the models
+// (negative: the same model with its trapping energy sampled, -2 Willett's),
+// 10 to 16 the same with the default undamaged kinetics substituted.
+bool analysisDamageCode(int code)
+{
+    return (code >= -6 && code <= 6) || (code >= 10 && code <= 16);
+}
+
+// The sample's damage-model line may also say 7 (each analysis names its
+// own model) or 8 (Willett), as the sample settings dialog writes them.
+bool sampleDamageCode(int code)
+{
+    return analysisDamageCode(code) || code == 7 || code == 8;
+}
+
 // Damage code as the models use it, from the code as read and the mineral.
 int adjustedDamageCode(int code, int mineral)
 {
@@ -656,6 +679,9 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
         return src.fail("mineral line of He analysis %d: D0 %g m2/s must be positive", a + 1, v[first + 1]);
     if (v[first + 2] < 0)
         return src.fail("mineral line of He analysis %d: Ea %g J/mol is negative", a + 1, v[first + 2]);
+    if (!analysisDamageCode(code))
+        return src.fail("He analysis %d: damage-model code %d names no model (0 to 6, negative for a sampled trapping "
+                        "energy, or 10 to 16)", a + 1, code);
     *codeRead = code;
     MHe_eject[a][s] = static_cast<float>(v[first] * 1e-6);   // microns to metres
     MDo[a][s] = static_cast<float>(v[first + 1]);
@@ -868,6 +894,9 @@ int readHeliumAndVitrinite(LineSource& src, int s)
     if (count < 0) return readVitrinite(src, s);   // vitrinite count of a sample without He
     if (count == 0) return 0;
     if (readInts(src, "damage-model", &HeRaddamSample[s], 1)) return 1;
+    if (!sampleDamageCode(HeRaddamSample[s]))
+        return src.fail("damage-model code %d names no model (0 to 8, negative for a sampled trapping energy, or 10 to "
+                        "16)", HeRaddamSample[s]);
     if (HeRaddamSample[s] == -2) Arbel = 1;   // Willett for the whole sample
     for (int a = 0; a < count; a++) {
         if (readAnalysis(src, a, s)) return 1;

@@ -1,6 +1,7 @@
 // The sampler's shared globals (declared in track_mcmc_fix.h) and the run's
 // output files. Every value here is set again at the start of each run.
 #include "track_mcmc_fix.h"
+#include "out_of_memory.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -294,8 +295,7 @@ void growRow(T*& row, int entries)
 {
     T* grown = static_cast<T*>(std::realloc(row, static_cast<size_t>(entries) * sizeof(T)));
     if (grown == nullptr) {
-        std::printf(" Out of memory : stored history\n");
-        std::exit(1);
+        ThrowOutOfMemory("stored history");
     }
     row = grown;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "random.h"
+#include "out_of_memory.h"
 #include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -31,8 +32,7 @@ T* zeroedRow(T*& row, int count)
     if (row == nullptr) row = static_cast<T*>(std::calloc(static_cast<size_t>(count), sizeof(T)));
     else std::memset(row, 0, static_cast<size_t>(count) * sizeof(T));
     if (row == nullptr) {
-        std::printf(" Out of memory : sampler start state\n");
-        std::exit(1);
+        ThrowOutOfMemory("sampler start state");
     }
     return row;
 }
@@ -754,8 +754,7 @@ void AllocateLengthEnvelopes(void)
         length_lower[s] = static_cast<float**>(std::calloc(LENGTH_ENVELOPE_BINS, sizeof(float*)));
         length_upper[s] = static_cast<float**>(std::calloc(LENGTH_ENVELOPE_BINS, sizeof(float*)));
         if (!length_lower[s] || !length_upper[s]) {
-            std::printf(" Out of memory : length envelopes\n");
-            std::exit(1);
+            ThrowOutOfMemory("length envelopes");
         }
         for (int b = 0; b < LENGTH_ENVELOPE_BINS; b++) {
             zeroedRow(length_lower[s][b], lenlimit + 1);
@@ -938,8 +937,7 @@ float** zeroedTable(float**& table, int rows, int columns)
 {
     if (table == nullptr) table = static_cast<float**>(std::calloc((size_t)rows, sizeof(float*)));
     if (table == nullptr) {
-        std::printf(" Out of memory : hypsometry tables\n");
-        std::exit(1);
+        ThrowOutOfMemory("hypsometry tables");
     }
     for (int r = 0; r < rows; r++) zeroedRow(table[r], columns);
     return table;

@@ -5,6 +5,7 @@
 #include "checked_save_file.h"
 #include "user_prompts.h"
 
+#include <new>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -248,13 +249,18 @@ bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
     running = true;
     menuBar()->setEnabled(false);
     fDialog = ffDialog;
-    bool completed;
-    if (NORM) {
-        bayesnorm(&kmin, &kmax, kkk, paramFile.constData(), directory.size(), directory.data());
-        completed = NormRunStatus == NORM_RUN_COMPLETED;
-    } else {
-        bayesskew(&kmin, &kmax, kkk, paramFile.constData(), directory.size(), directory.data());
-        completed = SkewLastRunStatus == SKEW_RUN_COMPLETED;
+    bool completed = false;
+    try {
+        if (NORM) {
+            bayesnorm(&kmin, &kmax, kkk, paramFile.constData(), directory.size(), directory.data());
+            completed = NormRunStatus == NORM_RUN_COMPLETED;
+        } else {
+            bayesskew(&kmin, &kmax, kkk, paramFile.constData(), directory.size(), directory.data());
+            completed = SkewLastRunStatus == SKEW_RUN_COMPLETED;
+        }
+    } catch (const std::bad_alloc &) {
+        // The sampler could not hold its arrays: the run ends, the data stay.
+        prompts().warning(this, tr("Tessalyn"), tr("The run stopped: the computer has not enough memory for it."));
     }
     fDialog = nullptr;
     menuBar()->setEnabled(true);

@@ -1,4 +1,5 @@
 #include "mixture_data.h"
+#include "out_of_memory.h"
 #include "checked_file.h"
 
 #include <algorithm>
@@ -310,8 +311,7 @@ double* allocateData(int count, const char* name)
 {
     double* a = static_cast<double*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(double)));
     if (!a) {
-        std::printf(" Out of memory : %s\n", name);
-        std::exit(1);
+        ThrowOutOfMemory(name);
     }
     return a;
 }

@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
+
+#include "input_limits.h"
+#include "text_file_bytes.h"
 
 namespace {
 
@@ -21,16 +23,38 @@ QString lineProblem(const QString& path, int line, const QString& what)
         .arg(what);
 }
 
-bool readPoint(const QStringList& fields, DrawnHistory* history)
+QString tr(const char* text)
 {
-    if (fields.size() < 2)
+    return QCoreApplication::translate("DrawnHistory", text);
+}
+
+// Field k as a decimal number from lo to hi; otherwise *why says what is
+// wrong with it. A history point outside these limits would break the plot's
+// axes here and be refused by the run only later, naming its working copy.
+bool pointValue(const QStringList& fields, int k, const char* what, double lo, double hi, double* v, QString* why)
+{
+    if (!parseDecimalText(fields[k], v)) {
+        *why = tr("holds %1 \"%2\", which is not a decimal number").arg(tr(what), fields[k]);
         return false;
-    bool ok[3] = {true, true, true};
-    const double t = fields[0].toDouble(&ok[0]);
-    const double T = fields[1].toDouble(&ok[1]);
+    }
+    if (*v < lo || *v > hi) {
+        *why = tr("holds %1 %2, outside %3 to %4").arg(tr(what), fields[k]).arg(lo).arg(hi);
+        return false;
+    }
+    return true;
+}
+
+bool readPoint(const QStringList& fields, DrawnHistory* history, QString* why)
+{
+    if (fields.size() < 2) {
+        *why = tr("should hold a time and a temperature (and an offset)");
+        return false;
+    }
+    double t = 0, T = 0, off = 0;
     const bool withOffset = fields.size() > 2;
-    const double off = withOffset ? fields[2].toDouble(&ok[2]) : 0.0;
-    if (!ok[0] || !ok[1] || !ok[2])
+    if (!pointValue(fields, 0, "the time (Ma)", 0.0, OLDEST_TIME_MA, &t, why)
+        || !pointValue(fields, 1, "the temperature (C)", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, &T, why)
+        || (withOffset && !pointValue(fields, 2, "the offset (C)", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &off, why)))
         return false;
     history->time.append(t);
     history->temperature.append(T);
@@ -55,7 +79,13 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
                        .arg(path, why);
         return false;
     }
-    QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    QByteArray content = file.readAll();
+    QString bytesProblem;
+    if (!checkTextFileBytes(&content, &bytesProblem)) {
+        *problem = tr("The thermal history file %1 cannot be used: %2.").arg(path, bytesProblem);
+        return false;
+    }
+    QStringList lines = QString::fromLocal8Bit(content).split('\n');
     int index = 0;
     QStringList fields = fieldsOf(lines.value(index));
     if (sampleHeader && !fields.isEmpty() && (fields[0].contains("Ref") || fields[0].contains("Sta")))
@@ -77,10 +107,9 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
                                        .arg(count));
             return false;
         }
-        if (!readPoint(fieldsOf(lines[index]), history)) {
-            *problem = lineProblem(path, index + 1,
-                                   QCoreApplication::translate("DrawnHistory",
-                                                               "should hold a time and a temperature (and an offset)"));
+        QString why;
+        if (!readPoint(fieldsOf(lines[index]), history, &why)) {
+            *problem = lineProblem(path, index + 1, why);
             return false;
         }
     }

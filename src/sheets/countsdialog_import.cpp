@@ -1,5 +1,8 @@
 #include "countsdialog_import.h"
 
+#include "input_limits.h"
+#include "text_file_bytes.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <cmath>
@@ -47,6 +50,87 @@ bool refuse(Result &r, int line, const QString &why)
     return false;
 }
 
+// A value no sample can have refuses the whole file; the first one found is told.
+bool refuseFile(Result &r, int line, const QString &why)
+{
+    if (r.refusal.isEmpty())
+        r.refusal = QStringLiteral("line %1: %2").arg(line).arg(why);
+    return false;
+}
+
+// Field k as a finite decimal number into *v; an absent field reads as 0, as
+// the layouts leave optional trailing fields out.
+bool decimalField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
+{
+    const QString text = token(t, k).trimmed();
+    *v = 0.0;
+    if (text.isEmpty() || parseDecimalText(text, v))
+        return true;
+    return refuseFile(r, line, QStringLiteral("%1 \"%2\" is not a decimal number").arg(QLatin1String(what), text));
+}
+
+// A track count: a whole number of tracks, none to MOST_TRACKS_PER_GRAIN.
+bool countField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
+{
+    if (token(t, k).trimmed().isEmpty())
+        return refuseFile(r, line, QStringLiteral("%1 is missing").arg(QLatin1String(what)));
+    if (!decimalField(r, line, t, k, what, v))
+        return false;
+    if (*v < 0.0 || *v > MOST_TRACKS_PER_GRAIN || std::floor(*v) != *v)
+        return refuseFile(r, line, QStringLiteral("%1 %2 is not a whole number of tracks from 0 to %3")
+                                       .arg(QLatin1String(what), token(t, k).trimmed())
+                                       .arg(MOST_TRACKS_PER_GRAIN, 0, 'g', 6));
+    return true;
+}
+
+// A quantity that is positive by its nature (zeta, rho-d, an area, an error).
+bool positiveField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
+{
+    if (!decimalField(r, line, t, k, what, v))
+        return false;
+    if (*v > 0.0)
+        return true;
+    return refuseFile(r, line, QStringLiteral("%1 %2 is not above 0").arg(QLatin1String(what), token(t, k).trimmed()));
+}
+
+bool nonNegativeField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
+{
+    if (!decimalField(r, line, t, k, what, v))
+        return false;
+    if (*v >= 0.0)
+        return true;
+    return refuseFile(r, line, QStringLiteral("%1 %2 is below 0").arg(QLatin1String(what), token(t, k).trimmed()));
+}
+
+// Where a number stands: its line and its field there.
+struct Field
+{
+    int line;
+    QStringList tokens;
+    int k;
+};
+
+// zeta, rho-d (times rhoDScale) and Nd of a calibration.
+bool calibrationFields(Result &r, const Field &zeta, const Field &rhoD, const Field &nd, double rhoDScale = 1.0)
+{
+    r.hasCalibration = true;
+    if (!positiveField(r, zeta.line, zeta.tokens, zeta.k, "zeta", &r.zeta)
+        || !positiveField(r, rhoD.line, rhoD.tokens, rhoD.k, "rho-d", &r.rhoD)
+        || !nonNegativeField(r, nd.line, nd.tokens, nd.k, "Nd", &r.nd))
+        return false;
+    r.rhoD *= rhoDScale;
+    if (r.zeta * r.rhoD < SMALLEST_ZETA_RHOD)
+        return refuseFile(r, rhoD.line, QStringLiteral("zeta x rho-d %1 is below %2").arg(r.zeta * r.rhoD).arg(SMALLEST_ZETA_RHOD));
+    return true;
+}
+
+// The next line of the reader as a calibration field.
+Field nextField(Reader &in, int k)
+{
+    const int line = in.at + 1;
+    return {line, tokensOf(in.next()), k};
+}
+
 // Grains beyond the sheet's capacity are refused.
 bool roomFor(Result &r, int line, int capacity)
 {
@@ -55,23 +139,20 @@ bool roomFor(Result &r, int line, int capacity)
     return refuse(r, line, QStringLiteral("more than %1 grains").arg(capacity));
 }
 
-// A grain holding the spontaneous and induced counts of a row's first two
-// fields (the callers skip rows of fewer).
-Grain grainFromCounts(const QStringList &t)
+// A grain holding the spontaneous and induced counts of fields ns and ns + 1
+// (the callers skip rows of fewer); false when they are no track counts.
+bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns = 0)
 {
-    Grain g;
-    g.nsText = t[0];
-    g.niText = t[1];
-    g.ns = number(t, 0);
-    g.ni = number(t, 1);
-    return g;
+    g->nsText = t[ns].trimmed();
+    g->niText = t[ns + 1].trimmed();
+    return countField(r, line, t, ns, "Ns", &g->ns) && countField(r, line, t, ns + 1, "Ni", &g->ni);
 }
 
-void takeComposition(Grain &g, const QStringList &t, int k)
+bool takeComposition(Result &r, int line, Grain &g, const QStringList &t, int k)
 {
     g.hasComposition = true;
-    g.compositionText = t[k];
-    g.composition = number(t, k);
+    g.compositionText = token(t, k).trimmed();
+    return decimalField(r, line, t, k, "composition", &g.composition);
 }
 
 int kineticCode(const QString &name)
@@ -102,11 +183,9 @@ void takeCompanion(Result &r, const QString &fileName)
 void parseTraditional(Reader &in, Result &r, const QString &fileName)
 {
     in.next();
-    const QStringList cal = tokensOf(in.next());
-    r.hasCalibration = true;
-    r.zeta = number(cal, 0);
-    r.rhoD = number(cal, 2);
-    r.nd = number(cal, 3);
+    const Field cal = nextField(in, 0);
+    if (!calibrationFields(r, cal, {cal.line, cal.tokens, 2}, {cal.line, cal.tokens, 3}))
+        return;
     const QStringList header = tokensOf(in.next());
     r.compositions = header.size() == 3;
     if (r.compositions)
@@ -118,9 +197,10 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
             break;
-        Grain g = grainFromCounts(t);
-        if (t.size() >= 3)
-            takeComposition(g, t, t.size() == 4 ? 3 : 2);
+        Grain g;
+        if (!grainFromCounts(r, lineNo, t, &g)
+            || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() == 4 ? 3 : 2)))
+            return;
         r.grains << g;
         if (g.hasComposition && r.compositions)
             addComposition(r, g.composition);
@@ -136,16 +216,18 @@ struct Calibration
     double error = 0.0;
 };
 
-Calibration readCalibration(const QString &line, bool shortenAtLastPoint)
+// The zeta and its error on the next line of the reader; false when the
+// zeta is not a positive number.
+bool readCalibration(Reader &in, Result &r, bool shortenAtLastPoint, Calibration *c)
 {
-    QString clean = line;
+    const int line = in.at + 1;
+    QString clean = in.next();
     clean.remove(QLatin1Char('"'));
-    const QStringList t = tokensOf(clean);
-    QString first = token(t, 0);
+    QStringList t = tokensOf(clean);
     // A thousands comma became a point: keep the value before the last point.
-    if (shortenAtLastPoint && first.count(QLatin1Char('.')) > 1)
-        first.truncate(first.lastIndexOf(QLatin1Char('.')));
-    return {first.trimmed().toDouble(), number(t, 1)};
+    if (shortenAtLastPoint && token(t, 0).count(QLatin1Char('.')) > 1)
+        t[0].truncate(t[0].lastIndexOf(QLatin1Char('.')));
+    return positiveField(r, line, t, 0, "zeta", &c->zetaU) && nonNegativeField(r, line, t, 1, "zeta error", &c->error);
 }
 
 void laserAge(Grain &g, double area, double p, double sigmaP, const Calibration &c, bool withZetaSe)
@@ -177,14 +259,11 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
     r.kinPar = 0;
     r.compositions = true;
     Calibration c;
-    if (withZetaSe) {
-        c = readCalibration(in.next(), true);
+    if (!withZetaSe)
         in.next();
-    } else {
-        in.next();
-        c = readCalibration(in.next(), false);
-        in.next();
-    }
+    if (!readCalibration(in, r, withZetaSe, &c))
+        return;
+    in.next();
     const int capacity = withZetaSe ? MaxGrains : MaxLaGrains;
     while (!in.atEnd()) {
         const int lineNo = in.at + 1;
@@ -203,8 +282,10 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
             break;
         Grain g;
         g.nsText = t[0];
-        g.ns = number(t, 0);
-        const double area = number(t, 1), p = number(t, 2), sigmaP = number(t, 3);
+        double area = 0.0, p = 0.0, sigmaP = 0.0;
+        if (!countField(r, lineNo, t, 0, "Ns", &g.ns) || !positiveField(r, lineNo, t, 1, "area", &area)
+            || !positiveField(r, lineNo, t, 2, "ratio", &p) || !positiveField(r, lineNo, t, 3, "ratio error", &sigmaP))
+            return;
         int k = 4;
         if (!withZetaSe && t.size() >= 6) {
             k = 10;
@@ -215,9 +296,8 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
                 r.kinPar = 4;
             }
         }
-        g.hasComposition = true;
-        g.compositionText = t[k];
-        g.composition = number(t, k);
+        if (!takeComposition(r, lineNo, g, t, k))
+            return;
         laserAge(g, area, p, sigmaP, c, withZetaSe);
         r.grains << g;
         addComposition(r, g.composition);
@@ -259,10 +339,10 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
     const QStringList pieces = in.next().split(QLatin1Char('"'));
     const int announced = QRegularExpression(QStringLiteral("\\d+")).match(pieces.value(0)).captured(0).toInt();
     r.sampleName = pieces.value(7);
-    r.hasCalibration = true;
-    r.zeta = number(tokensOf(in.next()), 1);
-    r.rhoD = number(tokensOf(in.next()), 3) * 100000.0;
-    r.nd = number(tokensOf(in.next()), 4);
+    // zeta, rho-d (in 1e5 tracks/cm2) and Nd stand on three lines of their own.
+    const Field zeta = nextField(in, 1), rhoD = nextField(in, 3), nd = nextField(in, 4);
+    if (!calibrationFields(r, zeta, rhoD, nd, 100000.0))
+        return;
     in.next();
     int chosen = -1;
     for (int i = 0; i < announced && !in.atEnd(); ++i) {
@@ -288,15 +368,8 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
             break;
         }
         Grain g;
-        g.nsText = t[1].trimmed();
-        g.niText = t[2].trimmed();
-        g.ns = number(t, 1);
-        g.ni = number(t, 2);
-        if (r.compositions && chosen >= 0) {
-            g.hasComposition = true;
-            g.compositionText = token(t, chosen).trimmed();
-            g.composition = number(t, chosen);
-        }
+        if (!grainFromCounts(r, lineNo, t, &g, 1) || (r.compositions && chosen >= 0 && !takeComposition(r, lineNo, g, t, chosen)))
+            return;
         r.grains << g;
         if (g.hasComposition)
             addComposition(r, g.composition);
@@ -330,16 +403,23 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
         const QStringList t = tokensOf(line);
         if (line.contains(QLatin1String("epth:"))) {
             r.hasElevation = true;
-            r.elevation = -feetOrMetres(line, number(t, 1));
+            if (!decimalField(r, in.at, t, 1, "depth", &r.elevation))
+                return;
+            r.elevation = -feetOrMetres(line, r.elevation);
         } else if (line.contains(QLatin1String("Elev"))) {
             r.hasElevation = true;
-            r.elevation = feetOrMetres(line, number(t, 1));
-        } else if (line.contains(QLatin1String("Upper strat age:"))) {
-            r.hasStratUpper = true;
-            r.stratUpper = float(number(t, 3));
-        } else if (line.contains(QLatin1String("Lower strat age:"))) {
-            r.hasStratLower = true;
-            r.stratLower = float(number(t, 3));
+            if (!decimalField(r, in.at, t, 1, "elevation", &r.elevation))
+                return;
+            r.elevation = feetOrMetres(line, r.elevation);
+        } else if (line.contains(QLatin1String("Upper strat age:")) || line.contains(QLatin1String("Lower strat age:"))) {
+            const bool upper = line.contains(QLatin1String("Upper"));
+            double age = 0.0;
+            if (!decimalField(r, in.at, t, 3, "stratigraphic age", &age))
+                return;
+            if (age < 0.0 || age > OLDEST_TIME_MA)
+                return (void)refuseFile(r, in.at, QStringLiteral("stratigraphic age %1 Ma is not from 0 to %2").arg(age).arg(OLDEST_TIME_MA));
+            (upper ? r.hasStratUpper : r.hasStratLower) = true;
+            (upper ? r.stratUpper : r.stratLower) = float(age);
         }
         dataFound = line.contains(QLatin1String("*** AFT Data ***"));
     }
@@ -365,11 +445,11 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
     line = in.next();
     if (line.contains(QLatin1String("alen:")))
         return noCounts();
-    r.hasCalibration = true;
-    r.zeta = number(tokensOf(line), 1);
+    const Field zeta{in.at, tokensOf(line), 1};
     in.next();
-    r.rhoD = number(tokensOf(in.next()), 1);
-    r.nd = number(tokensOf(in.next()), 1);
+    const Field rhoD = nextField(in, 1), nd = nextField(in, 1);
+    if (!calibrationFields(r, zeta, rhoD, nd))
+        return;
     const QString header = in.next();
     for (const char *name : {"Dpar", "Cl(wt%)", "Cl(apfu)", "OH(apfu)", "rmr0"})
         if (header.contains(QLatin1String(name))) {
@@ -386,8 +466,9 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
             break;
-        Grain g = grainFromCounts(t);
-        takeComposition(g, t, t.size() - 1);
+        Grain g;
+        if (!grainFromCounts(r, lineNo, t, &g) || !takeComposition(r, lineNo, g, t, t.size() - 1))
+            return;
         r.grains << g;
         addComposition(r, g.composition);
     }

@@ -51,6 +51,9 @@ struct Result
     QString openedFileName;
     int fileOpened = 1;
     QStringList skipped;       // grain rows refused, by line number and reason
+    // A value no sample can have ("line N: why"): the whole file is refused
+    // and nothing of it reaches the sheet.
+    QString refusal;
 };
 
 int kindOf(const QString &fileName);
@@ -63,6 +66,9 @@ QStringList cleanLines(const QByteArray &bytes, int kind);
 QString token(const QStringList &tokens, int k);
 double number(const QStringList &tokens, int k);
 
+// Reads the cleaned lines. Counts must be whole numbers of tracks (at most
+// MOST_TRACKS_PER_GRAIN in a grain), zeta and rho-d positive, every number
+// decimal and finite; otherwise Result::refusal says which line.
 Result parse(const QStringList &lines, int kind, const QString &fileName);
 
 } // namespace count_import

@@ -5,6 +5,7 @@
 #include "countsdialog_globals.h"
 #include "countsdialog_import.h"
 #include "run_state.h"
+#include "text_file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,10 +54,22 @@ bool CountsDialog::importCountFile(const QString &fileName)
                              QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
         return false;
     }
+    QByteArray bytes = file.readAll();
+    file.close();
+    // Bytes that are no text, or a value no sample can have: the file is
+    // refused whole and the sheet stays as it was.
+    QString problem;
+    Result r;
+    if (checkTextFileBytes(&bytes, &problem))
+        r = parse(cleanLines(bytes, HeFTy_TrackKey_EarthChem), HeFTy_TrackKey_EarthChem, fileName);
+    if (!problem.isEmpty() || !r.refusal.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          QStringLiteral("%1, %2\nThe count data were not opened.")
+                              .arg(fileName, problem.isEmpty() ? r.refusal : problem));
+        return false;
+    }
     FileOpened = 1;
     OpenedFileName = fileName;
-    const Result r = parse(cleanLines(file.readAll(), HeFTy_TrackKey_EarthChem), HeFTy_TrackKey_EarthChem, fileName);
-    file.close();
     Marrick = r.marrick ? 1 : 0;
 
     if (!r.runName.isEmpty())
@@ -134,6 +147,14 @@ bool CountsDialog::importCountFile(const QString &fileName)
         }
     }
     N_crystals = n;
+    if (!laser) {
+        // The grains of the statistics are the rows the table takes as grains
+        // when they are typed: a row without induced tracks (0 0 of a young
+        // grain) stays in the table, shown and saved, but has no age.
+        CountTableWidget->setRowCount(n);
+        RowCount = n;
+        takeGrainsFromTable();
+    }
     if (laser || r.kind != HeFTyKind) {
         KinAv1 = KinAv;
         KinSD1 = KinSD;

@@ -71,10 +71,8 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
         }
     }
     double chiSum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = NsIn[i] * sumNi - NiIn[i] * sumNs;
-        chiSum += d * d / (NsIn[i] + NiIn[i]);
-    }
+    for (int i = 0; i < n; ++i)
+        chiSum += chiSquareTerm(NsIn[i], NiIn[i], sumNs, sumNi);
 
     if (n == 1 || sumNs == 0.0) {
         *PchiOut = 1.0f;

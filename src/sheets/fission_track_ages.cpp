@@ -41,10 +41,27 @@ double singleGrainError(double b, double ns, double ni, double nd, double age, d
     return upperLimitAge(b, ni);
 }
 
-CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, double zeta, double rhoD,
+double chiSquareTerm(double ns, double ni, double sumNs, double sumNi)
+{
+    const double d = ns * sumNi - ni * sumNs;
+    return ns + ni > 0.0 ? d * d / (ns + ni) : 0.0;
+}
+
+CentralAge centralAge(const double *allNs, const double *allNi, int count, double Nd, double zeta, double rhoD,
                       const CentralAgeOptions &options)
 {
     CentralAge result;
+    // A grain that shows no track at all (Ns = Ni = 0, common in young
+    // samples) says nothing about the ratio: it is left out, as the engine's
+    // likelihood and the count sheet's table leave it out.
+    std::vector<double> NsKept, NiKept;
+    for (int i = 0; i < count; ++i)
+        if (allNs[i] + allNi[i] > 0.0) {
+            NsKept.push_back(allNs[i]);
+            NiKept.push_back(allNi[i]);
+        }
+    const int n = int(NsKept.size());
+    const double *Ns = NsKept.data(), *Ni = NiKept.data();
     if (n < 1)
         return result;
     const double b = ratioConstant(zeta, rhoD);
@@ -61,10 +78,8 @@ CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, doub
         return result;
     }
     double chiSum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = Ns[i] * sumNi - Ni[i] * sumNs;
-        chiSum += d * d / (Ns[i] + Ni[i]);
-    }
+    for (int i = 0; i < n; ++i)
+        chiSum += chiSquareTerm(Ns[i], Ni[i], sumNs, sumNi);
     result.oneGrain = false;
     result.pChi = gammq((n - 1) / 2.0, chiSum / (sumNs * sumNi) / 2.0);
     const CentralAgeFit fit = ::fitCentralAge(Ns, Ni, n);

@@ -43,7 +43,11 @@ struct CentralAgeOptions
     bool noInducedAsOneGrain = false;
 };
 
-// Central age of n grains. One grain, or no spontaneous tracks, gives the
+// A grain's term (Ns * sumNi - Ni * sumNs)^2 / (Ns + Ni) of the chi-square
+// sum; 0 for a grain without tracks.
+double chiSquareTerm(double ns, double ni, double sumNs, double sumNi);
+
+// Central age of n grains; grains with Ns = Ni = 0 are left out. One grain, or no spontaneous tracks, gives the
 // last grain's own age and error with P(chi2) = 1; an empty set gives 0.
 // Ages that cannot be had (a grain without induced tracks) read as 0.
 CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, double zeta, double rhoD,

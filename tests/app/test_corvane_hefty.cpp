@@ -177,25 +177,80 @@ private slots:
     void aFileThatIsNoExportIsNamedAndLeftAlone_data()
     {
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QByteArray>("bytes"); // the file as it stands, when not empty
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no etchant line") << QStringList{"x", "y", "z"} << "no line naming the etchant";
+        QTest::newRow("no etchant line") << QStringList{"x|1", "y", "z"} << QByteArray() << "no line naming the etchant";
         QStringList noALen = Traditional.mid(0, 12);
-        QTest::newRow("no aLen line") << noALen << "no line \"aLen\"";
+        QTest::newRow("no aLen line") << noALen << QByteArray() << "no line \"aLen\"";
         QStringList shortRow = Ratio;
         shortRow[7] = "15|1e-5|0.1|0.01";
-        QTest::newRow("a short grain row") << shortRow << "line 8: 4 fields, a grain row needs 7";
+        QTest::newRow("a short grain row") << shortRow << QByteArray() << "line 8: 4 fields, a grain row needs 7";
+        // Values no sample has, and bytes that are no text.
+        QTest::newRow("fields separated by |") << QStringList() << (Traditional.join('\n') + '\n').toUtf8()
+                                               << "no line holds a tab; HeFTy exports separate their fields by tabs";
+        QTest::newRow("NUL byte in a count")
+            << QStringList() << tabbed(Traditional).toUtf8().replace("12\t30", QByteArray("12\t3\0" "0", 5))
+            << "line 12: holds a NUL byte";
+        const struct
+        {
+            const char *name;
+            const QStringList &rows;
+            int row;
+            const char *text, *reason;
+        } values[] = {
+            {"nan zeta", Traditional, 5, "Zeta|nan", "line 6: zeta \"nan\" is not a decimal number"},
+            {"zeta 0", Traditional, 5, "Zeta|0", "line 6: zeta 0 is not above 0"},
+            {"negative rho-d", Traditional, 7, "Rho-D|-1000000", "line 8: rho-d -1000000 is not above 0"},
+            {"hexadecimal Nd", Traditional, 8, "Nd|0x10", "line 9: Nd \"0x10\" is not a decimal number"},
+            {"stratigraphic age inf", Traditional, 1, "Upper strat age|inf", "line 2: stratigraphic age (Ma) \"inf\""},
+            {"negative Ns", Traditional, 10, "-10|25|100|0.4", "line 11: track count -10 lies outside 0 to 100000"},
+            {"fractional Ni", Traditional, 11, "12|30.5|100|0.5", "line 12: track count 30.5 is not a whole number"},
+            {"1e30 tracks", Traditional, 11, "12|1e30|100|0.5", "line 12: track count 1e30 lies outside"},
+            {"nan kinetic value", Traditional, 10, "10|25|100|nan", "line 11: kinetic value \"nan\""},
+            {"negative track length", Traditional, 14, "-14.0|35|0|0|0.4",
+             "line 15: track length (um) -14.0 lies outside 0 to 25"},
+            {"c-axis angle 100", Traditional, 15, "13.5|100|0|0|0.5", "line 16: c-axis angle (degrees) 100 lies outside"},
+            {"laser age inf", Ratio, 6, "20|1e-5|0.1|0.01|inf|8|9|0.3", "line 7: age (Ma) \"inf\""},
+            {"negative laser age error", Ratio, 7, "15|1e-5|0.1|0.01|60|-7|7|0.4", "line 8: age error (Ma) -7 lies outside"},
+        };
+        for (const auto &v : values) {
+            QStringList rows = v.rows;
+            rows[v.row] = v.text;
+            QTest::newRow(v.name) << rows << QByteArray() << v.reason;
+        }
     }
 
     void aFileThatIsNoExportIsNamedAndLeftAlone()
     {
         QFETCH(QStringList, rows);
+        QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        const QString in = write("X.txt", rows);
+        QString in = session.workPath("X.txt");
+        if (bytes.isEmpty())
+            in = write("X.txt", rows);
+        else
+            ScratchSession::writeFile(in, bytes);
         ScratchSession::writeFile(session.workPath("XCorvane.txt"), "kept\n");
         ScriptedPrompts prompts;
         convert({in}, prompts, 1);
         QVERIFY2(prompts.lastMessage().contains(in + ": " + reason), qPrintable(prompts.lastMessage()));
         QCOMPARE(ScratchSession::readFile(session.workPath("XCorvane.txt")), QByteArray("kept\n"));
+    }
+
+    // A grain that shows no track (young samples) is written as read and
+    // left out of the central age, as the count sheet and the run leave it
+    // out; the conversion goes on.
+    void aGrainWithoutTracksIsLeftOutOfTheCentralAge()
+    {
+        QStringList young = Traditional;
+        young.insert(11, "0|0|100|0.5");
+        ScriptedPrompts prompts;
+        convert({write("Y.txt", young), write("P.txt", Traditional)}, prompts);
+        const QStringList y = outputLines(session.workPath("YCorvane.txt"));
+        const QStringList p = outputLines(session.workPath("PCorvane.txt"));
+        QCOMPARE(y.value(2), QString("1 3 3 350 1e+06 2000"));
+        QCOMPARE(y.value(10), p.value(10));
+        QVERIFY(y.contains("0 0 0.5"));
     }
 
     void centralAgeOfOneGrainIsItsAge()

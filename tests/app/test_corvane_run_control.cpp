@@ -5,6 +5,8 @@
 // a refused data file, and the output directory and its saves.
 #include <QtTest>
 
+#include <new>
+
 #include <limits>
 
 #include <QMenuBar>
@@ -333,6 +335,25 @@ private slots:
         QVERIFY(!w.plotLLChainAction->isEnabled());
         QVERIFY(!w.plotActionTtLL->isEnabled());
         QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+    }
+
+    // A sampler that cannot hold its arrays throws (it never ends the
+    // program): the run stops with a word, no run file or results come of
+    // it, and the window stays usable for the next run.
+    void aRunOutOfMemoryStopsWithAMessage()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 20, 1);
+        w.runSampler = [](const SamplerArguments &) { throw std::bad_alloc(); };
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        w.RunAction->trigger();
+        QVERIFY2(prompts.lastMessage("warning").contains("not enough memory"), qPrintable(prompts.lastMessage()));
+        QVERIFY(!w.MyMCMCDialogPost);
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(w.menuBar()->isEnabled());
+        QVERIFY(w.RunAction->isEnabled());
     }
 
     // The fixed-history prompt: a cancel keeps the prior file and starts no

@@ -339,13 +339,41 @@ private slots:
         QTest::addColumn<QString>("why");
         const QByteArray header = "r\n1\ns.txt : 0 : 0\n0.1 0 0 0 0 0\n";
         QTest::newRow("empty") << QByteArray() << "line 1" << "run name";
-        QTest::newRow("more samples than a run holds") << QByteArray("r\n51\n") << "line 2" << "0 to 50";
+        QTest::newRow("more samples than a run holds") << QByteArray("r\n51\n") << "line 2" << "1 to 50";
+        QTest::newRow("no sample") << QByteArray("r\n0\n") << "line 2" << "1 to 50";
         QTest::newRow("sample numbers short") << QByteArray("r\n1\ns.txt : 0 : 0\n0.1 0 0\n") << "line 4"
                                               << "six numbers";
         QTest::newRow("no prior echo") << header + "HIERACHICAL 0\n" << "line 6" << "Setting tt points 1";
         QTest::newRow("no chain end")
             << header + "HIERACHICAL 0\nSetting tt points 1 = 1\n1 2 3 4 0\nSetting tt points 2 = 1\nCHAIN 1 2 3\n1\n"
             << "line 11" << "CHAIN END";
+        // Header values no run writes: each would size the replot's arrays
+        // or overflow the sums made of it.
+        const auto withSamples = [](const QByteArray &numbers) {
+            return "r\n2\na.txt : 0 : 0\nb.txt : 0 : 0\n" + numbers + "\n0.1 0 0 0 0 0\n";
+        };
+        const auto withEcho = [&](const QByteArray &points, const QByteArray &echo) {
+            return header + "HIERACHICAL 0\nSetting tt points 1 = " + points + "\n1 2 3 4 0\n" + echo +
+                   "Setting tt points 2 = 1\nCHAIN 1\nCHAIN END\n";
+        };
+        QTest::newRow("point count that overflows") << withEcho("2147483647", "") << "line 6"
+                                                    << "the number of history points \"2147483647\"";
+        QTest::newRow("negative point count") << withEcho("-5", "") << "line 6" << "from 1 to 99999";
+        QTest::newRow("1e6 He analyses") << withSamples("0.1 1000000 0 0 0 0") << "line 5"
+                                         << "the number of He analyses \"1000000\" should be a whole number from 0 to 30";
+        QTest::newRow("nan kinetic error") << withSamples("nan 0 0 0 0 0") << "line 5" << "kinetic-parameter error";
+        QTest::newRow("predepositional code 9") << withSamples("0.1 0 9 0 0 0") << "line 5" << "predepositional code";
+        QTest::newRow("placeholder flag 7") << QByteArray("r\n1\ns.txt : 0 : 7\n") << "line 3" << "placeholder flag";
+        QTest::newRow("elevation inf") << QByteArray("r\n1\ns.txt : inf : 0\n") << "line 3" << "the elevation";
+        QTest::newRow("hierarchy code 9") << header + "HIERACHICAL 9\n" << "line 5" << "the hierarchy code";
+        QTest::newRow("reference sample 1000") << withEcho("1", "Reference samples 1000 0 1.0 1\n") << "line 8"
+                                               << "the upper reference sample \"1000\" should be a whole number from 0 to 0";
+        QTest::newRow("reference sample -5000") << withEcho("1", "Reference samples 0 -5000 1.0 1\n") << "line 8"
+                                                << "the lower reference sample";
+        QTest::newRow("hypsometry count 1e9") << withEcho("1", "DoHyp 1 1000000000\n") << "line 8"
+                                              << "the number of hypsometric points";
+        QTest::newRow("NUL byte") << QByteArray("r\n1\ns.txt : 0 : 0\n0.1 0 \0 0 0 0\n", 32) << "line 4"
+                                  << "holds a NUL byte";
     }
 
     void refusesDamagedSummaries()

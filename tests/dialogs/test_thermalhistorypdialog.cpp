@@ -681,6 +681,58 @@ private slots:
         QCOMPARE(boxField(w, "TempMaxClineEdit", 2)->text(), QString("5"));
     }
 
+    // Boxes the sampler would refuse (its limits: absolute zero to 2000 C,
+    // 0 Ma to the age of the Earth, offsets no wider than that span) are
+    // refused at their line before any field changes, not later by the run.
+    void impossibleBoxesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("says");
+        const QByteArray tail = "10 5\n1 0.0 0.0 0.0 0.0\n0\n";
+        QTest::newRow("general box at -600 C") << "2\n100 50 -600 10 1000 0 0\n" + tail
+                                               << "line 2: the general prior line: temperature -600 +- 10 C reaches "
+                                                  "below absolute zero";
+        QTest::newRow("constraint box at -600 C")
+            << "3\n100 50 70 70 1000 0 0\n50 5 -600 -10\n" + tail << "line 3: constraint line 1: temperature -600";
+        QTest::newRow("box range past 2000 C")
+            << "3\n100 50 70 70 1000 0 0\n50 5 80 -5000\n" + tail << "line 3: constraint line 1: temperature 80 +- 5000 C";
+        QTest::newRow("negative time") << "3\n100 50 70 70 1000 0 0\n-50 5 80 -10\n" + tail
+                                       << "line 3: constraint line 1: time -50 Ma is negative";
+        QTest::newRow("time past the age of the Earth") << "2\n5000 50 70 70 1000 0 0\n" + tail
+                                                        << "line 2: the general prior line: time 5000 +- 50 Ma";
+        QTest::newRow("present day at -600 C") << QByteArray("2\n100 50 70 70 1000 0 0\n-600 5\n1 0 0 0 0\n0\n")
+                                               << "line 3: the present-day line: temperature -600";
+        QTest::newRow("offset of 1e6 C") << QByteArray("2\n100 50 70 70 1000 0 0\n10 5\n1 1e6 0 0 0\n0\n")
+                                         << "line 4: the offset line: offset 1e+06 +- 0 C is wider";
+        QTest::newRow("nan temperature") << "2\n100 50 nan 70 1000 0 0\n" + tail << "line 2: \"nan\"";
+        QTest::newRow("hexadecimal time") << "2\n0x10 50 70 70 1000 0 0\n" + tail << "line 2: \"0x10\"";
+    }
+
+    void impossibleBoxesAreRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, says);
+        auto d = makeDialog(2);
+        QWidget *w = d.get();
+        fillBox(w, 2, {"50", "5", "40", "5"});
+        const QString timeBefore = edit(w, "TimeMinlineEdit")->text();
+        const QString path = dir->path() + "/impossible.txt";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        d->TFilename = path;
+        ScriptedPrompts user;
+        user.answerWarning();
+        d->ParamsFilePrevious();
+        const QString message = user.last("warning")->text;
+        QVERIFY2(message.startsWith("Cannot read file " + QDir::toNativeSeparators(path) + ":\n" + says),
+                 qPrintable(message));
+        QCOMPARE(edit(w, "TimeMinlineEdit")->text(), timeBefore);
+        QCOMPARE(d->Ntime, 3);
+        QCOMPARE(boxField(w, "TempMaxClineEdit", 2)->text(), QString("5"));
+    }
+
     void missingFileIsReported()
     {
         auto d = makeDialog(1);

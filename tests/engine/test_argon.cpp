@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -434,6 +435,42 @@ TEST_F(ArgonTest, MalformedFilesAreRefusedNamingFileAndLine) {
   EXPECT_EQ(Get_ArData(fixture("missing.txt").c_str(), 17), 1);
   EXPECT_NE(std::string(ArgonFileMessage).find("cannot open"), std::string::npos);
   EXPECT_EQ(Get_ArData(fixture("good_ar.txt").c_str(), MAXSETS), 1);
+}
+
+// Step values no laboratory gives, each put into a copy of the good file.
+TEST_F(ArgonTest, ImpossibleStepValuesAreRefused) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"550 600 0.05 41.0 0.8 1", "-550 600 0.05 41.0 0.8 1", 11, "temperature of step 1 is -550 C, outside"},
+      {"800 600 0.60 49.1 0.8 1", "1e30 600 0.60 49.1 0.8 1", 16, "temperature of step 6 is 1e+30 C"},
+      {"600 600 0.12 43.5 0.8 1", "600 600 0.12 -43.5 0.8 1", 12, "age of step 2 is -43.5 Ma: a used step"},
+  };
+  std::ifstream in(fixture("good_ar.txt"), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = good;
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    const std::string path = run_.path("steps.txt");
+    std::ofstream(path, std::ios::binary) << text;
+    readGood(17);
+    EXPECT_EQ(Get_ArData(path.c_str(), 17), 1);
+    const std::string message = ArgonFileMessage;
+    EXPECT_EQ(message.find(path + ", line " + std::to_string(c.line) + ": "), 0u) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(labsteps[17], 0);
+  }
+  // An unused step may keep the negative apparent age of a gas-poor step.
+  std::string text = good;
+  text.replace(text.find("950 600 0.97 50.0 0.9 0"), 23, "950 600 0.97 -5.0 0.9 0");
+  const std::string path = run_.path("steps.txt");
+  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_EQ(Get_ArData(path.c_str(), 17), 0) << ArgonFileMessage;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <unistd.h>
 
 #include "numerics.h"
 
@@ -68,21 +67,17 @@ struct BadGammaArgs {
     double a, x;
 };
 
-class NumericsGammqDeathTest : public ::testing::TestWithParam<BadGammaArgs> {};
+class NumericsGammqInvalid : public ::testing::TestWithParam<BadGammaArgs> {};
 
-TEST_P(NumericsGammqDeathTest, InvalidArgumentsEndTheProgram)
+// A library routine never ends the program: arguments outside the domain
+// (a grain set whose chi-square cannot be had) come back as NaN.
+TEST_P(NumericsGammqInvalid, InvalidArgumentsGiveNaN)
 {
     const BadGammaArgs args = GetParam();
-    EXPECT_EXIT(
-        {
-            // The message is written to stdout; show it to the death test.
-            dup2(fileno(stderr), fileno(stdout));
-            gammq(args.a, args.x);
-        },
-        ::testing::ExitedWithCode(1), "^ Invalid arguments in routine GAMMQ \n$");
+    EXPECT_TRUE(std::isnan(gammq(args.a, args.x)));
 }
 
-INSTANTIATE_TEST_SUITE_P(NumericsInvalidArguments, NumericsGammqDeathTest,
+INSTANTIATE_TEST_SUITE_P(NumericsInvalidArguments, NumericsGammqInvalid,
                          ::testing::Values(BadGammaArgs{0.0, 1.0}, BadGammaArgs{-1.0, 1.0},
                                            BadGammaArgs{1.0, -1e-12},
                                            BadGammaArgs{std::numeric_limits<double>::quiet_NaN(), 1.0},

@@ -1,6 +1,6 @@
 // Mutated input files, in process: the sample reader with its companion files
 // (a detrital river sample and its hypsometry among them), the prior reader
-// and the restart reader take some 660 damaged copies of the test fixtures
+// and the restart reader take some 680 damaged copies of the test fixtures
 // (damaged_text.h). Each copy is either refused with a message that names its
 // file, or read and then run through the sampler (a forward calculation or a
 // thinning-0 run for a sample, a short chain for a box prior or a restart);
@@ -252,7 +252,7 @@ TEST_F(ReaderFuzz, DamagedDetritalFilesAreRefusedOrRunCleanly)
     std::vector<std::string> paths;
     for (const char* name : {"dummy_top.txt", "profile_real.txt", "dummy_mid.txt", "dummy_base.txt"})
         paths.push_back(fixtures + name);
-    for (int k = 0; k < 60; k++) {
+    for (int k = 0; k < 80; k++) {
         const bool damageRiver = k % 3 != 2;
         const std::string text = mutate(damageRiver ? river : hypsometry, rng, damageRiver ? 1 : 0);
         startCase();

@@ -462,6 +462,8 @@ std::vector<BadCase> impossibleValueCases()
         {"negative Ns", replaced(kGoodSample, "10 20\n", "-10 20\n"), 1, "", "s.txt",
          "line 13: grain 1: Ns -10 and Ni 20 are track counts, never negative"},
         {"negative Ni", replaced(kGoodSample, "12 25\n", "12 -25\n"), 1, "", "s.txt", "line 14: grain 2: Ns 12 and Ni -25"},
+        {"fractional Ns", replaced(kGoodSample, "12 25\n", "10.5 25\n"), 1, "", "s.txt",
+         "line 14: grain 2: Ns 10.5 is a count of tracks, a whole number"},
         {"a billion tracks in a grain", replaced(kGoodSample, "12 25\n", "1e9 25\n"), 1, "", "s.txt",
          "line 14: grain 2: Ns 1e+09 and Ni 25 are more than the 100000 tracks one grain can show"},
         {"zeta 0", replaced(kGoodSample, "350 1e6 2000", "0 1e6 2000"), 1, "", "s.txt",
@@ -490,6 +492,16 @@ std::vector<BadCase> impossibleValueCases()
          "line 20: mineral line of He analysis 1: geometry code 3 is not 0 (slab), 1 (cylinder) or 2 (sphere)"},
         {"geometry code -1", withAnalysis(kAnalysis, "A 20 0.005 138000 0 -1"), 1, "", "s.txt",
          "line 20: mineral line of He analysis 1: geometry code -1"},
+        // Codes that name no model: the damage model of the sample (line 18) or
+        // of one analysis (line 20), the projected-length flag (line 7).
+        {"sample damage code 99", withHe("1\n99\n" + std::string(kAnalysis) + "\n" + kMineral + "\n"), 1, "",
+         "s.txt", "line 18: damage-model code 99 names no model"},
+        {"analysis damage code 7", withAnalysis(kAnalysis, "A 20 0.005 138000 7 2 0"), 1, "", "s.txt",
+         "line 20: He analysis 1: damage-model code 7 names no model"},
+        {"analysis damage code 99", withAnalysis(kAnalysis, "Z 20 0.005 138000 99 2 0"), 1, "", "s.txt",
+         "line 20: He analysis 1: damage-model code 99 names no model"},
+        {"projected-length flag 7", replaced(kGoodSample, "1 16.3\n1\n", "1 16.3\n7\n"), 1, "", "s.txt",
+         "line 7: projected-length flag 7 is not 1 (projected), -1 (not projected), 2 or 0"},
         // Constraint lines (line 10): times and temperatures a rock can have.
         {"present-day temperature 1e9 C", withConstraint("1e9 5"), 1, "", "s.txt",
          "line 10: present-day temperature 1e+09 +- 5 C reaches above 2000 C"},

@@ -12,6 +12,8 @@
 
 #include "scripted_prompts.h"
 #include "test_zovez_p_support.h"
+#include <QRegularExpression>
+
 #include "track_mcmc_fix.h"
 #include "zovez_plottt_draw.h"
 
@@ -21,6 +23,19 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A two-point history whose line 3 holds a value no history can have.
+QVector<QPair<const char *, QByteArray>> impossiblePoints()
+{
+    return {{"nan time", "2\n50 100\nnan 40\n"},
+            {"inf temperature", "2\n50 100\n10 inf\n"},
+            {"negative time", "2\n50 100\n-10 40\n"},
+            {"-500 C", "2\n50 100\n10 -500\n"},
+            {"1e300 Ma", "2\n50 100\n1e300 40\n"},
+            {"hexadecimal temperature", "2\n50 100\n10 0x40\n"},
+            {"offset 1e9 C", "2\n50 100\n10 40 1e9\n"},
+            {"NUL byte", QByteArray("2\n50 100\n10 4\0" "0\n", 16)}};
 }
 
 bool writeText(const QString& path, const QByteArray& text)
@@ -250,7 +265,11 @@ private slots:
         QTest::newRow("one number") << QByteArray("2\n50 100\n10\n") << 3;
         QTest::newRow("cut short") << QByteArray("3\n50 100\n10 40\n") << 4;
         QTest::newRow("too many points") << QByteArray("5000\n") << 1;
+        // Values no history can hold: the plot's axes would be built from them.
+        for (const auto &bad : impossiblePoints())
+            QTest::newRow(bad.first) << bad.second << 3;
     }
+
 
     void aMalformedEarlierHistoryIsRefused()
     {
@@ -262,7 +281,7 @@ private slots:
         QScopedPointer<ZOVEZ_P> window(newWindow());
         ZOVEZ_plotTtDraw* p = window->drawingPlot();
         QVERIFY(prompts.asked.last().text.contains(path("MTdata1.txt")));
-        QVERIFY2(prompts.asked.last().text.contains(QString("line %1 ").arg(line)),
+        QVERIFY2(prompts.asked.last().text.contains(QRegularExpression(QString("line %1[ :]").arg(line))),
                  qPrintable(prompts.asked.last().text));
         QCOMPARE(p->npoints, 0);
         QCOMPARE(p->isave, 0);
@@ -534,17 +553,30 @@ private slots:
         QCOMPARE(readAll(path("MTdata1.txt")), file);
     }
 
+    // "Open T(t) file" refuses a history the run would refuse, naming the
+    // user's file and line (not the working copy, at Run), and keeps the
+    // drawing and the working copies as they were.
+    void openRefusesAMalformedHistory_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("a word for a temperature") << QByteArray("3\n100 120\n60 warm\n0 20\n");
+        for (const auto &bad : impossiblePoints())
+            QTest::newRow(bad.first) << bad.second;
+    }
+
     void openRefusesAMalformedHistory()
     {
+        QFETCH(QByteArray, file);
         QScopedPointer<ZOVEZ_P> window(newWindow());
         ZOVEZ_plotTtDraw* p = window->drawingPlot();
         testing_setHistory(p, false);
-        QVERIFY(writeText(path("bad.txt"), "3\n100 120\n60 warm\n0 20\n"));
+        QVERIFY(writeText(path("bad.txt"), file));
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path("bad.txt")).answerWarning();
         QVERIFY(QMetaObject::invokeMethod(window.data(), "myopen"));
         QVERIFY(prompts.asked.last().text.contains(path("bad.txt")));
-        QVERIFY(prompts.asked.last().text.contains("line 3 "));
+        QVERIFY2(prompts.asked.last().text.contains(QRegularExpression("line 3[ :]")),
+                 qPrintable(prompts.asked.last().text));
         QCOMPARE(p->npoints, 2);
         QCOMPARE(p->temperaturep[1], 12.34);
         QVERIFY(!QFile::exists(path("MTdata1.txt")));

@@ -206,6 +206,113 @@ private slots:
         QCOMPARE(d.N_crystals, 500);
         QVERIFY(user.lastMessage().contains("line 506: more than 500 grains"));
     }
+
+    // A grain without tracks (0 0, common in young samples) is kept in the
+    // table but, as when it is typed, is no grain of the statistics: the
+    // sheet shows the statistics of the other grains and keeps running.
+    void aGrainWithoutTracksIsKeptButHasNoAge()
+    {
+        QFile good(fixture("S1age"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray text = good.readAll();
+        const QString with = dir.filePath("young"), without = dir.filePath("plain");
+        writeBytes(with, QByteArray(text).replace("8 20 1.7\n", "8 20 1.7\n0 0 1.7\n"));
+        writeBytes(without, text);
+        CountsDialog plain(nullptr, 0, false);
+        QVERIFY(plain.importCountFile(without));
+        CountsDialog young(nullptr, 0, false);
+        QVERIFY(young.importCountFile(with));
+        QCOMPARE(young.RowCount, 4);
+        QCOMPARE(young.formula(2, 0), QString("0"));
+        QCOMPARE(young.formula(2, 1), QString("0"));
+        QCOMPARE(young.N_crystals, 3);
+        QVERIFY(std::isfinite(young.central_age) && young.central_age > 0);
+        QCOMPARE(young.central_age, plain.central_age);
+        QCOMPARE(young.Pchi, plain.Pchi);
+    }
+
+    // Values no count file can hold: the whole file is refused naming its
+    // line, and the sheet keeps what it held.
+    void impossibleValuesRefuseTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("says");
+        const QString hefty = "S1age";
+        QTest::newRow("NUL byte in a count") << hefty << QByteArray("8 20") << QByteArray("8 2\0 0", 6)
+                                             << "line 8: holds a NUL byte";
+        QTest::newRow("negative Ns") << hefty << QByteArray("8 20") << QByteArray("-8 20")
+                                     << "line 8: Ns -8 is not a whole number of tracks from 0 to 100000";
+        QTest::newRow("negative Ni") << hefty << QByteArray("8 20") << QByteArray("8 -20") << "line 8: Ni -20";
+        QTest::newRow("nan Ni") << hefty << QByteArray("8 20") << QByteArray("8 nan")
+                                << "line 8: Ni \"nan\" is not a decimal number";
+        QTest::newRow("inf Ns") << hefty << QByteArray("8 20") << QByteArray("inf 20")
+                                << "line 8: Ns \"inf\" is not a decimal number";
+        QTest::newRow("fractional Ns") << hefty << QByteArray("8 20") << QByteArray("8.5 20")
+                                       << "line 8: Ns 8.5 is not a whole number";
+        QTest::newRow("1e30 tracks") << hefty << QByteArray("8 20") << QByteArray("1e30 20")
+                                     << "line 8: Ns 1e30 is not a whole number of tracks";
+        QTest::newRow("hexadecimal count") << hefty << QByteArray("8 20") << QByteArray("0x10 20")
+                                           << "line 8: Ns \"0x10\" is not a decimal number";
+        QTest::newRow("nan composition") << hefty << QByteArray("8 20 1.7") << QByteArray("8 20 nan")
+                                         << "line 8: composition \"nan\"";
+        QTest::newRow("zeta 0") << hefty << QByteArray("350.0 x") << QByteArray("0 x")
+                                << "line 5: zeta 0 is not above 0";
+        QTest::newRow("zeta nan") << hefty << QByteArray("350.0 x") << QByteArray("nan x")
+                                  << "line 5: zeta \"nan\" is not a decimal number";
+        QTest::newRow("negative rho-d") << hefty << QByteArray("x 1234000") << QByteArray("x -1234000")
+                                        << "line 5: rho-d -1234000 is not above 0";
+        QTest::newRow("negative Nd") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 -5000")
+                                     << "line 5: Nd -5000 is below 0";
+        QTest::newRow("TrackKey negative Ni") << "grains.GRA" << QByteArray("8, 20") << QByteArray("8, -20")
+                                              << "line 7: Ni -20";
+        QTest::newRow("TrackKey count left empty") << "grains.GRA" << QByteArray("1, 12, 30") << QByteArray("1, , 30")
+                                                   << "line 6: Ns is missing";
+        QTest::newRow("TrackKey rho-d nan") << "grains.GRA" << QByteArray("12.5") << QByteArray("nan")
+                                            << "line 3: rho-d \"nan\"";
+        QTest::newRow("EarthChem negative rho-d") << "s-earthchem.txt" << QByteArray("rhod: 1200000")
+                                                  << QByteArray("rhod: -1200000") << "line 10: rho-d -1200000";
+        QTest::newRow("EarthChem strat age 1e9") << "s-earthchem.txt" << QByteArray("Upper strat age: 100")
+                                                 << QByteArray("Upper strat age: 1e9")
+                                                 << "line 4: stratigraphic age 1e+09 Ma";
+        QTest::newRow("laser area 0") << "la_age.txt" << QByteArray("10 1000") << QByteArray("10 0")
+                                      << "line 7: area 0 is not above 0";
+        QTest::newRow("laser zeta nan") << "la_age.txt" << QByteArray("\"15.5\"") << QByteArray("\"nan\"")
+                                        << "line 4: zeta \"nan\"";
+    }
+
+    void impossibleValuesRefuseTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, says);
+        QFile good(fixture(qPrintable(name)));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QByteArray text = good.readAll();
+        QVERIFY(text.contains(from));
+        const QString path = dir.filePath(name);
+        writeBytes(path, text.replace(from, to));
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(fixture("S1age")));
+        ScriptedPrompts user;
+        user.answerWarning();
+        QVERIFY(!d.importCountFile(path));
+        QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + says), qPrintable(user.lastMessage()));
+        QCOMPARE(d.N_crystals, 3);
+        QCOMPARE(d.SampleID->text(), QString("S1"));
+        QCOMPARE(d.formula(1, 0), QString("8"));
+        QCOMPARE(d.zetalineEdit->text(), QString("350.00"));
+    }
+
+private:
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
 };
 
 QTEST_MAIN(TestCountsImport)

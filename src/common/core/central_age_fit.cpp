@@ -43,16 +43,22 @@ double excessAtZeroDispersion(const double* m, const double* y, int n, double et
 
 CentralAgeFit fitCentralAge(const double* Ns, const double* Ni, int n, int maxPasses)
 {
-    std::vector<double> m(n), y(n), w(n);
+    std::vector<double> m(n), y(n, 0.0), w(n);
     double sumZ = 0.0, sumZ2 = 0.0, sumNs = 0.0, sumNi = 0.0;
+    int counted = 0;
     for (int i = 0; i < n; ++i) {
         m[i] = Ns[i] + Ni[i];
+        // A grain without tracks (common in young samples) says nothing of
+        // the ratio: it carries no weight, and 0/0 must not enter the sums.
+        if (!(m[i] > 0.0))
+            continue;
         y[i] = Ns[i] / m[i];
         const double z = std::log((Ns[i] + 0.5) / (Ni[i] + 0.5));
         sumZ += z;
         sumZ2 += z * z;
         sumNs += Ns[i];
         sumNi += Ni[i];
+        ++counted;
     }
     CentralAgeFit fit;
     fit.eta = sumNs / (sumNs + sumNi);
@@ -62,7 +68,7 @@ CentralAgeFit fitCentralAge(const double* Ns, const double* Ni, int n, int maxPa
     // dispersion for the limit, which the passes approach ever more slowly
     // (as 1 / sqrt(pass) at the border): it is taken at once.
     fit.sigma = excessAtZeroDispersion(m.data(), y.data(), n, fit.eta) > 0.0
-                    ? 0.6 * std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / n)) / (n - 1)
+                    ? 0.6 * std::sqrt(std::max(0.0, sumZ2 - sumZ * sumZ / counted)) / std::max(1, counted - 1)
                     : 0.0;
     fit.mu = std::log(sumNs / sumNi);
     double previousSigmaStep = HUGE_VAL;
@@ -71,7 +77,7 @@ CentralAgeFit fitCentralAge(const double* Ns, const double* Ni, int n, int maxPa
         const double q = std::pow(fit.sigma * fit.eta * (1.0 - fit.eta), 2);
         double sumW = 0.0, sumWy = 0.0;
         for (int i = 0; i < n; ++i) {
-            w[i] = m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta));
+            w[i] = m[i] > 0.0 ? m[i] / ((m[i] - 1.0) * q + fit.eta * (1.0 - fit.eta)) : 0.0;
             sumW += w[i];
             sumWy += w[i] * y[i];
         }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -55,13 +53,6 @@ double invbetai_start_small(double p, double a, double b)
 }
 
 } // namespace
-
-void nrerror(const char* msg)
-{
-    std::fputs(msg, stdout);
-    std::fflush(stdout);
-    std::exit(1);
-}
 
 double gammln(double x)
 {

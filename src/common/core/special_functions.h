@@ -1,10 +1,6 @@
 #pragma once
-// Log-gamma, the regularised incomplete beta function with its inverse, and
-// the fatal-error exit shared by the numerical routines of both programs.
-
-// Prints msg to standard output as it stands and ends the process with
-// exit status 1.
-[[noreturn]] void nrerror(const char* msg);
+// Log-gamma and the regularised incomplete beta function with its inverse,
+// shared by the numerical routines of both programs.
 
 // ln Gamma(x) for x > 0 (six-term Lanczos series).
 double gammln(double x);

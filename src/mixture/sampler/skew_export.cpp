@@ -11,6 +11,7 @@
 
 #include "central_age_fit.h"
 #include "skew_mixture.h"
+#include "out_of_memory.h"
 #include "special_functions.h"
 #include "checked_file.h"
 
@@ -345,8 +346,7 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         append_format(summary, "Total : k = %d Post Probability = %lf\n", k, pr);
     Component* cc = static_cast<Component*>(std::malloc(sizeof(Component)));
     if (!cc) {
-        std::printf(" Out of memory : %s\n", "createCorvane");
-        std::exit(1);
+        ThrowOutOfMemory("createCorvane");
     }
     for (int j = 0; j < k; j++) {
         new (cc) Component();

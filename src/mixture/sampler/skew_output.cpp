@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mix_random.h"
+#include "out_of_memory.h"
 #include "proposal_tuning.h"
 #include "skew_state.h"
 
@@ -674,8 +675,7 @@ void allocate_credible_work(CredibleWork* w, int imin)
     for (int p = 0; p < P_COUNT; p++)
         ok = ok && w->sorted[p];
     if (!ok) {
-        std::printf(" Out of memory : %s\n", "credible intervals");
-        std::exit(1);
+        ThrowOutOfMemory("credible intervals");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mix_random.h"
+#include "out_of_memory.h"
 #include "skew_state.h"
 
 SkewRun skw;
@@ -17,8 +18,7 @@ double* alloc_doubles(int count, const char* name)
 {
     double* p = static_cast<double*>(std::calloc(count > 0 ? count : 1, sizeof(double)));
     if (!p) {
-        std::printf(" Out of memory : %s\n", name);
-        std::exit(1);
+        ThrowOutOfMemory(name);
     }
     return p;
 }
@@ -27,8 +27,7 @@ double** alloc_matrix(int rows, int cols, const char* name)
 {
     double** m = static_cast<double**>(std::calloc(rows > 0 ? rows : 1, sizeof(double*)));
     if (!m) {
-        std::printf(" Out of memory : %s\n", name);
-        std::exit(1);
+        ThrowOutOfMemory(name);
     }
     for (int i = 0; i < rows; i++)
         m[i] = alloc_doubles(cols, name);
@@ -76,8 +75,7 @@ void allocate_run_arrays(void)
     s.indic = static_cast<int*>(std::calloc(KM + 1, sizeof(int)));
     s.kprob = static_cast<int*>(std::calloc(KM + 1, sizeof(int)));
     if (!s.indic || !s.kprob || !s.held) {
-        std::printf(" Out of memory : %s\n", "indic");
-        std::exit(1);
+        ThrowOutOfMemory("indic");
     }
     // One spare column: a birth writes the newcomer's densities at index k.
     s.compden = alloc_matrix(R, KM + 1, "compden");

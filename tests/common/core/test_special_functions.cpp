@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 #include "special_functions.h"
 
@@ -88,18 +87,6 @@ TEST(SpecialFunctionsInvbetai, EndsAndDegenerateShapes)
     // A grain without induced tracks: all mass at 1, not NaN.
     EXPECT_EQ(invbetai(0.95, 1.0, 0.0), 1.0);
     EXPECT_EQ(invbetai(0.95, 0.0, 5.0), 0.0);
-}
-
-TEST(SpecialFunctionsNrerrorDeathTest, PrintsMessageToStdoutAndExitsWithOne)
-{
-    // The message goes to standard output; the child sends that to stderr so
-    // the death test can see it.
-    EXPECT_EXIT(
-        {
-            dup2(fileno(stderr), fileno(stdout));
-            nrerror("Something failed \n");
-        },
-        ::testing::ExitedWithCode(1), "^Something failed \n$");
 }
 
 } // namespace

@@ -1,0 +1,256 @@
+// Damaged copies (damaged_text.h) of the files the windows read for a user:
+// a run summary given to "Open previous summary file for plotting", count
+// files given to "Open count data", HeFTy exports given to the conversion,
+// thermal histories given to "Open T(t) file" and prior files given to the
+// prior dialog. Each copy is refused with a message naming its file (and
+// line), or read whole with every value within the range the programs give
+// it: no reader takes a value no sample or history can have, and none ends
+// the program. These readers are Qt's, so this test runs in the normal build
+// only.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <string>
+
+#include "../common/damaged_text.h"
+#include "countsdialog_import.h"
+#include "drawn_history_file.h"
+#include "input_limits.h"
+#include "mainwindow.h"
+#include "run_state.h"
+#include "scratch_session.h"
+#include "scripted_prompts.h"
+#include "summary_replot.h"
+#include "text_file_bytes.h"
+#include "thermalhistoryprior.h"
+
+using namespace damaged_text;
+
+namespace {
+
+std::string fixture(const char *name)
+{
+    return readText(std::string(TEST_DATA_DIR) + "/" + name);
+}
+
+bool within(double v, double lo, double hi)
+{
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+bool isTrackCount(double v)
+{
+    return within(v, 0, MOST_TRACKS_PER_GRAIN) && std::floor(v) == v;
+}
+
+// An external-detector HeFTy export, fields separated by tabs.
+const char *const kHeftyExport = "HeFTy sample export\nUpper strat age\t10\nLower strat age\t20\nEtchant\t5.5M\n"
+                                 "Method\tTraditional\nZeta\t350\nZeta error\t5\nRho-D\t1000000\nNd\t2000\n"
+                                 "Ns\tNi\tArea\tDpar\n10\t25\t100\t0.4\n0\t0\t100\t0.5\n12\t30\t100\t0.5\naLen\n"
+                                 "Length\tangle\tx\ty\tDpar\n14.0\t35\t0\t0\t0.4\n13.5\t60\t0\t0\t0.5\n";
+
+} // namespace
+
+class WindowReadersFuzz : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    ScratchSession session; // the main window's options and settings stay in a scratch home
+
+    QString write(const QString &name, const std::string &text)
+    {
+        const QString path = dir.filePath(name);
+        writeText(path.toStdString(), text);
+        return path;
+    }
+
+    static QString shown(const std::string &text, const QString &said)
+    {
+        return QString::fromStdString(text) + "\n-> " + said;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        session.redirectHomeAndSettings();
+        session.freshWorkingDirectory();
+    }
+    void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    void damagedSummariesAreRefusedOrWithinTheirRanges()
+    {
+        // The header and the prior echo, which the reader checks, with the
+        // chain reduced to its two marks.
+        const std::vector<std::string> lines = splitLines(fixture("results/run_profile/CorvaneSummary.txt"));
+        const std::string original =
+            joinLines(std::vector<std::string>(lines.begin(), lines.begin() + 19)) + "CHAIN 1 1 0\nCHAIN END\n";
+        Stream rng(4242);
+        int refused = 0;
+        for (int k = 0; k < 150; k++) {
+            const std::string text = mutate(original, rng, 0);
+            const QString path = write("CorvaneSummary.txt", text);
+            ReplotSummary s;
+            QString problem;
+            if (!readReplotSummary(path, &s, &problem)) {
+                QVERIFY2(problem.startsWith(path + ", line "), qPrintable(shown(text, problem)));
+                refused++;
+                continue;
+            }
+            QVERIFY2(s.samples.size() >= 1 && s.samples.size() <= MAXSETS, qPrintable(shown(text, "")));
+            for (const ReplotSample &sample : s.samples) {
+                QVERIFY2(sample.nHe >= 0 && sample.nHe <= MAXHE && std::isfinite(sample.kinValueErr) &&
+                             std::isfinite(sample.depth) && (sample.dummy == 0 || sample.dummy == 1),
+                         qPrintable(shown(text, "")));
+            }
+            bool counted = false;
+            const int points = s.priorLines.value(0).toInt(&counted);
+            QVERIFY2(counted && points >= 2 && points <= 100000, qPrintable(shown(text, s.priorLines.value(0))));
+            if (s.hasReference)
+                QVERIFY2(s.nzr1 >= 0 && s.nzr1 < s.samples.size() && s.nzr2 >= 0 && s.nzr2 < s.samples.size(),
+                         qPrintable(shown(text, "")));
+            QVERIFY(s.nHypsometry >= 0 && s.nHypsometry <= MAXHYPSO);
+        }
+        QVERIFY2(refused >= 20, qPrintable(QString::number(refused)));
+    }
+
+    // The count files are read as "Open count data" reads them: the bytes
+    // checked, then the cleaned lines parsed.
+    void damagedCountFilesAreRefusedOrHoldTrackCounts()
+    {
+        const struct
+        {
+            const char *name, *fixture;
+        } files[] = {{"S1age", "sheets/S1age"},
+                     {"grains.GRA", "sheets/grains.GRA"},
+                     {"s-earthchem.txt", "sheets/s-earthchem.txt"},
+                     {"la_age.txt", "sheets/la_age.txt"}};
+        Stream rng(5151);
+        int refused = 0;
+        for (int k = 0; k < 200; k++) {
+            const auto &file = files[k % 4];
+            const std::string text = mutate(fixture(file.fixture), rng, 0);
+            const QString path = write(file.name, text);
+            QByteArray bytes = QByteArray::fromStdString(text);
+            QString problem;
+            if (!checkTextFileBytes(&bytes, &problem)) {
+                QVERIFY2(problem.startsWith("line "), qPrintable(shown(text, problem)));
+                refused++;
+                continue;
+            }
+            const int kind = count_import::kindOf(path);
+            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
+            if (!r.refusal.isEmpty()) {
+                QVERIFY2(r.refusal.startsWith("line "), qPrintable(shown(text, r.refusal)));
+                refused++;
+                continue;
+            }
+            if (r.hasCalibration)
+                QVERIFY2(within(r.zeta, 1e-300, 1e300) && within(r.rhoD, 1e-300, 1e300) && within(r.nd, 0, 1e300),
+                         qPrintable(shown(text, QString("%1 %2 %3").arg(r.zeta).arg(r.rhoD).arg(r.nd))));
+            for (const count_import::Grain &g : r.grains) {
+                QVERIFY2(isTrackCount(g.ns), qPrintable(shown(text, QString::number(g.ns))));
+                if (!g.laserAblation)
+                    QVERIFY2(isTrackCount(g.ni), qPrintable(shown(text, QString::number(g.ni))));
+                QVERIFY2(std::isfinite(g.composition), qPrintable(shown(text, g.compositionText)));
+            }
+        }
+        QVERIFY2(refused >= 30, qPrintable(QString::number(refused)));
+    }
+
+    // The conversion writes a sample file only from an export it reads
+    // whole: no "nan" or "inf" in it, whole counts, lengths within 0 to 25 um.
+    void damagedHeftyExportsAreNamedOrConvertedSoundly()
+    {
+        Stream rng(6262);
+        int converted = 0;
+        for (int k = 0; k < 60; k++) {
+            const std::string text = mutate(kHeftyExport, rng, 0);
+            const QString path = write("S.txt", text);
+            const QString out = dir.filePath("SCorvane.txt");
+            QFile::remove(out);
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            prompts.answerOpenFiles({path});
+            MainWindow w;
+            w.ConvertHeFTy();
+            if (!QFile::exists(out)) {
+                QVERIFY2(prompts.lastMessage().contains(path + ": "), qPrintable(shown(text, prompts.lastMessage())));
+                continue;
+            }
+            converted++;
+            const std::string written = readText(out.toStdString());
+            size_t at = 0;
+            QVERIFY2(!holdsNotANumber(written, &at), qPrintable(shown(text, QString::fromStdString(written))));
+            const QStringList lines = QString::fromStdString(written).split('\n', Qt::SkipEmptyParts);
+            const QStringList counts = lines.value(2).split(' ');
+            const int lengths = counts.value(1).toInt(), grains = counts.value(2).toInt();
+            const int first = lines.size() - lengths - grains;
+            for (int i = first; i < first + grains; ++i) {
+                const QStringList f = lines.value(i).split(' ');
+                QVERIFY2(isTrackCount(f.value(0).toDouble()) && isTrackCount(f.value(1).toDouble()),
+                         qPrintable(shown(text, lines.value(i))));
+            }
+            for (int i = first + grains; i < lines.size(); ++i)
+                QVERIFY2(within(lines[i].split(' ').value(0).toDouble(), 1e-30, LONGEST_TRACK_UM),
+                         qPrintable(shown(text, lines[i])));
+        }
+        QVERIFY2(converted >= 5, qPrintable(QString::number(converted)));
+    }
+
+    void damagedHistoriesAreRefusedOrWithinTheirLimits()
+    {
+        const std::string original = "Reference sample  1\n4 0 1 0\n120 110 20\n80 90 15\n40 60 10\n0 10 5\n";
+        Stream rng(7373);
+        int refused = 0;
+        for (int k = 0; k < 150; k++) {
+            const std::string text = mutate(original, rng, 0);
+            const QString path = write("history.txt", text);
+            DrawnHistory h;
+            QString problem;
+            if (!readDrawnHistory(path, 1000, true, &h, &problem)) {
+                QVERIFY2(problem.contains(path) && problem.contains("line "), qPrintable(shown(text, problem)));
+                refused++;
+                continue;
+            }
+            for (int i = 0; i < h.time.size(); ++i)
+                QVERIFY2(within(h.time[i], 0, OLDEST_TIME_MA) &&
+                             within(h.temperature[i], LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C) &&
+                             within(h.offset[i], -WIDEST_OFFSET_C, WIDEST_OFFSET_C),
+                         qPrintable(shown(text, "")));
+        }
+        QVERIFY2(refused >= 20, qPrintable(QString::number(refused)));
+    }
+
+    void damagedPriorFilesAreRefusedOrWithinTheSamplersLimits()
+    {
+        const std::string original = fixture("prior_dialog/hand_written.txt");
+        Stream rng(8484);
+        int refused = 0;
+        for (int k = 0; k < 150; k++) {
+            const std::string text = mutate(original, rng, 0);
+            const QString path = write("MTdata.txt", text);
+            PriorFileContents contents;
+            QString error;
+            const PriorRead read = readPriorFile(path, contents, &error);
+            if (read != PriorRead::Loaded) {
+                QVERIFY2(read == PriorRead::Malformed && error.startsWith("line "), qPrintable(shown(text, error)));
+                refused++;
+                continue;
+            }
+            QVector<QStringList> boxes = contents.boxes;
+            boxes.prepend(contents.general);
+            for (const QStringList &b : boxes) {
+                const double t = b[0].toDouble(), dt = b[1].toDouble(), T = b[2].toDouble(), dT = b[3].toDouble();
+                QVERIFY2(t >= 0 && !TimeBoxReachesBeyondTheEarth(t, dt) && !TemperatureBoxReachesBelowZeroKelvin(T, dT) &&
+                             !TemperatureBoxReachesTooHot(T, dT),
+                         qPrintable(shown(text, b.join(' '))));
+            }
+        }
+        QVERIFY2(refused >= 20, qPrintable(QString::number(refused)));
+    }
+};
+
+QTEST_MAIN(WindowReadersFuzz)
+#include "test_window_readers_fuzz.moc"
