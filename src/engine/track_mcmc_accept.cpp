@@ -323,14 +323,10 @@ void SeedCurrentPredictions()
 {
     for (int s = 0; s < SetCount(); s++) {
         CopyPredictions(s);
-        if (length_lower[s] == nullptr || length_upper[s] == nullptr || sumlower[s] == nullptr ||
-            sumupper[s] == nullptr)
-            continue;
+        if (length_tails[s] == nullptr) continue;
         for (int b = 1; b <= FT_LENGTH_BINS; b++) {
-            if (length_lower[s][b] == nullptr || length_upper[s][b] == nullptr) continue;
-            sumlower[s][b] = sumupper[s][b] = 0;
-            AddToLengthTail(length_lower[s][b], &sumlower[s][b], (float)Mfdist1_C[s][b]);
-            AddToLengthTail(length_upper[s][b], &sumupper[s][b], -(float)Mfdist1_C[s][b]);
+            length_tails[s][b] = LengthTailSketch();
+            length_tails[s][b].add((float)Mfdist1_C[s][b]);
         }
     }
 }

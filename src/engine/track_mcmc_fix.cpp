@@ -144,10 +144,7 @@ double* M_USpatialStore[MAXSETS] = {};
 double* M_ThSpatialStore[MAXSETS] = {};
 double* M_SmSpatialStore[MAXSETS] = {};
 int lenlimit = 1;
-float** length_lower[MAXSETS] = {};
-float** length_upper[MAXSETS] = {};
-int* sumlower[MAXSETS] = {};
-int* sumupper[MAXSETS] = {};
+LengthTailSketch* length_tails[MAXSETS] = {};
 
 // ---- Output files ------------------------------------------------------------------------------
 FILE* stream = nullptr;

@@ -28,6 +28,7 @@
 #include "hediff_stepheat.h"
 #include "detrital.h"
 #include "he_zoning.h"
+#include "length_tail_sketch.h"
 #include "hediff_models.h"
 
 // ---- Capacities ---------------------------------------------------------------
@@ -208,17 +209,14 @@ extern double* M_ThSpatialStore[MAXSETS];
 extern double* M_SmSpatialStore[MAXSETS];
 
 // Length envelopes of the kept samples, per set: for each of the 201 length
-// bins the lenlimit lowest (length_lower) and highest (length_upper) predicted
-// values, with their counts sumlower / sumupper (length_upper holds the
-// values negated). Once a list is full its entry lenlimit-1 is its largest
-// value, the 2.5 % (negated 97.5 %) quantile; the other entries are in heap
-// order, not sorted. Allocated by AllocateLengthEnvelopes for a run with a chain.
+// bins a count of the predicted values in buckets of bounded relative width
+// (LengthTailSketch), from which the lenlimit-th lowest value (the 2.5 %
+// quantile) and lenlimit-th highest (the 97.5 % quantile) are read. Its size
+// does not depend on the run's length. Allocated by AllocateLengthEnvelopes
+// for a run with a chain.
 constexpr int LENGTH_ENVELOPE_BINS = 201;
 extern int lenlimit;                        // floor(0.025 * M / ITHIN), at least 1
-extern float** length_lower[MAXSETS];       // [201][lenlimit + 1]
-extern float** length_upper[MAXSETS];
-extern int* sumlower[MAXSETS];              // [201]
-extern int* sumupper[MAXSETS];
+extern LengthTailSketch* length_tails[MAXSETS];  // [201]
 void AllocateLengthEnvelopes(void);
 void FreeLengthEnvelopes(void);             // safe when nothing is allocated
 

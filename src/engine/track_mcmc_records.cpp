@@ -424,89 +424,10 @@ void AccumulateFissionTrackMoments(int s)
     if (lengthredperturb[s]) UpdateRunningMoment(lengthred[s], Niter, &MeanLLo[0][s], &MeanLLo[1][s]);
 }
 
-// The tail list is a max-heap laid out from the end: its root, the largest
-// value kept, sits at entry lenlimit-1 (the tail's quantile) and the children
-// of the node at distance h from the end sit at distances 2h+1 and 2h+2. It
-// fills towards the front one value at a time. A kept sample then costs
-// O(log lenlimit), not a re-sort of the whole list, whose cost grew with the
-// run's length, and no kept sample pays for a whole list at once.
-struct TailHeap {
-    float* list;
-    int size;
-    float& at(int h) const { return list[size - 1 - h]; }
-    void siftUp(int h, float x) const
-    {
-        while (h > 0) {
-            const int parent = (h - 1) / 2;
-            if (!(at(parent) < x)) break;
-            at(h) = at(parent);
-            h = parent;
-        }
-        at(h) = x;
-    }
-    void siftDown(int h, float x) const
-    {
-        for (;;) {
-            int child = 2 * h + 1;
-            if (child >= size) break;
-            if (child + 1 < size && at(child) < at(child + 1)) child++;
-            if (!(x < at(child))) break;
-            at(h) = at(child);
-            h = child;
-        }
-        at(h) = x;
-    }
-};
-
-}  // namespace
-
-void AddToLengthTail(float* list, int* count, float x)
-{
-    if (lenlimit < 1 || !list || !count) return;
-    const TailHeap heap{list, lenlimit};
-    if (*count < lenlimit) {
-        heap.siftUp((*count)++, x);
-        return;
-    }
-    if (x < list[lenlimit - 1]) heap.siftDown(0, x);
-}
-
-namespace {
-
-// The largest value of each full tail list (+infinity while it fills), kept
-// beside the lists: a kept sample tests its 400 values against these, and
-// only a value that enters a tail touches its list. Testing the lists' own
-// last entries, spread over megabytes, missed the cache once a long run's
-// lists outgrew it. Taken from the lists at the first kept sample of a run.
-float tailRoot[MAXSETS][2][FT_LENGTH_BINS + 1];
-
-float RootOf(const float* list, int count)
-{
-    return count >= lenlimit ? list[lenlimit - 1] : std::numeric_limits<float>::infinity();
-}
-
-void OfferToTail(float* list, int* count, float x, float* root)
-{
-    if (!(x < *root) && *count >= lenlimit) return;
-    AddToLengthTail(list, count, x);
-    *root = RootOf(list, *count);
-}
-
 void AccumulateLengthTails(int s)
 {
-    if (NOTRACKS[s] || !length_lower[s] || !length_upper[s] || !sumlower[s] || !sumupper[s]) return;
-    float* lowRoot = tailRoot[s][0];
-    float* highRoot = tailRoot[s][1];
-    for (int b = 1; b <= FT_LENGTH_BINS; b++) {
-        if (!length_lower[s][b] || !length_upper[s][b]) continue;
-        if (Niter == 1) {
-            lowRoot[b] = RootOf(length_lower[s][b], sumlower[s][b]);
-            highRoot[b] = RootOf(length_upper[s][b], sumupper[s][b]);
-        }
-        const float x = static_cast<float>(Mfdist1_C[s][b]);
-        OfferToTail(length_lower[s][b], &sumlower[s][b], x, &lowRoot[b]);
-        OfferToTail(length_upper[s][b], &sumupper[s][b], -x, &highRoot[b]);
-    }
+    if (NOTRACKS[s] || !length_tails[s]) return;
+    for (int b = 1; b <= FT_LENGTH_BINS; b++) length_tails[s][b].add(static_cast<float>(Mfdist1_C[s][b]));
 }
 
 void RecordHeAnalysis(int s, int a)

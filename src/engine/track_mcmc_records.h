@@ -108,13 +108,6 @@ void WriteArgonRecord(int i, int s);
 // Luminescence record of set s ("OSLSummary.txt"), ending "Acc" or "Rej".
 void WriteOSLRecord(int i, int s, int accepted);
 
-// ---- Length tail lists -------------------------------------------------------------------------------------
-// Offers x to a tail list of lenlimit entries filled *count deep: it keeps
-// the lenlimit smallest values offered, and once full its entry lenlimit-1
-// is the largest of them (the tail's quantile). The other entries are in
-// heap order, not sorted.
-void AddToLengthTail(float* list, int* count, float x);
-
 // ---- Best-model stores -----------------------------------------------------------------------------------
 // Copy the current state into the ML / MP store (the comparison values
 // maxlik ... maxlogpostP are left to the caller).

@@ -751,34 +751,16 @@ void AllocateLengthEnvelopes(void)
     lenlimit = (int)std::floor(0.025 * kept);
     if (lenlimit < 1) lenlimit = 1;
     for (int s = 0; s < ndata_sets; s++) {
-        length_lower[s] = static_cast<float**>(std::calloc(LENGTH_ENVELOPE_BINS, sizeof(float*)));
-        length_upper[s] = static_cast<float**>(std::calloc(LENGTH_ENVELOPE_BINS, sizeof(float*)));
-        if (!length_lower[s] || !length_upper[s]) {
-            ThrowOutOfMemory("length envelopes");
-        }
-        for (int b = 0; b < LENGTH_ENVELOPE_BINS; b++) {
-            zeroedRow(length_lower[s][b], lenlimit + 1);
-            zeroedRow(length_upper[s][b], lenlimit + 1);
-        }
-        zeroedRow(sumlower[s], LENGTH_ENVELOPE_BINS);
-        zeroedRow(sumupper[s], LENGTH_ENVELOPE_BINS);
+        length_tails[s] = new LengthTailSketch[LENGTH_ENVELOPE_BINS];
         if (FixPresTemp == 0) Present_temp_AV[s] = 0;
     }
 }
 
 void FreeLengthEnvelopes(void)
 {
-    for (int s = 0; s < MAXSETS; s++) {
-        float*** tables[] = {&length_lower[s], &length_upper[s]};
-        for (float*** table : tables) {
-            if (*table == nullptr) continue;
-            for (int b = 0; b < LENGTH_ENVELOPE_BINS; b++) std::free((*table)[b]);
-            std::free(*table);
-            *table = nullptr;
-        }
-        std::free(sumlower[s]);
-        std::free(sumupper[s]);
-        sumlower[s] = sumupper[s] = nullptr;
+    for (LengthTailSketch*& tails : length_tails) {
+        delete[] tails;
+        tails = nullptr;
     }
 }
 

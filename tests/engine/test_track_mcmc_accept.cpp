@@ -551,35 +551,20 @@ TEST_F(DecisionTest, PredictionsSeededAtTheLastBurnInIteration)
     MeanMTLPred_P[0] = 13.5;
     Mfdist1[0][100] = 0.25;
     MeanFTAPred_C[0] = MeanMTLPred_C[0] = Mfdist1_C[0][100] = 0.0;
-    length_lower[0] = (float**)calloc(NGRID, sizeof(float*));
-    length_upper[0] = (float**)calloc(NGRID, sizeof(float*));
-    sumlower[0] = (int*)calloc(NGRID, sizeof(int));
-    sumupper[0] = (int*)calloc(NGRID, sizeof(int));
-    for (int b = 0; b < NGRID; b++) {
-        length_lower[0][b] = (float*)calloc(3, sizeof(float));
-        length_upper[0][b] = (float*)calloc(3, sizeof(float));
-    }
+    std::vector<LengthTailSketch> tails(NGRID);
+    tails[100].add(0.5f);  // left from an earlier run: the seeding starts afresh
+    length_tails[0] = tails.data();
     DecideFailedProposal(BURN - 1, MOVE_TEMPERATURE);
     EXPECT_EQ(MeanFTAPred_C[0], 0.0);
     DecideFailedProposal(BURN, MOVE_TEMPERATURE);  // rejected, seeded all the same
     EXPECT_EQ(MeanFTAPred_C[0], 42.0);
     EXPECT_EQ(MeanMTLPred_C[0], 13.5);
     EXPECT_EQ(Mfdist1_C[0][100], 0.25);
-    EXPECT_EQ(length_lower[0][100][0], 0.25f);
-    EXPECT_EQ(length_upper[0][100][0], -0.25f);
-    EXPECT_EQ(sumlower[0][100], 1);
-    EXPECT_EQ(sumupper[0][100], 1);
+    EXPECT_EQ(tails[100].count(), 1);
+    EXPECT_EQ(tails[100].rankFromBottom(1), tails[100].rankFromTop(1));
+    EXPECT_NEAR(tails[100].rankFromBottom(1), 0.25f, 0.25f * LengthTailSketch::kRelativeError);
     EXPECT_EQ(OUTPUT3, 1);
-    for (int b = 0; b < NGRID; b++) {
-        free(length_lower[0][b]);
-        free(length_upper[0][b]);
-    }
-    free(length_lower[0]);
-    free(length_upper[0]);
-    free(sumlower[0]);
-    free(sumupper[0]);
-    length_lower[0] = length_upper[0] = nullptr;
-    sumlower[0] = sumupper[0] = nullptr;
+    length_tails[0] = nullptr;
 }
 
 TEST_F(DecisionTest, KeptIterationsCountFreePointsInTheHistograms)

@@ -146,7 +146,7 @@ protected:
         guard_.Keep(MeanFTOldestTrackMean), guard_.Keep(MeanHeAPred), guard_.Keep(MeanHeAObs);
         guard_.Keep(MeanVRPred), guard_.Keep(MeanFTalpha), guard_.Keep(MeanHealpha), guard_.Keep(MeanVRObs);
         guard_.Keep(MeanVRalpha), guard_.Keep(jcount), guard_.Keep(output_ntime_store), guard_.Keep(Mfdist1_C);
-        guard_.Keep(length_lower), guard_.Keep(length_upper), guard_.Keep(sumlower), guard_.Keep(sumupper);
+        guard_.Keep(length_tails);
         guard_.Keep(stream), guard_.Keep(stream3), guard_.Keep(stream5), guard_.Keep(stream6), guard_.Keep(stream7);
         guard_.Keep(ntimenmaxL), guard_.Keep(ntimenmaxP), guard_.Keep(timemaxL), guard_.Keep(timemaxP);
         guard_.Keep(time_fixed), guard_.Keep(temp_fixed), guard_.Keep(pre_depn), guard_.Keep(time_fixed_store);
@@ -176,7 +176,7 @@ protected:
         std::memset(lengthredperturb, 0, sizeof lengthredperturb);
         std::memset(NumberOSL, 0, sizeof NumberOSL);
         std::memset(output_ntime_store, 0, sizeof output_ntime_store);
-        for (int s = 0; s < MAXSETS; s++) length_lower[s] = length_upper[s] = nullptr, sumlower[s] = sumupper[s] = nullptr;
+        for (LengthTailSketch*& tails : length_tails) tails = nullptr;
         Detrital[1] = 1;
         MNHe[0] = 2;
         MNHe[1] = 1;
@@ -356,27 +356,18 @@ TEST_F(KeptSampleRecords, MeanAgeInUseIsTheAnalysisAgeWhereTheChainDoesNotResamp
     }
 }
 
-// Tail lists of set 0 owned by the test, lenlimit entries (+ 1) per bin.
+// Tail counts of set 0 owned by the test.
 struct TailLists {
-    std::vector<std::vector<float>> lower, upper;
-    std::vector<float*> lowerRows, upperRows;
-    std::vector<int> lowCount, highCount;
-    TailLists() : lower(FT_LENGTH_BINS + 1, std::vector<float>(lenlimit + 1)), upper(lower),
-                  lowerRows(FT_LENGTH_BINS + 1), upperRows(FT_LENGTH_BINS + 1),
-                  lowCount(FT_LENGTH_BINS + 1), highCount(FT_LENGTH_BINS + 1)
-    {
-        for (int b = 0; b <= FT_LENGTH_BINS; b++) lowerRows[b] = lower[b].data(), upperRows[b] = upper[b].data();
-        length_lower[0] = lowerRows.data();
-        length_upper[0] = upperRows.data();
-        sumlower[0] = lowCount.data();
-        sumupper[0] = highCount.data();
-    }
-    ~TailLists()
-    {
-        length_lower[0] = length_upper[0] = nullptr;
-        sumlower[0] = sumupper[0] = nullptr;
-    }
+    std::vector<LengthTailSketch> bins{LENGTH_ENVELOPE_BINS};
+    TailLists() { length_tails[0] = bins.data(); }
+    ~TailLists() { length_tails[0] = nullptr; }
 };
+
+// Within the sketch's stated precision of the exact value.
+void ExpectTailQuantile(float got, float exact, const char* what)
+{
+    EXPECT_NEAR(got, exact, LengthTailSketch::kRelativeError * exact) << what;
+}
 
 TEST_F(KeptSampleRecords, TailListsKeepTheExtremeLengthDensities)
 {
@@ -391,16 +382,17 @@ TEST_F(KeptSampleRecords, TailListsKeepTheExtremeLengthDensities)
         Mfdist1_C[0][7] = bin7[k];
         RecordKeptSample(k + 1);
     }
-    EXPECT_EQ(tails.lowCount[7], 2);
-    EXPECT_FLOAT_EQ(tails.lower[7][0], 0.05f);
-    EXPECT_FLOAT_EQ(tails.lower[7][1], 0.10f);  // the 2.5 % quantile
-    EXPECT_FLOAT_EQ(-tails.upper[7][1], 0.40f);  // the 97.5 % quantile
-    EXPECT_FLOAT_EQ(-tails.upper[7][0], 0.50f);
+    EXPECT_EQ(tails.bins[7].count(), 6);
+    ExpectTailQuantile(tails.bins[7].rankFromBottom(1), 0.05f, "the lowest");
+    ExpectTailQuantile(tails.bins[7].rankFromBottom(lenlimit), 0.10f, "the 2.5 % quantile");
+    ExpectTailQuantile(tails.bins[7].rankFromTop(lenlimit), 0.40f, "the 97.5 % quantile");
+    ExpectTailQuantile(tails.bins[7].rankFromTop(1), 0.50f, "the highest");
+    EXPECT_EQ(tails.bins[8].count(), 6) << "every bin counts every kept sample";
 }
 
 // A long chain whose predictions drift and repeat (new extremes keep
-// arriving, ties among them): each list holds exactly the lenlimit most
-// extreme values of the stream, and its last entry is the tail's quantile.
+// arriving, ties among them): the tails' quantiles stay within the stated
+// precision of the exact ones of the stream.
 TEST_F(KeptSampleRecords, TailListsOfALongDriftingChainHoldTheTails)
 {
     M = 1000;
@@ -418,20 +410,10 @@ TEST_F(KeptSampleRecords, TailListsOfALongDriftingChainHoldTheTails)
     }
     std::vector<float> ascending = seen;
     std::sort(ascending.begin(), ascending.end());
-    const std::vector<float> smallest(ascending.begin(), ascending.begin() + lenlimit);
-    std::vector<float> largestNegated;  // ascending, as the upper list holds them
-    for (int k = 0; k < lenlimit; k++) largestNegated.push_back(-ascending[ascending.size() - 1 - k]);
-
-    std::vector<float> lower(tails.lower[3].begin(), tails.lower[3].begin() + lenlimit);
-    std::vector<float> upper(tails.upper[3].begin(), tails.upper[3].begin() + lenlimit);
-    EXPECT_EQ(lower[lenlimit - 1], smallest.back()) << "the 2.5 % quantile";
-    EXPECT_EQ(upper[lenlimit - 1], largestNegated.back()) << "the 97.5 % quantile, negated";
-    std::sort(lower.begin(), lower.end());
-    std::sort(upper.begin(), upper.end());
-    EXPECT_EQ(lower, smallest);
-    EXPECT_EQ(upper, largestNegated);
-    EXPECT_EQ(tails.lowCount[3], lenlimit);
-    EXPECT_EQ(tails.highCount[3], lenlimit);
+    ExpectTailQuantile(tails.bins[3].rankFromBottom(lenlimit), ascending[lenlimit - 1], "the 2.5 % quantile");
+    ExpectTailQuantile(tails.bins[3].rankFromTop(lenlimit), ascending[ascending.size() - lenlimit],
+                       "the 97.5 % quantile");
+    EXPECT_EQ(tails.bins[3].count(), M);
 }
 
 TEST_F(KeptSampleRecords, BestModelStoresTakeOnlyStrictlyBetterModels)

@@ -414,14 +414,12 @@ TEST_F(TrackMcmcStart, LengthEnvelopesHoldTheTwoAndAHalfPercentTails)
         ITHIN = c[1];
         AllocateLengthEnvelopes();
         EXPECT_EQ(lenlimit, c[2]);
-        ASSERT_NE(length_lower[0], nullptr);
-        length_lower[0][200][lenlimit] = 1.0f;  // the last entry of the last bin exists
-        length_upper[0][0][0] = 1.0f;
-        EXPECT_EQ(sumlower[0][200] + sumupper[0][0], 0);
-        EXPECT_EQ(length_lower[1], nullptr);
+        ASSERT_NE(length_tails[0], nullptr);
+        EXPECT_EQ(length_tails[0][200].count() + length_tails[0][0].count(), 0);  // bins 0 to 200 exist, empty
+        EXPECT_EQ(length_tails[1], nullptr);
     }
     FreeLengthEnvelopes();
-    EXPECT_EQ(length_lower[0], nullptr);
+    EXPECT_EQ(length_tails[0], nullptr);
     FreeLengthEnvelopes();  // a second release finds nothing to free
 }
 
