@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include "componentdialogs.h"
+#include "mixture_data.h"
 #include "session_folder.h"
 
 QString MyDir;
@@ -47,7 +48,7 @@ static void initTessalynResources()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), readData(myreader)
 {
     initTessalynResources();
     MyDir = QDir::currentPath();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -76,6 +77,9 @@ public:
 
     bool loadFile(const QString &fileName);
     static QString strippedName(const QString &fullFileName);
+    // The data file's reader a load calls (myreader's arguments and result);
+    // tests put one in its place that runs out of memory.
+    std::function<int(const char *path, int dirlength, char *directory)> readData;
 
     // State shared with the dialogs, the results window and the summary
     // statistics (which write into textEdit).
@@ -182,6 +186,7 @@ private:
     void updateRecentFileActions();
     bool saveFile(const QString &fileName);
     bool readFile(const QString &fileName);
+    bool readDataFile(const QString &fileName);
     bool echoWorkingCopy(const QString &fileName);
     void warnFile(const QString &format, const QString &fileName, const QString &reason);
 

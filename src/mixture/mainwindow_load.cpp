@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QTextStream>
 
+#include <new>
+
 #include "mixture_data.h"
 
 void MainWindow::open()
@@ -57,7 +59,19 @@ void MainWindow::warnFile(const QString &format, const QString &fileName, const 
     prompts().warning(this, tr("Tessalyn"), format.arg(fileName).arg(reason));
 }
 
+// A file too large for the memory left is refused like a damaged one, and
+// the user is told why; the reader keeps the data loaded before.
 bool MainWindow::readFile(const QString &fileName)
+{
+    try {
+        return readDataFile(fileName);
+    } catch (const std::bad_alloc &) {
+        warnFile(tr("Cannot read file %1:\n%2."), fileName, tr("the computer has not enough memory for it"));
+        return false;
+    }
+}
+
+bool MainWindow::readDataFile(const QString &fileName)
 {
     QFile file(fileName);
     QString why;
@@ -68,7 +82,7 @@ bool MainWindow::readFile(const QString &fileName)
     file.close();
 
     QByteArray directory = SessionPath.toLocal8Bit();
-    const int result = myreader(fileName.toUtf8().constData(), directory.size(), directory.data());
+    const int result = readData(fileName.toUtf8().constData(), directory.size(), directory.data());
     if (result == MYREADER_MALFORMED) {
         warnFile(tr("Cannot read file %1:\n%2."), fileName, QString::fromLocal8Bit(myreaderMessage));
         return false;

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "text_reading.h"
 
-float NewAge[MIX_MAX_GRAINS];
-float NewAgeError[MIX_MAX_GRAINS];
+std::vector<float> NewAge;
+std::vector<float> NewAgeError;
 char myreaderMessage[1024];
 
 namespace {
@@ -30,14 +32,12 @@ struct MixtureSample {
     int nconstraints, nlengths, ncounts;
     float zeta, rhod, nd;
     float constraint[4], pconstraint[2];
-    float age[MIX_MAX_GRAINS], error[MIX_MAX_GRAINS], ns[MIX_MAX_GRAINS], ni[MIX_MAX_GRAINS];
-    float comp[MIX_MAX_GRAINS];
-    int id[MIX_MAX_GRAINS];
-    float length[MIX_MAX_LENGTHS], angle[MIX_MAX_LENGTHS];
-    int lenid[MIX_MAX_LENGTHS];
+    // One entry per grain of the file, sized once its count is known.
+    std::vector<float> age, error, ns, ni, comp;
+    std::vector<int> id;
+    std::vector<float> length, angle;
+    std::vector<int> lenid;
 };
-
-MixtureSample sample; // too large for the stack of a GUI slot, and never needed twice
 
 // Walks the numbers after the title line, keeping the line of each.
 class NumberReader
@@ -229,6 +229,10 @@ bool readHeader(NumberReader& in, MixtureSample* s)
 
 bool readGrains(NumberReader& in, MixtureSample* s)
 {
+    const size_t n = static_cast<size_t>(s->ncounts);
+    for (std::vector<float>* v : {&s->age, &s->error, &s->ns, &s->ni, &s->comp})
+        v->resize(n);
+    s->id.resize(n);
     for (int i = 0; i < s->ncounts; i++) {
         char what[6][64];
         const char* field[6] = {"the age", "the error", "Ns", "Ni", "the composition", "the identifier"};
@@ -255,6 +259,10 @@ bool readGrains(NumberReader& in, MixtureSample* s)
 
 bool readLengths(NumberReader& in, MixtureSample* s)
 {
+    const size_t n = static_cast<size_t>(s->nlengths);
+    s->length.resize(n);
+    s->angle.resize(n);
+    s->lenid.resize(n);
     for (int i = 0; i < s->nlengths; i++) {
         char what[3][64];
         const char* field[3] = {"the length", "the angle", "the grain identifier"};
@@ -307,17 +315,54 @@ bool writeWorkingCopy(const std::string& path, const MixtureSample& s)
     return true;
 }
 
-double* allocateData(int count, const char* name)
+// The samplers' arrays are malloc-owned (whoever replaces them frees them).
+struct MallocFree {
+    void operator()(double* p) const { std::free(p); }
+};
+using DataArray = std::unique_ptr<double, MallocFree>;
+
+DataArray allocateData(int count, const char* name)
 {
     double* a = static_cast<double*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(double)));
     if (!a) {
         ThrowOutOfMemory(name);
     }
-    return a;
+    return DataArray(a);
 }
 
-void commit(const MixtureSample& s, const char* stem, int stem_length)
+// Puts the grains in the order of their ages, in the sample and in the
+// samplers' arrays alike.
+void sortByAge(MixtureSample* s, double* ages, double* errors)
 {
+    for (int i = 0; i < s->ncounts; i++) {
+        ages[i] = s->age[i];
+        errors[i] = s->error[i];
+    }
+    sort_array(ages, errors, s->ncounts);
+    sort_array6(s->age.data(), s->error.data(), s->ns.data(), s->ni.data(), s->comp.data(), s->id.data(),
+                s->ncounts);
+}
+
+// The samplers' arrays of a new sample, made before the working copy is
+// written and any global changes, so that running out of memory leaves the
+// loaded data and their working copy as they were.
+struct SamplerData {
+    DataArray ages, errors;
+};
+
+SamplerData allocateSamplerData(int count)
+{
+    SamplerData d;
+    d.ages = allocateData(count, "xx");
+    d.errors = allocateData(count, "err");
+    return d;
+}
+
+// Needs no memory of its own, so it cannot stop half way.
+void commit(MixtureSample& s, SamplerData& d, const char* stem, int stem_length)
+{
+    sortByAge(&s, d.ages.get(), d.errors.get());
+
     std::memcpy(dataTitle, s.title, sizeof dataTitle);
     Depth = s.depth;
     NConstraints = s.nconstraints;
@@ -331,18 +376,14 @@ void commit(const MixtureSample& s, const char* stem, int stem_length)
     R1 = s.ncounts;
     std::free(xx);
     std::free(err);
-    xx = allocateData(R1, "xx");
-    err = allocateData(R1, "err");
-    for (int i = 0; i < R1; i++) {
-        NewAge[i] = s.age[i];
-        NewAgeError[i] = s.error[i];
-        New_Ns[i] = s.ns[i];
-        New_Ni[i] = s.ni[i];
-        New_AgeComp[i] = s.comp[i];
-        NewAgeID[i] = s.id[i];
-        xx[i] = s.age[i];
-        err[i] = s.error[i];
-    }
+    xx = d.ages.release();
+    err = d.errors.release();
+    NewAge.swap(s.age);
+    NewAgeError.swap(s.error);
+    New_Ns.swap(s.ns);
+    New_Ni.swap(s.ni);
+    New_AgeComp.swap(s.comp);
+    NewAgeID.swap(s.id);
     for (int i = 0; i < s.nlengths; i++) {
         Length[i] = s.length[i];
         Angle[i] = s.angle[i];
@@ -350,8 +391,6 @@ void commit(const MixtureSample& s, const char* stem, int stem_length)
     }
     std::memcpy(filer, stem, static_cast<size_t>(stem_length) + 1);
     il = stem_length;
-    sort_array(xx, err, R1);
-    sort_array6(NewAge, NewAgeError, New_Ns, New_Ni, New_AgeComp, NewAgeID, R1);
 }
 
 template <typename T>
@@ -399,6 +438,7 @@ int myreader(const char* p, int dirlength, char* directory)
         return MYREADER_MALFORMED;
     if (!readWholeFile(p, &text) || !textOfFile(&text))
         return refusedFile(p);
+    MixtureSample sample;
     const size_t body = readTitle(text, sample.title, sizeof sample.title);
     NumberReader in(text, body, 2);
     if (!readHeader(in, &sample) || !readGrains(in, &sample) || !readLengths(in, &sample))
@@ -408,11 +448,12 @@ int myreader(const char* p, int dirlength, char* directory)
     if (dirlength >= 0 && static_cast<size_t>(dirlength) < dirlen)
         dirlen = static_cast<size_t>(dirlength);
     const std::string copy = std::string(directory ? directory : "", dirlen) + kWorkingCopyName;
+    SamplerData data = allocateSamplerData(sample.ncounts);
     if (!writeWorkingCopy(copy, sample))
         return MYREADER_NO_WORKING_COPY;
 
+    commit(sample, data, stem, stem_length);
     set_run_directory(directory, dirlength);
-    commit(sample, stem, stem_length);
     return R1;
 }
 

@@ -12,11 +12,14 @@
 // export's sample globals (skew_mixture.h), and writes the ages and errors in
 // file order to the working copy ".tessalyndata.txt" in the run directory.
 
+#include <vector>
+
 #include "skew_mixture.h"
 
-// Grain ages and errors, sorted by age together with the other grain arrays.
-extern float NewAge[MIX_MAX_GRAINS];
-extern float NewAgeError[MIX_MAX_GRAINS];
+// Grain ages and errors, sorted by age together with the other grain arrays;
+// one entry per grain of the loaded file.
+extern std::vector<float> NewAge;
+extern std::vector<float> NewAgeError;
 
 // Results of myreader besides the number of grains.
 enum {
@@ -31,7 +34,8 @@ extern char myreaderMessage[1024];
 // Reads data file p (UTF-8 path) and writes the working copy into directory
 // (its first dirlength characters, ending in the separator). Returns the
 // number of grains, or one of the MYREADER_ codes; after a failure every
-// global is as it was before the call.
+// global is as it was before the call. When memory runs out it throws
+// std::bad_alloc, the globals then unchanged as well.
 int myreader(const char* p, int dirlength, char* directory);
 
 // Exchange sorts by ascending key (array1, a1), applying every exchange to the

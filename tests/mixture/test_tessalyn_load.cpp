@@ -10,8 +10,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "mainwindow.h"
+#include "sampler/many_grains_file.h"
 #include "mixture_data.h"
 #include "tessalyn_test_support.h"
 
@@ -166,7 +168,8 @@ private slots:
         QTest::newRow("file ends inside the grains") << head + "10 1 5 6 1 1\n" << "line 6: the file ends where the age of grain 2 of 2";
         QTest::newRow("identifier not whole") << head + "10 1 5 6 1 1.5\n" << "line 6: the identifier of grain 1 of 2";
         QTest::newRow("error not positive") << head + "10 0 5 6 1 1\n11 1 5 6 1 2\n" << "line 6: the error of grain 1 of 2 is 0";
-        QTest::newRow("grains past capacity") << "Big\n100\n2 0 201 350 1e6 5000\n" << "line 3: 201 grains is outside 0 to 200";
+        QTest::newRow("grains past the most") << "Big\n100\n2 0 10001 350 1e6 5000\n"
+                                              << "line 3: 10001 grains is outside 0 to 10000";
         QTest::newRow("lengths past capacity") << "Big\n100\n2 501 1 350 1e6 5000\n" << "line 3: 501 track lengths is outside 0 to 500";
         QTest::newRow("negative count") << "Neg\n100\n2 0 -1 350 1e6 5000\n" << "line 3: -1 grains";
         QTest::newRow("missing track record") << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14.0 30\n" << "line 7: the file ends where the grain identifier of track 1 of 1";
@@ -238,6 +241,47 @@ private slots:
         QVERIFY(window->loadFile(file));
         QCOMPARE(R1, 2);
         QCOMPARE(QString(dataTitle), QString("Marked"));
+    }
+
+    // The sizes detrital samples reach load whole, and the log shows them.
+    void tenThousandGrainsLoad()
+    {
+        const QString file = work->path("many.txt");
+        writeText(file, QString::fromStdString(many_grains_text(10000, 300)));
+        QVERIFY(window->loadFile(file));
+        QCOMPARE(R1, 10000);
+        QCOMPARE(window->Ndata, 10000);
+        QCOMPARE(int(NewAgeID.size()), 10000);
+        const QStringList log = window->textEdit->toPlainText().split('\n');
+        const QStringList copy = readText(session(".tessalyndata.txt")).split('\n', Qt::SkipEmptyParts).mid(1);
+        QCOMPARE(copy.size(), 10000);
+        const int first = log.indexOf(copy.first());
+        QVERIFY(first > 0);
+        QCOMPARE(log.mid(first, 10000), copy);
+        QCOMPARE(log.value(first + 10000), QString("10000 data read"));
+    }
+
+    // A file that needs more memory than is left is refused like a damaged
+    // one, and says why: the data loaded before stay, and so does the window.
+    void outOfMemoryWhileReadingKeepsTheLoadedFile()
+    {
+        const QString good = work->path("site4.txt");
+        QVERIFY(copyFixture("site4.txt", good));
+        QVERIFY(window->loadFile(good));
+        const QString logBefore = window->textEdit->toPlainText();
+        const QString big = work->path("big.txt");
+        writeText(big, QString::fromStdString(many_grains_text(10000, 0)));
+        window->readData = [](const char *, int, char *) -> int { throw std::bad_alloc(); };
+
+        MessageBoxCatcher boxes;
+        QVERIFY(!window->loadFile(big));
+        QCOMPARE(boxes.texts(),
+                 QStringList{"Cannot read file " + big + ":\nthe computer has not enough memory for it."});
+        QCOMPARE(R1, 8);
+        QCOMPARE(window->Ndata, 8);
+        QCOMPARE(window->CurrentFileOpen, good);
+        QCOMPARE(window->textEdit->toPlainText(), logBefore);
+        QVERIFY(window->MixNormalAction->isEnabled());
     }
 
     void unreadableFileNamesTheSystemReason()

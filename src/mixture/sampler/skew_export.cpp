@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "central_age_fit.h"
 #include "skew_mixture.h"
-#include "out_of_memory.h"
 #include "special_functions.h"
 #include "checked_file.h"
 
@@ -19,8 +17,8 @@ int NAMIBIA = 1;
 
 int NCountsNew = 0;
 int NLengthsNew = 0;
-float New_Ns[MIX_MAX_GRAINS], New_Ni[MIX_MAX_GRAINS], New_AgeComp[MIX_MAX_GRAINS];
-int NewAgeID[MIX_MAX_GRAINS];
+std::vector<float> New_Ns, New_Ni, New_AgeComp;
+std::vector<int> NewAgeID;
 float Length[MIX_MAX_LENGTHS], Angle[MIX_MAX_LENGTHS];
 int NewLenID[MIX_MAX_LENGTHS];
 int NConstraints = 2;
@@ -29,8 +27,8 @@ char dataTitle[200];
 float Constraint[4], PConstraint[2];
 char filer[500];
 int il = 0;
-int NClass[MIX_MAX_GRAINS];
-double PClass[MIX_MAX_GRAINS];
+std::vector<int> NClass;
+std::vector<double> PClass;
 
 namespace {
 
@@ -156,8 +154,20 @@ std::string summary_file_name(void)
     return std::string(filer, static_cast<size_t>(il) < sizeof filer ? il : 0) + "SCorv.txt";
 }
 
+// The grains the reader loaded: every grain array holds them all, and no
+// index past the shortest is read.
+int loaded_grains()
+{
+    size_t n = NCountsNew > 0 ? static_cast<size_t>(NCountsNew) : 0;
+    for (size_t size : {New_Ns.size(), New_Ni.size(), New_AgeComp.size(), NewAgeID.size()})
+        n = size < n ? size : n;
+    return static_cast<int>(n);
+}
+
 void assign_grains(int k, double** classification, int rows)
 {
+    NClass.assign(static_cast<size_t>(rows), -1);
+    PClass.assign(static_cast<size_t>(rows), 0.0);
     for (int i = 0; i < rows; i++) {
         NClass[i] = -1;
         PClass[i] = 0.0;
@@ -195,36 +205,36 @@ struct RunningMoments {
     float sd() const { return n > 1 ? std::sqrt(m2 / (n - 1)) : 0.0f; }
 };
 
+// The grains and tracks of one component, as many as it holds.
 struct Component {
-    int grains = 0, lengths = 0;
-    float Ns[MIX_MAX_GRAINS], Ni[MIX_MAX_GRAINS], Comp[MIX_MAX_GRAINS];
-    float Len[MIX_MAX_LENGTHS], Ang[MIX_MAX_LENGTHS];
+    std::vector<float> Ns, Ni, Comp;
+    std::vector<float> Len, Ang;
     RunningMoments comp, len;
+    int grains() const { return static_cast<int>(Ns.size()); }
+    int lengths() const { return static_cast<int>(Len.size()); }
 };
 
 void gather_component(Component* cc, int j, int rows)
 {
+    const int nlen = NLengthsNew < MIX_MAX_LENGTHS ? NLengthsNew : MIX_MAX_LENGTHS;
     for (int i = 0; i < rows; i++) {
         if (NClass[i] != j)
             continue;
-        cc->Ns[cc->grains] = New_Ns[i];
-        cc->Ni[cc->grains] = New_Ni[i];
-        cc->Comp[cc->grains] = New_AgeComp[i];
-        cc->grains++;
+        cc->Ns.push_back(New_Ns[i]);
+        cc->Ni.push_back(New_Ni[i]);
+        cc->Comp.push_back(New_AgeComp[i]);
         if (New_AgeComp[i] > 0.0f)
             cc->comp.add(New_AgeComp[i]);
-        const int nlen = NLengthsNew < MIX_MAX_LENGTHS ? NLengthsNew : MIX_MAX_LENGTHS;
-        for (int l = 0; l < nlen && cc->lengths < MIX_MAX_LENGTHS; l++)
+        for (int l = 0; l < nlen; l++)
             if (NewLenID[l] == NewAgeID[i]) {
-                cc->Len[cc->lengths] = Length[l];
-                cc->Ang[cc->lengths] = Angle[l];
-                cc->lengths++;
+                cc->Len.push_back(Length[l]);
+                cc->Ang.push_back(Angle[l]);
                 cc->len.add(Length[l]);
             }
     }
-    for (int g = 0; g < cc->grains; g++)
-        if (cc->Comp[g] < 0.0f)
-            cc->Comp[g] = cc->comp.mean;
+    for (float& comp : cc->Comp)
+        if (comp < 0.0f)
+            comp = cc->comp.mean;
 }
 
 void write_component_file(FILE* f, const Component& cc, double pr, double centage, double std_err, double disp,
@@ -235,7 +245,7 @@ void write_component_file(FILE* f, const Component& cc, double pr, double centag
     // Exactly one deposition line and one present-day line follow, whatever
     // count the data file gave: Corvane's reader takes the count literally.
     const int constraint_lines = 2;
-    std::fprintf(f, "%d %d %d %f %f %f\n", constraint_lines, cc.lengths, cc.grains, zeta, rhod, Nd);
+    std::fprintf(f, "%d %d %d %f %f %f\n", constraint_lines, cc.lengths(), cc.grains(), zeta, rhod, Nd);
     std::fprintf(f, "105\n");
     std::fprintf(f, "0 %f %f\n", cc.comp.mean, cc.comp.sd());
     std::fprintf(f, "1 16.3\n");
@@ -244,9 +254,9 @@ void write_component_file(FILE* f, const Component& cc, double pr, double centag
     std::fprintf(f, "%f %f\n", PConstraint[0], PConstraint[1]);
     std::fprintf(f, "%f %f\n", static_cast<float>(centage), static_cast<float>(std_err));
     std::fprintf(f, "%f %f\n%f %f\n", cc.len.mean, static_cast<float>(disp), cc.len.sd(), 100.0 * pchi);
-    for (int g = 0; g < cc.grains; g++)
+    for (int g = 0; g < cc.grains(); g++)
         std::fprintf(f, "%d %f %f\n", static_cast<int>(cc.Ns[g]), cc.Ni[g], cc.Comp[g]);
-    for (int l = 0; l < cc.lengths; l++)
+    for (int l = 0; l < cc.lengths(); l++)
         std::fprintf(f, "%f %f\n", cc.Len[l], cc.Ang[l]);
 }
 
@@ -330,7 +340,7 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         return;
     }
     // Rows beyond the loaded grains or the sampler's data do not exist.
-    int rows = NCountsNew < MIX_MAX_GRAINS ? NCountsNew : MIX_MAX_GRAINS;
+    int rows = loaded_grains();
     if (R > 0 && rows > R)
         rows = R;
     assign_grains(k, classification, rows);
@@ -344,24 +354,19 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         append_format(summary, "%s\nMax Post : k = %d \n", dataTitle, k);
     else
         append_format(summary, "Total : k = %d Post Probability = %lf\n", k, pr);
-    Component* cc = static_cast<Component*>(std::malloc(sizeof(Component)));
-    if (!cc) {
-        ThrowOutOfMemory("createCorvane");
-    }
     for (int j = 0; j < k; j++) {
-        new (cc) Component();
-        gather_component(cc, j, rows);
+        Component cc;
+        gather_component(&cc, j, rows);
         double centage, relerr, std_err, pchi;
         float pooled, mean_age;
-        Central_age(&centage, &relerr, &std_err, cc->grains, cc->Ns, cc->Ni, zeta, Nd, rhod, &pooled, &mean_age,
-                    &pchi);
+        Central_age(&centage, &relerr, &std_err, cc.grains(), cc.Ns.data(), cc.Ni.data(), zeta, Nd, rhod, &pooled,
+                    &mean_age, &pchi);
         append_format(summary, "Component : %d of %d | Nc = %d Dispersion = %lf Pchi = %lf\n", j + 1, k,
-                      cc->grains, relerr, 100.0 * pchi);
+                      cc.grains(), relerr, 100.0 * pchi);
         const std::string name = component_file_name(k, j + 1, iflag);
-        if (write_component(name, *cc, pr, centage, std_err, relerr, pchi))
+        if (write_component(name, cc, pr, centage, std_err, relerr, pchi))
             current_export.written.push_back(name);
     }
-    std::free(cc);
     summary += "\n";
 }
 

@@ -172,12 +172,15 @@ int WriteSkewParams(const char* path, const SkewParams* p, const SkewRates* r);
 
 // --- Export of components as Corvane sample files -----------------------------
 // Data of the loaded sample that the export needs (filled by the data reader).
-const int MIX_MAX_GRAINS = 200;
+// The most grains a data file may hold: detrital samples of several thousand
+// grains are measured. The grain arrays hold as many as the file has.
+const int MIX_MAX_GRAINS = 10000;
 const int MIX_MAX_LENGTHS = 500;
 extern int NCountsNew;  // number of grains
 extern int NLengthsNew; // number of track lengths
-extern float New_Ns[MIX_MAX_GRAINS], New_Ni[MIX_MAX_GRAINS], New_AgeComp[MIX_MAX_GRAINS];
-extern int NewAgeID[MIX_MAX_GRAINS];
+// One entry per grain, in the order of the ages.
+extern std::vector<float> New_Ns, New_Ni, New_AgeComp;
+extern std::vector<int> NewAgeID;
 extern float Length[MIX_MAX_LENGTHS], Angle[MIX_MAX_LENGTHS];
 extern int NewLenID[MIX_MAX_LENGTHS];
 extern int NConstraints;
@@ -186,8 +189,10 @@ extern char dataTitle[200];
 extern float Constraint[4], PConstraint[2];
 extern char filer[500]; // export stem: the data file's path without its extension
 extern int il;          // its length
-extern int NClass[MIX_MAX_GRAINS];    // component of each grain, -1 for none
-extern double PClass[MIX_MAX_GRAINS]; // its probability
+// Of the last exported model, per grain: its component (-1 for none) and the
+// probability of that component.
+extern std::vector<int> NClass;
+extern std::vector<double> PClass;
 
 // Writes one Corvane sample file per component of a k-component model and
 // adds its lines to the export summary (stem + "SCorv.txt"). classification

@@ -708,6 +708,10 @@ void set_export_sample(int grains)
         Constraint[i] = c[i];
     PConstraint[0] = 15.0f;
     PConstraint[1] = 5.0f;
+    New_Ns.resize(grains);
+    New_Ni.resize(grains);
+    New_AgeComp.resize(grains);
+    NewAgeID.resize(grains);
     for (int i = 0; i < grains; i++) {
         New_Ns[i] = 10.0f + i + 0.7f;
         New_Ni[i] = 20.0f + 2 * i;
