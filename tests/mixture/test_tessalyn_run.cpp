@@ -11,17 +11,20 @@
 #include <QtTest>
 #include <qwt_plot_curve.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "checked_file.h"
 #include "mainwindow.h"
 #include "normal_mixture.h"
+#include "plot_ages.h"
 #include "plot_radial.h"
 #include "results_window.h"
 #include "tessalynnormdialog.h"
 #include "tessalynnormdialogs.h"
 #include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
+#include "sampler/many_grains_file.h"
 
 namespace {
 
@@ -300,6 +303,38 @@ private slots:
             QVERIFY2(log.contains("Cannot write file " + work->path("data/") + name), name);
         // No temporary file is left behind.
         QCOMPARE(QDir(work->path("data")).entryList({"*.corvane*"}, QDir::Files), QStringList({"site4MP_1.corvane"}));
+    }
+
+    // A file of the size detrital samples have runs with its progress shown
+    // and the window served while it runs, and every grain reaches the plots.
+    void thousandGrainRunShowsProgressAndPlotsEveryGrain()
+    {
+        const QString data = work->path("many.txt");
+        writeText(data, QString::fromStdString(many_grains_text(1000, 50)));
+        QVERIFY(copyFixture("normprevious_tiny.txt", work->path("normprevious.txt")));
+        QVERIFY(window->loadFile(data));
+        window->MixNormalAction->trigger();
+        QCOMPARE(radialPoints().size(), 1000);
+
+        // A timer of the window's event loop: it fires only while the run
+        // hands the loop its turn, and notes the progress shown then.
+        QList<int> shown;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&shown] {
+            if (pDialog && pDialog->isVisible())
+                shown << pDialog->value();
+        });
+        watcher.start(0);
+        window->MixRunAction->trigger();
+        watcher.stop();
+
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        QVERIFY2(std::any_of(shown.begin(), shown.end(), [](int v) { return v > 0 && v < 60; }),
+                 qPrintable(QString("progress seen during the run: %1 values").arg(shown.size())));
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        window->plotPredictedAgesAction2->trigger();
+        QVERIFY(window->plot1 && window->plot1->d_plotAg && window->plot1->d_plotAg->d_crv1);
+        QCOMPARE(int(window->plot1->d_plotAg->d_crv1->dataSize()), 1000);
     }
 
     void refusedParameterFileIsReported()
