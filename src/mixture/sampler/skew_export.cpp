@@ -169,8 +169,6 @@ void assign_grains(int k, double** classification, int rows)
     NClass.assign(static_cast<size_t>(rows), -1);
     PClass.assign(static_cast<size_t>(rows), 0.0);
     for (int i = 0; i < rows; i++) {
-        NClass[i] = -1;
-        PClass[i] = 0.0;
         for (int j = 0; j < k; j++)
             if (classification[i][j] > PClass[i]) {
                 PClass[i] = classification[i][j];
@@ -225,7 +223,9 @@ void gather_component(Component* cc, int j, int rows)
         cc->Comp.push_back(New_AgeComp[i]);
         if (New_AgeComp[i] > 0.0f)
             cc->comp.add(New_AgeComp[i]);
-        for (int l = 0; l < nlen; l++)
+        // A track whose identifier several grains share goes with each of
+        // them; a component keeps at most as many tracks as a data file holds.
+        for (int l = 0; l < nlen && cc->lengths() < MIX_MAX_LENGTHS; l++)
             if (NewLenID[l] == NewAgeID[i]) {
                 cc->Len.push_back(Length[l]);
                 cc->Ang.push_back(Angle[l]);

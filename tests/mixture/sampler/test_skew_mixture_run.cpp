@@ -838,6 +838,30 @@ TEST_F(SkewRunTest, ExportAssignsByLargestProbabilityWithTiesToTheLowerComponent
     EXPECT_FALSE(exists("_2_1.corvane"));
 }
 
+// A track goes with every grain whose identifier it carries (files that give
+// every grain and track the same identifier are common); a component still
+// keeps no more tracks than a data file may hold, so its file stays readable.
+TEST_F(SkewRunTest, TracksSharedByGrainsGoWithEachUpToTheCapacity)
+{
+    set_export_sample(4);
+    for (int i = 0; i < 4; i++)
+        NewAgeID[i] = 7;
+    for (int l = 0; l < 200; l++)
+        add_length(12.0f + 0.01f * l, 30.0f, 7);
+    R = 4;
+    double rows[4][2] = {{0.9, 0.1}, {0.8, 0.2}, {0.2, 0.8}, {0.7, 0.3}};
+    double* cls[4] = {rows[0], rows[1], rows[2], rows[3]};
+    createCorvane(2, cls, -1, 0.0);
+    ASSERT_TRUE(FinishCorvaneExport());
+    int grains = 0, lengths = 0;
+    expect_corvane_layout(dir + "site4MP_1.corvane", &grains, &lengths);
+    EXPECT_EQ(grains, 3);
+    EXPECT_EQ(lengths, MIX_MAX_LENGTHS) << "3 grains x 200 tracks, cut at the capacity";
+    expect_corvane_layout(dir + "site4MP_2.corvane", &grains, &lengths);
+    EXPECT_EQ(grains, 1);
+    EXPECT_EQ(lengths, 200);
+}
+
 // The summary is written once, whole: when that write fails on a full disk
 // the earlier summary stays byte for byte, never followed by the later
 // blocks, and the failure is recorded for the window.
