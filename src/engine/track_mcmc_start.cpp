@@ -851,14 +851,13 @@ void WriteObservedDetritalData(FILE* fp)
     for (int g = 0; g < lengthCount(); g++)
         std::fprintf(fp, "%lf\t%d\n", DetritalLength[g], DetritalLengthComp ? DetritalLengthComp[g] : 0);
     std::fprintf(fp, "-------------------\n");
-    // The sample reader keeps no eU of the detrital He grains: the column shows 0.
     const int blocks[2][2] = {{0, NDetritalAHe}, {NDetritalAHe, NDetritalAHe + NDetritalZHe}};
     const char* titles[2] = {"Observed AHe ages\n", "Observed ZHe ages\n"};
     for (int b = 0; b < 2; b++) {
         std::fprintf(fp, "%s%d\nAge \t Error \t eU \t Radius \n", titles[b], blocks[b][1] - blocks[b][0]);
         for (int g = blocks[b][0]; g < blocks[b][1] && g < heAgeCount(); g++)
-            std::fprintf(fp, "%f\t%lf\t%f\t%lf\n", DetritalHeAge[g], (double)DetritalHeAgeError[g], 0.0f,
-                         (double)(DetritalHeR ? DetritalHeR[g] : 0.0f));
+            std::fprintf(fp, "%f\t%lf\t%f\t%lf\n", DetritalHeAge[g], (double)DetritalHeAgeError[g],
+                         (double)(DetritalHeeU ? DetritalHeeU[g] : 0.0f), (double)(DetritalHeR ? DetritalHeR[g] : 0.0f));
         std::fprintf(fp, "-------------------\n");
     }
 }
