@@ -507,13 +507,16 @@ void StoreHeParameters(int s)
         MHe_obs_store[a][s] = MHe_obs[a][3][s];
         NHe_data++;
     }
-    if (MNHe43[s] == 0) return;
-    NHe43_data++;
-    if (MySampleHe43[s]) SampleHe43 = 1;
+    // A sampled zonation, with or without 4He/3He data, has its profiles
+    // averaged over the kept samples for the expected model: their store
+    // starts from the grain's own zoning.
     if (zoningSampled(s)) {
         SampleHeZoning = 1;
         StoreRadialProfiles(s);
     }
+    if (MNHe43[s] == 0) return;
+    NHe43_data++;
+    if (MySampleHe43[s]) SampleHe43 = 1;
     StoreHe43State(s);
 }
 
