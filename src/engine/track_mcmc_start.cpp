@@ -1,11 +1,13 @@
 // The start of a sampler run: the run state and modes, the prior and the
 // bounds derived from it, the per-sample start state, the starting history
 // and the stratigraphic start values.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "hediff_models.h"
 #include "random.h"
 #include "out_of_memory.h"
 #include "track_mcmc_fix.h"
@@ -485,9 +487,11 @@ void StoreRadialProfiles(int s)
     }
     const double* current[] = {M_USpatial[s], M_ThSpatial[s], M_SmSpatial[s]};
     double** stores[] = {M_USpatialStore, M_ThSpatialStore, M_SmSpatialStore};
+    // The zoning rows hold the grid's entries only, fewer without 4He/3He data.
+    const int entries = std::min(ZoningGridEntries(s), RADIAL_POINTS);
     for (int k = 0; k < 3; k++) {
         double* store = zeroedRow(stores[k][s], RADIAL_POINTS);
-        if (current[k]) std::memcpy(store, current[k], RADIAL_POINTS * sizeof(double));
+        if (current[k]) std::memcpy(store, current[k], entries * sizeof(double));
     }
 }
 
