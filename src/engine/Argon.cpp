@@ -48,6 +48,7 @@ constexpr double kHotStartLead = 0.1;           // Myr before the first point
 constexpr double kLogDiffusivityStep = 0.25;
 constexpr double kColdestStepK = 150.0;
 constexpr double kBisectLow = 10.0, kBisectHigh = 10000.0;  // deg C
+constexpr double kScheduleResolutionC = 1e-6;  // width at which the bracket pins a step's temperature
 constexpr int kMaxBisections = 200;             // far past double resolution of the bracket
 constexpr int kMaxModes = 50000;                // xi[1..50000], laboratory modes 0..49999
 constexpr double kSphereSeriesCoef = 0.6079271018539466;    // 6 / pi^2
@@ -115,21 +116,26 @@ double bulkRelease(int s, const double* accumulated, double T, double longTimeRa
   return total > 0.0 ? released / total : 0.0;
 }
 
-// Bisects for the temperature (deg C) of one step; false when the target is
-// not met within the tolerance before the bracket collapses.
+// Bisects for the temperature (deg C) at which one step brings the release to
+// the target: the bracket is narrowed until it pins the temperature, and only
+// then is the release there held against the tolerance. Stopping at the first
+// temperature whose release lies within the tolerance would accept, for a
+// target near full release, any temperature at which the gas is nearly all
+// out: the first guess, mid-bracket, already is one. False when the target is
+// missed by more than the tolerance (not reachable in the bracket).
 bool bisectStep(int s, const double* accumulated, double target, double tolerance, double longTimeRate,
                 double* T) {
   double lo = kBisectLow, hi = kBisectHigh;
-  for (int it = 0; it < kMaxBisections; ++it) {
-    *T = 0.5 * (lo + hi);
-    double release = bulkRelease(s, accumulated, *T, longTimeRate);
-    if (target >= release)
-      lo = *T;
+  for (int it = 0; it < kMaxBisections && hi - lo > kScheduleResolutionC; ++it) {
+    double mid = 0.5 * (lo + hi);
+    if (target >= bulkRelease(s, accumulated, mid, longTimeRate))
+      lo = mid;
     else
-      hi = *T;
-    if (std::fabs(release - target) / target <= tolerance) return true;
+      hi = mid;
   }
-  return false;
+  *T = 0.5 * (lo + hi);
+  double release = bulkRelease(s, accumulated, *T, longTimeRate);
+  return std::fabs(release - target) / target <= tolerance;
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ void he_damage_release();
 
 // ---- Zoning ----------------------------------------------------------------------
 void GetUThSmZoning(int InSetUp, int NDATA, int MNHe43, int MZoned, int iiwrite, int ichange);
+// Entries of set s's radial zoning rows (M_R_zoned, M_USpatial, ...) as
+// GetUThSmZoning allocates them: finer with 4He/3He data.
+int ZoningGridEntries(int s);
 void get_splace(int n1, double* r1, double sigma, double* Parent, double* myp);
 
 // ---- Grain model ---------------------------------------------------------------------

@@ -118,6 +118,11 @@ void get_splace(int n1, double* r1, double sigma, double* P, double* myp)
     }
 }
 
+int ZoningGridEntries(int s)
+{
+    return (s >= 0 && s < MAXSETS && MNHe43[s] ? HE_MAX_INTERVALS : 50) + 2;
+}
+
 void GetUThSmZoning(int InSetUp, int s, int MNHe43_, int MZoned, int iiwrite, int ichange)
 {
     (void)iiwrite;

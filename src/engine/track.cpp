@@ -815,7 +815,7 @@ void writeAgeProfileBlock(FILE* fp, int s, int a, int nodes) {
 }
 
 // Entries of the set's zoning rows on the radial grid (the grid of analysis 0).
-int zoningGridEntries(int s) { return (MNHe43[s] != 0 ? HE_MAX_INTERVALS : 50) + 2; }
+int zoningGridEntries(int s) { return ZoningGridEntries(s); }
 
 double zoningValue(const double* row, int index, int entries) {
     return (row != nullptr && index >= 0 && index < entries) ? row[index] : 0.0;

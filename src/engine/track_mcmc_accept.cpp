@@ -9,6 +9,7 @@
 
 #include "detrital.h"
 #include "he_zoning.h"
+#include "hediff_models.h"
 #include "random.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -444,9 +445,11 @@ void StoreRadialProfiles(int s)
 {
     double* from[3] = {M_USpatial[s], M_ThSpatial[s], M_SmSpatial[s]};
     double* to[3] = {M_USpatialStore[s], M_ThSpatialStore[s], M_SmSpatialStore[s]};
+    // The zoning rows hold the grid's entries only, fewer without 4He/3He data.
+    const int entries = std::min(ZoningGridEntries(s), static_cast<int>(NGRID));
     for (int row = 0; row < 3; row++) {
         if (from[row] == nullptr || to[row] == nullptr) continue;
-        for (int k = 0; k < NGRID; k++)
+        for (int k = 0; k < entries; k++)
             to[row][k] = from[row][k];
     }
 }

@@ -1,11 +1,13 @@
 // The start of a sampler run: the run state and modes, the prior and the
 // bounds derived from it, the per-sample start state, the starting history
 // and the stratigraphic start values.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "hediff_models.h"
 #include "random.h"
 #include "out_of_memory.h"
 #include "track_mcmc_fix.h"
@@ -485,9 +487,11 @@ void StoreRadialProfiles(int s)
     }
     const double* current[] = {M_USpatial[s], M_ThSpatial[s], M_SmSpatial[s]};
     double** stores[] = {M_USpatialStore, M_ThSpatialStore, M_SmSpatialStore};
+    // The zoning rows hold the grid's entries only, fewer without 4He/3He data.
+    const int entries = std::min(ZoningGridEntries(s), RADIAL_POINTS);
     for (int k = 0; k < 3; k++) {
         double* store = zeroedRow(stores[k][s], RADIAL_POINTS);
-        if (current[k]) std::memcpy(store, current[k], RADIAL_POINTS * sizeof(double));
+        if (current[k]) std::memcpy(store, current[k], entries * sizeof(double));
     }
 }
 
@@ -507,13 +511,16 @@ void StoreHeParameters(int s)
         MHe_obs_store[a][s] = MHe_obs[a][3][s];
         NHe_data++;
     }
-    if (MNHe43[s] == 0) return;
-    NHe43_data++;
-    if (MySampleHe43[s]) SampleHe43 = 1;
+    // A sampled zonation, with or without 4He/3He data, has its profiles
+    // averaged over the kept samples for the expected model: their store
+    // starts from the grain's own zoning.
     if (zoningSampled(s)) {
         SampleHeZoning = 1;
         StoreRadialProfiles(s);
     }
+    if (MNHe43[s] == 0) return;
+    NHe43_data++;
+    if (MySampleHe43[s]) SampleHe43 = 1;
     StoreHe43State(s);
 }
 
@@ -851,14 +858,13 @@ void WriteObservedDetritalData(FILE* fp)
     for (int g = 0; g < lengthCount(); g++)
         std::fprintf(fp, "%lf\t%d\n", DetritalLength[g], DetritalLengthComp ? DetritalLengthComp[g] : 0);
     std::fprintf(fp, "-------------------\n");
-    // The sample reader keeps no eU of the detrital He grains: the column shows 0.
     const int blocks[2][2] = {{0, NDetritalAHe}, {NDetritalAHe, NDetritalAHe + NDetritalZHe}};
     const char* titles[2] = {"Observed AHe ages\n", "Observed ZHe ages\n"};
     for (int b = 0; b < 2; b++) {
         std::fprintf(fp, "%s%d\nAge \t Error \t eU \t Radius \n", titles[b], blocks[b][1] - blocks[b][0]);
         for (int g = blocks[b][0]; g < blocks[b][1] && g < heAgeCount(); g++)
-            std::fprintf(fp, "%f\t%lf\t%f\t%lf\n", DetritalHeAge[g], (double)DetritalHeAgeError[g], 0.0f,
-                         (double)(DetritalHeR ? DetritalHeR[g] : 0.0f));
+            std::fprintf(fp, "%f\t%lf\t%f\t%lf\n", DetritalHeAge[g], (double)DetritalHeAgeError[g],
+                         (double)(DetritalHeeU ? DetritalHeeU[g] : 0.0f), (double)(DetritalHeR ? DetritalHeR[g] : 0.0f));
         std::fprintf(fp, "-------------------\n");
     }
 }

@@ -55,7 +55,7 @@ void ResetForReRun()
 int LastDataSetSummarised() { return ndata_sets - 1 - (HaveDetrital ? 1 : 0); }
 
 // Entries of a set's radial zoning grid as the zoning model allocated it.
-int ZoningGridIntervals(int s) { return MNHe43[s] ? HE_MAX_INTERVALS : 50; }
+int ZoningGridIntervals(int s) { return ZoningGridEntries(s) - 2; }
 
 int GrainStoreCapacity() { return DETRITAL_STORE_PER_POINT * NHypsometry * KDetritalComp; }
 

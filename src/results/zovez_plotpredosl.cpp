@@ -8,7 +8,10 @@
 
 #include <QBrush>
 #include <QFile>
+#include <QMap>
+#include <QtMath>
 #include <algorithm>
+#include <cmath>
 #include <qwt_legend.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
@@ -29,6 +32,13 @@ const LuminescenceSample* LuminescenceSummary::sample(int number) const
         if (s.sample == number)
             return &s;
     return nullptr;
+}
+
+double LuminescenceSample::predictionOf(int a) const
+{
+    if (!hasModel())
+        return predicted;
+    return a >= 0 && a < modelPredictions.size() ? modelPredictions[a] : qQNaN();
 }
 
 int luminescenceOrdinal(int single)
@@ -82,7 +92,7 @@ bool readMean(plottt::LineReader& in, const QStringList& head, const QString& pa
     return true;
 }
 
-bool readSeries(plottt::LineReader& in, int points, const QString& path, LuminescenceSummary* out, QString* error)
+bool readSeries(plottt::LineReader& in, int points, const QString& path, LuminescenceSeries* out, QString* error)
 {
     if (points < 0 || points > kMaxSeries) {
         *error = QString("%1, line %2: a series of %3 points").arg(path).arg(in.lineNumber()).arg(points);
@@ -103,6 +113,24 @@ bool readSeries(plottt::LineReader& in, int points, const QString& path, Lumines
     return true;
 }
 
+// The model's own numbers come from its series: each ends at the present,
+// where its level is the analysis's prediction.
+void attachModel(LuminescenceSample* s, const QVector<LuminescenceSeries>& series)
+{
+    s->model = series;
+    s->modelPredictions.fill(qQNaN(), s->observations.size());
+    s->modelLikelihood = 0;
+    for (const LuminescenceSeries& one : series) {
+        const int a = one.analysis - 1;
+        if (a < 0 || a >= s->observations.size() || one.level.isEmpty())
+            continue;
+        const double prediction = one.level.last();
+        s->modelPredictions[a] = prediction;
+        const double z = (s->observations[a] - prediction) / s->observationErrors[a];
+        s->modelLikelihood -= z * z;
+    }
+}
+
 } // namespace
 
 bool readLuminescence(const QString& path, int sample, int ordinal, LuminescenceSummary* out, QString* error)
@@ -119,20 +147,46 @@ bool readLuminescence(const QString& path, int sample, int ordinal, Luminescence
     }
     plottt::LineReader in(&file);
     QStringList words;
-    int blocks = 0;
+    // Per sample: its evaluations so far (the first analysis' series count
+    // them) and the series of the chosen one.
+    QMap<int, int> evaluations;
+    QMap<int, QVector<LuminescenceSeries>> chosen;
     while (in.nextWords(words)) {
         const QString first = word(words, 0);
         if (first == "MEAN" && !readMean(in, words, path, out, error))
             return false;
-        // One series per evaluation and analysis; the first analysis' series
-        // count the evaluations.
-        if (first == "Sample" && integer(words, 1) == sample && integer(words, 3) == 1 && ++blocks == ordinal &&
-            !readSeries(in, integer(words, 4) + 1, path, out, error))
+        if (first != "Sample")
+            continue;
+        const int number = integer(words, 1), analysis = integer(words, 3);
+        if (analysis == 1)
+            ++evaluations[number];
+        if (ordinal <= 0 || evaluations.value(number) != ordinal)
+            continue; // its lines are passed over as lines of no meaning here
+        LuminescenceSeries series;
+        series.analysis = analysis;
+        if (!readSeries(in, integer(words, 4) + 1, path, &series, error))
             return false;
+        chosen[number] << series;
     }
     if (out->samples.isEmpty()) {
         *error = path + ": the luminescence summary holds no sample's results (no \"MEAN\" line)";
         return false;
+    }
+    double modelSum = 0;
+    bool anyModel = false;
+    for (LuminescenceSample& s : out->samples) {
+        attachModel(&s, chosen.value(s.sample));
+        if (s.hasModel()) {
+            modelSum += s.modelLikelihood;
+            anyModel = true;
+        }
+    }
+    if (anyModel)
+        out->likelihoodSum = modelSum;
+    const QVector<LuminescenceSeries> shown = chosen.value(sample);
+    if (!shown.isEmpty()) {
+        out->time = shown.first().time;
+        out->level = shown.first().level;
     }
     return true;
 }
@@ -227,28 +281,43 @@ ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, 
     insertLuminescenceLegend(this);
 
     double tmin = 1e10, tmax = -1e10, lmin = 1e10, lmax = -1e10;
-    for (int k = 0; k < summary.time.size(); ++k) {
-        tmin = std::min(tmin, summary.time.at(k));
-        tmax = std::max(tmax, summary.time.at(k));
-        lmin = std::min(lmin, summary.level.at(k));
-        lmax = std::max(lmax, summary.level.at(k));
-    }
+    for (const predplot::LuminescenceSeries& one : shown->model)
+        for (int k = 0; k < one.time.size(); ++k) {
+            tmin = std::min(tmin, one.time.at(k));
+            tmax = std::max(tmax, one.time.at(k));
+            lmin = std::min(lmin, one.level.at(k));
+            lmax = std::max(lmax, one.level.at(k));
+        }
     const double tEnd = summary.time.last();
-    auto* series = m_keeper.keep(new QwtPlotCurve("Predicted"));
-    series->setPen(QPen(Qt::red));
-    series->setLegendAttribute(QwtPlotCurve::LegendShowLine);
-    series->setLegendIconSize(QSize(12, 12));
-    series->setSamples(summary.time, summary.level);
-    series->attach(this);
-    auto* observed = m_keeper.keep(predplot::pointsCurve(
-        "Observed", {tEnd, tEnd}, {shown->observed, shown->observed},
-        symbol(QwtSymbol::Ellipse, QBrush(Qt::black), QPen(Qt::blue), QSize(12, 12)), QwtPlot::xBottom,
-        QwtPlot::yLeft));
-    observed->attach(this);
-    const double lo = shown->observed - 2 * shown->observedError, hi = shown->observed + 2 * shown->observedError;
-    m_keeper.keep(bar(tEnd, lo, tEnd, hi, QPen(), symbol(QwtSymbol::VLine, QBrush(Qt::blue), QPen(Qt::blue), QSize(12, 12)),
-                      QwtPlot::xBottom, QwtPlot::yLeft))
-        ->attach(this);
+    // Every analysis's series, the first in the legend; the others dashed.
+    for (const predplot::LuminescenceSeries& one : shown->model) {
+        const bool firstAnalysis = &one == &shown->model.first();
+        auto* series = m_keeper.keep(new QwtPlotCurve(firstAnalysis ? "Predicted" : ""));
+        series->setPen(QPen(Qt::red, 1, firstAnalysis ? Qt::SolidLine : Qt::DashLine));
+        series->setLegendAttribute(QwtPlotCurve::LegendShowLine);
+        series->setLegendIconSize(QSize(12, 12));
+        series->setItemAttribute(QwtPlotItem::Legend, firstAnalysis);
+        series->setSamples(one.time, one.level);
+        series->attach(this);
+    }
+    // Every analysis's observation with its two-sigma bar at the present.
+    double lo = lmin, hi = lmax;
+    for (int a = 0; a < shown->observations.size(); ++a) {
+        const double value = shown->observations.at(a), error = shown->observationErrors.at(a);
+        auto* observed = m_keeper.keep(predplot::pointsCurve(
+            a == 0 ? "Observed" : "", {tEnd, tEnd}, {value, value},
+            symbol(QwtSymbol::Ellipse, QBrush(Qt::black), QPen(Qt::blue), QSize(12, 12)), QwtPlot::xBottom,
+            QwtPlot::yLeft));
+        observed->setItemAttribute(QwtPlotItem::Legend, a == 0);
+        observed->attach(this);
+        m_keeper.keep(bar(tEnd, value - 2 * error, tEnd, value + 2 * error, QPen(),
+                          symbol(QwtSymbol::VLine, QBrush(Qt::blue), QPen(Qt::blue), QSize(12, 12)), QwtPlot::xBottom,
+                          QwtPlot::yLeft))
+            ->attach(this);
+        lo = std::min(lo, value - 2 * error);
+        hi = std::max(hi, value + 2 * error);
+    }
+    // The chain's spread of the prediction, about its mean.
     const double predLo = shown->predicted - 2 * shown->predictedError;
     const double predHi = shown->predicted + 2 * shown->predictedError;
     for (double level : {predLo, predHi})
@@ -274,7 +343,9 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
     setAutoReplot(false);
     predplot::LuminescenceSummary summary;
     const QString title = filename + " : " + modelName(Single);
-    if (!readOrReport(this, parent, -1, 0, title, &summary, doReplot))
+    // The model the title names gives the predictions and the likelihood.
+    const int ordinal = Single < -1 ? 0 : predplot::luminescenceOrdinal(Single);
+    if (!readOrReport(this, parent, -1, ordinal, title, &summary, doReplot))
         return;
     insertLuminescenceLegend(this);
     double vmin = 1e10, vmax = -1e10, zmin = 1e10, zmax = -1e10;
@@ -285,6 +356,11 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
         zmax = std::max(zmax, z);
         vmin = std::min(vmin, s.predicted - 2 * s.predictedError);
         vmax = std::max(vmax, s.predicted + 2 * s.predictedError);
+        for (double prediction : s.modelPredictions)
+            if (std::isfinite(prediction)) {
+                vmin = std::min(vmin, prediction);
+                vmax = std::max(vmax, prediction);
+            }
         // Observations in blue, as on the time plot; predictions in the
         // sample's colour of the other prediction plots.
         const QColor sampleColour = predplot::sampleColour(s.sample);
@@ -319,10 +395,13 @@ ZOVEZ_plotPredvObsOSLv::ZOVEZ_plotPredvObsOSLv(QWidget* parent, QString filename
             r->attach(this);
         };
         points("Observed", s.observed, QwtSymbol::Ellipse, Qt::black, Qt::blue);
-        points("Predicted", s.predicted, QwtSymbol::Triangle, Qt::darkGray, sampleColour);
+        points("Predicted", s.predictionOf(0), QwtSymbol::Triangle, Qt::darkGray, sampleColour);
         first = false;
-        for (int a = 1; a < s.observations.size(); ++a)
+        for (int a = 1; a < s.observations.size(); ++a) {
             points("", s.observations[a], QwtSymbol::Ellipse, Qt::black, Qt::blue);
+            if (s.hasModel() && std::isfinite(s.predictionOf(a)))
+                points("", s.predictionOf(a), QwtSymbol::Triangle, Qt::darkGray, sampleColour);
+        }
     }
     setAxisScale(QwtPlot::xBottom, 0.95 * vmin, 1.05 * vmax);
     double lo = zmin, hi = zmax;

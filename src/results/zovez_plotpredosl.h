@@ -16,6 +16,14 @@ class QwtPlotMarker;
 
 namespace predplot {
 
+// One analysis's series of one evaluation: the trapped fraction from the
+// start of the history to the present, where it is the prediction.
+struct LuminescenceSeries
+{
+    int analysis = 1; // from 1
+    QVector<double> time, level;
+};
+
 // What the luminescence summary holds, as far as the plots read it.
 struct LuminescenceSample
 {
@@ -26,20 +34,34 @@ struct LuminescenceSample
     double observed = 0, observedError = 0, predicted = 0, predictedError = 0;
     // Every analysis's observation and error (the first is `observed`).
     QVector<double> observations, observationErrors;
+    // The chosen evaluation's series, one per analysis, and what they give:
+    // each analysis's prediction (the end of its series) and the model's
+    // log-likelihood term, -((observed - predicted) / error)^2 summed over
+    // the analyses. Empty when the summary holds no such evaluation.
+    QVector<LuminescenceSeries> model;
+    QVector<double> modelPredictions;
+    double modelLikelihood = 0;
+
+    bool hasModel() const { return !model.isEmpty(); }
+    // The model's prediction of analysis `a` (from 0), or the chain's mean
+    // prediction when the model has none for it.
+    double predictionOf(int a) const;
 };
 
 struct LuminescenceSummary
 {
     QVector<LuminescenceSample> samples; // one per "MEAN" line
-    QVector<double> time, level;         // the chosen evaluation's series of the chosen sample
+    QVector<double> time, level;         // the chosen evaluation's first series of the chosen sample
+    // The samples' log-likelihood terms summed: those of the chosen model
+    // when an evaluation is chosen, else those the "MEAN" lines give.
     double likelihoodSum = 0;
 
     const LuminescenceSample* sample(int number) const;
 };
 
-// Reads the summary at `path`; `series` picks the series of sample `sample`
-// from its `ordinal`-th evaluation (1 maximum likelihood, 2 maximum
-// posterior, 3 expected, 4 mode; 0 reads none). False with a message naming
+// Reads the summary at `path`; `ordinal` picks every sample's evaluation
+// (1 maximum likelihood, 2 maximum posterior, 3 expected, 4 mode; 0 reads
+// none), and `time`/`level` take the first series of sample `sample`. False with a message naming
 // the file and line when the file is missing, cannot be read or is cut short.
 bool readLuminescence(const QString& path, int sample, int ordinal, LuminescenceSummary* out, QString* error);
 

@@ -211,6 +211,20 @@ TEST_F(ArgonTest, DerivedScheduleReproducesTheObservedRelease) {
   EXPECT_NEAR(cumloss39[5][labsteps[5]], 0.9999, 2e-3);  // an observed 1 is fitted as 0.9999
 }
 
+TEST_F(ArgonTest, DerivedScheduleMatchesTheStepTemperaturesSolvedByHand) {
+  // The three spheres of good_ar.txt, each step solved by hand for the
+  // temperature at which Crank's series (eq. 6.20, summed to 1e-18) gives the
+  // observed cumulative release after the earlier steps' reduced times; the
+  // observed 1 of the last step is taken as 0.9999. The last step is where a
+  // search that stops at the first release within 1e-3 of the target goes
+  // wrong: nearly all of the gas is out at any temperature above about 2000 K.
+  const double byHandK[] = {877.7244, 938.4562,  978.4837,  1028.8683, 1186.8853,
+                            1301.7416, 1516.9352, 1705.0182, 1764.4278, 2004.0486};
+  readGood(9);
+  ASSERT_EQ(labsteps[9], 10);
+  for (int i = 1; i <= labsteps[9]; ++i) EXPECT_NEAR(telabSTORE[9][i], byHandK[i - 1], 0.01) << "step " << i;
+}
+
 TEST_F(ArgonTest, ScheduleIsRederivedOnlyBeforeTheFirstEvaluation) {
   readGood(6);
   std::vector<double> derived(telabSTORE[6] + 1, telabSTORE[6] + 1 + labsteps[6]);

@@ -82,6 +82,7 @@ struct RunSettings {
     int binary = 0;
     int rerun = 0;
     const char* prior = kBoxPrior;
+    std::string sample = kSample;
 };
 
 class TrackMcmcRun : public ::testing::Test {
@@ -101,7 +102,7 @@ protected:
         char pattern[] = "/tmp/corvane_mcmc_run_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = std::string(pattern) + "/";
-        std::ofstream(dir + "TRACKMCMCFILES.txt") << kSample << "\n";
+        std::ofstream(dir + "TRACKMCMCFILES.txt") << s.sample << "\n";
         std::ofstream(dir + "MTdata.txt") << s.prior;
         double timeMax = 0;
         int hier = 0;
@@ -529,6 +530,92 @@ TEST_F(TrackMcmcRun, BinaryOutputMakesBinarySampleFilesAndATextSummary)
     std::memcpy(&count, predep.data(), 4);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(binaryRun.at("OldestTrack.txt").find('\0'), std::string::npos);  // stays text
+}
+
+// ---- A zoned He grain ---------------------------------------------------------------------
+
+// A fission-track sample with one zoned apatite grain: U 10 and Th 20 ppm
+// within 30 um of its 60 um radius, U 40 and Th 80 ppm outside; Sm none.
+// The zoning line gives the sampler's setting: 5 holds the zones fixed, 1
+// samples their values.
+std::string zonedSample(const char* zoningLine)
+{
+    return std::string("Zoned\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0.1\n1 16.3\n1\n0\n1\n"
+                       "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n"
+                       "1\n0\n5 -10 -20 -0 50 2 60 0 0\n3\n0 10 20 0\n30 40 80 0\n60 40 80 0\n") +
+           zoningLine + "\nA 20 0.005 138000 0 2 0\n";
+}
+
+struct ZoningRow {
+    double radius, u, th, eU;
+};
+
+// The rows of the expected model's "HeZoning" block of the run summary.
+std::vector<ZoningRow> expectedZoning(const std::string& summary)
+{
+    std::vector<ZoningRow> rows;
+    const size_t at = summary.find("HeZoning ");
+    if (at == std::string::npos) return rows;
+    std::istringstream in(summary.substr(at));
+    std::string word, line;
+    int count = 0;
+    in >> word >> count;
+    std::getline(in, line);
+    for (int k = 0; k < count && std::getline(in, line); k++) {
+        ZoningRow row{};
+        double uSpread = 0, thSpread = 0, sm = 0, smSpread = 0;
+        std::string label;
+        std::istringstream fields(line);
+        fields >> row.radius >> row.u >> uSpread >> row.th >> thSpread >> sm >> smSpread >> label >> row.eU;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The expected model's zoning table gives the grain's profile on the
+// model's radial grid (51 nodes, 0 to 60 um): held fixed, exactly the
+// zones (10/20 ppm inside 30 um, 40/80 outside, eU = U + 0.235 Th); sampled,
+// the mean of the kept profiles, which keep the grain's amounts of U and Th
+// (the sampler's moves conserve them), so the volume average over the grid
+// is that of the zones, by hand (30^3 x 10 + (60^3 - 30^3) x 40) / 60^3 =
+// 36.25 ppm U and 72.5 ppm Th, up to the grid's trapezoid rule.
+TEST_F(TrackMcmcRun, ExpectedModelsZoningTableHoldsTheGrainsProfile)
+{
+    struct Case {
+        const char* name;
+        const char* zoningLine;
+        bool fixed;
+    };
+    for (const Case& c : {Case{"zones held fixed", "5 3 3", true}, Case{"zones sampled", "1 3 3", false}}) {
+        SCOPED_TRACE(c.name);
+        RunSettings s;
+        char pattern[] = "/tmp/corvane_zoned_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s.sample = std::string(pattern) + "/zoned.txt";
+        std::ofstream(s.sample) << zonedSample(c.zoningLine);
+        run(s);
+        fs::remove_all(pattern);
+        const std::vector<ZoningRow> rows = expectedZoning(text("CorvaneSummary.txt"));
+        ASSERT_EQ(rows.size(), 51u);
+        EXPECT_DOUBLE_EQ(rows.back().radius, 60.0);
+        double volume = 0, u = 0, th = 0;
+        for (size_t k = 0; k < rows.size(); k++) {
+            const ZoningRow& r = rows[k];
+            EXPECT_NEAR(r.eU, r.u + 0.235 * r.th, 1e-5) << "row " << k;
+            // Held fixed, each node away from the zones' boundary has its zone's values.
+            if (c.fixed && std::fabs(r.radius - 30.0) > 1.0) {
+                const bool inner = r.radius < 30.0;
+                EXPECT_NEAR(r.u, inner ? 10.0 : 40.0, 1e-6) << "row " << k << " at " << r.radius << " um";
+                EXPECT_NEAR(r.th, inner ? 20.0 : 80.0, 1e-6) << "row " << k;
+            }
+            const double w = (k == 0 || k + 1 == rows.size() ? 0.5 : 1.0) * 3.0 * r.radius * r.radius;
+            volume += w;
+            u += w * r.u;
+            th += w * r.th;
+        }
+        EXPECT_NEAR(u / volume, 36.25, 0.5);
+        EXPECT_NEAR(th / volume, 72.5, 1.0);
+    }
 }
 
 }  // namespace

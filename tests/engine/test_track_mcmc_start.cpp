@@ -519,7 +519,8 @@ class TrackMcmcDetrital : public TrackMcmcStart {
 protected:
     double ages[2] = {10.0, 20.0}, ageErrors[2] = {1.0, 2.0}, lengths[1] = {12.5};
     int ageComp[2] = {1, 2}, lengthComp[1] = {1};
-    float heAges[1] = {15.0f}, heErrors[1] = {1.5f}, heRadii[1] = {60.0f};
+    // eU of the He grain: U 10 ppm and Th 20 ppm, 10 + 0.235 x 20.
+    float heAges[1] = {15.0f}, heErrors[1] = {1.5f}, heRadii[1] = {60.0f}, heEU[1] = {14.7f};
     double weights[3] = {0.2, 0.3, 0.5}, elevations[3] = {100.0, 200.0, 300.0};
 
     void SetUp() override
@@ -538,6 +539,7 @@ protected:
         DetritalHeAge = heAges;
         DetritalHeAgeError = heErrors;
         DetritalHeR = heRadii;
+        DetritalHeeU = heEU;
         NDetritalAHeGrains = 1;
         NDetritalZHeGrains = 0;
         NDetritalComp = 2;
@@ -559,7 +561,7 @@ protected:
         CloseRunOutputFiles();
         DetritalAge = DetritalAgeError = DetritalLength = nullptr;
         DetritalAgeComp = DetritalLengthComp = nullptr;
-        DetritalHeAge = DetritalHeAgeError = DetritalHeR = nullptr;
+        DetritalHeAge = DetritalHeAgeError = DetritalHeR = DetritalHeeU = nullptr;
         HypsoPPoInitial = HypsoElev = nullptr;
         NDetritalAFT = NDetritalLength = NDetritalAHe = NDetritalZHe = 0;
         NDetritalAHeGrains = NDetritalZHeGrains = NDetritalComp = NHypsometry = 0;
@@ -579,7 +581,7 @@ TEST_F(TrackMcmcDetrital, ObservedGrainsGridsAndWeightsAreSetUp)
     for (const char* block :
          {"Observed AFT ages\n2\nAge \t Error \t Comp\n10.000000\t1.000000\t1\n20.000000\t2.000000\t2\n-------------------\n",
           "Observed AFT Lengths\n1\nLength \t Comp \n12.500000\t1\n-------------------\n",
-          "Observed AHe ages\n1\nAge \t Error \t eU \t Radius \n15.000000\t1.500000\t0.000000\t60.000000\n",
+          "Observed AHe ages\n1\nAge \t Error \t eU \t Radius \n15.000000\t1.500000\t14.700000\t60.000000\n",
           "Observed ZHe ages\n0\nAge \t Error \t eU \t Radius \n-------------------\n"})
         EXPECT_NE(detrital.find(block), std::string::npos) << block;
     EXPECT_NE(out.find("10.000000\t1.000000\t1\n"), std::string::npos);

@@ -278,19 +278,26 @@ private slots:
     // mode), writing one series per evaluation and analysis. Each model's
     // plot shows its own: the series end at the start of that model's
     // history (the expected and mode models share the expected model's time
-    // grid) with the model's prediction for the first analysis, as the
-    // summary's "OSL 1" line of each section gives it.
+    // grid) with the model's prediction for each analysis, as the summary's
+    // "OSL 1" and "OSL 2" lines of each section give them. Its likelihood is
+    // the model's, by hand -((0.62 - p1) / 0.05)^2 - ((0.58 - p2) / 0.04)^2
+    // (the sections' "OSL" lines give the same), not the chain's last misfit
+    // and mean prediction of the "MEAN" line (-0.10 and 0.577892).
     void luminescenceSeriesOfEachModel_data()
     {
         QTest::addColumn<int>("single");
         QTest::addColumn<int>("ordinal");
-        QTest::addColumn<QPointF>("last"); // the series' last time and level
+        QTest::addColumn<QPointF>("last"); // the first series' last time and level
+        QTest::addColumn<double>("second"); // the second analysis' prediction
+        QTest::addColumn<QString>("likelihood");
         QTest::addColumn<QString>("model"); // as the title names it
-        QTest::newRow("max like") << -1 << 1 << QPointF(111.685577, 0.578370) << "Max. Likelihood";
-        QTest::newRow("max post") << 0 << 2 << QPointF(71.095924, 0.477383) << "Max Posterior";
-        QTest::newRow("expected") << 1 << 3 << QPointF(111.0, 0.805159) << "Expected";
-        QTest::newRow("mode") << 100 << 4 << QPointF(111.0, 0.340920) << "Mode";
-        QTest::newRow("mode, first code") << 99 << 4 << QPointF(111.0, 0.340920) << "Mode";
+        QTest::newRow("max like") << -1 << 1 << QPointF(111.685577, 0.578370) << 0.528047 << "-2.38"
+                                  << "Max. Likelihood";
+        QTest::newRow("max post") << 0 << 2 << QPointF(71.095924, 0.477383) << 0.490546 << "-13.14"
+                                  << "Max Posterior";
+        QTest::newRow("expected") << 1 << 3 << QPointF(111.0, 0.805159) << 0.502224 << "-17.49" << "Expected";
+        QTest::newRow("mode") << 100 << 4 << QPointF(111.0, 0.340920) << 0.476388 << "-37.86" << "Mode";
+        QTest::newRow("mode, first code") << 99 << 4 << QPointF(111.0, 0.340920) << 0.476388 << "-37.86" << "Mode";
     }
 
     void luminescenceSeriesOfEachModel()
@@ -298,6 +305,8 @@ private slots:
         QFETCH(int, single);
         QFETCH(int, ordinal);
         QFETCH(QPointF, last);
+        QFETCH(double, second);
+        QFETCH(QString, likelihood);
         QFETCH(QString, model);
         QVERIFY(usePredRun("luminescence", dir()));
         QCOMPARE(predplot::luminescenceOrdinal(single), ordinal);
@@ -310,10 +319,14 @@ private slots:
         QCOMPARE(s.elevation, 1200.0);
         QCOMPARE(s.observed, 0.62);
         QCOMPARE(s.observedError, 0.05);
+        QCOMPARE(s.modelPredictions, (QVector<double>{last.y(), second}));
+        QCOMPARE(QString::number(s.modelLikelihood, 'f', 2), likelihood);
+        QCOMPARE(QString::number(summary.likelihoodSum, 'f', 2), likelihood);
         ScriptedPrompts prompts;
         ZOVEZ_plotPredvObsOSL plot(nullptr, "run", single, 0);
         QCOMPARE(prompts.asked.size(), 0);
         QCOMPARE(plot.title().text(), "run : 1200 m " + model);
+        QCOMPARE(plot.d_mrk2->label().text(), "LL= " + likelihood);
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Predicted nN"));
         // The series starts with the history (empty traps at 0) and ends at
         // the present: its axis is the time since the history's start.
@@ -327,9 +340,20 @@ private slots:
         QCOMPARE(predicted.first().x(), 0.0);
         const QVector<QPointF> observed = points(curveTitled(plot, "Observed"));
         QCOMPARE(observed.first(), QPointF(summary.time.last(), 0.62));
+        // The second analysis: its series ends at its own prediction, and its
+        // observation stands at the present too.
+        bool secondSeries = false, secondObserved = false;
+        for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            const QVector<QPointF> p = points(static_cast<const QwtPlotCurve*>(item));
+            secondSeries = secondSeries || (p.size() == 101 && p.last() == QPointF(last.x(), second));
+            secondObserved = secondObserved || (!p.isEmpty() && p.first() == QPointF(last.x(), 0.58));
+        }
+        QVERIFY(secondSeries && secondObserved);
         QVERIFY(insideFrame(plot, plot.d_mrk2));
     }
 
+    // Against elevation, each model's plot shows the model's own prediction
+    // of each analysis and its likelihood (the expected model's here).
     void luminescenceAgainstElevation()
     {
         QVERIFY(usePredRun("luminescence", dir()));
@@ -337,24 +361,29 @@ private slots:
         ZOVEZ_plotPredvObsOSLv plot(nullptr, "run", 1, 1);
         QCOMPARE(legendTitles(plot), (QStringList{"Observed", "Predicted"}));
         QCOMPARE(points(curveTitled(plot, "Observed")).first(), QPointF(0.62, 1200));
+        QCOMPARE(points(curveTitled(plot, "Predicted")).first(), QPointF(0.805159, 1200));
         const QPair<double, double> left = axisEnds(plot, QwtPlot::yLeft);
         QVERIFY(left.first < 1200 && left.second > 1200);
+        const QPair<double, double> bottom = axisEnds(plot, QwtPlot::xBottom);
+        QVERIFY(bottom.first < 0.502224 && bottom.second > 0.805159);
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Elevation (m)"));
+        QCOMPARE(plot.d_mrk2->label().text(), QString("LL= -17.49"));
+        QVERIFY(insideFrame(plot, plot.d_mrk2));
         predplot::LuminescenceSummary summary;
         QString error;
         QVERIFY(predplot::readLuminescence(dir() + "/OSLSummary.txt", -1, 0, &summary, &error));
-        QCOMPARE(plot.d_mrk2->label().text(), "LL= " + QString::number(summary.likelihoodSum, 'f', 2));
-        QVERIFY(insideFrame(plot, plot.d_mrk2));
-        // Both analyses of the sample are drawn, each with its two-sigma bar.
+        // Both analyses of the sample are drawn, each with its two-sigma bar
+        // and the model's prediction.
         QCOMPARE(summary.samples.first().observations, (QVector<double>{0.62, 0.58}));
         QCOMPARE(summary.samples.first().observationErrors, (QVector<double>{0.05, 0.04}));
-        bool point = false, barEnd = false;
+        bool point = false, barEnd = false, secondPrediction = false;
         for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve))
             for (const QPointF& p : points(static_cast<const QwtPlotCurve*>(item))) {
                 point = point || p == QPointF(0.58, 1200);
                 barEnd = barEnd || p == QPointF(0.58 - 2 * 0.04, 1200);
+                secondPrediction = secondPrediction || p == QPointF(0.502224, 1200);
             }
-        QVERIFY(point && barEnd);
+        QVERIFY(point && barEnd && secondPrediction);
     }
 
     void luminescenceSummaryMissingOrCutShort_data()
