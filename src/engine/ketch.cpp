@@ -8,8 +8,9 @@
 // temperature is read straight from g, and r is needed only at the end.
 //
 // The history is cut into steps following Ketcham, Donelick & Donelick
-// (2000): at most 8 deg C per step, at most 3.5 deg C within 10 deg C of the
-// total-annealing temperature, and at least 100 base steps. The tracks born
+// (2000): at most 3.5 deg C within 10 deg C of the total-annealing
+// temperature and at least 100 base steps; elsewhere at most 6 deg C, and
+// near the present at most a fortieth of the age. The tracks born
 // at each step boundary are annealed to the present; a step's tracks are
 // counted at the mean of its two boundary lengths (their eq. 9).
 #include "ketch.h"
@@ -87,15 +88,28 @@ constexpr double kLaslettDead = 0.4095;
 constexpr double kZirconDead = 0.36;
 
 // Time stepping, Ketcham, Donelick & Donelick (2000) eq. 5 and text.
-constexpr double kMaxStepDT = 8.0;        // deg C per step
+// Away from total annealing 6 deg C rather than the published 8: a young
+// age whose tracks survive a late cooling is set by a few such steps.
+constexpr double kMaxStepDT = 6.0;        // deg C per step
 constexpr double kMaxStepDTNearTA = 3.5;  // within kTABand of the total-annealing temperature
 constexpr double kTABand = 10.0;
 constexpr double kBaseSteps = 100.0;
 // Near the present a step lasts at most this fraction of its age (finer
 // than the rules above where they would leave a young annealing front
-// inside one step), down to ages of kYoungestFraction of the history.
-constexpr double kMaxAgeFraction = 0.1;
+// inside one step), down to ages of kYoungestFraction of the history or
+// kYoungestMa, whichever is older. A young age is set by where its oldest
+// surviving tracks were born, and the steps around that point decide it:
+// at a tenth of the age, ages of 0.5-25 Ma missed their converged value by
+// up to 0.4 %; at a fortieth they keep within 0.1 %. Below 0.05 Ma the
+// tracks of an age of interest are a few per cent of it and hardly
+// annealed, and steps there would only cost.
+constexpr double kMaxAgeFraction = 0.025;
 constexpr double kYoungestFraction = 1e-4;
+constexpr double kYoungestMa = 0.05;
+// A run of short steps counts as short against a cohort's age at this
+// fraction: the run's merged step carries the annealing to second order
+// (see planRuns), so it needs no finer limit than the published steps did.
+constexpr double kRunAgeFraction = 0.1;
 constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
 
 // Total uranium-238 decay constant (1/Ma) of the cohort weights.
@@ -408,7 +422,7 @@ StepRule stepRule(int model, double spanMa) {
     rule.maxDTNearTA = kMaxStepDTNearTA / refine;
     rule.maxDt = spanMa / (kBaseSteps * refine);
     rule.ageFraction = kMaxAgeFraction / refine;
-    rule.youngest = spanMa * kYoungestFraction;
+    rule.youngest = std::fmax(spanMa * kYoungestFraction, kYoungestMa);
     rule.useTABand = !IsZirconModel(model);
     return rule;
 }
@@ -502,7 +516,7 @@ int buildSteps(int model, int n, const double* t, const double* T) {
     const StepRule rule = stepRule(model, t[0] - t[n - 1]);
     s_work.runMaxMa = rule.maxDt;
     s_work.runMaxK = kMaxStepDTNearTA / StepRefinementFactor();
-    s_work.runAgeFraction = rule.ageFraction;
+    s_work.runAgeFraction = kRunAgeFraction / StepRefinementFactor();
     return cutHistory(n, t, T, rule);
 }
 
@@ -1221,9 +1235,13 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     const double refine = StepRefinementFactor();
     const double range = std::fabs(temperatureRange);
     // Per segment: its temperature pieces, two more at the band edges and one
-    // for rounding; over the history: the base steps.
+    // for rounding; over the history: the base steps and the young ones,
+    // which shrink by the age fraction from the age where the base step
+    // reaches it, at most maxDt / ageFraction, down to the youngest age, at
+    // least kYoungestFraction of the span.
     const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 3.0;
-    const double bound = (points - 1) * perSegment + kBaseSteps * refine;
+    const double youngSteps = std::log(1.0 / (kBaseSteps * kMaxAgeFraction * kYoungestFraction)) / kMaxAgeFraction;
+    const double bound = (points - 1) * perSegment + (kBaseSteps + std::ceil(youngSteps)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }
 
