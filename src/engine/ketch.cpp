@@ -10,12 +10,14 @@
 // The history is cut into steps following Ketcham, Donelick & Donelick
 // (2000): at most 3.5 deg C within 10 deg C of the total-annealing
 // temperature and at least 100 base steps; elsewhere at most 6 deg C, and
-// near the present at most a fortieth of the age. The tracks born
+// near the present at most a tenth of the age, a fortieth where an apatite
+// is hot enough to anneal fast. The tracks born
 // at each step boundary are annealed to the present; a step's tracks are
 // counted at the mean of its two boundary lengths (their eq. 9).
 #include "ketch.h"
 #include "out_of_memory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,19 +99,23 @@ constexpr double kBaseSteps = 100.0;
 // Near the present a step lasts at most this fraction of its age (finer
 // than the rules above where they would leave a young annealing front
 // inside one step), down to ages of kYoungestFraction of the history or
-// kYoungestMa, whichever is older. A young age is set by where its oldest
-// surviving tracks were born, and the steps around that point decide it:
-// at a tenth of the age, ages of 0.5-25 Ma missed their converged value by
-// up to 0.4 %; at a fortieth they keep within 0.1 %. Below 0.05 Ma the
-// tracks of an age of interest are a few per cent of it and hardly
-// annealed, and steps there would only cost.
-constexpr double kMaxAgeFraction = 0.025;
+// kYoungestMa, whichever is older.
+constexpr double kMaxAgeFraction = 0.1;
 constexpr double kYoungestFraction = 1e-4;
 constexpr double kYoungestMa = 0.05;
-// A run of short steps counts as short against a cohort's age at this
-// fraction: the run's merged step carries the annealing to second order
-// (see planRuns), so it needs no finer limit than the published steps did.
-constexpr double kRunAgeFraction = 0.1;
+// A young apatite age is set by where its oldest surviving tracks were
+// born: on a late cooling from, or before a late reheating to, temperatures
+// that anneal tracks within the age. The steps around that point decide
+// the age: at a tenth of the age, ages of 0.5-25 Ma missed their converged
+// value by up to 0.4 %; at a fortieth they keep within 0.1 %. The finer
+// fraction holds where the apatite is above kHotTempC or will be later,
+// which is where such a point can lie, so that the cool young end after
+// the last hot time, where cohorts barely anneal and most of the cost would
+// be, keeps the tenth.
+constexpr double kHotAgeFraction = 0.025;
+constexpr double kHotTempC = 70.0;
+// Below 0.05 Ma the tracks of an age of interest are a few per cent of it
+// and hardly annealed: finer steps there would only cost.
 constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
 
 // Total uranium-238 decay constant (1/Ma) of the cohort weights.
@@ -411,8 +417,15 @@ struct StepRule {
     double maxDT, maxDTNearTA;  // deg C per step away from and near T_A
     double maxDt;               // Ma per step
     double ageFraction;         // near the present: at most this fraction of the age
+    double hotAgeFraction;      // the same above kHotTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
-    bool useTABand;             // apatite: steps are finer near T_A
+    bool apatite;               // steps are finer near T_A and when hot
+};
+
+// The limits of one piece of a segment: its temperature step and its
+// fraction of the age.
+struct PieceLimits {
+    double maxDT, ageFraction;
 };
 
 StepRule stepRule(int model, double spanMa) {
@@ -422,8 +435,9 @@ StepRule stepRule(int model, double spanMa) {
     rule.maxDTNearTA = kMaxStepDTNearTA / refine;
     rule.maxDt = spanMa / (kBaseSteps * refine);
     rule.ageFraction = kMaxAgeFraction / refine;
+    rule.hotAgeFraction = kHotAgeFraction / refine;
     rule.youngest = std::fmax(spanMa * kYoungestFraction, kYoungestMa);
-    rule.useTABand = !IsZirconModel(model);
+    rule.apatite = !IsZirconModel(model);
     return rule;
 }
 
@@ -437,22 +451,22 @@ struct StretchedTime {
     double at(double t) const { return t <= tStar ? std::log((t + y) / y) / f : sStar + a * (t - tStar); }
 };
 
-StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, double maxDT) {
+StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, const PieceLimits& limits) {
     StretchedTime st;
-    st.a = std::fmax(1.0 / rule.maxDt, rateDTperMa / maxDT);
-    st.f = rule.ageFraction;
+    st.a = std::fmax(1.0 / rule.maxDt, rateDTperMa / limits.maxDT);
+    st.f = limits.ageFraction;
     st.y = rule.youngest;
     st.tStar = std::fmax(1.0 / (st.a * st.f) - st.y, 0.0);
     st.sStar = std::log((st.tStar + st.y) / st.y) / st.f;
     return st;
 }
 
-// Cuts a piece of a segment (linear in temperature) into steps of at most
-// maxDT into the workspace from index m; returns the step count.
-int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const StepRule& rule, int m) {
+// Cuts a piece of a segment (linear in temperature) into steps within its
+// limits into the workspace from index m; returns the step count.
+int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
     const double dt = t0 - t1;
     if (!(dt > 0.0)) return 0;
-    const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, maxDT);
+    const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, limits);
     const double S0 = st.at(t0), S1 = st.at(t1);
     double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
     if (!(n >= 1.0)) n = 1.0;
@@ -483,30 +497,50 @@ int cutPiece(double t0, double T0, double t1, double T1, double maxDT, const Ste
     return pieces;
 }
 
-// Cuts the segment i -> i+1 at the edges of the band around T_A, each part
-// with its own temperature limit; returns the step count.
-int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m) {
-    if (!rule.useTABand || T0 == T1) return cutPiece(t0, T0, t1, T1, rule.maxDT, rule, m);
+// The age fraction of a piece at `tempC`; `hotLater`: the history is above
+// kHotTempC after the piece, where its tracks may die.
+double ageFractionAt(const StepRule& rule, double tempC, bool hotLater) {
+    return rule.apatite && (hotLater || tempC > kHotTempC) ? rule.hotAgeFraction : rule.ageFraction;
+}
+
+// The limits of a piece whose temperatures lie around `midC`, on one side of
+// each edge of the band around T_A and of kHotTempC.
+PieceLimits pieceLimits(const StepRule& rule, double TA, double midC, bool hotLater) {
+    return {std::fabs(midC - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT, ageFractionAt(rule, midC, hotLater)};
+}
+
+// Cuts the segment i -> i+1 at the edges of the band around T_A and at
+// kHotTempC, each part with its own limits; returns the step count.
+int cutSegment(double t0, double T0, double t1, double T1, bool hotLater, const StepRule& rule, int m) {
+    if (!rule.apatite || T0 == T1)
+        return cutPiece(t0, T0, t1, T1, {rule.maxDT, ageFractionAt(rule, T0, hotLater)}, rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
-    double cuts[2] = {TA - kTABand, TA + kTABand};
-    if (T1 < T0) std::swap(cuts[0], cuts[1]);
+    double cuts[3] = {TA - kTABand, TA + kTABand, kHotTempC};
+    std::sort(cuts, cuts + 3);
+    if (T1 < T0) std::swap(cuts[0], cuts[2]);
     double ta = t0, Ta = T0;
     int count = 0;
     for (double edge : cuts) {
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
-        const double limit = std::fabs(0.5 * (Ta + edge) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
-        count += cutPiece(ta, Ta, te, edge, limit, rule, m + count);
+        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, TA, 0.5 * (Ta + edge), hotLater), rule, m + count);
         ta = te;
         Ta = edge;
     }
-    const double limit = std::fabs(0.5 * (Ta + T1) - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT;
-    return count + cutPiece(ta, Ta, t1, T1, limit, rule, m + count);
+    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, TA, 0.5 * (Ta + T1), hotLater), rule, m + count);
+}
+
+// The last point of the history above kHotTempC; -1 if none is.
+int lastHotPoint(int n, const double* T) {
+    int last = n - 1;
+    while (last >= 0 && !(T[last] > kHotTempC)) --last;
+    return last;
 }
 
 int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
+    const int lastHot = lastHotPoint(n, T);
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], i + 1 <= lastHot, rule, m);
     return m;
 }
 
@@ -516,7 +550,7 @@ int buildSteps(int model, int n, const double* t, const double* T) {
     const StepRule rule = stepRule(model, t[0] - t[n - 1]);
     s_work.runMaxMa = rule.maxDt;
     s_work.runMaxK = kMaxStepDTNearTA / StepRefinementFactor();
-    s_work.runAgeFraction = kRunAgeFraction / StepRefinementFactor();
+    s_work.runAgeFraction = rule.ageFraction;
     return cutHistory(n, t, T, rule);
 }
 
@@ -1236,11 +1270,11 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     const double range = std::fabs(temperatureRange);
     // Per segment: its temperature pieces, two more at the band edges and one
     // for rounding; over the history: the base steps and the young ones,
-    // which shrink by the age fraction from the age where the base step
-    // reaches it, at most maxDt / ageFraction, down to the youngest age, at
-    // least kYoungestFraction of the span.
+    // which shrink by the finer age fraction from the age where the base
+    // step reaches it, at most maxDt / ageFraction, down to the youngest age,
+    // at least kYoungestFraction of the span.
     const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 3.0;
-    const double youngSteps = std::log(1.0 / (kBaseSteps * kMaxAgeFraction * kYoungestFraction)) / kMaxAgeFraction;
+    const double youngSteps = std::log(1.0 / (kBaseSteps * kHotAgeFraction * kYoungestFraction)) / kHotAgeFraction;
     const double bound = (points - 1) * perSegment + (kBaseSteps + std::ceil(youngSteps)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }
