@@ -9,9 +9,10 @@
 //
 // The history is cut into steps following Ketcham, Donelick & Donelick
 // (2000): at most 3.5 deg C within 10 deg C of the total-annealing
-// temperature and at least 100 base steps; elsewhere at most 6 deg C, and
-// near the present at most a tenth of the age, a fortieth where an apatite
-// is hot enough to anneal fast. The tracks born
+// temperature and at least 100 base steps; elsewhere at most 6 deg C; near
+// the present at most a tenth of the age, a fortieth where an apatite is hot
+// enough to anneal fast; and at most a tenth of the time left to the end of
+// a hot stretch. The tracks born
 // at each step boundary are annealed to the present; a step's tracks are
 // counted at the mean of its two boundary lengths (their eq. 9).
 #include "ketch.h"
@@ -99,23 +100,30 @@ constexpr double kBaseSteps = 100.0;
 // Near the present a step lasts at most this fraction of its age (finer
 // than the rules above where they would leave a young annealing front
 // inside one step), down to ages of kYoungestFraction of the history or
-// kYoungestMa, whichever is older.
+// kYoungestMa, whichever is older: below 0.1 Ma the tracks of an age of
+// interest are a few per cent of it and hardly annealed, and finer steps
+// there would only cost.
 constexpr double kMaxAgeFraction = 0.1;
 constexpr double kYoungestFraction = 1e-4;
-constexpr double kYoungestMa = 0.05;
+constexpr double kYoungestMa = 0.1;
 // A young apatite age is set by where its oldest surviving tracks were
-// born: on a late cooling from, or before a late reheating to, temperatures
-// that anneal tracks within the age. The steps around that point decide
-// the age: at a tenth of the age, ages of 0.5-25 Ma missed their converged
-// value by up to 0.4 %; at a fortieth they keep within 0.1 %. The finer
-// fraction holds where the apatite is above kHotTempC or will be later,
-// which is where such a point can lie, so that the cool young end after
-// the last hot time, where cohorts barely anneal and most of the cost would
-// be, keeps the tenth.
+// born, on a late cooling from or just before a late peak of temperatures
+// that anneal tracks within the age, and the steps around that point decide
+// it: at a tenth of the age, ages of 0.5-25 Ma missed their converged value
+// by up to 0.4 %. Where the apatite is above kHotTempC a step lasts at most
+// a fortieth of its age; the cool young end, where cohorts barely anneal and
+// most of the cost would be, keeps the tenth.
 constexpr double kHotAgeFraction = 0.025;
 constexpr double kHotTempC = 70.0;
-// Below 0.05 Ma the tracks of an age of interest are a few per cent of it
-// and hardly annealed: finer steps there would only cost.
+// Tracks born during a hot stretch that ends in a cooling (a hot hold ended
+// by a quench, a heating to a peak) anneal as the log of the time they spend
+// hot, so their lengths change fastest among the youngest of them, born just
+// before the stretch's end, whatever their age. Above kPeakTempC a step
+// lasts at most this fraction of its time before that end (down to
+// kYoungestMa): counted from the present alone, a quench from a hot hold
+// left ages up to 0.45 % off.
+constexpr double kPeakAgeFraction = 0.1;
+constexpr double kPeakTempC = 90.0;
 constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
 
 // Total uranium-238 decay constant (1/Ma) of the cohort weights.
@@ -371,6 +379,7 @@ struct StepWorkspace {
     std::vector<double> countedMean, countedSd, countedWeight;
     std::vector<BinnedGaussian> countedGaussian;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
+    std::vector<double> stretchEnd;     // per segment of the history: the end of its hot stretch
     int capacity = 0;
 };
 StepWorkspace s_work;
@@ -418,14 +427,15 @@ struct StepRule {
     double maxDt;               // Ma per step
     double ageFraction;         // near the present: at most this fraction of the age
     double hotAgeFraction;      // the same above kHotTempC
+    double peakAgeFraction;     // of the time before the end of a stretch above kPeakTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
     bool apatite;               // steps are finer near T_A and when hot
 };
 
 // The limits of one piece of a segment: its temperature step and its
-// fraction of the age.
+// fraction of the time since `sinceMa` (0: of the age).
 struct PieceLimits {
-    double maxDT, ageFraction;
+    double maxDT, ageFraction, sinceMa;
 };
 
 StepRule stepRule(int model, double spanMa) {
@@ -436,6 +446,7 @@ StepRule stepRule(int model, double spanMa) {
     rule.maxDt = spanMa / (kBaseSteps * refine);
     rule.ageFraction = kMaxAgeFraction / refine;
     rule.hotAgeFraction = kHotAgeFraction / refine;
+    rule.peakAgeFraction = kPeakAgeFraction / refine;
     rule.youngest = std::fmax(spanMa * kYoungestFraction, kYoungestMa);
     rule.apatite = !IsZirconModel(model);
     return rule;
@@ -464,10 +475,11 @@ StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, const Piec
 // Cuts a piece of a segment (linear in temperature) into steps within its
 // limits into the workspace from index m; returns the step count.
 int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
+    const double since = limits.sinceMa;
     const double dt = t0 - t1;
     if (!(dt > 0.0)) return 0;
     const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, limits);
-    const double S0 = st.at(t0), S1 = st.at(t1);
+    const double S0 = st.at(t0 - since), S1 = st.at(t1 - since);
     double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
@@ -482,10 +494,10 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
         const double S = S0 - stepS * (p + 1);
         double younger = t1;
         if (p + 1 < pieces && S > st.sStar) {
-            younger = st.tStar + (S - st.sStar) * (1.0 / st.a);
+            younger = since + st.tStar + (S - st.sStar) * (1.0 / st.a);
         } else if (p + 1 < pieces) {
             grown = grown < 0.0 ? st.y * std::exp(st.f * S) : grown * shrink;
-            younger = grown - st.y;
+            younger = since + grown - st.y;
         }
         const double middle = 0.5 * (older + younger);
         s_work.startMa[m + p] = older;
@@ -497,50 +509,91 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
     return pieces;
 }
 
-// The age fraction of a piece at `tempC`; `hotLater`: the history is above
-// kHotTempC after the piece, where its tracks may die.
-double ageFractionAt(const StepRule& rule, double tempC, bool hotLater) {
-    return rule.apatite && (hotLater || tempC > kHotTempC) ? rule.hotAgeFraction : rule.ageFraction;
+// The limits of a piece whose temperatures lie around `midC`, on one side of
+// kHotTempC; `nearTA`: within the band around T_A; `stretchEndMa`: the end
+// of the hot stretch the piece lies in.
+PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double stretchEndMa) {
+    const double maxDT = nearTA ? rule.maxDTNearTA : rule.maxDT;
+    if (!rule.apatite) return {maxDT, rule.ageFraction, 0.0};
+    return {maxDT, midC > kHotTempC ? rule.hotAgeFraction : rule.ageFraction,
+            midC > kPeakTempC ? stretchEndMa : 0.0};
 }
 
-// The limits of a piece whose temperatures lie around `midC`, on one side of
-// each edge of the band around T_A and of kHotTempC.
-PieceLimits pieceLimits(const StepRule& rule, double TA, double midC, bool hotLater) {
-    return {std::fabs(midC - TA) < kTABand ? rule.maxDTNearTA : rule.maxDT, ageFractionAt(rule, midC, hotLater)};
+// Cuts a piece that lies in a hot stretch ending at limits.sinceMa > 0 in
+// two at the time tc where the fraction of the time left to the stretch's
+// end becomes stricter than that of the age: the first holds from tc to the
+// end, the second before tc. Other pieces take the age's fraction alone.
+int cutHotPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
+    const double end = limits.sinceMa;
+    const PieceLimits fromPresent{limits.maxDT, limits.ageFraction, 0.0};
+    if (!(end > 0.0)) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
+    const double f1 = limits.ageFraction, f2 = rule.peakAgeFraction, y = rule.youngest;
+    const PieceLimits fromEnd{limits.maxDT, f2, end};
+    // f1 (t + y) = f2 (t - end + y)
+    const double tc = f2 > f1 ? (f2 * end + (f1 - f2) * y) / (f2 - f1) : t0;
+    if (tc >= t0) return cutPiece(t0, T0, t1, T1, fromEnd, rule, m);
+    if (tc <= t1) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
+    const double Tc = T0 + (T1 - T0) * (t0 - tc) / (t0 - t1);
+    const int count = cutPiece(t0, T0, tc, Tc, fromPresent, rule, m);
+    return count + cutPiece(tc, Tc, t1, T1, fromEnd, rule, m + count);
 }
 
 // Cuts the segment i -> i+1 at the edges of the band around T_A and at
 // kHotTempC, each part with its own limits; returns the step count.
-int cutSegment(double t0, double T0, double t1, double T1, bool hotLater, const StepRule& rule, int m) {
+int cutSegment(double t0, double T0, double t1, double T1, double stretchEndMa, const StepRule& rule, int m) {
     if (!rule.apatite || T0 == T1)
-        return cutPiece(t0, T0, t1, T1, {rule.maxDT, ageFractionAt(rule, T0, hotLater)}, rule, m);
+        return cutHotPiece(t0, T0, t1, T1, pieceLimits(rule, false, T0, stretchEndMa), rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
     double cuts[3] = {TA - kTABand, TA + kTABand, kHotTempC};
     std::sort(cuts, cuts + 3);
-    if (T1 < T0) std::swap(cuts[0], cuts[2]);
+    if (T1 < T0) std::reverse(cuts, cuts + 3);
     double ta = t0, Ta = T0;
     int count = 0;
     for (double edge : cuts) {
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
-        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, TA, 0.5 * (Ta + edge), hotLater), rule, m + count);
+        const double mid = 0.5 * (Ta + edge);
+        const PieceLimits limits = pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, stretchEndMa);
+        count += cutHotPiece(ta, Ta, te, edge, limits, rule, m + count);
         ta = te;
         Ta = edge;
     }
-    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, TA, 0.5 * (Ta + T1), hotLater), rule, m + count);
+    const double mid = 0.5 * (Ta + T1);
+    const PieceLimits limits = pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, stretchEndMa);
+    return count + cutHotPiece(ta, Ta, t1, T1, limits, rule, m + count);
 }
 
-// The last point of the history above kHotTempC; -1 if none is.
-int lastHotPoint(int n, const double* T) {
-    int last = n - 1;
-    while (last >= 0 && !(T[last] > kHotTempC)) --last;
-    return last;
+// The end of the hot stretch that segment i -> i+1 lies in: the next point
+// after which the history cools, when the segment heats or holds; where a
+// cooling segment falls to kHotTempC; else that of the next segment (0
+// when the stretch lasts to the present or the segment is not hot). Each
+// segment's into ends[0..n-1), from the present back.
+void hotStretchEnds(int n, const double* t, const double* T, double* ends) {
+    for (int i = n - 2; i >= 0; --i) {
+        const bool coolsNext = i + 2 >= n || T[i + 2] < T[i + 1];
+        if (T[i + 1] >= T[i] && coolsNext)
+            ends[i] = t[i + 1];
+        else if (T[i + 1] > kHotTempC)
+            ends[i] = i + 2 < n ? ends[i + 1] : t[i + 1];
+        else if (T[i] > kHotTempC)
+            ends[i] = t[i] + (kHotTempC - T[i]) / (T[i + 1] - T[i]) * (t[i + 1] - t[i]);
+        else
+            ends[i] = 0.0;
+    }
 }
 
 int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
-    const int lastHot = lastHotPoint(n, T);
+    if (static_cast<int>(s_work.stretchEnd.size()) < n) {
+        try {
+            s_work.stretchEnd.resize(n);
+        } catch (const std::bad_alloc&) {
+            ThrowOutOfMemory("annealing steps");
+        }
+    }
+    double* ends = s_work.stretchEnd.data();
+    hotStretchEnds(n, t, T, ends);
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], i + 1 <= lastHot, rule, m);
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], ends[i], rule, m);
     return m;
 }
 
@@ -1268,14 +1321,17 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     if (points < 2) return 1;
     const double refine = StepRefinementFactor();
     const double range = std::fabs(temperatureRange);
-    // Per segment: its temperature pieces, two more at the band edges and one
-    // for rounding; over the history: the base steps and the young ones,
-    // which shrink by the finer age fraction from the age where the base
-    // step reaches it, at most maxDt / ageFraction, down to the youngest age,
-    // at least kYoungestFraction of the span.
-    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 3.0;
-    const double youngSteps = std::log(1.0 / (kBaseSteps * kHotAgeFraction * kYoungestFraction)) / kHotAgeFraction;
-    const double bound = (points - 1) * perSegment + (kBaseSteps + std::ceil(youngSteps)) * refine;
+    // Per segment: its temperature pieces, three more at the edges of the
+    // band and of the hot range, one for rounding, and those that shrink
+    // towards the end of a hot stretch; over the history: the base steps
+    // and the young ones. Steps that shrink by a fraction f of a time start
+    // where the base step reaches it, at most maxDt / f, and end at the
+    // youngest age, at least kYoungestFraction of the span.
+    const auto shrinkingSteps = [](double f) {
+        return std::ceil(std::log(1.0 / (kBaseSteps * f * kYoungestFraction)) / f);
+    };
+    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0 + shrinkingSteps(kPeakAgeFraction) * refine;
+    const double bound = (points - 1) * perSegment + (kBaseSteps + shrinkingSteps(kHotAgeFraction)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }
 

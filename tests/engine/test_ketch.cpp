@@ -581,6 +581,8 @@ TEST(KetchStepping, YoungAgesConvergeAtTheDefaultStep) {
             {"reheated to 134 C, quenched at 5.4 Ma", {{42.05, 41.82, 5.61, 5.20, 0.0}, {57.3, 92.5, 134.3, 61.5, 23.9}}},
             {"late reheatings at 4.2 and 0.3 Ma", {{29.65, 23.97, 9.70, 6.40, 4.20, 2.19, 0.28, 0.0}, {123.3, 139.4, 120.2, 35.6, 112.5, 77.5, 86.4, 16.6}}},
             {"cooled from 133 C over the last 1.2 Myr", {{117.11, 84.54, 1.15, 0.0}, {96.7, 15.9, 132.7, 2.1}}},
+            {"hot hold quenched at 11.8 Ma, reheated to 89 C", {{78.12, 11.82, 11.82, 8.56, 0.68, 0.0}, {44.0, 137.2, 29.6, 89.2, 19.3, 1.4}}},
+            {"heated to 137 C at 5.8 Ma, quenched to 88 C", {{61.13, 22.66, 9.51, 5.83, 5.72, 0.0}, {33.1, 124.7, 97.9, 137.4, 87.7, 18.4}}},
     };
     std::mt19937 draw(20261215u);
     for (int i = 0; i < 30; ++i) cases.push_back({"random history " + std::to_string(i), randomYoungHistory(draw)});
