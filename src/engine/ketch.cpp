@@ -99,13 +99,15 @@ constexpr double kTABand = 10.0;
 constexpr double kBaseSteps = 100.0;
 // Near the present a step lasts at most this fraction of its age (finer
 // than the rules above where they would leave a young annealing front
-// inside one step), down to ages of kYoungestFraction of the history or
-// kYoungestMa, whichever is older: below 0.1 Ma the tracks of an age of
-// interest are a few per cent of it and hardly annealed, and finer steps
-// there would only cost.
+// inside one step), down to ages of kYoungestFraction of the history; for
+// an apatite down to kYoungestMa (kHotYoungestMa above kHotTempC) if that
+// is older: tracks younger than that are a few per cent of an age of
+// interest, and finer steps there would only cost. A hot apatite's
+// youngest tracks still shorten fast, which its mean length shows.
 constexpr double kMaxAgeFraction = 0.1;
 constexpr double kYoungestFraction = 1e-4;
 constexpr double kYoungestMa = 0.1;
+constexpr double kHotYoungestMa = 0.05;
 // A young apatite age is set by where its oldest surviving tracks were
 // born, on a late cooling from or just before a late peak of temperatures
 // that anneal tracks within the age, and the steps around that point decide
@@ -429,13 +431,15 @@ struct StepRule {
     double hotAgeFraction;      // the same above kHotTempC
     double peakAgeFraction;     // of the time before the end of a stretch above kPeakTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
+    double hotYoungest, coolYoungest;  // the same for an apatite above and below kHotTempC
     bool apatite;               // steps are finer near T_A and when hot
 };
 
-// The limits of one piece of a segment: its temperature step and its
-// fraction of the time since `sinceMa` (0: of the age).
+// The limits of one piece of a segment: its temperature step, its
+// fraction of the time since `sinceMa` (0: of the age) and the time from
+// which on steps stop shrinking.
 struct PieceLimits {
-    double maxDT, ageFraction, sinceMa;
+    double maxDT, ageFraction, sinceMa, youngest;
 };
 
 StepRule stepRule(int model, double spanMa) {
@@ -447,7 +451,9 @@ StepRule stepRule(int model, double spanMa) {
     rule.ageFraction = kMaxAgeFraction / refine;
     rule.hotAgeFraction = kHotAgeFraction / refine;
     rule.peakAgeFraction = kPeakAgeFraction / refine;
-    rule.youngest = std::fmax(spanMa * kYoungestFraction, kYoungestMa);
+    rule.youngest = spanMa * kYoungestFraction;
+    rule.hotYoungest = std::fmax(rule.youngest, kHotYoungestMa);
+    rule.coolYoungest = std::fmax(rule.youngest, kYoungestMa);
     rule.apatite = !IsZirconModel(model);
     return rule;
 }
@@ -466,7 +472,7 @@ StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, const Piec
     StretchedTime st;
     st.a = std::fmax(1.0 / rule.maxDt, rateDTperMa / limits.maxDT);
     st.f = limits.ageFraction;
-    st.y = rule.youngest;
+    st.y = limits.youngest;
     st.tStar = std::fmax(1.0 / (st.a * st.f) - st.y, 0.0);
     st.sStar = std::log((st.tStar + st.y) / st.y) / st.f;
     return st;
@@ -514,9 +520,19 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
 // of the hot stretch the piece lies in.
 PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double stretchEndMa) {
     const double maxDT = nearTA ? rule.maxDTNearTA : rule.maxDT;
-    if (!rule.apatite) return {maxDT, rule.ageFraction, 0.0};
-    return {maxDT, midC > kHotTempC ? rule.hotAgeFraction : rule.ageFraction,
-            midC > kPeakTempC ? stretchEndMa : 0.0};
+    if (!rule.apatite) return {maxDT, rule.ageFraction, 0.0, rule.youngest};
+    const bool hot = midC > kHotTempC;
+    return {maxDT, hot ? rule.hotAgeFraction : rule.ageFraction, midC > kPeakTempC ? stretchEndMa : 0.0,
+            hot ? rule.hotYoungest : rule.coolYoungest};
+}
+
+// A hold's tracks anneal alike whenever they were born, their lengths
+// smooth in the log of their age: it keeps the tenth of the age, and a
+// fraction of the time left to the end of a hot stretch.
+PieceLimits holdLimits(const StepRule& rule, double tempC, double stretchEndMa) {
+    const bool apatite = rule.apatite;
+    return {rule.maxDT, rule.ageFraction, apatite && tempC > kPeakTempC ? stretchEndMa : 0.0,
+            !apatite ? rule.youngest : (tempC > kHotTempC ? rule.hotYoungest : rule.coolYoungest)};
 }
 
 // Cuts a piece that lies in a hot stretch ending at limits.sinceMa > 0 in
@@ -525,10 +541,10 @@ PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double s
 // end, the second before tc. Other pieces take the age's fraction alone.
 int cutHotPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
     const double end = limits.sinceMa;
-    const PieceLimits fromPresent{limits.maxDT, limits.ageFraction, 0.0};
+    const PieceLimits fromPresent{limits.maxDT, limits.ageFraction, 0.0, limits.youngest};
     if (!(end > 0.0)) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
-    const double f1 = limits.ageFraction, f2 = rule.peakAgeFraction, y = rule.youngest;
-    const PieceLimits fromEnd{limits.maxDT, f2, end};
+    const double f1 = limits.ageFraction, f2 = rule.peakAgeFraction, y = limits.youngest;
+    const PieceLimits fromEnd{limits.maxDT, f2, end, y};
     // f1 (t + y) = f2 (t - end + y)
     const double tc = f2 > f1 ? (f2 * end + (f1 - f2) * y) / (f2 - f1) : t0;
     if (tc >= t0) return cutPiece(t0, T0, t1, T1, fromEnd, rule, m);
@@ -541,8 +557,7 @@ int cutHotPiece(double t0, double T0, double t1, double T1, const PieceLimits& l
 // Cuts the segment i -> i+1 at the edges of the band around T_A and at
 // kHotTempC, each part with its own limits; returns the step count.
 int cutSegment(double t0, double T0, double t1, double T1, double stretchEndMa, const StepRule& rule, int m) {
-    if (!rule.apatite || T0 == T1)
-        return cutHotPiece(t0, T0, t1, T1, pieceLimits(rule, false, T0, stretchEndMa), rule, m);
+    if (!rule.apatite || T0 == T1) return cutHotPiece(t0, T0, t1, T1, holdLimits(rule, T0, stretchEndMa), rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
     double cuts[3] = {TA - kTABand, TA + kTABand, kHotTempC};
     std::sort(cuts, cuts + 3);
