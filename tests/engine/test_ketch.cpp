@@ -3,9 +3,13 @@
 // predicted length distribution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "forward_resolution.h"
 #include "hediff.h"
 #include "ketch.h"
 
@@ -515,6 +519,85 @@ TEST(KetchStepping, AgesFollowADirectIntegrationOfTheRateLaw) {
         const FTPrediction p = run(kinetics(ANNEAL_KETCHAM1999, KIN_RMR0, 0.84, 1), c.history);
         EXPECT_NEAR(p.age, expected, 1e-3 * expected) << c.name;
     }
+}
+
+// ---- Young ages at the default step -------------------------------------------------
+// A young age is set by where its oldest surviving tracks were born, often
+// a few steps into a late cooling or just after a late reheating. Each
+// history is run as given, given with 100 times the points along the same
+// path, and as given at 20 times finer steps (converged to 1e-5 on these).
+
+History withMorePoints(const History& h, int factor) {
+    History out;
+    for (size_t i = 0; i + 1 < h.time.size(); ++i)
+        for (int j = 0; j < factor; ++j) {
+            const double a = static_cast<double>(j) / factor;
+            out.time.push_back(h.time[i] + (h.time[i + 1] - h.time[i]) * a);
+            out.temp.push_back(h.temp[i] + (h.temp[i + 1] - h.temp[i]) * a);
+        }
+    out.time.push_back(h.time.back());
+    out.temp.push_back(h.temp.back());
+    return out;
+}
+
+// A history of 20-150 Ma with two to six points, half of them in the last
+// 15 Myr, at 10-140 deg C, ending at 0-25 deg C: late reheatings and ages
+// from a few tenths of a Ma to tens of Ma. The draws are mapped by hand so
+// that every standard library gives the same histories.
+History randomYoungHistory(std::mt19937& draw) {
+    const auto u = [&draw] { return static_cast<double>(draw()) / 4294967296.0; };
+    History h;
+    const double start = 20.0 + 130.0 * u();
+    h.time.push_back(start);
+    h.temp.push_back(10.0 + 130.0 * u());
+    std::vector<double> times;
+    const int inner = 2 + static_cast<int>(u() * 5.0);
+    for (int i = 0; i < inner; ++i) times.push_back(u() < 0.5 ? 0.2 + 15.0 * u() : start * u());
+    std::sort(times.rbegin(), times.rend());
+    for (double t : times) {
+        const double temp = 10.0 + 130.0 * u();
+        if (t > 1e-3 && t < h.time.back() - 1e-3) {
+            h.time.push_back(t);
+            h.temp.push_back(temp);
+        }
+    }
+    h.time.push_back(0.0);
+    h.temp.push_back(25.0 * u());
+    return h;
+}
+
+FTPrediction runRefined(const FTKinetics& kin, const History& h, int refinement) {
+    ScopedForwardRefinement finer(refinement, 1);
+    return run(kin, h);
+}
+
+TEST(KetchStepping, YoungAgesConvergeAtTheDefaultStep) {
+    struct Case {
+        std::string name;
+        History history;
+    };
+    std::vector<Case> cases = {
+            {"hot until 1.1 Ma, then fast cooling", {{37.7, 29.4, 4.37, 4.10, 1.14, 0.0}, {83.7, 130.5, 33.8, 119.2, 126.3, 9.7}}},
+            {"reheated to 134 C, quenched at 5.4 Ma", {{42.05, 41.82, 5.61, 5.20, 0.0}, {57.3, 92.5, 134.3, 61.5, 23.9}}},
+            {"late reheatings at 4.2 and 0.3 Ma", {{29.65, 23.97, 9.70, 6.40, 4.20, 2.19, 0.28, 0.0}, {123.3, 139.4, 120.2, 35.6, 112.5, 77.5, 86.4, 16.6}}},
+            {"cooled from 133 C over the last 1.2 Myr", {{117.11, 84.54, 1.15, 0.0}, {96.7, 15.9, 132.7, 2.1}}},
+            {"hot hold quenched at 11.8 Ma, reheated to 89 C", {{78.12, 11.82, 11.82, 8.56, 0.68, 0.0}, {44.0, 137.2, 29.6, 89.2, 19.3, 1.4}}},
+            {"heated to 137 C at 5.8 Ma, quenched to 88 C", {{61.13, 22.66, 9.51, 5.83, 5.72, 0.0}, {33.1, 124.7, 97.9, 137.4, 87.7, 18.4}}},
+    };
+    std::mt19937 draw(20261215u);
+    for (int i = 0; i < 30; ++i) cases.push_back({"random history " + std::to_string(i), randomYoungHistory(draw)});
+    const FTKinetics models[] = {kinetics(ANNEAL_KETCHAM1999, KIN_DPAR, 2.0, 1), kinetics(ANNEAL_KETCHAM2007, KIN_RMR0, 0.84, 1)};
+    for (const FTKinetics& kin : models)
+        for (const Case& c : cases) {
+            const FTPrediction given = run(kin, c.history);
+            const FTPrediction dense = run(kin, withMorePoints(c.history, 100));
+            const FTPrediction fine = runRefined(kin, c.history, 20);
+            const std::string label = c.name + ", model " + std::to_string(kin.model);
+            EXPECT_NEAR(given.age, dense.age, 1e-3 * dense.age) << label;
+            EXPECT_NEAR(given.meanLength, dense.meanLength, 0.02) << label;
+            EXPECT_NEAR(given.age, fine.age, 1e-3 * fine.age) << label;
+            EXPECT_NEAR(given.meanLength, fine.meanLength, 0.02) << label;
+        }
 }
 
 TEST(KetchStepping, UnusableHistoriesAreRefused) {
