@@ -44,20 +44,24 @@ constexpr double kHotStartLead = 0.1;           // Myr before the first point
 // mean over the sub-step, which keeps the reduced time exact; what a constant
 // diffusivity misses is how the gas near the surface follows the diffusivity
 // of the moment, which a change of e^0.25 per sub-step keeps near 0.03 %
-// of any step age. A fixed step in kelvins would change the diffusivity by a
-// factor of 30 or more per sub-step at low temperature, and the answer would
-// move when the same history is given with more points.
+// of any step age where the sub-step is short against the domain's
+// diffusion time (see kDecayStep). A fixed step in kelvins would change the
+// diffusivity by a factor of 30 or more per sub-step at low temperature, and
+// the answer would move when the same history is given with more points.
 constexpr double kLogDiffusivityStep = 0.25;
 constexpr double kColdestStepK = 150.0;
-// Sub-steps are also no longer than a tenth of a domain's slowest mode's
-// decay time (pi^2 D dt / a^2 at most 0.1) where that domain still keeps
-// what they make: a constant diffusivity dates the gas a sub-step leaves by
-// its mean diffusivity, so a long hot sub-step before a cooling moved young
-// ages by several per cent, and they moved again when the same history was
-// given with more points. Sub-steps whose end lies more than
-// kHistoryCutoff / pi^2 of reduced time before the present leave the domain
-// nothing and are not split: a long open hold asks for no more sub-steps than
-// the last few decay times need.
+// Where a domain still keeps what a sub-step makes, its sub-steps also
+// follow the domain's diffusion time. A constant diffusivity dates the gas
+// that settles within a sub-step by the sub-step's mean diffusivity instead
+// of that of its end: a long hot sub-step before a cooling moved young ages
+// by several per cent, and they moved again when the same history was given
+// with more points. So each such sub-step is at most kDecayStep of decay of
+// the slowest mode (pi^2 D dt / a^2), and where some mode settles within it,
+// half its change of ln D times its length is at most kDatingShare of the
+// age of its younger end (at most kMostDatingParts parts). Sub-steps whose
+// end lies more than kHistoryCutoff / pi^2 of reduced time before the
+// present leave the domain nothing and are not split: a long open hold asks
+// for no more sub-steps than its last few decay times need.
 constexpr double kDecayStep = 0.1;
 constexpr double kDatingShare = 4e-3;
 constexpr double kMostDatingParts = 1000.0;
@@ -311,7 +315,8 @@ void addDatingCuts(int n, double EoverR, ArgonWork* w) {
 
 // Splits the sub-steps 1..ns where some domain needs them shorter against
 // its diffusion time (see kDecayStep). The new points lie on the path, which
-// is straight within a sub-step. Returns the new ns.
+// is straight within a sub-step; the closing point ns + 1 stays last.
+// Returns the new ns.
 int splitByDiffusionTime(int s, int ns, ArgonWork* w) {
   w->cuts.clear();
   const double kappa0 = kPi * kPi;

@@ -272,14 +272,15 @@ int segment_end_halvings(double dt, double duration, double diffusionTime, doubl
 }
 
 // Dend and reducedToPresent for the time grid ti/tem[0..nt]. Each segment
-// counts at the diffusivity of its colder end at its younger end, which
-// the damage has only lowered: a bound from below, so that no remembered
-// segment is taken for a forgotten one.
+// counts at the diffusivity of its colder temperature (with the damage of
+// its younger end): about a bound from below, so that a remembered segment
+// is not taken for a forgotten one.
 void remembered_reduced_times(const HeDamageCall* dmg, int RadDam, double Do, double Ea, int nt, double rmax)
 {
     Dend.assign(nt + 1, 0.0);
     reducedToPresent.assign(nt + 1, 0.0);
-    for (int i = 0; i <= nt; i++) Dend[i] = RadDam == 0 ? diff(Do, Ea, tem[i]) : he_damage_diffusivity(dmg, ti[i], tem[i]);
+    for (int i = 0; i <= nt; i++)
+        Dend[i] = RadDam == 0 ? diff(Do, Ea, tem[i]) : he_damage_diffusivity(dmg, ti[i], tem[i]);
     for (int i = nt - 1; i >= 0; i--) {
         const double colder = std::fmin(tem[i], tem[i + 1]);
         const double D = RadDam == 0 ? diff(Do, Ea, colder) : he_damage_diffusivity(dmg, ti[i + 1], colder);
@@ -305,10 +306,12 @@ bool dated_well(int m, double dtSeg, double logChange, const SegmentEnds& e, dou
 {
     const double share = kDatingShare / StepRefinementFactor();
     const double dt = dtSeg / m, misdated = 0.5 * logChange / m * dt;
-    const double ends[2][2] = {{e.D1, youngerAge}, {e.D0, youngerAge + dtSeg - dt}};
-    for (const auto& end : ends) {
-        const double settled = std::fmin(1.0, 3.0 * std::sqrt(end[0] * dt / rmaxsq));
-        if (settled * misdated > share * (end[1] + dt)) return false;
+    struct SubStep {
+        double D, youngerAge;
+    };
+    for (const SubStep& sub : {SubStep{e.D1, youngerAge}, SubStep{e.D0, youngerAge + dtSeg - dt}}) {
+        const double settled = std::fmin(1.0, 3.0 * std::sqrt(sub.D * dt / rmaxsq));
+        if (settled * misdated > share * (sub.youngerAge + dt)) return false;
     }
     return true;
 }
@@ -587,9 +590,8 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     double time = 0.0;
     SubStepDiffusivity Dsub;
     const double steepestEnergy = RadDam > 0 ? he_damage_steepest_energy(&dmg) : Ea;
-    const double diffusionTimeNow = rmax * rmax / (RadDam > 0 ? he_damage_diffusivity(&dmg, duration, tem[nt])
-                                                              : diff(Do, Ea, tem[nt]));
     remembered_reduced_times(&dmg, RadDam, Do, Ea, nt, rmax);
+    const double diffusionTimeNow = rmax * rmax / Dend[nt];
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
