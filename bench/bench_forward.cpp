@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Argon.h"
+#include "../tests/engine/convergence_table.h"
 #include "forward_resolution.h"
 #include "hediff.h"
 #include "hediff_models.h"
@@ -149,21 +150,7 @@ constexpr int kArSet = 1;
 
 void oneDomain(double D0, double E)
 {
-    MNAr[kArSet] = 1;
-    ndomains[kArSet] = 1;
-    geometry[kArSet] = 1;
-    ArD0[kArSet][1] = D0;
-    ArE[kArSet][1] = E;
-    Arfracvolume[kArSet][1] = 1.0;
-    labsteps[kArSet] = 40;
-    ArSeriesTolerance[kArSet] = 1e-6;
-    for (int i = 1; i <= 40; ++i) {
-        telabSTORE[kArSet][i] = 700.0 + 100.0 * (i - 1);
-        goal_loss[kArSet][i] = i / 41.0;
-        goal_age[kArSet][i] = 10.0;
-        goal_error[kArSet][i] = 1.0;
-        use_step[kArSet][i] = 0;
-    }
+    convergence::setUpArgonDomain(kArSet, D0, E, 1e-6);
     ARGONDONE = 1;
     He43MDD = 0;
 }

@@ -178,23 +178,24 @@ inline double heliumAge(const HeGrain& g, const History& given)
 
 constexpr int kArSet = 24;
 
-// One spherical domain, forty 600 s laboratory steps 100 K apart from 700 K.
-inline void setUpArgonDomain(double D0, double E)
+// Set s as one spherical domain with forty 600 s laboratory steps 100 K
+// apart from 700 K, its series summed to `tolerance`.
+inline void setUpArgonDomain(int s, double D0, double E, double tolerance)
 {
-    MNAr[kArSet] = 1;
-    ndomains[kArSet] = 1;
-    geometry[kArSet] = 1;
-    ArD0[kArSet][1] = D0;
-    ArE[kArSet][1] = E;
-    Arfracvolume[kArSet][1] = 1.0;
-    labsteps[kArSet] = 40;
-    ArSeriesTolerance[kArSet] = 1e-10;
+    MNAr[s] = 1;
+    ndomains[s] = 1;
+    geometry[s] = 1;
+    ArD0[s][1] = D0;
+    ArE[s][1] = E;
+    Arfracvolume[s][1] = 1.0;
+    labsteps[s] = 40;
+    ArSeriesTolerance[s] = tolerance;
     for (int i = 1; i <= 40; ++i) {
-        telabSTORE[kArSet][i] = 700.0 + 100.0 * (i - 1);
-        goal_loss[kArSet][i] = i / 41.0;
-        goal_age[kArSet][i] = 10.0;
-        goal_error[kArSet][i] = 1.0;
-        use_step[kArSet][i] = 0;
+        telabSTORE[s][i] = 700.0 + 100.0 * (i - 1);
+        goal_loss[s][i] = i / 41.0;
+        goal_age[s][i] = 10.0;
+        goal_error[s][i] = 1.0;
+        use_step[s][i] = 0;
     }
 }
 
@@ -202,7 +203,7 @@ inline void setUpArgonDomain(double D0, double E)
 // gas (which steps those are depends on the laboratory alone).
 inline std::vector<double> argonAges(double D0, double E, double shiftC, const History& given)
 {
-    setUpArgonDomain(D0, E);
+    setUpArgonDomain(kArSet, D0, E, 1e-10);
     ARGONDONE = 1;
     He43MDD = 0;
     History h = shifted(given, shiftC);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Argon.h"
+#include "convergence_table.h"
 #include "forward_resolution.h"
 #include "he_grain_fixture.h"
 #include "hediff.h"
@@ -19,10 +20,9 @@
 
 namespace {
 
-struct Path {
-    std::string name;
-    std::vector<double> time, temp;  // Ma (oldest first), deg C
-};
+using Path = convergence::History;
+using convergence::shifted;
+using convergence::withMorePoints;
 
 Path longPath(double shiftC)
 {
@@ -32,28 +32,6 @@ Path longPath(double shiftC)
         p.temp.push_back(shiftC + 110.0 - 0.09 * i + 8.0 * std::sin(0.05 * i));
     }
     return p;
-}
-
-// The same history given with `factor` times as many points, the new ones
-// on the straight lines between the old.
-Path withMorePoints(const Path& p, int factor)
-{
-    Path q{p.name + " given with more points", {}, {}};
-    for (size_t i = 0; i + 1 < p.time.size(); ++i)
-        for (int k = 0; k < factor; ++k) {
-            q.time.push_back(p.time[i] + (p.time[i + 1] - p.time[i]) * k / factor);
-            q.temp.push_back(p.temp[i] + (p.temp[i + 1] - p.temp[i]) * k / factor);
-        }
-    q.time.push_back(p.time.back());
-    q.temp.push_back(p.temp.back());
-    return q;
-}
-
-Path shifted(const Path& p, double shiftC)
-{
-    Path q = p;
-    for (double& T : q.temp) T += shiftC;
-    return q;
 }
 
 // Histories for apatite; zircon runs them 110 deg C hotter.
@@ -453,24 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Histories, HeConvergence, testing::ValuesIn(heHistories
 
 constexpr int kArSet = 22;
 
-void oneDomain(double D0, double E, int steps, double firstK, double stepK)
-{
-    MNAr[kArSet] = 1;
-    ndomains[kArSet] = 1;
-    geometry[kArSet] = 1;
-    ArD0[kArSet][1] = D0;
-    ArE[kArSet][1] = E;
-    Arfracvolume[kArSet][1] = 1.0;
-    labsteps[kArSet] = steps;
-    ArSeriesTolerance[kArSet] = 1e-10;
-    for (int i = 1; i <= steps; ++i) {
-        telabSTORE[kArSet][i] = firstK + (i - 1) * stepK;
-        goal_loss[kArSet][i] = static_cast<double>(i) / (steps + 1);
-        goal_age[kArSet][i] = 10.0;
-        goal_error[kArSet][i] = 1.0;
-        use_step[kArSet][i] = 0;
-    }
-}
+void oneDomain(double D0, double E) { convergence::setUpArgonDomain(kArSet, D0, E, 1e-10); }
 
 // Step ages (of the steps that release at least 0.01 % of the gas) and the
 // bulk age of one domain on a path, at a step refinement.
@@ -520,7 +481,7 @@ TEST(ArgonConvergence, AgesWithin0p1PercentOfFinerStepsAndOfTheHistoryGivenWithT
     He43MDD = 0;
     struct Domain { double D0, E; };
     for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1.2e16, 64.0}}) {
-        oneDomain(d.D0, d.E, 40, 700.0, 100.0);
+        oneDomain(d.D0, d.E);
         for (const Path& p : argonHistories()) {
             const std::string what = p.name + ", D0/a2 " + std::to_string(d.D0);
             const ArgonAges own = argonAges(p, 1);
@@ -535,7 +496,7 @@ TEST(ArgonConvergence, TheReleaseDependsOnTheLaboratoryOnly)
 {
     ARGONDONE = 1;
     He43MDD = 0;
-    oneDomain(2.2e20, 49.2, 40, 700.0, 100.0);
+    oneDomain(2.2e20, 49.2);
     const Path p = argonHistories()[0];
     argonAges(p, 1);
     const std::vector<double> own(cumloss39[kArSet] + 1, cumloss39[kArSet] + 41);
@@ -597,7 +558,7 @@ TEST(ArgonKeptAnswers, AgesWithin0p01Percent)
     const std::vector<Path> paths = argonHistories();
     struct Domain { double D0, E; };
     for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1.2e16, 64.0}}) {
-        oneDomain(d.D0, d.E, 40, 700.0, 100.0);
+        oneDomain(d.D0, d.E);
         for (const KeptArgonAnswer& a : kKeptArgonAnswers) {
             if (a.D0 != d.D0) continue;
             const Path& p = historyNamed(paths, a.history);
