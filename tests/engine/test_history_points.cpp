@@ -15,18 +15,14 @@ namespace {
 
 using namespace convergence;
 
-// Left out here until their step rules follow the young end of a history,
-// and printed with the others by tools/forward_convergence_table: the
-// fission-track models (K07 ages moved by up to 0.24 %), and damaged apatite,
-// whose damage steps and grain sub-steps must both be finer where a
-// reheating ends open (0.15 % on the reheating to 92 C until 70 ka).
-bool leftOut(const Quantity& q) { return isFissionTrack(q) || q.name.compare(0, 9, "AHe RDAAM") == 0; }
-
+// The fission-track models are left out here until their step rule follows
+// the young end of a history (K07 ages moved by up to 0.24 %);
+// tools/forward_convergence_table prints them with the others.
 TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
 {
     const std::vector<History> paths = histories();
     for (const Quantity& q : quantities()) {
-        if (leftOut(q)) continue;
+        if (isFissionTrack(q)) continue;
         const Row row = convergenceRow(q, paths);
         EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
