@@ -3,8 +3,8 @@
 // model run with ten times finer steps (and, for the He grain, its four
 // times finer radial grid). Fission tracks (Ketcham et al. 2007, rmr0 0.84,
 // and Ketcham et al. 1999, Dpar 2 um), apatite (RDAAM) and zircon (ZRDAAM)
-// He grains of 60 um, and the multi-domain argon model's step ages on a
-// linear cooling.
+// He grains of 60 um (and apatite without damage), and the multi-domain
+// argon model's step ages on a linear cooling and on a late reheating.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Argon.h"
+#include "../tests/engine/convergence_table.h"
 #include "forward_resolution.h"
 #include "hediff.h"
 #include "hediff_models.h"
@@ -110,6 +111,7 @@ struct HeGrain {
 };
 const HeGrain kApatiteRDAAM{0, 2, 5e-3, 138000.0};
 const HeGrain kZirconZRDAAM{1, 3, 4.6e-5, 169000.0};
+const HeGrain kApatiteNoDamage{0, 0, 5e-3, 138000.0};
 
 void prepareHe(const HeGrain& g)
 {
@@ -159,21 +161,7 @@ constexpr int kArSet = 1;
 
 void oneDomain(double D0, double E)
 {
-    MNAr[kArSet] = 1;
-    ndomains[kArSet] = 1;
-    geometry[kArSet] = 1;
-    ArD0[kArSet][1] = D0;
-    ArE[kArSet][1] = E;
-    Arfracvolume[kArSet][1] = 1.0;
-    labsteps[kArSet] = 40;
-    ArSeriesTolerance[kArSet] = 1e-6;
-    for (int i = 1; i <= 40; ++i) {
-        telabSTORE[kArSet][i] = 700.0 + 100.0 * (i - 1);
-        goal_loss[kArSet][i] = i / 41.0;
-        goal_age[kArSet][i] = 10.0;
-        goal_error[kArSet][i] = 1.0;
-        use_step[kArSet][i] = 0;
-    }
+    convergence::setUpArgonDomain(kArSet, D0, E, 1e-6);
     ARGONDONE = 1;
     He43MDD = 0;
 }
@@ -190,19 +178,25 @@ double largestStepDifference(const std::vector<double>& own)
     return worst;
 }
 
-void argonLinearCooling(benchmark::State& state, double D0, double E)
+// A history of the sampler's kind for argon: few points, a late reheating.
+const Path kArgonReheating{"Reheating",
+                           {250.0, 147.0, 66.0, 29.0, 3.8, 0.0},
+                           {308.0, 239.0, 245.0, 268.0, 305.0, 221.0}};
+
+void argonHistory(benchmark::State& state, const Path& p, double D0, double E)
 {
     oneDomain(D0, E);
-    double time[] = {200.0, 0.0}, temp[] = {450.0, 10.0};
+    std::vector<double> time = p.time, temp = p.temp;
+    const int last = static_cast<int>(time.size()) - 1;
     for (auto _ : state) {
-        const double misfit = lovera(0, kArSet, 1, time, temp, 0);
+        const double misfit = lovera(0, kArSet, last, time.data(), temp.data(), 0);
         benchmark::DoNotOptimize(misfit);
     }
     std::vector<double> own(Arage[kArSet], Arage[kArSet] + NGRID);
     const double bulk = bulkage[kArSet];
     {
         ScopedForwardRefinement r(10, 1);
-        lovera(0, kArSet, 1, time, temp, 0);
+        lovera(0, kArSet, last, time.data(), temp.data(), 0);
     }
     state.counters["first_step_age_Ma"] = own[1];
     state.counters["step_age_max_rel_diff"] = largestStepDifference(own);
@@ -222,6 +216,8 @@ int registerAll()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ZHe_ZRDAAM/" + p.name).c_str(), helium, p, kZirconZRDAAM)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("AHe_NoDamage/" + p.name).c_str(), helium, p, kApatiteNoDamage)
+            ->Unit(benchmark::kMicrosecond);
     }
     for (const Path& p : youngHistories()) {
         benchmark::RegisterBenchmark(("FT_Ketcham2007/" + p.name).c_str(), fissionTrack, p, ANNEAL_KETCHAM2007)
@@ -235,9 +231,9 @@ int registerAll()
     };
     for (const Domain d : {Domain{"2.2e20_49.2", 2.2e20, 49.2}, Domain{"1e16_52", 1e16, 52.0},
                            Domain{"hornblende_1.2e16_64", 1.2e16, 64.0}})
-        benchmark::RegisterBenchmark((std::string("Argon_LinearCooling/") + d.name).c_str(), argonLinearCooling,
-                                     d.D0, d.E)
-            ->Unit(benchmark::kMicrosecond);
+    for (const Path& p : {Path{"LinearCooling", {200.0, 0.0}, {450.0, 10.0}}, kArgonReheating})
+        benchmark::RegisterBenchmark(("Argon_" + p.name + "/" + d.name).c_str(), argonHistory, p, d.D0, d.E)
+                ->Unit(benchmark::kMicrosecond);
     return 0;
 }
 

@@ -2,9 +2,11 @@
 
 #include "Argon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "forward_resolution.h"
@@ -42,11 +44,27 @@ constexpr double kHotStartLead = 0.1;           // Myr before the first point
 // mean over the sub-step, which keeps the reduced time exact; what a constant
 // diffusivity misses is how the gas near the surface follows the diffusivity
 // of the moment, which a change of e^0.25 per sub-step keeps near 0.03 %
-// of any step age. A fixed step in kelvins would change the diffusivity by a
-// factor of 30 or more per sub-step at low temperature, and the answer would
-// move when the same history is given with more points.
+// of any step age where the sub-step is short against the domain's
+// diffusion time (see kDecayStep). A fixed step in kelvins would change the
+// diffusivity by a factor of 30 or more per sub-step at low temperature, and
+// the answer would move when the same history is given with more points.
 constexpr double kLogDiffusivityStep = 0.25;
 constexpr double kColdestStepK = 150.0;
+// Where a domain still keeps what a sub-step makes, its sub-steps also
+// follow the domain's diffusion time. A constant diffusivity dates the gas
+// that settles within a sub-step by the sub-step's mean diffusivity instead
+// of that of its end: a long hot sub-step before a cooling moved young ages
+// by several per cent, and they moved again when the same history was given
+// with more points. So each such sub-step is at most kDecayStep of decay of
+// the slowest mode (pi^2 D dt / a^2), and where some mode settles within it,
+// half its change of ln D times its length is at most kDatingShare of the
+// age of its younger end (at most kMostDatingParts parts). Sub-steps whose
+// end lies more than kHistoryCutoff / pi^2 of reduced time before the
+// present leave the domain nothing and are not split: a long open hold asks
+// for no more sub-steps than its last few decay times need.
+constexpr double kDecayStep = 0.1;
+constexpr double kDatingShare = 4e-3;
+constexpr double kMostDatingParts = 1000.0;
 constexpr double kBisectLow = 10.0, kBisectHigh = 10000.0;  // deg C
 constexpr double kScheduleResolutionC = 1e-6;  // width at which the bracket pins a step's temperature
 constexpr int kMaxBisections = 200;             // far past double resolution of the bracket
@@ -176,6 +194,8 @@ struct ArgonWork {
   std::vector<double> d, zeta;              // per sub-step diffusivity, reduced time to the present
   std::vector<double> dt, reduced;          // per sub-step duration and reduced time d dt (the same for every mode)
   std::vector<double> xi;                   // history terms xi[1..kMaxModes]
+  std::vector<std::pair<int, double>> cuts;  // (sub-step, time) where a sub-step is split further
+  std::vector<double> splitT, splitTemp;    // the sub-step points with those cuts
   double z[NGRID], tra40[NGRID], ratio[NGRID], step40[NGRID], step39[NGRID];
 };
 
@@ -257,6 +277,88 @@ double meanArrhenius(double EoverR, double T0, double T1) {
   double sum = 0.0;
   for (int k = 0; k < 5; ++k) sum += w[k] * std::exp(-EoverR / (0.5 * (T0 + T1) + 0.5 * (T1 - T0) * x[k]));
   return 0.5 * sum;
+}
+
+// The times (Ma) within sub-step n, from its younger end back, that split
+// it for domain j: equal parts of the share of the sub-step whose reduced
+// time to the present is below the cutoff, each at most kDecayStep of decay
+// of the slowest mode (the diffusivity within a sub-step changes little, so
+// equal times are nearly equal reduced times).
+void addDiffusionCuts(int n, double reduced, double zetaAfter, double kappa0, ArgonWork* w) {
+  const double reach = kHistoryCutoff / kappa0;
+  const double step = kDecayStep / StepRefinementFactor();
+  if (zetaAfter >= reach || kappa0 * reduced <= step) return;
+  const double kept = std::fmin(reduced, reach - zetaAfter);
+  const int pieces = static_cast<int>(std::ceil(kappa0 * kept / step));
+  const double share = kept / reduced, older = w->t[n], younger = w->t[n + 1];
+  const int last = share < 1.0 ? pieces : pieces - 1;
+  for (int k = 1; k <= last; ++k) w->cuts.emplace_back(n, younger + (older - younger) * share * k / pieces);
+}
+
+// Whether some mode that the series follows both settles within sub-step n
+// (kappa times its reduced time at least 1) and still keeps, at the present,
+// part of what it made there: the gas of such a mode is dated by the
+// sub-step's mean diffusivity instead of the diffusivity of its end.
+bool settlesAndKeeps(double reduced, double zetaAfter, double kappa0, double kappaMax) {
+  const double fastest = zetaAfter > 0.0 ? std::fmin(kappaMax, kHistoryCutoff / zetaAfter) : kappaMax;
+  return reduced > 0.0 && std::fmax(kappa0, 1.0 / reduced) <= fastest;
+}
+
+// Splits sub-step n into equal parts so that, in its youngest part, half its
+// change of ln D times its length is at most kDatingShare of the part's
+// older end's age: what such a mode's gas is misdated by, against its age.
+void addDatingCuts(int n, double EoverR, ArgonWork* w) {
+  const double older = w->t[n], younger = w->t[n + 1], dt = older - younger;
+  const double logChange = EoverR * std::fabs(1.0 / std::fmax(w->T[n], kColdestStepK) -
+                                              1.0 / std::fmax(w->T[n + 1], kColdestStepK));
+  const double share = kDatingShare / StepRefinementFactor();
+  const double A = 0.5 * logChange * dt, B = share * younger, C = share * dt;
+  if (!(A > B + C)) return;
+  const double parts = B > 0.0 ? (std::sqrt(C * C + 4.0 * A * B) - C) / (2.0 * B) : A / C;
+  const int pieces = static_cast<int>(std::ceil(std::fmin(parts, kMostDatingParts)));
+  for (int k = 1; k < pieces; ++k) w->cuts.emplace_back(n, younger + dt * k / pieces);
+}
+
+// Splits the sub-steps 1..ns where some domain needs them shorter against
+// its diffusion time (see kDecayStep). The new points lie on the path, which
+// is straight within a sub-step; the closing point ns + 1 stays last.
+// Returns the new ns.
+int splitByDiffusionTime(int s, int ns, ArgonWork* w) {
+  w->cuts.clear();
+  const double kappa0 = kPi * kPi;
+  const double kappaMax = std::pow((geometry[s] * (kMaxModes - 1) + 1) * kPi, 2);
+  for (int j = 1; j <= ndomains[s]; ++j) {
+    const double D0 = ArD0[s][j] / diffusivityDivisor(geometry[s]), EoverR = ArE[s][j] / kGasConstant;
+    double zetaAfter = 0.0;
+    for (int n = ns; n >= 1; --n) {
+      const double reduced = D0 * meanArrhenius(EoverR, w->T[n], w->T[n + 1]) * std::fabs(w->t[n + 1] - w->t[n]);
+      addDiffusionCuts(n, reduced, zetaAfter, kappa0, w);
+      if (settlesAndKeeps(reduced, zetaAfter, kappa0, kappaMax)) addDatingCuts(n, EoverR, w);
+      zetaAfter += reduced;
+      if (kappa0 * zetaAfter > kHistoryCutoff) break;
+    }
+  }
+  if (w->cuts.empty()) return ns;
+  std::sort(w->cuts.begin(), w->cuts.end(), [](const std::pair<int, double>& a, const std::pair<int, double>& b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  });
+  w->splitT.assign(1, 0.0);
+  w->splitTemp.assign(1, 0.0);
+  size_t c = 0;
+  for (int n = 1; n <= ns + 1; ++n) {
+    w->splitT.push_back(w->t[n]);
+    w->splitTemp.push_back(w->T[n]);
+    for (; c < w->cuts.size() && w->cuts[c].first == n; ++c) {
+      const double time = w->cuts[c].second;
+      if (!(time < w->splitT.back() && time > w->t[n + 1])) continue;  // a cut two domains share
+      const double along = (w->t[n] - time) / (w->t[n] - w->t[n + 1]);
+      w->splitT.push_back(time);
+      w->splitTemp.push_back(w->T[n] + (w->T[n + 1] - w->T[n]) * along);
+    }
+  }
+  w->t.swap(w->splitT);
+  w->T.swap(w->splitTemp);
+  return static_cast<int>(w->t.size()) - 2;
 }
 
 // Steps 7.1 and 7.2 for domain j.
@@ -488,7 +590,7 @@ double lovera(int Niter, int NDATA, int ntime, double* hetime, double* hetemp, i
   int P = buildPath(ntime, hetime, hetemp, &w);
   FILE* out = iwrite ? openRunFile("4039ArDiff1.txt", "a+") : nullptr;
   if (out) writeHistoryTable(out, P, w);
-  int ns = buildSubsteps(P, largestEoverR(s), &w);
+  int ns = splitByDiffusionTime(s, buildSubsteps(P, largestEoverR(s), &w), &w);
 
   const int steps = labsteps[s];
   for (int i = 1; i <= steps; ++i) {

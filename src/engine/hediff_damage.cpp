@@ -50,6 +50,14 @@ constexpr double kDamageStepsPerHistory = 100.0;
 // partial retention zone: 2 K keep its ages within 0.01 %.
 constexpr double kDamageTempStep = 0.5;
 constexpr double kZirconDamageTempStep = 2.0;
+// Halvings of the last damage sub-step of a segment that ends at a peak of
+// temperature (1/2, 1/4, ... and the last piece twice). A grain that is open
+// there keeps, as it cools, the He of its last diffusion times before the
+// peak, which sees the damage of those times, read between the ends of the
+// damage sub-steps: one sub-step of a long heating to 92 C, ending 70 ka ago,
+// moved the age of a damaged apatite by 0.15 % when the same history was
+// given with more points (0.03 % with four halvings, and no closer with more).
+constexpr int kPeakHalvings = 4;
 
 // ---- Damage history (kept between calls) ----
 std::vector<double> HeRaddam(1, 0.0);      // [i], i = 1..rdtime_max
@@ -753,6 +761,20 @@ struct DamageStep {
 };
 std::vector<DamageStep> damageSteps;
 
+// Damage sub-steps from `start` to `end` (s) as halves of halves, on the
+// segment whose temperature runs from T0 (K) at t0 with `slope` (K/s).
+void halve_last_damage_step(double start, double end, double T0, double t0, double slope)
+{
+    double piece = end - start;
+    for (int k = 0; k <= kPeakHalvings; k++) {
+        if (k < kPeakHalvings) piece *= 0.5;
+        const double to = k < kPeakHalvings ? start + piece : end;
+        const double middleTemp = T0 + slope * (0.5 * (start + to) - t0);
+        damageSteps.push_back(DamageStep{to, to - start, middleTemp, slope * (to - start)});
+        start = to;
+    }
+}
+
 void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* tem, int nt)
 {
     damageSteps.clear();
@@ -768,7 +790,12 @@ void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* te
         const int m = std::max({1, static_cast<int>(std::ceil(std::fabs(dTSeg) / dTemp0)),
                                 static_cast<int>(std::ceil(dtSeg / longestStep))});
         double dTemp = dTSeg / m, dt = dtSeg / m;
+        const bool peak = dTSeg > 0.0 && (i + 1 == nt || tem[i + 2] < tem[i + 1]);
         for (int j = 1; j <= m; j++) {
+            if (j == m && peak) {
+                halve_last_damage_step(ti[i] + (m - 1) * dt, ti[i + 1], tem[i], ti[i], slope);
+                break;
+            }
             double time = ti[i] + j * dt;
             if (time > duration || time > ti[i + 1]) {
                 time -= dt;

@@ -6,6 +6,7 @@
 #include "hediff_models.h"
 #include "hediff_stepheat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,8 @@ double atomsU238Store[HE_GRID_CAP], atomsU235Store[HE_GRID_CAP];
 double atomsTh232Store[HE_GRID_CAP], atomsSmStore[HE_GRID_CAP];
 std::vector<double> ti, tem;             // time grid (s) and temperatures (K)
 std::vector<double> condTime, condTemp;  // conditioned history
+std::vector<double> Dend;                // diffusivity at each point of the time grid (m2/s)
+std::vector<double> reducedToPresent;    // reduced time D t / a^2 from each point to the present, about
 
 // Local eigenfunction tables for analyses whose run-state table is missing.
 double localSin2[HE_SERIES_TERMS][52];
@@ -240,11 +243,90 @@ SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, do
 // Returns the halvings (>= 2).
 constexpr double kFinalPieceShare = 1e-6;
 constexpr double kDiffusionTimeShare = 0.1;
+double pieces_of(double dt, double duration, double diffusionTime)
+{
+    return dt / std::fmax(kDiffusionTimeShare * diffusionTime, kFinalPieceShare * duration);
+}
+
 int final_halvings(double dt, double duration, double diffusionTime)
 {
-    const double shortest = std::fmax(kDiffusionTimeShare * diffusionTime, kFinalPieceShare * duration);
-    const double pieces = dt / shortest;
+    const double pieces = pieces_of(dt, duration, diffusionTime);
     return pieces > 4.0 ? static_cast<int>(std::ceil(std::log2(pieces))) : 2;
+}
+
+// The same holds at the end of any segment where the grain is open and
+// which the present still remembers: the He it holds there, before a
+// cooling keeps it, is that of its last few diffusion times. A sub-step
+// longer than those, at its mean diffusivity, moved ages under 1 Ma by up to
+// 1 % when the same history was given with more points. The segment's last
+// sub-step is halved as the history's last (none where a piece is already
+// short enough). Remembered: less than kRememberedReducedTime of reduced
+// time D t / a^2 to the present, past which the slowest mode of a sphere
+// keeps exp(-pi^2 3) of what it held.
+constexpr double kRememberedReducedTime = 3.0;
+int segment_end_halvings(double dt, double duration, double diffusionTime, double reducedToPresent)
+{
+    if (reducedToPresent >= kRememberedReducedTime) return 0;
+    const double pieces = pieces_of(dt, duration, diffusionTime);
+    return pieces > 1.0 ? static_cast<int>(std::ceil(std::log2(pieces))) : 0;
+}
+
+// Dend and reducedToPresent for the time grid ti/tem[0..nt]. Each segment
+// counts at the diffusivity of its colder temperature (with the damage of
+// its younger end): about a bound from below, so that a remembered segment
+// is not taken for a forgotten one.
+void remembered_reduced_times(const HeDamageCall* dmg, int RadDam, double Do, double Ea, int nt, double rmax)
+{
+    Dend.assign(nt + 1, 0.0);
+    reducedToPresent.assign(nt + 1, 0.0);
+    for (int i = 0; i <= nt; i++)
+        Dend[i] = RadDam == 0 ? diff(Do, Ea, tem[i]) : he_damage_diffusivity(dmg, ti[i], tem[i]);
+    for (int i = nt - 1; i >= 0; i--) {
+        const double colder = std::fmin(tem[i], tem[i + 1]);
+        const double D = RadDam == 0 ? diff(Do, Ea, colder) : he_damage_diffusivity(dmg, ti[i + 1], colder);
+        reducedToPresent[i] = reducedToPresent[i + 1] + D * (ti[i + 1] - ti[i]) / (rmax * rmax);
+    }
+}
+
+// Sub-steps of a remembered segment: the He made in a sub-step that settles
+// within it (the layer of about 3 sqrt(D dt / a^2) of the grain that the
+// sub-step reaches) is dated by the sub-step's mean diffusivity, not by
+// that of its end, off by about half the sub-step's change of ln D times its
+// length. The segment's sub-steps are made short enough that this stays
+// below kDatingShare of the age of each sub-step's younger end; the worst
+// sub-step is the youngest or the oldest, at the diffusivity of the
+// segment's younger or older end (`D1`, `D0`, m2/s; `youngerAge` s).
+constexpr double kDatingShare = 4e-3;
+constexpr int kMostDatingSubSteps = 1000;
+struct SegmentEnds {
+    double T0, T1, D0, D1;  // K, m2/s: older and younger end
+};
+
+bool dated_well(int m, double dtSeg, double logChange, const SegmentEnds& e, double youngerAge, double rmaxsq)
+{
+    const double share = kDatingShare / StepRefinementFactor();
+    const double dt = dtSeg / m, misdated = 0.5 * logChange / m * dt;
+    struct SubStep {
+        double D, youngerAge;
+    };
+    for (const SubStep& sub : {SubStep{e.D1, youngerAge}, SubStep{e.D0, youngerAge + dtSeg - dt}}) {
+        const double settled = std::fmin(1.0, 3.0 * std::sqrt(sub.D * dt / rmaxsq));
+        if (settled * misdated > share * (sub.youngerAge + dt)) return false;
+    }
+    return true;
+}
+
+void date_segment(SubStepPlan* plan, double dtSeg, const SegmentEnds& e, double youngerAge, double energy,
+                  double rmaxsq)
+{
+    const double logChange = energy / kGasConstant * std::fabs(1.0 / std::fmax(e.T0, kColdestStepK) -
+                                                               1.0 / std::fmax(e.T1, kColdestStepK));
+    int m = plan->m;
+    while (m < kMostDatingSubSteps && !dated_well(m, dtSeg, logChange, e, youngerAge, rmaxsq))
+        m = std::min(kMostDatingSubSteps, m + std::max(1, m / 4));
+    if (m == plan->m) return;
+    plan->m = m;
+    plan->dt = dtSeg / m;
 }
 
 // Radial grid intervals of the analysis: the 4He/3He grain runs on the finest
@@ -508,8 +590,8 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     double time = 0.0;
     SubStepDiffusivity Dsub;
     const double steepestEnergy = RadDam > 0 ? he_damage_steepest_energy(&dmg) : Ea;
-    const double diffusionTimeNow = rmax * rmax / (RadDam > 0 ? he_damage_diffusivity(&dmg, duration, tem[nt])
-                                                              : diff(Do, Ea, tem[nt]));
+    remembered_reduced_times(&dmg, RadDam, Do, Ea, nt, rmax);
+    const double diffusionTimeNow = rmax * rmax / Dend[nt];
     for (int i = 0; i < nt; i++) {
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
@@ -519,6 +601,9 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             RadDam > 0 ? he_damage_diffusivity_ceiling(&dmg, ti[i], ti[i + 1], hottest) : diff(Do, Ea, hottest);
         SubStepPlan plan =
             plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy, ceiling / (rmax * rmax));
+        if (reducedToPresent[i + 1] < kRememberedReducedTime)
+            date_segment(&plan, dtSeg, {tem[i], tem[i + 1], Dend[i], Dend[i + 1]}, duration - ti[i + 1],
+                         steepestEnergy, rmax * rmax);
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {
@@ -528,10 +613,12 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             Sm = Sm1470;
         }
         const bool lastSegment = (i == nt - 1);
-        const int halvings = lastSegment ? final_halvings(dt, duration, diffusionTimeNow) : 0;
+        const int halvings = lastSegment ? final_halvings(dt, duration, diffusionTimeNow)
+                                         : segment_end_halvings(dt, duration, rmax * rmax / Dend[i + 1],
+                                                                reducedToPresent[i + 1]);
         const int steps = m + halvings;
         for (int j = 1; j <= steps; j++) {
-            if (lastSegment && j >= m) {
+            if (halvings > 0 && j >= m) {
                 if (j == m) time = ti[i] + (j - 1) * dt;
                 if (j < steps) dt *= 0.5;
                 time += dt;

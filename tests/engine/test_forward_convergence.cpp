@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Argon.h"
+#include "convergence_table.h"
 #include "forward_resolution.h"
 #include "he_grain_fixture.h"
 #include "hediff.h"
@@ -19,10 +20,9 @@
 
 namespace {
 
-struct Path {
-    std::string name;
-    std::vector<double> time, temp;  // Ma (oldest first), deg C
-};
+using Path = convergence::History;
+using convergence::shifted;
+using convergence::withMorePoints;
 
 Path longPath(double shiftC)
 {
@@ -32,28 +32,6 @@ Path longPath(double shiftC)
         p.temp.push_back(shiftC + 110.0 - 0.09 * i + 8.0 * std::sin(0.05 * i));
     }
     return p;
-}
-
-// The same history given with `factor` times as many points, the new ones
-// on the straight lines between the old.
-Path withMorePoints(const Path& p, int factor)
-{
-    Path q{p.name + " given with more points", {}, {}};
-    for (size_t i = 0; i + 1 < p.time.size(); ++i)
-        for (int k = 0; k < factor; ++k) {
-            q.time.push_back(p.time[i] + (p.time[i + 1] - p.time[i]) * k / factor);
-            q.temp.push_back(p.temp[i] + (p.temp[i + 1] - p.temp[i]) * k / factor);
-        }
-    q.time.push_back(p.time.back());
-    q.temp.push_back(p.temp.back());
-    return q;
-}
-
-Path shifted(const Path& p, double shiftC)
-{
-    Path q = p;
-    for (double& T : q.temp) T += shiftC;
-    return q;
 }
 
 // Histories for apatite; zircon runs them 110 deg C hotter.
@@ -453,24 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Histories, HeConvergence, testing::ValuesIn(heHistories
 
 constexpr int kArSet = 22;
 
-void oneDomain(double D0, double E, int steps, double firstK, double stepK)
-{
-    MNAr[kArSet] = 1;
-    ndomains[kArSet] = 1;
-    geometry[kArSet] = 1;
-    ArD0[kArSet][1] = D0;
-    ArE[kArSet][1] = E;
-    Arfracvolume[kArSet][1] = 1.0;
-    labsteps[kArSet] = steps;
-    ArSeriesTolerance[kArSet] = 1e-10;
-    for (int i = 1; i <= steps; ++i) {
-        telabSTORE[kArSet][i] = firstK + (i - 1) * stepK;
-        goal_loss[kArSet][i] = static_cast<double>(i) / (steps + 1);
-        goal_age[kArSet][i] = 10.0;
-        goal_error[kArSet][i] = 1.0;
-        use_step[kArSet][i] = 0;
-    }
-}
+void oneDomain(double D0, double E) { convergence::setUpArgonDomain(kArSet, D0, E, 1e-10); }
 
 // Step ages (of the steps that release at least 0.01 % of the gas) and the
 // bulk age of one domain on a path, at a step refinement.
@@ -520,7 +481,7 @@ TEST(ArgonConvergence, AgesWithin0p1PercentOfFinerStepsAndOfTheHistoryGivenWithT
     He43MDD = 0;
     struct Domain { double D0, E; };
     for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1.2e16, 64.0}}) {
-        oneDomain(d.D0, d.E, 40, 700.0, 100.0);
+        oneDomain(d.D0, d.E);
         for (const Path& p : argonHistories()) {
             const std::string what = p.name + ", D0/a2 " + std::to_string(d.D0);
             const ArgonAges own = argonAges(p, 1);
@@ -535,7 +496,7 @@ TEST(ArgonConvergence, TheReleaseDependsOnTheLaboratoryOnly)
 {
     ARGONDONE = 1;
     He43MDD = 0;
-    oneDomain(2.2e20, 49.2, 40, 700.0, 100.0);
+    oneDomain(2.2e20, 49.2);
     const Path p = argonHistories()[0];
     argonAges(p, 1);
     const std::vector<double> own(cumloss39[kArSet] + 1, cumloss39[kArSet] + 41);
@@ -545,7 +506,9 @@ TEST(ArgonConvergence, TheReleaseDependsOnTheLaboratoryOnly)
 }
 
 // Bulk ages, the first step releasing at least 0.01 % of the gas and the
-// step that passes half of it, as the fission-track answers above.
+// step that passes half of it, as the fission-track answers above (written
+// down again when the sub-steps began to follow the domain's diffusion time,
+// which moved them by up to 0.02 %, towards the answers run finer).
 struct ArgonAnswer {
     double bulk, first, half;  // Ma
 };
@@ -557,20 +520,20 @@ struct KeptArgonAnswer {
 };
 
 const KeptArgonAnswer kKeptArgonAnswers[] = {
-        {"cooling", 2.2e+20, {87.1400826, 54.06615057, 88.67918989}, {87.14035551, 54.06670936, 88.6794648}},
-        {"cooling to absolute zero", 2.2e+20, {132.5464098, 112.0794208, 133.4993848}, {132.5466928, 112.0795474, 133.4996739}},
-        {"reheating", 2.2e+20, {65.65432385, 39.45367227, 66.87390993}, {65.65516389, 39.45422938, 66.87486231}},
-        {"late reheating", 2.2e+20, {7.202830928, 2.915060049, 7.287863371}, {7.203041775, 2.915108207, 7.288079422}},
-        {"hold at 200 C", 2.2e+20, {16.03325646, 0.09626747257, 16.64635032}, {16.03325646, 0.09626747257, 16.64635032}},
-        {"cooling", 1e+17, {151.880977, 79.28787075, 156.4040447}, {151.8827023, 79.2888181, 156.4057843}},
-        {"cooling to absolute zero", 1e+17, {172.5512746, 127.563369, 175.3609285}, {172.5526602, 127.5636705, 175.3624153}},
-        {"reheating", 1e+17, {240.7098187, 59.44921188, 256.8554278}, {240.7120069, 59.449877, 256.858251}},
-        {"late reheating", 1e+17, {246.5410361, 9.333719359, 254.9757418}, {246.5475659, 9.333853293, 254.9825097}},
-        {"hold at 200 C", 1e+17, {99.94569638, 7.148793246, 100.089432}, {99.94569638, 7.148793246, 100.089432}},
+        {"cooling", 2.2e+20, {87.14896668, 54.06619398, 88.68842969}, {87.14897838, 54.06675116, 88.68842128}},
+        {"cooling to absolute zero", 2.2e+20, {132.5519377, 112.0794474, 133.5051282}, {132.5518661, 112.0795719, 133.5050312}},
+        {"reheating", 2.2e+20, {65.66110141, 39.45370457, 66.88093436}, {65.66159852, 39.45425938, 66.88150509}},
+        {"late reheating", 2.2e+20, {7.203402817, 2.915062726, 7.2884546}, {7.203489623, 2.915110255, 7.288540676}},
+        {"hold at 200 C", 2.2e+20, {16.03325661, 0.09626747317, 16.64635047}, {16.03325661, 0.09626747317, 16.64635047}},
+        {"cooling", 1e+17, {151.895148, 79.28787321, 156.4220597}, {151.8960289, 79.28882048, 156.4227086}},
+        {"cooling to absolute zero", 1e+17, {172.5599329, 127.5633705, 175.3719412}, {172.5605045, 127.5636718, 175.3723948}},
+        {"reheating", 1e+17, {240.7184385, 59.44921344, 256.8663822}, {240.7191058, 59.44987827, 256.8672762}},
+        {"late reheating", 1e+17, {246.5660634, 9.333724129, 255.0075483}, {246.5680543, 9.333857023, 255.0085905}},
+        {"hold at 200 C", 1e+17, {99.94570726, 7.148793244, 100.0894458}, {99.94570726, 7.148793244, 100.0894458}},
         {"cooling", 1.2e+16, {197.4138628, 123.4066202, 199.3911538}, {197.4144379, 123.4077837, 199.3914236}},
-        {"cooling to absolute zero", 1.2e+16, {198.8092137, 154.6690342, 199.8285452}, {198.8092796, 154.6692134, 199.8285723}},
-        {"reheating", 1.2e+16, {293.6107924, 113.2975931, 295.8648812}, {293.6113797, 113.2977855, 295.8653696}},
-        {"late reheating", 1.2e+16, {299.0426689, 194.789611, 300.0306138}, {299.0427265, 194.7914848, 300.0306198}},
+        {"cooling to absolute zero", 1.2e+16, {198.8092137, 154.6690342, 199.8285452}, {198.8092796, 154.6692135, 199.8285723}},
+        {"reheating", 1.2e+16, {293.6119852, 113.2975935, 295.8663035}, {293.6125337, 113.2977859, 295.8667453}},
+        {"late reheating", 1.2e+16, {299.0426689, 194.789611, 300.0306138}, {299.0427265, 194.7914849, 300.0306198}},
         {"hold at 200 C", 1.2e+16, {100.0996268, 99.85743677, 100.0999908}, {100.0996268, 99.85743677, 100.0999908}},
 };
 
@@ -595,7 +558,7 @@ TEST(ArgonKeptAnswers, AgesWithin0p01Percent)
     const std::vector<Path> paths = argonHistories();
     struct Domain { double D0, E; };
     for (const Domain d : {Domain{2.2e20, 49.2}, Domain{1e17, 55.0}, Domain{1.2e16, 64.0}}) {
-        oneDomain(d.D0, d.E, 40, 700.0, 100.0);
+        oneDomain(d.D0, d.E);
         for (const KeptArgonAnswer& a : kKeptArgonAnswers) {
             if (a.D0 != d.D0) continue;
             const Path& p = historyNamed(paths, a.history);

@@ -1,0 +1,27 @@
+// Prints, for every forward model, the worst change of its answer over the
+// convergence histories when each is given with 10 and 100 times more points
+// along the same path, at the models' own steps: relative for ages and %Ro,
+// in um for mean track lengths. "over" marks a change past what the models
+// must hold (0.1 %, 0.02 um).
+#include <cstdio>
+
+#include "../tests/engine/convergence_table.h"
+
+int main()
+{
+    using namespace convergence;
+    const std::vector<History> paths = histories();
+    std::printf("%zu histories, each as given, with 10x and with 100x the points\n\n", paths.size());
+    std::printf("%-30s %12s %12s   %s\n", "model", "1x -> 10x", "1x -> 100x", "worst history (100x)");
+    for (const Quantity& q : quantities()) {
+        const Row row = convergenceRow(q, paths);
+        const bool um = q.measure == Measure::Micrometres;
+        const double scale = um ? 1.0 : 100.0;
+        const char* unit = um ? "um" : " %";
+        const bool over = row.tenTimes.change > allowedChange(q) || row.hundredTimes.change > allowedChange(q);
+        std::printf("%-30s %9.4f%s %9.4f%s   %s%s\n", q.name.c_str(), scale * row.tenTimes.change, unit,
+                    scale * row.hundredTimes.change, unit, row.hundredTimes.history.c_str(), over ? "  over" : "");
+        std::fflush(stdout);
+    }
+    return 0;
+}
