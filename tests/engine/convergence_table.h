@@ -274,7 +274,6 @@ inline std::vector<Quantity> quantities()
     };
 }
 
-inline bool isFissionTrack(const Quantity& q) { return q.name.compare(0, 4, "AFT ") == 0; }
 
 // Largest change between two sets of answers: relative, or in um.
 inline double largestChange(const std::vector<double>& own, const std::vector<double>& other, Measure m)

@@ -15,14 +15,11 @@ namespace {
 
 using namespace convergence;
 
-// The fission-track models are left out here until their step rule follows
-// the young end of a history (K07 ages moved by up to 0.24 %);
-// tools/forward_convergence_table prints them with the others.
+// tools/forward_convergence_table prints the same rows as a table.
 TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
 {
     const std::vector<History> paths = histories();
     for (const Quantity& q : quantities()) {
-        if (isFissionTrack(q)) continue;
         const Row row = convergenceRow(q, paths);
         EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
