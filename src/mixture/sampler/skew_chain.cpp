@@ -472,9 +472,11 @@ void move_inverse_scales(void)
                          zp = bounded_scale_logit(sp, s.sigma_min, s.sigma_max);
             r += 0.5 * (z * z - zp * zp);
         } else {
+            // A walk on ln lambda: its prior there is the precision's
+            // gamma density times lambda^2.
             prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
-            r += gammadens1(prop[j], s.eta, s.beta) - gammadens1(s.lambda[j], s.eta, s.beta) + std::log(prop[j]) -
-                 std::log(s.lambda[j]);
+            r += gammadens1(prop[j] * prop[j], s.eta, s.beta) - gammadens1(s.lambda[j] * s.lambda[j], s.eta, s.beta) +
+                 2.0 * (std::log(prop[j]) - std::log(s.lambda[j]));
             if (prop[j] > s.lam_resolved)
                 outside = true;
         }
@@ -674,7 +676,7 @@ void draw_beta(void)
     SkewRun& s = skw;
     double sum = 0.0;
     for (int j = 0; j < s.k; j++)
-        sum += s.lambda[j];
+        sum += s.lambda[j] * s.lambda[j];
     s.beta = rgamma(s.k * s.eta + s.g, s.h + sum);
 }
 
@@ -767,7 +769,7 @@ bool draw_newcomer_inverse_scale(double* lambda)
         *lambda = 1.0 / ((s.sigma_min + q * s.sigma_max) / (q + 1.0));
         return true;
     }
-    *lambda = rgamma(s.eta, s.beta);
+    *lambda = std::sqrt(rgamma(s.eta, s.beta));
     return *lambda <= s.lam_resolved;
 }
 
