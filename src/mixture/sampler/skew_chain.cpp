@@ -435,6 +435,87 @@ bool shift_location_with_its_ages(int j)
     return true;
 }
 
+// --- A scale stretched together with the true ages it holds ---------------
+//
+// Where the grains show no more spread than their errors, a component's
+// scale is free below the errors, and its true ages, spread over the scale,
+// hold it: a scale moved on its own must wait for the ages to follow, by a
+// few per cent a sweep, so the scale crossed its decades in thousands of
+// sweeps and the locations and shapes tied to it with it. Here the scale of
+// component j is stretched by c and every true age assigned to it (drawn as
+// for the location move) is stretched about its location by the same c,
+// which leaves each one at the same place in its component's shape. The map
+// takes (lambda, ages) to (lambda / c, mu + c (ages - mu)): its Jacobian is
+// c^(n - 1) for n ages.
+
+// ln of the prior density of the inverse scale lambda of a component.
+double inverse_scale_prior(double lambda)
+{
+    const SkewRun& s = skw;
+    if (SIGMA_BOUND != 1)
+        return inverse_scale_log_prior(lambda, s.eta, s.beta);
+    const double sc = 1.0 / lambda;
+    if (!(sc > s.sigma_min && sc < s.sigma_max))
+        return -std::numeric_limits<double>::infinity();
+    return bounded_scale_log_density(sc, s.sigma_min, s.sigma_max) + 2.0 * std::log(sc);
+}
+
+// Stretches scale j and the true ages assigned to it; true when accepted.
+bool stretch_scale_with_its_ages(int j)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    current_components();
+    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double log_c = s.sigstretch * gasdev();
+    const double c = std::exp(log_c);
+    const double lambda = s.lambda[j] / c;
+    if (SIGMA_BOUND != 1 && lambda > s.lam_resolved)
+        return false;
+    double r = inverse_scale_prior(lambda) - inverse_scale_prior(s.lambda[j]) - log_c;
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    for (int i = 0; i < R; i++) {
+        s.yprop[i] = s.y[i];
+        if (s.held[i] != j)
+            continue;
+        s.yprop[i] = s.mu[j] + c * (s.y[i] - s.mu[j]);
+        const double prec = s.epsilon[i] * inv_a2;
+        r += log_c + norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
+    }
+    if (!std::isfinite(r))
+        return false;
+    for (int c2 = 0; c2 < k; c2++)
+        s.comppr[c2] = s.comp[c2];
+    s.comppr[j] = skew_component(s.mu[j], lambda, s.nu1[j], s.nu2[j]);
+    for (int i = 0; i < R; i++) {
+        if (s.held[i] == j) {
+            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
+            continue;
+        }
+        for (int c2 = 0; c2 < k; c2++)
+            s.compdenpr[i][c2] = s.compden[i][c2];
+        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
+    }
+    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    if (!decide_with_proposed_densities(r))
+        return false;
+    s.lambda[j] = lambda;
+    for (int i = 0; i < R; i++)
+        s.y[i] = s.yprop[i];
+    return true;
+}
+
+// A scale step that is not positive leaves the scales where they start.
+void stretch_scales_with_their_ages(int n)
+{
+    SkewRun& s = skw;
+    if (!(s.sigstretch > 0.0))
+        return;
+    for (int j = 0; j < s.k; j++)
+        tune(&s.tune_stretch, n, stretch_scale_with_its_ages(j));
+}
+
 // One location at a time: a joint step of all locations must be small enough
 // for the worst-placed of them, which holds back the others.
 void move_locations(int n)
@@ -1313,6 +1394,8 @@ void SkewAttachTuners(void)
     SkewRun& s = skw;
     tuner_attach(&s.tune_mu, &s.sigmu, 1e-4, 10.0);
     tuner_attach(&s.tune_pi, &s.sigpi, 1e-4, 10.0);
+    s.sigstretch = s.sigl;
+    tuner_attach(&s.tune_stretch, &s.sigstretch, 1e-4, 10.0);
 }
 
 void SkewIterate(int n)
@@ -1328,6 +1411,7 @@ void SkewIterate(int n)
         SkewWriteSampledAges(n);
     move_locations(n);
     move_inverse_scales();
+    stretch_scales_with_their_ages(n);
     if (s.k > 1)
         move_weights(n);
     move_shapes();

@@ -86,9 +86,10 @@ double resolved_scale_limit(double lo, double hi);
 // ln of the hierarchical prior density of an inverse scale lambda given beta:
 // its precision lambda^2 is Gamma(eta, beta), as a normal component's is.
 // Put on lambda itself, the same Gamma(2, beta) with beta ~ Gamma(0.2, h)
-// held most of its mass far below any grain's error (a median scale of
-// about 1/770 of the age range, 45 % below 1/1400 of it), and a chain fed
-// with many grains split each group into tight components.
+// held most of its mass far below any grain's error (with h = 10, a median
+// scale of 1/780 of the age range and 45 % below 1/1400 of it, against 1/28
+// and 10 % on the precision), and a chain fed with many grains split each
+// group into tight components.
 double inverse_scale_log_prior(double lambda, double eta, double beta);
 // Prior mass above x of a Gamma(2, beta) variable with beta ~ Gamma(g, h)
 // (x / (x + h) is then Beta(2, g)); for an inverse scale lambda, x is its

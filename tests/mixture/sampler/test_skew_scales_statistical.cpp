@@ -3,9 +3,10 @@
 // hierarchical gamma prior put on the inverse scale itself, most of the
 // prior's mass lay far below any grain's error, and after a few thousand
 // sweeps the chain split the groups into many components of 0.01-0.5 Ma: a
-// third to a half of the kept states held a component narrower than a tenth
-// of the smallest error, and k was 2 or 3 in 4-18 % of them. Put on the
-// precision, as the normal sampler's is, the groups keep their width.
+// third to a half of the kept states held a component of a tenth of the
+// grains or more narrower than a tenth of the smallest error, and k was 2 or
+// 3 in 4-18 % of them. Put on the precision, as the normal sampler's is, the
+// groups keep their width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 struct HeldStates {
     int burn_in = 0;
     int kept = 0;
-    int with_a_tight_component = 0; // narrower than tight_scale Ma
+    int with_a_tight_component = 0; // of weight 0.1 or more, narrower than tight_scale Ma
     int with_two_or_three = 0;
     double tight_scale = 0.0;
 };
@@ -34,9 +35,13 @@ int watch_held_states(int n)
     HeldStates& h = *g_held;
     if (n <= h.burn_in)
         return 0;
+    // A light component holding a grain or two has its scale from the prior,
+    // which reaches far below the errors; those of a tenth of the grains or
+    // more are what the groups make.
     double narrowest = 1e300;
     for (int j = 0; j < s.k; j++)
-        narrowest = std::min(narrowest, (s.xmaxr - s.xminr) / s.lambda[j]);
+        if (s.pi[j] >= 0.1)
+            narrowest = std::min(narrowest, (s.xmaxr - s.xminr) / s.lambda[j]);
     h.kept++;
     h.with_a_tight_component += narrowest < h.tight_scale ? 1 : 0;
     h.with_two_or_three += (s.k == 2 || s.k == 3) ? 1 : 0;
