@@ -553,11 +553,10 @@ void move_inverse_scales(void)
                          zp = bounded_scale_logit(sp, s.sigma_min, s.sigma_max);
             r += 0.5 * (z * z - zp * zp);
         } else {
-            // A walk on ln lambda: its prior there is the precision's
-            // gamma density times lambda^2.
+            // A walk on ln lambda.
             prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
-            r += gammadens1(prop[j] * prop[j], s.eta, s.beta) - gammadens1(s.lambda[j] * s.lambda[j], s.eta, s.beta) +
-                 2.0 * (std::log(prop[j]) - std::log(s.lambda[j]));
+            r += inverse_scale_prior(prop[j]) - inverse_scale_prior(s.lambda[j]) + std::log(prop[j]) -
+                 std::log(s.lambda[j]);
             if (prop[j] > s.lam_resolved)
                 outside = true;
         }
