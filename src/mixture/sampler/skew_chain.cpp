@@ -387,11 +387,42 @@ void tune(ProposalTuner* t, int n, bool accepted)
         tuner_record(t, accepted);
 }
 
+// Decides a move that changed component j (of the current components,
+// s.comp) into `changed` and carried the true ages assigned to it to s.yprop.
+// r holds the move's prior, proposal and observation terms; the mixture
+// likelihood of the ages and the chance of the assignments (drawn with
+// log_chance_before) are added here. Only component j's densities and the
+// rows of the carried ages change. On acceptance the densities and the ages
+// are taken over; true when accepted.
+bool decide_with_carried_ages(int j, const SkewComponent& changed, double r, double log_chance_before)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    for (int c = 0; c < k; c++)
+        s.comppr[c] = s.comp[c];
+    s.comppr[j] = changed;
+    for (int i = 0; i < R; i++) {
+        if (s.held[i] == j) {
+            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
+            continue;
+        }
+        for (int c = 0; c < k; c++)
+            s.compdenpr[i][c] = s.compden[i][c];
+        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
+    }
+    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    if (!decide_with_proposed_densities(r))
+        return false;
+    for (int i = 0; i < R; i++)
+        s.y[i] = s.yprop[i];
+    return true;
+}
+
 // Shifts location j and the true ages assigned to it; true when accepted.
 bool shift_location_with_its_ages(int j)
 {
     SkewRun& s = skw;
-    const int k = s.k;
     current_components();
     const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
     const double shift = s.sigmu * location_step(j) * gasdev();
@@ -410,28 +441,9 @@ bool shift_location_with_its_ages(int j)
         const double prec = s.epsilon[i] * inv_a2;
         r += norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
     }
-    double* mu = s.vec;
-    for (int c = 0; c < k; c++)
-        mu[c] = s.mu[c];
-    mu[j] = m;
-    // Only location j's densities and the rows of the shifted ages change.
-    SkewComponents(s.comppr, mu, s.lambda, s.nu1, s.nu2, k);
-    for (int i = 0; i < R; i++) {
-        if (s.held[i] == j) {
-            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
-            continue;
-        }
-        for (int c = 0; c < k; c++)
-            s.compdenpr[i][c] = s.compden[i][c];
-        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
-    }
-    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
-    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
-    if (!decide_with_proposed_densities(r))
+    if (!decide_with_carried_ages(j, skew_component(m, s.lambda[j], s.nu1[j], s.nu2[j]), r, log_chance_before))
         return false;
     s.mu[j] = m;
-    for (int i = 0; i < R; i++)
-        s.y[i] = s.yprop[i];
     return true;
 }
 
@@ -464,7 +476,6 @@ double inverse_scale_prior(double lambda)
 bool stretch_scale_with_its_ages(int j)
 {
     SkewRun& s = skw;
-    const int k = s.k;
     current_components();
     const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
     const double log_c = s.sigstretch * gasdev();
@@ -482,27 +493,10 @@ bool stretch_scale_with_its_ages(int j)
         const double prec = s.epsilon[i] * inv_a2;
         r += log_c + norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
     }
-    if (!std::isfinite(r))
-        return false;
-    for (int c2 = 0; c2 < k; c2++)
-        s.comppr[c2] = s.comp[c2];
-    s.comppr[j] = skew_component(s.mu[j], lambda, s.nu1[j], s.nu2[j]);
-    for (int i = 0; i < R; i++) {
-        if (s.held[i] == j) {
-            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
-            continue;
-        }
-        for (int c2 = 0; c2 < k; c2++)
-            s.compdenpr[i][c2] = s.compden[i][c2];
-        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
-    }
-    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
-    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
-    if (!decide_with_proposed_densities(r))
+    if (!std::isfinite(r) ||
+        !decide_with_carried_ages(j, skew_component(s.mu[j], lambda, s.nu1[j], s.nu2[j]), r, log_chance_before))
         return false;
     s.lambda[j] = lambda;
-    for (int i = 0; i < R; i++)
-        s.y[i] = s.yprop[i];
     return true;
 }
 
