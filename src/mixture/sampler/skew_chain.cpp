@@ -387,11 +387,42 @@ void tune(ProposalTuner* t, int n, bool accepted)
         tuner_record(t, accepted);
 }
 
+// Decides a move that changed component j (of the current components,
+// s.comp) into `changed` and carried the true ages assigned to it to s.yprop.
+// r holds the move's prior, proposal and observation terms; the mixture
+// likelihood of the ages and the chance of the assignments (drawn with
+// log_chance_before) are added here. Only component j's densities and the
+// rows of the carried ages change. On acceptance the densities and the ages
+// are taken over; true when accepted.
+bool decide_with_carried_ages(int j, const SkewComponent& changed, double r, double log_chance_before)
+{
+    SkewRun& s = skw;
+    const int k = s.k;
+    for (int c = 0; c < k; c++)
+        s.comppr[c] = s.comp[c];
+    s.comppr[j] = changed;
+    for (int i = 0; i < R; i++) {
+        if (s.held[i] == j) {
+            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
+            continue;
+        }
+        for (int c = 0; c < k; c++)
+            s.compdenpr[i][c] = s.compden[i][c];
+        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
+    }
+    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
+    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
+    if (!decide_with_proposed_densities(r))
+        return false;
+    for (int i = 0; i < R; i++)
+        s.y[i] = s.yprop[i];
+    return true;
+}
+
 // Shifts location j and the true ages assigned to it; true when accepted.
 bool shift_location_with_its_ages(int j)
 {
     SkewRun& s = skw;
-    const int k = s.k;
     current_components();
     const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
     const double shift = s.sigmu * location_step(j) * gasdev();
@@ -410,29 +441,73 @@ bool shift_location_with_its_ages(int j)
         const double prec = s.epsilon[i] * inv_a2;
         r += norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
     }
-    double* mu = s.vec;
-    for (int c = 0; c < k; c++)
-        mu[c] = s.mu[c];
-    mu[j] = m;
-    // Only location j's densities and the rows of the shifted ages change.
-    SkewComponents(s.comppr, mu, s.lambda, s.nu1, s.nu2, k);
-    for (int i = 0; i < R; i++) {
-        if (s.held[i] == j) {
-            SkewDensityRow(s.compdenpr[i], s.yprop[i], s.comppr, k);
-            continue;
-        }
-        for (int c = 0; c < k; c++)
-            s.compdenpr[i][c] = s.compden[i][c];
-        s.compdenpr[i][j] = skt_at(s.yprop[i], s.comppr[j]);
-    }
-    s.like[1] = table_log_likelihood_at(s.compdenpr, s.yprop, s.comppr, s.pi, k);
-    r += assignment_log_chance(s.compdenpr, s.yprop, s.comppr, false) - log_chance_before;
-    if (!decide_with_proposed_densities(r))
+    if (!decide_with_carried_ages(j, skew_component(m, s.lambda[j], s.nu1[j], s.nu2[j]), r, log_chance_before))
         return false;
     s.mu[j] = m;
-    for (int i = 0; i < R; i++)
-        s.y[i] = s.yprop[i];
     return true;
+}
+
+// --- A scale stretched together with the true ages it holds ---------------
+//
+// Where the grains show no more spread than their errors, a component's
+// scale is free below the errors, and its true ages, spread over the scale,
+// hold it: a scale moved on its own must wait for the ages to follow, by a
+// few per cent a sweep, so the scale crossed its decades in thousands of
+// sweeps and the locations and shapes tied to it with it. Here the scale of
+// component j is stretched by c and every true age assigned to it (drawn as
+// for the location move) is stretched about its location by the same c,
+// which leaves each one at the same place in its component's shape. The map
+// takes (lambda, ages) to (lambda / c, mu + c (ages - mu)): its Jacobian is
+// c^(n - 1) for n ages.
+
+// ln of the prior density of the inverse scale lambda of a component.
+double inverse_scale_prior(double lambda)
+{
+    const SkewRun& s = skw;
+    if (SIGMA_BOUND != 1)
+        return inverse_scale_log_prior(lambda, s.eta, s.beta);
+    const double sc = 1.0 / lambda;
+    if (!(sc > s.sigma_min && sc < s.sigma_max))
+        return -std::numeric_limits<double>::infinity();
+    return bounded_scale_log_density(sc, s.sigma_min, s.sigma_max) + 2.0 * std::log(sc);
+}
+
+// Stretches scale j and the true ages assigned to it; true when accepted.
+bool stretch_scale_with_its_ages(int j)
+{
+    SkewRun& s = skw;
+    current_components();
+    const double log_chance_before = assignment_log_chance(s.compden, s.y, s.comp, true);
+    const double log_c = s.sigstretch * gasdev();
+    const double c = std::exp(log_c);
+    const double lambda = s.lambda[j] / c;
+    if (SIGMA_BOUND != 1 && lambda > s.lam_resolved)
+        return false;
+    double r = inverse_scale_prior(lambda) - inverse_scale_prior(s.lambda[j]) - log_c;
+    const double inv_a2 = 1.0 / (s.alpha_curr * s.alpha_curr);
+    for (int i = 0; i < R; i++) {
+        s.yprop[i] = s.y[i];
+        if (s.held[i] != j)
+            continue;
+        s.yprop[i] = s.mu[j] + c * (s.y[i] - s.mu[j]);
+        const double prec = s.epsilon[i] * inv_a2;
+        r += log_c + norma1(s.x[i], s.yprop[i], prec) - norma1(s.x[i], s.y[i], prec);
+    }
+    if (!std::isfinite(r) ||
+        !decide_with_carried_ages(j, skew_component(s.mu[j], lambda, s.nu1[j], s.nu2[j]), r, log_chance_before))
+        return false;
+    s.lambda[j] = lambda;
+    return true;
+}
+
+// A scale step that is not positive leaves the scales where they start.
+void stretch_scales_with_their_ages(int n)
+{
+    SkewRun& s = skw;
+    if (!(s.sigstretch > 0.0))
+        return;
+    for (int j = 0; j < s.k; j++)
+        tune(&s.tune_stretch, n, stretch_scale_with_its_ages(j));
 }
 
 // One location at a time: a joint step of all locations must be small enough
@@ -472,8 +547,9 @@ void move_inverse_scales(void)
                          zp = bounded_scale_logit(sp, s.sigma_min, s.sigma_max);
             r += 0.5 * (z * z - zp * zp);
         } else {
+            // A walk on ln lambda.
             prop[j] = std::exp(std::log(s.lambda[j]) + s.sigl * gasdev());
-            r += gammadens1(prop[j], s.eta, s.beta) - gammadens1(s.lambda[j], s.eta, s.beta) + std::log(prop[j]) -
+            r += inverse_scale_prior(prop[j]) - inverse_scale_prior(s.lambda[j]) + std::log(prop[j]) -
                  std::log(s.lambda[j]);
             if (prop[j] > s.lam_resolved)
                 outside = true;
@@ -674,7 +750,7 @@ void draw_beta(void)
     SkewRun& s = skw;
     double sum = 0.0;
     for (int j = 0; j < s.k; j++)
-        sum += s.lambda[j];
+        sum += s.lambda[j] * s.lambda[j];
     s.beta = rgamma(s.k * s.eta + s.g, s.h + sum);
 }
 
@@ -767,7 +843,7 @@ bool draw_newcomer_inverse_scale(double* lambda)
         *lambda = 1.0 / ((s.sigma_min + q * s.sigma_max) / (q + 1.0));
         return true;
     }
-    *lambda = rgamma(s.eta, s.beta);
+    *lambda = std::sqrt(rgamma(s.eta, s.beta));
     return *lambda <= s.lam_resolved;
 }
 
@@ -1311,6 +1387,8 @@ void SkewAttachTuners(void)
     SkewRun& s = skw;
     tuner_attach(&s.tune_mu, &s.sigmu, 1e-4, 10.0);
     tuner_attach(&s.tune_pi, &s.sigpi, 1e-4, 10.0);
+    s.sigstretch = s.sigl;
+    tuner_attach(&s.tune_stretch, &s.sigstretch, 1e-4, 10.0);
 }
 
 void SkewIterate(int n)
@@ -1326,6 +1404,7 @@ void SkewIterate(int n)
         SkewWriteSampledAges(n);
     move_locations(n);
     move_inverse_scales();
+    stretch_scales_with_their_ages(n);
     if (s.k > 1)
         move_weights(n);
     move_shapes();

@@ -83,9 +83,18 @@ bool skt_same_quantile(double t, double from1, double from2, double to1, double 
 // pay for it. The limit keeps a scale at least 32 last digits (2^-47) of the
 // largest location; the gamma prior of the scales is confined below it.
 double resolved_scale_limit(double lo, double hi);
-// Prior mass above lambda of an inverse scale that is Gamma(2, beta) with
-// beta ~ Gamma(g, h) (lambda / (lambda + h) is then Beta(2, g)).
-double hierarchical_scale_mass_above(double lambda, double g, double h);
+// ln of the hierarchical prior density of an inverse scale lambda given beta:
+// its precision lambda^2 is Gamma(eta, beta), as a normal component's is.
+// Put on lambda itself, the same Gamma(2, beta) with beta ~ Gamma(0.2, h)
+// held most of its mass far below any grain's error (with h = 10, a median
+// scale of 1/780 of the age range and 45 % below 1/1400 of it, against 1/28
+// and 10 % on the precision), and a chain fed with many grains split each
+// group into tight components.
+double inverse_scale_log_prior(double lambda, double eta, double beta);
+// Prior mass above x of a Gamma(2, beta) variable with beta ~ Gamma(g, h)
+// (x / (x + h) is then Beta(2, g)); for an inverse scale lambda, x is its
+// precision lambda^2.
+double hierarchical_scale_mass_above(double x, double g, double h);
 // Density of an observed age x whose normal error has standard deviation sd
 // under the component c: the component's density convolved with the error.
 double skt_observed_density(double x, double sd, const SkewComponent& c);

@@ -242,6 +242,11 @@ double resolved_scale_limit(double lo, double hi)
     return std::ldexp(1.0, 47) / (largest > 0.0 ? largest : 1.0);
 }
 
+double inverse_scale_log_prior(double lambda, double eta, double beta)
+{
+    return gammadens(lambda * lambda, eta, beta) + std::log(2.0 * lambda);
+}
+
 double hierarchical_scale_mass_above(double lambda, double g, double h)
 {
     const double q = h / (lambda + h);
@@ -473,12 +478,13 @@ double bounded_scale_log_density(double sc, double sigma_min, double sigma_max)
 }
 
 // Log prior of one component's scale: between the bounds its logit is
-// standard normal (as a birth draws it), else the gamma prior given beta.
+// standard normal (as a birth draws it), else the gamma prior of its
+// precision given beta, as a density of the inverse scale.
 static double scale_prior(double lambda, double beta, double eta, double sigma_max, double sigma_min)
 {
     if (SIGMA_BOUND == 1)
         return bounded_scale_log_density(1.0 / lambda, sigma_min, sigma_max);
-    return gammadens(lambda, eta, beta);
+    return inverse_scale_log_prior(lambda, eta, beta);
 }
 
 // Log prior of one component's type and shape parameters: under the gamma

@@ -276,7 +276,7 @@ void set_priors(void)
     s.lam_resolved = resolved_scale_limit(s.m1, s.m2);
     if (SIGMA_BOUND != 1)
         std::fprintf(fileout, "Inverse scales kept below %g (prior mass above it %.2g)\n", s.lam_resolved,
-                     hierarchical_scale_mass_above(s.lam_resolved, s.g, s.h));
+                     hierarchical_scale_mass_above(s.lam_resolved * s.lam_resolved, s.g, s.h));
     s.phi = 1.0 / std::sqrt(10.0);
     std::fprintf(fileout, "Phi = %lf \n", s.phi);
     s.tr = 0.01;
@@ -316,12 +316,12 @@ void start_component(int i)
             s.sigma[i] = (s.sigma_min + s.sigma_max * std::exp(z)) / (1.0 + std::exp(z));
             s.lambda[i] = 1.0 / s.sigma[i];
         } else {
-            s.lambda[i] = rgamma(s.eta, s.beta);
+            s.lambda[i] = std::sqrt(rgamma(s.eta, s.beta));
         }
     } else {
         // Without a scale proposal the scale never moves; start it at the
         // prior mean instead of leaving it unset.
-        s.lambda[i] = s.eta / s.beta;
+        s.lambda[i] = std::sqrt(s.eta / s.beta);
     }
     s.pi[i] = 1.0 / s.k;
     s.indic[i] = 1;

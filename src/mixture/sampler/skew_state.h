@@ -64,6 +64,10 @@ struct SkewRun {
     // sigmu is in units of each location's uncertainty; sigmu and sigpi are
     // tuned during burn-in.
     ProposalTuner tune_mu, tune_pi;
+    // Step of ln c in the move that stretches a scale with its true ages:
+    // starts at sigl and is tuned during burn-in.
+    double sigstretch;
+    ProposalTuner tune_stretch;
 
     // Priors and bounds.
     double delta, xi, eta, kappa, kap, g, h, beta, phi, tr, pp, a, b, c, d, tpt, varphi, lphi;

@@ -65,6 +65,24 @@ inline void load_planted(const PlantedMixture& set)
     load_grains(grains);
 }
 
+// 200 grains in two groups, 88 about 50 Ma with a spread of 4 Ma and 112
+// about 120 Ma with a spread of 8 Ma, each observed with an error of 5-10 %
+// of its true age; ages ascending.
+inline std::vector<std::pair<double, double>> two_group_grains(void)
+{
+    std::mt19937 gen(43u);
+    std::uniform_real_distribution<double> relative(0.05, 0.10);
+    std::normal_distribution<double> young(50.0, 4.0), old(120.0, 8.0), unit(0.0, 1.0);
+    std::vector<std::pair<double, double>> grains;
+    for (int i = 0; i < 200; i++) {
+        const double truth = i < 88 ? young(gen) : old(gen);
+        const double error = truth * relative(gen);
+        grains.push_back({truth + error * unit(gen), error});
+    }
+    std::sort(grains.begin(), grains.end());
+    return grains;
+}
+
 // The dialogs' starting settings; `lengths` is "burn-in post-burn-in thinning".
 inline std::string normal_dialog_params(const std::string& lengths)
 {
@@ -91,14 +109,14 @@ public:
     std::string file(const std::string& name) const { return dir_ + name; }
 
     // One run from the given seeds; skew selects the sampler.
-    void run(bool skew, const std::string& params, unsigned long seed, int monitor)
+    void run(bool skew, const std::string& params, unsigned long seed, int monitor, int (*progress)(int) = nullptr)
     {
         const std::string param = file(skew ? "skewprevious.txt" : "normprevious.txt");
         std::ofstream(param) << params;
         sgenrand(seed);
         iset = 0;
         std::srand(static_cast<unsigned>(seed));
-        fDialog = nullptr;
+        fDialog = progress;
         NAMIBIA = 0;
         std::vector<char> d(dir_.begin(), dir_.end());
         d.push_back('\0');
@@ -107,6 +125,13 @@ public:
             bayesskew(&kmin, &kmax, monitor, param.c_str(), static_cast<int>(dir_.size()), d.data());
         else
             bayesnorm(&kmin, &kmax, monitor, param.c_str(), static_cast<int>(dir_.size()), d.data());
+        fDialog = nullptr;
+    }
+    // One skew-t run from the given seed with watch as its progress call
+    // (which sees the chain's state before every iteration).
+    void run_watched(const std::string& params, unsigned long seed, int (*watch)(int))
+    {
+        run(true, params, seed, 0, watch);
     }
     std::string log(bool skew) const { return file(skew ? "Tessalyn_Skew.txt" : "Tessalyn_Norm.txt"); }
 

@@ -56,23 +56,6 @@ BestModel read_best(const std::string& path, bool skew)
     return m;
 }
 
-// The planted grains: true ages drawn about the two groups, each observed
-// with an error of 5-10 % of its age.
-std::vector<std::pair<double, double>> planted_grains(void)
-{
-    std::mt19937 gen(43u);
-    std::uniform_real_distribution<double> relative(0.05, 0.10);
-    std::normal_distribution<double> young(50.0, 4.0), old(120.0, 8.0), unit(0.0, 1.0);
-    std::vector<std::pair<double, double>> grains;
-    for (int i = 0; i < 200; i++) {
-        const double truth = i < 88 ? young(gen) : old(gen);
-        const double error = truth * relative(gen);
-        grains.push_back({truth + error * unit(gen), error});
-    }
-    std::sort(grains.begin(), grains.end());
-    return grains;
-}
-
 // The density of an observed age under one component, its true age
 // integrated out: for a normal component the normal of both variances, for
 // a skew-t one the trapezoid rule over ten errors about the age.
@@ -97,7 +80,7 @@ double observed_density(double x, double error, const Component& c, bool skew)
 
 TEST(BestModels, KeepTheGroupsWidthsAndReportTheObservedAgesLikelihood)
 {
-    const std::vector<std::pair<double, double>> grains = planted_grains();
+    const std::vector<std::pair<double, double>> grains = two_group_grains();
     // Every grain on its error's peak: no model's likelihood can exceed it.
     double ceiling = 0.0;
     for (const auto& g : grains)

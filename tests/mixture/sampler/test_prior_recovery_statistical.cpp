@@ -6,8 +6,8 @@
 // are compared with the prior the set-up builds:
 //   k uniform on 1..KM; a mean N(xi, 1/kappa) confined to the data's
 //   two-sigma range [max(lo, 0), hi]; weights Dirichlet(1), so a weight of k
-//   components is Beta(1, k - 1); a precision (normal) or inverse scale
-//   (skew-t) Gamma(2, beta) with beta ~ Gamma(0.2, h), so lambda / (lambda + h)
+//   components is Beta(1, k - 1); a precision p (normal lambda, skew-t
+//   lambda^2) Gamma(2, beta) with beta ~ Gamma(0.2, h), so p / (p + h)
 //   is Beta(2, 0.2); with bounded spreads a normal sd uniform between the
 //   bounds and a skew-t scale logit-normal between them; the three skew types
 //   equally likely.
@@ -491,7 +491,7 @@ PriorTallies skew_prior_run(const Chain& c, int iprop, const char* type_weights 
                             const double sc = 1.0 / s.lambda[j];
                             t.spread.add_uniform(b, normal_cdf(std::log((sc - s.sigma_min) / (s.sigma_max - sc))));
                         } else {
-                            t.spread.add_uniform(b, hierarchical_gamma_cdf(s.lambda[j], s.g, s.h));
+                            t.spread.add_uniform(b, hierarchical_gamma_cdf(s.lambda[j] * s.lambda[j], s.g, s.h));
                         }
                         if (k > 1)
                             t.weight.add_uniform(b, weight_prior_cdf(s.pi[j], k));

@@ -346,12 +346,13 @@ TEST(SkewTModel, BirthDeathRatioCarriesBoundaryAndPoissonTerms)
 // The chain's target, worked here from the distributions its births draw
 // each piece from (the moves keep those priors): k uniform on 1..KM or
 // Poisson cut at 0, Dirichlet(1) weights, each location normal confined to
-// the locations' range, each scale bounded (logit standard normal) or
-// Gamma(eta, beta) with beta ~ Gamma(g, h), each type by its weight with its
-// shapes, and under the uniform shape prior the truncation point's
-// exponential. The components are labelled; logpost sees them in mode order,
-// k! labellings in one. Scales are densities of sigma when bounded, of
-// lambda under the gamma prior.
+// the locations' range, each scale bounded (logit standard normal) or its
+// precision lambda^2 Gamma(eta, beta) with beta ~ Gamma(g, h), each type by
+// its weight with its shapes, and under the uniform shape prior the
+// truncation point's exponential. The components are labelled; logpost sees
+// them in mode order, k! labellings in one. Scales are densities of sigma
+// when bounded, of lambda (the precision's density times 2 lambda) under the
+// gamma prior.
 struct PriorSetting {
     int kprop, iprop, bounded;
 };
@@ -405,7 +406,8 @@ double target_prior(const PriorSetting& c, const SkewPriors& p, const SkewState&
     for (int j = 0; j < k; j++) {
         v += log_normal_density(st.mu[j], p.xi, sd) - std::log(mass);
         v += c.bounded ? bounded_scale_density_by_map(1.0 / st.lambda[j], p.sigma_min, p.sigma_max)
-                       : log_gamma_density(st.lambda[j], p.eta, st.beta);
+                       : log_gamma_density(st.lambda[j] * st.lambda[j], p.eta, st.beta) +
+                             std::log(2.0 * st.lambda[j]);
         const double n1 = st.nu1[j], n2 = st.nu2[j];
         if (st.symmetric[j]) {
             v += std::log(p.type_weight[0]) +
@@ -492,7 +494,8 @@ TEST(SkewTModel, LogPosteriorIsTheChainsTargetUpToOneConstant)
 
 // The two figures by hand: a scale of 0.051 between 0.05 and 0.5
 // has logit z = ln(0.001 / 0.449) and density phi(z) (1 / 0.001 + 1 / 0.449);
-// beta from 1 to 0.001 changes k gamma terms of the scales but one of beta.
+// beta from 1 to 0.001 changes k gamma terms of the scales' precisions (25
+// at an inverse scale of 5) but one of beta.
 TEST(SkewTModel, LogPosteriorTermsOfABoundedScaleAndOfBeta)
 {
     const double z = std::log(0.001 / 0.449);
@@ -518,7 +521,7 @@ TEST(SkewTModel, LogPosteriorTermsOfABoundedScaleAndOfBeta)
         const double low = logpost_of(p, st);
         st.beta = 1.0;
         const double high = logpost_of(p, st);
-        const double by_hand = k * (p.eta * std::log(0.001) - (0.001 - 1.0) * 5.0) +
+        const double by_hand = k * (p.eta * std::log(0.001) - (0.001 - 1.0) * 25.0) +
                                (p.g - 1.0) * std::log(0.001) - p.h * (0.001 - 1.0);
         EXPECT_NEAR(low - high, by_hand, 1e-9) << "k " << k;
     }
