@@ -70,12 +70,20 @@ private slots:
         QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
     }
 
-    // One copy of the set fails: none of the run's copies replaces the
+    // One copy of the set fails, while it is written or when it takes its
+    // target's name after others did: none of the run's copies replaces the
     // earlier run's (no mixed set under one name), the warning names the
     // copy, no notice calls the run saved, and the outputs stay in the
     // session's folder.
+    void oneFailedCopyReplacesNothingOfTheSet_data()
+    {
+        QTest::addColumn<bool>("atRename");
+        QTest::newRow("cannot be written") << false;
+        QTest::newRow("cannot be renamed") << true;
+    }
     void oneFailedCopyReplacesNothingOfTheSet()
     {
+        QFETCH(bool, atRename);
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         MainWindow w;
@@ -84,7 +92,8 @@ private slots:
         const QStringList set = {"R.txt", "R_pred.txt", "R_tto_fix.txt", "R.run"};
         for (const QString &name : set) QVERIFY(ScratchSession::writeFile(out + name, name.toLatin1() + " of the earlier run\n"));
         WriteFaults faults;
-        faults.failOpen = true;
+        faults.failOpen = !atRename;
+        faults.failRename = atRename;
         faults.pathPart = (out + "R_tto_fix.txt").toStdString();
         SetWriteFaults(faults);
         prompts.asked.clear();
