@@ -560,7 +560,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
-    if (!mayReplaceOutputs(copies)) {
+    if (!mayReplaceOutputs(OutFileName, copies)) {
         SaveResult declined;
         for (const OutputCopy &c : copies) declined.failedSources << c.source;
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(OutFileName, MyDir));
@@ -599,14 +599,14 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 // names (a sample, another run's results), a write-protected one, and any
 // earlier file at all when the run was cancelled, is replaced only when the
 // user agrees.
-bool MainWindow::mayReplaceOutputs(const QVector<OutputCopy> &copies)
+bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies)
 {
-    const bool continued =
-        !continuedRunStem.isEmpty() && QFileInfo(OutFileName).absoluteFilePath() == continuedRunStem;
+    const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
     QStringList others;
     for (const OutputCopy &c : copies) {
-        const QFileInfo target(OutFileName + c.suffix);
-        if (!target.exists()) continue;
+        const QFileInfo target(base + c.suffix);
+        // A folder in the way is not replaced: the save names it.
+        if (!target.exists() || target.isDir()) continue;
         // The owner's write permission taken away: the user protected the file
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))
