@@ -386,6 +386,7 @@ private:
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
     bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies);
+    bool mayReplaceUnsavedResults();
     QString forwardOutputName() const;
     void reportUnwritableWorkingFolder();
     bool reportUnwrittenRunFiles();

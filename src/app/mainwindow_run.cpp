@@ -75,6 +75,7 @@ void MainWindow::MCMCRun()
     // The progress hook processes events while the sampler runs; a second
     // run must not start inside the first.
     if (runInProgress) return;
+    if (!mayReplaceUnsavedResults()) return;
 
     plot43He = HaveHe43 != 0;
     plotAr = HaveAr != 0;
@@ -172,6 +173,27 @@ void MainWindow::MCMCRun()
         MyMCMCDialogPost->raise();
         MyMCMCDialogPost->activateWindow();
     }
+}
+
+// The last run's results that a failed or declined save left in the working
+// folder are replaced by the next run only when the user says so: Save tries
+// the save again (the run starts once it worked), Discard lets the run replace
+// them, Cancel keeps them and starts nothing.
+bool MainWindow::mayReplaceUnsavedResults()
+{
+    QStringList unsaved = notedUnsavedResults(MyDir);
+    if (unsaved.isEmpty()) return true;
+    for (QString &name : unsaved) name.prepend(MyDir + '/');
+    const QMessageBox::StandardButton answer = prompts().question(
+        this, tr("Corvane"),
+        tr("The last run's results were not saved; they are in %1:\n%2\n\nThe new run replaces them. Save them "
+           "first? (Discard lets the run replace them; Cancel keeps them and starts no run.)")
+            .arg(MyDir, unsaved.join('\n')),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) return true;
+    if (answer == QMessageBox::Save && saveRunOutputs(true).failedSources.isEmpty()) return true;
+    logLine(Qt::red, tr("Run not started: the last run's results are kept in %1.").arg(MyDir));
+    return false;
 }
 
 // Files of the run that could not be written (a full or read-only disk):
