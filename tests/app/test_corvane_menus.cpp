@@ -15,6 +15,7 @@
 // The count sheet's form is generated for this program from its path.
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
+#include "../sheets/counts_test_support.h"
 #include "mainwindow.h"
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "mopenfilesdialog.h"
@@ -286,13 +287,7 @@ private slots:
             QAbstractItemModel *table = sheet->CountTableWidget->model();
             table->setData(table->index(0, 0), "12", Qt::EditRole);
             table->setData(table->index(0, 1), "30", Qt::EditRole);
-            sheet->SampleID->setText("S1");
-            sheet->Xlocation->setText("10.5");
-            sheet->Ylocation->setText("-3");
-            sheet->Zlocation->setText("1200");
-            sheet->zetalineEdit->setText("350");
-            sheet->Rho_dlineEdit->setText("1234000");
-            sheet->NdlineEdit->setText("5000");
+            fillHeader(*sheet);
             QMetaObject::invokeMethod(sheet, "MytextChanged");
             QPushButton *ok = sheet->buttonBox->button(QDialogButtonBox::Ok);
             QVERIFY(ok->isEnabled());
