@@ -5,6 +5,7 @@
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "cell.h"
+#include "checked_file.h"
 #include "countsdialog_globals.h"
 #include "lengthsdialog.h"
 #include "run_state.h"
@@ -261,6 +262,46 @@ private slots:
         r->ReturnpushButton->click();
         QVERIFY(r->ReturnToPrevious);
         QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n1 0 0 0\n"));
+    }
+
+    // Leaving the sheet by OK or by Return when its working file cannot be
+    // written: the sheet is not done (no flag the launcher takes for done),
+    // it comes back with what was typed, and the earlier file stays.
+    void aSheetThatCannotBeSavedIsNotLeft_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Return to previous") << true;
+    }
+    void aSheetThatCannotBeSavedIsNotLeft()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        work.write("MCMCLENGTHS.txt", "the earlier sheet\n");
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = fresh();
+        d->show();
+        fillHeader(*d);
+        type(*d, 0, 0, "14");
+        d->textChanged();
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = work.path("MCMCLENGTHS.txt").toStdString();
+        SetWriteFaults(full);
+        if (byReturn) {
+            d->ReturnpushButton->click();
+        } else {
+            ok(*d)->click();
+            QVERIFY(!d->isVisible());
+        }
+        ClearWriteFaults();
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->OKed && !d->ReturnToPrevious && !d->NODATA && !d->CANCELLED);
+        QCOMPARE(d->text(0, 0), QString("14"));
+        QVERIFY(user.lastMessage().contains("Cannot write file " + work.path("MCMCLENGTHS.txt")));
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), QByteArray("the earlier sheet\n"));
     }
 
     // ---- Sorting and projection ---------------------------------------------------------

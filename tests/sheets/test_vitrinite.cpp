@@ -4,6 +4,7 @@
 
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../dialogs/samplesettings_test_support.h"
+#include "checked_file.h"
 #include "fetched.h"
 #include "vitrinitedialog.h"
 
@@ -401,6 +402,39 @@ private slots:
         QCOMPARE(lines[6], QString("20"));
         QCOMPARE(lines[7], QString("142.2560 0.005 3.265e+26"));
         QVERIFY(work.read("MCMCVR.txt").endsWith("301.2480 0.007 3.265e+26\n"));
+    }
+
+    // OK or Return when the working file cannot be written: the sheet is
+    // not done, comes back with its observation, and the earlier file stays.
+    void aSheetThatCannotBeSavedIsNotLeft_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Return to previous") << true;
+    }
+    void aSheetThatCannotBeSavedIsNotLeft()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        work.write("MCMCVR.txt", "the earlier sheet\n");
+        ScriptedPrompts user;
+        user.answerWarning();
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = work.path("MCMCVR.txt").toStdString();
+        SetWriteFaults(full);
+        (byReturn ? static_cast<QAbstractButton *>(d.ReturnpushButton) : ok(d))->click();
+        ClearWriteFaults();
+        QCoreApplication::sendPostedEvents(&d, QEvent::MetaCall);
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.OKed && !d.ReturnToPrevious && !d.NODATA && !d.CANCELLED);
+        QCOMPARE(d.VR_lineEdit->text(), QString("0.85"));
+        QVERIFY(user.lastMessage().contains("Cannot write file " + work.path("MCMCVR.txt")));
+        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("the earlier sheet\n"));
     }
 
     void workingFileKeepsTheOtherSheetsLines()
