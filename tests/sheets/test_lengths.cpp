@@ -5,7 +5,6 @@
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "cell.h"
-#include "checked_file.h"
 #include "countsdialog_globals.h"
 #include "lengthsdialog.h"
 #include "run_state.h"
@@ -269,9 +268,7 @@ private slots:
     // it comes back with what was typed, and the earlier file stays.
     void aSheetThatCannotBeSavedIsNotLeft_data()
     {
-        QTest::addColumn<bool>("byReturn");
-        QTest::newRow("OK") << false;
-        QTest::newRow("Return to previous") << true;
+        addSheetLeavingRows();
     }
     void aSheetThatCannotBeSavedIsNotLeft()
     {
@@ -285,17 +282,15 @@ private slots:
         fillHeader(*d);
         type(*d, 0, 0, "14");
         d->textChanged();
-        WriteFaults full;
-        full.diskSpace = 0;
-        full.pathPart = work.path("MCMCLENGTHS.txt").toStdString();
-        SetWriteFaults(full);
-        if (byReturn) {
-            d->ReturnpushButton->click();
-        } else {
-            ok(*d)->click();
-            QVERIFY(!d->isVisible());
+        {
+            FullDiskFor full(work.path("MCMCLENGTHS.txt"));
+            if (byReturn) {
+                d->ReturnpushButton->click();
+            } else {
+                ok(*d)->click();
+                QVERIFY(!d->isVisible());
+            }
         }
-        ClearWriteFaults();
         QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
         QVERIFY(d->isVisible());
         QVERIFY(!d->OKed && !d->ReturnToPrevious && !d->NODATA && !d->CANCELLED);

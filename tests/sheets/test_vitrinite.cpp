@@ -4,7 +4,6 @@
 
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../dialogs/samplesettings_test_support.h"
-#include "checked_file.h"
 #include "fetched.h"
 #include "vitrinitedialog.h"
 
@@ -408,9 +407,7 @@ private slots:
     // not done, comes back with its observation, and the earlier file stays.
     void aSheetThatCannotBeSavedIsNotLeft_data()
     {
-        QTest::addColumn<bool>("byReturn");
-        QTest::newRow("OK") << false;
-        QTest::newRow("Return to previous") << true;
+        addSheetLeavingRows();
     }
     void aSheetThatCannotBeSavedIsNotLeft()
     {
@@ -423,12 +420,10 @@ private slots:
         d.show();
         fillHeader(d);
         observe(d, "0.85", "0.05");
-        WriteFaults full;
-        full.diskSpace = 0;
-        full.pathPart = work.path("MCMCVR.txt").toStdString();
-        SetWriteFaults(full);
-        (byReturn ? static_cast<QAbstractButton *>(d.ReturnpushButton) : ok(d))->click();
-        ClearWriteFaults();
+        {
+            FullDiskFor full(work.path("MCMCVR.txt"));
+            (byReturn ? static_cast<QAbstractButton *>(d.ReturnpushButton) : ok(d))->click();
+        }
         QCoreApplication::sendPostedEvents(&d, QEvent::MetaCall);
         QVERIFY(d.isVisible());
         QVERIFY(!d.OKed && !d.ReturnToPrevious && !d.NODATA && !d.CANCELLED);
