@@ -243,33 +243,30 @@ void MainWindow::CleanUp()
     freeEnginePath();
 }
 
-// Copies a working file to `target` and removes it once the copy is written;
-// a failed copy is reported and the file stays where it is.
-bool MainWindow::moveLeftover(const QString &name, const QString &target)
-{
-    QString problem;
-    if (copyReplacing(MyDir + '/' + name, target, true, &problem)) return true;
-    std::printf("%s\n", qPrintable(problem));
-    std::fflush(stdout);
-    showWarning(problem);
-    return false;
-}
-
 // The last run's detrital resampling log and synthetic data set move into
 // the output directory under the last run's name (that of its run file, so a
-// forward evaluation's never takes an inversion's). The run file itself is
-// one of the run's saved outputs. Returns the working files that had to stay.
+// forward evaluation's never takes an inversion's), together and after the
+// same question as the run's outputs. The run file itself is one of the
+// run's saved outputs. Returns the working files that had to stay.
 QStringList MainWindow::saveRunLeftovers()
 {
+    QVector<OutputCopy> leftovers;
+    for (const QString &name : {QStringLiteral("DetritalResampler.txt"), QStringLiteral("SyntheticData.txt")})
+        if (QFile::exists(MyDir + '/' + name)) leftovers.append({name, '_' + name, true});
+    if (leftovers.isEmpty()) return {};
+    const QString base = outdirectory + '/' + QFileInfo(MyRunFile).completeBaseName();
     QStringList kept;
-    const QString lastRun = QFileInfo(MyRunFile).completeBaseName();
-    if (QFile::exists(MyDir + QStringLiteral("/DetritalResampler.txt")) &&
-        !moveLeftover(QStringLiteral("DetritalResampler.txt"),
-                      outdirectory + '/' + lastRun + QStringLiteral("_DetritalResampler.txt")))
-        kept << QStringLiteral("DetritalResampler.txt");
-    if (QFile::exists(MyDir + QStringLiteral("/SyntheticData.txt")) &&
-        !moveLeftover(QStringLiteral("SyntheticData.txt"),
-                      outdirectory + '/' + lastRun + QStringLiteral("_SyntheticData.txt")))
-        kept << QStringLiteral("SyntheticData.txt");
-    return kept;
+    if (!mayReplaceOutputs(base, leftovers)) {
+        for (const OutputCopy &c : leftovers) kept << c.source;
+        return kept;
+    }
+    const SaveResult result = saveOutputs(MyDir, base, leftovers);
+    for (const QString &copied : result.copied) sessionOutputs.insert(QFileInfo(copied).absoluteFilePath());
+    if (!result.problems.isEmpty()) {
+        const QString problems = result.problems.join('\n');
+        std::printf("%s\n", qPrintable(problems));
+        std::fflush(stdout);
+        showWarning(problems);
+    }
+    return result.failedSources;
 }

@@ -358,7 +358,6 @@ private:
 
     void CleanUp();
     QStringList saveRunLeftovers();
-    bool moveLeftover(const QString &name, const QString &target);
 
     // The forward run of a drawn history (mainwindow_forward.cpp).
     struct DrawingModeState;
@@ -386,7 +385,8 @@ private:
     void writeSummaryHeader();
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
-    bool mayReplaceOutputs(const QVector<OutputCopy> &copies);
+    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies);
+    bool mayReplaceUnsavedResults();
     QString forwardOutputName() const;
     void reportUnwritableWorkingFolder();
     bool reportUnwrittenRunFiles();

@@ -75,6 +75,7 @@ void MainWindow::MCMCRun()
     // The progress hook processes events while the sampler runs; a second
     // run must not start inside the first.
     if (runInProgress) return;
+    if (!mayReplaceUnsavedResults()) return;
 
     plot43He = HaveHe43 != 0;
     plotAr = HaveAr != 0;
@@ -172,6 +173,27 @@ void MainWindow::MCMCRun()
         MyMCMCDialogPost->raise();
         MyMCMCDialogPost->activateWindow();
     }
+}
+
+// The last run's results that a failed or declined save left in the working
+// folder are replaced by the next run only when the user says so: Save tries
+// the save again (the run starts once it worked), Discard lets the run replace
+// them, Cancel keeps them and starts nothing.
+bool MainWindow::mayReplaceUnsavedResults()
+{
+    QStringList unsaved = notedUnsavedResults(MyDir);
+    if (unsaved.isEmpty()) return true;
+    for (QString &name : unsaved) name.prepend(MyDir + '/');
+    const QMessageBox::StandardButton answer = prompts().question(
+        this, tr("Corvane"),
+        tr("The last run's results were not saved; they are in %1:\n%2\n\nThe new run replaces them. Save them "
+           "first? (Discard lets the run replace them; Cancel keeps them and starts no run.)")
+            .arg(MyDir, unsaved.join('\n')),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) return true;
+    if (answer == QMessageBox::Save && saveRunOutputs(true).failedSources.isEmpty()) return true;
+    logLine(Qt::red, tr("Run not started: the last run's results are kept in %1.").arg(MyDir));
+    return false;
 }
 
 // Files of the run that could not be written (a full or read-only disk):
@@ -560,7 +582,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
-    if (!mayReplaceOutputs(copies)) {
+    if (!mayReplaceOutputs(OutFileName, copies)) {
         SaveResult declined;
         for (const OutputCopy &c : copies) declined.failedSources << c.source;
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(OutFileName, MyDir));
@@ -599,14 +621,14 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 // names (a sample, another run's results), a write-protected one, and any
 // earlier file at all when the run was cancelled, is replaced only when the
 // user agrees.
-bool MainWindow::mayReplaceOutputs(const QVector<OutputCopy> &copies)
+bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies)
 {
-    const bool continued =
-        !continuedRunStem.isEmpty() && QFileInfo(OutFileName).absoluteFilePath() == continuedRunStem;
+    const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
     QStringList others;
     for (const OutputCopy &c : copies) {
-        const QFileInfo target(OutFileName + c.suffix);
-        if (!target.exists()) continue;
+        const QFileInfo target(base + c.suffix);
+        // A folder in the way is not replaced: the save names it.
+        if (!target.exists() || target.isDir()) continue;
         // The owner's write permission taken away: the user protected the file
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))

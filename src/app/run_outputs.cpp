@@ -123,12 +123,18 @@ SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<Ou
         for (const OutputCopy &c : copies) result.failedSources << c.source;
         return result;
     }
-    for (PreparedCopy &p : prepared) {
-        if (!p.file->commit()) {
+    // Every earlier file of the set is kept aside until all were replaced, so
+    // a rename that fails partway puts back the ones already done.
+    std::vector<ReplacementFile *> files;
+    for (PreparedCopy &p : prepared) files.push_back(p.file.get());
+    if (!CommitTogether(files)) {
+        for (const PreparedCopy &p : prepared) {
             result.failedSources << p.copy->source;
-            result.problems << cannotWriteText(p.target, QString::fromStdString(p.file->error()));
-            continue;
+            if (p.file->failed()) result.problems << cannotWriteText(p.target, QString::fromStdString(p.file->error()));
         }
+        return result;
+    }
+    for (const PreparedCopy &p : prepared) {
         result.copied << p.target;
         if (p.copy->move) QFile::remove(dir + '/' + p.copy->source);
         if (p.copy->source == QLatin1String("CorvaneSummary.txt")) result.summarySaved = true;

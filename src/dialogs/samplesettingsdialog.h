@@ -115,6 +115,7 @@ public slots:
     void reject() override;
 
 private:
+    bool mayWriteUntitled(const QString& name, const QString& place);
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;
     void checkOnlyKineticBox(int code);

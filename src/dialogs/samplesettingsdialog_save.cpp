@@ -576,6 +576,22 @@ void SampleAssembly::writeGroupFiles(const QString& target)
 
 }  // namespace
 
+// The sample's name and place head the file and name it in the run's
+// summary and plots: a file without them is written only when the user says so.
+bool ThermalHistorySDialog::mayWriteUntitled(const QString& name, const QString& place)
+{
+    QStringList missing;
+    if (name.trimmed().isEmpty()) missing << tr("no sample name");
+    if (place.trimmed().isEmpty()) missing << tr("no location (X, Y, elevation)");
+    if (missing.isEmpty()) return true;
+    const QString question =
+        tr("The sample has %1: the data sheets left it empty.\n\nSave %2 without it? (No saves nothing; enter it on "
+           "the count or length sheet.)")
+            .arg(missing.join(tr(" and ")), MyfileName);
+    return prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 bool ThermalHistorySDialog::saveAs()
 {
     FileSaved = false;
@@ -601,6 +617,7 @@ bool ThermalHistorySDialog::saveAs()
         prompts().warning(this, "Corvane", assembly.message);
         return false;
     }
+    if (!mayWriteUntitled(assembly.out.value(0), assembly.out.value(1))) return false;
     CheckedSaveFile file(MyfileName);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write((assembly.out.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit()) {

@@ -126,7 +126,11 @@ void CountsDialog::makeConnections()
     // Cancel, so the main window's wait for a flag ends.
     connect(this, &QDialog::rejected, this, &CountsDialog::SetCancel);
     connect(ok, &QPushButton::clicked, this, &CountsDialog::UnsetCancel);
-    connect(ok, &QPushButton::clicked, this, &CountsDialog::writeFile);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (writeFile()) return;
+        OKed = NODATA = false;
+        comeBackUnsaved();
+    });
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &CountsDialog::MytextChanged);
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})

@@ -208,6 +208,18 @@ void DataSheet::findPrevious(const QString &str, Qt::CaseSensitivity cs)
         QApplication::beep();
 }
 
+void DataSheet::comeBackUnsaved()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            show();
+            raise();
+            activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 void DataSheet::somethingChanged()
 {
     if (autoRecalc)

@@ -71,6 +71,11 @@ protected:
     // Empties the table and gives it rows x columns with letter headers.
     virtual void clear() = 0;
     void resetTable(int rows, int columns);
+    // Leaving the sheet did not write its working file (the warning named
+    // it): the sheet comes back, with what the user typed, once the click
+    // that hid it is handled, and the sheet is not taken as done, so the
+    // next sheets never read an old or missing file.
+    void comeBackUnsaved();
 
     // The lines a paste places: the clipboard text cut at its line ends
     // (carriage return, line feed or both), up to the first empty line after

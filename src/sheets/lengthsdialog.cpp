@@ -126,10 +126,10 @@ LengthsDialog::~LengthsDialog() = default;
 void LengthsDialog::makeFirstConnections()
 {
     QPushButton *ok = okButton();
-    connect(ok, &QPushButton::clicked, this, &LengthsDialog::writeFile);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this,
             &LengthsDialog::SetCancel);
     connect(ok, &QPushButton::clicked, this, &LengthsDialog::UnsetCancel);
+    connect(ok, &QPushButton::clicked, this, &LengthsDialog::saveOnLeaving);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Closing the window by its frame rejects the dialog: that counts as
@@ -176,7 +176,14 @@ void LengthsDialog::UnsetCancel()
 void LengthsDialog::RetToPrev()
 {
     ReturnToPrevious = true;
-    writeFile();
+    saveOnLeaving();
+}
+
+void LengthsDialog::saveOnLeaving()
+{
+    if (writeFile()) return;
+    OKed = NODATA = ReturnToPrevious = false;
+    comeBackUnsaved();
 }
 
 void LengthsDialog::Cfset()

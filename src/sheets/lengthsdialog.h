@@ -100,6 +100,7 @@ public slots:
     void HeFTy();
     void textChanged();
     bool writeFile();
+    void saveOnLeaving();
     void ReadFile();
     void projset();
     void RetToPrev();

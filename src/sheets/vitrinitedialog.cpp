@@ -118,7 +118,7 @@ void VitriniteDialog::makeConnections()
         connect(field, &QLineEdit::selectionChanged, this, &VitriniteDialog::textChanged);
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &VitriniteDialog::SetCancel);
     connect(okButton(), &QPushButton::clicked, this, &VitriniteDialog::UnsetCancel);
-    connect(okButton(), &QPushButton::clicked, this, &VitriniteDialog::writeFile);
+    connect(okButton(), &QPushButton::clicked, this, &VitriniteDialog::saveOnLeaving);
     connect(CalibratecheckBox, &QCheckBox::clicked, this, &VitriniteDialog::SetCalibrate);
     // Closing the window by its frame or Escape counts as Cancel, so the
     // main window's wait for a flag ends.
@@ -181,7 +181,14 @@ void VitriniteDialog::UnsetCancel()
 void VitriniteDialog::RetToPrev()
 {
     ReturnToPrevious = true;
-    writeFile();
+    saveOnLeaving();
+}
+
+void VitriniteDialog::saveOnLeaving()
+{
+    if (writeFile()) return;
+    OKed = NODATA = ReturnToPrevious = false;
+    comeBackUnsaved();
 }
 
 void VitriniteDialog::SetCalibrate()

@@ -72,6 +72,7 @@ public slots:
     void textChanged();
     void MytextChanged();
     bool writeFile();
+    void saveOnLeaving();
     void NoData();
     void VR_F();
     void FreqFact();

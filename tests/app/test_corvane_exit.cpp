@@ -208,6 +208,60 @@ private slots:
         QCOMPARE(ScratchSession::readFile(folder + "/SyntheticData.txt"), QByteArray("synthetic\n"));
         QCOMPARE(ScratchSession::readFile(moved + "/R.run").left(2), QByteArray("1\n"));
     }
+
+    // The detrital log and the synthetic data set that Exit moves out replace
+    // a file of their names that this session did not write only when the
+    // user agrees, both or neither; kept, they stay in the session's folder,
+    // which a later start names.
+    void exitAsksBeforeItsLeftoversReplaceAFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("protect");
+        QTest::newRow("kept") << int(QMessageBox::No) << false;
+        QTest::newRow("write-protected, kept") << int(QMessageBox::No) << true;
+        QTest::newRow("replaced") << int(QMessageBox::Yes) << false;
+    }
+    void exitAsksBeforeItsLeftoversReplaceAFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, protect);
+        ScriptedPrompts prompts;
+        const QString moved = session.workPath("moved/");
+        QVERIFY(QDir().mkpath(moved));
+        const QString users = moved + "R_DetritalResampler.txt";
+        QVERIFY(ScratchSession::writeFile(users, "the user's own file\n"));
+        if (protect) QVERIFY(QFile::setPermissions(users, QFileDevice::ReadOwner));
+        QString folder;
+        {
+            MainWindow w;
+            folder = MyDir;
+            namedRun(w, prompts, "R");
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("SyntheticData.txt"), "synthetic\n"));
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("DetritalResampler.txt"), "log\n"));
+            w.outdirectory = session.workPath("moved");
+            prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        }
+        const QString question = prompts.lastMessage("question");
+        QVERIFY2(question.contains(users + (protect ? " (write-protected)" : "")), qPrintable(question));
+        QFile::setPermissions(users, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(ScratchSession::readFile(users), QByteArray("log\n"));
+            QCOMPARE(ScratchSession::readFile(moved + "R_SyntheticData.txt"), QByteArray("synthetic\n"));
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+        QCOMPARE(ScratchSession::readFile(users), QByteArray("the user's own file\n"));
+        QVERIFY(!QFile::exists(moved + "R_SyntheticData.txt"));
+        QCOMPARE(ScratchSession::readFile(folder + "/DetritalResampler.txt"), QByteArray("log\n"));
+        QCOMPARE(ScratchSession::readFile(folder + "/SyntheticData.txt"), QByteArray("synthetic\n"));
+        QVERIFY(QFile::exists(moved + "R.txt"));
+        prompts.asked.clear();
+        prompts.answerWarning();
+        MainWindow next;
+        QVERIFY2(prompts.lastMessage("warning").contains("they are kept in " + folder),
+                 qPrintable(prompts.lastMessage("warning")));
+        QVERIFY(prompts.lastMessage("warning").contains("DetritalResampler.txt"));
+    }
 };
 
 QTEST_MAIN(CorvaneExitTest)

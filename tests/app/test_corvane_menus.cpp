@@ -7,10 +7,15 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include "app_test_support.h"
+#include "scratch_session.h"
+#include "scripted_prompts.h"
+#include "checked_file.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "lengthsdialog.h"
 // The count sheet's form is generated for this program from its path.
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
+#include "../sheets/counts_test_support.h"
 #include "mainwindow.h"
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "mopenfilesdialog.h"
@@ -262,6 +267,54 @@ private slots:
         QVERIFY(w.REVIEW); // a cancelled review leaves the next Open reviewing
         QCOMPARE(REVIEWDATAFILE, 1);
         QVERIFY(w.RELOADCOUNTS && w.RELOADLENGTHS && w.RELOADHE && w.RELOADVR);
+    }
+
+    // The count sheet's working file cannot be written when the user leaves
+    // it with OK: Build New goes no further (the length sheet would read an
+    // old or missing file); the warning names the file and the sheet comes
+    // back with what was typed, so a second OK carries on.
+    void buildNewStopsAtASheetThatWasNotSaved()
+    {
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        MainWindow w;
+        const QString counts = ScratchSession::workingFile("MCMCCOUNTS.txt");
+        bool stopped = false;
+        bool carriedOn = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<CountsDialog> sheet = w.MyCountsDialog;
+            QVERIFY(sheet && sheet->isVisible());
+            QAbstractItemModel *table = sheet->CountTableWidget->model();
+            table->setData(table->index(0, 0), "12", Qt::EditRole);
+            table->setData(table->index(0, 1), "30", Qt::EditRole);
+            fillHeader(*sheet);
+            QMetaObject::invokeMethod(sheet, "MytextChanged");
+            QPushButton *ok = sheet->buttonBox->button(QDialogButtonBox::Ok);
+            QVERIFY(ok->isEnabled());
+            WriteFaults full;
+            full.diskSpace = 0;
+            full.pathPart = counts.toStdString();
+            SetWriteFaults(full);
+            ok->click();
+            ClearWriteFaults();
+            QTimer::singleShot(0, [&, sheet, ok] {
+                QCoreApplication::sendPostedEvents(sheet, QEvent::MetaCall);
+                stopped = sheet && sheet->isVisible() && !sheet->OKed && !w.MyLengthsDialog &&
+                          sheet->formula(0, 1) == "30" && !QFile::exists(counts);
+                if (w.MyLengthsDialog) w.MyLengthsDialog->reject();
+                if (!stopped) return;
+                QTimer::singleShot(0, [&] {
+                    carriedOn = w.MyLengthsDialog && w.MyLengthsDialog->isVisible();
+                    if (w.MyLengthsDialog) w.MyLengthsDialog->reject();
+                });
+                ok->click();
+            });
+        });
+        w.BuildAction->trigger();
+        QVERIFY2(prompts.lastMessage().contains("Cannot write file " + counts), qPrintable(prompts.lastMessage()));
+        QVERIFY(stopped);
+        QVERIFY(carriedOn);
+        QVERIFY(QFile::exists(counts));
     }
 
     void keyboardPlotSwitch_data()

@@ -70,12 +70,20 @@ private slots:
         QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
     }
 
-    // One copy of the set fails: none of the run's copies replaces the
+    // One copy of the set fails, while it is written or when it takes its
+    // target's name after others did: none of the run's copies replaces the
     // earlier run's (no mixed set under one name), the warning names the
     // copy, no notice calls the run saved, and the outputs stay in the
     // session's folder.
+    void oneFailedCopyReplacesNothingOfTheSet_data()
+    {
+        QTest::addColumn<bool>("atRename");
+        QTest::newRow("cannot be written") << false;
+        QTest::newRow("cannot be renamed") << true;
+    }
     void oneFailedCopyReplacesNothingOfTheSet()
     {
+        QFETCH(bool, atRename);
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         MainWindow w;
@@ -84,7 +92,8 @@ private slots:
         const QStringList set = {"R.txt", "R_pred.txt", "R_tto_fix.txt", "R.run"};
         for (const QString &name : set) QVERIFY(ScratchSession::writeFile(out + name, name.toLatin1() + " of the earlier run\n"));
         WriteFaults faults;
-        faults.failOpen = true;
+        faults.failOpen = !atRename;
+        faults.failRename = atRename;
         faults.pathPart = (out + "R_tto_fix.txt").toStdString();
         SetWriteFaults(faults);
         prompts.asked.clear();
@@ -97,6 +106,61 @@ private slots:
         QVERIFY(prompts.lastMessage("warning").contains("they stay in " + MyDir));
         QVERIFY(bytes(MyDir + "/CorvaneSummary.txt").size() > 5000);
         QCOMPARE(QDir(out).entryList({"*.txt.*", "*.run.*"}, QDir::Files), QStringList());
+    }
+
+    // A save fails on a full output folder; the next Run asks before it
+    // replaces the unsaved results: Cancel keeps them and runs nothing,
+    // Discard runs, Save saves them under the run's name first.
+    void aNewRunAsksBeforeItReplacesUnsavedResults_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << true;
+        QTest::newRow("save") << int(QMessageBox::Save) << true;
+    }
+    void aNewRunAsksBeforeItReplacesUnsavedResults()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, runs);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        const QString out = session.workPath("data/");
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = out.toStdString();
+        SetWriteFaults(full);
+        run(w, "R");
+        ClearWriteFaults();
+        QVERIFY(!QFile::exists(out + "R.txt"));
+        const QByteArray unsaved = bytes(MyDir + "/CorvaneSummary.txt");
+        QVERIFY(unsaved.size() > 5000);
+        // The next run's summary differs from the unsaved one.
+        QVERIFY(ScratchSession::writeFile(MyDir + "/CorvaneSummary.txt", unsaved + "the unsaved run\n"));
+
+        prompts.asked.clear();
+        prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        int samplerCalls = 0;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [&](const SamplerArguments &a) {
+            ++samplerCalls;
+            fixture(a);
+        };
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.RunAction->trigger();
+
+        QVERIFY2(prompts.lastMessage("question").contains(MyDir + "/CorvaneSummary.txt"),
+                 qPrintable(prompts.lastMessage("question")));
+        QCOMPARE(samplerCalls, runs ? 1 : 0);
+        if (!runs) {
+            QCOMPARE(bytes(MyDir + "/CorvaneSummary.txt"), unsaved + "the unsaved run\n");
+            QVERIFY(notedUnsavedResults(MyDir).contains("CorvaneSummary.txt"));
+            return;
+        }
+        if (answer == QMessageBox::Save) QCOMPARE(prompts.count("dialog"), 2); // two saved-output notices
+        QCOMPARE(bytes(out + "R.txt"), bytes(MyDir + "/CorvaneSummary.txt")); // the new run's, saved
+        QVERIFY(notedUnsavedResults(MyDir).isEmpty());
     }
 
     // Files an earlier run left that this run did not make (a detrital
@@ -198,10 +262,13 @@ private slots:
             QFile::setPermissions(summary, QFile::ReadOwner | QFile::WriteOwner);
         }
         // A second run of the same name replaces what this session wrote without asking.
+        // (The results the No above left unsaved are discarded first.)
         if (answer == QMessageBox::Yes) {
             prompts.asked.clear();
+            prompts.answerQuestion(QMessageBox::Discard);
             run(w, runName);
-            QCOMPARE(prompts.count("question"), 0);
+            QCOMPARE(prompts.count("question"), 1);
+            QVERIFY(prompts.lastMessage("question").contains("results were not saved"));
         }
     }
 

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "samplesettingsdialog.h"
+#include "checked_file.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
 
@@ -92,6 +93,29 @@ struct ScratchWorkDir
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+};
+
+// The two ways of leaving a data sheet that write its working file, as rows.
+inline void addSheetLeavingRows()
+{
+    QTest::addColumn<bool>("byReturn");
+    QTest::newRow("OK") << false;
+    QTest::newRow("Return to previous") << true;
+}
+
+// While it lives, the disk is full for the one file at path.
+struct FullDiskFor
+{
+    explicit FullDiskFor(const QString& path)
+    {
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = path.toStdString();
+        SetWriteFaults(full);
+    }
+    ~FullDiskFor() { ClearWriteFaults(); }
+    FullDiskFor(const FullDiskFor&) = delete;
+    FullDiskFor& operator=(const FullDiskFor&) = delete;
 };
 
 inline void useProgramLocale()

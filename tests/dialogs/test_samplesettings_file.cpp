@@ -106,6 +106,8 @@ private slots:
     void malformedSheets_data();
     void malformedSheets();
     void cancelledFileDialogWritesNothing();
+    void untitledSampleIsSavedOnlyWhenAgreed_data();
+    void untitledSampleIsSavedOnlyWhenAgreed();
     void saveButtonThenOkSavesOnce();
     void fileListAfterSaveAs();
     void overwriteLeavesFileList();
@@ -357,6 +359,48 @@ void TestSampleSettingsFile::cancelledFileDialogWritesNothing()
     QCOMPARE(user.count("saveFile"), 1);
     QCOMPARE(QDir(work.dir.path()).entryList(QDir::Files), before);
     QVERIFY(!d->SAVEed);
+}
+
+// Sheets that leave the sample's name or place empty: "Save data for reload"
+// says so and writes the file only when the user agrees.
+void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("place");
+    QTest::addColumn<QString>("missing");  // what the question names; empty: no question
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("no name, not saved") << QByteArray("") << QByteArray("100 200 1500") << "no sample name" << false;
+    QTest::newRow("no place, saved") << QByteArray("Rock A") << QByteArray(" ") << "no location" << true;
+    QTest::newRow("neither, not saved") << QByteArray(" ") << QByteArray("") << "no sample name and no location"
+                                        << false;
+    QTest::newRow("both given") << QByteArray("Rock A") << QByteArray("100 200 1500") << QString() << true;
+}
+
+void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, place);
+    QFETCH(QString, missing);
+    QFETCH(bool, agreed);
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    for (const char* sheet : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt"}) {
+        QList<QByteArray> lines = work.read(sheet).split('\n');
+        lines[0] = name;
+        lines[1] = place;
+        work.write(sheet, lines.join('\n'));
+    }
+    ScriptedPrompts user;
+    user.answerSaveFile(work.path("chosen.txt"));
+    if (!missing.isEmpty()) user.answerQuestion(agreed ? QMessageBox::Yes : QMessageBox::No);
+    auto d = fullSampleArgs().make();
+    d->show();
+    button(*d, "SavepushButton")->click();
+    if (!missing.isEmpty())
+        QVERIFY2(user.lastMessage("question").contains(missing), qPrintable(user.lastMessage("question")));
+    QCOMPARE(d->SAVEed, agreed);
+    QCOMPARE(QFile::exists(work.path("chosen.txt")), agreed);
+    if (agreed) QCOMPARE(linesOf(work.read("chosen.txt")).mid(0, 2), QStringList({name, place}));
 }
 
 void TestSampleSettingsFile::saveButtonThenOkSavesOnce()

@@ -263,6 +263,42 @@ private slots:
         QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n1 0 0 0\n"));
     }
 
+    // Leaving the sheet by OK or by Return when its working file cannot be
+    // written: the sheet is not done (no flag the launcher takes for done),
+    // it comes back with what was typed, and the earlier file stays.
+    void aSheetThatCannotBeSavedIsNotLeft_data()
+    {
+        addSheetLeavingRows();
+    }
+    void aSheetThatCannotBeSavedIsNotLeft()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        work.write("MCMCLENGTHS.txt", "the earlier sheet\n");
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = fresh();
+        d->show();
+        fillHeader(*d);
+        type(*d, 0, 0, "14");
+        d->textChanged();
+        {
+            FullDiskFor full(work.path("MCMCLENGTHS.txt"));
+            if (byReturn) {
+                d->ReturnpushButton->click();
+            } else {
+                ok(*d)->click();
+                QVERIFY(!d->isVisible());
+            }
+        }
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->OKed && !d->ReturnToPrevious && !d->NODATA && !d->CANCELLED);
+        QCOMPARE(d->text(0, 0), QString("14"));
+        QVERIFY(user.lastMessage().contains("Cannot write file " + work.path("MCMCLENGTHS.txt")));
+        QCOMPARE(work.read("MCMCLENGTHS.txt"), QByteArray("the earlier sheet\n"));
+    }
+
     // ---- Sorting and projection ---------------------------------------------------------
 
     void headerClickSortsAllColumns()

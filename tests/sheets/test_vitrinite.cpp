@@ -403,6 +403,35 @@ private slots:
         QVERIFY(work.read("MCMCVR.txt").endsWith("301.2480 0.007 3.265e+26\n"));
     }
 
+    // OK or Return when the working file cannot be written: the sheet is
+    // not done, comes back with its observation, and the earlier file stays.
+    void aSheetThatCannotBeSavedIsNotLeft_data()
+    {
+        addSheetLeavingRows();
+    }
+    void aSheetThatCannotBeSavedIsNotLeft()
+    {
+        QFETCH(bool, byReturn);
+        ScratchWorkDir work;
+        work.write("MCMCVR.txt", "the earlier sheet\n");
+        ScriptedPrompts user;
+        user.answerWarning();
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        {
+            FullDiskFor full(work.path("MCMCVR.txt"));
+            (byReturn ? static_cast<QAbstractButton *>(d.ReturnpushButton) : ok(d))->click();
+        }
+        QCoreApplication::sendPostedEvents(&d, QEvent::MetaCall);
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.OKed && !d.ReturnToPrevious && !d.NODATA && !d.CANCELLED);
+        QCOMPARE(d.VR_lineEdit->text(), QString("0.85"));
+        QVERIFY(user.lastMessage().contains("Cannot write file " + work.path("MCMCVR.txt")));
+        QCOMPARE(work.read("MCMCVR.txt"), QByteArray("the earlier sheet\n"));
+    }
+
     void workingFileKeepsTheOtherSheetsLines()
     {
         ScratchWorkDir work;

@@ -59,6 +59,12 @@ bool injectedSyncFailure(const std::string& path)
     return faults().failSync && faultApplies(path);
 }
 
+bool injectedRenameFailure(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    return faults().failRename && faultApplies(path);
+}
+
 // 0, or the errno of a flush of fd's data to the disk that failed.
 int syncToDisk(int fd, const std::string& path)
 {
@@ -199,8 +205,15 @@ bool ReplacementFile::finishWriting()
 bool ReplacementFile::commit()
 {
     if (!finishWriting()) return false;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        const int err = errno;
+    return renameOverTarget();
+}
+
+bool ReplacementFile::renameOverTarget()
+{
+    const int err = injectedRenameFailure(target_) ? EIO
+                    : ::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno
+                                                                          : 0;
+    if (err != 0) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
         fail(err);
@@ -209,6 +222,81 @@ bool ReplacementFile::commit()
     temporary_.clear();
     syncFolderOf(target_);
     return true;
+}
+
+namespace {
+
+// A free name beside path for its earlier content.
+std::string backupNameFor(const std::string& path)
+{
+    std::string pattern = path + ".earlier-XXXXXX";
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0) return std::string();
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return pattern;
+}
+
+// Keeps path's content under backup: a second name where the file system has
+// them, so the target never goes missing; else the file itself moved aside.
+// 0, or the errno that prevented both; *moved tells which was done.
+int keepAside(const std::string& path, const std::string& backup, bool* moved)
+{
+    *moved = false;
+    if (::link(path.c_str(), backup.c_str()) == 0) return 0;
+    if (::rename(path.c_str(), backup.c_str()) != 0) return errno;
+    *moved = true;
+    return 0;
+}
+
+}  // namespace
+
+bool ReplacementFile::commitKeepingEarlier(std::string* backup)
+{
+    backup->clear();
+    if (!finishWriting()) return false;
+    struct stat existing;
+    bool moved = false;
+    if (::lstat(target_.c_str(), &existing) == 0) {
+        const std::string aside = backupNameFor(target_);
+        const int err = aside.empty() ? errno : keepAside(target_, aside, &moved);
+        if (err != 0) {
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+            fail(err);
+            return false;
+        }
+        *backup = aside;
+    }
+    if (renameOverTarget()) return true;
+    if (!backup->empty()) {
+        // A second name goes; a file moved aside gets its name back.
+        if (moved) ::rename(backup->c_str(), target_.c_str());
+        else ::unlink(backup->c_str());
+        backup->clear();
+    }
+    return false;
+}
+
+bool CommitTogether(const std::vector<ReplacementFile*>& files)
+{
+    std::vector<std::string> backups(files.size());
+    std::size_t done = 0;
+    while (done < files.size() && files[done]->commitKeepingEarlier(&backups[done])) ++done;
+    const bool all = done == files.size();
+    for (std::size_t i = done; i < files.size(); ++i) files[i]->cancel();
+    // Backwards, so that a target named twice ends with its first content.
+    for (std::size_t i = done; i-- > 0;) {
+        const std::string& target = files[i]->target();
+        if (all) {
+            if (!backups[i].empty()) ::unlink(backups[i].c_str());
+        } else if (backups[i].empty()) {
+            ::unlink(target.c_str());
+        } else if (::rename(backups[i].c_str(), target.c_str()) != 0) {
+            recordFailure(target, "its earlier content could not be put back; it is kept as " + backups[i]);
+        }
+    }
+    return all;
 }
 
 void ReplacementFile::cancel()

@@ -39,6 +39,11 @@ public:
     bool finishWriting();
     // Drops what was written; the target stays as it was.
     void cancel();
+    // The finished file takes the target's place; an earlier target is kept
+    // as *backup (a second name of the same content, or the file itself moved
+    // aside where the file system has no second names) until the caller
+    // drops or restores it. *backup is empty when there was no target.
+    bool commitKeepingEarlier(std::string* backup);
 
     const std::string& target() const { return target_; }
     // Why the last operation failed ("No space left on device", ...).
@@ -50,6 +55,7 @@ public:
 
 private:
     void fail(int err);
+    bool renameOverTarget();
 
     std::string target_;
     std::string temporary_;
@@ -69,6 +75,13 @@ FILE* OpenOutputFile(const char* path, const char* mode);
 // all were written. False with *problem ("<why>"); out is then cancelled.
 bool CopyIntoReplacement(const std::string& source, const std::string& target, ReplacementFile& out,
                          std::string* problem);
+
+// Replaces the targets of finished files (see finishWriting) all together
+// or not at all: each earlier target is kept aside until every rename
+// succeeded, and put back when one fails. False with the failed file's
+// error(); every target then holds what it held before and no file of the
+// set is left behind.
+bool CommitTogether(const std::vector<ReplacementFile*>& files);
 
 // Copies source over target through a ReplacementFile; false with *problem
 // ("<why>") on failure, the target then unchanged.
@@ -97,6 +110,7 @@ struct WriteFaults {
     bool failOpen = false;      // creating a file fails with EACCES
     bool failClose = false;     // the close reports EIO although every write went through
     bool failSync = false;      // flushing the file to the disk reports EIO
+    bool failRename = false;    // renaming a finished file over its target reports EIO
     std::string pathPart;
 };
 void SetWriteFaults(const WriteFaults& faults);

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,52 @@ TEST_F(CheckedFileTest, TellsAReadOnlyFolder)
     EXPECT_FALSE(DirectoryIsWritable(dir_ + "/no/such/folder", &reason));
     EXPECT_EQ(reason, "No such file or directory");
     EXPECT_EQ(filesLeft(), 0u);
+}
+
+// A set of files replaces its earlier set whole or not at all: a rename that
+// fails partway puts every target already renamed back to what it held
+// (and removes one that was new), and leaves no file of the set behind.
+TEST_F(CheckedFileTest, ASetIsReplacedWholeOrNotAtAll)
+{
+    const char* names[] = {"a.txt", "b.txt", "new.txt", "c.txt"};
+    struct Case {
+        const char* failing;  // the target whose rename fails; none: all succeed
+    };
+    const Case cases[] = {{"a.txt"}, {"new.txt"}, {"c.txt"}, {""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        for (const char* name : names) std::filesystem::remove(path(name));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) put(path(name), std::string("earlier ") + name);
+        std::vector<std::unique_ptr<ReplacementFile>> files;
+        std::vector<ReplacementFile*> set;
+        for (const char* name : names) {
+            files.push_back(std::make_unique<ReplacementFile>(path(name)));
+            ASSERT_TRUE(files.back()->write(std::string("new ") + name));
+            ASSERT_TRUE(files.back()->finishWriting());
+            set.push_back(files.back().get());
+        }
+        WriteFaults renameFails;
+        renameFails.failRename = *c.failing != '\0';
+        renameFails.pathPart = path(c.failing);
+        SetWriteFaults(renameFails);
+        const bool all = CommitTogether(set);
+        ClearWriteFaults();
+        const auto failures = TakeWriteFailures();
+        if (*c.failing == '\0') {
+            EXPECT_TRUE(all);
+            for (const char* name : names) EXPECT_EQ(contents(path(name)), std::string("new ") + name);
+            EXPECT_TRUE(failures.empty());
+            EXPECT_EQ(filesLeft(), 4u);
+            continue;
+        }
+        EXPECT_FALSE(all);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(contents(path(name)), std::string("earlier ") + name);
+        EXPECT_FALSE(std::filesystem::exists(path("new.txt")));
+        EXPECT_EQ(filesLeft(), 3u) << "no new or earlier copy may stay beside the set";
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].path, path(c.failing));
+        EXPECT_EQ(failures[0].reason, "Input/output error");
+    }
 }
 
 }  // namespace
