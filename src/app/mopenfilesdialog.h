@@ -124,7 +124,8 @@ private:
     bool leaveOutRefusedFile(int k);
     bool endAfterPlaceholderProfile();
     bool endForSingleUsedDetritalSample();
-    void markDetritalSample();
+    bool markDetritalSample(QString *note);
+    bool spansElevation(int upper, int lower) const;
     void writeSummary();
     void makeRunNameDialog();
 

@@ -302,8 +302,12 @@ void ThermalHistoryPDialog::applyDefaults(double T)
 void ThermalHistoryPDialog::applyDefaultOffsets()
 {
     const double edm = ElevationDiffModel;
-    if (DeltaT < 0 && FixPresTemp == 0) {
-        // A gradient of 30 +- 10 deg C/km.
+    // DeltaT < 0: the samples' present-day temperatures give no offset. Over
+    // reference samples at two heights the offsets then start from a gradient
+    // of 30 +- 10 deg C/km, whether the prior's present-day temperature is
+    // sampled (FixPresTemp 1) or each sample's own (0); a negative offset
+    // would be no offset the sampler can draw.
+    if (DeltaT < 0 && (FixPresTemp == 0 || std::fabs(edm) >= 0.0001)) {
         const double means[] = {30.0, 10.0, 30.0, 10.0};
         for (int k = 1; k <= 4; k++) {
             const double gradient = means[k - 1];
