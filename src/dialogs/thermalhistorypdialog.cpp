@@ -82,7 +82,7 @@ QPersonalDoubleValidator *numberValidator(double bottom, double top, int decimal
 } // namespace
 
 ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, double TimeMaxTt, int NFILES, bool CRASH,
-                                             QString ForwardPath)
+                                             QString ForwardPath, bool offerWorkingPrior)
     : QDialog(parent),
       isConstrained(false),
       NoReheat(false),
@@ -128,7 +128,7 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
 
     MyForwardPath = ForwardPath;
     TFilename = workingPriorFile();
-    const bool priorExists = QFileInfo::exists(TFilename);
+    const bool priorExists = offerWorkingPrior && QFileInfo::exists(TFilename);
 
     showElevationDifference();
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) row(box).check->setChecked(false);
@@ -430,6 +430,7 @@ bool ThermalHistoryPDialog::writePriorTo(const QString &fileName)
         warn(this, tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return false;
     }
+    if (fileName == workingPriorFile()) emit workingPriorWritten();
     return true;
 }
 
