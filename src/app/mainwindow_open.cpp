@@ -65,7 +65,7 @@ void MainWindow::dismantleInput()
     plotActionOffHist1->setEnabled(false);
     old->Nfiles = 0;
     MyMopenfilesDialog = nullptr;
-    delete old;
+    old->discard();
 }
 
 void MainWindow::Mopen()
@@ -399,6 +399,9 @@ int MainWindow::GetNElevation(int, float zmin, float zmax)
     delete MyDetritalInputs_Dialog;
     MyDetritalInputs_Dialog = new DetritalInputs_Dialog(this, zmin, zmax);
     QPointer<DetritalInputs_Dialog> question = MyDetritalInputs_Dialog;
+    // The engine's set-up waits in the middle of its work for the answer:
+    // nothing else may start another set-up (or open other files) meanwhile.
+    question->setWindowModality(Qt::ApplicationModal);
     showInFront(question);
     pollUntil([&question] { return !question || question->isOKed || question->isCancelled; }, QUIT_SENT);
     // Cancel, Escape, the frame or closing the program: nothing is written.

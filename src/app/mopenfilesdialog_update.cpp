@@ -33,12 +33,6 @@
 
 namespace {
 
-template <typename Done>
-bool waitUntil(Done done)
-{
-    return pollUntil(done, QUITALL);
-}
-
 // A sample with a hypsometry ("Hy") companion file is a detrital sample.
 bool hasHypsometryFile(const QString &path)
 {
@@ -49,9 +43,37 @@ bool hasHypsometryFile(const QString &path)
 
 } // namespace
 
+// A wait of Finish for an answer; false when the program is closing or the
+// dialog was discarded meanwhile (its files then give way to another opening).
+template <typename Done>
+bool MopenfilesDialog::waitUntil(Done done)
+{
+    return pollUntil([&] { return discarded || done(); }, QUITALL) && !discarded;
+}
+
+void MopenfilesDialog::discard()
+{
+    if (!finishing) {
+        delete this;
+        return;
+    }
+    discarded = true;
+    CANCELLED = true;
+    for (QWidget *waitingOn : std::initializer_list<QWidget *>{MyProjectDialog, myGetDiffHe43,
+                                                                MyDetritalInputsFile_Dialog, MyRunNameDialog, this})
+        if (waitingOn) waitingOn->hide();
+}
+
 void MopenfilesDialog::update()
 {
     if (CANCELLED) return;
+    ++finishing;
+    finish();
+    if (--finishing == 0 && discarded) deleteLater();
+}
+
+void MopenfilesDialog::finish()
+{
     if (Nfiles < 0) {
         prompts().warning(this, tr("Corvane"), tr("No data file has been opened yet: choose one with \"Open file\"."));
         return;
@@ -128,7 +150,9 @@ bool MopenfilesDialog::assembleAndCheck()
                               tr("Every sample is ignored for the inversion: at least one must be used."));
             return false;
         }
-        if (runDataCheck()) return true;
+        const bool checked = runDataCheck();
+        if (discarded) return false; // the set-up's question was left for another opening
+        if (checked) return true;
         if (PlaceholderProfileAsked >= 0) return endAfterPlaceholderProfile();
         if (!leaveOutRefusedFile(SetupRefusedFile)) return false;
         writeFileList();
@@ -294,7 +318,8 @@ bool MopenfilesDialog::endForSingleUsedDetritalSample()
     MyDetritalInputsFile_Dialog = new DetritalInputsFile_Dialog(this);
     QPointer<DetritalInputsFile_Dialog> notice = MyDetritalInputsFile_Dialog;
     showInFront(notice);
-    waitUntil([&notice] { return !notice || notice->isOKed || notice->isCancelled; });
+    if (!waitUntil([&notice] { return !notice || notice->isOKed || notice->isCancelled; }) && discarded)
+        return false;
     if (MyParent) MyParent->window()->close();
     else QUITALL = 1;
     return false;

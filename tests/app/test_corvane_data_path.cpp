@@ -364,6 +364,29 @@ private slots:
         QCOMPARE(timeBox(), QString("75 75"));
     }
 
+    // File > Open again while the project dialog of the last opening waits
+    // for its answer: that opening ends, and the new one is assembled.
+    void openingAgainWhileTheProjectDialogWaits()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        QStringList detrital;
+        for (const char *name : {"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river", "riverHy"})
+            detrital << copyOf(fixturePath(QString("detrital/%1.txt").arg(name)), QString("%1.txt").arg(name));
+        detrital.removeLast();
+        WhenShown<MopenfilesDialog> first([&](MopenfilesDialog *d) { openAndFinish(d, prompts, detrital); });
+        WhenShown<ProjectDialog> firstProject([&](ProjectDialog *) {
+            WhenShown<MopenfilesDialog> second([&](MopenfilesDialog *d) { openAndFinish(d, prompts, detrital); });
+            WhenShown<ProjectDialog> secondProject([](ProjectDialog *p) { okClicks(p->buttonBox); });
+            w.openAction->trigger();
+            QVERIFY(second.answered && secondProject.answered);
+        });
+        w.openAction->trigger();
+        QVERIFY(firstProject.answered);
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
+        QCOMPARE(w.MyMopenfilesDialog->Nfiles, 5);
+    }
+
     void lengthSheetEditForwarding()
     {
         MainWindow w;
