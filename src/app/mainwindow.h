@@ -103,6 +103,7 @@ public:
     QSet<QString> sessionOutputs;  // the run outputs this session wrote (absolute paths)
     QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
+    QStringList priorDataFiles;    // the data files the working prior file was written for (none: any)
     QString ForwardDir;
     QString TheCurrentDir;
     QString curFile;
@@ -328,6 +329,8 @@ private:
     void dismantleInput();
     void openRecentData(const QString &fileName);
     MopenfilesDialog *usableInput() const;
+    QStringList inputDataFiles() const;
+    bool workingPriorFitsTheData() const;
     void loadAssembledSample();
     struct SampleSettingsArgs;
     void gatherFromSheets(SampleSettingsArgs &args);

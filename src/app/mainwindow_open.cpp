@@ -65,7 +65,7 @@ void MainWindow::dismantleInput()
     plotActionOffHist1->setEnabled(false);
     old->Nfiles = 0;
     MyMopenfilesDialog = nullptr;
-    delete old;
+    old->discard();
 }
 
 void MainWindow::Mopen()
@@ -125,6 +125,23 @@ MopenfilesDialog *MainWindow::usableInput() const
     return MyMopenfilesDialog && !MyMopenfilesDialog->CANCELLED ? MyMopenfilesDialog : nullptr;
 }
 
+// The data files of the opened data set, in the run's order; none without one.
+QStringList MainWindow::inputDataFiles() const
+{
+    QStringList files;
+    if (const MopenfilesDialog *input = usableInput())
+        for (int i = 0; i < input->Nfiles && i < MAXFILES; ++i) files << input->MyFilenames[i];
+    return files;
+}
+
+// The prior file in the working directory was written for the opened data
+// (or for no data set in particular). A prior of other data would offer
+// their time span, boxes and profile offsets for these.
+bool MainWindow::workingPriorFitsTheData() const
+{
+    return priorDataFiles.isEmpty() || !usableInput() || priorDataFiles == inputDataFiles();
+}
+
 // ---- The prior launcher ---------------------------------------------------------------
 
 // A sample built in the data sheets and saved from the sample settings
@@ -165,7 +182,14 @@ void MainWindow::THPDialog()
         NFILES = Ndata = input->Nfiles;
         Hierachical = input->Hierachical != 0;
     }
-    MyThermalHistoryPDialog = new ThermalHistoryPDialog(this, MaxAge, TimeMaxTt, NFILES, CRASH, ForwardPath);
+    const bool offerWorkingPrior = workingPriorFitsTheData();
+    if (!offerWorkingPrior && QFile::exists(ForwardPath + QStringLiteral("/MTdata.txt")))
+        logLine(Qt::blue, tr("The prior of the earlier data files is not offered for these: the prior dialog starts "
+                             "from their own defaults (\"Open Existing Thermal history file\" reads a saved prior)."));
+    MyThermalHistoryPDialog =
+        new ThermalHistoryPDialog(this, MaxAge, TimeMaxTt, NFILES, CRASH, ForwardPath, offerWorkingPrior);
+    connect(MyThermalHistoryPDialog, &ThermalHistoryPDialog::workingPriorWritten, this,
+            [this] { priorDataFiles = inputDataFiles(); });
 
     // A prior read with a zero offset puts up its notice first; the user
     // answers it before the prior dialog shows. Cancel, Escape or the
@@ -375,6 +399,9 @@ int MainWindow::GetNElevation(int, float zmin, float zmax)
     delete MyDetritalInputs_Dialog;
     MyDetritalInputs_Dialog = new DetritalInputs_Dialog(this, zmin, zmax);
     QPointer<DetritalInputs_Dialog> question = MyDetritalInputs_Dialog;
+    // The engine's set-up waits in the middle of its work for the answer:
+    // nothing else may start another set-up (or open other files) meanwhile.
+    question->setWindowModality(Qt::ApplicationModal);
     showInFront(question);
     pollUntil([&question] { return !question || question->isOKed || question->isCancelled; }, QUIT_SENT);
     // Cancel, Escape, the frame or closing the program: nothing is written.

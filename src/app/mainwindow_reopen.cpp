@@ -143,8 +143,9 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
         nzr2R = run.nzr2R;
     }
     const bool recorded = !run.priorLines.isEmpty();
-    writeWorkingFile(QStringLiteral("MTdata.txt"),
-                     joinedLines(recorded ? run.priorLines : defaultPriorLines(TimeMaxTt, count)));
+    if (writeWorkingFile(QStringLiteral("MTdata.txt"),
+                         joinedLines(recorded ? run.priorLines : defaultPriorLines(TimeMaxTt, count))))
+        priorDataFiles = inputDataFiles();
     // A restart file of some other run must not start this one's chain.
     if (run.restartLines.isEmpty())
         QFile::remove(MyDir + QStringLiteral("/MTReRun.txt"));

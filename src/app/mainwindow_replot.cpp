@@ -228,7 +228,7 @@ void MainWindow::takeReplotSummary(const ReplotSummary &s, bool newDataSet)
     if (newDataSet) {
         QByteArray prior;
         for (const QString &line : s.priorLines) prior += line.toLocal8Bit() + '\n';
-        writeWorkingFile(QStringLiteral("MTdata.txt"), prior);
+        if (writeWorkingFile(QStringLiteral("MTdata.txt"), prior)) priorDataFiles = inputDataFiles();
     }
 
     ReplotFileChain = s.chainLines;

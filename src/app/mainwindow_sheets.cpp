@@ -65,7 +65,7 @@ void MainWindow::discardLengthSheet()
 void MainWindow::deleteInputUnlessReviewing()
 {
     if (MyMopenfilesDialog && !MyMopenfilesDialog->Review) {
-        delete MyMopenfilesDialog;
+        MyMopenfilesDialog->discard();
         MyMopenfilesDialog = nullptr;
     }
 }

@@ -97,6 +97,11 @@ public:
     void sort_array();
     void get_OSLdata();
 
+    // Deletes the dialog; while Finish waits for an answer (the project
+    // dialog, a notice) the dialog is on that wait's call stack, so the wait
+    // ends instead and the dialog goes once Finish has returned.
+    void discard();
+
 public slots:
     void SetCancel();
     void UnsetCancel();
@@ -114,6 +119,7 @@ private:
     void report(const QString &message);
 
     // Finish, in steps (mopenfilesdialog_update.cpp).
+    void finish();
     bool assembleAndCheck();
     bool writeFileList();
     bool chooseSamples();
@@ -124,10 +130,16 @@ private:
     bool leaveOutRefusedFile(int k);
     bool endAfterPlaceholderProfile();
     bool endForSingleUsedDetritalSample();
-    void markDetritalSample();
+    bool markDetritalSample(QString *note);
+    bool spansElevation(int upper, int lower) const;
     void writeSummary();
     void makeRunNameDialog();
 
+    template <typename Done>
+    bool waitUntil(Done done);
+
+    int finishing = 0;           // Finish under way (nested calls counted)
+    bool discarded = false;      // discard() came while Finish was under way
     int ignored[MAXFILES] = {};  // the project dialog's choice, in file order
     bool projectChosen = false;
 };

@@ -33,12 +33,6 @@
 
 namespace {
 
-template <typename Done>
-bool waitUntil(Done done)
-{
-    return pollUntil(done, QUITALL);
-}
-
 // A sample with a hypsometry ("Hy") companion file is a detrital sample.
 bool hasHypsometryFile(const QString &path)
 {
@@ -49,9 +43,37 @@ bool hasHypsometryFile(const QString &path)
 
 } // namespace
 
+// A wait of Finish for an answer; false when the program is closing or the
+// dialog was discarded meanwhile (its files then give way to another opening).
+template <typename Done>
+bool MopenfilesDialog::waitUntil(Done done)
+{
+    return pollUntil([&] { return discarded || done(); }, QUITALL) && !discarded;
+}
+
+void MopenfilesDialog::discard()
+{
+    if (!finishing) {
+        delete this;
+        return;
+    }
+    discarded = true;
+    CANCELLED = true;
+    for (QWidget *waitingOn : std::initializer_list<QWidget *>{MyProjectDialog, myGetDiffHe43,
+                                                                MyDetritalInputsFile_Dialog, MyRunNameDialog, this})
+        if (waitingOn) waitingOn->hide();
+}
+
 void MopenfilesDialog::update()
 {
     if (CANCELLED) return;
+    ++finishing;
+    finish();
+    if (--finishing == 0 && discarded) deleteLater();
+}
+
+void MopenfilesDialog::finish()
+{
     if (Nfiles < 0) {
         prompts().warning(this, tr("Corvane"), tr("No data file has been opened yet: choose one with \"Open file\"."));
         return;
@@ -65,8 +87,14 @@ void MopenfilesDialog::update()
         return;
     }
     if (!endForSingleUsedDetritalSample()) return;
-    markDetritalSample();
+    QString profileNote;
+    if (!markDetritalSample(&profileNote)) {
+        Nfiles = Nfiles - 1;
+        showOpened();
+        return;
+    }
     writeSummary();
+    if (!profileNote.isEmpty()) report(profileNote);
     if (screenText) {
         screenText->moveCursor(QTextCursor::End);
         screenText->ensureCursorVisible();
@@ -122,7 +150,9 @@ bool MopenfilesDialog::assembleAndCheck()
                               tr("Every sample is ignored for the inversion: at least one must be used."));
             return false;
         }
-        if (runDataCheck()) return true;
+        const bool checked = runDataCheck();
+        if (discarded) return false; // the set-up's question was left for another opening
+        if (checked) return true;
         if (PlaceholderProfileAsked >= 0) return endAfterPlaceholderProfile();
         if (!leaveOutRefusedFile(SetupRefusedFile)) return false;
         writeFileList();
@@ -288,23 +318,49 @@ bool MopenfilesDialog::endForSingleUsedDetritalSample()
     MyDetritalInputsFile_Dialog = new DetritalInputsFile_Dialog(this);
     QPointer<DetritalInputsFile_Dialog> notice = MyDetritalInputsFile_Dialog;
     showInFront(notice);
-    waitUntil([&notice] { return !notice || notice->isOKed || notice->isCancelled; });
+    if (!waitUntil([&notice] { return !notice || notice->isOKed || notice->isCancelled; }) && discarded)
+        return false;
     if (MyParent) MyParent->window()->close();
     else QUITALL = 1;
     return false;
 }
 
 // The detrital sample, always the last, stays out of the profile's
-// likelihood and is not predicted for plotting.
-void MopenfilesDialog::markDetritalSample()
+// likelihood and is not predicted for plotting. The detrital model carries
+// the profile's predictions to the catchment's elevations through the
+// history that varies between the two reference samples: used samples that
+// span no height would give the whole catchment one history. The profile's
+// own ends then define it (its placeholder top and base samples, as a run
+// set up outside the window takes them), which `note` tells the user. False,
+// with the file named, when the profile itself spans no height.
+bool MopenfilesDialog::markDetritalSample(QString *note)
 {
-    if (!HaveDetrital) return;
+    if (!HaveDetrital) return true;
     IGNORE_ALL[Nfiles - 1] = 1;
     int first = Nfiles, last = 0;
     for (int i = Nfiles - 1; i >= 0; --i)
         if (IGNORE_ALL[i] == 0) first = i;
     for (int i = 0; i < Nfiles; ++i)
         if (IGNORE_ALL[i] == 0) last = i;
+    if (!spansElevation(first, last)) {
+        const int top = 0, base = Nfiles - 2;
+        if (!spansElevation(top, base)) {
+            refuseFile(tr("%1 holds detrital data, but the profile samples opened with it span no elevation: "
+                          "every elevation of its catchment would get the same thermal history. Open it with "
+                          "samples at the top and the base of its catchment (opened alone, it gets placeholder "
+                          "samples written for them).")
+                           .arg(MyFilenames[Nfiles - 1]));
+            return false;
+        }
+        *note = tr("The samples used for the inversion span no elevation: the detrital profile's reference samples "
+                   "are its top and base, %1 (%2 m) and %3 (%4 m).")
+                    .arg(MyFilenames[top].mid(MyFilenames[top].lastIndexOf('/') + 1))
+                    .arg(double(Depth[top]), 0, 'f', 0)
+                    .arg(MyFilenames[base].mid(MyFilenames[base].lastIndexOf('/') + 1))
+                    .arg(double(Depth[base]), 0, 'f', 0);
+        first = top;
+        last = base;
+    }
     nzr2 = first;
     nzr1 = last;
     nzr1R = nzr1;
@@ -314,6 +370,13 @@ void MopenfilesDialog::markDetritalSample()
     // The prior dialog shows the profile's span and gradients before the run
     // derives them again: they must already leave the river out.
     DeriveProfileReferences(Nfiles);
+    return true;
+}
+
+// Samples `upper` and `lower` of the run are two samples at different heights.
+bool MopenfilesDialog::spansElevation(int upper, int lower) const
+{
+    return upper >= 0 && upper < lower && lower < Nfiles && Depth[upper] != Depth[lower];
 }
 
 void MopenfilesDialog::makeRunNameDialog()

@@ -82,7 +82,7 @@ QPersonalDoubleValidator *numberValidator(double bottom, double top, int decimal
 } // namespace
 
 ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, double TimeMaxTt, int NFILES, bool CRASH,
-                                             QString ForwardPath)
+                                             QString ForwardPath, bool offerWorkingPrior)
     : QDialog(parent),
       isConstrained(false),
       NoReheat(false),
@@ -128,7 +128,7 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
 
     MyForwardPath = ForwardPath;
     TFilename = workingPriorFile();
-    const bool priorExists = QFileInfo::exists(TFilename);
+    const bool priorExists = offerWorkingPrior && QFileInfo::exists(TFilename);
 
     showElevationDifference();
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) row(box).check->setChecked(false);
@@ -302,8 +302,12 @@ void ThermalHistoryPDialog::applyDefaults(double T)
 void ThermalHistoryPDialog::applyDefaultOffsets()
 {
     const double edm = ElevationDiffModel;
-    if (DeltaT < 0 && FixPresTemp == 0) {
-        // A gradient of 30 +- 10 deg C/km.
+    // DeltaT < 0: the samples' present-day temperatures give no offset. Over
+    // reference samples at two heights the offsets then start from a gradient
+    // of 30 +- 10 deg C/km, whether the prior's present-day temperature is
+    // sampled (FixPresTemp 1) or each sample's own (0); a negative offset
+    // would be no offset the sampler can draw.
+    if (DeltaT < 0 && (FixPresTemp == 0 || std::fabs(edm) >= 0.0001)) {
         const double means[] = {30.0, 10.0, 30.0, 10.0};
         for (int k = 1; k <= 4; k++) {
             const double gradient = means[k - 1];
@@ -426,6 +430,7 @@ bool ThermalHistoryPDialog::writePriorTo(const QString &fileName)
         warn(this, tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return false;
     }
+    if (fileName == workingPriorFile()) emit workingPriorWritten();
     return true;
 }
 

@@ -24,8 +24,11 @@ class ThermalHistoryPDialog : public QDialog
     Q_OBJECT
 
 public:
+    // With offerWorkingPrior false a prior file already in the working
+    // directory was written for other data: the dialog offers these data's
+    // defaults, and the file stays until OK replaces it.
     ThermalHistoryPDialog(QWidget *parent, float MaxAge, double TimeMaxTt, int NFILES, bool CRASH,
-                          QString ForwardPath);
+                          QString ForwardPath, bool offerWorkingPrior = true);
     ~ThermalHistoryPDialog() override;
 
     bool isConstrained;            // some constraint box is checked
@@ -36,6 +39,10 @@ public:
     int iOffsetVary;               // 0 when offsets vary over time, else 1
     int Nfiles;                    // data files of the run
     QString TFilename;             // the prior file that WriteParams and ParamsFilePrevious use
+
+signals:
+    // The prior file in the working directory was written from the dialog.
+    void workingPriorWritten();
 
 public slots:
     void WriteParams();

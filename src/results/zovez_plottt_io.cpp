@@ -139,8 +139,10 @@ bool ChainRecordAssembler::take(const QString& line, QString& record)
 {
     const QString cleaned = QString(line).replace(QLatin1Char('\t'), QLatin1Char(' ')).simplified();
     QStringList fields = cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool wordsFollow = false; // a "Ki" or "He" line went on from these numbers
     if (!(fields.size() >= 2 && fields.at(1) == "ACc")) {
         const QStringList numbers = leadingNumbers(fields);
+        wordsFollow = !numbers.isEmpty() && numbers.size() < fields.size();
         if (!numbers.isEmpty())
             fields = numbers;
     }
@@ -149,20 +151,29 @@ bool ChainRecordAssembler::take(const QString& line, QString& record)
         return false;
     if (fields.size() >= 2 && isInteger(fields.at(0)) && fields.at(1) == "ACc") {
         m_iteration = fields.at(0);
+        m_head.clear();
         return false;
     }
+    QString candidate = text;
     if (!m_iteration.isEmpty() && isNumber(fields.at(0))) {
-        const QString joined = m_iteration + " " + text;
+        candidate = m_iteration + " " + text;
         m_iteration.clear();
-        if (!isCompleteRecord(joined.split(QLatin1Char(' '))))
-            return false;
-        record = joined;
+    } else if (!m_head.isEmpty() && isNumber(fields.at(0)) && !isCompleteRecord(fields)) {
+        record = m_head + " " + text;
+        m_head.clear();
         return true;
     }
-    if (!isCompleteRecord(fields))
+    const QStringList candidateFields = candidate.split(QLatin1Char(' '));
+    if (!isCompleteRecord(candidateFields))
         return false; // "ACc Ki", "Ki" and "He" lines
     m_iteration.clear();
-    record = text;
+    m_head.clear();
+    // A head that a "Ki" or "He" line cut short has its path still to come.
+    if (candidateFields.size() == 4 && wordsFollow) {
+        m_head = candidate;
+        return false;
+    }
+    record = candidate;
     return true;
 }
 

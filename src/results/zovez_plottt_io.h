@@ -65,8 +65,11 @@ private:
 // iteration's record starts with its iteration number; when the iteration
 // accepted a kinetic-parameter move the sampler writes its "ACc Ki ..."
 // lines right after that number, so the record goes on, after them, on a
-// line of its own. The "Ki ..." and "He ..." lines that follow a record are
-// not records, nor are words of theirs that end up on a record's line. Each
+// line of its own. When the profile's upper reference sample is not the
+// run's first, the "Ki ..." and "He ..." lines of the samples before it end
+// the record's line after its four head numbers, and its path follows on a
+// line of its own. Those lines are not records, nor are words of theirs that
+// end up on a record's line. Each
 // record comes out with tabs made blanks, trimmed, its white space collapsed
 // to single blanks, and only its leading run of numbers kept.
 class ChainRecordAssembler
@@ -78,6 +81,7 @@ public:
 
 private:
     QString m_iteration; // an iteration whose record goes on further down
+    QString m_head;      // a record's four head numbers whose path comes further down
 };
 
 // Reads from the start of the summary to its chain section and counts the

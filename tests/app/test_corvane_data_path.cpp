@@ -24,6 +24,7 @@
 #include "../../src/app/ui_detrital_inputs_dialog.h"
 #include "../../src/app/ui_detrital_inputs_file_dialog.h"
 #include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_project_dialog.h"
 #include "../../src/app/ui_run_name_dialog.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_hedialog.h"
@@ -36,6 +37,7 @@
 #include "mainwindow.h"
 #include "mcmcdialog.h"
 #include "mopenfilesdialog.h"
+#include "project_dialog.h"
 #include "run_name_dialog.h"
 #include "samplesettingsdialog.h"
 #include "thermalhistorypdialog.h"
@@ -305,6 +307,84 @@ private slots:
         QVERIFY(!w.MyMopenfilesDialog->isVisible());
         QVERIFY(w.textEdit->toPlainText().contains("No placeholder files were written."));
         QCOMPARE(QDir(session.workPath()).entryList({"river*"}), QStringList({"river.txt", "riverHy.txt"}));
+    }
+
+    // The prior dialog offers the prior written last only for the data it
+    // was written for: the same files opened again keep it; other data get
+    // their own defaults (a 0.5 +- 0.5 Ma box from luminescence data hid the
+    // 70 Ma detrital ages), until OK writes theirs.
+    void thePriorFollowsTheOpenedData()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QString rock = copyOf(examplePath(), "S12.txt");
+        const auto timeBox = [&w] {
+            QWidget *d = w.MyThermalHistoryPDialog;
+            return d->findChild<QLineEdit *>("TimeMinlineEdit")->text() + " " +
+                   d->findChild<QLineEdit *>("TimeMaxlineEdit")->text();
+        };
+        const auto typeTimeBoxAndOk = [&w](const QString &text) {
+            QWidget *d = w.MyThermalHistoryPDialog;
+            for (const char *name : {"TimeMinlineEdit", "TimeMaxlineEdit"})
+                d->findChild<QLineEdit *>(name)->setText(text);
+            okClicks(d->findChild<QDialogButtonBox *>("buttonBox"));
+        };
+        const auto openData = [&](const QStringList &paths) {
+            WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, paths); });
+            WhenShown<ProjectDialog> project([](ProjectDialog *p) { okClicks(p->buttonBox); });
+            w.openAction->trigger();
+            QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
+        };
+
+        openData({rock});
+        w.ThermalHistPAction->trigger();
+        QCOMPARE(timeBox(), QString("95.00 95.00"));
+        typeTimeBoxAndOk("0.5");
+        openData({rock});
+        w.ThermalHistPAction->trigger();
+        QCOMPARE(timeBox(), QString("0.5 0.5"));
+
+        QStringList detrital;
+        for (const char *name : {"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river", "riverHy"})
+            detrital << copyOf(fixturePath(QString("detrital/%1.txt").arg(name)), QString("%1.txt").arg(name));
+        detrital.removeLast();
+        openData(detrital);
+        QCOMPARE(w.MyMopenfilesDialog->TimeMaxTt, 80.0);
+        w.ThermalHistPAction->trigger();
+        QCOMPARE(timeBox(), QString("80.00 80.00"));
+        QVERIFY(w.textEdit->toPlainText().contains("The prior of the earlier data files is not offered for these"));
+        QCOMPARE(w.MyThermalHistoryPDialog->findChild<QLabel *>("label_30")->text(),
+                 QString("Elevation difference = 1700.0 m 1400.0 m "));
+        // Cancel writes nothing: the prior of the first data stays theirs.
+        w.MyThermalHistoryPDialog->reject();
+        w.ThermalHistPAction->trigger();
+        QCOMPARE(timeBox(), QString("80.00 80.00"));
+        typeTimeBoxAndOk("75");
+        w.ThermalHistPAction->trigger();
+        QCOMPARE(timeBox(), QString("75 75"));
+    }
+
+    // File > Open again while the project dialog of the last opening waits
+    // for its answer: that opening ends, and the new one is assembled.
+    void openingAgainWhileTheProjectDialogWaits()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        QStringList detrital;
+        for (const char *name : {"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river", "riverHy"})
+            detrital << copyOf(fixturePath(QString("detrital/%1.txt").arg(name)), QString("%1.txt").arg(name));
+        detrital.removeLast();
+        WhenShown<MopenfilesDialog> first([&](MopenfilesDialog *d) { openAndFinish(d, prompts, detrital); });
+        WhenShown<ProjectDialog> firstProject([&](ProjectDialog *) {
+            WhenShown<MopenfilesDialog> second([&](MopenfilesDialog *d) { openAndFinish(d, prompts, detrital); });
+            WhenShown<ProjectDialog> secondProject([](ProjectDialog *p) { okClicks(p->buttonBox); });
+            w.openAction->trigger();
+            QVERIFY(second.answered && secondProject.answered);
+        });
+        w.openAction->trigger();
+        QVERIFY(firstProject.answered);
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
+        QCOMPARE(w.MyMopenfilesDialog->Nfiles, 5);
     }
 
     void lengthSheetEditForwarding()

@@ -28,6 +28,7 @@
 #include "project_list_widget.h"
 #include "run_name_dialog.h"
 #include "samplesettingsdialog.h"
+#include "thermalhistorypdialog.h"
 
 namespace {
 
@@ -72,6 +73,16 @@ class SampleInputDialogTest : public QObject
     {
         prompts.answerOpenFiles(paths);
         d.OpenNextButton->click();
+    }
+
+    // Copies of the detrital fixture's samples (and the river's hypsometry).
+    QStringList detritalSet(const QStringList &names) const
+    {
+        session.sample("riverHy.txt", DataPathSession::read(fixturePath("detrital/riverHy.txt")));
+        QStringList paths;
+        for (const QString &name : names)
+            paths << session.sample(name + ".txt", DataPathSession::read(fixturePath("detrital/" + name + ".txt")));
+        return paths;
     }
 
     QStringList fileList() const
@@ -287,6 +298,80 @@ private slots:
         QCOMPARE(nzr2, 0);
         QCOMPARE(nzr1, 2);
         QCOMPARE(ElevationDiffModel, 0.2f); // 300 m down to 100 m, not to the river at 150 m
+    }
+
+    // The detrital fixture: three placeholder samples (2200, 1500, 800 m),
+    // one real sample at 1800 m and the river at 500 m. The placeholders
+    // start ignored (they hold no data), which leaves one used sample: the
+    // profile would be flat, every elevation of the catchment with one
+    // history. Its reference samples are the profile's top and base instead.
+    void aDetritalProfileSpansItsPlaceholders()
+    {
+        ScriptedPrompts prompts;
+        MopenfilesDialog d(nullptr, &log, false);
+        const QStringList paths = detritalSet({"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river"});
+        open(d, paths, prompts);
+        answerProjectDialog(d, [](ProjectDialog *p) {
+            QCOMPARE(p->projectB->count(), 3);
+            QCOMPARE(p->projectA->count(), 2);
+        });
+        d.FinishButton->click();
+        QVERIFY2(d.OKed, qPrintable(prompts.lastMessage()));
+        QCOMPARE(QList<int>({IGNORE_ALL[0], IGNORE_ALL[1], IGNORE_ALL[2], IGNORE_ALL[3], IGNORE_ALL[4]}),
+                 QList<int>({1, 0, 1, 1, 1}));
+        QCOMPARE(QList<int>({nzr2, nzr1, nzr2R, nzr1R}), QList<int>({0, 3, 0, 3}));
+        QCOMPARE(ElevationDiff, 1.7f);
+        QCOMPARE(ElevationDiffModel, 1.4f);
+        QVERIFY2(log.toPlainText().contains("the detrital profile's reference samples are its top and base, "
+                                            "dummy_top.txt (2200 m) and dummy_base.txt (800 m)."),
+                 qPrintable(log.toPlainText()));
+
+        // The prior dialog offers the span and the offsets of 30 +- 10 C/km over it.
+        ThermalHistoryPDialog prior(nullptr, d.MaxAge, d.TimeMaxTt, d.Nfiles, false, session.path("prior"));
+        QCOMPARE(prior.findChild<QLabel *>("label_30")->text(), QString("Elevation difference = 1700.0 m 1400.0 m "));
+        for (const char *field : {"OffsetMeanlineEdit", "OffsetRangelineEdit"}) {
+            const QLineEdit *edit = prior.findChild<QLineEdit *>(field);
+            QVERIFY2(edit->isEnabled(), field);
+        }
+        QCOMPARE(prior.findChild<QLineEdit *>("OffsetMeanlineEdit")->text(), QString("42.00"));
+        QCOMPARE(prior.findChild<QLineEdit *>("OffsetRangelineEdit")->text(), QString("14.00"));
+    }
+
+    // Used samples at two heights are the user's reference samples, the
+    // placeholders beyond them extrapolated as before.
+    void aDetritalProfileKeepsTwoUsedSamples()
+    {
+        ScriptedPrompts prompts;
+        MopenfilesDialog d(nullptr, &log, false);
+        open(d, detritalSet({"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river"}), prompts);
+        answerProjectDialog(d, [](ProjectDialog *p) {
+            p->projectB->setCurrentRow(1); // dummy_mid
+            p->leftButton->click();
+        });
+        d.FinishButton->click();
+        QVERIFY2(d.OKed, qPrintable(prompts.lastMessage()));
+        QCOMPARE(QList<int>({nzr2, nzr1}), QList<int>({1, 2}));
+        QCOMPARE(ElevationDiffModel, 0.3f);
+        QVERIFY(!log.toPlainText().contains("reference samples are its top and base"));
+    }
+
+    // Without samples at two heights beside it the detrital sample is
+    // refused by name; the files stay open for the user to add the profile.
+    void aDetritalSampleWithAFlatProfileIsRefused()
+    {
+        MessageBoxCatcher prompts;
+        MopenfilesDialog d(nullptr, &log, false);
+        const QStringList paths = detritalSet({"profile_real", "river"});
+        open(d, paths, prompts);
+        answerProjectDialog(d, [](ProjectDialog *) {});
+        d.FinishButton->click();
+        QVERIFY(!d.OKed);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.Nfiles, 1);
+        QCOMPARE(prompts.texts().size(), 1);
+        QVERIFY2(prompts.texts()[0].startsWith(paths[1] + " holds detrital data, but the profile samples opened "
+                                                           "with it span no elevation"),
+                 qPrintable(prompts.texts()[0]));
     }
 
     void ignoringTheFirstAndLastOfFourSamples()

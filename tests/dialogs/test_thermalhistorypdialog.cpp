@@ -19,6 +19,7 @@
 #include "offsetdialog.h"
 #include "scripted_prompts.h"
 #include "thermalhistorypdialog.h"
+#include "thermalhistoryprior.h"
 
 #include "prior_file.h"
 #include "run_state.h"
@@ -290,6 +291,59 @@ private slots:
         QCOMPARE(this->label(w, "label_30")->text(), QString("Elevation difference = 1230.0 m 850.0 m "));
         QCOMPARE(this->label(w, "label_14")->text(),
                  gradientMode ? QString("Gradient (°C/km)") : QString("Temp. Offset (°C)"));
+    }
+
+    // Samples that fix no present-day temperature leave the set-up's offset at
+    // -1 and the prior's present-day temperature sampled (FixPresTemp 1): the
+    // offsets start from 30 +- 10 deg C/km over the reference samples' 1.4 km,
+    // the present-day offset sampled too. Without height between the
+    // reference samples there is no offset to draw: the fields stay disabled.
+    void profileWithoutPresentDayTemperaturesOffersTheGradient_data()
+    {
+        QTest::addColumn<int>("gradientMode");
+        QTest::addColumn<float>("elevationDiff");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("offset mode") << 0 << 1.4f << QStringList{"42.00", "14.00", "42.00", "14.00"}
+                                     << QStringList{"30", "10", "30", "10"} << true;
+        QTest::newRow("gradient mode") << 1 << 1.4f << QStringList{"30", "10", "30", "10"}
+                                       << QStringList{"42.00", "14.00", "42.00", "14.00"} << true;
+        QTest::newRow("reference samples at one height")
+            << 0 << 0.0f << QStringList{"-1.00", "-1.00", "-1.00", "-1.00"}
+            << QStringList{"0.000", "0.000", "0.000", "0.000"} << false;
+    }
+
+    void profileWithoutPresentDayTemperaturesOffersTheGradient()
+    {
+        QFETCH(int, gradientMode);
+        QFETCH(float, elevationDiff);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, enabled);
+        Gradient = gradientMode;
+        FixPresTemp = 1;
+        DeltaT = -1;
+        dTdz = -1;
+        ElevationDiff = 1.7f;
+        ElevationDiffModel = elevationDiff;
+        auto d = makeDialog(5);
+        QWidget *w = d.get();
+        const char *names[] = {"OffsetMeanlineEdit", "OffsetRangelineEdit", "POffsetMeanlineEdit",
+                               "POffsetRangelineEdit"};
+        const char *labelNames[] = {"label_23", "label_24", "label_25", "label_26"};
+        for (int k = 0; k < 4; k++) {
+            QCOMPARE(edit(w, names[k])->text(), fields[k]);
+            QCOMPARE(edit(w, names[k])->isEnabled(), enabled);
+            QCOMPARE(label(w, labelNames[k])->text(), labels[k]);
+        }
+        if (!enabled) return;
+        QVERIFY(okButton(w)->isEnabled());
+        d->WriteParams();
+        PriorFileContents written;
+        QString error;
+        QVERIFY2(readPriorFile(priorPath(), written, &error) == PriorRead::Loaded, qPrintable(error));
+        QCOMPARE(written.offsets.mid(1), fields);
     }
 
     void agesAreShown()

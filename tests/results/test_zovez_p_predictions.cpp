@@ -471,6 +471,34 @@ private slots:
         QVERIFY(palaeo.edges[0] > 1 && palaeo.edges[21] < 3);
     }
 
+    // Upper reference sample second of five (as in a detrital run that has
+    // its placeholders ignored): the "Ki" lines of the first sample end the
+    // record's line after its head, and its path follows on a line of its
+    // own, after an accepted kinetic move ("ACc") too. Every record is read
+    // with its offsets (was: "the run has one sample").
+    void offsetsOfAProfileWhoseUpperSampleIsNotTheFirst()
+    {
+        const QString kinetics = "Ki 1 2.019096\nKi 2 2.000000\nKi 3 2.000000\nKi 4 2.000000\n";
+        QString text = "HIERACHICAL 0\nCHAIN 10 0 1\n";
+        text += "11 -5.0 -6.0 1 Ki 0 2.000000\n" + kinetics;
+        text += "90.0 70.0 1.5 0.0 10.0 1010.4 \nKi 0 2.000000\n" + kinetics;
+        text += "12 ACc Ki 1 2.019096 2.000000\nACc Ki 2 2.000000 2.000000\n";
+        text += "-5.5 -6.5 1 Ki 0 2.000000\n" + kinetics;
+        text += "91.0 71.0 2.5 0.0 10.0 1011.2 \nKi 0 2.000000\n" + kinetics;
+        writeText(dir() + "/CorvaneSummary.txt", text + "CHAIN END\n");
+        ScriptedPrompts prompts;
+        ZOVEZ_plotOffHist palaeo(nullptr, "river", 0, 0);
+        QCOMPARE(prompts.asked.size(), 0);
+        QCOMPARE(palaeo.records, 2);
+        QCOMPARE(palaeo.cells[drawnCell(palaeo, 1.5)], 0.5);
+        QCOMPARE(palaeo.cells[drawnCell(palaeo, 2.5)], 0.5);
+        // 1000 plus the lower sample's temperature, less the upper's 10 C.
+        ZOVEZ_plotOffHist present(nullptr, "river", 1, 1);
+        QCOMPARE(present.records, 2);
+        QCOMPARE(present.cells[drawnCell(present, 0.4)], 0.5);
+        QCOMPARE(present.cells[drawnCell(present, 1.2)], 0.5);
+    }
+
     void offsetsOfTheProfileRun()
     {
         QVERIFY(usePredRun("profile", dir()));
