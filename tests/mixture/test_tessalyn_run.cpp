@@ -16,6 +16,7 @@
 
 #include "checked_file.h"
 #include "mainwindow.h"
+#include "mix_random.h"
 #include "normal_mixture.h"
 #include "plot_ages.h"
 #include "plot_radial.h"
@@ -280,6 +281,10 @@ private slots:
                   "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
                   "1.0 0\n0.2 0\n20 40 2\n");
         writeText(work->path("data/site4MP_1.corvane"), "an earlier export\n");
+        // The generator is seeded once per session, so the run's components
+        // (and with them how many files fail) would follow the runs before
+        // it; the box's shortening needs more than four failures.
+        sgenrand(4357);
         QVERIFY(window->loadFile(data));
         window->MixSkewAction->trigger();
         ScriptedPrompts answers;
