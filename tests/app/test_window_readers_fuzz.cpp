@@ -13,11 +13,16 @@
 #include <cmath>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "../common/damaged_text.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "countsdialog.h"
 #include "countsdialog_import.h"
 #include "drawn_history_file.h"
 #include "input_limits.h"
 #include "mainwindow.h"
+#include "run_data.h"
 #include "run_state.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
@@ -78,6 +83,100 @@ private slots:
         session.freshWorkingDirectory();
     }
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
+
+    // A named pipe, a device and a folder given where a file belongs are
+    // refused at once, saying what they are: before, these readers blocked on
+    // the pipe until something wrote into it (forever, for a user) and read
+    // /dev/zero until memory ran out.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const char *reader : {"count import", "HeFTy conversion", "run summary", "step heating",
+                                   "luminescence summary", "run list rename"}) {
+            for (const char *kind : {"pipe", "device", "folder"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
+        }
+    }
+
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QTemporaryDir scratch;
+        // The run list is named by its folder: its TRACKMCMCFILES.txt is the special file.
+        const QString path = scratch.filePath(reader == "run list rename" ? "TRACKMCMCFILES.txt" : "special");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link("/dev/zero", path));
+        const QString expected = kind == "folder" ? "is a directory, not a file" : "is not a regular file";
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        QString problem;
+        QVector<int> counts;
+        bool read = true;
+        if (reader == "count import") {
+            CountsDialog sheet(nullptr, 0, false);
+            read = sheet.importCountFile(path);
+            problem = prompts.lastMessage();
+        } else if (reader == "HeFTy conversion") {
+            prompts.answerOpenFiles({path});
+            MainWindow w;
+            w.ConvertHeFTy();
+            read = !prompts.lastMessage().startsWith("Corvane|Cannot read file " + path);
+            problem = prompts.lastMessage();
+        } else if (reader == "run summary") {
+            ReplotSummary summary;
+            read = readReplotSummary(path, &summary, &problem);
+        } else if (reader == "step heating") {
+            bool binary = false;
+            read = scanStepHeatingFile(path, StepHeatingKind::He43, 2, true, &counts, &binary, &problem);
+        } else if (reader == "luminescence summary") {
+            read = scanLuminescenceSummary(path, 2, &counts, &problem);
+        } else {
+            read = renameInRunFileList(scratch.path(), "a.txt", "b.txt", &problem);
+        }
+        QVERIFY(!read);
+        QVERIFY2(problem.contains(path) && problem.contains(expected), qPrintable(problem));
+    }
+
+    // The run list's sample renamed by the sample settings' "Save as": the
+    // list is read as the run reads it (blank lines passed over, bytes that
+    // are no text refused) and replaced only by a whole new copy. Before, the
+    // dialog split the bytes itself and wrote a NUL-damaged list back as it
+    // found it.
+    void runListRenameReadsTheListAsTheRunDoes_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("renamed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("renamed") << QByteArray("/d/a.txt\n/d/old.txt\n") << QByteArray("/d/a.txt\n/d/new.txt\n")
+                                 << "";
+        QTest::newRow("blank line, CR LF, byte-order mark")
+            << QByteArray("\xEF\xBB\xBF/d/old.txt\r\n\r\n/d/a.txt\r\n") << QByteArray("/d/new.txt\n/d/a.txt\n") << "";
+        QTest::newRow("NUL") << QByteArray("/d/a.txt\n/d/o\0ld.txt\n", 21) << QByteArray()
+                             << "TRACKMCMCFILES.txt, line 2: holds a NUL byte";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE/\0d\0\n\0", 8) << QByteArray() << "holds UTF-16 text";
+    }
+
+    void runListRenameReadsTheListAsTheRunDoes()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, renamed);
+        QFETCH(QString, refusal);
+        QTemporaryDir scratch;
+        const QString path = runFileListPath(scratch.path());
+        writeText(path.toStdString(), list.toStdString());
+        QString problem;
+        const bool done = renameInRunFileList(scratch.path(), "/d/old.txt", "/d/new.txt", &problem);
+        QCOMPARE(done, refusal.isEmpty());
+        QVERIFY2(problem.contains(refusal), qPrintable(problem));
+        const QByteArray after = QByteArray::fromStdString(readText(path.toStdString()));
+        QCOMPARE(after, done ? renamed : list);
+    }
 
     void damagedSummariesAreRefusedOrWithinTheirRanges()
     {

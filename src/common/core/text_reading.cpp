@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +121,7 @@ int ReadTextLine(std::FILE* fp, char* text, std::size_t size, int lineNumber, co
 namespace {
 
 // Why an open file cannot be read as a text file, or null.
-const char* openedFileFault(int fd)
+const char* openedFileFault(int fd, long long byteLimit)
 {
     struct stat info;
     if (::fstat(fd, &info) != 0) return TEXT_SPECIAL_FILE_FAULT;
@@ -129,13 +130,11 @@ const char* openedFileFault(int fd)
         return TEXT_FOLDER_FAULT;
     }
     if (!S_ISREG(info.st_mode)) return TEXT_SPECIAL_FILE_FAULT;
-    if (info.st_size > TEXT_FILE_BYTE_LIMIT) return TEXT_TOO_LARGE_FAULT;
+    if (info.st_size > byteLimit) return TEXT_TOO_LARGE_FAULT;
     return nullptr;
 }
 
-}  // namespace
-
-int OpenTextFileDescriptor(const char* path, const char** fault)
+int openRegularFile(const char* path, long long byteLimit, const char** fault)
 {
     *fault = nullptr;
     if (!path) {
@@ -146,7 +145,7 @@ int OpenTextFileDescriptor(const char* path, const char** fault)
     // once and the check below can refuse it; reads are blocking again after.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    if ((*fault = openedFileFault(fd)) != nullptr) {
+    if ((*fault = openedFileFault(fd, byteLimit)) != nullptr) {
         const int why = errno;
         ::close(fd);
         errno = why;
@@ -155,6 +154,18 @@ int OpenTextFileDescriptor(const char* path, const char** fault)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+}  // namespace
+
+int OpenTextFileDescriptor(const char* path, const char** fault)
+{
+    return openRegularFile(path, TEXT_FILE_BYTE_LIMIT, fault);
+}
+
+int OpenRegularFileDescriptor(const char* path, const char** fault)
+{
+    return openRegularFile(path, LLONG_MAX, fault);
 }
 
 std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault)

@@ -38,10 +38,13 @@ bool parseDecimalText(const QString &text, double *value)
     return ParseDecimal(bytes.constData(), value) == DECIMAL_NUMBER;
 }
 
-bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
+namespace {
+
+bool openCheckedDescriptor(QFile *file, QString *problem, QIODevice::OpenMode mode,
+                           int (*open)(const char *, const char **))
 {
     const char *refused = nullptr;
-    const int fd = OpenTextFileDescriptor(QFile::encodeName(file->fileName()).constData(), &refused);
+    const int fd = open(QFile::encodeName(file->fileName()).constData(), &refused);
     if (fd < 0) {
         *problem = refused ? QString::fromLatin1(refused) : QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -52,6 +55,18 @@ bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode m
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
+{
+    return openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor);
+}
+
+bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
+{
+    return openCheckedDescriptor(file, problem, mode, OpenRegularFileDescriptor);
 }
 
 bool readTextFile(const QString &path, QByteArray *content, QString *problem)
@@ -70,11 +85,16 @@ bool readTextFileLines(const QString &path, QStringList *lines, QString *problem
 {
     QByteArray content;
     if (!readTextFile(path, &content, problem) || !checkTextFileBytes(&content, problem)) return false;
-    lines->clear();
-    if (content.isEmpty()) return true;
-    *lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
-    if (lines->last().isEmpty()) lines->removeLast();
-    for (QString &line : *lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    *lines = textLines(content);
     return true;
+}
+
+QStringList textLines(const QByteArray &content)
+{
+    if (content.isEmpty()) return {};
+    QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty()) lines.removeLast();
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
 }
