@@ -23,6 +23,8 @@
 #include "track_kernels.h"
 #include "units.h"
 #include "checked_file.h"
+#include "text_reading.h"
+#include <sys/stat.h>
 
 // ---- Globals of the driver ---------------------------------------------------
 double MeanFTAPred_P[MAXSETS];
@@ -483,12 +485,11 @@ void runningLogPath(char* path, std::size_t size) {
 long runningLogSize() {
     char path[PATHBUF + 32];
     runningLogPath(path, sizeof path);
-    FILE* fp = std::fopen(path, "rb");
-    if (fp == nullptr) return 0;
-    long size = 0;
-    if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
-    std::fclose(fp);
-    return size < 0 ? 0 : size;
+    // Its size as the file system gives it, without opening what may stand
+    // in its place.
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<long>(info.st_size);
 }
 
 // Byte range of each analysis' block in the running-age log of the current
@@ -763,7 +764,8 @@ void copyRunningBlock(FILE* fp, int a) {
     if (s_runningEnd[a] <= s_runningStart[a]) return;
     char path[PATHBUF + 32];
     runningLogPath(path, sizeof path);
-    FILE* in = std::fopen(path, "rb");
+    const char* refused = nullptr;
+    FILE* in = OpenRegularFile(path, "rb", &refused);
     if (in == nullptr) return;
     if (std::fseek(in, s_runningStart[a], SEEK_SET) == 0) {
         char line[1024];

@@ -22,6 +22,9 @@
 #include "drawn_history_file.h"
 #include "input_limits.h"
 #include "mainwindow.h"
+#include "monitor_records.h"
+#include "zovez_plotpred_summary.h"
+#include "zovez_plotpredosl.h"
 #include "run_data.h"
 #include "run_state.h"
 #include "scratch_session.h"
@@ -93,7 +96,8 @@ private slots:
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("kind");
         for (const char *reader : {"count import", "HeFTy conversion", "run summary", "step heating",
-                                   "luminescence summary", "run list rename"}) {
+                                   "luminescence summary", "run list rename", "predictions plot",
+                                   "model summary plot", "luminescence plot"}) {
             for (const char *kind : {"pipe", "device", "folder"})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
         }
@@ -136,8 +140,19 @@ private slots:
             read = scanStepHeatingFile(path, StepHeatingKind::He43, 2, true, &counts, &binary, &problem);
         } else if (reader == "luminescence summary") {
             read = scanLuminescenceSummary(path, 2, &counts, &problem);
-        } else {
+        } else if (reader == "run list rename") {
             read = renameInRunFileList(scratch.path(), "a.txt", "b.txt", &problem);
+        } else if (reader == "predictions plot") {
+            problem = monitor::readPredictions(path, false, true, 0, nullptr).problem;
+            read = problem.isEmpty();
+        } else if (reader == "model summary plot") {
+            predsum::ModelBlocks blocks;
+            predsum::ReadError error;
+            read = predsum::readModel(path, predsum::Model::MaxLikelihood, &blocks, &error);
+            problem = error.message();
+        } else {
+            predplot::LuminescenceSummary summary;
+            read = predplot::readLuminescence(path, 0, 0, &summary, &problem);
         }
         QVERIFY(!read);
         QVERIFY2(problem.contains(path) && problem.contains(expected), qPrintable(problem));

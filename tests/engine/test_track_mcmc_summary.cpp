@@ -577,6 +577,54 @@ TEST_F(HypsometryEstimate, AShortSamplesFileIsReportedAndReadUpToItsLastWholeLin
     EXPECT_NE(text.find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos) << text;
 }
 
+// A line the run wrote damaged stops the reading at that line, said as such:
+// strtod took "nan" and hexadecimal as weights, and a NUL cut a line short.
+TEST_F(HypsometryEstimate, DamagedSamplesLinesStopTheReadingAtTheirLine)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        const char* said;
+    } cases[] = {{"nan", "0.25 nan 0.3 \n", "line 3: 1 of 3 weights"},
+                 {"hexadecimal", "0.25 0x1 0.3 \n", "line 3: 1 of 3 weights"},
+                 {"NUL", std::string("0.25 0.4\0 0.3 \n", 15), "line 3: holds a NUL byte"}};
+    for (const auto& c : cases) {
+        RunDirectory dir("sc2_hypso_damaged");
+        std::ofstream(dir.path("DetritalHypsoSamples.txt"), std::ios::binary) << "1 3\n0.2 0.5 0.3 \n" << c.line;
+        NlinesHyp = 2;
+        Niter = 2;
+        DetritalWProbMax = 0.5;
+        std::string path = dir.path("Detrital.txt");
+        DetritalStream = fopen(path.c_str(), "w+");
+        testing::internal::CaptureStdout();
+        WriteHypsometryEstimate();
+        std::string out = testing::internal::GetCapturedStdout();
+        fclose(DetritalStream);
+        DetritalStream = nullptr;
+        EXPECT_NE(out.find(std::string("DetritalHypsoSamples.txt, ") + c.said), std::string::npos) << c.name << out;
+        // Only the whole first line: every quantile is that sample.
+        EXPECT_NE(ReadAll(path).find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos)
+            << c.name;
+    }
+}
+
+// A pipe in the samples file's place is refused, not waited on.
+TEST_F(HypsometryEstimate, APipeForTheSamplesFileIsRefusedAtOnce)
+{
+    RunDirectory dir("sc2_hypso_pipe");
+    ASSERT_EQ(::mkfifo(dir.path("DetritalHypsoSamples.txt").c_str(), 0600), 0);
+    NlinesHyp = 2;
+    Niter = 2;
+    std::string path = dir.path("Detrital.txt");
+    DetritalStream = fopen(path.c_str(), "w+");
+    testing::internal::CaptureStdout();
+    WriteHypsometryEstimate();
+    std::string out = testing::internal::GetCapturedStdout();
+    fclose(DetritalStream);
+    DetritalStream = nullptr;
+    EXPECT_NE(out.find("DetritalHypsoSamples.txt: is not a regular file"), std::string::npos) << out;
+}
+
 TEST_F(HypsometryEstimate, ElevationTablesHoldMinusOneWithoutObservedData)
 {
     RunDirectory dir("sc2_elev");

@@ -156,6 +156,18 @@ int openRegularFile(const char* path, long long byteLimit, const char** fault)
     return fd;
 }
 
+std::FILE* streamOf(int fd, const char* mode)
+{
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+    }
+    return f;
+}
+
 }  // namespace
 
 int OpenTextFileDescriptor(const char* path, const char** fault)
@@ -170,13 +182,10 @@ int OpenRegularFileDescriptor(const char* path, const char** fault)
 
 std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault)
 {
-    const int fd = OpenTextFileDescriptor(path, fault);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, mode);
-    if (!f) {
-        const int why = errno;
-        ::close(fd);
-        errno = why;
-    }
-    return f;
+    return streamOf(OpenTextFileDescriptor(path, fault), mode);
+}
+
+std::FILE* OpenRegularFile(const char* path, const char* mode, const char** fault)
+{
+    return streamOf(OpenRegularFileDescriptor(path, fault), mode);
 }

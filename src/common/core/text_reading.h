@@ -62,6 +62,9 @@ int OpenRegularFileDescriptor(const char* path, const char** fault);
 // The same as a stream opened with mode ("r" or "rb").
 std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault);
 
+// The same as a stream, for a file the run wrote itself (OpenRegularFileDescriptor).
+std::FILE* OpenRegularFile(const char* path, const char* mode, const char** fault);
+
 // The messages themselves, for readers that look at a byte at a time.
 extern const char* const TEXT_UTF16_FAULT;
 extern const char* const TEXT_NUL_FAULT;
