@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "zovez_plotpred_summary.h"
 #include "zovez_plotpredosl.h"
 #include "run_data.h"
+#include "run_file_reader.h"
 #include "run_state.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
@@ -227,6 +229,89 @@ private slots:
             QVERIFY(s.nHypsometry >= 0 && s.nHypsometry <= MAXHYPSO);
         }
         QVERIFY2(refused >= 20, qPrintable(QString::number(refused)));
+    }
+
+    // Copies damaged byte by byte, blind to each file's layout (a bit
+    // flipped, a byte lost, the file cut short, a NUL, "nan" or a huge number
+    // put anywhere, a line doubled), given to each window reader with its
+    // sound fixture: none may crash or throw; each copy is read or refused
+    // naming its file and a line.
+    void byteDamagedFilesAreReadOrRefusedAtALine()
+    {
+        struct Outcome
+        {
+            bool read;
+            QString message; // the refusal as the window shows it
+        };
+        using Reader = std::function<Outcome(const QString &)>;
+        const std::vector<std::string> summaryLines = splitLines(fixture("results/run_profile/CorvaneSummary.txt"));
+        const std::string summary = joinLines(std::vector<std::string>(summaryLines.begin(), summaryLines.begin() + 19))
+                                    + "CHAIN 1 1 0\nCHAIN END\n";
+        const Reader countImport = [](const QString &path) {
+            QByteArray bytes = QByteArray::fromStdString(readText(path.toStdString()));
+            QString problem;
+            if (!checkTextFileBytes(&bytes, &problem)) return Outcome{false, path + ", " + problem};
+            const int kind = count_import::kindOf(path);
+            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
+            return Outcome{r.refusal.isEmpty(), path + ", " + r.refusal};
+        };
+        const struct
+        {
+            const char *name;
+            std::string original;
+            Reader read;
+        } readers[] = {
+            {"CorvaneSummary.txt", summary,
+             [](const QString &path) {
+                 ReplotSummary s;
+                 QString problem;
+                 return Outcome{readReplotSummary(path, &s, &problem), problem};
+             }},
+            {"S1age", fixture("sheets/S1age"), countImport},
+            {"grains.GRA", fixture("sheets/grains.GRA"), countImport},
+            {"s-earthchem.txt", fixture("sheets/s-earthchem.txt"), countImport},
+            {"la_age.txt", fixture("sheets/la_age.txt"), countImport},
+            {"history.txt", "Reference sample  1\n4 0 1 0\n120 110 20\n80 90 15\n40 60 10\n0 10 5\n",
+             [](const QString &path) {
+                 DrawnHistory h;
+                 QString problem;
+                 return Outcome{readDrawnHistory(path, 1000, true, &h, &problem), problem};
+             }},
+            {"MTdata.txt", fixture("prior_dialog/hand_written.txt"),
+             [](const QString &path) {
+                 PriorFileContents contents;
+                 QString problem;
+                 const PriorRead read = readPriorFile(path, contents, &problem);
+                 return Outcome{read == PriorRead::Loaded, path + ", " + problem};
+             }},
+            {"case.run", fixture("run/two_samples.run"),
+             [](const QString &path) {
+                 ReopenedRun run;
+                 QString problem;
+                 return Outcome{readRunFile(path, &run, &problem), problem};
+             }},
+        };
+        const QRegularExpression atALine(QStringLiteral("line \\d+"));
+        Stream rng(4242);
+        for (const auto &reader : readers) {
+            int refused = 0;
+            for (int k = 0; k < 150; k++) {
+                const std::string text = damageBytes(reader.original, rng);
+                const QString path = write(reader.name, text);
+                Outcome outcome{false, QString()};
+                try {
+                    outcome = reader.read(path);
+                } catch (const std::exception &e) {
+                    QFAIL(qPrintable(shown(text, QString("escaped: ") + e.what())));
+                }
+                if (outcome.read) continue;
+                refused++;
+                // A file cut to nothing has no line to name.
+                QVERIFY2(outcome.message.contains(path) && (text.empty() || atALine.match(outcome.message).hasMatch()),
+                         qPrintable(shown(text, outcome.message)));
+            }
+            QVERIFY2(refused >= 30, qPrintable(QString("%1: %2 refused").arg(reader.name).arg(refused)));
+        }
     }
 
     // The count files are read as "Open count data" reads them: the bytes
