@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "text_reading.h"
@@ -49,9 +50,20 @@ bool openCheckedDescriptor(QFile *file, QString *problem, QIODevice::OpenMode mo
         *problem = refused ? QString::fromLatin1(refused) : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (!file->open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    // Opened again by its name, which a QFile opened on a descriptor
+    // forgets and every reader's message uses; it must still be the file
+    // just checked.
+    struct stat checked;
+    const bool known = ::fstat(fd, &checked) == 0;
+    ::close(fd);
+    if (!known || !file->open(mode | QIODevice::ReadOnly)) {
         *problem = file->errorString();
+        return false;
+    }
+    struct stat opened;
+    if (::fstat(file->handle(), &opened) != 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) {
+        file->close();
+        *problem = QString::fromLatin1(TEXT_SPECIAL_FILE_FAULT);
         return false;
     }
     return true;
