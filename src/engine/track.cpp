@@ -24,7 +24,6 @@
 #include "units.h"
 #include "checked_file.h"
 #include "text_reading.h"
-#include <sys/stat.h>
 
 // ---- Globals of the driver ---------------------------------------------------
 double MeanFTAPred_P[MAXSETS];
@@ -485,11 +484,13 @@ void runningLogPath(char* path, std::size_t size) {
 long runningLogSize() {
     char path[PATHBUF + 32];
     runningLogPath(path, sizeof path);
-    // Its size as the file system gives it, without opening what may stand
-    // in its place.
-    struct stat info;
-    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-    return static_cast<long>(info.st_size);
+    const char* refused = nullptr;
+    FILE* fp = OpenRegularFile(path, "rb", &refused);
+    if (fp == nullptr) return 0;
+    long size = 0;
+    if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
+    std::fclose(fp);
+    return size < 0 ? 0 : size;
 }
 
 // Byte range of each analysis' block in the running-age log of the current
