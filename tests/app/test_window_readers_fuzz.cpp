@@ -112,13 +112,8 @@ private slots:
         QTemporaryDir scratch;
         // The run list is named by its folder: its TRACKMCMCFILES.txt is the special file.
         const QString path = scratch.filePath(reader == "run list rename" ? "TRACKMCMCFILES.txt" : "special");
-        if (kind == "pipe")
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == "folder")
-            QVERIFY(QDir().mkdir(path));
-        else
-            QVERIFY(QFile::link("/dev/zero", path));
-        const QString expected = kind == "folder" ? "is a directory, not a file" : "is not a regular file";
+        QVERIFY(makeSpecialFile(QFile::encodeName(path).toStdString(), kind.toStdString()));
+        const QString expected = specialFileRefusal(kind.toStdString());
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         QString problem;

@@ -5,6 +5,8 @@
 // through a generator of their own, so every machine makes the same ones.
 
 #include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -187,6 +189,22 @@ inline std::string damageBytes(const std::string& text, Stream& rng)
     const size_t times = 1 + rng.below(3);
     for (size_t k = 0; k < times; k++) damaged = damageBytesOnce(damaged, rng);
     return damaged;
+}
+
+// Puts at path what a reader may be given where a file belongs: "pipe" (a
+// named pipe, which blocks an open with no writer), "folder", or "device" (a
+// link to /dev/zero, which never ends). False when it cannot be made.
+inline bool makeSpecialFile(const std::string& path, const std::string& kind)
+{
+    if (kind == "pipe") return ::mkfifo(path.c_str(), 0600) == 0;
+    if (kind == "folder") return ::mkdir(path.c_str(), 0700) == 0;
+    return ::symlink("/dev/zero", path.c_str()) == 0;
+}
+
+// What the reading layer says of such a file.
+inline const char* specialFileRefusal(const std::string& kind)
+{
+    return kind == "folder" ? "is a directory, not a file" : "is not a regular file";
 }
 
 // The words printf gives a value that is not a number or is infinite. Text

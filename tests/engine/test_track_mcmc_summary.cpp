@@ -484,6 +484,23 @@ protected:
         return ReadAll(path);
     }
 
+    // Runs the estimate on the samples file already in dir, `announced`
+    // lines of it promised; returns what it said. Its table is in dir's
+    // "Detrital.txt".
+    std::string EstimateFromWrittenSamples(RunDirectory& dir, int announced)
+    {
+        NlinesHyp = announced;
+        Niter = 2;
+        DetritalWProbMax = 0.5;
+        DetritalStream = fopen(dir.path("Detrital.txt").c_str(), "w+");
+        testing::internal::CaptureStdout();
+        WriteHypsometryEstimate();
+        std::string out = testing::internal::GetCapturedStdout();
+        fclose(DetritalStream);
+        DetritalStream = nullptr;
+        return out;
+    }
+
     double elev_[3] = {500.0, 1000.0, 1500.0};
     double prob_[3] = {0.0, 0.4, 1.0};
     double initial_[3] = {0.3, 0.4, 0.3};
@@ -560,18 +577,9 @@ TEST_F(HypsometryEstimate, AShortSamplesFileIsReportedAndReadUpToItsLastWholeLin
     FILE* f = fopen(dir.path("DetritalHypsoSamples.txt").c_str(), "w");
     fprintf(f, "1 3\n0.2 0.5 0.3 \n0.25 0.45 \n");
     fclose(f);
-    NlinesHyp = 5;  // more announced than written
-    Niter = 2;
-    DetritalWProbMax = 0.5;
-    std::string path = dir.path("Detrital.txt");
-    DetritalStream = fopen(path.c_str(), "w+");
-    testing::internal::CaptureStdout();
-    WriteHypsometryEstimate();
-    std::string out = testing::internal::GetCapturedStdout();
-    fclose(DetritalStream);
-    DetritalStream = nullptr;
+    const std::string out = EstimateFromWrittenSamples(dir, 5);  // more announced than written
     EXPECT_NE(out.find("DetritalHypsoSamples.txt, line 3"), std::string::npos) << out;
-    std::string text = ReadAll(path);
+    std::string text = ReadAll(dir.path("Detrital.txt"));
     EXPECT_NE(text.find("L 0 E 0 U 0\n"), std::string::npos);
     // One whole line: every quantile is that sample.
     EXPECT_NE(text.find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos) << text;
@@ -591,19 +599,10 @@ TEST_F(HypsometryEstimate, DamagedSamplesLinesStopTheReadingAtTheirLine)
     for (const auto& c : cases) {
         RunDirectory dir("sc2_hypso_damaged");
         std::ofstream(dir.path("DetritalHypsoSamples.txt"), std::ios::binary) << "1 3\n0.2 0.5 0.3 \n" << c.line;
-        NlinesHyp = 2;
-        Niter = 2;
-        DetritalWProbMax = 0.5;
-        std::string path = dir.path("Detrital.txt");
-        DetritalStream = fopen(path.c_str(), "w+");
-        testing::internal::CaptureStdout();
-        WriteHypsometryEstimate();
-        std::string out = testing::internal::GetCapturedStdout();
-        fclose(DetritalStream);
-        DetritalStream = nullptr;
+        const std::string out = EstimateFromWrittenSamples(dir, 2);
         EXPECT_NE(out.find(std::string("DetritalHypsoSamples.txt, ") + c.said), std::string::npos) << c.name << out;
         // Only the whole first line: every quantile is that sample.
-        EXPECT_NE(ReadAll(path).find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos)
+        EXPECT_NE(ReadAll(dir.path("Detrital.txt")).find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos)
             << c.name;
     }
 }
@@ -613,15 +612,7 @@ TEST_F(HypsometryEstimate, APipeForTheSamplesFileIsRefusedAtOnce)
 {
     RunDirectory dir("sc2_hypso_pipe");
     ASSERT_EQ(::mkfifo(dir.path("DetritalHypsoSamples.txt").c_str(), 0600), 0);
-    NlinesHyp = 2;
-    Niter = 2;
-    std::string path = dir.path("Detrital.txt");
-    DetritalStream = fopen(path.c_str(), "w+");
-    testing::internal::CaptureStdout();
-    WriteHypsometryEstimate();
-    std::string out = testing::internal::GetCapturedStdout();
-    fclose(DetritalStream);
-    DetritalStream = nullptr;
+    const std::string out = EstimateFromWrittenSamples(dir, 2);
     EXPECT_NE(out.find("DetritalHypsoSamples.txt: is not a regular file"), std::string::npos) << out;
 }
 
