@@ -419,14 +419,12 @@ void MainWindow::ConvertHeFTy()
     for (const QString &name : names) {
         if (name.isEmpty())
             continue;
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
-            prompts().warning(this, QStringLiteral("Corvane"),
-                              tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+        QByteArray bytes;
+        QString error;
+        if (!readTextFile(name, &bytes, &error)) {
+            prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(name, error));
             return;
         }
-        QByteArray bytes = file.readAll();
-        QString error;
         if (!checkTextFileBytes(&bytes, &error) || !convertExport(name, exportLines(bytes), &kineticType, &error))
             refused << tr("%1: %2").arg(name, error);
     }

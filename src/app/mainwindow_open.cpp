@@ -3,6 +3,7 @@
 // opened files, the sample settings launcher, and the placeholder question
 // of a detrital sample opened alone.
 #include "mainwindow.h"
+#include "text_file_bytes.h"
 
 #include <QAction>
 #include <QFile>
@@ -321,7 +322,8 @@ void MainWindow::gatherHeliumAndVitrinite(SampleSettingsArgs &args)
 void MainWindow::readReviewedSettings(SampleSettingsArgs &args)
 {
     QFile file(QString::fromLocal8Bit(myfoo ? myfoo : "") + QLatin1String("CentralAges.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QString why;
+    if (!openTextFileForReading(&file, &why, QIODevice::Text)) return;
     QTextStream in(&file);
     const auto next = [&in] { return in.readLine().simplified().split(' ', Qt::SkipEmptyParts); };
     // Central age, mean length, SD: the sheets give these, but a count sheet

@@ -1,5 +1,6 @@
 // The settings store (geometry and recent files), the current file, and closing.
 #include "mainwindow.h"
+#include "text_file_bytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,12 +128,14 @@ bool MainWindow::loadFile(const QString &fileName)
     return true;
 }
 
-// Only checks that the file can be opened: the file-input dialog reads it.
+// Only checks that the file can be opened, and is a file: the file-input
+// dialog reads it.
 bool MainWindow::readFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showWarning(tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
+        showWarning(tr("Cannot read file %1:\n%2.").arg(fileName, why));
         return false;
     }
     Ndata = 1;

@@ -8,6 +8,7 @@
 // file's, leaves the input dialog open with its files, for the user to go
 // on with "Open another file" or "Finish".
 #include "mopenfilesdialog.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -431,7 +432,8 @@ QString twoDecimals(double v)
 void MopenfilesDialog::writeSummary()
 {
     QFile file(MyDir + "/CentralAges.txt");
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QString why;
+    if (!openTextFileForReading(&file, &why, QIODevice::Text)) return;
     QTextStream in(&file);
     SummaryReader block(in);
     const auto say = [this](Qt::GlobalColor colour, const QString &text) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QObject>
 
+#include "checked_save_file.h"
 #include "run_state.h"
 #include "run_file_list.h"
 #include "set_up_fix.h"
@@ -35,6 +36,15 @@ bool readRunFileList(const QString &dir, QStringList *paths, QString *problem)
     for (const RunFileListEntry &entry : entries)
         paths->append(QString::fromLocal8Bit(entry.path.c_str()));
     return true;
+}
+
+bool renameInRunFileList(const QString &dir, const QString &oldPath, const QString &newPath, QString *problem)
+{
+    QStringList paths;
+    if (!readRunFileList(dir, &paths, problem)) return false;
+    QByteArray text;
+    for (const QString &path : paths) text += (path == oldPath ? newPath : path).toLocal8Bit() + '\n';
+    return writeFileReplacing(runFileListPath(dir), text, problem);
 }
 
 void takeSampleValuesFromRunState(RunDataSet *data)

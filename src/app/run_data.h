@@ -44,6 +44,11 @@ QString runFileListPath(const QString &dir);
 // in *problem, when the list cannot be read or holds too many files.
 bool readRunFileList(const QString &dir, QStringList *paths, QString *problem);
 
+// Puts newPath in place of oldPath in the run's file list, read as above and
+// replaced only by a complete new copy. False with *problem (file and line)
+// when the list cannot be read or written; it is then left as it was.
+bool renameInRunFileList(const QString &dir, const QString &oldPath, const QString &newPath, QString *problem);
+
 // The per-sample values of data sets 0 .. count - 1 from the run state that
 // the set-up filled.
 void takeSampleValuesFromRunState(RunDataSet *data);

@@ -37,9 +37,14 @@ int integerField(const QStringList &fields, int k)
     return fields.value(k).toInt(nullptr, 10);
 }
 
-QString cannotRead(const QFile &file)
+// Opens a file a run wrote: a pipe or device in its place is refused at once
+// rather than holding the window.
+bool openRunOutput(QFile *file, QIODevice::OpenMode mode, QString *problem)
 {
-    return tr("Cannot read file %1:\n%2.").arg(file.fileName(), file.errorString());
+    QString why;
+    if (openRunOutputForReading(file, &why, mode)) return true;
+    *problem = tr("Cannot read file %1:\n%2.").arg(file->fileName(), why);
+    return false;
 }
 
 // The summary line by line, numbered from 1.
@@ -284,10 +289,7 @@ QString summaryPathFor(const QString &chosen)
 bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *problem = cannotRead(file);
-        return false;
-    }
+    if (!openRunOutput(&file, QIODevice::ReadOnly | QIODevice::Text, problem)) return false;
     *summary = ReplotSummary();
     QByteArray content = file.readAll();
     QString bytesProblem;
@@ -304,10 +306,7 @@ bool scanStepHeatingFile(const QString &path, StepHeatingKind kind, int count, b
                          QVector<int> *steps, bool *binary, QString *problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = cannotRead(file);
-        return false;
-    }
+    if (!openRunOutput(&file, QIODevice::ReadOnly, problem)) return false;
     steps->fill(0, count);
     *binary = firstLineKey(file) != QLatin1String("Sample");
     file.seek(0);
@@ -321,10 +320,7 @@ bool scanStepHeatingFile(const QString &path, StepHeatingKind kind, int count, b
 bool scanLuminescenceSummary(const QString &path, int count, QVector<int> *measurements, QString *problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = cannotRead(file);
-        return false;
-    }
+    if (!openRunOutput(&file, QIODevice::ReadOnly, problem)) return false;
     measurements->fill(0, count);
     QTextStream in(&file);
     int last = -1;

@@ -1,4 +1,5 @@
 #include "working_files.h"
+#include "text_file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,10 +115,11 @@ void noteUnsavedResults(const QString &folder, const QStringList &names)
 
 QStringList notedUnsavedResults(const QString &folder)
 {
-    QFile note(unsavedResultsNoteName(folder));
-    if (!note.open(QIODevice::ReadOnly)) return {};
+    QByteArray content;
+    QString why;
+    if (!readTextFile(unsavedResultsNoteName(folder), &content, &why)) return {};
     QStringList names;
-    for (const QString &line : QString::fromLocal8Bit(note.readAll()).split('\n')) {
+    for (const QString &line : QString::fromLocal8Bit(content).split('\n')) {
         // Only plain names of the folder's own files: a damaged note never
         // reaches outside it.
         const QString name = line.trimmed();

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "mfilesavedialog.h"
+#include "run_data.h"
 #include "run_state.h"
 #include "samplesettingsdialog.h"
 #include "ui_samplesettingsdialog.h"
@@ -170,25 +171,9 @@ void ThermalHistorySDialog::Modified()
 // is replaced only by a complete new copy.
 bool ThermalHistorySDialog::rewriteFileList()
 {
-    const QString path = WorkDir + "/TRACKMCMCFILES.txt";
-    QFile list(path);
-    if (!list.exists()) return false;
-    if (!list.open(QIODevice::ReadOnly)) {
-        prompts().warning(this, "Corvane", tr("Cannot read file %1:\n%2.").arg(path, list.errorString()));
-        return false;
-    }
-    QList<QByteArray> lines = list.readAll().split('\n');
-    list.close();
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    const QByteArray oldName = MyFile.toLocal8Bit();
-    const QByteArray newName = MyfileName.toLocal8Bit();
-    QByteArray text;
-    for (const QByteArray& l : lines) text += (l == oldName ? newName : l) + '\n';
-
-    CheckedSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit()) {
-        prompts().warning(this, "Corvane", tr("Cannot write file %1:\n%2.").arg(path, out.errorString()));
-        return false;
-    }
-    return true;
+    if (!QFile::exists(runFileListPath(WorkDir))) return false;
+    QString problem;
+    if (renameInRunFileList(WorkDir, MyFile, MyfileName, &problem)) return true;
+    prompts().warning(this, "Corvane", problem);
+    return false;
 }

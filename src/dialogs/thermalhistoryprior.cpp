@@ -35,17 +35,17 @@ QString lineError(int lineNumber, const QString &what)
 class PriorLineReader
 {
 public:
-    explicit PriorLineReader(QFile &file) : in_(&file) {}
+    explicit PriorLineReader(const QStringList &lines) : lines_(lines) {}
 
     // The fields of the next line; false with *error set when the file ends.
     bool next(const QString &whatIsExpected, QStringList &fields, QString *error)
     {
-        ++lineNumber_;
-        if (in_.atEnd()) {
-            *error = lineError(lineNumber_, QStringLiteral("the file ends where %1 was expected").arg(whatIsExpected));
+        if (lineNumber_ >= lines_.size()) {
+            *error = lineError(lineNumber_ + 1,
+                               QStringLiteral("the file ends where %1 was expected").arg(whatIsExpected));
             return false;
         }
-        fields = splitFields(in_.readLine());
+        fields = splitFields(lines_.at(lineNumber_++));
         return true;
     }
 
@@ -77,7 +77,7 @@ public:
     int lineNumber() const { return lineNumber_; }
 
 private:
-    QTextStream in_;
+    QStringList lines_;
     int lineNumber_ = 0;
 };
 
@@ -157,11 +157,15 @@ PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QStrin
 {
     QFile file(path);
     QString why;
-    if (path.isEmpty() || !openTextFileForReading(&file, &why, QIODevice::Text)) {
+    if (path.isEmpty() || !openTextFileForReading(&file, &why)) {
         *error = path.isEmpty() ? QStringLiteral("No file name given") : why;
         return PriorRead::OpenFailed;
     }
-    PriorLineReader reader(file);
+    // A NUL would cut a number short, UTF-16 or lone carriage returns run
+    // the lines together: such bytes are refused with their line.
+    QByteArray content = file.readAll();
+    if (!checkTextFileBytes(&content, error)) return PriorRead::Malformed;
+    PriorLineReader reader(textLines(content));
     PriorFileContents read;
     if (!readCount(reader, read.count, error)) return PriorRead::Malformed;
     const QString generalLine = QStringLiteral("the general prior line");

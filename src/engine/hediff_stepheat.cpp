@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "text_reading.h"
 
 int He43SHORT[MAXSETS][HE43_STEP_CAP];
 double He43R1[MAXSETS];
@@ -1000,8 +1001,12 @@ bool read_text_steps(FILE* f, RerunBlock* b)
 int parse_rerun_file(const char* path, RerunBlock* blocks)
 {
     for (int s = 0; s < MAXSETS; s++) blocks[s].present = 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return 1;
+    const char* refused = nullptr;
+    FILE* f = OpenRegularFile(path, "rb", &refused);
+    if (!f) {
+        if (refused) std::printf("%s: %s\n", path, refused);
+        return 1;
+    }
     unsigned char head[2] = {1, 1};
     const size_t got = std::fread(head, 1, 2, f);
     std::rewind(f);

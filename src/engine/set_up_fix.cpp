@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 // Which constraint lines each data set's file held (for "CentralAges.txt",
 // the run control and the profile's temperature difference).
@@ -196,10 +197,12 @@ bool startsWithNoCase(const char* text, const char* prefix)
     return true;
 }
 
+// Looked at, not opened: opening a named pipe would wait for a writer. The
+// reader of the file then refuses what is no regular file, naming it.
 bool fileExists(const char* path)
 {
-    FileCloser f(std::fopen(path, "r"));
-    return f.f != nullptr;
+    struct stat info;
+    return ::stat(path, &info) == 0;
 }
 
 // ---- Per-sample state -------------------------------------------------------------

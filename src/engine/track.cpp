@@ -23,6 +23,7 @@
 #include "track_kernels.h"
 #include "units.h"
 #include "checked_file.h"
+#include "text_reading.h"
 
 // ---- Globals of the driver ---------------------------------------------------
 double MeanFTAPred_P[MAXSETS];
@@ -483,7 +484,8 @@ void runningLogPath(char* path, std::size_t size) {
 long runningLogSize() {
     char path[PATHBUF + 32];
     runningLogPath(path, sizeof path);
-    FILE* fp = std::fopen(path, "rb");
+    const char* refused = nullptr;
+    FILE* fp = OpenRegularFile(path, "rb", &refused);
     if (fp == nullptr) return 0;
     long size = 0;
     if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
@@ -763,7 +765,8 @@ void copyRunningBlock(FILE* fp, int a) {
     if (s_runningEnd[a] <= s_runningStart[a]) return;
     char path[PATHBUF + 32];
     runningLogPath(path, sizeof path);
-    FILE* in = std::fopen(path, "rb");
+    const char* refused = nullptr;
+    FILE* in = OpenRegularFile(path, "rb", &refused);
     if (in == nullptr) return;
     if (std::fseek(in, s_runningStart[a], SEEK_SET) == 0) {
         char line[1024];

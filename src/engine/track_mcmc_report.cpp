@@ -18,6 +18,7 @@
 #include "sorting.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
+#include "text_reading.h"
 
 namespace {
 
@@ -77,17 +78,20 @@ bool ReadLine(FILE* fp, std::string& line)
     return c != EOF || !line.empty();
 }
 
-// The weights of one sample line; the number of values read.
+// The weights of one sample line, decimal numbers only (a "nan" the run may
+// have written ends them); the number of values read.
 int ParseWeights(const std::string& line, std::vector<double>& w)
 {
-    const char* p = line.c_str();
+    static const char* const blanks = " \t\r";
+    std::size_t at = line.find_first_not_of(blanks);
     int got = 0;
     for (double& x : w) {
-        char* end = nullptr;
-        x = strtod(p, &end);
-        if (end == p) break;
-        p = end;
+        if (at == std::string::npos) break;
+        const std::size_t end = line.find_first_of(blanks, at);
+        const std::string field = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (ParseDecimal(field.c_str(), &x) != DECIMAL_NUMBER) break;
         got++;
+        at = end == std::string::npos ? end : line.find_first_not_of(blanks, end);
     }
     return got;
 }
@@ -99,9 +103,10 @@ void ReadHypsometrySamples(HypsometrySamples& h, int capacity)
     const int n = HypsometryPointCount();
     std::string path = std::string(myfoo ? myfoo : "") + "DetritalHypsoSamples.txt";
     CloseRunFile(&streamHyp);
-    streamHyp = fopen(path.c_str(), "r");
+    const char* refused = nullptr;
+    streamHyp = OpenTextFile(path.c_str(), "r", &refused);
     if (!streamHyp) {
-        printf("Cannot read %s: no hypsometry estimate\n", path.c_str());
+        printf("Cannot read %s%s%s: no hypsometry estimate\n", path.c_str(), refused ? ": " : "", refused ? refused : "");
         return;
     }
     std::string line;
@@ -113,6 +118,10 @@ void ReadHypsometrySamples(HypsometrySamples& h, int capacity)
     std::vector<double> w(n);
     while (ReadLine(streamHyp, line)) {
         lineNumber++;
+        if (line.find('\0') != std::string::npos) {
+            printf("%s, line %d: %s; reading stopped\n", path.c_str(), lineNumber, TEXT_NUL_FAULT);
+            break;
+        }
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         if (h.count >= capacity) {
             printf("%s, line %d: more sample lines than the %d kept samples; the rest is not read\n",

@@ -1,4 +1,5 @@
 #include "monitor_records.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plottt_io.h"
 
@@ -27,10 +28,11 @@ bool openRecordFile(QFile& file, ReadOutcome& outcome)
         outcome.missing = true;
         return false;
     }
-    if (file.open(QIODevice::ReadOnly))
+    QString why;
+    if (openRunOutputForReading(&file, &why))
         return true;
     plottt::reportReturning();
-    outcome.problem = QString("Cannot read file %1:\n%2.").arg(file.fileName(), file.errorString());
+    outcome.problem = QString("Cannot read file %1:\n%2.").arg(file.fileName(), why);
     return false;
 }
 

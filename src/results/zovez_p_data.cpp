@@ -2,6 +2,7 @@
 // "Ignore Input Data" toggle.
 
 #include "zovez_p.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include "zovez_p_shell.h"
@@ -36,8 +37,9 @@ void ZOVEZ_P::Output_to_file()
         return;
     // A missing export is reported, not taken as a reason to end the program.
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        prompts().warning(this, "Corvane", QString("Cannot read file %1:\n%2.").arg(source, in.errorString()));
+    QString why;
+    if (!openRunOutputForReading(&in, &why)) {
+        prompts().warning(this, "Corvane", QString("Cannot read file %1:\n%2.").arg(source, why));
         return;
     }
     // The save dialog has already asked before replacing a file: replace it

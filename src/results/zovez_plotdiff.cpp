@@ -1,4 +1,5 @@
 #include "zovez_plotdiff.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plotdiff_he43.h"
 #include "zovez_plotdiff_items.h"
@@ -242,7 +243,8 @@ plotdiff::He43Chain readChain(int sample, bool& haveFile)
     QFile file(MyPath + "/43HeDiff.txt");
     haveFile = file.exists();
     if (!haveFile) return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!openRunOutputForReading(&file, &why)) {
         plottt::reportReturning();
         haveFile = false;
         return {};

@@ -1,4 +1,5 @@
 #include "zovez_plotdiff_items.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plotpred_items.h"
 
@@ -150,9 +151,9 @@ bool openRunOutput(QFile* file, QwtPlot* plot, QWidget* parent, const QString& t
                              false);
         return false;
     }
-    if (file->open(QIODevice::ReadOnly)) return true;
-    predplot::leaveEmpty(plot, parent, title,
-                         QString("Cannot read file %1:\n%2.").arg(file->fileName(), file->errorString()), false);
+    QString why;
+    if (openRunOutputForReading(file, &why)) return true;
+    predplot::leaveEmpty(plot, parent, title, QString("Cannot read file %1:\n%2.").arg(file->fileName(), why), false);
     return false;
 }
 

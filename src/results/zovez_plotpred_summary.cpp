@@ -1,4 +1,5 @@
 #include "zovez_plotpred_summary.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plottt_io.h"
 
@@ -542,8 +543,9 @@ bool readModel(const QString& path, Model model, ModelBlocks* out, ReadError* er
         error->what = "the run summary does not exist: no run has written it here yet";
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        error->what = "the run summary cannot be read: " + file.errorString();
+    QString why;
+    if (!openRunOutputForReading(&file, &why)) {
+        error->what = "the run summary cannot be read: " + why;
         return false;
     }
     Cursor in(&file, path);

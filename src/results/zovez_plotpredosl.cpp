@@ -1,4 +1,5 @@
 #include "zovez_plotpredosl.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plotdiff_text.h"
 #include "zovez_plotpred_summary.h"
@@ -141,8 +142,9 @@ bool readLuminescence(const QString& path, int sample, int ordinal, Luminescence
         *error = path + ": the luminescence summary does not exist: the run had no luminescence data";
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + ": the luminescence summary cannot be read: " + file.errorString();
+    QString why;
+    if (!openRunOutputForReading(&file, &why)) {
+        *error = path + ": the luminescence summary cannot be read: " + why;
         return false;
     }
     plottt::LineReader in(&file);

@@ -1,4 +1,5 @@
 #include "zovez_plottt_density.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plottt_io.h"
 #include "zovez_plottt_prior.h"
@@ -343,8 +344,9 @@ QSpectrogramPlot::QSpectrogramPlot(QWidget* parent, QString filename, int MySamp
     QFile summary(MyDir + "/CorvaneSummary.txt");
     if (!summary.exists())
         return;
-    if (!summary.open(QIODevice::ReadOnly)) {
-        plottt::warnCannotOpenParameters(this, summary);
+    QString why;
+    if (!openRunOutputForReading(&summary, &why)) {
+        plottt::warnCannotOpenParameters(this, summary, why);
         return;
     }
     Models models;
@@ -417,8 +419,9 @@ bool QSpectrogramPlot::readGrid(int sample, Grid& grid)
     QFile file(MyDir + "/MCMC_tto_fix.txt");
     if (!file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        plottt::warnCannotOpenParameters(this, file);
+    QString why;
+    if (!openRunOutputForReading(&file, &why)) {
+        plottt::warnCannotOpenParameters(this, file, why);
         return false;
     }
     if (BinaryOutput) {

@@ -1,4 +1,5 @@
 #include "zovez_plottt_io.h"
+#include "text_file_bytes.h"
 
 #include "shell_globals.h"
 #include "user_prompts.h"
@@ -242,17 +243,17 @@ void reportReturning()
     std::fflush(stdout);
 }
 
-void warnCannotOpenParameters(QWidget* parent, const QFile& file)
+void warnCannotOpenParameters(QWidget* parent, const QFile& file, const QString& why)
 {
-    prompts().warning(parent, "Corvane",
-                      QString("Cannot Open Previous Parameters file %1:\n%2.").arg(file.fileName(), file.errorString()));
+    prompts().warning(parent, "Corvane", QString("Cannot Open Previous Parameters file %1:\n%2.").arg(file.fileName(), why));
 }
 
 bool openRunSummary(QFile* summary)
 {
     if (!summary->exists())
         return false;
-    if (!summary->open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!openRunOutputForReading(summary, &why)) {
         reportReturning();
         return false;
     }

@@ -123,11 +123,11 @@ void reportReturning();
 
 // The history plots' warning that one of the run's files cannot be opened:
 // "Cannot Open Previous Parameters file <name>:\n<reason>.", titled "Corvane".
-void warnCannotOpenParameters(QWidget* parent, const QFile& file);
+void warnCannotOpenParameters(QWidget* parent, const QFile& file, const QString& why);
 
 // Opens the run summary `summary` for reading. False when it is missing (no
-// run yet: nothing to plot, nothing said) or cannot be opened (after the
-// failure note).
+// run yet: nothing to plot, nothing said) or cannot be opened, a pipe or
+// device in its place among the reasons (after the failure note).
 bool openRunSummary(QFile* summary);
 
 } // namespace plottt

@@ -1,4 +1,5 @@
 #include "zovez_plottt_offhist.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
@@ -89,11 +90,11 @@ ZOVEZ_plotOffHist::ZOVEZ_plotOffHist(QWidget* parent, QString filename, int Sing
     const QString title = filename + " : " + (present ? "Present Day Offset" : "PalaeoOffset");
     QFile summary(MyPath + "/CorvaneSummary.txt");
     QVector<double> values;
-    QString error;
+    QString error, why;
     if (!summary.exists())
         error = summary.fileName() + ": the run summary does not exist: no run has written it here yet";
-    else if (!summary.open(QIODevice::ReadOnly))
-        error = summary.fileName() + ": the run summary cannot be read: " + summary.errorString();
+    else if (!openRunOutputForReading(&summary, &why))
+        error = summary.fileName() + ": the run summary cannot be read: " + why;
     else
         readOffsets(summary, present, values, &error);
     if (!error.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "zovez_plottt_pdf.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
@@ -106,11 +107,11 @@ ZOVEZ_plotPDF::ZOVEZ_plotPDF(QWidget* parent, QString filename) : QwtPlot(parent
     setAutoReplot(false);
     QFile file(MyPath + "/PDF.txt");
     Window w;
-    QString error;
+    QString error, why;
     if (!file.exists())
         error = file.fileName() + ": the picked time-window file does not exist";
-    else if (!file.open(QIODevice::ReadOnly))
-        error = file.fileName() + ": the picked time-window file cannot be read: " + file.errorString();
+    else if (!openRunOutputForReading(&file, &why))
+        error = file.fileName() + ": the picked time-window file cannot be read: " + why;
     else if (readWindow(file, w, &error)) {
         for (int k = 0; k < w.mean.size(); ++k) {
             sum[0] += w.mean.at(k);

@@ -1,4 +1,5 @@
 #include "zovez_plottt_prior.h"
+#include "text_file_bytes.h"
 
 #include "zovez_plottt_io.h"
 
@@ -50,8 +51,9 @@ PriorFileState readPriorOverlay(QWidget* parent, const QString& path, PriorOverl
 {
     overlay = PriorOverlay();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        warnCannotOpenParameters(parent, file);
+    QString why;
+    if (!openTextFileForReading(&file, &why)) {
+        warnCannotOpenParameters(parent, file, why);
         return file.exists() ? PriorFileState::Unreadable : PriorFileState::Missing;
     }
     LineReader in(&file);

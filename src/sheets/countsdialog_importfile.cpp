@@ -48,17 +48,15 @@ bool CountsDialog::importCountFile(const QString &fileName)
 {
     using namespace count_import;
     HeFTy_TrackKey_EarthChem = kindOf(fileName);
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString problem;
+    if (fileName.isEmpty() || !readTextFile(fileName, &bytes, &problem)) {
         prompts().warning(this, QStringLiteral("Corvane"),
-                             QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+                          QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, problem));
         return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
     // Bytes that are no text, or a value no sample can have: the file is
     // refused whole and the sheet stays as it was.
-    QString problem;
     Result r;
     if (checkTextFileBytes(&bytes, &problem))
         r = parse(cleanLines(bytes, HeFTy_TrackKey_EarthChem), HeFTy_TrackKey_EarthChem, fileName);

@@ -97,6 +97,17 @@ QString firstUnreadableLength(const QStringList &copy, int firstLine)
     return QString();
 }
 
+// Why a length file, its track lines in copy from its column header (file
+// line start + 1), cannot be read at all; empty when it can.
+QString importRefusal(int kind, int start, const QStringList &copy)
+{
+    if (kind == TrackKeyFile)
+        return QObject::tr("track lengths are not read from TrackKey files");
+    if (kind == HeFTyFile && start < 0)
+        return QObject::tr("no column header naming length and angle");
+    return kind == HeFTyFile ? firstUnreadableLength(copy, start + 1) : QString();
+}
+
 // The file's bytes as text lines: a NUL (which would cut a length short)
 // or UTF-16 text is refused; lone carriage returns end lines like line feeds,
 // as old Mac OS programs wrote them.
@@ -371,19 +382,19 @@ void LengthsDialog::HeFTy()
         return;
     }
 
+    // The whole file is read and judged before the sheet changes: a refused
+    // file leaves the sheet's name, Cf box and working copy as they were.
     QStringList copy;
-    RunName = normalised(raw.value(0), kind);
     int start = 0;
+    bool cfIrradiated = false;
     if (kind == HeFTyFile) {
         start = -1;
         for (int i = 1; i < raw.size() && start < 0; ++i) {
             const QString line = normalised(raw[i], kind);
             if (isColumnHeader(line))
                 start = i;
-            else if (line.contains(QLatin1String("Cf-irradiated"))) {
-                Cftracks = 1;
-                CfcheckBox->setChecked(true);
-            }
+            else if (line.contains(QLatin1String("Cf-irradiated")))
+                cfIrradiated = true;
         }
     }
     for (int i = std::max(start, 0); i < raw.size() && start >= 0; ++i)
@@ -391,11 +402,15 @@ void LengthsDialog::HeFTy()
     // A final line end gives no line of its own.
     if (!copy.isEmpty() && copy.last().isEmpty() && raw.last().isEmpty())
         copy.removeLast();
-    const QString badLength = kind == HeFTyFile && start >= 0 ? firstUnreadableLength(copy, start + 1) : QString();
-    if (!badLength.isEmpty()) {
-        // Refused before the sheet or its working copy changes.
-        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, badLength));
+    const QString refusal = importRefusal(kind, start, copy);
+    if (!refusal.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, refusal));
         return;
+    }
+    RunName = normalised(raw.value(0), kind);
+    if (cfIrradiated) {
+        Cftracks = 1;
+        CfcheckBox->setChecked(true);
     }
     HeFTy_TrackKey_EarthChem = kind;
     QString text = copy.join(QLatin1Char('\n'));
@@ -408,17 +423,8 @@ void LengthsDialog::HeFTy()
                           tr("Cannot write file %1:\n%2.").arg(copyName, scratch.errorString()));
 
     QTextStream in(&text);
-    if (kind == TrackKeyFile) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot read file %1:\n%2.")
-                              .arg(fileName, tr("track lengths are not read from TrackKey files")));
-    } else if (kind == EarthChemFile) {
+    if (kind == EarthChemFile)
         readEarthChemCopy(in);
-    } else if (start < 0) {
-        prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("Cannot read file %1:\n%2.")
-                              .arg(fileName, tr("no column header naming length and angle")));
-    } else {
+    else
         readHeFTyCopy(in, in.readLine());
-    }
 }

@@ -166,13 +166,8 @@ private slots:
         QTemporaryDir scratch;
         // The run list is read from a folder: its TRACKMCMCFILES.txt is the special file.
         const QString path = reader == "run list" ? scratch.filePath("TRACKMCMCFILES.txt") : scratch.filePath("special");
-        if (kind == "pipe")
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == "folder")
-            QVERIFY(QDir().mkdir(path));
-        else
-            QVERIFY(QFile::link("/dev/zero", path));
-        const QString expected = kind == "folder" ? "is a directory, not a file" : "is not a regular file";
+        QVERIFY(makeSpecialFile(QFile::encodeName(path).toStdString(), kind.toStdString()));
+        const QString expected = specialFileRefusal(kind.toStdString());
         QString problem;
         bool read = true;
         if (reader == "run file") {

@@ -11,13 +11,23 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "../common/damaged_text.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "countsdialog.h"
 #include "countsdialog_import.h"
 #include "drawn_history_file.h"
 #include "input_limits.h"
 #include "mainwindow.h"
+#include "monitor_records.h"
+#include "zovez_plotpred_summary.h"
+#include "zovez_plotpredosl.h"
+#include "run_data.h"
+#include "run_file_reader.h"
 #include "run_state.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
@@ -79,6 +89,107 @@ private slots:
     }
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
 
+    // A named pipe, a device and a folder given where a file belongs are
+    // refused at once, saying what they are: before, these readers blocked on
+    // the pipe until something wrote into it (forever, for a user) and read
+    // /dev/zero until memory ran out.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const char *reader : {"count import", "HeFTy conversion", "run summary", "step heating",
+                                   "luminescence summary", "run list rename", "predictions plot",
+                                   "model summary plot", "luminescence plot"}) {
+            for (const char *kind : {"pipe", "device", "folder"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
+        }
+    }
+
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QTemporaryDir scratch;
+        // The run list is named by its folder: its TRACKMCMCFILES.txt is the special file.
+        const QString path = scratch.filePath(reader == "run list rename" ? "TRACKMCMCFILES.txt" : "special");
+        QVERIFY(makeSpecialFile(QFile::encodeName(path).toStdString(), kind.toStdString()));
+        const QString expected = specialFileRefusal(kind.toStdString());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        QString problem;
+        QVector<int> counts;
+        bool read = true;
+        if (reader == "count import") {
+            CountsDialog sheet(nullptr, 0, false);
+            read = sheet.importCountFile(path);
+            problem = prompts.lastMessage();
+        } else if (reader == "HeFTy conversion") {
+            prompts.answerOpenFiles({path});
+            MainWindow w;
+            w.ConvertHeFTy();
+            read = !prompts.lastMessage().startsWith("Corvane|Cannot read file " + path);
+            problem = prompts.lastMessage();
+        } else if (reader == "run summary") {
+            ReplotSummary summary;
+            read = readReplotSummary(path, &summary, &problem);
+        } else if (reader == "step heating") {
+            bool binary = false;
+            read = scanStepHeatingFile(path, StepHeatingKind::He43, 2, true, &counts, &binary, &problem);
+        } else if (reader == "luminescence summary") {
+            read = scanLuminescenceSummary(path, 2, &counts, &problem);
+        } else if (reader == "run list rename") {
+            read = renameInRunFileList(scratch.path(), "a.txt", "b.txt", &problem);
+        } else if (reader == "predictions plot") {
+            problem = monitor::readPredictions(path, false, true, 0, nullptr).problem;
+            read = problem.isEmpty();
+        } else if (reader == "model summary plot") {
+            predsum::ModelBlocks blocks;
+            predsum::ReadError error;
+            read = predsum::readModel(path, predsum::Model::MaxLikelihood, &blocks, &error);
+            problem = error.message();
+        } else {
+            predplot::LuminescenceSummary summary;
+            read = predplot::readLuminescence(path, 0, 0, &summary, &problem);
+        }
+        QVERIFY(!read);
+        QVERIFY2(problem.contains(path) && problem.contains(expected), qPrintable(problem));
+    }
+
+    // The run list's sample renamed by the sample settings' "Save as": the
+    // list is read as the run reads it (blank lines passed over, bytes that
+    // are no text refused) and replaced only by a whole new copy. Before, the
+    // dialog split the bytes itself and wrote a NUL-damaged list back as it
+    // found it.
+    void runListRenameReadsTheListAsTheRunDoes_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("renamed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("renamed") << QByteArray("/d/a.txt\n/d/old.txt\n") << QByteArray("/d/a.txt\n/d/new.txt\n")
+                                 << "";
+        QTest::newRow("blank line, CR LF, byte-order mark")
+            << QByteArray("\xEF\xBB\xBF/d/old.txt\r\n\r\n/d/a.txt\r\n") << QByteArray("/d/new.txt\n/d/a.txt\n") << "";
+        QTest::newRow("NUL") << QByteArray("/d/a.txt\n/d/o\0ld.txt\n", 21) << QByteArray()
+                             << "TRACKMCMCFILES.txt, line 2: holds a NUL byte";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE/\0d\0\n\0", 8) << QByteArray() << "holds UTF-16 text";
+    }
+
+    void runListRenameReadsTheListAsTheRunDoes()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, renamed);
+        QFETCH(QString, refusal);
+        QTemporaryDir scratch;
+        const QString path = runFileListPath(scratch.path());
+        writeText(path.toStdString(), list.toStdString());
+        QString problem;
+        const bool done = renameInRunFileList(scratch.path(), "/d/old.txt", "/d/new.txt", &problem);
+        QCOMPARE(done, refusal.isEmpty());
+        QVERIFY2(problem.contains(refusal), qPrintable(problem));
+        const QByteArray after = QByteArray::fromStdString(readText(path.toStdString()));
+        QCOMPARE(after, done ? renamed : list);
+    }
+
     void damagedSummariesAreRefusedOrWithinTheirRanges()
     {
         // The header and the prior echo, which the reader checks, with the
@@ -113,6 +224,89 @@ private slots:
             QVERIFY(s.nHypsometry >= 0 && s.nHypsometry <= MAXHYPSO);
         }
         QVERIFY2(refused >= 20, qPrintable(QString::number(refused)));
+    }
+
+    // Copies damaged byte by byte, blind to each file's layout (a bit
+    // flipped, a byte lost, the file cut short, a NUL, "nan" or a huge number
+    // put anywhere, a line doubled), given to each window reader with its
+    // sound fixture: none may crash or throw; each copy is read or refused
+    // naming its file and a line.
+    void byteDamagedFilesAreReadOrRefusedAtALine()
+    {
+        struct Outcome
+        {
+            bool read;
+            QString message; // the refusal as the window shows it
+        };
+        using Reader = std::function<Outcome(const QString &)>;
+        const std::vector<std::string> summaryLines = splitLines(fixture("results/run_profile/CorvaneSummary.txt"));
+        const std::string summary = joinLines(std::vector<std::string>(summaryLines.begin(), summaryLines.begin() + 19))
+                                    + "CHAIN 1 1 0\nCHAIN END\n";
+        const Reader countImport = [](const QString &path) {
+            QByteArray bytes = QByteArray::fromStdString(readText(path.toStdString()));
+            QString problem;
+            if (!checkTextFileBytes(&bytes, &problem)) return Outcome{false, path + ", " + problem};
+            const int kind = count_import::kindOf(path);
+            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
+            return Outcome{r.refusal.isEmpty(), path + ", " + r.refusal};
+        };
+        const struct
+        {
+            const char *name;
+            std::string original;
+            Reader read;
+        } readers[] = {
+            {"CorvaneSummary.txt", summary,
+             [](const QString &path) {
+                 ReplotSummary s;
+                 QString problem;
+                 return Outcome{readReplotSummary(path, &s, &problem), problem};
+             }},
+            {"S1age", fixture("sheets/S1age"), countImport},
+            {"grains.GRA", fixture("sheets/grains.GRA"), countImport},
+            {"s-earthchem.txt", fixture("sheets/s-earthchem.txt"), countImport},
+            {"la_age.txt", fixture("sheets/la_age.txt"), countImport},
+            {"history.txt", "Reference sample  1\n4 0 1 0\n120 110 20\n80 90 15\n40 60 10\n0 10 5\n",
+             [](const QString &path) {
+                 DrawnHistory h;
+                 QString problem;
+                 return Outcome{readDrawnHistory(path, 1000, true, &h, &problem), problem};
+             }},
+            {"MTdata.txt", fixture("prior_dialog/hand_written.txt"),
+             [](const QString &path) {
+                 PriorFileContents contents;
+                 QString problem;
+                 const PriorRead read = readPriorFile(path, contents, &problem);
+                 return Outcome{read == PriorRead::Loaded, path + ", " + problem};
+             }},
+            {"case.run", fixture("run/two_samples.run"),
+             [](const QString &path) {
+                 ReopenedRun run;
+                 QString problem;
+                 return Outcome{readRunFile(path, &run, &problem), problem};
+             }},
+        };
+        const QRegularExpression atALine(QStringLiteral("line \\d+"));
+        Stream rng(4242);
+        for (const auto &reader : readers) {
+            int refused = 0;
+            for (int k = 0; k < 150; k++) {
+                const std::string text = damageBytes(reader.original, rng);
+                const QString path = write(reader.name, text);
+                Outcome outcome{false, QString()};
+                try {
+                    outcome = reader.read(path);
+                } catch (const std::exception &e) {
+                    QFAIL(qPrintable(shown(text, QString("escaped: ") + e.what())));
+                }
+                if (outcome.read) continue;
+                refused++;
+                // A file cut to nothing has no line to name.
+                QVERIFY2(outcome.message.contains(path) && (text.empty() || atALine.match(outcome.message).hasMatch()),
+                         qPrintable(shown(text, outcome.message)));
+            }
+            QVERIFY2(refused >= 30, qPrintable(QString("%1: %2 refused").arg(reader.name).arg(refused)));
+        }
     }
 
     // The count files are read as "Open count data" reads them: the bytes

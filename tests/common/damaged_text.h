@@ -5,6 +5,8 @@
 // through a generator of their own, so every machine makes the same ones.
 
 #include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -139,6 +141,70 @@ inline std::string mutate(const std::string& text, Stream& rng, size_t firstLine
     const size_t times = 1 + rng.below(3);
     for (size_t k = 0; k < times; k++) damaged = mutateOnce(damaged, rng, firstLine);
     return damaged;
+}
+
+// One damage to the bytes of a file, blind to its layout: a bit flipped, a
+// byte lost, the file cut short, a NUL, a huge number or "nan" put anywhere,
+// a line doubled.
+inline std::string damageBytesOnce(const std::string& text, Stream& rng)
+{
+    static const char* const kInserted[] = {"nan", "-nan", "inf", "1e308", "1e999", "99999999999999999999",
+                                            "2147483648", "-1e308", "0x7fffffff"};
+    std::string damaged = text;
+    const size_t at = rng.below(damaged.size() + 1);
+    switch (rng.below(7)) {
+    case 0:  // a bit flipped
+        if (at < damaged.size()) damaged[at] = static_cast<char>(damaged[at] ^ (1 << rng.below(8)));
+        break;
+    case 1:  // a byte lost
+        if (at < damaged.size()) damaged.erase(at, 1);
+        break;
+    case 2:  // the file cut short
+        damaged.resize(at);
+        break;
+    case 3:  // a NUL
+        damaged.insert(at, 1, '\0');
+        break;
+    case 4:  // a number too large, or no number at all
+        damaged.insert(at, kInserted[rng.below(sizeof kInserted / sizeof kInserted[0])]);
+        break;
+    case 5: {  // the line around `at` doubled
+        const size_t start = at == 0 ? 0 : damaged.rfind('\n', at - 1) + 1;
+        size_t end = damaged.find('\n', at);
+        end = end == std::string::npos ? damaged.size() : end + 1;
+        damaged.insert(start, damaged.substr(start, end - start));
+        break;
+    }
+    default:  // a field's digits doubled: a value ten to a thousand times larger
+        if (at < damaged.size() && std::isdigit(static_cast<unsigned char>(damaged[at])))
+            damaged.insert(at, damaged.substr(at, 1 + rng.below(3)));
+        break;
+    }
+    return damaged;
+}
+
+inline std::string damageBytes(const std::string& text, Stream& rng)
+{
+    std::string damaged = text;
+    const size_t times = 1 + rng.below(3);
+    for (size_t k = 0; k < times; k++) damaged = damageBytesOnce(damaged, rng);
+    return damaged;
+}
+
+// Puts at path what a reader may be given where a file belongs: "pipe" (a
+// named pipe, which blocks an open with no writer), "folder", or "device" (a
+// link to /dev/zero, which never ends). False when it cannot be made.
+inline bool makeSpecialFile(const std::string& path, const std::string& kind)
+{
+    if (kind == "pipe") return ::mkfifo(path.c_str(), 0600) == 0;
+    if (kind == "folder") return ::mkdir(path.c_str(), 0700) == 0;
+    return ::symlink("/dev/zero", path.c_str()) == 0;
+}
+
+// What the reading layer says of such a file.
+inline const char* specialFileRefusal(const std::string& kind)
+{
+    return kind == "folder" ? "is a directory, not a file" : "is not a regular file";
 }
 
 // The words printf gives a value that is not a number or is infinite. Text

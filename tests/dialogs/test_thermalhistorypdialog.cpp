@@ -760,6 +760,9 @@ private slots:
                                          << "line 4: the offset line: offset 1e+06 +- 0 C is wider";
         QTest::newRow("nan temperature") << "2\n100 50 nan 70 1000 0 0\n" + tail << "line 2: \"nan\"";
         QTest::newRow("hexadecimal time") << "2\n0x10 50 70 70 1000 0 0\n" + tail << "line 2: \"0x10\"";
+        // The NUL cut 70 C to 7 C without a word.
+        QTest::newRow("NUL in a temperature") << QByteArray("2\n100 50 7\0" "0 70 1000 0 0\n", 25) + tail
+                                              << "line 2: holds a NUL byte";
     }
 
     void impossibleBoxesAreRefused()

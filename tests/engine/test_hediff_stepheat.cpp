@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -452,6 +453,21 @@ TEST_F(StepHeatFit, TextAndBinaryFilesHoldTheSameValues)
     // Step 4 is not used: its number is written negative.
     EXPECT_EQ(diffText[2 + 14 * 3], -4);
     EXPECT_EQ(diffText[2], 1);
+}
+
+// A pipe or a folder where the kept fits belong is refused at once, as a file
+// that cannot be read; before, opening the pipe waited for a writer forever.
+TEST(He43RerunFile, APipeOrFolderInItsPlaceIsRefusedAtOnce)
+{
+    for (const char* kind : {"pipe", "folder"}) {
+        RunDirectory dir("he43_rerun_special");
+        const std::string path = dir.path("43HeDiffRERUN.txt");
+        ASSERT_EQ(std::string(kind) == "pipe" ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700), 0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ReadHe43RerunBlock(path.c_str(), 0), 1) << kind;
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find(path + ": is "), std::string::npos) << said;
+    }
 }
 
 TEST_F(StepHeatFit, RerunBlockReadBackReproducesTheArrays)

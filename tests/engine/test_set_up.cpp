@@ -8,6 +8,7 @@
 #include "osl.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -717,6 +718,25 @@ TEST_F(SetUpTest, DirectoryInPlaceOfACompanionFileIsNamed)
         writeList({dir + "s.txt"});
         EXPECT_LT(runSetup(1), 0.0f);
         EXPECT_EQ(std::string(SetupMessage), companion + ": is a directory, not a file");
+        fs::remove(companion);
+        freeAllSetupMemory();
+    }
+}
+
+// A named pipe where a companion file belongs is refused by its reader:
+// the look for the companion no longer opens it, which waited for a writer.
+TEST_F(SetUpTest, PipeInPlaceOfACompanionFileIsNamed)
+{
+    // ("Hy" is refused for this sample before it is read: it is no detrital one.)
+    for (const char* infix : {"43", "Ar", "He", "OS", "Pr"}) {
+        SCOPED_TRACE(infix);
+        writeFile(dir + "s.txt", withHe(heAnalyses(1)));
+        const std::string companion = dir + "s" + infix + ".txt";
+        ASSERT_EQ(::mkfifo(companion.c_str(), 0600), 0);
+        writeList({dir + "s.txt"});
+        EXPECT_LT(runSetup(1), 0.0f);
+        EXPECT_NE(std::string(SetupMessage).find(companion + ": is not a regular file"), std::string::npos)
+            << SetupMessage;
         fs::remove(companion);
         freeAllSetupMemory();
     }

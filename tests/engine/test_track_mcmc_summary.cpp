@@ -484,6 +484,23 @@ protected:
         return ReadAll(path);
     }
 
+    // Runs the estimate on the samples file already in dir, `announced`
+    // lines of it promised; returns what it said. Its table is in dir's
+    // "Detrital.txt".
+    std::string EstimateFromWrittenSamples(RunDirectory& dir, int announced)
+    {
+        NlinesHyp = announced;
+        Niter = 2;
+        DetritalWProbMax = 0.5;
+        DetritalStream = fopen(dir.path("Detrital.txt").c_str(), "w+");
+        testing::internal::CaptureStdout();
+        WriteHypsometryEstimate();
+        std::string out = testing::internal::GetCapturedStdout();
+        fclose(DetritalStream);
+        DetritalStream = nullptr;
+        return out;
+    }
+
     double elev_[3] = {500.0, 1000.0, 1500.0};
     double prob_[3] = {0.0, 0.4, 1.0};
     double initial_[3] = {0.3, 0.4, 0.3};
@@ -560,21 +577,43 @@ TEST_F(HypsometryEstimate, AShortSamplesFileIsReportedAndReadUpToItsLastWholeLin
     FILE* f = fopen(dir.path("DetritalHypsoSamples.txt").c_str(), "w");
     fprintf(f, "1 3\n0.2 0.5 0.3 \n0.25 0.45 \n");
     fclose(f);
-    NlinesHyp = 5;  // more announced than written
-    Niter = 2;
-    DetritalWProbMax = 0.5;
-    std::string path = dir.path("Detrital.txt");
-    DetritalStream = fopen(path.c_str(), "w+");
-    testing::internal::CaptureStdout();
-    WriteHypsometryEstimate();
-    std::string out = testing::internal::GetCapturedStdout();
-    fclose(DetritalStream);
-    DetritalStream = nullptr;
+    const std::string out = EstimateFromWrittenSamples(dir, 5);  // more announced than written
     EXPECT_NE(out.find("DetritalHypsoSamples.txt, line 3"), std::string::npos) << out;
-    std::string text = ReadAll(path);
+    std::string text = ReadAll(dir.path("Detrital.txt"));
     EXPECT_NE(text.find("L 0 E 0 U 0\n"), std::string::npos);
     // One whole line: every quantile is that sample.
     EXPECT_NE(text.find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos) << text;
+}
+
+// A line the run wrote damaged stops the reading at that line, said as such:
+// strtod took "nan" and hexadecimal as weights, and a NUL cut a line short.
+TEST_F(HypsometryEstimate, DamagedSamplesLinesStopTheReadingAtTheirLine)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        const char* said;
+    } cases[] = {{"nan", "0.25 nan 0.3 \n", "line 3: 1 of 3 weights"},
+                 {"hexadecimal", "0.25 0x1 0.3 \n", "line 3: 1 of 3 weights"},
+                 {"NUL", std::string("0.25 0.4\0 0.3 \n", 15), "line 3: holds a NUL byte"}};
+    for (const auto& c : cases) {
+        RunDirectory dir("sc2_hypso_damaged");
+        std::ofstream(dir.path("DetritalHypsoSamples.txt"), std::ios::binary) << "1 3\n0.2 0.5 0.3 \n" << c.line;
+        const std::string out = EstimateFromWrittenSamples(dir, 2);
+        EXPECT_NE(out.find(std::string("DetritalHypsoSamples.txt, ") + c.said), std::string::npos) << c.name << out;
+        // Only the whole first line: every quantile is that sample.
+        EXPECT_NE(ReadAll(dir.path("Detrital.txt")).find("AAK 1\t1000.000000\t0.500000\t0.500000\t0.500000\n"), std::string::npos)
+            << c.name;
+    }
+}
+
+// A pipe in the samples file's place is refused, not waited on.
+TEST_F(HypsometryEstimate, APipeForTheSamplesFileIsRefusedAtOnce)
+{
+    RunDirectory dir("sc2_hypso_pipe");
+    ASSERT_EQ(::mkfifo(dir.path("DetritalHypsoSamples.txt").c_str(), 0600), 0);
+    const std::string out = EstimateFromWrittenSamples(dir, 2);
+    EXPECT_NE(out.find("DetritalHypsoSamples.txt: is not a regular file"), std::string::npos) << out;
 }
 
 TEST_F(HypsometryEstimate, ElevationTablesHoldMinusOneWithoutObservedData)

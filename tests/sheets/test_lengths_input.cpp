@@ -456,6 +456,13 @@ private slots:
             utf16 += QByteArray(1, c) + QByteArray(1, '\0');
         QTest::newRow("UTF-16") << "S.txt" << utf16 << "line 1: holds UTF-16 text, which this program does not "
                                                        "read: save the file as UTF-8 or plain text";
+        // The name and the Cf line come before the bad length: they were
+        // taken into the sheet although the file was refused.
+        QTest::newRow("Cf-irradiated, length nan")
+            << "S.txt" << QByteArray("Sample Q\nCf-irradiated\nLength Angle\n14.2 30\nnan 40\n")
+            << "line 5: the track length \"nan\" is not a number";
+        QTest::newRow("Cf-irradiated, no column header")
+            << "S.txt" << QByteArray("Sample Q\nCf-irradiated\n14.2 30\n") << "no column header";
     }
 
     void importRefusals()
@@ -468,13 +475,20 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         file.close();
+        QFile::remove(dir.path() + "/Corvfile.txt");
         auto d = newSheet();
+        d->RunName = "Earlier run";
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path).answerWarning();
         d->HeFTy();
         QCOMPARE(d->NLengths, 0);
         QVERIFY(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path));
         QVERIFY(prompts.lastMessage().contains(reason));
+        // A refused file leaves the sheet as it was.
+        QCOMPARE(d->RunName, QString("Earlier run"));
+        QCOMPARE(d->Cftracks, 0);
+        QVERIFY(!d->CfcheckBox->isChecked());
+        QVERIFY(!QFile::exists(dir.path() + "/Corvfile.txt"));
     }
 
     void binnedFileBecomesTracks()

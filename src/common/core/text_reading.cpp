@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +121,7 @@ int ReadTextLine(std::FILE* fp, char* text, std::size_t size, int lineNumber, co
 namespace {
 
 // Why an open file cannot be read as a text file, or null.
-const char* openedFileFault(int fd)
+const char* openedFileFault(int fd, long long byteLimit)
 {
     struct stat info;
     if (::fstat(fd, &info) != 0) return TEXT_SPECIAL_FILE_FAULT;
@@ -129,13 +130,11 @@ const char* openedFileFault(int fd)
         return TEXT_FOLDER_FAULT;
     }
     if (!S_ISREG(info.st_mode)) return TEXT_SPECIAL_FILE_FAULT;
-    if (info.st_size > TEXT_FILE_BYTE_LIMIT) return TEXT_TOO_LARGE_FAULT;
+    if (info.st_size > byteLimit) return TEXT_TOO_LARGE_FAULT;
     return nullptr;
 }
 
-}  // namespace
-
-int OpenTextFileDescriptor(const char* path, const char** fault)
+int openRegularFile(const char* path, long long byteLimit, const char** fault)
 {
     *fault = nullptr;
     if (!path) {
@@ -146,7 +145,7 @@ int OpenTextFileDescriptor(const char* path, const char** fault)
     // once and the check below can refuse it; reads are blocking again after.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    if ((*fault = openedFileFault(fd)) != nullptr) {
+    if ((*fault = openedFileFault(fd, byteLimit)) != nullptr) {
         const int why = errno;
         ::close(fd);
         errno = why;
@@ -157,9 +156,8 @@ int OpenTextFileDescriptor(const char* path, const char** fault)
     return fd;
 }
 
-std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault)
+std::FILE* streamOf(int fd, const char* mode)
 {
-    const int fd = OpenTextFileDescriptor(path, fault);
     if (fd < 0) return nullptr;
     std::FILE* f = ::fdopen(fd, mode);
     if (!f) {
@@ -168,4 +166,26 @@ std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault)
         errno = why;
     }
     return f;
+}
+
+}  // namespace
+
+int OpenTextFileDescriptor(const char* path, const char** fault)
+{
+    return openRegularFile(path, TEXT_FILE_BYTE_LIMIT, fault);
+}
+
+int OpenRegularFileDescriptor(const char* path, const char** fault)
+{
+    return openRegularFile(path, LLONG_MAX, fault);
+}
+
+std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault)
+{
+    return streamOf(OpenTextFileDescriptor(path, fault), mode);
+}
+
+std::FILE* OpenRegularFile(const char* path, const char* mode, const char** fault)
+{
+    return streamOf(OpenRegularFileDescriptor(path, fault), mode);
 }

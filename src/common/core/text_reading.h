@@ -54,8 +54,16 @@ constexpr long long TEXT_FILE_BYTE_LIMIT = 64LL * 1024 * 1024;
 // errno at EISDIR.
 int OpenTextFileDescriptor(const char* path, const char** fault);
 
+// The same check without the size bound, for the files a run writes and its
+// windows read back: their size follows the run's length, not a user's
+// choice, yet a pipe or device in their place must not hold the window.
+int OpenRegularFileDescriptor(const char* path, const char** fault);
+
 // The same as a stream opened with mode ("r" or "rb").
 std::FILE* OpenTextFile(const char* path, const char* mode, const char** fault);
+
+// The same as a stream, for a file the run wrote itself (OpenRegularFileDescriptor).
+std::FILE* OpenRegularFile(const char* path, const char* mode, const char** fault);
 
 // The messages themselves, for readers that look at a byte at a time.
 extern const char* const TEXT_UTF16_FAULT;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "text_reading.h"
@@ -38,20 +39,46 @@ bool parseDecimalText(const QString &text, double *value)
     return ParseDecimal(bytes.constData(), value) == DECIMAL_NUMBER;
 }
 
-bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
+namespace {
+
+bool openCheckedDescriptor(QFile *file, QString *problem, QIODevice::OpenMode mode,
+                           int (*open)(const char *, const char **))
 {
     const char *refused = nullptr;
-    const int fd = OpenTextFileDescriptor(QFile::encodeName(file->fileName()).constData(), &refused);
+    const int fd = open(QFile::encodeName(file->fileName()).constData(), &refused);
     if (fd < 0) {
         *problem = refused ? QString::fromLatin1(refused) : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (!file->open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    // Opened again by its name, which a QFile opened on a descriptor
+    // forgets and every reader's message uses; it must still be the file
+    // just checked.
+    struct stat checked;
+    const bool known = ::fstat(fd, &checked) == 0;
+    ::close(fd);
+    if (!known || !file->open(mode | QIODevice::ReadOnly)) {
         *problem = file->errorString();
         return false;
     }
+    struct stat opened;
+    if (::fstat(file->handle(), &opened) != 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) {
+        file->close();
+        *problem = QString::fromLatin1(TEXT_SPECIAL_FILE_FAULT);
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
+{
+    return openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor);
+}
+
+bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
+{
+    return openCheckedDescriptor(file, problem, mode, OpenRegularFileDescriptor);
 }
 
 bool readTextFile(const QString &path, QByteArray *content, QString *problem)
@@ -70,11 +97,16 @@ bool readTextFileLines(const QString &path, QStringList *lines, QString *problem
 {
     QByteArray content;
     if (!readTextFile(path, &content, problem) || !checkTextFileBytes(&content, problem)) return false;
-    lines->clear();
-    if (content.isEmpty()) return true;
-    *lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
-    if (lines->last().isEmpty()) lines->removeLast();
-    for (QString &line : *lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    *lines = textLines(content);
     return true;
+}
+
+QStringList textLines(const QByteArray &content)
+{
+    if (content.isEmpty()) return {};
+    QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty()) lines.removeLast();
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
 }

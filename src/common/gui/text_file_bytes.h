@@ -19,6 +19,9 @@ class QFile;
 // not a file", "No such file or directory", ...).
 bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// The same for a file a run wrote, which may be of any size.
+bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
 // The whole file at path, opened as above; false with *problem.
 bool readTextFile(const QString &path, QByteArray *content, QString *problem);
 
@@ -27,6 +30,9 @@ bool readTextFile(const QString &path, QByteArray *content, QString *problem);
 // last line. false with *problem: why the file cannot be opened, or
 // "line <n>: <why>" for bytes that are no text.
 bool readTextFileLines(const QString &path, QStringList *lines, QString *problem);
+
+// The lines of content that checkTextFileBytes passed, split as above.
+QStringList textLines(const QByteArray &content);
 
 // Strips the byte-order mark from *content; true when the rest is text,
 // else false with *problem "line <n>: <why>".
