@@ -173,10 +173,7 @@ void HeZonedDialog::NoData()
 void HeZonedDialog::RetToPrev()
 {
     ReturnToPrevious = true;
-    if (writeFile())
-        return;
-    ReturnToPrevious = false;
-    comeBackUnsaved();
+    writeFile();
 }
 
 // ---- Concentration mode and the edge row -------------------------------------------------------
