@@ -390,6 +390,7 @@ private:
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
     bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies);
     bool mayReplaceUnsavedResults();
+    void noteRunResultsUnsaved();
     QString forwardOutputName() const;
     void reportUnwritableWorkingFolder();
     bool reportUnwrittenRunFiles();

@@ -157,6 +157,10 @@ void MainWindow::MCMCRun()
         const std::clock_t saveStart = std::clock();
         fileSaveAs();
         lastRunTimings.save = processorSeconds(saveStart);
+    } else if (ForwardRun) {
+        // Saved only when the drawing ends, or at Exit: until then a next run
+        // asks before it replaces them.
+        noteRunResultsUnsaved();
     }
     // A prior or restart file the sampler refused ends the run before its
     // chain: said plainly, and no results are offered for a chain that never ran.
@@ -191,9 +195,20 @@ bool MainWindow::mayReplaceUnsavedResults()
             .arg(MyDir, unsaved.join('\n')),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) return true;
-    if (answer == QMessageBox::Save && saveRunOutputs(true).failedSources.isEmpty()) return true;
+    if (answer == QMessageBox::Save) {
+        // A forward run's results go under the name its run file has.
+        if (QFileInfo(MyRunFile).completeBaseName() == forwardOutputName()) OutFileName = '/' + forwardOutputName();
+        if (saveRunOutputs(true).failedSources.isEmpty()) return true;
+    }
     logLine(Qt::red, tr("Run not started: the last run's results are kept in %1.").arg(MyDir));
     return false;
+}
+
+void MainWindow::noteRunResultsUnsaved()
+{
+    QStringList sources;
+    for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) sources << c.source;
+    noteUnsavedResults(MyDir, sources);
 }
 
 // Files of the run that could not be written (a full or read-only disk):

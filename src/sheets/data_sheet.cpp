@@ -210,14 +210,7 @@ void DataSheet::findPrevious(const QString &str, Qt::CaseSensitivity cs)
 
 void DataSheet::comeBackUnsaved()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            show();
-            raise();
-            activateWindow();
-        },
-        Qt::QueuedConnection);
+    sheet::showAgainOnceHandled(this);
 }
 
 void DataSheet::somethingChanged()

@@ -164,10 +164,15 @@ void HeDialog::setThicknessRange(double bottom)
 
 void HeDialog::makeFirstConnections()
 {
-    connect(okButton(), &QPushButton::clicked, this, &HeDialog::writeParams);
+    connect(okButton(), &QPushButton::clicked, this, [this] {
+        if (!writeParams()) {
+            comeBackUnsaved();
+            return;
+        }
+        UnsetCancel();
+        keepRemainingStoredAnalyses();
+    });
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeDialog::SetCancel);
-    connect(okButton(), &QPushButton::clicked, this, &HeDialog::UnsetCancel);
-    connect(okButton(), &QPushButton::clicked, this, &HeDialog::keepRemainingStoredAnalyses);
     // Closing the window by its frame counts as Cancel, so the main
     // window's wait for a flag ends.
     connect(this, &QDialog::rejected, this, [this] {
@@ -218,8 +223,10 @@ void HeDialog::makeLastConnections()
     connect(HeEjectlineEdit, &QLineEdit::selectionChanged, this, &HeDialog::HeChanged);
     connect(ReturnpushButton, &QPushButton::clicked, this, &HeDialog::RetToPrev);
     connect(eUcheckBox, &QCheckBox::clicked, this, &HeDialog::GeteUvariation);
-    connect(SavepushButton, &QPushButton::clicked, this, &HeDialog::writeParams);
-    connect(SavepushButton, &QPushButton::clicked, this, &HeDialog::ClearParams);
+    connect(SavepushButton, &QPushButton::clicked, this, [this] {
+        if (writeParams())
+            ClearParams();
+    });
     connect(NoDataradioButton, &QRadioButton::clicked, this, &HeDialog::NoData);
 }
 
@@ -464,8 +471,19 @@ void HeDialog::GetTitle()
 void HeDialog::RetToPrev()
 {
     ReturnToPrevious = true;
-    writeParams();
+    if (!writeParams()) {
+        comeBackUnsaved();
+        return;
+    }
     keepRemainingStoredAnalyses();
+}
+
+// Leaving the sheet did not write its working file: the sheet is not done,
+// so the next sheets never read an old or missing file.
+void HeDialog::comeBackUnsaved()
+{
+    OKed = NODATA = ReturnToPrevious = false;
+    sheet::showAgainOnceHandled(this);
 }
 
 void HeDialog::NoData()

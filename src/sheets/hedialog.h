@@ -74,7 +74,9 @@ public:
     static int StoreUnitsHe;
 
 private slots:
-    void writeParams();
+    // False when the analysis could not be written (the warning named the
+    // file): the sheet stays on it, with what was typed.
+    bool writeParams();
     void ClearParams();
     void textChanged();
     void HeChanged();
@@ -116,6 +118,7 @@ private:
     QString g2015Line(int code) const;
     QString zoningLines() const;
     bool writeAnalysis();
+    void comeBackUnsaved();
     void keepRemainingStoredAnalyses();
     void showStoredAnalysis(const HeWorkingFile &file, int index);
     void showDataLine(const QStringList &values);

@@ -264,6 +264,11 @@ QString HeDialog::zoningLines() const
 
 bool HeDialog::writeAnalysis()
 {
+    // An analysis that is not written is not counted: the next try writes
+    // it as the same analysis, with the same header.
+    const int writtenBefore = NHe;
+    const bool noDataBefore = NODATA;
+    const QString countShownBefore = NoHeAges->text();
     ++NHe;
     HecomboBoxIndex = HecomboBox->currentIndex();
     UcomboBoxIndex = UcomboBox->currentIndex();
@@ -329,6 +334,9 @@ bool HeDialog::writeAnalysis()
     }
     QString error;
     if (!sheet::saveText(fileName, content + text.toUtf8(), &error)) {
+        NHe = writtenBefore;
+        NODATA = noDataBefore;
+        NoHeAges->setText(countShownBefore);
         prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
         return false;
     }
@@ -340,7 +348,7 @@ bool HeDialog::writeAnalysis()
     return true;
 }
 
-void HeDialog::writeParams()
+bool HeDialog::writeParams()
 {
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
@@ -348,8 +356,8 @@ void HeDialog::writeParams()
             prompts().warning(this, QStringLiteral("Corvane"),
                               tr("A sample holds at most %1 He analyses: this analysis is not saved.")
                                   .arg(int(MaxAnalyses)));
-        else
-            writeAnalysis();
+        else if (!writeAnalysis())
+            return false;
     }
     if (RELOAD || NHe < NHe_RELOAD) {
         ++NHe_current;
@@ -360,6 +368,7 @@ void HeDialog::writeParams()
                           + QString::number(NHe_RELOAD));
         LoadFile();
     }
+    return true;
 }
 
 // A reviewed sample left before every stored analysis was shown keeps the

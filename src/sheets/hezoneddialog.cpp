@@ -104,8 +104,14 @@ void HeZonedDialog::makeConnections()
     QPushButton *ok = okButton();
     connect(ok, &QPushButton::clicked, this, qOverload<>(&QWidget::update));
     connect(ok, &QPushButton::clicked, this, &HeZonedDialog::UnsetCancel);
-    connect(ok, &QPushButton::clicked, this, &HeZonedDialog::writeFile);
-    connect(ok, &QPushButton::clicked, this, &HeZonedDialog::GetAvConcs);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!writeFile()) {
+            OKed = NODATA = false;
+            comeBackUnsaved();
+            return;
+        }
+        GetAvConcs();
+    });
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeZonedDialog::SetCancel);
     // Closing the window by its frame or Escape counts as Cancel, so the
     // helium sheet's wait for a flag ends.

@@ -415,4 +415,16 @@ bool saveText(const QString &fileName, const QByteArray &text, QString *error)
     return true;
 }
 
+void showAgainOnceHandled(QWidget *sheetWindow)
+{
+    QMetaObject::invokeMethod(
+        sheetWindow,
+        [sheetWindow] {
+            sheetWindow->show();
+            sheetWindow->raise();
+            sheetWindow->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace sheet

@@ -146,4 +146,8 @@ Loading parseWorkingFile(QWidget *parent, const QString &fileName,
 // only once the whole text is written. On failure *error holds the reason.
 bool saveText(const QString &fileName, const QByteArray &text, QString *error);
 
+// A sheet whose working file could not be written comes back, with what the
+// user typed, once the click that hid it is handled.
+void showAgainOnceHandled(QWidget *sheetWindow);
+
 } // namespace sheet

@@ -242,31 +242,37 @@ bool mayReplaceSampleFiles(QWidget *parent, const QString &wellName, const std::
            == QMessageBox::Yes;
 }
 
-// Every sample file is written in full before any earlier one is replaced:
-// a failure leaves each earlier file as it was and writes none.
+// Every sample file is written in full before any earlier one is replaced,
+// and the earlier ones are kept aside until every new one took its place: a
+// failure at any step leaves each earlier file as it was and writes none.
 bool writeAllOrNone(QWidget *parent, const std::vector<SampleFile> &files)
 {
-    std::vector<std::unique_ptr<CheckedSaveFile>> pending;
+    std::vector<std::unique_ptr<ReplacementFile>> pending;
+    QStringList failed;
     for (const SampleFile &f : files) {
-        pending.emplace_back(new CheckedSaveFile(f.name));
-        CheckedSaveFile &out = *pending.back();
-        if (!out.open(QIODevice::WriteOnly) || out.write(f.text) != f.text.size()) {
-            const QString reason = out.errorString();
-            for (auto &p : pending)
-                p->cancelWriting();
-            prompts().warning(parent, QStringLiteral("Corvane"),
-                              cannotWriteText(f.name, reason)
-                                  + QObject::tr("\n\nNo VR only data file was written; earlier ones stay as they were."));
-            return false;
+        pending.push_back(std::make_unique<ReplacementFile>());
+        ReplacementFile &out = *pending.back();
+        if (!out.open(QFile::encodeName(f.name).toStdString()) || !out.write(f.text.constData(), f.text.size())
+            || !out.finishWriting()) {
+            failed << cannotWriteText(f.name, QString::fromStdString(out.error()));
+            break;
         }
     }
-    QStringList failed;
+    if (failed.isEmpty()) {
+        std::vector<ReplacementFile *> set;
+        for (auto &p : pending)
+            set.push_back(p.get());
+        if (CommitTogether(set))
+            return true;
+        for (auto &p : pending)
+            if (p->failed())
+                failed << cannotWriteText(QFile::decodeName(p->target().c_str()), QString::fromStdString(p->error()));
+    }
     for (auto &p : pending)
-        if (!p->commit())
-            failed << cannotWriteText(p->fileName(), p->errorString());
-    if (failed.isEmpty())
-        return true;
-    prompts().warning(parent, QStringLiteral("Corvane"), failed.join(QStringLiteral("\n\n")));
+        p->cancel();
+    prompts().warning(parent, QStringLiteral("Corvane"),
+                      failed.join(QStringLiteral("\n\n"))
+                          + QObject::tr("\n\nNo VR only data file was written; earlier ones stay as they were."));
     return false;
 }
 

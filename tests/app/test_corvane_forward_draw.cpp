@@ -172,6 +172,8 @@ private slots:
         recordEvaluations(w, &evaluations, ScratchSession::workingFile());
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
+        // A next Run asks before it replaces the unsaved results of the last.
+        for (int i = 1; i < runs; ++i) prompts.answerQuestion(QMessageBox::Discard);
         QPointer<ZOVEZ_P> drawingWindow;
         WindowScript script;
         script.onDrawing = [&](ZOVEZ_P *drawing) {
@@ -218,10 +220,12 @@ private slots:
         QVERIFY(w.ThermalHistPAction->isEnabled());
         QCOMPARE(w.nplots > 0 ? w.plot1[w.nplots - 1] : nullptr, nullptr);
         // The evaluation saves under a name of its own: the inversion's
-        // outputs stay, and nothing had to be asked.
+        // outputs stay, and nothing had to be asked about them.
         for (auto it = inversion.cbegin(); it != inversion.cend(); ++it)
             QCOMPARE(ScratchSession::readFile(session.workPath(it.key())), it.value());
-        QCOMPARE(prompts.count("question"), 0);
+        QCOMPARE(prompts.count("question"), runs - 1);
+        if (runs > 1)
+            QVERIFY(prompts.lastMessage("question").startsWith("Corvane|The last run's results were not saved"));
         QVERIFY(QFile::exists(session.workPath("data/Corvane_forward.txt")));
     }
 };

@@ -25,7 +25,11 @@ class CorvaneSavedFilesTest : public RunTestCase
     static QByteArray bytes(const QString &path) { return ScratchSession::readFile(path); }
 
 private slots:
-    void cleanup() { ClearWriteFaults(); }
+    void cleanup()
+    {
+        ClearWriteFaults();
+        ForwardRun = 0;
+    }
 
     // The output folder fills up (or breaks) after a first run: the second
     // run's copies and run file fail, the window names them, nothing says
@@ -161,6 +165,55 @@ private slots:
         if (answer == QMessageBox::Save) QCOMPARE(prompts.count("dialog"), 2); // two saved-output notices
         QCOMPARE(bytes(out + "R.txt"), bytes(MyDir + "/CorvaneSummary.txt")); // the new run's, saved
         QVERIFY(notedUnsavedResults(MyDir).isEmpty());
+    }
+
+    // A forward run's results are saved only when its drawing ends: a run
+    // before that (the drawing's next Run) asks before it replaces them, and
+    // Save puts them under the forward run's own name, never the inversion's.
+    void aRunAsksBeforeItReplacesAForwardRunsResults_data()
+    {
+        aNewRunAsksBeforeItReplacesUnsavedResults_data();
+    }
+    void aRunAsksBeforeItReplacesAForwardRunsResults()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, runs);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        const QString out = session.workPath("data/");
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 0, 1, 0);
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "R";
+        int samplerCalls = 0;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [&](const SamplerArguments &a) {
+            ++samplerCalls;
+            fixture(a);
+        };
+        ForwardRun = 1;
+        w.RunAction->trigger();
+        QCOMPARE(samplerCalls, 1);
+        QCOMPARE(prompts.count("question"), 0);
+        QVERIFY(notedUnsavedResults(MyDir).contains("CorvaneSummary.txt"));
+        const QByteArray forward = bytes(MyDir + "/CorvaneSummary.txt") + "the forward run\n";
+        QVERIFY(ScratchSession::writeFile(MyDir + "/CorvaneSummary.txt", forward));
+
+        prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.RunAction->trigger();
+
+        QVERIFY2(prompts.lastMessage("question").contains(MyDir + "/CorvaneSummary.txt"),
+                 qPrintable(prompts.lastMessage("question")));
+        QCOMPARE(samplerCalls, runs ? 2 : 1);
+        QVERIFY(!QFile::exists(out + "R.txt"));
+        if (!runs) QCOMPARE(bytes(MyDir + "/CorvaneSummary.txt"), forward);
+        if (answer == QMessageBox::Save) QCOMPARE(bytes(out + "R_forward.txt"), forward);
+        else QVERIFY(!QFile::exists(out + "R_forward.txt"));
+        // The results now in the working folder, the kept ones or the next
+        // forward run's, are still unsaved.
+        QVERIFY(notedUnsavedResults(MyDir).contains("CorvaneSummary.txt"));
     }
 
     // Files an earlier run left that this run did not make (a detrital

@@ -69,6 +69,59 @@ private slots:
             QCOMPARE(work.read(other), QByteArray("Rock He\n100 200 1500\n"));
     }
 
+    // An analysis whose working file cannot be written is not taken: the
+    // sheet stays (or comes back) on it with what was typed, the earlier file
+    // stays, and once the disk has room OK writes it as the same analysis.
+    void anAnalysisThatCannotBeSavedIsNotLeft_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("before");
+        QTest::newRow("OK, first analysis") << "OK" << 0;
+        QTest::newRow("OK, second analysis") << "OK" << 1;
+        QTest::newRow("Add another age") << "Add another age" << 1;
+        QTest::newRow("Return to previous") << "Return" << 0;
+    }
+    void anAnalysisThatCannotBeSavedIsNotLeft()
+    {
+        const QString button = fetched<QString>("button");
+        const int before = fetched<int>("before");
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", "left by an earlier sample\n");
+        auto d = freshSheet();
+        d->show();
+        fillHeader(*d);
+        if (before == 1) {
+            type(*d, AgeOnly);
+            addAnother(*d);
+        }
+        const QByteArray saved = work.read("MCMCHE.txt");
+        type(*d, {"", "", "", "", "12", "1", "60", "", ""});
+        ScriptedPrompts user;
+        user.answerWarning();
+        {
+            FullDiskFor full(work.path("MCMCHE.txt"));
+            QAbstractButton *pressed = button == "OK" ? static_cast<QAbstractButton *>(ok(*d))
+                                       : button == "Return" ? d->ReturnpushButton
+                                                            : d->SavepushButton;
+            pressed->click();
+        }
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->OKed && !d->ReturnToPrevious && !d->NODATA && !d->CANCELLED);
+        QCOMPARE(d->NHe, before);
+        QCOMPARE(d->HeAgelineEdit->text(), QString("12"));
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("60"));
+        QVERIFY(user.lastMessage().contains("Cannot write file " + work.path("MCMCHE.txt")));
+        QCOMPARE(work.read("MCMCHE.txt"), saved);
+
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QCOMPARE(d->NHe, before + 1);
+        QCOMPARE(work.read("MCMCHE.txt"), (before == 1 ? saved : header("0"))
+                                              + "0.0 0.0 0.0 0.0 12 1 60 0.0 0.0\n"
+                                                "A 20.00 0.005 138000 0 2 0\n");
+    }
+
     void flagsAreMinusSigns_data()
     {
         QTest::addColumn<int>("geometry");

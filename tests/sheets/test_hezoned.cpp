@@ -236,6 +236,30 @@ private slots:
 
     // ---- Working file ----------------------------------------------------------------------------
 
+    // OK when the working file cannot be written: the sheet is not done (the
+    // helium sheet would take a missing profile), comes back with the zones
+    // typed, and the earlier file stays.
+    void aProfileThatCannotBeSavedIsNotLeft()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCHeZ.txt", "the earlier profile\n");
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = zonedSheet(45.5, "10", "20", "5");
+        d->show();
+        setRow(*d, 0, {"0", "12", "20", "5"});
+        {
+            FullDiskFor full(work.path("MCMCHeZ.txt"));
+            pressOk(*d);
+        }
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->OKed && !d->NODATA && !d->CANCELLED);
+        QCOMPARE(d->formula(0, 1), QString("12"));
+        QVERIFY(user.lastMessage().contains("Cannot write file " + work.path("MCMCHeZ.txt")));
+        QCOMPARE(work.read("MCMCHeZ.txt"), QByteArray("the earlier profile\n"));
+    }
+
     void workingFileHoldsTheZoningBlock_data()
     {
         QTest::addColumn<bool>("interpolate");

@@ -97,16 +97,21 @@ private slots:
     void earlierSampleFilesAreReplacedOnlyAllTogetherAndAfterAsking_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("fullPart");  // a file the disk fills on, or none
+        QTest::addColumn<QString>("fullPart");  // a file whose writing fails, or none
+        QTest::addColumn<bool>("atRename");     // it fails taking its target's place, not on a full disk
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("answered No") << int(QMessageBox::No) << QString() << false;
-        QTest::newRow("disk full at the second file") << int(QMessageBox::Yes) << QString("W1_VR_1") << false;
-        QTest::newRow("answered Yes") << int(QMessageBox::Yes) << QString() << true;
+        QTest::newRow("answered No") << int(QMessageBox::No) << QString() << false << false;
+        QTest::newRow("disk full at the second file") << int(QMessageBox::Yes) << QString("W1_VR_1") << false
+                                                      << false;
+        QTest::newRow("second file cannot take its place") << int(QMessageBox::Yes) << QString("W1_VR_1") << true
+                                                           << false;
+        QTest::newRow("answered Yes") << int(QMessageBox::Yes) << QString() << false << true;
     }
     void earlierSampleFilesAreReplacedOnlyAllTogetherAndAfterAsking()
     {
         QFETCH(int, answer);
         QFETCH(QString, fullPart);
+        QFETCH(bool, atRename);
         QFETCH(bool, replaced);
         ScratchWorkDir work;
         work.write("W1.txt", Well);
@@ -123,7 +128,8 @@ private slots:
         if (!fullPart.isEmpty())
             prompts.answerWarning();
         WriteFaults full;
-        full.diskSpace = 0;
+        full.diskSpace = atRename ? -1 : 0;
+        full.failRename = atRename;
         full.pathPart = fullPart.toStdString();
         if (!fullPart.isEmpty())
             SetWriteFaults(full);
@@ -147,6 +153,8 @@ private slots:
             const bool isNew = replaced && !name.contains("_3") && !name.contains("_4");
             QVERIFY2(work.read(name).startsWith(isNew ? "W1_VR_" : "earlier "), qPrintable(name));
         }
+        // Neither a new file nor an earlier one kept aside is left behind.
+        QCOMPARE(QDir(work.dir.path()).entryList({"W1*"}, QDir::Files | QDir::Hidden).size(), 1 + earlier.size());
     }
 
     void wellWithoutTemperaturesAndWithCalibration()
