@@ -226,7 +226,7 @@ void storeSetPath(int s, int n) {
         output_tto[0][s][k] = static_cast<float>(s_pathTime[first + k]);
         output_tto[1][s][k] = static_cast<float>(s_pathTemp[first + k]);
         const int src = s_pathSource[first + k];
-        output_tto[2][s][k] = src >= 0 ? static_cast<float>(pointOffset(src)) : 0.0f;
+        output_tto[2][s][k] = src >= 0 ? static_cast<float>(pointOffset(src)) : std::nanf("");
     }
     output_ntime[s] = stored - 1;
 }
@@ -754,7 +754,8 @@ void writePathLines(FILE* fp, int s) {
     std::fprintf(fp, "%d\n", last);
     for (int k = 0; k <= last; ++k) {
         if (ndata_sets > 1)
-            std::fprintf(fp, "%f %f %f\n", output_tto[0][s][k], output_tto[1][s][k], output_tto[2][s][k]);
+            std::fprintf(fp, "%f %f %f\n", output_tto[0][s][k], output_tto[1][s][k],
+                         PathOffsetIsDefined(output_tto[2][s][k]) ? output_tto[2][s][k] : 0.0f);
         else
             std::fprintf(fp, "%f %f\n", output_tto[0][s][k], output_tto[1][s][k]);
     }

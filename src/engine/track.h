@@ -8,6 +8,7 @@
 // c-axis projection, the central age of a set of grains, the count and
 // length log-likelihoods and the synthetic fission-track data.
 
+#include <cmath>
 #include <cstdio>
 
 #include "ketch.h"
@@ -81,6 +82,9 @@ constexpr double HE_DAMAGE_KAPPA = 1.04 - HE_DAMAGE_RMR0;
 // ---- Paths evaluated per set ----------------------------------------------------
 extern int output_ntime[MAXSETS];         // last stored point index (at most 49)
 extern float* output_tto[3][MAXSETS];     // times, set temperatures, offsets
+// A stratigraphic box's points are no point of the chain's history and have
+// no offset of their own: theirs is stored as NaN, kept out of every average.
+inline bool PathOffsetIsDefined(float offset) { return !std::isnan(offset); }
 extern float Tt_Top[2][TT_PATH_CAP];      // path of the upper reference sample (times, temps)
 extern float Tt_Bottom[2][TT_PATH_CAP];   // path of the lower reference sample
 extern int NTt_Top, NTt_Bottom;           // their last indices

@@ -31,6 +31,8 @@ double** avtemp = nullptr;
 double** sdtemp = nullptr;
 float* avoffset = nullptr;
 float* sdoffset = nullptr;
+int* noffset = nullptr;
+int* noffsetLeftOut = nullptr;
 int GridSetCount = 0;
 int GridRowCount = 0;
 int GridColumnCount = 0;
@@ -143,7 +145,9 @@ int AllocateGridTables()
     }
     avoffset = ZeroArray<float>(GridColumnCount);
     sdoffset = ZeroArray<float>(GridColumnCount);
-    return (avoffset && sdoffset) ? 0 : 1;
+    noffset = ZeroArray<int>(GridColumnCount);
+    noffsetLeftOut = ZeroArray<int>(GridColumnCount);
+    return (avoffset && sdoffset && noffset && noffsetLeftOut) ? 0 : 1;
 }
 
 int AllocateMarginalsAndExpected()
@@ -201,6 +205,18 @@ void AddOffsetToColumn(float* aveoff, float* sdoff, int column, int n, float val
     sdoff[column] = static_cast<float>(sdoff[column] * (1.0 - 1.0 / n));
 }
 
+// The offset joins the column's running values with the column's count of
+// histories, less the box points left out so far, as its own count.
+void AddDefinedOffsetToColumn(float* aveoff, float* sdoff, int column, int n, float O)
+{
+    if (!PathOffsetIsDefined(O)) {
+        ++noffsetLeftOut[column];
+        return;
+    }
+    ++noffset[column];
+    AddOffsetToColumn(aveoff, sdoff, column, n - noffsetLeftOut[column], O);
+}
+
 // Row of temperature T; a temperature outside the grid counts in the nearest
 // edge row, so that every column's rows still add up to its total.
 int TemperatureRow(float T)
@@ -218,7 +234,7 @@ void AddToColumn(int kk, int** counts, int column, float T, int withOffset, floa
     temphist[kk][TemperatureRow(T)][column] += 1;
     temphist[kk][TotalRow()][column] += 1;
     RunningMeanVariance(T, n, &avtemp[kk][column], &sdtemp[kk][column]);
-    if (withOffset) AddOffsetToColumn(aveoff, sdoff, column, n, O);
+    if (withOffset) AddDefinedOffsetToColumn(aveoff, sdoff, column, n, O);
 }
 
 }  // namespace
@@ -275,6 +291,8 @@ void ReleaseRunGrids(void)
     FreeAndClear(sdtemp);
     FreeAndClear(avoffset);
     FreeAndClear(sdoffset);
+    FreeAndClear(noffset);
+    FreeAndClear(noffsetLeftOut);
     FreeAndClear(avrtime);
     FreeAndClear(avrtemp);
     FreeAndClear(sdrtemp);
@@ -296,7 +314,7 @@ void get_averageTTP(int kk, int kmax, float* aveoff, float* sdoff, int** naverag
 {
     if (kk < 0 || kk > kmax) printf("IN AVER %d kmax = %d \n", kk, kmax);
     if (kk < 0 || kk >= GridSetCount || !temphist || !naverage || N < 0) return;
-    const int withOffset = (kk == kmax && kmax > 0 && aveoff && sdoff && off) ? 1 : 0;
+    const int withOffset = (kk == kmax && kmax > 0 && aveoff && sdoff && off && noffset && noffsetLeftOut) ? 1 : 0;
     int hi = RoundToInt(time[0] / iav_scale);
     for (int i = 0; i < N; i++) {
         int lo = RoundToInt(time[i + 1] / iav_scale);
@@ -404,6 +422,13 @@ double SampleSd(double populationVariance, int n)
     return std::sqrt(populationVariance * n / (n - 1));
 }
 
+// Every history of a profile has an offset at the present day, so a column
+// none of them gave an offset lies wholly before the samples' deposition.
+bool ColumnLacksAnOffset(int column)
+{
+    return noffset && noffset[0] > 0 && noffset[column] == 0;
+}
+
 template <typename T>
 void ShiftTowardEnd(T* a, int last)
 {
@@ -427,8 +452,8 @@ int BuildExpectedHistory(int jj, FILE* gridOut)
         sdrtemp[p] = SampleSd(sdtemp[jj][i], n);
         if (keepsOffsets) {
             if (DeltaT == 0.0f) avoffset[i] = 0.0f;
-            avoff[p] = avoffset[i];
-            sdoff[p] = static_cast<float>(SampleSd(sdoffset[i], n));
+            avoff[p] = ColumnLacksAnOffset(i) ? std::nanf("") : avoffset[i];
+            sdoff[p] = static_cast<float>(SampleSd(sdoffset[i], noffsetLeftOut ? n - noffsetLeftOut[i] : n));
             avrtimestore[p] = static_cast<float>(avrtime[p]);
             Navrtimestore = last;
         }
@@ -464,7 +489,8 @@ void WriteExpectedHistory(FILE* out, int jj, int last)
         if (keepsOffsets)
             fprintf(out, "%lf %f %f %f %f %f %f %f %d %f %f\n", avrtime[p], mean,
                     static_cast<double>(tempmode[p]), static_cast<double>(CI_lower[p]),
-                    static_cast<double>(CI_upper[p]), sd, below, above, count, avoff[p], sdoff[p]);
+                    static_cast<double>(CI_upper[p]), sd, below, above, count,
+                    PathOffsetIsDefined(avoff[p]) ? avoff[p] : 0.0f, sdoff[p]);
         else
             fprintf(out, "%lf %f %f %f %f %f %f %f %d %f\n", avrtime[p], mean,
                     static_cast<double>(tempmode[p]), static_cast<double>(CI_lower[p]),

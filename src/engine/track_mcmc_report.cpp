@@ -5,6 +5,7 @@
 // closing of the output files and the release of the run's memory.
 #include "track_mcmc_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -547,12 +548,19 @@ void WriteHypsometryEstimate(void)
     WriteSampledGrains(out);
 }
 
+// Times before every sample's deposition have no offset to average and get no
+// line; the count names the lines that follow.
 void WriteOffsetAverage(FILE* out)
 {
     if (!out) return;
-    fprintf(out, "\nOffset average\n%d\n", Navrtimestore - 1);
-    if (avrtimestore && avoff && sdoff)
-        for (int kk = 1; kk <= Navrtimestore - 1 && kk < ExpectedCapacity; kk++)
+    const bool haveAverages = avrtimestore && avoff && sdoff;
+    const int end = std::min(Navrtimestore - 1, ExpectedCapacity - 1);
+    int lines = haveAverages ? 0 : Navrtimestore - 1;
+    for (int kk = 1; haveAverages && kk <= end; kk++)
+        if (PathOffsetIsDefined(avoff[kk])) lines++;
+    fprintf(out, "\nOffset average\n%d\n", lines);
+    for (int kk = 1; haveAverages && kk <= end; kk++)
+        if (PathOffsetIsDefined(avoff[kk]))
             fprintf(out, "%lf %f %f\n", static_cast<double>(avrtimestore[kk]), static_cast<double>(avoff[kk]),
                     static_cast<double>(sdoff[kk]));
     fprintf(out, "Offset average end\n\n");

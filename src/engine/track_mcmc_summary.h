@@ -32,6 +32,8 @@ extern double** avtemp;     // running mean temperature per column
 extern double** sdtemp;     // running population variance per column
 extern float* avoffset;     // running mean offset per column (profile runs)
 extern float* sdoffset;     // running population variance of the offset
+extern int* noffset;        // offsets averaged per column
+extern int* noffsetLeftOut; // a box's points per column, which have no offset
 // Capacities as allocated (get_averageTTP checks every cell against them).
 extern int GridSetCount, GridRowCount, GridColumnCount;
 

@@ -301,7 +301,9 @@ TEST_F(TrackDriver, StratigraphicStartAndReferencePaths) {
     EXPECT_FLOAT_EQ(output_tto[0][0][1], 30.0f);
     EXPECT_FLOAT_EQ(output_tto[1][0][1], 10.0f);
     EXPECT_FLOAT_EQ(output_tto[0][0][2], 20.0f);
-    EXPECT_FLOAT_EQ(output_tto[2][0][0], 0.0f);  // constraint points carry no offset
+    // The constraint's points carry no offset of the chain's.
+    EXPECT_FALSE(PathOffsetIsDefined(output_tto[2][0][0]));
+    EXPECT_FALSE(PathOffsetIsDefined(output_tto[2][0][1]));
     EXPECT_FLOAT_EQ(output_tto[2][0][2], 3.0f);  // history point 2
     EXPECT_EQ(NTt_Top, 3);
     EXPECT_FLOAT_EQ(Tt_Top[0][1], 30.0f);

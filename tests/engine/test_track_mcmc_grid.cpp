@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -505,6 +506,65 @@ TEST_F(DensityGrid, ExpectedLinesCarryOffsetsOnlyForTheReferenceSets)
     EXPECT_EQ(values[9], "0.000000");
     EXPECT_EQ(values[8], "2");
     EXPECT_EQ(values[1], "30.000000");
+}
+
+// A profile deposited in a box: each kept history of the lower set starts
+// with a pre-depositional point and the deposition point, which carry no
+// offset (NaN), then the chain's points. Only the chain's offsets are
+// averaged; times before every deposition get no offset-average line, and the
+// expected lines show 0 there as for a run without offsets.
+TEST_F(DensityGrid, OffsetAverageTakesOnlyTheChainsOffsets)
+{
+    AllocateDefault();
+    const float none = std::nanf("");
+    const std::vector<std::vector<float>> times = {{6.0f, 4.0f, 2.0f, 0.0f}, {6.0f, 3.0f, 1.0f, 0.0f}};
+    const std::vector<std::vector<float>> offsets = {{none, none, 12.0f, 16.0f}, {none, none, 20.0f, 10.0f}};
+    for (size_t h = 0; h < times.size(); h++) {
+        Add(0, 1, times[h], {90.0f, 20.0f, 30.0f, 10.0f});
+        Add(1, 1, times[h], {90.0f, 20.0f, 30.0f, 10.0f}, offsets[h]);
+    }
+    // By hand, per column (Ma): 0 holds 16 and 10, 1 holds 14 (halfway from
+    // 12 to 16) and 20, 2 holds 12 alone; 3 to 6 hold nothing.
+    EXPECT_EQ(noffset[0], 2);
+    EXPECT_EQ(noffset[1], 2);
+    EXPECT_EQ(noffset[2], 1);
+    for (int i = 3; i <= 6; i++) EXPECT_EQ(noffset[i], 0) << i;
+    EXPECT_FLOAT_EQ(avoffset[0], 13.0f);
+    EXPECT_FLOAT_EQ(avoffset[1], 17.0f);
+    EXPECT_FLOAT_EQ(avoffset[2], 12.0f);
+
+    nzr2 = 1;
+    const int last = BuildExpectedHistory(0, nullptr);
+    ASSERT_EQ(last, 6);
+    RunDirectory dir("sc2_offav");
+    const std::string path = dir.path("summary.txt");
+    FILE* out = fopen(path.c_str(), "w+");
+    ASSERT_NE(out, nullptr);
+    WriteOffsetAverage(out);
+    WriteExpectedHistory(out, 0, last);
+    fclose(out);
+    // The section lists the columns between the oldest and the present; of
+    // 5 to 1 Ma only 2 and 1 Ma have offsets. sd at 1 Ma: sqrt(9 * 2 / 1).
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("\nOffset average\n2\n"
+                        "2.000000 12.000000 0.000000\n"
+                        "1.000000 17.000000 4.242640\n"
+                        "Offset average end\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    std::istringstream lines(text.substr(text.find("Offset average end")));
+    std::map<std::string, std::string> offsetAt;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> values;
+        for (std::string v; fields >> v;) values.push_back(v);
+        if (values.size() == 11u) offsetAt[values[0]] = values[9];
+    }
+    const std::map<std::string, std::string> expected = {
+        {"6.000000", "0.000000"}, {"5.000000", "0.000000"},  {"4.000000", "0.000000"}, {"3.000000", "0.000000"},
+        {"2.000000", "12.000000"}, {"1.000000", "17.000000"}, {"0.000000", "13.000000"}};
+    EXPECT_EQ(offsetAt, expected);
 }
 
 struct SmoothCase {
