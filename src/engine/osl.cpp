@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 // ---- State -----------------------------------------------------------------------
@@ -48,6 +49,15 @@ constexpr double kBoltzmann = 8.617343e-05;             // eV/K
 constexpr double kDistMin = 0.01, kDistMax = 2.5;       // dimensionless distances r'
 constexpr double kFastLoss = 1000.0;                    // per Myr: such distances keep nothing
 constexpr double kOscillationShare = 0.05;
+// Refinement stops, oscillating or not, once two successive passes predict the
+// present-day fraction within this share of the analysis's error. The steps are
+// first order, so the finer pass is then within about that much of the limit:
+// further passes cannot move the misfit. A hot stretch with a loss order below 1
+// keeps a saw-tooth in the curve at every affordable step (the linearised step
+// overshoots to zero while the true fraction sits near zero), although the
+// cooler history after it sets the present-day value; without this test each
+// such evaluation ran every pass, 255 times the cost of the first.
+constexpr double kSettledErrorShare = 1e-3;
 
 
 bool validSet(int s) { return s >= 0 && s < MAXSETS; }
@@ -380,6 +390,12 @@ bool passConverged(const PassResult& res) {
   return !res.notNumber && !res.infinite && res.oscillations <= kOscillationShare * res.n;
 }
 
+// False while either prediction is not a finite number (NaN compares false).
+bool predictionSettled(double previous, double latest, double error) {
+  return std::isfinite(previous) && std::isfinite(latest) &&
+         std::fabs(latest - previous) <= kSettledErrorShare * std::fabs(error);
+}
+
 void logHistory(FILE* log, const char* tag, double* Temp, double* time, int ntime) {
   for (int i = 0; i <= ntime; ++i) logTo(log, "%s %d %d %lf %lf\n", tag, ntime, i, time[i], Temp[i]);
 }
@@ -417,13 +433,21 @@ double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* t
   static PassResult res;
   int m = OSL_FIRST_SUBSTEPS;
   double prediction = 0.0;
-  bool converged = false;
+  double previous = std::numeric_limits<double>::quiet_NaN();
+  bool converged = false, settled = false;
   for (int pass = 1; pass <= OSL_MAX_PASSES; ++pass) {
     integrationPass(log, k, d, Temp, time, ntime, m, &work, &res);
     if (passConverged(res)) {
       converged = true;
       break;
     }
+    const double latest = work.N[res.n];
+    if (predictionSettled(previous, latest, OSLERR)) {
+      settled = true;
+      logTo(log, "Refinement stopped: the prediction moved %lg between the last two passes\n", latest - previous);
+      break;
+    }
+    previous = latest;
     if (pass == OSL_MAX_PASSES || 2.0 * m * ntime + 1 > OSL_MAX_POINTS) break;
     m *= 2;
     logTo(log, "Not Converged Increasing time step %d %d\n", m, m * ntime);
@@ -432,7 +456,7 @@ double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* t
 
   prediction = work.N[res.n];
   bool usable = std::isfinite(prediction);
-  if (!converged)
+  if (!converged && !settled)
     logTo(log, "Not converged within the refinement limit (%d sub-steps per interval): %s\n", m,
           usable ? "keeping the last pass" : "no finite prediction");
   if (usable) {

@@ -53,7 +53,8 @@ float osl(double* temperature, double* time, int ntime);
 
 // Full model for analysis NAnalysis of set NDATA. Draws the seven kinetic
 // parameters, integrates the trapped fraction with refinement by doubling
-// (at most OSL_MAX_PASSES passes) and returns the trapped fraction at the
+// (at most OSL_MAX_PASSES passes, and none more once two passes predict the
+// present alike within a thousandth of OSLERR) and returns the trapped fraction at the
 // present; *OSLMisfit = -((OSLOBS - prediction) / OSLERR)^2. Appends its log
 // to myfoo + "OSL_out.txt" (evaluation goes on without the log when the file
 // cannot be opened).

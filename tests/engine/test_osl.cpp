@@ -383,6 +383,38 @@ TEST_F(OslModel, EveryPassFailingGivesTheFailureMisfitNotNaN) {
   EXPECT_EQ(NStepsLast[4], OSL_FIRST_SUBSTEPS << (OSL_MAX_PASSES - 1));  // refinement stopped at its bound
 }
 
+// A long stretch near 100 C with a loss order below 1, then cooling: the
+// curve keeps a saw-tooth over the hot stretch at every step the refinement
+// can afford, while the present-day fraction, set by the cooling, hardly
+// moves. The evaluation stops refining once two passes agree, and its answer
+// is that of the same path given with many more points.
+TEST_F(OslModel, HotStretchSawToothStopsRefiningOncePassesAgree) {
+  const double mean[7] = {3.26221, 306.308, 0.95492, 1.56467, 11.936205, 0.903482, -5.257695};
+  setKinetics(5, mean);
+  const double error = 0.05;
+  double temp[] = {101.156548, 26.890898, 10.0};
+  double time[] = {78.68911, 14.903058, 0.0};
+  double misfit = 0.0;
+  const double coarse = oslTovin(1, 5, 0, temp, time, 2, 0.62, error, &misfit);
+  EXPECT_LE(NStepsLast[5], 2 * OSL_FIRST_SUBSTEPS);
+
+  // The same path through 64 points per interval.
+  const int per = 64;
+  std::vector<double> fineTemp, fineTime;
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < per; ++k) {
+      const double f = static_cast<double>(k) / per;
+      fineTemp.push_back(temp[i] + f * (temp[i + 1] - temp[i]));
+      fineTime.push_back(time[i] + f * (time[i + 1] - time[i]));
+    }
+  fineTemp.push_back(temp[2]);
+  fineTime.push_back(time[2]);
+  const double fine = oslTovin(1, 5, 0, fineTemp.data(), fineTime.data(), 2 * per, 0.62, error, &misfit);
+  ASSERT_TRUE(std::isfinite(coarse));
+  EXPECT_GT(coarse, 0.3);
+  EXPECT_NEAR(coarse, fine, 2e-3 * error);
+}
+
 TEST_F(OslModel, ScoringSumsTheAnalysesMisfits) {
   const double mean[7] = {3.0, 300.0, 1.0, 2.5, 10.0, 1.0, -12.0};
   setKinetics(5, mean);
