@@ -194,3 +194,14 @@ inline std::function<void(const SamplerArguments &)> fixtureSampler(const Scratc
         }
     };
 }
+
+// The same, counting the runs that reached the sampler into *calls.
+inline std::function<void(const SamplerArguments &)> countingFixtureSampler(const ScratchSession &session,
+                                                                            const QString &run, int *calls)
+{
+    const auto fixture = fixtureSampler(session, run);
+    return [fixture, calls](const SamplerArguments &a) {
+        ++*calls;
+        fixture(a);
+    };
+}

@@ -146,11 +146,7 @@ private slots:
         prompts.asked.clear();
         prompts.answerQuestion(QMessageBox::StandardButton(answer));
         int samplerCalls = 0;
-        const auto fixture = fixtureSampler(session, "run_one");
-        w.runSampler = [&](const SamplerArguments &a) {
-            ++samplerCalls;
-            fixture(a);
-        };
+        w.runSampler = countingFixtureSampler(session, "run_one", &samplerCalls);
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         w.RunAction->trigger();
 
@@ -187,11 +183,7 @@ private slots:
         w.runData.hasRunNameDialog = true;
         w.runData.runName = "R";
         int samplerCalls = 0;
-        const auto fixture = fixtureSampler(session, "run_one");
-        w.runSampler = [&](const SamplerArguments &a) {
-            ++samplerCalls;
-            fixture(a);
-        };
+        w.runSampler = countingFixtureSampler(session, "run_one", &samplerCalls);
         ForwardRun = 1;
         w.RunAction->trigger();
         QCOMPARE(samplerCalls, 1);
