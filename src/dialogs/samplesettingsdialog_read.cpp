@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "mfilesavedialog.h"
-#include "run_data.h"
+#include "run_file_list_io.h"
 #include "run_state.h"
 #include "samplesettingsdialog.h"
 #include "ui_samplesettingsdialog.h"
