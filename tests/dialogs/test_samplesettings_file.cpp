@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../common/damaged_text.h"
 #include "mfilesavedialog.h"
 #include "run_state.h"
 #include "samplesettings_test_support.h"
@@ -105,6 +106,8 @@ private slots:
     void incompleteBoxWritesNoLine();
     void malformedSheets_data();
     void malformedSheets();
+    void unreadableSheetIsRefusedAtOnce_data();
+    void unreadableSheetIsRefusedAtOnce();
     void cancelledFileDialogWritesNothing();
     void untitledSampleIsSavedOnlyWhenAgreed_data();
     void untitledSampleIsSavedOnlyWhenAgreed();
@@ -343,6 +346,43 @@ void TestSampleSettingsFile::malformedSheets()
     QCOMPARE(user.messages().size(), 1);
     QCOMPARE(user.messages()[0], "Corvane|" + work.path(message.section(',', 0, 0)) + "," +
                                         message.section(',', 1));
+    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
+}
+
+// A sheet's working file that is a pipe, a folder or holds a NUL byte is
+// refused when the sample is assembled, saying why, and nothing is written:
+// before, the dialog waited on the pipe for a writer and took the NUL as part
+// of a value.
+void TestSampleSettingsFile::unreadableSheetIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("pipe") << "pipe" << damaged_text::specialFileRefusal("pipe");
+    QTest::newRow("folder") << "folder" << damaged_text::specialFileRefusal("folder");
+    QTest::newRow("NUL") << "NUL" << "line 3: holds a NUL byte";
+}
+
+void TestSampleSettingsFile::unreadableSheetIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    ScratchWorkDir work;
+    const QString sheet = work.path("MCMCCOUNTS.txt");
+    if (kind == "NUL")
+        work.write("MCMCCOUNTS.txt", QByteArray("Rock S\n1 2 3\n5 350 12\0 5000\n", 28));
+    else
+        QVERIFY(damaged_text::makeSpecialFile(QFile::encodeName(sheet).toStdString(), kind.toStdString()));
+    work.write("kept.txt", "the user's earlier file\n");
+    SampleArgs a;
+    a.NHe = 0;
+    ScriptedPrompts user;
+    user.answerWarning();
+    auto d = a.make();
+    QVERIFY(!saveTo(*d, work.path("kept.txt")));
+    QVERIFY(!d->FileSaved);
+    QCOMPARE(user.messages().size(), 1);
+    const QString said = user.messages()[0];
+    QVERIFY2(said.startsWith("Corvane|Cannot read file " + sheet + ":\n") && said.contains(why), qPrintable(said));
     QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
 }
 
