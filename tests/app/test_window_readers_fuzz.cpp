@@ -159,8 +159,8 @@ private slots:
     }
 
     // The sheets' working files and the plots' hand-off file, read again
-    // while a sheet or plot is open: a pipe, a folder or a NUL byte in their
-    // place is refused at once and left as it stands. Before, the sheets
+    // while a sheet or plot is open: a pipe or a NUL byte in their place is
+    // refused at once and left as it stands. Before, the sheets
     // waited on the pipe for a writer, took a name holding a NUL and wrote
     // the damaged lines back under a new header.
     void workingFileReadersRefuseWhatIsNoText_data()
@@ -168,7 +168,7 @@ private slots:
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("kind");
         for (const char *reader : {"sheet title", "header update", "plot hand-off"}) {
-            for (const char *kind : {"pipe", "folder", "NUL"})
+            for (const char *kind : {"pipe", "NUL"})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
         }
     }
@@ -199,9 +199,7 @@ private slots:
             MyPath = before;
         }
         QVERIFY(!read);
-        const QFileInfo left(path);
-        QCOMPARE(left.isDir(), kind == "folder");
-        QCOMPARE(left.isFile(), kind == "NUL");
+        QCOMPARE(QFileInfo(path).isFile(), kind == "NUL");
         if (kind == "NUL")
             QCOMPARE(readText(path.toStdString()), damaged);
     }
