@@ -74,6 +74,24 @@ bool saveTo(ThermalHistorySDialog& d, const QString& path)
     return d.saveAs();
 }
 
+// Saves a sample with nHe analyses over "kept.txt" where its sheets cannot
+// make one: the save is refused with one warning, put in *said, and the
+// earlier file is left as it was.
+void saveOverKeptIsRefused(const ScratchWorkDir& work, int nHe, QString* said)
+{
+    work.write("kept.txt", "the user's earlier file\n");
+    SampleArgs a;
+    a.NHe = nHe;
+    ScriptedPrompts user;
+    user.answerWarning();
+    auto d = a.make();
+    QVERIFY(!saveTo(*d, work.path("kept.txt")));
+    QVERIFY(!d->FileSaved);
+    QCOMPARE(user.messages().size(), 1);
+    *said = user.messages()[0];
+    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
+}
+
 // Answers the overwrite prompt that Modified opens: "ok", "saveas" or "cancel".
 void answerPrompt(ThermalHistorySDialog& d, const QString& answer)
 {
@@ -335,18 +353,10 @@ void TestSampleSettingsFile::malformedSheets()
     ScratchWorkDir work;
     work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
     if (!sheet.isEmpty()) work.write(sheet, text);
-    work.write("kept.txt", "the user's earlier file\n");
-    SampleArgs a;
-    a.NHe = 1;
-    ScriptedPrompts user;
-    user.answerWarning();
-    auto d = a.make();
-    QVERIFY(!saveTo(*d, work.path("kept.txt")));
-    QVERIFY(!d->FileSaved);
-    QCOMPARE(user.messages().size(), 1);
-    QCOMPARE(user.messages()[0], "Corvane|" + work.path(message.section(',', 0, 0)) + "," +
-                                        message.section(',', 1));
-    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
+    QString said;
+    saveOverKeptIsRefused(work, 1, &said);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(said, "Corvane|" + work.path(message.section(',', 0, 0)) + "," + message.section(',', 1));
 }
 
 // A sheet's working file that is a pipe, a folder or holds a NUL byte is
@@ -372,18 +382,10 @@ void TestSampleSettingsFile::unreadableSheetIsRefusedAtOnce()
         work.write("MCMCCOUNTS.txt", QByteArray("Rock S\n1 2 3\n5 350 12\0 5000\n", 28));
     else
         QVERIFY(damaged_text::makeSpecialFile(QFile::encodeName(sheet).toStdString(), kind.toStdString()));
-    work.write("kept.txt", "the user's earlier file\n");
-    SampleArgs a;
-    a.NHe = 0;
-    ScriptedPrompts user;
-    user.answerWarning();
-    auto d = a.make();
-    QVERIFY(!saveTo(*d, work.path("kept.txt")));
-    QVERIFY(!d->FileSaved);
-    QCOMPARE(user.messages().size(), 1);
-    const QString said = user.messages()[0];
+    QString said;
+    saveOverKeptIsRefused(work, 0, &said);
+    if (QTest::currentTestFailed()) return;
     QVERIFY2(said.startsWith("Corvane|Cannot read file " + sheet + ":\n") && said.contains(why), qPrintable(said));
-    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
 }
 
 void TestSampleSettingsFile::cancelledFileDialogWritesNothing()
