@@ -95,11 +95,8 @@ QString crashMarkerName(const QString &directory)
 
 bool writeCrashMarker(const QString &markerName)
 {
-    QFile marker(markerName);
-    if (!marker.open(QIODevice::ReadWrite | QIODevice::Truncate)) return false;
-    const bool written = marker.write("true\n", 5) == 5;
-    marker.close();
-    return written;
+    QString problem;
+    return writeFileReplacing(markerName, QByteArrayLiteral("true\n"), &problem);
 }
 
 QString unsavedResultsNoteName(const QString &folder)

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include "checked_save_file.h"
+#include "text_file_bytes.h"
 #include <QVector>
 #include <cmath>
 
@@ -46,13 +47,10 @@ public:
     bool open(const QString& path)
     {
         name = path;
-        QFile file(path);
-        if (!file.exists()) return true;
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = file.errorString();
-            return false;
-        }
-        lines = file.readAll().split('\n');
+        if (!QFile::exists(path)) return true;
+        QByteArray content;
+        if (!readTextFile(path, &content, &error) || !checkTextFileBytes(&content, &error)) return false;
+        lines = content.split('\n');
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         for (QByteArray& l : lines)
             if (l.endsWith('\r')) l.chop(1);

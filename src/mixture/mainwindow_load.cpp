@@ -2,6 +2,7 @@
 // reader, and the echo of the working copy into the log.
 #include "mainwindow.h"
 #include "text_file_bytes.h"
+#include <algorithm>
 #include "user_prompts.h"
 
 #include <QAction>
@@ -101,18 +102,17 @@ bool MainWindow::echoWorkingCopy(const QString &fileName)
 {
     textEdit->setTextColor(Qt::black);
     textEdit->append(fileName);
-    QFile copy(SessionPath + ".tessalyndata.txt");
-    if (!copy.open(QIODevice::ReadWrite | QIODevice::Text)) {
-        warnFile(tr("Cannot read file %1:\n%2."), copy.fileName(), copy.errorString());
+    const QString copy = SessionPath + ".tessalyndata.txt";
+    QStringList lines;
+    QString why;
+    if (!readTextFileLines(copy, &lines, &why)) {
+        warnFile(tr("Cannot read file %1:\n%2."), copy, why);
         return false;
     }
-    QTextStream in(&copy);
-    in.readLine();
-    int count = 0;
-    while (!in.atEnd()) {
-        textEdit->append(in.readLine());
-        count++;
-    }
+    // The first line is the copy's header.
+    const int count = std::max(0, int(lines.size()) - 1);
+    for (int i = 1; i < lines.size(); ++i)
+        textEdit->append(lines[i]);
     textEdit->setTextColor(Qt::red);
     textEdit->append(QString::number(count) + tr(" data read"));
     textEdit->setTextColor(Qt::blue);

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "checked_save_file.h"
+#include "results_io.h"
 #include "user_prompts.h"
 
 #include <new>
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTextEdit>
-#include <QTextStream>
 
 #include "componentdialogs.h"
 #include "tessalynnormdialog.h"
@@ -384,22 +384,23 @@ void MainWindow::logRunResult()
 {
     textEdit->setTextColor(Qt::darkGreen);
     textEdit->append(tr("Run completed: numbers of components visited %1 to %2").arg(kmin).arg(kmax));
-    QFile log(SessionPath + (NORM ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"));
-    if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&log);
-        bool inside = false;
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (line == "Distribution on no. of components") {
-                inside = true;
-                textEdit->append(tr("Posterior probability of the number of components:"));
-                continue;
-            }
-            if (line == "ENDCOMPONENTS")
-                break;
-            if (inside)
-                textEdit->append(line);
+    ResultsFile log(runLogName(NORM));
+    QString line;
+    bool inside = false;
+    while (log.next(line)) {
+        if (line == "Distribution on no. of components") {
+            inside = true;
+            textEdit->append(tr("Posterior probability of the number of components:"));
+            continue;
         }
+        if (line == "ENDCOMPONENTS")
+            break;
+        if (inside)
+            textEdit->append(line);
+    }
+    if (!log.problem().isEmpty()) {
+        textEdit->setTextColor(Qt::red);
+        textEdit->append(tr("Cannot read %1: %2").arg(log.path(), log.problem()));
     }
     textEdit->setTextColor(Qt::black);
 }

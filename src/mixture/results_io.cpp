@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFont>
 #include "checked_save_file.h"
+#include "text_file_bytes.h"
+#include "text_reading.h"
 
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -55,9 +57,22 @@ int fieldInt(const QStringList& fields, int i)
 ResultsFile::ResultsFile(const QString& name)
     : m_file(tessalynWorkPath() + name)
 {
-    m_open = m_file.open(QIODevice::ReadOnly | QIODevice::Text);
+    QString why;
+    // A pipe or a folder left where a run's output belongs is refused at
+    // once: reading it would hold the window or read as an empty file.
+    m_open = openRunOutputForReading(&m_file, &why, QIODevice::Text);
     if (m_open)
         m_in.setDevice(&m_file);
+    else if (m_file.exists())
+        stop(why);
+}
+
+void ResultsFile::stop(const QString& problem)
+{
+    m_open = false;
+    m_problem = problem;
+    std::printf("%s: %s\n", qPrintable(path()), qPrintable(problem));
+    std::fflush(stdout);
 }
 
 bool ResultsFile::next(QString& line)
@@ -66,6 +81,11 @@ bool ResultsFile::next(QString& line)
         return false;
     line = m_in.readLine();
     ++m_line;
+    // A NUL byte would cut the value it stands in short.
+    if (line.contains(QChar(0))) {
+        stop(QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(TEXT_NUL_FAULT)));
+        return false;
+    }
     return true;
 }
 

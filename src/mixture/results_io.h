@@ -43,12 +43,18 @@ public:
     bool rewind();
     QString path() const { return m_file.fileName(); }
     int lineNumber() const { return m_line; }
+    // Why the file could not be opened or reading stopped early; empty
+    // when it was not found or read to its end.
+    QString problem() const { return m_problem; }
 
 private:
     QFile m_file;
     QTextStream m_in;
     bool m_open;
     int m_line = 0;
+    QString m_problem;
+
+    void stop(const QString& problem);
 };
 
 // Capacities of the plots' working tables.

@@ -1,6 +1,8 @@
 #include "sheet_plot_support.h"
 
+#include "checked_save_file.h"
 #include "shell_globals.h"
+#include "text_file_bytes.h"
 #include "zovez_plottt_io.h"
 
 #include <QBrush>
@@ -8,15 +10,26 @@
 #include <QFile>
 #include <QPen>
 #include <QTextStream>
+#include <cstdio>
 #include <qwt_symbol.h>
 
 namespace sheetplot {
 
 bool openHandOffFile(QFile *file)
 {
-    file->setFileName(MyPath + "/Radial.txt");
-    if (file->open(QIODevice::ReadWrite | QIODevice::Text))
-        return true;
+    const QString path = MyPath + "/Radial.txt";
+    file->setFileName(path);
+    QString why;
+    // An absent file is created empty, as the plots after this one expect.
+    if ((QFile::exists(path) || writeFileReplacing(path, QByteArray(), &why))
+        && openTextFileForReading(file, &why, QIODevice::Text)) {
+        // The bytes are checked whole before the plot reads them line by line.
+        QByteArray bytes = file->readAll();
+        if (checkTextFileBytes(&bytes, &why) && file->seek(0))
+            return true;
+        file->close();
+    }
+    std::printf("%s: %s\n", qPrintable(path), qPrintable(why));
     plottt::reportReturning();
     return false;
 }

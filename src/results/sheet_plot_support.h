@@ -17,7 +17,7 @@ namespace sheetplot {
 const int MaxGrains = 500;
 const int MaxGroups = 20;
 
-// Opens MyPath + "/Radial.txt" for reading and writing (an absent file is
+// Opens MyPath + "/Radial.txt" for reading, its bytes checked (an absent file is
 // thereby created empty). On failure " returning " goes to standard output
 // and false comes back.
 bool openHandOffFile(QFile *file);

@@ -13,7 +13,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextStream>
+#include "text_file_bytes.h"
 #include <QValidator>
 #include <cmath>
 
@@ -110,14 +110,14 @@ namespace {
 // empty; the second line goes to *second.
 bool readTitle(const QString &fileName, QString *first, QString *second)
 {
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QStringList lines;
+    QString why;
+    if (!QFile::exists(fileName) || !readTextFileLines(fileName, &lines, &why))
         return false;
-    QTextStream in(&file);
-    *first = in.readLine();
+    *first = lines.value(0);
     if (first->isEmpty())
         return false;
-    *second = in.readLine();
+    *second = lines.value(1);
     return true;
 }
 

@@ -481,14 +481,10 @@ void CountsDialog::adoptLengthBins()
 void CountsDialog::rewriteLengthBins()
 {
     const QString fileName = workingFile(LengthsFileName);
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
     QStringList lines;
-    QTextStream stream(&in);
-    while (!stream.atEnd())
-        lines << stream.readLine();
-    in.close();
+    QString why;
+    if (!readTextFileLines(fileName, &lines, &why))
+        return;
     if (lines.size() < 5)
         return;
 

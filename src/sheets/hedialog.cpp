@@ -10,6 +10,7 @@
 #include "hezoneddialog.h"
 #include "personal_validators.h"
 #include "sheet_table.h"
+#include "text_file_bytes.h"
 #include "shell_globals.h"
 
 #include <QFile>
@@ -61,9 +62,10 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
         NHe_RELOAD = MyNHe;
         // The sheet shows the stored analyses from a snapshot while it
         // rewrites the working file from its first analysis on.
-        QFile current(workingFile("MCMCHE.txt"));
-        if (current.open(QIODevice::ReadOnly))
-            sheet::saveText(workingFile("MCMCHESTORE.txt"), current.readAll(), nullptr);
+        QByteArray stored;
+        QString why;
+        if (readTextFile(workingFile("MCMCHE.txt"), &stored, &why))
+            sheet::saveText(workingFile("MCMCHESTORE.txt"), stored, nullptr);
         else
             QFile::remove(workingFile("MCMCHESTORE.txt"));
     } else if (REVIEW || MyNHe < 0) {

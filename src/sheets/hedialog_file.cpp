@@ -19,6 +19,7 @@
 #include "hezoneddialog.h"
 #include "run_state.h" // Arbel
 #include "sheet_table.h"
+#include "text_file_bytes.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -290,10 +291,15 @@ bool HeDialog::writeAnalysis()
     }
     const QString fileName = workingFile("MCMCHE.txt");
     QByteArray content;
-    if (NHe > 1) {
-        QFile existing(fileName);
-        if (existing.open(QIODevice::ReadOnly))
-            content = existing.readAll();
+    QString why;
+    // The analyses written before are kept: a file that cannot be read is
+    // not replaced by this analysis alone.
+    if (NHe > 1 && QFile::exists(fileName)
+        && (!readTextFile(fileName, &content, &why) || !checkTextFileBytes(&content, &why))) {
+        NHe = writtenBefore;
+        NoHeAges->setText(countShownBefore);
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, why);
+        return false;
     }
     RunName = SampleID->text();
     const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());
@@ -387,11 +393,12 @@ void HeDialog::keepRemainingStoredAnalyses()
     for (int k = NHe_current; k < stored.blocks.size(); ++k)
         rest << stored.blocks[k].raw;
     const QString fileName = workingFile("MCMCHE.txt");
-    QFile current(fileName);
-    if (!current.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!readTextFile(fileName, &content, &error) || !checkTextFileBytes(&content, &error)) {
+        sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, error);
         return;
-    const QByteArray content = current.readAll() + (rest.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    current.close();
+    }
+    content += (rest.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     if (!sheet::saveText(fileName, content, &error)) {
         prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
         return;
@@ -594,9 +601,10 @@ bool HeDialog::LoadFile()
     const QString fileName = RELOAD ? store : current;
     if (RELOAD && !MyReview) {
         // Without review the working file stays as it was opened.
-        QFile snapshot(store);
-        if (snapshot.open(QIODevice::ReadOnly))
-            sheet::saveText(current, snapshot.readAll(), nullptr);
+        QByteArray kept;
+        QString why;
+        if (readTextFile(store, &kept, &why))
+            sheet::saveText(current, kept, nullptr);
     }
     QStringList lines;
     if (!sheet::readWorkingFile(this, fileName, &lines))

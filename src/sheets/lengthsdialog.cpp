@@ -8,6 +8,7 @@
 #include "form_text_fit.h"
 #include "personal_validators.h"
 #include "run_state.h"
+#include "sheet_table.h"
 #include "shell_globals.h"
 
 #include <QApplication>
@@ -241,17 +242,20 @@ void LengthsDialog::showLengthCount()
 void LengthsDialog::GetTitle()
 {
     for (const char *name : {"MCMCHE.txt", "MCMCCOUNTS.txt"}) {
-        QFile file(MyDir + QLatin1Char('/') + QLatin1String(name));
-        // Opened for writing too, as every sheet does: an absent file is created empty.
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+        const QString path = MyDir + QLatin1Char('/') + QLatin1String(name);
+        QStringList lines;
+        QString why;
+        // An absent file is created empty, as every sheet does.
+        if (!QFile::exists(path))
+            sheet::saveText(path, QByteArray(), nullptr);
+        if (sheet::readLines(path, &lines, &why) != sheet::Reading::Read)
             continue;
-        QTextStream in(&file);
-        const QString first = in.readLine();
+        const QString first = lines.value(0);
         if (first.isEmpty())
             continue;
         SampleID->setText(first);
         RunName = first;
-        QString location = in.readLine();
+        QString location = lines.value(1);
         location.replace(QLatin1Char('\t'), QLatin1Char(' '));
         const QStringList fields = location.simplified().split(QLatin1Char(' '));
         Xlocation->setText(fields.value(0));

@@ -12,7 +12,6 @@
 #include "checked_save_file.h"
 #include "text_file_bytes.h"
 #include <QFileInfo>
-#include <QTextStream>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <algorithm>
@@ -271,16 +270,12 @@ void warnCannotRead(QWidget *parent, const QString &title, const QString &fileNa
 void synchroniseHeader(const QString &fileName, const QString &header)
 {
     QStringList rest;
-    QFile in(fileName);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-            return;
-        QTextStream stream(&in);
-        stream.readLine();
-        stream.readLine();
-        while (!stream.atEnd())
-            rest << stream.readLine();
-    }
+    QString why;
+    // A file that cannot be read is left as it is rather than replaced by
+    // a header alone.
+    if (readLines(fileName, &rest, &why) == Reading::Unreadable)
+        return;
+    rest = rest.mid(2);
     CheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return;
@@ -294,14 +289,14 @@ void synchroniseHeader(const QString &fileName, const QString &header)
 bool readSheetTitle(const QStringList &fileNames, SheetTitle *title)
 {
     for (const QString &fileName : fileNames) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        QStringList lines;
+        QString why;
+        if (readLines(fileName, &lines, &why) != Reading::Read)
             continue;
-        QTextStream in(&file);
-        const QString first = in.readLine();
+        const QString first = lines.value(0);
         if (first.isEmpty())
             continue;
-        QString location = in.readLine();
+        QString location = lines.value(1);
         location.replace(QLatin1Char('\t'), QLatin1Char(' '));
         const QStringList fields = location.simplified().split(QLatin1Char(' '));
         title->name = first;

@@ -31,6 +31,9 @@
 #include "run_state.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
+#include "sheet_plot_support.h"
+#include "sheet_table.h"
+#include "shell_globals.h"
 #include "summary_replot.h"
 #include "text_file_bytes.h"
 #include "thermalhistoryprior.h"
@@ -153,6 +156,52 @@ private slots:
         }
         QVERIFY(!read);
         QVERIFY2(problem.contains(path) && problem.contains(expected), qPrintable(problem));
+    }
+
+    // The sheets' working files and the plots' hand-off file, read again
+    // while a sheet or plot is open: a pipe or a NUL byte in their place is
+    // refused at once and left as it stands. Before, the sheets
+    // waited on the pipe for a writer, took a name holding a NUL and wrote
+    // the damaged lines back under a new header.
+    void workingFileReadersRefuseWhatIsNoText_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const char *reader : {"sheet title", "header update", "plot hand-off"}) {
+            for (const char *kind : {"pipe", "NUL"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
+        }
+    }
+
+    void workingFileReadersRefuseWhatIsNoText()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(reader == "plot hand-off" ? "Radial.txt" : "MCMCCOUNTS.txt");
+        const std::string damaged("Rock\0S\n1 2 3\n5 350 1234567 5000\n", 32);
+        if (kind == "NUL")
+            writeText(path.toStdString(), damaged);
+        else
+            QVERIFY(makeSpecialFile(QFile::encodeName(path).toStdString(), kind.toStdString()));
+        bool read = true;
+        if (reader == "sheet title") {
+            sheet::SheetTitle title;
+            read = sheet::readSheetTitle({path}, &title);
+        } else if (reader == "header update") {
+            sheet::synchroniseHeader(path, "Renamed\n4 5 6\n");
+            read = false;
+        } else {
+            const QString before = MyPath;
+            MyPath = scratch.path();
+            QFile file;
+            read = sheetplot::openHandOffFile(&file);
+            MyPath = before;
+        }
+        QVERIFY(!read);
+        QCOMPARE(QFileInfo(path).isFile(), kind == "NUL");
+        if (kind == "NUL")
+            QCOMPARE(readText(path.toStdString()), damaged);
     }
 
     // The run list's sample renamed by the sample settings' "Save as": the

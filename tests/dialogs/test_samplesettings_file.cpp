@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../common/damaged_text.h"
 #include "mfilesavedialog.h"
 #include "run_state.h"
 #include "samplesettings_test_support.h"
@@ -73,6 +74,24 @@ bool saveTo(ThermalHistorySDialog& d, const QString& path)
     return d.saveAs();
 }
 
+// Saves a sample with nHe analyses over "kept.txt" where its sheets cannot
+// make one: the save is refused with one warning, put in *said, and the
+// earlier file is left as it was.
+void saveOverKeptIsRefused(const ScratchWorkDir& work, int nHe, QString* said)
+{
+    work.write("kept.txt", "the user's earlier file\n");
+    SampleArgs a;
+    a.NHe = nHe;
+    ScriptedPrompts user;
+    user.answerWarning();
+    auto d = a.make();
+    QVERIFY(!saveTo(*d, work.path("kept.txt")));
+    QVERIFY(!d->FileSaved);
+    QCOMPARE(user.messages().size(), 1);
+    *said = user.messages()[0];
+    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
+}
+
 // Answers the overwrite prompt that Modified opens: "ok", "saveas" or "cancel".
 void answerPrompt(ThermalHistorySDialog& d, const QString& answer)
 {
@@ -105,6 +124,8 @@ private slots:
     void incompleteBoxWritesNoLine();
     void malformedSheets_data();
     void malformedSheets();
+    void unreadableSheetIsRefusedAtOnce_data();
+    void unreadableSheetIsRefusedAtOnce();
     void cancelledFileDialogWritesNothing();
     void untitledSampleIsSavedOnlyWhenAgreed_data();
     void untitledSampleIsSavedOnlyWhenAgreed();
@@ -332,18 +353,39 @@ void TestSampleSettingsFile::malformedSheets()
     ScratchWorkDir work;
     work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
     if (!sheet.isEmpty()) work.write(sheet, text);
-    work.write("kept.txt", "the user's earlier file\n");
-    SampleArgs a;
-    a.NHe = 1;
-    ScriptedPrompts user;
-    user.answerWarning();
-    auto d = a.make();
-    QVERIFY(!saveTo(*d, work.path("kept.txt")));
-    QVERIFY(!d->FileSaved);
-    QCOMPARE(user.messages().size(), 1);
-    QCOMPARE(user.messages()[0], "Corvane|" + work.path(message.section(',', 0, 0)) + "," +
-                                        message.section(',', 1));
-    QCOMPARE(work.read("kept.txt"), QByteArray("the user's earlier file\n"));
+    QString said;
+    saveOverKeptIsRefused(work, 1, &said);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(said, "Corvane|" + work.path(message.section(',', 0, 0)) + "," + message.section(',', 1));
+}
+
+// A sheet's working file that is a pipe, a folder or holds a NUL byte is
+// refused when the sample is assembled, saying why, and nothing is written:
+// before, the dialog waited on the pipe for a writer and took the NUL as part
+// of a value.
+void TestSampleSettingsFile::unreadableSheetIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("pipe") << "pipe" << damaged_text::specialFileRefusal("pipe");
+    QTest::newRow("folder") << "folder" << damaged_text::specialFileRefusal("folder");
+    QTest::newRow("NUL") << "NUL" << "line 3: holds a NUL byte";
+}
+
+void TestSampleSettingsFile::unreadableSheetIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    ScratchWorkDir work;
+    const QString sheet = work.path("MCMCCOUNTS.txt");
+    if (kind == "NUL")
+        work.write("MCMCCOUNTS.txt", QByteArray("Rock S\n1 2 3\n5 350 12\0 5000\n", 28));
+    else
+        QVERIFY(damaged_text::makeSpecialFile(QFile::encodeName(sheet).toStdString(), kind.toStdString()));
+    QString said;
+    saveOverKeptIsRefused(work, 0, &said);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY2(said.startsWith("Corvane|Cannot read file " + sheet + ":\n") && said.contains(why), qPrintable(said));
 }
 
 void TestSampleSettingsFile::cancelledFileDialogWritesNothing()

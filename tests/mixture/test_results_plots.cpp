@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "../common/damaged_text.h"
 #include "plot_text_check.h"
 #include "plot_ages.h"
 #include "plot_alphahist.h"
@@ -162,6 +163,43 @@ private slots:
         QVERIFY(!dir.exists("Axis.txt"));
         // Nothing is created in place of the missing input either.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A run's output that is a pipe or a folder is refused at open, and a
+    // NUL byte ends the reading at its line, each said with the file's name:
+    // before, a pipe held the window until something wrote into it, a folder
+    // read as an empty file and a NUL cut a value short without a word.
+    void resultsFileRefusesWhatIsNoText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("linesRead");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("pipe") << "pipe" << 0 << damaged_text::specialFileRefusal("pipe");
+        QTest::newRow("folder") << "folder" << 0 << damaged_text::specialFileRefusal("folder");
+        QTest::newRow("NUL") << "NUL" << 1 << "line 2: holds a NUL byte";
+    }
+
+    void resultsFileRefusesWhatIsNoText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, linesRead);
+        QFETCH(QString, why);
+        ScratchWorkDir dir;
+        const QString path = dir.path("Tessalyn_Norm.txt");
+        if (kind == "NUL")
+            QVERIFY(writeFileBytes(path, QByteArray("Distribution on no. of components\n1 0.\0""5\nENDCOMPONENTS\n", 55)));
+        else
+            QVERIFY(damaged_text::makeSpecialFile(QFile::encodeName(path).toStdString(), kind.toStdString()));
+        int lines = 0;
+        const QByteArray printed = captureStdout([&] {
+            ResultsFile in("Tessalyn_Norm.txt");
+            QString line;
+            while (in.next(line))
+                ++lines;
+        });
+        QCOMPARE(lines, linesRead);
+        const QString said = QString::fromUtf8(printed);
+        QVERIFY2(said.startsWith(path + ": " + why) && said.endsWith('\n') && said.count('\n') == 1, qPrintable(said));
     }
 
     void truncatedOutputStillBuilds_data()

@@ -122,6 +122,32 @@ private slots:
                                                 "A 20.00 0.005 138000 0 2 0\n");
     }
 
+    // A working file that came to hold a NUL byte between two analyses is
+    // not read as text and not rewritten: the next analysis is refused with
+    // the file and line, and the damaged file is left for the user to see.
+    // Before, its bytes were taken as they stood and the analysis appended.
+    void aWorkingFileHoldingNulIsNotRewritten()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, AgeOnly);
+        addAnother(*d);
+        QByteArray damaged = work.read("MCMCHE.txt");
+        damaged[damaged.indexOf("45.6")] = '\0';
+        work.write("MCMCHE.txt", damaged);
+        type(*d, {"", "", "", "", "12", "1", "60", "", ""});
+        ScriptedPrompts user;
+        user.answerWarning();
+        ok(*d)->click();
+        QVERIFY(!d->OKed);
+        QCOMPARE(d->NHe, 1);
+        QVERIFY2(user.lastMessage().contains("Cannot read file " + work.path("MCMCHE.txt"))
+                     && user.lastMessage().contains("line 4: holds a NUL byte"),
+                 qPrintable(user.lastMessage()));
+        QCOMPARE(work.read("MCMCHE.txt"), damaged);
+    }
+
     void flagsAreMinusSigns_data()
     {
         QTest::addColumn<int>("geometry");

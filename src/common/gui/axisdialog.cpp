@@ -1,6 +1,7 @@
 #include "axisdialog.h"
 
 #include "form_text_fit.h"
+#include "checked_save_file.h"
 #include "text_file_bytes.h"
 #include "ui_axisdialog.h"
 
@@ -100,18 +101,19 @@ AxisDialog::AxisDialog(QWidget* parent, const QString& axisFilePath)
 
 void AxisDialog::readAxisFile(const QString& axisFilePath)
 {
-    QFile file(axisFilePath);
-    // Read-write so that a missing file is created empty, as every reader
-    // after this one expects to find it.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
-        std::printf(" returning \n");
+    QStringList lines;
+    QString why;
+    // A missing file is created empty, as every reader after this one
+    // expects to find it. A file that cannot be read gives no rows.
+    if ((!QFile::exists(axisFilePath) && !writeFileReplacing(axisFilePath, QByteArray(), &why))
+        || !readTextFileLines(axisFilePath, &lines, &why)) {
+        std::printf("%s: %s\n", qPrintable(axisFilePath), qPrintable(why));
         std::fflush(stdout);
-        return;
+        lines.clear();
     }
     QString texts[4][3];
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().split('|');
+    for (const QString& line : lines) {
+        const QStringList fields = line.split('|');
         bool isNumber = false;
         const int axis = fields.value(0).trimmed().toInt(&isNumber);
         // A line must name a row and carry its three texts; anything else

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QValidator>
 
+#include "../damaged_text.h"
 #include "axisdialog.h"
 
 namespace {
@@ -164,6 +165,11 @@ private slots:
             << QByteArray("x|1|2|3|\n7|1|2|3|\n-1|1|2|3|\n2|5\n\n0|1|2|3|\n") << "1000" << QStringList{"", "", ""};
         QTest::newRow("texts copied as they stand") << QByteArray("2|abc|1e+06|0.025|") << "0010"
                                                     << QStringList{"abc", "1e+06", "0.025"};
+        // Bytes that are no text make the whole file unusable, not one row.
+        QTest::newRow("NUL byte") << QByteArray("2|0|100|20|\n0|0|120|2\0|\n", 24) << "0000"
+                                  << QStringList{"", "", ""};
+        QTest::newRow("lone CR line ends") << QByteArray("2|0|100|20|\r0|0|120|20|\r") << "0000"
+                                           << QStringList{"", "", ""};
     }
 
     void rowsComeFromTheAxisFile()
@@ -192,6 +198,19 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 0);
         for (int row = 0; row < 4; ++row)
             QVERIFY(!rowEnabled(dialog, row));
+    }
+
+    // A folder where the axis file belongs is read as a file without rows
+    // and left as it stands: before, its rows stayed open to typing.
+    void axisFolderGivesNoRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Axis.txt");
+        QVERIFY(damaged_text::makeSpecialFile(QFile::encodeName(path).toStdString(), "folder"));
+        AxisDialog dialog(nullptr, path);
+        for (int row = 0; row < 4; ++row)
+            QVERIFY(!rowEnabled(dialog, row));
+        QVERIFY(QFileInfo(path).isDir());
     }
 
     void defaultFileIsTheCurrentDirectorys()
