@@ -1,5 +1,7 @@
 #include "checked_file.h"
 
+#include "text_reading.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -420,9 +422,11 @@ FILE* OpenOutputFile(const char* path, const char* mode)
 bool CopyIntoReplacement(const std::string& source, const std::string& target, ReplacementFile& out,
                          std::string* problem)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or device in the source's place would hold the copy for ever.
+    const char* fault = nullptr;
+    const int in = OpenRegularFileDescriptor(source.c_str(), &fault);
     if (in < 0) {
-        *problem = std::strerror(errno);
+        *problem = fault ? fault : std::strerror(errno);
         out.cancel();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,21 @@ TEST_F(CheckedFileTest, CopiesCompletelyOrNotAtAll)
     EXPECT_EQ(contents(path("copy.txt")), big);
     EXPECT_FALSE(CopyFileReplacing(path("missing.txt"), path("copy.txt"), &problem));
     EXPECT_EQ(contents(path("copy.txt")), big);
+}
+
+// A copy reads its source to the end: a pipe or a folder in the source's
+// place is refused at once, and the target stays as it was.
+TEST_F(CheckedFileTest, CopyRefusesAPipeOrFolderAsItsSource)
+{
+    put(path("copy.txt"), kEarlier);
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+    for (const char* source : {"pipe", "folder"}) {
+        std::string problem;
+        EXPECT_FALSE(CopyFileReplacing(path(source), path("copy.txt"), &problem)) << source;
+        EXPECT_FALSE(problem.empty()) << source;
+        EXPECT_EQ(contents(path("copy.txt")), kEarlier) << source;
+    }
 }
 
 TEST_F(CheckedFileTest, TellsAReadOnlyFolder)
