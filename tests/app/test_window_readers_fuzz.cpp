@@ -84,6 +84,17 @@ class WindowReadersFuzz : public QObject
         return QString::fromStdString(text) + "\n-> " + said;
     }
 
+    // One row per reader and kind of file put in its place.
+    static void addReaderRows(std::initializer_list<const char *> readers, std::initializer_list<const char *> kinds)
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        for (const char *reader : readers) {
+            for (const char *kind : kinds)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,14 +109,9 @@ private slots:
     // /dev/zero until memory ran out.
     void specialFilesAreRefusedAtOnce_data()
     {
-        QTest::addColumn<QString>("reader");
-        QTest::addColumn<QString>("kind");
-        for (const char *reader : {"count import", "HeFTy conversion", "run summary", "step heating",
-                                   "luminescence summary", "run list rename", "predictions plot",
-                                   "model summary plot", "luminescence plot"}) {
-            for (const char *kind : {"pipe", "device", "folder"})
-                QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
-        }
+        addReaderRows({"count import", "HeFTy conversion", "run summary", "step heating", "luminescence summary",
+                       "run list rename", "predictions plot", "model summary plot", "luminescence plot"},
+                      {"pipe", "device", "folder"});
     }
 
     void specialFilesAreRefusedAtOnce()
@@ -165,12 +171,7 @@ private slots:
     // the damaged lines back under a new header.
     void workingFileReadersRefuseWhatIsNoText_data()
     {
-        QTest::addColumn<QString>("reader");
-        QTest::addColumn<QString>("kind");
-        for (const char *reader : {"sheet title", "header update", "plot hand-off"}) {
-            for (const char *kind : {"pipe", "NUL"})
-                QTest::newRow(qPrintable(QString("%1, %2").arg(reader, kind))) << reader << kind;
-        }
+        addReaderRows({"sheet title", "header update", "plot hand-off"}, {"pipe", "NUL"});
     }
 
     void workingFileReadersRefuseWhatIsNoText()
