@@ -88,10 +88,7 @@ void MainWindow::startSession()
     QStringList notes = earlier;
     if (!session->problem().isEmpty())
         notes << session->problem();
-    textEdit->setTextColor(Qt::red);
-    for (const QString &note : notes)
-        textEdit->append(note);
-    textEdit->setTextColor(Qt::black);
+    logInRed(notes);
 }
 
 // The Qt parent relation destroys the dialogs, the results window and the

@@ -202,6 +202,7 @@ private:
     void showPostRunView(View *&view);
     void logRunResult();
     void reportWriteFailures();
+    void logInRed(const QStringList &lines);
     static QString firstFew(const QStringList &problems, const QString &more);
 
     // Working files.

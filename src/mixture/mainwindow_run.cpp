@@ -198,9 +198,7 @@ void MainWindow::runBayes()
     pDialog = nullptr;
 
     if (ICANCEL) {
-        textEdit->setTextColor(Qt::red);
-        textEdit->append(tr("Run cancelled"));
-        textEdit->setTextColor(Qt::black);
+        logInRed({tr("Run cancelled")});
     } else if (completed) {
         afterCompletedRun(settings);
     } else {
@@ -220,15 +218,21 @@ void MainWindow::reportWriteFailures()
     const QStringList problems = takeWriteFailureTexts();
     if (problems.isEmpty())
         return;
-    textEdit->setTextColor(Qt::red);
-    textEdit->append(tr("Some of the run's files were not written:"));
-    textEdit->append(problems.join('\n'));
-    textEdit->setTextColor(Qt::black);
+    logInRed({tr("Some of the run's files were not written:"), problems.join('\n')});
     // The box names the first few and leaves the whole list to the log, which
     // scrolls: a box as tall as every failure would not fit on the screen.
     prompts().warning(this, tr("Tessalyn"),
                       tr("Some of the run's files were not written:\n\n%1")
                           .arg(firstFew(problems, tr("... and %1 more, all listed in the log."))));
+}
+
+// Lines the user must not miss, in red; the log goes on in black.
+void MainWindow::logInRed(const QStringList &lines)
+{
+    textEdit->setTextColor(Qt::red);
+    for (const QString &line : lines)
+        textEdit->append(line);
+    textEdit->setTextColor(Qt::black);
 }
 
 // The first few problems for a message box that fits the screen, and how
@@ -372,10 +376,8 @@ void MainWindow::noteEarlierExportFiles()
     }
     if (earlier.isEmpty())
         return;
-    textEdit->setTextColor(Qt::red);
-    textEdit->append(tr("Component files of an earlier export stay beside this run's and are not part of it:"));
-    textEdit->append(earlier.join('\n'));
-    textEdit->setTextColor(Qt::black);
+    logInRed({tr("Component files of an earlier export stay beside this run's and are not part of it:"),
+              earlier.join('\n')});
 }
 
 // Shows the posterior distribution of the number of components from the run

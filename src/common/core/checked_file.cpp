@@ -43,34 +43,18 @@ bool faultApplies(const std::string& path)
     return f.pathPart.empty() || path.find(f.pathPart) != std::string::npos;
 }
 
-bool injectedOpenFailure(const std::string& path)
+// Whether the tests asked this kind of step (one of WriteFaults' flags) to
+// fail for this path.
+bool injected(bool WriteFaults::*step, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(stateMutex());
-    return faults().failOpen && faultApplies(path);
-}
-
-bool injectedCloseFailure(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(stateMutex());
-    return faults().failClose && faultApplies(path);
-}
-
-bool injectedSyncFailure(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(stateMutex());
-    return faults().failSync && faultApplies(path);
-}
-
-bool injectedRenameFailure(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(stateMutex());
-    return faults().failRename && faultApplies(path);
+    return faults().*step && faultApplies(path);
 }
 
 // 0, or the errno of a flush of fd's data to the disk that failed.
 int syncToDisk(int fd, const std::string& path)
 {
-    if (injectedSyncFailure(path)) return EIO;
+    if (injected(&WriteFaults::failSync, path)) return EIO;
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
         // A file system that cannot flush (some virtual ones) holds nothing a power cut could lose.
@@ -147,7 +131,7 @@ bool ReplacementFile::open(const std::string& target)
     cancel();
     target_ = target;
     error_.clear();
-    if (injectedOpenFailure(target)) {
+    if (injected(&WriteFaults::failOpen, target)) {
         fail(EACCES);
         return false;
     }
@@ -194,7 +178,7 @@ bool ReplacementFile::finishWriting()
     const int closed = ::close(fd_);
     fd_ = -1;
     if (err == 0 && closed != 0) err = errno;
-    if (err == 0 && injectedCloseFailure(target_)) err = EIO;
+    if (err == 0 && injected(&WriteFaults::failClose, target_)) err = EIO;
     if (err != 0) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
@@ -212,7 +196,7 @@ bool ReplacementFile::commit()
 
 bool ReplacementFile::renameOverTarget()
 {
-    const int err = injectedRenameFailure(target_) ? EIO
+    const int err = injected(&WriteFaults::failRename, target_) ? EIO
                     : ::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno
                                                                           : 0;
     if (err != 0) {
@@ -364,7 +348,7 @@ int streamClose(void* cookie)
         ok = !s->failed;
         int err = 0;
         if (::close(s->appendFd) != 0) err = errno;
-        if (err == 0 && injectedCloseFailure(s->path)) err = EIO;
+        if (err == 0 && injected(&WriteFaults::failClose, s->path)) err = EIO;
         if (ok && err != 0) {
             recordFailure(s->path, std::strerror(err));
             ok = false;
@@ -401,7 +385,7 @@ FILE* OpenOutputFile(const char* path, const char* mode)
         }
         return streamOver(s, mode);
     }
-    if (injectedOpenFailure(path)) {
+    if (injected(&WriteFaults::failOpen, path)) {
         recordFailure(path, std::strerror(EACCES));
         delete s;
         errno = EACCES;
@@ -480,7 +464,7 @@ std::vector<WriteFailure> TakeWriteFailures()
 bool DirectoryIsWritable(const std::string& directory, std::string* reason)
 {
     std::string pattern = (directory.empty() ? std::string(".") : directory) + "/.write-check.XXXXXX";
-    if (injectedOpenFailure(pattern)) {
+    if (injected(&WriteFaults::failOpen, pattern)) {
         *reason = std::strerror(EACCES);
         return false;
     }
