@@ -22,9 +22,17 @@ void RunningMean::add(double x)
     ++count;
 }
 
+// A sum of squared deviations is never negative, but the single-precision
+// update can leave a group of equal values a little below zero, whose root
+// would be no number.
+static double rootOfSquares(double squares)
+{
+    return std::sqrt(std::max(0.0, squares));
+}
+
 double RunningMean::spread() const
 {
-    return count > 1 ? std::sqrt(squares / double(count - 1)) : 0.0;
+    return count > 1 ? rootOfSquares(squares / double(count - 1)) : 0.0;
 }
 
 namespace {
@@ -59,6 +67,8 @@ struct WeightedMean
             spread[k] += double(dNew * d) * weight;
         }
     }
+
+    double spreadOf(int k) const { return rootOfSquares(spread[k]); }
 };
 
 double share(int part, int total)
@@ -237,9 +247,9 @@ private:
         m.predicted = w.mean[1];
         m.oldest = w.mean[2];
         if (several) {
-            m.observedSpread = std::sqrt(w.spread[0]);
-            m.predictedSpread = std::sqrt(w.spread[1]);
-            m.oldestSpread = std::sqrt(w.spread[2]);
+            m.observedSpread = w.spreadOf(0);
+            m.predictedSpread = w.spreadOf(1);
+            m.oldestSpread = w.spreadOf(2);
         } else {
             m.observedSpread = entry.error;
             m.predictedSpread = 0;
@@ -256,8 +266,8 @@ private:
         m.observed = w.mean[0];
         m.predicted = w.mean[1];
         if (several) {
-            m.observedSpread = std::sqrt(w.spread[0]);
-            m.predictedSpread = std::sqrt(w.spread[1]);
+            m.observedSpread = w.spreadOf(0);
+            m.predictedSpread = w.spreadOf(1);
         } else {
             m.observedSpread = last.observedLengthSpread();
             m.predictedSpread = last.predictedLengthSpread();

@@ -275,6 +275,8 @@ private slots:
         QTest::newRow("two values") << QVector<double>{10, 14} << 12.0 << 4 / std::sqrt(2.0);
         QTest::newRow("three values") << QVector<double>{1, 2, 3} << 2.0 << 1.0;
         QTest::newRow("three ages") << QVector<double>{10, 20, 30} << 20.0 << 10.0;
+        // Equal ages that single precision cannot hold exactly.
+        QTest::newRow("three equal ages") << QVector<double>{1.248267, 1.248267, 1.248267} << 1.248267 << 0.0;
     }
 
     void runningMeans()

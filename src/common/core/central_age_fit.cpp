@@ -13,11 +13,17 @@ const double SigmaTolerance = 1e-9;
 const double MuTolerance = 1e-12;
 
 // Distance still to go of a geometrically converging sequence whose last two
-// steps were previousStep and step; infinite while it is not converging.
+// steps were previousStep and step; infinite while it is not converging, and
+// after the first step, which has no earlier one to give the rate: a first
+// pass that leaves the proportion where it was (grains of equal totals weigh
+// alike whatever the dispersion) says nothing of how far the dispersion
+// still has to go.
 double remainingDistance(double step, double previousStep)
 {
     if (step == 0.0)
         return 0.0;
+    if (!std::isfinite(previousStep))
+        return HUGE_VAL;
     const double ratio = step / previousStep;
     if (!(ratio < 1.0))
         return HUGE_VAL;

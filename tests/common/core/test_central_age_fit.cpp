@@ -97,6 +97,10 @@ std::vector<CountSet> countSets() {
         {"two grains far apart", {10, 80}, {100, 40}},
         {"over-dispersed", {5, 40, 12, 60, 8, 25}, {50, 40, 60, 30, 80, 45}},
         {"slightly dispersed", {12, 7, 25, 3, 18, 9}, {40, 22, 70, 15, 51, 33}},
+        // Equal Ns + Ni give equal weights, so the proportion does not move
+        // on the first pass while the dispersion still does.
+        {"equal totals", {30, 45, 20, 38, 52}, {70, 55, 80, 62, 48}},
+        {"equal totals, six grains", {40, 55, 47, 62, 35, 50}, {60, 45, 53, 38, 65, 50}},
         dispersedSet("40 grains, wide spread", 40, 0.4, 1.2, 7u),
         dispersedSet("25 grains, moderate spread", 25, 1.5, 0.5, 11u),
         dispersedSet("60 grains, little spread", 60, 0.8, 0.15, 3u),
@@ -132,6 +136,19 @@ TEST(CentralAgeFit, ZeroDispersionGivesThePooledRatio) {
     const double relative = std::sqrt(1.0 / 213.0 + 1.0 / 517.0 + 1.0 / 2000.0);
     EXPECT_NEAR(centralAgeRelativeError(fit, 2000.0), relative, 1e-9);
     EXPECT_NEAR(age * relative, 6.05, 0.005);
+}
+
+// Grains of equal totals, worked by hand through Galbraith's iteration run to
+// its fixed point (zeta 350, rho-d 1e6, Nd 2000).
+TEST(CentralAgeFit, EqualTotalsReachTheFixedPoint) {
+    const double ns[] = {30, 45, 20, 38, 52}, ni[] = {70, 55, 80, 62, 48};
+    const CentralAgeFit fit = fitCentralAge(ns, ni, 5);
+    ASSERT_TRUE(fit.converged);
+    EXPECT_NEAR(100.0 * fit.sigma, 43.607, 5e-4);
+    const double b = 7.75625e-11 * 350.0 * 1e6;
+    const double age = 6446.414182111201 * std::log(1.0 + b * std::exp(fit.mu));
+    EXPECT_NEAR(age, 101.97, 0.005);
+    EXPECT_NEAR(age * centralAgeRelativeError(fit, 2000.0), 22.04, 0.005);
 }
 
 TEST(CentralAgeFit, CapIsReportedWhenReached) {
