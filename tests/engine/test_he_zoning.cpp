@@ -735,7 +735,8 @@ TEST_F(ZoningChain, DataMoveRunsTheZonationOnTheChainsHistory)
                 EXPECT_EQ(rtime[k], sortedT[k]) << k;
                 EXPECT_EQ(rtemp[k], sortedTemp[k]) << k;
             }
-            for (int k = 0; k < std::abs(M_IsZoned[kSet]); k++) EXPECT_EQ(Z_USpatial[kSet][k], USpatialP[kSet][k]) << k;
+            for (int k = 0; k < std::abs(M_IsZoned[kSet]); k++)
+                EXPECT_EQ(Z_USpatial[kSet][k], USpatialP[kSet][k]) << k;
         } else {
             EXPECT_EQ(ZonedJacobian, 0.0) << "no zonation pass";
             for (const auto& row : zoneCount)

@@ -592,9 +592,9 @@ TEST_F(TrackMcmcRun, ExpectedModelsZoningTableHoldsTheGrainsProfile)
     struct Case {
         const char* name;
         const char* zoningLine;
-        bool fixed;
     };
-    for (const Case& c : {Case{"zones held fixed", "5 3 3", true}, Case{"sampling asked without 4He/3He data", "1 3 3", true}}) {
+    const Case cases[] = {{"zones held fixed", "5 3 3"}, {"sampling asked without 4He/3He data", "1 3 3"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunSettings s;
         char pattern[] = "/tmp/corvane_zoned_XXXXXX";
@@ -610,8 +610,8 @@ TEST_F(TrackMcmcRun, ExpectedModelsZoningTableHoldsTheGrainsProfile)
         for (size_t k = 0; k < rows.size(); k++) {
             const ZoningRow& r = rows[k];
             EXPECT_NEAR(r.eU, r.u + 0.235 * r.th, 1e-5) << "row " << k;
-            // Held fixed, each node away from the zones' boundary has its zone's values.
-            if (c.fixed && std::fabs(r.radius - 30.0) > 1.0) {
+            // Each node away from the zones' boundary has its zone's values.
+            if (std::fabs(r.radius - 30.0) > 1.0) {
                 const bool inner = r.radius < 30.0;
                 EXPECT_NEAR(r.u, inner ? 10.0 : 40.0, 1e-6) << "row " << k << " at " << r.radius << " um";
                 EXPECT_NEAR(r.th, inner ? 20.0 : 80.0, 1e-6) << "row " << k;
