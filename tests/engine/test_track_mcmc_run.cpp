@@ -695,50 +695,83 @@ std::string pathPrior(const std::vector<std::pair<double, double>>& path)
     return prior.str();
 }
 
-// A zoned grain asked to be sampled but without 4He/3He data keeps its zones
-// as read: no zoning move is proposed, and each best model the summary
-// reports is a state the chain held, so that its block, scored in the
-// summary, gives the chain's log-likelihood and is what a forward run of its
-// own path and zones gives. A plain grain beside it, as in a window run.
-TEST_F(TrackMcmcRun, ZonedGrainWithoutStepHeatingReportsStatesTheChainHeld)
+// Writes a sample of the zoned grain and the plain grain with the given zone
+// rows, with the 4He/3He companion file beside it when asked.
+void writeZonedSample(const std::string& path, const std::string& zones, bool stepHeated)
 {
-    char pattern[] = "/tmp/corvane_zoned_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string samples = pattern;
-    RunSettings chain;
-    chain.burn = 20;
-    chain.m = 40;
-    chain.sample = samples + "/zoned.txt";
-    std::ofstream(chain.sample) << withHeldKinetics(zonedSample("0 3 3", kInputZones, 1));
-    run(chain);
-    const std::string summary = text("CorvaneSummary.txt");
-    EXPECT_EQ(summary.find("He Zoning Move"), std::string::npos) << "the zoning move is never proposed";
-    for (const auto& row : zoneCount)
-        for (int proposed : row) EXPECT_EQ(proposed, 0);
+    std::ofstream(path) << withHeldKinetics(zonedSample("0 3 3", zones, 1));
+    if (!stepHeated) return;
+    const std::string companion = path.substr(0, path.size() - 4) + "43.txt";
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt", companion, fs::copy_options::overwrite_existing);
+}
 
-    for (const char* title : {"Max Like", "Max Post"}) {
-        SCOPED_TRACE(title);
-        const BestModel reported = bestModel(summary, title);
-        ASSERT_GE(reported.path.size(), 2u);
-        ASSERT_EQ(reported.heAges.size(), 2u);
-        EXPECT_EQ(reported.zones, "3\n0 10 20 0\n30 40 80 0\n60 40 80 0\n") << "the zones as read";
-        EXPECT_NEAR(reported.blockLL, reported.headerLL, 1e-5);
+int zoningStepsProposed()
+{
+    int proposed = 0;
+    for (const auto& row : zoneCount) proposed += row[0];
+    return proposed;
+}
 
-        RunSettings forward;
-        forward.burn = 0;
-        forward.m = 1;
-        forward.thin = 5;
-        const std::string prior = pathPrior(reported.path);
-        forward.prior = prior.c_str();
-        forward.sample = samples + "/rerun.txt";
-        std::ofstream(forward.sample) << withHeldKinetics(zonedSample("0 3 3", reported.zones, 1));
-        run(forward);
-        const BestModel rerun = bestModel(text("CorvaneSummary.txt"), "Max Like");
-        ASSERT_EQ(rerun.heAges.size(), 2u);
-        EXPECT_NEAR(rerun.blockLL, reported.blockLL, 1e-4);
-        for (size_t a = 0; a < 2; a++) EXPECT_NEAR(rerun.heAges[a], reported.heAges[a], 1e-4) << "grain " << a;
+// A zoned grain asked to be sampled (with a plain grain beside it, as in a
+// window run): without 4He/3He data it keeps its zones as read and no zoning
+// move is proposed; with them its zones are sampled. Either way each best
+// model the summary reports is a state the chain held: its block, scored in
+// the summary, gives the chain's log-likelihood, and a forward run of its own
+// path and zones gives the block's log-likelihood and He ages (to the
+// rounding of the zones the block prints, 0.01 um and 0.01 ppm).
+TEST_F(TrackMcmcRun, ZonedGrainReportsStatesTheChainHeld)
+{
+    struct Case {
+        const char* name;
+        bool stepHeated;
+        int burn, m;
+        double tolerance;
+    };
+    const Case cases[] = {{"no 4He/3He data", false, 20, 40, 1e-4}, {"4He/3He data", true, 2, 3, 2e-3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/corvane_zoned_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string samples = pattern;
+        RunSettings chain;
+        chain.burn = c.burn;
+        chain.m = c.m;
+        chain.sample = samples + "/zoned.txt";
+        writeZonedSample(chain.sample, kInputZones, c.stepHeated);
+        run(chain);
+        const std::string summary = text("CorvaneSummary.txt");
+        if (c.stepHeated) {
+            EXPECT_GT(zoningStepsProposed(), 0);
+        } else {
+            EXPECT_EQ(zoningStepsProposed(), 0) << "the zoning move is never proposed";
+            EXPECT_EQ(summary.find("He Zoning Move"), std::string::npos);
+        }
+
+        for (const char* title : {"Max Like", "Max Post"}) {
+            SCOPED_TRACE(title);
+            const BestModel reported = bestModel(summary, title);
+            ASSERT_GE(reported.path.size(), 2u);
+            ASSERT_EQ(reported.heAges.size(), 2u);
+            if (!c.stepHeated) EXPECT_EQ(reported.zones, "3\n0 10 20 0\n30 40 80 0\n60 40 80 0\n") << "as read";
+            EXPECT_NEAR(reported.blockLL, reported.headerLL, 1e-5);
+
+            RunSettings forward;
+            forward.burn = 0;
+            forward.m = 1;
+            forward.thin = 5;
+            const std::string prior = pathPrior(reported.path);
+            forward.prior = prior.c_str();
+            forward.sample = samples + "/rerun.txt";
+            writeZonedSample(forward.sample, reported.zones, c.stepHeated);
+            run(forward);
+            const BestModel rerun = bestModel(text("CorvaneSummary.txt"), "Max Like");
+            ASSERT_EQ(rerun.heAges.size(), 2u);
+            EXPECT_NEAR(rerun.blockLL, reported.blockLL, c.tolerance);
+            for (size_t a = 0; a < 2; a++)
+                EXPECT_NEAR(rerun.heAges[a], reported.heAges[a], c.tolerance) << "grain " << a;
+        }
+        fs::remove_all(samples);
     }
-    fs::remove_all(samples);
 }
 
 }  // namespace
