@@ -370,9 +370,9 @@ TEST_F(OslModel, PerfectPredictionHasZeroMisfitAndWritesTheCurve) {
 }
 
 TEST_F(OslModel, EveryPassFailingGivesTheFailureMisfitNotNaN) {
-  // A negative filling exponent with a huge dose rate sends the fraction past
-  // 1, where the power of a negative base is not a number, at every refinement.
-  const double mean[7] = {1e9, 1.0, 0.5, 2.5, 10.0, 1.0, -12.0};
+  // A trap depth of -50 eV makes the thermal rate overflow at every
+  // refinement, and an empty trap's loss, infinity times zero, is not a number.
+  const double mean[7] = {3.0, 300.0, 1.0, -50.0, 10.0, 1.0, -12.0};
   setKinetics(4, mean);
   double temp[] = {20.0, 20.0};
   double time[] = {1.0, 0.0};
@@ -383,11 +383,25 @@ TEST_F(OslModel, EveryPassFailingGivesTheFailureMisfitNotNaN) {
   EXPECT_EQ(NStepsLast[4], OSL_FIRST_SUBSTEPS << (OSL_MAX_PASSES - 1));  // refinement stopped at its bound
 }
 
+// A filling order below 1 with a huge dose rate: a step linearised at an
+// empty trap overshoots a full one, and the power of the negative remainder
+// was not a number at every refinement, so the history scored as impossible.
+// The trap fills and stays full.
+TEST_F(OslModel, AFillingOrderBelowOneFillsTheTrapWithoutOvershooting) {
+  const double mean[7] = {1e9, 1.0, 0.5, 2.5, 10.0, 1.0, -12.0};
+  setKinetics(4, mean);
+  double temp[] = {20.0, 20.0};
+  double time[] = {1.0, 0.0};
+  double misfit = 0.0;
+  EXPECT_NEAR(oslTovin(1, 4, 0, temp, time, 1, 0.5, 0.1, &misfit), 1.0, 1e-9);
+  EXPECT_NEAR(misfit, -25.0, 1e-6);
+}
+
 // A long stretch near 100 C with a loss order below 1, then cooling: the
-// curve keeps a saw-tooth over the hot stretch at every step the refinement
-// can afford, while the present-day fraction, set by the cooling, hardly
-// moves. The evaluation stops refining once two passes agree, and its answer
-// is that of the same path given with many more points.
+// steps from an empty trap once left a saw-tooth over the hot stretch at every
+// step the refinement could afford, while the present-day fraction, set by
+// the cooling, hardly moved. The evaluation stops refining once two passes
+// agree, and its answer is that of the same path given with many more points.
 TEST_F(OslModel, HotStretchSawToothStopsRefiningOncePassesAgree) {
   const double mean[7] = {3.26221, 306.308, 0.95492, 1.56467, 11.936205, 0.903482, -5.257695};
   setKinetics(5, mean);
