@@ -53,13 +53,14 @@ constexpr double kOscillationShare = 0.05;
 // Refinement doubles the sub-steps until two successive passes predict the
 // present-day fraction within this share of it (or within the floor below, a
 // fraction no analysis can tell from zero). The steps are second order, so
-// the finer pass is then within about a third of that of the limit. A pass
-// that merely looks right is not enough: a first pass without oscillations
-// was once taken as it was and sat up to 5 % from the limit. Oscillations
-// alone do not refine: a hot stretch with a loss order below 1 keeps a
-// saw-tooth at every affordable step while the cooler history after it sets
-// the present-day value.
-constexpr double kSettledShare = 5e-4;
+// the finer pass is then within about a third of that of the limit, and the
+// prediction extrapolated from the two much closer (at most 0.015 % from the
+// same paths given with 100 times the points, on 240 seeded histories and
+// three kinetics). A pass that merely looks right is not enough: a first pass
+// without oscillations was once taken as it was and sat up to 5 % from the
+// limit. The oscillation count is logged but refines nothing: a curve may keep
+// a kink over a hot stretch while its present-day value has long settled.
+constexpr double kSettledShare = 2e-3;
 constexpr double kSettledFloor = 1e-7;
 
 

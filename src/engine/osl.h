@@ -54,7 +54,7 @@ float osl(double* temperature, double* time, int ntime);
 
 // Full model for analysis NAnalysis of set NDATA. Draws the seven kinetic
 // parameters, integrates the trapped fraction with refinement by doubling
-// until two passes predict the present alike within 0.05 % (at most
+// until two passes predict the present alike within 0.2 % (at most
 // OSL_MAX_PASSES passes) and returns the trapped fraction at the present,
 // extrapolated from the last two passes; *OSLMisfit = -((OSLOBS - prediction) / OSLERR)^2. Appends its log
 // to myfoo + "OSL_out.txt" (evaluation goes on without the log when the file
