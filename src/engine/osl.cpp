@@ -367,16 +367,6 @@ double powerSlope(double order, double base, double powered) {
   return order == 1.0 ? 1.0 : 0.0;
 }
 
-// The slope of the loss term n -> kth n^b (b < 1) to step from an empty trap
-// with: its slope where loss balances filling, n = (r / kth)^(1 / b) (at most
-// a full trap). Stepping explicitly in the loss from there (the slope at n = 0
-// being infinite) ignored the loss for the step: a hot trap jumped to full and
-// back to empty on alternate steps, and a trap hot today ended on either.
-double emptyTrapLossSlope(double b, double r, double kth) {
-  const double balance = std::fmin(1.0, std::pow(r / kth, 1.0 / b));
-  return b * kth * std::pow(balance, b - 1.0);
-}
-
 // Trapped fraction of the whole sample at every point: one integration per
 // distance by exponential steps, weighted into N. The thermal rate is taken
 // at the points, and its change over each step enters the step.
@@ -393,9 +383,8 @@ void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, O
       const double kth = w->kth[j - 1];
       const double filling = power(1.0 - frac, k.a), held = power(frac, k.b);
       const double f = r * filling - kth * held - frac * invTau;
-      const double lossSlope =
-          frac == 0.0 && k.b < 1.0 ? emptyTrapLossSlope(k.b, r, kth) : kth * powerSlope(k.b, frac, held);
-      const double slope = -r * powerSlope(k.a, 1.0 - frac, filling) - lossSlope - invTau;
+      const double slope =
+          -r * powerSlope(k.a, 1.0 - frac, filling) - kth * powerSlope(k.b, frac, held) - invTau;
       const double dt = std::fabs(w->t[j] - w->t[j - 1]);
       frac = exponentialStep(frac, dt, f, slope, -(w->kth[j] - kth) * held);
       // A linearised filling of order below 1 overshoots a full trap.

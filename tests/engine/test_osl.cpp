@@ -430,10 +430,10 @@ TEST_F(OslModel, AFillingOrderBelowOneFillsTheTrapWithoutOvershooting) {
   EXPECT_NEAR(misfit, -25.0, 1e-6);
 }
 
-// A long stretch near 100 C with a loss order below 1, then cooling: the
-// steps from an empty trap once left a saw-tooth over the hot stretch at every
-// step the refinement could afford, while the present-day fraction, set by
-// the cooling, hardly moved. The evaluation stops refining once two passes
+// A long stretch near 100 C with a loss order below 1, then cooling: steps
+// that overshoot to an empty trap leave a saw-tooth over the hot stretch at
+// most steps the refinement can afford, while the present-day fraction, set
+// by the cooling, hardly moves. The evaluation stops refining once two passes
 // agree, and its answer is that of the same path given with many more points.
 TEST_F(OslModel, HotStretchSawToothStopsRefiningOncePassesAgree) {
   const double mean[7] = {3.26221, 306.308, 0.95492, 1.56467, 11.936205, 0.903482, -5.257695};
