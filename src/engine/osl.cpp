@@ -55,8 +55,8 @@ constexpr double kOscillationShare = 0.05;
 // fraction no analysis can tell from zero). The steps are second order, so
 // the finer pass is then within about a third of that of the limit, and the
 // prediction extrapolated from the two much closer (at most 0.015 % from the
-// same paths given with 100 times the points, on 240 seeded histories and
-// three kinetics). A pass that merely looks right is not enough: a first pass
+// same paths given with 100 times the points, on 80 seeded histories with
+// each of three kinetics). A pass that merely looks right is not enough: a first pass
 // without oscillations was once taken as it was and sat up to 5 % from the
 // limit. The oscillation count is logged but refines nothing: a curve may keep
 // a kink over a hot stretch while its present-day value has long settled.
