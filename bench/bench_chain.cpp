@@ -4,7 +4,8 @@
 // (items_per_second). The fission-track sample is the one of bench_tracks
 // (30 grains, 100 projected lengths, Ketcham et al. 2007, Dpar 2 um); the
 // second chain adds three apatite He grains with the RDAAM damage model,
-// spheres of 60 um; the last three one such grain as a sphere, a prism and a slab.
+// spheres of 60 um; the next three one such grain as a sphere, a prism and a
+// slab; the last two a zoned grain beside a plain one.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>  // mkdtemp
@@ -54,10 +55,22 @@ void writeHeliumPart(std::ofstream& out, int grains, int geometry)
     out << "0\n";
 }
 
+// One zoned apatite grain (three zone rows, richer at the rim) and one plain
+// grain, spheres of 60 um with the RDAAM damage model, without 4He/3He data.
+// The zoning line sets the zoning's move set: 0 asks for the zones to be
+// sampled, 5 holds them.
+void writeZonedHeliumPart(std::ofstream& out, const char* zoningLine)
+{
+    out << "2\n2\n";
+    out << "10 -20 -30 -40 55 3.3 60 0 0\n3\n0 10 20 30\n30 40 60 60\n60 40 60 60\n" << zoningLine << "\n";
+    out << "A 20 0.005 138000 2 2\n";
+    out << "10 20 30 40 60 3.6 60 0 0\nA 20 0.005 138000 2 2\n0\n";
+}
+
 struct Chain {
     std::string dir;
 
-    explicit Chain(int grains, int geometry = 2)
+    explicit Chain(int grains, int geometry = 2, const char* zoningLine = nullptr)
     {
         char pattern[] = "/tmp/corvane_bench_chain_XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
@@ -65,7 +78,10 @@ struct Chain {
         {
             std::ofstream sample(dir + "sample.txt");
             writeFissionTrackPart(sample);
-            if (grains > 0) writeHeliumPart(sample, grains, geometry);
+            if (zoningLine != nullptr)
+                writeZonedHeliumPart(sample, zoningLine);
+            else if (grains > 0)
+                writeHeliumPart(sample, grains, geometry);
         }
         std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "sample.txt\n";
         std::ofstream(dir + "MTdata.txt") << kPrior;
@@ -98,9 +114,9 @@ struct Chain {
     }
 };
 
-void chain(benchmark::State& state, int grains, int geometry = 2)
+void chain(benchmark::State& state, int grains, int geometry = 2, const char* zoningLine = nullptr)
 {
-    Chain c(grains, geometry);
+    Chain c(grains, geometry, zoningLine);
     fDialog = nullptr;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,6 +140,10 @@ void BM_ChainWithThreeApatiteHeGrains(benchmark::State& state) { chain(state, 3)
 void BM_ChainWithOneApatiteHeSphere(benchmark::State& state) { chain(state, 1, 2); }
 void BM_ChainWithOneApatiteHePrism(benchmark::State& state) { chain(state, 1, 1); }
 void BM_ChainWithOneApatiteHeSlab(benchmark::State& state) { chain(state, 1, 0); }
+// A zoned grain whose zones are asked to be sampled, and one whose zones are
+// held: without 4He/3He data both keep the zones as read and cost the same.
+void BM_ChainWithZonedGrainAskedToBeSampled(benchmark::State& state) { chain(state, 2, 2, "0 3 3"); }
+void BM_ChainWithZonedGrainHeld(benchmark::State& state) { chain(state, 2, 2, "5 3 3"); }
 
 }  // namespace
 
@@ -132,3 +152,5 @@ BENCHMARK(BM_ChainWithThreeApatiteHeGrains)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainWithOneApatiteHeSphere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainWithOneApatiteHePrism)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainWithOneApatiteHeSlab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainWithZonedGrainAskedToBeSampled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainWithZonedGrainHeld)->Unit(benchmark::kMillisecond);

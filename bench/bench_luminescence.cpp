@@ -31,6 +31,9 @@ const Case kCases[] = {
      {3.26221, 306.308, 0.95492, 1.56467, 11.936205, 0.903482, -5.257695},
      {78.68911, 14.903058, 0.0},
      {101.156548, 26.890898, 10.0}},
+    // Heated to 105 C today: the trap holds a trace in balance with a fast
+    // loss, and the refinement runs several passes before two agree.
+    {"HotToday", {3.0, 300.0, 1.0, 1.6, 12.0, 1.0, -5.5}, {120.0, 20.0, 0.0}, {10.0, 70.0, 105.0}},
 };
 
 // The model appends its log to the run directory: a fresh one per benchmark.
@@ -78,6 +81,6 @@ void BM_LuminescenceEvaluation(benchmark::State& state)
     state.counters["substeps"] = NStepsLast[set];
     state.counters["prediction"] = prediction;
 }
-BENCHMARK(BM_LuminescenceEvaluation)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuminescenceEvaluation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

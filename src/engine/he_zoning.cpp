@@ -469,6 +469,12 @@ double HeZoningSkip(int j, const char* reason, int iBURN, double* lik)
 
 double ZoningMinimumWidth(void) { return drz; }
 
+bool ZonationSampled(int s)
+{
+    if (s < 0 || s >= MAXSETS) return false;
+    return MNHe[s] > 0 && Detrital[s] == 0 && MNHe43[s] > 0 && MySampleHeZoning[s] != 0 && He43Moves[s] != 5;
+}
+
 int SetZoningBounds(int j, int FixTt)
 {
     const char* reason = unsampledReason(j);

@@ -87,6 +87,14 @@ extern double CminU, CmaxU, CminTh, CmaxTh;
 // evaluates the current zonation once. Returns 1.0 (the caller's Jacobian).
 double HeZoningMoves(int iru, int j, int i, int iBURN, int Mlimit, int FixTt, double* lik);
 
+// Whether data set s's zonation is part of the chain's state, proposed,
+// accepted and rejected with it: a set that is not detrital, has He analyses
+// and 4He/3He step-heating data, and asks for its zonation to be sampled
+// with a move set that changes it (not 5). Without 4He/3He data the grain
+// keeps its zonation as read: its bulk ages hardly tell zonations apart, and
+// each sampled iteration would cost the inner chain's 200 forward runs.
+bool ZonationSampled(int s);
+
 // ---- Pieces of the zonation sampler (exposed for the tests) -------------------------------
 // The per-call bounds and scales from data set j's grain: CminU ... CmaxTh,
 // BetaU, BetaTh, the minimum zone width drz (outer radius / 40) and the

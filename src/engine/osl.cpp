@@ -2,6 +2,8 @@
 
 #include "osl.h"
 
+#include "forward_resolution.h"
+
 #include "text_lines.h"
 #include "units.h"
 #include "checked_file.h"
@@ -41,7 +43,6 @@ constexpr double kOslFrequency = 1416165120000000.0;    // per Myr
 constexpr double kOslBoltzmann = 8.617e-05;             // eV/K
 constexpr double kOslGrowth = 3.3333333333333335;       // per Myr (10/3)
 constexpr double kOslClosureK = 333.15;                 // K
-constexpr double kOslResetK = 373.15;                   // K
 constexpr int kOslSubsteps = 100;
 
 // Full model.
@@ -49,15 +50,18 @@ constexpr double kBoltzmann = 8.617343e-05;             // eV/K
 constexpr double kDistMin = 0.01, kDistMax = 2.5;       // dimensionless distances r'
 constexpr double kFastLoss = 1000.0;                    // per Myr: such distances keep nothing
 constexpr double kOscillationShare = 0.05;
-// Refinement stops, oscillating or not, once two successive passes predict the
-// present-day fraction within this share of the analysis's error. The steps are
-// first order, so the finer pass is then within about that much of the limit:
-// further passes cannot move the misfit. A hot stretch with a loss order below 1
-// keeps a saw-tooth in the curve at every affordable step (the linearised step
-// overshoots to zero while the true fraction sits near zero), although the
-// cooler history after it sets the present-day value; without this test each
-// such evaluation ran every pass, 255 times the cost of the first.
-constexpr double kSettledErrorShare = 1e-3;
+// Refinement doubles the sub-steps until two successive passes predict the
+// present-day fraction within this share of it (or within the floor below, a
+// fraction no analysis can tell from zero). The steps are second order, so
+// the finer pass is then within about a third of that of the limit, and the
+// prediction extrapolated from the two much closer (at most 0.015 % from the
+// same paths given with 100 times the points, on 80 seeded histories with
+// each of three kinetics). A pass that merely looks right is not enough: a first pass
+// without oscillations was once taken as it was and sat up to 5 % from the
+// limit. The oscillation count is logged but refines nothing: a curve may keep
+// a kink over a hot stretch while its present-day value has long settled.
+constexpr double kSettledShare = 2e-3;
+constexpr double kSettledFloor = 1e-7;
 
 
 bool validSet(int s) { return s >= 0 && s < MAXSETS; }
@@ -79,41 +83,78 @@ FILE* openRunFile(const char* name, const char* mode) {
   return OpenOutputFile(path, mode);
 }
 
+// ---- Exponential step ---------------------------------------------------------------
+// One step of dn/dt = f(t, n) over h, from f and its slope J = df/dn at the
+// step's start and g, the change of f over the step at that n:
+// n + h (phi1(hJ) f + phi2(hJ) g), the exponential Rosenbrock-Euler step
+// (Hochbruck, Ostermann & Schweitzer 2009). It is exact for a linear law
+// whose rates hold over the step and second order otherwise. A trap that
+// relaxes within the step lands on the balance of the step's end (not of its
+// middle, which would be first order): a trap in balance with a temperature
+// that changes by degrees per step, as in a long interval that ends hot, is
+// then still right, and the answer does not hang on the history's points.
+double exponentialStep(double n, double h, double f, double J, double g) {
+  const double z = h * J;
+  double phi1, phi2;
+  if (std::fabs(z) < 1e-3) {
+    phi1 = 1.0 + z * (0.5 + z / 6.0);
+    phi2 = 0.5 + z * (1.0 / 6.0 + z / 24.0);
+  } else {
+    // exp(z) is below double precision's step at 1 from z = -37 on; most
+    // distances relax within a step, so this spares most exponentials.
+    const double e = z < -40.0 ? -1.0 : std::expm1(z);
+    phi1 = e / z;
+    phi2 = (e - z) / (z * z);
+  }
+  return n + h * (phi1 * f + phi2 * g);
+}
+
 // ---- Single-trap model --------------------------------------------------------------
-// One sub-step of trapping towards saturation against thermal loss,
-// dA/dt = (1 - A) g - k(T) A, at the sub-step's middle temperature: at a
-// constant temperature A relaxes exactly towards its equilibrium g / (g + k).
-// An explicit step would be first order in the sub-step, which is a fixed
-// share of each interval, so the age would move (by tenths of a per cent) when
-// the same history is given with more points; the exact relaxation makes a
-// hold exact however it is cut, and leaves only the change of temperature
-// within a sub-step, second order, to the sub-steps.
-double singleTrapStep(double A, double T, double dt) {
-  double loss = kOslFrequency * std::exp(-kOslTrapDepth / (kOslBoltzmann * T));
-  double rate = kOslGrowth + loss;
-  double equilibrium = kOslGrowth / rate;
-  A = equilibrium + (A - equilibrium) * std::exp(-rate * dt);
-  return A < 0.0 ? 0.0 : A;
+double singleTrapLossRate(double kelvin) {
+  return kOslFrequency * std::exp(-kOslTrapDepth / (kOslBoltzmann * kelvin));
+}
+
+// Trapping towards saturation against thermal loss, dA/dt = g (1 - A) - k(T) A,
+// along the straight path from T0 (K) at age0 to T1 at age1 (Ma) in `steps`
+// equal steps.
+double singleTrapAlong(double A, double age0, double T0, double age1, double T1, int steps) {
+  const double h = (age0 - age1) / steps;
+  const double dT = (T1 - T0) / steps;
+  double loss = singleTrapLossRate(T0);
+  for (int j = 1; j <= steps; ++j) {
+    const double next = singleTrapLossRate(T0 + j * dT);
+    const double rate = kOslGrowth + loss;
+    A = exponentialStep(A, h, kOslGrowth - rate * A, -rate, -(next - loss) * A);
+    if (A < 0.0) A = 0.0;
+    loss = next;
+  }
+  return A;
 }
 
 }  // namespace
 
+// The trap is empty wherever the path is above the closure temperature (which
+// also covers the reset temperature above it), judged on the path itself: an
+// interval that cools through the closure temperature starts trapping where
+// it crosses, one that heats through it empties the trap. Judged on the ends
+// of the intervals instead, the age hung on where the history's points fall
+// (by tens of per cent once a path passed 60 C).
 float osl(double* temperature, double* time, int ntime) {
+  const int substeps = kOslSubsteps * static_cast<int>(StepRefinementFactor());
   double A = 0.0;
   for (int i = 1; i <= ntime; ++i) {
-    double dt = (time[i - 1] - time[i]) / kOslSubsteps;
-    double dT = (temperature[i - 1] - temperature[i]) / kOslSubsteps;
-    if (temperature[i] + KELVIN_OFFSET > kOslClosureK) {
+    double age0 = time[i - 1], T0 = temperature[i - 1] + KELVIN_OFFSET;
+    const double age1 = time[i], T1 = temperature[i] + KELVIN_OFFSET;
+    if (T1 > kOslClosureK) {
       A = 0.0;
       continue;
     }
-    for (int j = 1; j <= kOslSubsteps; ++j) {
-      double T = temperature[i - 1] + KELVIN_OFFSET - (j - 1) * dT;
-      if (T > kOslResetK)
-        A = 0.0;
-      else
-        A = singleTrapStep(A, T - 0.5 * dT, dt);
+    if (T0 > kOslClosureK) {
+      A = 0.0;
+      age0 -= (T0 - kOslClosureK) / (T0 - T1) * (age0 - age1);
+      T0 = kOslClosureK;
     }
+    A = singleTrapAlong(A, age0, T0, age1, T1, substeps);
   }
   // A saturated trap (A rounding to 1) reads as the largest age double
   // precision can tell apart, never as an infinite one.
@@ -311,19 +352,27 @@ int resampleHistory(FILE* log, double* Temp, double* time, int ntime, int m, Osl
   return n;
 }
 
-// The slope of the filling term n -> (1 - n)^a at a full trap (a < 1), or of
-// the loss term n -> n^b at an empty one (b < 1), is infinite, and a
-// linearised step with it would not move n at all: a trap drawn with such an
-// order stayed empty (or full) whatever the history. There the step is
-// explicit in that term, and implicit again once n has left the edge.
-double finiteSlope(double slope) { return std::isfinite(slope) ? slope : 0.0; }
+// base^order, without the cost of a power for the first order that most
+// kinetics are drawn near.
+double power(double base, double order) { return order == 1.0 ? base : std::pow(base, order); }
 
-// Trapped fraction of the whole sample at every point: one linearised
-// implicit integration per distance, weighted into N.
+// The slope order * base^(order - 1) of base^order, from `powered`. At base 0
+// it is infinite for an order below 1 (the filling term at a full trap, the
+// loss term at an empty one), and a step with it would not move n at all: a
+// trap drawn with such an order stayed empty (or full) whatever the history.
+// There the step is explicit in that term, and follows its slope again once
+// n has left the edge.
+double powerSlope(double order, double base, double powered) {
+  if (base > 0.0) return order * powered / base;
+  return order == 1.0 ? 1.0 : 0.0;
+}
+
+// Trapped fraction of the whole sample at every point: one integration per
+// distance by exponential steps, weighted into N. The thermal rate is taken
+// at the points, and its change over each step enters the step.
 void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, OslWork* w) {
   double r = k.doseRate / k.D0;
-  for (int j = 1; j <= n; ++j)
-    w->kth[j] = k.sPerMyr * std::exp(-k.E / (kBoltzmann * (KELVIN_OFFSET + 0.5 * (w->T[j - 1] + w->T[j]))));
+  for (int j = 0; j <= n; ++j) w->kth[j] = k.sPerMyr * std::exp(-k.E / (kBoltzmann * (KELVIN_OFFSET + w->T[j])));
   for (int j = 0; j <= n; ++j) w->N[j] = 0.0;
   for (int i = 0; i < OSL_NDIST; ++i) {
     double invTau = d.tunnelRate[i];
@@ -331,13 +380,18 @@ void integrateTrappedFraction(const OslKinetics& k, const Distances& d, int n, O
     double share = d.weight[i] / d.weightSum;
     double frac = 0.0;
     for (int j = 1; j <= n; ++j) {
-      double kth = w->kth[j];
-      double f = r * std::pow(1.0 - frac, k.a) - kth * std::pow(frac, k.b) - frac * invTau;
-      double fp = -finiteSlope(k.a * r * std::pow(1.0 - frac, k.a - 1.0)) -
-                  finiteSlope(k.b * kth * std::pow(frac, k.b - 1.0)) - invTau;
-      double dt = std::fabs(w->t[j] - w->t[j - 1]);
-      frac += dt * f / (1.0 - dt * fp);
-      if (frac < 0.0) frac = 0.0;
+      const double kth = w->kth[j - 1];
+      const double filling = power(1.0 - frac, k.a), held = power(frac, k.b);
+      const double f = r * filling - kth * held - frac * invTau;
+      const double slope =
+          -r * powerSlope(k.a, 1.0 - frac, filling) - kth * powerSlope(k.b, frac, held) - invTau;
+      const double dt = std::fabs(w->t[j] - w->t[j - 1]);
+      frac = exponentialStep(frac, dt, f, slope, -(w->kth[j] - kth) * held);
+      // A linearised filling of order below 1 overshoots a full trap.
+      if (frac < 0.0)
+        frac = 0.0;
+      else if (frac > 1.0)
+        frac = 1.0;
       w->N[j] += frac * share;
     }
   }
@@ -386,14 +440,19 @@ void integrationPass(FILE* log, const OslKinetics& k, const Distances& d, double
         res->oscillations, kOscillationShare * res->n);
 }
 
-bool passConverged(const PassResult& res) {
-  return !res.notNumber && !res.infinite && res.oscillations <= kOscillationShare * res.n;
+// False while either prediction is not a finite number (NaN compares false).
+bool predictionSettled(double previous, double latest) {
+  return std::isfinite(previous) && std::isfinite(latest) &&
+         std::fabs(latest - previous) <= std::fmax(kSettledShare * std::fabs(latest), kSettledFloor);
 }
 
-// False while either prediction is not a finite number (NaN compares false).
-bool predictionSettled(double previous, double latest, double error) {
-  return std::isfinite(previous) && std::isfinite(latest) &&
-         std::fabs(latest - previous) <= kSettledErrorShare * std::fabs(error);
+// The steps are second order: the pass with twice the sub-steps has a
+// quarter of the error, so the limit lies a third of the last change beyond
+// it (Richardson). Only settled passes are extrapolated, which bounds the
+// correction by a third of the settling tolerance.
+double extrapolatedPrediction(double coarser, double finer) {
+  const double limit = finer + (finer - coarser) / 3.0;
+  return std::fmin(std::fmax(limit, 0.0), 1.0);
 }
 
 void logHistory(FILE* log, const char* tag, double* Temp, double* time, int ntime) {
@@ -431,18 +490,14 @@ double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* t
 
   static OslWork work;
   static PassResult res;
-  int m = OSL_FIRST_SUBSTEPS;
+  int m = OSL_FIRST_SUBSTEPS * static_cast<int>(StepRefinementFactor());
   double prediction = 0.0;
   double previous = std::numeric_limits<double>::quiet_NaN();
-  bool converged = false, settled = false;
+  bool settled = false;
   for (int pass = 1; pass <= OSL_MAX_PASSES; ++pass) {
     integrationPass(log, k, d, Temp, time, ntime, m, &work, &res);
-    if (passConverged(res)) {
-      converged = true;
-      break;
-    }
     const double latest = work.N[res.n];
-    if (predictionSettled(previous, latest, OSLERR)) {
+    if (predictionSettled(previous, latest)) {
       settled = true;
       logTo(log, "Refinement stopped: the prediction moved %lg between the last two passes\n", latest - previous);
       break;
@@ -454,9 +509,10 @@ double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* t
     logHistory(log, "TtC", Temp, time, ntime);
   }
 
-  prediction = work.N[res.n];
+  prediction = settled ? extrapolatedPrediction(previous, work.N[res.n]) : work.N[res.n];
+  res.curve[OSL_NCURVE] = prediction;
   bool usable = std::isfinite(prediction);
-  if (!converged && !settled)
+  if (!settled)
     logTo(log, "Not converged within the refinement limit (%d sub-steps per interval): %s\n", m,
           usable ? "keeping the last pass" : "no finite prediction");
   if (usable) {

@@ -12,8 +12,8 @@
 
 // ---- Capacities and limits ----------------------------------------------------
 constexpr int OSL_MAX_ANALYSES = 20;   // luminescence analyses per set
-constexpr int OSL_FIRST_SUBSTEPS = 100;// sub-steps per interval of the first pass
-constexpr int OSL_MAX_PASSES = 8;      // refinement passes: 100 ... 12800 sub-steps
+constexpr int OSL_FIRST_SUBSTEPS = 25; // sub-steps per interval of the first pass
+constexpr int OSL_MAX_PASSES = 10;     // refinement passes: 25 ... 12800 sub-steps
 // Refinement also stops before a pass would integrate more points than this
 // (long driver paths would otherwise need gigabytes at the finest pass).
 constexpr int OSL_MAX_POINTS = 1000000;
@@ -48,14 +48,15 @@ extern double OSLPredictedStore[MAXSETS][OSL_MAX_ANALYSES];
 
 // ---- Models ----------------------------------------------------------------------
 // Apparent age (Ma) of the single-trap model along the history
-// temperature[0..ntime] (deg C), time[0..ntime] (Ma, oldest first).
+// temperature[0..ntime] (deg C), time[0..ntime] (Ma, oldest first). The trap
+// is empty wherever the path runs above the closure temperature (60 C).
 float osl(double* temperature, double* time, int ntime);
 
 // Full model for analysis NAnalysis of set NDATA. Draws the seven kinetic
 // parameters, integrates the trapped fraction with refinement by doubling
-// (at most OSL_MAX_PASSES passes, and none more once two passes predict the
-// present alike within a thousandth of OSLERR) and returns the trapped fraction at the
-// present; *OSLMisfit = -((OSLOBS - prediction) / OSLERR)^2. Appends its log
+// until two passes predict the present alike within 0.2 % (at most
+// OSL_MAX_PASSES passes) and returns the trapped fraction at the present,
+// extrapolated from the last two passes; *OSLMisfit = -((OSLOBS - prediction) / OSLERR)^2. Appends its log
 // to myfoo + "OSL_out.txt" (evaluation goes on without the log when the file
 // cannot be opened).
 double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* time, int ntime,

@@ -63,11 +63,6 @@ bool ResamplesKinetics(int s)
     return MySampleFT[s] == 1 && kinpar[s] >= 0;
 }
 
-bool ResamplesZoning(int s)
-{
-    return HasHeAnalyses(s) && MySampleHeZoning[s] != 0 && He43Moves[s] != 5;
-}
-
 bool EUOrEbVaries()
 {
     return eUvary != 0 || Ebvary != 0;
@@ -250,22 +245,12 @@ void CopyZoningIntoStores(int s)
     CopyZoneRowFromPointer(R_zonedS, s, Z_R_zoned[s]);
 }
 
-bool TracksZoning(int s)
-{
-    return MNHe43[s] != 0 && MySampleHeZoning[s] != 0;
-}
-
 void SaveDataParameters(int s)
 {
     SaveHeValues(s);
-    if (ResamplesZoning(s)) {
+    if (ZonationSampled(s)) {
         CopyZoningIntoStores(s);
         TraceStoredZoning(s);
-    } else if (TracksZoning(s) && HasHeAnalyses(s)) {
-        // A grain whose zonation is held (move set 5) still goes through the
-        // decision's zoning books, which install the proposal or the stored
-        // zonation: both must be the grain's own, or a decision would wipe it.
-        CopyZoningIntoStores(s);
     }
     if (ResamplesKinetics(s)) {
         kinetic_par_store[s] = kinetic_par[s];
@@ -473,9 +458,30 @@ void RejectZoningHead(int i, int s)
         fprintf(HeZonestream, " %lg\t%lf\t%lf\t%d\n", He43Misfit[s], Usum[s], Thsum[s], M_IsZoned[s]);
 }
 
+bool SameZoneRows(const double (*a)[MAXZONES], const double (*b)[MAXZONES], int s, int entries)
+{
+    for (int k = 0; k < entries; k++)
+        if (a[s][k] != b[s][k]) return false;
+    return true;
+}
+
+// Whether the rejected proposal's zonation differs from the stored one.
+bool ProposalMovedZones(int s)
+{
+    if (M_IsZonedP[s] != M_IsZonedS[s]) return true;
+    const int n = ZoneEntries(M_IsZonedS[s]);
+    return !(SameZoneRows(R_zonedP, R_zonedS, s, n) && SameZoneRows(USpatialP, USpatialS, s, n) &&
+             SameZoneRows(ThSpatialP, ThSpatialS, s, n) && SameZoneRows(SmSpatialP, SmSpatialS, s, n));
+}
+
 void RejectZoningZones(int i, int s)
 {
+    // The zoning sampler left the grid profiles of the zonation it proposed;
+    // the grain goes back to the stored zonation on its grid too, or every
+    // later scoring would use the rejected one.
+    const bool remap = ProposalMovedZones(s);
     InstallZones(s, R_zonedS, USpatialS, ThSpatialS, SmSpatialS);
+    if (remap) GetUThSmZoning(-1, s, MNHe43[s], M_IsZoned[s], 0, 0);
     if (IsKeptIteration(i) && HeZonestream != nullptr) {
         for (int k = 0; k < ZoneEntries(M_IsZoned[s]); k++)
             fprintf(HeZonestream, "rej %d\t%lf\t%lf\t%lf\t%lf\n", k, R_zonedS[s][k] * 1000000.0,
@@ -590,7 +596,7 @@ void AcceptSet(int i, int s)
     if (MNHe43[s] != 0 && HasHeAnalyses(s)) {
         StoreHe43Release(s);
         if (kept) WriteHe43Record(i, s);
-        if (TracksZoning(s)) AcceptZoning(i, s);
+        if (ZonationSampled(s)) AcceptZoning(i, s);
     }
     if (MNAr[s] > 0) {
         StoreArgon(s);
@@ -616,7 +622,7 @@ void RejectSet(int i, int s)
     bool kept = IsKeptIteration(i);
     RejectHeValues(s);
     if (MNHe43[s] != 0 && HasHeAnalyses(s)) {
-        bool zoning = TracksZoning(s);
+        bool zoning = ZonationSampled(s);
         if (zoning) RejectZoningHead(i, s);
         RestoreHe43Release(s);
         if (kept) WriteHe43Record(i, s);
@@ -715,8 +721,7 @@ void ScoreProposal(int i)
         if (i > BURN) NForwardSkip[0] += 1;
         return;
     }
-    bool zoningScores = SampleHeZoning != 0 && iru <= 5 && FixTt == 0 && MySampleHeZoning[0] != 0 &&
-                        He43Moves[0] != 5;
+    bool zoningScores = SampleHeZoning != 0 && iru <= 5 && FixTt == 0 && ZonationSampled(0);
     if (zoningScores)
         ZonedJacobian = HeZoningMoves(iru, 0, i, i - BURN, M, FixTt, &nlik);
     else
@@ -847,7 +852,7 @@ float DataMoveFactor(void)
             if (HIERACHICAL != 0) {
                 if (MySampleHe43[s] == 1)
                     f -= JeffreysTerm(MHe43alpha_store[s]) - JeffreysTerm(MHe43alpha[s]);
-            } else if (MySampleHeZoning[s] != 0 && He43Moves[s] != 5) {
+            } else if (ZonationSampled(s)) {
                 f -= 0.0f - (float)std::log(ZonedJacobian);
             }
             break;

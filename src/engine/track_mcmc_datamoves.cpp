@@ -229,10 +229,14 @@ bool installHistoryForModel()
     return true;
 }
 
+// The pass leaves its best zonation as the proposal, which the decision
+// scores; the chain's likelihood stays that of the state it holds, so that a
+// rejection leaves state and likelihood together.
 void runZonationPass(int s, int i)
 {
     if (!installHistoryForModel()) return;
-    ZonedJacobian = HeZoningMoves(iru, s, i, i - BURN, M, FixTt, &lik);
+    double proposalLike = 0.0;
+    ZonedJacobian = HeZoningMoves(iru, s, i, i - BURN, M, FixTt, &proposalLike);
 }
 
 void resampleHe43(int s)
@@ -248,15 +252,14 @@ void resampleHe43AndZoning(int iSample, int i)
     int iHe43 = 0;
     bool pending = true;
     for (int s = 0; s < runSets(); s++) {
-        if (!(MySampleHe43[s] == 1 || MySampleHeZoning[s] != 0)) continue;
-        if (MySampleHe43[s] != 0) {
+        if (MySampleHe43[s] == 1) {
             MHe43alpha_store[s] = MHe43alpha[s];
             if (pending) iHe43++;
             if (pending && iHe43 == iSample) {
                 pending = false;
                 resampleHe43(s);
             }
-        } else {
+        } else if (ZonationSampled(s)) {
             runZonationPass(s, i);
         }
     }

@@ -460,7 +460,7 @@ void AccumulateProfile(const double* store, double* mean, double* sum)
 
 void AccumulateZoningProfiles(int s)
 {
-    if (!MySampleHeZoning[s] || Detrital[s] || MNHe[s] <= 0) return;
+    if (!ZonationSampled(s)) return;
     AccumulateProfile(M_USpatialStore[s], M_USpatialExp[0][s], M_USpatialExp[1][s]);
     AccumulateProfile(M_ThSpatialStore[s], M_ThSpatialExp[0][s], M_ThSpatialExp[1][s]);
     AccumulateProfile(M_SmSpatialStore[s], M_SmSpatialExp[0][s], M_SmSpatialExp[1][s]);
@@ -733,7 +733,7 @@ void TakeSetParameters(const BestModelStore& st, int s)
 
 void TakeSetZoning(const BestModelStore& st, int s)
 {
-    if (!MySampleHeZoning[s]) return;
+    if (!ZonationSampled(s)) return;
     st.zoneCount[s] = M_IsZoned[s];
     const int zones = std::min(std::abs(M_IsZoned[s]), MAXZONES);
     const double* from[4] = {Z_R_zoned[s], Z_USpatial[s], Z_ThSpatial[s], Z_SmSpatial[s]};

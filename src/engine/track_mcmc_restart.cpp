@@ -136,9 +136,11 @@ void WriteHeGroup(FILE* fp, int s, bool ml)
 
 void WriteZoningGroup(FILE* fp, int s, bool ml)
 {
-    if (SampleHeZoning == 1) {
-        Put(fp, "%d %d\n", s, MySampleHeZoning[s]);
-        if (MySampleHeZoning[s] == 0) return;
+    // The flag says whether this chain sampled the set's zonation: a zoned
+    // set that asked for it without 4He/3He data kept its zones as read.
+    const bool sampled = ZonationSampled(s);
+    if (SampleHeZoning == 1) Put(fp, "%d %d\n", s, sampled ? 1 : 0);
+    if (SampleHeZoning == 1 && sampled) {
         int count = ml ? M_IsZoned_ML[s] : M_IsZoned[s];
         if (std::abs(count) > MAXZONES) count = count < 0 ? -MAXZONES : MAXZONES;
         Put(fp, "%d\n", count);

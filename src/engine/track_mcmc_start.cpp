@@ -300,8 +300,6 @@ void ClearRunningMoments(int s)
 
 int heAnalysisCount(int s) { return MNHe[s] < 0 ? 0 : (MNHe[s] > MAXHE ? MAXHE : MNHe[s]); }
 
-bool zoningSampled(int s) { return MySampleHeZoning[s] && He43Moves[s] != 5; }
-
 void StartZonedGrain(int s)
 {
     M_IsZonedS[s] = M_IsZoned[s];
@@ -336,13 +334,10 @@ void StartHeAnalyses(int s)
             MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = MG2015Eb[a][s];
         }
         if (MySampleHe[a][s] == 1) SampleHe = 1;
-        if (a == 0 && MNHe43[s] != 0) {
-            if (MySampleHe43[s]) SampleHe43 = 1;
-            else if (zoningSampled(s)) SampleHeZoning = 1;
-        }
+        if (a == 0 && MNHe43[s] != 0 && MySampleHe43[s]) SampleHe43 = 1;
     }
-    if (zoningSampled(s)) SampleHeZoning = 1;
-    if (MNHe43[s] != 0 && M_IsZoned[s] != 0 && MySampleHeZoning[s]) StartZonedGrain(s);
+    if (ZonationSampled(s)) SampleHeZoning = 1;
+    if (ZonationSampled(s) && M_IsZoned[s] != 0) StartZonedGrain(s);
 }
 
 void StartOtherParameters(int s)
@@ -511,10 +506,9 @@ void StoreHeParameters(int s)
         MHe_obs_store[a][s] = MHe_obs[a][3][s];
         NHe_data++;
     }
-    // A sampled zonation, with or without 4He/3He data, has its profiles
-    // averaged over the kept samples for the expected model: their store
-    // starts from the grain's own zoning.
-    if (zoningSampled(s)) {
+    // A sampled zonation has its profiles averaged over the kept samples for
+    // the expected model: their store starts from the grain's own zoning.
+    if (ZonationSampled(s)) {
         SampleHeZoning = 1;
         StoreRadialProfiles(s);
     }

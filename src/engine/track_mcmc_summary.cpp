@@ -78,7 +78,7 @@ void FinishHeMoments(int s)
             MeanHealpha[a][1][s] = SpreadFromSum(MeanHealpha[a][1][s]);
             if (a == 0 && MySampleHe43[s] == 1) FinishMoment(MeanHe43alpha, s);
         }
-        if (a == 0 && MySampleHeZoning[s] == 1) {
+        if (a == 0 && ZonationSampled(s)) {
             for (double** rows : {M_USpatialExp[1], M_ThSpatialExp[1], M_SmSpatialExp[1]})
                 if (rows[s])
                     for (int k = 0; k <= HE_MAX_INTERVALS + 1; k++) rows[s][k] = SpreadFromSum(rows[s][k]);
@@ -182,11 +182,11 @@ void InstallStoredZones(int s, int storedCount, const double* R, const double* U
 void InstallMPZoning()
 {
     for (int s = 0; s < ndata_sets && s < MAXSETS; s++) {
-        if (SampleHeZoning && MySampleHeZoning[s]) {
+        if (ZonationSampled(s)) {
             InstallStoredZones(s, M_IsZoned_MP[s], Z_R_zonedMP[s], Z_USpatialMP[s], Z_ThSpatialMP[s],
                                Z_SmSpatialMP[s]);
             GetUThSmZoning(0, s, MNHe43[s], M_IsZoned[s], 1, 0);
-        } else if (!SampleHeZoning && M_IsZoned[s] != 0) {
+        } else if (M_IsZoned[s] != 0) {
             GetUThSmZoning(0, s, MNHe43[s], M_IsZoned[s], 1, 0);
         }
     }
@@ -438,7 +438,7 @@ void InstallExpectedZoning(int jj)
     // The zoning model's grid for this set: 200 intervals with 4He/3He data,
     // else 50; the copies never run past it.
     const int Nn = zoningIntervals = ZoningGridIntervals(jj);
-    if (MySampleHeZoning[jj] == 1) {
+    if (ZonationSampled(jj)) {
         CopyZoningProfiles(jj, true, Nn);
         GetUThSmZoning(0, jj, MNHe43[jj], M_IsZoned[jj], 2, 0);
         CopyZoningProfiles(jj, true, Nn);
@@ -453,7 +453,7 @@ void InstallExpectedZoning(int jj)
 
 void WriteExpectedZoning(int jj)
 {
-    if (!stream || !(MySampleHeZoning[jj] == 1 || M_IsZoned[jj] != 0)) return;
+    if (!stream || !(ZonationSampled(jj) || M_IsZoned[jj] != 0)) return;
     if (!M_R_zoned[jj] || !M_USpatialExp[0][jj] || !M_USpatialExp[1][jj] || !M_ThSpatialExp[0][jj] ||
         !M_ThSpatialExp[1][jj] || !M_SmSpatialExp[0][jj] || !M_SmSpatialExp[1][jj])
         return;

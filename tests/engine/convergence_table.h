@@ -6,9 +6,12 @@
 // its histories have few points. Shared by the engine test, which asserts on
 // a part of the set, and tools/forward_convergence_table, which prints the
 // worst changes over all of it.
+#include <stdlib.h>  // mkdtemp
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,14 +219,59 @@ inline std::vector<double> argonAges(double D0, double E, double shiftC, const H
 }
 
 // The single-trap luminescence age of the history squeezed into its last
-// 1 Myr at 40 % of its temperatures (deg C), the range the trap records.
+// 1 Myr at 20 C plus half its temperatures (deg C), the range the trap
+// records: the reheatings then pass its 60 C closure within an interval,
+// where the age once hung on where the history's points fall.
 inline double luminescenceAge(const History& given)
 {
     History h = given;
     const double span = given.time.front();
     for (double& t : h.time) t /= span;
-    for (double& T : h.temp) T *= 0.4;
+    for (double& T : h.temp) T = 20.0 + 0.5 * T;
     return osl(h.temp.data(), h.time.data(), static_cast<int>(h.time.size()) - 1);
+}
+
+constexpr int kOslSet = 26;
+
+// The full model appends a log of each evaluation to the run directory: here
+// a scratch directory of the process's own, removed when the process ends.
+inline char* luminescenceLogPrefix()
+{
+    static struct Scratch {
+        std::string dir;
+        Scratch()
+        {
+            std::string pattern = "/tmp/corvane_convergenceXXXXXX";
+            if (mkdtemp(&pattern[0]) != nullptr) dir = pattern + "/";
+        }
+        ~Scratch()
+        {
+            std::error_code ignored;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        }
+    } scratch;
+    return scratch.dir.empty() ? myfoo : &scratch.dir[0];
+}
+
+// The trapped fraction of the full luminescence model at the present, with
+// the kinetics of a feldspar without spread (dose rate 3 Gy/ka, D0 300 Gy,
+// first-order filling and loss, E 1.6 eV, s 1e12 per second, rho' 10^-5.5),
+// on the history as given: the late reheatings leave it young, the holds
+// saturated.
+inline double trappedFraction(const History& given)
+{
+    const double mean[NOSLPAR] = {3.0, 300.0, 1.0, 1.6, 12.0, 1.0, -5.5};
+    for (int p = 1; p <= NOSLPAR; ++p) oslmean[kOslSet][p] = mean[p - 1];
+    for (auto& row : oslcholesky[kOslSet])
+        for (double& v : row) v = 0.0;
+    std::vector<double> time = given.time, temp = given.temp;
+    double misfit = 0.0;
+    char* const runPrefix = myfoo;
+    myfoo = luminescenceLogPrefix();
+    const double fraction =
+            oslTovin(1, kOslSet, 0, temp.data(), time.data(), static_cast<int>(time.size()) - 1, 0.5, 0.05, &misfit);
+    myfoo = runPrefix;
+    return fraction;
 }
 
 constexpr int kVitriniteSet = 25;
@@ -270,6 +318,8 @@ inline std::vector<Quantity> quantities()
             {"Ar hornblende domain +350 C", Measure::Relative,
              [](const History& h) { return argonAges(1.2e16, 64.0, 350.0, h); }},
             {"luminescence", Measure::Relative, [](const History& h) { return one(luminescenceAge(h)); }},
+            {"luminescence trapped fraction", Measure::Relative,
+             [](const History& h) { return one(trappedFraction(h)); }},
             {"Easy%Ro", Measure::Relative, [](const History& h) { return one(easyRo(h)); }},
     };
 }

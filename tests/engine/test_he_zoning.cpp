@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "he43_rows.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
 #include "hediff_stepheat.h"
@@ -667,43 +668,89 @@ TEST_F(ZoningChain, NegativeLimitRestartsFromTheZonationAsRead)
 // The data-parameter move's zonation branch: the chain's history becomes
 // the model's path (ordered, with the present-day temperature) and the
 // current log-likelihood is replaced by the zonation call's.
+// One measured 4He/3He step of the grain, enough for the driver to score
+// the ratio of a zonation.
+void GiveOneStepHeatingStep()
+{
+    AllocateHe43Rows(kSet);
+    MNHe43[kSet] = MNHensteps[kSet] = 1;
+    He43R1[kSet] = 60.0;
+    He3SumF[kSet] = 1.0;
+    He43ti[kSet][1] = 3600.0;
+    He43tem[kSet][1] = 600.0;
+    He3diff[kSet][1] = 1e-14;
+    del3HeF[kSet][1] = 0.1;
+    He43use[kSet][1] = 1;
+    He43[kSet][1] = 1.0;
+    He43err[kSet][1] = 0.1;
+    MHe43alpha[kSet] = 1.0f;
+    He43ErrorScaling[kSet] = 1.0;
+    // The zonation on the finer grid of a grain with 4He/3He data.
+    GetUThSmZoning(1, kSet, 1, M_IsZoned[kSet], 0, 0);
+}
+
+// The data move runs the zonation sampler on the chain's history (sorted,
+// with its present-day temperature) only for a set with 4He/3He data: the
+// sampler's best zonation is left as the proposal on the grain, and the
+// chain's log-likelihood stays that of the state it holds until the
+// decision. Without 4He/3He data the grain keeps its zonation.
 TEST_F(ZoningChain, DataMoveRunsTheZonationOnTheChainsHistory)
 {
-    He43Moves[kSet] = 5;
-    MySampleHeZoning[kSet] = 1;
-    SampleFT = SampleHe = SampleVR = SampleHe43 = SampleLLo = 0;
-    SampleHeZoning = 1;
-    NFT_data = NHe_data = NVR_data = NLLo_data = 0;
-    NHe43_data = 1;
-    BURN = 5;
-    M = 10;
-    FixTt = 0;
-    iru = 6;
-    FixPresTemp = 0;
-    Present_temp[0] = 12.0f;
-    N = 2;
-    const double t[] = {0.0, 12.0, 6.0}, T[] = {10.0, 36.0, 22.0};
-    for (int k = 0; k <= N; k++) {
-        timee[k] = t[k];
-        temp[k] = T[k];
-        offset[k] = 0.0f;
-        ttfixed[k] = -1;
+    for (const bool stepHeated : {true, false}) {
+        SCOPED_TRACE(stepHeated ? "4He/3He data" : "no 4He/3He data");
+        if (stepHeated) GiveOneStepHeatingStep();
+        He43Moves[kSet] = 3;
+        MySampleHeZoning[kSet] = 1;
+        SampleFT = SampleHe = SampleVR = SampleHe43 = SampleLLo = 0;
+        SampleHeZoning = 1;
+        NFT_data = NHe_data = NVR_data = NLLo_data = 0;
+        NHe43_data = 1;
+        BURN = 5;
+        M = 10;
+        FixTt = 0;
+        iru = 6;
+        FixPresTemp = 0;
+        Present_temp[0] = 12.0f;
+        N = 2;
+        const double t[] = {0.0, 12.0, 6.0}, T[] = {10.0, 36.0, 22.0};
+        for (int k = 0; k <= N; k++) {
+            timee[k] = t[k];
+            temp[k] = T[k];
+            offset[k] = 0.0f;
+            ttfixed[k] = -1;
+            rtime[k] = rtemp[k] = 0.0;
+        }
+        std::memset(zoneCount, 0, sizeof zoneCount);
+        const Snapshot before = grain();
+        lik = 1.0;
+        ZonedJacobian = 0.0;
+        ProposeDataParameterMove(7);
+        EXPECT_EQ(idatamove, 3);
+        EXPECT_EQ(lik, 1.0) << "the chain's likelihood is left to the decision";
+        const double sortedT[] = {12.0, 6.0, 0.0}, sortedTemp[] = {36.0, 22.0, 12.0};
+        if (stepHeated) {
+            EXPECT_EQ(ZonedJacobian, 1.0);
+            EXPECT_EQ(zoneCount[ZONE_CONCENTRATION - 1][0], ZONE_INNER_STEPS);
+            for (int k = 0; k <= 2; k++) {
+                EXPECT_EQ(rtime[k], sortedT[k]) << k;
+                EXPECT_EQ(rtemp[k], sortedTemp[k]) << k;
+            }
+            for (int k = 0; k < std::abs(M_IsZoned[kSet]); k++)
+                EXPECT_EQ(Z_USpatial[kSet][k], USpatialP[kSet][k]) << k;
+        } else {
+            EXPECT_EQ(ZonedJacobian, 0.0) << "no zonation pass";
+            for (const auto& row : zoneCount)
+                for (int v : row) EXPECT_EQ(v, 0);
+            EXPECT_TRUE(grain() == before);
+        }
+        MySampleHeZoning[kSet] = 0;
+        SampleHeZoning = 0;
+        NHe43_data = 0;
+        if (stepHeated) {
+            ReleaseHe43Rows(kSet);
+            GetUThSmZoning(1, kSet, 0, M_IsZoned[kSet], 0, 0);
+        }
     }
-    lik = 1.0;
-    ZonedJacobian = 0.0;
-    ProposeDataParameterMove(7);
-    EXPECT_EQ(idatamove, 3);
-    EXPECT_EQ(ZonedJacobian, 1.0);
-    EXPECT_EQ(ntime, 2);
-    const double sortedT[] = {12.0, 6.0, 0.0}, sortedTemp[] = {36.0, 22.0, 12.0};
-    for (int k = 0; k <= 2; k++) {
-        EXPECT_EQ(rtime[k], sortedT[k]) << k;
-        EXPECT_EQ(rtemp[k], sortedTemp[k]) << k;
-    }
-    EXPECT_DOUBLE_EQ(lik, score());
-    MySampleHeZoning[kSet] = 0;
-    SampleHeZoning = 0;
-    NHe43_data = 0;
 }
 
 TEST_F(ZoningChain, GrainThatCannotBeSampledIsOnlyScored)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "convergence_table.h"
+#include "forward_resolution.h"
 #include "osl.h"
 #include "random.h"
 #include "run_state.h"
@@ -19,6 +21,7 @@
 
 namespace {
 
+using convergence::History;
 using Matrix = double[8][8];
 
 void multiplyTransposeByFactor(Matrix U, Matrix out, int N) {
@@ -223,6 +226,36 @@ TEST(OslSingleTrap, AgeDoesNotDependOnHowFinelyTheHistoryIsGiven) {
   }
 }
 
+// Where the path crosses 60 C within an interval, the closure is judged on
+// the path: the same path given with a point at the crossing, or with 100
+// times the points, has the same age. (Judged on the younger end of each
+// interval, a cooling interval began trapping at its hot end and a heating
+// one emptied the trap only where it ended.)
+TEST(OslSingleTrap, ClosureIsJudgedOnThePathNotOnWhereItsIntervalsEnd) {
+  const History paths[] = {{"cooling through 60 C", {1.0, 0.0}, {90.0, 10.0}},
+                           {"heating through 60 C, then cooling", {1.0, 0.5, 0.0}, {20.0, 75.0, 10.0}},
+                           {"crossing 60 C four times", {1.0, 0.8, 0.5, 0.3, 0.0}, {30.0, 64.0, 40.0, 61.0, 20.0}}};
+  for (const History& p : paths) {
+    SCOPED_TRACE(p.name);
+    History crossings{p.name, {p.time[0]}, {p.temp[0]}};
+    for (size_t i = 1; i < p.time.size(); ++i) {
+      const double share = (60.0 - p.temp[i - 1]) / (p.temp[i] - p.temp[i - 1]);
+      if (share > 0.0 && share < 1.0) {
+        crossings.time.push_back(p.time[i - 1] + share * (p.time[i] - p.time[i - 1]));
+        crossings.temp.push_back(60.0);
+      }
+      crossings.time.push_back(p.time[i]);
+      crossings.temp.push_back(p.temp[i]);
+    }
+    ASSERT_GT(crossings.time.size(), p.time.size());
+    auto age = [](History h) { return osl(h.temp.data(), h.time.data(), static_cast<int>(h.time.size()) - 1); };
+    const double own = age(p);
+    ASSERT_GT(own, 0.0);
+    EXPECT_NEAR(age(crossings), own, 2e-4 * own) << "with a point at each crossing";
+    EXPECT_NEAR(age(convergence::withMorePoints(p, 100)), own, 2e-4 * own) << "100 times the points";
+  }
+}
+
 TEST(OslSingleTrap, ForgetsEverythingBeforeTheLastReset) {
   // Both histories pass 120 C at 3 Ma and then share their path.
   double hotA[] = {10.0, 120.0, 30.0, 15.0};
@@ -370,9 +403,9 @@ TEST_F(OslModel, PerfectPredictionHasZeroMisfitAndWritesTheCurve) {
 }
 
 TEST_F(OslModel, EveryPassFailingGivesTheFailureMisfitNotNaN) {
-  // A negative filling exponent with a huge dose rate sends the fraction past
-  // 1, where the power of a negative base is not a number, at every refinement.
-  const double mean[7] = {1e9, 1.0, 0.5, 2.5, 10.0, 1.0, -12.0};
+  // A trap depth of -50 eV makes the thermal rate overflow at every
+  // refinement, and an empty trap's loss, infinity times zero, is not a number.
+  const double mean[7] = {3.0, 300.0, 1.0, -50.0, 10.0, 1.0, -12.0};
   setKinetics(4, mean);
   double temp[] = {20.0, 20.0};
   double time[] = {1.0, 0.0};
@@ -383,11 +416,25 @@ TEST_F(OslModel, EveryPassFailingGivesTheFailureMisfitNotNaN) {
   EXPECT_EQ(NStepsLast[4], OSL_FIRST_SUBSTEPS << (OSL_MAX_PASSES - 1));  // refinement stopped at its bound
 }
 
-// A long stretch near 100 C with a loss order below 1, then cooling: the
-// curve keeps a saw-tooth over the hot stretch at every step the refinement
-// can afford, while the present-day fraction, set by the cooling, hardly
-// moves. The evaluation stops refining once two passes agree, and its answer
-// is that of the same path given with many more points.
+// A filling order below 1 with a huge dose rate: a step linearised at an
+// empty trap overshoots a full one, and the power of the negative remainder
+// was not a number at every refinement, so the history scored as impossible.
+// The trap fills and stays full.
+TEST_F(OslModel, AFillingOrderBelowOneFillsTheTrapWithoutOvershooting) {
+  const double mean[7] = {1e9, 1.0, 0.5, 2.5, 10.0, 1.0, -12.0};
+  setKinetics(4, mean);
+  double temp[] = {20.0, 20.0};
+  double time[] = {1.0, 0.0};
+  double misfit = 0.0;
+  EXPECT_NEAR(oslTovin(1, 4, 0, temp, time, 1, 0.5, 0.1, &misfit), 1.0, 1e-9);
+  EXPECT_NEAR(misfit, -25.0, 1e-6);
+}
+
+// A long stretch near 100 C with a loss order below 1, then cooling: steps
+// that overshoot to an empty trap leave a saw-tooth over the hot stretch at
+// most steps the refinement can afford, while the present-day fraction, set
+// by the cooling, hardly moves. The evaluation stops refining once two passes
+// agree, and its answer is that of the same path given with many more points.
 TEST_F(OslModel, HotStretchSawToothStopsRefiningOncePassesAgree) {
   const double mean[7] = {3.26221, 306.308, 0.95492, 1.56467, 11.936205, 0.903482, -5.257695};
   setKinetics(5, mean);
@@ -413,6 +460,115 @@ TEST_F(OslModel, HotStretchSawToothStopsRefiningOncePassesAgree) {
   ASSERT_TRUE(std::isfinite(coarse));
   EXPECT_GT(coarse, 0.3);
   EXPECT_NEAR(coarse, fine, 2e-3 * error);
+}
+
+// ---- Convergence of both models --------------------------------------------------------
+// Histories of the regimes where the answers once hung on the steps or on
+// the points: hot today, very young, long holds, many points, paths through
+// 60 C within an interval, a saw-tooth near 100 C, late reheatings and random
+// paths from a fixed seed.
+
+History randomPath(convergence::Draws& draws, int index, double oldest) {
+  History h{"random path " + std::to_string(index), {}, {}};
+  const int points = 2 + static_cast<int>(draws.uniform(0.0, 5.0));
+  double t = oldest * draws.uniform(0.05, 1.0);
+  for (int i = 0; i < points; ++i, t *= draws.uniform(0.05, 0.9)) {
+    h.time.push_back(t);
+    h.temp.push_back(draws.uniform(0.0, 120.0));
+  }
+  h.time.push_back(0.0);
+  h.temp.push_back(draws.uniform(0.0, 40.0));
+  return h;
+}
+
+History sawTooth() {
+  History h{"saw-tooth near 100 C, 100 points", {}, {}};
+  for (int i = 0; i <= 99; ++i) {
+    h.time.push_back(20.0 - 0.2 * i);
+    h.temp.push_back(i == 99 ? 15.0 : (i % 2 ? 104.0 : 96.0) - 0.8 * i);
+  }
+  return h;
+}
+
+std::vector<History> luminescencePaths() {
+  std::vector<History> paths = {
+      {"heated to 105 C today", {120.0, 20.0, 0.0}, {10.0, 70.0, 105.0}},
+      {"held at 130 C until today", {20.0, 10.0, 0.0}, {60.0, 130.0, 130.0}},
+      {"cooled from 90 C in 50 kyr", {0.05, 0.0}, {90.0, 15.0}},
+      {"held at 25 C for 300 Myr", {300.0, 0.0}, {25.0, 25.0}},
+      {"cooling through 60 C within the interval", {5.0, 0.0}, {120.0, 10.0}},
+      {"late reheating to 90 C", {100.0, 10.0, 3.0, 0.0}, {20.0, 30.0, 90.0, 10.0}},
+      {"hot stretch then cooling", {78.68911, 14.903058, 0.0}, {101.156548, 26.890898, 10.0}},
+      sawTooth()};
+  convergence::Draws draws(50);
+  for (int i = 0; i < 4; ++i) paths.push_back(randomPath(draws, i, i % 2 ? 300.0 : 2.0));
+  return paths;
+}
+
+struct KineticsCase {
+  const char* name;
+  double mean[7];
+};
+
+const KineticsCase kConvergenceKinetics[] = {
+    {"FirstOrderLoss", {3.0, 300.0, 1.0, 1.6, 12.0, 1.0, -5.5}},
+    {"OrdersBelowOne", {3.26221, 306.308, 0.95492, 1.56467, 11.936205, 0.903482, -5.257695}},
+    {"OrdersAboveOne", {3.0, 300.0, 1.1, 1.5, 12.0, 1.3, -5.5}}};
+
+// The default step once took the first pass whenever it did not oscillate,
+// up to 5 % from the answer on the same path given with 100 times more points
+// (10 times for the long path).
+class OslConvergence : public testing::TestWithParam<KineticsCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run_.made());
+    for (int p = 1; p <= 7; ++p) oslmean[kSet][p] = GetParam().mean[p - 1];
+    for (auto& row : oslcholesky[kSet])
+      for (double& v : row) v = 0.0;
+  }
+  static double trappedFraction(const History& h, int steps) {
+    ScopedForwardRefinement refine(steps, 1);
+    std::vector<double> time = h.time, temp = h.temp;
+    double misfit = 0.0;
+    return oslTovin(1, kSet, 0, temp.data(), time.data(), static_cast<int>(time.size()) - 1, 0.5, 0.05, &misfit);
+  }
+  static constexpr int kSet = 6;
+  RunDirectory run_{"osl_convergence"};
+};
+
+TEST_P(OslConvergence, TrappedFractionsWithin0p1PercentOfMorePointsAndOfFinerSteps) {
+  for (const History& h : luminescencePaths()) {
+    SCOPED_TRACE(h.name);
+    const double own = trappedFraction(h, 1);
+    ASSERT_TRUE(std::isfinite(own));
+    ASSERT_GT(own, 0.0);
+    const int more = h.time.size() > 20 ? 10 : 100;
+    EXPECT_NEAR(trappedFraction(convergence::withMorePoints(h, more), 1), own, 1e-3 * own) << more << " times the points";
+    EXPECT_NEAR(trappedFraction(h, 16), own, 1e-3 * own) << "16 times finer steps";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinetics, OslConvergence, testing::ValuesIn(kConvergenceKinetics),
+                         [](const testing::TestParamInfo<KineticsCase>& info) { return std::string(info.param.name); });
+
+// The single-trap age of the same histories squeezed into the last 1 Myr at
+// 20 C plus half their temperatures (deg C), where most pass 60 C within an
+// interval.
+TEST(OslSingleTrap, AgesWithin0p1PercentOfMorePointsAndOfFinerSteps) {
+  for (const History& given : luminescencePaths()) {
+    History h = given;
+    for (double& t : h.time) t /= given.time.front();
+    for (double& T : h.temp) T = 20.0 + 0.5 * T;
+    SCOPED_TRACE(h.name);
+    auto age = [](const History& p, int steps) {
+      ScopedForwardRefinement refine(steps, 1);
+      std::vector<double> time = p.time, temp = p.temp;
+      return static_cast<double>(osl(temp.data(), time.data(), static_cast<int>(time.size()) - 1));
+    };
+    const double own = age(h, 1);
+    EXPECT_NEAR(age(convergence::withMorePoints(h, 100), 1), own, 1e-3 * own) << "100 times the points";
+    EXPECT_NEAR(age(h, 30), own, 1e-3 * own) << "30 times finer steps";
+  }
 }
 
 TEST_F(OslModel, ScoringSumsTheAnalysesMisfits) {

@@ -652,6 +652,13 @@ protected:
             rows[3][k] = 1.0;
         }
         He43Misfit[0] = 5.0;
+        // The grain's bulk values and ejection, and its zonation on the grid
+        // of a grain with 4He/3He data.
+        MHe_obs[0][1][0] = 10.0f;
+        MHe_obs[0][2][0] = 20.0f;
+        MHe_obs[0][11][0] = 0.0f;
+        MHe_eject[0][0] = 2e-6f;
+        GetUThSmZoning(1, 0, 1, M_IsZoned[0], 0, 0);
         std::fill(&zoneCount[0][0], &zoneCount[0][0] + ZONE_STEP_KINDS * ZONE_COUNT_COLUMNS, 0);
         std::fill(&CountZones[0][0], &CountZones[0][0] + MAXZONES, 0);
         HeZonestream = tmpfile();
@@ -664,6 +671,8 @@ protected:
         MNHe[0] = MNHe43[0] = MySampleHeZoning[0] = 0;
         SampleHeZoning = 0;
         M_IsZoned[0] = 0;
+        MHe_obs[0][1][0] = MHe_obs[0][2][0] = 0.0f;
+        MHe_eject[0][0] = 0.0f;
         CloseRunFile(&HeZonestream);
         DecisionTest::TearDown();
     }
@@ -768,6 +777,51 @@ TEST_F(ZoningBooksTest, RejectionPutsTheStoredZonesBackAndLogsTheRejectedMisfit)
     std::string log = Contents(HeZonestream);
     EXPECT_EQ(log.find(" 9\t12.500000\t30.250000\t3\n"), 0u) << log;
     EXPECT_NE(log.find("rej 2\t30.000000\t30.000000\t60.000000\t1.000000\n"), std::string::npos) << log;
+}
+
+// The grain's grid rows (node concentrations and redistribution factors).
+std::vector<double> GridRows()
+{
+    std::vector<double> rows;
+    for (const double* row : {M_USpatial[0], M_ThSpatial[0], SplaceU[0], SplaceTh[0]})
+        rows.insert(rows.end(), row, row + ZoningGridEntries(0));
+    return rows;
+}
+
+// The zoning sampler leaves its proposal on the grain and on its grid; after
+// the decision the grid is that of the zonation the chain holds, the stored
+// one after a rejection and the proposal after an acceptance.
+TEST_F(ZoningBooksTest, DecisionLeavesTheGridOnTheChainsZonation)
+{
+    for (int accepted = 0; accepted <= 1; accepted++) {
+        SCOPED_TRACE(accepted ? "accepted" : "rejected");
+        M_IsZoned[0] = 3;
+        for (int k = 0; k < 3; k++) {
+            rows[0][k] = 1e-5 * (k + 1);
+            rows[1][k] = 10.0 * (k + 1);
+            rows[2][k] = 20.0 * (k + 1);
+        }
+        GetUThSmZoning(-1, 0, 1, M_IsZoned[0], 0, 0);
+        const std::vector<double> stored = GridRows();
+        SaveChainState();
+        ProposeTwoZones();
+        M_IsZoned[0] = M_IsZonedP[0];
+        for (int k = 0; k < 2; k++) {
+            rows[0][k] = R_zonedP[0][k];
+            rows[1][k] = USpatialP[0][k];
+            rows[2][k] = ThSpatialP[0][k];
+            rows[3][k] = SmSpatialP[0][k];
+        }
+        GetUThSmZoning(-1, 0, 1, M_IsZoned[0], 0, 0);
+        const std::vector<double> proposed = GridRows();
+        ASSERT_NE(proposed, stored);
+        iru = MOVE_TEMPERATURE;
+        if (accepted)
+            AcceptProposal(BURN + 1);
+        else
+            RejectProposal(BURN + 1);
+        EXPECT_TRUE(GridRows() == (accepted ? proposed : stored));
+    }
 }
 
 }  // namespace

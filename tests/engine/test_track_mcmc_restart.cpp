@@ -262,7 +262,7 @@ TEST_F(RestartFile, WritingInstallsTheMaximumLikelihoodModelForTheFirstRerun)
 TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
 {
     // One point before the present, no constraints, only zoning resampled,
-    // a grain of three zone points given as a gradient (-3).
+    // a grain with 4He/3He data of three zone points given as a gradient (-3).
     double r[MAXZONES] = {20e-6, 40e-6, 60e-6}, u[MAXZONES] = {10, 20, 30}, th[MAXZONES] = {5, 6, 7},
            sm[MAXZONES] = {1, 1, 1};
     double rML[MAXZONES] = {25e-6, 45e-6, 65e-6}, zero[MAXZONES] = {};
@@ -274,6 +274,9 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
     SampleHeZoning = 1;
     MySampleHeZoning[0] = 1;
     M_IsZoned[0] = M_IsZoned_ML[0] = -3;
+    MNHe43[0] = 1;
+    GetUThSmZoning(1, 0, MNHe43[0], M_IsZoned[0], 0, 0);  // its grid
+    MySampleHeZoning[1] = 1;  // asked for, but set 1 has no 4He/3He data
     ntimenmaxL = 1;
 
     WriteRestartFile();

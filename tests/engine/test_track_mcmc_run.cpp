@@ -6,6 +6,7 @@
 #include <stdlib.h>  // mkdtemp
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sampler_run_end.h"
 #include "set_up_fix.h"
@@ -534,16 +537,22 @@ TEST_F(TrackMcmcRun, BinaryOutputMakesBinarySampleFilesAndATextSummary)
 
 // ---- A zoned He grain ---------------------------------------------------------------------
 
-// A fission-track sample with one zoned apatite grain: U 10 and Th 20 ppm
-// within 30 um of its 60 um radius, U 40 and Th 80 ppm outside; Sm none.
-// The zoning line gives the sampler's setting: 5 holds the zones fixed, 1
-// samples their values.
-std::string zonedSample(const char* zoningLine)
+// The zone rows of the grain as read: U 10 and Th 20 ppm within 30 um of its
+// 60 um radius, U 40 and Th 80 ppm outside; Sm none.
+const char* kInputZones = "3\n0 10 20 0\n30 40 80 0\n60 40 80 0\n";
+
+// A fission-track sample with one zoned apatite grain of the given zone rows,
+// and `plainGrains` unzoned grains after it. The zoning line gives the
+// sampler's setting: 5 holds the zones fixed, 0 to 4 ask for them to be
+// sampled (which needs 4He/3He data, which this sample has not).
+std::string zonedSample(const char* zoningLine, const std::string& zones = kInputZones, int plainGrains = 0)
 {
-    return std::string("Zoned\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0.1\n1 16.3\n1\n0\n1\n"
-                       "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n"
-                       "1\n0\n5 -10 -20 -0 50 2 60 0 0\n3\n0 10 20 0\n30 40 80 0\n60 40 80 0\n") +
-           zoningLine + "\nA 20 0.005 138000 0 2 0\n";
+    std::string text = "Zoned\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0.1\n1 16.3\n1\n0\n1\n"
+                       "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n" +
+                       std::to_string(1 + plainGrains) + "\n0\n5 -10 -20 -0 50 2 60 0 0\n" + zones + zoningLine +
+                       "\nA 20 0.005 138000 0 2 0\n";
+    for (int g = 0; g < plainGrains; g++) text += "5 10 20 0 45 2 60 0 0\nA 20 0.005 138000 0 2 0\n";
+    return text;
 }
 
 struct ZoningRow {
@@ -573,20 +582,19 @@ std::vector<ZoningRow> expectedZoning(const std::string& summary)
 }
 
 // The expected model's zoning table gives the grain's profile on the
-// model's radial grid (51 nodes, 0 to 60 um): held fixed, exactly the
-// zones (10/20 ppm inside 30 um, 40/80 outside, eU = U + 0.235 Th); sampled,
-// the mean of the kept profiles, which keep the grain's amounts of U and Th
-// (the sampler's moves conserve them), so the volume average over the grid
-// is that of the zones, by hand (30^3 x 10 + (60^3 - 30^3) x 40) / 60^3 =
-// 36.25 ppm U and 72.5 ppm Th, up to the grid's trapezoid rule.
+// model's radial grid (51 nodes, 0 to 60 um): held fixed, as without
+// 4He/3He data whatever the setting, exactly the zones (10/20 ppm inside
+// 30 um, 40/80 outside, eU = U + 0.235 Th), so the volume average over the
+// grid is that of the zones, by hand (30^3 x 10 + (60^3 - 30^3) x 40) / 60^3
+// = 36.25 ppm U and 72.5 ppm Th, up to the grid's trapezoid rule.
 TEST_F(TrackMcmcRun, ExpectedModelsZoningTableHoldsTheGrainsProfile)
 {
     struct Case {
         const char* name;
         const char* zoningLine;
-        bool fixed;
     };
-    for (const Case& c : {Case{"zones held fixed", "5 3 3", true}, Case{"zones sampled", "1 3 3", false}}) {
+    const Case cases[] = {{"zones held fixed", "5 3 3"}, {"sampling asked without 4He/3He data", "1 3 3"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunSettings s;
         char pattern[] = "/tmp/corvane_zoned_XXXXXX";
@@ -602,8 +610,8 @@ TEST_F(TrackMcmcRun, ExpectedModelsZoningTableHoldsTheGrainsProfile)
         for (size_t k = 0; k < rows.size(); k++) {
             const ZoningRow& r = rows[k];
             EXPECT_NEAR(r.eU, r.u + 0.235 * r.th, 1e-5) << "row " << k;
-            // Held fixed, each node away from the zones' boundary has its zone's values.
-            if (c.fixed && std::fabs(r.radius - 30.0) > 1.0) {
+            // Each node away from the zones' boundary has its zone's values.
+            if (std::fabs(r.radius - 30.0) > 1.0) {
                 const bool inner = r.radius < 30.0;
                 EXPECT_NEAR(r.u, inner ? 10.0 : 40.0, 1e-6) << "row " << k << " at " << r.radius << " um";
                 EXPECT_NEAR(r.th, inner ? 20.0 : 80.0, 1e-6) << "row " << k;
@@ -615,6 +623,154 @@ TEST_F(TrackMcmcRun, ExpectedModelsZoningTableHoldsTheGrainsProfile)
         }
         EXPECT_NEAR(u / volume, 36.25, 0.5);
         EXPECT_NEAR(th / volume, 72.5, 1.0);
+    }
+}
+
+// A best model as the run summary reports it: the chain's log-likelihood of
+// the header, the path, and the set's block re-run from them (its
+// log-likelihood, predicted He ages and zone rows).
+struct BestModel {
+    double headerLL = NAN, blockLL = NAN;
+    std::vector<std::pair<double, double>> path;  // time (Ma), temperature (C)
+    std::vector<double> heAges;
+    std::string zones;  // the block's zone rows in the sample file's form
+};
+
+double valueAfter(const std::string& line, const char* label)
+{
+    const size_t at = line.find(label);
+    return at == std::string::npos ? NAN : std::atof(line.c_str() + at + std::strlen(label));
+}
+
+BestModel bestModel(const std::string& summary, const std::string& title)
+{
+    BestModel m;
+    const size_t at = summary.find(title + "\nLL = ");
+    if (at == std::string::npos) return m;
+    std::istringstream in(summary.substr(at + title.size() + 1));
+    std::string line;
+    std::getline(in, line);
+    m.headerLL = valueAfter(line, "LL = ");
+    int points = 0;
+    in >> points;
+    for (int k = 0; k < points; k++) {
+        int index = 0;
+        double t = 0, T = 0, off = 0;
+        in >> index >> t >> T >> off;
+        m.path.emplace_back(t, T);
+    }
+    while (std::getline(in, line) && m.zones.empty()) {
+        if (line.rfind("Sample ID 0 ", 0) == 0) m.blockLL = valueAfter(line, "LL = ");
+        if (line.rfind("HeR = ", 0) == 0) m.heAges.push_back(valueAfter(line, "Pred Age = "));
+        if (line.rfind("Zoning ", 0) != 0) continue;
+        const int rows = std::atoi(line.c_str() + 7);
+        std::ostringstream zones;
+        zones << rows << "\n";
+        for (int k = 0; k < std::abs(rows); k++) {
+            double r = 0, u = 0, th = 0, sm = 0;
+            in >> r >> u >> th >> sm;
+            std::getline(in, line);
+            zones << r << " " << u << " " << th << " " << sm << "\n";
+        }
+        m.zones = zones.str();
+    }
+    return m;
+}
+
+// The sample with its kinetic value held (no uncertainty), so that a state
+// is the path and the zones alone.
+std::string withHeldKinetics(std::string sample)
+{
+    const size_t at = sample.find("\n0 2 0.1\n");
+    if (at != std::string::npos) sample.replace(at, 9, "\n0 2 0\n");
+    return sample;
+}
+
+std::string pathPrior(const std::vector<std::pair<double, double>>& path)
+{
+    std::ostringstream prior;
+    prior.precision(9);
+    prior << path.size() << "\n";
+    for (const auto& p : path) prior << p.first << " " << p.second << "\n";
+    return prior.str();
+}
+
+// Writes a sample of the zoned grain and the plain grain with the given zone
+// rows, with the 4He/3He companion file beside it when asked.
+void writeZonedSample(const std::string& path, const std::string& zones, bool stepHeated)
+{
+    std::ofstream(path) << withHeldKinetics(zonedSample("0 3 3", zones, 1));
+    if (!stepHeated) return;
+    const std::string companion = path.substr(0, path.size() - 4) + "43.txt";
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/he43/Rock43.txt", companion, fs::copy_options::overwrite_existing);
+}
+
+int zoningStepsProposed()
+{
+    int proposed = 0;
+    for (const auto& row : zoneCount) proposed += row[0];
+    return proposed;
+}
+
+// A zoned grain asked to be sampled (with a plain grain beside it, as in a
+// window run): without 4He/3He data it keeps its zones as read and no zoning
+// move is proposed; with them its zones are sampled. Either way each best
+// model the summary reports is a state the chain held: its block, scored in
+// the summary, gives the chain's log-likelihood, and a forward run of its own
+// path and zones gives the block's log-likelihood and He ages (to the
+// rounding of the zones the block prints, 0.01 um and 0.01 ppm).
+TEST_F(TrackMcmcRun, ZonedGrainReportsStatesTheChainHeld)
+{
+    struct Case {
+        const char* name;
+        bool stepHeated;
+        int burn, m;
+        double tolerance;
+    };
+    const Case cases[] = {{"no 4He/3He data", false, 20, 40, 1e-4}, {"4He/3He data", true, 2, 3, 2e-3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/corvane_zoned_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string samples = pattern;
+        RunSettings chain;
+        chain.burn = c.burn;
+        chain.m = c.m;
+        chain.sample = samples + "/zoned.txt";
+        writeZonedSample(chain.sample, kInputZones, c.stepHeated);
+        run(chain);
+        const std::string summary = text("CorvaneSummary.txt");
+        if (c.stepHeated) {
+            EXPECT_GT(zoningStepsProposed(), 0);
+        } else {
+            EXPECT_EQ(zoningStepsProposed(), 0) << "the zoning move is never proposed";
+            EXPECT_EQ(summary.find("He Zoning Move"), std::string::npos);
+        }
+
+        for (const char* title : {"Max Like", "Max Post"}) {
+            SCOPED_TRACE(title);
+            const BestModel reported = bestModel(summary, title);
+            ASSERT_GE(reported.path.size(), 2u);
+            ASSERT_EQ(reported.heAges.size(), 2u);
+            if (!c.stepHeated) EXPECT_EQ(reported.zones, "3\n0 10 20 0\n30 40 80 0\n60 40 80 0\n") << "as read";
+            EXPECT_NEAR(reported.blockLL, reported.headerLL, 1e-5);
+
+            RunSettings forward;
+            forward.burn = 0;
+            forward.m = 1;
+            forward.thin = 5;
+            const std::string prior = pathPrior(reported.path);
+            forward.prior = prior.c_str();
+            forward.sample = samples + "/rerun.txt";
+            writeZonedSample(forward.sample, reported.zones, c.stepHeated);
+            run(forward);
+            const BestModel rerun = bestModel(text("CorvaneSummary.txt"), "Max Like");
+            ASSERT_EQ(rerun.heAges.size(), 2u);
+            EXPECT_NEAR(rerun.blockLL, reported.blockLL, c.tolerance);
+            for (size_t a = 0; a < 2; a++)
+                EXPECT_NEAR(rerun.heAges[a], reported.heAges[a], c.tolerance) << "grain " << a;
+        }
+        fs::remove_all(samples);
     }
 }
 
