@@ -427,6 +427,51 @@ std::vector<Path> heHistories()
 INSTANTIATE_TEST_SUITE_P(Histories, HeConvergence, testing::ValuesIn(heHistories()),
                          [](const testing::TestParamInfo<Path>& info) { return "History" + std::to_string(info.index); });
 
+// A grain of high eU buried slowly until today: its damage slows its He,
+// and at the present temperature a fresh track dies within about a million
+// years, so the damage that counts is that of the last few hundred thousand
+// years' tracks. Sphere and prism, at their own steps, are within 0.1 % of
+// ten times finer steps and damage cohorts on the finest grid. (Cohorts of
+// a hundredth of the history had the first moved by 0.2 to 1.9 %.)
+struct SlowBurial {
+    double eU;          // ppm, half of it from Th as U + 0.235 Th
+    double start, hot;  // Ma at 20 C, deg C today
+};
+
+const SlowBurial kSlowBurials[] = {{600.0, 400.0, 104.0}, {300.0, 400.0, 104.0}, {100.0, 400.0, 98.0},
+                                   {600.0, 400.0, 96.0}};
+
+class HeSlowBurial : public testing::Test {
+protected:
+    float closure[MAXHE + 1] = {};
+    void SetUp() override { ResetHeSample(kHeSet, 1, closure); }
+    void TearDown() override { HeClosureTime[kHeSet] = nullptr; }
+
+    float predict(const SlowBurial& b, int geometry, int refinement)
+    {
+        ScopedForwardRefinement r(refinement, refinement > 1 ? 4 : 1);
+        const double U = b.eU / 1.235, Th = U;
+        HeMineralP[0][kHeSet] = geometry;
+        MHe_obs[0][1][kHeSet] = static_cast<float>(U);
+        MHe_obs[0][2][kHeSet] = static_cast<float>(Th);
+        std::vector<double> t = {b.start, 0.0}, T = {20.0, b.hot};
+        return get_he(0, 1, t.data(), T.data(), 60e-6f, 20e-6f, 5e-3f, 138000.0f, kHeSet, 0, 2, U, Th, 0.0, U, Th,
+                      0.0, b.eU, 0.83, 0.21, 120e-6, nullptr);
+    }
+};
+
+TEST_F(HeSlowBurial, RichGrainsAgesWithin0p1PercentOfFinerStepsCohortsAndGrid)
+{
+    for (const SlowBurial& b : kSlowBurials)
+        for (const int geometry : {2, 1}) {
+            const float own = predict(b, geometry, 1);
+            const float fine = predict(b, geometry, 10);
+            ASSERT_GT(fine, 0.0f);
+            EXPECT_NEAR(own, fine, 0.001 * fine)
+                    << b.eU << " ppm eU, " << b.start << " Myr to " << b.hot << " C, geometry " << geometry;
+        }
+}
+
 // ---- Argon ------------------------------------------------------------------------------
 
 constexpr int kArSet = 22;

@@ -19,7 +19,9 @@
 // change of its diffusivity and end in halvings towards the present. The
 // open grains' (the holds at 95 C) were written again when the sphere's
 // modes past its last band began to lose their He as the grain does: they
-// had kept 1.9e-7 of all the He made (8e-6 Ma of these ages).
+// had kept 1.9e-7 of all the He made (8e-6 Ma of these ages). The damaged
+// apatite's ten-point history was written again when cohorts and damage
+// sub-steps began to follow how fast the tracks die (6e-5 of its age).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -162,7 +164,7 @@ const DirectHeAge kDirectHe[] = {
     {kReheating, kRdaam, 31.9416466f},
     {kReheating, kZrdaam, 8.92897797f},
     {kHeTenPoints, kFarley2000, 25.2077904f},
-    {kHeTenPoints, kRdaam, 37.5388489f},
+    {kHeTenPoints, kRdaam, 37.5364227f},
     {kHeTenPoints, kZrdaam, 13.1416998f},
     {kLateReheating, kFarley2000, 2.82716012f},
     {kLateReheating, kRdaam, 111.812798f},
