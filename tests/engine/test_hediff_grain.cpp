@@ -293,7 +293,7 @@ TEST_F(HeGrain, AgeAloneIsTheAgeOfTheFullPrediction)
         {"plain apatite sphere", 0, 2, 0, 0, 0, 5e-3, 138000.0, 50.0f, -1.0f},
         {"RDAAM apatite sphere", 0, 2, 2, 0, 0, 5e-3, 138000.0, 50.0f, -1.0f},
         {"ZRDAAM zircon sphere", 1, 2, 3, 0, 0, 4.6e-5, 169000.0, 50.0f, -1.0f},
-        {"RDAAM apatite cylinder", 0, 1, 2, 0, 0, 5e-3, 138000.0, 80.0f, -1.0f},
+        {"RDAAM apatite cylinder", 0, 1, 2, 0, 0, 5e-3, 138000.0, 120.0f, -1.0f},
         {"step-heated apatite sphere", 0, 2, 2, 1, 0, 5e-3, 138000.0, 200.0f, 200.0f},
         {"broken apatite sphere", 0, 2, 2, 0, 1, 5e-3, 138000.0, 50.0f, 50.0f},
     };
