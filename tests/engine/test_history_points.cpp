@@ -1,6 +1,8 @@
 // Every forward model at its own steps gives the same answer on a history as
 // on the same history given with 10 and 100 times more points: within 0.1 %
-// of an age (or %Ro) and 0.02 um of a mean track length. The histories
+// of an age (or %Ro) and 0.02 um of a mean track length; the He grains also
+// as with finer steps and grid, and on a slow burial of a grain of high eU
+// and an age of a few thousand years. The histories
 // include late reheatings and young ages, where a sub-step that holds the
 // diffusivity at its mean over a long hot interval misdates the gas the grain
 // keeps; the sampler's histories have few points, the worst case.
@@ -24,6 +26,7 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
         EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
                 << q.name << ", 100 times the points: " << row.hundredTimes.history;
+        EXPECT_LE(row.finer.change, allowedChange(q)) << q.name << ", finer steps and grid: " << row.finer.history;
     }
 }
 
