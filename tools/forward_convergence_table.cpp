@@ -17,16 +17,17 @@ int main()
     std::printf("%-30s %12s %12s %12s   %s\n", "model", "1x -> 10x", "1x -> 100x", "finer", "worst history (100x; finer)");
     for (const Quantity& q : quantities()) {
         const Row row = convergenceRow(q, paths);
+        const WorstChange finerRow = finerChange(q, paths);
         const bool um = q.measure == Measure::Micrometres;
         const double scale = um ? 1.0 : 100.0;
         const char* unit = um ? "um" : " %";
         const bool over = row.tenTimes.change > allowedChange(q) || row.hundredTimes.change > allowedChange(q) ||
-                          row.finer.change > allowedChange(q);
+                          finerRow.change > allowedChange(q);
         char finer[32] = "           -";
-        if (q.helium) std::snprintf(finer, sizeof finer, "%9.4f%s", scale * row.finer.change, unit);
+        if (q.helium) std::snprintf(finer, sizeof finer, "%9.4f%s", scale * finerRow.change, unit);
         std::printf("%-30s %9.4f%s %9.4f%s %s   %s%s%s%s\n", q.name.c_str(), scale * row.tenTimes.change, unit,
                     scale * row.hundredTimes.change, unit, finer, row.hundredTimes.history.c_str(),
-                    q.helium ? "; " : "", q.helium ? row.finer.history.c_str() : "", over ? "  over" : "");
+                    q.helium ? "; " : "", q.helium ? finerRow.history.c_str() : "", over ? "  over" : "");
         std::fflush(stdout);
     }
     return 0;

@@ -319,7 +319,6 @@ struct WorstChange {
 
 struct Row {
     WorstChange tenTimes, hundredTimes;
-    WorstChange finer;  // He grains: ten times finer steps and cohorts, the finest grid
 };
 
 inline void keepWorst(WorstChange* w, double change, const std::string& history)
@@ -333,19 +332,35 @@ inline std::vector<double> predictFiner(const Quantity& q, const History& h)
     return q.predict(h);
 }
 
-inline Row convergenceRow(const Quantity& q, const std::vector<History>& given)
+// The histories a quantity runs: the given ones, and the He grains' own.
+inline std::vector<History> pathsOf(const Quantity& q, const std::vector<History>& given)
 {
     std::vector<History> paths = given;
     if (q.helium)
         for (const History& h : heliumHistories()) paths.push_back(h);
+    return paths;
+}
+
+inline Row convergenceRow(const Quantity& q, const std::vector<History>& given)
+{
     Row row;
-    for (const History& h : paths) {
+    for (const History& h : pathsOf(q, given)) {
         const std::vector<double> own = q.predict(h);
         keepWorst(&row.tenTimes, largestChange(own, q.predict(withMorePoints(h, 10)), q.measure), h.name);
         keepWorst(&row.hundredTimes, largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), h.name);
-        if (q.helium) keepWorst(&row.finer, largestChange(own, predictFiner(q, h), q.measure), h.name);
     }
     return row;
+}
+
+// He grains: the worst change with ten times finer steps and damage cohorts
+// on the finest grid (none for the other models).
+inline WorstChange finerChange(const Quantity& q, const std::vector<History>& given)
+{
+    WorstChange worst;
+    if (!q.helium) return worst;
+    for (const History& h : pathsOf(q, given))
+        keepWorst(&worst, largestChange(q.predict(h), predictFiner(q, h), q.measure), h.name);
+    return worst;
 }
 
 // What the models must hold: 0.1 % of an age (or %Ro), 0.02 um of a mean length.

@@ -26,7 +26,16 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
         EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
                 << q.name << ", 100 times the points: " << row.hundredTimes.history;
-        EXPECT_LE(row.finer.change, allowedChange(q)) << q.name << ", finer steps and grid: " << row.finer.history;
+    }
+}
+
+TEST(HistoryPoints, HeGrainsKeepTheirAnswersWithFinerStepsAndGrid)
+{
+    const std::vector<History> paths = histories();
+    for (const Quantity& q : quantities()) {
+        if (!q.helium) continue;
+        const WorstChange finer = finerChange(q, paths);
+        EXPECT_LE(finer.change, allowedChange(q)) << q.name << ", finer steps and grid: " << finer.history;
     }
 }
 
