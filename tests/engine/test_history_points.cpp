@@ -29,15 +29,28 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
     }
 }
 
-TEST(HistoryPoints, HeGrainsKeepTheirAnswersWithFinerStepsAndGrid)
+// One He model per test: each runs its histories ten times finer.
+std::vector<Quantity> heliumQuantities()
 {
-    const std::vector<History> paths = histories();
-    for (const Quantity& q : quantities()) {
-        if (!q.helium) continue;
-        const WorstChange finer = finerChange(q, paths);
-        EXPECT_LE(finer.change, allowedChange(q)) << q.name << ", finer steps and grid: " << finer.history;
-    }
+    std::vector<Quantity> he;
+    for (const Quantity& q : quantities())
+        if (q.helium) he.push_back(q);
+    return he;
 }
+
+class HeGrainsWithFinerStepsAndGrid : public testing::TestWithParam<Quantity> {};
+
+TEST_P(HeGrainsWithFinerStepsAndGrid, KeepTheirAnswers)
+{
+    const Quantity& q = GetParam();
+    const WorstChange finer = finerChange(q, histories());
+    EXPECT_LE(finer.change, allowedChange(q)) << q.name << ", finer steps and grid: " << finer.history;
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryPoints, HeGrainsWithFinerStepsAndGrid, testing::ValuesIn(heliumQuantities()),
+                         [](const testing::TestParamInfo<Quantity>& info) {
+                             return "Model" + std::to_string(info.index);
+                         });
 
 // The check itself: the histories are the same on every call (drawn from a
 // fixed seed), they have the young reheatings it is about, and a change is
