@@ -1,8 +1,9 @@
 // Prints, for every forward model, the worst change of its answer over the
 // convergence histories when each is given with 10 and 100 times more points
 // along the same path, at the models' own steps: relative for ages and %Ro,
-// in um for mean track lengths. "over" marks a change past what the models
-// must hold (0.1 %, 0.02 um).
+// in um for mean track lengths; for the He grains also with ten times finer
+// steps and damage cohorts on the finest grid. "over" marks a change past
+// what the models must hold (0.1 %, 0.02 um).
 #include <cstdio>
 
 #include "../tests/engine/convergence_table.h"
@@ -12,15 +13,21 @@ int main()
     using namespace convergence;
     const std::vector<History> paths = histories();
     std::printf("%zu histories, each as given, with 10x and with 100x the points\n\n", paths.size());
-    std::printf("%-30s %12s %12s   %s\n", "model", "1x -> 10x", "1x -> 100x", "worst history (100x)");
+    std::printf("(He grains: and their own %zu histories)\n\n", heliumHistories().size());
+    std::printf("%-30s %12s %12s %12s   %s\n", "model", "1x -> 10x", "1x -> 100x", "finer", "worst history (100x; finer)");
     for (const Quantity& q : quantities()) {
         const Row row = convergenceRow(q, paths);
+        const WorstChange finerRow = finerChange(q, paths);
         const bool um = q.measure == Measure::Micrometres;
         const double scale = um ? 1.0 : 100.0;
         const char* unit = um ? "um" : " %";
-        const bool over = row.tenTimes.change > allowedChange(q) || row.hundredTimes.change > allowedChange(q);
-        std::printf("%-30s %9.4f%s %9.4f%s   %s%s\n", q.name.c_str(), scale * row.tenTimes.change, unit,
-                    scale * row.hundredTimes.change, unit, row.hundredTimes.history.c_str(), over ? "  over" : "");
+        const bool over = row.tenTimes.change > allowedChange(q) || row.hundredTimes.change > allowedChange(q) ||
+                          finerRow.change > allowedChange(q);
+        char finer[32] = "           -";
+        if (q.helium) std::snprintf(finer, sizeof finer, "%9.4f%s", scale * finerRow.change, unit);
+        std::printf("%-30s %9.4f%s %9.4f%s %s   %s%s%s%s\n", q.name.c_str(), scale * row.tenTimes.change, unit,
+                    scale * row.hundredTimes.change, unit, finer, row.hundredTimes.history.c_str(),
+                    q.helium ? "; " : "", q.helium ? finerRow.history.c_str() : "", over ? "  over" : "");
         std::fflush(stdout);
     }
     return 0;

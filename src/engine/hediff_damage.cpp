@@ -115,6 +115,23 @@ void size_cohorts(int count, bool fv)
 constexpr double kCohortTempStep = 2.0;  // K
 std::vector<double> cohortStarts;
 
+// The longest damage sub-step and cohort span at temperature temp (K), set
+// by how fast the tracks die there (see TrackLifetimeRule below), at least
+// 1/kMostLifetimeSteps of the history: a grain held hot for long holds only
+// the damage of its last lifetimes, and the history's steps stay bounded.
+double lifetime_span(double temp);
+constexpr double kMostLifetimeSteps = 4000.0;
+// How much a damage slows the lattice's diffusion at temp (K): D_lattice/D - 1.
+double slowing_of(int code, double damage, double temp);
+struct TrackLifetimeRule {
+    bool active = false;
+    int code = 0;
+    double pDead = 0.0;
+    double doseRate = 0.0;  // dose per second, of the sample's richest grain
+    double duration = 0.0;
+};
+TrackLifetimeRule lifetimeRule;
+
 void place_cohorts(const double* ti, const double* tem, int nt)
 {
     const double refine = CohortRefinementFactor();
@@ -124,8 +141,11 @@ void place_cohorts(const double* ti, const double* tem, int nt)
     double startTemp = tem[0];
     for (int i = 0; i < nt; i++) {
         const double slope = (tem[i + 1] - tem[i]) / (ti[i + 1] - ti[i]);
+        const double hotter = std::max(tem[i], tem[i + 1]);
+        const double segmentSpan =
+                std::min(span, std::max(lifetime_span(hotter), ti[nt] / kMostLifetimeSteps) / refine);
         for (;;) {
-            double next = cohortStarts.back() + span;
+            double next = cohortStarts.back() + segmentSpan;
             if (slope != 0.0)
                 for (const double target : {startTemp - step, startTemp + step}) {
                     const double t = ti[i] + (target - tem[i]) / slope;
@@ -699,6 +719,14 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     return result;
 }
 
+// The damage value of a sum of dose times density.
+double damage_of_sum(int code, double sum, double duration)
+{
+    if (code == 3) return sum;
+    if (code == 2) return sum * kLambdaF * 3.2 / kLambdaD * kNq * kLetch * 1e-4;
+    return sum * modelCc * duration / (avogadro * 1e-6) * 238.0;
+}
+
 // Damage value of the started cohorts; node k on the finite-volume path,
 // k < 0 on the series path (every node holds the same dose). Zircon's and
 // the tabulated laws' sums come formed from the cohort step.
@@ -716,9 +744,7 @@ double damage_sum(const HeDamageCall* c, const CohortStep& cohorts, int k, doubl
         }
         sum += a * rho;
     }
-    if (c->code == 3) return sum;
-    if (c->code == 2) return sum * kLambdaF * 3.2 / kLambdaD * kNq * kLetch * 1e-4;
-    return sum * modelCc * duration / (avogadro * 1e-6) * 238.0;
+    return damage_of_sum(c->code, sum, duration);
 }
 
 // One Willett step: anneals the damage-dependent excess Ea and returns the
@@ -787,8 +813,11 @@ void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* te
         const double dtSeg = ti[i + 1] - ti[i];
         const double dTSeg = tem[i + 1] - tem[i];
         const double slope = dTSeg / dtSeg;
+        const double hotter = std::max(tem[i], tem[i + 1]);
+        const double lifeStep = std::max(lifetime_span(hotter), duration / kMostLifetimeSteps) / refine;
         const int m = std::max({1, static_cast<int>(std::ceil(std::fabs(dTSeg) / dTemp0)),
-                                static_cast<int>(std::ceil(dtSeg / longestStep))});
+                                static_cast<int>(std::ceil(dtSeg / longestStep)),
+                                static_cast<int>(std::ceil(dtSeg / lifeStep))});
         double dTemp = dTSeg / m, dt = dtSeg / m;
         const bool peak = dTSeg > 0.0 && (i + 1 == nt || tem[i + 2] < tem[i + 1]);
         for (int j = 1; j <= m; j++) {
@@ -824,6 +853,25 @@ void snap_cohorts_to_steps(double duration)
         if (snapped > cohortStarts[kept - 1] && snapped < duration) cohortStarts[kept++] = snapped;
     }
     cohortStarts.resize(kept);
+}
+
+// Cohorts of the planned damage sub-steps, none started.
+void start_cohorts(const HeDamageCall* c, const double* ti, const double* tem, int nt, double duration)
+{
+    place_cohorts(ti, tem, nt);
+    snap_cohorts_to_steps(duration);
+    size_cohorts(static_cast<int>(cohortStarts.size()), !c->constantD);
+    for (int h = 1; h <= cohorts; h++) {
+        track_age[h] = cohortStarts[h - 1];
+        FTflag[h] = 0;
+        noDensity[h] = false;
+        doseFinal[h] = false;
+        lengths[h] = 0.0;
+        AlphaDamage[h] = 0.0;
+    }
+    track_age[cohorts + 1] = duration;
+    steadyCohorts = 0;
+    firstCountingCohort = 1;
 }
 
 void build_history(const HeDamageCall* c, double duration)
@@ -918,6 +966,68 @@ double apatite_diffusivity(int code, double damage, double lattice, double trapp
                      : lattice / (damage * trapping + 1.0);
 }
 
+// Where a grain's damage slows its He and the tracks that make it die
+// within a short time, the damage is that of the tracks of that time alone:
+// cohorts and damage sub-steps that span much of it misjudge it. A slow
+// burial of a grain of high eU to 102 C (400 Ma, 600 ppm) kept its damage in
+// cohorts of 4 Myr, where a fresh track dies within about 1 Myr: the damage
+// at the present was 4 % low, and the age 8 % off. Where the tracks of one
+// lifetime (at the sample's highest eU, as every grain of the sample may
+// take this history) slow the lattice's diffusion by at least
+// kDamageCountsFrom, no cohort and no damage sub-step spans more than
+// 1/kSpansPerLifetime of the lifetime, on each segment of the history at
+// its hotter end. (Taken at the hottest temperature ahead, the rule also
+// refined the long cold past of a late reheating, at three times the cost,
+// for changes below 0.01 %.)
+constexpr double kDamageCountsFrom = 1e-3;
+constexpr double kSpansPerLifetime = 8.0;
+
+// Seconds a fresh track takes at temp (K) to reach the density law's dead
+// length: the law value grows linearly with ln(time).
+double track_lifetime(double temp)
+{
+    const FanningDamageStep s = FanningDamageStepAt(0.0, std::log(temp), lifetimeRule.code);
+    return std::exp(s.c2 + (lifetimeRule.pDead - s.c0) / s.valuePerLnTime);
+}
+
+double lifetime_span(double temp)
+{
+    const TrackLifetimeRule& r = lifetimeRule;
+    if (!r.active || !(temp > 0.0)) return HUGE_VAL;
+    const double life = track_lifetime(temp);
+    if (!(life > 0.0) || !std::isfinite(life)) return HUGE_VAL;
+    const double damage = damage_of_sum(r.code, r.doseRate * life, r.duration);
+    return slowing_of(r.code, damage, temp) >= kDamageCountsFrom ? life / kSpansPerLifetime : HUGE_VAL;
+}
+
+double slowing_of(int code, double damage, double temp)
+{
+    const double lattice = modelDo * std::exp(-modelEa / (kGas * temp));
+    const double trapping = std::exp(modelErad / (kGas * temp));
+    return lattice / apatite_diffusivity(code, damage, lattice, trapping) - 1.0;
+}
+
+// The sample's highest eU over that of the grain in hand.
+double richest_grain_share(const HeDamageCall* c)
+{
+    double most = c->eU;
+    for (int a = 0; a < MNHe[c->s] && a < MAXHE; a++)
+        most = std::max(most, static_cast<double>(MHe_obs[a][1][c->s]) + 0.235 * MHe_obs[a][2][c->s]);
+    return c->eU > 0.0 ? most / c->eU : 1.0;
+}
+
+void set_lifetime_rule(const HeDamageCall* c, const DensityTable* table, double duration)
+{
+    TrackLifetimeRule& r = lifetimeRule;
+    r.active = table != nullptr && !Arbel && duration > 0.0;
+    if (!r.active) return;
+    r.code = c->code;
+    r.pDead = table->pDead;
+    r.duration = duration;
+    const double dose = c->constantD ? get_hprod(0.0, duration) : get_hprodFD(0.0, duration, 0);
+    r.doseRate = dose / duration * richest_grain_share(c);
+}
+
 }  // namespace
 
 int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
@@ -991,23 +1101,11 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     historyTime = ti;
     historyTemp = tem;
     historyLast = nt;
-    plan_damage_steps(c, ti, tem, nt);
-    place_cohorts(ti, tem, nt);
-    snap_cohorts_to_steps(duration);
-    size_cohorts(static_cast<int>(cohortStarts.size()), !c->constantD);
-    for (int h = 1; h <= cohorts; h++) {
-        track_age[h] = cohortStarts[h - 1];
-        FTflag[h] = 0;
-        noDensity[h] = false;
-        doseFinal[h] = false;
-        lengths[h] = 0.0;
-        AlphaDamage[h] = 0.0;
-    }
-    track_age[cohorts + 1] = duration;
-    steadyCohorts = 0;
-    firstCountingCohort = 1;
-    arrheniusCall = 0;
     cohortDensityTable = density_table(c);
+    set_lifetime_rule(c, cohortDensityTable, duration);
+    plan_damage_steps(c, ti, tem, nt);
+    start_cohorts(c, ti, tem, nt, duration);
+    arrheniusCall = 0;
     if (c->reuse == 0 || rdtime_max < 1) build_history(c, duration);
     fit_history_spline();
 }

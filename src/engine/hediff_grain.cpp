@@ -333,11 +333,13 @@ void date_segment(SubStepPlan* plan, double dtSeg, const SegmentEnds& e, double 
 // grid, as do the convergence checks (but not a zoned grain, whose zoning
 // rows are laid on its own grid). A whole prism or slab takes the finite
 // volumes, whose error falls as dr^2 and reached 0.1 % of the age on 50
-// intervals (a long reheated path); on 80 it stays near 0.04 %, at a cost
-// that grows only linearly with the intervals.
+// intervals (a long reheated path), at a cost that grows only linearly with
+// the intervals. On 80 the old ages of damaged prisms, which lose their He
+// from a rim layer thinner than a shell, were up to 0.15 % from the finest
+// grid; on 120 they stay within 0.08 %.
 int grid_intervals(int s, int a)
 {
-    constexpr int kPrismSlabIntervals = 80;
+    constexpr int kPrismSlabIntervals = 120;
     if (MNHe43[s] != 0 && a == 0) return HE_MAX_INTERVALS;
     if (ForwardGridRefinement > 1 && M_IsZoned[s] == 0) return HE_MAX_INTERVALS;
     const bool prismOrSlab = std::abs(HeMineralP[a][s]) <= 1;

@@ -94,9 +94,18 @@ static_assert(kBulkModes == kProductionTerms, "the series terms are the first bu
 
 // kappa = n^2 pi^2 of the modes and of the bands' middles (growing with the
 // index), and its inverse.
+//
+// The modes past the last band (n above about 3.3e6) are followed as one: a
+// grain that has been closed holds all they were given, and one that is open
+// keeps of their weights (1/n^2) only sum 1/(n^4 pi^2 a) of a sub-step's
+// production, 1/(3 n0^2 pi^2 a) of their total weight 1/n0 from n0 on: one
+// rate kappa = 3 n0^2 pi^2 gives both. Taken as never losing He, they kept
+// 1.9e-7 of all the He made, which is 2 % of the He of a grain whose age is
+// a thousand years.
 struct ModeRates {
     double kappa[kBulkEntries];
     double inverseKappa[kBulkEntries];
+    double farKappa = 0.0;
     ModeRates()
     {
         for (int n = 1; n <= kBulkModes; n++) kappa[n - 1] = n * n * kPi * kPi;
@@ -107,6 +116,7 @@ struct ModeRates {
             lower *= kBandRatio;
         }
         for (int i = 0; i < kBulkEntries; i++) inverseKappa[i] = 1.0 / kappa[i];
+        farKappa = 3.0 * lower * lower * kPi * kPi;
     }
 };
 const ModeRates modeRates;
@@ -176,6 +186,7 @@ struct SubStepFactors {
     double decay[kBulkEntries];
     double kept[kBulkEntries];
     int vanishedFrom = 0;
+    double farDecay = 1.0, farKept = 1.0;  // of the modes past the last band
 };
 SubStepFactors subStep;
 
@@ -234,6 +245,9 @@ const SubStepFactors& sub_step_factors(double a)
         entries_where(modeRates.kappa, kBulkEntries, [a](double k) { return k * a < kKeptSeriesEnd; });
     decays(a, taylorEnd, subStep);
     kept_shares(a, taylorEnd, subStep.decay, subStep.kept);
+    const double far = modeRates.farKappa * a;
+    subStep.farDecay = far < kExpUnderflow ? std::exp(-far) : 0.0;
+    subStep.farKept = far < kKeptSeriesEnd ? kept_fraction_series(far) : (1.0 - subStep.farDecay) / far;
     subStep.a = a;
     return subStep;
 }
@@ -458,8 +472,8 @@ namespace {
 struct BulkModes {
     double weight[kBulkEntries];  // w of modes 1..49, then of the bands
     double U[kBulkEntries];
-    double closedWeight = 0.0;    // modes past the last band: they never lose He
-    double closedU = 0.0;
+    double farWeight = 0.0;       // modes past the last band, followed as one
+    double farU = 0.0;
     double factorMean = 1.0;
     double modesMean = 0.0;       // sum of weight * U, after the last sub-step
 };
@@ -511,7 +525,7 @@ void set_band_weights(BulkModes& m, double tail)
         m.weight[kBulkModes + b] = tail * (1.0 / lower - 1.0 / upper) / total;
         lower = upper;
     }
-    m.closedWeight = tail * (1.0 / lower) / total;
+    m.farWeight = tail * (1.0 / lower) / total;
 }
 
 // The modes' weights of a grain's production factors. The grains of a
@@ -523,7 +537,7 @@ struct BulkWeights {
     int nodes = -1;
     double factors[HE_GRID_CAP];
     double weight[kBulkEntries];
-    double closedWeight = 0.0;
+    double farWeight = 0.0;
     double factorMean = 1.0;
 };
 constexpr int kKeptWeightSets = 8;
@@ -552,7 +566,7 @@ void work_out_weights(BulkWeights& w, const double* factors)
     w.nodes = Nn;
     for (int j = 0; j <= Nn; j++) w.factors[j] = factors[j];
     for (int i = 0; i < kBulkEntries; i++) w.weight[i] = m.weight[i];
-    w.closedWeight = m.closedWeight;
+    w.farWeight = m.farWeight;
     w.factorMean = m.factorMean;
 }
 
@@ -576,10 +590,10 @@ void he_bulk_setup(int group, const double* factors)
     BulkModes& m = bulk[group];
     const BulkWeights& w = bulk_weights(factors);
     for (int i = 0; i < kBulkEntries; i++) m.weight[i] = w.weight[i];
-    m.closedWeight = w.closedWeight;
+    m.farWeight = w.farWeight;
     m.factorMean = w.factorMean;
     for (int i = 0; i < kBulkEntries; i++) m.U[i] = 0.0;
-    m.closedU = 0.0;
+    m.farU = 0.0;
     m.modesMean = 0.0;
 }
 
@@ -620,14 +634,14 @@ void he_bulk_step(double D, const double* productions, int groups, double dt, do
     for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) {
         BulkModes& m = bulk[g];
         m.modesMean = advance_modes(m, productions[g], f);
-        m.closedU += productions[g];
+        m.farU = m.farU * f.farDecay + productions[g] * f.farKept;
     }
 }
 
 double he_bulk_mean(int groups)
 {
     double mean = 0.0;
-    for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) mean += bulk[g].closedWeight * bulk[g].closedU + bulk[g].modesMean;
+    for (int g = 0; g < groups && g < HE_BULK_GROUPS; g++) mean += bulk[g].farWeight * bulk[g].farU + bulk[g].modesMean;
     return mean;
 }
 

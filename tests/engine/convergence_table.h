@@ -3,7 +3,10 @@
 // and 100 times more points along the same path (the new points on the
 // straight lines between the old), all at the models' own steps. A model's
 // answer must not depend on how finely the sampler happens to give a history:
-// its histories have few points. Shared by the engine test, which asserts on
+// its histories have few points. The He grains also run two histories of
+// their own (a slow burial of a grain of high eU, an age of a few thousand
+// years) and against themselves with ten times finer steps and damage
+// cohorts on the finest grid. Shared by the engine test, which asserts on
 // a part of the set, and tools/forward_convergence_table, which prints the
 // worst changes over all of it.
 #include <stdlib.h>  // mkdtemp
@@ -18,6 +21,7 @@
 
 #include "Argon.h"
 #include "BurnhamEasyRo.h"
+#include "forward_resolution.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "ketch.h"
@@ -29,11 +33,12 @@ namespace convergence {
 struct History {
     std::string name;
     std::vector<double> time, temp;  // Ma (oldest first), deg C
+    double heEU = 0.0;  // eU of the He grains on it (ppm); 0: the table's grain
 };
 
 inline History withMorePoints(const History& h, int factor)
 {
-    History q{h.name, {}, {}};
+    History q{h.name, {}, {}, h.heEU};
     for (size_t i = 0; i + 1 < h.time.size(); ++i)
         for (int k = 0; k < factor; ++k) {
             q.time.push_back(h.time[i] + (h.time[i + 1] - h.time[i]) * k / factor);
@@ -122,6 +127,15 @@ inline std::vector<History> histories(size_t count = 20)
     return all;
 }
 
+// The He grains' own histories: a grain of 600 ppm eU buried slowly over
+// 400 Myr to 104 C, whose damage slows its He while its tracks die within a
+// million years, and a grain held open at 100 C until 5 ka.
+inline std::vector<History> heliumHistories()
+{
+    return {{"slow burial of 600 ppm eU to 104 C", {400.0, 0.0}, {20.0, 104.0}, 600.0},
+            {"open at 100 C until 5 ka", {10.0, 0.005, 0.0}, {20.0, 100.0, 15.0}}};
+}
+
 // ---- The models ------------------------------------------------------------------------
 
 enum class Measure { Relative, Micrometres };
@@ -131,6 +145,7 @@ struct Quantity {
     Measure measure;
     // The answers on a history: one value, or several (the argon step ages).
     std::function<std::vector<double>(const History&)> predict;
+    bool helium = false;  // runs the He histories too, and against finer steps
 };
 
 inline FTPrediction fissionTrack(int model, const History& h)
@@ -154,9 +169,12 @@ struct HeGrain {
     double Do, Ea; // m2/s, J/mol
 };
 
-// A 60 um grain of 80 ppm U and 40 ppm Th with 20 um stopping distances.
+// A 60 um grain of 80 ppm U and 40 ppm Th (or of the history's eU, half of
+// it from Th) with 20 um stopping distances.
 inline double heliumAge(const HeGrain& g, const History& given)
 {
+    const double U = given.heEU > 0.0 ? given.heEU / 1.235 : 80.0;
+    const double Th = given.heEU > 0.0 ? U : 40.0;
     static float closure[MAXHE + 1];
     const History h = g.mineral == 1 ? shifted(given, 110.0) : given;
     HeMineral[0][kHeSet] = g.mineral;
@@ -168,13 +186,13 @@ inline double heliumAge(const HeGrain& g, const History& given)
     M_IsZoned[kHeSet] = 0;
     HaveProfile[kHeSet] = 0;
     HeClosureTime[kHeSet] = closure;
-    MHe_obs[0][1][kHeSet] = 80.0f;
-    MHe_obs[0][2][kHeSet] = 40.0f;
+    MHe_obs[0][1][kHeSet] = static_cast<float>(U);
+    MHe_obs[0][2][kHeSet] = static_cast<float>(Th);
     Arbel = eUvary = Ebvary = 0;
     std::vector<double> t = h.time, T = h.temp;
     const float age = get_he(0, static_cast<int>(t.size()) - 1, t.data(), T.data(), 60e-6f, 20e-6f,
-                             static_cast<float>(g.Do), static_cast<float>(g.Ea), kHeSet, 0, g.damage, 80.0, 40.0,
-                             0.0, 80.0, 40.0, 0.0, 80.0 + 0.235 * 40.0, 0.83, 0.21, 120e-6, nullptr);
+                             static_cast<float>(g.Do), static_cast<float>(g.Ea), kHeSet, 0, g.damage, U, Th, 0.0, U,
+                             Th, 0.0, U + 0.235 * Th, 0.83, 0.21, 120e-6, nullptr);
     HeClosureTime[kHeSet] = nullptr;
     return age;
 }
@@ -309,10 +327,13 @@ inline std::vector<Quantity> quantities()
              [](const History& h) { return one(fissionTrack(ANNEAL_KETCHAM2007, h).age); }},
             {"AFT K07 MTL", Measure::Micrometres,
              [](const History& h) { return one(fissionTrack(ANNEAL_KETCHAM2007, h).meanLength); }},
-            {"AHe RDAAM sphere", Measure::Relative, [=](const History& h) { return one(heliumAge(rdaamSphere, h)); }},
-            {"AHe RDAAM prism", Measure::Relative, [=](const History& h) { return one(heliumAge(rdaamPrism, h)); }},
-            {"ZHe ZRDAAM sphere", Measure::Relative, [=](const History& h) { return one(heliumAge(zrdaam, h)); }},
-            {"AHe no damage", Measure::Relative, [=](const History& h) { return one(heliumAge(farley, h)); }},
+            {"AHe RDAAM sphere", Measure::Relative, [=](const History& h) { return one(heliumAge(rdaamSphere, h)); },
+             true},
+            {"AHe RDAAM prism", Measure::Relative, [=](const History& h) { return one(heliumAge(rdaamPrism, h)); },
+             true},
+            {"ZHe ZRDAAM sphere", Measure::Relative, [=](const History& h) { return one(heliumAge(zrdaam, h)); },
+             true},
+            {"AHe no damage", Measure::Relative, [=](const History& h) { return one(heliumAge(farley, h)); }, true},
             {"Ar K-feldspar domain +200 C", Measure::Relative,
              [](const History& h) { return argonAges(2.2e20, 49.2, 200.0, h); }},
             {"Ar hornblende domain +350 C", Measure::Relative,
@@ -355,15 +376,41 @@ inline void keepWorst(WorstChange* w, double change, const std::string& history)
     if (change > w->change) *w = {change, history};
 }
 
-inline Row convergenceRow(const Quantity& q, const std::vector<History>& paths)
+inline std::vector<double> predictFiner(const Quantity& q, const History& h)
+{
+    ScopedForwardRefinement finer(10, 4);
+    return q.predict(h);
+}
+
+// The histories a quantity runs: the given ones, and the He grains' own.
+inline std::vector<History> pathsOf(const Quantity& q, const std::vector<History>& given)
+{
+    std::vector<History> paths = given;
+    if (q.helium)
+        for (const History& h : heliumHistories()) paths.push_back(h);
+    return paths;
+}
+
+inline Row convergenceRow(const Quantity& q, const std::vector<History>& given)
 {
     Row row;
-    for (const History& h : paths) {
+    for (const History& h : pathsOf(q, given)) {
         const std::vector<double> own = q.predict(h);
         keepWorst(&row.tenTimes, largestChange(own, q.predict(withMorePoints(h, 10)), q.measure), h.name);
         keepWorst(&row.hundredTimes, largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), h.name);
     }
     return row;
+}
+
+// He grains: the worst change with ten times finer steps and damage cohorts
+// on the finest grid (none for the other models).
+inline WorstChange finerChange(const Quantity& q, const std::vector<History>& given)
+{
+    WorstChange worst;
+    if (!q.helium) return worst;
+    for (const History& h : pathsOf(q, given))
+        keepWorst(&worst, largestChange(q.predict(h), predictFiner(q, h), q.measure), h.name);
+    return worst;
 }
 
 // What the models must hold: 0.1 % of an age (or %Ro), 0.02 um of a mean length.

@@ -427,6 +427,67 @@ std::vector<Path> heHistories()
 INSTANTIATE_TEST_SUITE_P(Histories, HeConvergence, testing::ValuesIn(heHistories()),
                          [](const testing::TestParamInfo<Path>& info) { return "History" + std::to_string(info.index); });
 
+// An RDAAM apatite of a given eU (half of it from Th, as U + 0.235 Th) on a
+// path, at its own steps or ten times finer in steps and damage cohorts on
+// the finest grid.
+class HeDamagedGrainOnPath : public testing::Test {
+protected:
+    float closure[MAXHE + 1] = {};
+    void SetUp() override { ResetHeSample(kHeSet, 1, closure); }
+    void TearDown() override { HeClosureTime[kHeSet] = nullptr; }
+
+    float predict(const Path& p, double eU, int geometry, int refinement)
+    {
+        ScopedForwardRefinement r(refinement, refinement > 1 ? 4 : 1);
+        const double U = eU / 1.235, Th = U;
+        HeMineralP[0][kHeSet] = geometry;
+        MHe_obs[0][1][kHeSet] = static_cast<float>(U);
+        MHe_obs[0][2][kHeSet] = static_cast<float>(Th);
+        std::vector<double> t = p.time, T = p.temp;
+        return get_he(0, static_cast<int>(t.size()) - 1, t.data(), T.data(), 60e-6f, 20e-6f, 5e-3f, 138000.0f,
+                      kHeSet, 0, 2, U, Th, 0.0, U, Th, 0.0, eU, 0.83, 0.21, 120e-6, nullptr);
+    }
+    void expectWithin0p1PercentOfFiner(const Path& p, double eU, int geometry)
+    {
+        const float own = predict(p, eU, geometry, 1);
+        const float fine = predict(p, eU, geometry, 10);
+        ASSERT_GT(fine, 0.0f) << p.name;
+        EXPECT_NEAR(own, fine, 0.001 * fine) << p.name << ", " << eU << " ppm eU, geometry " << geometry;
+    }
+};
+
+// A grain of high eU buried slowly until today: its damage slows its He,
+// and at the present temperature a fresh track dies within about a million
+// years, so the damage that counts is that of the last few hundred thousand
+// years' tracks. Sphere and prism are within 0.1 % of the finer run.
+// (Cohorts of a hundredth of the history had the first moved by 0.2 to 1.9 %.)
+TEST_F(HeDamagedGrainOnPath, SlowBurialsOfRichGrains)
+{
+    struct SlowBurial {
+        double eU, start, hot;  // ppm; Ma at 20 C; deg C today
+    };
+    for (const SlowBurial b : {SlowBurial{600.0, 400.0, 104.0}, SlowBurial{300.0, 400.0, 104.0},
+                               SlowBurial{100.0, 400.0, 98.0}, SlowBurial{600.0, 400.0, 96.0}})
+        for (const int geometry : {2, 1})
+            expectWithin0p1PercentOfFiner({"slow burial", {b.start, 0.0}, {20.0, b.hot}}, b.eU, geometry);
+}
+
+// Prisms that stayed cool lose their He from a rim layer thinner than a
+// shell of their grid: their old ages are within 0.1 % of the finer run on
+// the finest grid (80 shells left them up to 0.15 % off).
+TEST_F(HeDamagedGrainOnPath, OldAgesOfPrisms)
+{
+    struct OldAge {
+        Path path;
+        double eU;
+    };
+    const OldAge cases[] = {{{"warmed to 11 C, 35 C today", {98.0, 66.0, 0.0}, {16.0, 11.0, 35.0}}, 62.0},
+                            {{"warmed to 48 C, 58 C today", {110.0, 73.0, 0.0}, {23.0, 48.0, 58.0}}, 249.0},
+                            {{"held near 58 C until 99 Ma", {403.0, 99.0, 0.0}, {57.0, 59.0, 1.0}}, 277.0},
+                            {{"warmed to 30 C, 45 C today", {79.0, 26.0, 0.0}, {25.0, 30.0, 45.0}}, 75.0}};
+    for (const OldAge& c : cases) expectWithin0p1PercentOfFiner(c.path, c.eU, 1);
+}
+
 // ---- Argon ------------------------------------------------------------------------------
 
 constexpr int kArSet = 22;

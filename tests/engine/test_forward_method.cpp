@@ -16,7 +16,12 @@
 // annealed at the temperature of the middle of their age) and damage
 // sub-steps set by the accuracy alone, cohorts that start on sub-step ends
 // wherever the temperature has moved; every grain's sub-steps follow the
-// change of its diffusivity and end in halvings towards the present.
+// change of its diffusivity and end in halvings towards the present. The
+// open grains' (the holds at 95 C) were written again when the sphere's
+// modes past its last band began to lose their He as the grain does: they
+// had kept 1.9e-7 of all the He made (8e-6 Ma of these ages). The damaged
+// apatite's ten-point history was written again when cohorts and damage
+// sub-steps began to follow how fast the tracks die (6e-5 of its age).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -149,9 +154,9 @@ const DirectHeAge kDirectHe[] = {
     {kHold60, kFarley2000, 5.82851505f},
     {kHold60, kRdaam, 54.0989227f},
     {kHold60, kZrdaam, 0.561295331f},
-    {kHold95, kFarley2000, 0.0510705896f},
-    {kHold95, kRdaam, 0.0275423527f},
-    {kHold95, kZrdaam, 0.016502697f},
+    {kHold95, kFarley2000, 0.0510627143f},
+    {kHold95, kRdaam, 0.0275345482f},
+    {kHold95, kZrdaam, 0.0164948218f},
     {kCooling, kFarley2000, 31.7904568f},
     {kCooling, kRdaam, 39.5261154f},
     {kCooling, kZrdaam, 15.2295532f},
@@ -159,7 +164,7 @@ const DirectHeAge kDirectHe[] = {
     {kReheating, kRdaam, 31.9416466f},
     {kReheating, kZrdaam, 8.92897797f},
     {kHeTenPoints, kFarley2000, 25.2077904f},
-    {kHeTenPoints, kRdaam, 37.5388489f},
+    {kHeTenPoints, kRdaam, 37.5364227f},
     {kHeTenPoints, kZrdaam, 13.1416998f},
     {kLateReheating, kFarley2000, 2.82716012f},
     {kLateReheating, kRdaam, 111.812798f},

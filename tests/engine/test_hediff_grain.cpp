@@ -49,10 +49,12 @@ double analytic_fraction(double tau_total, double duration)
 }
 
 // The age (Ma) whose ingrowth from today's uranium equals the fraction F of
-// what that uranium made over `duration` seconds: the age equation, by bisection.
+// what that uranium made over `duration` seconds: the age equation, by
+// bisection. Today's uranium is what is left of the amounts above (a young
+// age is dated by today's production, whose share of 235U is lower).
 double age_of_fraction(double F, double duration)
 {
-    const double U8 = 1.0, U5 = 1.0 / 137.88;  // today's amounts
+    const double U8 = std::exp(-l238 * duration), U5 = std::exp(-l235 * duration) / 137.88;
     auto ingrowth = [&](double t) { return 8 * U8 * std::expm1(l238 * t) + 7 * U5 * std::expm1(l235 * t); };
     const double target = F * ingrowth(duration);
     double lo = 0.0, hi = duration;
@@ -63,10 +65,13 @@ double age_of_fraction(double F, double duration)
     return 0.5 * (lo + hi) / secmy;
 }
 
+// From a nearly closed grain to open ones whose ages are 10,000 and 1,000
+// years: an open grain keeps only the He of its last few diffusion times,
+// most of it in its lowest modes, and nothing that was made long ago.
 TEST_F(HeGrain, IsothermalSphereMatchesTheAnalyticProductionDiffusionAge)
 {
     const double a = 60e-6, duration = 100.0 * secmy;
-    for (double tau : {0.002, 0.02, 0.2}) {
+    for (double tau : {0.002, 0.02, 0.2, 700.0, 7000.0}) {
         const double D = tau * a * a / duration;
         const float got = age({{100.0, 0.0}, {50.0, 50.0}}, a, 0.0, D, 0.0);
         const double want = age_of_fraction(analytic_fraction(tau, duration), duration);
@@ -288,7 +293,7 @@ TEST_F(HeGrain, AgeAloneIsTheAgeOfTheFullPrediction)
         {"plain apatite sphere", 0, 2, 0, 0, 0, 5e-3, 138000.0, 50.0f, -1.0f},
         {"RDAAM apatite sphere", 0, 2, 2, 0, 0, 5e-3, 138000.0, 50.0f, -1.0f},
         {"ZRDAAM zircon sphere", 1, 2, 3, 0, 0, 4.6e-5, 169000.0, 50.0f, -1.0f},
-        {"RDAAM apatite cylinder", 0, 1, 2, 0, 0, 5e-3, 138000.0, 80.0f, -1.0f},
+        {"RDAAM apatite cylinder", 0, 1, 2, 0, 0, 5e-3, 138000.0, 120.0f, -1.0f},
         {"step-heated apatite sphere", 0, 2, 2, 1, 0, 5e-3, 138000.0, 200.0f, 200.0f},
         {"broken apatite sphere", 0, 2, 2, 0, 1, 5e-3, 138000.0, 50.0f, 50.0f},
     };

@@ -286,7 +286,10 @@ double bulk_retained_share(double tau, int steps)
 // diffusivity, so any split of the history into sub-steps gives the same
 // He; and the modes' sum, sum_n 6/k_n (1 - exp(-k_n tau))/(k_n tau) with
 // k_n = n^2 pi^2, holds (within the lumping of the high modes in bands)
-// from a nearly closed grain to one that keeps a thirtieth of its He.
+// from a nearly closed grain to one that keeps a thirtieth of its He, and to
+// open grains that keep a three-thousandth and a three-hundred-thousandth
+// (ages of a few thousand years), where the modes past the bands must not
+// keep what they were given.
 TEST(HeBulkModes, RetainedShareIsTheModesSumInAnySubSteps)
 {
     const int savedNodes = Nn;
@@ -294,7 +297,7 @@ TEST(HeBulkModes, RetainedShareIsTheModesSumInAnySubSteps)
     struct Case {
         double tau;
         int steps;
-    } cases[] = {{1e-9, 10}, {1e-5, 100}, {1e-3, 7}, {0.05, 50}, {0.3, 3}, {2.0, 40}};
+    } cases[] = {{1e-9, 10}, {1e-5, 100}, {1e-3, 7}, {0.05, 50}, {0.3, 3}, {2.0, 40}, {200.0, 20}, {2e4, 5}};
     for (const Case& c : cases) {
         const double share = bulk_retained_share(c.tau, c.steps);
         EXPECT_NEAR(share, bulk_retained_share(c.tau, 1), 1e-11 * share) << "tau " << c.tau;

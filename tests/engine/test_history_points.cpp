@@ -1,6 +1,8 @@
 // Every forward model at its own steps gives the same answer on a history as
 // on the same history given with 10 and 100 times more points: within 0.1 %
-// of an age (or %Ro) and 0.02 um of a mean track length. The histories
+// of an age (or %Ro) and 0.02 um of a mean track length; the He grains also
+// as with finer steps and grid, and on a slow burial of a grain of high eU
+// and an age of a few thousand years. The histories
 // include late reheatings and young ages, where a sub-step that holds the
 // diffusivity at its mean over a long hot interval misdates the gas the grain
 // keeps; the sampler's histories have few points, the worst case.
@@ -26,6 +28,29 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
                 << q.name << ", 100 times the points: " << row.hundredTimes.history;
     }
 }
+
+// One He model per test: each runs its histories ten times finer.
+std::vector<Quantity> heliumQuantities()
+{
+    std::vector<Quantity> he;
+    for (const Quantity& q : quantities())
+        if (q.helium) he.push_back(q);
+    return he;
+}
+
+class HeGrainsWithFinerStepsAndGrid : public testing::TestWithParam<Quantity> {};
+
+TEST_P(HeGrainsWithFinerStepsAndGrid, KeepTheirAnswers)
+{
+    const Quantity& q = GetParam();
+    const WorstChange finer = finerChange(q, histories());
+    EXPECT_LE(finer.change, allowedChange(q)) << q.name << ", finer steps and grid: " << finer.history;
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryPoints, HeGrainsWithFinerStepsAndGrid, testing::ValuesIn(heliumQuantities()),
+                         [](const testing::TestParamInfo<Quantity>& info) {
+                             return "Model" + std::to_string(info.index);
+                         });
 
 // The check itself: the histories are the same on every call (drawn from a
 // fixed seed), they have the young reheatings it is about, and a change is
