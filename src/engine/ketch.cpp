@@ -382,9 +382,50 @@ struct StepWorkspace {
     std::vector<BinnedGaussian> countedGaussian;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
     std::vector<double> stretchEnd;     // per segment of the history: the end of its hot stretch
-    int capacity = 0;
+    // Steps split where their tracks' lengths change much (see planParts):
+    // each step's part count and its first inner cohort; the inner cohorts'
+    // states and reduced lengths.
+    std::vector<int> parts, firstPart;
+    std::vector<double> partG, partR;
+    int capacity = 0, countedCapacity = 0;
 };
 StepWorkspace s_work;
+
+// Steps whose tracks' lengths change by more than this (the apatite's own
+// reduced length) are split into parts (see planParts), at most kMaxParts.
+// Lengths fall monotonically from 1 at the present to the dead length, so
+// the inner cohorts of all split steps number at most kMaxInnerCohorts.
+constexpr double kMaxPartLengthChange = 0.01;
+constexpr int kMaxParts = 64;
+constexpr int kMaxInnerCohorts = 100;
+static_assert(kMaxInnerCohorts * kMaxPartLengthChange >= 1.0, "every split fits the reserve");
+
+
+void ensurePartCapacity(int parts) {
+    if (parts + kCohortScratch <= static_cast<int>(s_work.partG.size())) return;
+    try {
+        s_work.partG.resize(parts + kCohortScratch, 0.0);
+        s_work.partR.resize(parts);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory("annealing steps");
+    }
+}
+
+// The counted cohorts: a step's, or its parts' where it is split.
+void ensureCountedCapacity(int counted) {
+    if (counted <= s_work.countedCapacity) return;
+    try {
+        s_work.countedMean.resize(counted);
+        s_work.countedSd.resize(counted);
+        s_work.countedWeight.resize(counted);
+        s_work.countedGaussian.resize(counted);
+        s_work.expArgs.resize(kExpsPerCohort * counted);
+        s_work.exps.resize(kExpsPerCohort * counted);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory("annealing steps");
+    }
+    s_work.countedCapacity = counted;
+}
 
 void ensureCapacity(int steps) {
     if (steps <= s_work.capacity) return;
@@ -405,16 +446,14 @@ void ensureCapacity(int steps) {
         s_work.runOldest.resize(steps);
         s_work.runSteps.resize(steps);
         s_work.runShare.resize(steps);
-        s_work.countedMean.resize(steps);
-        s_work.countedSd.resize(steps);
-        s_work.countedWeight.resize(steps);
-        s_work.countedGaussian.resize(steps);
-        s_work.expArgs.resize(kExpsPerCohort * steps);
-        s_work.exps.resize(kExpsPerCohort * steps);
+        s_work.parts.resize(steps);
+        s_work.firstPart.resize(steps);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory("annealing steps");
     }
     s_work.capacity = steps;
+    ensureCountedCapacity(steps + kMaxInnerCohorts);
+    ensurePartCapacity(kMaxInnerCohorts);
 }
 
 // ---- Time stepping -------------------------------------------------------------------
@@ -1151,38 +1190,136 @@ void addGaussians(int n, double* fdist) {
     }
 }
 
-// Counts the steps' tracks at their mid-step lengths into the age and the
-// length distribution. Lengths fall with age, so the steps older than the
-// first one that reaches the dead length hold no countable tracks; the
-// cohorts older than `firstRead` are dead and were left as they died.
-void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRead, FTPrediction* out) {
+// ---- Steps whose tracks' lengths change much --------------------------------------------
+// A step's tracks are counted at the mean of the present lengths of the two
+// cohorts born at its ends. Where those differ much, as across the front of
+// total annealing or among the youngest tracks of an apatite that is hot
+// today, which anneal fast, the mean misplaces the front and misweighs the
+// lengths. Such a step is split after the fact: cohorts born within it take
+// the rest of it as one step of its own and then the steps after it, and
+// the step is counted in parts between them. The lengths of cohorts born
+// in a step fall from one end to the other (an older cohort has seen
+// everything a younger one has), so the two ends bound every part.
+
+// ln of the power mean of T^k over a ramp of half-width x T (see
+// rateTemperatureShifts), for one step.
+double lnRampPowerMean(double x, double k) {
+    if (takesSeries(x, k)) return RampPowerMeanLn(x, k + 1.0);
+    const double n = k + 1.0;
+    return std::log((std::exp(n * std::log1p(x)) - std::exp(n * std::log1p(-x))) / (2.0 * x * n));
+}
+
+// The part of step j after `from` (a fraction of it, from its older end) as
+// one step at the temperature of its mean annealing rate. For a law in 1/T
+// the step's temperature is already its rate temperature, within a
+// fraction of a kelvin of its mean.
+CohortStep stepRest(const AnnealLaw& law, double gDead, int j, double from) {
+    const double ramp = s_work.rampK[j];
+    double T = s_work.tempK[j] + 0.5 * ramp * from;
+    double term = temperatureTerm(law, T);
+    const double x = std::fabs(ramp) * (1.0 - from) / (2.0 * T);
+    const double k = rateExponent(law, (gDead - law.c0) / law.c1, T, term);
+    if (x > kNarrowRamp && x < kWidestRamp && k > 1.0) {
+        const double shift = lnRampPowerMean(x, k) / k;
+        if (law.arrhenius) {
+            T *= std::exp(shift);
+            term = temperatureTerm(law, T);
+        } else {
+            term -= shift;
+        }
+    }
+    return cohortStep(stepLaw(law, term), std::log(s_work.dtMa[j] * (1.0 - from) * SECONDS_PER_MYR));
+}
+
+// The parts of each counted step firstRead..m-1 (1: the step as it is)
+// into s_work.parts; the first of their inner cohorts into
+// s_work.firstPart. Returns the inner cohorts' count.
+int planParts(const FTKinetics& kin, int m, int firstRead, double dead) {
+    const double* r = s_work.cohortR.data();
+    int* parts = s_work.parts.data();
+    int* first = s_work.firstPart.data();
+    int count = 0;
+    for (int j = firstRead; j < m; ++j) {
+        const double younger = j + 1 < m ? r[j + 1] : frameLength(kin, 1.0);
+        const double change = younger - r[j];
+        parts[j] = 1;
+        first[j] = count;
+        if (!(younger >= dead) || !(change > kMaxPartLengthChange)) continue;
+        parts[j] = static_cast<int>(std::fmin(std::ceil(change / kMaxPartLengthChange), kMaxParts));
+        count += parts[j] - 1;
+    }
+    return count;
+}
+
+// Anneals the inner cohorts of the split steps (oldest first) to the
+// present and leaves their reduced lengths in s_work.partR. As in
+// annealCohorts, older dead cohorts keep the state they died with.
+void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int m, int firstRead, int count) {
+    ensurePartCapacity(count);
+    const TrackKernels& kernels = ActiveTrackKernels();
+    double* g = s_work.partG.data();
+    const int* parts = s_work.parts.data();
+    int born = 0, alive = 0;
+    for (int k = firstRead; k < m; ++k) {
+        // The youngest dead one too: its length may bound the front of total annealing.
+        const int from = alive > 0 ? alive - 1 : 0;
+        if (born > from) kernels.advanceCohorts(s_work.cohortSteps[k], g + from, born - from);
+        for (int i = 1; i < parts[k]; ++i, ++born) {
+            const CohortStep rest = stepRest(law, gDead, k, static_cast<double>(i) / parts[k]);
+            g[born] = rest.g0 + rest.gPerLnTime * rest.lnDt;
+        }
+        while (alive < born && !(g[alive] < gDead)) ++alive;
+    }
+    kernels.reducedLengths(lengthTransform(law, kin), g, s_work.partR.data(), count);
+}
+
+// Counts the tracks born from startMa over dtMa, whose present lengths fall
+// from youngerR to olderR, as counted cohort n; returns the next n.
+int countPart(const FTKinetics& kin, double olderR, double youngerR, double dead, double startMa, double dtMa, int n,
+              double* densityTime, FTPrediction* out) {
+    const LivePart live = livePart(olderR, youngerR, dead);
+    if (!(live.fraction > 0.0)) return n;
+    const CohortLengths c = cohortLengths(kin, live.meanR);
+    if (!(c.density > 0.0)) return n;
+    const double r = kin.projected ? c.rc : c.rm;
+    const double length = r * kin.l0;
+    out->oldestTrack = startMa;
+    out->oldestLength = length;
+    *densityTime += c.density * live.fraction * dtMa;
+    s_work.countedMean[n] = length;
+    s_work.countedSd[n] = ReducedLengthSD(r, kin.projected) * kin.l0;
+    s_work.countedWeight[n] = c.density * live.fraction;
+    planProductionWeight(startMa, dtMa, s_work.expArgs.data() + kExpsPerCohort * n);
+    return n + 1;
+}
+
+// Counts the steps' tracks at their mid-step lengths (split where they
+// change much) into the age and the length distribution. Lengths fall with
+// age, so the steps older than the first one that reaches the dead length
+// hold no countable tracks; the cohorts older than `firstRead` are dead and
+// were left as they died.
+void countTracks(const AnnealLaw& law, const FTKinetics& kin, double gDead, int m, int firstRead, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
     const TrackKernels& kernels = ActiveTrackKernels();
     const double* cohortR = s_work.cohortR.data();
     kernels.reducedLengths(lengthTransform(law, kin), s_work.cohortG.data() + firstRead,
                            s_work.cohortR.data() + firstRead, m - firstRead);
-    double* expArgs = s_work.expArgs.data();
+    const int inner = planParts(kin, m, firstRead, dead);
+    if (inner > 0) annealParts(law, kin, gDead, m, firstRead, inner);
+    ensureCountedCapacity(m + inner);
+    const double* partR = s_work.partR.data();
     int n = 0;
     double densityTime = 0.0;
     // The tracks born at the present are unannealed.
     double youngerR = frameLength(kin, 1.0);
     for (int j = m - 1; j >= firstRead && youngerR >= dead; --j) {
-        const double olderR = cohortR[j];
-        const LivePart live = livePart(olderR, youngerR, dead);
-        youngerR = olderR;
-        if (!(live.fraction > 0.0)) continue;
-        const CohortLengths c = cohortLengths(kin, live.meanR);
-        if (!(c.density > 0.0)) continue;
-        const double r = kin.projected ? c.rc : c.rm;
-        const double length = r * kin.l0;
-        out->oldestTrack = s_work.startMa[j];
-        out->oldestLength = length;
-        densityTime += c.density * live.fraction * s_work.dtMa[j];
-        s_work.countedMean[n] = length;
-        s_work.countedSd[n] = ReducedLengthSD(r, kin.projected) * kin.l0;
-        s_work.countedWeight[n] = c.density * live.fraction;
-        planProductionWeight(s_work.startMa[j], s_work.dtMa[j], expArgs + kExpsPerCohort * n);
-        ++n;
+        const int parts = s_work.parts[j];
+        const double partMa = s_work.dtMa[j] / parts;
+        for (int i = parts - 1; i >= 0 && youngerR >= dead; --i) {
+            const double olderR = i == 0 ? cohortR[j] : partR[s_work.firstPart[j] + i - 1];
+            n = countPart(kin, olderR, youngerR, dead, s_work.startMa[j] - i * partMa, partMa, n, &densityTime, out);
+            youngerR = olderR;
+        }
     }
     out->age = densityTime / standardDensity(kin.model);
     addGaussians(n, out->fdist);
@@ -1326,8 +1463,9 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     if (law == nullptr || !historyIsUsable(npoints, time_ma, temp_c)) return 1;
     const int m = buildSteps(kin->model, npoints, time_ma, temp_c);
     out->nsteps = m;
-    const int firstRead = annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
-    countTracks(*law, *kin, m, firstRead, out);
+    const double gDead = reducedLengthToG(*law, deadReducedLength(*kin));
+    const int firstRead = annealCohorts(*law, m, gDead);
+    countTracks(*law, *kin, gDead, m, firstRead, out);
     normaliseDistribution(out);
     return 0;
 }

@@ -119,6 +119,20 @@ inline std::vector<History> histories(size_t count = 20)
     return all;
 }
 
+// Apatites that are hot today (borehole samples): 60 C at 20 Ma, heated to
+// 130-150 C by 10 Ma and held there, and a young age still at 120 C. Their
+// youngest tracks anneal within thousands of years, so the fission-track
+// steps near the present decide their ages and lengths.
+inline std::vector<History> hotPresentHistories()
+{
+    std::vector<History> hot;
+    for (double T : {130.0, 140.0, 150.0})
+        hot.push_back({"held at " + std::to_string(static_cast<int>(T)) + " C since 10 Ma", {20.0, 10.0, 0.0},
+                       {60.0, T, T}});
+    hot.push_back({"young age, at 120 C today", {20.0, 10.0, 0.0}, {160.0, 160.0, 120.0}});
+    return hot;
+}
+
 // ---- The models ------------------------------------------------------------------------
 
 enum class Measure { Relative, Micrometres };
@@ -314,6 +328,14 @@ inline Row convergenceRow(const Quantity& q, const std::vector<History>& paths)
         keepWorst(&row.hundredTimes, largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), h.name);
     }
     return row;
+}
+
+// The fission-track quantities, which come first in quantities().
+inline std::vector<Quantity> fissionTrackQuantities()
+{
+    std::vector<Quantity> all = quantities();
+    all.resize(4);
+    return all;
 }
 
 // What the models must hold: 0.1 % of an age (or %Ro), 0.02 um of a mean length.

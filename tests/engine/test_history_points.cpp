@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "convergence_table.h"
+#include "forward_resolution.h"
 
 namespace {
 
@@ -24,6 +25,29 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
         EXPECT_LE(row.tenTimes.change, allowedChange(q)) << q.name << ", 10 times the points: " << row.tenTimes.history;
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
                 << q.name << ", 100 times the points: " << row.hundredTimes.history;
+    }
+}
+
+// A sample hot today keeps its fission-track age and mean length when its
+// history is given with 100 times the points and, where its youngest tracks
+// last long enough for the steps to follow them (up to 150 C for Ketcham et
+// al. 1999, 130 C for Ketcham et al. 2007), with 30 times finer steps.
+TEST(HistoryPoints, FissionTracksOfSamplesHotTodayKeepTheirAnswers)
+{
+    for (const Quantity& q : fissionTrackQuantities()) {
+        const bool k99 = q.name.find("K99") != std::string::npos;
+        for (const History& h : hotPresentHistories()) {
+            const std::vector<double> own = q.predict(h);
+            EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), allowedChange(q))
+                    << q.name << ", 100 times the points: " << h.name;
+            if (!k99 && h.temp.back() > 130.0) continue;
+            std::vector<double> finer;
+            {
+                ScopedForwardRefinement refined(30, 1);
+                finer = q.predict(h);
+            }
+            EXPECT_LE(largestChange(own, finer, q.measure), allowedChange(q)) << q.name << ", 30 times finer steps: " << h.name;
+        }
     }
 }
 
