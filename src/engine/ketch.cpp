@@ -397,8 +397,10 @@ StepWorkspace s_work;
 // the inner cohorts of all split steps number at most kMaxInnerCohorts.
 constexpr double kMaxPartLengthChange = 0.01;
 constexpr int kMaxParts = 64;
-constexpr int kMaxInnerCohorts = 100;
-static_assert(kMaxInnerCohorts * kMaxPartLengthChange >= 1.0, "every split fits the reserve");
+// The step that ends at the present takes kPresentHalvings more.
+constexpr int kPresentHalvings = 8;
+constexpr int kMaxInnerCohorts = 100 + kPresentHalvings;
+static_assert((kMaxInnerCohorts - kPresentHalvings) * kMaxPartLengthChange >= 1.0, "every split fits the reserve");
 
 
 void ensurePartCapacity(int parts) {
@@ -1246,9 +1248,21 @@ int planParts(const FTKinetics& kin, int m, int firstRead, double dead) {
         first[j] = count;
         if (!(younger >= dead) || !(change > kMaxPartLengthChange)) continue;
         parts[j] = static_cast<int>(std::fmin(std::ceil(change / kMaxPartLengthChange), kMaxParts));
+        if (j + 1 == m) parts[j] += kPresentHalvings;
         count += parts[j] - 1;
     }
     return count;
+}
+
+// Where part i of step j starts, as a fraction of the step from its older
+// end (i = parts: its end). Parts are equal, but in the step that ends at
+// the present, where tracks are born unannealed and shorten as the log of
+// their age, the youngest of them is halved kPresentHalvings times more.
+double partStart(int j, int i, int parts, int m) {
+    if (i >= parts) return 1.0;
+    const int equal = j + 1 == m ? parts - kPresentHalvings : parts;
+    if (i < equal) return static_cast<double>(i) / equal;
+    return 1.0 - std::ldexp(1.0 / equal, equal - i - 1);
 }
 
 // Anneals the inner cohorts of the split steps (oldest first) to the
@@ -1265,7 +1279,7 @@ void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
         const int from = alive > 0 ? alive - 1 : 0;
         if (born > from) kernels.advanceCohorts(s_work.cohortSteps[k], g + from, born - from);
         for (int i = 1; i < parts[k]; ++i, ++born) {
-            const CohortStep rest = stepRest(law, gDead, k, static_cast<double>(i) / parts[k]);
+            const CohortStep rest = stepRest(law, gDead, k, partStart(k, i, parts[k], m));
             g[born] = rest.g0 + rest.gPerLnTime * rest.lnDt;
         }
         while (alive < born && !(g[alive] < gDead)) ++alive;
@@ -1314,10 +1328,12 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
     double youngerR = frameLength(kin, 1.0);
     for (int j = m - 1; j >= firstRead && youngerR >= dead; --j) {
         const int parts = s_work.parts[j];
-        const double partMa = s_work.dtMa[j] / parts;
+        const double dt = s_work.dtMa[j];
         for (int i = parts - 1; i >= 0 && youngerR >= dead; --i) {
             const double olderR = i == 0 ? cohortR[j] : partR[s_work.firstPart[j] + i - 1];
-            n = countPart(kin, olderR, youngerR, dead, s_work.startMa[j] - i * partMa, partMa, n, &densityTime, out);
+            const double from = partStart(j, i, parts, m), to = partStart(j, i + 1, parts, m);
+            n = countPart(kin, olderR, youngerR, dead, s_work.startMa[j] - from * dt, (to - from) * dt, n, &densityTime,
+                          out);
             youngerR = olderR;
         }
     }

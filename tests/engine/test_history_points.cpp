@@ -29,18 +29,16 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
 }
 
 // A sample hot today keeps its fission-track age and mean length when its
-// history is given with 100 times the points and, where its youngest tracks
-// last long enough for the steps to follow them (up to 150 C for Ketcham et
-// al. 1999, 130 C for Ketcham et al. 2007), with 30 times finer steps.
+// history is given with 100 times the points and with 30 times finer steps:
+// its youngest tracks, which shorten as the log of their age and vanish
+// within thousands of years, are followed at the default step.
 TEST(HistoryPoints, FissionTracksOfSamplesHotTodayKeepTheirAnswers)
 {
     for (const Quantity& q : fissionTrackQuantities()) {
-        const bool k99 = q.name.find("K99") != std::string::npos;
         for (const History& h : hotPresentHistories()) {
             const std::vector<double> own = q.predict(h);
             EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), allowedChange(q))
                     << q.name << ", 100 times the points: " << h.name;
-            if (!k99 && h.temp.back() > 130.0) continue;
             std::vector<double> finer;
             {
                 ScopedForwardRefinement refined(30, 1);
