@@ -8,13 +8,12 @@
 // temperature is read straight from g, and r is needed only at the end.
 //
 // The history is cut into steps following Ketcham, Donelick & Donelick
-// (2000): at most 3.5 deg C within 10 deg C of the total-annealing
-// temperature and at least 100 base steps; elsewhere at most 6 deg C; near
-// the present at most a tenth of the age, a fortieth where an apatite is hot
-// enough to anneal fast; and at most a tenth of the time left to the end of
-// a hot stretch. The tracks born
-// at each step boundary are annealed to the present; a step's tracks are
-// counted at the mean of its two boundary lengths (their eq. 9).
+// (2000): at most 8 deg C per step, at most 3.5 deg C within 10 deg C of the
+// total-annealing temperature, and at least 100 base steps; near the present
+// at most a tenth of the age, a 28th where an apatite is hot enough to anneal
+// fast. The tracks born at each step boundary are annealed to the present; a
+// step's tracks are counted at the mean of its two boundary lengths (their
+// eq. 9), in parts where those differ much.
 #include "ketch.h"
 #include "out_of_memory.h"
 
@@ -91,9 +90,7 @@ constexpr double kLaslettDead = 0.4095;
 constexpr double kZirconDead = 0.36;
 
 // Time stepping, Ketcham, Donelick & Donelick (2000) eq. 5 and text.
-// Away from total annealing 6 deg C rather than the published 8: a young
-// age whose tracks survive a late cooling is set by a few such steps.
-constexpr double kMaxStepDT = 6.0;        // deg C per step
+constexpr double kMaxStepDT = 8.0;        // deg C per step
 constexpr double kMaxStepDTNearTA = 3.5;  // within kTABand of the total-annealing temperature
 constexpr double kTABand = 10.0;
 constexpr double kBaseSteps = 100.0;
@@ -113,19 +110,11 @@ constexpr double kHotYoungestMa = 0.05;
 // that anneal tracks within the age, and the steps around that point decide
 // it: at a tenth of the age, ages of 0.5-25 Ma missed their converged value
 // by up to 0.4 %. Where the apatite is above kHotTempC a step lasts at most
-// a fortieth of its age; the cool young end, where cohorts barely anneal and
-// most of the cost would be, keeps the tenth.
-constexpr double kHotAgeFraction = 0.025;
+// a 28th of its age (with the steps counted in parts where their lengths
+// change much, a 20th left 0.14 %); the cool young end, where cohorts barely
+// anneal and most of the cost would be, keeps the tenth.
+constexpr double kHotAgeFraction = 0.035;
 constexpr double kHotTempC = 70.0;
-// Tracks born during a hot stretch that ends in a cooling (a hot hold ended
-// by a quench, a heating to a peak) anneal as the log of the time they spend
-// hot, so their lengths change fastest among the youngest of them, born just
-// before the stretch's end, whatever their age. Above kPeakTempC a step
-// lasts at most this fraction of its time before that end (down to
-// kYoungestMa): counted from the present alone, a quench from a hot hold
-// left ages up to 0.45 % off.
-constexpr double kPeakAgeFraction = 0.1;
-constexpr double kPeakTempC = 90.0;
 constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
 
 // Total uranium-238 decay constant (1/Ma) of the cohort weights.
@@ -381,7 +370,6 @@ struct StepWorkspace {
     std::vector<double> countedMean, countedSd, countedWeight;
     std::vector<BinnedGaussian> countedGaussian;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
-    std::vector<double> stretchEnd;     // per segment of the history: the end of its hot stretch
     // Steps split where their tracks' lengths change much (see planParts):
     // each step's part count and its first inner cohort; the inner cohorts'
     // states and reduced lengths.
@@ -395,11 +383,11 @@ StepWorkspace s_work;
 // reduced length) are split into parts (see planParts), at most kMaxParts.
 // Lengths fall monotonically from 1 at the present to the dead length, so
 // the inner cohorts of all split steps number at most kMaxInnerCohorts.
-constexpr double kMaxPartLengthChange = 0.01;
+constexpr double kMaxPartLengthChange = 0.007;
 constexpr int kMaxParts = 64;
 // The step that ends at the present takes kPresentHalvings more.
 constexpr int kPresentHalvings = 8;
-constexpr int kMaxInnerCohorts = 100 + kPresentHalvings;
+constexpr int kMaxInnerCohorts = 143 + kPresentHalvings;
 static_assert((kMaxInnerCohorts - kPresentHalvings) * kMaxPartLengthChange >= 1.0, "every split fits the reserve");
 
 
@@ -470,17 +458,15 @@ struct StepRule {
     double maxDt;               // Ma per step
     double ageFraction;         // near the present: at most this fraction of the age
     double hotAgeFraction;      // the same above kHotTempC
-    double peakAgeFraction;     // of the time before the end of a stretch above kPeakTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
     double hotYoungest, coolYoungest;  // the same for an apatite above and below kHotTempC
     bool apatite;               // steps are finer near T_A and when hot
 };
 
 // The limits of one piece of a segment: its temperature step, its
-// fraction of the time since `sinceMa` (0: of the age) and the time from
-// which on steps stop shrinking.
+// fraction of the age and the age below which steps stop shrinking.
 struct PieceLimits {
-    double maxDT, ageFraction, sinceMa, youngest;
+    double maxDT, ageFraction, youngest;
 };
 
 StepRule stepRule(int model, double spanMa) {
@@ -491,7 +477,6 @@ StepRule stepRule(int model, double spanMa) {
     rule.maxDt = spanMa / (kBaseSteps * refine);
     rule.ageFraction = kMaxAgeFraction / refine;
     rule.hotAgeFraction = kHotAgeFraction / refine;
-    rule.peakAgeFraction = kPeakAgeFraction / refine;
     rule.youngest = spanMa * kYoungestFraction;
     rule.hotYoungest = std::fmax(rule.youngest, kHotYoungestMa);
     rule.coolYoungest = std::fmax(rule.youngest, kYoungestMa);
@@ -522,11 +507,10 @@ StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, const Piec
 // Cuts a piece of a segment (linear in temperature) into steps within its
 // limits into the workspace from index m; returns the step count.
 int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
-    const double since = limits.sinceMa;
     const double dt = t0 - t1;
     if (!(dt > 0.0)) return 0;
     const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, limits);
-    const double S0 = st.at(t0 - since), S1 = st.at(t1 - since);
+    const double S0 = st.at(t0), S1 = st.at(t1);
     double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
@@ -541,10 +525,10 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
         const double S = S0 - stepS * (p + 1);
         double younger = t1;
         if (p + 1 < pieces && S > st.sStar) {
-            younger = since + st.tStar + (S - st.sStar) * (1.0 / st.a);
+            younger = st.tStar + (S - st.sStar) * (1.0 / st.a);
         } else if (p + 1 < pieces) {
             grown = grown < 0.0 ? st.y * std::exp(st.f * S) : grown * shrink;
-            younger = since + grown - st.y;
+            younger = grown - st.y;
         }
         const double middle = 0.5 * (older + younger);
         s_work.startMa[m + p] = older;
@@ -557,48 +541,26 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
 }
 
 // The limits of a piece whose temperatures lie around `midC`, on one side of
-// kHotTempC; `nearTA`: within the band around T_A; `stretchEndMa`: the end
-// of the hot stretch the piece lies in.
-PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double stretchEndMa) {
+// kHotTempC; `nearTA`: within the band around T_A.
+PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC) {
     const double maxDT = nearTA ? rule.maxDTNearTA : rule.maxDT;
-    if (!rule.apatite) return {maxDT, rule.ageFraction, 0.0, rule.youngest};
+    if (!rule.apatite) return {maxDT, rule.ageFraction, rule.youngest};
     const bool hot = midC > kHotTempC;
-    return {maxDT, hot ? rule.hotAgeFraction : rule.ageFraction, midC > kPeakTempC ? stretchEndMa : 0.0,
-            hot ? rule.hotYoungest : rule.coolYoungest};
+    return {maxDT, hot ? rule.hotAgeFraction : rule.ageFraction, hot ? rule.hotYoungest : rule.coolYoungest};
 }
 
 // A hold's tracks anneal alike whenever they were born, their lengths
-// smooth in the log of their age: it keeps the tenth of the age, and a
-// fraction of the time left to the end of a hot stretch.
-PieceLimits holdLimits(const StepRule& rule, double tempC, double stretchEndMa) {
+// smooth in the log of their age: it keeps the tenth of the age.
+PieceLimits holdLimits(const StepRule& rule, double tempC) {
     const bool apatite = rule.apatite;
-    return {rule.maxDT, rule.ageFraction, apatite && tempC > kPeakTempC ? stretchEndMa : 0.0,
+    return {rule.maxDT, rule.ageFraction,
             !apatite ? rule.youngest : (tempC > kHotTempC ? rule.hotYoungest : rule.coolYoungest)};
-}
-
-// Cuts a piece that lies in a hot stretch ending at limits.sinceMa > 0 in
-// two at the time tc where the fraction of the time left to the stretch's
-// end becomes stricter than that of the age: the first holds from tc to the
-// end, the second before tc. Other pieces take the age's fraction alone.
-int cutHotPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
-    const double end = limits.sinceMa;
-    const PieceLimits fromPresent{limits.maxDT, limits.ageFraction, 0.0, limits.youngest};
-    if (!(end > 0.0)) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
-    const double f1 = limits.ageFraction, f2 = rule.peakAgeFraction, y = limits.youngest;
-    const PieceLimits fromEnd{limits.maxDT, f2, end, y};
-    // f1 (t + y) = f2 (t - end + y)
-    const double tc = f2 > f1 ? (f2 * end + (f1 - f2) * y) / (f2 - f1) : t0;
-    if (tc >= t0) return cutPiece(t0, T0, t1, T1, fromEnd, rule, m);
-    if (tc <= t1) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
-    const double Tc = T0 + (T1 - T0) * (t0 - tc) / (t0 - t1);
-    const int count = cutPiece(t0, T0, tc, Tc, fromPresent, rule, m);
-    return count + cutPiece(tc, Tc, t1, T1, fromEnd, rule, m + count);
 }
 
 // Cuts the segment i -> i+1 at the edges of the band around T_A and at
 // kHotTempC, each part with its own limits; returns the step count.
-int cutSegment(double t0, double T0, double t1, double T1, double stretchEndMa, const StepRule& rule, int m) {
-    if (!rule.apatite || T0 == T1) return cutHotPiece(t0, T0, t1, T1, holdLimits(rule, T0, stretchEndMa), rule, m);
+int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m) {
+    if (!rule.apatite || T0 == T1) return cutPiece(t0, T0, t1, T1, holdLimits(rule, T0), rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
     double cuts[3] = {TA - kTABand, TA + kTABand, kHotTempC};
     std::sort(cuts, cuts + 3);
@@ -609,47 +571,17 @@ int cutSegment(double t0, double T0, double t1, double T1, double stretchEndMa, 
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
         const double mid = 0.5 * (Ta + edge);
-        const PieceLimits limits = pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, stretchEndMa);
-        count += cutHotPiece(ta, Ta, te, edge, limits, rule, m + count);
+        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid), rule, m + count);
         ta = te;
         Ta = edge;
     }
     const double mid = 0.5 * (Ta + T1);
-    const PieceLimits limits = pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, stretchEndMa);
-    return count + cutHotPiece(ta, Ta, t1, T1, limits, rule, m + count);
-}
-
-// The end of the hot stretch that segment i -> i+1 lies in: the next point
-// after which the history cools, when the segment heats or holds; where a
-// cooling segment falls to kHotTempC; else that of the next segment (0
-// when the stretch lasts to the present or the segment is not hot). Each
-// segment's into ends[0..n-1), from the present back.
-void hotStretchEnds(int n, const double* t, const double* T, double* ends) {
-    for (int i = n - 2; i >= 0; --i) {
-        const bool coolsNext = i + 2 >= n || T[i + 2] < T[i + 1];
-        if (T[i + 1] >= T[i] && coolsNext)
-            ends[i] = t[i + 1];
-        else if (T[i + 1] > kHotTempC)
-            ends[i] = i + 2 < n ? ends[i + 1] : t[i + 1];
-        else if (T[i] > kHotTempC)
-            ends[i] = t[i] + (kHotTempC - T[i]) / (T[i + 1] - T[i]) * (t[i + 1] - t[i]);
-        else
-            ends[i] = 0.0;
-    }
+    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid), rule, m + count);
 }
 
 int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
-    if (static_cast<int>(s_work.stretchEnd.size()) < n) {
-        try {
-            s_work.stretchEnd.resize(n);
-        } catch (const std::bad_alloc&) {
-            ThrowOutOfMemory("annealing steps");
-        }
-    }
-    double* ends = s_work.stretchEnd.data();
-    hotStretchEnds(n, t, T, ends);
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], ends[i], rule, m);
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
     return m;
 }
 
@@ -1273,11 +1205,12 @@ void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
     const TrackKernels& kernels = ActiveTrackKernels();
     double* g = s_work.partG.data();
     const int* parts = s_work.parts.data();
-    int born = 0, alive = 0;
+    int born = 0, alive = 0, edge = 0;
     for (int k = firstRead; k < m; ++k) {
         // The youngest dead one too: its length may bound the front of total annealing.
         const int from = alive > 0 ? alive - 1 : 0;
-        if (born > from) kernels.advanceCohorts(s_work.cohortSteps[k], g + from, born - from);
+        edge = firstChanged(s_work.cohortSteps[k], g, from, born, edge);
+        if (born > edge) kernels.advanceCohorts(s_work.cohortSteps[k], g + edge, born - edge);
         for (int i = 1; i < parts[k]; ++i, ++born) {
             const CohortStep rest = stepRest(law, gDead, k, partStart(k, i, parts[k], m));
             g[born] = rest.g0 + rest.gPerLnTime * rest.lnDt;
@@ -1491,15 +1424,14 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     const double refine = StepRefinementFactor();
     const double range = std::fabs(temperatureRange);
     // Per segment: its temperature pieces, three more at the edges of the
-    // band and of the hot range, one for rounding, and those that shrink
-    // towards the end of a hot stretch; over the history: the base steps
-    // and the young ones. Steps that shrink by a fraction f of a time start
-    // where the base step reaches it, at most maxDt / f, and end at the
-    // youngest age, at least kYoungestFraction of the span.
+    // band and of the hot range, and one for rounding; over the history: the
+    // base steps and the young ones. Steps that shrink by a fraction f of the
+    // age start where the base step reaches it, at most maxDt / f, and end
+    // at the youngest age, at least kYoungestFraction of the span.
     const auto shrinkingSteps = [](double f) {
         return std::ceil(std::log(1.0 / (kBaseSteps * f * kYoungestFraction)) / f);
     };
-    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0 + shrinkingSteps(kPeakAgeFraction) * refine;
+    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0;
     const double bound = (points - 1) * perSegment + (kBaseSteps + shrinkingSteps(kHotAgeFraction)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }
