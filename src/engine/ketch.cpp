@@ -383,11 +383,11 @@ StepWorkspace s_work;
 // reduced length) are split into parts (see planParts), at most kMaxParts.
 // Lengths fall monotonically from 1 at the present to the dead length, so
 // the inner cohorts of all split steps number at most kMaxInnerCohorts.
-constexpr double kMaxPartLengthChange = 0.007;
+constexpr double kMaxPartLengthChange = 0.01;
 constexpr int kMaxParts = 64;
 // The step that ends at the present takes kPresentHalvings more.
 constexpr int kPresentHalvings = 8;
-constexpr int kMaxInnerCohorts = 143 + kPresentHalvings;
+constexpr int kMaxInnerCohorts = 100 + kPresentHalvings;
 static_assert((kMaxInnerCohorts - kPresentHalvings) * kMaxPartLengthChange >= 1.0, "every split fits the reserve");
 
 
