@@ -27,6 +27,7 @@ int main()
     const std::vector<History> hot = hotPresentHistories();
     std::printf("\nfission tracks of %zu histories hot today, with 100x the points and with 30x finer steps\n\n",
                 hot.size());
+    std::printf("%-30s %12s %12s   %s\n", "model", "1x -> 100x", "30x finer", "worst histories");
     for (const Quantity& q : fissionTrackQuantities()) {
         WorstChange points, finer;
         for (const History& h : hot) {
