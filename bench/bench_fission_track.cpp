@@ -1,11 +1,9 @@
 // The cost of one fission-track call (ketch_main) at the default step, for
 // Ketcham et al. (2007, rmr0 0.84) and Ketcham et al. (1999, Dpar 2 um), on
-// the kinds of history the sampler hands it: cool today (holds, coolings, a
-// reheating, a path of 1000 points, young ages set by a late cooling) and hot
-// today (a borehole sample held at 130-150 C, one that still heats), and two
-// seeded sets of 200 random sampler-like histories, one ending cool and one
-// ending hot, whose time is that of the whole set. Only ketch.h is used, so
-// that the same file times an earlier engine too.
+// histories hot today (a borehole sample held at 130-150 C, one that still
+// heats) and on two seeded sets of 200 random sampler-like histories, one
+// ending cool and one ending hot, whose time is that of the whole set.
+// bench_forward times the cool fixed histories.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/engine/convergence_table.h"
 #include "ketch.h"
 
 namespace {
@@ -22,22 +21,6 @@ struct Path {
     std::vector<double> time, temp;  // Ma (oldest first), deg C
 };
 
-std::vector<Path> coolToday()
-{
-    Path longPath{"Path1000", {}, {}};
-    for (int i = 0; i <= 1000; ++i) {
-        longPath.time.push_back(200.0 - 0.2 * i);
-        longPath.temp.push_back(110.0 - 0.09 * i + 8.0 * std::sin(0.05 * i));
-    }
-    return {{"Hold60C", {100.0, 0.0}, {60.0, 60.0}},
-            {"Cooling", {120.0, 0.0}, {140.0, 10.0}},
-            {"Reheating", {150.0, 100.0, 60.0, 30.0, 0.0}, {20.0, 100.0, 50.0, 85.0, 15.0}},
-            longPath,
-            {"YoungQuench", {42.05, 41.82, 5.61, 5.20, 0.0}, {57.3, 92.5, 134.3, 61.5, 23.9}},
-            {"YoungReheatings", {29.65, 23.97, 9.70, 6.40, 4.20, 2.19, 0.28, 0.0},
-             {123.3, 139.4, 120.2, 35.6, 112.5, 77.5, 86.4, 16.6}}};
-}
-
 std::vector<Path> hotToday()
 {
     return {{"HeldAt130C", {20.0, 10.0, 0.0}, {60.0, 130.0, 130.0}},
@@ -45,28 +28,11 @@ std::vector<Path> hotToday()
             {"BuriedTo120C", {80.0, 30.0, 2.0, 0.0}, {20.0, 70.0, 95.0, 120.0}}};
 }
 
-// splitmix64: the same numbers on every machine.
-class Draws {
-public:
-    explicit Draws(uint64_t seed) : state_(seed) {}
-    double uniform(double lo, double hi)
-    {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        z ^= z >> 31;
-        return lo + (hi - lo) * static_cast<double>(z >> 11) * 0x1.0p-53;
-    }
-
-private:
-    uint64_t state_;
-};
-
 // Histories of 3-10 points from 20-200 Ma at 20-160 C, the present at
 // `presentLo`-`presentHi` C.
 std::vector<Path> randomSet(uint64_t seed, double presentLo, double presentHi)
 {
-    Draws d(seed);
+    convergence::Draws d(seed);
     std::vector<Path> set;
     for (int k = 0; k < 200; ++k) {
         Path p{"random", {}, {}};
@@ -118,10 +84,6 @@ int registerAll()
 {
     const std::pair<const char*, int> models[] = {{"K07", ANNEAL_KETCHAM2007}, {"K99", ANNEAL_KETCHAM1999}};
     for (const auto& model : models) {
-        for (const Path& p : coolToday())
-            benchmark::RegisterBenchmark((std::string("FT_") + model.first + "/Cool/" + p.name).c_str(), calls,
-                                         std::vector<Path>{p}, model.second)
-                    ->Unit(benchmark::kMicrosecond);
         for (const Path& p : hotToday())
             benchmark::RegisterBenchmark((std::string("FT_") + model.first + "/Hot/" + p.name).c_str(), calls,
                                          std::vector<Path>{p}, model.second)
