@@ -50,15 +50,6 @@ std::vector<Path> randomSet(uint64_t seed, double presentLo, double presentHi)
     return set;
 }
 
-FTKinetics kinetics(int model)
-{
-    FTKinetics kin;
-    if (model == ANNEAL_KETCHAM2007)
-        SetUpKinetics(&kin, model, KIN_RMR0, 0.84, 1, 0, 0, 1, 0.0, 1.0);
-    else
-        SetUpKinetics(&kin, model, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0, 1.0);
-    return kin;
-}
 
 void runAll(const std::vector<Path>& paths, const FTKinetics& kin, FTPrediction* out)
 {
@@ -72,7 +63,7 @@ void runAll(const std::vector<Path>& paths, const FTKinetics& kin, FTPrediction*
 // The time per call over `paths`.
 void calls(benchmark::State& state, const std::vector<Path>& paths, int model)
 {
-    const FTKinetics kin = kinetics(model);
+    const FTKinetics kin = convergence::fissionTrackKinetics(model);
     FTPrediction out;
     runAll(paths, kin, &out);  // sizes the workspace
     for (auto _ : state) runAll(paths, kin, &out);

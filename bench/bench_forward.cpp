@@ -64,15 +64,6 @@ double relative(double own, double fine) { return fine != 0.0 ? (own - fine) / f
 
 // ---- Fission tracks --------------------------------------------------------------------
 
-FTKinetics ftKinetics(int model)
-{
-    FTKinetics kin;
-    if (model == ANNEAL_KETCHAM2007)
-        SetUpKinetics(&kin, model, KIN_RMR0, 0.84, 1, 0, 0, 1, 0.0, 1.0);
-    else
-        SetUpKinetics(&kin, model, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0, 1.0);
-    return kin;
-}
 
 void runFT(const Path& p, const FTKinetics& kin, FTPrediction* out)
 {
@@ -81,7 +72,7 @@ void runFT(const Path& p, const FTKinetics& kin, FTPrediction* out)
 
 void fissionTrack(benchmark::State& state, const Path& p, int model)
 {
-    const FTKinetics kin = ftKinetics(model);
+    const FTKinetics kin = convergence::fissionTrackKinetics(model);
     FTPrediction own, fine;
     {
         ScopedForwardRefinement r(10, 1);

@@ -144,13 +144,20 @@ struct Quantity {
     std::function<std::vector<double>(const History&)> predict;
 };
 
-inline FTPrediction fissionTrack(int model, const History& h)
+// Ketcham et al. (2007) with rmr0 0.84, or the other law with Dpar 2 um.
+inline FTKinetics fissionTrackKinetics(int model)
 {
     FTKinetics kin;
     if (model == ANNEAL_KETCHAM2007)
         SetUpKinetics(&kin, model, KIN_RMR0, 0.84, 1, 0, 0, 1, 0.0, 1.0);
     else
         SetUpKinetics(&kin, model, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0, 1.0);
+    return kin;
+}
+
+inline FTPrediction fissionTrack(int model, const History& h)
+{
+    const FTKinetics kin = fissionTrackKinetics(model);
     FTPrediction out{};
     ketch_main(static_cast<int>(h.time.size()), h.time.data(), h.temp.data(), &kin, &out);
     return out;
