@@ -64,7 +64,6 @@ double relative(double own, double fine) { return fine != 0.0 ? (own - fine) / f
 
 // ---- Fission tracks --------------------------------------------------------------------
 
-
 void runFT(const Path& p, const FTKinetics& kin, FTPrediction* out)
 {
     ketch_main(static_cast<int>(p.time.size()), p.time.data(), p.temp.data(), &kin, out);
