@@ -47,30 +47,22 @@ std::vector<Path> histories()
             longPath};
 }
 
-// Young fission-track ages, set by a few steps of a late cooling or by the
-// end of a hot stretch: the cases whose step rule costs the most.
+// Young fission-track ages, set by a few steps of a late cooling, by the
+// end of a hot stretch or by a sample hot today: the cases whose step rule
+// costs the most.
 std::vector<Path> youngHistories()
 {
     return {{"YoungFastCooling", {37.7, 29.4, 4.37, 4.10, 1.14, 0.0}, {83.7, 130.5, 33.8, 119.2, 126.3, 9.7}},
             {"YoungQuench", {42.05, 41.82, 5.61, 5.20, 0.0}, {57.3, 92.5, 134.3, 61.5, 23.9}},
             {"YoungReheatings", {29.65, 23.97, 9.70, 6.40, 4.20, 2.19, 0.28, 0.0},
              {123.3, 139.4, 120.2, 35.6, 112.5, 77.5, 86.4, 16.6}},
-            {"HotHoldQuenched", {78.12, 11.82, 11.82, 8.56, 0.68, 0.0}, {44.0, 137.2, 29.6, 89.2, 19.3, 1.4}}};
+            {"HotHoldQuenched", {78.12, 11.82, 11.82, 8.56, 0.68, 0.0}, {44.0, 137.2, 29.6, 89.2, 19.3, 1.4}},
+            {"HeldAt150CToday", {20.0, 10.0, 0.0}, {60.0, 150.0, 150.0}}};
 }
 
 double relative(double own, double fine) { return fine != 0.0 ? (own - fine) / fine : 0.0; }
 
 // ---- Fission tracks --------------------------------------------------------------------
-
-FTKinetics ftKinetics(int model)
-{
-    FTKinetics kin;
-    if (model == ANNEAL_KETCHAM2007)
-        SetUpKinetics(&kin, model, KIN_RMR0, 0.84, 1, 0, 0, 1, 0.0, 1.0);
-    else
-        SetUpKinetics(&kin, model, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0, 1.0);
-    return kin;
-}
 
 void runFT(const Path& p, const FTKinetics& kin, FTPrediction* out)
 {
@@ -79,7 +71,7 @@ void runFT(const Path& p, const FTKinetics& kin, FTPrediction* out)
 
 void fissionTrack(benchmark::State& state, const Path& p, int model)
 {
-    const FTKinetics kin = ftKinetics(model);
+    const FTKinetics kin = convergence::fissionTrackKinetics(model);
     FTPrediction own, fine;
     {
         ScopedForwardRefinement r(10, 1);

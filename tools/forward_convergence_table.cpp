@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "../tests/engine/convergence_table.h"
+#include "forward_resolution.h"
 
 int main()
 {
@@ -29,6 +30,23 @@ int main()
                     scale * row.hundredTimes.change, unit, finer, row.hundredTimes.history.c_str(),
                     q.helium ? "; " : "", q.helium ? finerRow.history.c_str() : "", over ? "  over" : "");
         std::fflush(stdout);
+    }
+    const std::vector<History> hot = hotPresentHistories();
+    std::printf("\nfission tracks of %zu histories hot today, with 100x the points and with 30x finer steps\n\n",
+                hot.size());
+    std::printf("%-30s %12s %12s   %s\n", "model", "1x -> 100x", "30x finer", "worst histories");
+    for (const Quantity& q : fissionTrackQuantities()) {
+        WorstChange points, finer;
+        for (const History& h : hot) {
+            const std::vector<double> own = q.predict(h);
+            keepWorst(&points, largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), h.name);
+            ScopedForwardRefinement refined(30, 1);
+            keepWorst(&finer, largestChange(own, q.predict(h), q.measure), h.name);
+        }
+        const bool um = q.measure == Measure::Micrometres;
+        std::printf("%-30s %9.4f%s %9.4f%s   %s / %s\n", q.name.c_str(), (um ? 1.0 : 100.0) * points.change,
+                    um ? "um" : " %", (um ? 1.0 : 100.0) * finer.change, um ? "um" : " %", points.history.c_str(),
+                    finer.history.c_str());
     }
     return 0;
 }

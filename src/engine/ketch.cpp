@@ -8,13 +8,12 @@
 // temperature is read straight from g, and r is needed only at the end.
 //
 // The history is cut into steps following Ketcham, Donelick & Donelick
-// (2000): at most 3.5 deg C within 10 deg C of the total-annealing
-// temperature and at least 100 base steps; elsewhere at most 6 deg C; near
-// the present at most a tenth of the age, a fortieth where an apatite is hot
-// enough to anneal fast; and at most a tenth of the time left to the end of
-// a hot stretch. The tracks born
-// at each step boundary are annealed to the present; a step's tracks are
-// counted at the mean of its two boundary lengths (their eq. 9).
+// (2000): at most 8 deg C per step, at most 3.5 deg C within 10 deg C of the
+// total-annealing temperature, and at least 100 base steps; near the present
+// at most a tenth of the age, a 28th where an apatite is hot enough to anneal
+// fast. The tracks born at each step boundary are annealed to the present; a
+// step's tracks are counted at the mean of its two boundary lengths (their
+// eq. 9), in parts where those differ much.
 #include "ketch.h"
 #include "out_of_memory.h"
 
@@ -91,9 +90,7 @@ constexpr double kLaslettDead = 0.4095;
 constexpr double kZirconDead = 0.36;
 
 // Time stepping, Ketcham, Donelick & Donelick (2000) eq. 5 and text.
-// Away from total annealing 6 deg C rather than the published 8: a young
-// age whose tracks survive a late cooling is set by a few such steps.
-constexpr double kMaxStepDT = 6.0;        // deg C per step
+constexpr double kMaxStepDT = 8.0;        // deg C per step
 constexpr double kMaxStepDTNearTA = 3.5;  // within kTABand of the total-annealing temperature
 constexpr double kTABand = 10.0;
 constexpr double kBaseSteps = 100.0;
@@ -113,19 +110,11 @@ constexpr double kHotYoungestMa = 0.05;
 // that anneal tracks within the age, and the steps around that point decide
 // it: at a tenth of the age, ages of 0.5-25 Ma missed their converged value
 // by up to 0.4 %. Where the apatite is above kHotTempC a step lasts at most
-// a fortieth of its age; the cool young end, where cohorts barely anneal and
-// most of the cost would be, keeps the tenth.
-constexpr double kHotAgeFraction = 0.025;
+// a 28th of its age (with the steps counted in parts where their lengths
+// change much, a 20th left 0.14 %); the cool young end, where cohorts barely
+// anneal and most of the cost would be, keeps the tenth.
+constexpr double kHotAgeFraction = 0.035;
 constexpr double kHotTempC = 70.0;
-// Tracks born during a hot stretch that ends in a cooling (a hot hold ended
-// by a quench, a heating to a peak) anneal as the log of the time they spend
-// hot, so their lengths change fastest among the youngest of them, born just
-// before the stretch's end, whatever their age. Above kPeakTempC a step
-// lasts at most this fraction of its time before that end (down to
-// kYoungestMa): counted from the present alone, a quench from a hot hold
-// left ages up to 0.45 % off.
-constexpr double kPeakAgeFraction = 0.1;
-constexpr double kPeakTempC = 90.0;
 constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
 
 // Total uranium-238 decay constant (1/Ma) of the cohort weights.
@@ -381,10 +370,52 @@ struct StepWorkspace {
     std::vector<double> countedMean, countedSd, countedWeight;
     std::vector<BinnedGaussian> countedGaussian;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
-    std::vector<double> stretchEnd;     // per segment of the history: the end of its hot stretch
-    int capacity = 0;
+    // Steps split where their tracks' lengths change much (see planParts):
+    // each step's part count and its first inner cohort; the inner cohorts'
+    // states and reduced lengths.
+    std::vector<int> parts, firstPart;
+    std::vector<double> partG, partR;
+    int capacity = 0, countedCapacity = 0;
 };
 StepWorkspace s_work;
+
+// Steps whose tracks' lengths change by more than this (the apatite's own
+// reduced length) are split into parts (see planParts), at most kMaxParts.
+// Lengths fall monotonically from 1 at the present to the dead length, so
+// the inner cohorts of all split steps number at most kMaxInnerCohorts.
+constexpr double kMaxPartLengthChange = 0.01;
+constexpr int kMaxParts = 64;
+// The step that ends at the present takes kPresentHalvings more.
+constexpr int kPresentHalvings = 8;
+constexpr int kMaxInnerCohorts = 100 + kPresentHalvings;
+static_assert((kMaxInnerCohorts - kPresentHalvings) * kMaxPartLengthChange >= 1.0, "every split fits the reserve");
+
+
+void ensurePartCapacity(int parts) {
+    if (parts + kCohortScratch <= static_cast<int>(s_work.partG.size())) return;
+    try {
+        s_work.partG.resize(parts + kCohortScratch, 0.0);
+        s_work.partR.resize(parts);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory("annealing steps");
+    }
+}
+
+// The counted cohorts: a step's, or its parts' where it is split.
+void ensureCountedCapacity(int counted) {
+    if (counted <= s_work.countedCapacity) return;
+    try {
+        s_work.countedMean.resize(counted);
+        s_work.countedSd.resize(counted);
+        s_work.countedWeight.resize(counted);
+        s_work.countedGaussian.resize(counted);
+        s_work.expArgs.resize(kExpsPerCohort * counted);
+        s_work.exps.resize(kExpsPerCohort * counted);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory("annealing steps");
+    }
+    s_work.countedCapacity = counted;
+}
 
 void ensureCapacity(int steps) {
     if (steps <= s_work.capacity) return;
@@ -405,16 +436,14 @@ void ensureCapacity(int steps) {
         s_work.runOldest.resize(steps);
         s_work.runSteps.resize(steps);
         s_work.runShare.resize(steps);
-        s_work.countedMean.resize(steps);
-        s_work.countedSd.resize(steps);
-        s_work.countedWeight.resize(steps);
-        s_work.countedGaussian.resize(steps);
-        s_work.expArgs.resize(kExpsPerCohort * steps);
-        s_work.exps.resize(kExpsPerCohort * steps);
+        s_work.parts.resize(steps);
+        s_work.firstPart.resize(steps);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory("annealing steps");
     }
     s_work.capacity = steps;
+    ensureCountedCapacity(steps + kMaxInnerCohorts);
+    ensurePartCapacity(kMaxInnerCohorts);
 }
 
 // ---- Time stepping -------------------------------------------------------------------
@@ -429,17 +458,15 @@ struct StepRule {
     double maxDt;               // Ma per step
     double ageFraction;         // near the present: at most this fraction of the age
     double hotAgeFraction;      // the same above kHotTempC
-    double peakAgeFraction;     // of the time before the end of a stretch above kPeakTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
     double hotYoungest, coolYoungest;  // the same for an apatite above and below kHotTempC
     bool apatite;               // steps are finer near T_A and when hot
 };
 
 // The limits of one piece of a segment: its temperature step, its
-// fraction of the time since `sinceMa` (0: of the age) and the time from
-// which on steps stop shrinking.
+// fraction of the age and the age below which steps stop shrinking.
 struct PieceLimits {
-    double maxDT, ageFraction, sinceMa, youngest;
+    double maxDT, ageFraction, youngest;
 };
 
 StepRule stepRule(int model, double spanMa) {
@@ -450,7 +477,6 @@ StepRule stepRule(int model, double spanMa) {
     rule.maxDt = spanMa / (kBaseSteps * refine);
     rule.ageFraction = kMaxAgeFraction / refine;
     rule.hotAgeFraction = kHotAgeFraction / refine;
-    rule.peakAgeFraction = kPeakAgeFraction / refine;
     rule.youngest = spanMa * kYoungestFraction;
     rule.hotYoungest = std::fmax(rule.youngest, kHotYoungestMa);
     rule.coolYoungest = std::fmax(rule.youngest, kYoungestMa);
@@ -481,11 +507,10 @@ StretchedTime stretchedTime(const StepRule& rule, double rateDTperMa, const Piec
 // Cuts a piece of a segment (linear in temperature) into steps within its
 // limits into the workspace from index m; returns the step count.
 int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
-    const double since = limits.sinceMa;
     const double dt = t0 - t1;
     if (!(dt > 0.0)) return 0;
     const StretchedTime st = stretchedTime(rule, std::fabs(T1 - T0) / dt, limits);
-    const double S0 = st.at(t0 - since), S1 = st.at(t1 - since);
+    const double S0 = st.at(t0), S1 = st.at(t1);
     double n = std::ceil((S0 - S1) * (1.0 - 1e-12));
     if (!(n >= 1.0)) n = 1.0;
     const int pieces = static_cast<int>(n);
@@ -500,10 +525,10 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
         const double S = S0 - stepS * (p + 1);
         double younger = t1;
         if (p + 1 < pieces && S > st.sStar) {
-            younger = since + st.tStar + (S - st.sStar) * (1.0 / st.a);
+            younger = st.tStar + (S - st.sStar) * (1.0 / st.a);
         } else if (p + 1 < pieces) {
             grown = grown < 0.0 ? st.y * std::exp(st.f * S) : grown * shrink;
-            younger = since + grown - st.y;
+            younger = grown - st.y;
         }
         const double middle = 0.5 * (older + younger);
         s_work.startMa[m + p] = older;
@@ -516,48 +541,26 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
 }
 
 // The limits of a piece whose temperatures lie around `midC`, on one side of
-// kHotTempC; `nearTA`: within the band around T_A; `stretchEndMa`: the end
-// of the hot stretch the piece lies in.
-PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double stretchEndMa) {
+// kHotTempC; `nearTA`: within the band around T_A.
+PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC) {
     const double maxDT = nearTA ? rule.maxDTNearTA : rule.maxDT;
-    if (!rule.apatite) return {maxDT, rule.ageFraction, 0.0, rule.youngest};
+    if (!rule.apatite) return {maxDT, rule.ageFraction, rule.youngest};
     const bool hot = midC > kHotTempC;
-    return {maxDT, hot ? rule.hotAgeFraction : rule.ageFraction, midC > kPeakTempC ? stretchEndMa : 0.0,
-            hot ? rule.hotYoungest : rule.coolYoungest};
+    return {maxDT, hot ? rule.hotAgeFraction : rule.ageFraction, hot ? rule.hotYoungest : rule.coolYoungest};
 }
 
 // A hold's tracks anneal alike whenever they were born, their lengths
-// smooth in the log of their age: it keeps the tenth of the age, and a
-// fraction of the time left to the end of a hot stretch.
-PieceLimits holdLimits(const StepRule& rule, double tempC, double stretchEndMa) {
+// smooth in the log of their age: it keeps the tenth of the age.
+PieceLimits holdLimits(const StepRule& rule, double tempC) {
     const bool apatite = rule.apatite;
-    return {rule.maxDT, rule.ageFraction, apatite && tempC > kPeakTempC ? stretchEndMa : 0.0,
+    return {rule.maxDT, rule.ageFraction,
             !apatite ? rule.youngest : (tempC > kHotTempC ? rule.hotYoungest : rule.coolYoungest)};
-}
-
-// Cuts a piece that lies in a hot stretch ending at limits.sinceMa > 0 in
-// two at the time tc where the fraction of the time left to the stretch's
-// end becomes stricter than that of the age: the first holds from tc to the
-// end, the second before tc. Other pieces take the age's fraction alone.
-int cutHotPiece(double t0, double T0, double t1, double T1, const PieceLimits& limits, const StepRule& rule, int m) {
-    const double end = limits.sinceMa;
-    const PieceLimits fromPresent{limits.maxDT, limits.ageFraction, 0.0, limits.youngest};
-    if (!(end > 0.0)) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
-    const double f1 = limits.ageFraction, f2 = rule.peakAgeFraction, y = limits.youngest;
-    const PieceLimits fromEnd{limits.maxDT, f2, end, y};
-    // f1 (t + y) = f2 (t - end + y)
-    const double tc = f2 > f1 ? (f2 * end + (f1 - f2) * y) / (f2 - f1) : t0;
-    if (tc >= t0) return cutPiece(t0, T0, t1, T1, fromEnd, rule, m);
-    if (tc <= t1) return cutPiece(t0, T0, t1, T1, fromPresent, rule, m);
-    const double Tc = T0 + (T1 - T0) * (t0 - tc) / (t0 - t1);
-    const int count = cutPiece(t0, T0, tc, Tc, fromPresent, rule, m);
-    return count + cutPiece(tc, Tc, t1, T1, fromEnd, rule, m + count);
 }
 
 // Cuts the segment i -> i+1 at the edges of the band around T_A and at
 // kHotTempC, each part with its own limits; returns the step count.
-int cutSegment(double t0, double T0, double t1, double T1, double stretchEndMa, const StepRule& rule, int m) {
-    if (!rule.apatite || T0 == T1) return cutHotPiece(t0, T0, t1, T1, holdLimits(rule, T0, stretchEndMa), rule, m);
+int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule, int m) {
+    if (!rule.apatite || T0 == T1) return cutPiece(t0, T0, t1, T1, holdLimits(rule, T0), rule, m);
     const double TA = totalAnnealingTempC(std::fabs(T1 - T0) / (t0 - t1));
     double cuts[3] = {TA - kTABand, TA + kTABand, kHotTempC};
     std::sort(cuts, cuts + 3);
@@ -568,47 +571,17 @@ int cutSegment(double t0, double T0, double t1, double T1, double stretchEndMa, 
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
         const double mid = 0.5 * (Ta + edge);
-        const PieceLimits limits = pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, stretchEndMa);
-        count += cutHotPiece(ta, Ta, te, edge, limits, rule, m + count);
+        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid), rule, m + count);
         ta = te;
         Ta = edge;
     }
     const double mid = 0.5 * (Ta + T1);
-    const PieceLimits limits = pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, stretchEndMa);
-    return count + cutHotPiece(ta, Ta, t1, T1, limits, rule, m + count);
-}
-
-// The end of the hot stretch that segment i -> i+1 lies in: the next point
-// after which the history cools, when the segment heats or holds; where a
-// cooling segment falls to kHotTempC; else that of the next segment (0
-// when the stretch lasts to the present or the segment is not hot). Each
-// segment's into ends[0..n-1), from the present back.
-void hotStretchEnds(int n, const double* t, const double* T, double* ends) {
-    for (int i = n - 2; i >= 0; --i) {
-        const bool coolsNext = i + 2 >= n || T[i + 2] < T[i + 1];
-        if (T[i + 1] >= T[i] && coolsNext)
-            ends[i] = t[i + 1];
-        else if (T[i + 1] > kHotTempC)
-            ends[i] = i + 2 < n ? ends[i + 1] : t[i + 1];
-        else if (T[i] > kHotTempC)
-            ends[i] = t[i] + (kHotTempC - T[i]) / (T[i + 1] - T[i]) * (t[i + 1] - t[i]);
-        else
-            ends[i] = 0.0;
-    }
+    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid), rule, m + count);
 }
 
 int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
-    if (static_cast<int>(s_work.stretchEnd.size()) < n) {
-        try {
-            s_work.stretchEnd.resize(n);
-        } catch (const std::bad_alloc&) {
-            ThrowOutOfMemory("annealing steps");
-        }
-    }
-    double* ends = s_work.stretchEnd.data();
-    hotStretchEnds(n, t, T, ends);
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], ends[i], rule, m);
+    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
     return m;
 }
 
@@ -1151,38 +1124,151 @@ void addGaussians(int n, double* fdist) {
     }
 }
 
-// Counts the steps' tracks at their mid-step lengths into the age and the
-// length distribution. Lengths fall with age, so the steps older than the
-// first one that reaches the dead length hold no countable tracks; the
-// cohorts older than `firstRead` are dead and were left as they died.
-void countTracks(const AnnealLaw& law, const FTKinetics& kin, int m, int firstRead, FTPrediction* out) {
+// ---- Steps whose tracks' lengths change much --------------------------------------------
+// A step's tracks are counted at the mean of the present lengths of the two
+// cohorts born at its ends. Where those differ much, as across the front of
+// total annealing or among the youngest tracks of an apatite that is hot
+// today, which anneal fast, the mean misplaces the front and misweighs the
+// lengths. Such a step is split after the fact: cohorts born within it take
+// the rest of it as one step of its own and then the steps after it, and
+// the step is counted in parts between them. The lengths of cohorts born
+// in a step fall from one end to the other (an older cohort has seen
+// everything a younger one has), so the two ends bound every part.
+
+// ln of the power mean of T^k over a ramp of half-width x T (see
+// rateTemperatureShifts), for one step.
+double lnRampPowerMean(double x, double k) {
+    if (takesSeries(x, k)) return RampPowerMeanLn(x, k + 1.0);
+    const double n = k + 1.0;
+    return std::log((std::exp(n * std::log1p(x)) - std::exp(n * std::log1p(-x))) / (2.0 * x * n));
+}
+
+// The part of step j after `from` (a fraction of it, from its older end) as
+// one step at the temperature of its mean annealing rate. For a law in 1/T
+// the step's temperature is already its rate temperature, within a
+// fraction of a kelvin of its mean.
+CohortStep stepRest(const AnnealLaw& law, double gDead, int j, double from) {
+    const double ramp = s_work.rampK[j];
+    double T = s_work.tempK[j] + 0.5 * ramp * from;
+    double term = temperatureTerm(law, T);
+    const double x = std::fabs(ramp) * (1.0 - from) / (2.0 * T);
+    const double k = rateExponent(law, (gDead - law.c0) / law.c1, T, term);
+    if (x > kNarrowRamp && x < kWidestRamp && k > 1.0) {
+        const double shift = lnRampPowerMean(x, k) / k;
+        if (law.arrhenius) {
+            T *= std::exp(shift);
+            term = temperatureTerm(law, T);
+        } else {
+            term -= shift;
+        }
+    }
+    return cohortStep(stepLaw(law, term), std::log(s_work.dtMa[j] * (1.0 - from) * SECONDS_PER_MYR));
+}
+
+// The parts of each counted step firstRead..m-1 (1: the step as it is)
+// into s_work.parts; the first of their inner cohorts into
+// s_work.firstPart. Returns the inner cohorts' count.
+int planParts(const FTKinetics& kin, int m, int firstRead, double dead) {
+    const double* r = s_work.cohortR.data();
+    int* parts = s_work.parts.data();
+    int* first = s_work.firstPart.data();
+    int count = 0;
+    for (int j = firstRead; j < m; ++j) {
+        const double younger = j + 1 < m ? r[j + 1] : frameLength(kin, 1.0);
+        const double change = younger - r[j];
+        parts[j] = 1;
+        first[j] = count;
+        if (!(younger >= dead) || !(change > kMaxPartLengthChange)) continue;
+        parts[j] = static_cast<int>(std::fmin(std::ceil(change / kMaxPartLengthChange), kMaxParts));
+        if (j + 1 == m) parts[j] += kPresentHalvings;
+        count += parts[j] - 1;
+    }
+    return count;
+}
+
+// Where part i of step j starts, as a fraction of the step from its older
+// end (i = parts: its end). Parts are equal, but in the step that ends at
+// the present, where tracks are born unannealed and shorten as the log of
+// their age, the youngest of them is halved kPresentHalvings times more.
+double partStart(int j, int i, int parts, int m) {
+    if (i >= parts) return 1.0;
+    const int equal = j + 1 == m ? parts - kPresentHalvings : parts;
+    if (i < equal) return static_cast<double>(i) / equal;
+    return 1.0 - std::ldexp(1.0 / equal, equal - i - 1);
+}
+
+// Anneals the inner cohorts of the split steps (oldest first) to the
+// present and leaves their reduced lengths in s_work.partR. As in
+// annealCohorts, older dead cohorts keep the state they died with.
+void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int m, int firstRead, int count) {
+    ensurePartCapacity(count);
+    const TrackKernels& kernels = ActiveTrackKernels();
+    double* g = s_work.partG.data();
+    const int* parts = s_work.parts.data();
+    int born = 0, alive = 0, edge = 0;
+    for (int k = firstRead; k < m; ++k) {
+        // The youngest dead one too: its length may bound the front of total annealing.
+        const int from = alive > 0 ? alive - 1 : 0;
+        edge = firstChanged(s_work.cohortSteps[k], g, from, born, edge);
+        if (born > edge) kernels.advanceCohorts(s_work.cohortSteps[k], g + edge, born - edge);
+        for (int i = 1; i < parts[k]; ++i, ++born) {
+            const CohortStep rest = stepRest(law, gDead, k, partStart(k, i, parts[k], m));
+            g[born] = rest.g0 + rest.gPerLnTime * rest.lnDt;
+        }
+        while (alive < born && !(g[alive] < gDead)) ++alive;
+    }
+    kernels.reducedLengths(lengthTransform(law, kin), g, s_work.partR.data(), count);
+}
+
+// Counts the tracks born from startMa over dtMa, whose present lengths fall
+// from youngerR to olderR, as counted cohort n; returns the next n.
+int countPart(const FTKinetics& kin, double olderR, double youngerR, double dead, double startMa, double dtMa, int n,
+              double* densityTime, FTPrediction* out) {
+    const LivePart live = livePart(olderR, youngerR, dead);
+    if (!(live.fraction > 0.0)) return n;
+    const CohortLengths c = cohortLengths(kin, live.meanR);
+    if (!(c.density > 0.0)) return n;
+    const double r = kin.projected ? c.rc : c.rm;
+    const double length = r * kin.l0;
+    out->oldestTrack = startMa;
+    out->oldestLength = length;
+    *densityTime += c.density * live.fraction * dtMa;
+    s_work.countedMean[n] = length;
+    s_work.countedSd[n] = ReducedLengthSD(r, kin.projected) * kin.l0;
+    s_work.countedWeight[n] = c.density * live.fraction;
+    planProductionWeight(startMa, dtMa, s_work.expArgs.data() + kExpsPerCohort * n);
+    return n + 1;
+}
+
+// Counts the steps' tracks at their mid-step lengths (split where they
+// change much) into the age and the length distribution. Lengths fall with
+// age, so the steps older than the first one that reaches the dead length
+// hold no countable tracks; the cohorts older than `firstRead` are dead and
+// were left as they died.
+void countTracks(const AnnealLaw& law, const FTKinetics& kin, double gDead, int m, int firstRead, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
     const TrackKernels& kernels = ActiveTrackKernels();
     const double* cohortR = s_work.cohortR.data();
     kernels.reducedLengths(lengthTransform(law, kin), s_work.cohortG.data() + firstRead,
                            s_work.cohortR.data() + firstRead, m - firstRead);
-    double* expArgs = s_work.expArgs.data();
+    const int inner = planParts(kin, m, firstRead, dead);
+    if (inner > 0) annealParts(law, kin, gDead, m, firstRead, inner);
+    ensureCountedCapacity(m + inner);
+    const double* partR = s_work.partR.data();
     int n = 0;
     double densityTime = 0.0;
     // The tracks born at the present are unannealed.
     double youngerR = frameLength(kin, 1.0);
     for (int j = m - 1; j >= firstRead && youngerR >= dead; --j) {
-        const double olderR = cohortR[j];
-        const LivePart live = livePart(olderR, youngerR, dead);
-        youngerR = olderR;
-        if (!(live.fraction > 0.0)) continue;
-        const CohortLengths c = cohortLengths(kin, live.meanR);
-        if (!(c.density > 0.0)) continue;
-        const double r = kin.projected ? c.rc : c.rm;
-        const double length = r * kin.l0;
-        out->oldestTrack = s_work.startMa[j];
-        out->oldestLength = length;
-        densityTime += c.density * live.fraction * s_work.dtMa[j];
-        s_work.countedMean[n] = length;
-        s_work.countedSd[n] = ReducedLengthSD(r, kin.projected) * kin.l0;
-        s_work.countedWeight[n] = c.density * live.fraction;
-        planProductionWeight(s_work.startMa[j], s_work.dtMa[j], expArgs + kExpsPerCohort * n);
-        ++n;
+        const int parts = s_work.parts[j];
+        const double dt = s_work.dtMa[j];
+        for (int i = parts - 1; i >= 0 && youngerR >= dead; --i) {
+            const double olderR = i == 0 ? cohortR[j] : partR[s_work.firstPart[j] + i - 1];
+            const double from = partStart(j, i, parts, m), to = partStart(j, i + 1, parts, m);
+            n = countPart(kin, olderR, youngerR, dead, s_work.startMa[j] - from * dt, (to - from) * dt, n, &densityTime,
+                          out);
+            youngerR = olderR;
+        }
     }
     out->age = densityTime / standardDensity(kin.model);
     addGaussians(n, out->fdist);
@@ -1326,8 +1412,9 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     if (law == nullptr || !historyIsUsable(npoints, time_ma, temp_c)) return 1;
     const int m = buildSteps(kin->model, npoints, time_ma, temp_c);
     out->nsteps = m;
-    const int firstRead = annealCohorts(*law, m, reducedLengthToG(*law, deadReducedLength(*kin)));
-    countTracks(*law, *kin, m, firstRead, out);
+    const double gDead = reducedLengthToG(*law, deadReducedLength(*kin));
+    const int firstRead = annealCohorts(*law, m, gDead);
+    countTracks(*law, *kin, gDead, m, firstRead, out);
     normaliseDistribution(out);
     return 0;
 }
@@ -1337,15 +1424,14 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     const double refine = StepRefinementFactor();
     const double range = std::fabs(temperatureRange);
     // Per segment: its temperature pieces, three more at the edges of the
-    // band and of the hot range, one for rounding, and those that shrink
-    // towards the end of a hot stretch; over the history: the base steps
-    // and the young ones. Steps that shrink by a fraction f of a time start
-    // where the base step reaches it, at most maxDt / f, and end at the
-    // youngest age, at least kYoungestFraction of the span.
+    // band and of the hot range, and one for rounding; over the history: the
+    // base steps and the young ones. Steps that shrink by a fraction f of the
+    // age start where the base step reaches it, at most maxDt / f, and end
+    // at the youngest age, at least kYoungestFraction of the span.
     const auto shrinkingSteps = [](double f) {
         return std::ceil(std::log(1.0 / (kBaseSteps * f * kYoungestFraction)) / f);
     };
-    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0 + shrinkingSteps(kPeakAgeFraction) * refine;
+    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0;
     const double bound = (points - 1) * perSegment + (kBaseSteps + shrinkingSteps(kHotAgeFraction)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }

@@ -136,6 +136,20 @@ inline std::vector<History> heliumHistories()
             {"open at 100 C until 5 ka", {10.0, 0.005, 0.0}, {20.0, 100.0, 15.0}}};
 }
 
+// Apatites that are hot today (borehole samples): 60 C at 20 Ma, heated to
+// 130-150 C by 10 Ma and held there, and a young age still at 120 C. Their
+// youngest tracks anneal within thousands of years, so the fission-track
+// steps near the present decide their ages and lengths.
+inline std::vector<History> hotPresentHistories()
+{
+    std::vector<History> hot;
+    for (double T : {130.0, 140.0, 150.0})
+        hot.push_back({"held at " + std::to_string(static_cast<int>(T)) + " C since 10 Ma", {20.0, 10.0, 0.0},
+                       {60.0, T, T}});
+    hot.push_back({"young age, at 120 C today", {20.0, 10.0, 0.0}, {160.0, 160.0, 120.0}});
+    return hot;
+}
+
 // ---- The models ------------------------------------------------------------------------
 
 enum class Measure { Relative, Micrometres };
@@ -148,13 +162,20 @@ struct Quantity {
     bool helium = false;  // runs the He histories too, and against finer steps
 };
 
-inline FTPrediction fissionTrack(int model, const History& h)
+// Ketcham et al. (2007) with rmr0 0.84, or the other law with Dpar 2 um.
+inline FTKinetics fissionTrackKinetics(int model)
 {
     FTKinetics kin;
     if (model == ANNEAL_KETCHAM2007)
         SetUpKinetics(&kin, model, KIN_RMR0, 0.84, 1, 0, 0, 1, 0.0, 1.0);
     else
         SetUpKinetics(&kin, model, KIN_DPAR, 2.0, 1, 0, 0, 1, 0.0, 1.0);
+    return kin;
+}
+
+inline FTPrediction fissionTrack(int model, const History& h)
+{
+    const FTKinetics kin = fissionTrackKinetics(model);
     FTPrediction out{};
     ketch_main(static_cast<int>(h.time.size()), h.time.data(), h.temp.data(), &kin, &out);
     return out;
@@ -411,6 +432,14 @@ inline WorstChange finerChange(const Quantity& q, const std::vector<History>& gi
     for (const History& h : pathsOf(q, given))
         keepWorst(&worst, largestChange(q.predict(h), predictFiner(q, h), q.measure), h.name);
     return worst;
+}
+
+// The fission-track quantities, which come first in quantities().
+inline std::vector<Quantity> fissionTrackQuantities()
+{
+    std::vector<Quantity> all = quantities();
+    all.resize(4);
+    return all;
 }
 
 // What the models must hold: 0.1 % of an age (or %Ro), 0.02 um of a mean length.

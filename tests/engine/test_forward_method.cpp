@@ -95,9 +95,13 @@ const DirectAnswer kDirect[] = {
         {kTenPoints, 106, 0.00, 137.3957721, 10.60191455},
         {kTenPoints, 107, 0.00, 119.5849135, 9.874240102},
         {kTenPoints, 108, 0.00, 118.2325659, 9.414966514},
-        {kLateReheating, 100, 0.84, 137.0945036, 13.1447641},
+        // The two resistant-apatite ages of this history are those of 30 times
+        // finer steps: its peak's steps now count their tracks in parts where
+        // the lengths change much, which the direct evaluation (0.05 % younger)
+        // did not.
+        {kLateReheating, 100, 0.84, 137.1599566, 13.1447641},
         {kLateReheating, 100, 0.00, 178.8170816, 14.89802291},
-        {kLateReheating, 105, 0.84, 122.0109162, 12.50935799},
+        {kLateReheating, 105, 0.84, 122.0845706, 12.50935799},
         {kLateReheating, 105, 0.30, 173.923107, 14.72041579},
         {kLateReheating, 1, 0.00, 149.1231068, 13.27868549},
         {kLateReheating, 106, 0.00, 186.1986366, 10.72656444},

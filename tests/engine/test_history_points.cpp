@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "convergence_table.h"
+#include "forward_resolution.h"
 
 namespace {
 
@@ -51,6 +52,27 @@ INSTANTIATE_TEST_SUITE_P(HistoryPoints, HeGrainsWithFinerStepsAndGrid, testing::
                          [](const testing::TestParamInfo<Quantity>& info) {
                              return "Model" + std::to_string(info.index);
                          });
+
+// A sample hot today keeps its fission-track age and mean length when its
+// history is given with 100 times the points and with 30 times finer steps:
+// its youngest tracks, which shorten as the log of their age and vanish
+// within thousands of years, are followed at the default step.
+TEST(HistoryPoints, FissionTracksOfSamplesHotTodayKeepTheirAnswers)
+{
+    for (const Quantity& q : fissionTrackQuantities()) {
+        for (const History& h : hotPresentHistories()) {
+            const std::vector<double> own = q.predict(h);
+            EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, 100)), q.measure), allowedChange(q))
+                    << q.name << ", 100 times the points: " << h.name;
+            std::vector<double> finer;
+            {
+                ScopedForwardRefinement refined(30, 1);
+                finer = q.predict(h);
+            }
+            EXPECT_LE(largestChange(own, finer, q.measure), allowedChange(q)) << q.name << ", 30 times finer steps: " << h.name;
+        }
+    }
+}
 
 // The check itself: the histories are the same on every call (drawn from a
 // fixed seed), they have the young reheatings it is about, and a change is
