@@ -124,6 +124,13 @@ void AxisDialog::readAxisFile(const QString& axisFilePath)
         axid[axis] = 1;
         for (int column = 0; column < 3; ++column)
             texts[axis][column] = fields.at(column + 1);
+        // A reversed axis (a temperature axis pointing down) keeps its ticks
+        // in falling order, so its step comes negative: the dialog shows the
+        // step's size, which is what the plots take.
+        QString& interval = texts[axis][2];
+        interval = interval.trimmed();
+        if (interval.startsWith('-'))
+            interval.remove(0, 1);
     }
     for (int row = 0; row < 4; ++row) {
         if (axid[row])
@@ -151,7 +158,8 @@ void AxisDialog::validateNumbers()
 {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 3; ++column) {
-            auto* validator = new QDoubleValidator(-kMaxBound, kMaxBound, 15, rowEdit(row, column));
+            // An interval is a step up the axis: no minus sign.
+            auto* validator = new QDoubleValidator(column == 2 ? 0.0 : -kMaxBound, kMaxBound, 15, rowEdit(row, column));
             validator->setNotation(QDoubleValidator::ScientificNotation);
             validator->setLocale(QLocale::c());
             rowEdit(row, column)->setValidator(validator);
@@ -179,6 +187,9 @@ QString rowProblem(const QString texts[3], double row[3])
                 .arg(row[column])
                 .arg(AxisDialog::kMaxBound);
     }
+    if (row[2] < 0)
+        return QCoreApplication::translate("AxisDialog", "Interval: %1 is negative; leave it blank for the plot to choose")
+            .arg(texts[2].trimmed());
     if (row[0] == row[1])
         return QCoreApplication::translate("AxisDialog", "the minimum and the maximum are both %1").arg(row[0]);
     const double ticks = std::fabs((row[1] - row[0]) / row[2]);
