@@ -65,6 +65,12 @@ public:
         *line = lines.at(number++);
         return true;
     }
+    bool peek(QString *line) const
+    {
+        if (number >= lines.size()) return false;
+        *line = lines.at(number);
+        return true;
+    }
     bool refuse(QString *problem, const QString &why) const
     {
         *problem = tr("%1, line %2: %3").arg(path).arg(number).arg(why);
@@ -185,7 +191,15 @@ bool readEchoedBoxes(SummaryLines &in, ReplotSummary *s, int count, QString *pro
         if (!boxWithinLimits(in, f, problem)) return false;
         s->priorLines << f.join(' ');
     }
-    if (!in.next(&line)) return in.refuseEnd(problem, tr("the present-day temperature"));
+    // A shortened summary may lack the present day and the offsets; a line
+    // the echo names by its first word is none of them.
+    const auto numbersFollow = [&in] {
+        static const QStringList keys{"Setting", "Max", "Age/VR", "Reference", "DoHyp", "Gradient"};
+        QString next;
+        return in.peek(&next) && !keys.contains(processed(next).value(0));
+    };
+    if (!numbersFollow()) return true;
+    in.next(&line);
     QStringList f = processed(line);
     float now[2];
     if (!in.decimal(f, 0, "the present-day temperature", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, &now[0], problem)
@@ -195,7 +209,8 @@ bool readEchoedBoxes(SummaryLines &in, ReplotSummary *s, int count, QString *pro
     s->priorLines << f.join(' ');
     if (s->samples.size() < 2) return true;
     for (int first : {1, 0}) { // "mode mean range", then "mean range" at the present day
-        if (!in.next(&line)) return in.refuseEnd(problem, tr("an offset line of the prior"));
+        if (!numbersFollow()) return true;
+        in.next(&line);
         f = processed(line);
         float offset[2];
         if (!in.decimal(f, first, "the offset", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &offset[0], problem)

@@ -102,7 +102,7 @@ private slots:
         numeric.replace('r', "0.");
         QString expected = upgraded;
         expected.replace('r', "0.");
-        const QString path = write("old.run", ("1\ns.txt\n" + numeric + "\n2\na\nb\nc\nd\nrest\nTime for run 1 seconds\n\n")
+        const QString path = write("old.run", ("1\ns.txt\n" + numeric + "\n2\n120 20 100 50 10 0 0\n10 5\n1 0 0 0 0\n0\nrest\nTime for run 1 seconds\n\n")
                                                   .toLocal8Bit());
         ReopenedRun run;
         QString problem;
@@ -196,7 +196,7 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("why");
         const QByteArray settings = kSettings22.toLocal8Bit();
-        const QByteArray prior = "3\n1 2 3 4 5 6 7\n1 2 3 4\n10 5\n1 0 0 0 0\n0\n";
+        const QByteArray prior = "3\n1 2 3 4 5 0 7\n1 2 3 4\n10 5\n1 0 0 0 0\n0\n";
         QTest::newRow("empty") << QByteArray() << "line 1" << "number of data files";
         QTest::newRow("count not a number") << QByteArray("two\n") << "line 1" << "whole number";
         QTest::newRow("more files than a run holds") << QByteArray("51\n") << "line 1" << "1 to 50";
@@ -238,7 +238,7 @@ private slots:
                               "2\nrestart\nTime for run 1 seconds\n");
         };
         QTest::newRow("prior nan") << withPrior("1 2 3 4\n", "1 2 nan 4\n") << "line 8" << "\"nan\" in the prior is not a number";
-        QTest::newRow("prior -inf") << withPrior("1 2 3 4 5 6 7", "1 2 3 4 5 -inf 7") << "line 7" << "\"-inf\" in the prior";
+        QTest::newRow("prior -inf") << withPrior("1 2 3 4 5 0 7", "1 2 3 4 5 -inf 7") << "line 7" << "\"-inf\" in the prior";
         QTest::newRow("prior 1e400") << withPrior("10 5", "1e400 5") << "line 9" << "\"1e400\" in the prior";
         QTest::newRow("prior hexadecimal") << withPrior("1 0 0 0 0", "1 0x1 0 0 0") << "line 10" << "\"0x1\" in the prior";
         QTest::newRow("restart cut short")

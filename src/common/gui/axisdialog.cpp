@@ -20,6 +20,15 @@
 
 namespace {
 
+// A reversed axis (a temperature axis pointing down) keeps its ticks in
+// falling order, so its step comes negative, from the plot or its axis file:
+// the row shows the step's size, which is all the plots take of it.
+QString intervalSize(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith('-') ? trimmed.mid(1) : text;
+}
+
 QString axisText(double value)
 {
     QString text;
@@ -124,13 +133,6 @@ void AxisDialog::readAxisFile(const QString& axisFilePath)
         axid[axis] = 1;
         for (int column = 0; column < 3; ++column)
             texts[axis][column] = fields.at(column + 1);
-        // A reversed axis (a temperature axis pointing down) keeps its ticks
-        // in falling order, so its step comes negative: the dialog shows the
-        // step's size, which is what the plots take.
-        QString& interval = texts[axis][2];
-        interval = interval.trimmed();
-        if (interval.startsWith('-'))
-            interval.remove(0, 1);
     }
     for (int row = 0; row < 4; ++row) {
         if (axid[row])
@@ -230,7 +232,7 @@ void AxisDialog::fillRow(int row, const QString& minimum, const QString& maximum
 {
     rowEdit(row, 0)->setText(minimum);
     rowEdit(row, 1)->setText(maximum);
-    rowEdit(row, 2)->setText(interval);
+    rowEdit(row, 2)->setText(intervalSize(interval));
 }
 
 void AxisDialog::disableRow(int row)
