@@ -363,8 +363,9 @@ QString rerunName(const QString &runFilePath)
 QStringList defaultPriorLines(double timeMaxTt, int nfiles)
 {
     const QString t = QString::number(timeMaxTt, 'g', 6);
-    QStringList lines{QStringLiteral("2"), QStringList{t, t, "70", "70", "1000", "0", "0"}.join(' '),
-                      QStringLiteral("10 -10")};
-    if (nfiles > 1) lines << QStringLiteral("1 30 30 30 30");
-    return lines;
+    // The offset line and the offset mode (0: offsets in C) close the file
+    // as the prior dialog writes it, so that a run's file records a prior of
+    // the length its count announces and reopens.
+    return {QStringLiteral("2"), QStringList{t, t, "70", "70", "1000", "0", "0"}.join(' '), QStringLiteral("10 -10"),
+            nfiles > 1 ? QStringLiteral("1 30 30 30 30") : QStringLiteral("1 0 0 0 0"), QStringLiteral("0")};
 }

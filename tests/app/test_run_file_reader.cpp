@@ -185,8 +185,34 @@ private slots:
         QVERIFY(run.priorLines.isEmpty());
         QVERIFY(run.restartLines.isEmpty());
         QCOMPARE(defaultPriorLines(150, 2),
-                 QStringList({"2", "150 150 70 70 1000 0 0", "10 -10", "1 30 30 30 30"}));
-        QCOMPARE(defaultPriorLines(150, 1).size(), 3);
+                 QStringList({"2", "150 150 70 70 1000 0 0", "10 -10", "1 30 30 30 30", "0"}));
+        QCOMPARE(defaultPriorLines(150, 1).size(), 5);
+    }
+
+    // A run made with the default prior records it in its run file; the
+    // prior runs to the length its count announces, so the run file reopens.
+    // Before, the prior lacked the offset and mode lines and the reader took
+    // the restart block's first lines for them.
+    void defaultPriorReopens_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("one sample") << 1;
+        QTest::newRow("two samples") << 2;
+    }
+
+    void defaultPriorReopens()
+    {
+        QFETCH(int, samples);
+        QByteArray text = QByteArray::number(samples) + "\n";
+        for (int i = 0; i < samples; ++i) text += "s" + QByteArray::number(i) + ".txt\t0\n";
+        text += kSettings22.toLocal8Bit() + "\n";
+        for (const QString &line : defaultPriorLines(150, samples)) text += line.toLocal8Bit() + "\n";
+        text += "2\nrestart line\nTime for run 1 seconds\n";
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(write("default.run", text), &run, &problem), qPrintable(problem));
+        QCOMPARE(run.priorLines, defaultPriorLines(150, samples));
+        QCOMPARE(run.restartLines.first(), QString("2"));
     }
 
     // Damaged run files are refused with the file and the line.
