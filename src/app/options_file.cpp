@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "input_limits.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h"
@@ -161,6 +162,14 @@ private:
     QString message_;
 };
 
+// A fixed plot range spans times of the Earth and temperatures a rock can
+// have; its time minimum may be unset (negative).
+bool plotRangeWithinLimits(const Options &o)
+{
+    return o.plotTimeMax <= OLDEST_TIME_MA && o.plotTimeMin <= OLDEST_TIME_MA && o.plotTempMax <= HIGHEST_TEMPERATURE_C
+           && o.plotTempMin >= LOWEST_TEMPERATURE_C;
+}
+
 bool parseOptions(const QStringList &lines, const QString &fileName, Options *o, QString *message)
 {
     OptionsParser p(lines, fileName);
@@ -262,6 +271,16 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
                                              "must have each maximum above its minimum")
                                      .arg(number(o->plotTimeMin), number(o->plotTimeMax), number(o->plotTempMin),
                                           number(o->plotTempMax)));
+                return fail();
+            }
+            if (fixed && !plotRangeWithinLimits(*o)) {
+                p.refuseLastLine(QObject::tr("the plot range of time %1 to %2 Ma and temperature %3 to %4 °C "
+                                             "must lie within 0 to %5 Ma and %6 to %7 °C")
+                                     .arg(number(o->plotTimeMin), number(o->plotTimeMax), number(o->plotTempMin),
+                                          number(o->plotTempMax))
+                                     .arg(OLDEST_TIME_MA)
+                                     .arg(LOWEST_TEMPERATURE_C)
+                                     .arg(HIGHEST_TEMPERATURE_C));
                 return fail();
             }
         }

@@ -3,6 +3,7 @@
 #include "form_text_fit.h"
 #include "user_prompts.h"
 
+#include "input_limits.h"
 #include "options_file.h"
 #include "personal_validators.h"
 #include "shell_globals.h"
@@ -17,6 +18,11 @@ float rangeValue(const QLineEdit *field)
     const QString text = field->text();
     if (text.isEmpty() || text == QLatin1String(" ")) return 0.0f;
     return text.toFloat();
+}
+
+bool unset(const QLineEdit *field)
+{
+    return field->text().isEmpty() || field->text() == QLatin1String(" ");
 }
 
 QFont::Style qtStyle(int style)
@@ -91,6 +97,11 @@ void PlotOptionsDialog::showRanges()
     }
     MaxScalelineEdit->setText(QString::number(double(MaxErrorScale), 'f', 3));
     MinScalelineEdit->setText(QString::number(double(MinErrorScale), 'f', 3));
+    for (QLineEdit *time : {MinTimelineEdit, MaxTimelineEdit})
+        time->setValidator(new QPersonalDoubleValidator(0, OLDEST_TIME_MA, 2, time));
+    for (QLineEdit *temperature : {MinTemplineEdit, MaxTemplineEdit})
+        temperature->setValidator(
+            new QPersonalDoubleValidator(LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, 1, temperature));
     MaxScalelineEdit->setValidator(new QPersonalDoubleValidator(0.001, 1000, 3, MaxScalelineEdit));
     MinScalelineEdit->setValidator(new QPersonalDoubleValidator(0.001, 1000, 3, MinScalelineEdit));
 }
@@ -101,8 +112,44 @@ QString PlotOptionsDialog::fontText(const QString &family, int size, int style, 
            fontStyleWord(style) + fontWeightWord(weight);
 }
 
+// The plot ranges' fields that hold a value no plot can span (a time past
+// the age of the Earth, a temperature below absolute zero), by their labels;
+// empty when each is unset or within its limits.
+QString PlotOptionsDialog::rangeProblem() const
+{
+    const struct
+    {
+        const QLineEdit *field;
+        const char *name;
+        double lo, hi;
+        const char *unit;
+    } ranges[] = {{MinTimelineEdit, "min Time", 0, OLDEST_TIME_MA, "Ma"},
+                  {MaxTimelineEdit, "max Time", 0, OLDEST_TIME_MA, "Ma"},
+                  {MinTemplineEdit, "min Temp", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, "°C"},
+                  {MaxTemplineEdit, "max Temp", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, "°C"}};
+    for (const auto &range : ranges)
+        if (!unset(range.field) && !range.field->hasAcceptableInput())
+            return tr("%1: \"%2\" lies outside %3 to %4 %5")
+                .arg(QLatin1String(range.name), range.field->text())
+                .arg(range.lo)
+                .arg(range.hi)
+                .arg(QString::fromUtf8(range.unit));
+    return QString();
+}
+
+// OK keeps the dialog open while a range holds a value outside its limits.
+void PlotOptionsDialog::accept()
+{
+    if (rangeProblem().isEmpty()) AnsweredDialog::accept();
+}
+
 void PlotOptionsDialog::setParams()
 {
+    const QString problem = rangeProblem();
+    if (!problem.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), problem);
+        return;
+    }
     TempScale = TempscalecheckBox->isChecked() ? -1 : 1;
     PlotScale = PlotscalecheckBox->isChecked() ? 1 : 0;
     Binary = BinarycheckBox->isChecked() ? 1 : 0;

@@ -42,8 +42,10 @@ public:
 public slots:
     void setParams() override;
     void setFont();
+    void accept() override;
 
 private:
+    QString rangeProblem() const;
     void showChoices();
     void showRanges();
     void colourLabels();

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "input_limits.h"
 #include "text_file_bytes.h"
+#include "thermalhistoryprior.h"
 
 #include <QRegularExpression>
 
@@ -81,6 +83,12 @@ public:
     bool refuse(QString *problem, const QString &why, int line = -1) const
     {
         *problem = tr("%1, line %2: %3").arg(path).arg(line < 0 ? lineNumber() : line).arg(why);
+        return false;
+    }
+    // A refusal that already says "line N: why", N counted in this file.
+    bool refuseAsSaid(QString *problem, const QString &lineAndWhy) const
+    {
+        *problem = tr("%1, %2").arg(path, lineAndWhy);
         return false;
     }
     bool refuseEnd(QString *problem, const QString &expected) const
@@ -203,6 +211,45 @@ int priorBlockLines(int count, const QString &secondLine, int dataFiles)
     return count + 1 + (dataFiles > 29 ? 2 : 0);
 }
 
+// A point of a single-path history: time, temperature and (in a profile) the
+// offset, within the limits the sampler's reader holds them to.
+QString pointProblem(const QStringList &fields)
+{
+    double v[3] = {0, 0, 0};
+    for (int k = 0; k < fields.size() && k < 3; ++k)
+        if (!parseDecimalText(fields.at(k), &v[k])) return tr("\"%1\" in the history is not a number").arg(fields.at(k));
+    if (fields.size() < 2) return tr("a point of the history needs a time and a temperature");
+    if (v[0] < 0 || v[0] > OLDEST_TIME_MA)
+        return tr("the history's time %1 Ma lies outside 0 to %2 Ma").arg(fields.at(0)).arg(OLDEST_TIME_MA);
+    if (v[1] < LOWEST_TEMPERATURE_C || v[1] > HIGHEST_TEMPERATURE_C)
+        return tr("the history's temperature %1 C lies outside %2 to %3 C")
+            .arg(fields.at(1))
+            .arg(LOWEST_TEMPERATURE_C)
+            .arg(HIGHEST_TEMPERATURE_C);
+    if (OffsetTooWide(v[2], 0)) return tr("the history's offset %1 C is wider than %2 C").arg(fields.at(2)).arg(WIDEST_OFFSET_C);
+    return QString();
+}
+
+// The recorded prior is checked as the prior dialog and the sampler check
+// it, before anything of the current data set is replaced: a prior that the
+// next Run would refuse is refused here, naming the run file and its line,
+// not the working copy the run would read.
+bool priorWithinLimits(const RunFileLines &in, const ReopenedRun &run, int first, QString *problem)
+{
+    const QStringList &lines = run.priorLines;
+    if (!startsSinglePath(lines.value(1))) {
+        PriorFileContents contents;
+        QString why;
+        return parsePriorLines(lines, first, contents, &why) || in.refuseAsSaid(problem, why);
+    }
+    const int points = lines.first().toInt();
+    for (int k = 1; k <= points && k < lines.size(); ++k) {
+        const QString why = pointProblem(lines.at(k).simplified().split(' ', Qt::SkipEmptyParts));
+        if (!why.isEmpty()) return in.refuse(problem, why, first + k);
+    }
+    return true;
+}
+
 // The reference line (when there is one) and the prior block. A line in
 // place of the prior's first line that holds no single positive count means
 // the run file records no prior: the default prior stands in for it, and the
@@ -243,6 +290,7 @@ bool readPriorBlock(RunFileLines &in, ReopenedRun *run, QString *problem)
                 // had been replaced.
                 return in.refuse(problem, tr("\"%1\" in the prior is not a number").arg(field));
     }
+    if (!priorWithinLimits(in, *run, first, problem)) return false;
     run->restartLines = in.rest();
     return true;
 }
@@ -315,8 +363,9 @@ QString rerunName(const QString &runFilePath)
 QStringList defaultPriorLines(double timeMaxTt, int nfiles)
 {
     const QString t = QString::number(timeMaxTt, 'g', 6);
-    QStringList lines{QStringLiteral("2"), QStringList{t, t, "70", "70", "1000", "0", "0"}.join(' '),
-                      QStringLiteral("10 -10")};
-    if (nfiles > 1) lines << QStringLiteral("1 30 30 30 30");
-    return lines;
+    // The offset line and the offset mode (0: offsets in C) close the file
+    // as the prior dialog writes it, so that a run's file records a prior of
+    // the length its count announces and reopens.
+    return {QStringLiteral("2"), QStringList{t, t, "70", "70", "1000", "0", "0"}.join(' '), QStringLiteral("10 -10"),
+            nfiles > 1 ? QStringLiteral("1 30 30 30 30") : QStringLiteral("1 0 0 0 0"), QStringLiteral("0")};
 }

@@ -54,5 +54,6 @@ QString rerunName(const QString &runFilePath);
 
 // The prior written when the run file records none: the general box over the
 // whole time span (timeMaxTt Ma) and 0 to 140 C with the prior dialog's rate
-// limit, the present day at 10 +- 10 C and, with several samples, offsets.
+// limit, the present day at 10 +- 10 C, offsets (30 +- 30 C with several
+// samples, none for one) and the offset mode, as the prior dialog writes it.
 QStringList defaultPriorLines(double timeMaxTt, int nfiles);

@@ -65,6 +65,12 @@ public:
         *line = lines.at(number++);
         return true;
     }
+    bool peek(QString *line) const
+    {
+        if (number >= lines.size()) return false;
+        *line = lines.at(number);
+        return true;
+    }
     bool refuse(QString *problem, const QString &why) const
     {
         *problem = tr("%1, line %2: %3").arg(path).arg(number).arg(why);
@@ -146,6 +152,92 @@ bool readHeader(SummaryLines &in, ReplotSummary *s, QString *problem)
     return true;
 }
 
+bool temperatureWithinLimits(const SummaryLines &in, double T, double dT, QString *problem)
+{
+    if (!TemperatureBoxReachesBelowZeroKelvin(T, dT) && !TemperatureBoxReachesTooHot(T, dT)) return true;
+    return in.refuse(problem, tr("the temperature %1 +- %2 C reaches outside %3 to %4 C")
+                                  .arg(T)
+                                  .arg(AbsoluteValue(dT))
+                                  .arg(LOWEST_TEMPERATURE_C)
+                                  .arg(HIGHEST_TEMPERATURE_C));
+}
+
+// A box of the prior echo (centre and half-range of time, then of
+// temperature) within the limits the sampler read it under.
+bool boxWithinLimits(const SummaryLines &in, const QStringList &f, QString *problem)
+{
+    float v[4];
+    // A box at the time of the one before it was moved 0.001 Ma younger.
+    const char *const what[4] = {"the box time", "the box time range", "the box temperature",
+                                 "the box temperature range"};
+    const double lo[4] = {-0.001, -OLDEST_TIME_MA, LOWEST_TEMPERATURE_C, -WIDEST_OFFSET_C};
+    const double hi[4] = {OLDEST_TIME_MA, OLDEST_TIME_MA, HIGHEST_TEMPERATURE_C, WIDEST_OFFSET_C};
+    for (int k = 0; k < 4; ++k)
+        if (!in.decimal(f, k, what[k], lo[k], hi[k], &v[k], problem)) return false;
+    if (TimeBoxReachesBeyondTheEarth(v[0], v[1]))
+        return in.refuse(problem, tr("the box time %1 +- %2 Ma reaches beyond %3 Ma").arg(v[0]).arg(v[1]).arg(OLDEST_TIME_MA));
+    return temperatureWithinLimits(in, v[2], v[3], problem);
+}
+
+// The echo's boxes, the present day and, for a profile, the offsets and
+// present-day offsets: what a plot draws of the prior and what a replot
+// writes back as the working prior, so nothing the sampler would refuse.
+bool readEchoedBoxes(SummaryLines &in, ReplotSummary *s, int count, QString *problem)
+{
+    QString line;
+    for (int i = 0; i < count; ++i) {
+        if (!in.next(&line)) return in.refuseEnd(problem, tr("a box of the prior"));
+        const QStringList f = processed(line);
+        if (!boxWithinLimits(in, f, problem)) return false;
+        s->priorLines << f.join(' ');
+    }
+    // A shortened summary may lack the present day and the offsets; a line
+    // the echo names by its first word is none of them.
+    const auto numbersFollow = [&in] {
+        static const QStringList keys{"Setting", "Max", "Age/VR", "Reference", "DoHyp", "Gradient"};
+        QString next;
+        return in.peek(&next) && !keys.contains(processed(next).value(0));
+    };
+    if (!numbersFollow()) return true;
+    in.next(&line);
+    QStringList f = processed(line);
+    float now[2];
+    if (!in.decimal(f, 0, "the present-day temperature", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, &now[0], problem)
+        || !in.decimal(f, 1, "the present-day range", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &now[1], problem)
+        || !temperatureWithinLimits(in, now[0], now[1], problem))
+        return false;
+    s->priorLines << f.join(' ');
+    if (s->samples.size() < 2) return true;
+    for (int first : {1, 0}) { // "mode mean range", then "mean range" at the present day
+        if (!numbersFollow()) return true;
+        in.next(&line);
+        f = processed(line);
+        float offset[2];
+        if (!in.decimal(f, first, "the offset", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &offset[0], problem)
+            || !in.decimal(f, first + 1, "the offset range", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &offset[1], problem))
+            return false;
+        if (OffsetTooWide(offset[0], offset[1]))
+            return in.refuse(problem, tr("the offset %1 +- %2 C is wider than %3 C").arg(offset[0]).arg(offset[1]).arg(WIDEST_OFFSET_C));
+        s->priorLines << f.join(' ');
+    }
+    return true;
+}
+
+// "Max allowable dTdt = <rate> No reheating = <flag> Rate Tolerance <tolerance>".
+bool rateLineWithinLimits(const SummaryLines &in, const QStringList &f, QString *problem)
+{
+    double rate = 0, tolerance = 0;
+    long flag = 0;
+    const QByteArray flagText = f.value(8).toLatin1();
+    if (!parseDecimalText(f.value(4), &rate) || !PriorRateFits(rate))
+        return in.refuse(problem, tr("the largest rate \"%1\" should be a number from 0 to 3.4e38").arg(f.value(4)));
+    if (!ParseDecimalInteger(flagText.constData(), &flag) || !NoReheatingFlagFits(flag))
+        return in.refuse(problem, tr("the no-reheating flag \"%1\" should be 0 or 1").arg(f.value(8)));
+    if (!parseDecimalText(f.value(11), &tolerance) || !PriorRateToleranceFits(tolerance))
+        return in.refuse(problem, tr("the rate tolerance \"%1\" should be a number from 0 to 3.4e38").arg(f.value(11)));
+    return true;
+}
+
 // The hierarchy line, then the prior echo up to the next "Setting" line:
 // the prior file gets the point count, the echo's lines and the "Gradient"
 // line; the reference and hypsometry lines set the run's values.
@@ -165,6 +257,7 @@ bool readPriorEcho(SummaryLines &in, ReplotSummary *s, QString *problem)
     if (!in.whole(points, points.size() - 1, "the number of history points", 1, MostHistoryPoints - 1, &count, problem))
         return false;
     s->priorLines << QString::number(count + 1);
+    if (!readEchoedBoxes(in, s, count, problem)) return false;
     for (;;) {
         if (!in.next(&line)) return in.refuseEnd(problem, tr("the line \"Setting tt points 2 = \""));
         const QStringList f = processed(line);
@@ -189,6 +282,9 @@ bool readPriorEcho(SummaryLines &in, ReplotSummary *s, QString *problem)
                 return false;
             continue;
         }
+        if (key == QLatin1String("Max") && f.value(1) == QLatin1String("allowable")
+            && !rateLineWithinLimits(in, f, problem))
+            return false;
         if (key == QLatin1String("Gradient")) {
             s->hasGradient = true;
             if (!in.whole(f, 1, "the gradient flag", 0, 1, &s->gradient, problem)) return false;

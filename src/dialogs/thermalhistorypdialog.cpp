@@ -7,6 +7,8 @@
 #include "thermalhistoryprior.h"
 
 #include "form_text_fit.h"
+#include "input_limits.h"
+#include "text_file_bytes.h"
 #include "run_state.h"
 #include "track_mcmc_fix.h"
 
@@ -45,6 +47,20 @@ double valueOf(const QLineEdit *field)
 bool acceptable(const QLineEdit *field)
 {
     return !field->text().isEmpty() && field->hasAcceptableInput();
+}
+
+// A rate field holds a number the sampler takes; a file may have put in one
+// beyond what the field lets a user type, which stays as good as typed.
+bool holdsFitting(const QLineEdit *field, bool (*fits)(double))
+{
+    double value = 0;
+    return parseDecimalText(field->text(), &value) && fits(value);
+}
+
+// The tolerance field shows "FH" until a rate is typed: no tolerance (0).
+bool toleranceAcceptable(const QLineEdit *field)
+{
+    return field->text() == QLatin1String("FH") || holdsFitting(field, PriorRateToleranceFits);
 }
 
 // Kilometres shown as metres truncated to whole tens (1.2345 km gives 1230).
@@ -342,6 +358,7 @@ void ThermalHistoryPDialog::attachValidators()
     ui->TempMinlineEdit->setValidator(numberValidator(-50, 1000, 2, ui->TempMinlineEdit));
     ui->TempMaxlineEdit->setValidator(numberValidator(-100, 1000, 2, ui->TempMaxlineEdit));
     ui->MaxRateEdit->setValidator(numberValidator(0, 1000, 2, ui->MaxRateEdit));
+    ui->lineEditdT->setValidator(numberValidator(0, 1000, 2, ui->lineEditdT));
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);
         r.timeMean->setValidator(numberValidator(0, 5000, 2, r.timeMean));
@@ -369,6 +386,8 @@ void ThermalHistoryPDialog::connectFieldChecks()
         connect(field, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->TempMinClineEdit_5, &QLineEdit::selectionChanged, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->MaxRateEdit, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::SetMaxdT);
+    for (QLineEdit *rateField : {ui->MaxRateEdit, ui->lineEditdT})
+        connect(rateField, &QLineEdit::textChanged, this, &ThermalHistoryPDialog::updateOkButton);
     connect(ui->lineEditdT, &QLineEdit::selectionChanged, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->lineEditdT, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::MytextChanged);
 }
@@ -681,6 +700,7 @@ void ThermalHistoryPDialog::updateOkButton()
     for (QLineEdit *field : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit,
                              ui->PTempMinlineEdit, ui->PTempMaxlineEdit})
         ok = ok && acceptable(field);
+    ok = ok && holdsFitting(ui->MaxRateEdit, PriorRateFits) && toleranceAcceptable(ui->lineEditdT);
     // Every checked box is written as a line, so each must hold acceptable numbers.
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);

@@ -31,17 +31,18 @@ QString lineError(int lineNumber, const QString &what)
     return QStringLiteral("line %1: %2").arg(lineNumber).arg(what);
 }
 
-// Reads the file's lines one by one and tells where a line is missing or wrong.
+// Reads the file's lines one by one and tells where a line is missing or wrong;
+// the lines may sit in a larger file from its line firstLine on.
 class PriorLineReader
 {
 public:
-    explicit PriorLineReader(const QStringList &lines) : lines_(lines) {}
+    PriorLineReader(const QStringList &lines, int firstLine) : lines_(lines), offset_(firstLine - 1) {}
 
     // The fields of the next line; false with *error set when the file ends.
     bool next(const QString &whatIsExpected, QStringList &fields, QString *error)
     {
         if (lineNumber_ >= lines_.size()) {
-            *error = lineError(lineNumber_ + 1,
+            *error = lineError(offset_ + lineNumber_ + 1,
                                QStringLiteral("the file ends where %1 was expected").arg(whatIsExpected));
             return false;
         }
@@ -55,14 +56,14 @@ public:
         if (!allowedCounts.contains(fields.size())) {
             QStringList counts;
             for (int n : allowedCounts) counts << QString::number(n);
-            *error = lineError(lineNumber_, QStringLiteral("%1 needs %2 numbers, found %3")
+            *error = lineError(lineNumber(), QStringLiteral("%1 needs %2 numbers, found %3")
                                                 .arg(what, counts.join(QStringLiteral(" or ")))
                                                 .arg(fields.size()));
             return false;
         }
         for (const QString &field : fields) {
             if (!isNumber(field)) {
-                *error = lineError(lineNumber_, QStringLiteral("\"%1\" in %2 is not a number").arg(field, what));
+                *error = lineError(lineNumber(), QStringLiteral("\"%1\" in %2 is not a number").arg(field, what));
                 return false;
             }
         }
@@ -74,10 +75,12 @@ public:
         return next(what, fields, error) && check(fields, allowedCounts, what, error);
     }
 
-    int lineNumber() const { return lineNumber_; }
+    // The line read last, as the file counts it.
+    int lineNumber() const { return offset_ + lineNumber_; }
 
 private:
     QStringList lines_;
+    int offset_;
     int lineNumber_ = 0;
 };
 
@@ -151,6 +154,26 @@ bool checkOffsets(const PriorLineReader &reader, const QStringList &fields, cons
     return true;
 }
 
+// The rate fields after the general box (older files have none, or no
+// tolerance): the sampler's reader refuses a negative rate or tolerance and
+// a no-reheating flag other than 0 or 1, naming only its working copy.
+bool checkRateFields(const PriorLineReader &reader, const QStringList &fields, const QString &what, QString *error)
+{
+    if (fields.size() < 6) return true;
+    const double rate = numberOf(fields, 4);
+    if (!PriorRateFits(rate))
+        return refuseValue(reader, what, QStringLiteral("the largest rate %1 C/Ma must lie from 0 to %2")
+                                             .arg(fields[4]).arg(LARGEST_STORED_VALUE), error);
+    bool whole = false;
+    if (!NoReheatingFlagFits(fields[5].toLong(&whole)) || !whole)
+        return refuseValue(reader, what, QStringLiteral("the no-reheating flag \"%1\" must be 0 or 1").arg(fields[5]),
+                           error);
+    if (fields.size() > 6 && !PriorRateToleranceFits(numberOf(fields, 6)))
+        return refuseValue(reader, what, QStringLiteral("the rate tolerance %1 C must lie from 0 to %2")
+                                             .arg(fields[6]).arg(LARGEST_STORED_VALUE), error);
+    return true;
+}
+
 } // namespace
 
 PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QString *error)
@@ -165,31 +188,36 @@ PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QStrin
     // the lines together: such bytes are refused with their line.
     QByteArray content = file.readAll();
     if (!checkTextFileBytes(&content, error)) return PriorRead::Malformed;
-    PriorLineReader reader(textLines(content));
+    return parsePriorLines(textLines(content), 1, contents, error) ? PriorRead::Loaded : PriorRead::Malformed;
+}
+
+bool parsePriorLines(const QStringList &lines, int firstLine, PriorFileContents &contents, QString *error)
+{
+    PriorLineReader reader(lines, firstLine);
     PriorFileContents read;
-    if (!readCount(reader, read.count, error)) return PriorRead::Malformed;
+    if (!readCount(reader, read.count, error)) return false;
     const QString generalLine = QStringLiteral("the general prior line");
-    if (!reader.take({4, 6, 7}, generalLine, read.general, error) || !checkBox(reader, read.general, generalLine, error))
-        return PriorRead::Malformed;
+    if (!reader.take({4, 6, 7}, generalLine, read.general, error) || !checkBox(reader, read.general, generalLine, error)
+        || !checkRateFields(reader, read.general, generalLine, error))
+        return false;
     for (int box = 1; box <= read.count - PRIOR_MIN_COUNT; box++) {
         QStringList fields;
         const QString what = QStringLiteral("constraint line %1").arg(box);
-        if (!reader.take({4}, what, fields, error) || !checkBox(reader, fields, what, error))
-            return PriorRead::Malformed;
+        if (!reader.take({4}, what, fields, error) || !checkBox(reader, fields, what, error)) return false;
         read.boxes.append(fields);
     }
     const QString presentDay = QStringLiteral("the present-day line");
     if (!reader.take({2}, presentDay, read.presentDay, error)
         || !checkTemperature(reader, numberOf(read.presentDay, 0), numberOf(read.presentDay, 1), presentDay, error))
-        return PriorRead::Malformed;
+        return false;
     const QString offsets = QStringLiteral("the offset line");
     if (!reader.take({5}, offsets, read.offsets, error) || !checkOffsets(reader, read.offsets, offsets, error))
-        return PriorRead::Malformed;
+        return false;
     QStringList mode;
-    if (!reader.take({1}, QStringLiteral("the offset mode line"), mode, error)) return PriorRead::Malformed;
+    if (!reader.take({1}, QStringLiteral("the offset mode line"), mode, error)) return false;
     read.offsetMode = QLocale::c().toDouble(mode.first()) != 0.0 ? 1 : 0;
     contents = read;
-    return PriorRead::Loaded;
+    return true;
 }
 
 namespace {

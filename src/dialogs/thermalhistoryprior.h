@@ -30,6 +30,11 @@ enum class PriorRead { Loaded, OpenFailed, Malformed };
 // after Loaded.
 PriorRead readPriorFile(const QString &path, PriorFileContents &contents, QString *error);
 
+// The same check of a prior's lines that stand from line firstLine of some
+// file (a run file records the prior it ran with): false with "line N: what
+// is wrong" in *error, N counted in that file.
+bool parsePriorLines(const QStringList &lines, int firstLine, PriorFileContents &contents, QString *error);
+
 // The fourth field of a constraint line: a minus sign before the range's
 // magnitude, which marks the line as a fixed constraint for the sampler
 // (a typed "-10" gives "-10", not "--10").

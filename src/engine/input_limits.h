@@ -112,3 +112,23 @@ inline bool KineticParameterFits(int code, double v)
 // The alpha-ejection stopping distance: some 5 to 35 um in apatite and
 // zircon; 0 leaves the grain uncorrected.
 constexpr double LONGEST_EJECTION_UM = 100.0;
+
+// What the window forms and readers hold to beyond the sample file's own
+// limits, so that none takes a value the run refuses later (naming its
+// working copy instead of the user's file) or one no rock can have.
+//
+// The prior's general line: the largest heating or cooling rate (C/Ma) and
+// the tolerance of that check (C) are magnitudes, the no-reheating field a
+// flag. A negative rate or tolerance would forbid every history, a flag of 7
+// would read as reheating forbidden.
+inline bool PriorRateFits(double rate) { return rate >= 0 && rate <= LARGEST_STORED_VALUE; }
+inline bool PriorRateToleranceFits(double tolerance)
+{
+    return tolerance >= 0 && tolerance <= LARGEST_STORED_VALUE;
+}
+inline bool NoReheatingFlagFits(long flag) { return flag == 0 || flag == 1; }
+
+// A depth down a well or below the surface (m): the deepest borehole reaches
+// some 12 km, so 100 km is a slip of the pen (a top at 1e30 m dated every
+// sample above it to the present day).
+constexpr double DEEPEST_SAMPLE_M = 1e5;

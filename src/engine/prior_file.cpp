@@ -431,12 +431,13 @@ int store_point(const PriorLines& in, int i, const Box& box, bool fixed)
 int check_rate_fields(const PriorLines& in)
 {
     if (MaxdTdt < 0) return refuse(in, in.line, "the largest rate %g C/Ma is negative", MaxdTdt);
-    if (MaxdTdt > LARGEST_STORED_VALUE)
+    if (!PriorRateFits(MaxdTdt))
         return refuse(in, in.line, "the largest rate %g C/Ma lies beyond 3.4e38, the largest magnitude the run keeps",
                       MaxdTdt);
-    if (NoReheat != 0 && NoReheat != 1)
+    if (!NoReheatingFlagFits(NoReheat))
         return refuse(in, in.line, "the no-reheating flag is %d; it must be 0 or 1", NoReheat);
-    if (RateTolerance < 0) return refuse(in, in.line, "the rate tolerance %g C is negative", RateTolerance);
+    if (!PriorRateToleranceFits(RateTolerance))
+        return refuse(in, in.line, "the rate tolerance %g C is negative", RateTolerance);
     return 0;
 }
 

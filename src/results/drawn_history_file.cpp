@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "input_limits.h"
+#include "run_state.h" // MAXSETS
 #include "text_file_bytes.h"
 
 namespace {
@@ -63,6 +64,23 @@ bool readPoint(const QStringList& fields, DrawnHistory* history, QString* why)
     return true;
 }
 
+// The count line's fields after the count, as the sampled-history window
+// saves them: the gradient flag (0 or 1) and the two reference samples, each
+// a sample of a run (from 0). Empty when they hold, else what is wrong.
+QString countLineProblem(const QStringList& fields)
+{
+    static const char* const names[] = {"the gradient flag", "the upper reference sample",
+                                        "the lower reference sample"};
+    for (int k = 1; k < fields.size() && k <= 3; ++k) {
+        bool whole = false;
+        const int v = fields[k].toInt(&whole);
+        const int most = k == 1 ? 1 : MAXSETS - 1;
+        if (!whole || v < 0 || v > most)
+            return tr("holds %1 \"%2\", which should be a whole number from 0 to %3").arg(tr(names[k - 1]), fields[k]).arg(most);
+    }
+    return QString();
+}
+
 } // namespace
 
 bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, DrawnHistory* history,
@@ -96,6 +114,11 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
         *problem = lineProblem(path, index + 1,
                                QCoreApplication::translate("DrawnHistory", "should hold the number of points (0 to %1)")
                                    .arg(maxPoints));
+        return false;
+    }
+    const QString countProblem = countLineProblem(fields);
+    if (!countProblem.isEmpty()) {
+        *problem = lineProblem(path, index + 1, countProblem);
         return false;
     }
     history->countFields = fields;

@@ -6,6 +6,7 @@
 #include "lengthsdialog.h"
 
 #include "countsdialog_globals.h"
+#include "input_limits.h"
 #include "run_state.h"
 #include "sheet_table.h"
 #include "text_file_bytes.h"
@@ -78,34 +79,148 @@ QString value(const QStringList &values, int oneBased)
     return values.value(oneBased - 1);
 }
 
-// The first track line after the column header whose length is no finite
-// decimal number (nan, inf, 1e400, letters), as "line <n>: ..." of the
-// file; empty when every length is one. copy[0] is the header, file line
-// firstLine.
-QString firstUnreadableLength(const QStringList &copy, int firstLine)
+// Where a track line's values stand, as the readers below take them: the
+// length always first; the angle second when the file gives angles; the
+// composition where the layout puts it (none: empty), of kinetic code
+// `code` (-1: unknown, only a number is asked for).
+struct TrackLayout
 {
-    for (int i = 1; i < copy.size(); ++i) {
+    bool wide = false, angles = false, composition = false;
+    int code = -1;
+};
+
+// A composition field holding letters names its kind (HeFTy's fourth column).
+bool holdsLetters(const QString &field)
+{
+    return field.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
+
+QString compositionText(const TrackLayout &layout, const QStringList &v, int kind)
+{
+    if (kind == EarthChemFile)
+        return layout.composition ? value(v, 5) : QString();
+    if (layout.wide)
+        return v.size() > 3 ? value(v, 10) : value(v, 3);
+    if (v.size() > 2)
+        return (v.size() == 3 || (v.size() == 4 && holdsLetters(value(v, 4)))) ? value(v, 3) : value(v, 4);
+    return !layout.angles && layout.composition ? value(v, 2) : QString();
+}
+
+// Why a value of a track line is no value a track can have, or empty.
+QString trackProblem(const TrackLayout &layout, const QStringList &v, int kind)
+{
+    double length = 0, angle = 0, composition = 0;
+    if (!parseDecimalText(value(v, 1), &length))
+        return QObject::tr("the track length \"%1\" is not a number").arg(value(v, 1));
+    if (length <= 0 || length > LONGEST_TRACK_UM)
+        return QObject::tr("the track length %1 µm lies outside 0 to %2 µm").arg(value(v, 1)).arg(LONGEST_TRACK_UM);
+    if (layout.angles && (!parseDecimalText(value(v, 2), &angle) || angle < 0 || angle > LARGEST_C_AXIS_ANGLE))
+        return QObject::tr("the c-axis angle \"%1\" is no angle from 0 to %2 degrees")
+            .arg(value(v, 2))
+            .arg(LARGEST_C_AXIS_ANGLE);
+    const QString comp = compositionText(layout, v, kind);
+    if (comp.isEmpty())
+        return QString();
+    if (!parseDecimalText(comp, &composition))
+        return QObject::tr("the composition \"%1\" is not a number").arg(comp);
+    if (layout.code < 0 || layout.code > 5 || KineticParameterFits(layout.code, composition))
+        return QString();
+    const KineticRange r = KineticParameterRange(layout.code);
+    return QObject::tr("the %1 %2 lies outside %3 to %4 %5").arg(r.name, comp).arg(r.lo).arg(r.hi).arg(r.unit);
+}
+
+// The layout a HeFTy column header gives (see readHeFTyCopy).
+TrackLayout heftyLayout(const QString &header, int kinPar, int marrick)
+{
+    const QStringList words = header.split(QLatin1Char(' '));
+    TrackLayout layout;
+    layout.wide = words.size() > 6 || marrick != 0;
+    if (layout.wide) {
+        layout.angles = true;
+        layout.code = marrick != 0 ? 5 : -1;
+    } else if (words.size() == 2) {
+        layout.angles = words[1].compare(QLatin1String("angle"), Qt::CaseInsensitive) == 0;
+        layout.composition = !layout.angles;
+        layout.code = kineticParameter(words[1], kinPar);
+    } else if (words.size() > 2) {
+        layout.angles = layout.composition = true;
+        layout.code = kineticParameter(words[2], kinPar);
+    }
+    return layout;
+}
+
+// The first line of an EarthChem copy from `from` on that `found` picks; -1 when none.
+int firstLineFrom(const QStringList &copy, int from, const std::function<bool(const QString &)> &found)
+{
+    for (int i = std::max(from, 0); i < copy.size(); ++i)
+        if (found(copy[i]))
+            return i;
+    return -1;
+}
+
+bool isEarthChemLengthHeader(const QString &line)
+{
+    return line.contains(QLatin1String("Length")) || line.contains(QLatin1String("Ro%")) || line.isEmpty();
+}
+
+// The track lines of an EarthChem copy, as readEarthChemCopy walks it: the
+// sample number, the etch method, then the length header; the tracks end at
+// a vitrinite block. *header is -1 when the file has no length block.
+TrackLayout earthChemLayout(const QStringList &copy, int kinPar, int *header)
+{
+    int at = firstLineFrom(copy, 0, [](const QString &l) { return l.contains(QLatin1String("Sample Number:")); });
+    at = at < 0 ? copy.size() : at + 1;
+    const int etch = firstLineFrom(copy, at, [](const QString &l) { return l.contains(QLatin1String("Etch method:")); });
+    at = etch < 0 ? copy.size() : etch + 1;
+    *header = firstLineFrom(copy, at, isEarthChemLengthHeader);
+    TrackLayout layout;
+    if (*header < 0 || copy[*header].contains(QLatin1String("Ro%")) || copy[*header].isEmpty()) {
+        *header = -1;
+        return layout;
+    }
+    const QString &line = copy[*header];
+    for (const char *kind : {"Dpar", "Cl(wt%)", "Cl(apfu)", "OH(apfu)", "rmr0"}) {
+        if (line.contains(QLatin1String(kind))) {
+            layout.code = kineticParameter(QLatin1String(kind), kinPar);
+            layout.composition = true;
+            break;
+        }
+    }
+    layout.angles = line.contains(QLatin1String("angle"));
+    return layout;
+}
+
+// The first track line holding a value no track can have (a length that is
+// no number, not above 0 or past 25 µm, an angle past 0 to 90 degrees, a
+// composition that is no number or outside its kind's range), as
+// "line <n>: ..." of the file; empty when every track line holds. copy[0]
+// stands at file line firstLine.
+QString firstImpossibleTrack(int kind, const QStringList &copy, int firstLine, int kinPar, int marrick)
+{
+    int header = 0;
+    const TrackLayout layout =
+        kind == EarthChemFile ? earthChemLayout(copy, kinPar, &header) : heftyLayout(copy.value(0), kinPar, marrick);
+    for (int i = header + 1; header >= 0 && i < copy.size(); ++i) {
+        if (kind == EarthChemFile && copy[i].contains(QLatin1String("%Ro")))
+            break;
         if (copy[i].isEmpty())
             continue;
-        const QString length = copy[i].section(QLatin1Char(' '), 0, 0);
-        double value = 0;
-        if (!parseDecimalText(length, &value))
-            return QObject::tr("line %1: the track length \"%2\" is not a number").arg(firstLine + i).arg(length);
-        if (value <= 0)
-            return QObject::tr("line %1: the track length %2 µm is not above 0").arg(firstLine + i).arg(length);
+        const QString why = trackProblem(layout, copy[i].split(QLatin1Char(' ')), kind);
+        if (!why.isEmpty())
+            return QObject::tr("line %1: %2").arg(firstLine + i).arg(why);
     }
     return QString();
 }
 
-// Why a length file, its track lines in copy from its column header (file
-// line start + 1), cannot be read at all; empty when it can.
-QString importRefusal(int kind, int start, const QStringList &copy)
+// Why a length file, its lines in copy from file line start + 1 (from its
+// column header for a HeFTy file), cannot be read at all; empty when it can.
+QString importRefusal(int kind, int start, const QStringList &copy, int kinPar, int marrick)
 {
     if (kind == TrackKeyFile)
         return QObject::tr("track lengths are not read from TrackKey files");
     if (kind == HeFTyFile && start < 0)
         return QObject::tr("no column header naming length and angle");
-    return kind == HeFTyFile ? firstUnreadableLength(copy, start + 1) : QString();
+    return firstImpossibleTrack(kind, copy, std::max(start, 0) + 1, kinPar, marrick);
 }
 
 // The file's bytes as text lines: a NUL (which would cut a length short)
@@ -149,7 +264,7 @@ void LengthsDialog::readNarrowTrack(int j, const QStringList &v, RunningStats &l
     if (j == 0)
         comps = RunningStats();
     ColumnCount = 3;
-    const bool third = v.size() == 3 || (v.size() == 4 && value(v, 4).contains(QRegularExpression("[A-Za-z]")));
+    const bool third = v.size() == 3 || (v.size() == 4 && holdsLetters(value(v, 4)));
     const QString comp = third ? value(v, 3) : value(v, 4);
     KinComp[j] = comp.toDouble();
     setFormula(j, 2, comp);
@@ -402,7 +517,7 @@ void LengthsDialog::HeFTy()
     // A final line end gives no line of its own.
     if (!copy.isEmpty() && copy.last().isEmpty() && raw.last().isEmpty())
         copy.removeLast();
-    const QString refusal = importRefusal(kind, start, copy);
+    const QString refusal = importRefusal(kind, start, copy, KinPar, Marrick);
     if (!refusal.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, refusal));
         return;

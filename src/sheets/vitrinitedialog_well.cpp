@@ -14,6 +14,7 @@
 #include "sheet_table.h"
 #include "text_file_bytes.h"
 
+#include "input_limits.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -82,25 +83,103 @@ struct WellFile
         }
         return true;
     }
-    bool parse();
+    bool parse(bool calibrates);
+    bool checkLocation();
+    bool checkDepth(float depth);
+    bool checkTop();
+    bool checkTemperaturePoint();
+    bool checkReflectance(bool calibrates);
 };
 
-bool WellFile::parse()
+// The location becomes the X and Y of every sample file, before the sample's
+// elevation: two numbers, or the elevation would not be the third field.
+bool WellFile::checkLocation()
+{
+    const QStringList fields = sheet::valueFields(location);
+    if (fields.size() != 2)
+        return fail(1, QObject::tr("the location should hold two numbers, X and Y, not %1").arg(fields.size()));
+    for (const QString &field : fields) {
+        double value = 0;
+        if (!sheet::readNumber(field, &value))
+            return fail(1, QObject::tr("\"%1\" in the location is not a number").arg(field));
+    }
+    return true;
+}
+
+bool WellFile::checkDepth(float depth)
+{
+    if (std::fabs(depth) <= DEEPEST_SAMPLE_M)
+        return true;
+    return fail(next, QObject::tr("the depth %1 m lies beyond %2 m").arg(general(depth)).arg(DEEPEST_SAMPLE_M));
+}
+
+bool WellFile::checkTop()
+{
+    const float age = topAges.back();
+    if (!checkDepth(tops.back()))
+        return false;
+    if (age < 0 || age > OLDEST_TIME_MA)
+        return fail(next, QObject::tr("the age %1 Ma lies outside 0 to %2 Ma").arg(general(age)).arg(OLDEST_TIME_MA));
+    return true;
+}
+
+// A temperature and its error as the sample file's present-day line takes them.
+QString temperatureProblem(float temp, float error)
+{
+    if (!TemperatureBoxReachesBelowZeroKelvin(temp, error) && !TemperatureBoxReachesTooHot(temp, error))
+        return QString();
+    return QObject::tr("%1 +- %2 C reaches outside %3 to %4 C")
+        .arg(general(temp), general(std::fabs(error)))
+        .arg(LOWEST_TEMPERATURE_C)
+        .arg(HIGHEST_TEMPERATURE_C);
+}
+
+bool WellFile::checkTemperaturePoint()
+{
+    const QString problem = temperatureProblem(temps.back(), tempErrors.back());
+    return checkDepth(tempDepths.back())
+           && (problem.isEmpty() || fail(next, QObject::tr("the temperature %1").arg(problem)));
+}
+
+// The reflectance and its error as the sample reader takes them; a sample
+// that calibrates the run needs a measured value and error.
+bool WellFile::checkReflectance(bool calibrates)
+{
+    const float value = std::fabs(vr.back()), error = std::fabs(vrErrors.back());
+    if (!checkDepth(depths.back()))
+        return false;
+    if (value > HIGHEST_REFLECTANCE || error > HIGHEST_REFLECTANCE)
+        return fail(next, QObject::tr("the reflectance %1 +- %2 %Ro lies past %3 %Ro")
+                              .arg(general(value), general(error))
+                              .arg(HIGHEST_REFLECTANCE));
+    if (calibrates && value < SMALLEST_REFLECTANCE_ERROR)
+        return fail(next, QObject::tr("the reflectance %1 %Ro is no measured reflectance").arg(general(value)));
+    if ((calibrates || error != 0) && error < SMALLEST_REFLECTANCE_ERROR)
+        return fail(next, QObject::tr("the reflectance error %1 %Ro is below %2 %Ro")
+                              .arg(general(error))
+                              .arg(SMALLEST_REFLECTANCE_ERROR));
+    return true;
+}
+
+bool WellFile::parse(bool calibrates)
 {
     if (lines.isEmpty())
         return fail(1, QObject::tr("the file is empty"));
     location = lines[0];
+    if (!checkLocation())
+        return false;
     next = 1;
     int nTops = 0, nTemps = 0, nVR = 0;
     if (!readCount(QObject::tr("stratigraphic tops"), &nTops))
         return false;
     for (int i = 0; i < nTops; ++i)
-        if (!readRow(QObject::tr("stratigraphic top (depth, age)"), {&tops, &topAges}))
+        if (!readRow(QObject::tr("stratigraphic top (depth, age)"), {&tops, &topAges}) || !checkTop())
             return false;
     if (!readCount(QObject::tr("temperature points"), &nTemps))
         return false;
     for (int i = 0; i < nTemps; ++i) {
-        if (!readRow(QObject::tr("temperature point (depth, temperature, error)"), {&tempDepths, &temps, &tempErrors}))
+        if (!readRow(QObject::tr("temperature point (depth, temperature, error)"), {&tempDepths, &temps, &tempErrors})
+            || !checkTemperaturePoint())
             return false;
         const bool first = i == 0;
         dTdz.push_back(first ? 0.0f : (temps[i] - temps[i - 1]) / (tempDepths[i] - tempDepths[i - 1]));
@@ -110,7 +189,8 @@ bool WellFile::parse()
     if (!readCount(QObject::tr("VR samples"), &nVR))
         return false;
     for (int i = 0; i < nVR; ++i) {
-        if (!readRow(QObject::tr("VR sample (depth, VR, error)"), {&depths, &vr, &vrErrors}))
+        if (!readRow(QObject::tr("VR sample (depth, VR, error)"), {&depths, &vr, &vrErrors})
+            || !checkReflectance(calibrates))
             return false;
         vrLines.push_back(next);
     }
@@ -168,6 +248,17 @@ void presentTemperature(const WellFile &w, float z, VrSample *s)
         s->temp = between(z, w.tempDepths[j - 1], w.tempDepths[j], w.temps[j - 1], w.temps[j]);
         s->tempError = between(z, w.tempDepths[j - 1], w.tempDepths[j], w.tempErrors[j - 1], w.tempErrors[j]);
     }
+}
+
+// The log continued beyond its ends may reach a temperature no rock has:
+// the sample's line is named.
+bool presentTemperatureWithinLimits(WellFile &w, size_t i, VrSample *s)
+{
+    presentTemperature(w, w.depths[i], s);
+    const QString problem = temperatureProblem(s->temp, s->tempError);
+    return problem.isEmpty()
+           || w.fail(w.vrLines[i], QObject::tr("the present-day temperature the log gives at depth %1, %2")
+                                       .arg(general(w.depths[i]), problem));
 }
 
 // The sample file of VR sample i: the well file's name without its
@@ -296,7 +387,7 @@ void VitriniteDialog::VRfiles()
     }
 
     std::vector<VrSample> samples;
-    bool read = well.parse();
+    bool read = well.parse(Calibrate);
     if (read) {
         samples.resize(well.depths.size());
         for (size_t i = 0; i < samples.size() && read; ++i) {
@@ -307,7 +398,7 @@ void VitriniteDialog::VRfiles()
                                     "cannot be interpolated")
                                      .arg(general(z)));
             else if (!well.temps.empty())
-                presentTemperature(well, z, &samples[i]);
+                read = presentTemperatureWithinLimits(well, i, &samples[i]);
         }
     }
     if (!read) {

@@ -261,15 +261,20 @@ private slots:
     {
         QTest::addColumn<bool>("damaged");
         QTest::addColumn<QStringList>("noticeSteps");
-        QTest::newRow("prior cut short") << true << QStringList();
-        QTest::newRow("data file not found") << false << QStringList{"OK"};
-        QTest::newRow("missing-file notice closed") << false << QStringList{"close"};
+        QTest::addColumn<QString>("presentDay"); // line 10 of the run file, the prior's present day
+        QTest::newRow("prior cut short") << true << QStringList() << QString();
+        // A prior the next Run would refuse, naming only its working copy,
+        // after the data set had been replaced and the log said it continues.
+        QTest::newRow("prior at -600 C") << true << QStringList() << "-600 5";
+        QTest::newRow("data file not found") << false << QStringList{"OK"} << QString();
+        QTest::newRow("missing-file notice closed") << false << QStringList{"close"} << QString();
     }
 
     void refusedRunFileChangesNothing()
     {
         QFETCH(bool, damaged);
         QFETCH(QStringList, noticeSteps);
+        QFETCH(QString, presentDay);
         const QString runFile = placeTwoSampleRun();
         reopen(runFile, kLastModel);
         MopenfilesDialog *current = w->MyMopenfilesDialog;
@@ -280,8 +285,14 @@ private slots:
 
         const QString other = session.workPath("data/other.run");
         QStringList lines = textLines(runDataPath("two_samples.run"));
+        const int logBefore = logLines(*w).size();
         if (damaged) {
-            ScratchSession::writeFile(other, lines.mid(0, 8).join('\n').toLocal8Bit() + '\n');
+            if (presentDay.isEmpty()) {
+                lines = lines.mid(0, 8);
+            } else {
+                lines[9] = presentDay;
+            }
+            ScratchSession::writeFile(other, lines.join('\n').toLocal8Bit() + '\n');
             prompts->answerOpenFile(other).answerWarning();
         } else {
             lines[1] = "data/gone.txt\t0";
@@ -292,8 +303,9 @@ private slots:
         }
         w->openPrevRunAction->trigger();
         const QString message = prompts->lastMessage();
-        QVERIFY2(damaged ? message.contains(other + ", line 7:") : message.contains("data/gone.txt"),
-                 qPrintable(message));
+        const QString line = presentDay.isEmpty() ? ", line 7:" : ", line 10:";
+        QVERIFY2(damaged ? message.contains(other + line) : message.contains("data/gone.txt"), qPrintable(message));
+        QVERIFY(!logLines(*w).mid(logBefore).join('\n').contains("continues"));
         QCOMPARE(w->MyMopenfilesDialog, current);
         QCOMPARE(w->MyMCMCDialog, settings);
         QVERIFY(w->MyReRunDialog);

@@ -102,7 +102,7 @@ private slots:
         numeric.replace('r', "0.");
         QString expected = upgraded;
         expected.replace('r', "0.");
-        const QString path = write("old.run", ("1\ns.txt\n" + numeric + "\n2\na\nb\nc\nd\nrest\nTime for run 1 seconds\n\n")
+        const QString path = write("old.run", ("1\ns.txt\n" + numeric + "\n2\n120 20 100 50 10 0 0\n10 5\n1 0 0 0 0\n0\nrest\nTime for run 1 seconds\n\n")
                                                   .toLocal8Bit());
         ReopenedRun run;
         QString problem;
@@ -185,8 +185,34 @@ private slots:
         QVERIFY(run.priorLines.isEmpty());
         QVERIFY(run.restartLines.isEmpty());
         QCOMPARE(defaultPriorLines(150, 2),
-                 QStringList({"2", "150 150 70 70 1000 0 0", "10 -10", "1 30 30 30 30"}));
-        QCOMPARE(defaultPriorLines(150, 1).size(), 3);
+                 QStringList({"2", "150 150 70 70 1000 0 0", "10 -10", "1 30 30 30 30", "0"}));
+        QCOMPARE(defaultPriorLines(150, 1).size(), 5);
+    }
+
+    // A run made with the default prior records it in its run file; the
+    // prior runs to the length its count announces, so the run file reopens.
+    // Before, the prior lacked the offset and mode lines and the reader took
+    // the restart block's first lines for them.
+    void defaultPriorReopens_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("one sample") << 1;
+        QTest::newRow("two samples") << 2;
+    }
+
+    void defaultPriorReopens()
+    {
+        QFETCH(int, samples);
+        QByteArray text = QByteArray::number(samples) + "\n";
+        for (int i = 0; i < samples; ++i) text += "s" + QByteArray::number(i) + ".txt\t0\n";
+        text += kSettings22.toLocal8Bit() + "\n";
+        for (const QString &line : defaultPriorLines(150, samples)) text += line.toLocal8Bit() + "\n";
+        text += "2\nrestart line\nTime for run 1 seconds\n";
+        ReopenedRun run;
+        QString problem;
+        QVERIFY2(readRunFile(write("default.run", text), &run, &problem), qPrintable(problem));
+        QCOMPARE(run.priorLines, defaultPriorLines(150, samples));
+        QCOMPARE(run.restartLines.first(), QString("2"));
     }
 
     // Damaged run files are refused with the file and the line.
@@ -196,7 +222,7 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("why");
         const QByteArray settings = kSettings22.toLocal8Bit();
-        const QByteArray prior = "3\n1 2 3 4 5 6 7\n1 2 3 4\n10 5\n1 0 0 0 0\n0\n";
+        const QByteArray prior = "3\n1 2 3 4 5 0 7\n1 2 3 4\n10 5\n1 0 0 0 0\n0\n";
         QTest::newRow("empty") << QByteArray() << "line 1" << "number of data files";
         QTest::newRow("count not a number") << QByteArray("two\n") << "line 1" << "whole number";
         QTest::newRow("more files than a run holds") << QByteArray("51\n") << "line 1" << "1 to 50";
@@ -238,7 +264,7 @@ private slots:
                               "2\nrestart\nTime for run 1 seconds\n");
         };
         QTest::newRow("prior nan") << withPrior("1 2 3 4\n", "1 2 nan 4\n") << "line 8" << "\"nan\" in the prior is not a number";
-        QTest::newRow("prior -inf") << withPrior("1 2 3 4 5 6 7", "1 2 3 4 5 -inf 7") << "line 7" << "\"-inf\" in the prior";
+        QTest::newRow("prior -inf") << withPrior("1 2 3 4 5 0 7", "1 2 3 4 5 -inf 7") << "line 7" << "\"-inf\" in the prior";
         QTest::newRow("prior 1e400") << withPrior("10 5", "1e400 5") << "line 9" << "\"1e400\" in the prior";
         QTest::newRow("prior hexadecimal") << withPrior("1 0 0 0 0", "1 0x1 0 0 0") << "line 10" << "\"0x1\" in the prior";
         QTest::newRow("restart cut short")

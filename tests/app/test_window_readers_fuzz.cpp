@@ -37,6 +37,10 @@
 #include "summary_replot.h"
 #include "text_file_bytes.h"
 #include "thermalhistoryprior.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "../../src/sheets/ui_vitrinitedialog.h"
+#include "lengthsdialog.h"
+#include "vitrinitedialog.h"
 
 using namespace damaged_text;
 
@@ -493,6 +497,144 @@ private slots:
             }
         }
         QVERIFY2(refused >= 20, qPrintable(QString::number(refused)));
+    }
+
+    // Finite values that no rock, track or history can have
+    // (damaged_text.h's kImpossibleValues), put into one or two fields of
+    // each reader's sound file: every copy is refused naming its file and a
+    // line, or read with every value within the limits of input_limits.h.
+    void finiteImpossibleValuesAreRefusedOrWithinLimits()
+    {
+        struct Judged
+        {
+            bool read;
+            QString message; // the refusal as the window shows it
+            QString outside; // a value read although outside its limits; empty when none
+        };
+        using Judge = std::function<Judged(const QString &)>;
+        const auto temperatureFits = [](double T, double dT) {
+            return !TemperatureBoxReachesBelowZeroKelvin(T, dT) && !TemperatureBoxReachesTooHot(T, dT);
+        };
+        const Judge prior = [&](const QString &path) {
+            PriorFileContents contents;
+            QString problem;
+            if (readPriorFile(path, contents, &problem) != PriorRead::Loaded) return Judged{false, path + ", " + problem, {}};
+            const QStringList &g = contents.general;
+            const bool rateFits = g.size() < 6 || (PriorRateFits(g[4].toDouble()) && NoReheatingFlagFits(g[5].toLong())
+                                                   && (g.size() < 7 || PriorRateToleranceFits(g[6].toDouble())));
+            QVector<QStringList> boxes = contents.boxes;
+            boxes.prepend(g);
+            bool boxesFit = temperatureFits(contents.presentDay[0].toDouble(), contents.presentDay[1].toDouble());
+            for (const QStringList &b : boxes) boxesFit = boxesFit && temperatureFits(b[2].toDouble(), b[3].toDouble());
+            return Judged{true, {}, rateFits && boxesFit ? QString() : g.join(' ')};
+        };
+        const Judge runFile = [](const QString &path) {
+            ReopenedRun run;
+            QString problem;
+            if (!readRunFile(path, &run, &problem)) return Judged{false, problem, {}};
+            // The prior a reopened run writes is one the prior dialog (and the sampler) takes.
+            PriorFileContents contents;
+            QString why;
+            return Judged{true, {}, run.priorLines.isEmpty() || parsePriorLines(run.priorLines, 1, contents, &why) ? QString() : why};
+        };
+        const Judge history = [](const QString &path) {
+            DrawnHistory h;
+            QString problem;
+            if (!readDrawnHistory(path, 1000, true, &h, &problem)) return Judged{false, problem, {}};
+            const QStringList &c = h.countFields;
+            const bool countFits = c.size() < 4 || (within(c[1].toDouble(), 0, 1) && within(c[2].toDouble(), 0, MAXSETS - 1)
+                                                    && within(c[3].toDouble(), 0, MAXSETS - 1));
+            return Judged{true, {}, countFits ? QString() : c.join(' ')};
+        };
+        const Judge summary = [&](const QString &path) {
+            ReplotSummary s;
+            QString problem;
+            if (!readReplotSummary(path, &s, &problem)) return Judged{false, problem, {}};
+            // The echoed boxes, then the present day, become the plots' prior.
+            const int boxes = s.priorLines.value(0).toInt() - 1;
+            for (int i = 1; i <= boxes + 1 && i < s.priorLines.size(); ++i) {
+                const QStringList f = s.priorLines[i].split(' ');
+                const bool fits = i <= boxes ? temperatureFits(f.value(2).toDouble(), f.value(3).toDouble())
+                                                   && !TimeBoxReachesBeyondTheEarth(f.value(0).toDouble(), f.value(1).toDouble())
+                                             : temperatureFits(f.value(0).toDouble(), f.value(1).toDouble());
+                if (!fits) return Judged{true, {}, s.priorLines[i]};
+            }
+            return Judged{true, {}, QString()};
+        };
+        const Judge well = [&](const QString &path) {
+            for (const QString &old : QDir(dir.path()).entryList({"W_VR_*"})) QFile::remove(dir.filePath(old));
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            prompts.answerOpenFile(path);
+            VitriniteDialog sheet(nullptr, 0, false);
+            sheet.VRfiles();
+            if (sheet.FilesDone == 0) return Judged{false, prompts.lastMessage(), {}};
+            // Each sample file: X, Y and elevation; deposition box; present
+            // day; the reflectance after the "-1" line.
+            for (int i = 0; i < sheet.FilesDone; ++i) {
+                const QStringList lines = QString::fromStdString(readText(dir.filePath(QString("W_VR_%1.txt").arg(i)).toStdString())).split('\n');
+                const QStringList place = lines.value(1).split(' '), box = lines.value(9).split(' '),
+                                  now = lines.value(10).split(' '), vr = lines.value(lines.indexOf("-1") + 1).split(' ');
+                const bool fits = within(place.value(0).toDouble(), -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE)
+                                  && within(place.value(1).toDouble(), -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE)
+                                  && within(place.value(2).toDouble(), -DEEPEST_SAMPLE_M, DEEPEST_SAMPLE_M)
+                                  && within(box.value(0).toDouble(), 0, OLDEST_TIME_MA)
+                                  && (now.size() != 2 || temperatureFits(now[0].toDouble(), now[1].toDouble()))
+                                  && within(std::fabs(vr.value(0).toDouble()), 0, HIGHEST_REFLECTANCE)
+                                  && within(std::fabs(vr.value(1).toDouble()), 0, HIGHEST_REFLECTANCE);
+                if (!fits) return Judged{true, {}, lines.mid(1, 16).join(" | ")};
+            }
+            return Judged{true, {}, QString()};
+        };
+        const Judge lengths = [](const QString &path) {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            prompts.answerOpenFile(path);
+            LengthsDialog sheet(nullptr, 0, false, false, false, -1.0f);
+            sheet.HeFTy();
+            if (sheet.NLengths == 0) return Judged{false, prompts.lastMessage(), {}};
+            for (int j = 0; j < sheet.NLengths; ++j)
+                if (!within(sheet.Length[j], 1e-30, LONGEST_TRACK_UM) || !within(sheet.Angle[j], 0, LARGEST_C_AXIS_ANGLE)
+                    || !within(sheet.KinComp[j], -1, 10))
+                    return Judged{true, {}, QString("%1 %2 %3").arg(sheet.Length[j]).arg(sheet.Angle[j]).arg(sheet.KinComp[j])};
+            return Judged{true, {}, QString()};
+        };
+        const std::vector<std::string> summaryLines = splitLines(fixture("results/run_profile/CorvaneSummary.txt"));
+        const struct
+        {
+            const char *name;
+            std::string original;
+            size_t firstLine; // lines before it are free text
+            Judge judge;
+        } readers[] = {
+            {"MTdata.txt", fixture("prior_dialog/hand_written.txt"), 0, prior},
+            {"case.run", fixture("run/two_samples.run"), 5, runFile},
+            {"history.txt", "Reference sample  1\n4 0 1 0\n120 110 20\n80 90 15\n40 60 10\n0 10 5\n", 1, history},
+            {"CorvaneSummary.txt",
+             joinLines(std::vector<std::string>(summaryLines.begin(), summaryLines.begin() + 19)) + "CHAIN 1 1 0\nCHAIN END\n",
+             7, summary},
+            {"W.txt", "5 6\n2\n0 0\n2000 200\n2\n0 10 1\n1000 40 2\n2\n250 0.45 0.05\n500 0.6 0.06\n", 0, well},
+            {"S.txt", "S\nLength angle Dpar\n14.2 30 1.9\n12.0 60 2.1\n13.1 45 1.7\n", 2, lengths},
+            {"x-earthchem.txt", "D\nSample Number: AB12\nEtch method: 5.5M\nLength angle a b Dpar\n14.0 30 0 0 1.6\n13.0 40 0 0 1.8\n",
+             4, lengths},
+        };
+        const QRegularExpression atALine(QStringLiteral("line \\d+"));
+        Stream rng(9595);
+        for (const auto &reader : readers) {
+            int refused = 0;
+            for (int k = 0; k < 80; k++) {
+                std::string text = withImpossibleValue(reader.original, rng, reader.firstLine);
+                if (rng.below(2) == 0) text = withImpossibleValue(text, rng, reader.firstLine);
+                const QString path = write(reader.name, text);
+                const Judged judged = reader.judge(path);
+                QVERIFY2(judged.outside.isEmpty(), qPrintable(shown(text, "read: " + judged.outside)));
+                if (judged.read) continue;
+                refused++;
+                QVERIFY2(judged.message.contains(path) && atALine.match(judged.message).hasMatch(),
+                         qPrintable(shown(text, judged.message)));
+            }
+            QVERIFY2(refused >= 20, qPrintable(QString("%1: %2 refused").arg(reader.name).arg(refused)));
+        }
     }
 };
 

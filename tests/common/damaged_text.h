@@ -191,6 +191,27 @@ inline std::string damageBytes(const std::string& text, Stream& rng)
     return damaged;
 }
 
+// Finite numbers that no rock, track, history or flag can hold: a
+// temperature below absolute zero or far above any rock, a length or angle
+// past its range, a depth or error of 1e30, flags and sample numbers past
+// their few values, negative rates. A reader that only refuses what is no
+// number takes them all.
+const char* const kImpossibleValues[] = {"-600", "1e30", "-1e30", "40", "400", "7", "-100", "99999",
+                                         "-5",   "5000", "1e6",   "50", "-1",  "2500", "101"};
+
+// One field somewhere below line firstLine becomes such a value.
+inline std::string withImpossibleValue(const std::string& text, Stream& rng, size_t firstLine)
+{
+    std::vector<std::string> lines = splitLines(text);
+    if (lines.size() <= firstLine) return text;
+    std::string& line = lines[firstLine + rng.below(lines.size() - firstLine)];
+    const auto fields = fieldsOf(line);
+    if (fields.empty()) return text;
+    const auto [start, length] = fields[rng.below(fields.size())];
+    line.replace(start, length, kImpossibleValues[rng.below(sizeof kImpossibleValues / sizeof kImpossibleValues[0])]);
+    return joinLines(lines);
+}
+
 // Puts at path what a reader may be given where a file belongs: "pipe" (a
 // named pipe, which blocks an open with no writer), "folder", or "device" (a
 // link to /dev/zero, which never ends). False when it cannot be made.

@@ -20,6 +20,15 @@
 
 namespace {
 
+// A reversed axis (a temperature axis pointing down) keeps its ticks in
+// falling order, so its step comes negative, from the plot or its axis file:
+// the row shows the step's size, which is all the plots take of it.
+QString intervalSize(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith('-') ? trimmed.mid(1) : text;
+}
+
 QString axisText(double value)
 {
     QString text;
@@ -151,7 +160,8 @@ void AxisDialog::validateNumbers()
 {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 3; ++column) {
-            auto* validator = new QDoubleValidator(-kMaxBound, kMaxBound, 15, rowEdit(row, column));
+            // An interval is a step up the axis: no minus sign.
+            auto* validator = new QDoubleValidator(column == 2 ? 0.0 : -kMaxBound, kMaxBound, 15, rowEdit(row, column));
             validator->setNotation(QDoubleValidator::ScientificNotation);
             validator->setLocale(QLocale::c());
             rowEdit(row, column)->setValidator(validator);
@@ -179,6 +189,9 @@ QString rowProblem(const QString texts[3], double row[3])
                 .arg(row[column])
                 .arg(AxisDialog::kMaxBound);
     }
+    if (row[2] < 0)
+        return QCoreApplication::translate("AxisDialog", "Interval: %1 is negative; leave it blank for the plot to choose")
+            .arg(texts[2].trimmed());
     if (row[0] == row[1])
         return QCoreApplication::translate("AxisDialog", "the minimum and the maximum are both %1").arg(row[0]);
     const double ticks = std::fabs((row[1] - row[0]) / row[2]);
@@ -219,7 +232,7 @@ void AxisDialog::fillRow(int row, const QString& minimum, const QString& maximum
 {
     rowEdit(row, 0)->setText(minimum);
     rowEdit(row, 1)->setText(maximum);
-    rowEdit(row, 2)->setText(interval);
+    rowEdit(row, 2)->setText(intervalSize(interval));
 }
 
 void AxisDialog::disableRow(int row)

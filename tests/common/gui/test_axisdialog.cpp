@@ -245,7 +245,10 @@ private slots:
                 }
                 for (QString text : {"1.5e+06", "-0.025", "120", "1e-05"}) {
                     int pos = 0;
-                    QCOMPARE(validator->validate(text, pos), QValidator::Acceptable);
+                    // An interval is a step up the axis: it takes no minus sign.
+                    const bool negativeInterval = column == 2 && text.startsWith('-');
+                    QCOMPARE(validator->validate(text, pos),
+                             negativeInterval ? QValidator::Invalid : QValidator::Acceptable);
                 }
             }
     }
