@@ -115,8 +115,11 @@ void CountsDialog::CenAge()
     Nd = NdlineEdit->text().toDouble();
     NoDataradioButton->setChecked(false);
 
-    if (ReturnToPrevious || N_crystals < 1)
+    // The count shown is that of the grains the statistics take.
+    if (ReturnToPrevious || N_crystals < 1) {
         takeGrainsFromTable();
+        showCrystalCount(QStringLiteral("No. of crystals "));
+    }
 
     central_age = std_err = Pchi = 0.0f;
     centralAgeNote.clear();

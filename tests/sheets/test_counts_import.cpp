@@ -258,6 +258,7 @@ private slots:
     // A grain without tracks keeps its place with no age beside it, and every
     // other grain's age and error stand beside its own counts: in the sheet
     // that "Open count data" filled and in the sheet reviewing what it saved.
+    // The crystals counted are the grains of the statistics.
     void eachAgeStandsBesideItsOwnGrain_data()
     {
         QTest::addColumn<bool>("review");
@@ -291,6 +292,7 @@ private slots:
             got << shown(*young, r);
         QCOMPARE(got, expected);
         QVERIFY(!plain.formula(2, 3).isEmpty());
+        QCOMPARE(young->NoCrystals->text(), QString("No. of crystals 3"));
     }
 
     // Values no count file can hold: the whole file is refused naming its
