@@ -32,17 +32,6 @@
 #include "shell_globals.h"
 #include "track_mcmc_fix.h" // PredictIgnoredAtEnd
 
-namespace {
-
-// A sample with a hypsometry ("Hy") companion file is a detrital sample.
-bool hasHypsometryFile(const QString &path)
-{
-    char name[4096];
-    return companionFileName(QFile::encodeName(path).constData(), "Hy", name, sizeof name) == 0 &&
-           QFile::exists(QFile::decodeName(name));
-}
-
-} // namespace
 
 // A wait of Finish for an answer; false when the program is closing or the
 // dialog was discarded meanwhile (its files then give way to another opening).
@@ -113,7 +102,7 @@ void MopenfilesDialog::sort_array()
 {
     int profile = Nfiles;
     for (int i = 0; i < Nfiles; ++i) {
-        if (!hasHypsometryFile(MyFilenames[i])) continue;
+        if (!isDetritalSample(MyFilenames[i])) continue;
         std::rotate(MyFilenames + i, MyFilenames + i + 1, MyFilenames + Nfiles);
         std::rotate(Elevation + i, Elevation + i + 1, Elevation + Nfiles);
         profile = Nfiles - 1;
@@ -212,7 +201,7 @@ QString MopenfilesDialog::refusedChoice(const ProjectDialog &project) const
     if (project.no_files_used <= 0)
         return tr("Every sample is marked \"Ignore for Inversion\": at least one must be used for the inversion.");
     const QString last = MyFilenames[Nfiles - 1];
-    if (project.no_files_used == 1 && hasHypsometryFile(last))
+    if (project.no_files_used == 1 && isDetritalSample(last))
         return tr("Only one sample is marked \"Use for Inversion\", but %1 holds detrital data: its catchment's "
                   "thermal history comes from the vertical profile, so the run needs at least two samples used, the "
                   "detrital sample and a sample of the profile. Move them to \"Use for Inversion\".")

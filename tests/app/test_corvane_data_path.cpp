@@ -511,7 +511,7 @@ private slots:
         w.openAction->trigger();
         QVERIFY(again && again->answered);
         QCOMPARE(offeredAgain, QString("use: river.txt; ignore: dummy_top.txt, dummy_mid.txt, dummy_base.txt, "
-                                       "profile_real.txt; predictions of ignored samples offered"));
+                                       "profile_real.txt; predictions of ignored samples not offered"));
         const QStringList warnings = prompts.messages("warning");
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings[0].startsWith("Samples for the inversion|Only one sample is marked \"Use for Inversion\", "
