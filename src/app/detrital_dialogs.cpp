@@ -66,10 +66,3 @@ void DetritalInputs_Dialog::setDelta(int count)
     td = shortNumber(delta);
     showRange();
 }
-
-DetritalInputsFile_Dialog::DetritalInputsFile_Dialog(QWidget *parent) : OkCancelPolledDialog(parent)
-{
-    setupUi(this);
-    connectButtons(OKpushButton);
-}
-

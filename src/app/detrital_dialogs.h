@@ -1,15 +1,12 @@
 #pragma once
-// The two dialogs of a detrital sample opened without a profile of samples
-// spanning its catchment. DetritalInputs_Dialog asks how many placeholder
-// ("dummy") samples to spread over the catchment's elevations;
-// DetritalInputsFile_Dialog tells the user that a detrital run needs two
-// other samples used for the inversion. Both are modeless and polled through
-// isOKed and isCancelled; Escape and the window's close button count as
-// Cancel.
+// The dialog of a detrital sample opened without a profile of samples
+// spanning its catchment: DetritalInputs_Dialog asks how many placeholder
+// ("dummy") samples to spread over the catchment's elevations. It is
+// modeless and polled through isOKed and isCancelled; Escape and the
+// window's close button count as Cancel.
 
 #if __has_include("ui_detrital_inputs_dialog.h")
 #include "ui_detrital_inputs_dialog.h"
-#include "ui_detrital_inputs_file_dialog.h"
 #endif
 
 #include <QDialog>
@@ -57,12 +54,4 @@ public slots:
 
 private:
     void showRange();
-};
-
-class DetritalInputsFile_Dialog : public OkCancelPolledDialog, public Ui::DetritalInputsFile_Dialog
-{
-    Q_OBJECT
-
-public:
-    explicit DetritalInputsFile_Dialog(QWidget *parent);
 };

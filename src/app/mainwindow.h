@@ -327,6 +327,7 @@ private:
 
     // Opening data files (mainwindow_open.cpp).
     void dismantleInput();
+    MopenfilesDialog *startOpening(bool review);
     void openRecentData(const QString &fileName);
     MopenfilesDialog *usableInput() const;
     QStringList inputDataFiles() const;

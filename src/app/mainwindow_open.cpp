@@ -69,14 +69,22 @@ void MainWindow::dismantleInput()
     old->discard();
 }
 
+// Every opening of data files gets an input dialog of its own and starts
+// from the run state of the program's first opening.
+MopenfilesDialog *MainWindow::startOpening(bool review)
+{
+    MopenfilesDialog::forgetEarlierOpening();
+    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, review);
+    return MyMopenfilesDialog;
+}
+
 void MainWindow::Mopen()
 {
     if (!ReplotFile && !REVIEW && MyMopenfilesDialog) dismantleInput();
     ReplotFile = false;
     PassReplotFile = 0;
 
-    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, REVIEW);
-    QPointer<MopenfilesDialog> input = MyMopenfilesDialog;
+    QPointer<MopenfilesDialog> input = startOpening(REVIEW);
     showInFront(input);
     input->show();
     ThermalHistPAction->setEnabled(true);
@@ -107,8 +115,7 @@ void MainWindow::openRecentData(const QString &fileName)
     if (MyMopenfilesDialog) dismantleInput();
     ReplotFile = false;
     PassReplotFile = 0;
-    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, false);
-    QPointer<MopenfilesDialog> input = MyMopenfilesDialog;
+    QPointer<MopenfilesDialog> input = startOpening(false);
     input->MyFilenames[0] = fileName;
     input->IRECENT = true;
     if (!input->MDFRecent()) return;
@@ -149,8 +156,7 @@ bool MainWindow::workingPriorFitsTheData() const
 // becomes the run's one data file, named after the file.
 void MainWindow::loadAssembledSample()
 {
-    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, REVIEW);
-    MopenfilesDialog *input = MyMopenfilesDialog;
+    MopenfilesDialog *input = startOpening(REVIEW);
     input->INPUTDATA = true;
     input->MyFilenames[0] = MyThermalHistorySDialog->MyfileName;
     input->Hierachical = 0;

@@ -196,7 +196,7 @@ void MainWindow::openSampleWindow(QAction **actions, int *toggle, int single, bo
 
 // A sampling monitor of the chosen sample (the window's chain argument). The
 // He monitors' grids can be large: their window sits in a scroll area of its
-// own, titled "He stuff", at the window's own size.
+// own, titled by the monitor and the run's sample, at the window's own size.
 void MainWindow::openSampleMonitor(QAction **actions, int *toggle, int plotCode,
                                    const std::function<bool(int)> &counts)
 {
@@ -214,7 +214,7 @@ void MainWindow::openSampleMonitor(QAction **actions, int *toggle, int plotCode,
     if (!AUTOPLOT) window->show();
     scrollArea = new QScrollArea;
     scrollArea->setWidget(window);
-    scrollArea->setWindowTitle("He stuff");
+    scrollArea->setWindowTitle(tr("He monitor: %1").arg(name));
     // The frame around the monitor is the scroll area's own: without its
     // room the monitor's right and lower edges would sit under scroll bars.
     const int frame = 2 * scrollArea->frameWidth();

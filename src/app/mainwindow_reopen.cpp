@@ -110,8 +110,8 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     OutFileName.clear();
     for (int &reload : Reload43) reload = 1;
 
-    MyMopenfilesDialog = new MopenfilesDialog(this, textEdit, REVIEW);
-    MopenfilesDialog *input = MyMopenfilesDialog;
+    // The run's own choices (ignored samples, reference samples) follow.
+    MopenfilesDialog *input = startOpening(REVIEW);
     input->MyDir = MyDir;
     input->MyPath = MyDir;
     input->ReRunNameFile = rerunName(runFile);

@@ -14,7 +14,11 @@
 #include "run_name_dialog.h"
 #include "sample_file_text.h"
 #include "shell_globals.h"
+#include "track_mcmc_fix.h" // PredictIgnoredAtEnd
 #include "working_files.h"
+
+#include <algorithm>
+#include <iterator>
 
 MopenfilesDialog::MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool review)
     : QDialog(parent), MyParent(parent), Review(review), screenText(screenText)
@@ -30,6 +34,17 @@ MopenfilesDialog::MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool 
     connect(CancelButton, &QPushButton::clicked, this, &MopenfilesDialog::SetCancel);
     connect(FinishButton, &QPushButton::clicked, this, &MopenfilesDialog::UnsetCancel);
     connect(FinishButton, &QPushButton::clicked, this, &MopenfilesDialog::update);
+}
+
+void MopenfilesDialog::forgetEarlierOpening()
+{
+    std::fill(std::begin(IGNORE_ALL), std::end(IGNORE_ALL), 0);
+    std::fill(std::begin(DummySample), std::end(DummySample), 0);
+    ::PredictIgnoredAtEnd = 0;
+    DO_NOT_PLOT_DUMMY_DATA = 0;
+    nzr1R = nzr2R = -1;
+    HaveDetrital = 0;
+    NDummyFiles = 0;
 }
 
 void MopenfilesDialog::SetCancel()

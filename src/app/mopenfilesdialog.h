@@ -24,7 +24,6 @@
 namespace sample_text {
 struct SplitSample;
 }
-class DetritalInputsFile_Dialog;
 class GetDiffHe43;
 class ProjectDialog;
 class QTextEdit;
@@ -38,7 +37,6 @@ public:
     MopenfilesDialog(QWidget *parent, QTextEdit *screenText, bool review);
 
     ProjectDialog *MyProjectDialog = nullptr;
-    DetritalInputsFile_Dialog *MyDetritalInputsFile_Dialog = nullptr;
     QWidget *MyParent = nullptr;
 
     // While files are being opened, the index of the last one (-1 before the
@@ -97,6 +95,14 @@ public:
     void sort_array();
     void get_OSLdata();
 
+    // A new opening of data files, in any order after any other, starts from
+    // the run state of the program's first: the choices an earlier opening
+    // left there (samples ignored for the inversion and the prediction of
+    // them, the plotting of their data, the reference samples, the detrital
+    // sample its data check found) belong to that data set. The project
+    // dialog would otherwise offer them again as this one's.
+    static void forgetEarlierOpening();
+
     // Deletes the dialog; while Finish waits for an answer (the project
     // dialog, a notice) the dialog is on that wait's call stack, so the wait
     // ends instead and the dialog goes once Finish has returned.
@@ -123,13 +129,13 @@ private:
     bool assembleAndCheck();
     bool writeFileList();
     bool chooseSamples();
+    QString refusedChoice(const ProjectDialog &project) const;
     void takeIgnoreFlags();
     void setReferenceSamples();
     bool showHe43Notice();
     bool runDataCheck();
     bool leaveOutRefusedFile(int k);
     bool endAfterPlaceholderProfile();
-    bool endForSingleUsedDetritalSample();
     bool markDetritalSample(QString *note);
     bool spansElevation(int upper, int lower) const;
     void writeSummary();

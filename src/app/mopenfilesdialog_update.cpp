@@ -32,17 +32,6 @@
 #include "shell_globals.h"
 #include "track_mcmc_fix.h" // PredictIgnoredAtEnd
 
-namespace {
-
-// A sample with a hypsometry ("Hy") companion file is a detrital sample.
-bool hasHypsometryFile(const QString &path)
-{
-    char name[4096];
-    return companionFileName(QFile::encodeName(path).constData(), "Hy", name, sizeof name) == 0 &&
-           QFile::exists(QFile::decodeName(name));
-}
-
-} // namespace
 
 // A wait of Finish for an answer; false when the program is closing or the
 // dialog was discarded meanwhile (its files then give way to another opening).
@@ -60,8 +49,7 @@ void MopenfilesDialog::discard()
     }
     discarded = true;
     CANCELLED = true;
-    for (QWidget *waitingOn : std::initializer_list<QWidget *>{MyProjectDialog, myGetDiffHe43,
-                                                                MyDetritalInputsFile_Dialog, MyRunNameDialog, this})
+    for (QWidget *waitingOn : std::initializer_list<QWidget *>{MyProjectDialog, myGetDiffHe43, MyRunNameDialog, this})
         if (waitingOn) waitingOn->hide();
 }
 
@@ -87,7 +75,6 @@ void MopenfilesDialog::finish()
         showOpened();
         return;
     }
-    if (!endForSingleUsedDetritalSample()) return;
     QString profileNote;
     if (!markDetritalSample(&profileNote)) {
         Nfiles = Nfiles - 1;
@@ -115,7 +102,7 @@ void MopenfilesDialog::sort_array()
 {
     int profile = Nfiles;
     for (int i = 0; i < Nfiles; ++i) {
-        if (!hasHypsometryFile(MyFilenames[i])) continue;
+        if (!isDetritalSample(MyFilenames[i])) continue;
         std::rotate(MyFilenames + i, MyFilenames + i + 1, MyFilenames + Nfiles);
         std::rotate(Elevation + i, Elevation + i + 1, Elevation + Nfiles);
         profile = Nfiles - 1;
@@ -182,7 +169,9 @@ bool MopenfilesDialog::writeFileList()
 }
 
 // The project dialog: the user chooses the samples used for the inversion.
-// Cancel, Escape or the window's close button end the choice without OK.
+// Cancel, Escape or the window's close button end the choice without OK. A
+// choice the run cannot take is refused with its reason, and the dialog
+// comes back with it for the user to mend.
 bool MopenfilesDialog::chooseSamples()
 {
     delete MyProjectDialog;
@@ -194,14 +183,30 @@ bool MopenfilesDialog::chooseSamples()
         if (!project) return false;
         project->hide();
         if (!project->OKed) return false;
-        if (project->no_files_used > 0) break;
-        prompts().warning(this, tr("Corvane"),
-                          tr("Every sample is marked \"Ignore for Inversion\": at least one must be used for the inversion."));
+        const QString refusal = refusedChoice(*project);
+        if (refusal.isEmpty()) break;
+        prompts().warning(this, tr("Samples for the inversion"), refusal);
         project->OKed = false;
     }
     PredictIgnoredAtEnd = project->PredictIgnoredAtEnd;
     for (int k = 0; k < Nfiles; ++k) ignored[k] = project->index[k];
     return true;
+}
+
+// Why the run cannot take the samples chosen for the inversion; empty when it
+// can. A detrital sample (always the last file) takes its catchment's thermal
+// history from the vertical profile, which one sample alone cannot give.
+QString MopenfilesDialog::refusedChoice(const ProjectDialog &project) const
+{
+    if (project.no_files_used <= 0)
+        return tr("Every sample is marked \"Ignore for Inversion\": at least one must be used for the inversion.");
+    const QString last = MyFilenames[Nfiles - 1];
+    if (project.no_files_used == 1 && isDetritalSample(last))
+        return tr("Only one sample is marked \"Use for Inversion\", but %1 holds detrital data: its catchment's "
+                  "thermal history comes from the vertical profile, so the run needs at least two samples used, the "
+                  "detrital sample and a sample of the profile. Move them to \"Use for Inversion\".")
+            .arg(last.mid(last.lastIndexOf('/') + 1));
+    return QString();
 }
 
 // The project dialog's choice as the run state's flags. A detrital sample
@@ -305,24 +310,6 @@ bool MopenfilesDialog::endAfterPlaceholderProfile()
     else report(tr("No placeholder files were written."));
     noupdate();
     SetCancel();
-    return false;
-}
-
-// Several files but only the detrital sample used: the run needs two other
-// samples used for the inversion. The notice ends the program (through the
-// main window's normal close) whichever way it is answered.
-bool MopenfilesDialog::endForSingleUsedDetritalSample()
-{
-    if (IPREVIOUS || Nfiles <= 1 || !MyProjectDialog || MyProjectDialog->no_files_used != 1 || !HaveDetrital)
-        return true;
-    delete MyDetritalInputsFile_Dialog;
-    MyDetritalInputsFile_Dialog = new DetritalInputsFile_Dialog(this);
-    QPointer<DetritalInputsFile_Dialog> notice = MyDetritalInputsFile_Dialog;
-    showInFront(notice);
-    if (!waitUntil([&notice] { return !notice || notice->isOKed || notice->isCancelled; }) && discarded)
-        return false;
-    if (MyParent) MyParent->window()->close();
-    else QUITALL = 1;
     return false;
 }
 

@@ -1,13 +1,22 @@
 #include "project_dialog.h"
 #include "form_text_fit.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QStyle>
 
 #include <algorithm>
 
 #include "project_list_widget.h"
+#include "set_up_fix.h" // companionFileName
 #include "shell_globals.h"
+
+bool isDetritalSample(const QString &path)
+{
+    char name[4096];
+    return companionFileName(QFile::encodeName(path).constData(), "Hy", name, sizeof name) == 0 &&
+           QFile::exists(QFile::decodeName(name));
+}
 
 ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNames) : QDialog(parent)
 {
@@ -31,7 +40,9 @@ ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNam
     // The assembly keeps the last choice in the entry after the files.
     PredictIgnoredAtEnd = IGNORE_ALL[NFilesIn];
     PredcheckBox->setChecked(PredictIgnoredAtEnd != 0);
-    if (HaveDetrital) {
+    // The data check that finds a detrital sample comes after this choice:
+    // its hypsometry file tells it (the run takes it as its last file).
+    if (HaveDetrital || (NFilesIn > 0 && isDetritalSample(FileNames[NFilesIn - 1]))) {
         PredictIgnoredAtEnd = 0;
         PredcheckBox->setChecked(false);
         PredcheckBox->setCheckable(false);

@@ -15,6 +15,9 @@
 
 #include "run_state.h" // MAXFILES
 
+// A sample with a hypsometry ("Hy") companion file beside it is a detrital sample.
+bool isDetritalSample(const QString &path);
+
 class ProjectListWidget;
 class QListWidgetItem;
 
@@ -24,7 +27,9 @@ class ProjectDialog : public QDialog, public Ui::ProjectDialog
 
 public:
     // NFiles full paths in FileNames. A file whose name holds "dummy" (any
-    // case) starts ignored; so does one the last assembly left ignored.
+    // case) starts ignored. With a detrital sample among them (data found by
+    // the last data check, or the last file's hypsometry companion) ignored
+    // samples get no predictions.
     ProjectDialog(QWidget *parent, int NFiles, const QString *FileNames);
 
     bool OKed = false;

@@ -97,5 +97,6 @@ QString locateMissingDataFile(QWidget *parent, const QString &missing, const QSt
     const bool located = notice && answered && notice->isOKed;
     delete notice;
     if (!located) return QString();
-    return prompts().openFileName(parent, name, startDir, QCoreApplication::translate("MainWindow", "Corvane run file (*.*)"));
+    return prompts().openFileName(parent, QCoreApplication::translate("MainWindow", "Locate the data file %1").arg(name),
+                                  startDir, QCoreApplication::translate("MainWindow", "Corvane run file (*.*)"));
 }

@@ -388,6 +388,14 @@ bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *pro
     if (!openRunOutput(&file, QIODevice::ReadOnly | QIODevice::Text, problem)) return false;
     *summary = ReplotSummary();
     QByteArray content = file.readAll();
+    // Past what one block of memory holds, the read gives nothing: the file's
+    // size is the reason, not an empty summary's missing run name.
+    if (content.isEmpty() && file.size() > 0) {
+        *problem = tr("Cannot read %1: at %2 bytes it is too large to read whole.")
+                       .arg(path)
+                       .arg(file.size());
+        return false;
+    }
     QString bytesProblem;
     if (!checkTextFileBytes(&content, &bytesProblem)) {
         *problem = tr("%1, %2").arg(path, bytesProblem);

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QTableWidgetSelectionRange>
+#include <QVector>
 #include <vector>
 
 class Cell;
@@ -190,6 +191,10 @@ private:
     nicalibration::Grains calibrationGrains();
     void holdConvertedGrains();
     void takeGrainsFromTable();
+    bool holdsGrain(int row) const;
+    bool holdsTracklessGrain(int row) const;
+    QVector<int> savedRows() const;
+    void showGrainAges();
     void closeGrainRows();
     void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();

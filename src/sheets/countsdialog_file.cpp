@@ -216,7 +216,8 @@ bool CountsDialog::writeFile()
         ColumnCount = CountTableWidget->columnCount();
         RowCount = CountTableWidget->rowCount();
     }
-    const int n = std::min<int>(N_crystals, MaxGrains);
+    const QVector<int> rows = savedRows();
+    const int n = rows.size();
 
     RunName = SampleID->text();
     const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());
@@ -239,7 +240,7 @@ bool CountsDialog::writeFile()
         NoDataradioButton->setChecked(false);
         ColumnCount = std::min(ColumnCount, 3);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (int row = 0; row < n; ++row) {
+        for (int row : rows) {
             out << '\n';
             for (int column = 0; column < ColumnCount; ++column) {
                 const QString entry = formula(row, column);

@@ -1,6 +1,7 @@
 #include "countsdialog_import.h"
 
 #include "input_limits.h"
+#include "run_state.h" // MAXGRAINS
 #include "text_file_bytes.h"
 
 #include <QFile>
@@ -8,6 +9,9 @@
 #include <cmath>
 
 namespace count_import {
+
+// The sheet takes the grains that a run takes.
+static_assert(MaxGrains == MAXGRAINS, "the count sheet and the run hold the same number of grains");
 
 namespace {
 
@@ -132,11 +136,16 @@ Field nextField(Reader &in, int k)
 }
 
 // Grains beyond the sheet's capacity are refused.
+// A grain past what the sheet (and a run) can take refuses the whole file:
+// taking the first ones would make a sample of part of the grains counted.
+// The laser-ablation layout without a zeta s.e. line takes fewer.
 bool roomFor(Result &r, int line, int capacity)
 {
     if (r.grains.size() < capacity)
         return true;
-    return refuse(r, line, QStringLiteral("more than %1 grains").arg(capacity));
+    const QString holder = capacity == MaxGrains ? QStringLiteral("a sample holds")
+                                                 : QStringLiteral("a laser-ablation file without a zeta s.e. line holds");
+    return refuseFile(r, line, QStringLiteral("more than %1 grains, where %2 at most %1").arg(capacity).arg(holder));
 }
 
 // A grain holding the spontaneous and induced counts of fields ns and ns + 1
@@ -196,7 +205,7 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
         if (t.size() < 2 || t[0].isEmpty())
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
-            break;
+            return;
         Grain g;
         if (!grainFromCounts(r, lineNo, t, &g)
             || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() == 4 ? 3 : 2)))
@@ -279,7 +288,7 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
             continue;
         }
         if (!roomFor(r, lineNo, capacity))
-            break;
+            return;
         Grain g;
         g.nsText = t[0];
         double area = 0.0, p = 0.0, sigmaP = 0.0;
@@ -353,7 +362,7 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
             continue;
         }
         if (!roomFor(r, lineNo, MaxGrains))
-            break;
+            return;
         for (int k = 9; k <= 11; ++k) {
             if (!token(t, k).contains(QLatin1Char('.')))
                 continue;
@@ -465,7 +474,7 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
         if (t.size() < 2 || t[0].isEmpty())
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
-            break;
+            return;
         Grain g;
         if (!grainFromCounts(r, lineNo, t, &g) || !takeComposition(r, lineNo, g, t, t.size() - 1))
             return;

@@ -37,11 +37,15 @@ QString significant(double value, int digits)
 
 } // namespace
 
+// The chooser names every kind of count file it reads (the kind is told by
+// the name chosen); closing it without a file is a silent cancel.
 void CountsDialog::HeFTy()
 {
-    const QString fileName = prompts().openFileName(this, tr("Select a HeFTy count file to open"),
-                                                          QDir::currentPath(), tr("Data file (*)"));
-    importCountFile(fileName);
+    const QString fileName = prompts().openFileName(
+        this, tr("Open count data: a HeFTy count export, TrackKey grain file (.GRA) or EarthChem data file"),
+        QDir::currentPath(), tr("Count file (*)"));
+    if (!fileName.isEmpty())
+        importCountFile(fileName);
 }
 
 bool CountsDialog::importCountFile(const QString &fileName)

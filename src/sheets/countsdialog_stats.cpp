@@ -115,20 +115,19 @@ void CountsDialog::CenAge()
     Nd = NdlineEdit->text().toDouble();
     NoDataradioButton->setChecked(false);
 
-    if (ReturnToPrevious || N_crystals < 1)
+    // The count shown is that of the grains the statistics take.
+    if (ReturnToPrevious || N_crystals < 1) {
         takeGrainsFromTable();
+        showCrystalCount(QStringLiteral("No. of crystals "));
+    }
 
     central_age = std_err = Pchi = 0.0f;
     centralAgeNote.clear();
     if (N_crystals > 0)
         central_age = GetCentral_age(Ns, Ni, N_crystals, Nd, zeta, rho_d, &std_err, &Pchi);
 
-    if (ColumnCount <= 3) {
-        for (int i = 0; i < N_crystals; ++i) {
-            writeResult(i, 3, QString::number(SingleGrainAge[i], 'f', 2));
-            writeResult(i, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
-        }
-    }
+    if (ColumnCount <= 3)
+        showGrainAges();
     CentralAgelineEdit->setText(QString::number(central_age, 'f', 2) + QString::fromUtf8("\u00b1")
                                 + QString::number(std_err, 'f', 2));
     showColoured(Pchisqlabel, "P(chisq) = " + QString::number(Pchi, 'f', 3),
@@ -149,18 +148,76 @@ void CountsDialog::takeGrainsFromTable()
     const int rows = std::max(RowCount, CountTableWidget->rowCount());
     int k = 0;
     for (int row = 0; row < rows && row < MaxGrains && k < MaxGrains; ++row) {
-        const QString ni = text(row, 1);
-        const double niValue = ni.toDouble();
-        if (ni.isEmpty() || !(niValue > 0.01 && niValue < 100000.0))
+        if (!holdsGrain(row))
             continue;
         Ns[k] = text(row, 0).toDouble();
-        Ni[k] = niValue;
+        Ni[k] = text(row, 1).toDouble();
         KinComp[k] = KinComp[row];
         NiErr[k] = NiErr[row];
         age[k] = age[row];
         ++k;
     }
     N_crystals = k;
+}
+
+bool CountsDialog::holdsGrain(int row) const
+{
+    const QString ni = text(row, 1);
+    const double niValue = ni.toDouble();
+    return !ni.isEmpty() && niValue > 0.01 && niValue < 100000.0;
+}
+
+// A grain counted without tracks: 0 0, which gives no age.
+bool CountsDialog::holdsTracklessGrain(int row) const
+{
+    const QString ns = text(row, 0), ni = text(row, 1);
+    return !ns.isEmpty() && !ni.isEmpty() && ns.toDouble() == 0.0 && ni.toDouble() == 0.0;
+}
+
+// The rows the working file keeps, in table order: every grain, and every
+// grain counted without tracks, which has no age but is no less counted.
+// When the table's rows are not the grains of the statistics (counts
+// generated without their rows), the first N_crystals rows.
+QVector<int> CountsDialog::savedRows() const
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    QVector<int> saved;
+    int grains = 0;
+    for (int row = 0; row < rows; ++row) {
+        grains += holdsGrain(row);
+        if (holdsGrain(row) || holdsTracklessGrain(row))
+            saved << row;
+    }
+    if (grains == N_crystals)
+        return saved;
+    saved.clear();
+    for (int row = 0; row < std::min<int>(N_crystals, MaxGrains); ++row)
+        saved << row;
+    return saved;
+}
+
+// Each grain's age and error beside its own counts, in the table's grain
+// rows taken in order; a row that is no grain (0 0 of a grain without
+// tracks, kept in the table) shows none. When the table's grain rows are not
+// the grains of the statistics (counts generated without their rows), grain
+// i stands in row i.
+void CountsDialog::showGrainAges()
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    QVector<int> grainRows;
+    for (int row = 0; row < rows; ++row)
+        if (holdsGrain(row))
+            grainRows << row;
+    const bool byTable = grainRows.size() == N_crystals;
+    for (int row = 0; byTable && row < rows; ++row)
+        for (int column : {3, 4})
+            if (!holdsGrain(row) && !formula(row, column).isEmpty())
+                writeResult(row, column, QString());
+    for (int i = 0; i < N_crystals; ++i) {
+        const int row = byTable ? grainRows[i] : i;
+        writeResult(row, 3, QString::number(SingleGrainAge[i], 'f', 2));
+        writeResult(row, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
+    }
 }
 
 // The grains' rows moved up over the others, so that each row's computed age
@@ -173,8 +230,7 @@ void CountsDialog::closeGrainRows()
     QVector<QStringList> grains, others;
     for (int row = 0; row < rows; ++row) {
         const QStringList counts{formula(row, 0), formula(row, 1), formula(row, 2)};
-        const double ni = text(row, 1).toDouble();
-        if (!text(row, 1).isEmpty() && ni > 0.01 && ni < 100000.0)
+        if (holdsGrain(row))
             grains << counts;
         else if (!(counts[0] + counts[1] + counts[2]).isEmpty())
             others << counts;

@@ -241,7 +241,7 @@ bool LengthsDialog::readBinLine(const QStringList &f, int bin, int &total, QVect
 void LengthsDialog::ReadFile()
 {
     const QString fileName =
-        prompts().openFileName(this, tr("Thermal history file"), QDir::currentPath(), tr("text file (*.txt)"));
+        prompts().openFileName(this, tr("Open binned track lengths"), QDir::currentPath(), tr("text file (*.txt)"));
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
     QStringList lines;

@@ -17,6 +17,7 @@
 
 #include "sheet_table.h"
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -188,6 +189,9 @@ int LengthsDialog::loadHeader(const QStringList &lines, const QString &fileName)
     Xlocation->setText(location.value(0));
     Ylocation->setText(location.value(1));
     Zlocation->setText(location.value(2));
+    // Another sheet wrote only the header that the sheets share: no lengths yet.
+    if (lines.size() < 3 || lines.at(2).trimmed().isEmpty())
+        return -1;
 
     const QStringList flags = splitAtBlanks(lines.value(2));
     RowCount = flags.value(0).toInt();
@@ -308,7 +312,7 @@ bool LengthsDialog::LoadFile()
         if (available > MaxLengths)
             warnMalformed(fileName, first + MaxLengths + 1,
                           tr("more than %1 track lengths; the rest is not read").arg(MaxLengths));
-        tracks = std::min(available, int(MaxLengths));
+        tracks = std::clamp(available, 0, int(MaxLengths));
         for (int t = 0; t < tracks; ++t)
             loadTrack(t, splitAtBlanks(lines.at(first + t)), sumSquares);
     }

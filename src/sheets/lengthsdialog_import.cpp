@@ -468,7 +468,7 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     MTLlineEdit->setText(QString::number(MTL, 'f', 3));
     SD = float(lengths.sd(NLengths));
     SDlineEdit->setText(QString::number(SD, 'f', 3));
-    NoLengths->setText(tr("No. of  lengths ") + QString::number(NLengths));
+    showLengthCount();
     keepTypedOr(Xlocation, QStringLiteral("0.0"));
     keepTypedOr(Ylocation, QStringLiteral("0.0"));
     recalculate();

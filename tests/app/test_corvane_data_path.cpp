@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <functional>
 
@@ -22,7 +23,6 @@
 #include "scripted_prompts.h"
 
 #include "../../src/app/ui_detrital_inputs_dialog.h"
-#include "../../src/app/ui_detrital_inputs_file_dialog.h"
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/app/ui_project_dialog.h"
 #include "../../src/app/ui_run_name_dialog.h"
@@ -38,6 +38,7 @@
 #include "mcmcdialog.h"
 #include "mopenfilesdialog.h"
 #include "project_dialog.h"
+#include "project_list_widget.h"
 #include "run_name_dialog.h"
 #include "samplesettingsdialog.h"
 #include "thermalhistorypdialog.h"
@@ -100,6 +101,64 @@ class CorvaneDataPathTest : public QObject
         QFile::remove(to);
         if (!QFile::copy(from, to)) qFatal("cannot copy %s", qPrintable(from));
         return to;
+    }
+
+    // The data files of these names in the working directory: the detrital
+    // test set's files (the river with its hypsometry), or for a name
+    // "ridge<elevation>" an apatite sample at that elevation.
+    QStringList dataFiles(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            if (name.startsWith("ridge")) {
+                paths << session.workPath(name + ".txt");
+                ScratchSession::writeFile(paths.last(), apatiteSample(name.toLatin1(), name.mid(5).toInt()));
+                continue;
+            }
+            paths << copyOf(fixturePath("detrital/" + name + ".txt"), name + ".txt");
+            if (name == "river") copyOf(fixturePath("detrital/riverHy.txt"), "riverHy.txt");
+        }
+        return paths;
+    }
+
+    // What the project dialog offers: its two lists and whether predictions
+    // of the ignored samples can be asked for.
+    static QString projectOffer(const ProjectDialog *p)
+    {
+        const auto names = [](const QListWidget *list) {
+            QStringList out;
+            for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+            return out.join(", ");
+        };
+        return QString("use: %1; ignore: %2; predictions of ignored samples %3")
+            .arg(names(p->projectA), names(p->projectB), p->PredcheckBox->isCheckable() ? "offered" : "not offered");
+    }
+
+    // File > Open of `paths` and Finish: what the project dialog offers and
+    // what comes of OK (the data taken or not, the warnings, a quit). OK is
+    // pressed only when the dialog offers `expected` (or for any offer when
+    // it is empty); another offer ends the opening with Cancel instead.
+    QString openingOutcome(MainWindow &w, ScriptedPrompts &prompts, const QStringList &paths,
+                           const QString &expected = QString())
+    {
+        prompts.acceptUnscriptedMessages = true;
+        const int earlierWarnings = prompts.count("warning");
+        QString offered;
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, paths); });
+        WhenShown<ProjectDialog> project([&](ProjectDialog *p) {
+            offered = projectOffer(p);
+            if (expected.isEmpty() || offered == expected) {
+                okClicks(p->buttonBox);
+                return;
+            }
+            p->reject();
+            QTimer::singleShot(0, &w, [&w] { w.MyMopenfilesDialog->reject(); });
+        });
+        w.openAction->trigger();
+        const MopenfilesDialog *taken = w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed ? w.MyMopenfilesDialog : nullptr;
+        return offered + (taken ? QString(" -> %1 files taken").arg(taken->Nfiles) : QString(" -> not taken")) +
+               QString(", %1 warning(s)").arg(prompts.count("warning") - earlierWarnings) +
+               (w.QUIT_SENT ? ", quitting" : "");
     }
 
 private slots:
@@ -383,6 +442,82 @@ private slots:
         });
         w.openAction->trigger();
         QVERIFY(firstProject.answered);
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
+        QCOMPARE(w.MyMopenfilesDialog->Nfiles, 5);
+    }
+
+    // Data opened again, in any order after other data, are offered and
+    // taken as at the program's first opening: no choice of the earlier
+    // opening (the detrital river left out of the profile, the detrital
+    // data found by its data check) is offered as this one's.
+    void reopeningStartsAsTheFirstOpening_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("then");
+        const QStringList detrital{"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river"};
+        const QStringList profile{"ridge1200", "ridge400"};
+        QTest::newRow("the detrital set again") << detrital << detrital;
+        QTest::newRow("a profile after the detrital set") << detrital << profile;
+        QTest::newRow("the detrital set after a profile") << profile << detrital;
+    }
+
+    void reopeningStartsAsTheFirstOpening()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, then);
+        QString fresh;
+        {
+            MainWindow w;
+            ScriptedPrompts prompts;
+            fresh = openingOutcome(w, prompts, dataFiles(then));
+        }
+        QVERIFY2(fresh.contains(QString("-> %1 files taken, 0 warning(s)").arg(then.size())), qPrintable(fresh));
+        DataPathSession::resetRunState();
+        MainWindow w;
+        ScriptedPrompts prompts;
+        QVERIFY(openingOutcome(w, prompts, dataFiles(first)).contains("files taken"));
+        const QString expectedOffer = fresh.section(" -> ", 0, 0);
+        QCOMPARE(openingOutcome(w, prompts, dataFiles(then), expectedOffer), fresh);
+    }
+
+    // A detrital run with one sample used for the inversion: OK is refused
+    // with the reason, under a title that says what it is about, and the
+    // project dialog comes back with the choice; the session goes on, and
+    // the choice mended is taken.
+    void aDetritalRunWithOneUsedSampleIsRefusedAndTheChoiceKept()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QStringList detrital = dataFiles({"dummy_top", "profile_real", "dummy_mid", "dummy_base", "river"});
+        const auto moveOver = [](ProjectListWidget *from, QToolButton *arrow, const QString &name) {
+            const QList<QListWidgetItem *> found = from->findItems(name, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            from->setCurrentItem(found.first());
+            arrow->click();
+        };
+        QString offeredAgain;
+        std::unique_ptr<WhenShown<ProjectDialog>> again;
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, detrital); });
+        WhenShown<ProjectDialog> project([&](ProjectDialog *p) {
+            again = std::make_unique<WhenShown<ProjectDialog>>([&](ProjectDialog *shownAgain) {
+                offeredAgain = projectOffer(shownAgain);
+                moveOver(shownAgain->projectB, shownAgain->leftButton, "profile_real.txt");
+                okClicks(shownAgain->buttonBox);
+            });
+            moveOver(p->projectA, p->rightButton, "profile_real.txt");
+            prompts.answerWarning();
+            okClicks(p->buttonBox);
+        });
+        w.openAction->trigger();
+        QVERIFY(again && again->answered);
+        QCOMPARE(offeredAgain, QString("use: river.txt; ignore: dummy_top.txt, dummy_mid.txt, dummy_base.txt, "
+                                       "profile_real.txt; predictions of ignored samples not offered"));
+        const QStringList warnings = prompts.messages("warning");
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith("Samples for the inversion|Only one sample is marked \"Use for Inversion\", "
+                                        "but river.txt holds detrital data"),
+                 qPrintable(warnings[0]));
+        QCOMPARE(w.QUIT_SENT, 0);
         QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
         QCOMPARE(w.MyMopenfilesDialog->Nfiles, 5);
     }

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(d.MinScalelineEdit->text(), QString("1.000"));
         QCOMPARE(d.MaxScalelineEdit->text(), QString("100.000"));
         QCOMPARE(d.label_6->text(), QString("Current font is : Helvetica 16pt NormalBold"));
-        QCOMPARE(d.windowTitle(), QString("Dialog"));
+        QCOMPARE(d.windowTitle(), QString("Plot options"));
         QCOMPARE(d.size(), QSize(471, 639));
         QCOMPARE(d.label_4->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 2, 6));
     }
@@ -217,7 +217,7 @@ private slots:
     {
         SynDataOptionsDialog d(nullptr);
         d.show();
-        QCOMPARE(d.windowTitle(), QString("Dialog"));
+        QCOMPARE(d.windowTitle(), QString("Errors of the synthetic data"));
         QCOMPARE(d.size(), QSize(611, 206));
         for (QLineEdit *f : {d.HePercentlineEdit, d.HeAbsErrorlineEdit, d.VRPercentlineEdit, d.VRAbsErrorlineEdit})
             QVERIFY(!f->isEnabled() && f->text().isEmpty());

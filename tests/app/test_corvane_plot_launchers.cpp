@@ -447,7 +447,7 @@ private slots:
         ZOVEZ_P *he = newestWindow(*w);
         QCOMPARE(he->PlotiD1, 9);
         QVERIFY(w->scrollArea && w->scrollArea->widget() == he);
-        QCOMPARE(w->scrollArea->windowTitle(), QString("He stuff"));
+        QCOMPARE(w->scrollArea->windowTitle(), QString("He monitor: Corvane_apatite_top.txt"));
         // The whole monitor shows, without scroll bars over its edges.
         QCOMPARE(w->scrollArea->maximumViewportSize(), he->size());
         QCOMPARE(he->shownMonitor()->findChildren<QwtPlot *>().size(), 6);

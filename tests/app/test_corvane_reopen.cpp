@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(prompts->last("dialog")->dir, QString("RerunFilesNotFound"));
         QVERIFY(prompts->last("dialog")->text.contains("Data file in run file not found :"));
         QVERIFY(prompts->last("dialog")->text.endsWith("\napatite_top.txt"));
-        QCOMPARE(prompts->last("openFile")->title, QString("apatite_top.txt"));
+        QCOMPARE(prompts->last("openFile")->title, QString("Locate the data file apatite_top.txt"));
         QCOMPARE(textLines(ScratchSession::workingFile("TRACKMCMCFILES.txt")),
                  QStringList({session.workPath("moved/apatite_top.txt"),
                               session.workPath("moved/apatite_ft_sample.txt")}));

@@ -10,7 +10,6 @@
 #include "scripted_prompts.h"
 
 #include "../../src/app/ui_detrital_inputs_dialog.h"
-#include "../../src/app/ui_detrital_inputs_file_dialog.h"
 #include "../../src/app/ui_project_dialog.h"
 #include "../../src/app/ui_run_name_dialog.h"
 #include "detrital_dialogs.h"
@@ -223,7 +222,7 @@ private slots:
         QCOMPARE(flat.label->text(), QString("Elevation Range =  800 to 800 Interval : 0 m"));
     }
 
-    void detritalDialogsAnswerOkOrCancel_data()
+    void placeholderQuestionAnswersOkOrCancel_data()
     {
         QTest::addColumn<int>("answer"); // 0 OK, 1 Cancel, 2 Escape
         QTest::addColumn<bool>("oked");
@@ -232,22 +231,17 @@ private slots:
         QTest::newRow("Escape") << 2 << false;
     }
 
-    void detritalDialogsAnswerOkOrCancel()
+    void placeholderQuestionAnswersOkOrCancel()
     {
         QFETCH(int, answer);
         QFETCH(bool, oked);
         DetritalInputs_Dialog count(nullptr, 0, 1000);
-        DetritalInputsFile_Dialog notice(nullptr);
-        const std::pair<OkCancelPolledDialog *, QDialogButtonBox *> dialogs[] = {{&count, count.OKpushButton},
-                                                                                 {&notice, notice.OKpushButton}};
-        for (const auto &d : dialogs) {
-            d.first->show();
-            if (answer == 2) QTest::keyClick(d.first, Qt::Key_Escape);
-            else d.second->button(answer == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-            QCOMPARE(d.first->isOKed, oked);
-            QCOMPARE(d.first->isCancelled, !oked);
-            QVERIFY(!d.first->isVisible());
-        }
+        count.show();
+        if (answer == 2) QTest::keyClick(&count, Qt::Key_Escape);
+        else count.OKpushButton->button(answer == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        QCOMPARE(count.isOKed, oked);
+        QCOMPARE(count.isCancelled, !oked);
+        QVERIFY(!count.isVisible());
     }
 };
 

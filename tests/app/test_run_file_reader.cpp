@@ -410,6 +410,18 @@ private slots:
         });
     }
 
+    // A summary too large to read whole (2 GiB, sparse: no disk is used) is
+    // refused for its size, not for the run name an empty read lacks.
+    void tooLargeASummaryIsRefusedForItsSize()
+    {
+        const QString path = write("huge.txt", "r\n");
+        QVERIFY(QFile::resize(path, qint64(1) << 31));
+        ReplotSummary summary;
+        QString problem;
+        QVERIFY(!readReplotSummary(path, &summary, &problem));
+        QCOMPARE(problem, QString("Cannot read %1: at 2147483648 bytes it is too large to read whole.").arg(path));
+    }
+
     // A forward model's chain is its "CHAIN" line alone.
     void forwardModelSummaryHasAChainOfOne()
     {

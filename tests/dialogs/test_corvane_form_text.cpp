@@ -13,7 +13,6 @@
 
 #include "../../src/app/ui_mybroken_dialog.h"
 #include "../../src/app/ui_detrital_inputs_dialog.h"
-#include "../../src/app/ui_detrital_inputs_file_dialog.h"
 #include "../../src/app/ui_he43_notice.h"
 #include "../../src/app/ui_opengraphics_dialog.h"
 #include "../../src/app/ui_outputfiledialog.h"
@@ -162,8 +161,6 @@ private slots:
             "app/run_name_dialog.ui");
         row("detrital inputs", [](const QString &) { return new DetritalInputs_Dialog(nullptr, 120.0f, 2450.0f); },
             "app/detrital_inputs_dialog.ui");
-        row("detrital input files", [](const QString &) { return new DetritalInputsFile_Dialog(nullptr); },
-            "app/detrital_inputs_file_dialog.ui");
         row("4He/3He notice", [](const QString &) { return new GetDiffHe43(nullptr); }, "app/he43_notice.ui");
         row("synthetic data", [](const QString &) { return new SynDataOptionsDialog(nullptr); },
             "shell/syntheticdialog.ui");

@@ -81,7 +81,7 @@ private slots:
         OffsetDialog notice(nullptr);
         QCOMPARE(notice.findChild<QLabel *>("label")->text(), QString("For a profile, you will need to set the"));
         QCOMPARE(notice.findChild<QLabel *>("label_2")->text(), QString(" values for the offset parameters to >0"));
-        QCOMPARE(notice.windowTitle(), QString("Dialog"));
+        QCOMPARE(notice.windowTitle(), QString("Offsets of the profile"));
     }
 
     void overwritePromptRecordsTheChoice_data()

@@ -190,7 +190,8 @@ private slots:
     {
         ComponentSelectDialog select(nullptr, 5, 2);
         ComponentMonitorDialog monitor(nullptr, 8, 1);
-        QCOMPARE(select.windowTitle(), QString("Dialog"));
+        QCOMPARE(select.windowTitle(), QString("Components of the Expected model"));
+        QCOMPARE(monitor.windowTitle(), QString("Components to monitor"));
         // The designed size at least: the form grows where its texts need it.
         QCOMPARE(select.size().expandedTo(QSize(370, 256)), select.size());
         QCOMPARE(select.label1->text(), QString("Enter the number of components "));

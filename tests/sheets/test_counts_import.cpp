@@ -190,21 +190,45 @@ private slots:
         QCOMPARE(d.N_crystals, 0);
     }
 
-    void rowsBeyondCapacityReported()
+    // "Open count data" says what happened: a cancelled chooser says nothing;
+    // a file of more grains than a sample holds is refused whole, naming its
+    // line and the limit, instead of being "unreadable" with its first 500
+    // grains taken. The chooser names every kind of count file it reads.
+    void openCountDataSaysWhatHappened_data()
     {
+        QTest::addColumn<int>("grains"); // -1: the chooser is cancelled
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("cancelled chooser") << -1 << QString() << 0;
+        QTest::newRow("500 grains") << 500 << QString() << 500;
+        QTest::newRow("606 grains") << 606
+                                    << "Corvane|%1, line 506: more than 500 grains, where a sample holds "
+                                       "at most 500\nThe count data were not opened."
+                                    << 0;
+    }
+
+    void openCountDataSaysWhatHappened()
+    {
+        QFETCH(int, grains);
+        QFETCH(QString, said);
+        QFETCH(int, taken);
         const QString path = dir.filePath("many");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Many\nZeta Traditional\n\n350 x 1e6 5000\nNs Ni\n");
-        for (int i = 0; i < 505; ++i)
-            f.write(QByteArray::number(i + 1) + " 10\n");
+        for (int i = 0; i < grains; ++i)
+            f.write(QByteArray::number(i % 50 + 1) + " 10\n");
         f.close();
         CountsDialog d(nullptr, 0, false);
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
-        QVERIFY(d.importCountFile(path));
-        QCOMPARE(d.N_crystals, 500);
-        QVERIFY(user.lastMessage().contains("line 506: more than 500 grains"));
+        user.answerOpenFile(grains < 0 ? QString() : path);
+        d.HeFTy();
+        const QString chooser = user.last("openFile") ? user.last("openFile")->title : QString();
+        for (const char *kind : {"HeFTy", "TrackKey", "EarthChem"})
+            QVERIFY2(chooser.contains(kind), qPrintable(chooser));
+        QCOMPARE(user.lastMessage(), said.isEmpty() ? said : said.arg(path));
+        QCOMPARE(d.N_crystals, taken);
     }
 
     // A grain without tracks (0 0, common in young samples) is kept in the
@@ -229,6 +253,46 @@ private slots:
         QVERIFY(std::isfinite(young.central_age) && young.central_age > 0);
         QCOMPARE(young.central_age, plain.central_age);
         QCOMPARE(young.Pchi, plain.Pchi);
+    }
+
+    // A grain without tracks keeps its place with no age beside it, and every
+    // other grain's age and error stand beside its own counts: in the sheet
+    // that "Open count data" filled and in the sheet reviewing what it saved.
+    // The crystals counted are the grains of the statistics.
+    void eachAgeStandsBesideItsOwnGrain_data()
+    {
+        QTest::addColumn<bool>("review");
+        QTest::newRow("Open count data") << false;
+        QTest::newRow("Review existing data file") << true;
+    }
+
+    void eachAgeStandsBesideItsOwnGrain()
+    {
+        QFETCH(bool, review);
+        QFile good(fixture("S1age"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QString with = dir.filePath("young");
+        writeBytes(with, good.readAll().replace("8 20 1.7\n", "8 20 1.7\n0 0 1.7\n"));
+        CountsDialog plain(nullptr, 0, false);
+        QVERIFY(plain.importCountFile(fixture("S1age")));
+        auto young = std::make_unique<CountsDialog>(nullptr, 0, false);
+        QVERIFY(young->importCountFile(with));
+        if (review) {
+            bool saved = false;
+            QMetaObject::invokeMethod(young.get(), "writeFile", Q_RETURN_ARG(bool, saved));
+            QVERIFY(saved);
+            young = std::make_unique<CountsDialog>(nullptr, 0, true);
+        }
+        const auto shown = [](const CountsDialog &d, int r) {
+            return d.formula(r, 0) + " " + d.formula(r, 1) + ": " + d.formula(r, 3) + " +- " + d.formula(r, 4);
+        };
+        const QStringList expected{shown(plain, 0), shown(plain, 1), "0 0:  +- ", shown(plain, 2)};
+        QStringList got;
+        for (int r = 0; r < 4; ++r)
+            got << shown(*young, r);
+        QCOMPARE(got, expected);
+        QVERIFY(!plain.formula(2, 3).isEmpty());
+        QCOMPARE(young->NoCrystals->text(), QString("No. of crystals 3"));
     }
 
     // Values no count file can hold: the whole file is refused naming its

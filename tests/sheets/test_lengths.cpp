@@ -431,6 +431,21 @@ private slots:
 
     // ---- Working file -------------------------------------------------------------------
 
+    // The working file as another sheet leaves it before any length is
+    // entered, its header alone: the sheet takes the sample's name and
+    // place, and counts no lengths (nor a composition).
+    void headerOnlyWorkingFileReloadsWithoutLengths()
+    {
+        ScratchWorkDir work;
+        work.write("MCMCLENGTHS.txt", "Rock B\n100 200 1500\n");
+        auto r = reload();
+        QCOMPARE(r->NLengths, 0);
+        QCOMPARE(r->NoLengths->text(), QString("No. of lengths 0"));
+        QCOMPARE(r->SampleID->text(), QString("Rock B"));
+        QCOMPARE(r->Zlocation->text(), QString("1500"));
+        QVERIFY(!r->Composition);
+    }
+
     void noLengthDataWritesFourLinesAndReloadsEmpty()
     {
         ScratchWorkDir work;

@@ -357,7 +357,7 @@ private slots:
             got << d->formula(0, c);
         QCOMPARE(got, firstRow);
         QCOMPARE(d->label_comp->text(), compLabel);
-        QCOMPARE(d->NoLengths->text(), QString("No. of  lengths %1").arg(tracks));
+        QCOMPARE(d->NoLengths->text(), QString("No. of lengths %1").arg(tracks));
         QCOMPARE(d->Xlocation->text(), QString("0.0"));
         QCOMPARE(d->LengthTableWidget->rowCount(), tracks);
         QVERIFY(QFile::exists(dir.path() + "/Corvfile.txt"));
@@ -503,7 +503,7 @@ private slots:
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path);
         d->ReadFile();
-        QCOMPARE(prompts.last("openFile")->title, QString("Thermal history file"));
+        QCOMPARE(prompts.last("openFile")->title, QString("Open binned track lengths"));
         QCOMPARE(d->NLengths, 14);
         QCOMPARE(d->Nbins, 3);
         QCOMPARE(d->compL[0], double(0.2f)); // read in single precision

@@ -459,12 +459,26 @@ inline void showHandPlacedWidgets(QWidget *form)
 
 // Every fault of the form above, with the form shown as the user sees it and
 // with the widgets it keeps hidden for some state shown too.
+// A window's title says what it is: an empty one, or the designer's default
+// for a new form, tells the user nothing.
+inline bool saysNothing(const QString &title)
+{
+    return QStringList{"", "Dialog", "Form", "MainWindow"}.contains(title.trimmed());
+}
+
+inline QStringList untitled(const QWidget *form)
+{
+    if (!saysNothing(form->windowTitle())) return {};
+    return {QString("%1: window title \"%2\" says nothing of what it is").arg(describe(form), form->windowTitle())};
+}
+
 inline QStringList formFaults(QWidget *form, const QString &uiFile)
 {
     form->show();
     showHandPlacedWidgets(form);
     QCoreApplication::processEvents();
-    return cutTexts(form) + newOverlaps(form, uiFile) + coveredButtons(form, uiFile) + cutColumnTitles(form);
+    return untitled(form) + cutTexts(form) + newOverlaps(form, uiFile) + coveredButtons(form, uiFile) +
+           cutColumnTitles(form);
 }
 
 } // namespace formcheck

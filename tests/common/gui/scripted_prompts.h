@@ -216,6 +216,7 @@ public:
                 return false;
             steps = a.paths;
         } else {
+            checkTitle(q);
             asked << q;
         }
         dialog->show();
@@ -278,8 +279,22 @@ private:
         return *this;
     }
 
+    // Every question says under its title what it is (the print and font
+    // dialogs have the platform's own): an empty title or a designer's
+    // default for a new form fails the test.
+    static void checkTitle(const AskedQuestion& q)
+    {
+        if (q.kind == "print" || q.kind == "font")
+            return;
+        if (QStringList{"", "Dialog", "Form", "MainWindow"}.contains(q.title.trimmed()))
+            QTest::qFail(qPrintable(QString("the %1 \"%2\" has the title \"%3\", which says nothing of what it is")
+                                        .arg(q.kind, (q.text.isEmpty() ? q.dir : q.text).left(100), q.title)),
+                         __FILE__, __LINE__);
+    }
+
     Answer take(const AskedQuestion& q)
     {
+        checkTitle(q);
         asked << q;
         if (answers.empty() || answers.front().kind != q.kind) {
             const QString next = answers.empty() ? QString("none") : answers.front().kind;
@@ -297,6 +312,7 @@ private:
     {
         const AskedQuestion q{kind, title, text, {}, QString::number(int(buttons))};
         if (acceptUnscriptedMessages && (answers.empty() || answers.front().kind != kind)) {
+            checkTitle(q);
             asked << q;
             return def != QMessageBox::NoButton ? def : firstButton(buttons);
         }

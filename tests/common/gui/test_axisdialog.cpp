@@ -49,7 +49,7 @@ private slots:
     {
         bool all[4] = {true, true, true, true};
         AxisDialog dialog(nullptr, 1, all, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0);
-        QCOMPARE(dialog.windowTitle(), QString("Dialog"));
+        QCOMPARE(dialog.windowTitle(), QString("Axis scales"));
         QCOMPARE(dialog.label->text(), QString("Set scaling parameters for axes"));
         const QStringList headings{"X bottom", "X top", "Y left", "Y right", "Minimum", "Maximum", "Interval"};
         const QLabel* labels[] = {dialog.label_2, dialog.label_3, dialog.label_4, dialog.label_5,
