@@ -41,6 +41,10 @@ public:
                           bool MyMulti);
     ~ThermalHistorySDialog() override;
 
+    // Whether the run's reader takes text as the sample file name; if not,
+    // its message is shown and false returned.
+    bool acceptedByTheRun(const QByteArray& text, const QString& name);
+
     // The designer form; its widgets carry the names the other windows use.
     Ui::ThermalHistorySDialog* ui;
 

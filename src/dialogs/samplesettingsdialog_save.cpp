@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "run_state.h"
+#include "set_up_fix.h"
 #include "samplesettingsdialog.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
@@ -564,15 +565,31 @@ void SampleAssembly::writeGroupFiles(const QString& target)
         lines << countRows.mid(first, grains);
         first = NArraySize[i];
 
-        CheckedSaveFile file(stem + QString::number(n) + ".txt");
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write((lines.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit())
+        const QString name = stem + QString::number(n) + ".txt";
+        const QByteArray text = (lines.join('\n') + "\n").toLocal8Bit();
+        if (!d.acceptedByTheRun(text, name)) continue;
+        CheckedSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
             prompts().warning(&d, "Corvane",
                                  QObject::tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
     }
 }
 
 }  // namespace
+
+// A value the sheets let through but no sample has (a composition or an
+// error of 1e30 typed into a cell) would stop the run later, naming a file
+// the user did not write by hand: the run's own reader judges the text first.
+bool ThermalHistorySDialog::acceptedByTheRun(const QByteArray& text, const QString& name)
+{
+    const std::string refusal = SampleTextRefusal(text.toStdString(), name.toStdString());
+    if (refusal.empty()) return true;
+    prompts().warning(this, "Corvane",
+                      tr("%1\n\nThe run would refuse this sample file, so it is not written; correct the value in "
+                         "the data sheets.")
+                          .arg(QString::fromStdString(refusal)));
+    return false;
+}
 
 // The sample's name and place head the file and name it in the run's
 // summary and plots: a file without them is written only when the user says so.
@@ -616,9 +633,10 @@ bool ThermalHistorySDialog::saveAs()
         return false;
     }
     if (!mayWriteUntitled(assembly.out.value(0), assembly.out.value(1))) return false;
+    const QByteArray text = (assembly.out.join('\n') + "\n").toLocal8Bit();
+    if (!acceptedByTheRun(text, MyfileName)) return false;
     CheckedSaveFile file(MyfileName);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write((assembly.out.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
         prompts().warning(this, "Corvane",
                              tr("Cannot write file %1:\n%2.").arg(MyfileName, file.errorString()));
         return false;
