@@ -182,6 +182,7 @@ private slots:
     void textChanged();
     void MytextChanged();
     bool writeFile();
+    QString valueOutsideLimits(int n) const;
     void NoData();
     void checkBoxStateChanged(int state);
     void checkBoxStateChanged2(int state);

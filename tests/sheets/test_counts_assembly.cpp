@@ -69,45 +69,66 @@ private slots:
         QVERIFY2(setup(1, &timeMax, &hier, dir.size(), dir.data()) >= 0, SetupMessage);
     }
 
-    // Values the sheet takes as typed but no sample has: the sample file is
-    // not written, and the message names the file and line the run would refuse.
+    // Values no sample has, typed into the count sheet: its OK names the
+    // field and saves nothing; what it cannot judge alone (the central age
+    // typed with an error of 1e30) the sample settings' save refuses, naming
+    // the file and line the run would refuse. Before, both were written and
+    // the run refused the sample file later.
     void valuesTheRunRefusesAreNotSaved_data()
     {
         QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("zeta");
         QTest::addColumn<QString>("centralAge");
-        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("sheetSays"); // empty: the sheet saves
+        QTest::addColumn<QString>("saveSays");
         const QString grains = "12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0";
-        QTest::newRow("composition 1e30") << "12\t30\t1.9\n7\t20\t1e30\n10\t25\t2.0" << "95.2 ± 6.1"
-                                          << "line 5: kinetic parameter Dpar 2e+29 um lies outside 0 to 10";
-        QTest::newRow("composition -1e30") << "12\t30\t-1e30\n7\t20\t2.1\n10\t25\t2.0" << "95.2 ± 6.1"
-                                           << "line 13: grain 1: composition -1e+30 lies outside -100 to 100";
-        QTest::newRow("central-age error 1e30") << grains << "95.2 ± 1e30"
-                                                << "line 10: central-age: the field after 95.2 is 1e+30, outside 0 to 4600";
+        QTest::newRow("composition 1e30") << "12\t30\t1.9\n7\t20\t1e30\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
+                                          << "row 2, Comp: 1e+30 lies outside -100 to 100" << "";
+        QTest::newRow("composition -1e30") << "12\t30\t-1e30\n7\t20\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
+                                           << "row 1, Comp: -1e+30 lies outside" << "";
+        QTest::newRow("Ni of 1e6 tracks") << "12\t30\t1.9\n7\t1e6\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
+                                          << "row 2, Ni: 1e+06 lies outside 0 to 99993" << "";
+        QTest::newRow("zeta 0") << grains << "0" << "95.2 ± 6.1" << "zeta: 0 lies outside 0 to 100000" << "";
+        QTest::newRow("central-age error 1e30")
+            << grains << "350" << "95.2 ± 1e30" << ""
+            << "line 10: central-age: the field after 95.2 is 1e+30, outside 0 to 4600";
     }
 
     void valuesTheRunRefusesAreNotSaved()
     {
         QFETCH(QString, pasted);
+        QFETCH(QString, zeta);
         QFETCH(QString, centralAge);
-        QFETCH(QString, says);
+        QFETCH(QString, sheetSays);
+        QFETCH(QString, saveSays);
         ScratchWorkDir work;
         work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
+        const QByteArray lengthsBefore = work.read("MCMCLENGTHS.txt");
+        ScriptedPrompts user;
         {
             CountsDialog sheet(nullptr, 0, false);
             sheet.SampleID->setText("Rock B");
             sheet.Xlocation->setText("100");
             sheet.Ylocation->setText("200");
             sheet.Zlocation->setText("1500");
-            sheet.zetalineEdit->setText("350");
+            sheet.zetalineEdit->setText(zeta);
             sheet.Rho_dlineEdit->setText("1234567");
             sheet.NdlineEdit->setText("5000");
             sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
             QApplication::clipboard()->setText(pasted);
             sheet.Mypaste();
             sheet.CentralAgelineEdit->setText(centralAge);
+            if (!sheetSays.isEmpty())
+                user.answerWarning();
             bool written = false;
             QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
-            QVERIFY(written);
+            QCOMPARE(written, sheetSays.isEmpty());
+        }
+        if (!sheetSays.isEmpty()) {
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + sheetSays), qPrintable(user.lastMessage()));
+            QVERIFY(!QFile::exists(work.path("MCMCCOUNTS.txt")));
+            QCOMPARE(work.read("MCMCLENGTHS.txt"), lengthsBefore);
+            return;
         }
         SampleArgs args;
         args.MFileName = "Rock B";
@@ -115,10 +136,9 @@ private slots:
         d->MYSAVE = false;
         const QString target = work.path("rock.txt");
         d->MyfileName = target;
-        ScriptedPrompts user;
         user.answerWarning();
         QVERIFY(!d->saveAs());
-        QVERIFY2(user.lastMessage().startsWith("Corvane|" + target + ", " + says), qPrintable(user.lastMessage()));
+        QVERIFY2(user.lastMessage().startsWith("Corvane|" + target + ", " + saveSays), qPrintable(user.lastMessage()));
         QVERIFY(!QFile::exists(target));
     }
 };
