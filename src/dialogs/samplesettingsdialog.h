@@ -119,7 +119,7 @@ public slots:
     void reject() override;
 
 private:
-    bool mayWriteUntitled(const QString& name, const QString& place);
+    bool mayWriteUntitled(const QString& name);
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;
     void checkOnlyKineticBox(int code);

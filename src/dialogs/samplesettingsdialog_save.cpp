@@ -591,18 +591,16 @@ bool ThermalHistorySDialog::acceptedByTheRun(const QByteArray& text, const QStri
     return false;
 }
 
-// The sample's name and place head the file and name it in the run's
-// summary and plots: a file without them is written only when the user says so.
-bool ThermalHistorySDialog::mayWriteUntitled(const QString& name, const QString& place)
+// The sample's name heads the file and names it in the run's summary and
+// plots: a file without it is written only when the user says so. (Its
+// place the run's reader requires.)
+bool ThermalHistorySDialog::mayWriteUntitled(const QString& name)
 {
-    QStringList missing;
-    if (name.trimmed().isEmpty()) missing << tr("no sample name");
-    if (place.trimmed().isEmpty()) missing << tr("no location (X, Y, elevation)");
-    if (missing.isEmpty()) return true;
+    if (!name.trimmed().isEmpty()) return true;
     const QString question =
-        tr("The sample has %1: the data sheets left it empty.\n\nSave %2 without it? (No saves nothing; enter it on "
-           "the count or length sheet.)")
-            .arg(missing.join(tr(" and ")), MyfileName);
+        tr("The sample has no sample name: the data sheets left it empty.\n\nSave %1 without it? (No saves nothing; "
+           "enter it on the count or length sheet.)")
+            .arg(MyfileName);
     return prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
@@ -632,9 +630,8 @@ bool ThermalHistorySDialog::saveAs()
         prompts().warning(this, "Corvane", assembly.message);
         return false;
     }
-    if (!mayWriteUntitled(assembly.out.value(0), assembly.out.value(1))) return false;
     const QByteArray text = (assembly.out.join('\n') + "\n").toLocal8Bit();
-    if (!acceptedByTheRun(text, MyfileName)) return false;
+    if (!acceptedByTheRun(text, MyfileName) || !mayWriteUntitled(assembly.out.value(0))) return false;
     CheckedSaveFile file(MyfileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
         prompts().warning(this, "Corvane",
