@@ -86,6 +86,18 @@ class WindowReadersFuzz : public QObject
         return QString::fromStdString(text) + "\n-> " + said;
     }
 
+    // The main window's conversion of one export: true when it wrote out
+    // (removed first); its message, if any, in prompts.
+    static bool convertsInto(const QString &path, const QString &out, ScriptedPrompts &prompts)
+    {
+        QFile::remove(out);
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerOpenFiles({path});
+        MainWindow w;
+        w.ConvertHeFTy();
+        return QFile::exists(out);
+    }
+
     // One row per reader and kind of file put in its place.
     static void addReaderRows(std::initializer_list<const char *> readers, std::initializer_list<const char *> kinds)
     {
@@ -415,13 +427,8 @@ private slots:
             const std::string text = mutate(kHeftyExport, rng, 0);
             const QString path = write("S.txt", text);
             const QString out = dir.filePath("SCorvane.txt");
-            QFile::remove(out);
             ScriptedPrompts prompts;
-            prompts.acceptUnscriptedMessages = true;
-            prompts.answerOpenFiles({path});
-            MainWindow w;
-            w.ConvertHeFTy();
-            if (!QFile::exists(out)) {
+            if (!convertsInto(path, out, prompts)) {
                 QVERIFY2(prompts.lastMessage().contains(path + ": "), qPrintable(shown(text, prompts.lastMessage())));
                 continue;
             }
@@ -518,13 +525,8 @@ private slots:
             const std::string text = withImpossibleValues(kHeftyExport, rng, 1);
             const QString path = write("S.txt", text);
             const QString out = dir.filePath("SCorvane.txt");
-            QFile::remove(out);
             ScriptedPrompts prompts;
-            prompts.acceptUnscriptedMessages = true;
-            prompts.answerOpenFiles({path});
-            MainWindow w;
-            w.ConvertHeFTy();
-            if (!QFile::exists(out)) {
+            if (!convertsInto(path, out, prompts)) {
                 // Named by the export's own rules, not only by the run's reader of the result.
                 QVERIFY2(prompts.lastMessage().contains(path + ": ")
                              && !prompts.lastMessage().contains("would be refused"),

@@ -16,6 +16,33 @@ class TestCountsAssembly : public QObject
 {
     Q_OBJECT
 
+    // Rock B's name, place and calibration typed, its grains pasted.
+    static void typeRockB(CountsDialog &sheet, const QString &zeta, const QString &grains, const QString &centralAge)
+    {
+        sheet.SampleID->setText("Rock B");
+        sheet.Xlocation->setText("100");
+        sheet.Ylocation->setText("200");
+        sheet.Zlocation->setText("1500");
+        sheet.zetalineEdit->setText(zeta);
+        sheet.Rho_dlineEdit->setText("1234567");
+        sheet.NdlineEdit->setText("5000");
+        sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText(grains);
+        sheet.Mypaste();
+        sheet.CentralAgelineEdit->setText(centralAge);
+    }
+
+    // The sample settings of Rock B, saving to target without asking where.
+    static std::unique_ptr<ThermalHistorySDialog> settingsSavingTo(const QString &target)
+    {
+        SampleArgs args;
+        args.MFileName = "Rock B";
+        auto d = args.make();
+        d->MYSAVE = false;
+        d->MyfileName = target;
+        return d;
+    }
+
 private slots:
     void initTestCase() { useProgramLocale(); }
     void cleanup() { freeAllSetupMemory(); }
@@ -27,29 +54,15 @@ private slots:
         work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
         {
             CountsDialog sheet(nullptr, 0, false);
-            sheet.SampleID->setText("Rock B");
-            sheet.Xlocation->setText("100");
-            sheet.Ylocation->setText("200");
-            sheet.Zlocation->setText("1500");
-            sheet.zetalineEdit->setText("350");
-            sheet.Rho_dlineEdit->setText("1234567");
-            sheet.NdlineEdit->setText("5000");
-            sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-            QApplication::clipboard()->setText("12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0");
-            sheet.Mypaste();
-            sheet.CentralAgelineEdit->setText("95.2 ± 6.1");
+            typeRockB(sheet, "350", "12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0", "95.2 ± 6.1");
             bool written = false;
             QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
             QVERIFY(written);
         }
         QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n2 1 0 1\n"));
 
-        SampleArgs args;
-        args.MFileName = "Rock B";
-        auto d = args.make();
-        d->MYSAVE = false;
         const QString target = work.path("rock.txt");
-        d->MyfileName = target;
+        auto d = settingsSavingTo(target);
         QVERIFY(d->saveAs());
 
         QStringList lines = QString::fromUtf8(work.read("rock.txt")).split('\n');
@@ -107,17 +120,7 @@ private slots:
         ScriptedPrompts user;
         {
             CountsDialog sheet(nullptr, 0, false);
-            sheet.SampleID->setText("Rock B");
-            sheet.Xlocation->setText("100");
-            sheet.Ylocation->setText("200");
-            sheet.Zlocation->setText("1500");
-            sheet.zetalineEdit->setText(zeta);
-            sheet.Rho_dlineEdit->setText("1234567");
-            sheet.NdlineEdit->setText("5000");
-            sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-            QApplication::clipboard()->setText(pasted);
-            sheet.Mypaste();
-            sheet.CentralAgelineEdit->setText(centralAge);
+            typeRockB(sheet, zeta, pasted, centralAge);
             if (!sheetSays.isEmpty())
                 user.answerWarning();
             bool written = false;
@@ -130,12 +133,8 @@ private slots:
             QCOMPARE(work.read("MCMCLENGTHS.txt"), lengthsBefore);
             return;
         }
-        SampleArgs args;
-        args.MFileName = "Rock B";
-        auto d = args.make();
-        d->MYSAVE = false;
         const QString target = work.path("rock.txt");
-        d->MyfileName = target;
+        auto d = settingsSavingTo(target);
         user.answerWarning();
         QVERIFY(!d->saveAs());
         QVERIFY2(user.lastMessage().startsWith("Corvane|" + target + ", " + saveSays), qPrintable(user.lastMessage()));
