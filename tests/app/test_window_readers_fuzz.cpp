@@ -59,6 +59,15 @@ bool isTrackCount(double v)
     return within(v, 0, MOST_TRACKS_PER_GRAIN) && std::floor(v) == v;
 }
 
+// The count files "Open count data" reads: one of each kind, as a user names them.
+const struct
+{
+    const char *name, *fixture;
+} kCountFiles[] = {{"S1age", "sheets/S1age"},
+                   {"grains.GRA", "sheets/grains.GRA"},
+                   {"s-earthchem.txt", "sheets/s-earthchem.txt"},
+                   {"la_age.txt", "sheets/la_age.txt"}};
+
 // An external-detector HeFTy export, fields separated by tabs.
 const char *const kHeftyExport = "HeFTy sample export\nUpper strat age\t10\nLower strat age\t20\nEtchant\t5.5M\n"
                                  "Method\tTraditional\nZeta\t350\nZeta error\t5\nRho-D\t1000000\nNd\t2000\n"
@@ -377,13 +386,7 @@ private slots:
     // checked, then the cleaned lines parsed.
     void damagedCountFilesAreRefusedOrHoldTrackCounts()
     {
-        const struct
-        {
-            const char *name, *fixture;
-        } files[] = {{"S1age", "sheets/S1age"},
-                     {"grains.GRA", "sheets/grains.GRA"},
-                     {"s-earthchem.txt", "sheets/s-earthchem.txt"},
-                     {"la_age.txt", "sheets/la_age.txt"}};
+        const auto &files = kCountFiles;
         Stream rng(5151);
         int refused = 0;
         for (int k = 0; k < 200; k++) {
@@ -461,13 +464,7 @@ private slots:
     // files the run refused (or read as ages of inf and nan).
     void impossibleCountValuesAreRefusedOrSavedAsTheRunReadsThem()
     {
-        const struct
-        {
-            const char *name, *fixture;
-        } files[] = {{"S1age", "sheets/S1age"},
-                     {"grains.GRA", "sheets/grains.GRA"},
-                     {"s-earthchem.txt", "sheets/s-earthchem.txt"},
-                     {"la_age.txt", "sheets/la_age.txt"}};
+        const auto &files = kCountFiles;
         Stream rng(9191);
         int refused = 0, sheetRefused = 0, saved = 0;
         for (int k = 0; k < 80; k++) {
