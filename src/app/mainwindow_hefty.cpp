@@ -8,6 +8,7 @@
 #include "fission_track_ages.h"
 #include "input_limits.h"
 #include "ni_calibration.h"
+#include "set_up_fix.h"
 #include "text_file_bytes.h"
 #include "user_prompts.h"
 
@@ -84,18 +85,30 @@ struct FieldRule
     double lo, hi;
     bool emptyIsZero;    // an optional trailing value left empty
     bool aboveLo = false; // lo itself is refused (a quantity that is positive)
+    bool hiIsSlip = false; // hi is no natural bound, only far beyond any value met
 };
 
 const FieldRule StratAgeRule{"stratigraphic age (Ma)", 0.0, OLDEST_TIME_MA, false};
-const FieldRule ZetaRule{"zeta", 0.0, LARGEST_STORED_VALUE, false, true};
-const FieldRule RhoDRule{"rho-d", 0.0, LARGEST_STORED_VALUE, false, true};
-const FieldRule NdRule{"Nd", 0.0, LARGEST_STORED_VALUE, false};
+const FieldRule ZetaRule{"zeta", 0.0, LARGEST_ZETA, false, true, true};
+const FieldRule RhoDRule{"rho-d", 0.0, LARGEST_RHO_D, false, true, true};
+const FieldRule NdRule{"Nd", 0.0, MOST_DOSIMETER_TRACKS, false, true, true};
 const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false};
 const FieldRule AgeRule{"age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule AgeErrorRule{"age error (Ma)", 0.0, OLDEST_TIME_MA, false};
-const FieldRule KineticRule{"kinetic value", -LARGEST_STORED_VALUE, LARGEST_STORED_VALUE, true};
+const FieldRule KineticRule{"kinetic value", -LARGEST_COMPOSITION, LARGEST_COMPOSITION, true};
 const FieldRule LengthRule{"track length (um)", 0.0, LONGEST_TRACK_UM, false, true};
 const FieldRule AngleRule{"c-axis angle (degrees)", 0.0, LARGEST_C_AXIS_ANGLE, false};
+
+// A grain's or track's kinetic value in the range of the export's kinetic
+// parameter: their mean becomes the sample's kinetic value.
+FieldRule kineticRule(int kineticType)
+{
+    static const char *const names[] = {"kinetic value (Dpar, um)", "kinetic value (Cl, apfu)",
+                                        "kinetic value (OH, apfu)", "kinetic value (Cl, wt %)",
+                                        "kinetic value (rmr0)", "kinetic value (effective Cl, apfu)"};
+    const KineticRange range = KineticParameterRange(kineticType);
+    return {names[kineticType >= 0 && kineticType <= 5 ? kineticType : 5], range.lo, range.hi, true, range.loOpen};
+}
 
 // Field i of the line taken last as a decimal number within the rule's
 // range; false with *error ("line N: ...") otherwise.
@@ -112,7 +125,12 @@ bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const Field
     const bool below = *v < rule.lo || (rule.aboveLo && *v == rule.lo);
     if (!below && *v <= rule.hi)
         return true;
-    if (rule.hi < LARGEST_STORED_VALUE)
+    if (rule.hiIsSlip && !below)
+        *error = QObject::tr("line %1: %2 %3 is above %4, more than any count has")
+                     .arg(in.lineNumber())
+                     .arg(rule.what, text)
+                     .arg(rule.hi, 0, 'g', 6);
+    else if (rule.hi < LARGEST_STORED_VALUE && !rule.hiIsSlip)
         *error = QObject::tr("line %1: %2 %3 lies outside %4 to %5")
                      .arg(in.lineNumber())
                      .arg(rule.what, text)
@@ -220,7 +238,7 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
 
 // The grain rows up to the "aLen" line. False with *error when a row lacks
 // the fields its data kind reads, or when there is no "aLen" line.
-bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, QString *error)
+bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticType, QString *error)
 {
     int shift = 0;
     bool first = true, scan = true;
@@ -242,8 +260,16 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, QString *error
                          .arg(needed);
             return false;
         }
+        if (int(s.ns.size()) == MOST_COUNTED_GRAINS) {
+            *error = QObject::tr("line %1: grain %2, but a sample file holds at most %3 grains; nothing is written")
+                         .arg(in.lineNumber())
+                         .arg(MOST_COUNTED_GRAINS + 1)
+                         .arg(MOST_COUNTED_GRAINS);
+            return false;
+        }
         double ns = 0.0, ni = 0.0, age = 0.0, minus = 0.0, plus = 0.0, kinetic = 0.0;
-        if (!countNumber(in, f, 0, &ns, error) || !fieldNumber(in, f, f.size() - 1, KineticRule, &kinetic, error))
+        if (!countNumber(in, f, 0, &ns, error)
+            || !fieldNumber(in, f, f.size() - 1, kineticRule(kineticType), &kinetic, error))
             return false;
         if (s.laserAblation) {
             if (!fieldNumber(in, f, 4 - shift, AgeRule, &age, error)
@@ -264,7 +290,7 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, QString *error
     return false;
 }
 
-bool readLengths(ExportLines &in, HeftySample &s, QString *error)
+bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *error)
 {
     QString line;
     if (!in.takeUntil(QStringLiteral("Length"), &line)) {
@@ -275,10 +301,17 @@ bool readLengths(ExportLines &in, HeftySample &s, QString *error)
         const QStringList f = ExportLines::fields(in.take());
         if (f.size() < 2)
             continue;
+        if (int(s.length.size()) == MOST_TRACK_LENGTHS) {
+            *error = QObject::tr("line %1: track %2, but a sample file holds at most %3 lengths; nothing is written")
+                         .arg(in.lineNumber())
+                         .arg(MOST_TRACK_LENGTHS + 1)
+                         .arg(MOST_TRACK_LENGTHS);
+            return false;
+        }
         double length = 0.0, angle = 0.0, kinetic = 0.0, last = 0.0;
         if (!fieldNumber(in, f, 0, LengthRule, &length, error) || !fieldNumber(in, f, 1, AngleRule, &angle, error)
             || !fieldNumber(in, f, 4, KineticRule, &kinetic, error)
-            || !fieldNumber(in, f, f.size() - 1, KineticRule, &last, error))
+            || !fieldNumber(in, f, f.size() - 1, kineticRule(kineticType), &last, error))
             return false;
         s.length.push_back(length);
         s.angle.push_back(angle);
@@ -350,13 +383,21 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
     HeftySample s;
     in.take();
     const int width = readHeader(in, s, kineticType, error);
-    if (width < 0 || !readGrains(in, s, width, error) || !readLengths(in, s, error))
+    if (width < 0 || !readGrains(in, s, width, *kineticType, error) || !readLengths(in, s, *kineticType, error))
         return false;
     const QString stem = stemOf(path);
     const QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1) + s.suffix;
     const QString outName = stem + QStringLiteral("Corvane.txt");
-    CheckedSaveFile out(outName);
     const QByteArray bytes = sampleDataText(name, s, *kineticType).toUtf8();
+    // What the export's values give (a central age, an equivalent count) is
+    // checked by the run's own reader before anything is written.
+    const std::string refusal = SampleTextRefusal(bytes.toStdString(), outName.toStdString());
+    if (!refusal.empty()) {
+        *error = QObject::tr("the sample file it gives would be refused, so nothing is written:\n%1")
+                     .arg(QString::fromStdString(refusal));
+        return false;
+    }
+    CheckedSaveFile out(outName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         *error = QObject::tr("cannot write %1: %2").arg(outName, out.errorString());
         return false;

@@ -41,6 +41,10 @@ public:
                           bool MyMulti);
     ~ThermalHistorySDialog() override;
 
+    // Whether the run's reader takes text as the sample file name; if not,
+    // its message is shown and false returned.
+    bool acceptedByTheRun(const QByteArray& text, const QString& name);
+
     // The designer form; its widgets carry the names the other windows use.
     Ui::ThermalHistorySDialog* ui;
 
@@ -115,7 +119,7 @@ public slots:
     void reject() override;
 
 private:
-    bool mayWriteUntitled(const QString& name, const QString& place);
+    bool mayWriteUntitled(const QString& name);
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;
     void checkOnlyKineticBox(int code);

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "run_state.h"
+#include "set_up_fix.h"
 #include "samplesettingsdialog.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
@@ -564,9 +565,11 @@ void SampleAssembly::writeGroupFiles(const QString& target)
         lines << countRows.mid(first, grains);
         first = NArraySize[i];
 
-        CheckedSaveFile file(stem + QString::number(n) + ".txt");
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write((lines.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit())
+        const QString name = stem + QString::number(n) + ".txt";
+        const QByteArray text = (lines.join('\n') + "\n").toLocal8Bit();
+        if (!d.acceptedByTheRun(text, name)) continue;
+        CheckedSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
             prompts().warning(&d, "Corvane",
                                  QObject::tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
     }
@@ -574,18 +577,30 @@ void SampleAssembly::writeGroupFiles(const QString& target)
 
 }  // namespace
 
-// The sample's name and place head the file and name it in the run's
-// summary and plots: a file without them is written only when the user says so.
-bool ThermalHistorySDialog::mayWriteUntitled(const QString& name, const QString& place)
+// A value the sheets let through but no sample has (a composition or an
+// error of 1e30 typed into a cell) would stop the run later, naming a file
+// the user did not write by hand: the run's own reader judges the text first.
+bool ThermalHistorySDialog::acceptedByTheRun(const QByteArray& text, const QString& name)
 {
-    QStringList missing;
-    if (name.trimmed().isEmpty()) missing << tr("no sample name");
-    if (place.trimmed().isEmpty()) missing << tr("no location (X, Y, elevation)");
-    if (missing.isEmpty()) return true;
+    const std::string refusal = SampleTextRefusal(text.toStdString(), name.toStdString());
+    if (refusal.empty()) return true;
+    prompts().warning(this, "Corvane",
+                      tr("%1\n\nThe run would refuse this sample file, so it is not written; correct the value in "
+                         "the data sheets.")
+                          .arg(QString::fromStdString(refusal)));
+    return false;
+}
+
+// The sample's name heads the file and names it in the run's summary and
+// plots: a file without it is written only when the user says so. (Its
+// place the run's reader requires.)
+bool ThermalHistorySDialog::mayWriteUntitled(const QString& name)
+{
+    if (!name.trimmed().isEmpty()) return true;
     const QString question =
-        tr("The sample has %1: the data sheets left it empty.\n\nSave %2 without it? (No saves nothing; enter it on "
-           "the count or length sheet.)")
-            .arg(missing.join(tr(" and ")), MyfileName);
+        tr("The sample has no sample name: the data sheets left it empty.\n\nSave %1 without it? (No saves nothing; "
+           "enter it on the count or length sheet.)")
+            .arg(MyfileName);
     return prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
@@ -615,10 +630,10 @@ bool ThermalHistorySDialog::saveAs()
         prompts().warning(this, "Corvane", assembly.message);
         return false;
     }
-    if (!mayWriteUntitled(assembly.out.value(0), assembly.out.value(1))) return false;
+    const QByteArray text = (assembly.out.join('\n') + "\n").toLocal8Bit();
+    if (!acceptedByTheRun(text, MyfileName) || !mayWriteUntitled(assembly.out.value(0))) return false;
     CheckedSaveFile file(MyfileName);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write((assembly.out.join('\n') + "\n").toLocal8Bit()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
         prompts().warning(this, "Corvane",
                              tr("Cannot write file %1:\n%2.").arg(MyfileName, file.errorString()));
         return false;

@@ -50,6 +50,37 @@ constexpr double SMALLEST_REFLECTANCE_ERROR = 1e-6;
 // zeta (yr cm2) x rho-d (tracks/cm2) of a fission-track count, some 1e8 yr.
 constexpr double SMALLEST_ZETA_RHOD = 1.0;
 
+// The counting constants one by one. zeta is some hundreds of yr cm2 for the
+// external detector and some tens for laser ablation; the dosimeter shows
+// some 1e5 to 1e6 tracks/cm2 (its tracks overlap beyond about 1e7, and the
+// laser-ablation calibration searches up to 1e8); Nd, the tracks counted on
+// it, some thousands. A thousand times these is a typing slip, and zeta x
+// rho-d of 1e30 reads as infinite in the single-precision ages.
+constexpr double LARGEST_ZETA = 1e5;
+constexpr double LARGEST_RHO_D = 1e9;
+constexpr double MOST_DOSIMETER_TRACKS = 1e7;
+
+// Counted grains and track lengths one sample file holds.
+constexpr int MOST_COUNTED_GRAINS = 500;
+constexpr int MOST_TRACK_LENGTHS = 2000;
+
+// A laser-ablation spot (um2) lies on one grain, well below a square
+// centimetre; its uranium signal, a ratio to calcium or a content in ppm, is
+// at most MOST_PPM.
+constexpr double LARGEST_LASER_SPOT_UM2 = 1e8;
+
+// A composition (a grain's or a track's kinetic value, a composition-bin
+// bound) is a Dpar, Cl, OH, rmr0 or effective Cl value: some units at most
+// (the sheets write -100 for none). A magnitude past 100 is a slip.
+constexpr double LARGEST_COMPOSITION = 100.0;
+inline bool CompositionFits(double v) { return AbsoluteValue(v) <= LARGEST_COMPOSITION; }
+
+// The field after the mean track length and after the length standard
+// deviation: their errors (um), or, in Tessalyn's component files, the
+// relative dispersion and the chi-square probability (%). Neither is scored;
+// past 100 it is neither.
+constexpr double LARGEST_SUMMARY_SPREAD = 100.0;
+
 // A dated grain is some tens of microns across, well above a micron and well
 // below a centimetre.
 constexpr double SMALLEST_GRAIN_RADIUS_UM = 1.0;

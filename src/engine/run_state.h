@@ -8,6 +8,7 @@
 // Zone and grid rows that some texts write as X[s][0] (one row per set) are
 // plain per-set pointers here: X[s] is the row, X[s][k] its entry k.
 
+#include "input_limits.h"
 #include "prior_file.h"
 
 // ---- Capacities -------------------------------------------------------------
@@ -19,8 +20,8 @@ constexpr int MAXCOMPBINS = 20;      // composition bins of a set
 constexpr int MAXZONES = 14;         // zone points of a zoned He grain
 constexpr int MAXFIXED = 5;          // fixed constraint points per set
 constexpr int NGRID = 201;           // points of the detrital/radial/step grids
-constexpr int MAXGRAINS = 500;       // counted grains per set
-constexpr int MAXLENGTHS = 2000;     // track lengths per set
+constexpr int MAXGRAINS = MOST_COUNTED_GRAINS;   // counted grains per set
+constexpr int MAXLENGTHS = MOST_TRACK_LENGTHS;   // track lengths per set
 constexpr int MAXHYPSO = 51;         // hypsometric elevations
 constexpr int MAXVRREACT = 20;       // vitrinite reactions per set
 constexpr int MAXARDOMAINS = 20;     // argon diffusion domains (1..20)

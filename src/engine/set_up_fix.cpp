@@ -26,7 +26,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Which constraint lines each data set's file held (for "CentralAges.txt",
 // the run control and the profile's temperature difference).
@@ -100,6 +103,8 @@ struct LineSource {
     const char* fault = nullptr;  // why the last line is not text
 
     LineSource(const char* path) : file(openFile(path)), name(path) { openError = file.f ? 0 : errno; }
+    // Lines of a text already in memory, named as the file it is meant for.
+    LineSource(std::FILE* stream, const char* path) : file(stream), name(path) {}
 
     // Why the file could not be opened.
     int failOpen()
@@ -306,6 +311,11 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
     if (counts[2] > 0 && v[3] * v[4] < SMALLEST_ZETA_RHOD)
         return src.fail("zeta x rho-d is %g: below %g year the %d counted grains date to nothing", v[3] * v[4],
                         SMALLEST_ZETA_RHOD, counts[2]);
+    const double largest[3] = {LARGEST_ZETA, LARGEST_RHO_D, MOST_DOSIMETER_TRACKS};
+    for (int i = 0; i < 3 && counts[2] > 0; i++)
+        if (v[3 + i] > largest[i])
+            return src.fail("%s %g is above %g, more than any fission-track count has", constants[i], v[3 + i],
+                            largest[i]);
     h.nConstraintLines = counts[0];
     MN_obstrack[s] = counts[1];
     MN_crystal[s] = counts[2];
@@ -324,6 +334,9 @@ int readCompositionBins(LineSource& src, int s)
     for (int b = 0; b < n; b++) {
         double v[2];
         if (readNumbers(src, "composition-bin", v, 2, 2)) return 1;
+        if (!CompositionFits(v[0]) || !CompositionFits(v[1]))
+            return src.fail("composition bin %d: bounds %g and %g lie outside -%g to %g", b + 1, v[0], v[1],
+                            LARGEST_COMPOSITION, LARGEST_COMPOSITION);
         CompBinL[s][b] = v[0];
         CompBinU[s][b] = v[1];
     }
@@ -453,27 +466,30 @@ int readConstraints(LineSource& src, int s, SampleHeader& h)
     return 0;
 }
 
-// A summary value lies between 0 (none measured) and hi. The field after it
-// is not scored: an error, or in Tessalyn's component files a dispersion and
-// a chi-square probability (%); it is only never negative.
-int readSummaryLine(LineSource& src, const char* what, double hi, const char* unit, double* v)
+// A summary value lies between 0 (none measured) and hi, the field after it
+// between 0 and spreadHi. That field is not scored: the central age's error,
+// and after the lengths their errors or, in Tessalyn's component files, a
+// dispersion and a chi-square probability (%).
+int readSummaryLine(LineSource& src, const char* what, double hi, double spreadHi, const char* unit, double* v)
 {
     if (readNumbers(src, what, v, 2, 2)) return 1;
     if (v[0] < 0 || v[0] > hi) return src.fail("%s %g %s lies outside 0 to %g %s", what, v[0], unit, hi, unit);
-    if (v[1] < 0) return src.fail("%s: the field after %g is %g, never negative", what, v[0], v[1]);
+    if (v[1] < 0 || v[1] > spreadHi)
+        return src.fail("%s: the field after %g is %g, outside 0 to %g", what, v[0], v[1], spreadHi);
     return 0;
 }
 
 int readSummaryLines(LineSource& src, int s)
 {
     double v[2];
-    if (readSummaryLine(src, "central-age", OLDEST_TIME_MA, "Ma", v)) return 1;
+    if (readSummaryLine(src, "central-age", OLDEST_TIME_MA, OLDEST_TIME_MA, "Ma", v)) return 1;
     MFT_age[s] = v[0];
     MFTage_error[s] = v[1];
-    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, "um", v)) return 1;
+    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, LARGEST_SUMMARY_SPREAD, "um", v)) return 1;
     MMean_length[s] = v[0];
     Mlength_error[s] = v[1];
-    if (readSummaryLine(src, "length standard-deviation", LONGEST_TRACK_UM, "um", v)) return 1;
+    if (readSummaryLine(src, "length standard-deviation", LONGEST_TRACK_UM, LARGEST_SUMMARY_SPREAD, "um", v))
+        return 1;
     Msd[s] = v[0];
     Msd_error[s] = v[1];
     return 0;
@@ -503,6 +519,9 @@ int readGrainsAndLengths(LineSource& src, int s)
         if (v[0] + v[1] > MOST_TRACKS_PER_GRAIN)
             return src.fail("grain %d: Ns %g and Ni %g are more than the %g tracks one grain can show", g + 1, v[0],
                             v[1], MOST_TRACKS_PER_GRAIN);
+        if (!CompositionFits(v[2]))
+            return src.fail("grain %d: composition %g lies outside -%g to %g", g + 1, v[2], LARGEST_COMPOSITION,
+                            LARGEST_COMPOSITION);
         MNs[s][g] = v[0];
         MNi[s][g] = v[1];
         MGrainComp[s][g] = v[2];
@@ -521,6 +540,9 @@ int readGrainsAndLengths(LineSource& src, int s)
         MLength[s][t] = v[0];
         MLengthAngle[s][t] = angle ? v[1] : 0;
         MLengthComp[s][t] = n == 3 ? v[2] : (n == 2 && !angles ? v[1] : 0);
+        if (!CompositionFits(MLengthComp[s][t]))
+            return src.fail("track %d: composition %g lies outside -%g to %g", t + 1, MLengthComp[s][t],
+                            LARGEST_COMPOSITION, LARGEST_COMPOSITION);
         if (MLengthComp[s][t] < 0) Marrick = 1;
     }
     return 0;
@@ -1578,6 +1600,67 @@ int companionFileName(const char* path, const char* infix, char* out, int size)
     return 0;
 }
 
+namespace {
+
+// The sample's own lines, from the title to the vitrinite block (the
+// companion files aside), into data set s.
+int readSampleLines(LineSource& src, int s)
+{
+    SampleHeader h;
+    return readTitle(src, s) || readCounts(src, s, h) || readModelLines(src, s) || readConstraints(src, s, h) ||
+           readSummaryLines(src, s) || readGrainsAndLengths(src, s) || readHeliumAndVitrinite(src, s);
+}
+
+// Runs in a child process, whose copy of the run state the reader may fill
+// as it likes: reads text and writes the reader's refusal, if any, to fd.
+[[noreturn]] void reportRefusalOf(const std::string& text, const std::string& name, int fd)
+{
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);   // the reader prints what it refuses
+    std::string copy = text;
+    std::FILE* stream = copy.empty() ? nullptr : ::fmemopen(&copy[0], copy.size(), "r");
+    LineSource src(stream, name.c_str());
+    if (!MemorySet) allocateRunState();
+    clearSample(0);
+    SetupMessage[0] = '\0';
+    if (readSampleLines(src, 0)) {
+        const size_t n = std::strlen(SetupMessage);
+        if (::write(fd, SetupMessage, n) != static_cast<ssize_t>(n)) ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+std::string SampleTextRefusal(const std::string& text, const std::string& name)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::string();
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        reportRefusalOf(text, name, fds[1]);
+    }
+    ::close(fds[1]);
+    std::string refusal;
+    char buffer[1024];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) refusal.append(buffer, static_cast<size_t>(got));
+        else if (errno != EINTR) break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (refusal.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        refusal = name + ": the sample reader stopped on this text";
+    return refusal;
+}
+
 int MGet_Data1(const char* path, int s)
 {
     SetupMessage[0] = '\0';
@@ -1586,11 +1669,7 @@ int MGet_Data1(const char* path, int s)
     clearSample(s);
     LineSource src(path);
     if (!src.file.f) return src.failOpen();
-    SampleHeader h;
-    if (readTitle(src, s) || readCounts(src, s, h) || readModelLines(src, s) ||
-        readConstraints(src, s, h) || readSummaryLines(src, s) || readGrainsAndLengths(src, s) ||
-        readHeliumAndVitrinite(src, s))
-        return 1;
+    if (readSampleLines(src, s)) return 1;
     if (readCompanionFiles(path, s)) return 1;
     // The zonation of the zoned grain on the radial grid of its model (200
     // intervals with 4He/3He data, else 50).

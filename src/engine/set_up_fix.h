@@ -11,6 +11,8 @@
 
 #include "run_state.h"
 
+#include <string>
+
 // Reads the N data files listed in directory + "TRACKMCMCFILES.txt" (one path
 // per line) into data sets 0..N-1. directory ends with "/" and dirlength is its
 // length in bytes; it becomes the engine's path prefix myfoo. Allocates the
@@ -28,6 +30,14 @@ int freeAllSetupMemory();
 // with a "Hy" (hypsometry) companion file is the run's detrital sample: it
 // must be the last of several data files (docs/sample-data-file.md).
 int MGet_Data1(const char* path, int NDATA);
+
+// What the reader would say of text as the sample data file name, before it
+// is written: "" when it takes it, else its message "<name>, line <N>: ...".
+// Only the sample's own lines are read (no companion files). The reading
+// happens in a child process, so the run state of this one stays as it was;
+// when no child can be started the text is taken (the set-up reads the file
+// again before any run).
+std::string SampleTextRefusal(const std::string& text, const std::string& name);
 
 // The shell's SetUpDummyFiles: asks the user how many placeholder samples to
 // spread over the catchment's elevations zmin..zmax (i is not used) and

@@ -4,6 +4,7 @@
 #include "countsdialog_globals.h"
 #include "form_text_fit.h"
 #include "personal_validators.h"
+#include "sheet_table.h"
 #include "run_state.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     zetalineEdit->setValidator(new QPersonalDoubleValidator(0.0, 10000.0, 5, zetalineEdit));
     Rho_dlineEdit->setValidator(new QPersonalDoubleValidator(0.0, 1.0e8, 5, Rho_dlineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-50000.0, 50000.0, 5, Zlocation));
+    sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
     NdlineEdit->setValidator(new QPersonalDoubleValidator(1.0, 1.0e7, 3, NdlineEdit));
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);

@@ -183,6 +183,7 @@ private slots:
     void textChanged();
     void MytextChanged();
     bool writeFile();
+    QString valueOutsideLimits(const QVector<int> &savedRows) const;
     void NoData();
     void checkBoxStateChanged(int state);
     void checkBoxStateChanged2(int state);

@@ -3,6 +3,7 @@
 // sheets' working files.
 
 #include "cell.h"
+#include "input_limits.h"
 #include "text_file_bytes.h"
 #include "user_prompts.h"
 #include "countsdialog.h"
@@ -166,6 +167,52 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
     return true;
 }
 
+namespace {
+
+// text as a decimal number within lo to hi (lo itself only when loIncluded);
+// otherwise why not, naming the field.
+QString fieldFault(const QString &field, const QString &text, double lo, bool loIncluded, double hi, double *v)
+{
+    if (!parseDecimalText(text, v))
+        return QObject::tr("%1: \"%2\" is not a number").arg(field, text);
+    if ((loIncluded ? *v >= lo : *v > lo) && *v <= hi)
+        return QString();
+    return QObject::tr("%1: %2 lies outside %3 to %4").arg(field, text).arg(lo).arg(hi);
+}
+
+QString rowFault(int row, const QStringList &fields)
+{
+    const QString at = QObject::tr("row %1, ").arg(row);
+    double ns = 0, ni = 0, composition = 0;
+    QString fault = fieldFault(at + "Ns", fields.value(0), 0, true, MOST_TRACKS_PER_GRAIN, &ns);
+    if (fault.isEmpty() && std::floor(ns) != ns)
+        fault = QObject::tr("%1Ns: %2 is no whole number of tracks").arg(at, fields.value(0));
+    if (fault.isEmpty())
+        fault = fieldFault(at + "Ni", fields.value(1), 0, true, MOST_TRACKS_PER_GRAIN - ns, &ni);
+    if (fault.isEmpty() && !fields.value(2).isEmpty())
+        fault = fieldFault(at + "Comp", fields.value(2), -LARGEST_COMPOSITION, true, LARGEST_COMPOSITION, &composition);
+    return fault;
+}
+
+} // namespace
+
+QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd, const QList<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        return QString();
+    double z = 0, r = 0, n = 0;
+    QString fault = fieldFault(QObject::tr("zeta"), zeta, 0, false, LARGEST_ZETA, &z);
+    if (fault.isEmpty())
+        fault = fieldFault(QObject::tr("rho-d"), rhoD, 0, false, LARGEST_RHO_D, &r);
+    if (fault.isEmpty())
+        fault = fieldFault(QObject::tr("Nd"), nd, 0, false, MOST_DOSIMETER_TRACKS, &n);
+    if (fault.isEmpty() && z * r < SMALLEST_ZETA_RHOD)
+        fault = QObject::tr("zeta x rho-d: %1 is below %2 year").arg(z * r).arg(SMALLEST_ZETA_RHOD);
+    for (int i = 0; i < rows.size() && fault.isEmpty(); ++i)
+        fault = rowFault(i + 1, rows[i]);
+    return fault;
+}
+
 } // namespace counts_file
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -196,6 +243,16 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
     out << n << ' ' << counts_file::formatFixed(central_age) << ' ' << counts_file::formatFixed(Pchi) << ' ';
 }
 
+// The first value of the sheet's n grains and their calibration that the
+// run would refuse, by its field; empty when there is none.
+QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
+{
+    QList<QStringList> rows;
+    for (int row : saved)
+        rows << QStringList{formula(row, 0), formula(row, 1), ColumnCount >= 3 ? formula(row, 2) : QString()};
+    return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
+}
+
 bool CountsDialog::writeFile()
 {
     if (CentralAgelineEdit->text().isEmpty())
@@ -218,6 +275,13 @@ bool CountsDialog::writeFile()
     }
     const QVector<int> rows = savedRows();
     const int n = rows.size();
+    const QString fault = valueOutsideLimits(rows);
+    if (!fault.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("%1
+No sample can have this value: the count sheet is not saved.").arg(fault));
+        return false;
+    }
 
     RunName = SampleID->text();
     const QString header = sheet::headerText(RunName, Xlocation->text(), Ylocation->text(), Zlocation->text());

@@ -33,6 +33,13 @@ struct Contents
     QList<QStringList> rows; // grain lines split at single spaces
 };
 
+// What the run would refuse in a count sheet about to be saved with grains:
+// the field ("zeta", "row 3, Ni") and why, or empty. zeta, rho-d and Nd are
+// the texts typed; each row holds the Ns, Ni and composition texts (an empty
+// composition is none).
+QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd,
+                           const QList<QStringList> &rows);
+
 // Reads the file's lines into *c. False, with the line and the fault in
 // *error, for a file that lacks its sample name, ends before the lines that its
 // counts announce, or announces more grains or groups than the sheet holds.

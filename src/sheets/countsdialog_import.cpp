@@ -87,22 +87,35 @@ bool countField(Result &r, int line, const QStringList &t, int k, const char *wh
     return true;
 }
 
-// A quantity that is positive by its nature (zeta, rho-d, an area, an error).
-bool positiveField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
+// A value read is at most hi.
+bool atMost(Result &r, int line, const char *what, double v, double hi)
+{
+    if (v <= hi)
+        return true;
+    return refuseFile(r, line, QStringLiteral("%1 %2 is above %3, more than any count has")
+                                   .arg(QLatin1String(what))
+                                   .arg(v, 0, 'g', 6)
+                                   .arg(hi, 0, 'g', 6));
+}
+
+// A quantity that is positive by its nature (zeta, rho-d, Nd, an area, an
+// error), at most hi.
+bool positiveField(Result &r, int line, const QStringList &t, int k, const char *what, double *v,
+                   double hi = LARGEST_STORED_VALUE)
 {
     if (!decimalField(r, line, t, k, what, v))
         return false;
     if (*v > 0.0)
-        return true;
+        return atMost(r, line, what, *v, hi);
     return refuseFile(r, line, QStringLiteral("%1 %2 is not above 0").arg(QLatin1String(what), token(t, k).trimmed()));
 }
 
-bool nonNegativeField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
+bool nonNegativeField(Result &r, int line, const QStringList &t, int k, const char *what, double *v, double hi)
 {
     if (!decimalField(r, line, t, k, what, v))
         return false;
     if (*v >= 0.0)
-        return true;
+        return atMost(r, line, what, *v, hi);
     return refuseFile(r, line, QStringLiteral("%1 %2 is below 0").arg(QLatin1String(what), token(t, k).trimmed()));
 }
 
@@ -114,15 +127,18 @@ struct Field
     int k;
 };
 
-// zeta, rho-d (times rhoDScale) and Nd of a calibration.
+// zeta, rho-d (times rhoDScale) and Nd of a calibration. Nd divides the
+// ages' errors: a count of 0 would make every one of them infinite.
 bool calibrationFields(Result &r, const Field &zeta, const Field &rhoD, const Field &nd, double rhoDScale = 1.0)
 {
     r.hasCalibration = true;
-    if (!positiveField(r, zeta.line, zeta.tokens, zeta.k, "zeta", &r.zeta)
+    if (!positiveField(r, zeta.line, zeta.tokens, zeta.k, "zeta", &r.zeta, LARGEST_ZETA)
         || !positiveField(r, rhoD.line, rhoD.tokens, rhoD.k, "rho-d", &r.rhoD)
-        || !nonNegativeField(r, nd.line, nd.tokens, nd.k, "Nd", &r.nd))
+        || !positiveField(r, nd.line, nd.tokens, nd.k, "Nd", &r.nd, MOST_DOSIMETER_TRACKS))
         return false;
     r.rhoD *= rhoDScale;
+    if (!atMost(r, rhoD.line, "rho-d", r.rhoD, LARGEST_RHO_D))
+        return false;
     if (r.zeta * r.rhoD < SMALLEST_ZETA_RHOD)
         return refuseFile(r, rhoD.line, QStringLiteral("zeta x rho-d %1 is below %2").arg(r.zeta * r.rhoD).arg(SMALLEST_ZETA_RHOD));
     return true;
@@ -157,11 +173,27 @@ bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns
     return countField(r, line, t, ns, "Ns", &g->ns) && countField(r, line, t, ns + 1, "Ni", &g->ni);
 }
 
-bool takeComposition(Result &r, int line, Grain &g, const QStringList &t, int k)
+// A composition in the range of the kinetic parameter the file names (code
+// 0 to 5), or within the range any of them has.
+bool takeComposition(Result &r, int line, Grain &g, const QStringList &t, int k, int code)
 {
     g.hasComposition = true;
     g.compositionText = token(t, k).trimmed();
-    return decimalField(r, line, t, k, "composition", &g.composition);
+    if (!decimalField(r, line, t, k, "composition", &g.composition))
+        return false;
+    if (code >= 0 && code <= 5 && !KineticParameterFits(code, g.composition)) {
+        const KineticRange range = KineticParameterRange(code);
+        return refuseFile(r, line, QStringLiteral("composition %1 lies outside %2 %3 to %4 %5")
+                                       .arg(g.compositionText, QLatin1String(range.name))
+                                       .arg(range.lo)
+                                       .arg(range.hi)
+                                       .arg(QLatin1String(range.unit)).trimmed());
+    }
+    if (CompositionFits(g.composition))
+        return true;
+    return refuseFile(r, line, QStringLiteral("composition %1 lies outside -%2 to %2")
+                                   .arg(g.compositionText)
+                                   .arg(LARGEST_COMPOSITION));
 }
 
 int kineticCode(const QString &name)
@@ -208,7 +240,7 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
             return;
         Grain g;
         if (!grainFromCounts(r, lineNo, t, &g)
-            || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() == 4 ? 3 : 2)))
+            || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() == 4 ? 3 : 2, r.kinPar)))
             return;
         r.grains << g;
         if (g.hasComposition && r.compositions)
@@ -236,7 +268,8 @@ bool readCalibration(Reader &in, Result &r, bool shortenAtLastPoint, Calibration
     // A thousands comma became a point: keep the value before the last point.
     if (shortenAtLastPoint && token(t, 0).count(QLatin1Char('.')) > 1)
         t[0].truncate(t[0].lastIndexOf(QLatin1Char('.')));
-    return positiveField(r, line, t, 0, "zeta", &c->zetaU) && nonNegativeField(r, line, t, 1, "zeta error", &c->error);
+    return positiveField(r, line, t, 0, "zeta", &c->zetaU, LARGEST_ZETA)
+           && nonNegativeField(r, line, t, 1, "zeta error", &c->error, LARGEST_ZETA);
 }
 
 void laserAge(Grain &g, double area, double p, double sigmaP, const Calibration &c, bool withZetaSe)
@@ -261,6 +294,19 @@ void laserAge(Grain &g, double area, double p, double sigmaP, const Calibration 
     }
     g.niErr = g.ageError;
     g.laserAblation = true;
+}
+
+// An area or ratio far off the scale gives an age of nan or infinity, or
+// one older than the Earth.
+bool laserAgeFits(Result &r, int line, const Grain &g)
+{
+    const auto fits = [](double v) { return v >= 0.0 && v <= OLDEST_TIME_MA; };
+    if (fits(g.age) && fits(g.ageError))
+        return true;
+    return refuseFile(r, line, QStringLiteral("area and ratio give the age %1 +- %2 Ma, outside 0 to %3 Ma")
+                                   .arg(g.age, 0, 'g', 6)
+                                   .arg(g.ageError, 0, 'g', 6)
+                                   .arg(OLDEST_TIME_MA));
 }
 
 void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
@@ -292,8 +338,10 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
         Grain g;
         g.nsText = t[0];
         double area = 0.0, p = 0.0, sigmaP = 0.0;
-        if (!countField(r, lineNo, t, 0, "Ns", &g.ns) || !positiveField(r, lineNo, t, 1, "area", &area)
-            || !positiveField(r, lineNo, t, 2, "ratio", &p) || !positiveField(r, lineNo, t, 3, "ratio error", &sigmaP))
+        if (!countField(r, lineNo, t, 0, "Ns", &g.ns)
+            || !positiveField(r, lineNo, t, 1, "area", &area, LARGEST_LASER_SPOT_UM2)
+            || !positiveField(r, lineNo, t, 2, "ratio", &p, MOST_PPM)
+            || !positiveField(r, lineNo, t, 3, "ratio error", &sigmaP, MOST_PPM))
             return;
         int k = 4;
         if (!withZetaSe && t.size() >= 6) {
@@ -305,9 +353,12 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
                 r.kinPar = 4;
             }
         }
-        if (!takeComposition(r, lineNo, g, t, k))
+        // The compositions of a file with a zeta s.e. line are effective Cl.
+        if (!takeComposition(r, lineNo, g, t, k, withZetaSe ? 5 : r.kinPar))
             return;
         laserAge(g, area, p, sigmaP, c, withZetaSe);
+        if (!laserAgeFits(r, lineNo, g))
+            return;
         r.grains << g;
         addComposition(r, g.composition);
     }
@@ -377,7 +428,8 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
             break;
         }
         Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g, 1) || (r.compositions && chosen >= 0 && !takeComposition(r, lineNo, g, t, chosen)))
+        if (!grainFromCounts(r, lineNo, t, &g, 1)
+            || (r.compositions && chosen >= 0 && !takeComposition(r, lineNo, g, t, chosen, r.kinPar)))
             return;
         r.grains << g;
         if (g.hasComposition)
@@ -476,7 +528,7 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
         if (!roomFor(r, lineNo, MaxGrains))
             return;
         Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g) || !takeComposition(r, lineNo, g, t, t.size() - 1))
+        if (!grainFromCounts(r, lineNo, t, &g) || !takeComposition(r, lineNo, g, t, t.size() - 1, r.kinPar))
             return;
         r.grains << g;
         addComposition(r, g.composition);

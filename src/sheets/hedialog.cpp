@@ -157,6 +157,7 @@ void HeDialog::attachValidators()
     HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, HeEjectlineEdit));
     eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+    sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
 }
 
 void HeDialog::setThicknessRange(double bottom)

@@ -7,6 +7,7 @@
 #include "form_text_fit.h"
 
 #include "personal_validators.h"
+#include "sheet_table.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -60,6 +61,7 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
     okButton()->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+    sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
     ConstantcheckBox->setChecked(true);
     InterpolatecheckBox->setChecked(false);
     // The run varies the zoning as the zone file says; the sheet itself only

@@ -47,6 +47,7 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     for (QLineEdit *field : {SampleID, Xlocation, Ylocation, Zlocation})
         field->clear();
     Zlocation->setValidator(new QPersonalDoubleValidator(-9000.0, 9000.0, 5, Zlocation));
+    sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
     for (QLineEdit *field : {Zlocation, Xlocation, Ylocation, SampleID})
         connect(field, &QLineEdit::selectionChanged, this, &LengthsDialog::textChanged);
     for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})

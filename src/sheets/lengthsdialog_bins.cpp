@@ -9,6 +9,7 @@
 #include "text_file_bytes.h"
 
 #include "binned_lengths.h"
+#include "input_limits.h"
 #include "countsdialog_file.h"
 #include "fission_track_ages.h"
 #include "nomtlsd.h"
@@ -49,6 +50,11 @@ QString binValuesFault(const QStringList &f, long long *tracks)
     for (int k = 0; k < 4; ++k)
         if (!parseDecimalText(f.value(k), &v[k]))
             return QObject::tr("the %1 \"%2\" is not a number").arg(QLatin1String(names[k]), f.value(k));
+    for (int k = 0; k < 2; ++k)
+        if (!CompositionFits(v[k]))
+            return QObject::tr("the %1 %2 lies outside -%3 to %3, where compositions lie")
+                .arg(QLatin1String(names[k]), f.value(k))
+                .arg(LARGEST_COMPOSITION);
     if (!(v[2] >= 0.0 && v[2] <= LengthClasses))
         return QObject::tr("the MTL %1 µm lies outside 0 to %2 µm").arg(f.value(2)).arg(LengthClasses);
     if (!(v[3] >= 0.0 && v[3] <= LengthClasses))

@@ -1,4 +1,6 @@
 #include "sheet_table.h"
+#include "input_limits.h"
+#include "personal_validators.h"
 #include "user_prompts.h"
 
 #include "cell.h"
@@ -320,11 +322,21 @@ bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x,
     return true;
 }
 
+void acceptOnlyPlaceNumbers(QLineEdit *x, QLineEdit *y)
+{
+    for (QLineEdit *field : {x, y})
+        field->setValidator(new QPersonalDoubleValidator(-LARGEST_STORED_VALUE, LARGEST_STORED_VALUE, 10, field));
+}
+
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)
 {
     // Six significant digits would move a seven-digit northing by metres on
     // every save.
-    const auto number = [](const QString &text) { return QString::number(text.toDouble(), 'g', 12); };
+    // nan and inf are no place: the run refuses a sample file that says them.
+    const auto number = [](const QString &text) {
+        double v = 0.0;
+        return QString::number(parseDecimalText(text, &v) ? v : 0.0, 'g', 12);
+    };
     return name + QLatin1Char('\n') + number(x) + QLatin1Char(' ') + number(y) + QLatin1Char(' ') + number(z)
            + QLatin1Char('\n');
 }

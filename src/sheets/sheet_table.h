@@ -102,6 +102,9 @@ bool readSheetTitle(const QStringList &fileNames, SheetTitle *title);
 // the fields unchanged, when no file has one.
 bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x, QLineEdit *y, QLineEdit *z);
 
+// X and Y of a sheet take only decimal numbers as typed (no "nan" or "inf").
+void acceptOnlyPlaceNumbers(QLineEdit *x, QLineEdit *y);
+
 // The header lines a sheet writes: its name, then X, Y and Z each read as a
 // number and written with all the digits a map coordinate needs (a text that
 // is no number gives 0); each line ends with a line feed.

@@ -7,6 +7,7 @@
 
 #include "cell.h"
 #include "personal_validators.h"
+#include "sheet_table.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -77,6 +78,7 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     c_lineEdit->setValidator(new QPersonalDoubleValidator(-1e10, 1e10, 6, c_lineEdit));
     d_lineEdit->setValidator(new QPersonalDoubleValidator(-1e10, 1e10, 6, d_lineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+    sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
 
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);

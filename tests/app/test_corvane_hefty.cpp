@@ -206,7 +206,15 @@ private slots:
             {"negative Ns", Traditional, 10, "-10|25|100|0.4", "line 11: track count -10 lies outside 0 to 100000"},
             {"fractional Ni", Traditional, 11, "12|30.5|100|0.5", "line 12: track count 30.5 is not a whole number"},
             {"1e30 tracks", Traditional, 11, "12|1e30|100|0.5", "line 12: track count 1e30 lies outside"},
-            {"nan kinetic value", Traditional, 10, "10|25|100|nan", "line 11: kinetic value \"nan\""},
+            {"nan kinetic value", Traditional, 10, "10|25|100|nan", "line 11: kinetic value (Dpar, um) \"nan\""},
+            // Finite values no count has; the run would refuse the sample file.
+            {"Dpar 50", Traditional, 10, "10|25|100|50", "line 11: kinetic value (Dpar, um) 50 lies outside 0 to 10"},
+            {"Dpar -1", Traditional, 11, "12|30|100|-1", "line 12: kinetic value (Dpar, um) -1 lies outside 0 to 10"},
+            {"track Dpar 50", Traditional, 15, "13.5|60|0|0|50", "line 16: kinetic value (Dpar, um) 50 lies outside"},
+            {"zeta 1e30", Traditional, 5, "Zeta|1e30", "line 6: zeta 1e30 is above 100000, more than any count has"},
+            {"zeta 1e308", Traditional, 5, "Zeta|1e308", "line 6: zeta 1e308 is above 100000"},
+            {"rho-d 1e30", Traditional, 7, "Rho-D|1e30", "line 8: rho-d 1e30 is above 1e+09"},
+            {"Nd 0", Traditional, 8, "Nd|0", "line 9: Nd 0 is not above 0"},
             {"negative track length", Traditional, 14, "-14.0|35|0|0|0.4",
              "line 15: track length (um) -14.0 lies outside 0 to 25"},
             {"c-axis angle 100", Traditional, 15, "13.5|100|0|0|0.5", "line 16: c-axis angle (degrees) 100 lies outside"},
@@ -235,6 +243,24 @@ private slots:
         convert({in}, prompts, 1);
         QVERIFY2(prompts.lastMessage().contains(in + ": " + reason), qPrintable(prompts.lastMessage()));
         QCOMPARE(ScratchSession::readFile(session.workPath("XCorvane.txt")), QByteArray("kept\n"));
+    }
+
+    // A sample file holds at most 500 grains: an export of more is named
+    // with the line of the first grain too many, and nothing is written (a
+    // cut set would date the sample from part of its grains without a word).
+    void moreGrainsThanASampleFileHoldsWritesNothing()
+    {
+        QStringList many = Traditional.mid(0, 10);
+        for (int i = 0; i < 603; ++i)
+            many << QString("%1|%2|100|0.4").arg(10 + i % 7).arg(25 + i % 5);
+        many << Traditional.mid(12);
+        const QString in = write("M.txt", many);
+        ScriptedPrompts prompts;
+        convert({in}, prompts, 1);
+        QVERIFY2(prompts.lastMessage().contains(
+                     in + ": line 511: grain 501, but a sample file holds at most 500 grains; nothing is written"),
+                 qPrintable(prompts.lastMessage()));
+        QVERIFY(!QFile::exists(session.workPath("MCorvane.txt")));
     }
 
     // A grain that shows no track (young samples) is written as read and

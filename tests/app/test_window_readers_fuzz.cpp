@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "../common/damaged_text.h"
+#include "../dialogs/samplesettings_test_support.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
 #include "countsdialog_import.h"
@@ -31,6 +32,7 @@
 #include "run_state.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
+#include "set_up_fix.h"
 #include "sheet_plot_support.h"
 #include "sheet_table.h"
 #include "shell_globals.h"
@@ -61,6 +63,15 @@ bool isTrackCount(double v)
     return within(v, 0, MOST_TRACKS_PER_GRAIN) && std::floor(v) == v;
 }
 
+// The count files "Open count data" reads: one of each kind, as a user names them.
+const struct
+{
+    const char *name, *fixture;
+} kCountFiles[] = {{"S1age", "sheets/S1age"},
+                   {"grains.GRA", "sheets/grains.GRA"},
+                   {"s-earthchem.txt", "sheets/s-earthchem.txt"},
+                   {"la_age.txt", "sheets/la_age.txt"}};
+
 // An external-detector HeFTy export, fields separated by tabs.
 const char *const kHeftyExport = "HeFTy sample export\nUpper strat age\t10\nLower strat age\t20\nEtchant\t5.5M\n"
                                  "Method\tTraditional\nZeta\t350\nZeta error\t5\nRho-D\t1000000\nNd\t2000\n"
@@ -86,6 +97,18 @@ class WindowReadersFuzz : public QObject
     static QString shown(const std::string &text, const QString &said)
     {
         return QString::fromStdString(text) + "\n-> " + said;
+    }
+
+    // The main window's conversion of one export: true when it wrote out
+    // (removed first); its message, if any, in prompts.
+    static bool convertsInto(const QString &path, const QString &out, ScriptedPrompts &prompts)
+    {
+        QFile::remove(out);
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerOpenFiles({path});
+        MainWindow w;
+        w.ConvertHeFTy();
+        return QFile::exists(out);
     }
 
     // One row per reader and kind of file put in its place.
@@ -367,13 +390,7 @@ private slots:
     // checked, then the cleaned lines parsed.
     void damagedCountFilesAreRefusedOrHoldTrackCounts()
     {
-        const struct
-        {
-            const char *name, *fixture;
-        } files[] = {{"S1age", "sheets/S1age"},
-                     {"grains.GRA", "sheets/grains.GRA"},
-                     {"s-earthchem.txt", "sheets/s-earthchem.txt"},
-                     {"la_age.txt", "sheets/la_age.txt"}};
+        const auto &files = kCountFiles;
         Stream rng(5151);
         int refused = 0;
         for (int k = 0; k < 200; k++) {
@@ -417,13 +434,8 @@ private slots:
             const std::string text = mutate(kHeftyExport, rng, 0);
             const QString path = write("S.txt", text);
             const QString out = dir.filePath("SCorvane.txt");
-            QFile::remove(out);
             ScriptedPrompts prompts;
-            prompts.acceptUnscriptedMessages = true;
-            prompts.answerOpenFiles({path});
-            MainWindow w;
-            w.ConvertHeFTy();
-            if (!QFile::exists(out)) {
+            if (!convertsInto(path, out, prompts)) {
                 QVERIFY2(prompts.lastMessage().contains(path + ": "), qPrintable(shown(text, prompts.lastMessage())));
                 continue;
             }
@@ -445,6 +457,91 @@ private slots:
                          qPrintable(shown(text, lines[i])));
         }
         QVERIFY2(converted >= 5, qPrintable(QString::number(converted)));
+    }
+
+    // Count files with values no sample has (zeta 1e30, Nd 0, a Dpar of 50,
+    // an area of 1e30 ...), taken the whole road a user takes: "Open count
+    // data", the sheet's OK, "Save" in the sample settings. Each is refused
+    // at its line when it is opened (or, for what the sheet's own conversion
+    // makes of it, at its OK naming the field), or the sample file saved from
+    // it is one the run reads. Before, the import took them and the save wrote
+    // files the run refused (or read as ages of inf and nan).
+    void impossibleCountValuesAreRefusedOrSavedAsTheRunReadsThem()
+    {
+        const auto &files = kCountFiles;
+        Stream rng(9191);
+        int refused = 0, sheetRefused = 0, saved = 0;
+        for (int k = 0; k < 80; k++) {
+            const auto &file = files[k % 4];
+            const std::string text = withImpossibleValues(fixture(file.fixture), rng, 1);
+            ScratchWorkDir work;
+            const QString path = work.path(file.name);
+            writeText(path.toStdString(), text);
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            bool written = false;
+            {
+                CountsDialog sheet(nullptr, 0, false);
+                if (!sheet.importCountFile(path)) {
+                    QVERIFY2(prompts.lastMessage().contains(path + ", line "),
+                             qPrintable(shown(text, prompts.lastMessage())));
+                    refused++;
+                    continue;
+                }
+                QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
+            }
+            // What only the sheet's own conversion makes (the equivalent
+            // counts of laser-ablation ages) its OK refuses, naming the field.
+            if (!written) {
+                QVERIFY2(QRegularExpression("^Corvane\\|(row \\d+, (Ns|Ni|Comp)|zeta|rho-d|Nd)")
+                             .match(prompts.lastMessage())
+                             .hasMatch(),
+                         qPrintable(shown(text, prompts.lastMessage())));
+                sheetRefused++;
+                continue;
+            }
+            SampleArgs args;
+            auto d = args.make();
+            d->MYSAVE = false;
+            const QString target = work.path("sample.txt");
+            d->MyfileName = target;
+            QVERIFY2(d->saveAs(), qPrintable(shown(text, prompts.lastMessage())));
+            const std::string sample = readText(target.toStdString());
+            QVERIFY2(SampleTextRefusal(sample, "sample.txt").empty(),
+                     qPrintable(shown(text, QString::fromStdString(SampleTextRefusal(sample, "sample.txt")))));
+            saved++;
+        }
+        qInfo("count files: %d refused at a line, %d at the sheet's OK, %d saved", refused, sheetRefused, saved);
+        QVERIFY2(refused >= 20 && saved >= 5, qPrintable(QString("%1 refused, %2 saved").arg(refused).arg(saved)));
+    }
+
+    // The conversion of exports with such values: each is named by the
+    // export's rules (at its line, or the part of the export it lacks), or
+    // converted into a sample file the run reads.
+    void impossibleHeftyValuesAreNamedOrConvertedAsTheRunReadsThem()
+    {
+        Stream rng(9292);
+        int converted = 0, named = 0;
+        for (int k = 0; k < 60; k++) {
+            const std::string text = withImpossibleValues(kHeftyExport, rng, 1);
+            const QString path = write("S.txt", text);
+            const QString out = dir.filePath("SCorvane.txt");
+            ScriptedPrompts prompts;
+            if (!convertsInto(path, out, prompts)) {
+                // Named by the export's own rules, not only by the run's reader of the result.
+                QVERIFY2(prompts.lastMessage().contains(path + ": ")
+                             && !prompts.lastMessage().contains("would be refused"),
+                         qPrintable(shown(text, prompts.lastMessage())));
+                named++;
+                continue;
+            }
+            const std::string written = readText(out.toStdString());
+            const std::string refusal = SampleTextRefusal(written, out.toStdString());
+            QVERIFY2(refusal.empty(), qPrintable(shown(text, QString::fromStdString(refusal))));
+            converted++;
+        }
+        qInfo("HeFTy exports: %d named, %d converted", named, converted);
+        QVERIFY2(named >= 20 && converted >= 5, qPrintable(QString("%1 named, %2 converted").arg(named).arg(converted)));
     }
 
     void damagedHistoriesAreRefusedOrWithinTheirLimits()

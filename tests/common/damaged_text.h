@@ -81,6 +81,45 @@ const char* const kExtremes[] = {"0",    "-0",   "-1",        "1",           "1e
                                  "25.5", "91",   "4601",      "-273.16",     "2001",  "0.5",   "2147483648",
                                  "-2147483649",  "99999",     "x",           "1,5",   "0x10",  "1e-400"};
 
+// Finite values that no sample has where they stand, though a reader that
+// only asks for a decimal number takes them: magnitudes far beyond any
+// measurement, negatives and zeros of quantities that are positive, a Dpar
+// of 50 um, a temperature past the hottest rock, an age past the Earth's.
+const char* const kImpossible[] = {"1e30", "-1e30", "1e308", "-1e308", "-3", "50", "0", "-1", "4601", "1e7"};
+
+// Where the numbers of a text stand: line, start and length of every field
+// that begins as a number does (a quote, sign or point before a digit).
+struct NumberPlace {
+    size_t line, start, length;
+};
+inline std::vector<NumberPlace> numbersOf(const std::vector<std::string>& lines, size_t firstLine)
+{
+    std::vector<NumberPlace> places;
+    for (size_t i = firstLine; i < lines.size(); i++) {
+        for (const auto& [start, length] : fieldsOf(lines[i])) {
+            const std::string f = lines[i].substr(start, length);
+            const size_t digit = f.find_first_not_of("\"+-.");
+            if (digit != std::string::npos && std::isdigit(static_cast<unsigned char>(f[digit])))
+                places.push_back({i, start, length});
+        }
+    }
+    return places;
+}
+
+// One to three numbers (from line firstLine on) become impossible values.
+inline std::string withImpossibleValues(const std::string& text, Stream& rng, size_t firstLine)
+{
+    std::vector<std::string> lines = splitLines(text);
+    const size_t times = 1 + rng.below(3);
+    for (size_t k = 0; k < times; k++) {
+        const std::vector<NumberPlace> places = numbersOf(lines, firstLine);
+        if (places.empty()) break;
+        const NumberPlace p = places[rng.below(places.size())];
+        lines[p.line].replace(p.start, p.length, kImpossible[rng.below(sizeof kImpossible / sizeof kImpossible[0])]);
+    }
+    return joinLines(lines);
+}
+
 // One damage to the text of a file. Line 0 (a sample's title) keeps its text:
 // it is free text that runs may copy into their files.
 inline std::string mutateOnce(const std::string& text, Stream& rng, size_t firstLine)

@@ -403,19 +403,25 @@ void TestSampleSettingsFile::cancelledFileDialogWritesNothing()
     QVERIFY(!d->SAVEed);
 }
 
-// Sheets that leave the sample's name or place empty: "Save data for reload"
-// says so and writes the file only when the user agrees.
+// Sheets that leave the sample's name empty: "Save data for reload" says so
+// and writes the file only when the user agrees. A sample without its place
+// is no sample the run reads: it is refused at once, naming the line.
 void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("place");
     QTest::addColumn<QString>("missing");  // what the question names; empty: no question
     QTest::addColumn<bool>("agreed");
-    QTest::newRow("no name, not saved") << QByteArray("") << QByteArray("100 200 1500") << "no sample name" << false;
-    QTest::newRow("no place, saved") << QByteArray("Rock A") << QByteArray(" ") << "no location" << true;
-    QTest::newRow("neither, not saved") << QByteArray(" ") << QByteArray("") << "no sample name and no location"
-                                        << false;
-    QTest::newRow("both given") << QByteArray("Rock A") << QByteArray("100 200 1500") << QString() << true;
+    QTest::addColumn<QString>("refusal");  // the warning instead of a question
+    const QString noPlace = "chosen.txt, line 2: location (X Y elevation) line holds 0 field(s), 3 expected";
+    QTest::newRow("no name, not saved") << QByteArray("") << QByteArray("100 200 1500") << "no sample name" << false
+                                        << QString();
+    QTest::newRow("no name, saved") << QByteArray(" ") << QByteArray("100 200 1500") << "no sample name" << true
+                                    << QString();
+    QTest::newRow("no place, refused") << QByteArray("Rock A") << QByteArray(" ") << QString() << false << noPlace;
+    QTest::newRow("neither, refused") << QByteArray(" ") << QByteArray("") << QString() << false << noPlace;
+    QTest::newRow("both given") << QByteArray("Rock A") << QByteArray("100 200 1500") << QString() << true
+                                << QString();
 }
 
 void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed()
@@ -424,6 +430,7 @@ void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed()
     QFETCH(QByteArray, place);
     QFETCH(QString, missing);
     QFETCH(bool, agreed);
+    QFETCH(QString, refusal);
     ScratchWorkDir work;
     copyFullSheets(work);
     for (const char* sheet : {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCVR.txt"}) {
@@ -435,11 +442,14 @@ void TestSampleSettingsFile::untitledSampleIsSavedOnlyWhenAgreed()
     ScriptedPrompts user;
     user.answerSaveFile(work.path("chosen.txt"));
     if (!missing.isEmpty()) user.answerQuestion(agreed ? QMessageBox::Yes : QMessageBox::No);
+    if (!refusal.isEmpty()) user.answerWarning();
     auto d = fullSampleArgs().make();
     d->show();
     button(*d, "SavepushButton")->click();
     if (!missing.isEmpty())
         QVERIFY2(user.lastMessage("question").contains(missing), qPrintable(user.lastMessage("question")));
+    if (!refusal.isEmpty())
+        QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
     QCOMPARE(d->SAVEed, agreed);
     QCOMPARE(QFile::exists(work.path("chosen.txt")), agreed);
     if (agreed) QCOMPARE(linesOf(work.read("chosen.txt")).mid(0, 2), QStringList({name, place}));

@@ -569,7 +569,7 @@ std::vector<BadCase> impossibleValueCases()
         {"central age -85 Ma", replaced(kGoodSample, "\n50 2\n", "\n-85 2\n"), 1, "", "s.txt",
          "line 10: central-age -85 Ma lies outside 0 to 4600 Ma"},
         {"negative central-age error", replaced(kGoodSample, "\n50 2\n", "\n50 -2\n"), 1, "", "s.txt",
-         "line 10: central-age: the field after 50 is -2, never negative"},
+         "line 10: central-age: the field after 50 is -2, outside 0 to 4600"},
         {"mean track length -13.5", replaced(kGoodSample, "14 1.4\n", "-13.5 1.4\n"), 1, "", "s.txt",
          "line 11: mean-track-length -13.5 um lies outside 0 to 25 um"},
         {"mean track length 40", replaced(kGoodSample, "14 1.4\n", "40 1.4\n"), 1, "", "s.txt",
@@ -592,6 +592,32 @@ std::vector<BadCase> impossibleValueCases()
          "line 18: vitrinite reflectance 0 %Ro is no measured reflectance"},
         {"negative reaction weight", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 -1 3e26\n"), 1, "",
          "s.txt", "line 22: vitrinite reaction 1: its weight -1 is a fraction, never negative"},
+        // Counting constants (line 3) beyond any count.
+        {"zeta 1e30", replaced(kGoodSample, "350 1e6 2000", "1e30 1e6 2000"), 1, "", "s.txt",
+         "line 3: zeta 1e+30 is above 100000"},
+        {"zeta 1e308", replaced(kGoodSample, "350 1e6 2000", "1e308 1e6 2000"), 1, "", "s.txt",
+         "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 4 \"1e308\" lies beyond"},
+        {"rho-d 1e30", replaced(kGoodSample, "350 1e6 2000", "350 1e30 2000"), 1, "", "s.txt",
+         "line 3: rho-d 1e+30 is above 1e+09"},
+        {"Nd 1e30", replaced(kGoodSample, "350 1e6 2000", "350 1e6 1e30"), 1, "", "s.txt",
+         "line 3: Nd 1e+30 is above 1e+07"},
+        // Compositions of grains (line 13), tracks (line 15) and bins (line 7).
+        {"grain composition 1e30", replaced(kGoodSample, "10 20\n", "10 20 1e30\n"), 1, "", "s.txt",
+         "line 13: grain 1: composition 1e+30 lies outside -100 to 100"},
+        {"grain composition -1e30", replaced(kGoodSample, "10 20\n", "10 20 -1e30\n"), 1, "", "s.txt",
+         "line 13: grain 1: composition -1e+30"},
+        {"track composition 1e30", replaced(kGoodSample, "14 30\n", "14 30 1e30\n"), 1, "", "s.txt",
+         "line 15: track 1: composition 1e+30 lies outside -100 to 100"},
+        {"composition bin bound -1e30",
+         replaced(kGoodSample, "0 2 0.1\n", "-0 2 -0.1\n1\n-1e30 1e30\n"), 1, "", "s.txt",
+         "line 7: composition bin 1: bounds -1e+30 and 1e+30 lie outside -100 to 100"},
+        // The fields after the summary values (lines 10 to 12).
+        {"central-age error 1e30", replaced(kGoodSample, "\n50 2\n", "\n50 1e30\n"), 1, "", "s.txt",
+         "line 10: central-age: the field after 50 is 1e+30, outside 0 to 4600"},
+        {"mean-track-length error 1e30", replaced(kGoodSample, "14 1.4\n", "14 1e30\n"), 1, "", "s.txt",
+         "line 11: mean-track-length: the field after 14 is 1e+30, outside 0 to 100"},
+        {"length standard-deviation error 1e30", replaced(kGoodSample, "1.5 0.15\n", "1.5 1e30\n"), 1, "",
+         "s.txt", "line 12: length standard-deviation: the field after 1.5 is 1e+30"},
     };
 }
 
@@ -628,6 +654,30 @@ TEST_F(SetUpTest, BadInputIsRefusedWithFileAndLine)
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
         freeAllSetupMemory();
     }
+}
+
+// A writer asks the reader about its text before writing it: the answer is
+// the set-up's own, and the run state the set-up filled stays as it was.
+TEST_F(SetUpTest, TextCheckSaysWhatTheSetUpSays)
+{
+    std::vector<BadCase> cases = impossibleValueCases();
+    for (const BadCase& c : misreadCases()) cases.push_back(c);
+    const std::string name = dir + "s.txt";
+    EXPECT_EQ(SampleTextRefusal(kGoodSample, name), "");
+    EXPECT_EQ(SampleTextRefusal("", name), name + ", line 1: file is empty (the sample title belongs here)");
+    writeFile(name, replaced(kGoodSample, "0 0 100\n", "7 8 900\n"));
+    writeList({name});
+    ASSERT_GE(runSetup(1), 0.0f);
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refusal = SampleTextRefusal(c.sample, name);
+        EXPECT_EQ(refusal.rfind(name + ", line ", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find(c.expected), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(X[0], 7.0f);
+    EXPECT_EQ(Depth[0], 900.0f);
+    EXPECT_EQ(MN_crystal[0], 2);
+    EXPECT_EQ(MNs[0][1], 12.0);
 }
 
 // The shell leaves a refused file out of the run and keeps the others: the

@@ -6,6 +6,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "countsdialog.h"
 #include "run_state.h"
+#include "scripted_prompts.h"
 #include "set_up_fix.h"
 
 #include <QClipboard>
@@ -14,6 +15,33 @@
 class TestCountsAssembly : public QObject
 {
     Q_OBJECT
+
+    // Rock B's name, place and calibration typed, its grains pasted.
+    static void typeRockB(CountsDialog &sheet, const QString &zeta, const QString &grains, const QString &centralAge)
+    {
+        sheet.SampleID->setText("Rock B");
+        sheet.Xlocation->setText("100");
+        sheet.Ylocation->setText("200");
+        sheet.Zlocation->setText("1500");
+        sheet.zetalineEdit->setText(zeta);
+        sheet.Rho_dlineEdit->setText("1234567");
+        sheet.NdlineEdit->setText("5000");
+        sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText(grains);
+        sheet.Mypaste();
+        sheet.CentralAgelineEdit->setText(centralAge);
+    }
+
+    // The sample settings of Rock B, saving to target without asking where.
+    static std::unique_ptr<ThermalHistorySDialog> settingsSavingTo(const QString &target)
+    {
+        SampleArgs args;
+        args.MFileName = "Rock B";
+        auto d = args.make();
+        d->MYSAVE = false;
+        d->MyfileName = target;
+        return d;
+    }
 
 private slots:
     void initTestCase() { useProgramLocale(); }
@@ -26,29 +54,15 @@ private slots:
         work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
         {
             CountsDialog sheet(nullptr, 0, false);
-            sheet.SampleID->setText("Rock B");
-            sheet.Xlocation->setText("100");
-            sheet.Ylocation->setText("200");
-            sheet.Zlocation->setText("1500");
-            sheet.zetalineEdit->setText("350");
-            sheet.Rho_dlineEdit->setText("1234567");
-            sheet.NdlineEdit->setText("5000");
-            sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-            QApplication::clipboard()->setText("12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0");
-            sheet.Mypaste();
-            sheet.CentralAgelineEdit->setText("95.2 ± 6.1");
+            typeRockB(sheet, "350", "12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0", "95.2 ± 6.1");
             bool written = false;
             QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
             QVERIFY(written);
         }
         QVERIFY(work.read("MCMCLENGTHS.txt").startsWith("Rock B\n100 200 1500\n2 1 0 1\n"));
 
-        SampleArgs args;
-        args.MFileName = "Rock B";
-        auto d = args.make();
-        d->MYSAVE = false;
         const QString target = work.path("rock.txt");
-        d->MyfileName = target;
+        auto d = settingsSavingTo(target);
         QVERIFY(d->saveAs());
 
         QStringList lines = QString::fromUtf8(work.read("rock.txt")).split('\n');
@@ -66,6 +80,65 @@ private slots:
         double timeMax = 0;
         int hier = 0;
         QVERIFY2(setup(1, &timeMax, &hier, dir.size(), dir.data()) >= 0, SetupMessage);
+    }
+
+    // Values no sample has, typed into the count sheet: its OK names the
+    // field and saves nothing; what it cannot judge alone (the central age
+    // typed with an error of 1e30) the sample settings' save refuses, naming
+    // the file and line the run would refuse. Before, both were written and
+    // the run refused the sample file later.
+    void valuesTheRunRefusesAreNotSaved_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("centralAge");
+        QTest::addColumn<QString>("sheetSays"); // empty: the sheet saves
+        QTest::addColumn<QString>("saveSays");
+        const QString grains = "12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0";
+        QTest::newRow("composition 1e30") << "12\t30\t1.9\n7\t20\t1e30\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
+                                          << "row 2, Comp: 1e+30 lies outside -100 to 100" << "";
+        QTest::newRow("composition -1e30") << "12\t30\t-1e30\n7\t20\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
+                                           << "row 1, Comp: -1e+30 lies outside" << "";
+        QTest::newRow("Ni of 1e6 tracks") << "12\t30\t1.9\n7\t1e6\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
+                                          << "row 2, Ni: 1e+06 lies outside 0 to 99993" << "";
+        QTest::newRow("zeta 0") << grains << "0" << "95.2 ± 6.1" << "zeta: 0 lies outside 0 to 100000" << "";
+        QTest::newRow("central-age error 1e30")
+            << grains << "350" << "95.2 ± 1e30" << ""
+            << "line 10: central-age: the field after 95.2 is 1e+30, outside 0 to 4600";
+    }
+
+    void valuesTheRunRefusesAreNotSaved()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, zeta);
+        QFETCH(QString, centralAge);
+        QFETCH(QString, sheetSays);
+        QFETCH(QString, saveSays);
+        ScratchWorkDir work;
+        work.copyFixture("lengths.txt", "MCMCLENGTHS.txt");
+        const QByteArray lengthsBefore = work.read("MCMCLENGTHS.txt");
+        ScriptedPrompts user;
+        {
+            CountsDialog sheet(nullptr, 0, false);
+            typeRockB(sheet, zeta, pasted, centralAge);
+            if (!sheetSays.isEmpty())
+                user.answerWarning();
+            bool written = false;
+            QMetaObject::invokeMethod(&sheet, "writeFile", Q_RETURN_ARG(bool, written));
+            QCOMPARE(written, sheetSays.isEmpty());
+        }
+        if (!sheetSays.isEmpty()) {
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + sheetSays), qPrintable(user.lastMessage()));
+            QVERIFY(!QFile::exists(work.path("MCMCCOUNTS.txt")));
+            QCOMPARE(work.read("MCMCLENGTHS.txt"), lengthsBefore);
+            return;
+        }
+        const QString target = work.path("rock.txt");
+        auto d = settingsSavingTo(target);
+        user.answerWarning();
+        QVERIFY(!d->saveAs());
+        QVERIFY2(user.lastMessage().startsWith("Corvane|" + target + ", " + saveSays), qPrintable(user.lastMessage()));
+        QVERIFY(!QFile::exists(target));
     }
 };
 

@@ -328,7 +328,7 @@ private slots:
         QTest::newRow("negative rho-d") << hefty << QByteArray("x 1234000") << QByteArray("x -1234000")
                                         << "line 5: rho-d -1234000 is not above 0";
         QTest::newRow("negative Nd") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 -5000")
-                                     << "line 5: Nd -5000 is below 0";
+                                     << "line 5: Nd -5000 is not above 0";
         QTest::newRow("TrackKey negative Ni") << "grains.GRA" << QByteArray("8, 20") << QByteArray("8, -20")
                                               << "line 7: Ni -20";
         QTest::newRow("TrackKey count left empty") << "grains.GRA" << QByteArray("1, 12, 30") << QByteArray("1, , 30")
@@ -344,6 +344,40 @@ private slots:
                                       << "line 7: area 0 is not above 0";
         QTest::newRow("laser zeta nan") << "la_age.txt" << QByteArray("\"15.5\"") << QByteArray("\"nan\"")
                                         << "line 4: zeta \"nan\"";
+        // Finite values that no count has: each would give ages of inf or
+        // nan, or a sample file the run refuses.
+        QTest::newRow("Nd 0") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 0")
+                              << "line 5: Nd 0 is not above 0";
+        QTest::newRow("Nd 1e30") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 1e30")
+                                 << "line 5: Nd 1e+30 is above 1e+07";
+        QTest::newRow("zeta 1e308") << hefty << QByteArray("350.0 x") << QByteArray("1e308 x")
+                                    << "line 5: zeta 1e+308 is above 100000";
+        QTest::newRow("zeta 1e30") << hefty << QByteArray("350.0 x") << QByteArray("1e30 x")
+                                   << "line 5: zeta 1e+30 is above 100000";
+        QTest::newRow("rho-d 1e30") << hefty << QByteArray("x 1234000") << QByteArray("x 1e30")
+                                    << "line 5: rho-d 1e+30 is above 1e+09";
+        QTest::newRow("TrackKey rho-d 1e30") << "grains.GRA" << QByteArray("12.5") << QByteArray("1e30")
+                                             << "line 3: rho-d 1e+35 is above 1e+09";
+        QTest::newRow("Dpar 50") << hefty << QByteArray("8 20 1.7") << QByteArray("8 20 50")
+                                 << "line 8: composition 50 lies outside Dpar 0 to 10 um";
+        QTest::newRow("Dpar -3") << hefty << QByteArray("8 20 1.7") << QByteArray("8 20 -3")
+                                 << "line 8: composition -3 lies outside Dpar 0 to 10 um";
+        QTest::newRow("composition 1e30 of no named parameter")
+            << hefty << QByteArray("Dpar\n12 30 1.5") << QByteArray("Other\n12 30 1e30")
+            << "line 7: composition 1e30 lies outside -100 to 100";
+        QTest::newRow("EarthChem composition -1e30") << "s-earthchem.txt" << QByteArray("8 20 1.7")
+                                                     << QByteArray("8 20 -1e30")
+                                                     << "line 14: composition -1e30 lies outside Dpar";
+        QTest::newRow("TrackKey Cl 1e30") << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1e30, 0, 0")
+                                          << "line 7: composition 1e30 lies outside Cl 0 to 7 wt %";
+        QTest::newRow("laser area 1e30") << "la_age.txt" << QByteArray("10 1000") << QByteArray("10 1e30")
+                                         << "line 7: area 1e+30 is above 1e+08";
+        QTest::newRow("laser ratio 1e30") << "la_age.txt" << QByteArray("1000 0.02") << QByteArray("1000 1e30")
+                                          << "line 7: ratio 1e+30 is above 1e+06";
+        QTest::newRow("laser zeta 1e308") << "la_age.txt" << QByteArray("\"15.5\"") << QByteArray("\"1e308\"")
+                                          << "line 4: zeta 1e+308 is above 100000";
+        QTest::newRow("laser Dpar 50") << "la_age.txt" << QByteArray("0.002 1.8") << QByteArray("0.002 50")
+                                       << "line 7: composition 50 lies outside Dpar";
     }
 
     void impossibleValuesRefuseTheFile()

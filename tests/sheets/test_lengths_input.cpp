@@ -621,6 +621,10 @@ private slots:
         QTest::newRow("MTL nan") << "1.5 2.0 nan 1" + counts << "line 2: the MTL \"nan\" is not a number";
         QTest::newRow("MTL 1e400") << "1.5 2.0 1e400 1" + counts << "line 2: the MTL \"1e400\"";
         QTest::newRow("bound inf") << "inf 2.0 13 1" + counts << "line 2: the lower bound \"inf\"";
+        QTest::newRow("lower bound -1e30") << "-1e30 2.0 13 1" + counts
+                                           << "line 2: the lower bound -1e30 lies outside -100 to 100";
+        QTest::newRow("upper bound 1e30") << "1.5 1e30 13 1" + counts
+                                          << "line 2: the upper bound 1e30 lies outside -100 to 100";
         QTest::newRow("half a track") << "1.5 2.0 13 1 0.5" + counts.mid(2) << "line 2: the count \"0.5\" of class 1";
         QTest::newRow("negative count") << "1.5 2.0 13 1 -3" + counts.mid(2) << "the count \"-3\" of class 1";
         QTest::newRow("NUL in a number") << QByteArray("1.5 2.0 1\0" "3 1", 11) + counts << "line 2: holds a NUL byte";

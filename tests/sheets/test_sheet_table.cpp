@@ -64,6 +64,23 @@ private slots:
         QTest::newRow("decimals") << "512345.5" << "4123456.25" << "-120.5" << "512345.5 4123456.25 -120.5";
         QTest::newRow("degrees") << "-71.123456" << "45.987654" << "0" << "-71.123456 45.987654 0";
         QTest::newRow("no number") << "abc" << "" << "12" << "0 0 12";
+        QTest::newRow("nan and inf") << "nan" << "-inf" << "inf" << "0 0 0";
+    }
+
+    // The place fields take what a place can be, as it is typed.
+    void placeFieldsTakeOnlyDecimalNumbers()
+    {
+        CountsDialog d(nullptr, 0, false);
+        for (const char *typed : {"nan", "inf", "-inf", "0x10"}) {
+            for (QLineEdit *field : {d.Xlocation, d.Ylocation}) {
+                field->clear();
+                QTest::keyClicks(field, typed);
+                QVERIFY2(field->text() != QLatin1String(typed), typed);
+            }
+        }
+        d.Xlocation->clear();
+        QTest::keyClicks(d.Xlocation, "-512345.25");
+        QCOMPARE(d.Xlocation->text(), QString("-512345.25"));
     }
 
     void headerKeepsTheLocationWhole()
