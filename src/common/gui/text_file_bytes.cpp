@@ -13,11 +13,9 @@
 
 namespace {
 
-int loneCarriageReturn(const QByteArray &content)
+QString lineFault(int line, const char *fault)
 {
-    for (int at = content.indexOf('\r'); at >= 0; at = content.indexOf('\r', at + 1))
-        if (at + 1 < content.size() && content.at(at + 1) != '\n') return at;
-    return -1;
+    return QCoreApplication::translate("TextFileBytes", "line %1: %2").arg(line).arg(QString::fromLatin1(fault));
 }
 
 } // namespace
@@ -27,9 +25,7 @@ bool checkTextFileBytes(QByteArray *content, QString *problem)
     content->remove(0, int(ByteOrderMarkLength(content->constData(), std::size_t(content->size()))));
     const char *fault = TextBytesFault(content->constData(), std::size_t(content->size()), true);
     if (!fault) return true;
-    const int at = fault == TEXT_LONE_CR_FAULT ? loneCarriageReturn(*content) : content->indexOf('\0');
-    const int line = fault == TEXT_UTF16_FAULT || at < 0 ? 1 : 1 + content->left(at).count('\n');
-    *problem = QCoreApplication::translate("TextFileBytes", "line %1: %2").arg(line).arg(QString::fromLatin1(fault));
+    *problem = lineFault(TextFaultLine(content->constData(), std::size_t(content->size()), fault), fault);
     return false;
 }
 
@@ -69,11 +65,43 @@ bool openCheckedDescriptor(QFile *file, QString *problem, QIODevice::OpenMode mo
     return true;
 }
 
+// The line, counted from 1, of the file's first line longer than
+// TEXT_LINE_BYTE_LIMIT, read a block at a time up to it; 0 when it has none.
+// The file is left at its start for its reader.
+int firstOverlongLine(QFile *file)
+{
+    int line = 1;
+    qint64 lineLength = 0;
+    for (QByteArray block = file->read(1 << 16); !block.isEmpty(); block = file->read(1 << 16)) {
+        int from = 0;
+        for (int eol = block.indexOf('\n'); eol >= 0; from = eol + 1, eol = block.indexOf('\n', from)) {
+            if (lineLength + (eol - from) > qint64(TEXT_LINE_BYTE_LIMIT)) break;
+            lineLength = 0;
+            ++line;
+        }
+        lineLength += block.size() - from;
+        if (lineLength > qint64(TEXT_LINE_BYTE_LIMIT)) {
+            file->seek(0);
+            return line;
+        }
+    }
+    file->seek(0);
+    return 0;
+}
+
 } // namespace
 
 bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
 {
-    return openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor);
+    if (!openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor)) return false;
+    // Refused here, so that no reader line by line spends time and memory on
+    // a line that no file of either program holds.
+    if (const int line = firstOverlongLine(file)) {
+        file->close();
+        *problem = lineFault(line, TEXT_LONG_LINE_FAULT);
+        return false;
+    }
+    return true;
 }
 
 bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
