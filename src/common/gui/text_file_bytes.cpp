@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,28 +66,27 @@ bool openCheckedDescriptor(QFile *file, QString *problem, QIODevice::OpenMode mo
     return true;
 }
 
-// The line, counted from 1, of the file's first line longer than
-// TEXT_LINE_BYTE_LIMIT, read a block at a time up to it; 0 when it has none.
-// The file is left at its start for its reader.
-int firstOverlongLine(QFile *file)
+// The first line longer than TEXT_LINE_BYTE_LIMIT of the open file fd,
+// "line <n>: <why>", read a block at a time up to it (without moving the
+// file's offset); empty when it has none.
+QString overlongLineProblem(int fd)
 {
+    std::vector<char> block(1 << 16);
     int line = 1;
-    qint64 lineLength = 0;
-    for (QByteArray block = file->read(1 << 16); !block.isEmpty(); block = file->read(1 << 16)) {
-        int from = 0;
-        for (int eol = block.indexOf('\n'); eol >= 0; from = eol + 1, eol = block.indexOf('\n', from)) {
-            if (lineLength + (eol - from) > qint64(TEXT_LINE_BYTE_LIMIT)) break;
-            lineLength = 0;
+    std::size_t lineLength = 0;
+    off_t offset = 0;
+    for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0; offset += got) {
+        for (const char *c = block.data(), *end = block.data() + got; c < end;) {
+            const char *eol = static_cast<const char *>(std::memchr(c, '\n', std::size_t(end - c)));
+            lineLength += std::size_t((eol ? eol : end) - c);
+            if (lineLength > TEXT_LINE_BYTE_LIMIT) return lineFault(line, TEXT_LONG_LINE_FAULT);
+            if (!eol) break;
             ++line;
-        }
-        lineLength += block.size() - from;
-        if (lineLength > qint64(TEXT_LINE_BYTE_LIMIT)) {
-            file->seek(0);
-            return line;
+            lineLength = 0;
+            c = eol + 1;
         }
     }
-    file->seek(0);
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -96,12 +96,11 @@ bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode m
     if (!openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor)) return false;
     // Refused here, so that no reader line by line spends time and memory on
     // a line that no file of either program holds.
-    if (const int line = firstOverlongLine(file)) {
-        file->close();
-        *problem = lineFault(line, TEXT_LONG_LINE_FAULT);
-        return false;
-    }
-    return true;
+    const QString overlong = overlongLineProblem(file->handle());
+    if (overlong.isEmpty()) return true;
+    file->close();
+    *problem = overlong;
+    return false;
 }
 
 bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)

@@ -16,10 +16,10 @@ class QFile;
 // file of a size a reader can take: a named pipe would hold the window until
 // something writes into it, a device such as /dev/zero never ends, a folder
 // reads as an empty file. A line longer than TEXT_LINE_BYTE_LIMIT is refused
-// here too, so that no reader spends time on it: the file is read up to it
-// once and left at its start. false with *problem saying why ("is a
-// directory, not a file", "No such file or directory", "line 3: has a line
-// longer than 1 MB ...").
+// here too, so that no reader line by line spends time on it: the file is
+// read up to it once, and left at its start. false with *problem saying why
+// ("is a directory, not a file", "No such file or directory", "line 3: has
+// a line longer than 1 MB ...").
 bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // The same for a file a run wrote, which may be of any size; its reader
