@@ -385,7 +385,9 @@ QString summaryPathFor(const QString &chosen)
 bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *problem)
 {
     QFile file(path);
-    if (!openRunOutput(&file, QIODevice::ReadOnly | QIODevice::Text, problem)) return false;
+    // Opened as bytes: text mode would drop lone carriage returns before the
+    // check below could refuse them, running the lines together.
+    if (!openRunOutput(&file, QIODevice::ReadOnly, problem)) return false;
     *summary = ReplotSummary();
     QByteArray content = file.readAll();
     // Past what one block of memory holds, the read gives nothing: the file's

@@ -201,15 +201,8 @@ bool next_record(PriorLines& in)
 {
     std::string text;
     for (;;) {
-        text.clear();
-        int c;
-        bool any = false;
-        while ((c = std::fgetc(in.file)) != EOF) {
-            any = true;
-            if (c == '\n') break;
-            text.push_back(static_cast<char>(c));
-        }
-        if (!any) return false;
+        if (!ReadBoundedLine(in.file, &text)) return false;
+        if (text.back() == '\n') text.pop_back();
         in.line++;
         if ((in.fault = TextBytesFault(text.data(), text.size(), in.line == 1)) != nullptr) return false;
         if (in.line == 1) text.erase(0, ByteOrderMarkLength(text.data(), text.size()));

@@ -70,13 +70,13 @@ void BinSampleLine(const std::vector<double>& w)
     AddToCell(HypsometricDistCum, 0, 0);
 }
 
-// One line of fp (without its end); false at the end of the file.
+// One line of fp (without its end), cut past the longest line a reader
+// takes; false at the end of the file.
 bool ReadLine(FILE* fp, std::string& line)
 {
-    line.clear();
-    int c;
-    while ((c = fgetc(fp)) != EOF && c != '\n') line += static_cast<char>(c);
-    return c != EOF || !line.empty();
+    if (!ReadBoundedLine(fp, &line)) return false;
+    if (line.back() == '\n') line.pop_back();
+    return true;
 }
 
 // The weights of one sample line, decimal numbers only (a "nan" the run may
@@ -119,8 +119,8 @@ void ReadHypsometrySamples(HypsometrySamples& h, int capacity)
     std::vector<double> w(n);
     while (ReadLine(streamHyp, line)) {
         lineNumber++;
-        if (line.find('\0') != std::string::npos) {
-            printf("%s, line %d: %s; reading stopped\n", path.c_str(), lineNumber, TEXT_NUL_FAULT);
+        if (const char* fault = TextBytesFault(line.data(), line.size(), false)) {
+            printf("%s, line %d: %s; reading stopped\n", path.c_str(), lineNumber, fault);
             break;
         }
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

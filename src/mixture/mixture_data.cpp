@@ -401,18 +401,17 @@ void exchange(T* a, int x, int y)
     a[y] = t;
 }
 
-// The file's bytes as text: a UTF-8 byte-order mark is passed over; UTF-16
-// or a NUL byte are refused with the line they stand on.
+// The file's bytes as text: a UTF-8 byte-order mark is passed over; UTF-16,
+// a NUL byte, lone carriage returns or an over-long line are refused with the
+// line they stand on.
 bool textOfFile(std::string* text)
 {
     text->erase(0, ByteOrderMarkLength(text->data(), text->size()));
     const char* fault = TextBytesFault(text->data(), text->size(), true);
     if (!fault)
         return true;
-    const size_t nul = text->find('\0');
-    const int line =
-        fault == TEXT_UTF16_FAULT ? 1 : 1 + static_cast<int>(std::count(text->begin(), text->begin() + nul, '\n'));
-    std::snprintf(myreaderMessage, sizeof myreaderMessage, "line %d: %s", line, fault);
+    std::snprintf(myreaderMessage, sizeof myreaderMessage, "line %d: %s", TextFaultLine(text->data(), text->size(), fault),
+                  fault);
     return false;
 }
 

@@ -70,20 +70,30 @@ bool readModelFile(const QString& name, bool norm, bool monitored, AgesModel& mo
     return true;
 }
 
+// The observed ages and errors before the "Rescale" line, which is read
+// too: grains past the plot's capacity are passed over up to it.
+void readObservedGrains(ResultsFile& ages, AgesModel& model, std::vector<double>& fileError)
+{
+    QStringList f;
+    while (ages.nextBefore("Rescale", f)) {
+        if (!grainRoomLeft(ages, model)) {
+            ages.skipThrough("Rescale");
+            return;
+        }
+        model.observed.push_back(fieldNumber(f, 0));
+        fileError.push_back(fieldNumber(f, 1));
+    }
+}
+
 bool readChainModel(bool norm, int k, AgesModel& model)
 {
     model.fromChain = true;
     ResultsFile ages("SampledAges.txt");
     if (!ages.isOpen())
         return false;
-    QStringList f;
     std::vector<double> fileError;
-    while (ages.nextBefore("Rescale", f) && grainRoomLeft(ages, model)) {
-        model.observed.push_back(fieldNumber(f, 0));
-        fileError.push_back(fieldNumber(f, 1));
-    }
-    if (static_cast<int>(model.observed.size()) >= MaxResultGrains)
-        ages.skipThrough("Rescale");
+    readObservedGrains(ages, model, fileError);
+    QStringList f;
     const int N = static_cast<int>(model.observed.size());
     ages.next(f);
     const double a = fieldNumber(f, 0);

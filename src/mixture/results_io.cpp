@@ -79,11 +79,16 @@ bool ResultsFile::next(QString& line)
 {
     if (!m_open || m_in.atEnd())
         return false;
-    line = m_in.readLine();
+    // One character past the longest line taken tells an over-long one.
+    line = m_in.readLine(qint64(TEXT_LINE_BYTE_LIMIT) + 1);
     ++m_line;
-    // A NUL byte would cut the value it stands in short.
-    if (line.contains(QChar(0))) {
-        stop(QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(TEXT_NUL_FAULT)));
+    // A NUL byte would cut the value it stands in short; a line past the
+    // longest a run writes is damage, and the rest of it is not read.
+    const char* fault = line.contains(QChar(0)) ? TEXT_NUL_FAULT
+                        : line.size() > int(TEXT_LINE_BYTE_LIMIT) ? TEXT_LONG_LINE_FAULT
+                                                                  : nullptr;
+    if (fault) {
+        stop(QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(fault)));
         return false;
     }
     return true;

@@ -92,7 +92,9 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
     if (!file.exists())
         return false;
     QString why;
-    if (!openTextFileForReading(&file, &why, QIODevice::Text)) {
+    // As bytes: text mode would drop lone carriage returns before the check
+    // below could refuse them ("3\r120" read as 3120).
+    if (!openTextFileForReading(&file, &why)) {
         *problem = QCoreApplication::translate("DrawnHistory", "Cannot read the thermal history file %1:\n%2.")
                        .arg(path, why);
         return false;

@@ -22,8 +22,9 @@ bool openHandOffFile(QFile *file)
     QString why;
     // An absent file is created empty, as the plots after this one expect.
     if ((QFile::exists(path) || writeFileReplacing(path, QByteArray(), &why))
-        && openTextFileForReading(file, &why, QIODevice::Text)) {
-        // The bytes are checked whole before the plot reads them line by line.
+        && openTextFileForReading(file, &why)) {
+        // The bytes are checked whole before the plot reads them line by line
+        // (as bytes: text mode would drop lone carriage returns unseen).
         QByteArray bytes = file->readAll();
         if (checkTextFileBytes(&bytes, &why) && file->seek(0))
             return true;

@@ -1,5 +1,6 @@
 #include "zovez_plottt_io.h"
 #include "text_file_bytes.h"
+#include "text_reading.h"
 
 #include "shell_globals.h"
 #include "user_prompts.h"
@@ -46,10 +47,17 @@ LineReader::LineReader(QIODevice* device) : m_stream(device) {}
 
 bool LineReader::next(QString& line)
 {
-    if (m_stream.atEnd())
+    if (!m_problem.isEmpty() || m_stream.atEnd())
         return false;
-    line = m_stream.readLine();
+    // One character past the longest line taken tells an over-long one,
+    // which ends the reading where it starts instead of being read whole.
+    line = m_stream.readLine(qint64(TEXT_LINE_BYTE_LIMIT) + 1);
     ++m_line;
+    if (line.size() > int(TEXT_LINE_BYTE_LIMIT)) {
+        m_problem = QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(TEXT_LONG_LINE_FAULT));
+        line.clear();
+        return false;
+    }
     return true;
 }
 
@@ -92,6 +100,7 @@ void LineReader::rewind()
 {
     m_stream.seek(0);
     m_line = 0;
+    m_problem.clear();
 }
 
 namespace {

@@ -42,7 +42,8 @@ class LineReader
 public:
     explicit LineReader(QIODevice* device);
 
-    // Reads the next line into `line`; false at the end of the file.
+    // Reads the next line into `line`; false at the end of the file, or at
+    // a line longer than any a run writes (problem() then says which).
     bool next(QString& line);
     // Reads the next line and splits it; false at the end of the file.
     bool nextWords(QStringList& words);
@@ -54,11 +55,15 @@ public:
     bool skipToFirstWord(const QString& first, QStringList& words);
     // The 1-based number of the line read last.
     int lineNumber() const { return m_line; }
+    // "line <n>: has a line longer than 1 MB ..." once such a line stopped
+    // the reading; empty otherwise.
+    QString problem() const { return m_problem; }
     void rewind();
 
 private:
     QTextStream m_stream;
     int m_line = 0;
+    QString m_problem;
 };
 
 // Puts the records of the run summary's chain section back together. A kept

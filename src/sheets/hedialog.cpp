@@ -14,6 +14,7 @@
 #include "shell_globals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -62,12 +63,19 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
         NHe_RELOAD = MyNHe;
         // The sheet shows the stored analyses from a snapshot while it
         // rewrites the working file from its first analysis on.
+        // A working file that cannot be read at all (an over-long line, a
+        // pipe in its place) is named here: without a snapshot the sheet
+        // would open empty without a word.
         QByteArray stored;
         QString why;
-        if (readTextFile(workingFile("MCMCHE.txt"), &stored, &why))
+        const QString current = workingFile("MCMCHE.txt");
+        if (readTextFile(current, &stored, &why)) {
             sheet::saveText(workingFile("MCMCHESTORE.txt"), stored, nullptr);
-        else
+        } else {
+            if (QFileInfo::exists(current) || QFileInfo(current).isSymLink())
+                sheet::warnCannotRead(this, QStringLiteral("Corvane"), current, why);
             QFile::remove(workingFile("MCMCHESTORE.txt"));
+        }
     } else if (REVIEW || MyNHe < 0) {
         NoDataradioButton->setChecked(true);
     }

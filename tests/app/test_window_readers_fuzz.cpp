@@ -122,6 +122,66 @@ class WindowReadersFuzz : public QObject
         }
     }
 
+    struct Outcome
+    {
+        bool read;
+        QString message; // the refusal as the window shows it
+    };
+    using Reader = std::function<Outcome(const QString &)>;
+    struct WindowReader
+    {
+        const char *name;
+        std::string original;
+        Reader read;
+    };
+
+    // Each window reader with its sound fixture, saved under its name.
+    static std::vector<WindowReader> windowReaders()
+    {
+        const std::vector<std::string> summaryLines = splitLines(fixture("results/run_profile/CorvaneSummary.txt"));
+        const std::string summary = joinLines(std::vector<std::string>(summaryLines.begin(), summaryLines.begin() + 19))
+                                    + "CHAIN 1 1 0\nCHAIN END\n";
+        const Reader countImport = [](const QString &path) {
+            QByteArray bytes = QByteArray::fromStdString(readText(path.toStdString()));
+            QString problem;
+            if (!checkTextFileBytes(&bytes, &problem)) return Outcome{false, path + ", " + problem};
+            const int kind = count_import::kindOf(path);
+            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
+            return Outcome{r.refusal.isEmpty(), path + ", " + r.refusal};
+        };
+        return {
+            {"CorvaneSummary.txt", summary,
+             [](const QString &path) {
+                 ReplotSummary s;
+                 QString problem;
+                 return Outcome{readReplotSummary(path, &s, &problem), problem};
+             }},
+            {"S1age", fixture("sheets/S1age"), countImport},
+            {"grains.GRA", fixture("sheets/grains.GRA"), countImport},
+            {"s-earthchem.txt", fixture("sheets/s-earthchem.txt"), countImport},
+            {"la_age.txt", fixture("sheets/la_age.txt"), countImport},
+            {"history.txt", "Reference sample  1\n4 0 1 0\n120 110 20\n80 90 15\n40 60 10\n0 10 5\n",
+             [](const QString &path) {
+                 DrawnHistory h;
+                 QString problem;
+                 return Outcome{readDrawnHistory(path, 1000, true, &h, &problem), problem};
+             }},
+            {"MTdata.txt", fixture("prior_dialog/hand_written.txt"),
+             [](const QString &path) {
+                 PriorFileContents contents;
+                 QString problem;
+                 const PriorRead read = readPriorFile(path, contents, &problem);
+                 return Outcome{read == PriorRead::Loaded, path + ", " + problem};
+             }},
+            {"case.run", fixture("run/two_samples.run"),
+             [](const QString &path) {
+                 ReopenedRun run;
+                 QString problem;
+                 return Outcome{readRunFile(path, &run, &problem), problem};
+             }},
+        };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -310,59 +370,7 @@ private slots:
     // naming its file and a line.
     void byteDamagedFilesAreReadOrRefusedAtALine()
     {
-        struct Outcome
-        {
-            bool read;
-            QString message; // the refusal as the window shows it
-        };
-        using Reader = std::function<Outcome(const QString &)>;
-        const std::vector<std::string> summaryLines = splitLines(fixture("results/run_profile/CorvaneSummary.txt"));
-        const std::string summary = joinLines(std::vector<std::string>(summaryLines.begin(), summaryLines.begin() + 19))
-                                    + "CHAIN 1 1 0\nCHAIN END\n";
-        const Reader countImport = [](const QString &path) {
-            QByteArray bytes = QByteArray::fromStdString(readText(path.toStdString()));
-            QString problem;
-            if (!checkTextFileBytes(&bytes, &problem)) return Outcome{false, path + ", " + problem};
-            const int kind = count_import::kindOf(path);
-            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
-            return Outcome{r.refusal.isEmpty(), path + ", " + r.refusal};
-        };
-        const struct
-        {
-            const char *name;
-            std::string original;
-            Reader read;
-        } readers[] = {
-            {"CorvaneSummary.txt", summary,
-             [](const QString &path) {
-                 ReplotSummary s;
-                 QString problem;
-                 return Outcome{readReplotSummary(path, &s, &problem), problem};
-             }},
-            {"S1age", fixture("sheets/S1age"), countImport},
-            {"grains.GRA", fixture("sheets/grains.GRA"), countImport},
-            {"s-earthchem.txt", fixture("sheets/s-earthchem.txt"), countImport},
-            {"la_age.txt", fixture("sheets/la_age.txt"), countImport},
-            {"history.txt", "Reference sample  1\n4 0 1 0\n120 110 20\n80 90 15\n40 60 10\n0 10 5\n",
-             [](const QString &path) {
-                 DrawnHistory h;
-                 QString problem;
-                 return Outcome{readDrawnHistory(path, 1000, true, &h, &problem), problem};
-             }},
-            {"MTdata.txt", fixture("prior_dialog/hand_written.txt"),
-             [](const QString &path) {
-                 PriorFileContents contents;
-                 QString problem;
-                 const PriorRead read = readPriorFile(path, contents, &problem);
-                 return Outcome{read == PriorRead::Loaded, path + ", " + problem};
-             }},
-            {"case.run", fixture("run/two_samples.run"),
-             [](const QString &path) {
-                 ReopenedRun run;
-                 QString problem;
-                 return Outcome{readRunFile(path, &run, &problem), problem};
-             }},
-        };
+        const std::vector<WindowReader> readers = windowReaders();
         const QRegularExpression atALine(QStringLiteral("line \\d+"));
         Stream rng(4242);
         for (const auto &reader : readers) {
@@ -383,6 +391,27 @@ private slots:
                          qPrintable(shown(text, outcome.message)));
             }
             QVERIFY2(refused >= 30, qPrintable(QString("%1: %2 refused").arg(reader.name).arg(refused)));
+        }
+    }
+
+    // Lone carriage returns as line ends and a line of 2 MB, given to every
+    // window reader: each is refused at once naming the file and the line
+    // where the damage starts (before, the readers read the 2 MB line whole,
+    // some for seconds).
+    void loneCarriageReturnsAndOverlongLinesAreRefusedAtTheirLine()
+    {
+        Stream rng(1717);
+        for (const WindowReader &reader : windowReaders()) {
+            for (int k = 0; k < 6; k++) {
+                int line = 0;
+                const std::string text = damageLineEnds(reader.original, rng, &line);
+                const QString path = write(reader.name, text);
+                const Outcome outcome = reader.read(path);
+                const QString said = QString("%1 -> %2").arg(line).arg(outcome.message.left(300));
+                QVERIFY2(!outcome.read && outcome.message.contains(path)
+                             && outcome.message.contains(QString("line %1: ").arg(line)),
+                         qPrintable(said));
+            }
         }
     }
 

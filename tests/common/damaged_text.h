@@ -251,6 +251,27 @@ inline std::string withImpossibleValue(const std::string& text, Stream& rng, siz
     return joinLines(lines);
 }
 
+// Line ends and lengths that readers have got wrong, one kind a copy: every
+// line end from line *line on a lone carriage return (as old Mac OS editors
+// save text), or line *line grown to 2 MB, past the longest line any reader
+// takes. *line (from 1) is where the reader must say the damage starts:
+// always before the last line, so that a carriage return is never only the
+// file's last byte, which may be half a CR LF.
+inline std::string damageLineEnds(const std::string& text, Stream& rng, int* line)
+{
+    std::vector<std::string> lines = splitLines(text);
+    if (lines.size() < 2) lines.resize(2, "1");
+    const size_t at = rng.below(lines.size() - 1);
+    *line = static_cast<int>(at) + 1;
+    if (rng.below(2) == 0) {
+        lines[at].assign(size_t(2) << 20, static_cast<char>('1' + rng.below(9)));
+        return joinLines(lines);
+    }
+    std::string damaged;
+    for (size_t i = 0; i < lines.size(); i++) damaged += lines[i] + (i >= at ? "\r" : "\n");
+    return damaged;
+}
+
 // Puts at path what a reader may be given where a file belongs: "pipe" (a
 // named pipe, which blocks an open with no writer), "folder", or "device" (a
 // link to /dev/zero, which never ends). False when it cannot be made.

@@ -1,6 +1,6 @@
 // Mutated input files, in process: the sample reader with its companion files
 // (a detrital river sample and its hypsometry among them), the prior reader
-// and the restart reader take some 680 damaged copies of the test fixtures
+// and the restart reader take some 690 damaged copies of the test fixtures
 // (damaged_text.h). Each copy is either refused with a message that names its
 // file, or read and then run through the sampler (a forward calculation or a
 // thinning-0 run for a sample, a short chain for a box prior or a restart);
@@ -194,6 +194,39 @@ TEST_F(ReaderFuzz, DamagedCompanionFilesAreRefusedOrRunCleanly)
         }
     }
     expectBothOutcomes(10);
+}
+
+// Lone carriage returns as line ends (as old Mac OS editors save text) and
+// a line of 2 MB, in a sample file or the prior: each copy is refused naming
+// its file and the line where the damage starts, the long line without
+// being read whole.
+TEST_F(ReaderFuzz, DamagedLineEndsAreRefusedAtTheirLine)
+{
+    const std::string sample = kData + "set_up/hefty_Corvane.txt";
+    Stream rng(1717);
+    for (int k = 0; k < 12; k++) {
+        const std::string what = "line-end case " + std::to_string(k);
+        int line = 0;
+        std::string file, said;
+        startCase();
+        testing::internal::CaptureStdout();
+        if (k % 2 == 0) {
+            file = in_ + "s.txt";
+            writeText(file, damageLineEnds(readText(sample), rng, &line));
+            writeText(dir_ + "MTdata.txt", kPathPrior);
+            EXPECT_FALSE(setUpRun({file}, what)) << what;
+            said = SetupMessage;
+        } else {
+            file = dir_ + "MTdata.txt";
+            writeText(file, damageLineEnds(kBoxPrior, rng, &line));
+            EXPECT_TRUE(setUpRun({sample}, what)) << SetupMessage;
+            runSampler(2, 4, 2);
+            said = PriorFileMessage;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.rfind(file + ", line " + std::to_string(line) + ": ", 0), 0u) << what << ": " << said;
+        if (HasFailure()) return;
+    }
 }
 
 struct PriorFixture {

@@ -440,6 +440,34 @@ private slots:
         QCOMPARE(axisRange(&plot, QwtPlot::xBottom), axisRange(&plot, QwtPlot::yLeft));
     }
 
+    void expectedAgesAtTheGrainCapacity_data()
+    {
+        QTest::addColumn<int>("grains");
+        // At the capacity the grain loop itself meets "Rescale"; one past it
+        // the grains left over are passed over up to that line.
+        QTest::newRow("at the capacity") << MaxResultGrains;
+        QTest::newRow("one past the capacity") << MaxResultGrains + 1;
+    }
+
+    void expectedAgesAtTheGrainCapacity()
+    {
+        QFETCH(int, grains);
+        ScratchWorkDir dir;
+        QString text = QString("10 2\n").repeated(grains) + "Rescale\n2 0 100\n";
+        for (const char* value : {" 0.1", " 0.3"})
+            text += "2 2 -1 1 1 1.0" + QString(value).repeated(grains) + " \n";
+        dir.write("SampledAges.txt", text + "END\n1.5 0.25\n");
+        dir.write("Tessalyn_Norm_02.txt", "1 20 5 0.5\nSummary\n1\n20 5 0.5\n");
+        AgesModel model;
+        QVERIFY(readAgesModel(1, 2, 0, model));
+        QCOMPARE(static_cast<int>(model.sampled.size()), MaxResultGrains);
+        QCOMPARE(model.samples, 2);
+        QVERIFY(qAbs(model.sampled.front() - 20.0) < 1e-4);
+        QVERIFY(qAbs(model.sampled.back() - 20.0) < 1e-4);
+        QCOMPARE(model.meanErrorScale, 1.5);
+        QCOMPARE(model.errorScaleSd, 0.25);
+    }
+
     void classificationCurvesFollowTheSampledAges()
     {
         ScratchWorkDir dir;

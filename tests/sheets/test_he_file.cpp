@@ -4,6 +4,7 @@
 // analyses shown one at a time and written back; and a malformed file
 // refused whole with its file and line.
 
+#include "text_reading.h"
 #include "../../src/sheets/ui_hedialog.h"
 #include "../../src/sheets/ui_heg2015dialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
@@ -514,6 +515,22 @@ private slots:
         for (QLineEdit *field : {d->SampleID, d->Zlocation, d->HeAgelineEdit, d->UlineEdit, d->HeLengthlineEdit})
             QVERIFY(field->text().isEmpty());
         QCOMPARE(d->RadDamcomboBox->currentIndex(), 0);
+        QCOMPARE(work.read("MCMCHE.txt"), text);
+    }
+
+    // A line past the longest any reader takes is refused where it starts,
+    // not read whole (10 MB took seconds), and named with the working file
+    // itself: before, the sheet then opened empty without a word.
+    void overlongLineInTheWorkingFileIsNamed()
+    {
+        const QByteArray text = header("0") + QByteArray(2 << 20, '5') + "\n";
+        ScratchWorkDir work;
+        work.write("MCMCHE.txt", text);
+        MessageBoxCatcher boxes;
+        HeDialog sheet(nullptr, 0, 2, 0, 0, true);
+        QCOMPARE(boxes.texts(), QStringList{QString("Cannot read file %1:\nline 4: %2.")
+                                                .arg(work.path("MCMCHE.txt"), TEXT_LONG_LINE_FAULT)});
+        QVERIFY(sheet.SampleID->text().isEmpty());
         QCOMPARE(work.read("MCMCHE.txt"), text);
     }
 };

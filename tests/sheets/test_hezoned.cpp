@@ -3,6 +3,7 @@
 // contents, paste and delete within the 14-zone capacity, and the working
 // file "MCMCHeZ.txt" written, read back and refused when malformed.
 
+#include "text_reading.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
@@ -346,6 +347,8 @@ private slots:
         QTest::newRow("lone carriage returns") << QByteArray("S9\r4 5 600\r2\r")
                                                << "line 1: ends its lines with a lone carriage return (CR), as old "
                                                   "Mac OS files do: save the file with LF or CR LF line ends";
+        QTest::newRow("2 MB line") << QByteArray("S9\n4 5 600\n") + QByteArray(2 << 20, '2') + "\n"
+                                   << QString("line 3: ") + TEXT_LONG_LINE_FAULT;
         QTest::newRow("no variation line") << QByteArray("S9\n4 5 600\n2\n0 1 2 3\n10 4 5 6\n")
                                            << "line 6: the zoning-variation code and the smallest and largest number of zones expected";
     }

@@ -4,6 +4,7 @@
 // its notice and its merge with the count sheet's grains, and the check of
 // the count sheet's composition groups.
 
+#include "text_reading.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_nomtlsd.h"
 #include "cell.h"
@@ -630,6 +631,7 @@ private slots:
         QTest::newRow("NUL in a number") << QByteArray("1.5 2.0 1\0" "3 1", 11) + counts << "line 2: holds a NUL byte";
         QTest::newRow("lone CR line ends") << "1.5 2.0 13 1" + counts + "\r1.5 2.0 13 1" + counts
                                            << "line 2: ends its lines with a lone carriage return";
+        QTest::newRow("2 MB line") << QByteArray(2 << 20, '1') << QString("line 2: ") + TEXT_LONG_LINE_FAULT;
     }
 
     void impossibleBinLinesAreRefusedBeforeTheSheetChanges()

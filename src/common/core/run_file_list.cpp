@@ -31,13 +31,6 @@ bool readAll(const std::string& listPath, std::string* text, RunFileListProblem*
     return true;
 }
 
-int lineOf(const std::string& text, std::size_t at)
-{
-    int line = 1;
-    for (std::size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n';
-    return line;
-}
-
 }  // namespace
 
 bool ReadRunFileList(const std::string& listPath, int maxFiles, std::vector<RunFileListEntry>* entries,
@@ -47,14 +40,8 @@ bool ReadRunFileList(const std::string& listPath, int maxFiles, std::vector<RunF
     std::string text;
     if (!readAll(listPath, &text, problem)) return false;
     text.erase(0, ByteOrderMarkLength(text.data(), text.size()));
-    if (const char* fault = TextBytesFault(text.data(), text.size(), true)) {
-        std::size_t at = 0;
-        if (fault == TEXT_NUL_FAULT) at = text.find('\0');
-        if (fault == TEXT_LONE_CR_FAULT)
-            for (at = text.find('\r'); at + 1 < text.size() && text[at + 1] == '\n'; at = text.find('\r', at + 1)) {
-            }
-        return refuse(problem, fault == TEXT_UTF16_FAULT ? 1 : lineOf(text, at), fault);
-    }
+    if (const char* fault = TextBytesFault(text.data(), text.size(), true))
+        return refuse(problem, TextFaultLine(text.data(), text.size(), fault), fault);
     std::size_t start = 0;
     for (int line = 1; start < text.size(); ++line) {
         std::size_t end = text.find('\n', start);

@@ -17,6 +17,9 @@ const char* const TEXT_NUL_FAULT = "holds a NUL byte: the file is damaged or is 
 const char* const TEXT_LONE_CR_FAULT =
     "ends its lines with a lone carriage return (CR), as old Mac OS files do: save the file with LF or CR LF "
     "line ends";
+const char* const TEXT_LONG_LINE_FAULT =
+    "has a line longer than 1 MB, far beyond any line this program reads: the file is damaged or is not the "
+    "file meant";
 const char* const TEXT_FOLDER_FAULT = "is a directory, not a file";
 const char* const TEXT_SPECIAL_FILE_FAULT =
     "is not a regular file (a pipe, a device or a socket): only a text file saved on disk can be read";
@@ -47,13 +50,35 @@ bool startsUtf16(const char* bytes, std::size_t length)
 
 // A carriage return that no line feed follows; one at the very end of the
 // bytes may be the first half of a CR LF cut by the reader's buffer.
-bool holdsLoneCarriageReturn(const char* bytes, std::size_t length)
+const char* firstLoneCarriageReturn(const char* bytes, std::size_t length)
 {
     for (const char* cr = static_cast<const char*>(std::memchr(bytes, '\r', length)); cr;
          cr = static_cast<const char*>(std::memchr(cr + 1, '\r', length - std::size_t(cr + 1 - bytes)))) {
-        if (std::size_t(cr + 1 - bytes) < length && cr[1] != '\n') return true;
+        if (std::size_t(cr + 1 - bytes) < length && cr[1] != '\n') return cr;
     }
-    return false;
+    return nullptr;
+}
+
+// Where the first line longer than TEXT_LINE_BYTE_LIMIT starts, or null.
+const char* longLineStart(const char* bytes, std::size_t length)
+{
+    const char* const end = bytes + length;
+    for (const char* line = bytes; line < end;) {
+        const char* eol = static_cast<const char*>(std::memchr(line, '\n', std::size_t(end - line)));
+        if (std::size_t((eol ? eol : end) - line) > TEXT_LINE_BYTE_LIMIT) return line;
+        if (!eol) break;
+        line = eol + 1;
+    }
+    return nullptr;
+}
+
+// The first byte of the fault, or null when it belongs to no one byte.
+const char* faultStart(const char* bytes, std::size_t length, const char* fault)
+{
+    if (fault == TEXT_NUL_FAULT) return static_cast<const char*>(std::memchr(bytes, '\0', length));
+    if (fault == TEXT_LONE_CR_FAULT) return firstLoneCarriageReturn(bytes, length);
+    if (fault == TEXT_LONG_LINE_FAULT) return longLineStart(bytes, length);
+    return nullptr;
 }
 
 }  // namespace
@@ -90,8 +115,26 @@ const char* TextBytesFault(const char* bytes, std::size_t length, bool startOfFi
 {
     if (startOfFile && startsUtf16(bytes, length)) return TEXT_UTF16_FAULT;
     if (std::memchr(bytes, '\0', length)) return TEXT_NUL_FAULT;
-    if (holdsLoneCarriageReturn(bytes, length)) return TEXT_LONE_CR_FAULT;
+    if (firstLoneCarriageReturn(bytes, length)) return TEXT_LONE_CR_FAULT;
+    if (longLineStart(bytes, length)) return TEXT_LONG_LINE_FAULT;
     return nullptr;
+}
+
+int TextFaultLine(const char* bytes, std::size_t length, const char* fault)
+{
+    const char* at = faultStart(bytes, length, fault);
+    return at ? 1 + static_cast<int>(std::count(bytes, at, '\n')) : 1;
+}
+
+bool ReadBoundedLine(std::FILE* fp, std::string* line)
+{
+    line->clear();
+    int c = 0;
+    while (line->size() <= TEXT_LINE_BYTE_LIMIT && (c = std::fgetc(fp)) != EOF) {
+        line->push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    return !line->empty();
 }
 
 int ReadTextLine(std::FILE* fp, char* text, std::size_t size, int lineNumber, const char** fault)

@@ -9,11 +9,15 @@
 //   for plain characters) is refused with a word on how to save the file;
 // - lone carriage returns as line ends would run every line into one, so
 //   they are refused, told as such;
+// - a line longer than any a file of either program holds (a damaged file,
+//   or one that is no text) is refused where it starts, before the reader
+//   spends time and memory on it;
 // - only a regular file is opened: a pipe would hold the reader, a device
 //   such as /dev/zero flood it, a folder read as an empty file.
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 enum DecimalParse { DECIMAL_NUMBER = 0, DECIMAL_NOT_A_NUMBER = 1, DECIMAL_NOT_FINITE = 2 };
 
@@ -29,11 +33,27 @@ bool ParseDecimalInteger(const char* text, long* v);
 // Bytes of a UTF-8 byte-order mark at the start of text (3), or 0.
 std::size_t ByteOrderMarkLength(const char* text, std::size_t length);
 
+// The longest line a reader takes, its LF not counted: a data or
+// settings line holds some hundreds of bytes, the widest line a run writes
+// (a sampled age for each of 10,000 grains) some hundreds of kilobytes.
+constexpr std::size_t TEXT_LINE_BYTE_LIMIT = 1024 * 1024;
+
 // Why bytes (a whole file, or one line of it) cannot be read as text ("holds
 // UTF-16 text ...", "holds a NUL byte ...", "ends its lines with a lone
-// carriage return ..."), or null when they can. UTF-16 is told by the start
-// of the file (startOfFile).
+// carriage return ...", "has a line longer than 1 MB ..."), or null when they
+// can. UTF-16 is told by the start of the file (startOfFile).
 const char* TextBytesFault(const char* bytes, std::size_t length, bool startOfFile);
+
+// The line, counted from 1, on which the fault that TextBytesFault gave for
+// the same bytes stands: its first NUL byte, lone carriage return or
+// over-long line; line 1 for UTF-16 text.
+int TextFaultLine(const char* bytes, std::size_t length, const char* fault);
+
+// Reads one line into *line, its '\n' kept, but stops once the line is past
+// TEXT_LINE_BYTE_LIMIT, so that a damaged file is not read to its end into
+// one line (TextBytesFault then refuses what was read). False at the end of
+// the file.
+bool ReadBoundedLine(std::FILE* fp, std::string* line);
 
 // Reads one line, its '\n' kept, into text (size bytes with the
 // terminator), the byte-order mark of line 1 passed over. 1: a line; 0: the
@@ -69,6 +89,7 @@ std::FILE* OpenRegularFile(const char* path, const char* mode, const char** faul
 extern const char* const TEXT_UTF16_FAULT;
 extern const char* const TEXT_NUL_FAULT;
 extern const char* const TEXT_LONE_CR_FAULT;
+extern const char* const TEXT_LONG_LINE_FAULT;
 extern const char* const TEXT_FOLDER_FAULT;
 extern const char* const TEXT_SPECIAL_FILE_FAULT;
 extern const char* const TEXT_TOO_LARGE_FAULT;

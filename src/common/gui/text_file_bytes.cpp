@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +14,9 @@
 
 namespace {
 
-int loneCarriageReturn(const QByteArray &content)
+QString lineFault(int line, const char *fault)
 {
-    for (int at = content.indexOf('\r'); at >= 0; at = content.indexOf('\r', at + 1))
-        if (at + 1 < content.size() && content.at(at + 1) != '\n') return at;
-    return -1;
+    return QCoreApplication::translate("TextFileBytes", "line %1: %2").arg(line).arg(QString::fromLatin1(fault));
 }
 
 } // namespace
@@ -27,9 +26,7 @@ bool checkTextFileBytes(QByteArray *content, QString *problem)
     content->remove(0, int(ByteOrderMarkLength(content->constData(), std::size_t(content->size()))));
     const char *fault = TextBytesFault(content->constData(), std::size_t(content->size()), true);
     if (!fault) return true;
-    const int at = fault == TEXT_LONE_CR_FAULT ? loneCarriageReturn(*content) : content->indexOf('\0');
-    const int line = fault == TEXT_UTF16_FAULT || at < 0 ? 1 : 1 + content->left(at).count('\n');
-    *problem = QCoreApplication::translate("TextFileBytes", "line %1: %2").arg(line).arg(QString::fromLatin1(fault));
+    *problem = lineFault(TextFaultLine(content->constData(), std::size_t(content->size()), fault), fault);
     return false;
 }
 
@@ -69,11 +66,41 @@ bool openCheckedDescriptor(QFile *file, QString *problem, QIODevice::OpenMode mo
     return true;
 }
 
+// The first line longer than TEXT_LINE_BYTE_LIMIT of the open file fd,
+// "line <n>: <why>", read a block at a time up to it (without moving the
+// file's offset); empty when it has none.
+QString overlongLineProblem(int fd)
+{
+    std::vector<char> block(1 << 16);
+    int line = 1;
+    std::size_t lineLength = 0;
+    off_t offset = 0;
+    for (ssize_t got; (got = ::pread(fd, block.data(), block.size(), offset)) > 0; offset += got) {
+        for (const char *c = block.data(), *end = block.data() + got; c < end;) {
+            const char *eol = static_cast<const char *>(std::memchr(c, '\n', std::size_t(end - c)));
+            lineLength += std::size_t((eol ? eol : end) - c);
+            if (lineLength > TEXT_LINE_BYTE_LIMIT) return lineFault(line, TEXT_LONG_LINE_FAULT);
+            if (!eol) break;
+            ++line;
+            lineLength = 0;
+            c = eol + 1;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)
 {
-    return openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor);
+    if (!openCheckedDescriptor(file, problem, mode, OpenTextFileDescriptor)) return false;
+    // Refused here, so that no reader line by line spends time and memory on
+    // a line that no file of either program holds.
+    const QString overlong = overlongLineProblem(file->handle());
+    if (overlong.isEmpty()) return true;
+    file->close();
+    *problem = overlong;
+    return false;
 }
 
 bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode)

@@ -1,8 +1,8 @@
 #pragma once
 // The bytes of a text file that a window reads, checked once for every
 // reader of both programs: a UTF-8 byte-order mark is passed over, UTF-16
-// text or a NUL byte (which would cut a value short) is refused with the line
-// it stands on. Numbers then go through the same decimal-only parsing as the
+// text, a NUL byte (which would cut a value short), lone carriage returns and
+// an over-long line are refused with the line they stand on. Numbers then go through the same decimal-only parsing as the
 // engines' readers (text_reading.h).
 
 #include <QByteArray>
@@ -15,11 +15,15 @@ class QFile;
 // Opens *file (its name set) for reading in mode, only when it is a regular
 // file of a size a reader can take: a named pipe would hold the window until
 // something writes into it, a device such as /dev/zero never ends, a folder
-// reads as an empty file. false with *problem saying why ("is a directory,
-// not a file", "No such file or directory", ...).
+// reads as an empty file. A line longer than TEXT_LINE_BYTE_LIMIT is refused
+// here too, so that no reader line by line spends time on it: the file is
+// read up to it once, and left at its start. false with *problem saying why
+// ("is a directory, not a file", "No such file or directory", "line 3: has
+// a line longer than 1 MB ...").
 bool openTextFileForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
-// The same for a file a run wrote, which may be of any size.
+// The same for a file a run wrote, which may be of any size; its reader
+// caps the length of each line it reads.
 bool openRunOutputForReading(QFile *file, QString *problem, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // The whole file at path, opened as above; false with *problem.

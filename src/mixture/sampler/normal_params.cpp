@@ -26,14 +26,7 @@ struct Token {
 // Reads one line with its line end (if any); false at the end of the file.
 bool read_line(FILE* f, std::string* line)
 {
-    line->clear();
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        line->push_back(static_cast<char>(c));
-        if (c == '\n')
-            return true;
-    }
-    return !line->empty();
+    return ReadBoundedLine(f, line);
 }
 
 void split_tokens(const std::string& line, int lineno, std::vector<Token>* out)

@@ -228,12 +228,8 @@ int ReadSkewParams(const char* path, SkewParams* p, char* msg, int msglen)
     }
     // A NUL byte would cut a number short, UTF-16 text read as nothing.
     if (const char* fault = TextBytesFault(text.data(), text.size(), true)) {
-        const size_t nul = text.find('\0');
-        const int line = fault == TEXT_UTF16_FAULT || nul == std::string::npos
-                             ? 1
-                             : 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'));
         if (msg && msglen > 0)
-            std::snprintf(msg, msglen, "%s, line %d: %s", path, line, fault);
+            std::snprintf(msg, msglen, "%s, line %d: %s", path, TextFaultLine(text.data(), text.size(), fault), fault);
         return -1;
     }
     text.erase(0, ByteOrderMarkLength(text.data(), text.size()));

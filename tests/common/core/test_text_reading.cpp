@@ -1,5 +1,6 @@
 // What every line reader of both programs refuses or reads past: NUL bytes
-// that cut a line short, UTF-16 text, and the UTF-8 byte-order mark. (The
+// that cut a line short, UTF-16 text, lone carriage returns, lines past the
+// longest taken, and the UTF-8 byte-order mark. (The
 // decimal-only numbers are checked with the engine's text lines.)
 #include "text_reading.h"
 
@@ -67,28 +68,59 @@ TEST(TextReading, LinesThatAreNoTextAreRefusedAndTheMarkIsReadPast)
     EXPECT_EQ(exact[0].text, "1234567");
 }
 
-TEST(TextReading, LoneCarriageReturnsAndStrayNulsAreToldAsWhatTheyAre)
+TEST(TextReading, LoneCarriageReturnsStrayNulsAndOverlongLinesAreToldWithTheirLine)
 {
+    const std::string widest(TEXT_LINE_BYTE_LIMIT, '7');
     struct Case {
         std::string bytes;
         const char* fault;
+        int line;
     };
     const Case cases[] = {
-        {"3\r120 110\r", TEXT_LONE_CR_FAULT},         // old Mac OS line ends
-        {"3\r\n120 110\r\n", nullptr},               // CR LF is a line end like LF
-        {"3\n120\r", nullptr},                        // a CR last may be half a CR LF cut by a buffer
-        {std::string("1\0" "20 110\n", 9), TEXT_NUL_FAULT},  // a NUL second: damaged, not UTF-16
-        {std::string("1\0", 2), TEXT_UTF16_FAULT},      // too short to tell: the first pair decides
-        {std::string("1\0" "2\0" "\n\0", 6), TEXT_UTF16_FAULT},
-        {std::string("\0" "1\0" "2\0\n", 6), TEXT_UTF16_FAULT},
+        {"3\r120 110\r", TEXT_LONE_CR_FAULT, 1},      // old Mac OS line ends
+        {"S\r1\r", TEXT_LONE_CR_FAULT, 1},            // no LF at all: the search must not run off the end
+        {"3\n120 110\n4\r5\n", TEXT_LONE_CR_FAULT, 3},
+        {"3\r\n120 110\r\n", nullptr, 0},            // CR LF is a line end like LF
+        {"3\n120\r", nullptr, 0},                     // a CR last may be half a CR LF cut by a buffer
+        {std::string("1\0" "20 110\n", 9), TEXT_NUL_FAULT, 1},  // a NUL second: damaged, not UTF-16
+        {std::string("1\n2\n\0" "3\n", 7), TEXT_NUL_FAULT, 3},
+        {std::string("1\0", 2), TEXT_UTF16_FAULT, 1},  // too short to tell: the first pair decides
+        {std::string("1\0" "2\0" "\n\0", 6), TEXT_UTF16_FAULT, 1},
+        {std::string("\0" "1\0" "2\0\n", 6), TEXT_UTF16_FAULT, 1},
+        {"1\n" + widest + "\n2\n", nullptr, 0},       // the longest line taken, its LF not counted
+        {"1\n" + widest.substr(1) + "\r\n2\n", nullptr, 0},
+        {"1\n" + widest + "7\n2\n", TEXT_LONG_LINE_FAULT, 2},
+        {"1\n2\n" + widest + "7", TEXT_LONG_LINE_FAULT, 3},  // no line end after it
     };
     for (const Case& c : cases) {
+        const std::string shown = c.bytes.substr(0, 12);
         const char* fault = TextBytesFault(c.bytes.data(), c.bytes.size(), true);
-        EXPECT_STREQ(fault, c.fault) << "bytes of length " << c.bytes.size();
+        EXPECT_STREQ(fault, c.fault) << "bytes starting \"" << shown << "\"";
+        if (fault) EXPECT_EQ(TextFaultLine(c.bytes.data(), c.bytes.size(), fault), c.line) << shown;
     }
     const auto lines = readLines("3\r120 110\r");
     EXPECT_EQ(lines[0].result, -2);
     EXPECT_STREQ(lines[0].fault, TEXT_LONE_CR_FAULT);
+}
+
+// A line reader stops a line of 2 MB just past the limit, without reading
+// the rest of the file, and what it kept is refused as too long.
+TEST(TextReading, ABoundedLineKeepsNoMoreThanTheLimit)
+{
+    std::FILE* f = std::tmpfile();
+    std::fputs("header\n", f);
+    const std::string huge(2 * TEXT_LINE_BYTE_LIMIT, '5');
+    std::fwrite(huge.data(), 1, huge.size(), f);
+    std::fputs("\n1\n", f);
+    std::rewind(f);
+    std::string line;
+    ASSERT_TRUE(ReadBoundedLine(f, &line));
+    EXPECT_EQ(line, "header\n");
+    ASSERT_TRUE(ReadBoundedLine(f, &line));
+    EXPECT_EQ(line.size(), TEXT_LINE_BYTE_LIMIT + 1);
+    EXPECT_EQ(std::ftell(f), long(7 + TEXT_LINE_BYTE_LIMIT + 1));
+    EXPECT_STREQ(TextBytesFault(line.data(), line.size(), false), TEXT_LONG_LINE_FAULT);
+    std::fclose(f);
 }
 
 // A scratch folder with a regular file, a named pipe and a sub-folder in it.

@@ -1,5 +1,5 @@
 // Damaged Tessalyn inputs, in process: the grain-age reader and the two
-// samplers' parameter readers take some 230 damaged copies of small sound
+// samplers' parameter readers take some 250 damaged copies of small sound
 // files. Each copy is refused with a message that names its file, or read and
 // run for a few iterations by both samplers; no run may crash, hang or write
 // "nan" or "inf" into any of its files. A failure names the case and shows
@@ -148,6 +148,41 @@ TEST_F(MixtureReaderFuzz, DamagedParameterFilesAreRefusedOrRunCleanly)
     }
     EXPECT_GE(accepted_, 20);
     EXPECT_GE(refused_, 20);
+}
+
+// Lone carriage returns as line ends and a line of 2 MB in the grain ages
+// and either parameter file: each copy is refused naming its file and the
+// line where the damage starts. Before, four bytes of grain ages with lone
+// carriage returns ended Tessalyn, and the skew-t reader named line 1 for
+// any of them.
+TEST_F(MixtureReaderFuzz, DamagedLineEndsAreRefusedAtTheirLine)
+{
+    const std::string ages = readText(std::string(TEST_DATA_DIR) + "/tessalyn/site4.txt");
+    Stream rng(1717);
+    for (int k = 0; k < 24; k++) {
+        int line = 0;
+        startCase();
+        const std::string path = dir_ + "input.txt";
+        char message[1024] = {};
+        std::string said;
+        if (k % 3 == 0) {
+            writeText(path, damageLineEnds(ages, rng, &line));
+            std::string d = dir_;
+            EXPECT_LT(myreader(path.c_str(), static_cast<int>(d.size()), d.data()), 0);
+            said = myreaderMessage;
+        } else if (k % 3 == 1) {
+            writeText(path, damageLineEnds(kNormalParams, rng, &line));
+            NormSettings s;
+            EXPECT_EQ(ReadNormParameterFile(path.c_str(), &s, message, sizeof message), NORM_PARAMS_MALFORMED);
+            said = message;
+        } else {
+            writeText(path, damageLineEnds(kSkewParams, rng, &line));
+            SkewParams p;
+            EXPECT_EQ(ReadSkewParams(path.c_str(), &p, message, sizeof message), -1);
+            said = message;
+        }
+        EXPECT_EQ(said.rfind(path + ", line " + std::to_string(line) + ": ", 0), 0u) << "case " << k << ": " << said;
+    }
 }
 
 }  // namespace
