@@ -278,8 +278,7 @@ bool CountsDialog::writeFile()
     const QString fault = valueOutsideLimits(rows);
     if (!fault.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
-                          tr("%1
-No sample can have this value: the count sheet is not saved.").arg(fault));
+                          tr("%1\nNo sample can have this value: the count sheet is not saved.").arg(fault));
         return false;
     }
 
