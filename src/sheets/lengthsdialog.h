@@ -118,6 +118,7 @@ private:
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void rewriteOtherHeaders(const QString &header);
     QString trackLine(int row, int columns) const;
+    QString trackWithoutLength(int n) const;
     void warnMalformed(const QString &fileName, int line, const QString &fault);
     bool writeCountGrainsHandOff(const QStringList &countLines);
     void summariseTypedTracks();

@@ -102,8 +102,30 @@ QString LengthsDialog::trackLine(int row, int columns) const
     return cells.join(QLatin1Char(' '));
 }
 
+// A track whose length was cut or deleted while its angle or composition
+// stayed would move that angle into the length's place on its line: the
+// sheet names the track instead of writing it.
+QString LengthsDialog::trackWithoutLength(int n) const
+{
+    for (int row = 0; row < n; ++row) {
+        if (!formula(row, 0).trimmed().isEmpty())
+            continue;
+        for (int column = 1; column < 3; ++column)
+            if (!formula(row, column).trimmed().isEmpty())
+                return tr("Track %1 has an angle or composition but no length: type its length or clear its row.")
+                    .arg(row + 1);
+    }
+    return QString();
+}
+
 bool LengthsDialog::writeFile()
 {
+    const QString missing = NoDataradioButton->isChecked() ? QString()
+                                                            : trackWithoutLength(std::min<int>(NLengths, MaxLengths));
+    if (!missing.isEmpty()) {
+        prompts().warning(this, tr("Track lengths"), missing + QLatin1Char('\n') + tr("The length sheet is not saved."));
+        return false;
+    }
     const QString fileName = workingFile(LengthsFileName);
     CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {

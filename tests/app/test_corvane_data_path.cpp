@@ -257,6 +257,8 @@ private slots:
             sheetAge = QString::number(c->central_age > 0 ? c->central_age : 85.5f, 'f', 2);
             okClicks(c->buttonBox);
         });
+        QString refusal, typedBack;
+        std::unique_ptr<WhenShown<LengthsDialog>> shownAgain;
         WhenShown<LengthsDialog> lengthSheet([&](LengthsDialog *l) {
             lengths = QString("%1 %2 %3 (%4)").arg(l->text(0, 0), l->text(1, 0), l->text(2, 0)).arg(l->NLengths);
             // Edit > Cut reaches the length sheet, once.
@@ -264,8 +266,20 @@ private slots:
             l->LengthTableWidget->setCurrentCell(2, 0);
             w.cutAction->trigger();
             cut = QApplication::clipboard()->text().trimmed() + " cut, left \"" + l->text(2, 0) + "\"";
-            sheetMTL = QString::number(l->MTL, 'f', 2);
+            // The sheet comes back unsaved; the length pasted back, it saves.
+            shownAgain = std::make_unique<WhenShown<LengthsDialog>>([&](LengthsDialog *again) {
+                again->LengthTableWidget->setCurrentCell(2, 0);
+                w.pasteAction->trigger();
+                typedBack = again->text(2, 0);
+                QPointer<LengthsDialog> sheet = again;
+                okClicks(again->buttonBox);
+                // The mean of the lengths as saved.
+                QVERIFY(sheet);
+                sheetMTL = QString::number(sheet->MTL, 'f', 2);
+            });
+            prompts.answerWarning();
             okClicks(l->buttonBox);
+            refusal = prompts.lastMessage();
         });
         bool noHelium = false, noVitrinite = false;
         WhenShown<HeDialog> heSheet([&](HeDialog *h) {
@@ -285,9 +299,7 @@ private slots:
                                          s->ui->MTLlineEdit->text(), s->ui->InitialLengthlineEdit->text()})
                                 .join(" | ");
             prompts.answerSaveFile(saved);
-            prompts.answerWarning();
             s->ui->SavepushButton->click();
-            s->reject();
         });
         w.reviewAction->trigger();
 
@@ -299,12 +311,15 @@ private slots:
         QVERIFY(noHelium && noVitrinite);
         // The length sheet's own mean (of its projected lengths) reaches the settings.
         QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
-        // The cut left track 3 without its length: the sheet writes the row
-        // with its angle (60) where the length stands, and the save names
-        // the line the run would refuse instead of writing it.
-        QVERIFY2(prompts.lastMessage().contains(saved + ", line 18: track 3: length 60 um lies outside 0 to 25 um"),
-                 qPrintable(prompts.lastMessage()));
-        QVERIFY(!QFile::exists(saved));
+        // The cut left track 3 with its angle and composition but no length:
+        // the sheet names it rather than write its angle where the length stands.
+        QVERIFY2(refusal.contains("Track 3 has an angle or composition but no length"), qPrintable(refusal));
+        QCOMPARE(typedBack, QString("13.5"));
+        QVERIFY(w.MyThermalHistorySDialog->SAVEed);
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(w.curFile, saved);
+        QVERIFY(w.INDTHERMALDONE && w.FTAGEDONE && w.LENGTHSDONE && w.HEDONE && w.VRDONE);
+        QVERIFY(!w.REVIEW);
         QCOMPARE(ReviewMyDir, session.workPath());
     }
 
