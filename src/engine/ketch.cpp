@@ -460,6 +460,7 @@ struct StepRule {
     double hotAgeFraction;      // the same above kHotTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
     double hotYoungest, coolYoungest;  // the same for an apatite above and below kHotTempC
+    double allDeadBeyond;       // Ma: tracks born before this have all vanished today (see allDeadBeyond)
     bool apatite;               // steps are finer near T_A and when hot
 };
 
@@ -481,6 +482,7 @@ StepRule stepRule(int model, double spanMa) {
     rule.hotYoungest = std::fmax(rule.youngest, kHotYoungestMa);
     rule.coolYoungest = std::fmax(rule.youngest, kYoungestMa);
     rule.apatite = !IsZirconModel(model);
+    rule.allDeadBeyond = HUGE_VAL;
     return rule;
 }
 
@@ -542,11 +544,14 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
 
 // The limits of a piece whose temperatures lie around `midC`, on one side of
 // kHotTempC; `nearTA`: within the band around T_A.
-PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC) {
+// `youngerMa`: the piece's younger end. Tracks born before the last of
+// them to survive today need no finer steps than a cool apatite's.
+PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double youngerMa) {
     const double maxDT = nearTA ? rule.maxDTNearTA : rule.maxDT;
     if (!rule.apatite) return {maxDT, rule.ageFraction, rule.youngest};
     const bool hot = midC > kHotTempC;
-    return {maxDT, hot ? rule.hotAgeFraction : rule.ageFraction, hot ? rule.hotYoungest : rule.coolYoungest};
+    const bool fine = hot && youngerMa < rule.allDeadBeyond;
+    return {maxDT, fine ? rule.hotAgeFraction : rule.ageFraction, hot ? rule.hotYoungest : rule.coolYoungest};
 }
 
 // A hold's tracks anneal alike whenever they were born, their lengths
@@ -571,24 +576,71 @@ int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule,
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
         const double mid = 0.5 * (Ta + edge);
-        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid), rule, m + count);
+        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, te), rule, m + count);
         ta = te;
         Ta = edge;
     }
     const double mid = 0.5 * (Ta + T1);
-    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid), rule, m + count);
+    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, t1), rule, m + count);
 }
 
+// Whether the step rule changes at `edge` inside the segment i -> i+1: it
+// does on a hot ramp (holds keep the tenth of the age throughout).
+bool ruleChangesWithin(const double* t, const double* T, int i, double edge) {
+    return t[i] > edge && edge > t[i + 1] && T[i] != T[i + 1] && std::fmax(T[i], T[i + 1]) > kHotTempC;
+}
+
+// Cuts the history into steps, a segment also at rule.allDeadBeyond where
+// the step rule changes there.
 int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
     int m = 0;
-    for (int i = 0; i + 1 < n; ++i) m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
+    const double edge = rule.allDeadBeyond;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (rule.apatite && ruleChangesWithin(t, T, i, edge)) {
+            const double Te = T[i] + (edge - t[i]) / (t[i + 1] - t[i]) * (T[i + 1] - T[i]);
+            m += cutSegment(t[i], T[i], edge, Te, rule, m);
+            m += cutSegment(edge, Te, t[i + 1], T[i + 1], rule, m);
+        } else {
+            m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
+        }
+    }
     return m;
+}
+
+// The age past which no track survives today: a track born d before the
+// present has seen at least the annealing of a hold over d at the coolest
+// temperature since its birth; where that alone takes it past the dead
+// state gDead, every older track has vanished too (it saw all that and
+// more). The youngest such d on a grid growing by kDeadGridFactor from
+// `from`, kDeadMargin times over so that the steps' own errors cannot bring
+// a track back; HUGE_VAL where there is none.
+constexpr double kDeadGridFactor = 1.25;
+constexpr double kDeadMargin = 2.0;
+
+double allDeadBeyond(const AnnealLaw& law, double gDead, int n, const double* t, const double* T, double from) {
+    const double lnSecondsPerMa = std::log(SECONDS_PER_MYR);
+    const double present = t[n - 1], span = t[0] - present;
+    // Nothing passes where a hold at today's temperature over the whole history does not.
+    if (lawG(law, std::log(span) + lnSecondsPerMa, temperatureTerm(law, T[n - 1] + KELVIN_OFFSET)) < gDead)
+        return HUGE_VAL;
+    double coolest = T[n - 1];
+    int i = n - 1;  // t[i] <= birth < t[i - 1]; coolest: of the points i..n-1
+    for (double d = from; d < span; d *= kDeadGridFactor) {
+        const double birth = present + d;
+        while (i > 0 && t[i - 1] <= birth) coolest = std::fmin(coolest, T[--i]);
+        const double atBirth = i > 0 ? T[i] + (birth - t[i]) / (t[i - 1] - t[i]) * (T[i - 1] - T[i]) : T[0];
+        const double tempK = std::fmin(coolest, atBirth) + KELVIN_OFFSET;
+        if (!(lawG(law, std::log(d) + lnSecondsPerMa, temperatureTerm(law, tempK)) < gDead))
+            return present + kDeadMargin * d;
+    }
+    return HUGE_VAL;
 }
 
 // Splits the history into steps; returns their count. The workspace grows
 // as the pieces need (rarely: the run reserves it for its histories).
-int buildSteps(int model, int n, const double* t, const double* T) {
-    const StepRule rule = stepRule(model, t[0] - t[n - 1]);
+int buildSteps(const AnnealLaw& law, double gDead, int model, int n, const double* t, const double* T) {
+    StepRule rule = stepRule(model, t[0] - t[n - 1]);
+    if (rule.apatite) rule.allDeadBeyond = allDeadBeyond(law, gDead, n, t, T, rule.hotYoungest);
     s_work.runMaxMa = rule.maxDt;
     s_work.runMaxK = kMaxStepDTNearTA / StepRefinementFactor();
     s_work.runAgeFraction = rule.ageFraction;
@@ -671,6 +723,18 @@ constexpr double kSeriesReach = 0.25;
 
 bool takesSeries(double x, double k) { return x == 0.0 || (k + 1.0) * x < kSeriesReach; }
 
+// RampPowerMeanLn, inline for the loop over the steps.
+inline double rampPowerMeanSeries(double x, double n) {
+    const double a = (n - 1.0) * (n - 2.0) / 6.0;
+    const double b = a * (n - 3.0) * (n - 4.0) / 20.0;
+    const double c = b * (n - 5.0) * (n - 6.0) / 42.0;
+    const double d = c * (n - 7.0) * (n - 8.0) / 72.0;
+    const double x2 = x * x;
+    const double c2 = a, c4 = b - 0.5 * a * a, c6 = c - a * b + a * a * a / 3.0;
+    const double c8 = d - a * c - 0.5 * b * b + a * a * b - 0.25 * a * a * a * a;
+    return x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * c8)));
+}
+
 // Each step's temperature moved from its mean to that of its mean annealing
 // rate. Over a step whose temperature changes by dT the rate, close to T^k
 // with k some 40 to 80 near total annealing, averages above its value at the
@@ -725,7 +789,7 @@ void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* sh
         if (x[j] == 0.0) {
             shift[j] = 0.0;
         } else if (takesSeries(x[j], k[j])) {
-            shift[j] = RampPowerMeanLn(x[j], k[j] + 1.0) / k[j];
+            shift[j] = rampPowerMeanSeries(x[j], k[j] + 1.0) / k[j];
         } else {
             shift[j] = work[i++] / k[j];
         }
@@ -932,7 +996,7 @@ int annealCohorts(const AnnealLaw& law, int m, double gDead) {
         // The cohorts up to `merged` take the run as one step at its end.
         const int own = merged >= from ? merged + 1 : from;
         edge = firstChanged(step, g, own, k, edge);
-        kernels.advanceCohorts(step, g + edge, k - edge);
+        if (k > edge) kernels.advanceCohorts(step, g + edge, k - edge);
         if (merged >= from && (k + 1 == m || runStart[k + 1] != runStart[k])) {
             const CohortStep& run = s_work.runSteps[runStart[k]];
             advanceRange(run, g, firstChanged(run, g, from, merged + 1, from), merged + 1);
@@ -1138,7 +1202,7 @@ void addGaussians(int n, double* fdist) {
 // ln of the power mean of T^k over a ramp of half-width x T (see
 // rateTemperatureShifts), for one step.
 double lnRampPowerMean(double x, double k) {
-    if (takesSeries(x, k)) return RampPowerMeanLn(x, k + 1.0);
+    if (takesSeries(x, k)) return rampPowerMeanSeries(x, k + 1.0);
     const double n = k + 1.0;
     return std::log((std::exp(n * std::log1p(x)) - std::exp(n * std::log1p(-x))) / (2.0 * x * n));
 }
@@ -1278,16 +1342,7 @@ void countTracks(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
 
 bool KnownAnnealingModel(int code) { return lawOf(code) != nullptr; }
 
-double RampPowerMeanLn(double x, double n) {
-    const double a = (n - 1.0) * (n - 2.0) / 6.0;
-    const double b = a * (n - 3.0) * (n - 4.0) / 20.0;
-    const double c = b * (n - 5.0) * (n - 6.0) / 42.0;
-    const double d = c * (n - 7.0) * (n - 8.0) / 72.0;
-    const double x2 = x * x;
-    const double c2 = a, c4 = b - 0.5 * a * a, c6 = c - a * b + a * a * a / 3.0;
-    const double c8 = d - a * c - 0.5 * b * b + a * a * b - 0.25 * a * a * a * a;
-    return x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * c8)));
-}
+double RampPowerMeanLn(double x, double n) { return rampPowerMeanSeries(x, n); }
 
 double CohortReducedLength(const LengthTransform& law, double g) {
     double r;
@@ -1410,9 +1465,9 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     clearPrediction(out);
     const AnnealLaw* law = lawOf(kin->model);
     if (law == nullptr || !historyIsUsable(npoints, time_ma, temp_c)) return 1;
-    const int m = buildSteps(kin->model, npoints, time_ma, temp_c);
-    out->nsteps = m;
     const double gDead = reducedLengthToG(*law, deadReducedLength(*kin));
+    const int m = buildSteps(*law, gDead, kin->model, npoints, time_ma, temp_c);
+    out->nsteps = m;
     const int firstRead = annealCohorts(*law, m, gDead);
     countTracks(*law, *kin, gDead, m, firstRead, out);
     normaliseDistribution(out);

@@ -232,6 +232,30 @@ TEST(KetchLengths, HotSampleKeepsOnlyItsYoungestTracks) {
     EXPECT_NEAR(distributionSum(p), 1.0, 1e-9);
 }
 
+// A sample heated to today's 140-150 C keeps only tracks thousands of
+// years old. The steps of the ramp before them decide nothing and keep the
+// tenth of the age (a 28th throughout took over 200 steps), while the
+// answers stay within 0.1 % and 0.02 um of those with 30 times finer steps.
+TEST(KetchSteps, TracksAllVanishedTakeNoFineSteps) {
+    struct Case {
+        History history;
+        int model, maxSteps;
+    };
+    const Case cases[] = {{{{20.0, 0.0}, {60.0, 150.0}}, 105, 160},
+                          {{{20.0, 0.0}, {60.0, 150.0}}, 100, 180},
+                          {{{100.0, 0.0}, {20.0, 140.0}}, 105, 180},
+                          {{{100.0, 0.0}, {20.0, 140.0}}, 100, 215}};
+    for (const Case& c : cases) {
+        const FTKinetics kin = kinetics(c.model);
+        const FTPrediction p = run(kin, c.history);
+        EXPECT_LE(p.nsteps, c.maxSteps) << "model " << c.model << " from " << c.history.time[0] << " Ma";
+        ScopedForwardRefinement finer(30, 1);
+        const FTPrediction fine = run(kin, c.history);
+        EXPECT_NEAR(p.age, fine.age, 1e-3 * fine.age) << "model " << c.model;
+        EXPECT_NEAR(p.meanLength, fine.meanLength, 0.02) << "model " << c.model;
+    }
+}
+
 TEST(KetchLengths, TracksTooShortToBeSeenAreLeftOut) {
     // Long at the edge of total annealing: the unprojected Gaussians of the
     // most annealed tracks are wide and reach below 2.15 um, where no track is
