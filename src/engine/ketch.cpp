@@ -1253,10 +1253,11 @@ int planParts(const FTKinetics& kin, int m, int firstRead, double dead) {
 // Where part i of step j starts, as a fraction of the step from its older
 // end (i = parts: its end). Parts are equal, but in the step that ends at
 // the present, where tracks are born unannealed and shorten as the log of
-// their age, the youngest of them is halved kPresentHalvings times more.
+// their age, the youngest of them is halved kPresentHalvings times more when
+// the step is split at all (planParts); an unsplit step is one part.
 double partStart(int j, int i, int parts, int m) {
     if (i >= parts) return 1.0;
-    const int equal = j + 1 == m ? parts - kPresentHalvings : parts;
+    const int equal = j + 1 == m && parts > 1 ? parts - kPresentHalvings : parts;
     if (i < equal) return static_cast<double>(i) / equal;
     return 1.0 - std::ldexp(1.0 / equal, equal - i - 1);
 }

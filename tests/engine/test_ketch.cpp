@@ -645,3 +645,16 @@ TEST(KetchStepping, UnusableHistoriesAreRefused) {
 }
 
 }  // namespace
+
+// A sample held far below 0 C anneals its tracks so little that the step
+// ending today is not split: it still counts its whole span, so the default
+// steps give the age of steps 30 times finer.
+TEST(KetchSteps, UnsplitYoungestStepCountsItsWholeSpan) {
+    for (int code : {100, 105})
+        for (double T : {-60.0, -20.0}) {
+            const FTPrediction p = run(kinetics(code), hold(10.0, T));
+            ScopedForwardRefinement finer(30, 1);
+            const FTPrediction fine = run(kinetics(code), hold(10.0, T));
+            EXPECT_NEAR(p.age, fine.age, 1e-4 * fine.age) << "model " << code << " at " << T << " C";
+        }
+}
