@@ -86,6 +86,7 @@ struct FieldRule
     bool emptyIsZero;    // an optional trailing value left empty
     bool aboveLo = false; // lo itself is refused (a quantity that is positive)
     bool hiIsSlip = false; // hi is no natural bound, only far beyond any value met
+    bool belowHi = false;  // hi itself is refused (rmr0 must stay below 1)
 };
 
 const FieldRule StratAgeRule{"stratigraphic age (Ma)", 0.0, OLDEST_TIME_MA, false};
@@ -107,7 +108,8 @@ FieldRule kineticRule(int kineticType)
                                         "kinetic value (OH, apfu)", "kinetic value (Cl, wt %)",
                                         "kinetic value (rmr0)", "kinetic value (effective Cl, apfu)"};
     const KineticRange range = KineticParameterRange(kineticType);
-    return {names[kineticType >= 0 && kineticType <= 5 ? kineticType : 5], range.lo, range.hi, true, range.loOpen};
+    return {names[kineticType >= 0 && kineticType <= 5 ? kineticType : 5], range.lo, range.hi, true, range.loOpen, false,
+            range.hiOpen};
 }
 
 // Field i of the line taken last as a decimal number within the rule's
@@ -123,7 +125,7 @@ bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const Field
         return false;
     }
     const bool below = *v < rule.lo || (rule.aboveLo && *v == rule.lo);
-    if (!below && *v <= rule.hi)
+    if (!below && (rule.belowHi ? *v < rule.hi : *v <= rule.hi))
         return true;
     if (rule.hiIsSlip && !below)
         *error = QObject::tr("line %1: %2 %3 is above %4, more than any count has")

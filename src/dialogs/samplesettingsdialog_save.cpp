@@ -113,7 +113,7 @@ public:
     SampleAssembly(ThermalHistorySDialog& dialog, const QString& dir) : d(dialog), dir(dir) {}
 
     bool build();
-    void writeGroupFiles(const QString& target);
+    std::vector<FileText> groupFiles(const QString& target) const;
 
     QStringList out;       // the lines of the sample file
     QString message;       // why the assembly stopped; empty after success
@@ -547,9 +547,10 @@ bool SampleAssembly::build()
 
 // One file per age group: the group's grains with its own age, no lengths,
 // no He or vitrinite data. Rock.txt gives Rock1.txt, Rock2.txt ...
-void SampleAssembly::writeGroupFiles(const QString& target)
+std::vector<FileText> SampleAssembly::groupFiles(const QString& target) const
 {
-    if (NAgeComponents <= 1) return;
+    std::vector<FileText> files;
+    if (NAgeComponents <= 1) return files;
     const QString stem = target.size() >= 4 ? target.left(target.size() - 4) : target;
     int first = 0;
     for (int i = 0; i < NAgeComponents; ++i) {
@@ -564,15 +565,9 @@ void SampleAssembly::writeGroupFiles(const QString& target)
         lines << general(MeanAge[i]) + " " + general(MeanChi[i]) << mtlLine << sdLine;
         lines << countRows.mid(first, grains);
         first = NArraySize[i];
-
-        const QString name = stem + QString::number(n) + ".txt";
-        const QByteArray text = (lines.join('\n') + "\n").toLocal8Bit();
-        if (!d.acceptedByTheRun(text, name)) continue;
-        CheckedSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
-            prompts().warning(&d, "Corvane",
-                                 QObject::tr("Cannot write file %1:\n%2.").arg(file.fileName(), file.errorString()));
+        files.push_back({stem + QString::number(n) + ".txt", (lines.join('\n') + "\n").toLocal8Bit()});
     }
+    return files;
 }
 
 }  // namespace
@@ -630,15 +625,18 @@ bool ThermalHistorySDialog::saveAs()
         prompts().warning(this, "Corvane", assembly.message);
         return false;
     }
-    const QByteArray text = (assembly.out.join('\n') + "\n").toLocal8Bit();
-    if (!acceptedByTheRun(text, MyfileName) || !mayWriteUntitled(assembly.out.value(0))) return false;
-    CheckedSaveFile file(MyfileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
-        prompts().warning(this, "Corvane",
-                             tr("Cannot write file %1:\n%2.").arg(MyfileName, file.errorString()));
+    // The sample and its age groups are judged, then written, as one set.
+    std::vector<FileText> files{{MyfileName, (assembly.out.join('\n') + "\n").toLocal8Bit()}};
+    for (FileText& group : assembly.groupFiles(MyfileName))
+        files.push_back(std::move(group));
+    for (const FileText& f : files)
+        if (!acceptedByTheRun(f.text, f.name)) return false;
+    if (!mayWriteUntitled(assembly.out.value(0))) return false;
+    QStringList failed;
+    if (!writeAllOrNone(files, &failed)) {
+        prompts().warning(this, "Corvane", failed.join("\n\n"));
         return false;
     }
-    assembly.writeGroupFiles(MyfileName);
     okButton()->setEnabled(true);
     FileSaved = true;
     return true;

@@ -451,7 +451,7 @@ void traceStepEnd(int j, int izn, double current)
 }
 
 // Scores the current history once without touching the zonation (a grain
-// that cannot be sampled still gives the caller its likelihood).
+// that cannot be sampled still gives the caller its likelihood, when asked).
 double HeZoningSkip(int j, const char* reason, int iBURN, double* lik)
 {
     // Said once per data set: the step is called every iteration.
@@ -459,9 +459,10 @@ double HeZoningSkip(int j, const char* reason, int iBURN, double* lik)
     if (j < 0 || j >= MAXSETS || !reported[j])
         std::printf("He zoning of data set %d: %s; the zonation is not sampled\n", j, reason);
     if (j >= 0 && j < MAXSETS) reported[j] = true;
+    if (!lik) return 1.0;  // no caller wants the score: no forward run
     double like = 0.0;
     tracks(&like, 0, 0, ndata_sets, iBURN);
-    if (lik) *lik = like;
+    *lik = like;
     return 1.0;
 }
 

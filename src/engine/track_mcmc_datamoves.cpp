@@ -235,8 +235,7 @@ bool installHistoryForModel()
 void runZonationPass(int s, int i)
 {
     if (!installHistoryForModel()) return;
-    double proposalLike = 0.0;
-    ZonedJacobian = HeZoningMoves(iru, s, i, i - BURN, M, FixTt, &proposalLike);
+    ZonedJacobian = HeZoningMoves(iru, s, i, i - BURN, M, FixTt, nullptr);
 }
 
 void resampleHe43(int s)

@@ -196,7 +196,7 @@ QString rowFault(int row, const QStringList &fields)
 
 } // namespace
 
-QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd, const QList<QStringList> &rows)
+QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd, const QMap<int, QStringList> &rows)
 {
     if (rows.isEmpty())
         return QString();
@@ -208,8 +208,8 @@ QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QStri
         fault = fieldFault(QObject::tr("Nd"), nd, 0, false, MOST_DOSIMETER_TRACKS, &n);
     if (fault.isEmpty() && z * r < SMALLEST_ZETA_RHOD)
         fault = QObject::tr("zeta x rho-d: %1 is below %2 year").arg(z * r).arg(SMALLEST_ZETA_RHOD);
-    for (int i = 0; i < rows.size() && fault.isEmpty(); ++i)
-        fault = rowFault(i + 1, rows[i]);
+    for (auto row = rows.cbegin(); row != rows.cend() && fault.isEmpty(); ++row)
+        fault = rowFault(row.key(), row.value());
     return fault;
 }
 
@@ -247,9 +247,9 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
 // run would refuse, by its field; empty when there is none.
 QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
 {
-    QList<QStringList> rows;
+    QMap<int, QStringList> rows;  // by the row number the sheet shows
     for (int row : saved)
-        rows << QStringList{formula(row, 0), formula(row, 1), ColumnCount >= 3 ? formula(row, 2) : QString()};
+        rows.insert(row + 1, {formula(row, 0), formula(row, 1), ColumnCount >= 3 ? formula(row, 2) : QString()});
     return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
 }
 

@@ -3,6 +3,7 @@
 // of the writer and a checked reading of the file into its parts.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,10 +36,10 @@ struct Contents
 
 // What the run would refuse in a count sheet about to be saved with grains:
 // the field ("zeta", "row 3, Ni") and why, or empty. zeta, rho-d and Nd are
-// the texts typed; each row holds the Ns, Ni and composition texts (an empty
-// composition is none).
+// the texts typed; rows hold the Ns, Ni and composition texts (an empty
+// composition is none) by the row number the sheet shows.
 QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd,
-                           const QList<QStringList> &rows);
+                           const QMap<int, QStringList> &rows);
 
 // Reads the file's lines into *c. False, with the line and the fault in
 // *error, for a file that lacks its sample name, ends before the lines that its

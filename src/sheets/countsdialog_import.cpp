@@ -151,7 +151,6 @@ Field nextField(Reader &in, int k)
     return {line, tokensOf(in.next()), k};
 }
 
-// Grains beyond the sheet's capacity are refused.
 // A grain past what the sheet (and a run) can take refuses the whole file:
 // taking the first ones would make a sample of part of the grains counted.
 // The laser-ablation layout without a zeta s.e. line takes fewer.

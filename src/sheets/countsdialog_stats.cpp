@@ -177,15 +177,19 @@ bool CountsDialog::holdsTracklessGrain(int row) const
 // The rows the working file keeps, in table order: every grain, and every
 // grain counted without tracks, which has no age but is no less counted.
 // When the table's rows are not the grains of the statistics (counts
-// generated without their rows), the first N_crystals rows.
+// generated without their rows), the first N_crystals rows. None when the
+// sheet says the sample has no count data.
 QVector<int> CountsDialog::savedRows() const
 {
+    if (NoDataradioButton->isChecked())
+        return {};
     const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
     QVector<int> saved;
     int grains = 0;
     for (int row = 0; row < rows; ++row) {
-        grains += holdsGrain(row);
-        if (holdsGrain(row) || holdsTracklessGrain(row))
+        const bool grain = holdsGrain(row);
+        grains += grain;
+        if (grain || holdsTracklessGrain(row))
             saved << row;
     }
     if (grains == N_crystals)

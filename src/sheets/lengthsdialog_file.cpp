@@ -202,7 +202,8 @@ void LengthsDialog::warnMalformed(const QString &fileName, int line, const QStri
 }
 
 // Lines 1 to 4 and the composition groups. Returns the index of the first
-// track line, or -1 after a warning when the group block is cut short.
+// track line, or -1: after a warning when the group block is cut short, and
+// without one for a file holding only the sample's header (no lengths).
 int LengthsDialog::loadHeader(const QStringList &lines, const QString &fileName)
 {
     RunName = lines.value(0);

@@ -123,7 +123,12 @@ QString trackProblem(const TrackLayout &layout, const QStringList &v, int kind)
         return QString();
     if (!parseDecimalText(comp, &composition))
         return QObject::tr("the composition \"%1\" is not a number").arg(comp);
-    if (layout.code < 0 || layout.code > 5 || KineticParameterFits(layout.code, composition))
+    const bool named = layout.code >= 0 && layout.code <= 5;
+    if (!named)  // a composition of no named parameter: only what any may be
+        return CompositionFits(composition)
+                   ? QString()
+                   : QObject::tr("the composition %1 lies outside -%2 to %2").arg(comp).arg(LARGEST_COMPOSITION);
+    if (KineticParameterFits(layout.code, composition))
         return QString();
     const KineticRange r = KineticParameterRange(layout.code);
     return QObject::tr("the %1 %2 lies outside %3 to %4 %5").arg(r.name, comp).arg(r.lo).arg(r.hi).arg(r.unit);

@@ -273,11 +273,7 @@ QString sampleFileName(const QString &wellFile, int i)
     return stem + QStringLiteral("_VR_") + QString::number(i) + QStringLiteral(".txt");
 }
 
-struct SampleFile
-{
-    QString name;
-    QByteArray text;
-};
+using SampleFile = FileText;
 
 QString listed(const QStringList &names)
 {
@@ -333,34 +329,11 @@ bool mayReplaceSampleFiles(QWidget *parent, const QString &wellName, const std::
            == QMessageBox::Yes;
 }
 
-// Every sample file is written in full before any earlier one is replaced,
-// and the earlier ones are kept aside until every new one took its place: a
-// failure at any step leaves each earlier file as it was and writes none.
-bool writeAllOrNone(QWidget *parent, const std::vector<SampleFile> &files)
+bool writeWellFiles(QWidget *parent, const std::vector<SampleFile> &files)
 {
-    std::vector<std::unique_ptr<ReplacementFile>> pending;
     QStringList failed;
-    for (const SampleFile &f : files) {
-        pending.push_back(std::make_unique<ReplacementFile>());
-        ReplacementFile &out = *pending.back();
-        if (!out.open(QFile::encodeName(f.name).toStdString()) || !out.write(f.text.constData(), f.text.size())
-            || !out.finishWriting()) {
-            failed << cannotWriteText(f.name, QString::fromStdString(out.error()));
-            break;
-        }
-    }
-    if (failed.isEmpty()) {
-        std::vector<ReplacementFile *> set;
-        for (auto &p : pending)
-            set.push_back(p.get());
-        if (CommitTogether(set))
-            return true;
-        for (auto &p : pending)
-            if (p->failed())
-                failed << cannotWriteText(QFile::decodeName(p->target().c_str()), QString::fromStdString(p->error()));
-    }
-    for (auto &p : pending)
-        p->cancel();
+    if (writeAllOrNone(files, &failed))
+        return true;
     prompts().warning(parent, QStringLiteral("Corvane"),
                       failed.join(QStringLiteral("\n\n"))
                           + QObject::tr("\n\nNo VR only data file was written; earlier ones stay as they were."));
@@ -428,7 +401,7 @@ void VitriniteDialog::VRfiles()
         text += kinetics;
         files.push_back({fileName, text.toUtf8()});
     }
-    if (!mayReplaceSampleFiles(this, wellName, files) || !writeAllOrNone(this, files)) {
+    if (!mayReplaceSampleFiles(this, wellName, files) || !writeWellFiles(this, files)) {
         VRfileradioButton->setChecked(false);
         return;
     }

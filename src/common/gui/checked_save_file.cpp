@@ -69,6 +69,33 @@ bool writeFileReplacing(const QString& path, const QByteArray& data, QString* pr
     return false;
 }
 
+bool writeAllOrNone(const std::vector<FileText>& files, QStringList* failed)
+{
+    std::vector<std::unique_ptr<ReplacementFile>> pending;
+    for (const FileText& f : files) {
+        pending.push_back(std::make_unique<ReplacementFile>());
+        ReplacementFile& out = *pending.back();
+        if (!out.open(QFile::encodeName(f.name).toStdString()) || !out.write(f.text.constData(), std::size_t(f.text.size()))
+            || !out.finishWriting()) {
+            *failed << cannotWriteText(f.name, QString::fromStdString(out.error()));
+            break;
+        }
+    }
+    if (failed->isEmpty()) {
+        std::vector<ReplacementFile*> set;
+        for (auto& p : pending)
+            set.push_back(p.get());
+        if (CommitTogether(set))
+            return true;
+        for (auto& p : pending)
+            if (p->failed())
+                *failed << cannotWriteText(QFile::decodeName(p->target().c_str()), QString::fromStdString(p->error()));
+    }
+    for (auto& p : pending)
+        p->cancel();
+    return false;
+}
+
 QStringList takeWriteFailureTexts()
 {
     QStringList texts;

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include "checked_file.h"
 
 class CheckedSaveFile : public QIODevice
@@ -42,6 +45,19 @@ bool copyFileReplacing(const QString& source, const QString& target, QString* pr
 
 // Writes data as the whole new content of path; false with *problem.
 bool writeFileReplacing(const QString& path, const QByteArray& data, QString* problem);
+
+// A file of a set and its whole new content.
+struct FileText
+{
+    QString name;
+    QByteArray text;
+};
+
+// Writes every file of the set in full before any earlier one is replaced,
+// and keeps the earlier ones aside until every new one took its place: a
+// failure at any step leaves each earlier file as it was and writes none.
+// False with *failed naming each file that failed (cannotWriteText).
+bool writeAllOrNone(const std::vector<FileText>& files, QStringList* failed);
 
 // The writes that failed since the last call (see TakeWriteFailures), each as
 // cannotWriteText; the same file is named once.

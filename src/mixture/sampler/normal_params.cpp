@@ -23,12 +23,6 @@ struct Token {
     int line;
 };
 
-// Reads one line with its line end (if any); false at the end of the file.
-bool read_line(FILE* f, std::string* line)
-{
-    return ReadBoundedLine(f, line);
-}
-
 void split_tokens(const std::string& line, int lineno, std::vector<Token>* out)
 {
     size_t i = 0;
@@ -225,17 +219,17 @@ int ReadNormParameterFile(const char* path, NormSettings* s, char* message, int 
     std::string line;
     int lineno = 0;
     const char* fault = nullptr;
-    if (read_line(f, &line)) {
+    if (ReadBoundedLine(f, &line)) {
         lineno++; // header, not checked
         fault = TextBytesFault(line.data(), line.size(), true);
     }
-    if (!fault && read_line(f, &line)) {
+    if (!fault && ReadBoundedLine(f, &line)) {
         lineno++;
         fault = TextBytesFault(line.data(), line.size(), false);
         store_data_line(line, s->fn);
     }
     std::vector<Token> tokens;
-    while (!fault && read_line(f, &line)) {
+    while (!fault && ReadBoundedLine(f, &line)) {
         lineno++;
         fault = TextBytesFault(line.data(), line.size(), false);
         split_tokens(line, lineno, &tokens);
