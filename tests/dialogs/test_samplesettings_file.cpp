@@ -117,6 +117,7 @@ private slots:
     void assembledFileIsReadByEngine();
     void binnedCountsKeepTheirBins();
     void ageGroupsGetFilesOfTheirOwn();
+    void sampleAndAgeGroupsAreWrittenTogetherOrNotAtAll();
     void vitriniteOnlySampleIsReadable();
     void heliumOnlySampleGetsDparDefault();
     void typedDparSurvivesLengthsWithoutComposition();
@@ -228,6 +229,34 @@ void TestSampleSettingsFile::ageGroupsGetFilesOfTheirOwn()
 
     QVERIFY2(readWithEngine(work, {work.path("Rock2.txt")}) >= 0, SetupMessage);
     QCOMPARE(MN_crystal[0], 3);
+}
+
+// A group file that cannot be written leaves none of the set: neither the
+// sample nor its other groups, and the save is not reported as done.
+void TestSampleSettingsFile::sampleAndAgeGroupsAreWrittenTogetherOrNotAtAll()
+{
+    ScratchWorkDir work;
+    work.copyFixture("counts_groups.txt", "MCMCCOUNTS.txt");
+    work.write("Rock1.txt", "the user's earlier group\n");
+    SampleArgs a;
+    a.MTL = -1;
+    a.SD = -1;
+    auto d = a.make();
+    ScriptedPrompts user;
+    user.answerWarning();
+    WriteFaults broken;
+    broken.failOpen = true;
+    broken.pathPart = "Rock2.txt";
+    SetWriteFaults(broken);
+    const bool saved = saveTo(*d, work.path("Rock.txt"));
+    ClearWriteFaults();
+    QVERIFY(!saved);
+    QVERIFY(!d->FileSaved);
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages()[0].contains("Rock2.txt"), qPrintable(user.messages()[0]));
+    QVERIFY(!QFile::exists(work.path("Rock.txt")));
+    QCOMPARE(work.read("Rock1.txt"), QByteArray("the user's earlier group\n"));
+    QVERIFY(!QFile::exists(work.path("Rock2.txt")));
 }
 
 void TestSampleSettingsFile::vitriniteOnlySampleIsReadable()
