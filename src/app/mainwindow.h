@@ -179,6 +179,7 @@ public:
     // run state, the sampler call (with its progress hook) and the copies of
     // the outputs.
     int completedRuns = 0; // sampler calls that ran to their end
+    int completedRunsOfEarlierData = 0; // completedRuns when the data set in use was opened
     QString cancelledRunText; // "stopped at iteration N of M" of a cancelled last run, else empty
     struct RunTimings {
         double setUp = 0, sampler = 0, save = 0;
@@ -327,6 +328,7 @@ private:
 
     // Opening data files (mainwindow_open.cpp).
     void dismantleInput();
+    void forgetRunsOfDataSet();
     MopenfilesDialog *startOpening(bool review);
     void openRecentData(const QString &fileName);
     MopenfilesDialog *usableInput() const;

@@ -41,7 +41,8 @@ void MainWindow::createActions()
 
     BuildAction = newAction(tr("Build &New Corvane data file"), QKeySequence(tr("Ctrl+N")),
                             tr("Input data and allow to save to file"));
-    connect(BuildAction, &QAction::triggered, this, &MainWindow::CrashCleanUp);
+    // The loaded data and the last run's files stay until new data are
+    // built: Build New left with Cancel changes nothing of them.
     connect(BuildAction, &QAction::triggered, this, &MainWindow::newFTAge);
 
     reviewAction = newAction(tr("Review existing Corvane data file"), QKeySequence(),

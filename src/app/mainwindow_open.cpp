@@ -32,27 +32,39 @@
 
 // ---- Opening sample files ----------------------------------------------------------
 
-// The previous data set goes: its file names, the per-sample plot entries of
-// its run and the result entries, which no longer belong to the data.
+// The previous data set goes: its file names and, with it, what its runs
+// left in the menus and in the run state.
 void MainWindow::dismantleInput()
 {
-    MopenfilesDialog *old = MyMopenfilesDialog;
-    old->IPREVIOUS = false;
-    for (int i = 0; i < old->Nfiles && i < MAXFILES; ++i) old->MyFilenames[i].clear();
-    // A re-plotted summary has per-sample entries of its own.
-    if (ALREADYRUN || ReplotFile) {
-        QAction **perSample[] = {PlotActionIndL,   PlotActionIndM,       PlotActionIndE,
-                                 PlotActionIndTti, PlotActionIndTtModei, PlotActionIndMode,
-                                 PlotActionIndKin, PlotActionIndHe,      PlotActionIndPredep};
-        for (QAction **actions : perSample) {
-            for (int i = 0; i < MAXSETS; ++i) {
-                delete actions[i]; // leaves its submenu
-                actions[i] = nullptr;
-            }
-        }
-        OUTPUTSAVE = false;
-        ALREADYRUN = false;
+    if (MopenfilesDialog *old = MyMopenfilesDialog) {
+        old->IPREVIOUS = false;
+        for (int i = 0; i < old->Nfiles && i < MAXFILES; ++i) old->MyFilenames[i].clear();
+        old->Nfiles = 0;
+        MyMopenfilesDialog = nullptr;
+        old->discard();
     }
+    forgetRunsOfDataSet();
+}
+
+// The one place where a data set that is opened, built or given up takes
+// leave of the runs made on the one before: the per-sample plot entries and
+// the result entries no longer belong to the data, and the output directory
+// that a run took (the folder of its data, or one chosen since) is chosen
+// anew for the next. An output directory chosen before any run stays.
+void MainWindow::forgetRunsOfDataSet()
+{
+    QAction **perSample[] = {PlotActionIndL,   PlotActionIndM,       PlotActionIndE,
+                             PlotActionIndTti, PlotActionIndTtModei, PlotActionIndMode,
+                             PlotActionIndKin, PlotActionIndHe,      PlotActionIndPredep};
+    for (QAction **actions : perSample) {
+        for (int i = 0; i < MAXSETS; ++i) {
+            delete actions[i]; // leaves its submenu
+            actions[i] = nullptr;
+        }
+    }
+    if (ALREADYRUN || ReplotFile || completedRuns > completedRunsOfEarlierData) OUTPUTSAVE = false;
+    ALREADYRUN = false;
+    completedRunsOfEarlierData = completedRuns;
     for (QAction *a : {plotLLChainAction, plotMAPChainAction, plotActionTtLL, plotActionPredLL, SummaryStatsActionLL,
                        plotActionTtMAP, plotActionPredMAP, SummaryStatsActionMAP, plotActionTtMode,
                        plotActionPredMode, SummaryStatsActionMode})
@@ -64,9 +76,6 @@ void MainWindow::dismantleInput()
     for (QMenu *m : {plotEXPSubMenuTti, plotEXPSubMenui, plotLLSubMenui, plotMAPSubMenui}) m->setEnabled(false);
     plotActionOffHist->setEnabled(false);
     plotActionOffHist1->setEnabled(false);
-    old->Nfiles = 0;
-    MyMopenfilesDialog = nullptr;
-    old->discard();
 }
 
 // Every opening of data files gets an input dialog of its own and starts
@@ -80,7 +89,7 @@ MopenfilesDialog *MainWindow::startOpening(bool review)
 
 void MainWindow::Mopen()
 {
-    if (!ReplotFile && !REVIEW && MyMopenfilesDialog) dismantleInput();
+    if (!ReplotFile && !REVIEW) dismantleInput();
     ReplotFile = false;
     PassReplotFile = 0;
 
@@ -112,7 +121,7 @@ void MainWindow::Mopen()
 // without a file chooser and without Finish.
 void MainWindow::openRecentData(const QString &fileName)
 {
-    if (MyMopenfilesDialog) dismantleInput();
+    dismantleInput();
     ReplotFile = false;
     PassReplotFile = 0;
     QPointer<MopenfilesDialog> input = startOpening(false);
@@ -156,6 +165,7 @@ bool MainWindow::workingPriorFitsTheData() const
 // becomes the run's one data file, named after the file.
 void MainWindow::loadAssembledSample()
 {
+    dismantleInput();
     MopenfilesDialog *input = startOpening(REVIEW);
     input->INPUTDATA = true;
     input->MyFilenames[0] = MyThermalHistorySDialog->MyfileName;

@@ -104,7 +104,7 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
 {
     delete MyThermalHistoryPDialog;
     MyThermalHistoryPDialog = nullptr;
-    if (MyMopenfilesDialog) dismantleInput();
+    dismantleInput();
     // Settings saved from the last run's post-run dialog belong to that run.
     if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     OutFileName.clear();

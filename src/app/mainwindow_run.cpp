@@ -352,9 +352,10 @@ bool MainWindow::setUpRun()
     const bool listed = readRunFileList(MyDir, &paths, &problem);
     const int count = input ? input->Nfiles : paths.size();
     if (count < 1 || (!input && !listed)) {
-        if (problem.isEmpty())
-            problem = tr("The run file list %1 holds no data files: open the data files first.")
-                          .arg(runFileListPath(MyDir));
+        // Without a list there is no data set: the user hears that, not the
+        // name of a working file.
+        if (problem.isEmpty() || (!input && !QFileInfo::exists(runFileListPath(MyDir))))
+            problem = tr("No data file has been opened yet: open one with File > Open existing Corvane data file(s) first.");
         prompts().warning(this, tr("Corvane"), problem);
         return false;
     }

@@ -61,13 +61,12 @@ void MainWindow::discardLengthSheet()
 }
 
 // A file-input dialog left from an earlier opening no longer belongs to the
-// sample being entered; one under review does.
+// sample being entered, nor do the runs made on its data; one under review
+// does.
 void MainWindow::deleteInputUnlessReviewing()
 {
-    if (MyMopenfilesDialog && !MyMopenfilesDialog->Review) {
-        MyMopenfilesDialog->discard();
-        MyMopenfilesDialog = nullptr;
-    }
+    if (MyMopenfilesDialog && MyMopenfilesDialog->Review) return;
+    dismantleInput();
 }
 
 // A new sample: nothing of what the sheets held stays.

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "data_path_test_support.h"
+#include "when_shown.h"
 #include "scratch_session.h"
 #include "scripted_prompts.h"
 
@@ -46,33 +47,6 @@
 #include "../../src/dialogs/ui_samplesettingsdialog.h"
 
 namespace {
-
-// Answers a window of type W once it is shown: the answer runs from the
-// event loop right after the window has appeared (the launchers wait for
-// their windows while processing events).
-template <typename W>
-class WhenShown : public QObject
-{
-public:
-    explicit WhenShown(std::function<void(W *)> answer) : answer(std::move(answer)) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        W *window = qobject_cast<W *>(watched);
-        if (event->type() == QEvent::Show && window && !answered) {
-            answered = true;
-            QPointer<W> shown = window;
-            QTimer::singleShot(0, this, [this, shown] {
-                QVERIFY(shown);
-                answer(shown);
-            });
-        }
-        return false;
-    }
-    bool answered = false;
-
-private:
-    std::function<void(W *)> answer;
-};
 
 // The input dialog is answered: its files opened through the chooser, then Finish.
 void openAndFinish(MopenfilesDialog *input, ScriptedPrompts &prompts, const QStringList &paths)

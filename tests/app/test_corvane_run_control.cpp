@@ -281,25 +281,32 @@ private slots:
     }
 
     // Run inputs the set-up refuses are named (file and line), and nothing
-    // runs: a malformed data file, or a file list without data files.
+    // runs: a malformed data file; without data (no file list, or an empty
+    // one) the user hears that no data file has been opened, not the name
+    // of a working file.
     void refusedInputsStopTheRun_data()
     {
-        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QStringList>("said");
-        QTest::newRow("malformed data file") << true << QStringList{"apatite_ft_sample.txt", "line 3"};
-        QTest::newRow("no data files") << false << QStringList{"TRACKMCMCFILES.txt"};
+        const QStringList noData{"No data file has been opened yet: open one with File > Open existing Corvane data "
+                                 "file(s) first."};
+        QTest::newRow("malformed data file") << QByteArray("sample") << QStringList{"apatite_ft_sample.txt", "line 3"};
+        QTest::newRow("no data files") << QByteArray() << noData;
+        QTest::newRow("an empty file list") << QByteArray("empty") << noData;
     }
 
     void refusedInputsStopTheRun()
     {
-        QFETCH(bool, listed);
+        QFETCH(QByteArray, list);
         QFETCH(QStringList, said);
         MainWindow w;
-        if (listed) {
+        if (list == "sample") {
             writeRunInputs(session, {"apatite_ft_sample.txt"});
             QByteArray text = ScratchSession::readFile(session.workPath("data/apatite_ft_sample.txt"));
             text.replace("1 3 2 350 1e+06 2000\n", "1 3\n");
             QVERIFY(ScratchSession::writeFile(session.workPath("data/apatite_ft_sample.txt"), text));
+        } else if (list == "empty") {
+            QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("TRACKMCMCFILES.txt"), ""));
         }
         setChain(w, 10, 20, 1);
         RecordedRuns runs;

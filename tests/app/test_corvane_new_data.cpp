@@ -1,0 +1,201 @@
+// A new data set, opened or built in the data sheets, starts without the
+// runs of the last one: their per-sample plot entries go and the output
+// directory that a run took is chosen anew. Build New left with Cancel keeps
+// the loaded data and the last run's files.
+#include <QtTest>
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
+#include "countsdialog.h"
+#include "lengthsdialog.h"
+#include "mcmcdialogpost.h"
+#include "mopenfilesdialog.h"
+#include "run_name_dialog.h"
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "when_shown.h"
+
+namespace {
+
+// A copy of the example sample at `relative` in the working directory.
+QString sampleAt(const ScratchSession &session, const QString &relative)
+{
+    const QString path = session.workPath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(examplePath("apatite_ft_sample.txt"), path)) qFatal("cannot copy the example sample");
+    return path;
+}
+
+void nameTheRun(MainWindow &w, const QString &runName)
+{
+    QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->MyRunNameDialog);
+    RunNameDialog *name = w.MyMopenfilesDialog->MyRunNameDialog;
+    name->TitlelineEdit->setText(runName);
+    name->buttonBox->button(QDialogButtonBox::Ok)->click();
+}
+
+void openFromRecentList(MainWindow &w, const QString &path, const QString &runName)
+{
+    w.setCurrentFile(path);
+    w.recentFileActions[0]->trigger();
+    nameTheRun(w, runName);
+}
+
+void openWithFileOpen(MainWindow &w, ScriptedPrompts &prompts, const QString &path, const QString &runName)
+{
+    WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) {
+        prompts.answerOpenFiles({path});
+        d->OpenNextButton->click();
+        d->FinishButton->click();
+    });
+    w.openAction->trigger();
+    QVERIFY(input.answered);
+    nameTheRun(w, runName);
+}
+
+// A whole run of the opened data, with the outputs of a small real run; the
+// notice that the outputs are saved is answered.
+void runWithChain(MainWindow &w, ScriptedPrompts &prompts)
+{
+    QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+    QVERIFY(QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
+    setChain(w, 20, 40, 2);
+    prompts.answerDialog({"OK"});
+    w.RunAction->trigger();
+}
+
+// Build New with "No Count Data" on the count sheet, then Cancel on the
+// length sheet: the sheets took the place of the opened data.
+void buildWithoutCountsAndGiveUp(MainWindow &w)
+{
+    WhenShown<CountsDialog> counts([](CountsDialog *sheet) { sheet->NoDataradioButton->click(); });
+    WhenShown<LengthsDialog> lengths([](LengthsDialog *sheet) { sheet->reject(); });
+    w.BuildAction->trigger();
+    QVERIFY(counts.answered);
+    QVERIFY(lengths.answered);
+}
+
+// Every file in the session's working folder with its content.
+QHash<QString, QByteArray> workingFolder(const QStringList &leaveOut = {})
+{
+    QHash<QString, QByteArray> files;
+    for (const QString &name : QDir(ScratchSession::workingFile()).entryList(QDir::Files | QDir::Hidden))
+        if (!leaveOut.contains(name)) files[name] = ScratchSession::readFile(ScratchSession::workingFile(name));
+    return files;
+}
+
+} // namespace
+
+class CorvaneNewDataTest : public RunTestCase
+{
+    Q_OBJECT
+
+private slots:
+    // After a run on the first sample, the second is opened (or, first, a
+    // sample is built in the sheets and given up): its run saves beside its
+    // own data and the Plotting menu lists it alone.
+    void aNewDataSetForgetsTheRunsOfTheLast_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("opened from the recent-file list") << "recent";
+        QTest::newRow("opened with File > Open while the post-run dialog is up") << "open";
+        QTest::newRow("opened after a sample built in the sheets") << "built";
+    }
+
+    void aNewDataSetForgetsTheRunsOfTheLast()
+    {
+        QFETCH(QString, way);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.runSampler = fixtureSampler(session, "run_one");
+        const QString first = sampleAt(session, "first/A.txt");
+        const QString second = sampleAt(session, "second/B.txt");
+        openFromRecentList(w, first, "R1");
+        runWithChain(w, prompts);
+        QVERIFY(QFile::exists(session.workPath("first/R1.txt")));
+        QVERIFY(w.MyMCMCDialogPost && w.MyMCMCDialogPost->isVisible());
+
+        if (way == "built") buildWithoutCountsAndGiveUp(w);
+        if (way == "open")
+            openWithFileOpen(w, prompts, second, "R2");
+        else
+            openFromRecentList(w, second, "R2");
+        runWithChain(w, prompts);
+
+        QVERIFY(QFile::exists(session.workPath("second/R2.txt")));
+        QCOMPARE(QDir(session.workPath("first")).entryList({"R2*"}, QDir::Files), QStringList());
+        QCOMPARE(w.outdirectory, session.workPath("second"));
+        QCOMPARE(actionTexts(w.plotLLSubMenui), QStringList{"B.txt"});
+        QCOMPARE(actionTexts(w.plotEXPSubMenuTti), QStringList{"B.txt"});
+        QCOMPARE(prompts.count("warning"), 0);
+    }
+
+    // An output directory chosen before the first run of a data set is
+    // kept for it; one taken by a run is not carried to the next data set.
+    void aChosenOutputDirectoryServesTheDataSetItWasChosenFor()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.runSampler = fixtureSampler(session, "run_one");
+        const QString first = sampleAt(session, "first/A.txt");
+        const QString second = sampleAt(session, "second/B.txt");
+        QDir().mkpath(session.workPath("out"));
+        prompts.answerDirectory(session.workPath("out"));
+        w.BrowseAction->trigger();
+        openFromRecentList(w, first, "R1");
+        runWithChain(w, prompts);
+        QVERIFY(QFile::exists(session.workPath("out/R1.txt")));
+
+        openFromRecentList(w, second, "R2");
+        runWithChain(w, prompts);
+        QVERIFY(QFile::exists(session.workPath("second/R2.txt")));
+        QVERIFY(!QFile::exists(session.workPath("out/R2.txt")));
+    }
+
+    // Build New, then Cancel on the count sheet: the loaded sample and the
+    // last run stay as they were, working files and all (only the sheets'
+    // own files of the sample go), and the next Run runs that sample.
+    void buildNewLeftWithCancelKeepsTheLoadedData()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.runSampler = fixtureSampler(session, "run_one");
+        const QString first = sampleAt(session, "first/A.txt");
+        openFromRecentList(w, first, "R1");
+        runWithChain(w, prompts);
+        const QStringList sheetFiles = {"MCMCCOUNTS.txt", "MCMCLENGTHS.txt", "MCMCHE.txt", "MCMCHeZ.txt",
+                                        "MCMCVR.txt"};
+        const QHash<QString, QByteArray> before = workingFolder(sheetFiles);
+        QVERIFY(before.contains("CorvaneSummary.txt"));
+        QVERIFY(before.contains("TRACKMCMCFILES.txt"));
+
+        WhenShown<CountsDialog> counts([](CountsDialog *sheet) { sheet->reject(); });
+        w.BuildAction->trigger();
+        QVERIFY(counts.answered);
+
+        const QHash<QString, QByteArray> after = workingFolder(sheetFiles);
+        QStringList names = after.keys(), earlierNames = before.keys();
+        names.sort();
+        earlierNames.sort();
+        QCOMPARE(names, earlierNames);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY(w.windowTitle().contains("A.txt"));
+        QCOMPARE(actionTexts(w.plotLLSubMenui), QStringList{"A.txt"});
+
+        QFile::remove(session.workPath("first/R1.txt"));
+        runWithChain(w, prompts);
+        QCOMPARE(prompts.count("warning"), 0);
+        QVERIFY(QFile::exists(session.workPath("first/R1.txt")));
+    }
+};
+
+QTEST_MAIN(CorvaneNewDataTest)
+#include "test_corvane_new_data.moc"
