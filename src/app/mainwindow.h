@@ -374,6 +374,8 @@ private:
     void showForwardResults();
     void logForwardPredictions();
     void endDrawingMode(const DrawingModeState &state, bool evaluated, bool predictionsShown);
+    void keepRunSetUp(DrawingModeState &state);
+    bool restoreRunSetUp(const DrawingModeState &state);
 
     // Steps of a run (mainwindow_run.cpp).
     void offerToClosePlotWindows();

@@ -7,10 +7,13 @@
 // stay usable.
 #include "mainwindow.h"
 #include "polling.h"
+#include "checked_save_file.h"
+#include "text_file_bytes.h"
 
 #include <QAction>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -64,19 +67,87 @@ QString likelihoodText(double value)
 
 } // namespace
 
-// What the drawing mode changes and gives back when it ends.
+// What the drawing mode changes and gives back when it ends: the next Run
+// after it is the run the user had set up before it.
 struct MainWindow::DrawingModeState
 {
     int gradient = 0;
     bool runActionEnabled = false;
+    bool outputSave = false;
+    QString outFileName; // the inversion's output name; the drawing saves under its own
+    // The prior file that the drawn history stands in for; `priorProblem`
+    // says why an existing one could not be read.
+    bool hadPrior = false;
+    QByteArray prior;
+    QString priorProblem;
+    // The MCMC settings typed before (none when the dialog did not exist),
+    // and the post-run dialog, whose settings a Run takes once saved.
+    QStringList mcmcTexts;
+    QPointer<MCMCDialogPost> postRunDialog;
+    bool postRunDialogShown = false;
 };
+
+namespace {
+
+// The MCMC settings fields that an evaluation fills with its one-step setting.
+QList<QLineEdit *> evaluationFields(const MCMCDialog &d)
+{
+    return {d.BurninlineEdit,      d.PostBurninlineEdit, d.ThinninglineEdit, d.TempsigmalineEdit,
+            d.TimesigmalineEdit,   d.OffsetsigmalineEdit, d.TSCALElineEdit,  d.OFFSCALElineEdit,
+            d.FTsigmalineEdit,     d.HesigmalineEdit,    d.VRsigmalineEdit};
+}
+
+} // namespace
+
+void MainWindow::keepRunSetUp(DrawingModeState &state)
+{
+    state.gradient = Gradient;
+    state.runActionEnabled = RunAction->isEnabled();
+    state.outputSave = OUTPUTSAVE;
+    state.outFileName = OutFileName;
+    const QString prior = MyDir + QStringLiteral("/MTdata.txt");
+    state.hadPrior = QFileInfo::exists(prior);
+    if (state.hadPrior && !readTextFile(prior, &state.prior, &state.priorProblem) && state.priorProblem.isEmpty())
+        state.priorProblem = tr("Unknown error");
+    if (MyMCMCDialog)
+        for (const QLineEdit *field : evaluationFields(*MyMCMCDialog)) state.mcmcTexts << field->text();
+}
+
+// The settings, the post-run dialog and the prior of the run set up before
+// the drawing come back; false (said in the log) when the prior could not.
+bool MainWindow::restoreRunSetUp(const DrawingModeState &state)
+{
+    if (state.mcmcTexts.isEmpty()) {
+        delete MyMCMCDialog;
+        MyMCMCDialog = nullptr;
+    } else if (MyMCMCDialog) {
+        const QList<QLineEdit *> fields = evaluationFields(*MyMCMCDialog);
+        for (int i = 0; i < fields.size() && i < state.mcmcTexts.size(); ++i) fields[i]->setText(state.mcmcTexts[i]);
+    }
+    if (state.postRunDialog && !MyMCMCDialogPost) {
+        MyMCMCDialogPost = state.postRunDialog;
+        if (state.postRunDialogShown) MyMCMCDialogPost->show();
+    }
+    const QString prior = MyDir + QStringLiteral("/MTdata.txt");
+    QString problem = state.priorProblem;
+    if (!state.hadPrior) {
+        if (!QFile::remove(prior) && QFileInfo::exists(prior)) problem = tr("it cannot be removed");
+    } else if (problem.isEmpty()) {
+        writeFileReplacing(prior, state.prior, &problem);
+    }
+    if (problem.isEmpty()) return true;
+    logLine(Qt::red, tr("The prior file %1 that the drawn history stood in for could not be put back (%2): set "
+                        "the prior again with Thermal History Constraints > Inverse model prior before the next "
+                        "run.")
+                         .arg(prior, problem));
+    return false;
+}
 
 void MainWindow::plotMyTt()
 {
     if (ICANCEL) return;
     DrawingModeState state;
-    state.gradient = Gradient;
-    state.runActionEnabled = RunAction->isEnabled();
+    keepRunSetUp(state);
     ForwardRun = 1;
     ForwardCalculation = 1;
     ThermalHistPAction->setEnabled(false);
@@ -104,8 +175,14 @@ void MainWindow::plotMyTt()
     }
     RunAction->setEnabled(true);
     MyplotDraw = 1;
-    delete MyMCMCDialogPost;
-    MyMCMCDialogPost = nullptr;
+    // The evaluations take the one-step setting of the settings dialog; a
+    // post-run dialog's saved settings wait until the drawing ends.
+    state.postRunDialog = MyMCMCDialogPost;
+    if (MyMCMCDialogPost) {
+        state.postRunDialogShown = MyMCMCDialogPost->isVisible();
+        MyMCMCDialogPost->hide();
+        MyMCMCDialogPost = nullptr;
+    }
     bool shown = evaluateDrawnHistory(window);
     while (waitForDrawnHistory(window)) shown = evaluateDrawnHistory(window) || shown;
     if (QUIT_SENT) {
@@ -258,12 +335,13 @@ void MainWindow::logForwardPredictions()
 }
 
 // Stop, or a closed drawing window: the drawing window and the newest
-// prediction window go, and the next Run is an ordinary run again.
+// prediction window go, and the next Run is the ordinary run set up before
+// the drawing, with its settings, its prior and its output directory.
 void MainWindow::endDrawingMode(const DrawingModeState &state, bool evaluated, bool predictionsShown)
 {
     ThermalHistPAction->setEnabled(true);
     SingleTtAction->setEnabled(true);
-    RunAction->setEnabled(evaluated || state.runActionEnabled);
+    RunAction->setEnabled(state.runActionEnabled);
     MyplotDraw = 0;
     delete plot1a;
     plot1a = nullptr;
@@ -279,12 +357,14 @@ void MainWindow::endDrawingMode(const DrawingModeState &state, bool evaluated, b
         return;
     }
     // The prior file held the drawn history for the evaluations.
-    QFile::remove(MyDir + QStringLiteral("/MTdata.txt"));
+    const bool priorBack = restoreRunSetUp(state);
+    RunAction->setEnabled(priorBack && (state.runActionEnabled || state.hadPrior));
     ALREADYRUN = false;
     if (OUTPUTSAVE) {
         OutFileName = '/' + forwardOutputName();
         fileSaveAs();
-        OUTPUTSAVE = false;
     }
+    OUTPUTSAVE = state.outputSave;
+    OutFileName = state.outFileName;
     Gradient = state.gradient;
 }

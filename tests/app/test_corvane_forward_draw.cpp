@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "mcmcdialogpost.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "zovez_p.h"
@@ -89,7 +90,108 @@ class CorvaneForwardDrawTest : public RunTestCase
         };
     }
 
+    // One drawn history evaluated once, then Stop.
+    static void drawAndEvaluateOnce(MainWindow &w)
+    {
+        QPointer<ZOVEZ_P> drawingWindow;
+        WindowScript script;
+        script.onDrawing = [&](ZOVEZ_P *drawing) {
+            drawingWindow = drawing;
+            drawThreePoints(drawing->drawingPlot(), false);
+            press(drawing, "mystop");
+        };
+        script.onPredictions = [&](ZOVEZ_P *) {
+            QVERIFY(drawingWindow);
+            press(drawingWindow, "myquit");
+        };
+        w.SingleTtAction->setEnabled(true);
+        w.SingleTtAction->trigger();
+        QCOMPARE(script.predictionCodes.size(), 1);
+    }
+
 private slots:
+    // The run set up before a drawing is the next Run after it: the MCMC
+    // settings, the prior (or its absence), the post-run dialog and the Run
+    // action are as they were, and the next Run is that inversion.
+    void theRunSetUpBeforeADrawingComesBack_data()
+    {
+        QTest::addColumn<bool>("withPrior");
+        QTest::addColumn<bool>("inversionFirst");
+        QTest::newRow("settings and prior set") << true << false;
+        QTest::newRow("after an inversion, its post-run dialog up") << true << true;
+        QTest::newRow("no prior set") << false << false;
+    }
+
+    void theRunSetUpBeforeADrawingComesBack()
+    {
+        QFETCH(bool, withPrior);
+        QFETCH(bool, inversionFirst);
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        if (!withPrior) QVERIFY(QFile::remove(ScratchSession::workingFile("MTdata.txt")));
+        const QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        setChain(w, 20, 30, 2);
+        if (inversionFirst) w.RunAction->trigger();
+        QPointer<MCMCDialogPost> postRun = w.MyMCMCDialogPost;
+        QCOMPARE(postRun != nullptr, inversionFirst);
+
+        drawAndEvaluateOnce(w);
+
+        QVERIFY(w.MyMCMCDialog);
+        QCOMPARE(w.MyMCMCDialog->BurninlineEdit->text(), QString("20"));
+        QCOMPARE(w.MyMCMCDialog->PostBurninlineEdit->text(), QString("30"));
+        QCOMPARE(w.MyMCMCDialog->ThinninglineEdit->text(), QString("2"));
+        QCOMPARE(QFile::exists(ScratchSession::workingFile("MTdata.txt")), withPrior);
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")), prior);
+        QVERIFY(w.RunAction->isEnabled());
+        QCOMPARE(w.MyMCMCDialogPost, postRun.data());
+        if (postRun) QVERIFY(postRun->isVisible());
+        if (!withPrior) return;
+
+        evaluations.clear();
+        w.RunAction->trigger();
+        QCOMPARE(evaluations.size(), 1);
+        QCOMPARE(evaluations[0].arguments.BURN, 20);
+        QCOMPARE(evaluations[0].arguments.M, 30);
+        QCOMPARE(evaluations[0].history, prior);
+        QCOMPARE(prompts.count("warning"), 0);
+        QVERIFY(w.plotLLChainAction->isEnabled());
+        QCOMPARE(prompts.last("dialog")->text,
+                 "The run output is saved to the file :\n" + session.workPath("data/Corvane.txt"));
+    }
+
+    // An output directory chosen for the data set holds the next inversion
+    // after a drawing too.
+    void aChosenOutputDirectoryOutlivesADrawing()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        const QString out = session.workPath("out");
+        QVERIFY(QDir().mkpath(out));
+        prompts.answerDirectory(out);
+        w.BrowseAction->trigger();
+        setChain(w, 20, 30, 2);
+        w.RunAction->trigger();
+        QVERIFY(QFile::exists(out + "/Corvane.txt"));
+
+        drawAndEvaluateOnce(w);
+        QVERIFY(QFile::exists(out + "/Corvane_forward.txt"));
+        QVERIFY(QFile::remove(out + "/Corvane.txt"));
+        w.RunAction->trigger();
+
+        QVERIFY(QFile::exists(out + "/Corvane.txt"));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.txt")));
+        QCOMPARE(prompts.last("dialog")->text, "The run output is saved to the file :\n" + out + "/Corvane.txt");
+    }
+
     // Stop, or closing the drawing window, before any Run: nothing runs and
     // the menus are as they were.
     void anEndBeforeTheFirstRunRunsNothing_data()
@@ -162,6 +264,7 @@ private slots:
         QFETCH(int, predictionCode);
         MainWindow w;
         writeRunInputs(session, samples);
+        const QByteArray prior = ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt"));
         // The outputs of an inversion of the same run name, saved earlier.
         const QHash<QString, QByteArray> inversion = {{"data/Corvane.txt", "an inversion's summary\n"},
                                                       {"data/Corvane_tto_fix.txt", "its chain\n"},
@@ -215,7 +318,8 @@ private slots:
         QCOMPARE(w.MyplotDraw, 0);
         QCOMPARE(w.MyplotDrawRun, 1);
         QVERIFY(!w.ALREADYRUN);
-        QVERIFY(!QFile::exists(ScratchSession::workingFile("MTdata.txt")));
+        // The drawn history stood in for the prior only while the drawing lasted.
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("MTdata.txt")), prior);
         QVERIFY(w.RunAction->isEnabled());
         QVERIFY(w.ThermalHistPAction->isEnabled());
         QCOMPARE(w.nplots > 0 ? w.plot1[w.nplots - 1] : nullptr, nullptr);
