@@ -139,9 +139,9 @@ void CountsDialog::makeConnections()
         connect(field, &QLineEdit::editingFinished, this, &CountsDialog::MytextChanged);
     connect(ConvertAgecheckBox, &QCheckBox::pressed, this, &CountsDialog::GetNi);
     connect(CentralAgeradioButton, &QRadioButton::pressed, this, &CountsDialog::CenAge);
+    // "No Count Data" leaves the sheet as OK does, through OK: the file is
+    // written once, and a write that fails keeps the user on the sheet.
     connect(NoDataradioButton, &QRadioButton::clicked, this, &CountsDialog::NoData);
-    connect(NoDataradioButton, &QRadioButton::clicked, this, &CountsDialog::writeFile);
-    connect(NoDataradioButton, &QRadioButton::clicked, this, &QDialog::accept);
     ConvertAgecheckBox->setEnabled(false);
     connect(HeFTypushButton, &QPushButton::clicked, this, &CountsDialog::HeFTy);
     connect(ResamplepushButton, &QPushButton::clicked, this, &CountsDialog::ResampleAgeCountsData);

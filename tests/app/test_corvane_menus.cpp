@@ -270,11 +270,20 @@ private slots:
     }
 
     // The count sheet's working file cannot be written when the user leaves
-    // it with OK: Build New goes no further (the length sheet would read an
-    // old or missing file); the warning names the file and the sheet comes
-    // back with what was typed, so a second OK carries on.
+    // it with OK or "No Count Data": Build New goes no further (the length
+    // sheet would read an old or missing file); the warning names the file,
+    // once, and the sheet comes back with what was typed, so a second OK
+    // carries on.
+    void buildNewStopsAtASheetThatWasNotSaved_data()
+    {
+        QTest::addColumn<bool>("noCountData");
+        QTest::newRow("OK") << false;
+        QTest::newRow("No Count Data") << true;
+    }
+
     void buildNewStopsAtASheetThatWasNotSaved()
     {
+        QFETCH(bool, noCountData);
         ScriptedPrompts prompts;
         prompts.answerWarning();
         MainWindow w;
@@ -295,11 +304,14 @@ private slots:
             full.diskSpace = 0;
             full.pathPart = counts.toStdString();
             SetWriteFaults(full);
-            ok->click();
+            if (noCountData)
+                sheet->NoDataradioButton->click();
+            else
+                ok->click();
             ClearWriteFaults();
             QTimer::singleShot(0, [&, sheet, ok] {
                 QCoreApplication::sendPostedEvents(sheet, QEvent::MetaCall);
-                stopped = sheet && sheet->isVisible() && !sheet->OKed && !w.MyLengthsDialog &&
+                stopped = sheet && sheet->isVisible() && !sheet->OKed && !sheet->NODATA && !w.MyLengthsDialog &&
                           sheet->formula(0, 1) == "30" && !QFile::exists(counts);
                 if (w.MyLengthsDialog) w.MyLengthsDialog->reject();
                 if (!stopped) return;
@@ -311,6 +323,7 @@ private slots:
             });
         });
         w.BuildAction->trigger();
+        QCOMPARE(prompts.count("warning"), 1);
         QVERIFY2(prompts.lastMessage().contains("Cannot write file " + counts), qPrintable(prompts.lastMessage()));
         QVERIFY(stopped);
         QVERIFY(carriedOn);
