@@ -18,6 +18,7 @@
 #include "hediff_models.h" // ForwardCalculation
 #include "hedialog.h"
 #include "lengthsdialog.h"
+#include "mcmcdialogpost.h"
 #include "mopenfilesdialog.h"
 #include "offsetdialog.h"
 #include "polling.h"
@@ -62,6 +63,8 @@ void MainWindow::forgetRunsOfDataSet()
             actions[i] = nullptr;
         }
     }
+    // Settings saved from the last run's post-run dialog belong to that run.
+    if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     if (ALREADYRUN || ReplotFile || completedRuns > completedRunsOfEarlierData) OUTPUTSAVE = false;
     ALREADYRUN = false;
     completedRunsOfEarlierData = completedRuns;

@@ -19,7 +19,6 @@
 
 #include "hediff_models.h" // Reload43
 #include "mcmcdialog.h"
-#include "mcmcdialogpost.h"
 #include "mopenfilesdialog.h"
 #include "rerun_prompts.h"
 #include "run_file_reader.h"
@@ -105,8 +104,6 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     delete MyThermalHistoryPDialog;
     MyThermalHistoryPDialog = nullptr;
     dismantleInput();
-    // Settings saved from the last run's post-run dialog belong to that run.
-    if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     OutFileName.clear();
     for (int &reload : Reload43) reload = 1;
 

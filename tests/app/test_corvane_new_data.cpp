@@ -100,7 +100,8 @@ class CorvaneNewDataTest : public RunTestCase
 private slots:
     // After a run on the first sample, the second is opened (or, first, a
     // sample is built in the sheets and given up): its run saves beside its
-    // own data and the Plotting menu lists it alone.
+    // own data, the Plotting menu lists it alone, and settings saved for a
+    // rerun of the first run do not carry over to it.
     void aNewDataSetForgetsTheRunsOfTheLast_data()
     {
         QTest::addColumn<QString>("way");
@@ -114,13 +115,22 @@ private slots:
         QFETCH(QString, way);
         ScriptedPrompts prompts;
         MainWindow w;
-        w.runSampler = fixtureSampler(session, "run_one");
+        QList<int> burnins;
+        w.runSampler = [&burnins, fixture = fixtureSampler(session, "run_one")](const SamplerArguments &a) {
+            burnins << a.BURN;
+            fixture(a);
+        };
         const QString first = sampleAt(session, "first/A.txt");
         const QString second = sampleAt(session, "second/B.txt");
         openFromRecentList(w, first, "R1");
         runWithChain(w, prompts);
         QVERIFY(QFile::exists(session.workPath("first/R1.txt")));
-        QVERIFY(w.MyMCMCDialogPost && w.MyMCMCDialogPost->isVisible());
+        QPointer<MCMCDialogPost> postRun = w.MyMCMCDialogPost;
+        QVERIFY(postRun && postRun->isVisible());
+        postRun->BurninlineEdit->setText("33");
+        postRun->MytextChanged();
+        postRun->ReRunpushButton->click();
+        QVERIFY(postRun->RERUN);
 
         if (way == "built") buildWithoutCountsAndGiveUp(w);
         if (way == "open")
@@ -135,6 +145,7 @@ private slots:
         QCOMPARE(actionTexts(w.plotLLSubMenui), QStringList{"B.txt"});
         QCOMPARE(actionTexts(w.plotEXPSubMenuTti), QStringList{"B.txt"});
         QCOMPARE(prompts.count("warning"), 0);
+        QCOMPARE(burnins, (QList<int>{20, 20}));
     }
 
     // An output directory chosen before the first run of a data set is
