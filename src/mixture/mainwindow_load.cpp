@@ -40,6 +40,8 @@ bool MainWindow::loadFile(const QString &fileName)
     // The samplers read the data globals on every iteration.
     if (running)
         return false;
+    if (!saveResultsOfAnotherDataFile(fileName))
+        return false;
     if (!readFile(fileName)) {
         statusBar()->showMessage(tr("Loading cancelled"), 2000);
         return false;

@@ -170,6 +170,9 @@ void MainWindow::runBayes()
     const MixtureRunSettings settings = runSettings();
     if (settings.cancelled)
         return;
+    if (!saveResultsOfAnotherDataFile(CurrentFileOpen))
+        return;
+    resultsDataFile = CurrentFileOpen;
     Precleanupfiles();
     enableRunResults(false);
     const int burnin = settings.burnin.toInt();
