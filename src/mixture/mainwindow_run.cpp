@@ -4,6 +4,7 @@
 
 #include "checked_save_file.h"
 #include "results_io.h"
+#include "session_folder.h"
 #include "user_prompts.h"
 
 #include <new>
@@ -173,6 +174,9 @@ void MainWindow::runBayes()
     if (!saveResultsOfAnotherDataFile(CurrentFileOpen))
         return;
     resultsDataFile = CurrentFileOpen;
+    QString noteProblem;
+    if (!SessionFolder::noteRunDataFile(SessionPath, resultsDataFile, &noteProblem))
+        logInRed({noteProblem});
     Precleanupfiles();
     enableRunResults(false);
     const int burnin = settings.burnin.toInt();

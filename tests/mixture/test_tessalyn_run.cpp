@@ -419,6 +419,38 @@ private slots:
             QVERIFY2(besideB.isEmpty(), qPrintable(besideB.join(' ')));
     }
 
+    // A run whose outputs could not be saved is kept in its session's folder,
+    // and the next start says which data file they are the results of.
+    void nextStartNamesTheDataFileOfUnsavedResults()
+    {
+        QVERIFY(QDir(work->path()).mkpath("da"));
+        const QString a = work->path("da/A.txt");
+        QVERIFY(copyFixture("site4.txt", a));
+        QVERIFY(copyFixture("normprevious_tiny.txt", work->path("normprevious.txt")));
+        QVERIFY(window->loadFile(a));
+        window->MixNormalAction->trigger();
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        const QString folder = session();
+        {
+            ScriptedPrompts answers;
+            answers.answerWarning();
+            WriteFaults full;
+            full.diskSpace = 0;
+            full.pathPart = work->path("da/").toStdString();
+            SetWriteFaults(full);
+            window->exitAction->trigger();
+            ClearWriteFaults();
+        }
+        window.reset();
+        window.reset(new MainWindow);
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY2(log.contains("Results of the run on " + a + " that an earlier session did not save are kept in " +
+                              folder + ": SampledAges.txt, TESSALYN_LL"),
+                 qPrintable(log));
+        QVERIFY(QFile::exists(folder + "TESSALYN_MAP"));
+    }
+
     // Closing the window while the sampler runs inside it ends the run first.
     void closingDuringARunCancelsItAndThenCloses()
     {
