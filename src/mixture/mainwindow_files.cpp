@@ -1,6 +1,6 @@
 // The working files of the runs, kept in the session's own folder: deleted
 // before every run of the same data file, and saved beside their own data
-// file, all together or not at all, before another data file's run or load
+// file, all together or not at all, before another data file is loaded
 // and when the window closes.
 #include "mainwindow.h"
 
@@ -179,8 +179,8 @@ void MainWindow::reportSavedOutputs(const QString &dataFile)
 }
 
 // The results of another data file's run are saved before this one's data
-// or run takes their place; when they cannot be, the user decides whether
-// they go. False when the user keeps them (the load or run does not happen).
+// takes their place; when they cannot be, the user decides whether they go.
+// False when the user keeps them (the load does not happen).
 bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
 {
     const QString owner = resultsOwner();

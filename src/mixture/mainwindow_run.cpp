@@ -171,8 +171,8 @@ void MainWindow::runBayes()
     const MixtureRunSettings settings = runSettings();
     if (settings.cancelled)
         return;
-    if (!saveResultsOfAnotherDataFile(CurrentFileOpen))
-        return;
+    // Loading a data file saved another file's results first, so those in the
+    // session folder are the loaded file's own.
     resultsDataFile = CurrentFileOpen;
     QString noteProblem;
     if (!SessionFolder::noteRunDataFile(SessionPath, resultsDataFile, &noteProblem))
