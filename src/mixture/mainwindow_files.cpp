@@ -104,7 +104,9 @@ RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &
         const QFileInfo working(SessionPath + name);
         if (!working.exists())
             continue;
-        const QString chosen = name == "Tessalyn_Norm.txt" ? normLog : name == "Tessalyn_Skew.txt" ? skewLog : QString();
+        const QString chosen = name == "Tessalyn_Norm.txt"   ? normLog
+                               : name == "Tessalyn_Skew.txt" ? skewLog
+                                                             : QString();
         const bool kept = !chosen.isEmpty() || alwaysKept.contains(name) || !deleteAll;
         if (kept && working.size() > 0)
             set.copies.push_back({working.filePath(), chosen.isEmpty() ? stem + name : chosen});
@@ -184,7 +186,8 @@ void MainWindow::reportSavedOutputs(const QString &dataFile)
 bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
 {
     const QString owner = resultsOwner();
-    if (owner.isEmpty() || QFileInfo(owner).absoluteFilePath() == QFileInfo(dataFile).absoluteFilePath() || !hasUnsavedResults())
+    const bool sameFile = QFileInfo(owner).absoluteFilePath() == QFileInfo(dataFile).absoluteFilePath();
+    if (owner.isEmpty() || sameFile || !hasUnsavedResults())
         return true;
     QStringList failed;
     if (saveRunOutputs(owner, &failed)) {

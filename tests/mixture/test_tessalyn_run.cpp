@@ -388,8 +388,8 @@ private slots:
         window->MixNormalAction->trigger();
         window->MixRunAction->trigger();
         QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
-        const QMap<QString, QByteArray> runA =
-            runOutputs({"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt", "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt"});
+        const QMap<QString, QByteArray> runA = runOutputs(
+            {"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt", "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt"});
         QMap<QString, QByteArray> runB;
         QVERIFY(window->loadFile(b));
         if (runSecond) {
