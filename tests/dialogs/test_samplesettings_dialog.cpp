@@ -290,6 +290,15 @@ bool okEnabled(const ThermalHistorySDialog& d) { return buttons(d, "buttonBox")-
 
 void fill(QLineEdit* e, const QString& text) { e->setText(text); }
 
+// The time-temperature box 50 +- 10 Ma, 100 +- 20 C passed in.
+void giveConstraintBox(SampleArgs& a)
+{
+    a.Tmin = 50;
+    a.Tmax = 10;
+    a.Temin = 100;
+    a.Temax = 20;
+}
+
 }  // namespace
 
 void TestSampleSettingsDialog::inputChecks()
@@ -355,10 +364,7 @@ void TestSampleSettingsDialog::vitriniteSampleNeedsPresentDay()
 {
     SampleArgs a;
     a.N_VR = 1;
-    a.Tmin = 50;
-    a.Tmax = 10;
-    a.Temin = 100;
-    a.Temax = 20;
+    giveConstraintBox(a);
     auto d = a.make();
     d->MytextChanged();
     QVERIFY(!button(*d, "SavepushButton")->isEnabled());
@@ -391,10 +397,7 @@ void TestSampleSettingsDialog::typedConstraintsEnableButtons()
     a.INPUTDATA = fromSheets;
     a.N_VR = nVr;
     a.VRObserved = 0.85f;
-    a.Tmin = 50;
-    a.Tmax = 10;
-    a.Temin = 100;
-    a.Temax = 20;
+    giveConstraintBox(a);
     auto d = a.make();
     d->show();
     QApplication::setActiveWindow(d.get());
