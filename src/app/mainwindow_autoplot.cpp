@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "input_limits.h"
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
 #include "zovez_p.h"
@@ -21,7 +22,7 @@ namespace {
 // What a row of the summary plots does: open a window through a launcher,
 // or change the view of the window opened last.
 enum class Step { Launch, MeanAges, MeanAgesObsvPred, Detrital };
-enum class When { Always, Detrital, Luminescence, Profile, PresentOffset };
+enum class When { Always, Detrital, Luminescence, Profile, ProfileWithHeight, PresentOffset };
 
 struct SummaryRow
 {
@@ -67,7 +68,7 @@ const SummaryRow kSummaryRows[] = {
     {Step::Launch, &MainWindow::plotPredMAP, 1, When::Luminescence, "_MaxPostObsvPred_OSL.pdf"},
     {Step::Launch, &MainWindow::plotPredMode, 1, When::Luminescence, "_ModeObsvPred_OSL.pdf"},
     {Step::Launch, &MainWindow::plotPredExp, 1, When::Luminescence, "_ExpectedSummObsvPred_OSL.pdf"},
-    {Step::Launch, &MainWindow::plotOffsetExp, 0, When::Profile, "_ExpectedOffset.pdf"},
+    {Step::Launch, &MainWindow::plotOffsetExp, 0, When::ProfileWithHeight, "_ExpectedOffset.pdf"},
     {Step::Launch, &MainWindow::plotOffHist, 0, When::Profile, "_ExpectedOffsetHistogram.pdf"},
     {Step::Launch, &MainWindow::plotOffHist1, 0, When::PresentOffset, "_ExpectedOffsetHistogram1.pdf"},
 };
@@ -204,6 +205,7 @@ void MainWindow::exportSummaryPlots(const QString &base, bool luminescence, QStr
         case When::Detrital: wanted = HaveDetrital != 0; break;
         case When::Luminescence: wanted = luminescence; break;
         case When::Profile: wanted = nfiles > 1; break;
+        case When::ProfileWithHeight: wanted = nfiles > 1 && ProfileHasHeight(ElevationDiffModel); break;
         case When::PresentOffset: wanted = nfiles > 1 && (ReplotFile || offsetsVary); break;
         }
         if (!wanted) continue;

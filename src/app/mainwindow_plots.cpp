@@ -8,10 +8,12 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
+#include "input_limits.h"
 #include "mcmcdialog.h"
 #include "mopenfilesdialog.h"
 #include "run_name_dialog.h"
 #include "shell_globals.h"
+#include "user_prompts.h"
 #include "zovez_p.h"
 
 namespace {
@@ -245,6 +247,15 @@ void MainWindow::plotPredExp() { openSummaryWindow(summaryPlotCode(), 1); }
 void MainWindow::plotOffsetExp()
 {
     if (ICANCEL) return;
+    // Samples at one height share one history: the run held the offset
+    // between them at 0, and a flat line would say nothing.
+    if (!ProfileHasHeight(ElevationDiffModel)) {
+        prompts().information(this, QStringLiteral("Corvane"),
+                              tr("The profile has no elevation difference: its reference samples stand at one "
+                                 "elevation, so the run sampled no temperature offset between them and there is "
+                                 "no offset history to plot."));
+        return;
+    }
     openResultsWindow(currentRunName(), 6, 1, 1);
 }
 void MainWindow::plotOffHist1()

@@ -62,8 +62,13 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
 
     // Values from the file are not checked on loading: the validators come after.
     attachMcmcValidators(f, 1, Nfiles);
-    for (QLineEdit *field : mcmcEditableFields(f))
+    // The test runs at each keystroke too: OK closes without saving, so it
+    // must be off while the fields hold an unsaved edit, before the user
+    // reaches for it; leaving the field would disable it under the click.
+    for (QLineEdit *field : mcmcEditableFields(f)) {
         connect(field, &QLineEdit::selectionChanged, this, &MCMCDialogPost::MytextChanged);
+        connect(field, &QLineEdit::textEdited, this, &MCMCDialogPost::MytextChanged);
+    }
     greyUnusedMoves();
 }
 
@@ -173,11 +178,16 @@ void MCMCDialogPost::WriteParams()
                             mcmcRateTexts(f));
 
     RERUN = true;
-    ReRunpushButton->setDefault(false);
-    ReRunpushButton->setAutoDefault(false);
-    ReRunpushButton->setEnabled(false);
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
     ok->setEnabled(true);
     ok->setDefault(true);
     ok->setAutoDefault(true);
+    // Disabling the focused button would pass the focus on to the burn-in
+    // field, whose select-all runs the validity test and enables the save
+    // again: the focus goes to OK first.
+    if (focusWidget() == ReRunpushButton)
+        ok->setFocus(Qt::OtherFocusReason);
+    ReRunpushButton->setDefault(false);
+    ReRunpushButton->setAutoDefault(false);
+    ReRunpushButton->setEnabled(false);
 }

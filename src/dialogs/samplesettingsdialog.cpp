@@ -163,10 +163,15 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     setFieldValidator(ui->PTempMinlineEdit, -100, 500, 2);
     setFieldValidator(ui->InitialLengthlineEdit, 8, 20, 5);
 
+    // The check runs at each keystroke too, so that the buttons follow the
+    // field being typed into before the user reaches for them; typing moves
+    // no field's text, so ranges are cut to their mean only at a selection.
     for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
                             ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit,
-                            ui->InitialLengthlineEdit})
+                            ui->InitialLengthlineEdit}) {
         connect(edit, &QLineEdit::selectionChanged, this, &ThermalHistorySDialog::MytextChanged);
+        connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(true, false); });
+    }
 
     if (!INPUTDATA) {
         textChanged();
@@ -278,6 +283,12 @@ void ThermalHistorySDialog::takeKineticArguments(int KinPar, float KinValue, flo
     const bool fileExists = !MyFile.isEmpty() && QFileInfo(MyFile).isFile();
     if (fileExists) return;
 
+    // Without its parameter a value is saved under the file's default one
+    // (Dpar; Cl wt % for binned compositions), so that box is ticked; without
+    // a value the sample has no kinetic data.
+    const bool noKineticData = code < 0 && value <= 0;
+    if (code < 0 && value > 0) code = multi ? 3 : 0;
+
     int inForce = -1;
     if (code >= 0 && code < 6) {
         if (code == 0 && (value < kKinLower[0] || value > kKinUpper[0])) {
@@ -292,14 +303,12 @@ void ThermalHistorySDialog::takeKineticArguments(int KinPar, float KinValue, flo
         ui->CalcInitialLengthcheckBox->setChecked(true);
         checkOnlyKineticBox(code);
         inForce = code;
-    } else if (code < 0 && value == -100.0f) {
+    } else if (noKineticData) {
         uncheckComposition();
         ui->ClWtcheckBox->setChecked(true);
         ui->CalcInitialLengthcheckBox->setChecked(false);
-        if (value <= 0 && err < 0) {
-            value = 0.04f;
-            err = 0;
-        }
+        value = 0.04f;
+        err = 0;
         ui->KinParlineEdit->setText(fixed(value, 3));
         ui->KinParErrlineEdit->setText(fixed(err, 3));
         inForce = 3;

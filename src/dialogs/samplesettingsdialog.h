@@ -133,7 +133,9 @@ private:
                             int Cftracks, int UCLEtch, int VRConstrain);
     void showConstraintArguments(float Tmin, float Tmax, float Temin, float Temax, float PTemin,
                                  float PTemax);
-    void runInputCheck(bool emptyConstraintsValid);
+    // capRanges: a range larger than its mean is cut to the mean (not while
+    // the user types, when the mean may still be growing).
+    void runInputCheck(bool emptyConstraintsValid, bool capRanges);
     void showProjection(int flag);
     void showEtchant(int flag);
     void showVitrinite();

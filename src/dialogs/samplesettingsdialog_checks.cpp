@@ -64,17 +64,20 @@ void ThermalHistorySDialog::Pconstrain()
 }
 
 // While the user types, an empty constraint field is no error: the box stays off.
-void ThermalHistorySDialog::MytextChanged() { runInputCheck(true); }
+void ThermalHistorySDialog::MytextChanged() { runInputCheck(true, true); }
 
 // After a model choice and at construction every constraint field must be filled.
-void ThermalHistorySDialog::textChanged() { runInputCheck(false); }
+void ThermalHistorySDialog::textChanged() { runInputCheck(false, true); }
 
-void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid)
+void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRanges)
 {
     const bool kineticOk = ui->AnnealcomboBox->currentIndex() > 1 || acceptable(ui->KinParlineEdit);
 
-    capRange(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
-    capRange(ui->TempMinlineEdit, ui->TempMaxlineEdit);
+    if (capRanges) {
+        capRange(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
+        capRange(ui->TempMinlineEdit, ui->TempMaxlineEdit);
+        capRange(ui->PTempMinlineEdit, ui->PTempMaxlineEdit);
+    }
     const QLineEdit* boxFields[] = {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit};
     bool boxFilled = true;
     for (const QLineEdit* e : boxFields) boxFilled = boxFilled && filledAndAcceptable(e);
@@ -86,7 +89,6 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid)
     for (const QLineEdit* e : boxFields)
         boxOk = boxOk && (filledAndAcceptable(e) || (emptyConstraintsValid && e->text().isEmpty()));
 
-    capRange(ui->PTempMinlineEdit, ui->PTempMaxlineEdit);
     const bool presentFilled = filledAndAcceptable(ui->PTempMinlineEdit) && filledAndAcceptable(ui->PTempMaxlineEdit);
     if (presentFilled) {
         ui->PTempConstraincheckBox->setChecked(true);

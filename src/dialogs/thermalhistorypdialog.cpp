@@ -302,6 +302,7 @@ void ThermalHistoryPDialog::applyDefaults(double T)
         ui->label_26->setText(QStringLiteral("0"));
     }
     ui->OffsetcheckBox->setChecked(false);
+    if (Nfiles >= 2 && !profileOffsetsSampled()) showNoOffsetAtOneHeight();
     if (Nfiles == 1) {
         for (int k = 1; k <= 4; k++) {
             offsetField(k)->setEnabled(false);
@@ -434,7 +435,8 @@ QString ThermalHistoryPDialog::priorText() const
     }
     out << ui->PTempMinlineEdit->text() << ' ' << presentDayRangeField(ui->PTempMaxlineEdit->text()) << '\n';
     out << iOffsetVary;
-    for (int k = 1; k <= 4; k++) out << ' ' << (Nfiles >= 2 ? offsetField(k)->text() : QStringLiteral("0.0"));
+    for (int k = 1; k <= 4; k++)
+        out << ' ' << (profileOffsetsSampled() ? offsetField(k)->text() : QStringLiteral("0.0"));
     out << '\n' << Gradient << '\n';
     out.flush();
     return text;
@@ -456,7 +458,7 @@ bool ThermalHistoryPDialog::writePriorTo(const QString &fileName)
 void ThermalHistoryPDialog::WriteParams()
 {
     NTIME_MIN = ui->NumberTtspinBox->value();
-    if (Nfiles >= 2) {
+    if (profileOffsetsSampled()) {
         const double mean = valueOf(ui->OffsetMeanlineEdit);
         const double range = valueOf(ui->OffsetRangelineEdit);
         double presentMean = 1.0, presentRange = 1.0;
@@ -588,6 +590,31 @@ void ThermalHistoryPDialog::fillFrom(const PriorFileContents &contents)
             label->hide();
         iOffsetVary = 1;
     }
+    if (Nfiles >= 2 && !profileOffsetsSampled()) showNoOffsetAtOneHeight();
+}
+
+bool ThermalHistoryPDialog::profileOffsetsSampled() const
+{
+    return Nfiles >= 2 && ProfileHasHeight(ElevationDiffModel);
+}
+
+// Reference samples at one height share one history: the offsets between
+// them are 0 and fixed, whatever their present-day temperatures or a file
+// said, and the dialog shows them so.
+void ThermalHistoryPDialog::showNoOffsetAtOneHeight()
+{
+    const QString why = tr("The profile's reference samples stand at one elevation: no offset between them is "
+                           "sampled.");
+    for (int k = 1; k <= 4; k++) {
+        offsetField(k)->setText(QStringLiteral("0.0"));
+        offsetField(k)->setEnabled(false);
+        offsetField(k)->setToolTip(why);
+        offsetLabel(k)->setText(fixed(0.0, 3));
+    }
+    ui->OffsetcheckBox->setChecked(false);
+    ui->OffsetcheckBox->setEnabled(false);
+    ui->OffsetcheckBox->setToolTip(why);
+    iOffsetVary = 1;
 }
 
 // The file's offsets shown in the dialog's current offset mode, with the other
@@ -628,7 +655,7 @@ void ThermalHistoryPDialog::fillOffsetsFrom(const PriorFileContents &contents)
 
 void ThermalHistoryPDialog::putUpOffsetNoticeIfNeeded()
 {
-    if (Nfiles < 2) return;
+    if (!profileOffsetsSampled()) return;
     if (valueOf(ui->OffsetMeanlineEdit) != 0 && valueOf(ui->OffsetRangelineEdit) != 0) return;
     // Each reading makes a fresh notice; an earlier one is no longer wanted.
     if (MyOffsetDialog) MyOffsetDialog->deleteLater();

@@ -84,6 +84,9 @@ private:
     void fillFrom(const PriorFileContents &contents);
     void fillOffsetsFrom(const PriorFileContents &contents);
     void putUpOffsetNoticeIfNeeded();
+    // A profile of samples at different heights: its offsets are sampled.
+    bool profileOffsetsSampled() const;
+    void showNoOffsetAtOneHeight();
 
     void constrainBox(int box);
     void clampRange(QLineEdit *mean, QLineEdit *range);

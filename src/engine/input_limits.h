@@ -36,6 +36,15 @@ inline bool OffsetTooWide(double mean, double range)
     return AbsoluteValue(mean) + AbsoluteValue(range) > WIDEST_OFFSET_C + LIMIT_ROUNDING;
 }
 
+// Reference samples of a profile less than 0.1 m apart in elevation (the
+// spans are kept in km) stand at one height: there is no temperature offset
+// between them to sample, and no offset history to show.
+constexpr double LEAST_PROFILE_HEIGHT_KM = 1e-4;
+inline bool ProfileHasHeight(double elevationDiffKm)
+{
+    return AbsoluteValue(elevationDiffKm) >= LEAST_PROFILE_HEIGHT_KM;
+}
+
 // An age error divides the misfit, which the models square in single
 // precision: an error below a year (or an age past the age of the Earth)
 // would make it infinite.

@@ -120,7 +120,10 @@ void MainWindow::createActions()
         entry->setVisible(false);
         connect(entry, &QAction::triggered, this, &MainWindow::openRecentFile);
     }
-    exitAction = make(tr("Exit"), tr("Quit Tessalyn"), &MainWindow::cleanupfiles, true);
+    // Exit closes the window, and closing saves the run's files: the same
+    // whichever way the user quits.
+    exitAction = new QAction(tr("Exit"), this);
+    exitAction->setStatusTip(tr("Quit Tessalyn"));
     exitAction->setShortcut(tr("Ctrl+Q"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
@@ -363,6 +366,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    cleanupfiles();
     writeSettings();
     event->accept();
 }

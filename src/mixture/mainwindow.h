@@ -206,11 +206,14 @@ private:
     static QString firstFew(const QStringList &problems, const QString &more);
 
     // Working files.
-    QString cleanupStem() const;
+    QString resultsDataFile;  // the data file the last run read; empty once its outputs are saved
+    QString resultsOwner() const;
     void exchangeStoredNames();
-    void copyThenDelete(const QString &name, const QString &target);
-    QStringList exitCopyProblems;  // copies the Exit could not make, shown before quitting
-    QStringList exitCopies;        // copies the Exit made
+    bool hasUnsavedResults() const;
+    bool saveRunOutputs(const QString &dataFile, QStringList *failed);
+    bool saveResultsOfAnotherDataFile(const QString &dataFile);
+    void reportSavedOutputs(const QString &dataFile);
+    QStringList exitCopies;  // copies the last save made
     QStringList earlierCopiesBesideTheNewSet(const QString &stem) const;
     void noteEarlierExportFiles();
     std::unique_ptr<SessionFolder> session;

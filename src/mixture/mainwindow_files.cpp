@@ -1,11 +1,14 @@
 // The working files of the runs, kept in the session's own folder: deleted
-// before every run, and at Exit either copied beside the user's data file and
-// deleted, or only deleted.
+// before every run of the same data file, and saved beside their own data
+// file, all together or not at all, before another data file is loaded
+// and when the window closes.
 #include "mainwindow.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTextEdit>
 #include "checked_save_file.h"
 
 #include <cstdlib>
@@ -31,15 +34,21 @@ void MainWindow::deleteAllFiles()
     deleteAllFilesAction->setChecked(Idelete != 0);
 }
 
-// The data file's path without its extension; copies of working files are
-// named by this stem followed by the working file's name. Empty when no data
-// file is loaded.
-QString MainWindow::cleanupStem() const
+// A data file's path without its extension; copies of working files are
+// named by this stem followed by the working file's name. Empty for no file.
+static QString stemOf(const QString &dataFile)
 {
-    if (CurrentFileOpen.isEmpty())
+    if (dataFile.isEmpty())
         return QString();
-    const QFileInfo data(CurrentFileOpen);
+    const QFileInfo data(dataFile);
     return data.path() + '/' + data.completeBaseName();
+}
+
+// The data file whose run's outputs the session folder holds: the one the
+// last run read, or before any run the one loaded.
+QString MainWindow::resultsOwner() const
+{
+    return resultsDataFile.isEmpty() ? CurrentFileOpen : resultsDataFile;
 }
 
 // A run-summary name stored under either mixture applies to the run log of
@@ -53,24 +62,7 @@ void MainWindow::exchangeStoredNames()
     other.clear();
 }
 
-// Copies a working file to target, replacing an earlier copy only once the
-// new one is complete, and deletes it. A file that cannot be copied, or has
-// nowhere to go, stays in the working directory rather than being lost.
-void MainWindow::copyThenDelete(const QString &name, const QString &target)
-{
-    const QString working = SessionPath + name;
-    if (!QFile::exists(working) || target.isEmpty())
-        return;
-    QString problem;
-    if (copyFileReplacing(working, target, &problem)) {
-        QFile::remove(working);
-        exitCopies << target;
-    } else {
-        exitCopyProblems << problem;
-    }
-}
-
-// Every name a working file can have, as Exit copies it beside the data file.
+// Every name a working file can have, as its copy beside the data file is named.
 static QStringList outputNames()
 {
     QStringList names;
@@ -84,7 +76,82 @@ static QStringList outputNames()
     return names;
 }
 
-// Copies an earlier Exit left beside the data file that this Exit did not
+namespace {
+
+// The session folder's outputs sorted for a save: those copied (with the
+// path of each copy) and those only deleted.
+struct RunOutputSet {
+    std::vector<FileCopy> copies;
+    QStringList dropped;
+    QStringList all() const
+    {
+        QStringList names = dropped;
+        for (const FileCopy &c : copies)
+            names << c.source;
+        return names;
+    }
+};
+
+// The models, their chains and the sampled ages are kept whatever "Delete
+// all files on quitting" says; a run log goes to the name the user chose. An
+// empty file holds no result (no component number was monitored, say) and
+// is not saved.
+RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog)
+{
+    const QStringList alwaysKept = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "SampledAges.txt"};
+    RunOutputSet set;
+    for (const QString &name : outputNames()) {
+        const QFileInfo working(SessionPath + name);
+        if (!working.exists())
+            continue;
+        const QString chosen = name == "Tessalyn_Norm.txt"   ? normLog
+                               : name == "Tessalyn_Skew.txt" ? skewLog
+                                                             : QString();
+        const bool kept = !chosen.isEmpty() || alwaysKept.contains(name) || !deleteAll;
+        if (kept && working.size() > 0)
+            set.copies.push_back({working.filePath(), chosen.isEmpty() ? stem + name : chosen});
+        else
+            set.dropped << working.filePath();
+    }
+    return set;
+}
+
+} // namespace
+
+bool MainWindow::hasUnsavedResults() const
+{
+    for (const QString &name : outputNames())
+        if (QFile::exists(SessionPath + name))
+            return true;
+    return false;
+}
+
+// Saves the run's outputs beside dataFile all together or not at all, and
+// then deletes them from the session folder; on failure every earlier copy
+// and every working file stays as it was, and *failed names what failed.
+bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
+{
+    exchangeStoredNames();
+    const QString stem = stemOf(dataFile);
+    const RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW);
+    if (stem.isEmpty() && !set.copies.empty()) {
+        *failed << tr("No data file is loaded: the run's files have nowhere to go.");
+        return false;
+    }
+    if (!copyAllOrNone(set.copies, failed))
+        return false;
+    for (const QString &working : set.all())
+        QFile::remove(working);
+    exitCopies.clear();
+    for (const FileCopy &c : set.copies)
+        exitCopies << c.target;
+    StoreRunFileNORM.clear();
+    StoreRunFileSKEW.clear();
+    resultsDataFile.clear();
+    return true;
+}
+
+// Copies an earlier save left beside the data file that this save did not
 // replace: named, so that the new set is not taken for the whole of them.
 QStringList MainWindow::earlierCopiesBesideTheNewSet(const QString &stem) const
 {
@@ -97,8 +164,57 @@ QStringList MainWindow::earlierCopiesBesideTheNewSet(const QString &stem) const
     return earlier;
 }
 
-// Only the working files go: the copies an earlier Exit kept beside the data
-// file are the user's, and the next Exit replaces them safely.
+// Says where a saved set went and which earlier copies stay beside it.
+void MainWindow::reportSavedOutputs(const QString &dataFile)
+{
+    if (exitCopies.isEmpty())
+        return;
+    textEdit->setTextColor(Qt::darkGreen);
+    textEdit->append(tr("The results of the run on %1 are saved beside it.").arg(dataFile));
+    textEdit->setTextColor(Qt::black);
+    const QStringList earlier = earlierCopiesBesideTheNewSet(stemOf(dataFile));
+    if (!earlier.isEmpty())
+        prompts().information(this, tr("Tessalyn"),
+                              tr("These files of an earlier session stay beside this session's and are not part of "
+                                 "it:\n%1")
+                                  .arg(earlier.join('\n')));
+}
+
+// The results of another data file's run are saved before this one's data
+// takes their place; when they cannot be, the user decides whether they go.
+// False when the user keeps them (the load does not happen).
+bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
+{
+    const QString owner = resultsOwner();
+    const bool sameFile = QFileInfo(owner).absoluteFilePath() == QFileInfo(dataFile).absoluteFilePath();
+    if (owner.isEmpty() || sameFile || !hasUnsavedResults())
+        return true;
+    QStringList failed;
+    if (saveRunOutputs(owner, &failed)) {
+        reportSavedOutputs(owner);
+        exitCopies.clear();
+        enableRunResults(false);
+        return true;
+    }
+    const QString text = tr("The results of the run on %1 cannot be saved beside it:\n\n%2\n\nNothing of them was "
+                            "written. Discard them and go on with %3?")
+                             .arg(owner, firstFew(failed, tr("... and %1 more.")), dataFile);
+    if (prompts().question(this, tr("Tessalyn"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes) {
+        logInRed({tr("The results of the run on %1 are kept in %2; %3 was not taken up.").arg(owner, SessionPath,
+                                                                                            dataFile)});
+        return false;
+    }
+    for (const QString &name : outputNames())
+        QFile::remove(SessionPath + name);
+    resultsDataFile.clear();
+    enableRunResults(false);
+    logInRed({tr("The results of the run on %1 were discarded.").arg(owner)});
+    return true;
+}
+
+// Only the working files go: the copies an earlier save kept beside the data
+// file are the user's, and the next save replaces them safely.
 void MainWindow::Precleanupfiles()
 {
     QFile::remove(SessionPath + "Axis.txt");
@@ -118,61 +234,26 @@ void MainWindow::Precleanupfiles()
     QFile::remove(SessionPath + "SampledAges.txt");
 }
 
+// Runs whenever the window closes, by Exit or by its frame: the run's outputs
+// go beside their own data file, all together or not at all.
 void MainWindow::cleanupfiles()
 {
-    // Exit must not pull the files and the data from under a running sampler.
+    // Closing must not pull the files and the data from under a running sampler.
     if (running)
         return;
-    const QString stem = cleanupStem();
-    const auto stemCopy = [&stem](const QString &name) { return stem.isEmpty() ? QString() : stem + name; };
-    // Copies only while the user keeps them; deletes either way.
-    const auto keepOrDelete = [&](const QString &name) {
-        if (Idelete == 1)
-            QFile::remove(SessionPath + name);
-        else
-            copyThenDelete(name, stemCopy(name));
-    };
-    const auto runLog = [&](const QString &name, const QString &stored) {
-        const QString working = SessionPath + name;
-        if (!QFile::exists(working))
-            return;
-        if (stored.isEmpty())
-            keepOrDelete(name);
-        else
-            copyThenDelete(name, stored);
-    };
-
-    QFile::remove(SessionPath + "Axis.txt");
-    exchangeStoredNames();
-    for (const char *name : kModelFiles)
-        copyThenDelete(name, stemCopy(name));
-    for (const char *prefix : {"Tessalyn_Skew_", "Tessalyn_Norm_"})
-        for (int k = 1; k <= 50; k++)
-            keepOrDelete(chainFileName(prefix, k));
-    runLog("Tessalyn_Norm.txt", StoreRunFileNORM);
-    keepOrDelete("Tessalyn_Norm_cred.txt");
-    keepOrDelete("Tessalyn_Norm_props.txt");
-    runLog("Tessalyn_Skew.txt", StoreRunFileSKEW);
-    keepOrDelete("Tessalyn_Skew_cred.txt");
-    keepOrDelete("Tessalyn_Skew_props.txt");
-    QFile::remove(SessionPath + ".tessalyndata.txt");
-    copyThenDelete("SampledAges.txt", stemCopy("SampledAges.txt"));
-    const QStringList earlier = earlierCopiesBesideTheNewSet(stem);
-    const QString earlierNote =
-        earlier.isEmpty() ? QString()
-                          : tr("These files of an earlier session stay beside this session's and are not part of "
-                               "it:\n%1")
-                                .arg(earlier.join('\n'));
-    if (!exitCopyProblems.isEmpty()) {
-        QString text = firstFew(exitCopyProblems, tr("... and %1 more.")) +
-                       tr("\n\nThe run's files that could not be copied stay in %1.").arg(SessionPath);
-        if (!earlierNote.isEmpty())
-            text += "\n\n" + earlierNote;
-        prompts().warning(this, tr("Tessalyn"), text);
-    } else if (!earlierNote.isEmpty()) {
-        prompts().information(this, tr("Tessalyn"), earlierNote);
+    for (const QString &scratch : {"Axis.txt", ".tessalyndata.txt"})
+        QFile::remove(SessionPath + scratch);
+    const QString owner = resultsOwner();
+    QStringList failed;
+    if (saveRunOutputs(owner, &failed)) {
+        reportSavedOutputs(owner);
+    } else {
+        prompts().warning(this, tr("Tessalyn"),
+                          firstFew(failed, tr("... and %1 more.")) +
+                              tr("\n\nNothing of the run's set was saved beside %1; every earlier file there is as "
+                                 "it was. The run's files stay in %2.")
+                                  .arg(owner, SessionPath));
     }
-    exitCopyProblems.clear();
     exitCopies.clear();
 
     std::free(myfoo);

@@ -40,6 +40,8 @@ bool MainWindow::loadFile(const QString &fileName)
     // The samplers read the data globals on every iteration.
     if (running)
         return false;
+    if (!saveResultsOfAnotherDataFile(fileName))
+        return false;
     if (!readFile(fileName)) {
         statusBar()->showMessage(tr("Loading cancelled"), 2000);
         return false;
@@ -72,6 +74,17 @@ bool MainWindow::readFile(const QString &fileName)
     }
 }
 
+// The reader's complaint without the file's name it starts with: the box
+// names the file once, before it.
+static QString readerComplaint(const QString &fileName)
+{
+    QString complaint = QString::fromLocal8Bit(myreaderMessage);
+    for (const QString &lead : {fileName + ", ", fileName + ": "})
+        if (complaint.startsWith(lead))
+            return complaint.mid(lead.size());
+    return complaint;
+}
+
 bool MainWindow::readDataFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -85,7 +98,7 @@ bool MainWindow::readDataFile(const QString &fileName)
     QByteArray directory = SessionPath.toLocal8Bit();
     const int result = readData(fileName.toUtf8().constData(), directory.size(), directory.data());
     if (result == MYREADER_MALFORMED) {
-        warnFile(tr("Cannot read file %1:\n%2."), fileName, QString::fromLocal8Bit(myreaderMessage));
+        warnFile(tr("Cannot read file %1:\n%2."), fileName, readerComplaint(fileName));
         return false;
     }
     if (result == MYREADER_NO_WORKING_COPY) {

@@ -4,6 +4,7 @@
 
 #include "checked_save_file.h"
 #include "results_io.h"
+#include "session_folder.h"
 #include "user_prompts.h"
 
 #include <new>
@@ -170,6 +171,12 @@ void MainWindow::runBayes()
     const MixtureRunSettings settings = runSettings();
     if (settings.cancelled)
         return;
+    // Loading a data file saved another file's results first, so those in the
+    // session folder are the loaded file's own.
+    resultsDataFile = CurrentFileOpen;
+    QString noteProblem;
+    if (!SessionFolder::noteRunDataFile(SessionPath, resultsDataFile, &noteProblem))
+        logInRed({noteProblem});
     Precleanupfiles();
     enableRunResults(false);
     const int burnin = settings.burnin.toInt();

@@ -6,10 +6,16 @@
 #include <QFile>
 #include <QLockFile>
 
+#include "checked_save_file.h"
+#include "text_file_bytes.h"
+
 namespace {
 
 const char *const kPrefix = "Tessalyn-session-";
 const char *const kLockName = ".lock";
+// Names the data file of the run whose outputs the folder holds, so that a
+// later start can say whose results were left unsaved.
+const char *const kRunDataNote = ".run-data-file";
 
 QString tr(const char *text)
 {
@@ -27,17 +33,30 @@ std::unique_ptr<QLockFile> lockFolder(const QString &folder)
     return lock;
 }
 
-// Removes the scratch files and, when nothing else is left, the folder.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Removes the scratch files and, when nothing else is left, the folder; the
+// note naming the run's data file goes with the last result.
 void tidy(const QString &folder)
 {
     for (const QString &name : SessionFolder::scratchFiles())
         QFile::remove(folder + name);
+    if (filesIn(folder) == QStringList{kRunDataNote})
+        QFile::remove(folder + kRunDataNote);
     QDir().rmdir(folder);
 }
 
-QStringList filesIn(const QString &folder)
+// The data file the folder's note names; empty without a readable note.
+QString runDataFileOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QByteArray text;
+    QString why;
+    if (!QFile::exists(folder + kRunDataNote) || !readTextFile(folder + kRunDataNote, &text, &why))
+        return QString();
+    return QString::fromUtf8(text).trimmed();
 }
 
 } // namespace
@@ -73,6 +92,11 @@ SessionFolder::~SessionFolder()
     tidy(path_);
 }
 
+bool SessionFolder::noteRunDataFile(const QString &folder, const QString &dataFile, QString *problem)
+{
+    return writeFileReplacing(folder + kRunDataNote, dataFile.toUtf8() + '\n', problem);
+}
+
 QStringList SessionFolder::keepEarlierResults(const QString &workingDirectory)
 {
     QStringList kept;
@@ -83,11 +107,18 @@ QStringList SessionFolder::keepEarlierResults(const QString &workingDirectory)
         if (!lock)
             continue;  // a Tessalyn still running there
         lock->unlock();
+        const QString dataFile = runDataFileOf(folder);
         tidy(folder);
-        const QStringList results = filesIn(folder);
-        if (!results.isEmpty())
+        QStringList results = filesIn(folder);
+        results.removeAll(kRunDataNote);
+        if (results.isEmpty())
+            continue;
+        if (dataFile.isEmpty())
             kept << tr("Results of an earlier session that were not saved are kept in %1: %2.")
                         .arg(folder, results.join(", "));
+        else
+            kept << tr("Results of the run on %3 that an earlier session did not save are kept in %1: %2.")
+                        .arg(folder, results.join(", "), dataFile);
     }
     return kept;
 }

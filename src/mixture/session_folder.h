@@ -33,6 +33,10 @@ public:
     // sentence per folder that still holds results, naming it and its files.
     static QStringList keepEarlierResults(const QString &workingDirectory);
 
+    // Notes in folder that its outputs are a run on dataFile: a later start
+    // names that file when the outputs were left unsaved. False with *problem.
+    static bool noteRunDataFile(const QString &folder, const QString &dataFile, QString *problem);
+
     // The files a session makes for itself and never hands to the user.
     static const QStringList &scratchFiles();
 

@@ -40,10 +40,10 @@ class CorvanePlotLaunchersTest : public WindowTestCase
 
     // A run of the two-sample profile (or the one sample) whose outputs are
     // the fixture's.
-    void run(bool profile, int thinning = 3)
+    void run(bool profile, int thinning = 3, const QString &top = runDataPath("apatite_top.txt"))
     {
         if (profile) {
-            writeRunInputs(session, {runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"});
+            writeRunInputs(session, {top, "apatite_ft_sample.txt"});
             QFile::remove(ScratchSession::workingFile("MTdata.txt"));
             QVERIFY(QFile::copy(runDataPath("profile_MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
         } else {
@@ -131,6 +131,36 @@ private slots:
         run(true);
         QCOMPARE(w->plotActionOffHist->isEnabled(), offsetsVary);
         QVERIFY(w->plotActionOffHist1->isEnabled());
+    }
+
+    // The top sample moved down to the other one's elevation: the run holds
+    // the offset between them at 0, and the offset history, asked for, says
+    // why there is none instead of drawing a flat line.
+    void offsetHistoryOfAProfileAtOneHeight()
+    {
+        QByteArray top = ScratchSession::readFile(runDataPath("apatite_top.txt"));
+        QVERIFY(top.contains("\n0.0 0.0 1000.0\n"));
+        top.replace("\n0.0 0.0 1000.0\n", "\n0.0 0.0 0.0\n");
+        const QString level = session.workPath("apatite_level.txt");
+        QVERIFY(ScratchSession::writeFile(level, top));
+        run(true, 3, level);
+        QCOMPARE(ElevationDiffModel, 0.0f);
+        QVERIFY(w->plotActionOffsetExp->isEnabled());
+        const int windows = w->nplots;
+        prompts->answerInformation();
+        w->plotActionOffsetExp->trigger();
+        QCOMPARE(prompts->count("information"), 1);
+        QVERIFY2(prompts->lastMessage("information").contains("no elevation difference"),
+                 qPrintable(prompts->lastMessage("information")));
+        QCOMPARE(w->nplots, windows);
+
+        // At two elevations the same entry draws the history.
+        run(true);
+        QVERIFY(ElevationDiffModel > 0.9f);
+        w->plotActionOffsetExp->trigger();
+        QCOMPARE(prompts->count("information"), 1);
+        QVERIFY(newestWindow(*w));
+        QCOMPARE(newestWindow(*w)->PlotiD1, 6);
     }
 
     // A forward calculation enables only the maximum-likelihood entries.

@@ -24,6 +24,14 @@ bool greyed(const QLineEdit *readout)
     return readout->styleSheet() == QLatin1String(kGrey);
 }
 
+// Shown and made the active window at once, so that focus moves and key
+// presses reach it as they reach a user's window.
+void showActive(QDialog &d)
+{
+    d.show();
+    QApplication::setActiveWindow(&d);
+}
+
 } // namespace
 
 class McmcPostDialogTest : public McmcDialogTestBase
@@ -242,6 +250,68 @@ private slots:
         QCOMPARE(stepTexts(settings), stepTexts(d));
         QCOMPARE(rateTexts(settings), rateTexts(d));
         QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    // As a user saves: a click on "Save for Rerun" takes the focus, and the
+    // save disables that button. The focus must not fall into a field, whose
+    // select-all would run the validity test again and hand the default back
+    // to the save: a second click would rewrite the file.
+    void clickedSaveLeavesOkTheDefault()
+    {
+        writeSamplersFile();
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 1, 0);
+        showActive(d);
+        d.BurninlineEdit->setFocus();
+        d.BurninlineEdit->selectAll();
+        QTest::keyClicks(d.BurninlineEdit, "3000");
+        QVERIFY(d.ReRunpushButton->isEnabled());
+        QTest::mouseClick(d.ReRunpushButton, Qt::LeftButton);
+        QVERIFY(readTextFile(settingsPath()).startsWith("3000 5000 10 1 0\n"));
+
+        QVERIFY(!d.ReRunpushButton->isEnabled());
+        QVERIFY(okButton(d)->isEnabled());
+        QVERIFY(okButton(d)->isDefault());
+        QCOMPARE(QApplication::focusWidget(), okButton(d));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // The cursor in a field the user is typing into: OK closes without
+    // saving, so it is disabled at the first keystroke of a valid edit, not
+    // only when the field is left (which would disable it under the click).
+    void typingHandsTheDefaultToSave()
+    {
+        writeSamplersFile();
+        MCMCDialogPost d(nullptr, 1, dir_->path(), 1, 0);
+        showActive(d);
+        QVERIFY(okButton(d)->isEnabled());
+        QTest::mouseClick(d.PostBurninlineEdit, Qt::LeftButton);
+        QVERIFY(!d.PostBurninlineEdit->hasSelectedText());
+        QTest::keyClicks(d.PostBurninlineEdit, "0");
+        QCOMPARE(d.PostBurninlineEdit->text(), QString("50000"));
+        QVERIFY(!okButton(d)->isEnabled());
+        QVERIFY(d.ReRunpushButton->isEnabled());
+        QVERIFY(d.ReRunpushButton->isDefault());
+
+        // Return in the field saves; OK then closes.
+        QTest::keyClick(d.PostBurninlineEdit, Qt::Key_Return);
+        QVERIFY(readTextFile(settingsPath()).startsWith("2000 50000 10 1 0\n"));
+        QCOMPARE(d.PostBurnin, 50000);
+        QVERIFY(okButton(d)->isEnabled());
+        QTest::mouseClick(okButton(d), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+
+        // A keystroke that leaves a field unacceptable keeps the save off and OK as it was.
+        MCMCDialogPost bad(nullptr, 1, dir_->path(), 1, 0);
+        showActive(bad);
+        QTest::mouseClick(bad.ThinninglineEdit, Qt::LeftButton);
+        QTest::keyClick(bad.ThinninglineEdit, Qt::Key_Home);
+        QTest::keyClick(bad.ThinninglineEdit, Qt::Key_Delete);
+        QCOMPARE(bad.ThinninglineEdit->text(), QString("0"));
+        QVERIFY(!bad.ReRunpushButton->isEnabled());
+        QVERIFY(okButton(bad)->isEnabled());
     }
 
     void cancelAndEscapeKeepTheRerun_data()

@@ -32,6 +32,8 @@ private slots:
     void inputChecks();
     void okNeedsKineticValueForKetcham();
     void vitriniteSampleNeedsPresentDay();
+    void typedConstraintsEnableButtons_data();
+    void typedConstraintsEnableButtons();
     void readSampleFile_data();
     void readSampleFile();
     void unreadableSampleFileIsNamed();
@@ -63,6 +65,10 @@ void TestSampleSettingsDialog::kineticArguments_data()
     QTest::newRow("Yamada short term") << 0 << 2.1f << 0.2f << 108 << 16.3f << "" << "0.0" << "0.0" << false << 5 << "11.17" << false;
     QTest::newRow("Laslett") << 3 << 0.1f << 0.0f << 102 << 16.3f << "ClWtcheckBox" << "0.100" << "0.000" << false << 2 << "16.3" << false;
     QTest::newRow("Ketcham 1999") << 1 << 0.1f << 0.0f << 100 << 16.3f << "ClApcheckBox" << "0.100" << "0.000" << true << 1 << "16.3" << false;
+    // A count sheet's compositions typed without naming their parameter:
+    // the box of the parameter the file will record is ticked.
+    QTest::newRow("composition without its parameter") << -1 << 1.6f << 0.1f << -100 << 16.3f << "DparcheckBox" << "1.600" << "0.100" << true << 0 << "16.3" << false;
+    QTest::newRow("no composition, no parameter") << -1 << 0.0f << 0.0f << -100 << 16.3f << "ClWtcheckBox" << "0.040" << "0.000" << true << 0 << "16.3" << false;
 }
 
 void TestSampleSettingsDialog::kineticArguments()
@@ -284,6 +290,15 @@ bool okEnabled(const ThermalHistorySDialog& d) { return buttons(d, "buttonBox")-
 
 void fill(QLineEdit* e, const QString& text) { e->setText(text); }
 
+// The time-temperature box 50 +- 10 Ma, 100 +- 20 C passed in.
+void giveConstraintBox(SampleArgs& a)
+{
+    a.Tmin = 50;
+    a.Tmax = 10;
+    a.Temin = 100;
+    a.Temax = 20;
+}
+
 }  // namespace
 
 void TestSampleSettingsDialog::inputChecks()
@@ -349,10 +364,7 @@ void TestSampleSettingsDialog::vitriniteSampleNeedsPresentDay()
 {
     SampleArgs a;
     a.N_VR = 1;
-    a.Tmin = 50;
-    a.Tmax = 10;
-    a.Temin = 100;
-    a.Temax = 20;
+    giveConstraintBox(a);
     auto d = a.make();
     d->MytextChanged();
     QVERIFY(!button(*d, "SavepushButton")->isEnabled());
@@ -360,6 +372,59 @@ void TestSampleSettingsDialog::vitriniteSampleNeedsPresentDay()
     fill(edit(*d, "PTempMaxlineEdit"), "5");
     d->MytextChanged();
     QVERIFY(button(*d, "SavepushButton")->isEnabled());
+}
+
+void TestSampleSettingsDialog::typedConstraintsEnableButtons_data()
+{
+    QTest::addColumn<bool>("fromSheets");
+    QTest::addColumn<int>("nVr");
+    QTest::addColumn<bool>("okWhenTyped");
+
+    // A sample from the sheets is saved before OK; one with vitrinite data
+    // needs both constraint boxes filled before it can be saved.
+    QTest::newRow("vitrinite sample from the sheets") << true << 1 << false;
+    QTest::newRow("opened sample") << false << 0 << true;
+}
+
+// As a user fills the present-day box after the dialog has checked its
+// fields once: the buttons follow the last keystroke, with no need to leave
+// the field or toggle a box before they can be clicked.
+void TestSampleSettingsDialog::typedConstraintsEnableButtons()
+{
+    QFETCH(bool, fromSheets);
+    QFETCH(int, nVr);
+    SampleArgs a;
+    a.INPUTDATA = fromSheets;
+    a.N_VR = nVr;
+    a.VRObserved = 0.85f;
+    giveConstraintBox(a);
+    auto d = a.make();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    QLineEdit* time = edit(*d, "TimeMinlineEdit");
+    time->setFocus();
+    time->selectAll();
+    QCOMPARE(button(*d, "SavepushButton")->isEnabled(), nVr == 0);
+
+    QLineEdit* range = edit(*d, "PTempMaxlineEdit");
+    QLineEdit* mean = edit(*d, "PTempMinlineEdit");
+    QTest::mouseClick(range, Qt::LeftButton);
+    QTest::keyClicks(range, "5");
+    QVERIFY2(!okEnabled(*d), "one present-day field alone is incomplete");
+    QTest::mouseClick(mean, Qt::LeftButton);
+    QTest::keyClicks(mean, "15");
+    QCOMPARE(range->text(), QString("5"));  // not cut to the "1" typed on the way
+    QVERIFY(box(*d, "PTempConstraincheckBox")->isChecked());
+    QCOMPARE(d->Ntime, 2);
+    QVERIFY(button(*d, "SavepushButton")->isEnabled());
+    QTEST(okEnabled(*d), "okWhenTyped");
+
+    // Emptying a field of a vitrinite sample takes the save back at once.
+    QTest::keyClick(mean, Qt::Key_Backspace);
+    QTest::keyClick(mean, Qt::Key_Backspace);
+    QVERIFY(mean->text().isEmpty());
+    QCOMPARE(button(*d, "SavepushButton")->isEnabled(), nVr == 0);
+    QVERIFY(!okEnabled(*d));
 }
 
 void TestSampleSettingsDialog::readSampleFile_data()

@@ -120,6 +120,8 @@ private slots:
     void sampleAndAgeGroupsAreWrittenTogetherOrNotAtAll();
     void vitriniteOnlySampleIsReadable();
     void heliumOnlySampleGetsDparDefault();
+    void savedKineticParameterIsTheShownOne_data();
+    void savedKineticParameterIsTheShownOne();
     void typedDparSurvivesLengthsWithoutComposition();
     void willettWritesMinusTwo();
     void incompleteBoxWritesNoLine();
@@ -300,6 +302,61 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     QCOMPARE(lines.mid(0, 6), (QStringList{"Rock A", "100 200 1500", "0 0 0 0 0 0", "105", "0 2.000 0.000", "1 16.3"}));
     QVERIFY2(readWithEngine(work, {target}) >= 0, SetupMessage);
     QCOMPARE(MNHe[0], 2);
+}
+
+void TestSampleSettingsFile::savedKineticParameterIsTheShownOne_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("err");
+    QTest::addColumn<QByteArray>("sheetKinetic");
+    QTest::addColumn<QString>("kineticLine");
+
+    QTest::newRow("composition without its parameter") << -1 << 1.6f << 0.1f << QByteArray("1.600 0.100")
+                                                       << "0 1.600 0.100";
+    QTest::newRow("no composition") << -1 << -100.0f << -100.0f << QByteArray("-100.0 -100.0") << "3 0.040 0.000";
+    QTest::newRow("composition 0 without its parameter") << -1 << 0.0f << 0.0f << QByteArray("-100.0 -100.0")
+                                                         << "3 0.040 0.000";
+    QTest::newRow("Cl wt %") << 3 << 0.5f << 0.05f << QByteArray("0.5 0.05") << "3 0.5 0.05";
+}
+
+// A vitrinite sample with one counted grain: the parameter whose box the
+// dialog shows ticked before the save is the one the file records, and the
+// box stays the one ticked.
+void TestSampleSettingsFile::savedKineticParameterIsTheShownOne()
+{
+    QFETCH(int, code);
+    QFETCH(float, value);
+    QFETCH(float, err);
+    QFETCH(QByteArray, sheetKinetic);
+    QFETCH(QString, kineticLine);
+    ScratchWorkDir work;
+    work.write("MCMCCOUNTS.txt", "Rock A\n100 200 1500\n1 350 1234567 5000\n" + sheetKinetic +
+                                     "\n1\n1 95.2 0.0\n95.2 6.1\n12 30 1.6\n");
+    work.copyFixture("vr.txt", "MCMCVR.txt");
+    SampleArgs a;
+    a.MTL = a.SD = -1;
+    a.KinPar = code;
+    a.KinValue = value;
+    a.KinValueErr = err;
+    a.N_VR = 1;
+    a.VRObserved = 0.85f;
+    auto d = a.make();
+    const QList<QCheckBox*> boxes{box(*d, "DparcheckBox"), box(*d, "ClApcheckBox"), box(*d, "OHApcheckBox"),
+                                  box(*d, "ClWtcheckBox"), box(*d, "Rmr0checkBox"), box(*d, "EffClcheckBox")};
+    const auto tickedCodes = [&boxes] {
+        QList<int> ticked;
+        for (int c = 0; c < boxes.size(); ++c)
+            if (boxes[c]->isChecked()) ticked << c;
+        return ticked;
+    };
+    const QList<int> shown = tickedCodes();
+    QVERIFY(saveTo(*d, work.path("sample.txt")));
+    const QStringList lines = linesOf(work.read("sample.txt"));
+    QCOMPARE(lines.value(4), kineticLine);
+    QCOMPARE(shown, QList<int>{kineticLine.section(' ', 0, 0).toInt()});
+    QCOMPARE(tickedCodes(), shown);
+    QVERIFY2(readWithEngine(work, {work.path("sample.txt")}) >= 0, SetupMessage);
 }
 
 // Lengths measured without a composition leave "0 0" as their sheet's

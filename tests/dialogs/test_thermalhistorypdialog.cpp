@@ -310,7 +310,7 @@ private slots:
         QTest::newRow("gradient mode") << 1 << 1.4f << QStringList{"30", "10", "30", "10"}
                                        << QStringList{"42.00", "14.00", "42.00", "14.00"} << true;
         QTest::newRow("reference samples at one height")
-            << 0 << 0.0f << QStringList{"-1.00", "-1.00", "-1.00", "-1.00"}
+            << 0 << 0.0f << QStringList{"0.0", "0.0", "0.0", "0.0"}
             << QStringList{"0.000", "0.000", "0.000", "0.000"} << false;
     }
 
@@ -344,6 +344,59 @@ private slots:
         QString error;
         QVERIFY2(readPriorFile(priorPath(), written, &error) == PriorRead::Loaded, qPrintable(error));
         QCOMPARE(written.offsets.mid(1), fields);
+    }
+
+    // A profile whose reference samples stand at one elevation has no
+    // offset between them: whatever the present-day temperatures or a prior
+    // file give, the dialog shows the offsets as 0, offers no notice and
+    // writes offsets the sampler holds at 0 (it then proposes no offset move).
+    void profileAtOneHeightSamplesNoOffset_data()
+    {
+        QTest::addColumn<float>("deltaT");
+        QTest::addColumn<int>("fixPresTemp");
+        QTest::addColumn<QString>("priorFile");
+        QTest::newRow("present temperatures 5 and 10 C") << 5.0f << 0 << "";
+        QTest::newRow("equal present temperatures") << 0.0f << 0 << "";
+        QTest::newRow("no present temperature, prior's own sampled") << -1.0f << 1 << "";
+        QTest::newRow("no present temperature, each sample's own") << -1.0f << 0 << "";
+        QTest::newRow("a prior file with offsets") << -1.0f << 1 << "hand_written.txt";
+        QTest::newRow("a prior file with zero offsets") << -1.0f << 1 << "zero_offset_profile.txt";
+    }
+
+    void profileAtOneHeightSamplesNoOffset()
+    {
+        QFETCH(float, deltaT);
+        QFETCH(int, fixPresTemp);
+        QFETCH(QString, priorFile);
+        DeltaT = deltaT;
+        FixPresTemp = fixPresTemp;
+        ElevationDiff = ElevationDiffModel = 0;
+        if (!priorFile.isEmpty()) QVERIFY(QFile::copy(fixture(priorFile), priorPath()));
+        auto d = makeDialog(2);
+        QWidget *w = d.get();
+        QCOMPARE(label(w, "label_30")->text(), QString("Elevation difference = 0.0 m 0.0 m "));
+        for (const char *name : {"OffsetMeanlineEdit", "OffsetRangelineEdit", "POffsetMeanlineEdit",
+                                 "POffsetRangelineEdit"}) {
+            QCOMPARE(edit(w, name)->text(), QString("0.0"));
+            QVERIFY(!edit(w, name)->isEnabled());
+            QVERIFY(!edit(w, name)->toolTip().isEmpty());
+        }
+        QVERIFY(!box(w, "OffsetcheckBox")->isChecked());
+        QVERIFY(!box(w, "OffsetcheckBox")->isEnabled());
+        QCOMPARE(d->iOffsetVary, 1);
+        QVERIFY(!d->MyOffsetDialog);
+        QVERIFY(okButton(w)->isEnabled());
+
+        okButton(w)->click();
+        QVERIFY(okButton(w)->isEnabled());
+        const QStringList lines = readText(priorPath()).split('\n');
+        QCOMPARE(lines.value(lines.size() - 3), QString("1 0.0 0.0 0.0 0.0"));
+        readWithEngine(2);
+        QCOMPARE(offmin, 0.0f);
+        QCOMPARE(offmax, 0.0f);
+        QCOMPARE(poffmin, 0.0f);
+        QCOMPARE(poffmax, 0.0f);
+        QCOMPARE(joffset, 1);
     }
 
     void agesAreShown()
@@ -639,9 +692,10 @@ private slots:
         QTest::newRow("gradient, file in offsets") << 1 << 2.0f << 0 << "5.000" << "10.000" << true;
         QTest::newRow("offset, same") << 0 << 2.0f << 0 << "10" << "5.000" << true;
         QTest::newRow("offset, file in gradients") << 0 << 2.0f << 1 << "20.000" << "10.000" << true;
-        QTest::newRow("offset, no elevation, same") << 0 << 0.0f << 0 << "10" << "0.000" << false;
-        QTest::newRow("offset, no elevation, other") << 0 << 0.0f << 1 << "0.000" << "0.000" << false;
-        QTest::newRow("gradient, no elevation, other") << 1 << 0.0f << 0 << "0.000" << "10.000" << false;
+        // Samples at one height have no offset between them, whatever the file says.
+        QTest::newRow("offset, no elevation, same") << 0 << 0.0f << 0 << "0.0" << "0.000" << false;
+        QTest::newRow("offset, no elevation, other") << 0 << 0.0f << 1 << "0.0" << "0.000" << false;
+        QTest::newRow("gradient, no elevation, other") << 1 << 0.0f << 0 << "0.0" << "0.000" << false;
     }
 
     void offsetsAreShownInTheCurrentMode()

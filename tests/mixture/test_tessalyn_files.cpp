@@ -1,6 +1,7 @@
 // The working files a run leaves in the working directory: deleted before a
-// run (only the mixture in use), and at Exit copied beside the data file and
-// deleted, or only deleted, as "Delete all files on quitting" says.
+// run (only the mixture in use), and when the window closes (by Exit or by
+// its frame) saved beside the data file all together or not at all, or only
+// deleted, as "Delete all files on quitting" says.
 #include <QAction>
 #include <QDirIterator>
 #include <QTextEdit>
@@ -51,10 +52,27 @@ private slots:
 
     void cleanup() { closeWindow(); }
 
+    // File > Exit and the window's close button end the session alike.
+    void closeBy(const QString &how)
+    {
+        if (how == "exit")
+            window->exitAction->trigger();
+        else
+            window->close();
+    }
+    void addClosingRows()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File > Exit") << "exit";
+        QTest::newRow("close button") << "frame";
+    }
+
+    void exitCopiesEveryOutputBesideTheDataFile_data() { addClosingRows(); }
     void exitCopiesEveryOutputBesideTheDataFile()
     {
+        QFETCH(QString, how);
         makeWorkingFiles(allOutputs);
-        window->exitAction->trigger();
+        closeBy(how);
 
         QVERIFY(!window->isVisible());
         for (const QString &name : allOutputs) {
@@ -128,30 +146,55 @@ private slots:
         QVERIFY(!window->deleteAllFilesAction->isChecked());
     }
 
-    // A copy replaces an earlier one only once it is complete: on a full disk
-    // the earlier copy stays byte for byte, the working file stays, and the
-    // window names the file that could not be written.
-    void exitReplacesEarlierCopiesOnlyWhenComplete()
+    // The run's set replaces the copies of an earlier save all together or
+    // not at all: whichever file fails, and however the window closes, every
+    // earlier copy stays byte for byte, no copy of the new set is written,
+    // every working file stays, and the window names the file that failed.
+    void exitReplacesEarlierCopiesAllOrNone_data()
     {
-        makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm_02.txt"});
-        writeText(stem + "TESSALYN_MAP", "earlier export");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("renameFails");
+        QTest::newRow("first of the set full, Exit") << "exit" << "TESSALYN_MAP" << false;
+        QTest::newRow("last of the set full, close button") << "frame" << "SampledAges.txt" << false;
+        QTest::newRow("a chain file full, Exit") << "exit" << "Tessalyn_Norm_02.txt" << false;
+        QTest::newRow("a rename fails, close button") << "frame" << "Tessalyn_Norm_props.txt" << true;
+    }
+    void exitReplacesEarlierCopiesAllOrNone()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, failing);
+        QFETCH(bool, renameFails);
+        const QStringList set = {"TESSALYN_LL", "TESSALYN_MAP", "Tessalyn_Norm_02.txt", "Tessalyn_Norm.txt",
+                                 "Tessalyn_Norm_props.txt", "SampledAges.txt"};
+        makeWorkingFiles(set);
+        for (const QString &name : set)
+            if (name != "Tessalyn_Norm_02.txt")
+                writeText(stem + name, "earlier export");
         ScriptedPrompts answers;
         answers.answerWarning();
-        WriteFaults full;
-        full.diskSpace = 0;
-        full.pathPart = "TESSALYN_MAP";
-        SetWriteFaults(full);
-        window->exitAction->trigger();
+        WriteFaults faults;
+        if (renameFails)
+            faults.failRename = true;
+        else
+            faults.diskSpace = 0;
+        faults.pathPart = (stem + failing).toStdString();
+        SetWriteFaults(faults);
+        closeBy(how);
         ClearWriteFaults();
-        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("earlier export"));
-        QVERIFY(working("TESSALYN_MAP"));
-        QVERIFY2(answers.lastMessage().contains("Cannot write file " + stem + "TESSALYN_MAP"),
-                 qPrintable(answers.lastMessage()));
-        QCOMPARE(stemCopy("Tessalyn_Norm_02.txt"), QString("Tessalyn_Norm_02.txt"));
-        QVERIFY(!working("Tessalyn_Norm_02.txt"));
+        for (const QString &name : set) {
+            QVERIFY2(working(name), qPrintable(name));
+            if (name == "Tessalyn_Norm_02.txt")
+                QVERIFY(!QFile::exists(stem + name));
+            else
+                QCOMPARE(stemCopy(name), QString("earlier export"));
+        }
+        const QString box = answers.lastMessage("warning");
+        QVERIFY2(box.contains("Cannot write file " + stem + failing), qPrintable(box));
+        QVERIFY2(box.contains("stay in " + session()) && !box.contains("not part of it"), qPrintable(box));
 
-        // The next session does not take the kept file for its own: it says
-        // where it is, and its Exit leaves the earlier copy.
+        // The next session does not take the kept files for its own: it says
+        // where they are, and its Exit leaves the earlier copies.
         const QString kept = session("TESSALYN_MAP");
         window.reset();
         window.reset(new MainWindow);
@@ -160,6 +203,59 @@ private slots:
         window->exitAction->trigger();
         QCOMPARE(stemCopy("TESSALYN_MAP"), QString("earlier export"));
         QCOMPARE(readText(kept), QString("TESSALYN_MAP"));
+    }
+
+    // An empty output holds no result: it is not saved, and an earlier
+    // copy of its name stays and is named as not part of the new set.
+    void emptyOutputsAreNotSaved()
+    {
+        makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm.txt"});
+        for (const char *empty : {"Tessalyn_Norm_cred.txt", "Tessalyn_Norm_04.txt"})
+            writeText(session(empty), "");
+        writeText(stem + "Tessalyn_Norm_cred.txt", "an earlier Exit");
+        ScriptedPrompts answers;
+        answers.answerInformation();
+        window->exitAction->trigger();
+        QVERIFY(!QFile::exists(stem + "Tessalyn_Norm_04.txt"));
+        QCOMPARE(stemCopy("Tessalyn_Norm_cred.txt"), QString("an earlier Exit"));
+        QVERIFY2(answers.lastMessage("information").contains(stem + "Tessalyn_Norm_cred.txt"),
+                 qPrintable(answers.lastMessage("information")));
+        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("TESSALYN_MAP"));
+        QVERIFY(!working("Tessalyn_Norm_cred.txt") && !working("Tessalyn_Norm_04.txt"));
+    }
+
+    // Another data file's load saves the results of the run before it beside
+    // that run's data file; when they cannot be saved the user decides: No
+    // keeps them and the loaded file, Yes discards them and loads the next.
+    void resultsThatCannotBeSavedBeforeAnotherLoadAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("kept") << false;
+        QTest::newRow("discarded") << true;
+    }
+    void resultsThatCannotBeSavedBeforeAnotherLoadAreAskedAbout()
+    {
+        QFETCH(bool, discard);
+        makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm.txt"});
+        const QString other = work->path("data/other.txt");
+        QVERIFY(copyFixture("site4.txt", other));
+        ScriptedPrompts answers;
+        answers.answerQuestion(discard ? QMessageBox::Yes : QMessageBox::No);
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = stem.toStdString();
+        SetWriteFaults(full);
+        const bool loaded = window->loadFile(other);
+        ClearWriteFaults();
+        QCOMPARE(loaded, discard);
+        const QString asked = answers.lastMessage("question");
+        QVERIFY2(asked.contains("Cannot write file " + stem + "TESSALYN_MAP") && asked.contains(other),
+                 qPrintable(asked));
+        QCOMPARE(working("TESSALYN_MAP"), !discard);
+        QCOMPARE(working("Tessalyn_Norm.txt"), !discard);
+        QCOMPARE(window->CurrentFileOpen, discard ? other : work->path("data/site4.run2.txt"));
+        QVERIFY(!QFile::exists(stem + "TESSALYN_MAP"));
+        QVERIFY(!QFile::exists(work->path("data/otherTESSALYN_MAP")));
     }
 
     // A name stored while the skew method was in use applies to the normal
@@ -212,15 +308,6 @@ private slots:
         QVERIFY(QFile::exists(stem + "Tessalyn_Norm.txt"));
     }
 
-    void closingByTheFrameLeavesEveryFile()
-    {
-        makeWorkingFiles(allOutputs);
-        window->close();
-        for (const QString &name : allOutputs)
-            QVERIFY2(working(name), qPrintable(name));
-        QVERIFY(working(".tessalyndata.txt"));
-    }
-
     // One session's results that Exit could not copy stay where that session
     // kept them, are said at the next start, and are never copied under the
     // next session's data file nor deleted by it.
@@ -241,11 +328,11 @@ private slots:
             SetWriteFaults(readOnly);
             window->exitAction->trigger();
             ClearWriteFaults();
-            // Five failed copies: the box, which must fit the screen, names
-            // four and the folder that keeps them all.
+            // The set is saved whole or not at all: the box names the file
+            // that failed and the folder that keeps them all.
             const QString box = answers.lastMessage();
-            QCOMPARE(box.count("Cannot write file "), 4);
-            QVERIFY2(box.contains("... and 1 more.") && box.contains("stay in " + tessalynWorkPath()), qPrintable(box));
+            QCOMPARE(box.count("Cannot write file "), 1);
+            QVERIFY2(box.contains("stay in " + tessalynWorkPath()), qPrintable(box));
         }
         window.reset();
         const QString dataB = work->path("data/B.txt");

@@ -147,6 +147,7 @@ private slots:
         QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
         QVERIFY2(boxes.texts()[0].startsWith("Cannot read file " + bad + ":\n"), qPrintable(boxes.texts()[0]));
         QVERIFY2(boxes.texts()[0].contains(reason), qPrintable(boxes.texts()[0]));
+        QVERIFY2(boxes.texts()[0].count(bad) == 1, qPrintable(boxes.texts()[0]));
 
         QCOMPARE(R1, 8);
         QCOMPARE(xx, agesBefore);
@@ -220,10 +221,10 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QByteArray head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
         QTest::newRow("NUL byte cutting an age short") << head + QByteArray("10 1 5 6 1 1\n12\0" "0 1 5 6 1 2\n", 26)
-                                                       << "bad.txt, line 7: holds a NUL byte";
+                                                       << ":\nline 7: holds a NUL byte";
         QByteArray utf16("\xff\xfe", 2);
         for (char c : head + "10 1 5 6 1 1\n11 1 5 6 1 2\n") utf16 += QByteArray(1, c) + QByteArray(1, '\0');
-        QTest::newRow("UTF-16") << utf16 << "bad.txt, line 1: holds UTF-16 text";
+        QTest::newRow("UTF-16") << utf16 << ":\nline 1: holds UTF-16 text";
     }
 
     void bytesThatAreNoTextAreRefused()

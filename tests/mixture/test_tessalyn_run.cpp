@@ -47,6 +47,11 @@ void cancelWhenProgressShows(int *seenValue)
     timer->start(0);
 }
 
+// A skew run of a few dozen iterations.
+const char *const kTinySkewParams =
+    "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
+    "1.0 0\n0.2 0\n20 40 2\n";
+
 } // namespace
 
 class TessalynRunTest : public QObject, MainWindowFixture
@@ -212,9 +217,7 @@ private slots:
     void skewRunCancelsFromItsModalDialog()
     {
         QVERIFY(copyFixture("site4.txt", work->path("site4.txt")));
-        writeText(work->path("skewprevious.txt"),
-                  "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
-                  "1.0 0\n0.2 0\n20 40 2\n");
+        writeText(work->path("skewprevious.txt"), kTinySkewParams);
         QVERIFY(window->loadFile(work->path("site4.txt")));
         window->MixSkewAction->trigger();
         QVERIFY(!window->NORM);
@@ -235,9 +238,7 @@ private slots:
         QDir(work->path()).mkdir("data");
         const QString data = work->path("data/site4.txt");
         QVERIFY(copyFixture("site4.txt", data));
-        writeText(work->path("skewprevious.txt"),
-                  "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
-                  "1.0 0\n0.2 0\n20 40 2\n");
+        writeText(work->path("skewprevious.txt"), kTinySkewParams);
         // Files of an earlier export that this one does not replace.
         const QStringList earlier = {work->path("data/site4MP_9.corvane"), work->path("data/site4_9_1.corvane")};
         for (const QString &path : earlier)
@@ -277,9 +278,7 @@ private slots:
         QDir(work->path()).mkdir("data");
         const QString data = work->path("data/site4.txt");
         QVERIFY(copyFixture("site4.txt", data));
-        writeText(work->path("skewprevious.txt"),
-                  "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
-                  "1.0 0\n0.2 0\n20 40 2\n");
+        writeText(work->path("skewprevious.txt"), kTinySkewParams);
         writeText(work->path("data/site4MP_1.corvane"), "an earlier export\n");
         // The generator is seeded once per session, so the run's components
         // (and with them how many files fail) would follow the runs before
@@ -352,6 +351,104 @@ private slots:
         QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
         QVERIFY2(boxes.texts()[0].contains("normprevious.txt"), qPrintable(boxes.texts()[0]));
         QVERIFY(!window->plotHistKAction->isEnabled());
+    }
+
+    // Each data file's run is saved beside that file, whatever comes between
+    // the run and the end of the session: another file's run or only its
+    // load, and however the window closes.
+    void eachDataFilesRunIsSavedBesideItsOwnFile_data()
+    {
+        QTest::addColumn<bool>("runSecond");
+        QTest::addColumn<bool>("byFrame");
+        QTest::newRow("second file run, File > Exit") << true << false;
+        QTest::newRow("second file run, close button") << true << true;
+        QTest::newRow("second file only loaded, File > Exit") << false << false;
+    }
+    void eachDataFilesRunIsSavedBesideItsOwnFile()
+    {
+        QFETCH(bool, runSecond);
+        QFETCH(bool, byFrame);
+        QVERIFY(QDir(work->path()).mkpath("da") && QDir(work->path()).mkpath("db"));
+        const QString a = work->path("da/A.txt");
+        const QString b = work->path("db/B.txt");
+        QVERIFY(copyFixture("site4.txt", a) && copyFixture("site4.txt", b));
+        QVERIFY(copyFixture("normprevious_tiny.txt", work->path("normprevious.txt")));
+        writeText(work->path("skewprevious.txt"), kTinySkewParams);
+
+        // What each run leaves in the session folder, byte for byte.
+        const auto runOutputs = [this](const QStringList &names) {
+            QMap<QString, QByteArray> outputs;
+            for (const QString &name : names) {
+                outputs[name] = readFileBytes(session(name));
+                [&] { QVERIFY2(!outputs[name].isEmpty(), qPrintable(name)); }();
+            }
+            return outputs;
+        };
+        QVERIFY(window->loadFile(a));
+        window->MixNormalAction->trigger();
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        const QMap<QString, QByteArray> runA = runOutputs(
+            {"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt", "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt"});
+        QMap<QString, QByteArray> runB;
+        QVERIFY(window->loadFile(b));
+        if (runSecond) {
+            window->MixSkewAction->trigger();
+            window->MixRunAction->trigger();
+            QCOMPARE(ICANCEL, 0);
+            runB = runOutputs({"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt", "Tessalyn_Skew.txt"});
+        }
+        if (byFrame)
+            window->close();
+        else
+            window->exitAction->trigger();
+        QVERIFY(!window->isVisible());
+
+        for (auto it = runA.cbegin(); it != runA.cend(); ++it)
+            QVERIFY2(readFileBytes(work->path("da/A" + it.key())) == it.value(), qPrintable(it.key()));
+        for (auto it = runB.cbegin(); it != runB.cend(); ++it)
+            QVERIFY2(readFileBytes(work->path("db/B" + it.key())) == it.value(), qPrintable(it.key()));
+        // Nothing of the other file's run beside either.
+        QStringList besideA = QDir(work->path("da")).entryList(QDir::Files);
+        besideA.removeAll("A.txt");
+        QVERIFY2(besideA.filter("Skew").isEmpty(), qPrintable(besideA.join(' ')));
+        QStringList besideB = QDir(work->path("db")).entryList(QDir::Files);
+        besideB.removeAll("B.txt");
+        QVERIFY2(besideB.filter("Norm").isEmpty(), qPrintable(besideB.join(' ')));
+        if (!runSecond)
+            QVERIFY2(besideB.isEmpty(), qPrintable(besideB.join(' ')));
+    }
+
+    // A run whose outputs could not be saved is kept in its session's folder,
+    // and the next start says which data file they are the results of.
+    void nextStartNamesTheDataFileOfUnsavedResults()
+    {
+        QVERIFY(QDir(work->path()).mkpath("da"));
+        const QString a = work->path("da/A.txt");
+        QVERIFY(copyFixture("site4.txt", a));
+        QVERIFY(copyFixture("normprevious_tiny.txt", work->path("normprevious.txt")));
+        QVERIFY(window->loadFile(a));
+        window->MixNormalAction->trigger();
+        window->MixRunAction->trigger();
+        QCOMPARE(NormRunStatus, int(NORM_RUN_COMPLETED));
+        const QString folder = session();
+        {
+            ScriptedPrompts answers;
+            answers.answerWarning();
+            WriteFaults full;
+            full.diskSpace = 0;
+            full.pathPart = work->path("da/").toStdString();
+            SetWriteFaults(full);
+            window->exitAction->trigger();
+            ClearWriteFaults();
+        }
+        window.reset();
+        window.reset(new MainWindow);
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY2(log.contains("Results of the run on " + a + " that an earlier session did not save are kept in " +
+                              folder + ": SampledAges.txt, TESSALYN_LL"),
+                 qPrintable(log));
+        QVERIFY(QFile::exists(folder + "TESSALYN_MAP"));
     }
 
     // Closing the window while the sampler runs inside it ends the run first.

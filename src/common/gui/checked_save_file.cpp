@@ -69,18 +69,12 @@ bool writeFileReplacing(const QString& path, const QByteArray& data, QString* pr
     return false;
 }
 
-bool writeAllOrNone(const std::vector<FileText>& files, QStringList* failed)
+namespace {
+
+// The second half of an all-or-none save: every file of the set is finished,
+// and all take their targets' places together or none does.
+bool commitAllOrNone(std::vector<std::unique_ptr<ReplacementFile>>& pending, QStringList* failed)
 {
-    std::vector<std::unique_ptr<ReplacementFile>> pending;
-    for (const FileText& f : files) {
-        pending.push_back(std::make_unique<ReplacementFile>());
-        ReplacementFile& out = *pending.back();
-        if (!out.open(QFile::encodeName(f.name).toStdString()) || !out.write(f.text.constData(), std::size_t(f.text.size()))
-            || !out.finishWriting()) {
-            *failed << cannotWriteText(f.name, QString::fromStdString(out.error()));
-            break;
-        }
-    }
     if (failed->isEmpty()) {
         std::vector<ReplacementFile*> set;
         for (auto& p : pending)
@@ -94,6 +88,43 @@ bool writeAllOrNone(const std::vector<FileText>& files, QStringList* failed)
     for (auto& p : pending)
         p->cancel();
     return false;
+}
+
+} // namespace
+
+bool writeAllOrNone(const std::vector<FileText>& files, QStringList* failed)
+{
+    std::vector<std::unique_ptr<ReplacementFile>> pending;
+    for (const FileText& f : files) {
+        pending.push_back(std::make_unique<ReplacementFile>());
+        ReplacementFile& out = *pending.back();
+        if (!out.open(QFile::encodeName(f.name).toStdString()) || !out.write(f.text.constData(), std::size_t(f.text.size()))
+            || !out.finishWriting()) {
+            *failed << cannotWriteText(f.name, QString::fromStdString(out.error()));
+            break;
+        }
+    }
+    return commitAllOrNone(pending, failed);
+}
+
+bool copyAllOrNone(const std::vector<FileCopy>& copies, QStringList* failed)
+{
+    std::vector<std::unique_ptr<ReplacementFile>> pending;
+    for (const FileCopy& c : copies) {
+        pending.push_back(std::make_unique<ReplacementFile>());
+        ReplacementFile& out = *pending.back();
+        std::string why;
+        if (!CopyIntoReplacement(QFile::encodeName(c.source).toStdString(), QFile::encodeName(c.target).toStdString(),
+                                 out, &why)) {
+            *failed << cannotWriteText(c.target, QString::fromStdString(why));
+            break;
+        }
+        if (!out.finishWriting()) {
+            *failed << cannotWriteText(c.target, QString::fromStdString(out.error()));
+            break;
+        }
+    }
+    return commitAllOrNone(pending, failed);
 }
 
 QStringList takeWriteFailureTexts()

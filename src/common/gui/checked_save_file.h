@@ -59,6 +59,18 @@ struct FileText
 // False with *failed naming each file that failed (cannotWriteText).
 bool writeAllOrNone(const std::vector<FileText>& files, QStringList* failed);
 
+// A file to copy and the path its copy takes.
+struct FileCopy
+{
+    QString source;
+    QString target;
+};
+
+// The same for copies of files that may be too large to hold in memory:
+// every copy is complete before any target is replaced, and all targets are
+// replaced together or none is.
+bool copyAllOrNone(const std::vector<FileCopy>& copies, QStringList* failed);
+
 // The writes that failed since the last call (see TakeWriteFailures), each as
 // cannotWriteText; the same file is named once.
 QStringList takeWriteFailureTexts();

@@ -260,6 +260,17 @@ void write_component_file(FILE* f, const Component& cc, double pr, double centag
         std::fprintf(f, "%f %f\n", cc.Len[l], cc.Ang[l]);
 }
 
+// What Central_age's second value is for this component: the spread of
+// several grains' ages in percent; a single grain has no spread, and the
+// value is its age's one-sigma error in Ma, or without a spontaneous track
+// the 95 % upper limit of its age.
+const char* spread_label(const Component& cc)
+{
+    if (cc.grains() != 1)
+        return "Dispersion (%)";
+    return cc.Ns[0] > 0.0f ? "Age error (Ma)" : "Age upper limit 95% (Ma)";
+}
+
 // Writes through a temporary name so an existing file is only replaced by a
 // complete one.
 bool write_component(const std::string& name, const Component& cc, double pr, double centage, double std_err,
@@ -361,8 +372,8 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         float pooled, mean_age;
         Central_age(&centage, &relerr, &std_err, cc.grains(), cc.Ns.data(), cc.Ni.data(), zeta, Nd, rhod, &pooled,
                     &mean_age, &pchi);
-        append_format(summary, "Component : %d of %d | Nc = %d Dispersion = %lf Pchi = %lf\n", j + 1, k,
-                      cc.grains(), relerr, 100.0 * pchi);
+        append_format(summary, "Component : %d of %d | Nc = %d %s = %lf Pchi = %lf\n", j + 1, k, cc.grains(),
+                      spread_label(cc), relerr, 100.0 * pchi);
         const std::string name = component_file_name(k, j + 1, iflag);
         if (write_component(name, cc, pr, centage, std_err, relerr, pchi))
             current_export.written.push_back(name);

@@ -838,6 +838,37 @@ TEST_F(SkewRunTest, ExportAssignsByLargestProbabilityWithTiesToTheLowerComponent
     EXPECT_FALSE(exists("_2_1.corvane"));
 }
 
+// The summary labels each component's second number as what it is: several
+// grains' dispersion in percent, one grain's age error in Ma, or for one
+// grain without a spontaneous track the upper limit of its age.
+TEST_F(SkewRunTest, ExportSummaryLabelsTheSpreadOfEachComponentByItsGrains)
+{
+    struct Case {
+        const char* what;
+        float lastGrainNs;
+        const char* second;  // the label of the second component (the last grain alone)
+    };
+    const Case cases[] = {
+        {"one grain with tracks", 13.7f, "| Nc = 1 Age error (Ma) = "},
+        {"one grain without a track", 0.0f, "| Nc = 1 Age upper limit 95% (Ma) = "},
+    };
+    for (const Case& c : cases) {
+        set_export_sample(4);
+        New_Ns[3] = c.lastGrainNs;
+        R = 4;
+        double rows[4][2] = {{0.9, 0.1}, {0.8, 0.2}, {0.7, 0.3}, {0.1, 0.9}};
+        double* cls[4] = {rows[0], rows[1], rows[2], rows[3]};
+        createCorvane(2, cls, -1, 0.0);
+        ASSERT_TRUE(FinishCorvaneExport());
+        const std::string summary = read_file(dir + "site4SCorv.txt");
+        EXPECT_NE(summary.find("Component : 1 of 2 | Nc = 3 Dispersion (%) = "), std::string::npos)
+            << c.what << "\n" << summary;
+        EXPECT_NE(summary.find(std::string("Component : 2 of 2 ") + c.second), std::string::npos)
+            << c.what << "\n" << summary;
+        EXPECT_EQ(summary.find("Nc = 1 Dispersion"), std::string::npos) << c.what << "\n" << summary;
+    }
+}
+
 // A track goes with every grain whose identifier it carries (files that give
 // every grain and track the same identifier are common); a component still
 // keeps no more tracks than a data file may hold, so its file stays readable.
