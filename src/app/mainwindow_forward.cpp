@@ -7,6 +7,7 @@
 // stay usable.
 #include "mainwindow.h"
 #include "polling.h"
+#include "window_placement.h"
 
 #include <QAction>
 #include <QDebug>
@@ -92,7 +93,10 @@ void MainWindow::plotMyTt()
     // Wide enough for the whole tool bar: Stop must not hide behind its overflow.
     window->resize(std::max(700, window->toolBar->sizeHint().width()), 500);
     if (samples > 1) window->setMinimumWidth(850);
-    if (!AUTOPLOT) showInFront(window);
+    if (!AUTOPLOT) {
+        placement::showWithinScreen(window, frameGeometry().topLeft());
+        showInFront(window);
+    }
     // A history left from an earlier drawing is shown, and runs when the user says so.
     window->drawingPlot()->isave = 0;
     window->drawingPlot()->zmax = ElevationDiff;
@@ -224,7 +228,7 @@ void MainWindow::showForwardResults()
     if (nplots > 0 && plot1[nplots - 1]) {
         ZOVEZ_P *newest = plot1[nplots - 1];
         if (!AUTOPLOT) showInFront(newest);
-        newest->move(100, 50);
+        placement::openWithinScreen(newest, QPoint(100, 50));
     }
 }
 
