@@ -92,7 +92,9 @@ void MainWindow::plotMyTt()
     QPointer<ZOVEZ_P> window = plot1a;
     // Wide enough for the whole tool bar: Stop must not hide behind its overflow.
     window->resize(std::max(700, window->toolBar->sizeHint().width()), 500);
-    if (samples > 1) window->setMinimumWidth(850);
+    // A profile's drawing window is at least 850 pixels wide, and never
+    // narrower than its tool bar: a window cut to fit the screen keeps it whole.
+    if (samples > 1) window->setMinimumWidth(std::max(850, window->minimumWidth()));
     if (!AUTOPLOT) {
         placement::showWithinScreen(window, frameGeometry().topLeft());
         showInFront(window);
