@@ -9,6 +9,7 @@
 #include "polling.h"
 #include "checked_save_file.h"
 #include "text_file_bytes.h"
+#include "window_placement.h"
 
 #include <QAction>
 #include <QDebug>
@@ -162,8 +163,13 @@ void MainWindow::plotMyTt()
     QPointer<ZOVEZ_P> window = plot1a;
     // Wide enough for the whole tool bar: Stop must not hide behind its overflow.
     window->resize(std::max(700, window->toolBar->sizeHint().width()), 500);
-    if (samples > 1) window->setMinimumWidth(850);
-    if (!AUTOPLOT) showInFront(window);
+    // A profile's drawing window is at least 850 pixels wide, and never
+    // narrower than its tool bar: a window cut to fit the screen keeps it whole.
+    if (samples > 1) window->setMinimumWidth(std::max(850, window->minimumWidth()));
+    if (!AUTOPLOT) {
+        placement::showWithinScreen(window, frameGeometry().topLeft());
+        showInFront(window);
+    }
     // A history left from an earlier drawing is shown, and runs when the user says so.
     window->drawingPlot()->isave = 0;
     window->drawingPlot()->zmax = ElevationDiff;
@@ -301,7 +307,7 @@ void MainWindow::showForwardResults()
     if (nplots > 0 && plot1[nplots - 1]) {
         ZOVEZ_P *newest = plot1[nplots - 1];
         if (!AUTOPLOT) showInFront(newest);
-        newest->move(100, 50);
+        placement::openWithinScreen(newest, QPoint(100, 50));
     }
 }
 

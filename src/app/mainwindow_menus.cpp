@@ -217,8 +217,20 @@ void MainWindow::createMenus()
         perSample->setEnabled(false);
 }
 
+namespace {
+// What the prediction plots show once no special view is chosen: a run
+// without fission-track or He ages keeps each sample's own data (a
+// luminescence sample its luminescence), so it is not told AFT and AHe.
+QString ordinaryViewMessage()
+{
+    const bool tracksOrHe = HaveFT || HaveFTZr || HaveHe || HaveHeZr || HaveKAr;
+    return tracksOrHe ? QObject::tr("Plotting AFT + AHe")
+                      : QObject::tr("Plotting each sample's own data (the run has no AFT or AHe)");
+}
+} // namespace
+
 // Releasing Shift, Control or "$" chooses which special data the per-sample
-// prediction plots show; any other key goes back to AFT and AHe.
+// prediction plots show; any other key goes back to the ordinary view.
 void MainWindow::keyReleaseEvent(QKeyEvent *event)
 {
     // "$" is typed with Shift held: the Shift released after it keeps the
@@ -261,10 +273,10 @@ void MainWindow::keyReleaseEvent(QKeyEvent *event)
         break;
     default:
         QMainWindow::keyReleaseEvent(event);
-        message = tr("Plotting AFT + AHe");
-        break;
+        logLine(Qt::yellow, ordinaryViewMessage());
+        return;
     }
-    logLine(message == tr("Plotting AFT + AHe") ? QColor(Qt::yellow) : QColor(Qt::magenta), message);
+    logLine(Qt::magenta, message);
 }
 
 // Edit forwarding. Each slot reaches its sheet only while the sheet exists and

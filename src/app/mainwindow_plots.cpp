@@ -2,6 +2,7 @@
 // code, a model selector and a sample or chain argument, and keeps it in the
 // main window's bounded window list (one window, or up to 40 cascaded).
 #include "mainwindow.h"
+#include "window_placement.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -90,13 +91,21 @@ void MainWindow::placePlotWindow(ZOVEZ_P *window)
     plot1[nplots - 1] = window;
     window->resize(kWindowWidth, kWindowHeight);
     if (AUTOPLOT) return;
+    // At the main window's corner, later windows cascading from there, each
+    // wholly on the screen: placed before it shows, so that no window manager
+    // puts it partly off the screen, and again once its frame is known.
+    const QPoint origin = frameGeometry().topLeft();
+    const int index = NPLOTSMAX > 1 ? nplots - 1 : 0;
+    const auto place = [&] {
+        placement::openWithinScreen(window, placement::cascadeCorner(origin, kCascadeStep, index,
+                                                                     placement::frameSizeOf(window),
+                                                                     placement::availableAround(origin)));
+    };
+    place();
     window->show();
+    place();
     window->activateWindow();
     window->raise();
-    if (NPLOTSMAX > 1) {
-        const int offset = kCascadeStep * (nplots - 1);
-        window->move(window->pos() + QPoint(offset, offset));
-    }
 }
 
 // The sample of a per-sample launcher: the checked action that is not the
@@ -222,7 +231,7 @@ void MainWindow::openSampleMonitor(QAction **actions, int *toggle, int plotCode,
     const int frame = 2 * scrollArea->frameWidth();
     scrollArea->resize(window->size() + QSize(frame, frame));
     if (AUTOPLOT) return;
-    scrollArea->show();
+    placement::showWithinScreen(scrollArea, frameGeometry().topLeft());
     scrollArea->raise();
     scrollArea->activateWindow();
 }

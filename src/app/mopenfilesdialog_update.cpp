@@ -478,7 +478,9 @@ void MopenfilesDialog::writeSummary()
             say(Qt::blue, tr("Stratigraphic constraints : Age %1 ± %2 Temperature %3 ± %4")
                               .arg(twoDecimals(TimeMin[i]), twoDecimals(TimeMax[i]), twoDecimals(TempMin[i]),
                                    twoDecimals(TempMax[i])));
-        if (!f.isEmpty())
+        // A sample without constraint lines still carries the line, holding
+        // no temperature of the file's: only a present-day line constrains.
+        if (presentDay > 0)
             say(Qt::blue, tr("Present Temp constrained : %1 ± %2")
                               .arg(twoDecimals(std::fabs(PTempMin[i])), twoDecimals(std::fabs(PTempMax[i]))));
         else

@@ -1493,7 +1493,7 @@ void deriveDataPresence(int N)
             if (HeMineral[a][s] == 1) HaveHeZr = 1;
             if (HeMineral[a][s] == 3) HaveKAr = 1;
         }
-        NSUM_DATA += (MN_crystal[s] > 0) + MN_obstrack[s] + MNHe[s] + NVR[s];
+        NSUM_DATA += (MN_crystal[s] > 0) + MN_obstrack[s] + MNHe[s] + NVR[s] + NumberOSL[s];
     }
 }
 

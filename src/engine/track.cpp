@@ -947,9 +947,12 @@ void writeZoningBlock(FILE* fp, int s) {
     std::fprintf(fp, "Crystal Averages U =\t%7.2lf\tTh =\t%7.2lf\tSm =\t%2.2lf\n", Usum[s], Thsum[s], Smsum[s]);
 }
 
+// The sample line names the sample's own log-likelihood in both of its LL
+// fields: a running sum over a profile's samples there would be read as the
+// sample's own fit.
 void writeSetBlock(FILE* fp, int s, double scale, double setLL) {
-    std::fprintf(fp, "\n\nSample ID %d Elevation %f scale = %f LL = %f %f\n", s, Depth[s], scale,
-                 store_best_LL, setLL);
+    std::fprintf(fp, "\n\nSample ID %d Elevation %f scale = %f LL = %f %f\n", s, Depth[s], scale, setLL,
+                 setLL);
     writePathLines(fp, s);
     if (compositionGroups(s) > 0)
         writeCompositionGroups(fp, s);

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "run_state.h"
 
@@ -27,6 +28,19 @@ QString exportText(bool drawingWindow)
     if (drawingWindow)
         return GraphicsFormat != 0 ? "Plot T(t) (SVG)" : "Plot T(t) (pdf)";
     return GraphicsFormat != 0 ? "Save Plot (SVG)" : "Save Plot (pdf)";
+}
+
+// A button whose text takes turns with `other` keeps the width of the wider
+// of the two, so that the tool bar, sized to fit when the window opens, does
+// not grow past the window when the text changes.
+void reserveWidthForBoth(QToolButton* button, const QString& other)
+{
+    const QString shown = button->text();
+    const int shownWidth = button->sizeHint().width();
+    button->setText(other);
+    const int otherWidth = button->sizeHint().width();
+    button->setText(shown);
+    button->setMinimumWidth(std::max(shownWidth, otherWidth));
 }
 
 } // namespace
@@ -65,8 +79,9 @@ void ZOVEZ_P::buildToolBar(int Single)
     const bool luminescenceElevation = PlotiD == -3 && plotOSL != 0;
 
     if (drawing) {
-        btnPrint = newButton("Run", ":/images/ok-icon32.png");
+        btnPrint = newButton("Run", ":/images/Run.png");
         btnSynthetic = newButton("No synthetic datafile", ":/images/new.png");
+        reserveWidthForBoth(btnSynthetic, "Yes synthetic datafile");
         if (Single > 1) {
             btnOffsetHot = newButton("Edit Hot", ":/images/HotBW.png");
             btnOffsetCold = newButton("Edit Cold", ":/images/Cold.png");

@@ -56,6 +56,31 @@ struct VitriniteBand
     int height() const { return 3 * kGap + label + kTick; }
 };
 
+// Values the profile would draw; a profile of placeholder samples that hold
+// no data (a detrital run's profile, when the river sample has no grain
+// ages of its own) has none.
+bool hasNothingToDraw(const predplot::ProfileData& d)
+{
+    return d.ages.isEmpty() && d.lengths.isEmpty() && d.grains.isEmpty() && d.vitrinite.isEmpty() &&
+           d.sampledAges.isEmpty() && d.sampledLengths.isEmpty() && d.sampledKinetics.isEmpty();
+}
+
+// In place of an empty frame whose axes would span a made-up range, the
+// plot says in words that it has nothing to show.
+void sayNothingToPlot(QwtPlot* plot, predplot::ItemKeeper& keeper, QwtPlotMarker* likelihood)
+{
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        plot->enableAxis(axis, false);
+    if (likelihood)
+        likelihood->detach(); // the title carries it
+    plot->setAxisScale(QwtPlot::xBottom, 0, 1);
+    plot->setAxisScale(QwtPlot::yLeft, 0, 1);
+    const QString said = "Nothing to plot:\nno sample of the profile has data or predictions to show";
+    keeper.keep(predplot::textLabel(plot, said, QFont(MyFontName, 12, QFont::Bold), Qt::black, Qt::AlignCenter, 0.5,
+                                    0.5));
+    plot->replot();
+}
+
 } // namespace
 
 ZOVEZ_plotPred::ZOVEZ_plotPred(QWidget* parent, QString filename, int Single, int Sample)
@@ -123,6 +148,8 @@ ZOVEZ_plotPred::ZOVEZ_plotPred(QWidget* parent, QString filename, int Single, in
         predplot::reportUnreadable(parent, TmpPath + "/PlotData.txt: the prediction data file cannot be written; "
                                            "\"Save Data to file\" has nothing to save");
     finishFrame(b);
+    if (hasNothingToDraw(b.data))
+        sayNothingToPlot(this, m_keeper, d_mrk2);
 }
 
 ZOVEZ_plotPred::~ZOVEZ_plotPred() = default;

@@ -7,7 +7,7 @@
 // predicted, per-sample panel) each take what they draw from these blocks.
 //
 // A block, per sample, in the writer's order:
-//   "Sample ID <s> Elevation <m> scale = <x> LL = <run LL> <sample LL>"
+//   "Sample ID <s> Elevation <m> scale = <x> LL = <sample LL> <sample LL>"
 //   stratigraphic flag, its box when set, the last point index, the points;
 //   per composition group ("MultiComp ..." first when the sample has groups):
 //     the vitrinite line "VR = ..." (first part only), "Oldest trk = ...",

@@ -319,12 +319,22 @@ ZOVEZ_plotPredvObsOSL::ZOVEZ_plotPredvObsOSL(QWidget* parent, QString filename, 
         lo = std::min(lo, value - 2 * error);
         hi = std::max(hi, value + 2 * error);
     }
-    // The chain's spread of the prediction, about its mean.
+    // The chain's spread of the prediction, about its mean: two short red
+    // lines, thicker than the predicted series, that the legend names once,
+    // so they are not taken for a second prediction.
     const double predLo = shown->predicted - 2 * shown->predictedError;
     const double predHi = shown->predicted + 2 * shown->predictedError;
-    for (double level : {predLo, predHi})
-        m_keeper.keep(bar(tEnd, level, 0.9 * tEnd, level, QPen(Qt::red), nullptr, QwtPlot::xBottom, QwtPlot::yLeft))
-            ->attach(this);
+    const double bounds[2] = {predLo, predHi};
+    for (int k = 0; k < 2; ++k) {
+        QwtPlotCurve* bound = m_keeper.keep(
+            bar(tEnd, bounds[k], 0.9 * tEnd, bounds[k], QPen(Qt::red, 2), nullptr, QwtPlot::xBottom, QwtPlot::yLeft));
+        if (k == 0) {
+            bound->setTitle(QString::fromUtf8("Chain mean \u00b1 2 sd"));
+            bound->setLegendAttribute(QwtPlotCurve::LegendShowLine);
+            bound->setItemAttribute(QwtPlotItem::Legend, true);
+        }
+        bound->attach(this);
+    }
     lmin = std::min({lmin, lo, predLo});
     lmax = std::max({lmax, hi, predHi});
     setAxisScale(QwtPlot::xBottom, tmin, 1.05 * tmax);

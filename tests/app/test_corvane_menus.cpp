@@ -88,8 +88,13 @@ private slots:
     {
         session.freshWorkingDirectory();
         HaveHe43 = HaveAr = He43MDD = HaveOSLData = 0;
+        HaveFT = HaveFTZr = HaveHe = HaveHeZr = HaveKAr = 0;
     }
-    void cleanup() { HaveHe43 = HaveAr = He43MDD = HaveOSLData = 0; }
+    void cleanup()
+    {
+        HaveHe43 = HaveAr = He43MDD = HaveOSLData = 0;
+        HaveFT = HaveFTZr = HaveHe = HaveHeZr = HaveKAr = 0;
+    }
     void cleanupTestCase() { session.restoreWorkingDirectory(); }
 
     void actionsAtStart_data()
@@ -336,23 +341,27 @@ private slots:
         QTest::addColumn<int>("ar");
         QTest::addColumn<int>("mdd");
         QTest::addColumn<int>("osl");
+        QTest::addColumn<int>("ages"); // fission-track or He ages in the run
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("flags"); // plot43He, plotAr, plotOSL
         QTest::addColumn<QString>("message");
         QTest::addColumn<QColor>("colour");
 
         const QColor magenta(Qt::magenta), yellow(Qt::yellow);
-        QTest::newRow("shift, He43 and Ar") << 1 << 1 << 0 << 0 << int(Qt::Key_Shift) << "100" << "Plotting 4He/3He + AHe" << magenta;
-        QTest::newRow("control, He43 and Ar") << 1 << 1 << 0 << 0 << int(Qt::Key_Control) << "010" << "Plotting 40Ar/39Ar" << magenta;
-        QTest::newRow("control, He MDD") << 1 << 1 << 1 << 0 << int(Qt::Key_Control) << "010" << "Plotting 4He/3He" << magenta;
-        QTest::newRow("shift, Ar only") << 0 << 1 << 0 << 0 << int(Qt::Key_Shift) << "010" << "Plotting 40Ar/39Ar" << magenta;
-        QTest::newRow("control, He43 only") << 1 << 0 << 0 << 0 << int(Qt::Key_Control) << "100" << "Plotting 4He/3He + AHe" << magenta;
-        QTest::newRow("shift, OSL only") << 0 << 0 << 0 << 1 << int(Qt::Key_Shift) << "001" << "Plotting OSL" << magenta;
-        QTest::newRow("control, OSL only") << 0 << 0 << 0 << 1 << int(Qt::Key_Control) << "000" << "" << QColor();
-        QTest::newRow("dollar, He43 only") << 1 << 0 << 0 << 0 << int(Qt::Key_Dollar) << "001" << "Plotting OSL" << magenta;
-        QTest::newRow("letter") << 1 << 1 << 0 << 1 << int(Qt::Key_A) << "000" << "Plotting AFT + AHe" << yellow;
-        QTest::newRow("alt") << 0 << 0 << 0 << 1 << int(Qt::Key_Alt) << "000" << "Plotting AFT + AHe" << yellow;
-        QTest::newRow("no special data") << 0 << 0 << 0 << 0 << int(Qt::Key_Shift) << "000" << "" << QColor();
+        QTest::newRow("shift, He43 and Ar") << 1 << 1 << 0 << 0 << 1 << int(Qt::Key_Shift) << "100" << "Plotting 4He/3He + AHe" << magenta;
+        QTest::newRow("control, He43 and Ar") << 1 << 1 << 0 << 0 << 1 << int(Qt::Key_Control) << "010" << "Plotting 40Ar/39Ar" << magenta;
+        QTest::newRow("control, He MDD") << 1 << 1 << 1 << 0 << 1 << int(Qt::Key_Control) << "010" << "Plotting 4He/3He" << magenta;
+        QTest::newRow("shift, Ar only") << 0 << 1 << 0 << 0 << 1 << int(Qt::Key_Shift) << "010" << "Plotting 40Ar/39Ar" << magenta;
+        QTest::newRow("control, He43 only") << 1 << 0 << 0 << 0 << 1 << int(Qt::Key_Control) << "100" << "Plotting 4He/3He + AHe" << magenta;
+        QTest::newRow("shift, OSL only") << 0 << 0 << 0 << 1 << 1 << int(Qt::Key_Shift) << "001" << "Plotting OSL" << magenta;
+        QTest::newRow("control, OSL only") << 0 << 0 << 0 << 1 << 1 << int(Qt::Key_Control) << "000" << "" << QColor();
+        QTest::newRow("dollar, He43 only") << 1 << 0 << 0 << 0 << 1 << int(Qt::Key_Dollar) << "001" << "Plotting OSL" << magenta;
+        QTest::newRow("letter") << 1 << 1 << 0 << 1 << 1 << int(Qt::Key_A) << "000" << "Plotting AFT + AHe" << yellow;
+        QTest::newRow("alt") << 0 << 0 << 0 << 1 << 1 << int(Qt::Key_Alt) << "000" << "Plotting AFT + AHe" << yellow;
+        QTest::newRow("letter, luminescence alone") << 0 << 0 << 0 << 1 << 0 << int(Qt::Key_A) << "000"
+                                                    << "Plotting each sample's own data (the run has no AFT or AHe)"
+                                                    << yellow;
+        QTest::newRow("no special data") << 0 << 0 << 0 << 0 << 1 << int(Qt::Key_Shift) << "000" << "" << QColor();
     }
     void keyboardPlotSwitch()
     {
@@ -360,6 +369,7 @@ private slots:
         QFETCH(int, ar);
         QFETCH(int, mdd);
         QFETCH(int, osl);
+        QFETCH(int, ages);
         QFETCH(int, key);
         QFETCH(QString, flags);
         QFETCH(QString, message);
@@ -371,6 +381,7 @@ private slots:
         HaveAr = ar;
         He43MDD = mdd;
         HaveOSLData = osl;
+        HaveFT = ages;
         const QString before = lastLogLine(w);
 
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Dollar ? "$" : "");

@@ -4,6 +4,7 @@
 // sampling monitors and the per-sample menus of a reopened run. The run's
 // outputs are those of a small real run made once (tests/data/results).
 #include <QtTest>
+#include <QScreen>
 #include <QToolBar>
 
 #include <QScrollArea>
@@ -387,8 +388,11 @@ private slots:
         QCOMPARE(w->plot1[0]->PlotiD, 2);
     }
 
-    // Many-window mode: the first 40 windows cascade by 10 pixels; the 41st
-    // closes the oldest, moves the others down and takes the last entry.
+    // Many-window mode: the first 40 windows cascade by 10 pixels, starting
+    // again at the first one's place when the next would reach past the
+    // screen (the test screen holds few steps), so that every window opens
+    // wholly on the screen; the 41st closes the oldest, moves the others down
+    // and takes the last entry, at the 40th window's place.
     void manyWindowModeStopsAtForty()
     {
         run(true);
@@ -399,14 +403,26 @@ private slots:
             opened << w->plot1[i];
         }
         QCOMPARE(w->nplots, 40);
+        const QRect screen = w->screen()->availableGeometry();
         const QPoint origin = opened.first()->pos();
-        for (int i = 0; i < 40; ++i) QCOMPARE(opened.at(i)->pos(), origin + QPoint(10 * i, 10 * i));
+        int startedAgain = 0;
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY2(screen.contains(opened.at(i)->frameGeometry()), qPrintable(QString::number(i)));
+            if (i == 0) continue;
+            const QPoint at = opened.at(i)->pos();
+            if (at == origin)
+                ++startedAgain;
+            else
+                QCOMPARE(at, opened.at(i - 1)->pos() + QPoint(10, 10));
+        }
+        QVERIFY(startedAgain > 0);
+        const QPoint fortieth = opened.last()->pos();
         w->plotOffHist();
         QCOMPARE(w->nplots, 40);
         QVERIFY(!opened.first() || !opened.first()->isVisible());
         for (int i = 0; i < 39; ++i) QCOMPARE(w->plot1[i], opened.at(i + 1).data());
         QVERIFY(w->plot1[39] != nullptr);
-        QCOMPARE(w->plot1[39]->pos(), origin + QPoint(390, 390));
+        QCOMPARE(w->plot1[39]->pos(), fortieth);
         QVERIFY(w->plot1[0]->isVisible());
         QVERIFY(w->plot1[40] == nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

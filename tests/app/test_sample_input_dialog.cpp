@@ -471,6 +471,39 @@ private slots:
         QCOMPARE(d.MyRunNameDialog->Mfiles, 1);
     }
 
+    // The log says a present-day temperature is constrained only when the
+    // file gives one: a sample without constraint lines once read as
+    // "constrained : 0.00 ± 0.00".
+    void thePresentDayLineIsLoggedOnlyWhenTheFileHasOne_data()
+    {
+        QTest::addColumn<QByteArray>("constraints"); // Nt, then the constraint lines
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no constraint line") << QByteArray("0") << "Present Day Temp not constrained ";
+        QTest::newRow("a box alone") << QByteArray("1\n15 5 20.0 20.0") << "Present Day Temp not constrained ";
+        QTest::newRow("present day") << QByteArray("1\n12 3") << "Present Temp constrained : 12.00 ± 3.00";
+        QTest::newRow("box and present day") << QByteArray("2\n15 5 20.0 20.0\n8 -2")
+                                             << "Present Temp constrained : 8.00 ± 2.00";
+    }
+    void thePresentDayLineIsLoggedOnlyWhenTheFileHasOne()
+    {
+        QFETCH(QByteArray, constraints);
+        QFETCH(QString, said);
+        const QList<QByteArray> parts = constraints.split('\n');
+        QByteArray text = apatiteSample("P", 40);
+        text.replace("\n1 3 2 350", "\n" + parts.first() + " 3 2 350");
+        text.replace("\n15 5 20.0 20.0\n", parts.size() > 1 ? "\n" + parts.mid(1).join('\n') + "\n" : "\n");
+        ScriptedPrompts prompts;
+        MopenfilesDialog d(nullptr, &log, false);
+        open(d, {session.sample("P.txt", text)}, prompts);
+        d.FinishButton->click();
+        QVERIFY(d.OKed);
+        const QStringList lines = logLines(log);
+        const int at = lines.indexOf("-------- File 1 --------------");
+        QVERIFY(at >= 0);
+        const QStringList presentDay = lines.mid(at).filter(QRegularExpression("^Present"));
+        QCOMPARE(presentDay, QStringList{said});
+    }
+
     // A truncated file and a file gone since it was opened are each named
     // with their line in one message and left out; the data check runs again
     // over the others, and nothing of any file is lost.

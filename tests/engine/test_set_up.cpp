@@ -1068,9 +1068,13 @@ TEST_F(SetUpTest, MultiDomainCompanionsWriteTheHeadOfTheArgonFile)
 TEST_F(SetUpTest, LuminescenceCompanionIsRead)
 {
     writeFile(dir + "s.txt", kGoodSample);
-    writeFile(dir + "sOS.txt", readText(kFixtures + "companion_OS.txt"));
     writeList({dir + "s.txt"});
     ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    const int withoutLuminescence = NSUM_DATA;
+    freeAllSetupMemory();
+    writeFile(dir + "sOS.txt", readText(kFixtures + "companion_OS.txt"));
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(NSUM_DATA, withoutLuminescence + 2) << "the run's data count takes in each analysis";
     EXPECT_EQ(HaveOSL[0], 1);
     EXPECT_EQ(NumberOSL[0], 2);
     EXPECT_EQ(HaveOSLData, 1);

@@ -902,6 +902,31 @@ TEST_F(TrackSummary, ProfileSamplesCarryOffsetsAndTheirConstraintBox) {
     EXPECT_TRUE(r.atEnd());
 }
 
+// Each sample's line carries its own log-likelihood in both places: a
+// profile's second sample once showed the first sample's term added to its own.
+TEST_F(TrackSummary, EachSampleLineCarriesItsOwnLikelihood) {
+    ndata_sets = 2;
+    fillSample(1);
+    MFTalpha[1] = 3.0f;  // a different term from the first sample's
+    double lik = 0.0;
+    const std::vector<std::string> lines = summaryLines(&lik);
+    double own[2] = {};
+    own[0] = score(0, 1);
+    own[1] = lik - own[0];
+    ASSERT_GT(std::fabs(own[1] - own[0]), 1.0);
+    std::vector<std::vector<std::string>> heads;
+    for (const std::string& line : lines)
+        if (line.rfind("Sample ID ", 0) == 0) heads.push_back(splitAt(line, ' '));
+    ASSERT_EQ(heads.size(), 2u);
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<std::string>& head = heads[s];
+        ASSERT_EQ(head.size(), 12u);
+        EXPECT_EQ(head[2], std::to_string(s));
+        EXPECT_NEAR(std::atof(head[10].c_str()), own[s], 1e-3) << "sample " << s;
+        EXPECT_NEAR(std::atof(head[11].c_str()), own[s], 1e-3) << "sample " << s;
+    }
+}
+
 TEST_F(TrackSummary, CompositionGroupsEachGetTheirPartAndTotalsFollow) {
     NCompBins[0] = 2;
     CompBinL[0][0] = 1.0;

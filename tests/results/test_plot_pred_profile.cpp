@@ -266,6 +266,38 @@ private slots:
         QVERIFY(d.y1min > 0);
     }
 
+    // A profile of placeholder samples alone (a detrital run whose river
+    // sample has no grain ages of its own) has no value to draw: the plot says
+    // so, with no axis, where it once showed an empty frame under a "VR (%)"
+    // axis from -0.6 to 0.6.
+    void profileOfPlaceholdersAloneSaysThereIsNothingToPlot()
+    {
+        QString text = "Max Like\nLL = -1 Posterior -2\n1\n 0 100 120 0\n 1 0 10 0\n";
+        for (int s = 0; s < 2; ++s) {
+            text += QString("\n\nSample ID %1 Elevation %2 scale = 0 LL = 0 0\n0\n1\n100 120 0\n0 10 0\n")
+                        .arg(s)
+                        .arg(2000 - 500 * s);
+            text += "Oldest trk = 0 0 0 0 0\n"
+                    "2000 0 -1 0 0 0 0 0 0 -1 0 0 0 0\n0 0 0 0 0 0 0\nHe = 0 0\n";
+            for (int b = 1; b <= 20; ++b)
+                text += QString("%1 %2 0\n").arg(b).arg(b - 0.5);
+            text += "\n\n";
+            for (int k = 1; k <= 200; ++k)
+                text += QString("%1 %2 0 0 0\n").arg(k).arg(0.1 * k);
+        }
+        writeText(summary(), text);
+        ScriptedPrompts prompts;
+        ZOVEZ_plotPred plot(nullptr, "run", -1, 2);
+        QCOMPARE(prompts.asked.size(), 0);
+        for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+            QVERIFY2(!plot.axisEnabled(axis), qPrintable(plot.axisTitle(axis).text()));
+        QStringList said;
+        for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotMarker))
+            said << static_cast<const QwtPlotMarker*>(item)->label().text();
+        QCOMPARE(said, QStringList{"Nothing to plot:\nno sample of the profile has data or predictions to show"});
+        QCOMPARE(plot.title().text(), QString("run : Max. Likelihood LL= -1.00"));
+    }
+
     void runningMeans_data()
     {
         QTest::addColumn<QVector<double>>("values");

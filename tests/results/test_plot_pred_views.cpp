@@ -331,9 +331,20 @@ private slots:
         // The series starts with the history (empty traps at 0) and ends at
         // the present: its axis is the time since the history's start.
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Time since the history's start (Ma)"));
-        // The legend names the predicted series and the observation, which
-        // stands at the last time of the series.
-        QCOMPARE(legendTitles(plot), (QStringList{"Predicted", "Observed"}));
+        // The legend names the predicted series, the observation, which
+        // stands at the last time of the series, and the two red lines of the
+        // chain's spread of the prediction, which run from there back to 90 %
+        // of that time.
+        const QString spread = QString::fromUtf8("Chain mean \u00b1 2 sd");
+        QCOMPARE(legendTitles(plot), (QStringList{"Predicted", "Observed", spread}));
+        const double lower = s.predicted - 2 * s.predictedError, upper = s.predicted + 2 * s.predictedError;
+        QCOMPARE(points(curveTitled(plot, spread)),
+                 (QVector<QPointF>{{summary.time.last(), lower}, {0.9 * summary.time.last(), lower}}));
+        bool upperBound = false;
+        for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve))
+            upperBound = upperBound || points(static_cast<const QwtPlotCurve*>(item)) ==
+                                           QVector<QPointF>{{summary.time.last(), upper}, {0.9 * summary.time.last(), upper}};
+        QVERIFY(upperBound);
         const QVector<QPointF> predicted = points(curveTitled(plot, "Predicted"));
         QCOMPARE(predicted.size(), summary.time.size());
         QCOMPARE(predicted.last(), last);

@@ -288,6 +288,57 @@ private slots:
         }
     }
 
+    // The drawing window opens as wide as its tool bar; the synthetic-data
+    // switch's longer "Yes" text once pushed the last button behind the
+    // overflow menu, and its picture was missing.
+    void drawingToolBarStaysWholeWithEitherSyntheticChoice_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("one file") << 1;
+        QTest::newRow("profile") << 3;
+    }
+    void drawingToolBarStaysWholeWithEitherSyntheticChoice()
+    {
+        QFETCH(int, samples);
+        ZOVEZ_P window(nullptr, "draw", 0, samples, 1);
+        window.resize(std::max(700, window.toolBar->sizeHint().width()), 500); // as the main window opens it
+        window.show();
+        for (const QString& choice : {"Yes synthetic datafile", "No synthetic datafile"}) {
+            window.btnSynthetic->click();
+            if (window.mySynDataOptionsDialog)
+                window.mySynDataOptionsDialog->close();
+            QCoreApplication::processEvents();
+            QCOMPARE(window.btnSynthetic->text(), choice);
+            auto* more = window.toolBar->findChild<QToolButton*>("qt_toolbar_ext_button");
+            QVERIFY2(!more || !more->isVisible(), qPrintable(choice));
+            QVERIFY2(!window.btnSynthetic->icon().pixmap(32, 32).isNull(), qPrintable(choice));
+            QVERIFY(window.btnSynthetic->isVisible());
+        }
+        delete window.mySynDataOptionsDialog;
+        window.mySynDataOptionsDialog = nullptr;
+    }
+
+    // "Run" shows a coloured picture: a pale grey one reads as a button that
+    // cannot be pressed.
+    void drawingRunButtonLooksPressable()
+    {
+        ZOVEZ_P window(nullptr, "draw", 0, 1, 1);
+        const QImage picture = window.btnPrint->icon().pixmap(32, 32).toImage();
+        QCOMPARE(window.btnPrint->text(), QString("Run"));
+        int opaque = 0, coloured = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() < 128)
+                    continue;
+                ++opaque;
+                if (c.hsvSaturation() > 128)
+                    ++coloured;
+            }
+        QVERIFY(opaque > 0);
+        QVERIFY2(coloured * 2 > opaque, qPrintable(QString("%1 of %2").arg(coloured).arg(opaque)));
+    }
+
     // The length histogram's mean-age button exists with both of its actions
     // but stays off the tool bar until the observed-v-predicted view.
     void lengthHistogramKeepsMeanButtonHidden()
