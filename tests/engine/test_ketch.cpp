@@ -256,6 +256,31 @@ TEST(KetchSteps, TracksAllVanishedTakeNoFineSteps) {
     }
 }
 
+// Samples buried until today where every track still counts (or only the
+// youngest vanish): the steps of the hot ramp take fine steps only where the
+// tracks may vanish, and a step's tracks, counted by Simpson's rule, stay
+// within 0.02 % of the age and 0.005 um of the mean length with 30 times
+// finer steps (counted at the mean of the ends, a tenth of the age a step
+// left up to 0.05 %).
+TEST(KetchSteps, TracksThatAllSurviveTakeNoFineSteps) {
+    struct Case {
+        History history;
+        int model, maxSteps;
+    };
+    const History buried = {{80.0, 30.0, 2.0, 0.0}, {20.0, 70.0, 95.0, 120.0}};
+    const History heated = {{120.0, 2.0, 0.0}, {10.0, 95.0, 105.0}};
+    const Case cases[] = {{buried, 100, 165}, {buried, 105, 185}, {heated, 100, 150}, {heated, 105, 155}};
+    for (const Case& c : cases) {
+        const FTKinetics kin = kinetics(c.model);
+        const FTPrediction p = run(kin, c.history);
+        EXPECT_LE(p.nsteps, c.maxSteps) << "model " << c.model << " from " << c.history.temp[1] << " C";
+        ScopedForwardRefinement finer(30, 1);
+        const FTPrediction fine = run(kin, c.history);
+        EXPECT_NEAR(p.age, fine.age, 2e-4 * fine.age) << "model " << c.model << " from " << c.history.temp[1] << " C";
+        EXPECT_NEAR(p.meanLength, fine.meanLength, 0.005) << "model " << c.model;
+    }
+}
+
 TEST(KetchLengths, TracksTooShortToBeSeenAreLeftOut) {
     // Long at the edge of total annealing: the unprojected Gaussians of the
     // most annealed tracks are wide and reach below 2.15 um, where no track is
