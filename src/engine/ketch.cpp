@@ -1654,15 +1654,17 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     if (points < 2) return 1;
     const double refine = StepRefinementFactor();
     const double range = std::fabs(temperatureRange);
-    // Per segment: its temperature pieces, three more at the edges of the
-    // band and of the hot range, and one for rounding; over the history: the
-    // base steps and the young ones. Steps that shrink by a fraction f of the
+    // Per segment: its temperature pieces at the finest temperature step,
+    // five more at the edges of the band, of the hot range and of the front
+    // of total annealing, and one for rounding; over the history: the base
+    // steps and the young ones. Steps that shrink by a fraction f of the
     // age start where the base step reaches it, at most maxDt / f, and end
     // at the youngest age, at least kYoungestFraction of the span.
     const auto shrinkingSteps = [](double f) {
         return std::ceil(std::log(1.0 / (kBaseSteps * f * kYoungestFraction)) / f);
     };
-    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0;
+    const double finestDT = std::fmin(kMaxStepDTNearTA, kAliveMaxDT);
+    const double perSegment = std::ceil(range * refine / finestDT) + 6.0;
     const double bound = (points - 1) * perSegment + (kBaseSteps + shrinkingSteps(kHotAgeFraction)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }
