@@ -477,8 +477,8 @@ struct StepRule {
     double hotAgeFraction;      // the same above kHotTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
     double hotYoungest, coolYoungest;  // the same for an apatite above and below kHotTempC
-    double allDeadBeyond;       // Ma: tracks born before this have all vanished today (see allDeadBeyond)
-    double allAliveWithin;      // Ma: tracks born after this all survive today (see allAliveWithin)
+    double allDeadBeyond;       // Ma: tracks born before this have all vanished today (see frontEdges)
+    double allAliveWithin;      // Ma: tracks born after this all survive today (see frontEdges)
     bool apatite;               // steps are finer near T_A and when hot
 };
 
