@@ -1233,6 +1233,30 @@ double he_damage_diffusivity_ceiling(const HeDamageCall* c, double from, double 
     return apatite_diffusivity(c->code, scaled, lattice, std::exp(modelErad / (kGas * temp)));
 }
 
+// Zircon's damage anneals far above its He partial retention zone, and its
+// ages meet finer steps without this bound.
+double he_damage_log_change(const HeDamageCall* c, double from, double to, double temp)
+{
+    if (Arbel || c->code == 3 || rdtime_max < 2) return 0.0;
+    const double scale = damage_scale(c);
+    const double lattice = modelDo * std::exp(-modelEa / (kGas * temp));
+    const double trapping = std::exp(modelErad / (kGas * temp));
+    auto lnD = [&](size_t i) {
+        return std::log(apatite_diffusivity(c->code, std::exp(splY[i]) * scale, lattice, trapping));
+    };
+    // From the stored sub-step before `from` to the one after `to`.
+    const double* first = splX.data() + 1;
+    const double* at = std::lower_bound(first, first + rdtime_max, from);
+    size_t i = at == first ? 1 : static_cast<size_t>(at - splX.data()) - 1;
+    double change = 0.0, last = lnD(i);
+    for (; i < static_cast<size_t>(rdtime_max) && splX[i] < to; i++) {
+        const double next = lnD(i + 1);
+        change += std::fabs(next - last);
+        last = next;
+    }
+    return change;
+}
+
 int he_damage_steps()
 {
     return rdtime_max;

@@ -195,7 +195,8 @@ struct SubStepPlan {
 // Sub-steps of a segment from T0 to T1 (K): enough that none changes the
 // diffusivity of activation energy `energy` (J/mol) by more than
 // kLogDiffusivityStep, taken at the colder end where ln D moves fastest with
-// temperature, and at least kBaseSubSteps over the history, so that the
+// temperature, with the change `damageLogChange` of ln D that the damage
+// makes over the segment added, and at least kBaseSubSteps over the history, so that the
 // damage (which grows with time) changes little within one; all finer by the
 // refinement. The count follows the accuracy, not the history's points: a
 // history given with more points gets nearly the same sub-steps.
@@ -212,12 +213,13 @@ struct SubStepPlan {
 // it spares a tenth of the sub-steps of a history that spends long cold.
 constexpr double kQuietReducedStep = 1e-4;
 constexpr double kMostLogDiffusivityStep = 1.0;
-SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy, double ceilingRate)
+SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy, double ceilingRate,
+                         double damageLogChange)
 {
     const double refine = StepRefinementFactor();
     const double colder = std::fmax(std::fmin(T0, T1), kColdestStepK);
     const double hotter = std::fmax(std::fmax(T0, T1), kColdestStepK);
-    const double logChange = energy / (kGasConstant * colder * colder) * (hotter - colder);
+    const double logChange = energy / (kGasConstant * colder * colder) * (hotter - colder) + damageLogChange;
     double byDiffusivity = logChange / kLogDiffusivityStep;
     if (ceilingRate > 0.0) {
         // m steps: (logChange / m) sqrt(ceilingRate dtSeg / m / kQuietReducedStep) <= kLogDiffusivityStep.
@@ -317,10 +319,11 @@ bool dated_well(int m, double dtSeg, double logChange, const SegmentEnds& e, dou
 }
 
 void date_segment(SubStepPlan* plan, double dtSeg, const SegmentEnds& e, double youngerAge, double energy,
-                  double rmaxsq)
+                  double rmaxsq, double damageLogChange)
 {
     const double logChange = energy / kGasConstant * std::fabs(1.0 / std::fmax(e.T0, kColdestStepK) -
-                                                               1.0 / std::fmax(e.T1, kColdestStepK));
+                                                               1.0 / std::fmax(e.T1, kColdestStepK)) +
+                             damageLogChange;
     int m = plan->m;
     while (m < kMostDatingSubSteps && !dated_well(m, dtSeg, logChange, e, youngerAge, rmaxsq))
         m = std::min(kMostDatingSubSteps, m + std::max(1, m / 4));
@@ -601,11 +604,20 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         const double hottest = std::fmax(tem[i], tem[i + 1]);
         const double ceiling =
             RadDam > 0 ? he_damage_diffusivity_ceiling(&dmg, ti[i], ti[i + 1], hottest) : diff(Do, Ea, hottest);
-        SubStepPlan plan =
-            plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy, ceiling / (rmax * rmax));
-        if (reducedToPresent[i + 1] < kRememberedReducedTime)
+        // Where the present remembers a segment, its sub-steps also follow
+        // the damage's change of the diffusivity, taken at the colder end
+        // where trapping weighs most: a grain held at 85-88 C for 33 Myr had
+        // 14 sub-steps there while its growing damage moved ln D by 2.6, and
+        // its age was 0.23 % off.
+        const bool remembered = reducedToPresent[i + 1] < kRememberedReducedTime;
+        const double damageLogChange =
+            RadDam > 0 && remembered ? he_damage_log_change(&dmg, ti[i], ti[i + 1], std::fmin(tem[i], tem[i + 1]))
+                                     : 0.0;
+        SubStepPlan plan = plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy, ceiling / (rmax * rmax),
+                                        damageLogChange);
+        if (remembered)
             date_segment(&plan, dtSeg, {tem[i], tem[i + 1], Dend[i], Dend[i + 1]}, duration - ti[i + 1],
-                         steepestEnergy, rmax * rmax);
+                         steepestEnergy, rmax * rmax, damageLogChange);
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {

@@ -5,7 +5,7 @@
 // answer must not depend on how finely the sampler happens to give a history:
 // its histories have few points. The He grains also run histories of their
 // own (a slow burial of a grain of high eU, an age of a few thousand years,
-// a long hot hold that cools) and against themselves with ten times finer steps and damage
+// long hot holds) and against themselves with ten times finer steps and damage
 // cohorts on the finest grid. Shared by the engine test, which asserts on
 // a part of the set, and tools/forward_convergence_table, which prints the
 // worst changes over all of it.
@@ -129,15 +129,19 @@ inline std::vector<History> histories(size_t count = 20)
 
 // The He grains' own histories: a grain of 600 ppm eU buried slowly over
 // 400 Myr to 104 C, whose damage slows its He while its tracks die within a
-// million years; a grain held open at 100 C until 5 ka; and a grain of 64 ppm
+// million years; a grain held open at 100 C until 5 ka; a grain of 64 ppm
 // held at 105-116 C for 46 Myr and then cooled, whose last tracks of the hold
-// outlive it and slow its He once it is cold.
+// outlive it and slow its He once it is cold; and a grain held at 85-88 C
+// for 33 Myr, where its growing damage moves its diffusivity far more than
+// the temperature does.
 inline std::vector<History> heliumHistories()
 {
     return {{"slow burial of 600 ppm eU to 104 C", {400.0, 0.0}, {20.0, 104.0}, 600.0},
             {"open at 100 C until 5 ka", {10.0, 0.005, 0.0}, {20.0, 100.0, 15.0}},
             {"held at 116 C until 8 Ma, then cooled", {430.0, 85.0, 54.0, 8.0, 2.6, 1.1, 0.75, 0.0},
-             {43.0, 44.0, 105.0, 116.0, 44.0, 67.0, 14.0, 13.0}, 64.0}};
+             {43.0, 44.0, 105.0, 116.0, 44.0, 67.0, 14.0, 13.0}, 64.0},
+            {"held at 85-88 C from 37 to 3.8 Ma", {243.0, 85.0, 46.0, 37.0, 3.8, 0.0},
+             {119.0, 67.0, 23.0, 85.0, 88.0, 12.0}, 93.0}};
 }
 
 // Apatites that are hot today (borehole samples): 60 C at 20 Ma, heated to
