@@ -319,11 +319,10 @@ bool dated_well(int m, double dtSeg, double logChange, const SegmentEnds& e, dou
 }
 
 void date_segment(SubStepPlan* plan, double dtSeg, const SegmentEnds& e, double youngerAge, double energy,
-                  double rmaxsq, double damageLogChange)
+                  double rmaxsq)
 {
     const double logChange = energy / kGasConstant * std::fabs(1.0 / std::fmax(e.T0, kColdestStepK) -
-                                                               1.0 / std::fmax(e.T1, kColdestStepK)) +
-                             damageLogChange;
+                                                               1.0 / std::fmax(e.T1, kColdestStepK));
     int m = plan->m;
     while (m < kMostDatingSubSteps && !dated_well(m, dtSeg, logChange, e, youngerAge, rmaxsq))
         m = std::min(kMostDatingSubSteps, m + std::max(1, m / 4));
@@ -608,7 +607,11 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         // the damage's change of the diffusivity, taken at the colder end
         // where trapping weighs most: a grain held at 85-88 C for 33 Myr had
         // 14 sub-steps there while its growing damage moved ln D by 2.6, and
-        // its age was 0.23 % off.
+        // its age was 0.23 % off. (The dating rule below keeps to the
+        // temperature's change: spread evenly over a slow burial, the
+        // damage's change, which comes mostly where the grain is cold and
+        // forgets, made the young ages of such burials depend more on how
+        // the history was given.)
         const bool remembered = reducedToPresent[i + 1] < kRememberedReducedTime;
         const double damageLogChange =
             RadDam > 0 && remembered ? he_damage_log_change(&dmg, ti[i], ti[i + 1], std::fmin(tem[i], tem[i + 1]))
@@ -617,7 +620,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
                                         damageLogChange);
         if (remembered)
             date_segment(&plan, dtSeg, {tem[i], tem[i + 1], Dend[i], Dend[i + 1]}, duration - ti[i + 1],
-                         steepestEnergy, rmax * rmax, damageLogChange);
+                         steepestEnergy, rmax * rmax);
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {
