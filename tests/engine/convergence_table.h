@@ -144,6 +144,46 @@ inline std::vector<History> heliumHistories()
              {119.0, 67.0, 23.0, 85.0, 88.0, 12.0}, 93.0}};
 }
 
+// A random He grain's history (`index` picks its kind): a path of 2-7 points
+// from 20-500 Ma at 0-130 C; a late reheating; a slow burial from 0-40 C
+// to 60-110 C today; or a burial to a hold at 60-120 C, then a cooling; on
+// a grain of 5-600 ppm eU (even in ln eU).
+inline History randomHeliumHistory(Draws& d, int index)
+{
+    History h{"random He history " + std::to_string(index), {}, {}};
+    h.heEU = std::exp(d.uniform(std::log(5.0), std::log(600.0)));
+    switch (index % 4) {
+    case 0: {
+        const int points = 2 + static_cast<int>(d.uniform(0.0, 6.0));
+        double t = d.uniform(20.0, 500.0);
+        for (int i = 0; i < points; ++i) {
+            h.time.push_back(t);
+            h.temp.push_back(d.uniform(0.0, 130.0));
+            t *= d.uniform(0.1, 0.8);
+        }
+        h.time.push_back(0.0);
+        h.temp.push_back(d.uniform(0.0, 110.0));
+        break;
+    }
+    case 1: {
+        History r = randomLateReheating(d, index);
+        r.name = h.name;
+        r.heEU = h.heEU;
+        return r;
+    }
+    case 2:
+        h.time = {d.uniform(20.0, 500.0), 0.0};
+        h.temp = {d.uniform(0.0, 40.0), d.uniform(60.0, 110.0)};
+        break;
+    default: {
+        const double t0 = d.uniform(50.0, 500.0), t1 = t0 * d.uniform(0.2, 0.9), t2 = t1 * d.uniform(0.01, 0.9);
+        h.time = {t0, t1, t2, 0.0};
+        h.temp = {d.uniform(0.0, 40.0), d.uniform(60.0, 120.0), d.uniform(60.0, 120.0), d.uniform(0.0, 30.0)};
+    }
+    }
+    return h;
+}
+
 // Apatites that are hot today (borehole samples): 60 C at 20 Ma, heated to
 // 130-150 C by 10 Ma and held there, and a young age still at 120 C. Their
 // youngest tracks anneal within thousands of years, so the fission-track
