@@ -2,7 +2,8 @@
 // Ketcham et al. (2007, rmr0 0.84) and Ketcham et al. (1999, Dpar 2 um), on
 // histories hot today (a borehole sample held at 130-150 C, one that still
 // heats) and on two seeded sets of 200 random sampler-like histories, one
-// ending cool and one ending hot, whose time is that of the whole set.
+// ending cool and one ending hot, and one of 200 sampler-like coolings of
+// 10 points, whose time is that of the whole set.
 // bench_forward times the cool fixed histories.
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,28 @@ std::vector<Path> randomSet(uint64_t seed, double presentLo, double presentHi)
     return set;
 }
 
+// Sampler-like coolings of 10 points: from 110-180 C at 40-200 Ma down to
+// 0-25 C today, each step cooling by a random share of what is left.
+std::vector<Path> coolingSet(uint64_t seed)
+{
+    convergence::Draws d(seed);
+    std::vector<Path> set;
+    for (int k = 0; k < 200; ++k) {
+        Path p{"cooling", {}, {}};
+        double t = d.uniform(40.0, 200.0), T = d.uniform(110.0, 180.0);
+        const double today = d.uniform(0.0, 25.0);
+        for (int i = 0; i < 9; ++i) {
+            p.time.push_back(t);
+            p.temp.push_back(T);
+            t -= t / (9 - i) * d.uniform(0.5, 1.0);
+            T = std::fmax(today, T - (T - today) / (9 - i) * d.uniform(0.3, 1.7));
+        }
+        p.time.push_back(0.0);
+        p.temp.push_back(today);
+        set.push_back(p);
+    }
+    return set;
+}
 
 void runAll(const std::vector<Path>& paths, const FTKinetics& kin, FTPrediction* out)
 {
@@ -84,6 +107,9 @@ int registerAll()
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("FT_") + model.first + "/Hot/Random200").c_str(), calls,
                                      randomSet(11, 100.0, 150.0), model.second)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("FT_") + model.first + "/Cool/TenPointCooling200").c_str(), calls,
+                                     coolingSet(13), model.second)
                 ->Unit(benchmark::kMillisecond);
     }
     return 0;

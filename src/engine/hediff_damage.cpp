@@ -115,12 +115,34 @@ void size_cohorts(int count, bool fv)
 constexpr double kCohortTempStep = 2.0;  // K
 std::vector<double> cohortStarts;
 
-// The longest damage sub-step and cohort span at temperature temp (K), set
-// by how fast the tracks die there (see TrackLifetimeRule below), at least
-// 1/kMostLifetimeSteps of the history: a grain held hot for long holds only
-// the damage of its last lifetimes, and the history's steps stay bounded.
-double lifetime_span(double temp);
+// The longest damage sub-steps and cohort spans of each segment, set by how
+// fast the tracks die at its hotter end (see TrackLifetimeRule below), at
+// least 1/kMostLifetimeSteps of the history: a grain held hot for long holds
+// only the damage of its last lifetimes, and the history's steps stay bounded.
 constexpr double kMostLifetimeSteps = 4000.0;
+// The spans of one segment of the history: `fine` within [fineFrom,
+// fineTo) (s), `coarse` elsewhere (HUGE_VAL: no bound).
+struct SegmentSpans {
+    double coarse = HUGE_VAL, fine = HUGE_VAL;
+    double fineFrom = 0.0, fineTo = 0.0;
+    double at(double time) const { return time >= fineFrom && time < fineTo ? fine : coarse; }
+    // The end of a span that starts at `time`: a coarse span stops where
+    // the fine stretch begins.
+    double spanEnd(double time) const
+    {
+        const double end = time + at(time);
+        return time < fineFrom && end > fineFrom ? fineFrom : end;
+    }
+};
+SegmentSpans lifetime_spans(const double* ti, const double* tem, int i, int nt);
+// Coldest temperature (K) of the history from point i to the present.
+std::vector<double> coldestAhead;
+void find_coldest_ahead(const double* tem, int nt)
+{
+    coldestAhead.resize(nt + 1);
+    coldestAhead[nt] = tem[nt];
+    for (int i = nt - 1; i >= 0; i--) coldestAhead[i] = std::min(tem[i], coldestAhead[i + 1]);
+}
 // How much a damage slows the lattice's diffusion at temp (K): D_lattice/D - 1.
 double slowing_of(int code, double damage, double temp);
 struct TrackLifetimeRule {
@@ -141,11 +163,11 @@ void place_cohorts(const double* ti, const double* tem, int nt)
     double startTemp = tem[0];
     for (int i = 0; i < nt; i++) {
         const double slope = (tem[i + 1] - tem[i]) / (ti[i + 1] - ti[i]);
-        const double hotter = std::max(tem[i], tem[i + 1]);
-        const double segmentSpan =
-                std::min(span, std::max(lifetime_span(hotter), ti[nt] / kMostLifetimeSteps) / refine);
+        SegmentSpans spans = lifetime_spans(ti, tem, i, nt);
+        spans.coarse = std::min(span, spans.coarse / refine);
+        spans.fine = std::min(span, spans.fine / refine);
         for (;;) {
-            double next = cohortStarts.back() + segmentSpan;
+            double next = spans.spanEnd(cohortStarts.back());
             if (slope != 0.0)
                 for (const double target : {startTemp - step, startTemp + step}) {
                     const double t = ti[i] + (target - tem[i]) / slope;
@@ -801,6 +823,32 @@ void halve_last_damage_step(double start, double end, double T0, double t0, doub
     }
 }
 
+// Damage sub-steps from t0 to t1 (s), the temperature starting at T0 (K)
+// with `slope` (K/s): none longer than `longest` (s) or changing the
+// temperature by more than dTemp0; `peak`: halved towards t1.
+void plan_piece(double t0, double t1, double T0, double slope, double dTemp0, double longest, double duration,
+                bool peak)
+{
+    const double dtSeg = t1 - t0, dTSeg = slope * dtSeg;
+    const int m = std::max({1, static_cast<int>(std::ceil(std::fabs(dTSeg) / dTemp0)),
+                            static_cast<int>(std::ceil(dtSeg / longest))});
+    double dTemp = dTSeg / m, dt = dtSeg / m;
+    for (int j = 1; j <= m; j++) {
+        if (j == m && peak) {
+            halve_last_damage_step(t0 + (m - 1) * dt, t1, T0, t0, slope);
+            break;
+        }
+        double time = t0 + j * dt;
+        if (time > duration || time > t1) {
+            time -= dt;
+            dt = (time + dt > duration ? duration : t1) - time;
+            dTemp = slope * dt;
+            time += dt;
+        }
+        damageSteps.push_back(DamageStep{time, dt, T0 + (j - 0.5) * dTemp, dTemp});
+    }
+}
+
 void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* tem, int nt)
 {
     damageSteps.clear();
@@ -810,29 +858,18 @@ void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* te
     const double dTemp0 = ((Arbel && c->constantD) ? 0.25 : lawStep) / refine;
     const double longestStep = duration / (kDamageStepsPerHistory * refine);
     for (int i = 0; i < nt; i++) {
-        const double dtSeg = ti[i + 1] - ti[i];
-        const double dTSeg = tem[i + 1] - tem[i];
-        const double slope = dTSeg / dtSeg;
-        const double hotter = std::max(tem[i], tem[i + 1]);
-        const double lifeStep = std::max(lifetime_span(hotter), duration / kMostLifetimeSteps) / refine;
-        const int m = std::max({1, static_cast<int>(std::ceil(std::fabs(dTSeg) / dTemp0)),
-                                static_cast<int>(std::ceil(dtSeg / longestStep)),
-                                static_cast<int>(std::ceil(dtSeg / lifeStep))});
-        double dTemp = dTSeg / m, dt = dtSeg / m;
-        const bool peak = dTSeg > 0.0 && (i + 1 == nt || tem[i + 2] < tem[i + 1]);
-        for (int j = 1; j <= m; j++) {
-            if (j == m && peak) {
-                halve_last_damage_step(ti[i] + (m - 1) * dt, ti[i + 1], tem[i], ti[i], slope);
-                break;
-            }
-            double time = ti[i] + j * dt;
-            if (time > duration || time > ti[i + 1]) {
-                time -= dt;
-                dt = (time + dt > duration ? duration : ti[i + 1]) - time;
-                dTemp = slope * dt;
-                time += dt;
-            }
-            damageSteps.push_back(DamageStep{time, dt, tem[i] + (j - 0.5) * dTemp, dTemp});
+        const double slope = (tem[i + 1] - tem[i]) / (ti[i + 1] - ti[i]);
+        const SegmentSpans spans = lifetime_spans(ti, tem, i, nt);
+        const bool peak = tem[i + 1] > tem[i] && (i + 1 == nt || tem[i + 2] < tem[i + 1]);
+        // The segment in pieces of one span rule each: before, within and
+        // after its fine stretch.
+        const double cuts[4] = {ti[i], std::clamp(spans.fineFrom, ti[i], ti[i + 1]),
+                                std::clamp(spans.fineTo, ti[i], ti[i + 1]), ti[i + 1]};
+        for (int k = 0; k < 3; k++) {
+            if (!(cuts[k + 1] > cuts[k])) continue;
+            const double lifeStep = spans.at(cuts[k]) / refine;
+            plan_piece(cuts[k], cuts[k + 1], tem[i] + slope * (cuts[k] - ti[i]), slope, dTemp0,
+                       std::min(longestStep, lifeStep), duration, peak && cuts[k + 1] == ti[i + 1]);
         }
     }
 }
@@ -982,6 +1019,18 @@ double apatite_diffusivity(int code, double damage, double lattice, double trapp
 constexpr double kDamageCountsFrom = 1e-3;
 constexpr double kSpansPerLifetime = 8.0;
 
+// The tracks of the last lifetimes before a segment's hotter end outlive it
+// where the history cools afterwards, and their damage slows the He far
+// more at the colder temperatures that follow (trapping grows as the
+// temperature falls). Where their damage counts only there, the spans are
+// bounded over the last kKeptLifetimes lifetimes before the hotter end
+// alone (or the first after it, on a cooling). A grain of 64 ppm eU held at
+// 105-116 C for 46 Myr and then cooled had the damage of the hold's end
+// formed in cohorts of over 2 Myr, where a fresh track lives 1.4 Myr: the
+// cohorts that straddled the lifetime kept too few of their tracks, and the
+// age was 0.3 % off.
+constexpr double kKeptLifetimes = 2.0;
+
 // Seconds a fresh track takes at temp (K) to reach the density law's dead
 // length: the law value grows linearly with ln(time).
 double track_lifetime(double temp)
@@ -990,14 +1039,27 @@ double track_lifetime(double temp)
     return std::exp(s.c2 + (lifetimeRule.pDead - s.c0) / s.valuePerLnTime);
 }
 
-double lifetime_span(double temp)
+SegmentSpans lifetime_spans(const double* ti, const double* tem, int i, int nt)
 {
+    SegmentSpans spans;
     const TrackLifetimeRule& r = lifetimeRule;
-    if (!r.active || !(temp > 0.0)) return HUGE_VAL;
-    const double life = track_lifetime(temp);
-    if (!(life > 0.0) || !std::isfinite(life)) return HUGE_VAL;
+    const bool hotterYounger = tem[i + 1] >= tem[i];
+    const double hotter = hotterYounger ? tem[i + 1] : tem[i];
+    if (!r.active || !(hotter > 0.0)) return spans;
+    const double life = track_lifetime(hotter);
+    if (!(life > 0.0) || !std::isfinite(life)) return spans;
     const double damage = damage_of_sum(r.code, r.doseRate * life, r.duration);
-    return slowing_of(r.code, damage, temp) >= kDamageCountsFrom ? life / kSpansPerLifetime : HUGE_VAL;
+    spans.fine = std::max(life / kSpansPerLifetime, ti[nt] / kMostLifetimeSteps);
+    // A stretch that starts with the segment takes in the span begun before
+    // it, and one that ends with it the span begun at its end.
+    if (slowing_of(r.code, damage, hotter) >= kDamageCountsFrom) {
+        spans.fineFrom = -HUGE_VAL;
+        spans.fineTo = HUGE_VAL;
+    } else if (slowing_of(r.code, damage, coldestAhead[i + 1]) >= kDamageCountsFrom) {
+        spans.fineFrom = hotterYounger ? ti[i + 1] - kKeptLifetimes * life : -HUGE_VAL;
+        spans.fineTo = hotterYounger ? HUGE_VAL : ti[i] + kKeptLifetimes * life;
+    }
+    return spans;
 }
 
 double slowing_of(int code, double damage, double temp)
@@ -1103,6 +1165,7 @@ void he_damage_prepare(HeDamageCall* c, const double* ti, const double* tem, int
     historyLast = nt;
     cohortDensityTable = density_table(c);
     set_lifetime_rule(c, cohortDensityTable, duration);
+    find_coldest_ahead(tem, nt);
     plan_damage_steps(c, ti, tem, nt);
     start_cohorts(c, ti, tem, nt, duration);
     arrheniusCall = 0;
@@ -1168,6 +1231,30 @@ double he_damage_diffusivity_ceiling(const HeDamageCall* c, double from, double 
     const double scaled = 0.5 * std::exp(leastLnQ) * damage_scale(c);
     const double lattice = modelDo * std::exp(-modelEa / (kGas * temp));
     return apatite_diffusivity(c->code, scaled, lattice, std::exp(modelErad / (kGas * temp)));
+}
+
+// Zircon's damage anneals far above its He partial retention zone, and its
+// ages meet finer steps without this bound.
+double he_damage_log_change(const HeDamageCall* c, double from, double to, double temp)
+{
+    if (Arbel || c->code == 3 || rdtime_max < 2) return 0.0;
+    const double scale = damage_scale(c);
+    const double lattice = modelDo * std::exp(-modelEa / (kGas * temp));
+    const double trapping = std::exp(modelErad / (kGas * temp));
+    auto lnD = [&](size_t i) {
+        return std::log(apatite_diffusivity(c->code, std::exp(splY[i]) * scale, lattice, trapping));
+    };
+    // From the stored sub-step before `from` to the one after `to`.
+    const double* first = splX.data() + 1;
+    const double* at = std::lower_bound(first, first + rdtime_max, from);
+    size_t i = at == first ? 1 : static_cast<size_t>(at - splX.data()) - 1;
+    double change = 0.0, last = lnD(i);
+    for (; i < static_cast<size_t>(rdtime_max) && splX[i] < to; i++) {
+        const double next = lnD(i + 1);
+        change += std::fabs(next - last);
+        last = next;
+    }
+    return change;
 }
 
 int he_damage_steps()

@@ -195,7 +195,8 @@ struct SubStepPlan {
 // Sub-steps of a segment from T0 to T1 (K): enough that none changes the
 // diffusivity of activation energy `energy` (J/mol) by more than
 // kLogDiffusivityStep, taken at the colder end where ln D moves fastest with
-// temperature, and at least kBaseSubSteps over the history, so that the
+// temperature, with the change `damageLogChange` of ln D that the damage
+// makes over the segment added, and at least kBaseSubSteps over the history, so that the
 // damage (which grows with time) changes little within one; all finer by the
 // refinement. The count follows the accuracy, not the history's points: a
 // history given with more points gets nearly the same sub-steps.
@@ -212,12 +213,13 @@ struct SubStepPlan {
 // it spares a tenth of the sub-steps of a history that spends long cold.
 constexpr double kQuietReducedStep = 1e-4;
 constexpr double kMostLogDiffusivityStep = 1.0;
-SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy, double ceilingRate)
+SubStepPlan plan_segment(double dtSeg, double T0, double T1, double duration, double energy, double ceilingRate,
+                         double damageLogChange)
 {
     const double refine = StepRefinementFactor();
     const double colder = std::fmax(std::fmin(T0, T1), kColdestStepK);
     const double hotter = std::fmax(std::fmax(T0, T1), kColdestStepK);
-    const double logChange = energy / (kGasConstant * colder * colder) * (hotter - colder);
+    const double logChange = energy / (kGasConstant * colder * colder) * (hotter - colder) + damageLogChange;
     double byDiffusivity = logChange / kLogDiffusivityStep;
     if (ceilingRate > 0.0) {
         // m steps: (logChange / m) sqrt(ceilingRate dtSeg / m / kQuietReducedStep) <= kLogDiffusivityStep.
@@ -601,9 +603,22 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         const double hottest = std::fmax(tem[i], tem[i + 1]);
         const double ceiling =
             RadDam > 0 ? he_damage_diffusivity_ceiling(&dmg, ti[i], ti[i + 1], hottest) : diff(Do, Ea, hottest);
-        SubStepPlan plan =
-            plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy, ceiling / (rmax * rmax));
-        if (reducedToPresent[i + 1] < kRememberedReducedTime)
+        // Where the present remembers a segment, its sub-steps also follow
+        // the damage's change of the diffusivity, taken at the colder end
+        // where trapping weighs most: a grain held at 85-88 C for 33 Myr had
+        // 14 sub-steps there while its growing damage moved ln D by 2.6, and
+        // its age was 0.23 % off. (The dating rule below keeps to the
+        // temperature's change: spread evenly over a slow burial, the
+        // damage's change, which comes mostly where the grain is cold and
+        // forgets, made the young ages of such burials depend more on how
+        // the history was given.)
+        const bool remembered = reducedToPresent[i + 1] < kRememberedReducedTime;
+        const double damageLogChange =
+            RadDam > 0 && remembered ? he_damage_log_change(&dmg, ti[i], ti[i + 1], std::fmin(tem[i], tem[i + 1]))
+                                     : 0.0;
+        SubStepPlan plan = plan_segment(dtSeg, tem[i], tem[i + 1], duration, steepestEnergy, ceiling / (rmax * rmax),
+                                        damageLogChange);
+        if (remembered)
             date_segment(&plan, dtSeg, {tem[i], tem[i + 1], Dend[i], Dend[i + 1]}, duration - ti[i + 1],
                          steepestEnergy, rmax * rmax);
         double dt = plan.dt;

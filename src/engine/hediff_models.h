@@ -186,6 +186,10 @@ double he_damage_steepest_energy(const HeDamageCall* c);
 // the times from and to (s), 0 where no such bound is known (zircon, the
 // Willett step); after he_damage_prepare.
 double he_damage_diffusivity_ceiling(const HeDamageCall* c, double from, double to, double temp);
+// How far the damage alone moves ln D at temp (K) between the times from and
+// to (s): the sum of its changes between the stored sub-steps, 0 where not
+// followed (zircon, the Willett step); after he_damage_prepare.
+double he_damage_log_change(const HeDamageCall* c, double from, double to, double temp);
 // Damage sub-steps of the stored history and its stored value at index i (1-based).
 int he_damage_steps();
 double he_damage_value(int i);

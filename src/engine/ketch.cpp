@@ -10,10 +10,11 @@
 // The history is cut into steps following Ketcham, Donelick & Donelick
 // (2000): at most 8 deg C per step, at most 3.5 deg C within 10 deg C of the
 // total-annealing temperature, and at least 100 base steps; near the present
-// at most a tenth of the age, a 28th where an apatite is hot enough to anneal
-// fast. The tracks born at each step boundary are annealed to the present; a
-// step's tracks are counted at the mean of its two boundary lengths (their
-// eq. 9), in parts where those differ much.
+// at most a tenth of the age, a 25th where an apatite is hot enough to anneal
+// fast and its front of total annealing may lie. The tracks born at each
+// step boundary are annealed to the present; a step's tracks are counted at
+// its boundary lengths (their eq. 9, here by Simpson's rule), in parts where
+// those differ much.
 #include "ketch.h"
 #include "out_of_memory.h"
 
@@ -109,11 +110,14 @@ constexpr double kHotYoungestMa = 0.05;
 // born, on a late cooling from or just before a late peak of temperatures
 // that anneal tracks within the age, and the steps around that point decide
 // it: at a tenth of the age, ages of 0.5-25 Ma missed their converged value
-// by up to 0.4 %. Where the apatite is above kHotTempC a step lasts at most
-// a 28th of its age (with the steps counted in parts where their lengths
-// change much, a 20th left 0.14 %); the cool young end, where cohorts barely
-// anneal and most of the cost would be, keeps the tenth.
-constexpr double kHotAgeFraction = 0.035;
+// by up to 0.4 %. Where the apatite is above kHotTempC and that front of
+// total annealing may lie (see frontEdges) a step lasts at most a 25th of
+// its age (with the steps counted by Simpson's rule in parts where their
+// lengths change much, a 20th left 0.13 % on a spike to 140 C); elsewhere it
+// keeps the tenth, and where every track survives a hot step changes by at
+// most kAliveMaxDT (on a late peak its young tracks anneal fast).
+constexpr double kHotAgeFraction = 0.04;
+constexpr double kAliveMaxDT = 3.0;
 constexpr double kHotTempC = 70.0;
 constexpr double kMinCoolingRate = 0.01;  // K/Myr: a slower segment counts as this slow
 
@@ -352,6 +356,7 @@ struct StepWorkspace {
     std::vector<double> tempK;     // mean temperature (K); for a law in 1/T, then that of the mean annealing rate
     std::vector<double> rampK;     // temperature change over the step (K)
     std::vector<double> rampHalf, rateExponent, rampWork;  // the steps' rate temperatures, worked together
+    std::vector<int> wideStep;
     std::vector<double> cohortG;   // state of the tracks born at the step's start
     std::vector<double> cohortR;   // their reduced lengths at the present
     std::vector<double> lnDt;      // ln of each step's duration in seconds
@@ -370,11 +375,16 @@ struct StepWorkspace {
     std::vector<double> countedMean, countedSd, countedWeight;
     std::vector<BinnedGaussian> countedGaussian;
     std::vector<double> expArgs, exps;  // the counted cohorts' exponentials, kExpsPerCohort each
+    // The birth ages (Ma) and present lengths of the cohorts that bound the
+    // counted parts, from the present back (see countTracks).
+    std::vector<double> boundAge, boundR, boundDensity;
+    std::vector<unsigned char> boundAtPoint;  // 1: the bound is born at a point of the history
     // Steps split where their tracks' lengths change much (see planParts):
     // each step's part count and its first inner cohort; the inner cohorts'
     // states and reduced lengths.
     std::vector<int> parts, firstPart;
     std::vector<double> partG, partR;
+    std::vector<double> partT, partLnDt;  // the inner cohorts' first steps: mean temperature, ln of the duration
     int capacity = 0, countedCapacity = 0;
 };
 StepWorkspace s_work;
@@ -396,6 +406,8 @@ void ensurePartCapacity(int parts) {
     try {
         s_work.partG.resize(parts + kCohortScratch, 0.0);
         s_work.partR.resize(parts);
+        s_work.partT.resize(parts);
+        s_work.partLnDt.resize(parts);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory("annealing steps");
     }
@@ -411,6 +423,10 @@ void ensureCountedCapacity(int counted) {
         s_work.countedGaussian.resize(counted);
         s_work.expArgs.resize(kExpsPerCohort * counted);
         s_work.exps.resize(kExpsPerCohort * counted);
+        s_work.boundAge.resize(counted + 1);
+        s_work.boundR.resize(counted + 1);
+        s_work.boundDensity.resize(counted + 1);
+        s_work.boundAtPoint.resize(counted + 1);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory("annealing steps");
     }
@@ -427,6 +443,7 @@ void ensureCapacity(int steps) {
         s_work.rampHalf.resize(steps);
         s_work.rateExponent.resize(steps);
         s_work.rampWork.resize(2 * steps);
+        s_work.wideStep.resize(steps);
         s_work.cohortG.resize(steps + kCohortScratch);  // the cohort loop's scratch past the last step
         s_work.cohortR.resize(steps);
         s_work.lnDt.resize(steps);
@@ -460,7 +477,8 @@ struct StepRule {
     double hotAgeFraction;      // the same above kHotTempC
     double youngest;            // Ma: the age scale below which steps stop shrinking
     double hotYoungest, coolYoungest;  // the same for an apatite above and below kHotTempC
-    double allDeadBeyond;       // Ma: tracks born before this have all vanished today (see allDeadBeyond)
+    double allDeadBeyond;       // Ma: tracks born before this have all vanished today (see frontEdges)
+    double allAliveWithin;      // Ma: tracks born after this all survive today (see frontEdges)
     bool apatite;               // steps are finer near T_A and when hot
 };
 
@@ -483,6 +501,7 @@ StepRule stepRule(int model, double spanMa) {
     rule.coolYoungest = std::fmax(rule.youngest, kYoungestMa);
     rule.apatite = !IsZirconModel(model);
     rule.allDeadBeyond = HUGE_VAL;
+    rule.allAliveWithin = -HUGE_VAL;
     return rule;
 }
 
@@ -544,14 +563,19 @@ int cutPiece(double t0, double T0, double t1, double T1, const PieceLimits& limi
 
 // The limits of a piece whose temperatures lie around `midC`, on one side of
 // kHotTempC; `nearTA`: within the band around T_A.
-// `youngerMa`: the piece's younger end. Tracks born before the last of
-// them to survive today need no finer steps than a cool apatite's.
-PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double youngerMa) {
+// `olderMa`, `youngerMa`: the piece's ends. The finer steps place the
+// front of total annealing: tracks born before the last of them to survive
+// today, or after the first of them to vanish, need no finer steps than a
+// cool apatite's.
+PieceLimits pieceLimits(const StepRule& rule, bool nearTA, double midC, double olderMa, double youngerMa) {
     const double maxDT = nearTA ? rule.maxDTNearTA : rule.maxDT;
     if (!rule.apatite) return {maxDT, rule.ageFraction, rule.youngest};
     const bool hot = midC > kHotTempC;
-    const bool fine = hot && youngerMa < rule.allDeadBeyond;
-    return {maxDT, fine ? rule.hotAgeFraction : rule.ageFraction, hot ? rule.hotYoungest : rule.coolYoungest};
+    const bool mayDie = hot && youngerMa < rule.allDeadBeyond;
+    const bool fine = mayDie && olderMa > rule.allAliveWithin;
+    const double aliveMaxDT = kAliveMaxDT / StepRefinementFactor();
+    return {mayDie && !fine ? std::fmin(maxDT, aliveMaxDT) : maxDT, fine ? rule.hotAgeFraction : rule.ageFraction,
+            hot ? rule.hotYoungest : rule.coolYoungest};
 }
 
 // A hold's tracks anneal alike whenever they were born, their lengths
@@ -576,12 +600,12 @@ int cutSegment(double t0, double T0, double t1, double T1, const StepRule& rule,
         if (!((edge - Ta) * (T1 - edge) > 0.0)) continue;  // not strictly inside what is left
         const double te = t0 + (edge - T0) / (T1 - T0) * (t1 - t0);
         const double mid = 0.5 * (Ta + edge);
-        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, te), rule, m + count);
+        count += cutPiece(ta, Ta, te, edge, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, ta, te), rule, m + count);
         ta = te;
         Ta = edge;
     }
     const double mid = 0.5 * (Ta + T1);
-    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, t1), rule, m + count);
+    return count + cutPiece(ta, Ta, t1, T1, pieceLimits(rule, std::fabs(mid - TA) < kTABand, mid, ta, t1), rule, m + count);
 }
 
 // Whether the step rule changes at `edge` inside the segment i -> i+1: it
@@ -590,57 +614,41 @@ bool ruleChangesWithin(const double* t, const double* T, int i, double edge) {
     return t[i] > edge && edge > t[i + 1] && T[i] != T[i + 1] && std::fmax(T[i], T[i + 1]) > kHotTempC;
 }
 
-// Cuts the history into steps, a segment also at rule.allDeadBeyond where
-// the step rule changes there.
+// Cuts the history into steps, a segment also at rule.allDeadBeyond and
+// rule.allAliveWithin where the step rule changes there.
 int cutHistory(int n, const double* t, const double* T, const StepRule& rule) {
     int m = 0;
-    const double edge = rule.allDeadBeyond;
     for (int i = 0; i + 1 < n; ++i) {
-        if (rule.apatite && ruleChangesWithin(t, T, i, edge)) {
+        double ta = t[i], Ta = T[i];
+        for (double edge : {rule.allDeadBeyond, rule.allAliveWithin}) {
+            if (!rule.apatite || !(ta > edge) || !ruleChangesWithin(t, T, i, edge)) continue;
             const double Te = T[i] + (edge - t[i]) / (t[i + 1] - t[i]) * (T[i + 1] - T[i]);
-            m += cutSegment(t[i], T[i], edge, Te, rule, m);
-            m += cutSegment(edge, Te, t[i + 1], T[i + 1], rule, m);
-        } else {
-            m += cutSegment(t[i], T[i], t[i + 1], T[i + 1], rule, m);
+            m += cutSegment(ta, Ta, edge, Te, rule, m);
+            ta = edge;
+            Ta = Te;
         }
+        m += cutSegment(ta, Ta, t[i + 1], T[i + 1], rule, m);
     }
     return m;
 }
 
-// The age past which no track survives today: a track born d before the
-// present has seen at least the annealing of a hold over d at the coolest
-// temperature since its birth; where that alone takes it past the dead
-// state gDead, every older track has vanished too (it saw all that and
-// more). The youngest such d on a grid growing by kDeadGridFactor from
-// `from`, kDeadMargin times over so that the steps' own errors cannot bring
-// a track back; HUGE_VAL where there is none.
-constexpr double kDeadGridFactor = 1.25;
-constexpr double kDeadMargin = 2.0;
-
-double allDeadBeyond(const AnnealLaw& law, double gDead, int n, const double* t, const double* T, double from) {
-    const double lnSecondsPerMa = std::log(SECONDS_PER_MYR);
-    const double present = t[n - 1], span = t[0] - present;
-    // Nothing passes where a hold at today's temperature over the whole history does not.
-    if (lawG(law, std::log(span) + lnSecondsPerMa, temperatureTerm(law, T[n - 1] + KELVIN_OFFSET)) < gDead)
-        return HUGE_VAL;
-    double coolest = T[n - 1];
-    int i = n - 1;  // t[i] <= birth < t[i - 1]; coolest: of the points i..n-1
-    for (double d = from; d < span; d *= kDeadGridFactor) {
-        const double birth = present + d;
-        while (i > 0 && t[i - 1] <= birth) coolest = std::fmin(coolest, T[--i]);
-        const double atBirth = i > 0 ? T[i] + (birth - t[i]) / (t[i - 1] - t[i]) * (T[i - 1] - T[i]) : T[0];
-        const double tempK = std::fmin(coolest, atBirth) + KELVIN_OFFSET;
-        if (!(lawG(law, std::log(d) + lnSecondsPerMa, temperatureTerm(law, tempK)) < gDead))
-            return present + kDeadMargin * d;
-    }
-    return HUGE_VAL;
-}
+// The age past which no track survives today (HUGE_VAL: none such) and
+// that within which every track does (-HUGE_VAL: none such); see
+// boundingStates.
+struct FrontEdges {
+    double allDeadBeyond, allAliveWithin;
+};
+FrontEdges frontEdges(const AnnealLaw& law, double gDead, int n, const double* t, const double* T, double from);
 
 // Splits the history into steps; returns their count. The workspace grows
 // as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(const AnnealLaw& law, double gDead, int model, int n, const double* t, const double* T) {
     StepRule rule = stepRule(model, t[0] - t[n - 1]);
-    if (rule.apatite) rule.allDeadBeyond = allDeadBeyond(law, gDead, n, t, T, rule.hotYoungest);
+    if (rule.apatite) {
+        const FrontEdges edges = frontEdges(law, gDead, n, t, T, rule.hotYoungest);
+        rule.allDeadBeyond = edges.allDeadBeyond;
+        rule.allAliveWithin = edges.allAliveWithin;
+    }
     s_work.runMaxMa = rule.maxDt;
     s_work.runMaxK = kMaxStepDTNearTA / StepRefinementFactor();
     s_work.runAgeFraction = rule.ageFraction;
@@ -689,11 +697,93 @@ void temperatureTerms(const AnnealLaw& law, const double* tempK, double* term, i
         for (int k = 0; k < m; ++k) term[k] = 1.0 / tempK[k];
     } else {
         ActiveTrackKernels().logarithms(tempK, term, m);
+        if (!law.parallel) {
+            for (int k = 0; k < m; ++k) term[k] = -term[k] - law.c3;
+            return;
+        }
         for (int k = 0; k < m; ++k) term[k] = -term[k];
     }
     if (!law.parallel)
         for (int k = 0; k < m; ++k) term[k] -= law.c3;
 }
+
+// ---- The front of total annealing ---------------------------------------------------
+// The age past which no track survives today, and that within which every
+// track does. A track's state rises with the temperatures it sees, so the
+// history held over each of its pieces at the piece's coolest (hottest)
+// temperature leaves a state below (above) the track's own; older tracks
+// see all that younger ones do and more. The pieces double in length from
+// `from` Ma before the present; tracks born at their ends are followed
+// through them by the cohort loop. Past kDeadMargin times those bounds the
+// steps' own errors cannot bring a track back or end it early.
+constexpr double kDeadMargin = 1.25;
+constexpr int kMaxBoundPieces = 40;  // from 1e-4 of the history on, 2^40 covers any
+
+// The bounding states today of tracks born at the older ends of the
+// pieces, oldest first: with each piece at its coolest temperature into
+// low, at its hottest into high. ends[k]: the age (Ma) of the older end of
+// the k-th piece from the oldest. Returns the piece count.
+int boundingStates(const AnnealLaw& law, int n, const double* t, const double* T, double from, double* low,
+                   double* high, double* ends) {
+    const double present = t[n - 1], span = t[0] - present;
+    double end[kMaxBoundPieces + 1];  // piece i lies between end[i] and end[i + 1] before the present
+    end[0] = 0.0;
+    int pieces = 1;
+    for (double e = from; pieces < kMaxBoundPieces && e < span; e *= 2.0) end[pieces++] = e;
+    end[pieces] = span;
+    // The pieces' coolest and hottest temperatures (deg C), from the present back.
+    double temp[2 * kMaxBoundPieces];
+    int k = n - 1;  // the oldest point at or after the piece's younger end
+    double atEnd = T[n - 1];
+    for (int i = 0; i < pieces; ++i) {
+        const double older = present + end[i + 1];
+        double coolest = atEnd, hottest = atEnd;
+        for (; k > 0 && t[k - 1] < older; --k) {
+            coolest = std::fmin(coolest, T[k - 1]);
+            hottest = std::fmax(hottest, T[k - 1]);
+        }
+        atEnd = k > 0 ? T[k] + (older - t[k]) / (t[k - 1] - t[k]) * (T[k - 1] - T[k]) : T[0];
+        temp[i] = std::fmin(coolest, atEnd) + KELVIN_OFFSET;
+        temp[kMaxBoundPieces + i] = std::fmax(hottest, atEnd) + KELVIN_OFFSET;
+    }
+    const TrackKernels& kernels = ActiveTrackKernels();
+    temperatureTerms(law, temp, temp, pieces);
+    temperatureTerms(law, temp + kMaxBoundPieces, temp + kMaxBoundPieces, pieces);
+    // The pieces double in length but for the oldest, which ends at the history's start.
+    const double lnFirst = std::log(from * SECONDS_PER_MYR), ln2 = std::log(2.0);
+    for (int bound = 0; bound < 2; ++bound) {
+        double* g = bound == 0 ? low : high;
+        for (int j = 0; j < pieces; ++j) {  // from the oldest piece
+            const int i = pieces - 1 - j;
+            const double lnDt = i + 1 == pieces ? std::log((end[i + 1] - end[i]) * SECONDS_PER_MYR)
+                                                : lnFirst + (i > 0 ? (i - 1) * ln2 : 0.0);
+            const CohortStep step = cohortStep(stepLaw(law, temp[bound * kMaxBoundPieces + i]), lnDt);
+            if (j > 0) kernels.advanceCohorts(step, g, j);
+            g[j] = step.g0 + step.gPerLnTime * step.lnDt;
+            ends[j] = end[i + 1];
+        }
+    }
+    return pieces;
+}
+
+FrontEdges frontEdges(const AnnealLaw& law, double gDead, int n, const double* t, const double* T, double from) {
+    double low[kMaxBoundPieces + kCohortScratch] = {}, high[kMaxBoundPieces + kCohortScratch] = {};
+    double ends[kMaxBoundPieces];
+    const int pieces = boundingStates(law, n, t, T, from, low, high, ends);
+    FrontEdges edges = {HUGE_VAL, -HUGE_VAL};
+    for (int k = pieces - 1; k >= 0; --k)  // youngest first
+        if (!(low[k] < gDead)) {
+            edges.allDeadBeyond = t[n - 1] + kDeadMargin * ends[k];
+            break;
+        }
+    for (int k = 0; k < pieces; ++k)  // oldest first
+        if (high[k] < gDead) {
+            edges.allAliveWithin = t[n - 1] + ends[k] / kDeadMargin;
+            break;
+        }
+    return edges;
+}
+
 
 // How steeply the annealing rate dg/dt at state g rises with temperature,
 // d ln(rate) / d ln T at the step's temperature (its law term `term`): for a
@@ -757,6 +847,7 @@ void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* sh
     double* k = s_work.rateExponent.data();
     double* work = s_work.rampWork.data();  // 2 m: the wide steps' 1 + x from 0, 1 - x from m
     const double lnTimeScale = (gDead - law.c0) / law.c1;
+    int* wideStep = s_work.wideStep.data();  // the steps that take the logarithms, in order
     int wide = 0;
     for (int j = 0; j < m; ++j) {
         x[j] = std::fabs(ramp[j]) / (2.0 * T[j]);
@@ -765,33 +856,31 @@ void rateTemperatureShifts(const AnnealLaw& law, double gDead, int m, double* sh
         if (!takesSeries(x[j], k[j])) {
             work[wide] = 1.0 + x[j];
             work[m + wide] = 1.0 - x[j];
-            ++wide;
+            wideStep[wide++] = j;
         }
     }
     kernels.logarithms(work, work, wide);
     kernels.logarithms(work + m, work + m, wide);
-    for (int i = 0, j = 0; i < wide; ++j) {
-        if (takesSeries(x[j], k[j])) continue;
+    for (int i = 0; i < wide; ++i) {
+        const int j = wideStep[i];
         work[i] *= k[j] + 1.0;
         work[m + i] *= k[j] + 1.0;
-        ++i;
     }
     kernels.exponentials(work, work, wide);
     kernels.exponentials(work + m, work + m, wide);
-    for (int i = 0, j = 0; i < wide; ++j) {
-        if (takesSeries(x[j], k[j])) continue;
+    for (int i = 0; i < wide; ++i) {
+        const int j = wideStep[i];
         work[i] = (work[i] - work[m + i]) / (2.0 * x[j] * (k[j] + 1.0));
-        ++i;
     }
     kernels.logarithms(work, work, wide);
     // shift overlaps work[m..2m), read above; work[0..wide) is read at or before j.
     for (int i = 0, j = 0; j < m; ++j) {
-        if (x[j] == 0.0) {
-            shift[j] = 0.0;
-        } else if (takesSeries(x[j], k[j])) {
-            shift[j] = rampPowerMeanSeries(x[j], k[j] + 1.0) / k[j];
-        } else {
+        if (i < wide && wideStep[i] == j) {
             shift[j] = work[i++] / k[j];
+        } else if (x[j] == 0.0) {
+            shift[j] = 0.0;
+        } else {
+            shift[j] = rampPowerMeanSeries(x[j], k[j] + 1.0) / k[j];
         }
     }
 }
@@ -1208,25 +1297,25 @@ double lnRampPowerMean(double x, double k) {
 }
 
 // The part of step j after `from` (a fraction of it, from its older end) as
-// one step at the temperature of its mean annealing rate. For a law in 1/T
-// the step's temperature is already its rate temperature, within a
+// one step at the temperature of its mean annealing rate, given the ln of
+// its mean temperature T (K) and of its duration in seconds. For a law in
+// 1/T the step's temperature is already its rate temperature, within a
 // fraction of a kelvin of its mean.
-CohortStep stepRest(const AnnealLaw& law, double gDead, int j, double from) {
+CohortStep stepRest(const AnnealLaw& law, double gDead, int j, double from, double T, double lnT, double lnDt) {
     const double ramp = s_work.rampK[j];
-    double T = s_work.tempK[j] + 0.5 * ramp * from;
-    double term = temperatureTerm(law, T);
+    double term = law.arrhenius ? 1.0 / T : -lnT;
+    if (!law.parallel) term -= law.c3;
     const double x = std::fabs(ramp) * (1.0 - from) / (2.0 * T);
     const double k = rateExponent(law, (gDead - law.c0) / law.c1, T, term);
     if (x > kNarrowRamp && x < kWidestRamp && k > 1.0) {
         const double shift = lnRampPowerMean(x, k) / k;
         if (law.arrhenius) {
-            T *= std::exp(shift);
-            term = temperatureTerm(law, T);
+            term = temperatureTerm(law, T * std::exp(shift));
         } else {
             term -= shift;
         }
     }
-    return cohortStep(stepLaw(law, term), std::log(s_work.dtMa[j] * (1.0 - from) * SECONDS_PER_MYR));
+    return cohortStep(stepLaw(law, term), lnDt);
 }
 
 // The parts of each counted step firstRead..m-1 (1: the step as it is)
@@ -1259,7 +1348,7 @@ double partStart(int j, int i, int parts, int m) {
     if (i >= parts) return 1.0;
     const int equal = j + 1 == m && parts > 1 ? parts - kPresentHalvings : parts;
     if (i < equal) return static_cast<double>(i) / equal;
-    return 1.0 - std::ldexp(1.0 / equal, equal - i - 1);
+    return 1.0 - (1.0 / equal) / static_cast<double>(1 << (i + 1 - equal));  // exact: a power of two
 }
 
 // Anneals the inner cohorts of the split steps (oldest first) to the
@@ -1270,6 +1359,19 @@ void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
     const TrackKernels& kernels = ActiveTrackKernels();
     double* g = s_work.partG.data();
     const int* parts = s_work.parts.data();
+    // The rests' mean temperatures and durations, and their logarithms worked together.
+    double* restT = s_work.partT.data();
+    double* lnRestT = s_work.partR.data();  // free until the lengths below
+    double* lnRestDt = s_work.partLnDt.data();
+    for (int k = firstRead, i0 = 0; k < m; ++k) {
+        for (int i = 1; i < parts[k]; ++i, ++i0) {
+            const double from = partStart(k, i, parts[k], m);
+            restT[i0] = s_work.tempK[k] + 0.5 * s_work.rampK[k] * from;
+            lnRestDt[i0] = s_work.dtMa[k] * (1.0 - from) * SECONDS_PER_MYR;
+        }
+    }
+    kernels.logarithms(restT, lnRestT, count);
+    kernels.logarithms(lnRestDt, lnRestDt, count);
     int born = 0, alive = 0, edge = 0;
     for (int k = firstRead; k < m; ++k) {
         // The youngest dead one too: its length may bound the front of total annealing.
@@ -1277,7 +1379,8 @@ void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
         edge = firstChanged(s_work.cohortSteps[k], g, from, born, edge);
         if (born > edge) kernels.advanceCohorts(s_work.cohortSteps[k], g + edge, born - edge);
         for (int i = 1; i < parts[k]; ++i, ++born) {
-            const CohortStep rest = stepRest(law, gDead, k, partStart(k, i, parts[k], m));
+            const CohortStep rest =
+                    stepRest(law, gDead, k, partStart(k, i, parts[k], m), restT[born], lnRestT[born], lnRestDt[born]);
             g[born] = rest.g0 + rest.gPerLnTime * rest.lnDt;
         }
         while (alive < born && !(g[alive] < gDead)) ++alive;
@@ -1285,13 +1388,70 @@ void annealParts(const AnnealLaw& law, const FTKinetics& kin, double gDead, int 
     kernels.reducedLengths(lengthTransform(law, kin), g, s_work.partR.data(), count);
 }
 
-// Counts the tracks born from startMa over dtMa, whose present lengths fall
-// from youngerR to olderR, as counted cohort n; returns the next n.
-int countPart(const FTKinetics& kin, double olderR, double youngerR, double dead, double startMa, double dtMa, int n,
-              double* densityTime, FTPrediction* out) {
+// The present length of the tracks born midway between bounding cohorts p
+// (younger) and p + 1, on the cubic through the bounds p - 1 to p + 2
+// (lengths are smooth in the birth time), or on the quadratic of the three
+// on one side where the other bound is a point of the history, at whose
+// bend the lengths bend too; -1 next to the present (where lengths go as
+// the log of the age), between two points of the history, and where the
+// curve would leave the two bounds' range.
+double midLength(const double* age, const double* r, const unsigned char* atPoint, int p, int bounds) {
+    if (p < 1 || p + 1 >= bounds || (atPoint[p] && atPoint[p + 1])) return -1.0;
+    const double x1 = age[p], x2 = age[p + 1], h = 0.5 * (x2 - x1);
+    double mid;
+    if (atPoint[p]) {
+        if (p + 2 >= bounds) return -1.0;
+        const double x3 = age[p + 2], b = x3 - x1 - h;
+        mid = r[p] * b / (2.0 * (x3 - x1)) + r[p + 1] * b / (2.0 * (x3 - x2)) - r[p + 2] * h * h / ((x3 - x1) * (x3 - x2));
+    } else if (atPoint[p + 1] || p + 2 >= bounds) {
+        const double x0 = age[p - 1], a = x1 + h - x0;
+        mid = -r[p - 1] * h * h / ((x1 - x0) * (x2 - x0)) + r[p] * a / (2.0 * (x1 - x0)) + r[p + 1] * a / (2.0 * (x2 - x0));
+    } else {
+        const double x0 = age[p - 1], x3 = age[p + 2];
+        const double a = x1 + h - x0, b = x3 - x1 - h;  // the middle's distances
+        mid = -r[p - 1] * h * h * b / ((x1 - x0) * (x2 - x0) * (x3 - x0)) +
+              r[p] * a * h * b / ((x1 - x0) * (x2 - x1) * (x3 - x1)) +
+              r[p + 1] * a * h * b / ((x2 - x0) * (x2 - x1) * (x3 - x2)) -
+              r[p + 2] * a * h * h / ((x3 - x0) * (x3 - x1) * (x3 - x2));
+    }
+    return mid >= minOf(r[p], r[p + 1]) && mid <= maxOf(r[p], r[p + 1]) ? mid : -1.0;
+}
+
+// The tracks of a part whose lengths fall from `younger` to `older` through
+// `mid` (-1: linearly) at its middle, wholly alive: their mean length and
+// density by Simpson's rule. The mean of the two ends alone leaves the
+// curvature of the lengths in the birth time out, which on a heating path
+// adds up over the steps to some 0.05 % of an age at a tenth of the age a
+// step.
+// `olderDensity`, `youngerDensity`: the densities at the ends. The Laslett
+// table's density bends sharply between its rows, where the rule would
+// err more than the mean of the ends: it keeps that.
+CohortLengths simpsonLengths(const FTKinetics& kin, double older, double younger, double mid, double olderDensity,
+                             double youngerDensity) {
+    if (!(mid > 0.0) || isLaslettModel(kin.model)) return cohortLengths(kin, 0.5 * (older + younger));
+    const double midDensity = cohortLengths(kin, mid).density;
+    const double sum = olderDensity + 4.0 * midDensity + youngerDensity;
+    // The tracks' mean length weighs each length by its density.
+    const double meanR = sum > 0.0 ? (olderDensity * older + 4.0 * midDensity * mid + youngerDensity * younger) / sum
+                                   : (older + 4.0 * mid + younger) / 6.0;
+    CohortLengths c = cohortLengths(kin, meanR);
+    c.density = sum / 6.0;
+    return c;
+}
+
+// Counts the tracks born between bounding cohorts p (younger) and p + 1
+// as counted cohort n; returns the next n.
+int countPart(const FTKinetics& kin, int p, int bounds, double dead, int n, double* densityTime, FTPrediction* out) {
+    const double* age = s_work.boundAge.data();
+    const double* bound = s_work.boundR.data();
+    const double* density = s_work.boundDensity.data();
+    const double olderR = bound[p + 1], youngerR = bound[p];
+    const double startMa = age[p + 1], dtMa = age[p + 1] - age[p];
     const LivePart live = livePart(olderR, youngerR, dead);
     if (!(live.fraction > 0.0)) return n;
-    const CohortLengths c = cohortLengths(kin, live.meanR);
+    const CohortLengths c = live.fraction < 1.0 ? cohortLengths(kin, live.meanR)
+                                                : simpsonLengths(kin, olderR, youngerR, midLength(age, bound, s_work.boundAtPoint.data(), p, bounds),
+                                                                 density[p + 1], density[p]);
     if (!(c.density > 0.0)) return n;
     const double r = kin.projected ? c.rc : c.rm;
     const double length = r * kin.l0;
@@ -1305,36 +1465,51 @@ int countPart(const FTKinetics& kin, double olderR, double youngerR, double dead
     return n + 1;
 }
 
-// Counts the steps' tracks at their mid-step lengths (split where they
-// change much) into the age and the length distribution. Lengths fall with
-// age, so the steps older than the first one that reaches the dead length
-// hold no countable tracks; the cohorts older than `firstRead` are dead and
-// were left as they died.
-void countTracks(const AnnealLaw& law, const FTKinetics& kin, double gDead, int m, int firstRead, FTPrediction* out) {
+// The cohorts bounding the counted parts of the steps firstRead..m-1, from
+// the present back, into s_work.boundAge and s_work.boundR, with their
+// densities and whether they are born at one of the history's n points
+// (times t); returns their count.
+int listBounds(const FTKinetics& kin, int m, int firstRead, int n, const double* t) {
+    double* age = s_work.boundAge.data();
+    double* r = s_work.boundR.data();
+    unsigned char* atPoint = s_work.boundAtPoint.data();
+    const double* partR = s_work.partR.data();
+    age[0] = s_work.startMa[m - 1] - s_work.dtMa[m - 1];
+    r[0] = frameLength(kin, 1.0);  // the tracks born at the present are unannealed
+    atPoint[0] = 1;
+    int bounds = 1, point = n - 1;
+    for (int j = m - 1; j >= firstRead; --j) {
+        const int parts = s_work.parts[j];
+        for (int i = parts - 1; i >= 0; --i, ++bounds) {
+            age[bounds] = s_work.startMa[j] - partStart(j, i, parts, m) * s_work.dtMa[j];
+            r[bounds] = i == 0 ? s_work.cohortR[j] : partR[s_work.firstPart[j] + i - 1];
+            while (point > 0 && t[point] < age[bounds]) --point;
+            atPoint[bounds] = t[point] == age[bounds];
+        }
+    }
+    for (int p = 0; p < bounds; ++p) s_work.boundDensity[p] = cohortLengths(kin, r[p]).density;
+    return bounds;
+}
+
+// Counts the steps' tracks (in parts where their lengths change much) into
+// the age and the length distribution. Lengths fall with age, so the steps
+// older than the first one that reaches the dead length hold no countable
+// tracks; the cohorts older than `firstRead` are dead and were left as they
+// died.
+void countTracks(const AnnealLaw& law, const FTKinetics& kin, double gDead, int m, int firstRead, int points,
+                 const double* t, FTPrediction* out) {
     const double dead = deadFrameLength(kin);
     const TrackKernels& kernels = ActiveTrackKernels();
-    const double* cohortR = s_work.cohortR.data();
     kernels.reducedLengths(lengthTransform(law, kin), s_work.cohortG.data() + firstRead,
                            s_work.cohortR.data() + firstRead, m - firstRead);
     const int inner = planParts(kin, m, firstRead, dead);
     if (inner > 0) annealParts(law, kin, gDead, m, firstRead, inner);
     ensureCountedCapacity(m + inner);
-    const double* partR = s_work.partR.data();
+    const int bounds = listBounds(kin, m, firstRead, points, t);
+    const double* r = s_work.boundR.data();
     int n = 0;
     double densityTime = 0.0;
-    // The tracks born at the present are unannealed.
-    double youngerR = frameLength(kin, 1.0);
-    for (int j = m - 1; j >= firstRead && youngerR >= dead; --j) {
-        const int parts = s_work.parts[j];
-        const double dt = s_work.dtMa[j];
-        for (int i = parts - 1; i >= 0 && youngerR >= dead; --i) {
-            const double olderR = i == 0 ? cohortR[j] : partR[s_work.firstPart[j] + i - 1];
-            const double from = partStart(j, i, parts, m), to = partStart(j, i + 1, parts, m);
-            n = countPart(kin, olderR, youngerR, dead, s_work.startMa[j] - from * dt, (to - from) * dt, n, &densityTime,
-                          out);
-            youngerR = olderR;
-        }
-    }
+    for (int p = 0; p + 1 < bounds && r[p] >= dead; ++p) n = countPart(kin, p, bounds, dead, n, &densityTime, out);
     out->age = densityTime / standardDensity(kin.model);
     addGaussians(n, out->fdist);
 }
@@ -1470,7 +1645,7 @@ int ketch_main(int npoints, const double* time_ma, const double* temp_c, const F
     const int m = buildSteps(*law, gDead, kin->model, npoints, time_ma, temp_c);
     out->nsteps = m;
     const int firstRead = annealCohorts(*law, m, gDead);
-    countTracks(*law, *kin, gDead, m, firstRead, out);
+    countTracks(*law, *kin, gDead, m, firstRead, npoints, time_ma, out);
     normaliseDistribution(out);
     return 0;
 }
@@ -1479,15 +1654,17 @@ int AnnealingStepsBound(int points, double temperatureRange) {
     if (points < 2) return 1;
     const double refine = StepRefinementFactor();
     const double range = std::fabs(temperatureRange);
-    // Per segment: its temperature pieces, three more at the edges of the
-    // band and of the hot range, and one for rounding; over the history: the
-    // base steps and the young ones. Steps that shrink by a fraction f of the
+    // Per segment: its temperature pieces at the finest temperature step,
+    // five more at the edges of the band, of the hot range and of the front
+    // of total annealing, and one for rounding; over the history: the base
+    // steps and the young ones. Steps that shrink by a fraction f of the
     // age start where the base step reaches it, at most maxDt / f, and end
     // at the youngest age, at least kYoungestFraction of the span.
     const auto shrinkingSteps = [](double f) {
         return std::ceil(std::log(1.0 / (kBaseSteps * f * kYoungestFraction)) / f);
     };
-    const double perSegment = std::ceil(range * refine / kMaxStepDTNearTA) + 4.0;
+    const double finestDT = std::fmin(kMaxStepDTNearTA, kAliveMaxDT);
+    const double perSegment = std::ceil(range * refine / finestDT) + 6.0;
     const double bound = (points - 1) * perSegment + (kBaseSteps + shrinkingSteps(kHotAgeFraction)) * refine;
     return bound < 1e8 ? static_cast<int>(bound) : 100000000;
 }

@@ -3,9 +3,9 @@
 // and 100 times more points along the same path (the new points on the
 // straight lines between the old), all at the models' own steps. A model's
 // answer must not depend on how finely the sampler happens to give a history:
-// its histories have few points. The He grains also run two histories of
-// their own (a slow burial of a grain of high eU, an age of a few thousand
-// years) and against themselves with ten times finer steps and damage
+// its histories have few points. The He grains also run histories of their
+// own (a slow burial of a grain of high eU, an age of a few thousand years,
+// long hot holds) and against themselves with ten times finer steps and damage
 // cohorts on the finest grid. Shared by the engine test, which asserts on
 // a part of the set, and tools/forward_convergence_table, which prints the
 // worst changes over all of it.
@@ -129,11 +129,59 @@ inline std::vector<History> histories(size_t count = 20)
 
 // The He grains' own histories: a grain of 600 ppm eU buried slowly over
 // 400 Myr to 104 C, whose damage slows its He while its tracks die within a
-// million years, and a grain held open at 100 C until 5 ka.
+// million years; a grain held open at 100 C until 5 ka; a grain of 64 ppm
+// held at 105-116 C for 46 Myr and then cooled, whose last tracks of the hold
+// outlive it and slow its He once it is cold; and a grain held at 85-88 C
+// for 33 Myr, where its growing damage moves its diffusivity far more than
+// the temperature does.
 inline std::vector<History> heliumHistories()
 {
     return {{"slow burial of 600 ppm eU to 104 C", {400.0, 0.0}, {20.0, 104.0}, 600.0},
-            {"open at 100 C until 5 ka", {10.0, 0.005, 0.0}, {20.0, 100.0, 15.0}}};
+            {"open at 100 C until 5 ka", {10.0, 0.005, 0.0}, {20.0, 100.0, 15.0}},
+            {"held at 116 C until 8 Ma, then cooled", {430.0, 85.0, 54.0, 8.0, 2.6, 1.1, 0.75, 0.0},
+             {43.0, 44.0, 105.0, 116.0, 44.0, 67.0, 14.0, 13.0}, 64.0},
+            {"held at 85-88 C from 37 to 3.8 Ma", {243.0, 85.0, 46.0, 37.0, 3.8, 0.0},
+             {119.0, 67.0, 23.0, 85.0, 88.0, 12.0}, 93.0}};
+}
+
+// A random He grain's history (`index` picks its kind): a path of 2-7 points
+// from 20-500 Ma at 0-130 C; a late reheating; a slow burial from 0-40 C
+// to 60-110 C today; or a burial to a hold at 60-120 C, then a cooling; on
+// a grain of 5-600 ppm eU (even in ln eU).
+inline History randomHeliumHistory(Draws& d, int index)
+{
+    History h{"random He history " + std::to_string(index), {}, {}};
+    h.heEU = std::exp(d.uniform(std::log(5.0), std::log(600.0)));
+    switch (index % 4) {
+    case 0: {
+        const int points = 2 + static_cast<int>(d.uniform(0.0, 6.0));
+        double t = d.uniform(20.0, 500.0);
+        for (int i = 0; i < points; ++i) {
+            h.time.push_back(t);
+            h.temp.push_back(d.uniform(0.0, 130.0));
+            t *= d.uniform(0.1, 0.8);
+        }
+        h.time.push_back(0.0);
+        h.temp.push_back(d.uniform(0.0, 110.0));
+        break;
+    }
+    case 1: {
+        History r = randomLateReheating(d, index);
+        r.name = h.name;
+        r.heEU = h.heEU;
+        return r;
+    }
+    case 2:
+        h.time = {d.uniform(20.0, 500.0), 0.0};
+        h.temp = {d.uniform(0.0, 40.0), d.uniform(60.0, 110.0)};
+        break;
+    default: {
+        const double t0 = d.uniform(50.0, 500.0), t1 = t0 * d.uniform(0.2, 0.9), t2 = t1 * d.uniform(0.01, 0.9);
+        h.time = {t0, t1, t2, 0.0};
+        h.temp = {d.uniform(0.0, 40.0), d.uniform(60.0, 120.0), d.uniform(60.0, 120.0), d.uniform(0.0, 30.0)};
+    }
+    }
+    return h;
 }
 
 // Apatites that are hot today (borehole samples): 60 C at 20 Ma, heated to

@@ -168,7 +168,7 @@ const DirectHeAge kDirectHe[] = {
     {kReheating, kRdaam, 31.9416466f},
     {kReheating, kZrdaam, 8.92897797f},
     {kHeTenPoints, kFarley2000, 25.2077904f},
-    {kHeTenPoints, kRdaam, 37.5364227f},
+    {kHeTenPoints, kRdaam, 37.5401344f},
     {kHeTenPoints, kZrdaam, 13.1416998f},
     {kLateReheating, kFarley2000, 2.82716012f},
     {kLateReheating, kRdaam, 111.812798f},

@@ -236,24 +236,44 @@ TEST(KetchLengths, HotSampleKeepsOnlyItsYoungestTracks) {
 // years old. The steps of the ramp before them decide nothing and keep the
 // tenth of the age (a 28th throughout took over 200 steps), while the
 // answers stay within 0.1 % and 0.02 um of those with 30 times finer steps.
+struct StepCase {
+    History history;
+    int model, maxSteps;
+};
+
+// The case takes at most its steps, and its age and mean length stay within
+// `ageShare` and `lengthUm` of those with 30 times finer steps.
+void expectFewStepsKeepingTheAnswers(const StepCase& c, double ageShare, double lengthUm) {
+    const FTKinetics kin = kinetics(c.model);
+    const FTPrediction p = run(kin, c.history);
+    const std::string what = "model " + std::to_string(c.model) + " from " + std::to_string(c.history.time[0]) +
+                             " Ma, " + std::to_string(c.history.temp[1]) + " C";
+    EXPECT_LE(p.nsteps, c.maxSteps) << what;
+    ScopedForwardRefinement finer(30, 1);
+    const FTPrediction fine = run(kin, c.history);
+    EXPECT_NEAR(p.age, fine.age, ageShare * fine.age) << what;
+    EXPECT_NEAR(p.meanLength, fine.meanLength, lengthUm) << what;
+}
+
 TEST(KetchSteps, TracksAllVanishedTakeNoFineSteps) {
-    struct Case {
-        History history;
-        int model, maxSteps;
-    };
-    const Case cases[] = {{{{20.0, 0.0}, {60.0, 150.0}}, 105, 160},
-                          {{{20.0, 0.0}, {60.0, 150.0}}, 100, 180},
-                          {{{100.0, 0.0}, {20.0, 140.0}}, 105, 180},
-                          {{{100.0, 0.0}, {20.0, 140.0}}, 100, 215}};
-    for (const Case& c : cases) {
-        const FTKinetics kin = kinetics(c.model);
-        const FTPrediction p = run(kin, c.history);
-        EXPECT_LE(p.nsteps, c.maxSteps) << "model " << c.model << " from " << c.history.time[0] << " Ma";
-        ScopedForwardRefinement finer(30, 1);
-        const FTPrediction fine = run(kin, c.history);
-        EXPECT_NEAR(p.age, fine.age, 1e-3 * fine.age) << "model " << c.model;
-        EXPECT_NEAR(p.meanLength, fine.meanLength, 0.02) << "model " << c.model;
-    }
+    const StepCase cases[] = {{{{20.0, 0.0}, {60.0, 150.0}}, 105, 160},
+                              {{{20.0, 0.0}, {60.0, 150.0}}, 100, 180},
+                              {{{100.0, 0.0}, {20.0, 140.0}}, 105, 180},
+                              {{{100.0, 0.0}, {20.0, 140.0}}, 100, 215}};
+    for (const StepCase& c : cases) expectFewStepsKeepingTheAnswers(c, 1e-3, 0.02);
+}
+
+// Samples buried until today where every track still counts (or only the
+// youngest vanish): the steps of the hot ramp take fine steps only where the
+// tracks may vanish, and a step's tracks, counted by Simpson's rule, stay
+// within 0.02 % of the age and 0.005 um of the mean length with 30 times
+// finer steps (counted at the mean of the ends, a tenth of the age a step
+// left up to 0.05 %).
+TEST(KetchSteps, TracksThatAllSurviveTakeNoFineSteps) {
+    const History buried = {{80.0, 30.0, 2.0, 0.0}, {20.0, 70.0, 95.0, 120.0}};
+    const History heated = {{120.0, 2.0, 0.0}, {10.0, 95.0, 105.0}};
+    const StepCase cases[] = {{buried, 100, 165}, {buried, 105, 185}, {heated, 100, 150}, {heated, 105, 155}};
+    for (const StepCase& c : cases) expectFewStepsKeepingTheAnswers(c, 2e-4, 0.005);
 }
 
 TEST(KetchLengths, TracksTooShortToBeSeenAreLeftOut) {
