@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 
 #include "user_prompts.h"
 
@@ -79,6 +80,16 @@ public:
     ScriptedPrompts& answerDialog(const QStringList& steps)
     {
         Answer a{"dialog", {}, QMessageBox::NoButton, true, steps};
+        answers.push_back(a);
+        return *this;
+    }
+
+    // A polled dialog that the user fills in before answering: `work` types
+    // into its fields and presses its button, as the user would.
+    ScriptedPrompts& answerDialogBy(std::function<void(QDialog*)> work)
+    {
+        Answer a{"dialog", {}, QMessageBox::NoButton, true, {}};
+        a.work = std::move(work);
         answers.push_back(a);
         return *this;
     }
@@ -210,16 +221,20 @@ public:
         const AskedQuestion q{"dialog", dialog->windowTitle(), dialogTexts(dialog),
                               dialog->metaObject()->className(), {}};
         QStringList steps{"OK"};
+        std::function<void(QDialog*)> work;
         if (!acceptUnscriptedMessages || (!answers.empty() && answers.front().kind == "dialog")) {
             const Answer a = take(q);
             if (a.kind != "dialog" || !a.ok)
                 return false;
             steps = a.paths;
+            work = a.work;
         } else {
             checkTitle(q);
             asked << q;
         }
         dialog->show();
+        if (work)
+            work(dialog);
         for (const QString& step : steps) {
             if (step == "Escape")
                 QTest::keyClick(dialog, Qt::Key_Escape);
@@ -268,6 +283,7 @@ private:
         Button button = QMessageBox::NoButton;
         bool ok = false;
         QStringList paths;
+        std::function<void(QDialog*)> work; // a dialog's answer given by the test's own hand
     };
     std::deque<Answer> answers;
 
