@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "run_outputs.h"
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
 #include "zovez_p.h"
@@ -120,6 +121,13 @@ const SampleRow kSampleRows[] = {
 };
 
 } // namespace
+
+QStringList exportedSummaryPlotSuffixes()
+{
+    QStringList suffixes;
+    for (const SummaryRow &row : kSummaryRows) suffixes << QString::fromLatin1(row.suffix);
+    return suffixes;
+}
 
 void MainWindow::Autoplot()
 {

@@ -2,9 +2,13 @@
 #include "form_text_fit.h"
 #include "user_prompts.h"
 
+#include <QFile>
 #include <QPushButton>
 
 #include <algorithm>
+#include <climits>
+
+#include "run_outputs.h"
 
 RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilenames, QWidget *MyParent)
     : QDialog(parent)
@@ -26,6 +30,32 @@ RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilen
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+namespace {
+
+// A name shown in a message: a long one is cut, so that the box fits the screen.
+QString shownName(const QString &name)
+{
+    constexpr int shownCharacters = 40;
+    return name.size() <= shownCharacters ? name : name.left(shownCharacters) + QChar(0x2026);
+}
+
+} // namespace
+
+QString RunNameDialog::tooLongRefusal(const QString &name)
+{
+    const int nameBytes = QFile::encodeName(name).size();
+    const int added = longestSavedFileNameBytes(name) - nameBytes;
+    if (nameBytes + added <= NAME_MAX) return QString();
+    return tr("The run name \"%1\" cannot be used: it is %2 bytes long, and the names of the run's saved outputs "
+              "and plots add up to %3 bytes to it, beyond the %4 bytes a file name may hold. Use a run name of at "
+              "most %5 bytes.")
+        .arg(shownName(name))
+        .arg(nameBytes)
+        .arg(added)
+        .arg(NAME_MAX)
+        .arg(std::max(NAME_MAX - added, 0));
+}
+
 void RunNameDialog::update()
 {
     const QString entry = TitlelineEdit->text().trimmed();
@@ -34,17 +64,26 @@ void RunNameDialog::update()
     if (entry.contains('/') || entry.contains('\\') || entry.contains(QLatin1String(".."))) {
         prompts().warning(MyParent1, tr("Corvane"),
                           tr("The run name \"%1\" cannot be used: a run name may not hold \"/\", \"\\\" or \"..\".")
-                              .arg(entry));
+                              .arg(shownName(entry)));
         return;
     }
-    RunName = entry.isEmpty() ? QStringLiteral("Corvane") : entry;
+    QString name = entry.isEmpty() ? QStringLiteral("Corvane") : entry;
+    QStringList clashes;
     for (int i = 0; i < Mfiles; ++i) {
-        if (QString::compare(RunName + ".txt", Fname[i], Qt::CaseInsensitive) != 0) continue;
-        const QString warning = tr("Using a run name of %1 may overwrite one of your data files !!").arg(RunName);
-        RunName += QStringLiteral("_Run");
-        prompts().warning(MyParent1, tr("Corvane"),
-                          warning + "\n\n" + tr("To be safe, the run name will be set to %1").arg(RunName));
+        if (QString::compare(name + ".txt", Fname[i], Qt::CaseInsensitive) != 0) continue;
+        const QString warning = tr("Using a run name of %1 may overwrite one of your data files !!").arg(name);
+        name += QStringLiteral("_Run");
+        clashes << warning + "\n\n" + tr("To be safe, the run name will be set to %1").arg(name);
     }
+    // Refused before any output is written: every save would fail with "File
+    // name too long".
+    const QString tooLong = tooLongRefusal(name);
+    if (!tooLong.isEmpty()) {
+        prompts().warning(MyParent1, tr("Run name"), tooLong);
+        return;
+    }
+    for (const QString &clash : clashes) prompts().warning(MyParent1, tr("Corvane"), clash);
+    RunName = name;
     accept();
     CANCELLED = 0;
 }

@@ -34,6 +34,12 @@ public:
 public slots:
     // OK: takes the entry (empty gives "Corvane"); a name that would make
     // the saved outputs overwrite a data file gets "_Run" appended, with a
-    // warning. A name holding a path separator or ".." is refused.
+    // warning. A name holding a path separator or ".." is refused, and so is
+    // one whose outputs' names would be longer than a file name may be.
     void update();
+
+private:
+    // Why the outputs cannot be saved under name (too long a file name), or
+    // an empty text when they can.
+    static QString tooLongRefusal(const QString &name);
 };

@@ -137,7 +137,7 @@ bool ReplacementFile::open(const std::string& target)
     }
     // The temporary name sits beside the target so that the rename stays on
     // one file system and is atomic.
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = target + REPLACEMENT_NAME_SUFFIX;
     fd_ = ::mkstemp(&pattern[0]);
     if (fd_ < 0) {
         fail(errno);
@@ -215,7 +215,7 @@ namespace {
 // A free name beside path for its earlier content.
 std::string backupNameFor(const std::string& path)
 {
-    std::string pattern = path + ".earlier-XXXXXX";
+    std::string pattern = path + EARLIER_CONTENT_NAME_SUFFIX;
     const int fd = ::mkstemp(&pattern[0]);
     if (fd < 0) return std::string();
     ::close(fd);

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// What the names of the files kept beside a target while it is replaced add
+// to the target's own name: the new content's temporary name and the earlier
+// content's. A target's name must leave room for them within the file
+// system's limit on a name.
+constexpr const char* REPLACEMENT_NAME_SUFFIX = ".XXXXXX";
+constexpr const char* EARLIER_CONTENT_NAME_SUFFIX = ".earlier-XXXXXX";
+
 // A file written under a temporary name beside its target.
 class ReplacementFile
 {
