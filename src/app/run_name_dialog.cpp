@@ -3,6 +3,7 @@
 #include "user_prompts.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -86,4 +87,17 @@ void RunNameDialog::update()
     RunName = name;
     accept();
     CANCELLED = 0;
+}
+
+bool runNameSettled(RunNameDialog *dialog, const std::function<bool()> &stopping)
+{
+    static bool waiting = false;
+    if (!dialog || !dialog->isVisible()) return true;
+    if (waiting) return false;
+    waiting = true;
+    QPointer<RunNameDialog> asked(dialog);
+    const bool answered =
+        prompts().awaitDialog(dialog, [&asked] { return !asked || !asked->isVisible(); }, stopping);
+    waiting = false;
+    return answered && asked && !stopping();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The run-name dialog: asks for the title of a run ("Enter Run Title") and
 // holds the name that the run summary, the run file, the saved outputs and
-// the plot windows take. It is modeless; nothing waits for it, and the Run
-// reads RunName anew at every run.
+// the plot windows take. It is modeless; the Run reads RunName anew at every
+// run, and waits for the answer while the dialog still asks.
 
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
@@ -12,6 +12,8 @@
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 
 #include "run_state.h" // MAXFILES
 
@@ -43,3 +45,10 @@ private:
     // an empty text when they can.
     static QString tooLongRefusal(const QString &name);
 };
+
+// Whether a run may start under the name the dialog holds. While the dialog
+// still asks (shown, not answered), the run waits for the answer with the
+// dialog in front: OK gives the typed name, Cancel the name a run without one
+// takes. False when the program closes meanwhile, when the dialog goes (new
+// data opened), or when another Run already waits for the same answer.
+bool runNameSettled(RunNameDialog *dialog, const std::function<bool()> &stopping);
