@@ -3,8 +3,10 @@
 #include "user_prompts.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <climits>
@@ -29,6 +31,23 @@ RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilen
     // OK accepts only through update, which may refuse the name.
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &RunNameDialog::update);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void RunNameDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible() && MyParent1 && MyParent1->window()->isVisible()) {
+        const QRect over = MyParent1->window()->frameGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(over.center());
+        // Wholly on the screen, even when the main window is not.
+        if (const QScreen *screen = QGuiApplication::screenAt(over.center())) {
+            const QRect room = screen->availableGeometry();
+            frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+            frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+        }
+        move(frame.topLeft() + (pos() - frameGeometry().topLeft()));
+    }
+    QDialog::setVisible(visible);
 }
 
 namespace {

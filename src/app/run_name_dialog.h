@@ -40,6 +40,11 @@ public slots:
     // one whose outputs' names would be longer than a file name may be.
     void update();
 
+    // Shown centred on the main window (MyParent1) when that is shown: its
+    // own parent, the file-input dialog, is hidden when a run is reopened,
+    // and a dialog over a hidden parent opens wherever the system puts it.
+    void setVisible(bool visible) override;
+
 private:
     // Why the outputs cannot be saved under name (too long a file name), or
     // an empty text when they can.

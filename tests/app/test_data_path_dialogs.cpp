@@ -178,6 +178,22 @@ private slots:
         }
     }
 
+    // Reopening a run shows the dialog while its parent, the file-input
+    // dialog, is hidden: it opens centred on the main window all the same
+    // (it opened in a corner of the screen).
+    void runNameOpensCentredOnTheMainWindow()
+    {
+        QWidget mainWindow;
+        mainWindow.setGeometry(420, 260, 300, 200);
+        mainWindow.show();
+        QDialog hiddenInput;
+        const QString names[] = {"/d/a.txt", "Old run"};
+        RunNameDialog d(&hiddenInput, -1, names, &mainWindow);
+        d.show();
+        const QPoint off = d.frameGeometry().center() - mainWindow.frameGeometry().center();
+        QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2, qPrintable(QString("%1, %2").arg(off.x()).arg(off.y())));
+    }
+
     void runNameCancelAndPreviousName()
     {
         const QString names[] = {"/d/a.txt", "/d/b.txt", "Old run"};
