@@ -483,6 +483,23 @@ bool DirectoryIsWritable(const std::string& directory, std::string* reason)
     return err == 0;
 }
 
+bool DirectoryTakesNewFiles(const std::string& directory, std::string* reason)
+{
+    std::string pattern = (directory.empty() ? std::string(".") : directory) + "/.write-check.XXXXXX";
+    if (injected(&WriteFaults::failOpen, pattern)) {
+        *reason = std::strerror(EACCES);
+        return false;
+    }
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return true;
+}
+
 void SetWriteFaults(const WriteFaults& f)
 {
     std::lock_guard<std::mutex> lock(stateMutex());

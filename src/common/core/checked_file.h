@@ -110,6 +110,12 @@ std::vector<WriteFailure> TakeWriteFailures();
 // *reason says why not.
 bool DirectoryIsWritable(const std::string& directory, std::string* reason);
 
+// True when a new (empty) file can be made in directory, which is removed at
+// once; *reason says why not ("Permission denied", "Read-only file system").
+// Unlike DirectoryIsWritable it asks for no free space, so a full disk, where
+// files can still be removed, passes.
+bool DirectoryTakesNewFiles(const std::string& directory, std::string* reason);
+
 // The seam tests use to make writes fail as they do on a full or broken disk.
 // The faults act only on files whose path contains pathPart (all when empty).
 struct WriteFaults {
