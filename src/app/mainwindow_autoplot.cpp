@@ -120,6 +120,17 @@ const SampleRow kSampleRows[] = {
      View::PredepMonitor, "_Predep.pdf"},
 };
 
+// The first of many failures, and how many more the log names: a box
+// listing every plot of a full disk would stand taller than the screen, its
+// OK out of reach.
+QString firstFailures(const QStringList &problems)
+{
+    constexpr int shown = 5;
+    if (problems.size() <= shown) return problems.join('\n');
+    return QStringList(problems.mid(0, shown)).join('\n') + '\n' +
+           QObject::tr("... and %n more, every one named in the log.", nullptr, int(problems.size()) - shown);
+}
+
 } // namespace
 
 QStringList exportedSummaryPlotSuffixes()
@@ -156,7 +167,7 @@ void MainWindow::Autoplot()
         prompts().warning(this, tr("Corvane"),
                           tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
                                   .arg(outdirectory) +
-                              problems.join('\n'));
+                              firstFailures(problems));
 }
 
 ZOVEZ_P *MainWindow::newestPlotWindow() const
