@@ -25,11 +25,12 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    // The plots' data exports go to a private folder of this session, never
-    // to fixed names in the shared temporary folder.
-    TmpPath = plotExportFolder.isValid() ? plotExportFolder.path() : MyDir;
     setStartValues();
     recordDirectories();
+    // The plots' data exports go to this session's own folder, never to fixed
+    // names in the shared temporary folder: a session that is killed leaves
+    // them where the next start finds and removes them.
+    TmpPath = MyDir;
 
     // A 4He/3He kinetics table of an earlier session would be taken for this one's.
     const QString he43 = MyDir + QStringLiteral("/43HeDiff.txt");

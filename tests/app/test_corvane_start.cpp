@@ -50,6 +50,10 @@ private slots:
         QCOMPARE(w.ForwardPath, MyDir);
         QCOMPARE(MyHomeDir, session.homePath());
         QVERIFY(!TmpPath.isEmpty());
+        // The plots' data files too: a killed session's are then removed by
+        // the next start with the folder (a folder of their own in the
+        // shared temporary folder stayed for ever).
+        QCOMPARE(TmpPath, MyDir);
 
         const QString log = w.textEdit->toPlainText();
         QVERIFY(log.startsWith("Welcome to Corvane"));

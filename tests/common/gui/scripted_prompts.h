@@ -52,7 +52,7 @@ public:
     ScriptedPrompts& answerOpenFile(const QString& path) { return queue("openFile", path); }
     ScriptedPrompts& answerOpenFiles(const QStringList& paths)
     {
-        Answer a{"openFiles", {}, QMessageBox::NoButton, true, paths};
+        Answer a{"openFiles", {}, QMessageBox::NoButton, true, paths, {}};
         answers.push_back(a);
         return *this;
     }
@@ -79,7 +79,7 @@ public:
     // radio button's text), or is "Escape" or "close" (the frame's button).
     ScriptedPrompts& answerDialog(const QStringList& steps)
     {
-        Answer a{"dialog", {}, QMessageBox::NoButton, true, steps};
+        Answer a{"dialog", {}, QMessageBox::NoButton, true, steps, {}};
         answers.push_back(a);
         return *this;
     }
@@ -88,8 +88,7 @@ public:
     // into its fields and presses its button, as the user would.
     ScriptedPrompts& answerDialogBy(std::function<void(QDialog*)> work)
     {
-        Answer a{"dialog", {}, QMessageBox::NoButton, true, {}};
-        a.work = std::move(work);
+        Answer a{"dialog", {}, QMessageBox::NoButton, true, {}, std::move(work)};
         answers.push_back(a);
         return *this;
     }
@@ -290,7 +289,7 @@ private:
     ScriptedPrompts& queue(const QString& kind, const QString& value = {}, Button b = QMessageBox::NoButton,
                            bool ok = true)
     {
-        Answer a{kind, value, b, ok, {}};
+        Answer a{kind, value, b, ok, {}, {}};
         answers.push_back(a);
         return *this;
     }
@@ -317,7 +316,7 @@ private:
             QTest::qFail(qPrintable(QString("unexpected %1 \"%2\": %3 (next answer queued: %4)")
                                         .arg(q.kind, q.title, q.text.isEmpty() ? q.dir : q.text, next)),
                          __FILE__, __LINE__);
-            return Answer{q.kind, {}, QMessageBox::NoButton, false, {}};  // cancel
+            return Answer{q.kind, {}, QMessageBox::NoButton, false, {}, {}};  // cancel
         }
         Answer a = answers.front();
         answers.pop_front();
