@@ -25,11 +25,12 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    // The plots' data exports go to a private folder of this session, never
-    // to fixed names in the shared temporary folder.
-    TmpPath = plotExportFolder.isValid() ? plotExportFolder.path() : MyDir;
     setStartValues();
     recordDirectories();
+    // The plots' data exports go to this session's own folder, never to fixed
+    // names in the shared temporary folder: a session that is killed leaves
+    // them where the next start finds and removes them.
+    TmpPath = MyDir;
 
     // A 4He/3He kinetics table of an earlier session would be taken for this one's.
     const QString he43 = MyDir + QStringLiteral("/43HeDiff.txt");
@@ -173,6 +174,14 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
 {
     for (const QString &folder : found.cleared)
         logLine(Qt::blue, tr("Removed the working files of an earlier session: %1").arg(folder));
+    if (!found.stuck.isEmpty()) {
+        const QString stuck = tr("The folder of an earlier session cannot be cleared, as it cannot be written:\n%1\n\n"
+                                 "Its files stay as they are. Make the folder writable again, or copy what you "
+                                 "need from it and delete it.")
+                                  .arg(found.stuck.join('\n'));
+        logLine(Qt::red, stuck);
+        showWarning(stuck);
+    }
     if (found.keptFolders.isEmpty()) return;
     const QString message = tr("Results of an earlier session were not saved; they are kept in %1:\n%2\n\nCopy "
                                "what you need from there, then delete the folder.")

@@ -94,7 +94,6 @@ public:
     int nplots = 0;
     ZOVEZ_P *plot1a = nullptr;
     QScrollArea *scrollArea = nullptr;
-    QTemporaryDir plotExportFolder{QDir::tempPath() + QStringLiteral("/corvane-plots-XXXXXX")};
 
     QString outdirectory;
     QString outdirectorystore;

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "input_limits.h"
+#include "run_outputs.h"
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
 #include "zovez_p.h"
@@ -120,7 +121,25 @@ const SampleRow kSampleRows[] = {
      View::PredepMonitor, "_Predep.pdf"},
 };
 
+// The first of many failures, and how many more the log names: a box
+// listing every plot of a full disk would stand taller than the screen, its
+// OK out of reach.
+QString firstFailures(const QStringList &problems)
+{
+    constexpr int shown = 5;
+    if (problems.size() <= shown) return problems.join('\n');
+    return QStringList(problems.mid(0, shown)).join('\n') + '\n' +
+           QObject::tr("... and %n more, every one named in the log.", nullptr, int(problems.size()) - shown);
+}
+
 } // namespace
+
+QStringList exportedSummaryPlotSuffixes()
+{
+    QStringList suffixes;
+    for (const SummaryRow &row : kSummaryRows) suffixes << QString::fromLatin1(row.suffix);
+    return suffixes;
+}
 
 void MainWindow::Autoplot()
 {
@@ -149,7 +168,7 @@ void MainWindow::Autoplot()
         prompts().warning(this, tr("Corvane"),
                           tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
                                   .arg(outdirectory) +
-                              problems.join('\n'));
+                              firstFailures(problems));
 }
 
 ZOVEZ_P *MainWindow::newestPlotWindow() const

@@ -205,7 +205,7 @@ void MainWindow::plotMyTt()
 // inversion's outputs of the same run name.
 QString MainWindow::forwardOutputName() const
 {
-    return (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName) + QStringLiteral("_forward");
+    return (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName) + forwardRunSuffix();
 }
 
 // The samples of the drawing: those of the opened data set, else those of

@@ -75,6 +75,9 @@ void MainWindow::MCMCRun()
     // The progress hook processes events while the sampler runs; a second
     // run must not start inside the first.
     if (runInProgress) return;
+    if (MopenfilesDialog *input = usableInput();
+        input && !runNameSettled(input->MyRunNameDialog, [this] { return QUIT_SENT != 0; }))
+        return;
     if (!mayReplaceUnsavedResults()) return;
 
     plot43He = HaveHe43 != 0;

@@ -151,9 +151,11 @@ bool MopenfilesDialog::refuseFile(const QString &message)
     return false;
 }
 
-// One sample file: kept in normal form (replaced atomically, and only when
-// the normal form differs), listed and split into the sheets' working files.
-// A luminescence workbook (".xls") stands for the sample file beside it.
+// One sample file: listed and split, in normal form, into the sheets' working
+// files. The user's file is only read, never written: a file saved by another
+// program (CR LF, tabs, decimal commas) is put in normal form in memory, and
+// the run's reader takes such a file as it stands. A luminescence workbook
+// (".xls") stands for the sample file beside it.
 bool MopenfilesDialog::openSampleFile(QString name)
 {
     const int workbook = name.lastIndexOf(QLatin1String(".xls"));
@@ -166,9 +168,12 @@ bool MopenfilesDialog::openSampleFile(QString name)
     QByteArray raw;
     QString why;
     if (!readTextFile(name, &raw, &why)) return refuseFile(tr("Cannot read file %1:\n%2.").arg(name, why));
-    if (TextBytesFault(raw.constData(), std::size_t(raw.size()), true) == TEXT_UTF16_FAULT)
-        return refuseFile(tr("%1, line 1: %2. The file is left as it was.")
-                              .arg(name, QString::fromLatin1(TEXT_UTF16_FAULT)));
+    const char *fault = TextBytesFault(raw.constData(), std::size_t(raw.size()), true);
+    if (fault == TEXT_UTF16_FAULT || fault == TEXT_LONE_CR_FAULT)
+        return refuseFile(tr("%1, line %2: %3. The file is left as it was.")
+                              .arg(name)
+                              .arg(TextFaultLine(raw.constData(), std::size_t(raw.size()), fault))
+                              .arg(QString::fromLatin1(fault)));
     if (raw.trimmed().isEmpty()) return refuseFile(tr("%1, line 1: the file is empty, not a Corvane sample data file.").arg(name));
     const sample_text::BinaryByte binary = sample_text::firstBinaryByte(raw);
     if (binary.line > 0)
@@ -179,12 +184,6 @@ bool MopenfilesDialog::openSampleFile(QString name)
                               .arg(binary.byte, 2, 16, QLatin1Char('0')));
 
     const QByteArray normal = sample_text::normaliseText(raw);
-    if (normal != raw) {
-        CheckedSaveFile out(name);
-        if (!out.open(QIODevice::WriteOnly) || out.write(normal) != normal.size() || !out.commit())
-            return refuseFile(tr("Cannot write file %1:\n%2.").arg(name, out.errorString()));
-    }
-
     currFile = name;
     ++Nfiles;
     MyFilenames[Nfiles] = name;

@@ -2,9 +2,16 @@
 #include "form_text_fit.h"
 #include "user_prompts.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
+#include <climits>
+
+#include "run_outputs.h"
 
 RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilenames, QWidget *MyParent)
     : QDialog(parent)
@@ -26,6 +33,49 @@ RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilen
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+void RunNameDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible() && MyParent1 && MyParent1->window()->isVisible()) {
+        const QRect over = MyParent1->window()->frameGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(over.center());
+        // Wholly on the screen, even when the main window is not.
+        if (const QScreen *screen = QGuiApplication::screenAt(over.center())) {
+            const QRect room = screen->availableGeometry();
+            frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+            frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+        }
+        move(frame.topLeft() + (pos() - frameGeometry().topLeft()));
+    }
+    QDialog::setVisible(visible);
+}
+
+namespace {
+
+// A name shown in a message: a long one is cut, so that the box fits the screen.
+QString shownName(const QString &name)
+{
+    constexpr int shownCharacters = 40;
+    return name.size() <= shownCharacters ? name : name.left(shownCharacters) + QChar(0x2026);
+}
+
+} // namespace
+
+QString RunNameDialog::tooLongRefusal(const QString &name)
+{
+    const int nameBytes = QFile::encodeName(name).size();
+    const int added = longestSavedFileNameBytes(name) - nameBytes;
+    if (nameBytes + added <= NAME_MAX) return QString();
+    return tr("The run name \"%1\" cannot be used: it is %2 bytes long, and the names of the run's saved outputs "
+              "and plots add up to %3 bytes to it, beyond the %4 bytes a file name may hold. Use a run name of at "
+              "most %5 bytes.")
+        .arg(shownName(name))
+        .arg(nameBytes)
+        .arg(added)
+        .arg(NAME_MAX)
+        .arg(std::max(NAME_MAX - added, 0));
+}
+
 void RunNameDialog::update()
 {
     const QString entry = TitlelineEdit->text().trimmed();
@@ -34,17 +84,39 @@ void RunNameDialog::update()
     if (entry.contains('/') || entry.contains('\\') || entry.contains(QLatin1String(".."))) {
         prompts().warning(MyParent1, tr("Corvane"),
                           tr("The run name \"%1\" cannot be used: a run name may not hold \"/\", \"\\\" or \"..\".")
-                              .arg(entry));
+                              .arg(shownName(entry)));
         return;
     }
-    RunName = entry.isEmpty() ? QStringLiteral("Corvane") : entry;
+    QString name = entry.isEmpty() ? QStringLiteral("Corvane") : entry;
+    QStringList clashes;
     for (int i = 0; i < Mfiles; ++i) {
-        if (QString::compare(RunName + ".txt", Fname[i], Qt::CaseInsensitive) != 0) continue;
-        const QString warning = tr("Using a run name of %1 may overwrite one of your data files !!").arg(RunName);
-        RunName += QStringLiteral("_Run");
-        prompts().warning(MyParent1, tr("Corvane"),
-                          warning + "\n\n" + tr("To be safe, the run name will be set to %1").arg(RunName));
+        if (QString::compare(name + ".txt", Fname[i], Qt::CaseInsensitive) != 0) continue;
+        const QString warning = tr("Using a run name of %1 may overwrite one of your data files !!").arg(name);
+        name += QStringLiteral("_Run");
+        clashes << warning + "\n\n" + tr("To be safe, the run name will be set to %1").arg(name);
     }
+    // Refused before any output is written: every save would fail with "File
+    // name too long".
+    const QString tooLong = tooLongRefusal(name);
+    if (!tooLong.isEmpty()) {
+        prompts().warning(MyParent1, tr("Run name"), tooLong);
+        return;
+    }
+    for (const QString &clash : clashes) prompts().warning(MyParent1, tr("Corvane"), clash);
+    RunName = name;
     accept();
     CANCELLED = 0;
+}
+
+bool runNameSettled(RunNameDialog *dialog, const std::function<bool()> &stopping)
+{
+    static bool waiting = false;
+    if (!dialog || !dialog->isVisible()) return true;
+    if (waiting) return false;
+    waiting = true;
+    QPointer<RunNameDialog> asked(dialog);
+    const bool answered =
+        prompts().awaitDialog(dialog, [&asked] { return !asked || !asked->isVisible(); }, stopping);
+    waiting = false;
+    return answered && asked && !stopping();
 }

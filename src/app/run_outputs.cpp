@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,17 +24,18 @@ RunOutputKinds runOutputKindsFromRunState(bool hierarchicalRun)
     return k;
 }
 
-QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
+namespace {
+
+struct Entry {
+    const char *source;
+    const char *suffix;
+    bool wanted;
+};
+
+// Every output a save may copy, and whether this run's is wanted.
+std::vector<Entry> outputEntries(bool summary, const RunOutputKinds &k)
 {
-    // Only files: a folder of a working file's name holds no output.
-    const auto exists = [&dir](const char *name) { return QFileInfo(dir + '/' + name).isFile(); };
-    const bool summary = exists("CorvaneSummary.txt");
-    struct Entry {
-        const char *source;
-        const char *suffix;
-        bool wanted;
-    };
-    const Entry entries[] = {
+    return {
         {"CorvaneSummary.txt", ".txt", summary},
         {"Corvane_predictions.txt", "_pred.txt", summary},
         {"MCMC_tto_fix.txt", "_tto_fix.txt", summary},
@@ -50,8 +53,17 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
         {"SyntheticData.txt", "_SyntheticData.txt", true},
         {"RunFile.run", ".run", true},
     };
+}
+
+} // namespace
+
+QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
+{
+    // Only files: a folder of a working file's name holds no output.
+    const auto exists = [&dir](const char *name) { return QFileInfo(dir + '/' + name).isFile(); };
+    const bool summary = exists("CorvaneSummary.txt");
     QVector<OutputCopy> copies;
-    for (const Entry &e : entries) {
+    for (const Entry &e : outputEntries(summary, k)) {
         // A source that is not there has nothing to save; an earlier copy of
         // it in the output directory stays. The sampler opens the zoned-grain
         // log for every 4He/3He run: empty, it holds no output.
@@ -61,6 +73,21 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
             copies.append({e.source, e.suffix, QString(e.source) == QLatin1String("SyntheticData.txt")});
     }
     return copies;
+}
+
+int longestSavedFileNameBytes(const QString &runName)
+{
+    const RunOutputKinds every{true, true, true, true, true, true};
+    // The detrital resampling log is saved with the run's leftovers.
+    QStringList outputs{QStringLiteral("_DetritalResampler.txt")};
+    for (const Entry &e : outputEntries(true, every)) outputs << QString::fromLatin1(e.suffix);
+    const int base = QFile::encodeName(runName + forwardRunSuffix()).size();
+    int longest = 0;
+    for (const QString &suffix : outputs)
+        longest = std::max<int>(longest, base + suffix.size() + int(std::strlen(EARLIER_CONTENT_NAME_SUFFIX)));
+    for (const QString &suffix : exportedSummaryPlotSuffixes())
+        longest = std::max<int>(longest, base + suffix.size() + int(std::strlen(REPLACEMENT_NAME_SUFFIX)));
+    return longest;
 }
 
 bool copyReplacing(const QString &source, const QString &target, bool removeSource, QString *problem)

@@ -38,6 +38,20 @@ struct SaveResult
     bool summarySaved = false; // the summary's copy was written
 };
 
+// What an evaluation of a drawn history adds to the run name, so that its
+// outputs never replace an inversion's.
+inline QString forwardRunSuffix() { return QStringLiteral("_forward"); }
+
+// The longest file name, in bytes as the file system stores it, that saving
+// the outputs of a run named runName (an inversion's or an evaluation's) or
+// exporting its summary plots writes, the names kept beside each target while
+// it is replaced included.
+int longestSavedFileNameBytes(const QString &runName);
+
+// The suffixes "Generate all plots" appends to the run name for the plots of
+// the whole run (the per-sample plots carry the data file's name as well).
+QStringList exportedSummaryPlotSuffixes();
+
 // The run file as the run writes it in the working directory; the save
 // copies it beside the outputs as base + ".run", one of the run's set.
 QString workingRunFileName();

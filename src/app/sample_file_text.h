@@ -1,9 +1,9 @@
 #pragma once
 // The text side of opening a sample data file: the normal form in which
-// Corvane keeps the user's file (tabs as blanks, single blanks between
+// Corvane reads the user's file (tabs as blanks, single blanks between
 // fields, decimal points, "\n" line ends) and the split of a file into the
 // working files of the data sheets. These are functions over bytes; the file
-// input dialog reads and writes the files.
+// input dialog reads the user's files and writes the working files.
 
 #include <QByteArray>
 #include <QList>

@@ -170,10 +170,19 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : folders) {
         const QString folder = start.filePath(name);
+        std::string why;
+        if (!DirectoryTakesNewFiles(QFile::encodeName(folder).toStdString(), &why)) {
+            found.stuck << folder + QStringLiteral(": ") + QString::fromStdString(why);
+            continue;
+        }
         QLockFile lock(folder + '/' + QLatin1String(kLockName));
         lock.setStaleLockTime(0);
-        // Held by a Corvane that is running now: its files are in use.
-        if (!lock.tryLock(0)) continue;
+        if (!lock.tryLock(0)) {
+            // Held by a Corvane that is running now: its files are in use.
+            if (lock.error() != QLockFile::LockFailedError)
+                found.stuck << folder + QStringLiteral(": its lock file cannot be made");
+            continue;
+        }
         if (QFile::exists(crashMarkerName(folder))) found.crashed = true;
         QStringList kept;
         for (const QString &result : notedUnsavedResults(folder))

@@ -77,9 +77,12 @@ struct EarlierSessions
     QStringList cleared;      // folders removed: nothing in them was unsaved
     QStringList keptFolders;  // folders kept because they hold unsaved results
     QStringList keptResults;  // the results kept, as paths
+    QStringList stuck;        // folders that cannot be cleared, each with why ("<folder>: Permission denied")
 };
 
 // Goes through the session folders in startDir that no running Corvane
 // holds: a folder with a note of unsaved results keeps those and loses its
-// working files; any other folder goes with everything in it.
+// working files; any other folder goes with everything in it. A folder that
+// can no longer be written (made read-only) is left as it is and listed as
+// stuck, so that the start can say so instead of passing it over for ever.
 EarlierSessions tidyEarlierSessions(const QString &startDir);

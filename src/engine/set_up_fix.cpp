@@ -17,6 +17,7 @@
 #include "track.h"            // single-grain fission-track ages
 #include "checked_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -101,6 +102,9 @@ struct LineSource {
     char* field[MAXFIELDS] = {};
     int nfields = 0;
     const char* fault = nullptr;  // why the last line is not text
+    // A sample file may come from a program that writes decimal commas; it
+    // is read as it is, never rewritten, so the commas are read as points.
+    bool decimalCommas = false;
 
     LineSource(const char* path) : file(openFile(path)), name(path) { openError = file.f ? 0 : errno; }
     // Lines of a text already in memory, named as the file it is meant for.
@@ -125,8 +129,8 @@ struct LineSource {
 
 enum ReadResult { LINE_OK, LINE_EOF, LINE_TOO_LONG, LINE_NOT_TEXT };
 
-// Reads the next line and splits it at blanks and tabs (decimal commas are not
-// touched: the file opener has normalised the file).
+// Reads the next line and splits it at blanks and tabs (and the other white
+// space an editor may leave between fields).
 ReadResult nextLine(LineSource& src)
 {
     src.nfields = 0;
@@ -137,7 +141,9 @@ ReadResult nextLine(LineSource& src)
     if (got == -2) return LINE_NOT_TEXT;
     size_t len = std::strlen(src.text);
     while (len > 0 && (src.text[len - 1] == '\n' || src.text[len - 1] == '\r')) src.text[--len] = '\0';
-    for (char* p = std::strtok(src.text, " \t\r"); p && src.nfields < MAXFIELDS; p = std::strtok(nullptr, " \t\r"))
+    if (src.decimalCommas) std::replace(src.text, src.text + len, ',', '.');
+    static const char blanks[] = " \t\r\v\f";
+    for (char* p = std::strtok(src.text, blanks); p && src.nfields < MAXFIELDS; p = std::strtok(nullptr, blanks))
         src.field[src.nfields++] = p;
     return LINE_OK;
 }
@@ -1606,6 +1612,7 @@ namespace {
 // companion files aside), into data set s.
 int readSampleLines(LineSource& src, int s)
 {
+    src.decimalCommas = true;
     SampleHeader h;
     return readTitle(src, s) || readCounts(src, s, h) || readModelLines(src, s) || readConstraints(src, s, h) ||
            readSummaryLines(src, s) || readGrainsAndLengths(src, s) || readHeliumAndVitrinite(src, s);

@@ -8,7 +8,6 @@
 #include "zovez_plottt.h"
 #include "zovez_plottt_density.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include "checked_save_file.h"
@@ -215,17 +214,15 @@ void ZOVEZ_P::MyScale()
                        current[3][1], current[3][2]);
     myAxisDialog = dialog;
     // Escape and the frame's close button reject the dialog without a flag;
-    // they count as Cancel, so the wait below always ends.
+    // they count as Cancel, so the wait below always ends. The window's end
+    // takes its dialog with it, which ends the wait too.
     connect(dialog.data(), &QDialog::rejected, dialog.data(), [d = dialog.data()] {
         if (!d->isOKed)
             d->isCANCELLed = true;
     });
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    do {
-        QCoreApplication::processEvents();
-    } while (self && dialog && !dialog->isOKed && !dialog->isCANCELLed && QUITALL == 0);
+    prompts().awaitDialog(
+        dialog.data(), [&dialog] { return !dialog || dialog->isOKed || dialog->isCANCELLed; },
+        [] { return QUITALL != 0; });
     if (!self)
         return; // the window, and its dialog with it, was deleted meanwhile
     if (QUITALL != 0 || !dialog) {

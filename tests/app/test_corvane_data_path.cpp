@@ -175,6 +175,55 @@ private slots:
         QVERIFY(w.RunAction->isEnabled());
     }
 
+    // Run pressed while the run-name dialog still asks waits for the answer
+    // (it went ahead as "Corvane" before): OK runs under the typed name,
+    // Cancel under the name of a run without one. Run pressed again during
+    // the wait starts nothing more.
+    void runWaitsForTheRunNameStillAsked_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("OK") << "OK" << "Ridge A.txt";
+        QTest::newRow("Cancel") << "Cancel" << "Corvane.txt";
+    }
+
+    void runWaitsForTheRunNameStillAsked()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, saved);
+        MainWindow w;
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        const QString rock = copyOf(examplePath(), "S12.txt");
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
+        w.openAction->trigger();
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
+        w.ThermalHistPAction->trigger();
+        w.setRunAction->trigger();
+        QVERIFY(w.MyMCMCDialog);
+        w.MyMCMCDialog->BurninlineEdit->setText("5");
+        w.MyMCMCDialog->PostBurninlineEdit->setText("5");
+        w.MyMCMCDialog->ThinninglineEdit->setText("1");
+        QPointer<RunNameDialog> asking = w.MyMopenfilesDialog->MyRunNameDialog;
+        QVERIFY(asking && asking->isVisible());
+
+        prompts.answerDialogBy([&w, button](QDialog *dialog) {
+            auto *name = qobject_cast<RunNameDialog *>(dialog);
+            QVERIFY(name);
+            name->TitlelineEdit->setText("Ridge A");
+            w.RunAction->trigger();
+            name->buttonBox->button(button == "OK" ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        w.RunAction->trigger();
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(asking && !asking->isVisible());
+        QCOMPARE(w.textEdit->toPlainText().count("Running...."), 1);
+        QVERIFY(QFile::exists(session.workPath(saved)));
+        const QStringList outputs = QDir(session.workPath(QString())).entryList({"*.txt"});
+        QVERIFY2(outputs.filter(QRegularExpression("^(Corvane|Ridge A)\\.txt$")).size() == 1,
+                 qPrintable(outputs.join(", ")));
+    }
+
     // A cancelled file chooser keeps the input dialog and the wait; Cancel
     // ends both. The next Open dismantles the cancelled dialog and the
     // per-sample entries of the last run.

@@ -12,6 +12,7 @@
 #include "../../src/app/ui_run_name_dialog.h"
 #include "../../src/app/ui_rerundialog.h"
 #include "../../src/app/ui_rerunfilesnotfound.h"
+#include "checked_file.h"
 #include "mopenfilesdialog.h"
 #include "rerun_prompts.h"
 #include "run_name_dialog.h"
@@ -82,10 +83,15 @@ class CorvaneReopenTest : public WindowTestCase
         return dir;
     }
 
+    // The user then takes the run name proposed for the rerun: a Run
+    // pressed while the name is still asked waits for the answer.
     void reopen(const QString &runFile, const QString &choice)
     {
         prompts->answerOpenFile(runFile).answerDialog({choice, "OK"});
         w->openPrevRunAction->trigger();
+        if (w->MyMopenfilesDialog && w->MyMopenfilesDialog->MyRunNameDialog &&
+            w->MyMopenfilesDialog->MyRunNameDialog->isVisible())
+            w->MyMopenfilesDialog->MyRunNameDialog->buttonBox->button(QDialogButtonBox::Ok)->click();
     }
 
 private slots:
@@ -170,7 +176,8 @@ private slots:
         QVERIFY(QFile::exists(ScratchSession::workingFile("MTReRun.txt")));
         prompts->answerDialog({"OK"});
         w->RunAction->trigger();
-        const QList<QStringList> second = chainFields(session.workPath("data/Corvane.txt"));
+        // Saved under the name proposed for the rerun, beside the first run's.
+        const QList<QStringList> second = chainFields(session.workPath("data/Corvane1.txt"));
         QVERIFY(second.size() > 2);
         // The same history (its points from field 3 on) with the same likelihood:
         // the restart file keeps the history to six decimals, so the rescored
@@ -203,8 +210,9 @@ private slots:
         QVERIFY2(prompts->lastMessage().contains("The run stopped before its chain"), qPrintable(prompts->lastMessage()));
         QVERIFY2(prompts->lastMessage().contains(why), qPrintable(prompts->lastMessage()));
         QVERIFY(!ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")).contains("CHAIN "));
-        // The refused block is not lost: the run file the run control saves keeps it.
-        QVERIFY(ScratchSession::readFile(session.workPath("data/Corvane.run")).contains(" -1 50.000000 1e30 0.000000"));
+        // The refused block is not lost: the run file the run control saves
+        // (under the name proposed for the rerun) keeps it.
+        QVERIFY(ScratchSession::readFile(session.workPath("data/Corvane1.run")).contains(" -1 50.000000 1e30 0.000000"));
     }
 
     // Cancelling the run file or the rerun question changes nothing; Escape
@@ -409,6 +417,31 @@ private slots:
         QCOMPARE(MYAUTOPLOT, 0);
     }
 
+    // On a full disk every plot fails: the box names the first few and says
+    // how many more the log names, so that it fits the screen with its OK
+    // in reach (it listed all of them, 1,382 pixels tall).
+    void everyPlotFailingFitsTheBox()
+    {
+        const QString saved = placeSavedRun();
+        prompts->answerOpenFile(saved + "/alpha.txt");
+        w->replotfileAction->trigger();
+        WriteFaults full;
+        full.diskSpace = 0;
+        full.pathPart = (saved + "/Corvane").toStdString();
+        SetWriteFaults(full);
+        prompts->answerWarning();
+        w->PlotAllAction->trigger();
+        ClearWriteFaults();
+        const QString said = prompts->lastMessage();
+        const QStringList log = logLines(*w);
+        const int failed = log.filter(QRegularExpression("Corvane.*\\.pdf")).size();
+        QVERIFY2(failed >= 30, qPrintable(log.join('\n')));
+        QVERIFY2(said.contains(QString("%1 plot(s) could not be written").arg(failed)), qPrintable(said));
+        QVERIFY2(said.contains(QString("... and %1 more, every one named in the log.").arg(failed - 5)),
+                 qPrintable(said));
+        QCOMPARE(said.count("Cannot write file"), 5);
+    }
+
     // A recent file after a run or a re-plot: the per-sample entries of the
     // last data set go, the result entries and the run menu are off, the
     // prior and drawing entries on, and the file is the new data set.
@@ -433,7 +466,8 @@ private slots:
             QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt"));
             setChain(*w, 100, 300, 3);
             w->runSampler = fixtureSampler(session, "run_one");
-            prompts->answerDialog({"OK"});
+            // The run name still asked, then the saved-output notice.
+            prompts->answerDialog({"OK"}).answerDialog({"OK"});
             w->RunAction->trigger();
         }
         QVERIFY(!w->plotLLSubMenui->actions().isEmpty());

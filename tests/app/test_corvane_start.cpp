@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "app_test_support.h"
+#include "checked_file.h"
 #include "mainwindow.h"
 #include "options_file.h"
 #include "plot_font.h"
@@ -49,6 +50,10 @@ private slots:
         QCOMPARE(w.ForwardPath, MyDir);
         QCOMPARE(MyHomeDir, session.homePath());
         QVERIFY(!TmpPath.isEmpty());
+        // The plots' data files too: a killed session's are then removed by
+        // the next start with the folder (a folder of their own in the
+        // shared temporary folder stayed for ever).
+        QCOMPARE(TmpPath, MyDir);
 
         const QString log = w.textEdit->toPlainText();
         QVERIFY(log.startsWith("Welcome to Corvane"));
@@ -125,6 +130,36 @@ private slots:
         for (const char *name : {"CorvaneSummary.txt", "Corvane_predep.txt", "sample1.txt"})
             QCOMPARE(ScratchSession::readFile(session.workPath(name)), QByteArray("user data\n"));
         QCOMPARE(ScratchSession::readFile(crashMarkerName(MyDir)), QByteArray("true\n"));
+    }
+
+    // The folder of an earlier session that can no longer be written (made
+    // read-only, or on a disk mounted read-only) cannot be cleared: every
+    // start says so, naming it, where before each start passed over it
+    // without a word. Writable again, the next start clears it.
+    void anEarlierFolderThatCannotBeWrittenIsNamed()
+    {
+        const QString earlier = session.workPath(".corvane-session-R3adOn");
+        QVERIFY(QDir().mkpath(earlier));
+        QVERIFY(ScratchSession::writeFile(earlier + "/MCMCCOUNTS.txt", "left over\n"));
+        WriteFaults readOnly;
+        readOnly.failOpen = true;
+        readOnly.pathPart = ".corvane-session-R3adOn/";
+        for (int start = 0; start < 2; ++start) {
+            SetWriteFaults(readOnly);
+            MessageBoxCatcher boxes;
+            MainWindow w;
+            ClearWriteFaults();
+            QCOMPARE(boxes.texts.size(), 1);
+            QVERIFY2(boxes.texts.value(0).contains("cannot be cleared") &&
+                         boxes.texts.value(0).contains(earlier + ": Permission denied"),
+                     qPrintable(boxes.texts.join('\n')));
+            QVERIFY(w.textEdit->toPlainText().contains(earlier + ": Permission denied"));
+            QCOMPARE(ScratchSession::readFile(earlier + "/MCMCCOUNTS.txt"), QByteArray("left over\n"));
+        }
+        MessageBoxCatcher boxes;
+        MainWindow w;
+        QCOMPARE(boxes.texts, QStringList());
+        QVERIFY(!QFile::exists(earlier));
     }
 
     void startValuesReplaceWhatAnEarlierWindowLeft()

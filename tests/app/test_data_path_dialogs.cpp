@@ -16,6 +16,7 @@
 #include "project_dialog.h"
 #include "project_list_widget.h"
 #include "run_name_dialog.h"
+#include "run_outputs.h"
 
 namespace {
 
@@ -102,6 +103,95 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(prompts.count("warning"), 1);
         QVERIFY(prompts.texts()[0].contains(entry));
+    }
+
+    // Every output is saved as <output folder>/<run name><suffix>, and a
+    // file name holds at most 255 bytes: a name that leaves its outputs no
+    // room is refused at OK, the dialog staying open, where before every save
+    // failed with "File name too long". Bytes count, not characters.
+    void runNameTooLongForItsOutputsIsRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("accepted");
+        const QString longest(210, 'r');
+        QTest::newRow("the longest name") << longest << "/d/a.txt" << true;
+        QTest::newRow("one byte more") << longest + 'r' << "/d/a.txt" << false;
+        QTest::newRow("255 bytes") << QString(255, 'r') << "/d/a.txt" << false;
+        QTest::newRow("105 two-byte letters") << QString(105, QChar(0xE9)) << "/d/a.txt" << true;
+        QTest::newRow("106 two-byte letters") << QString(106, QChar(0xE9)) << "/d/a.txt" << false;
+        QTest::newRow("a clash's _Run past the limit")
+            << QString(208, 'r') << "/d/" + QString(208, 'r') + ".txt" << false;
+    }
+
+    void runNameTooLongForItsOutputsIsRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        QFETCH(bool, accepted);
+        MessageBoxCatcher prompts;
+        RunNameDialog d(nullptr, 1, &file, nullptr);
+        d.show();
+        d.TitlelineEdit->setText(entry);
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(d.RunName, accepted ? entry : QString());
+        QCOMPARE(d.isVisible(), !accepted);
+        if (accepted) {
+            QCOMPARE(prompts.count("warning"), 0);
+            return;
+        }
+        const QString said = prompts.texts().last();
+        QVERIFY2(said.contains("beyond the 255 bytes a file name may hold. Use a run name of at most 210 bytes."),
+                 qPrintable(said));
+        // The box names the run by its start: a 255-letter word would make it
+        // wider than the screen.
+        QVERIFY2(said.size() < 400, qPrintable(said));
+    }
+
+    // The longest name the dialog takes: a drawn history's evaluation saves
+    // every output a run can make under it, over an earlier set (whose files
+    // are kept aside under longer names until the new set is in place).
+    void theLongestRunNameTakesEveryOutput()
+    {
+        MessageBoxCatcher prompts;
+        const QString file = "/d/a.txt";
+        RunNameDialog d(nullptr, 1, &file, nullptr);
+        d.TitlelineEdit->setText(QString(210, 'r'));
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(d.CANCELLED, 0);
+        QVERIFY(QDir().mkpath(session.path("work")) && QDir().mkpath(session.path("out")));
+        const QString base = session.path("out/") + d.RunName + forwardRunSuffix();
+        const RunOutputKinds every{true, true, true, true, true, true};
+        for (int save = 0; save < 2; ++save) {
+            for (const char *source :
+                 {"CorvaneSummary.txt", "Corvane_predictions.txt", "MCMC_tto_fix.txt", "Corvane_predep.txt",
+                  "Corvane_LLo.txt", "OldestTrack.txt", "Detrital.txt", "DetritalHypPDF.txt",
+                  "Corvane_Hierachical.txt", "43HeDiff.txt", "HeZoned.txt", "4039ArDiff.txt", "OSLSummary.txt",
+                  "OSL_out.txt", "SyntheticData.txt", "RunFile.run", "DetritalResampler.txt"})
+                QVERIFY(DataPathSession::write(session.path("work/") + source, "output\n"));
+            QVector<OutputCopy> copies = outputCopies(session.path("work"), every);
+            copies.append({"DetritalResampler.txt", "_DetritalResampler.txt", true});
+            QCOMPARE(copies.size(), 17);
+            const SaveResult saved = saveOutputs(session.path("work"), base, copies);
+            QVERIFY2(saved.problems.isEmpty(), qPrintable(saved.problems.join('\n')));
+            QCOMPARE(saved.copied.size(), 17);
+        }
+    }
+
+    // Reopening a run shows the dialog while its parent, the file-input
+    // dialog, is hidden: it opens centred on the main window all the same
+    // (it opened in a corner of the screen).
+    void runNameOpensCentredOnTheMainWindow()
+    {
+        QWidget mainWindow;
+        mainWindow.setGeometry(420, 260, 300, 200);
+        mainWindow.show();
+        QDialog hiddenInput;
+        const QString names[] = {"/d/a.txt", "Old run"};
+        RunNameDialog d(&hiddenInput, -1, names, &mainWindow);
+        d.show();
+        const QPoint off = d.frameGeometry().center() - mainWindow.frameGeometry().center();
+        QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2, qPrintable(QString("%1, %2").arg(off.x()).arg(off.y())));
     }
 
     void runNameCancelAndPreviousName()

@@ -125,17 +125,30 @@ private slots:
             QCOMPARE(DataPathSession::read(session.path(name)), QByteArray("S12_EDM\n0.0 0.0 0.0\n"));
     }
 
-    // The user's file itself is kept in normal form; the working files follow.
-    void aFileIsKeptInNormalForm()
+    // A file saved by another program (CR LF, tabs, decimal commas) is read
+    // in normal form into the working files, and the user's file is left byte
+    // for byte as it was: opening never writes it (nor needs a folder that can
+    // be written). Its working files are those of the same file in normal form.
+    void aFileOfAnotherProgramIsReadWithoutBeingWritten()
     {
         ScriptedPrompts prompts;
-        QByteArray windows = apatiteSample("Rock", 250).replace(".", ",").replace("\n", "\r\n").replace(" ", "\t");
+        const QByteArray windows =
+            apatiteSample("Rock", 250).replace(".", ",").replace("\n", "\r\n").replace(" ", "\t");
         const QString rock = session.sample("Rock.txt", windows);
+        const QDateTime written = QFileInfo(rock).lastModified();
         MopenfilesDialog d(nullptr, &log, false);
         open(d, {rock}, prompts);
-        QCOMPARE(DataPathSession::read(rock), apatiteSample("Rock", 250));
+        QCOMPARE(d.MyFilenames[0], rock);
+        QCOMPARE(DataPathSession::read(rock), windows);
+        QCOMPARE(QFileInfo(rock).lastModified(), written);
         QCOMPARE(d.Elevation[0], 250.0f);
         QVERIFY(DataPathSession::read(session.path("MCMCLENGTHS.txt")).endsWith("\n12.2 20 0.45\n"));
+        // The data check reads the file as it stands.
+        d.FinishButton->click();
+        QVERIFY(d.OKed);
+        QCOMPARE(d.MyKinValue[0], 0.45f);
+        QCOMPARE(d.TimeMin[0], 15.0f);
+        QCOMPARE(DataPathSession::read(rock), windows);
     }
 
     void cancelledChooserChangesNothing()
@@ -183,7 +196,9 @@ private slots:
     }
 
     // A sample saved as UTF-16 is told to be saved as UTF-8 (it was "holds
-    // the byte 0x00 ... not a Corvane sample data file"); a pipe or a folder
+    // the byte 0x00 ... not a Corvane sample data file"), one whose lines end
+    // in lone carriage returns to be saved with LF or CR LF ends (the run's
+    // reader refuses it, and opening does not rewrite it); a pipe or a folder
     // is refused at once, the dialog waiting on nothing.
     void textThatIsNoSampleIsToldWhatItIs()
     {
@@ -193,22 +208,28 @@ private slots:
         for (char c : apatiteSample("W", 200))
             utf16 += QByteArray(1, c) + QByteArray(1, '\0');
         const QString wide = session.sample("Wide.txt", utf16);
+        const QByteArray oldMac = apatiteSample("M", 100).replace('\n', '\r');
+        const QString mac = session.sample("Mac.txt", oldMac);
         const QString pipe = session.path("Pipe.txt");
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const QString folder = session.path("Folder.txt");
         QVERIFY(QDir().mkdir(folder));
         MopenfilesDialog d(nullptr, &log, false);
-        prompts.answerOpenFiles({wide, pipe, folder, a});
+        prompts.answerOpenFiles({wide, mac, pipe, folder, a});
         QVERIFY(!d.MDFopen());
         QCOMPARE(d.Nfiles, 0);
         QCOMPARE(d.MyFilenames[0], a);
         QCOMPARE(DataPathSession::read(wide), utf16);
+        QCOMPARE(DataPathSession::read(mac), oldMac);
         const QStringList said = prompts.texts();
-        QCOMPARE(said.size(), 3);
+        QCOMPARE(said.size(), 4);
         QVERIFY2(said[0].startsWith(wide + ", line 1: holds UTF-16 text") && said[0].contains("save the file as UTF-8"),
                  qPrintable(said[0]));
-        QVERIFY2(said[1].contains("is not a regular file"), qPrintable(said[1]));
-        QVERIFY2(said[2].contains("is a directory, not a file"), qPrintable(said[2]));
+        QVERIFY2(said[1].startsWith(mac + ", line 1: ends its lines with a lone carriage return")
+                     && said[1].contains("save the file with LF or CR LF line ends"),
+                 qPrintable(said[1]));
+        QVERIFY2(said[2].contains("is not a regular file"), qPrintable(said[2]));
+        QVERIFY2(said[3].contains("is a directory, not a file"), qPrintable(said[3]));
     }
 
     void aFiftyFirstFileIsRefused()

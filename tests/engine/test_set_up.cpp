@@ -718,6 +718,35 @@ TEST_F(SetUpTest, ByteOrderMarkIsPassedOver)
     EXPECT_FLOAT_EQ(Mrho_d[0], 1e6f);
 }
 
+// A sample file saved by a spreadsheet or a Windows editor (decimal commas,
+// tabs and runs of blanks between fields, CR LF line ends) is read as it
+// stands, to the same run state as the file in normal form: the file itself
+// is never rewritten into that form.
+TEST_F(SetUpTest, SampleFileOfAnotherProgramReadsAsItsNormalForm)
+{
+    const std::string normal = withHe(heAnalyses(2));
+    std::string other;
+    for (char c : normal) {
+        if (c == '.') other += ',';
+        else if (c == ' ') other += "\t  ";
+        else if (c == '\n') other += " \v\r\n";
+        else other += c;
+    }
+    const std::vector<std::pair<std::string, std::string>> forms = {{"normal.txt", normal}, {"other.txt", other}};
+    std::vector<std::string> centralAges;
+    for (const auto& form : forms) {
+        writeFile(dir + form.first, form.second);
+        writeList({dir + form.first});
+        ASSERT_GE(runSetup(1), 0.0f) << form.first << ": " << SetupMessage;
+        EXPECT_FLOAT_EQ(MLength[0][1], 13.0f) << form.first;
+        EXPECT_FLOAT_EQ(MHe_obs[1][0][0], 5.0f) << form.first;
+        EXPECT_FLOAT_EQ(MDo[1][0], 0.005f) << form.first;
+        centralAges.push_back(readText(dir + "CentralAges.txt"));
+        freeAllSetupMemory();
+    }
+    EXPECT_EQ(centralAges[0], centralAges[1]);
+}
+
 TEST_F(SetUpTest, ValuesAtTheLimitsAndSignFlagsAreRead)
 {
     std::string text = replaced(kGoodSample, "14 30\n13 40\n", "25 0\n0.5 90\n");

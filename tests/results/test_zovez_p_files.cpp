@@ -39,15 +39,39 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Presses "Set Axes Scales" and, once the axis dialog is up, lets act fill
-// and close it; returns when the window's wait has ended.
-void rescaleWith(ZOVEZ_P& window, std::function<void(AxisDialog*)> act)
+// The axis dialog's answer: act fills and closes it, as the user would.
+void answerAxisDialog(ScriptedPrompts& user, std::function<void(AxisDialog*)> act)
 {
-    QTimer::singleShot(0, [&window, act] {
-        QTRY_VERIFY(window.myAxisDialog);
-        act(window.myAxisDialog);
+    user.answerDialogBy([act](QDialog* dialog) {
+        auto* axes = qobject_cast<AxisDialog*>(dialog);
+        QVERIFY(axes);
+        act(axes);
     });
-    window.toolBar->findChild<QToolButton*>("btnScale")->click();
+}
+
+// Presses "Set Axes Scales"; returns when the window's wait has ended. The
+// wait must be the prompt seam's, which answers at once: a dialog still open
+// once events flow again is waited for some other way, and is failed and
+// cancelled so that the test ends.
+void pressScale(ZOVEZ_P* window)
+{
+    QPointer<ZOVEZ_P> shown(window);
+    QTimer outsideTheSeam;
+    outsideTheSeam.setSingleShot(true);
+    QObject::connect(&outsideTheSeam, &QTimer::timeout, [shown] {
+        if (!shown || !shown->myAxisDialog)
+            return;
+        QTest::qFail("the axis dialog is waited for outside the prompt seam", __FILE__, __LINE__);
+        shown->myAxisDialog->reject();
+    });
+    outsideTheSeam.start(0);
+    window->toolBar->findChild<QToolButton*>("btnScale")->click();
+}
+
+void rescaleWith(ScriptedPrompts& user, ZOVEZ_P& window, std::function<void(AxisDialog*)> act)
+{
+    answerAxisDialog(user, act);
+    pressScale(&window);
 }
 
 void typeRow(AxisDialog* dialog, int row, const QString& first, const QString& second, const QString& step)
@@ -99,7 +123,7 @@ private slots:
         plot->updateAxes();
         QStringList shown;
         bool xTopEnabled = true;
-        rescaleWith(window, [&](AxisDialog* dialog) {
+        rescaleWith(*m_user, window, [&](AxisDialog* dialog) {
             shown << dialog->XbminlineEdit->text() << dialog->XbmaxlineEdit->text() << dialog->XbintlineEdit->text()
                   << dialog->YrmaxlineEdit->text();
             xTopEnabled = dialog->XtminlineEdit->isEnabled();
@@ -109,6 +133,10 @@ private slots:
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
         QCOMPARE(shown, (QStringList{"0", "1000", "250", "20"}));
+        // Asked as every question is, through the one wait that sleeps until
+        // the user acts.
+        QCOMPARE(m_user->asked.last().kind, QString("dialog"));
+        QCOMPARE(m_user->asked.last().dir, QString("AxisDialog"));
         QVERIFY(!xTopEnabled);
         QVERIFY(!window.myAxisDialog);
         QCOMPARE(readAll(m_dir.filePath("Axis.txt")),
@@ -148,11 +176,12 @@ private slots:
         plot->updateAxes();
         const QByteArray before = readAll(m_dir.filePath("Axis.txt"));
         m_user->acceptUnscriptedMessages = false;
-        m_user->answerWarning();
-        rescaleWith(window, [&](AxisDialog* dialog) {
+        answerAxisDialog(*m_user, [&](AxisDialog* dialog) {
             typeRow(dialog, 0, xBottom[0], xBottom[1], xBottom[2]);
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
+        m_user->answerWarning();
+        pressScale(&window);
         QVERIFY(!window.myAxisDialog);
         const QString message = m_user->lastMessage();
         QVERIFY2(message.contains("The axis scales were not changed") && message.contains(why), qPrintable(message));
@@ -178,7 +207,7 @@ private slots:
         writeFile(m_dir.filePath("Axis.txt"), before); // the plot wrote its own as it was built
         QwtPlot* plot = window.shownPlot();
         plot->setAxisScale(QwtPlot::xBottom, 0, 100, 20);
-        rescaleWith(window, [how](AxisDialog* dialog) {
+        rescaleWith(*m_user, window, [how](AxisDialog* dialog) {
             typeRow(dialog, 0, "5", "6", "1");
             if (how == 0)
                 dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
@@ -197,7 +226,7 @@ private slots:
     {
         ZOVEZ_P window(nullptr, "run", 1, 0, 100);
         const QByteArray built = readAll(m_dir.filePath("Axis.txt"));
-        rescaleWith(window, [](AxisDialog* dialog) {
+        rescaleWith(*m_user, window, [](AxisDialog* dialog) {
             typeRow(dialog, 0, "5", "6", "1");
             QUITALL = 1;
         });
@@ -210,11 +239,11 @@ private slots:
         auto* window = new ZOVEZ_P(nullptr, "run", 1, 0, 100);
         const QByteArray built = readAll(m_dir.filePath("Axis.txt"));
         QPointer<ZOVEZ_P> guard(window);
-        QTimer::singleShot(0, [window] {
-            QTRY_VERIFY(window->myAxisDialog);
+        answerAxisDialog(*m_user, [window](AxisDialog*) {
             window->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
-        window->toolBar->findChild<QToolButton*>("btnScale")->click();
+        pressScale(window);
         QVERIFY(!guard);
         QCOMPARE(readAll(m_dir.filePath("Axis.txt")), built);
     }
@@ -266,7 +295,7 @@ private slots:
         window.PLOTTED_LIKE = true;
         for (int i = 1; i < plot->NTt; ++i)
             plot->d_crvPlotAllL[i]->attach(plot);
-        rescaleWith(window, [](AxisDialog* dialog) {
+        rescaleWith(*m_user, window, [](AxisDialog* dialog) {
             typeRow(dialog, 3, "0", "10", "2");
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
@@ -278,7 +307,7 @@ private slots:
         QCOMPARE(plot->axisScaleDiv(QwtPlot::yRight).upperBound(), 10.0);
 
         window.PLOTTED_LIKE = false;
-        rescaleWith(window, [](AxisDialog* dialog) {
+        rescaleWith(*m_user, window, [](AxisDialog* dialog) {
             typeRow(dialog, 3, "0", "100", "20");
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
@@ -293,7 +322,7 @@ private slots:
         ZOVEZ_P window(nullptr, "run", 5, 1, 0);
         auto* plot = qobject_cast<QSpectrogramPlot*>(window.d_plotSpectro);
         QVERIFY(plot && plot->matrix);
-        rescaleWith(window, [](AxisDialog* dialog) {
+        rescaleWith(*m_user, window, [](AxisDialog* dialog) {
             typeRow(dialog, 3, "0", "0.5", "0.1");
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         });

@@ -137,7 +137,7 @@ bool ReplacementFile::open(const std::string& target)
     }
     // The temporary name sits beside the target so that the rename stays on
     // one file system and is atomic.
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = target + REPLACEMENT_NAME_SUFFIX;
     fd_ = ::mkstemp(&pattern[0]);
     if (fd_ < 0) {
         fail(errno);
@@ -215,7 +215,7 @@ namespace {
 // A free name beside path for its earlier content.
 std::string backupNameFor(const std::string& path)
 {
-    std::string pattern = path + ".earlier-XXXXXX";
+    std::string pattern = path + EARLIER_CONTENT_NAME_SUFFIX;
     const int fd = ::mkstemp(&pattern[0]);
     if (fd < 0) return std::string();
     ::close(fd);
@@ -461,18 +461,29 @@ std::vector<WriteFailure> TakeWriteFailures()
     return taken;
 }
 
+namespace {
+
+// A new empty file of a free name in directory, its name in *path: the
+// descriptor, or -1 with *reason saying why none could be made.
+int newCheckFile(const std::string& directory, std::string* path, std::string* reason)
+{
+    *path = (directory.empty() ? std::string(".") : directory) + "/.write-check.XXXXXX";
+    if (injected(&WriteFaults::failOpen, *path)) {
+        *reason = std::strerror(EACCES);
+        return -1;
+    }
+    const int fd = ::mkstemp(&(*path)[0]);
+    if (fd < 0) *reason = std::strerror(errno);
+    return fd;
+}
+
+}  // namespace
+
 bool DirectoryIsWritable(const std::string& directory, std::string* reason)
 {
-    std::string pattern = (directory.empty() ? std::string(".") : directory) + "/.write-check.XXXXXX";
-    if (injected(&WriteFaults::failOpen, pattern)) {
-        *reason = std::strerror(EACCES);
-        return false;
-    }
-    const int fd = ::mkstemp(&pattern[0]);
-    if (fd < 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
+    std::string pattern;
+    const int fd = newCheckFile(directory, &pattern, reason);
+    if (fd < 0) return false;
     // A full disk still makes an empty file: a block of content tells it.
     const std::string block(4096, ' ');
     int err = writeAll(fd, pattern, block.data(), block.size());
@@ -481,6 +492,16 @@ bool DirectoryIsWritable(const std::string& directory, std::string* reason)
     ::unlink(pattern.c_str());
     if (err != 0) *reason = std::strerror(err);
     return err == 0;
+}
+
+bool DirectoryTakesNewFiles(const std::string& directory, std::string* reason)
+{
+    std::string path;
+    const int fd = newCheckFile(directory, &path, reason);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return true;
 }
 
 void SetWriteFaults(const WriteFaults& f)

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// What the names of the files kept beside a target while it is replaced add
+// to the target's own name: the new content's temporary name and the earlier
+// content's. A target's name must leave room for them within the file
+// system's limit on a name.
+constexpr const char* REPLACEMENT_NAME_SUFFIX = ".XXXXXX";
+constexpr const char* EARLIER_CONTENT_NAME_SUFFIX = ".earlier-XXXXXX";
+
 // A file written under a temporary name beside its target.
 class ReplacementFile
 {
@@ -102,6 +109,12 @@ std::vector<WriteFailure> TakeWriteFailures();
 // few kilobytes that is removed at once, so a full disk is told too);
 // *reason says why not.
 bool DirectoryIsWritable(const std::string& directory, std::string* reason);
+
+// True when a new (empty) file can be made in directory, which is removed at
+// once; *reason says why not ("Permission denied", "Read-only file system").
+// Unlike DirectoryIsWritable it asks for no free space, so a full disk, where
+// files can still be removed, passes.
+bool DirectoryTakesNewFiles(const std::string& directory, std::string* reason);
 
 // The seam tests use to make writes fail as they do on a full or broken disk.
 // The faults act only on files whose path contains pathPart (all when empty).

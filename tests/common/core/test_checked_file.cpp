@@ -207,6 +207,36 @@ TEST_F(CheckedFileTest, TellsAReadOnlyFolder)
     EXPECT_EQ(filesLeft(), 0u);
 }
 
+// A folder on a full disk cannot take a written file, yet still takes new
+// (empty) files and so can be cleared; one that cannot be written takes neither.
+TEST_F(CheckedFileTest, AFullDiskStillTakesNewFiles)
+{
+    struct Case {
+        const char* what;
+        WriteFaults faults;
+        bool writable;
+        bool takesNewFiles;
+    };
+    WriteFaults full;
+    full.diskSpace = 0;
+    WriteFaults readOnly;
+    readOnly.failOpen = true;
+    const Case cases[] = {{"fine", WriteFaults(), true, true},
+                          {"full disk", full, false, true},
+                          {"read-only", readOnly, false, false}};
+    for (const Case& c : cases) {
+        SetWriteFaults(c.faults);
+        std::string reason;
+        EXPECT_EQ(DirectoryIsWritable(dir_, &reason), c.writable) << c.what;
+        EXPECT_EQ(DirectoryTakesNewFiles(dir_, &reason), c.takesNewFiles) << c.what;
+        ClearWriteFaults();
+        EXPECT_EQ(filesLeft(), 0u) << c.what;
+    }
+    std::string reason;
+    EXPECT_FALSE(DirectoryTakesNewFiles(dir_ + "/no/such/folder", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+}
+
 // A set of files replaces its earlier set whole or not at all: a rename that
 // fails partway puts every target already renamed back to what it held
 // (and removes one that was new), and leaves no file of the set behind.

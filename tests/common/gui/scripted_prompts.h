@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 
 #include "user_prompts.h"
 
@@ -51,7 +52,7 @@ public:
     ScriptedPrompts& answerOpenFile(const QString& path) { return queue("openFile", path); }
     ScriptedPrompts& answerOpenFiles(const QStringList& paths)
     {
-        Answer a{"openFiles", {}, QMessageBox::NoButton, true, paths};
+        Answer a{"openFiles", {}, QMessageBox::NoButton, true, paths, {}};
         answers.push_back(a);
         return *this;
     }
@@ -78,7 +79,16 @@ public:
     // radio button's text), or is "Escape" or "close" (the frame's button).
     ScriptedPrompts& answerDialog(const QStringList& steps)
     {
-        Answer a{"dialog", {}, QMessageBox::NoButton, true, steps};
+        Answer a{"dialog", {}, QMessageBox::NoButton, true, steps, {}};
+        answers.push_back(a);
+        return *this;
+    }
+
+    // A polled dialog that the user fills in before answering: `work` types
+    // into its fields and presses its button, as the user would.
+    ScriptedPrompts& answerDialogBy(std::function<void(QDialog*)> work)
+    {
+        Answer a{"dialog", {}, QMessageBox::NoButton, true, {}, std::move(work)};
         answers.push_back(a);
         return *this;
     }
@@ -210,16 +220,20 @@ public:
         const AskedQuestion q{"dialog", dialog->windowTitle(), dialogTexts(dialog),
                               dialog->metaObject()->className(), {}};
         QStringList steps{"OK"};
+        std::function<void(QDialog*)> work;
         if (!acceptUnscriptedMessages || (!answers.empty() && answers.front().kind == "dialog")) {
             const Answer a = take(q);
             if (a.kind != "dialog" || !a.ok)
                 return false;
             steps = a.paths;
+            work = a.work;
         } else {
             checkTitle(q);
             asked << q;
         }
         dialog->show();
+        if (work)
+            work(dialog);
         for (const QString& step : steps) {
             if (step == "Escape")
                 QTest::keyClick(dialog, Qt::Key_Escape);
@@ -268,13 +282,14 @@ private:
         Button button = QMessageBox::NoButton;
         bool ok = false;
         QStringList paths;
+        std::function<void(QDialog*)> work; // a dialog's answer given by the test's own hand
     };
     std::deque<Answer> answers;
 
     ScriptedPrompts& queue(const QString& kind, const QString& value = {}, Button b = QMessageBox::NoButton,
                            bool ok = true)
     {
-        Answer a{kind, value, b, ok, {}};
+        Answer a{kind, value, b, ok, {}, {}};
         answers.push_back(a);
         return *this;
     }
@@ -301,7 +316,7 @@ private:
             QTest::qFail(qPrintable(QString("unexpected %1 \"%2\": %3 (next answer queued: %4)")
                                         .arg(q.kind, q.title, q.text.isEmpty() ? q.dir : q.text, next)),
                          __FILE__, __LINE__);
-            return Answer{q.kind, {}, QMessageBox::NoButton, false, {}};  // cancel
+            return Answer{q.kind, {}, QMessageBox::NoButton, false, {}, {}};  // cancel
         }
         Answer a = answers.front();
         answers.pop_front();
