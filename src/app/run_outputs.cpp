@@ -22,6 +22,17 @@ RunOutputKinds runOutputKindsFromRunState(bool hierarchicalRun)
     return k;
 }
 
+namespace {
+
+// The detrital run's logs are appended to as the run goes: they leave the
+// working folder with their run, so that no later run takes them for its own.
+bool isMovedOutput(const QString &source)
+{
+    return source == QLatin1String("SyntheticData.txt") || source == QLatin1String("DetritalResampler.txt");
+}
+
+} // namespace
+
 QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
 {
     // Only files: a folder of a working file's name holds no output.
@@ -48,17 +59,17 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
         {"OSLSummary.txt", "_OSLSummary.txt", k.osl},
         {"OSL_out.txt", "_OSL_out.txt", k.osl},
         {"SyntheticData.txt", "_SyntheticData.txt", true},
+        {"DetritalResampler.txt", "_DetritalResampler.txt", true},
         {"RunFile.run", ".run", true},
     };
     QVector<OutputCopy> copies;
     for (const Entry &e : entries) {
         // A source that is not there has nothing to save; an earlier copy of
-        // it in the output directory stays. The sampler opens the zoned-grain
-        // log for every 4He/3He run: empty, it holds no output.
-        if (QLatin1String(e.source) == QLatin1String("HeZoned.txt") && QFileInfo(dir + '/' + e.source).size() == 0)
-            continue;
-        if (e.wanted && exists(e.source))
-            copies.append({e.source, e.suffix, QString(e.source) == QLatin1String("SyntheticData.txt")});
+        // it in the output directory stays. An empty one holds no output
+        // either (the sampler opens some logs for every run, a forward run's
+        // predictions and density grid stay empty).
+        if (e.wanted && exists(e.source) && QFileInfo(dir + '/' + e.source).size() > 0)
+            copies.append({e.source, e.suffix, isMovedOutput(e.source)});
     }
     return copies;
 }
@@ -107,7 +118,8 @@ QString prepareCopy(const QString &source, const QString &target, ReplacementFil
 
 } // namespace
 
-SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies)
+SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies,
+                       const SaveStages &stages)
 {
     SaveResult result;
     std::vector<PreparedCopy> prepared;
@@ -126,8 +138,13 @@ SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<Ou
     // Every earlier file of the set is kept aside until all were replaced, so
     // a rename that fails partway puts back the ones already done.
     std::vector<ReplacementFile *> files;
-    for (PreparedCopy &p : prepared) files.push_back(p.file.get());
-    if (!CommitTogether(files)) {
+    QStringList newTargets;
+    for (PreparedCopy &p : prepared) {
+        files.push_back(p.file.get());
+        if (!QFileInfo::exists(p.target)) newTargets << QFileInfo(p.target).absoluteFilePath();
+    }
+    if (stages.replacing) stages.replacing(newTargets);
+    if (!CommitTogether(files, stages.replaced)) {
         for (const PreparedCopy &p : prepared) {
             result.failedSources << p.copy->source;
             if (p.file->failed()) result.problems << cannotWriteText(p.target, QString::fromStdString(p.file->error()));

@@ -316,7 +316,7 @@ private slots:
 
     // A prior the sampler refuses (here a temperature range reaching below
     // absolute zero) is named with its file and line, and no results of the
-    // chain that never ran are offered.
+    // chain that never ran are offered or saved (no run file either).
     void refusedPriorIsReported()
     {
         MainWindow w;
@@ -327,14 +327,16 @@ private slots:
         QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MTdata.txt"), prior));
         setChain(w, 10, 20, 1);
         ScriptedPrompts prompts;
-        prompts.answerDialog({"OK"}).answerWarning();
+        prompts.answerWarning();
         w.RunAction->trigger();
         const QString said = prompts.lastMessage("warning");
         QVERIFY2(said.contains("MTdata.txt, line 2") && said.contains("below absolute zero"), qPrintable(said));
+        QVERIFY(said.contains("Nothing of it was saved"));
         QVERIFY(!w.MyMCMCDialogPost);
         QVERIFY(!w.plotLLChainAction->isEnabled());
         QVERIFY(!w.plotActionTtLL->isEnabled());
-        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.txt")));
     }
 
     // A sampler that cannot hold its arrays throws (it never ends the
