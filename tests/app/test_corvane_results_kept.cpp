@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include <QProgressBar>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QPushButton>
 
 #include "checked_file.h"
@@ -132,6 +135,56 @@ private slots:
         }
         QCOMPARE(contents(out), before);
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A run saves over the outputs of its name that this session wrote
+    // without a question only while they are as written: replaced by another
+    // session's save, or edited (even to the same size and time), they are
+    // asked about, and No keeps them byte for byte.
+    void aFileChangedSinceThisSessionSavedItIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "";
+        QTest::newRow("another session saved over it") << "replaced";
+        QTest::newRow("edited, same size and time") << "edited";
+    }
+    void aFileChangedSinceThisSessionSavedItIsAskedAbout()
+    {
+        QFETCH(QString, change);
+        const QString out = session.workPath("data/");
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        run(w, "r");
+        const QString summary = out + "r.txt";
+        QByteArray changed = bytes(summary);
+        if (change == "replaced") {
+            changed = "the other session's run\n";
+            QVERIFY(ScratchSession::writeFile(summary + ".other", changed));
+            QVERIFY(::rename(QFile::encodeName(summary + ".other").constData(), QFile::encodeName(summary).constData()) == 0);
+        } else if (change == "edited") {
+            const QByteArray path = QFile::encodeName(summary);
+            struct stat written;
+            QVERIFY(::stat(path.constData(), &written) == 0);
+            changed[0] = changed[0] == 'x' ? 'y' : 'x';
+            QFile file(summary);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(changed.left(1)), qint64(1));
+            file.close();
+            const struct timespec times[2] = {written.st_atim, written.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+        }
+        prompts.asked.clear();
+        prompts.answerQuestion(QMessageBox::No);
+        prompts.checkAllUsed = !change.isEmpty();
+        run(w, "r");
+        if (change.isEmpty()) {
+            QCOMPARE(prompts.count("question"), 0);
+            return;
+        }
+        QVERIFY2(prompts.lastMessage("question").contains(summary + "\n"), qPrintable(prompts.lastMessage("question")));
+        QVERIFY(!prompts.lastMessage("question").contains(out + "r_tto_fix.txt"));
+        QCOMPARE(bytes(summary), changed);
     }
 
     // A cancelled run saved its partial outputs where no earlier ones were:
