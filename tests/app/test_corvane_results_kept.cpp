@@ -367,6 +367,36 @@ private slots:
         QVERIFY(summary.size() > 5000);
     }
 
+    // Results that Exit could not save (the user kept the other files of
+    // their names) stay in the session's folder under the names their copies
+    // would have; the next start names the run and where they belong.
+    void resultsKeptAtExitCarryTheirRunsNames()
+    {
+        const QString out = session.workPath("data/");
+        QDir().mkpath(out);
+        QVERIFY(ScratchSession::writeFile(out + "r.txt", "the user's own r.txt\n"));
+        QString folder;
+        QByteArray summary;
+        {
+            ScriptedPrompts prompts;
+            prompts.answerQuestion(QMessageBox::No).answerQuestion(QMessageBox::No);
+            MainWindow w;
+            folder = MyDir;
+            run(w, "r");
+            summary = bytes(MyDir + "/CorvaneSummary.txt");
+        }
+        QCOMPARE(bytes(out + "r.txt"), QByteArray("the user's own r.txt\n"));
+        QCOMPARE(QDir(folder).entryList({"r.*", "r_*", "CorvaneSummary.txt", "RunFile.run"}, QDir::Files, QDir::Name),
+                 QStringList({"r.run", "r.txt", "r_tto_fix.txt"}));
+        QCOMPARE(bytes(folder + "/r.txt"), summary);
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        MainWindow next;
+        QVERIFY2(prompts.lastMessage().contains(folder + "/r.txt (run r, to be saved as " + out + "r.txt)"),
+                 qPrintable(prompts.lastMessage()));
+        QCOMPARE(bytes(folder + "/r.txt"), summary);
+    }
+
     // The save's stages as a kill would find them: when the copies start to
     // replace their targets, each is written in full beside its target (an
     // unfinished copy carries a name the next start knows) and every target
