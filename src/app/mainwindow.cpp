@@ -243,10 +243,12 @@ void MainWindow::CleanUp()
     kept.removeDuplicates();
     removeFiles(MyDir, exitRunOutputNames(), kept);
     fileCRASH.remove();
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
         forgetUnsavedResults(MyDir);
-    else
+    } else {
         noteUnsavedResults(MyDir, kept);
+        giveUnsavedResultsTheirRunsNames(MyDir);
+    }
     sessionFolder.release();
     freeAllSetupMemory();
     freeEnginePath();

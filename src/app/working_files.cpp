@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include "checked_save_file.h"
 
@@ -192,6 +193,29 @@ QStringList notedUnsavedResults(const QString &folder)
 void forgetUnsavedResults(const QString &folder)
 {
     QFile::remove(unsavedResultsNoteName(folder));
+}
+
+void giveUnsavedResultsTheirRunsNames(const QString &folder)
+{
+    UnsavedResultsNote note = readUnsavedResultsNote(folder);
+    QStringList linked;
+    for (ResultTarget &t : note.targets) {
+        const QString name = QFileInfo(t.target).fileName();
+        const int at = note.results.indexOf(t.source);
+        if (at < 0 || name == t.source || !isPlainName(name) || QFileInfo::exists(folder + '/' + name)) continue;
+        // A second name first, the note next, the working name last: a kill
+        // at any step leaves every result under a name the note holds (the
+        // next start removes a name it does not).
+        if (::link(QFile::encodeName(folder + '/' + t.source).constData(),
+                   QFile::encodeName(folder + '/' + name).constData()) != 0)
+            continue;
+        linked << t.source;
+        note.results[at] = name;
+        t.source = name;
+    }
+    if (linked.isEmpty()) return;
+    writeUnsavedResultsNote(folder, note);
+    for (const QString &name : linked) QFile::remove(folder + '/' + name);
 }
 
 bool liesInSessionFolder(const QString &path)

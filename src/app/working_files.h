@@ -79,6 +79,11 @@ UnsavedResultsNote readUnsavedResultsNote(const QString &folder);
 void noteUnsavedResults(const QString &folder, const QStringList &names);
 QStringList notedUnsavedResults(const QString &folder);
 void forgetUnsavedResults(const QString &folder);
+// The noted results take the names their saved copies would have (R.txt,
+// R.run, ...) inside the folder, where no other file has that name: what a
+// session leaves unsaved says by its names which run it is. Each keeps its
+// working name where it cannot be given a second name.
+void giveUnsavedResultsTheirRunsNames(const QString &folder);
 
 // True when path is (or lies inside) a session's working folder, of this
 // session or another: such a folder goes at Exit or at a later start, so it

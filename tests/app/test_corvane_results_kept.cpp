@@ -36,6 +36,13 @@ QHash<QString, QByteArray> contents(const QString &dir)
     return all;
 }
 
+// What another session's save does: a new file renamed over path.
+bool saveOverAsAnotherSession(const QString &path, const QByteArray &content)
+{
+    return ScratchSession::writeFile(path + ".other", content) &&
+           ::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 // What a kill leaves: the session's folder as it is at this moment, copied
 // to a folder of its own that no running session holds.
 QString copyAsKilledSession(const QString &startDir)
@@ -116,11 +123,8 @@ private slots:
             run(w, "r");
             QVERIFY(bytes(out + "r.txt").size() > 5000);
             if (change == "replaced") {
-                for (const char *name : {"r.txt", "r.run", "r_tto_fix.txt"}) {
-                    QVERIFY(ScratchSession::writeFile(out + name + QString(".other"), "the other session's run\n"));
-                    QVERIFY(::rename(QFile::encodeName(out + name + ".other").constData(),
-                                     QFile::encodeName(out + name).constData()) == 0);
-                }
+                for (const char *name : {"r.txt", "r.run", "r_tto_fix.txt"})
+                    QVERIFY(saveOverAsAnotherSession(out + name, "the other session's run\n"));
             } else if (change == "edited") {
                 QFile edited(out + "r.txt");
                 QVERIFY(edited.open(QIODevice::Append));
@@ -160,8 +164,7 @@ private slots:
         QByteArray changed = bytes(summary);
         if (change == "replaced") {
             changed = "the other session's run\n";
-            QVERIFY(ScratchSession::writeFile(summary + ".other", changed));
-            QVERIFY(::rename(QFile::encodeName(summary + ".other").constData(), QFile::encodeName(summary).constData()) == 0);
+            QVERIFY(saveOverAsAnotherSession(summary, changed));
         } else if (change == "edited") {
             const QByteArray path = QFile::encodeName(summary);
             struct stat written;

@@ -540,10 +540,11 @@ private slots:
             QVERIFY(prompts.messages().last().contains("could not be saved"));
             prompts.answerWarning();
         }
-        // At exit the copies fail again: the run's outputs stay in the session's folder.
+        // At exit the copies fail again: the run's outputs stay in the
+        // session's folder, under the names of the copies they were to be.
         QCOMPARE(prompts.count("warning"), 2);
-        QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneSummary.txt")));
-        QVERIFY(QFile::exists(ScratchSession::workingFile("MCMC_tto_fix.txt")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("Corvane.txt")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("Corvane_tto_fix.txt")));
         QVERIFY(!QFile::exists(ScratchSession::workingFile("TRACKMCMCFILES.txt")));
     }
 
