@@ -182,10 +182,17 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
         logLine(Qt::red, stuck);
         showWarning(stuck);
     }
-    if (found.keptFolders.isEmpty()) return;
-    const QString message = tr("Results of an earlier session were not saved; they are kept in %1:\n%2\n\nCopy "
-                               "what you need from there, then delete the folder.")
-                                .arg(found.keptFolders.join(QStringLiteral(", ")), found.keptResults.join('\n'));
+    QStringList parts;
+    if (!found.repairs.isEmpty())
+        parts << tr("An earlier session ended while it saved a run's results; what it left beside your files was "
+                    "tidied up:\n%1")
+                     .arg(found.repairs.join('\n'));
+    if (!found.keptFolders.isEmpty())
+        parts << tr("Results of an earlier session were not saved; they are kept in %1:\n%2\n\nCopy what you need "
+                    "from there, then delete the folder.")
+                     .arg(found.keptFolders.join(QStringLiteral(", ")), found.keptResults.join('\n'));
+    if (parts.isEmpty()) return;
+    const QString message = parts.join(QStringLiteral("\n\n"));
     logLine(Qt::red, message);
     showWarning(message);
 }
@@ -222,8 +229,9 @@ void MainWindow::CrashCleanUp()
 }
 
 // Ends a use of the program: the options reach the file, the working files
-// go, the last run's leftovers move into the output directory and its
-// outputs are saved there once more, then the run outputs go, the marker
+// go, the last run's leftovers move into the output directory, results that
+// are still unsaved are saved there (and the saved ones copied once more when
+// the output directory changed since), then the run outputs go, the marker
 // goes (this use ended normally) and the run state is released. Nothing that
 // could not be copied out is removed.
 void MainWindow::CleanUp()
@@ -236,20 +244,30 @@ void MainWindow::CleanUp()
     scrollArea = nullptr;
     removeFiles(MyDir, exitWorkingFileNames());
     QStringList kept = saveRunLeftovers();
-    if (OUTPUTSAVE)
-        kept += saveRunOutputs(false, kept).failedSources;
-    else
-        kept += notedUnsavedResults(MyDir); // a save that failed before and is not tried again
+    const QStringList unsaved = notedUnsavedResults(MyDir);
+    if (!unsaved.isEmpty())
+        kept += OUTPUTSAVE ? saveRunOutputs(false, kept).failedSources : unsaved;
+    else if (OUTPUTSAVE && savedResultsFollowOutputDirectory())
+        saveRunOutputs(false, kept); // saved once already: a copy that fails here loses nothing
     kept.removeDuplicates();
     removeFiles(MyDir, exitRunOutputNames(), kept);
     fileCRASH.remove();
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
         forgetUnsavedResults(MyDir);
-    else
+    } else {
         noteUnsavedResults(MyDir, kept);
+        giveUnsavedResultsTheirRunsNames(MyDir);
+    }
     sessionFolder.release();
     freeAllSetupMemory();
     freeEnginePath();
+}
+
+// The results in the working folder were saved, and the output directory
+// (or the name of the copies) changed after that save: the copies follow.
+bool MainWindow::savedResultsFollowOutputDirectory()
+{
+    return !savedResultsBase.isEmpty() && QFileInfo(takeOutputBase()).absoluteFilePath() != savedResultsBase;
 }
 
 // The last run's detrital resampling log and synthetic data set move into
@@ -270,7 +288,10 @@ QStringList MainWindow::saveRunLeftovers()
         return kept;
     }
     const SaveResult result = saveOutputs(MyDir, base, leftovers);
-    for (const QString &copied : result.copied) sessionOutputs.insert(QFileInfo(copied).absoluteFilePath());
+    for (const QString &copied : result.copied) {
+        const QString path = QFileInfo(copied).absoluteFilePath();
+        sessionOutputs.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
+    }
     if (!result.problems.isEmpty()) {
         const QString problems = result.problems.join('\n');
         std::printf("%s\n", qPrintable(problems));

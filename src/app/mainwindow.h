@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QSet>
@@ -11,6 +13,7 @@
 
 #include <functional>
 
+#include "checked_file.h" // FileIdentity
 #include "run_data.h"
 #include "run_outputs.h"
 #include "run_settings.h"
@@ -99,7 +102,11 @@ public:
     QString outdirectorystore;
     QString OutFileName;
     QString MyRunName, MyRunNamestore, MyRunFile;
-    QSet<QString> sessionOutputs;  // the run outputs this session wrote (absolute paths)
+    // The run outputs this session wrote (absolute paths), each with the
+    // identity it had once written: a file changed or replaced since then is
+    // no longer this session's.
+    QHash<QString, FileIdentity> sessionOutputs;
+    QString savedResultsBase;      // where the results now in the working folder were saved (absolute base), if they were
     QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
     QStringList priorDataFiles;    // the data files the working prior file was written for (none: any)
@@ -395,6 +402,11 @@ private:
     bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies);
     bool mayReplaceUnsavedResults();
     void noteRunResultsUnsaved();
+    QString takeOutputBase();
+    bool savedResultsFollowOutputDirectory();
+    bool writtenByThisSession(const QFileInfo &target) const;
+    bool refuseSessionFolder(const QString &folder);
+    bool reportRefusedRun();
     QString forwardOutputName() const;
     void reportUnwritableWorkingFolder();
     bool reportUnwrittenRunFiles();

@@ -152,26 +152,26 @@ void MainWindow::MCMCRun()
     cancelledRunText = stoppedAt > 0 && stoppedAt < limit
                            ? tr("stopped at iteration %1 of %2").arg(stoppedAt).arg(limit)
                            : QString();
+    // From here until they are saved (or the user lets a new run replace
+    // them) the results are noted in the working folder: a kill at any
+    // moment of the question or the save leaves them for the next start.
+    noteRunResultsUnsaved();
     reportRun(seconds);
     MyReRunDialog = nullptr;
-    if (reportUnwrittenRunFiles()) return;
+    if (reportUnwrittenRunFiles() || reportRefusedRun()) {
+        // A run that failed or stopped before its chain made no results: it
+        // saves nothing, and the earlier outputs stay as they were.
+        forgetUnsavedResults(MyDir);
+        return;
+    }
     writeRunFile(stoppedAt > 0 && stoppedAt < limit ? settingsThatRan(settings, stoppedAt) : settings, seconds);
+    noteRunResultsUnsaved();
+    // A forward run's results are saved only when the drawing ends, or at
+    // Exit: until then a next run asks before it replaces them.
     if (OUTPUTSAVE && !ForwardRun) {
         const std::clock_t saveStart = std::clock();
         fileSaveAs();
         lastRunTimings.save = processorSeconds(saveStart);
-    } else if (ForwardRun) {
-        // Saved only when the drawing ends, or at Exit: until then a next run
-        // asks before it replaces them.
-        noteRunResultsUnsaved();
-    }
-    // A prior or restart file the sampler refused ends the run before its
-    // chain: said plainly, and no results are offered for a chain that never ran.
-    const QString refusal = QString::fromLocal8Bit(PriorFileMessage[0] ? PriorFileMessage : RestartFileMessage);
-    if (!refusal.isEmpty()) {
-        logLine(Qt::red, refusal);
-        prompts().warning(this, tr("Corvane"), tr("The run stopped before its chain:\n%1").arg(refusal));
-        return;
     }
     afterRunMenus(decision.thinning, settings.postburn);
     if (runMakesChain(settings, decision.thinning)) {
@@ -207,11 +207,32 @@ bool MainWindow::mayReplaceUnsavedResults()
     return false;
 }
 
+// The run's results and the copies their save makes, noted in the working
+// folder (see MCMCRun).
 void MainWindow::noteRunResultsUnsaved()
 {
-    QStringList sources;
-    for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) sources << c.source;
-    noteUnsavedResults(MyDir, sources);
+    UnsavedResultsNote note;
+    note.runName = ForwardRun ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
+    const QString base = ForwardRun ? outdirectory + '/' + forwardOutputName() : takeOutputBase();
+    for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) {
+        note.results << c.source;
+        note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
+    }
+    writeUnsavedResultsNote(MyDir, note);
+}
+
+// A prior or restart file the sampler refused ends the run before its
+// chain: said plainly, and no results are offered for a chain that never ran.
+bool MainWindow::reportRefusedRun()
+{
+    const QString refusal = QString::fromLocal8Bit(PriorFileMessage[0] ? PriorFileMessage : RestartFileMessage);
+    if (refusal.isEmpty()) return false;
+    logLine(Qt::red, refusal);
+    prompts().warning(this, tr("Corvane"),
+                      tr("The run stopped before its chain:\n%1\n\nNothing of it was saved; the outputs saved "
+                         "before stay as they were.")
+                          .arg(refusal));
+    return true;
 }
 
 // Files of the run that could not be written (a full or read-only disk):
@@ -423,6 +444,8 @@ void MainWindow::listRunFiles()
     if (OUTPUTSAVE) return;
     // A relative data file path is read from the directory Corvane started in.
     outdirectory = runData.count() > 0 ? QFileInfo(runData.samples.last().path).absolutePath() : ForwardDir;
+    // A data file kept in a working folder: that folder goes with its session.
+    if (liesInSessionFolder(outdirectory)) outdirectory = ForwardDir;
     logLine(Qt::red, tr("Setting post-run output directory : ") + outdirectory + " \n");
     OUTPUTSAVE = true;
 }
@@ -450,6 +473,7 @@ void MainWindow::PreRunCleanup()
     removeFiles(MyDir, preRunFileNames());
     // A new run takes the place of the last one's results, saved or not.
     forgetUnsavedResults(MyDir);
+    savedResultsBase.clear();
     MyPath = MyDir;
 }
 
@@ -566,10 +590,20 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 
 // ---- Output directory and saved outputs ---------------------------------------------
 
+// A file this session saved and that nobody changed or replaced since: the
+// same file, content and time as when it was written (another session's
+// save of the same name, or a user's edit, is not this session's).
+bool MainWindow::writtenByThisSession(const QFileInfo &target) const
+{
+    const auto written = sessionOutputs.constFind(target.absoluteFilePath());
+    return written != sessionOutputs.constEnd() &&
+           *written == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
+}
+
 void MainWindow::browse()
 {
     const QString chosen = prompts().existingDirectory(this, tr("Find Files"), outdirectory);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty() || refuseSessionFolder(chosen)) return;
     outdirectory = chosen;
     OUTPUTSAVE = true;
     logLine(Qt::red, tr("Current output directory : ") + outdirectory + QStringLiteral(" \n"));
@@ -579,12 +613,28 @@ void MainWindow::browse()
 
 void MainWindow::saveOutput()
 {
-    OutFileName = prompts().saveFileName(this, tr("Save Run Output to Text File"), outdirectory,
-                                         QStringLiteral("Corv_output.txt"));
+    const QString chosen = prompts().saveFileName(this, tr("Save Run Output to Text File"), outdirectory,
+                                                  QStringLiteral("Corv_output.txt"));
+    if (!chosen.isEmpty() && refuseSessionFolder(QFileInfo(chosen).absolutePath())) return;
+    OutFileName = chosen;
     if (OutFileName.isEmpty()) return;
     OUTPUTSAVE = true;
     if (OutFileName.endsWith(QLatin1String(".txt"))) OutFileName.chop(4);
     outdirectory = OutFileName.left(OutFileName.lastIndexOf('/'));
+}
+
+// A session's working folder goes at Exit (or at a later start) with
+// everything in it: it is never an output directory. True, after saying so,
+// when folder is one.
+bool MainWindow::refuseSessionFolder(const QString &folder)
+{
+    if (!liesInSessionFolder(folder)) return false;
+    const QString why = tr("%1 is a working folder of Corvane, which is removed when its session ends: outputs "
+                           "saved there would be lost. Choose another folder.")
+                            .arg(folder);
+    logLine(Qt::red, why);
+    prompts().warning(this, tr("Corvane"), why);
+    return true;
 }
 
 void MainWindow::fileSaveAs()
@@ -592,28 +642,59 @@ void MainWindow::fileSaveAs()
     saveRunOutputs(true);
 }
 
-SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
+// The base of the run's copies: the output directory and the name kept in
+// OutFileName (the run's name, or "Corvane", when none is kept).
+QString MainWindow::takeOutputBase()
 {
     if (OutFileName.isEmpty())
         OutFileName = '/' + (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     OutFileName = outdirectory + OutFileName.mid(OutFileName.lastIndexOf('/'));
+    return OutFileName;
+}
+
+SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
+{
+    const QString base = takeOutputBase();
     QVector<OutputCopy> copies = outputCopies(MyDir, runOutputKindsFromRunState(Hierachical));
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
-    if (!mayReplaceOutputs(OutFileName, copies)) {
-        SaveResult declined;
-        for (const OutputCopy &c : copies) declined.failedSources << c.source;
-        logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(OutFileName, MyDir));
-        noteUnsavedResults(MyDir, declined.failedSources);
+    SaveResult declined;
+    for (const OutputCopy &c : copies) declined.failedSources << c.source;
+    // The note follows the save: its targets before anything is written
+    // beside them, then each stage of their replacement.
+    UnsavedResultsNote note = readUnsavedResultsNote(MyDir);
+    note.results = declined.failedSources;
+    note.targets.clear();
+    note.newTargets.clear();
+    note.phase = UnsavedResultsNote::Phase::Waiting;
+    for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
+    writeUnsavedResultsNote(MyDir, note);
+    if (liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies)) {
+        logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
     }
-    const SaveResult result = saveOutputs(MyDir, OutFileName, copies);
-    if (result.failedSources.isEmpty())
+    SaveStages stages;
+    stages.replacing = [this, &note](const QStringList &newTargets) {
+        note.newTargets = newTargets;
+        note.phase = UnsavedResultsNote::Phase::Replacing;
+        writeUnsavedResultsNote(MyDir, note);
+    };
+    stages.replaced = [this, &note] {
+        note.phase = UnsavedResultsNote::Phase::Replaced;
+        writeUnsavedResultsNote(MyDir, note);
+    };
+    const SaveResult result = saveOutputs(MyDir, base, copies, stages);
+    if (result.failedSources.isEmpty()) {
         forgetUnsavedResults(MyDir);
-    else
+        savedResultsBase = QFileInfo(base).absoluteFilePath();
+    } else {
         noteUnsavedResults(MyDir, result.failedSources);
-    for (const QString &copied : result.copied) sessionOutputs.insert(QFileInfo(copied).absoluteFilePath());
+    }
+    for (const QString &copied : result.copied) {
+        const QString path = QFileInfo(copied).absoluteFilePath();
+        sessionOutputs.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
+    }
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),
@@ -652,8 +733,7 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))
             others << tr("%1 (write-protected)").arg(target.filePath());
-        else if (!cancelledRunText.isEmpty() ||
-                 (!continued && !sessionOutputs.contains(target.absoluteFilePath())))
+        else if (!cancelledRunText.isEmpty() || (!continued && !writtenByThisSession(target)))
             others << target.filePath();
     }
     if (others.isEmpty()) return true;

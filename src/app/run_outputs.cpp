@@ -26,6 +26,13 @@ RunOutputKinds runOutputKindsFromRunState(bool hierarchicalRun)
 
 namespace {
 
+// The detrital run's logs are appended to as the run goes: they leave the
+// working folder with their run, so that no later run takes them for its own.
+bool isMovedOutput(const QString &source)
+{
+    return source == QLatin1String("SyntheticData.txt") || source == QLatin1String("DetritalResampler.txt");
+}
+
 struct Entry {
     const char *source;
     const char *suffix;
@@ -51,6 +58,7 @@ std::vector<Entry> outputEntries(bool summary, const RunOutputKinds &k)
         {"OSLSummary.txt", "_OSLSummary.txt", k.osl},
         {"OSL_out.txt", "_OSL_out.txt", k.osl},
         {"SyntheticData.txt", "_SyntheticData.txt", true},
+        {"DetritalResampler.txt", "_DetritalResampler.txt", true},
         {"RunFile.run", ".run", true},
     };
 }
@@ -65,12 +73,11 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
     QVector<OutputCopy> copies;
     for (const Entry &e : outputEntries(summary, k)) {
         // A source that is not there has nothing to save; an earlier copy of
-        // it in the output directory stays. The sampler opens the zoned-grain
-        // log for every 4He/3He run: empty, it holds no output.
-        if (QLatin1String(e.source) == QLatin1String("HeZoned.txt") && QFileInfo(dir + '/' + e.source).size() == 0)
-            continue;
-        if (e.wanted && exists(e.source))
-            copies.append({e.source, e.suffix, QString(e.source) == QLatin1String("SyntheticData.txt")});
+        // it in the output directory stays. An empty one holds no output
+        // either (the sampler opens some logs for every run, a forward run's
+        // predictions and density grid stay empty).
+        if (e.wanted && exists(e.source) && QFileInfo(dir + '/' + e.source).size() > 0)
+            copies.append({e.source, e.suffix, isMovedOutput(e.source)});
     }
     return copies;
 }
@@ -78,8 +85,7 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
 int longestSavedFileNameBytes(const QString &runName)
 {
     const RunOutputKinds every{true, true, true, true, true, true};
-    // The detrital resampling log is saved with the run's leftovers.
-    QStringList outputs{QStringLiteral("_DetritalResampler.txt")};
+    QStringList outputs;
     for (const Entry &e : outputEntries(true, every)) outputs << QString::fromLatin1(e.suffix);
     const int base = QFile::encodeName(runName + forwardRunSuffix()).size();
     int longest = 0;
@@ -134,7 +140,8 @@ QString prepareCopy(const QString &source, const QString &target, ReplacementFil
 
 } // namespace
 
-SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies)
+SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies,
+                       const SaveStages &stages)
 {
     SaveResult result;
     std::vector<PreparedCopy> prepared;
@@ -153,8 +160,13 @@ SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<Ou
     // Every earlier file of the set is kept aside until all were replaced, so
     // a rename that fails partway puts back the ones already done.
     std::vector<ReplacementFile *> files;
-    for (PreparedCopy &p : prepared) files.push_back(p.file.get());
-    if (!CommitTogether(files)) {
+    QStringList newTargets;
+    for (PreparedCopy &p : prepared) {
+        files.push_back(p.file.get());
+        if (!QFileInfo::exists(p.target)) newTargets << QFileInfo(p.target).absoluteFilePath();
+    }
+    if (stages.replacing) stages.replacing(newTargets);
+    if (!CommitTogether(files, stages.replaced)) {
         for (const PreparedCopy &p : prepared) {
             result.failedSources << p.copy->source;
             if (p.file->failed()) result.problems << cannotWriteText(p.target, QString::fromStdString(p.file->error()));

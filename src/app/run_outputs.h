@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Which optional outputs the run made (from the run state after the run).
 struct RunOutputKinds
 {
@@ -61,7 +63,17 @@ QString workingRunFileName();
 // first, and only when all were written do they replace the earlier files.
 // A failure leaves every earlier file of the set as it was. A moved source is
 // removed only after its copy replaced the target.
-SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies);
+// The moments of a save that a note of it must follow: replacing, once every
+// copy was written beside its target and just before the first replaces its
+// target (with the targets that have no earlier file); replaced, once every
+// target holds its copy and before the earlier files kept aside are dropped.
+struct SaveStages
+{
+    std::function<void(const QStringList &newTargets)> replacing;
+    std::function<void()> replaced;
+};
+SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies,
+                       const SaveStages &stages = {});
 
 // Copies `source` over `target` (replacing it whole once the copy is complete)
 // and, when that worked and `removeSource` is set, removes the source. False,

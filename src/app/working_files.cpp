@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <stdio.h>
+#include <unistd.h>
 
 #include "checked_save_file.h"
 
@@ -51,6 +55,8 @@ QStringList preRunFileNames()
         "MCMC_tto_fix.txt", "Corvane_predep.txt", "Corvane_Hierachical.txt", "Corvane_LLo.txt",
         "Corvane_SyntheticData.txt", "4039ArDiff1.txt", "OSLSummary.txt", "OSL_out.txt", "Tt.txt",
         "PlotData.txt", "Detrital.txt", "RunFile.run", "DetritalHypPDF.txt", "HeZoned.txt",
+        // Appended to as a detrital run goes: a run starts them afresh.
+        "DetritalResampler.txt", "SyntheticData.txt",
     };
 }
 
@@ -104,31 +110,184 @@ QString unsavedResultsNoteName(const QString &folder)
     return folder + QStringLiteral("/UnsavedResults.txt");
 }
 
+namespace {
+
+const char kRunKey[] = "run";
+const char kTargetKey[] = "target";
+const char kNewKey[] = "new";
+const char kPhaseKey[] = "phase";
+
+QString phaseWord(UnsavedResultsNote::Phase phase)
+{
+    switch (phase) {
+    case UnsavedResultsNote::Phase::Replacing:
+        return QStringLiteral("replacing");
+    case UnsavedResultsNote::Phase::Replaced:
+        return QStringLiteral("replaced");
+    case UnsavedResultsNote::Phase::Waiting:
+        break;
+    }
+    return QStringLiteral("waiting");
+}
+
+// Only plain names of the folder's own files: a damaged note never reaches
+// outside it.
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains('/') && name != QLatin1String("..") && name != QLatin1String(".");
+}
+
+} // namespace
+
+void writeUnsavedResultsNote(const QString &folder, const UnsavedResultsNote &note)
+{
+    QStringList lines = note.results;
+    if (!note.runName.isEmpty()) lines << QLatin1String(kRunKey) + '\t' + note.runName;
+    for (const ResultTarget &t : note.targets) lines << QLatin1String(kTargetKey) + '\t' + t.source + '\t' + t.target;
+    for (const QString &target : note.newTargets) lines << QLatin1String(kNewKey) + '\t' + target;
+    lines << QLatin1String(kPhaseKey) + '\t' + phaseWord(note.phase);
+    QString problem;
+    writeFileReplacing(unsavedResultsNoteName(folder), (lines.join('\n') + '\n').toLocal8Bit(), &problem);
+}
+
+UnsavedResultsNote readUnsavedResultsNote(const QString &folder)
+{
+    UnsavedResultsNote note;
+    QByteArray content;
+    QString why;
+    if (!readTextFile(unsavedResultsNoteName(folder), &content, &why)) return note;
+    for (const QString &line : QString::fromLocal8Bit(content).split('\n')) {
+        const QStringList fields = line.split('\t');
+        const QString key = fields.first().trimmed();
+        if (fields.size() == 1) {
+            if (isPlainName(key)) note.results << key;
+        } else if (key == QLatin1String(kRunKey)) {
+            note.runName = fields.mid(1).join('\t');
+        } else if (key == QLatin1String(kTargetKey) && fields.size() == 3 && isPlainName(fields[1]) &&
+                   fields[2].startsWith('/')) {
+            note.targets.append({fields[1], fields[2]});
+        } else if (key == QLatin1String(kNewKey) && fields[1].startsWith('/')) {
+            note.newTargets << fields[1];
+        } else if (key == QLatin1String(kPhaseKey)) {
+            if (fields[1] == QLatin1String("replacing")) note.phase = UnsavedResultsNote::Phase::Replacing;
+            if (fields[1] == QLatin1String("replaced")) note.phase = UnsavedResultsNote::Phase::Replaced;
+        }
+    }
+    return note;
+}
+
 void noteUnsavedResults(const QString &folder, const QStringList &names)
 {
-    QString problem;
-    writeFileReplacing(unsavedResultsNoteName(folder), (names.join('\n') + '\n').toLocal8Bit(), &problem);
+    UnsavedResultsNote note = readUnsavedResultsNote(folder);
+    note.results = names;
+    note.newTargets.clear();
+    note.phase = UnsavedResultsNote::Phase::Waiting;
+    writeUnsavedResultsNote(folder, note);
 }
 
 QStringList notedUnsavedResults(const QString &folder)
 {
-    QByteArray content;
-    QString why;
-    if (!readTextFile(unsavedResultsNoteName(folder), &content, &why)) return {};
-    QStringList names;
-    for (const QString &line : QString::fromLocal8Bit(content).split('\n')) {
-        // Only plain names of the folder's own files: a damaged note never
-        // reaches outside it.
-        const QString name = line.trimmed();
-        if (!name.isEmpty() && !name.contains('/') && name != QLatin1String("..")) names << name;
-    }
-    return names;
+    return readUnsavedResultsNote(folder).results;
 }
 
 void forgetUnsavedResults(const QString &folder)
 {
     QFile::remove(unsavedResultsNoteName(folder));
 }
+
+void giveUnsavedResultsTheirRunsNames(const QString &folder)
+{
+    UnsavedResultsNote note = readUnsavedResultsNote(folder);
+    QStringList linked;
+    for (ResultTarget &t : note.targets) {
+        const QString name = QFileInfo(t.target).fileName();
+        const int at = note.results.indexOf(t.source);
+        if (at < 0 || name == t.source || !isPlainName(name) || QFileInfo::exists(folder + '/' + name)) continue;
+        // A second name first, the note next, the working name last: a kill
+        // at any step leaves every result under a name the note holds (the
+        // next start removes a name it does not).
+        if (::link(QFile::encodeName(folder + '/' + t.source).constData(),
+                   QFile::encodeName(folder + '/' + name).constData()) != 0)
+            continue;
+        linked << t.source;
+        note.results[at] = name;
+        t.source = name;
+    }
+    if (linked.isEmpty()) return;
+    writeUnsavedResultsNote(folder, note);
+    for (const QString &name : linked) QFile::remove(folder + '/' + name);
+}
+
+bool liesInSessionFolder(const QString &path)
+{
+    // Through links too: a folder reached by another name is the same folder.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &candidate : {QFileInfo(path).absoluteFilePath(), canonical}) {
+        if (candidate.isEmpty()) continue;
+        for (const QString &part : QDir::cleanPath(candidate).split('/'))
+            if (part.startsWith(QLatin1String(kSessionPrefix))) return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::vector<QString> leftoversOf(const QString &target, ReplacementLeftover kind)
+{
+    std::vector<QString> found;
+    for (const std::string &path : ReplacementLeftovers(QFile::encodeName(target).toStdString(), kind))
+        found.push_back(QFile::decodeName(path.c_str()));
+    return found;
+}
+
+// Finishes or undoes a save of the note that a kill interrupted: unfinished
+// copies go; a set caught while its copies replaced the targets gets its
+// earlier files back (and loses the copies that had no earlier file), as if
+// the save had not begun; a set that was replaced whole drops what it kept
+// aside. Returns what was done, one text each; *saved tells whether the
+// results reached their targets.
+QStringList recoverInterruptedSave(const UnsavedResultsNote &note, bool *saved)
+{
+    QStringList done;
+    *saved = note.phase == UnsavedResultsNote::Phase::Replaced;
+    for (const ResultTarget &t : note.targets) {
+        for (const QString &partial : leftoversOf(t.target, ReplacementLeftover::Partial))
+            if (QFile::remove(partial)) done << QObject::tr("removed the unfinished copy %1").arg(partial);
+        const std::vector<QString> earlier = leftoversOf(t.target, ReplacementLeftover::Earlier);
+        if (note.phase == UnsavedResultsNote::Phase::Replaced) {
+            for (const QString &aside : earlier) QFile::remove(aside);
+            continue;
+        }
+        if (note.phase != UnsavedResultsNote::Phase::Replacing) continue;
+        if (!earlier.empty()) {
+            const QByteArray from = QFile::encodeName(earlier.front());
+            if (::rename(from.constData(), QFile::encodeName(t.target).constData()) == 0)
+                done << QObject::tr("put back the earlier %1").arg(t.target);
+        } else if (note.newTargets.contains(t.target) && QFile::remove(t.target)) {
+            done << QObject::tr("removed the incomplete set's %1").arg(t.target);
+        }
+    }
+    return done;
+}
+
+// "<folder>/<result>, the run R's <target>" for each kept result.
+QStringList describeKept(const QString &folder, const QStringList &kept, const UnsavedResultsNote &note)
+{
+    QStringList described;
+    for (const QString &result : kept) {
+        QString text = folder + '/' + result;
+        for (const ResultTarget &t : note.targets)
+            if (t.source == result) {
+                text += note.runName.isEmpty() ? QObject::tr(" (to be saved as %1)").arg(t.target)
+                                               : QObject::tr(" (run %1, to be saved as %2)").arg(note.runName, t.target);
+                break;
+            }
+        described << text;
+    }
+    return described;
+}
+
+} // namespace
 
 bool SessionFolder::create(const QString &startDir, QString *reason)
 {
@@ -184,9 +343,13 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
             continue;
         }
         if (QFile::exists(crashMarkerName(folder))) found.crashed = true;
+        const UnsavedResultsNote note = readUnsavedResultsNote(folder);
+        bool saved = false;
+        for (const QString &repair : recoverInterruptedSave(note, &saved))
+            found.repairs << QObject::tr("%1: %2").arg(folder, repair);
         QStringList kept;
-        for (const QString &result : notedUnsavedResults(folder))
-            if (QFile::exists(folder + '/' + result)) kept << result;
+        for (const QString &result : note.results)
+            if (!saved && QFile::exists(folder + '/' + result)) kept << result;
         if (kept.isEmpty()) {
             removeFolderFiles(folder);
             lock.unlock();
@@ -198,7 +361,7 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
         kept.removeLast();
         lock.unlock();
         found.keptFolders << folder;
-        for (const QString &result : kept) found.keptResults << folder + '/' + result;
+        found.keptResults << describeKept(folder, kept, note);
     }
     return found;
 }

@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -45,12 +46,49 @@ QString crashMarkerName(const QString &directory);
 // created; start-up then goes on without one.
 bool writeCrashMarker(const QString &markerName);
 
-// The results a session could not save, named in its folder's note of
+// The results a session could not save yet, named in its folder's note of
 // unsaved results: a later start keeps them there and says where they are.
+// The note is written the moment a run ends and goes only once its save
+// succeeded (or the user let a new run replace them), so a kill at any
+// moment in between loses nothing.
 QString unsavedResultsNoteName(const QString &folder);
+
+// One result and the file its save makes of it.
+struct ResultTarget
+{
+    QString source; // name in the session folder
+    QString target; // path of the saved copy
+};
+
+struct UnsavedResultsNote
+{
+    enum class Phase { Waiting, Replacing, Replaced };
+    QStringList results;          // names in the session folder
+    QString runName;              // the run they belong to
+    QVector<ResultTarget> targets; // where the save puts them
+    QStringList newTargets;       // targets that did not exist when the save began
+    // Waiting until the save starts to replace files; Replacing while it
+    // renames its copies over the targets (earlier content kept aside);
+    // Replaced once every target holds the run's copy.
+    Phase phase = Phase::Waiting;
+};
+
+void writeUnsavedResultsNote(const QString &folder, const UnsavedResultsNote &note);
+UnsavedResultsNote readUnsavedResultsNote(const QString &folder);
+// The note with only `names` left unsaved (its run and targets kept).
 void noteUnsavedResults(const QString &folder, const QStringList &names);
 QStringList notedUnsavedResults(const QString &folder);
 void forgetUnsavedResults(const QString &folder);
+// The noted results take the names their saved copies would have (R.txt,
+// R.run, ...) inside the folder, where no other file has that name: what a
+// session leaves unsaved says by its names which run it is. Each keeps its
+// working name where it cannot be given a second name.
+void giveUnsavedResultsTheirRunsNames(const QString &folder);
+
+// True when path is (or lies inside) a session's working folder, of this
+// session or another: such a folder goes at Exit or at a later start, so it
+// can never hold a saved output.
+bool liesInSessionFolder(const QString &path);
 
 // This session's working folder, made in startDir and held (through its
 // lock file) until release.
@@ -76,13 +114,17 @@ struct EarlierSessions
     bool crashed = false;     // one ended without its clean-up (its crash marker was there)
     QStringList cleared;      // folders removed: nothing in them was unsaved
     QStringList keptFolders;  // folders kept because they hold unsaved results
-    QStringList keptResults;  // the results kept, as paths
+    QStringList keptResults;  // the results kept, as paths, each with the run and copy it belongs to
     QStringList stuck;        // folders that cannot be cleared, each with why ("<folder>: Permission denied")
+    QStringList repairs;      // what a save interrupted by a kill had left beside the user's files, and what was done
 };
 
 // Goes through the session folders in startDir that no running Corvane
 // holds: a folder with a note of unsaved results keeps those and loses its
 // working files; any other folder goes with everything in it. A folder that
 // can no longer be written (made read-only) is left as it is and listed as
-// stuck, so that the start can say so instead of passing it over for ever.
+// stuck, so that the start can say so instead of passing it over for ever. A
+// save that a kill interrupted is finished or undone first: its unfinished
+// copies beside the targets go, and a set caught halfway through its
+// replacement gets its earlier files back (the results stay in the folder).
 EarlierSessions tidyEarlierSessions(const QString &startDir);

@@ -135,10 +135,11 @@ private slots:
         QVERIFY2(prompts.lastMessage("warning").contains("they stay in " + folder), qPrintable(prompts.lastMessage()));
         prompts.asked.clear();
         MainWindow next;
-        QCOMPARE(ScratchSession::readFile(folder + "/CorvaneSummary.txt"), summary);
+        // Kept under the name of the copy they were to be.
+        QCOMPARE(ScratchSession::readFile(folder + "/R.txt"), summary);
         QVERIFY2(prompts.lastMessage("warning").contains("they are kept in " + folder),
                  qPrintable(prompts.lastMessage("warning")));
-        QVERIFY(prompts.lastMessage("warning").contains(folder + "/CorvaneSummary.txt"));
+        QVERIFY(prompts.lastMessage("warning").contains(folder + "/R.txt (run R, to be saved as "));
         QVERIFY(MyDir != folder);
     }
 

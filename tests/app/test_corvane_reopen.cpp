@@ -204,15 +204,18 @@ private slots:
         QVERIFY(lines.size() > 3);
         lines[1] = " -1 50.000000 1e30 0.000000";
         ScratchSession::writeFile(restart, lines.join('\n').toLocal8Bit() + '\n');
-        prompts->answerDialog({"OK"}).answerWarning();
+        const QByteArray reopened = ScratchSession::readFile(session.workPath("data/Corvane.run"));
+        prompts->answerWarning();
         w->RunAction->trigger();
         const QString why = restart + ", line 2: the temperature (C) of a history point is 1e+30";
         QVERIFY2(prompts->lastMessage().contains("The run stopped before its chain"), qPrintable(prompts->lastMessage()));
         QVERIFY2(prompts->lastMessage().contains(why), qPrintable(prompts->lastMessage()));
         QVERIFY(!ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")).contains("CHAIN "));
-        // The refused block is not lost: the run file the run control saves
-        // (under the name proposed for the rerun) keeps it.
-        QVERIFY(ScratchSession::readFile(session.workPath("data/Corvane1.run")).contains(" -1 50.000000 1e30 0.000000"));
+        // Nothing of the run is saved: the reopened run's file stays as it
+        // was, and the refused block is not lost (the restart file keeps it).
+        QCOMPARE(ScratchSession::readFile(session.workPath("data/Corvane.run")), reopened);
+        QVERIFY(ScratchSession::readFile(restart).contains(" -1 50.000000 1e30 0.000000"));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane1.run")));
     }
 
     // Cancelling the run file or the rerun question changes nothing; Escape

@@ -323,7 +323,7 @@ private slots:
 
     // A prior the sampler refuses (here a temperature range reaching below
     // absolute zero) is named with its file and line, and no results of the
-    // chain that never ran are offered.
+    // chain that never ran are offered or saved (no run file either).
     void refusedPriorIsReported()
     {
         MainWindow w;
@@ -334,14 +334,16 @@ private slots:
         QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MTdata.txt"), prior));
         setChain(w, 10, 20, 1);
         ScriptedPrompts prompts;
-        prompts.answerDialog({"OK"}).answerWarning();
+        prompts.answerWarning();
         w.RunAction->trigger();
         const QString said = prompts.lastMessage("warning");
         QVERIFY2(said.contains("MTdata.txt, line 2") && said.contains("below absolute zero"), qPrintable(said));
+        QVERIFY(said.contains("Nothing of it was saved"));
         QVERIFY(!w.MyMCMCDialogPost);
         QVERIFY(!w.plotLLChainAction->isEnabled());
         QVERIFY(!w.plotActionTtLL->isEnabled());
-        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.txt")));
     }
 
     // A sampler that cannot hold its arrays throws (it never ends the
@@ -545,10 +547,11 @@ private slots:
             QVERIFY(prompts.messages().last().contains("could not be saved"));
             prompts.answerWarning();
         }
-        // At exit the copies fail again: the run's outputs stay in the session's folder.
+        // At exit the copies fail again: the run's outputs stay in the
+        // session's folder, under the names of the copies they were to be.
         QCOMPARE(prompts.count("warning"), 2);
-        QVERIFY(QFile::exists(ScratchSession::workingFile("CorvaneSummary.txt")));
-        QVERIFY(QFile::exists(ScratchSession::workingFile("MCMC_tto_fix.txt")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("Corvane.txt")));
+        QVERIFY(QFile::exists(ScratchSession::workingFile("Corvane_tto_fix.txt")));
         QVERIFY(!QFile::exists(ScratchSession::workingFile("TRACKMCMCFILES.txt")));
     }
 

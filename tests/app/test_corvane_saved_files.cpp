@@ -101,8 +101,11 @@ private slots:
         faults.pathPart = (out + "R_tto_fix.txt").toStdString();
         SetWriteFaults(faults);
         prompts.asked.clear();
+        // Changed since this session wrote them: replaced only when the user agrees.
+        prompts.answerQuestion(QMessageBox::Yes);
         run(w, "R");
         ClearWriteFaults();
+        QVERIFY(prompts.lastMessage("question").contains(out + "R_tto_fix.txt"));
         for (const QString &name : set) QCOMPARE(bytes(out + name), name.toLatin1() + " of the earlier run\n");
         QCOMPARE(prompts.count("dialog"), 0);
         QVERIFY2(prompts.messages().join('\n').contains("Cannot write file " + out + "R_tto_fix.txt"),

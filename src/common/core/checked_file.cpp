@@ -7,11 +7,16 @@
 #include <mutex>
 #include <new>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The fixed parts of REPLACEMENT_NAME_SUFFIX and EARLIER_CONTENT_NAME_SUFFIX.
+const char kPartialInfix[] = ".partial-";
+const char kEarlierInfix[] = ".earlier-";
 
 std::mutex& stateMutex()
 {
@@ -136,7 +141,8 @@ bool ReplacementFile::open(const std::string& target)
         return false;
     }
     // The temporary name sits beside the target so that the rename stays on
-    // one file system and is atomic.
+    // one file system and is atomic; its infix lets a later start find one
+    // that a kill left behind.
     std::string pattern = target + REPLACEMENT_NAME_SUFFIX;
     fd_ = ::mkstemp(&pattern[0]);
     if (fd_ < 0) {
@@ -264,12 +270,13 @@ bool ReplacementFile::commitKeepingEarlier(std::string* backup)
     return false;
 }
 
-bool CommitTogether(const std::vector<ReplacementFile*>& files)
+bool CommitTogether(const std::vector<ReplacementFile*>& files, const std::function<void()>& allReplaced)
 {
     std::vector<std::string> backups(files.size());
     std::size_t done = 0;
     while (done < files.size() && files[done]->commitKeepingEarlier(&backups[done])) ++done;
     const bool all = done == files.size();
+    if (all && allReplaced) allReplaced();
     for (std::size_t i = done; i < files.size(); ++i) files[i]->cancel();
     // Backwards, so that a target named twice ends with its first content.
     for (std::size_t i = done; i-- > 0;) {
@@ -511,3 +518,61 @@ void SetWriteFaults(const WriteFaults& f)
 }
 
 void ClearWriteFaults() { SetWriteFaults(WriteFaults()); }
+
+std::vector<std::string> ReplacementLeftovers(const std::string& target, ReplacementLeftover kind)
+{
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) +
+                               (kind == ReplacementLeftover::Partial ? kPartialInfix : kEarlierInfix);
+    std::vector<std::string> found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        // mkstemp's six characters, nothing more: a user's longer name is not ours.
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(folder + '/' + name);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+FileIdentity IdentifyFile(const std::string& path)
+{
+    FileIdentity id;
+    const char* fault = nullptr;
+    const int fd = OpenRegularFileDescriptor(path.c_str(), &fault);
+    if (fd < 0) return id;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return id;
+    }
+    // FNV-1a over every byte: any change of content that kept the size and
+    // the time still gives another digest.
+    std::uint64_t digest = 1469598103934665603ULL;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return id;
+        }
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            digest ^= static_cast<unsigned char>(block[i]);
+            digest *= 1099511628211ULL;
+        }
+    }
+    ::close(fd);
+    id.exists = true;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::int64_t>(st.st_size);
+    id.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    id.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    id.digest = digest;
+    return id;
+}

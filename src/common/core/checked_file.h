@@ -7,15 +7,18 @@
 // deep inside a computation cannot lose one silently.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 // What the names of the files kept beside a target while it is replaced add
 // to the target's own name: the new content's temporary name and the earlier
 // content's. A target's name must leave room for them within the file
-// system's limit on a name.
-constexpr const char* REPLACEMENT_NAME_SUFFIX = ".XXXXXX";
+// system's limit on a name. Their infixes (".partial-", ".earlier-") let a
+// later start find what a kill left behind.
+constexpr const char* REPLACEMENT_NAME_SUFFIX = ".partial-XXXXXX";
 constexpr const char* EARLIER_CONTENT_NAME_SUFFIX = ".earlier-XXXXXX";
 
 // A file written under a temporary name beside its target.
@@ -87,8 +90,38 @@ bool CopyIntoReplacement(const std::string& source, const std::string& target, R
 // or not at all: each earlier target is kept aside until every rename
 // succeeded, and put back when one fails. False with the failed file's
 // error(); every target then holds what it held before and no file of the
-// set is left behind.
-bool CommitTogether(const std::vector<ReplacementFile*>& files);
+// set is left behind. allReplaced, when given, runs once every target holds
+// its new content and before the earlier ones kept aside are dropped, so a
+// caller can record that the set is complete.
+bool CommitTogether(const std::vector<ReplacementFile*>& files, const std::function<void()>& allReplaced = {});
+
+// What a replacement leaves beside its target while it is under way, and
+// what stays there when the program is killed before it ends: the unfinished
+// new content ("<target>.partial-XXXXXX") and, while a set is replaced
+// together, the earlier content kept aside ("<target>.earlier-XXXXXX").
+enum class ReplacementLeftover { Partial, Earlier };
+// The paths of such leftovers of target now present beside it.
+std::vector<std::string> ReplacementLeftovers(const std::string& target, ReplacementLeftover kind);
+
+// What tells one content of a file from another: where it lives, its size
+// and modification time, and a digest of its bytes. Two identities are equal
+// only when the file was not replaced, changed or rewritten in between.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    std::uint64_t digest = 0;
+    bool operator==(const FileIdentity& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modifiedSeconds == o.modifiedSeconds && modifiedNanoseconds == o.modifiedNanoseconds &&
+               digest == o.digest;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+// The identity of the file at path now (exists false when there is none or
+// it cannot be read).
+FileIdentity IdentifyFile(const std::string& path);
 
 // Copies source over target through a ReplacementFile; false with *problem
 // ("<why>") on failure, the target then unchanged.

@@ -1,0 +1,510 @@
+// A run's results are saved once, when the run ends, under that run's name:
+// Exit never saves them again over what another session or the user put
+// there since; a run that made no results saves nothing; the working folder
+// is never an output folder; and from the end of a run until its save is done
+// a note in the working folder lets the next start keep the results and tidy
+// what a killed save left beside the user's files.
+#include <QtTest>
+
+#include <QProgressBar>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <QPushButton>
+
+#include "checked_file.h"
+#include "run_outputs.h"
+#include "run_test_support.h"
+#include "scripted_prompts.h"
+#include "prior_file.h" // PriorFileMessage
+#include "track_mcmc_fix.h"
+#include "track_mcmc_records.h" // RestartFileMessage
+#include "working_files.h"
+
+namespace {
+
+QByteArray bytes(const QString &path)
+{
+    return ScratchSession::readFile(path);
+}
+
+// Every file of a folder with its content.
+QHash<QString, QByteArray> contents(const QString &dir)
+{
+    QHash<QString, QByteArray> all;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) all[name] = bytes(dir + '/' + name);
+    return all;
+}
+
+// What another session's save does: a new file renamed over path.
+bool saveOverAsAnotherSession(const QString &path, const QByteArray &content)
+{
+    return ScratchSession::writeFile(path + ".other", content) &&
+           ::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+// What a kill leaves: the session's folder as it is at this moment, copied
+// to a folder of its own that no running session holds.
+QString copyAsKilledSession(const QString &startDir)
+{
+    const QString killed = startDir + "/.corvane-session-killed";
+    QDir().mkpath(killed);
+    for (const QString &name : QDir(MyDir).entryList(QDir::Files | QDir::Hidden))
+        if (name != "session.lock") QFile::copy(MyDir + '/' + name, killed + '/' + name);
+    return killed;
+}
+
+// Answers as scripted, and first lets the test look at the moment the
+// window asks its question.
+class WatchingPrompts : public ScriptedPrompts
+{
+public:
+    std::function<void()> atQuestion;
+    Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                    Button def) override
+    {
+        if (atQuestion) atQuestion();
+        return ScriptedPrompts::question(parent, title, text, buttons, def);
+    }
+};
+
+} // namespace
+
+class CorvaneResultsKeptTest : public RunTestCase
+{
+    Q_OBJECT
+
+    // A run named runName whose sampler leaves the small real run's outputs
+    // and then does `more` (nothing by default).
+    void run(MainWindow &w, const QString &runName, const std::function<void()> &more = {})
+    {
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 100, 300, 3);
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = runName;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [fixture, more](const SamplerArguments &a) {
+            fixture(a);
+            if (more) more();
+        };
+        w.RunAction->trigger();
+    }
+
+private slots:
+    void cleanup()
+    {
+        ClearWriteFaults();
+        PriorFileMessage[0] = '\0';
+        RestartFileMessage[0] = '\0';
+    }
+
+    // The outputs a run saved change before Exit: another session of the
+    // same folder saved its run of the same name over them, the user edited
+    // one, or the disk filled. Exit leaves every one as it is, asks nothing
+    // and says nothing failed; the session's folder goes.
+    void exitLeavesSavedOutputsAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another session saved over them") << "replaced";
+        QTest::newRow("the user edited one") << "edited";
+        QTest::newRow("the disk is full by Exit") << "full";
+    }
+    void exitLeavesSavedOutputsAsTheyAre()
+    {
+        QFETCH(QString, change);
+        const QString out = session.workPath("data/");
+        QString folder;
+        QHash<QString, QByteArray> before;
+        {
+            ScriptedPrompts prompts;
+            prompts.answerDialog({"OK"});
+            MainWindow w;
+            folder = MyDir;
+            run(w, "r");
+            QVERIFY(bytes(out + "r.txt").size() > 5000);
+            if (change == "replaced") {
+                for (const char *name : {"r.txt", "r.run", "r_tto_fix.txt"})
+                    QVERIFY(saveOverAsAnotherSession(out + name, "the other session's run\n"));
+            } else if (change == "edited") {
+                QFile edited(out + "r.txt");
+                QVERIFY(edited.open(QIODevice::Append));
+                edited.write("the user's note\n");
+            } else {
+                WriteFaults full;
+                full.diskSpace = 0;
+                full.pathPart = out.toStdString();
+                SetWriteFaults(full);
+            }
+            before = contents(out);
+        }
+        QCOMPARE(contents(out), before);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A run saves over the outputs of its name that this session wrote
+    // without a question only while they are as written: replaced by another
+    // session's save, or edited (even to the same size and time), they are
+    // asked about, and No keeps them byte for byte.
+    void aFileChangedSinceThisSessionSavedItIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "";
+        QTest::newRow("another session saved over it") << "replaced";
+        QTest::newRow("edited, same size and time") << "edited";
+    }
+    void aFileChangedSinceThisSessionSavedItIsAskedAbout()
+    {
+        QFETCH(QString, change);
+        const QString out = session.workPath("data/");
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        run(w, "r");
+        const QString summary = out + "r.txt";
+        QByteArray changed = bytes(summary);
+        if (change == "replaced") {
+            changed = "the other session's run\n";
+            QVERIFY(saveOverAsAnotherSession(summary, changed));
+        } else if (change == "edited") {
+            const QByteArray path = QFile::encodeName(summary);
+            struct stat written;
+            QVERIFY(::stat(path.constData(), &written) == 0);
+            changed[0] = changed[0] == 'x' ? 'y' : 'x';
+            QFile file(summary);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(changed.left(1)), qint64(1));
+            file.close();
+            const struct timespec times[2] = {written.st_atim, written.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+        }
+        prompts.asked.clear();
+        prompts.answerQuestion(QMessageBox::No);
+        prompts.checkAllUsed = !change.isEmpty();
+        run(w, "r");
+        if (change.isEmpty()) {
+            QCOMPARE(prompts.count("question"), 0);
+            return;
+        }
+        QVERIFY2(prompts.lastMessage("question").contains(summary + "\n"), qPrintable(prompts.lastMessage("question")));
+        QVERIFY(!prompts.lastMessage("question").contains(out + "r_tto_fix.txt"));
+        QCOMPARE(bytes(summary), changed);
+    }
+
+    // A cancelled run saved its partial outputs where no earlier ones were:
+    // Exit asks nothing about them and leaves them byte for byte.
+    void exitAsksNothingAboutACancelledRunsOwnOutputs()
+    {
+        const QString out = session.workPath("data/");
+        QString folder;
+        QHash<QString, QByteArray> saved;
+        {
+            ScriptedPrompts prompts;
+            prompts.answerDialog({"OK"});
+            MainWindow w;
+            folder = MyDir;
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+            setChain(w, 10, 80, 1);
+            QObject::connect(&w, &MainWindow::progressDialogOpened, [](QProgressDialog *dialog) {
+                auto *cancel = dialog->findChild<QPushButton *>();
+                QObject::connect(dialog->findChild<QProgressBar *>(), &QProgressBar::valueChanged,
+                                 [cancel](int value) {
+                                     if (value == 20) cancel->click();
+                                 });
+            });
+            w.RunAction->trigger();
+            QVERIFY(logLines(w).contains("Cancelled: stopped at iteration 20 of 90"));
+            saved = contents(out);
+            QVERIFY(saved.contains("Corvane.txt"));
+        }
+        QCOMPARE(contents(out), saved);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A run whose sampler refused its prior or restart file stopped before
+    // its chain: the outputs saved before stay byte for byte, nothing says
+    // they were saved, the warning says nothing was, and the next run asks
+    // about no unsaved results.
+    void aRunThatStoppedBeforeItsChainSavesNothing_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("prior refused") << false;
+        QTest::newRow("restart refused") << true;
+    }
+    void aRunThatStoppedBeforeItsChainSavesNothing()
+    {
+        QFETCH(bool, restart);
+        const QString out = session.workPath("data/");
+        ScriptedPrompts prompts;
+        prompts.answerDialog({"OK"});
+        MainWindow w;
+        run(w, "T");
+        const QHash<QString, QByteArray> saved = contents(out);
+        QVERIFY(saved.value("T.txt").size() > 5000);
+
+        prompts.answerWarning();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runSampler = [restart](const SamplerArguments &) {
+            // What a refusal leaves: the summary's header, empty logs.
+            ScratchSession::writeFile(ScratchSession::workingFile("MCMC_tto_fix.txt"), "");
+            ScratchSession::writeFile(ScratchSession::workingFile("OldestTrack.txt"), "");
+            std::snprintf(restart ? RestartFileMessage : PriorFileMessage, 200, "%s",
+                          "MTdata.txt: cannot open the prior file");
+        };
+        w.RunAction->trigger();
+        QCOMPARE(contents(out), saved);
+        QCOMPARE(prompts.count("dialog"), 1); // only the first run's notice
+        QVERIFY2(prompts.lastMessage().contains("The run stopped before its chain") &&
+                     prompts.lastMessage().contains("Nothing of it was saved"),
+                 qPrintable(prompts.lastMessage()));
+        QVERIFY(notedUnsavedResults(MyDir).isEmpty());
+    }
+
+    // The working folder (this session's, a folder inside it, or another
+    // session's) is refused as the output folder, through both choosers;
+    // the run then saves beside its data and Exit leaves the outputs there.
+    void theWorkingFolderIsNeverAnOutputFolder_data()
+    {
+        QTest::addColumn<bool>("saveDialog");
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("select output directory") << false << "";
+        QTest::newRow("select a folder inside it") << false << "/sub";
+        QTest::newRow("save run output") << true << "";
+        QTest::newRow("another session's, save run output") << true << "other";
+    }
+    void theWorkingFolderIsNeverAnOutputFolder()
+    {
+        QFETCH(bool, saveDialog);
+        QFETCH(QString, inside);
+        const QString out = session.workPath("data/");
+        {
+            ScriptedPrompts prompts;
+            MainWindow w;
+            QString refused = MyDir + (inside == "other" ? QString() : inside);
+            if (inside == "other") refused = session.workPath(".corvane-session-other");
+            QVERIFY(QDir().mkpath(refused));
+            const QString before = w.outdirectory;
+            if (saveDialog) {
+                prompts.answerSaveFile(refused + "/Corvane.txt").answerWarning();
+                w.saveOutput();
+            } else {
+                prompts.answerDirectory(refused).answerWarning();
+                w.BrowseAction->trigger();
+            }
+            QVERIFY2(prompts.lastMessage().contains(refused + " is a working folder of Corvane"),
+                     qPrintable(prompts.lastMessage()));
+            QCOMPARE(w.outdirectory, before);
+            QVERIFY(!w.OUTPUTSAVE);
+            prompts.answerDialog({"OK"});
+            run(w, "R");
+            QVERIFY(QFile::exists(out + "R.txt"));
+        }
+        QVERIFY(bytes(out + "R.txt").size() > 5000);
+        QVERIFY(QFile::exists(out + "R.run"));
+    }
+
+    // A detrital run's resampling log is saved with that run; a later run
+    // that made none saves none, at its end or at Exit.
+    void aDetritalLogIsSavedWithItsOwnRunOnly()
+    {
+        const QString out = session.workPath("data/");
+        {
+            ScriptedPrompts prompts;
+            prompts.answerDialog({"OK"}).answerDialog({"OK"});
+            MainWindow w;
+            run(w, "det", [] {
+                ScratchSession::writeFile(ScratchSession::workingFile("DetritalResampler.txt"), "det's log\n");
+            });
+            run(w, "same2");
+        }
+        QCOMPARE(bytes(out + "det_DetritalResampler.txt"), QByteArray("det's log\n"));
+        QVERIFY(!QFile::exists(out + "same2_DetritalResampler.txt"));
+    }
+
+    // Outputs the run left empty are not saved as empty files.
+    void emptyOutputsAreNotSaved()
+    {
+        const QString out = session.workPath("data/");
+        ScriptedPrompts prompts;
+        prompts.answerDialog({"OK"});
+        MainWindow w;
+        run(w, "APT1", [] {
+            for (const char *name : {"Corvane_predictions.txt", "OldestTrack.txt", "MCMC_tto_fix.txt"})
+                ScratchSession::writeFile(ScratchSession::workingFile(name), "");
+        });
+        QVERIFY(QFile::exists(out + "APT1.txt"));
+        for (const char *name : {"APT1_pred.txt", "APT1_OldestTrack.txt", "APT1_tto_fix.txt"})
+            QVERIFY2(!QFile::exists(out + name), name);
+    }
+
+    // Killed while the question before replacing another run's files is
+    // open: the next start keeps the finished run, says which run it is and
+    // where it was to be saved, and the user's files are as they were.
+    void aKillDuringTheQuestionLosesNothing()
+    {
+        const QString out = session.workPath("data/");
+        QDir().mkpath(out);
+        QVERIFY(ScratchSession::writeFile(out + "big.txt", "an earlier run's summary\n"));
+        QString killed;
+        QByteArray summary;
+        {
+            WatchingPrompts prompts;
+            prompts.atQuestion = [&] {
+                killed = copyAsKilledSession(session.workPath());
+                summary = bytes(MyDir + "/CorvaneSummary.txt");
+            };
+            prompts.acceptUnscriptedMessages = true;
+            MainWindow w;
+            run(w, "big");
+        }
+        QVERIFY(!killed.isEmpty());
+        QCOMPARE(bytes(out + "big.txt"), QByteArray("an earlier run's summary\n"));
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        MainWindow next;
+        const QString said = prompts.lastMessage();
+        // (The session that went on, answered No, kept its results too.)
+        QVERIFY2(said.contains(killed + "/CorvaneSummary.txt (run big, to be saved as " + out + "big.txt)"),
+                 qPrintable(said));
+        QVERIFY(said.contains(killed + "/RunFile.run (run big, to be saved as " + out + "big.run)"));
+        QCOMPARE(bytes(killed + "/CorvaneSummary.txt"), summary);
+        QVERIFY(summary.size() > 5000);
+    }
+
+    // Results that Exit could not save (the user kept the other files of
+    // their names) stay in the session's folder under the names their copies
+    // would have; the next start names the run and where they belong.
+    void resultsKeptAtExitCarryTheirRunsNames()
+    {
+        const QString out = session.workPath("data/");
+        QDir().mkpath(out);
+        QVERIFY(ScratchSession::writeFile(out + "r.txt", "the user's own r.txt\n"));
+        QString folder;
+        QByteArray summary;
+        {
+            ScriptedPrompts prompts;
+            prompts.answerQuestion(QMessageBox::No).answerQuestion(QMessageBox::No);
+            MainWindow w;
+            folder = MyDir;
+            run(w, "r");
+            summary = bytes(MyDir + "/CorvaneSummary.txt");
+        }
+        QCOMPARE(bytes(out + "r.txt"), QByteArray("the user's own r.txt\n"));
+        QCOMPARE(QDir(folder).entryList({"r.*", "r_*", "CorvaneSummary.txt", "RunFile.run"}, QDir::Files, QDir::Name),
+                 QStringList({"r.run", "r.txt", "r_tto_fix.txt"}));
+        QCOMPARE(bytes(folder + "/r.txt"), summary);
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        MainWindow next;
+        QVERIFY2(prompts.lastMessage().contains(folder + "/r.txt (run r, to be saved as " + out + "r.txt)"),
+                 qPrintable(prompts.lastMessage()));
+        QCOMPARE(bytes(folder + "/r.txt"), summary);
+    }
+
+    // The save's stages as a kill would find them: when the copies start to
+    // replace their targets, each is written in full beside its target (an
+    // unfinished copy carries a name the next start knows) and every target
+    // is as it was; once all are replaced, every target holds its copy.
+    void aSaveTellsItsStagesBeforeItReplacesAnything()
+    {
+        const QString source = session.workPath("work");
+        const QString out = session.workPath("out");
+        QDir().mkpath(source);
+        QDir().mkpath(out);
+        QVERIFY(ScratchSession::writeFile(source + "/CorvaneSummary.txt", "new summary\n"));
+        QVERIFY(ScratchSession::writeFile(source + "/RunFile.run", "new run file\n"));
+        QVERIFY(ScratchSession::writeFile(out + "/R.txt", "earlier summary\n"));
+        const QVector<OutputCopy> copies = {{"CorvaneSummary.txt", ".txt", false}, {"RunFile.run", ".run", false}};
+        QStringList atReplacing, newAtReplacing, atReplaced;
+        SaveStages stages;
+        stages.replacing = [&](const QStringList &newTargets) {
+            atReplacing = QDir(out).entryList(QDir::Files, QDir::Name);
+            newAtReplacing = newTargets;
+            QCOMPARE(bytes(out + "/R.txt"), QByteArray("earlier summary\n"));
+            for (const QString &target : {out + "/R.txt", out + "/R.run"})
+                QCOMPARE(int(ReplacementLeftovers(QFile::encodeName(target).toStdString(),
+                                                  ReplacementLeftover::Partial)
+                                 .size()),
+                         1);
+        };
+        stages.replaced = [&] {
+            atReplaced = QDir(out).entryList({"R.txt", "R.run"}, QDir::Files, QDir::Name);
+            QCOMPARE(bytes(out + "/R.txt"), QByteArray("new summary\n"));
+            QCOMPARE(int(ReplacementLeftovers(QFile::encodeName(out + "/R.txt").toStdString(),
+                                              ReplacementLeftover::Earlier)
+                             .size()),
+                     1);
+        };
+        const SaveResult result = saveOutputs(source, out + "/R", copies, stages);
+        QVERIFY(result.failedSources.isEmpty());
+        QCOMPARE(atReplacing.size(), 3); // R.txt and the two unfinished copies
+        QCOMPARE(newAtReplacing, QStringList({out + "/R.run"}));
+        QCOMPARE(atReplaced, QStringList({"R.run", "R.txt"}));
+        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"R.run", "R.txt"}));
+    }
+
+    // A start after a save that a kill interrupted: unfinished copies beside
+    // the targets go and are named; a set caught halfway through its
+    // replacement gets its earlier files back; one replaced whole drops what
+    // it kept aside and its folder goes. The user's other files stay.
+    void theNextStartTidiesAKilledSave_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("killed while copying") << int(UnsavedResultsNote::Phase::Waiting);
+        QTest::newRow("killed while replacing") << int(UnsavedResultsNote::Phase::Replacing);
+        QTest::newRow("killed once all were replaced") << int(UnsavedResultsNote::Phase::Replaced);
+    }
+    void theNextStartTidiesAKilledSave()
+    {
+        QFETCH(int, phase);
+        const auto stage = UnsavedResultsNote::Phase(phase);
+        const QString out = session.workPath("data");
+        const QString killed = session.workPath(".corvane-session-killed");
+        QDir().mkpath(out);
+        QDir().mkpath(killed);
+        QVERIFY(ScratchSession::writeFile(killed + "/CorvaneSummary.txt", "the run's summary\n"));
+        QVERIFY(ScratchSession::writeFile(killed + "/RunFile.run", "the run's run file\n"));
+        QVERIFY(ScratchSession::writeFile(out + "/big.txt.backup", "the user's own\n"));
+        const QString partial = out + "/big.txt.partial-IGxyvG";
+        QVERIFY(ScratchSession::writeFile(partial, "the run's sum"));
+        UnsavedResultsNote note;
+        note.results = QStringList{"CorvaneSummary.txt", "RunFile.run"};
+        note.runName = "big";
+        note.targets = {{"CorvaneSummary.txt", out + "/big.txt"}, {"RunFile.run", out + "/big.run"}};
+        note.phase = stage;
+        if (stage == UnsavedResultsNote::Phase::Waiting) {
+            QVERIFY(ScratchSession::writeFile(out + "/big.txt", "the earlier summary\n"));
+        } else {
+            // big.txt was replaced (its earlier content kept aside), big.run is new.
+            QVERIFY(ScratchSession::writeFile(out + "/big.txt", "the run's summary\n"));
+            QVERIFY(ScratchSession::writeFile(out + "/big.txt.earlier-a1B2c3", "the earlier summary\n"));
+            QVERIFY(ScratchSession::writeFile(out + "/big.run", "the run's run file\n"));
+            note.newTargets = QStringList{out + "/big.run"};
+        }
+        writeUnsavedResultsNote(killed, note);
+
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        MainWindow next;
+        const QString said = prompts.lastMessage();
+        QVERIFY2(said.contains("removed the unfinished copy " + partial), qPrintable(said));
+        QVERIFY(!QFile::exists(partial));
+        QCOMPARE(bytes(out + "/big.txt.backup"), QByteArray("the user's own\n"));
+        if (stage == UnsavedResultsNote::Phase::Replaced) {
+            QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"big.run", "big.txt", "big.txt.backup"}));
+            QCOMPARE(bytes(out + "/big.txt"), QByteArray("the run's summary\n"));
+            QVERIFY(!QFileInfo::exists(killed));
+            QVERIFY(!said.contains("were not saved"));
+            return;
+        }
+        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"big.txt", "big.txt.backup"}));
+        QCOMPARE(bytes(out + "/big.txt"), QByteArray("the earlier summary\n"));
+        QVERIFY2(said.contains(killed + "/CorvaneSummary.txt (run big, to be saved as " + out + "/big.txt)"),
+                 qPrintable(said));
+        QCOMPARE(bytes(killed + "/CorvaneSummary.txt"), QByteArray("the run's summary\n"));
+        if (stage == UnsavedResultsNote::Phase::Replacing)
+            QVERIFY2(said.contains("put back the earlier " + out + "/big.txt"), qPrintable(said));
+    }
+};
+
+QTEST_MAIN(CorvaneResultsKeptTest)
+#include "test_corvane_results_kept.moc"
