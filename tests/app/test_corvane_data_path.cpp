@@ -199,6 +199,7 @@ private slots:
         w.openAction->trigger();
         QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
         w.ThermalHistPAction->trigger();
+        okClicks(w.MyThermalHistoryPDialog->findChild<QDialogButtonBox *>("buttonBox"));
         w.setRunAction->trigger();
         QVERIFY(w.MyMCMCDialog);
         w.MyMCMCDialog->BurninlineEdit->setText("5");

@@ -2,6 +2,8 @@
 // the samples used for the inversion, and the two detrital dialogs.
 #include <QtTest>
 
+#include <climits>
+
 #include <QDialogButtonBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -32,6 +34,15 @@ void select(ProjectListWidget *list, const QString &name)
     list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
 }
 
+} // namespace
+
+namespace {
+// The longest run name whose every output and plot name still fits the file
+// system's limit on one name: the save below proves it takes them all.
+int longestRunNameBytes()
+{
+    return NAME_MAX - longestSavedFileNameBytes(QString());
+}
 } // namespace
 
 class DataPathDialogsTest : public QObject
@@ -114,14 +125,16 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("accepted");
-        const QString longest(210, 'r');
+        const int most = longestRunNameBytes();
+        QVERIFY(most > 150);
+        const QString longest(most, 'r');
         QTest::newRow("the longest name") << longest << "/d/a.txt" << true;
         QTest::newRow("one byte more") << longest + 'r' << "/d/a.txt" << false;
         QTest::newRow("255 bytes") << QString(255, 'r') << "/d/a.txt" << false;
-        QTest::newRow("105 two-byte letters") << QString(105, QChar(0xE9)) << "/d/a.txt" << true;
-        QTest::newRow("106 two-byte letters") << QString(106, QChar(0xE9)) << "/d/a.txt" << false;
+        QTest::newRow("two-byte letters within") << QString(most / 2, QChar(0xE9)) << "/d/a.txt" << true;
+        QTest::newRow("two-byte letters past") << QString(most / 2 + 1, QChar(0xE9)) << "/d/a.txt" << false;
         QTest::newRow("a clash's _Run past the limit")
-            << QString(208, 'r') << "/d/" + QString(208, 'r') + ".txt" << false;
+            << QString(most - 2, 'r') << "/d/" + QString(most - 2, 'r') + ".txt" << false;
     }
 
     void runNameTooLongForItsOutputsIsRefused()
@@ -141,7 +154,7 @@ private slots:
             return;
         }
         const QString said = prompts.texts().last();
-        QVERIFY2(said.contains("beyond the 255 bytes a file name may hold. Use a run name of at most 210 bytes."),
+        QVERIFY2(said.contains(QString("beyond the 255 bytes a file name may hold. Use a run name of at most %1 bytes.").arg(longestRunNameBytes())),
                  qPrintable(said));
         // The box names the run by its start: a 255-letter word would make it
         // wider than the screen.
@@ -156,7 +169,7 @@ private slots:
         MessageBoxCatcher prompts;
         const QString file = "/d/a.txt";
         RunNameDialog d(nullptr, 1, &file, nullptr);
-        d.TitlelineEdit->setText(QString(210, 'r'));
+        d.TitlelineEdit->setText(QString(longestRunNameBytes(), 'r'));
         d.buttonBox->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(d.CANCELLED, 0);
         QVERIFY(QDir().mkpath(session.path("work")) && QDir().mkpath(session.path("out")));
@@ -170,7 +183,6 @@ private slots:
                   "OSL_out.txt", "SyntheticData.txt", "RunFile.run", "DetritalResampler.txt"})
                 QVERIFY(DataPathSession::write(session.path("work/") + source, "output\n"));
             QVector<OutputCopy> copies = outputCopies(session.path("work"), every);
-            copies.append({"DetritalResampler.txt", "_DetritalResampler.txt", true});
             QCOMPARE(copies.size(), 17);
             const SaveResult saved = saveOutputs(session.path("work"), base, copies);
             QVERIFY2(saved.problems.isEmpty(), qPrintable(saved.problems.join('\n')));
