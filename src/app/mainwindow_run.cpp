@@ -175,6 +175,12 @@ void MainWindow::MCMCRun()
     }
     afterRunMenus(decision.thinning, settings.postburn);
     if (runMakesChain(settings, decision.thinning)) {
+        // The last run's dialog gives way to this run's: two stacked would
+        // each offer their own settings for a rerun.
+        if (MyMCMCDialogPost) {
+            MyMCMCDialogPost->hide();
+            MyMCMCDialogPost->deleteLater();
+        }
         MyMCMCDialogPost = new MCMCDialogPost(this, NFILES, ForwardPath, Proposal, RejectComplex);
         MyMCMCDialogPost->show();
         MyMCMCDialogPost->raise();

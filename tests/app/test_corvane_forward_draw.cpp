@@ -162,6 +162,14 @@ private slots:
         QVERIFY(w.plotLLChainAction->isEnabled());
         QCOMPARE(prompts.last("dialog")->text,
                  "The run output is saved to the file :\n" + session.workPath("data/Corvane.txt"));
+        // One post-run dialog, the new run's: the last run's does not stay
+        // stacked under it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int shown = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<MCMCDialogPost *>(top) && top->isVisible()) ++shown;
+        QCOMPARE(shown, 1);
+        QVERIFY(!postRun || postRun == w.MyMCMCDialogPost || postRun->isHidden());
     }
 
     // An output directory chosen for the data set holds the next inversion
