@@ -221,13 +221,6 @@ void MainWindow::showWarning(const QString &text)
     prompts().warning(this, tr("Corvane"), text);
 }
 
-// The working files of the data and runs of this session go; unsaved
-// results stay until they are saved or the next run replaces them.
-void MainWindow::CrashCleanUp()
-{
-    deleteWorkingFiles(MyDir);
-}
-
 // Ends a use of the program: the options reach the file, the working files
 // go, the last run's leftovers move into the output directory, results that
 // are still unsaved are saved there (and the saved ones copied once more when

@@ -211,7 +211,6 @@ signals:
 
 public slots:
     // Working files and the end of a session.
-    void CrashCleanUp();
     void PreRunCleanup();
 
     // Edit forwarding to the data sheet on screen.
