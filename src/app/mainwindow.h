@@ -402,6 +402,8 @@ private:
     bool mayReplaceUnsavedResults();
     void noteRunResultsUnsaved();
     QString takeOutputBase();
+    QString forwardOutputBase() const;
+    QString takeInversionOutputBase();
     bool savedResultsFollowOutputDirectory();
     bool writtenByThisSession(const QFileInfo &target) const;
     bool refuseSessionFolder(const QString &folder);

@@ -205,8 +205,6 @@ bool MainWindow::mayReplaceUnsavedResults()
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) return true;
     if (answer == QMessageBox::Save) {
-        // A forward run's results go under the name its run file has.
-        if (QFileInfo(MyRunFile).completeBaseName() == forwardOutputName()) OutFileName = '/' + forwardOutputName();
         if (saveRunOutputs(true).failedSources.isEmpty()) return true;
     }
     logLine(Qt::red, tr("Run not started: the last run's results are kept in %1.").arg(MyDir));
@@ -219,7 +217,8 @@ void MainWindow::noteRunResultsUnsaved()
 {
     UnsavedResultsNote note;
     note.runName = ForwardRun ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
-    const QString base = ForwardRun ? outdirectory + '/' + forwardOutputName() : takeOutputBase();
+    // The run file is named only after this first note: the run decides.
+    const QString base = ForwardRun ? forwardOutputBase() : takeInversionOutputBase();
     for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) {
         note.results << c.source;
         note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
@@ -556,7 +555,7 @@ void MainWindow::reportRun(double runSeconds)
 void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 {
     if (ForwardRun) {
-        MyRunFile = outdirectory + '/' + forwardOutputName() + QStringLiteral(".run");
+        MyRunFile = forwardOutputBase() + QStringLiteral(".run");
     } else if (MyRunName.isEmpty()) {
         MyRunFile = outdirectory + QStringLiteral("/Corvane.run");
     } else {
@@ -652,6 +651,19 @@ void MainWindow::fileSaveAs()
 // OutFileName (the run's name, or "Corvane", when none is kept).
 QString MainWindow::takeOutputBase()
 {
+    // The results in the working folder are a drawn history's evaluation:
+    // they go under its own name, never the inversion's the drawing restored.
+    if (QFileInfo(MyRunFile).completeBaseName() == forwardOutputName()) return forwardOutputBase();
+    return takeInversionOutputBase();
+}
+
+QString MainWindow::forwardOutputBase() const
+{
+    return outdirectory + '/' + forwardOutputName();
+}
+
+QString MainWindow::takeInversionOutputBase()
+{
     if (OutFileName.isEmpty())
         OutFileName = '/' + (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     OutFileName = outdirectory + OutFileName.mid(OutFileName.lastIndexOf('/'));
@@ -667,10 +679,15 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
                  copies.end());
     SaveResult declined;
     for (const OutputCopy &c : copies) declined.failedSources << c.source;
+    // What the caller keeps out of this save stays unsaved: the note keeps
+    // naming it whatever becomes of the save.
+    QStringList keptOut;
+    for (const QString &source : skip)
+        if (QFileInfo::exists(MyDir + '/' + source)) keptOut << source;
     // The note follows the save: its targets before anything is written
     // beside them, then each stage of their replacement.
     UnsavedResultsNote note = readUnsavedResultsNote(MyDir);
-    note.results = declined.failedSources;
+    note.results = declined.failedSources + keptOut;
     note.targets.clear();
     note.newTargets.clear();
     note.phase = UnsavedResultsNote::Phase::Waiting;
@@ -692,10 +709,13 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     };
     const SaveResult result = saveOutputs(MyDir, base, copies, stages);
     if (result.failedSources.isEmpty()) {
-        forgetUnsavedResults(MyDir);
+        if (keptOut.isEmpty())
+            forgetUnsavedResults(MyDir);
+        else
+            noteUnsavedResults(MyDir, keptOut);
         savedResultsBase = QFileInfo(base).absoluteFilePath();
     } else {
-        noteUnsavedResults(MyDir, result.failedSources);
+        noteUnsavedResults(MyDir, result.failedSources + keptOut);
     }
     for (const QString &copied : result.copied) {
         const QString path = QFileInfo(copied).absoluteFilePath();
@@ -708,7 +728,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
                               .arg(MyDir, result.problems.join('\n')));
     // The notice says the run is saved: only when every output was.
     if (showNotice && result.summarySaved && result.problems.isEmpty() && !MyplotDraw && !QUIT_SENT)
-        showSavedOutputNotice(OutFileName + ".txt");
+        showSavedOutputNotice(base + ".txt");
     return result;
 }
 

@@ -3,15 +3,14 @@
 #include "user_prompts.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <climits>
 
 #include "run_outputs.h"
+#include "window_placement.h"
 
 RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilenames, QWidget *MyParent)
     : QDialog(parent)
@@ -40,11 +39,7 @@ void RunNameDialog::setVisible(bool visible)
         QRect frame = frameGeometry();
         frame.moveCenter(over.center());
         // Wholly on the screen, even when the main window is not.
-        if (const QScreen *screen = QGuiApplication::screenAt(over.center())) {
-            const QRect room = screen->availableGeometry();
-            frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
-            frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
-        }
+        frame = placement::fittedFrame(frame, placement::availableAround(over.center()));
         move(frame.topLeft() + (pos() - frameGeometry().topLeft()));
     }
     QDialog::setVisible(visible);

@@ -429,8 +429,10 @@ int check_rate_fields(const PriorLines& in)
                       MaxdTdt);
     if (!NoReheatingFlagFits(NoReheat))
         return refuse(in, in.line, "the no-reheating flag is %d; it must be 0 or 1", NoReheat);
+    if (RateTolerance < 0) return refuse(in, in.line, "the rate tolerance %g C is negative", RateTolerance);
     if (!PriorRateToleranceFits(RateTolerance))
-        return refuse(in, in.line, "the rate tolerance %g C is negative", RateTolerance);
+        return refuse(in, in.line, "the rate tolerance %g C lies beyond 3.4e38, the largest magnitude the run keeps",
+                      RateTolerance);
     return 0;
 }
 

@@ -200,6 +200,36 @@ private slots:
         QCOMPARE(prompts.last("dialog")->text, "The run output is saved to the file :\n" + out + "/Corvane.txt");
     }
 
+    // Exit after an inversion and a drawing whose evaluation was saved:
+    // the evaluation's results stay under their own name, and the
+    // inversion's saved outputs are not replaced by them.
+    void exitKeepsTheInversionsOutputsAfterADrawing()
+    {
+        const QString out = session.workPath("out");
+        QVERIFY(QDir().mkpath(out));
+        QByteArray inversion;
+        QByteArray evaluation;
+        {
+            MainWindow w;
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+            QList<Evaluation> evaluations;
+            recordEvaluations(w, &evaluations, ScratchSession::workingFile());
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            prompts.answerDirectory(out);
+            w.BrowseAction->trigger();
+            setChain(w, 20, 30, 2);
+            w.RunAction->trigger();
+            inversion = ScratchSession::readFile(out + "/Corvane.txt");
+            QVERIFY(inversion.contains("CHAIN"));
+            drawAndEvaluateOnce(w);
+            evaluation = ScratchSession::readFile(out + "/Corvane_forward.txt");
+            QVERIFY(!evaluation.isEmpty());
+        }
+        QCOMPARE(ScratchSession::readFile(out + "/Corvane.txt"), inversion);
+        QCOMPARE(ScratchSession::readFile(out + "/Corvane_forward.txt"), evaluation);
+    }
+
     // Stop, or closing the drawing window, before any Run: nothing runs and
     // the menus are as they were.
     void anEndBeforeTheFirstRunRunsNothing_data()
