@@ -644,7 +644,9 @@ FrontEdges frontEdges(const AnnealLaw& law, double gDead, int n, const double* t
 // as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(const AnnealLaw& law, double gDead, int model, int n, const double* t, const double* T) {
     StepRule rule = stepRule(model, t[0] - t[n - 1]);
-    if (rule.apatite) {
+    // The edges matter only to pieces above kHotTempC; a history never that
+    // hot spares their search.
+    if (rule.apatite && *std::max_element(T, T + n) > kHotTempC) {
         const FrontEdges edges = frontEdges(law, gDead, n, t, T, rule.hotYoungest);
         rule.allDeadBeyond = edges.allDeadBeyond;
         rule.allAliveWithin = edges.allAliveWithin;
