@@ -57,32 +57,27 @@ class ResultsLongLinesTest : public QObject
     {
         ScriptedPrompts user;
         QString told;
-        auto warned = [&user] {
+        // The plot's warning, marked when the plot drew curves all the same.
+        auto warned = [&user](bool drew) {
             const AskedQuestion* box = user.last("warning");
-            return box ? box->text : QString();
+            return QString(drew ? "drawn: " : "") + (box ? box->text : QString());
         };
         switch (reader) {
         case Reader::ChainPlot: {
             user.answerWarning();
             ZOVEZ_plotChain plot(nullptr, "long", 0, 10);
-            if (plot.d_crv1 && plot.d_crv1->dataSize() > 0)
-                return "drawn: " + warned();
-            return warned();
+            return warned(plot.d_crv1 && plot.d_crv1->dataSize() > 0);
         }
         case Reader::RankedHistories: {
             user.answerWarning();
             PlotSingleTt = 1;
             ZOVEZ_plotTt plot(nullptr, "long", -1, 1);
-            if (plot.NTt > 0)
-                return "drawn: " + warned();
-            return warned();
+            return warned(plot.NTt > 0);
         }
         case Reader::OffsetHistogram: {
             user.answerWarning();
             ZOVEZ_plotOffHist plot(nullptr, "long", 1, 10);
-            if (plot.d_crv1)
-                return "drawn: " + warned();
-            return warned();
+            return warned(plot.d_crv1 != nullptr);
         }
         case Reader::PredictionModel: {
             predsum::ModelBlocks blocks;
