@@ -353,7 +353,7 @@ constexpr int kExpsPerCohort = 2;
 struct StepWorkspace {
     std::vector<double> startMa;   // older end of each step (Ma)
     std::vector<double> dtMa;      // duration (Ma)
-    std::vector<double> tempK;     // mean temperature (K); for a law in 1/T, then that of the mean annealing rate
+    std::vector<double> tempK;     // mean temperature (K)
     std::vector<double> rampK;     // temperature change over the step (K)
     std::vector<double> rampHalf, rateExponent, rampWork;  // the steps' rate temperatures, worked together
     std::vector<int> wideStep;
@@ -644,7 +644,9 @@ FrontEdges frontEdges(const AnnealLaw& law, double gDead, int n, const double* t
 // as the pieces need (rarely: the run reserves it for its histories).
 int buildSteps(const AnnealLaw& law, double gDead, int model, int n, const double* t, const double* T) {
     StepRule rule = stepRule(model, t[0] - t[n - 1]);
-    if (rule.apatite) {
+    // The edges matter only to pieces above kHotTempC; a history never that
+    // hot spares their search.
+    if (rule.apatite && *std::max_element(T, T + n) > kHotTempC) {
         const FrontEdges edges = frontEdges(law, gDead, n, t, T, rule.hotYoungest);
         rule.allDeadBeyond = edges.allDeadBeyond;
         rule.allAliveWithin = edges.allAliveWithin;
@@ -896,10 +898,12 @@ void moveToRateTemperatures(const AnnealLaw& law, double gDead, int m) {
         for (int j = 0; j < m; ++j) term[j] -= shift[j];
         return;
     }
+    // The rate temperatures are worked in the shifts' place: the mean
+    // temperatures stay, as the runs and the split steps' rests start from them.
     ActiveTrackKernels().exponentials(shift, shift, m);
-    double* T = s_work.tempK.data();
-    for (int j = 0; j < m; ++j) T[j] *= shift[j];
-    temperatureTerms(law, T, term, m);
+    const double* T = s_work.tempK.data();
+    for (int j = 0; j < m; ++j) shift[j] *= T[j];
+    temperatureTerms(law, shift, term, m);
 }
 
 // The ln of a cohort's equivalent time at the step's temperature less that of
@@ -1298,9 +1302,7 @@ double lnRampPowerMean(double x, double k) {
 
 // The part of step j after `from` (a fraction of it, from its older end) as
 // one step at the temperature of its mean annealing rate, given the ln of
-// its mean temperature T (K) and of its duration in seconds. For a law in
-// 1/T the step's temperature is already its rate temperature, within a
-// fraction of a kelvin of its mean.
+// its mean temperature T (K) and of its duration in seconds.
 CohortStep stepRest(const AnnealLaw& law, double gDead, int j, double from, double T, double lnT, double lnDt) {
     const double ramp = s_work.rampK[j];
     double term = law.arrhenius ? 1.0 / T : -lnT;

@@ -4,7 +4,6 @@
 #include "zovez_plotdiff_items.h"
 
 #include <QIODevice>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -16,30 +15,31 @@ using plottt::word;
 namespace plotdiff {
 namespace {
 
-class Lines
-{
-public:
-    explicit Lines(QIODevice* device) : m_in(device) {}
-    bool next(QString& line)
-    {
-        if (m_in.atEnd()) return false;
-        line = m_in.readLine();
-        ++m_number;
-        return true;
-    }
-    int number() const { return m_number; }
-
-private:
-    QTextStream m_in;
-    int m_number = 0;
-};
-
 void fail(SpectrumChain& c, int line, const QString& what)
 {
     if (c.faultLine != 0) return;
     c.faultLine = line;
     c.fault = what;
 }
+
+// The file's lines; a line too long to read ends them as a fault there, so
+// that the records before it are not taken for the whole chain.
+class Lines
+{
+public:
+    Lines(QIODevice* device, SpectrumChain& chain) : m_in(device), m_chain(chain) {}
+    bool next(QString& line)
+    {
+        if (m_in.next(line)) return true;
+        if (!m_in.problem().isEmpty()) fail(m_chain, m_in.lineNumber(), m_in.fault());
+        return false;
+    }
+    int number() const { return m_in.lineNumber(); }
+
+private:
+    plottt::LineReader m_in;
+    SpectrumChain& m_chain;
+};
 
 // Reads the observed blocks; returns the first record line in `first`
 // (empty when the blocks run to the end of the file or to an empty line).
@@ -89,7 +89,7 @@ void forEachRecord(Lines& in, QString line, Use use)
 SpectrumChain readSpectrum(QIODevice* device, int sample)
 {
     SpectrumChain c;
-    Lines in(device);
+    Lines in(device, c);
     const QString first = readBlocks(in, sample, c);
     if (c.faultLine != 0 || first.trimmed().isEmpty() || !c.found) return c;
     c.forward = false;
@@ -97,10 +97,11 @@ SpectrumChain readSpectrum(QIODevice* device, int sample)
     // The tail size depends on the record count: the records are counted
     // first and summed in a second pass; no record is held in memory.
     forEachRecord(in, first, [&c](const QStringList&, int) { ++c.records; });
+    if (c.faultLine != 0) return c;
     c.tail = he43TailSize(c.records, c.blocks);
 
     if (!device->seek(0)) return c;
-    Lines again(device);
+    Lines again(device, c);
     SpectrumChain blocksAgain;
     const QString firstAgain = readBlocks(again, sample, blocksAgain);
     const int n = c.steps.size();

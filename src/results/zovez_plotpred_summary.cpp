@@ -164,8 +164,13 @@ public:
     bool failHere(ReadError* error, const QString& what) const { return failAt(error, what, line()); }
     bool failAtEnd(ReadError* error, const QString& expected) const
     {
+        if (stoppedShort())
+            return failAtStop(error);
         return failAt(error, "the file ends where " + expected + " was expected", m_in.lineNumber() + 1);
     }
+    // A line too long to read ended the reading before the file's end.
+    bool stoppedShort() const { return !m_in.problem().isEmpty(); }
+    bool failAtStop(ReadError* error) const { return failAt(error, m_in.fault(), m_in.lineNumber()); }
 
 private:
     plottt::LineReader m_in;
@@ -555,6 +560,8 @@ bool readModel(const QString& path, Model model, ModelBlocks* out, ReadError* er
     out->headingLine = in.line();
     const bool read = model == Model::Expected || model == Model::Mode ? readExpectedModel(in, out, error)
                                                                          : readBestModel(in, out, error);
+    if (read && in.stoppedShort())
+        return in.failAtStop(error);
     if (read && out->samples.isEmpty())
         return in.failAt(error, QString("the section \"%1\" holds no sample's predictions").arg(heading),
                        out->headingLine);

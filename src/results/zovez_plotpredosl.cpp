@@ -56,11 +56,19 @@ namespace {
 constexpr int kMaxSeries = 100000;
 constexpr int kObservationFields = 4; // the kinetic parameters' line holds more
 
+// Why the reading stopped short: a line too long to read, or else the end
+// of the file, told as `what`, on the line after the last one read.
+QString stopMessage(const plottt::LineReader& in, const QString& path, const QString& what)
+{
+    const QString longLine = in.problemIn(path);
+    return longLine.isEmpty() ? QString("%1, line %2: %3").arg(path).arg(in.lineNumber() + 1).arg(what) : longLine;
+}
+
 bool readLine(plottt::LineReader& in, QStringList& words, const QString& path, const QString& what, QString* error)
 {
     if (in.nextWords(words))
         return true;
-    *error = QString("%1, line %2: the file ends where %3 was expected").arg(path).arg(in.lineNumber() + 1).arg(what);
+    *error = stopMessage(in, path, "the file ends where " + what + " was expected");
     return false;
 }
 
@@ -102,9 +110,7 @@ bool readSeries(plottt::LineReader& in, int points, const QString& path, Lumines
     for (int k = 0; k < points; ++k) {
         QString line;
         if (!in.next(line)) {
-            *error = QString("%1, line %2: the file ends within a luminescence series")
-                         .arg(path)
-                         .arg(in.lineNumber() + 1);
+            *error = stopMessage(in, path, "the file ends within a luminescence series");
             return false;
         }
         const QStringList fields = line.split(QLatin1Char('\t'));
@@ -169,6 +175,10 @@ bool readLuminescence(const QString& path, int sample, int ordinal, Luminescence
         if (!readSeries(in, integer(words, 4) + 1, path, &series, error))
             return false;
         chosen[number] << series;
+    }
+    if (!in.problem().isEmpty()) {
+        *error = in.problemIn(path);
+        return false;
     }
     if (out->samples.isEmpty()) {
         *error = path + ": the luminescence summary holds no sample's results (no \"MEAN\" line)";

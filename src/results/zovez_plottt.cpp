@@ -150,6 +150,10 @@ ZOVEZ_plotTt::ZOVEZ_plotTt(QWidget* parent, QString filename, int Single, int Sa
     LineReader in(&summary);
     if (PlotSingleTt) {
         const int records = plottt::countChainRecords(in);
+        if (plottt::reportUnreadableLine(parent, in, summary.fileName())) {
+            finishExport();
+            return;
+        }
         in.rewind();
         in.skipToLineContaining("CHAIN");
         buildRankedHistories(in, records);

@@ -77,6 +77,9 @@ ZOVEZ_plotChain::ZOVEZ_plotChain(QWidget* parent, QString filename, int Single, 
         records.add(number(fields, 0) + 1, number(fields, posterior ? 2 : 1), number(fields, 3) + 1);
     }
     summary.close();
+    if (plottt::reportUnreadableLine(parent, in, summary.fileName())) {
+        return; // the chain file keeps what it held
+    }
     const int n = records.size();
     chainOut << "FINAL " << n - 1 << "\n";
 

@@ -54,7 +54,8 @@ bool LineReader::next(QString& line)
     line = m_stream.readLine(qint64(TEXT_LINE_BYTE_LIMIT) + 1);
     ++m_line;
     if (line.size() > int(TEXT_LINE_BYTE_LIMIT)) {
-        m_problem = QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(TEXT_LONG_LINE_FAULT));
+        m_fault = QString::fromLatin1(TEXT_LONG_LINE_FAULT);
+        m_problem = QStringLiteral("line %1: %2").arg(m_line).arg(m_fault);
         line.clear();
         return false;
     }
@@ -101,6 +102,7 @@ void LineReader::rewind()
     m_stream.seek(0);
     m_line = 0;
     m_problem.clear();
+    m_fault.clear();
 }
 
 namespace {
@@ -266,6 +268,14 @@ bool openRunSummary(QFile* summary)
         reportReturning();
         return false;
     }
+    return true;
+}
+
+bool reportUnreadableLine(QWidget* parent, const LineReader& in, const QString& path)
+{
+    if (in.problem().isEmpty())
+        return false;
+    prompts().warning(parent, "Corvane", in.problemIn(path));
     return true;
 }
 

@@ -58,12 +58,18 @@ public:
     // "line <n>: has a line longer than 1 MB ..." once such a line stopped
     // the reading; empty otherwise.
     QString problem() const { return m_problem; }
+    // "<path>, line <n>: has a line longer than 1 MB ..." for the file at
+    // `path`, once such a line stopped the reading; empty otherwise.
+    QString problemIn(const QString& path) const { return m_problem.isEmpty() ? QString() : path + ", " + m_problem; }
+    // What is wrong with that line, without its number (lineNumber() names it).
+    QString fault() const { return m_fault; }
     void rewind();
 
 private:
     QTextStream m_stream;
     int m_line = 0;
     QString m_problem;
+    QString m_fault;
 };
 
 // Puts the records of the run summary's chain section back together. A kept
@@ -134,5 +140,10 @@ void warnCannotOpenParameters(QWidget* parent, const QFile& file, const QString&
 // run yet: nothing to plot, nothing said) or cannot be opened, a pipe or
 // device in its place among the reasons (after the failure note).
 bool openRunSummary(QFile* summary);
+
+// Tells that the run summary `path` cannot be read whole, as `in.problemIn`
+// names the line; true when there was such a line. A plot stops there
+// instead of drawing the part before it as if it were all.
+bool reportUnreadableLine(QWidget* parent, const LineReader& in, const QString& path);
 
 } // namespace plottt

@@ -50,6 +50,10 @@ bool readOffsets(QFile& summary, bool present, QVector<double>& values, QString*
             value = value - kPresentMarker - number(fields, field - 1);
         values << value;
     }
+    if (!in.problem().isEmpty()) {
+        *error = in.problemIn(summary.fileName());
+        return false;
+    }
     if (values.isEmpty()) {
         *error = QString("%1, line %2: the chain section holds no kept sample").arg(summary.fileName()).arg(in.lineNumber());
         return false;

@@ -102,6 +102,25 @@ TEST_P(FissionTrackConvergence, AgesWithin0p1PercentAndMeanLengthsWithin0p02um)
 INSTANTIATE_TEST_SUITE_P(Histories, FissionTrackConvergence, testing::ValuesIn(fissionTrackHistories()),
                          [](const testing::TestParamInfo<Path>& info) { return "History" + std::to_string(info.index); });
 
+// A fast heating to a peak past total annealing and the cooling after it:
+// the steps across the front are split after the fact, and each split part
+// must take the rate temperature of its own ramp once, from its mean, for a
+// law in 1/T as for one in ln(1/T). Every law then meets the same bound.
+TEST(FissionTrackPeakConvergence, AgesWithin2e4OfThirtyTimesFinerStepsForEveryLaw)
+{
+    const Path peaks[] = {{"peak of 120 C at 20 Ma", {100.0, 20.0, 0.0}, {20.0, 120.0, 20.0}},
+                          {"peak of 140 C at 3 Ma", {50.0, 3.0, 0.0}, {20.0, 140.0, 20.0}}};
+    for (const FTCase& c : kFissionTrackCases) {
+        for (const Path& peak : peaks) {
+            const Path p = IsZirconModel(c.model) ? shifted(peak, 110.0) : peak;
+            const FTPrediction own = predictFT(c, p, 1);
+            const FTPrediction fine = predictFT(c, p, 30);
+            ASSERT_GT(fine.age, 0.0) << peak.name << ", model " << c.model;
+            EXPECT_NEAR(own.age, fine.age, 2e-4 * fine.age) << peak.name << ", model " << c.model << " rmr0 " << c.rmr0;
+        }
+    }
+}
+
 // The same hold given as its two end points or as 5,001 points: each point
 // adds steps, thousands of them for each old cohort, and their rounding must
 // not add up.
