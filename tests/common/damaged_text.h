@@ -292,7 +292,9 @@ inline const char* specialFileRefusal(const std::string& kind)
 // in double quotes is left out: a refusal quotes the field it refuses.
 inline bool holdsNotANumber(const std::string& text, size_t* where)
 {
-    auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    // A word of its own: a file name such as a temporary folder's random
+    // "_NAN9kh" is no printed value.
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
     bool quoted = false;
     for (size_t i = 0; i + 3 <= text.size(); i++) {
         if (text[i] == '"') quoted = !quoted;
@@ -301,7 +303,7 @@ inline bool holdsNotANumber(const std::string& text, size_t* where)
         const std::string word = text.substr(i, 3);
         if (word != "nan" && word != "inf" && word != "NaN" && word != "Inf" && word != "NAN" && word != "INF")
             continue;
-        if ((i > 0 && isLetter(text[i - 1])) || (i + 3 < text.size() && isLetter(text[i + 3]))) continue;
+        if ((i > 0 && isWordChar(text[i - 1])) || (i + 3 < text.size() && isWordChar(text[i + 3]))) continue;
         *where = i;
         return true;
     }
