@@ -1,12 +1,11 @@
 #include <QApplication>
-#include <QLocale>
 
 #include "mainwindow.h"
 
 int main(int argc, char *argv[])
 {
-    // Numbers in every file are read and written with a decimal point.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The application object puts the locale of numbers back to the decimal
+    // point right after it took the desktop's (application_locale.h).
     QApplication app(argc, argv);
     MainWindow mainWin;
     // After the constructor restored the saved geometry: the window opens where

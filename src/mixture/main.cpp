@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 
 #include "mainwindow.h"
 
 int main(int argc, char *argv[])
 {
-    // Numbers in every file are read and written with a decimal point.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The application object puts the locale of numbers back to the decimal
+    // point right after it took the desktop's (application_locale.h).
     QApplication app(argc, argv);
     MainWindow mainWin;
     mainWin.show();

@@ -1,0 +1,8 @@
+#include "file_number_locale.h"
+
+#include <clocale>
+
+void KeepFileNumbersLocaleFree()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
