@@ -92,7 +92,7 @@ struct FieldRule
 const FieldRule StratAgeRule{"stratigraphic age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule ZetaRule{"zeta", 0.0, LARGEST_ZETA, false, true, true};
 const FieldRule RhoDRule{"rho-d", 0.0, LARGEST_RHO_D, false, true, true};
-const FieldRule NdRule{"Nd", 0.0, MOST_DOSIMETER_TRACKS, false, true, true};
+const FieldRule NdRule{"Nd", FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, false, false, true};
 const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false};
 const FieldRule AgeRule{"age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule AgeErrorRule{"age error (Ma)", 0.0, OLDEST_TIME_MA, false};

@@ -8,6 +8,7 @@
 #include "hediff_models.h"    // GetUThSmZoning, the 200-interval series tables
 #include "hediff_profile.h"   // "Pr" companion file
 #include "hediff_stepheat.h"  // "43" companion file and its diffusivity fit
+#include "bound_text.h"
 #include "input_limits.h"     // physical limits of the values read
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
@@ -319,9 +320,14 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
                         SMALLEST_ZETA_RHOD, counts[2]);
     const double largest[3] = {LARGEST_ZETA, LARGEST_RHO_D, MOST_DOSIMETER_TRACKS};
     for (int i = 0; i < 3 && counts[2] > 0; i++)
-        if (v[3 + i] > largest[i])
-            return src.fail("%s %g is above %g, more than any fission-track count has", constants[i], v[3 + i],
-                            largest[i]);
+        if (v[3 + i] > largest[i]) {
+            const int digits = DigitsToTellApart(v[3 + i], largest[i]);
+            return src.fail("%s %.*g is above %.*g, more than any fission-track count has", constants[i], digits,
+                            v[3 + i], digits, largest[i]);
+        }
+    if (counts[2] > 0 && v[5] < FEWEST_DOSIMETER_TRACKS)
+        return src.fail("Nd %g is below %g: the dosimeter's tracks counted are at least one", v[5],
+                        FEWEST_DOSIMETER_TRACKS);
     h.nConstraintLines = counts[0];
     MN_obstrack[s] = counts[1];
     MN_crystal[s] = counts[2];
@@ -811,7 +817,8 @@ int readAnalysis(LineSource& src, int a, int s)
     MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
     MHe_obs[a][HE_SM][s] = static_cast<float>(std::fabs(v[3]));
     storeAgeFlags(a, s, v[4], v[5]);
-    if (checkHeAge(src, a, MHe_obs[a][HE_AGE][s], MHe_obs[a][HE_ERR][s], MySampleHe[a][s] == -1)) return 1;
+    // Judged as written: in single precision 1e-6 Ma reads as just below itself.
+    if (checkHeAge(src, a, std::fabs(v[4]), std::fabs(v[5]), MySampleHe[a][s] == -1)) return 1;
     storeGrainSize(a, s, v[6], v[7], v[8]);
     if (!(MHe_obs[a][HE_RADIUS][s] > 0))
         return src.fail("He analysis %d: the grain size must be positive", a + 1);
@@ -1548,7 +1555,8 @@ void deriveProfile(int N)
 
 // History span: the oldest age the data speak of (an observed age plus twice
 // its error, or a deposition age plus its error), rounded up to a multiple
-// of 5 Ma, at least 5 Ma.
+// of 5 Ma, at least 5 Ma and at most the age of the Earth: an old age with a
+// wide error would otherwise send the prior's histories before the Earth was.
 double historySpan(int N)
 {
     double oldest = StratTimeMax;
@@ -1558,7 +1566,7 @@ double historySpan(int N)
             oldest = std::fmax(oldest, MHe_obs[a][HE_AGE][s] + 2.0 * MHe_obs[a][HE_ERR][s]);
     }
     double span = std::ceil(oldest / 5.0) * 5.0;
-    return span < 5.0 ? 5.0 : span;
+    return std::fmin(std::fmax(span, 5.0), OLDEST_TIME_MA);
 }
 
 float oldestObservedAge(int N)

@@ -20,7 +20,8 @@ struct DrawnHistory
 
 // Reads `path` into `history`. A missing file gives false with `problem`
 // left empty; a file that cannot be read, or whose count line or a point
-// line is not what it should be (no count, a count above maxPoints, a line
+// line is not what it should be (no count, a count of no point or above
+// maxPoints, times that do not fall strictly from the oldest point, a line
 // with fewer than two numbers, a value that is not a decimal number, a time
 // outside 0 to the age of the Earth, a temperature outside absolute zero to
 // 2000 C or an offset wider than that range, fewer lines than counted, a NUL
