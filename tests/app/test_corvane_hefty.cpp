@@ -214,7 +214,7 @@ private slots:
             {"zeta 1e30", Traditional, 5, "Zeta|1e30", "line 6: zeta 1e30 is above 10000, more than any count has"},
             {"zeta 1e308", Traditional, 5, "Zeta|1e308", "line 6: zeta 1e308 is above 10000"},
             {"rho-d 1e30", Traditional, 7, "Rho-D|1e30", "line 8: rho-d 1e30 is above 1e+08"},
-            {"Nd 0", Traditional, 8, "Nd|0", "line 9: Nd 0 is not above 0"},
+            {"Nd 0", Traditional, 8, "Nd|0", "line 9: Nd 0 is below 1"},
             {"negative track length", Traditional, 14, "-14.0|35|0|0|0.4",
              "line 15: track length (um) -14.0 lies outside 0 to 25"},
             {"c-axis angle 100", Traditional, 15, "13.5|100|0|0|0.5", "line 16: c-axis angle (degrees) 100 lies outside"},
