@@ -151,6 +151,7 @@ private slots:
         QTest::newRow("Cl 2") << QByteArray("1.5, 0, 0") << QByteArray("2, 0, 0") << 3 << "2" << QString();
         QTest::newRow("Cl 5 on every grain") << QByteArray("5, 0, 0") << QByteArray("5, 0, 0") << 3 << "5" << QString();
         QTest::newRow("Dpar 2") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 2") << 0 << "2" << QString();
+        QTest::newRow("Dpar 2 and 5") << QByteArray("0, 0, 2") << QByteArray("0, 0, 5") << 0 << "5" << QString();
         QTest::newRow("Dpar 10") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 10") << 0 << "10" << QString();
         QTest::newRow("Dpar 9.99") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 9.99") << 0 << "9.99" << QString();
         QTest::newRow("Dpar 11") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 11") << 0 << ""
