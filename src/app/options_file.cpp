@@ -187,19 +187,6 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
         if (message) *message = p.message();
         return false;
     };
-    // The writers write all sixteen lines; the oldest files hold the first
-    // three only. Any other length is a file cut short, whose missing lines
-    // would silently take defaults.
-    if (lines.size() > 3 && lines.size() < OptionsLineCount) {
-        if (message)
-            *message = QObject::tr("Corvane options file %1, line %2: the file ends after %3 of its %4 lines.\n"
-                                   "The default options are used.")
-                           .arg(fileName)
-                           .arg(lines.size() + 1)
-                           .arg(lines.size())
-                           .arg(OptionsLineCount);
-        return false;
-    }
 
     // Lines 1 to 3 are always written: their keyword is ignored, the value is the
     // second field.
@@ -323,6 +310,16 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
         if (p.atEnd()) break;
         *target = toInt(p.wholeLine());
     }
+    // The writers write all sixteen lines; a shorter file (an earlier
+    // version's, or one cut short) is read as far as it goes, and the user is
+    // told which options it leaves as they were.
+    if (message && lines.size() < OptionsLineCount)
+        *message = QObject::tr("Corvane options file %1, line %2: the file ends after %3 of its %4 lines: the "
+                               "options of lines %2 to %4 are not read from it.")
+                       .arg(fileName)
+                       .arg(lines.size() + 1)
+                       .arg(lines.size())
+                       .arg(OptionsLineCount);
     return true;
 }
 

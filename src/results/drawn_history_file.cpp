@@ -128,9 +128,13 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
         fields = fieldsOf(lines.value(++index));
     bool counted = false;
     const int count = fields.value(0).toInt(&counted);
-    if (!counted || count < 1 || count > maxPoints) {
+    // A file the user opens holds a history, so at least one point; the
+    // window's own working copy holds none while nothing is drawn.
+    const int fewest = sampleHeader ? 1 : 0;
+    if (!counted || count < fewest || count > maxPoints) {
         *problem = lineProblem(path, index + 1,
-                               QCoreApplication::translate("DrawnHistory", "should hold the number of points (1 to %1)")
+                               QCoreApplication::translate("DrawnHistory", "should hold the number of points (%1 to %2)")
+                                   .arg(fewest)
                                    .arg(maxPoints));
         return false;
     }

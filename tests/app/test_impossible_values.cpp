@@ -237,9 +237,6 @@ private slots:
         QTest::newRow("options: reversed temperature range") << "options file" << "O.txt"
                                                              << optionsWithPlotRange("0 500 200 0")
                                                              << "must have each maximum above its minimum";
-        QTest::newRow("options: cut to 8 lines") << "options file" << "O.txt"
-                                                 << withLine(writtenOptions(), 8, "0", 8)
-                                                 << "line 9: the file ends after 8 of its 16 lines";
     }
 
     void filesAreRefusedAtTheirLine()
@@ -254,6 +251,19 @@ private slots:
         const Outcome out = readAs(reader, path);
         QVERIFY2(out.message.contains(path) && out.message.contains(refusal), qPrintable(out.message));
         QVERIFY(out.unchanged);
+    }
+
+    // An options file cut short is read as far as it goes, and the message
+    // names where it ends and which options keep their defaults.
+    void optionsFileCutShortIsNamed()
+    {
+        const QString path = dir.filePath("cut-options.txt");
+        writeText(path.toStdString(), withLine(writtenOptions(), 8, "0", 8).toStdString());
+        QString message;
+        QCOMPARE(readOptionsFile(path, &message), OptionsRead::Read);
+        QVERIFY2(message.contains(path + ", line 9: the file ends after 8 of its 16 lines: the options of lines 9 "
+                                         "to 16 are not read from it"),
+                 qPrintable(message));
     }
 
     // A pipe given as the options file is refused naming it, not read as an
