@@ -282,6 +282,14 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
             s.ageError.push_back((minus + plus) / 2.0);
         } else if (!countNumber(in, f, 1, &ni, error)) {
             return false;
+        } else if (ns + ni > MOST_TRACKS_PER_GRAIN) {
+            // The run refuses a grain of more tracks, naming only the sample file.
+            *error = QObject::tr("line %1: track counts %2 + %3 are above %4 tracks, more than a grain has")
+                         .arg(in.lineNumber())
+                         .arg(ns, 0, 'f', 0)
+                         .arg(ni, 0, 'f', 0)
+                         .arg(MOST_TRACKS_PER_GRAIN, 0, 'f', 0);
+            return false;
         }
         s.ns.push_back(ns);
         s.ni.push_back(ni);
