@@ -106,6 +106,7 @@ struct LineSource {
     // A sample file may come from a program that writes decimal commas; it
     // is read as it is, never rewritten, so the commas are read as points.
     bool decimalCommas = false;
+    char written[LINEBUF + 2] = {};  // the current line before its commas became points
 
     LineSource(const char* path) : file(openFile(path)), name(path) { openError = file.f ? 0 : errno; }
     // Lines of a text already in memory, named as the file it is meant for.
@@ -142,6 +143,7 @@ ReadResult nextLine(LineSource& src)
     if (got == -2) return LINE_NOT_TEXT;
     size_t len = std::strlen(src.text);
     while (len > 0 && (src.text[len - 1] == '\n' || src.text[len - 1] == '\r')) src.text[--len] = '\0';
+    std::memcpy(src.written, src.text, len + 1);
     if (src.decimalCommas) std::replace(src.text, src.text + len, ',', '.');
     static const char blanks[] = " \t\r\v\f";
     for (char* p = std::strtok(src.text, blanks); p && src.nfields < MAXFIELDS; p = std::strtok(nullptr, blanks))
@@ -287,6 +289,24 @@ int readTitle(LineSource& src, int s)
     return 0;
 }
 
+// Field i of the current line as the file wrote it (the comma that the
+// reading turned into a point included).
+std::string writtenField(const LineSource& src, int i)
+{
+    return std::string(src.written + (src.field[i] - src.text), std::strlen(src.field[i]));
+}
+
+// Tracks counted are whole numbers: a comma in one is a thousands separator
+// (5,000), which read as a decimal comma would count 5.
+int refuseCommaInCount(LineSource& src, const char* what, int i)
+{
+    const std::string written = writtenField(src, i);
+    if (written.find(',') == std::string::npos) return 0;
+    return src.fail("%s line: field %d \"%s\" holds a comma: tracks counted are a whole number, written without a "
+                    "thousands separator",
+                    what, i + 1, written.c_str());
+}
+
 int readCounts(LineSource& src, int s, SampleHeader& h)
 {
     double v[6];
@@ -296,6 +316,8 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
     Depth[s] = static_cast<float>(v[2]);
 
     if (readNumbers(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", v, 6, 6)) return 1;
+    for (int i : {0, 1, 2, 5})
+        if (refuseCommaInCount(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", i)) return 1;
     int counts[3];
     for (int i = 0; i < 3; i++)
         if (!parseInt(src.field[i], &counts[i]) || counts[i] < 0)
@@ -521,7 +543,8 @@ int readGrainsAndLengths(LineSource& src, int s)
     firstGrainLine[s] = src.lineNo + 1;
     for (int g = 0; g < MN_crystal[s]; g++) {
         double v[3] = {0, 0, 0};
-        if (readNumbers(src, "grain count", v, 2, 3)) return 1;
+        // Ni may be a laser-ablation equivalent with a decimal comma; Ns is counted.
+        if (readNumbers(src, "grain count", v, 2, 3) || refuseCommaInCount(src, "grain count", 0)) return 1;
         if (v[0] < 0 || v[1] < 0)
             return src.fail("grain %d: Ns %g and Ni %g are track counts, never negative", g + 1, v[0], v[1]);
         // Ni may be the equivalent count of a laser-ablation age, which is

@@ -635,6 +635,11 @@ std::vector<BadCase> misreadCases()
         {"UTF-16 file", utf16, 1, "", "s.txt", "line 1: holds UTF-16 text"},
         {"NUL byte in a length row", replaced(kGoodSample, "13 40\n", std::string("13 4\0" "0\n", 7)), 1, "",
          "s.txt", "line 16: holds a NUL byte"},
+        // A thousands separator in a count is no decimal comma: Nd 2,000 read as 2.
+        {"Nd 2,000", replaced(kGoodSample, "350 1e6 2000", "350 1e6 2,000"), 1, "", "s.txt",
+         "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 6 \"2,000\" holds a comma"},
+        {"Ns 1,010", replaced(kGoodSample, "\n10 20\n", "\n1,010 20\n"), 1, "", "s.txt",
+         "line 13: grain count line: field 1 \"1,010\" holds a comma"},
     };
 }
 
