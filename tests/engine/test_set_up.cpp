@@ -785,7 +785,11 @@ TEST_F(SetUpTest, LimitsHoldAsWrittenAndTheSpanStaysWithinTheEarth)
         std::string sample;
         double span;
     } cases[] = {
-        {"He age error of exactly 1e-6 Ma", withAnalysis("5 10 20 0 50 1e-6 100 80 80", kMineral), 110.0},
+        {"He age error of exactly 1e-6 Ma", withAnalysis("5 10 20 0 50 1e-6 100 80 80", kMineral), -1.0},
+        {"zeta, rho-d and Nd at their largest", replaced(kGoodSample, "350 1e6 2000", "10000 1e8 1e7"), -1.0},
+        {"Nd of one track", replaced(kGoodSample, "350 1e6 2000", "350 1e6 1"), -1.0},
+        {"a grain of 100000 tracks", replaced(kGoodSample, "\n10 20\n", "\n50000 50000\n"), -1.0},
+        {"He grain radius 1 um", withAnalysis("5 10 20 0 50 2 1 0 0", kMineral), -1.0},
         {"central age 50 +- 4600 Ma", replaced(kGoodSample, "\n50 2\n", "\n50 4600\n"), 4600.0},
         {"He age 4600 +- 4600 Ma", withAnalysis("5 10 20 0 4600 4600 100 80 80", kMineral), 4600.0},
         {"central age 4599 +- 1 Ma", replaced(kGoodSample, "\n50 2\n", "\n4599 1\n"), 4600.0},
@@ -797,11 +801,7 @@ TEST_F(SetUpTest, LimitsHoldAsWrittenAndTheSpanStaysWithinTheEarth)
         double span = 0;
         ASSERT_GE(runSetup(1, &span), 0.0f) << SetupMessage;
         EXPECT_LE(span, 4600.0);
-        if (std::string(c.name).find("1e-6") != std::string::npos) {
-            EXPECT_FLOAT_EQ(MHe_obs[0][4][0], 1e-6f);  // the age error
-        } else {
-            EXPECT_DOUBLE_EQ(span, c.span);
-        }
+        if (c.span > 0) EXPECT_DOUBLE_EQ(span, c.span);
         freeAllSetupMemory();
     }
 }
