@@ -209,6 +209,7 @@ void MainWindow::readOptions()
         showWarning(message);
         return;
     case OptionsRead::Read:
+        if (!message.isEmpty()) logLine(Qt::darkYellow, message);
         break;
     }
     applyApplicationFont();

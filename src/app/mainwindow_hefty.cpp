@@ -92,7 +92,7 @@ struct FieldRule
 const FieldRule StratAgeRule{"stratigraphic age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule ZetaRule{"zeta", 0.0, LARGEST_ZETA, false, true, true};
 const FieldRule RhoDRule{"rho-d", 0.0, LARGEST_RHO_D, false, true, true};
-const FieldRule NdRule{"Nd", 0.0, MOST_DOSIMETER_TRACKS, false, true, true};
+const FieldRule NdRule{"Nd", FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, false, false, true};
 const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false};
 const FieldRule AgeRule{"age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule AgeErrorRule{"age error (Ma)", 0.0, OLDEST_TIME_MA, false};
@@ -281,6 +281,14 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
             s.age.push_back(age);
             s.ageError.push_back((minus + plus) / 2.0);
         } else if (!countNumber(in, f, 1, &ni, error)) {
+            return false;
+        } else if (ns + ni > MOST_TRACKS_PER_GRAIN) {
+            // The run refuses a grain of more tracks, naming only the sample file.
+            *error = QObject::tr("line %1: track counts %2 + %3 are above %4 tracks, more than a grain has")
+                         .arg(in.lineNumber())
+                         .arg(ns, 0, 'f', 0)
+                         .arg(ni, 0, 'f', 0)
+                         .arg(MOST_TRACKS_PER_GRAIN, 0, 'f', 0);
             return false;
         }
         s.ns.push_back(ns);

@@ -170,6 +170,15 @@ bool plotRangeWithinLimits(const Options &o)
            && o.plotTempMin >= LOWEST_TEMPERATURE_C;
 }
 
+// An axis direction as the writers keep it: 1 decreasing, -1 (or 0, as
+// earlier versions wrote it) increasing. Another number is no direction.
+bool isAxisDirection(const QString &text)
+{
+    bool whole = false;
+    const int v = text.trimmed().toInt(&whole);
+    return whole && v >= -1 && v <= 1;
+}
+
 bool parseOptions(const QStringList &lines, const QString &fileName, Options *o, QString *message)
 {
     OptionsParser p(lines, fileName);
@@ -184,6 +193,10 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     int *firstThree[] = {&o->plotTscale, &o->plotPlotscale, &o->binaryOutput};
     for (int *target : firstThree) {
         if (!p.fields(' ', 2, &f)) return fail();
+        if (target == &o->plotTscale && !isAxisDirection(f.at(1))) {
+            p.refuseLastLine(QObject::tr("the temperature axis direction \"%1\" should be 1 or -1").arg(f.at(1)));
+            return fail();
+        }
         *target = toInt(f.at(1));
     }
     o->plotTscale = axisDirection(o->plotTscale);
@@ -196,6 +209,10 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     o->plottimescale = 1;
     if (!p.atEnd()) {
         if (!p.fields(' ', 2, &f)) return fail();
+        if (!isAxisDirection(f.at(1))) {
+            p.refuseLastLine(QObject::tr("the time axis direction \"%1\" should be 1 or -1").arg(f.at(1)));
+            return fail();
+        }
         o->plottimescale = axisDirection(toInt(f.at(1)));
     }
     o->timeMaxForward = o->tempMaxForward = DefaultForwardMax;
@@ -264,8 +281,9 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
             o->plotTempMax = toFloat(f.at(3));
             if (o->plotTimeMax < -999.0f && o->plotTempMax < -999.0f)
                 o->plotTimeMin = o->plotTimeMax = o->plotTempMin = o->plotTempMax = NoAxisRange;
-            // A fixed range (both maxima above 0, as the writers keep it) must run upwards.
-            const bool fixed = o->plotTimeMax > 0.0f && o->plotTempMax > 0.0f;
+            // A fixed range (maxima above 0, as the writers keep it) must run
+            // upwards on both axes: one reversed axis is no range either.
+            const bool fixed = o->plotTimeMax > 0.0f || o->plotTempMax > 0.0f;
             if (fixed && (o->plotTimeMax <= o->plotTimeMin || o->plotTempMax <= o->plotTempMin)) {
                 p.refuseLastLine(QObject::tr("the plot range of time %1 to %2 Ma and temperature %3 to %4 °C "
                                              "must have each maximum above its minimum")
@@ -292,6 +310,16 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
         if (p.atEnd()) break;
         *target = toInt(p.wholeLine());
     }
+    // The writers write all sixteen lines; a shorter file (an earlier
+    // version's, or one cut short) is read as far as it goes, and the user is
+    // told which options it leaves as they were.
+    if (message && lines.size() < OptionsLineCount)
+        *message = QObject::tr("Corvane options file %1, line %2: the file ends after %3 of its %4 lines: the "
+                               "options of lines %2 to %4 are not read from it.")
+                       .arg(fileName)
+                       .arg(lines.size() + 1)
+                       .arg(lines.size())
+                       .arg(OptionsLineCount);
     return true;
 }
 
@@ -356,7 +384,9 @@ float limitedMaxHeErrorScale(float value)
 OptionsRead readOptionsFile(const QString &fileName, QString *message)
 {
     const QFileInfo info(fileName);
-    if (!info.exists() || info.size() == 0) return OptionsRead::Absent;
+    // Only an empty regular file is absent: a pipe or a device shows size 0
+    // too, and is refused below, naming it.
+    if (!info.exists() || (info.isFile() && info.size() == 0)) return OptionsRead::Absent;
     QFile file(fileName);
     QString why;
     if (!openTextFileForReading(&file, &why)) {

@@ -21,7 +21,9 @@ enum class OptionsRead {
 };
 
 // Reads the options file into the globals. A file is taken whole or not at
-// all, so a malformed file leaves every option at its current value.
+// all, so a malformed file leaves every option at its current value. A file
+// of fewer than sixteen lines is read as far as it goes, and message then
+// names the line where it ends (the main window logs it).
 OptionsRead readOptionsFile(const QString &fileName, QString *message);
 
 // Writes the sixteen lines from the globals through a checked save file, so the old

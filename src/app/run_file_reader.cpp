@@ -262,6 +262,14 @@ bool readPriorBlock(RunFileLines &in, ReopenedRun *run, QString *problem)
     if (fields.size() > 2 && fields.first() == QLatin1String("Reference")) {
         if (!isInteger(fields.at(1), &run->nzr1R) || !isInteger(fields.at(2), &run->nzr2R))
             return in.refuse(problem, tr("the reference samples should be two whole numbers"));
+        // Each names one of the run's samples, counted from 0: another
+        // number would be passed over for a reference the user never chose.
+        const int last = int(run->paths.size()) - 1;
+        for (const int sample : {run->nzr1R, run->nzr2R})
+            if (sample < 0 || sample > last)
+                return in.refuse(problem, tr("the reference sample %1 is none of the run's samples 0 to %2")
+                                              .arg(sample)
+                                              .arg(last));
         run->hasReference = true;
         if (in.atEnd()) return in.refuseEnd(problem, tr("the prior"));
         line = in.take();
@@ -347,17 +355,34 @@ QByteArray settingsFileText(const QStringList &s)
     return text.toLocal8Bit();
 }
 
+namespace {
+
+// The name with its trailing number (digits kept to their width) raised by
+// step: run99 + 1 is run100, run09 + 1 is run10; a name without one gets
+// step itself (test -> test1).
+QString withNumberRaised(const QString &name, int step)
+{
+    int digits = 0;
+    while (digits < name.size() && digits < 9 && name.at(name.size() - 1 - digits).isDigit()) ++digits;
+    if (digits == 0) return name + QString::number(step);
+    const qlonglong next = name.right(digits).toLongLong() + step;
+    return name.left(name.size() - digits) + QStringLiteral("%1").arg(next, digits, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString rerunName(const QString &runFilePath)
 {
-    QString name = runFilePath.mid(runFilePath.lastIndexOf('/') + 1);
+    const int slash = runFilePath.lastIndexOf('/');
+    QString name = runFilePath.mid(slash + 1);
     const int extension = name.lastIndexOf(QLatin1String(".run"));
     if (extension >= 0) name.truncate(extension);
-    const QChar last = name.isEmpty() ? QChar() : name.at(name.size() - 1);
-    if (last >= '1' && last <= '9') {
-        name.chop(1);
-        return name + QString::number(last.digitValue() + 1);
+    // The next number whose run file does not stand beside this one yet.
+    const QString folder = runFilePath.left(slash + 1);
+    for (int step = 1;; ++step) {
+        const QString proposed = withNumberRaised(name, step);
+        if (step >= 1000 || !QFile::exists(folder + proposed + QLatin1String(".run"))) return proposed;
     }
-    return name + '1';
 }
 
 QStringList defaultPriorLines(double timeMaxTt, int nfiles)

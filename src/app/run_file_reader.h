@@ -48,8 +48,9 @@ QStringList upgradedSettings(QStringList fields);
 QByteArray settingsFileText(const QStringList &settings);
 
 // The run name proposed for a rerun of the run file at path: its name without
-// directory and ".run"; a last digit 1 to 9 goes up by one (run3 -> run4,
-// run9 -> run10), any other end gets "1" (test -> test1, run0 -> run01).
+// directory and ".run", its trailing number raised to the next one whose run
+// file is not beside it yet (run3 -> run4, run99 -> run100, run09 -> run10);
+// a name without a number gets "1" (test -> test1).
 QString rerunName(const QString &runFilePath);
 
 // The prior written when the run file records none: the general box over the

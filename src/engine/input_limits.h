@@ -63,11 +63,15 @@ constexpr double SMALLEST_ZETA_RHOD = 1.0;
 // external detector and some tens for laser ablation; the dosimeter shows
 // some 1e5 to 1e6 tracks/cm2 (its tracks overlap beyond about 1e7, and the
 // laser-ablation calibration searches up to 1e8); Nd, the tracks counted on
-// it, some thousands. A thousand times these is a typing slip, and zeta x
-// rho-d of 1e30 reads as infinite in the single-precision ages.
-constexpr double LARGEST_ZETA = 1e5;
-constexpr double LARGEST_RHO_D = 1e9;
+// it, some thousands. Thirty times a zeta, or a dosimeter past the
+// laser-ablation search, is a typing slip: grains counted under it date
+// older than the Earth. The count sheet's fields, its imports and the run
+// hold these same bounds.
+constexpr double LARGEST_ZETA = 1e4;
+constexpr double LARGEST_RHO_D = 1e8;
 constexpr double MOST_DOSIMETER_TRACKS = 1e7;
+// Nd is tracks counted: fewer than one is none, and divides every age error.
+constexpr double FEWEST_DOSIMETER_TRACKS = 1.0;
 
 // Counted grains and track lengths one sample file holds.
 constexpr int MOST_COUNTED_GRAINS = 500;

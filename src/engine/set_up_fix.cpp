@@ -8,6 +8,7 @@
 #include "hediff_models.h"    // GetUThSmZoning, the 200-interval series tables
 #include "hediff_profile.h"   // "Pr" companion file
 #include "hediff_stepheat.h"  // "43" companion file and its diffusivity fit
+#include "bound_text.h"
 #include "input_limits.h"     // physical limits of the values read
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
@@ -105,6 +106,7 @@ struct LineSource {
     // A sample file may come from a program that writes decimal commas; it
     // is read as it is, never rewritten, so the commas are read as points.
     bool decimalCommas = false;
+    char written[LINEBUF + 2] = {};  // the current line before its commas became points
 
     LineSource(const char* path) : file(openFile(path)), name(path) { openError = file.f ? 0 : errno; }
     // Lines of a text already in memory, named as the file it is meant for.
@@ -141,6 +143,7 @@ ReadResult nextLine(LineSource& src)
     if (got == -2) return LINE_NOT_TEXT;
     size_t len = std::strlen(src.text);
     while (len > 0 && (src.text[len - 1] == '\n' || src.text[len - 1] == '\r')) src.text[--len] = '\0';
+    std::memcpy(src.written, src.text, len + 1);
     if (src.decimalCommas) std::replace(src.text, src.text + len, ',', '.');
     static const char blanks[] = " \t\r\v\f";
     for (char* p = std::strtok(src.text, blanks); p && src.nfields < MAXFIELDS; p = std::strtok(nullptr, blanks))
@@ -286,6 +289,24 @@ int readTitle(LineSource& src, int s)
     return 0;
 }
 
+// Field i of the current line as the file wrote it (the comma that the
+// reading turned into a point included).
+std::string writtenField(const LineSource& src, int i)
+{
+    return std::string(src.written + (src.field[i] - src.text), std::strlen(src.field[i]));
+}
+
+// Tracks counted are whole numbers: a comma in one is a thousands separator
+// (5,000), which read as a decimal comma would count 5.
+int refuseCommaInCount(LineSource& src, const char* what, int i)
+{
+    const std::string written = writtenField(src, i);
+    if (written.find(',') == std::string::npos) return 0;
+    return src.fail("%s line: field %d \"%s\" holds a comma: tracks counted are a whole number, written without a "
+                    "thousands separator",
+                    what, i + 1, written.c_str());
+}
+
 int readCounts(LineSource& src, int s, SampleHeader& h)
 {
     double v[6];
@@ -295,6 +316,8 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
     Depth[s] = static_cast<float>(v[2]);
 
     if (readNumbers(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", v, 6, 6)) return 1;
+    for (int i : {0, 1, 2, 5})
+        if (refuseCommaInCount(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", i)) return 1;
     int counts[3];
     for (int i = 0; i < 3; i++)
         if (!parseInt(src.field[i], &counts[i]) || counts[i] < 0)
@@ -319,9 +342,14 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
                         SMALLEST_ZETA_RHOD, counts[2]);
     const double largest[3] = {LARGEST_ZETA, LARGEST_RHO_D, MOST_DOSIMETER_TRACKS};
     for (int i = 0; i < 3 && counts[2] > 0; i++)
-        if (v[3 + i] > largest[i])
-            return src.fail("%s %g is above %g, more than any fission-track count has", constants[i], v[3 + i],
-                            largest[i]);
+        if (v[3 + i] > largest[i]) {
+            const int digits = DigitsToTellApart(v[3 + i], largest[i]);
+            return src.fail("%s %.*g is above %.*g, more than any fission-track count has", constants[i], digits,
+                            v[3 + i], digits, largest[i]);
+        }
+    if (counts[2] > 0 && v[5] < FEWEST_DOSIMETER_TRACKS)
+        return src.fail("Nd %g is below %g: the dosimeter's tracks counted are at least one", v[5],
+                        FEWEST_DOSIMETER_TRACKS);
     h.nConstraintLines = counts[0];
     MN_obstrack[s] = counts[1];
     MN_crystal[s] = counts[2];
@@ -515,7 +543,8 @@ int readGrainsAndLengths(LineSource& src, int s)
     firstGrainLine[s] = src.lineNo + 1;
     for (int g = 0; g < MN_crystal[s]; g++) {
         double v[3] = {0, 0, 0};
-        if (readNumbers(src, "grain count", v, 2, 3)) return 1;
+        // Ni may be a laser-ablation equivalent with a decimal comma; Ns is counted.
+        if (readNumbers(src, "grain count", v, 2, 3) || refuseCommaInCount(src, "grain count", 0)) return 1;
         if (v[0] < 0 || v[1] < 0)
             return src.fail("grain %d: Ns %g and Ni %g are track counts, never negative", g + 1, v[0], v[1]);
         // Ni may be the equivalent count of a laser-ablation age, which is
@@ -811,7 +840,8 @@ int readAnalysis(LineSource& src, int a, int s)
     MHe_obs[a][HE_TH][s] = static_cast<float>(std::fabs(v[2]));
     MHe_obs[a][HE_SM][s] = static_cast<float>(std::fabs(v[3]));
     storeAgeFlags(a, s, v[4], v[5]);
-    if (checkHeAge(src, a, MHe_obs[a][HE_AGE][s], MHe_obs[a][HE_ERR][s], MySampleHe[a][s] == -1)) return 1;
+    // Judged as written: in single precision 1e-6 Ma reads as just below itself.
+    if (checkHeAge(src, a, std::fabs(v[4]), std::fabs(v[5]), MySampleHe[a][s] == -1)) return 1;
     storeGrainSize(a, s, v[6], v[7], v[8]);
     if (!(MHe_obs[a][HE_RADIUS][s] > 0))
         return src.fail("He analysis %d: the grain size must be positive", a + 1);
@@ -1548,7 +1578,8 @@ void deriveProfile(int N)
 
 // History span: the oldest age the data speak of (an observed age plus twice
 // its error, or a deposition age plus its error), rounded up to a multiple
-// of 5 Ma, at least 5 Ma.
+// of 5 Ma, at least 5 Ma and at most the age of the Earth: an old age with a
+// wide error would otherwise send the prior's histories before the Earth was.
 double historySpan(int N)
 {
     double oldest = StratTimeMax;
@@ -1558,7 +1589,7 @@ double historySpan(int N)
             oldest = std::fmax(oldest, MHe_obs[a][HE_AGE][s] + 2.0 * MHe_obs[a][HE_ERR][s]);
     }
     double span = std::ceil(oldest / 5.0) * 5.0;
-    return span < 5.0 ? 5.0 : span;
+    return std::fmin(std::fmax(span, 5.0), OLDEST_TIME_MA);
 }
 
 float oldestObservedAge(int N)

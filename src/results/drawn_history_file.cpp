@@ -45,6 +45,21 @@ bool pointValue(const QStringList& fields, int k, const char* what, double lo, d
     return true;
 }
 
+// The points run from the oldest to the present day, one time each: a time
+// that goes back, or one told twice, gives the history no single path.
+bool timeFollows(const DrawnHistory& history, double t, const QString& text, QString* why)
+{
+    if (history.time.isEmpty() || t < history.time.last())
+        return true;
+    const double before = history.time.last();
+    *why = t == before ? tr("holds the time %1 Ma of the point before it: two points at one time").arg(text)
+                       : tr("holds the time %1 Ma, older than the %2 Ma of the point before it: the points go from "
+                            "the oldest to the present day")
+                             .arg(text)
+                             .arg(before, 0, 'g', 10);
+    return false;
+}
+
 bool readPoint(const QStringList& fields, DrawnHistory* history, QString* why)
 {
     if (fields.size() < 2) {
@@ -55,7 +70,8 @@ bool readPoint(const QStringList& fields, DrawnHistory* history, QString* why)
     const bool withOffset = fields.size() > 2;
     if (!pointValue(fields, 0, "the time (Ma)", 0.0, OLDEST_TIME_MA, &t, why)
         || !pointValue(fields, 1, "the temperature (C)", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, &T, why)
-        || (withOffset && !pointValue(fields, 2, "the offset (C)", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &off, why)))
+        || (withOffset && !pointValue(fields, 2, "the offset (C)", -WIDEST_OFFSET_C, WIDEST_OFFSET_C, &off, why))
+        || !timeFollows(*history, t, fields[0], why))
         return false;
     history->time.append(t);
     history->temperature.append(T);
@@ -112,9 +128,13 @@ bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, Dra
         fields = fieldsOf(lines.value(++index));
     bool counted = false;
     const int count = fields.value(0).toInt(&counted);
-    if (!counted || count < 0 || count > maxPoints) {
+    // A file the user opens holds a history, so at least one point; the
+    // window's own working copy holds none while nothing is drawn.
+    const int fewest = sampleHeader ? 1 : 0;
+    if (!counted || count < fewest || count > maxPoints) {
         *problem = lineProblem(path, index + 1,
-                               QCoreApplication::translate("DrawnHistory", "should hold the number of points (0 to %1)")
+                               QCoreApplication::translate("DrawnHistory", "should hold the number of points (%1 to %2)")
+                                   .arg(fewest)
                                    .arg(maxPoints));
         return false;
     }

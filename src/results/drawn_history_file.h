@@ -20,12 +20,14 @@ struct DrawnHistory
 
 // Reads `path` into `history`. A missing file gives false with `problem`
 // left empty; a file that cannot be read, or whose count line or a point
-// line is not what it should be (no count, a count above maxPoints, a line
+// line is not what it should be (no count, a count above maxPoints or, in a
+// file the user opens, of no point, times that do not fall strictly from the
+// oldest point, a line
 // with fewer than two numbers, a value that is not a decimal number, a time
 // outside 0 to the age of the Earth, a temperature outside absolute zero to
 // 2000 C or an offset wider than that range, fewer lines than counted, a NUL
 // byte or UTF-16 text), gives false with `problem` naming the file and the line.
-// With `sampleHeader` a first line whose first field holds "Ref" or "Sta"
-// is passed over.
+// With `sampleHeader` (a file the user opens, not the window's working copy)
+// a first line whose first field holds "Ref" or "Sta" is passed over.
 bool readDrawnHistory(const QString& path, int maxPoints, bool sampleHeader, DrawnHistory* history,
                       QString* problem);

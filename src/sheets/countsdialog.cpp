@@ -58,11 +58,12 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     }
 
     CentralAgeradioButton->setCheckable(false);
-    zetalineEdit->setValidator(new QPersonalDoubleValidator(0.0, 10000.0, 5, zetalineEdit));
-    Rho_dlineEdit->setValidator(new QPersonalDoubleValidator(0.0, 1.0e8, 5, Rho_dlineEdit));
+    // The limits every count file is read to, so that what imports can be saved.
+    zetalineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_ZETA, 5, zetalineEdit));
+    Rho_dlineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_RHO_D, 5, Rho_dlineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-50000.0, 50000.0, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
-    NdlineEdit->setValidator(new QPersonalDoubleValidator(1.0, 1.0e7, 3, NdlineEdit));
+    NdlineEdit->setValidator(new QPersonalDoubleValidator(FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, 3, NdlineEdit));
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);
 

@@ -203,6 +203,8 @@ private:
     bool calibrationAcceptable() const;
     bool headerComplete() const;
     void updateOkButton();
+    QString calibrationFault() const;
+    QString shownCalibrationFault; // the calibration's fault the notice shows, or empty
     void showCrystalCount(const QString &prefix);
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;

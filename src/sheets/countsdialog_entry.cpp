@@ -53,9 +53,43 @@ bool CountsDialog::headerComplete() const
            && !SampleID->text().isEmpty();
 }
 
+// Why OK stays grey for the calibration, naming the field and what it takes;
+// empty when its three fields are acceptable.
+QString CountsDialog::calibrationFault() const
+{
+    const struct
+    {
+        const QLineEdit *field;
+        const char *name;
+    } fields[] = {{zetalineEdit, "Zeta"}, {Rho_dlineEdit, "Rho_d"}, {NdlineEdit, "Nd"}};
+    for (const auto &f : fields) {
+        if (acceptable(f.field))
+            continue;
+        const auto *range = qobject_cast<const QDoubleValidator *>(f.field->validator());
+        const QString text = f.field->text().trimmed();
+        if (text.isEmpty() || !range)
+            return tr("%1 is empty: OK waits for it.").arg(QLatin1String(f.name));
+        return tr("%1 %2 is not a number from %3 to %4 with at most %5 decimals: OK waits for it.")
+            .arg(QLatin1String(f.name), text)
+            .arg(range->bottom(), 0, 'g', 10)
+            .arg(range->top(), 0, 'g', 10)
+            .arg(range->decimals());
+    }
+    return QString();
+}
+
+// A grey OK names what holds it back, in the notice under the statistics and
+// on the button; the notice returns to the statistics once it is mended.
 void CountsDialog::updateOkButton()
 {
-    okButton()->setEnabled(calibrationAcceptable() && headerComplete());
+    const QString fault = calibrationFault();
+    okButton()->setEnabled(fault.isEmpty() && headerComplete());
+    okButton()->setToolTip(fault);
+    if (!fault.isEmpty())
+        StatisticsNotice->setText(fault);
+    else if (!shownCalibrationFault.isEmpty() && StatisticsNotice->text() == shownCalibrationFault)
+        showStatisticsNotice();
+    shownCalibrationFault = fault;
 }
 
 void CountsDialog::showCrystalCount(const QString &prefix)

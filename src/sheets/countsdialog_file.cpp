@@ -2,7 +2,9 @@
 // when the sheet is reopened) and the header lines it shares with the other
 // sheets' working files.
 
+#include "bound_text.h"
 #include "cell.h"
+#include "fission_track_ages.h"
 #include "input_limits.h"
 #include "text_file_bytes.h"
 #include "user_prompts.h"
@@ -177,7 +179,28 @@ QString fieldFault(const QString &field, const QString &text, double lo, bool lo
         return QObject::tr("%1: \"%2\" is not a number").arg(field, text);
     if ((loIncluded ? *v >= lo : *v > lo) && *v <= hi)
         return QString();
-    return QObject::tr("%1: %2 lies outside %3 to %4").arg(field, text).arg(lo).arg(hi);
+    const int digits = DigitsToTellApart(*v, *v > hi ? hi : lo);
+    return QObject::tr("%1: %2 lies outside %3 to %4").arg(field, text).arg(lo, 0, 'g', digits).arg(hi, 0, 'g', digits);
+}
+
+// zeta and rho-d that date the grains past the age of the Earth: a typing
+// slip in one of them (a zeta of 5e4 for 350).
+QString ageBeyondTheEarth(double zeta, double rhoD, double nd, const QMap<int, QStringList> &rows)
+{
+    QVector<double> ns, ni;
+    for (const QStringList &fields : rows) {
+        ns << fields.value(0).toDouble();
+        ni << fields.value(1).toDouble();
+    }
+    const double age = ftages::centralAge(ns.constData(), ni.constData(), ns.size(), nd, zeta, rhoD).age;
+    if (!(age > OLDEST_TIME_MA))
+        return QString();
+    return QObject::tr("zeta and rho-d: %1 and %2 date the grains to a central age of %3 Ma, older than the Earth "
+                       "(%4 Ma)")
+        .arg(zeta, 0, 'g', 6)
+        .arg(rhoD, 0, 'g', 6)
+        .arg(age, 0, 'f', 0)
+        .arg(OLDEST_TIME_MA);
 }
 
 QString rowFault(int row, const QStringList &fields)
@@ -205,11 +228,13 @@ QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QStri
     if (fault.isEmpty())
         fault = fieldFault(QObject::tr("rho-d"), rhoD, 0, false, LARGEST_RHO_D, &r);
     if (fault.isEmpty())
-        fault = fieldFault(QObject::tr("Nd"), nd, 0, false, MOST_DOSIMETER_TRACKS, &n);
+        fault = fieldFault(QObject::tr("Nd"), nd, FEWEST_DOSIMETER_TRACKS, true, MOST_DOSIMETER_TRACKS, &n);
     if (fault.isEmpty() && z * r < SMALLEST_ZETA_RHOD)
         fault = QObject::tr("zeta x rho-d: %1 is below %2 year").arg(z * r).arg(SMALLEST_ZETA_RHOD);
     for (auto row = rows.cbegin(); row != rows.cend() && fault.isEmpty(); ++row)
         fault = rowFault(row.key(), row.value());
+    if (fault.isEmpty())
+        fault = ageBeyondTheEarth(z, r, n, rows);
     return fault;
 }
 

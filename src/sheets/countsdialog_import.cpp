@@ -1,5 +1,7 @@
 #include "countsdialog_import.h"
 
+#include "bound_text.h"
+#include "fission_track_ages.h"
 #include "input_limits.h"
 #include "run_state.h" // MAXGRAINS
 #include "text_file_bytes.h"
@@ -62,15 +64,38 @@ bool refuseFile(Result &r, int line, const QString &why)
     return false;
 }
 
+// A measured value as these files write it: a lone comma, as a
+// decimal-comma desktop writes it, stands for the point; commas anywhere else
+// (two of them, or beside a point) make no decimal number.
+bool decimalText(QString text, double *v)
+{
+    if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return parseDecimalText(text, v);
+}
+
 // Field k as a finite decimal number into *v; an absent field reads as 0, as
 // the layouts leave optional trailing fields out.
 bool decimalField(Result &r, int line, const QStringList &t, int k, const char *what, double *v)
 {
     const QString text = token(t, k).trimmed();
     *v = 0.0;
-    if (text.isEmpty() || parseDecimalText(text, v))
+    if (text.isEmpty() || decimalText(text, v))
         return true;
     return refuseFile(r, line, QStringLiteral("%1 \"%2\" is not a decimal number").arg(QLatin1String(what), text));
+}
+
+// Tracks counted (Ns, Ni, Nd) are whole numbers: a comma in one is a
+// thousands separator, which read as a decimal comma would make 5,000
+// tracks 5.
+bool noCommaInCount(Result &r, int line, const QStringList &t, int k, const char *what)
+{
+    const QString text = token(t, k).trimmed();
+    if (!text.contains(QLatin1Char(',')))
+        return true;
+    return refuseFile(r, line, QStringLiteral("%1 \"%2\" holds a comma: tracks counted are a whole number, "
+                                              "written without a thousands separator")
+                                   .arg(QLatin1String(what), text));
 }
 
 // A track count: a whole number of tracks, none to MOST_TRACKS_PER_GRAIN.
@@ -78,7 +103,7 @@ bool countField(Result &r, int line, const QStringList &t, int k, const char *wh
 {
     if (token(t, k).trimmed().isEmpty())
         return refuseFile(r, line, QStringLiteral("%1 is missing").arg(QLatin1String(what)));
-    if (!decimalField(r, line, t, k, what, v))
+    if (!noCommaInCount(r, line, t, k, what) || !decimalField(r, line, t, k, what, v))
         return false;
     if (*v < 0.0 || *v > MOST_TRACKS_PER_GRAIN || std::floor(*v) != *v)
         return refuseFile(r, line, QStringLiteral("%1 %2 is not a whole number of tracks from 0 to %3")
@@ -92,10 +117,11 @@ bool atMost(Result &r, int line, const char *what, double v, double hi)
 {
     if (v <= hi)
         return true;
+    const int digits = DigitsToTellApart(v, hi);
     return refuseFile(r, line, QStringLiteral("%1 %2 is above %3, more than any count has")
                                    .arg(QLatin1String(what))
-                                   .arg(v, 0, 'g', 6)
-                                   .arg(hi, 0, 'g', 6));
+                                   .arg(v, 0, 'g', digits)
+                                   .arg(hi, 0, 'g', digits));
 }
 
 // A quantity that is positive by its nature (zeta, rho-d, Nd, an area, an
@@ -132,10 +158,16 @@ struct Field
 bool calibrationFields(Result &r, const Field &zeta, const Field &rhoD, const Field &nd, double rhoDScale = 1.0)
 {
     r.hasCalibration = true;
+    r.calibrationLine = rhoD.line;
     if (!positiveField(r, zeta.line, zeta.tokens, zeta.k, "zeta", &r.zeta, LARGEST_ZETA)
         || !positiveField(r, rhoD.line, rhoD.tokens, rhoD.k, "rho-d", &r.rhoD)
+        || !noCommaInCount(r, nd.line, nd.tokens, nd.k, "Nd")
         || !positiveField(r, nd.line, nd.tokens, nd.k, "Nd", &r.nd, MOST_DOSIMETER_TRACKS))
         return false;
+    if (r.nd < FEWEST_DOSIMETER_TRACKS)
+        return refuseFile(r, nd.line, QStringLiteral("Nd %1 is below %2: the dosimeter's tracks counted are at least one")
+                                          .arg(r.nd)
+                                          .arg(FEWEST_DOSIMETER_TRACKS));
     r.rhoD *= rhoDScale;
     if (!atMost(r, rhoD.line, "rho-d", r.rhoD, LARGEST_RHO_D))
         return false;
@@ -167,9 +199,16 @@ bool roomFor(Result &r, int line, int capacity)
 // (the callers skip rows of fewer); false when they are no track counts.
 bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns = 0)
 {
+    g->line = line;
     g->nsText = t[ns].trimmed();
     g->niText = t[ns + 1].trimmed();
-    return countField(r, line, t, ns, "Ns", &g->ns) && countField(r, line, t, ns + 1, "Ni", &g->ni);
+    if (!countField(r, line, t, ns, "Ns", &g->ns) || !countField(r, line, t, ns + 1, "Ni", &g->ni))
+        return false;
+    if (g->ns + g->ni <= MOST_TRACKS_PER_GRAIN)
+        return true;
+    return refuseFile(r, line, QStringLiteral("Ns + Ni %1 is above %2 tracks, more than a grain has")
+                                   .arg(g->ns + g->ni, 0, 'f', 0)
+                                   .arg(MOST_TRACKS_PER_GRAIN, 0, 'f', 0));
 }
 
 // A composition in the range of the kinetic parameter the file names (code
@@ -178,6 +217,8 @@ bool takeComposition(Result &r, int line, Grain &g, const QStringList &t, int k,
 {
     g.hasComposition = true;
     g.compositionText = token(t, k).trimmed();
+    if (g.compositionText.count(QLatin1Char(',')) == 1 && !g.compositionText.contains(QLatin1Char('.')))
+        g.compositionText.replace(QLatin1Char(','), QLatin1Char('.')); // the sheet's cells hold points
     if (!decimalField(r, line, t, k, "composition", &g.composition))
         return false;
     if (code >= 0 && code <= 5 && !KineticParameterFits(code, g.composition)) {
@@ -264,9 +305,10 @@ bool readCalibration(Reader &in, Result &r, bool shortenAtLastPoint, Calibration
     QString clean = in.next();
     clean.remove(QLatin1Char('"'));
     QStringList t = tokensOf(clean);
-    // A thousands comma became a point: keep the value before the last point.
-    if (shortenAtLastPoint && token(t, 0).count(QLatin1Char('.')) > 1)
-        t[0].truncate(t[0].lastIndexOf(QLatin1Char('.')));
+    // Beside a decimal point, commas in the zeta are thousands separators:
+    // 1,234.5 is 1234.5.
+    if (shortenAtLastPoint && token(t, 0).contains(QLatin1Char('.')))
+        t[0].remove(QLatin1Char(','));
     return positiveField(r, line, t, 0, "zeta", &c->zetaU, LARGEST_ZETA)
            && nonNegativeField(r, line, t, 1, "zeta error", &c->error, LARGEST_ZETA);
 }
@@ -393,6 +435,50 @@ void parseHeFTy(Reader &in, Result &r, const QString &fileName)
 
 // --- TrackKey ---
 
+// A grain row's composition columns: Cl in wt % (token 9), a value of no
+// named kind (token 10) and Dpar (token 11); a column not measured holds 0.
+const int TrackKeyFirstComposition = 9, TrackKeyLastComposition = 11;
+
+bool holdsComposition(const QStringList &t, int k)
+{
+    double v = 0.0;
+    return decimalText(token(t, k).trimmed(), &v) && v != 0.0;
+}
+
+// The column that holds the file's compositions: the first that any grain
+// fills, whether written 2 or 2.0; -1 when none does.
+int trackKeyCompositionColumn(const QVector<QStringList> &rows)
+{
+    for (int k = TrackKeyFirstComposition; k <= TrackKeyLastComposition; ++k)
+        for (const QStringList &t : rows)
+            if (holdsComposition(t, k))
+                return k;
+    return -1;
+}
+
+QString trackKeyColumnName(int k)
+{
+    switch (k) {
+    case 9: return QStringLiteral("field %1 (Cl wt %)").arg(k + 1);
+    case 11: return QStringLiteral("field %1 (Dpar)").arg(k + 1);
+    default: return QStringLiteral("field %1").arg(k + 1);
+    }
+}
+
+// A grain that gives its composition only in another column than the file's
+// grains would mix two kinds of value in one composition.
+bool compositionInTheFilesColumn(Result &r, int line, const QStringList &t, int column)
+{
+    if (holdsComposition(t, column))
+        return true;
+    for (int k = TrackKeyFirstComposition; k <= TrackKeyLastComposition; ++k)
+        if (k != column && holdsComposition(t, k))
+            return refuseFile(r, line, QStringLiteral("composition %1 stands in %2, where the other grains give theirs "
+                                                      "in %3")
+                                           .arg(token(t, k).trimmed(), trackKeyColumnName(k), trackKeyColumnName(column)));
+    return true;
+}
+
 void parseTrackKey(Reader &in, Result &r, const QString &fileName)
 {
     const QStringList pieces = in.next().split(QLatin1Char('"'));
@@ -403,32 +489,34 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
     if (!calibrationFields(r, zeta, rhoD, nd, 100000.0))
         return;
     in.next();
-    int chosen = -1;
+    QVector<QStringList> rows;
+    QVector<int> rowLines;
     for (int i = 0; i < announced && !in.atEnd(); ++i) {
-        const int lineNo = in.at + 1;
-        const QStringList t = tokensOf(in.next());
+        rowLines << in.at + 1;
+        rows << tokensOf(in.next());
+    }
+    // Each column is read as what it is: Cl turns compositions on with
+    // Cl in wt %, Dpar with Dpar; the column of no named kind is kept
+    // without a kind.
+    const int column = trackKeyCompositionColumn(rows);
+    if (column == 9 || column == 11) {
+        r.compositions = true;
+        r.kinPar = column == 9 ? 3 : 0;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const int lineNo = rowLines[i];
+        const QStringList &t = rows[i];
         if (t.size() < 3) {
             refuse(r, lineNo, QStringLiteral("%1 fields where at least 3 are needed").arg(t.size()));
             continue;
         }
         if (!roomFor(r, lineNo, MaxGrains))
             return;
-        for (int k = 9; k <= 11; ++k) {
-            if (!token(t, k).contains(QLatin1Char('.')))
-                continue;
-            chosen = k;
-            if (k == 9) {
-                r.compositions = true;
-                r.kinPar = 3;
-            } else if (k == 11) {
-                r.compositions = true;
-                r.kinPar = 0;
-            }
-            break;
-        }
         Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g, 1)
-            || (r.compositions && chosen >= 0 && !takeComposition(r, lineNo, g, t, chosen, r.kinPar)))
+        if (!grainFromCounts(r, lineNo, t, &g, 1))
+            return;
+        if (r.compositions
+            && (!compositionInTheFilesColumn(r, lineNo, t, column) || !takeComposition(r, lineNo, g, t, column, r.kinPar)))
             return;
         r.grains << g;
         if (g.hasComposition)
@@ -535,6 +623,30 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
     r.complete = true;
 }
 
+// The calibration dates the counted grains to a central age within the age of
+// the Earth: zeta or rho-d a few times too large (5e4 for 350) give every
+// grain some 10,000 Ma, which the sheet could then not save.
+void refuseAgesBeyondTheEarth(Result &r)
+{
+    if (!r.refusal.isEmpty() || !r.hasCalibration || r.variant == 'L' || r.variant == 'M' || r.grains.isEmpty())
+        return;
+    QVector<double> ns, ni;
+    for (const Grain &g : r.grains) {
+        ns << g.ns;
+        ni << g.ni;
+    }
+    const double age = ftages::centralAge(ns.constData(), ni.constData(), ns.size(), r.nd, r.zeta, r.rhoD).age;
+    if (!(age > OLDEST_TIME_MA))
+        return;
+    refuseFile(r, r.calibrationLine,
+               QStringLiteral("zeta %1 and rho-d %2 date the grains to a central age of %3 Ma, older than the "
+                              "Earth (%4 Ma)")
+                   .arg(r.zeta, 0, 'g', 6)
+                   .arg(r.rhoD, 0, 'g', 6)
+                   .arg(age, 0, 'f', 0)
+                   .arg(OLDEST_TIME_MA));
+}
+
 } // namespace
 
 int kindOf(const QString &fileName)
@@ -562,7 +674,11 @@ QStringList cleanLines(const QByteArray &bytes, int kind)
         for (QString line : pieces) {
             line.replace(QLatin1Char('\t'), QLatin1Char(' '));
             line = line.simplified();
-            line.replace(QLatin1Char(','), kind == TrackKeyKind ? QLatin1Char('\t') : QLatin1Char('.'));
+            // A comma separates TrackKey's fields; elsewhere it is read by
+            // the field it stands in (a decimal comma, or a thousands
+            // separator that no count may hold).
+            if (kind == TrackKeyKind)
+                line.replace(QLatin1Char(','), QLatin1Char('\t'));
             lines << line;
         }
     }
@@ -592,6 +708,7 @@ Result parse(const QStringList &lines, int kind, const QString &fileName)
     case EarthChemKind: parseEarthChem(in, r, fileName); break;
     default: parseHeFTy(in, r, fileName); break;
     }
+    refuseAgesBeyondTheEarth(r);
     return r;
 }
 

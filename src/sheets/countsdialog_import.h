@@ -16,6 +16,7 @@ enum { MaxGrains = 500, MaxLaGrains = 200 };
 
 struct Grain
 {
+    int line = 0; // where the grain stands in the file
     double ns = 0.0;
     double ni = 0.0;
     QString nsText, niText; // as read
@@ -37,6 +38,7 @@ struct Result
     QString sampleName;        // shown in the sample-name field
     bool hasCalibration = false;
     double zeta = 0.0, rhoD = 0.0, nd = 0.0;
+    int calibrationLine = 0;   // the rho-d line
     bool hasElevation = false;
     double elevation = 0.0;
     bool hasStratUpper = false, hasStratLower = false;
@@ -59,7 +61,8 @@ struct Result
 int kindOf(const QString &fileName);
 
 // The clean-up copy's lines: tabs to blanks, white space reduced, commas to
-// tabs (TrackKey) or points (other kinds); lone carriage returns end lines.
+// tabs (TrackKey; the other kinds keep theirs for the fields to judge); lone
+// carriage returns end lines.
 QStringList cleanLines(const QByteArray &bytes, int kind);
 
 // Token k of a cleaned line (split at single blanks), and its number.

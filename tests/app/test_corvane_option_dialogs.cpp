@@ -188,14 +188,18 @@ private slots:
         QCOMPARE(logLines(w).size(), unchanged); // nothing changed, nothing said
     }
 
-    // The options file's axis directions are read as 1 or -1.
+    // The options file's axis directions are read as 1 or -1 (0, as earlier
+    // versions wrote it, as -1); another number is no direction and the file
+    // is refused naming its line.
     void optionsFileAxisDirections_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("read");
-        QTest::newRow("positive") << "5" << 1;
+        QTest::addColumn<int>("read"); // 0: refused
+        QTest::newRow("one") << "1" << 1;
         QTest::newRow("zero") << "0" << -1;
-        QTest::newRow("negative") << "-3" << -1;
+        QTest::newRow("minus one") << "-1" << -1;
+        QTest::newRow("five") << "5" << 0;
+        QTest::newRow("minus three") << "-3" << 0;
     }
 
     void optionsFileAxisDirections()
@@ -204,9 +208,20 @@ private slots:
         QFETCH(int, read);
         const QString file = session.workPath("options.txt");
         QVERIFY(ScratchSession::writeFile(file, QString("TemperatureScale %1\nPlotScale 0\nBinary 0\nGraphics 0\n"
-                                                        "Time %1\n").arg(value).toLocal8Bit()));
+                                                        "Time %1\n150 150\nHelvetica/16/0/75\n0\n/data\n1 100\n"
+                                                        "-1000 -1000 -1000 -1000\n0\n0\n0\n1\n-1\n")
+                                                    .arg(value)
+                                                    .toLocal8Bit()));
         QString message;
-        QCOMPARE(readOptionsFile(file, &message), OptionsRead::Read);
+        PlotTscale = Plottimescale = 1;
+        const OptionsRead outcome = readOptionsFile(file, &message);
+        if (read == 0) {
+            QCOMPARE(outcome, OptionsRead::Malformed);
+            QVERIFY2(message.contains(file + ", line 1: the temperature axis direction"), qPrintable(message));
+            QCOMPARE(PlotTscale, 1);
+            return;
+        }
+        QCOMPARE(outcome, OptionsRead::Read);
         QCOMPARE(PlotTscale, read);
         QCOMPARE(Plottimescale, read);
     }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "../../src/app/ui_plotoptionsdialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
@@ -111,6 +113,12 @@ class ImpossibleValuesTest : public QObject
         return out;
     }
 
+    // An options file as the program writes it.
+    std::string writtenOptions()
+    {
+        return optionsWithPlotRange("0 500 0 200").toStdString();
+    }
+
     // An options file as the program writes it, its plot range replaced.
     QByteArray optionsWithPlotRange(const QString &range)
     {
@@ -206,6 +214,29 @@ private slots:
         QTest::newRow("options: plot time maximum 1e30") << "options file" << "O.txt"
                                                          << optionsWithPlotRange("0 1e30 0 200")
                                                          << "the plot range of time 0 to 1e+30 Ma";
+        // A drawn history runs from its oldest point to the present day,
+        // one time a point, and has a point.
+        QTest::newRow("drawn history: time going back")
+            << "drawn history" << "H.txt" << QByteArray("3\n80 90\n120 110\n0 10\n")
+            << "line 3 holds the time 120 Ma, older than the 80 Ma of the point before it";
+        QTest::newRow("drawn history: two points at one time")
+            << "drawn history" << "H.txt" << QByteArray("Reference sample  1\n3\n120 110\n80 90\n80 10\n")
+            << "line 5 holds the time 80 Ma of the point before it: two points at one time";
+        QTest::newRow("drawn history: no point") << "drawn history" << "H.txt" << QByteArray("0\n")
+                                                 << "line 1 should hold the number of points (1 to 1000)";
+        QTest::newRow("run: reference samples 99 and -5") << "run file" << "R.run" << withLine(run, 6, "Reference 99 -5")
+                                                          << "line 6: the reference sample 99 is none of the run's "
+                                                             "samples 0 to 1";
+        QTest::newRow("run: reference sample -5") << "run file" << "R.run" << withLine(run, 6, "Reference 1 -5")
+                                                  << "line 6: the reference sample -5 is none";
+        QTest::newRow("options: time axis 7") << "options file" << "O.txt" << withLine(writtenOptions(), 5, "Time 7")
+                                              << "line 5: the time axis direction \"7\" should be 1 or -1";
+        QTest::newRow("options: temperature axis 3")
+            << "options file" << "O.txt" << withLine(writtenOptions(), 1, "TemperatureScale 3")
+            << "line 1: the temperature axis direction \"3\"";
+        QTest::newRow("options: reversed temperature range") << "options file" << "O.txt"
+                                                             << optionsWithPlotRange("0 500 200 0")
+                                                             << "must have each maximum above its minimum";
     }
 
     void filesAreRefusedAtTheirLine()
@@ -220,6 +251,32 @@ private slots:
         const Outcome out = readAs(reader, path);
         QVERIFY2(out.message.contains(path) && out.message.contains(refusal), qPrintable(out.message));
         QVERIFY(out.unchanged);
+    }
+
+    // An options file cut short is read as far as it goes, and the message
+    // names where it ends and which options keep their defaults.
+    void optionsFileCutShortIsNamed()
+    {
+        const QString path = dir.filePath("cut-options.txt");
+        writeText(path.toStdString(), withLine(writtenOptions(), 8, "0", 8).toStdString());
+        QString message;
+        QCOMPARE(readOptionsFile(path, &message), OptionsRead::Read);
+        QVERIFY2(message.contains(path + ", line 9: the file ends after 8 of its 16 lines: the options of lines 9 "
+                                         "to 16 are not read from it"),
+                 qPrintable(message));
+    }
+
+    // A pipe given as the options file is refused naming it, not read as an
+    // empty (absent) file: its size reads as 0.
+    void optionsPipeIsRefused()
+    {
+        const QString path = dir.filePath("options-pipe");
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        QString message;
+        const float before = PlotTimeMax;
+        QCOMPARE(readOptionsFile(path, &message), OptionsRead::Unreadable);
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QCOMPARE(PlotTimeMax, before);
     }
 
     // Typed into a field: the keystrokes that make the value are not taken

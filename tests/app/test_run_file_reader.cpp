@@ -295,8 +295,12 @@ private slots:
         QTest::newRow("letter") << "/runs/chainA.run" << "chainA1";
         QTest::newRow("digit") << "/runs/chain2.run" << "chain3";
         QTest::newRow("nine") << "/runs/chain9.run" << "chain10";
-        QTest::newRow("zero") << "/runs/run0.run" << "run01";
+        QTest::newRow("zero") << "/runs/run0.run" << "run1";
         QTest::newRow("no directory") << "test.run" << "test1";
+        // The whole trailing number goes up, not its last digit alone.
+        QTest::newRow("ninety-nine") << "/runs/RUN_reference_99.run" << "RUN_reference_100";
+        QTest::newRow("ten") << "/runs/run10.run" << "run11";
+        QTest::newRow("leading zero") << "/runs/run09.run" << "run10";
     }
 
     void rerunName()
@@ -304,6 +308,18 @@ private slots:
         QFETCH(QString, runFile);
         QFETCH(QString, name);
         QCOMPARE(::rerunName(runFile), name);
+    }
+
+    // A number whose run file already stands beside the reopened one is
+    // passed over, so that the proposal replaces no earlier run.
+    void rerunNameSkipsRunsThatExist()
+    {
+        QTemporaryDir here;
+        for (const char *taken : {"RUN_reference_100.run", "RUN_reference_101.run"}) {
+            QFile f(here.filePath(taken));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(::rerunName(here.filePath("RUN_reference_99.run")), QString("RUN_reference_102"));
     }
 
     // From the file the user picks to the summary's path.

@@ -190,14 +190,10 @@ private slots:
             DrawnHistory history;
             read = readDrawnHistory(path, 100, false, &history, &problem);
         } else {
-            const OptionsRead r = readOptionsFile(path, &problem);
-            // A pipe and a device show a size of 0: the file counts as empty
-            // and is not opened at all, which is as good as refused.
-            if (kind != "folder") {
-                QCOMPARE(r, OptionsRead::Absent);
-                return;
-            }
-            read = r != OptionsRead::Unreadable;
+            // A pipe and a device show a size of 0 as an empty file does, but
+            // are no options file: they are refused naming them, not taken
+            // for an absent file.
+            read = readOptionsFile(path, &problem) != OptionsRead::Unreadable;
         }
         QVERIFY(!read);
         QVERIFY2(problem.contains(expected), qPrintable(problem));

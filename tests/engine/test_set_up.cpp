@@ -594,11 +594,11 @@ std::vector<BadCase> impossibleValueCases()
          "s.txt", "line 22: vitrinite reaction 1: its weight -1 is a fraction, never negative"},
         // Counting constants (line 3) beyond any count.
         {"zeta 1e30", replaced(kGoodSample, "350 1e6 2000", "1e30 1e6 2000"), 1, "", "s.txt",
-         "line 3: zeta 1e+30 is above 100000"},
+         "line 3: zeta 1e+30 is above 10000"},
         {"zeta 1e308", replaced(kGoodSample, "350 1e6 2000", "1e308 1e6 2000"), 1, "", "s.txt",
          "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 4 \"1e308\" lies beyond"},
         {"rho-d 1e30", replaced(kGoodSample, "350 1e6 2000", "350 1e30 2000"), 1, "", "s.txt",
-         "line 3: rho-d 1e+30 is above 1e+09"},
+         "line 3: rho-d 1e+30 is above 1e+08"},
         {"Nd 1e30", replaced(kGoodSample, "350 1e6 2000", "350 1e6 1e30"), 1, "", "s.txt",
          "line 3: Nd 1e+30 is above 1e+07"},
         // Compositions of grains (line 13), tracks (line 15) and bins (line 7).
@@ -635,6 +635,11 @@ std::vector<BadCase> misreadCases()
         {"UTF-16 file", utf16, 1, "", "s.txt", "line 1: holds UTF-16 text"},
         {"NUL byte in a length row", replaced(kGoodSample, "13 40\n", std::string("13 4\0" "0\n", 7)), 1, "",
          "s.txt", "line 16: holds a NUL byte"},
+        // A thousands separator in a count is no decimal comma: Nd 2,000 read as 2.
+        {"Nd 2,000", replaced(kGoodSample, "350 1e6 2000", "350 1e6 2,000"), 1, "", "s.txt",
+         "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 6 \"2,000\" holds a comma"},
+        {"Ns 1,010", replaced(kGoodSample, "\n10 20\n", "\n1,010 20\n"), 1, "", "s.txt",
+         "line 13: grain count line: field 1 \"1,010\" holds a comma"},
     };
 }
 
@@ -768,6 +773,48 @@ TEST_F(SetUpTest, ValuesAtTheLimitsAndSignFlagsAreRead)
     EXPECT_EQ(HeMineralP[1][0], 1);
     EXPECT_FLOAT_EQ(MDo[0][0], 1e-30f);
     EXPECT_FLOAT_EQ(MEa[1][0], 0.0f);
+}
+
+// Values at the documented limits are read as written, and the history span
+// the prior is offered stays within the age of the Earth however wide an
+// allowed error is.
+TEST_F(SetUpTest, LimitsHoldAsWrittenAndTheSpanStaysWithinTheEarth)
+{
+    const struct {
+        const char* name;
+        std::string sample;
+        double span;
+    } cases[] = {
+        {"He age error of exactly 1e-6 Ma", withAnalysis("5 10 20 0 50 1e-6 100 80 80", kMineral), -1.0},
+        {"zeta, rho-d and Nd at their largest", replaced(kGoodSample, "350 1e6 2000", "10000 1e8 1e7"), -1.0},
+        {"Nd of one track", replaced(kGoodSample, "350 1e6 2000", "350 1e6 1"), -1.0},
+        {"a grain of 100000 tracks", replaced(kGoodSample, "\n10 20\n", "\n50000 50000\n"), -1.0},
+        {"He grain radius 1 um", withAnalysis("5 10 20 0 50 2 1 0 0", kMineral), -1.0},
+        {"central age 50 +- 4600 Ma", replaced(kGoodSample, "\n50 2\n", "\n50 4600\n"), 4600.0},
+        {"He age 4600 +- 4600 Ma", withAnalysis("5 10 20 0 4600 4600 100 80 80", kMineral), 4600.0},
+        {"central age 4599 +- 1 Ma", replaced(kGoodSample, "\n50 2\n", "\n4599 1\n"), 4600.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir + "s.txt", c.sample);
+        writeList({dir + "s.txt"});
+        double span = 0;
+        ASSERT_GE(runSetup(1, &span), 0.0f) << SetupMessage;
+        EXPECT_LE(span, 4600.0);
+        if (c.span > 0) EXPECT_DOUBLE_EQ(span, c.span);
+        freeAllSetupMemory();
+    }
+}
+
+// A value refused against its bound is printed with the digits that tell the
+// two apart.
+TEST_F(SetUpTest, RefusedValueAndItsBoundReadApart)
+{
+    writeFile(dir + "s.txt", replaced(kGoodSample, "350 1e6 2000", "350 100000001 2000"));
+    writeList({dir + "s.txt"});
+    EXPECT_LT(runSetup(1), 0.0f);
+    EXPECT_NE(std::string(SetupMessage).find("rho-d 100000001 is above 100000000"), std::string::npos)
+        << SetupMessage;
 }
 
 // A directory where a file belongs is named as such, not taken for an empty

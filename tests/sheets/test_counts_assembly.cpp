@@ -101,7 +101,12 @@ private slots:
                                            << "row 1, Comp: -1e+30 lies outside" << "";
         QTest::newRow("Ni of 1e6 tracks") << "12\t30\t1.9\n7\t1e6\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
                                           << "row 2, Ni: 1e+06 lies outside 0 to 99993" << "";
-        QTest::newRow("zeta 0") << grains << "0" << "95.2 ± 6.1" << "zeta: 0 lies outside 0 to 100000" << "";
+        QTest::newRow("zeta 0") << grains << "0" << "95.2 ± 6.1" << "zeta: 0 lies outside 0 to 10000" << "";
+        // Every field within its limits, but together they date the grains
+        // past the age of the Earth.
+        QTest::newRow("grains older than the Earth") << "50\t1\t1.9\n40\t1\t2.1\n45\t1\t2.0" << "9999" << "95.2 ± 6.1"
+                                                     << "zeta and rho-d: 9999 and 1.23457e+06 date the grains to a "
+                                                        "central age of" << "";
         QTest::newRow("central-age error 1e30")
             << grains << "350" << "95.2 ± 1e30" << ""
             << "line 10: central-age: the field after 95.2 is 1e+30, outside 0 to 4600";

@@ -58,7 +58,9 @@ private slots:
     void cleanUpOfLines()
     {
         QCOMPARE(count_import::cleanLines("a\rb  c\r", 1), (QStringList{"a", "b c", ""}));
-        QCOMPARE(count_import::cleanLines("a\r\n1,5\t 2\r\n", 1), (QStringList{"a", "1.5 2"}));
+        // Other kinds keep their commas for each field to judge: a decimal
+        // comma in a measured value, a thousands separator no count may hold.
+        QCOMPARE(count_import::cleanLines("a\r\n1,5\t 2\r\n", 1), (QStringList{"a", "1,5 2"}));
         QCOMPARE(count_import::cleanLines("1, 2\n", 2), (QStringList{"1\t 2"}));
     }
 
@@ -135,6 +137,72 @@ private slots:
         QCOMPARE(d.KinPar, 3);
         QCOMPARE(FileOpened, 1);
         QCOMPARE(OpenedFileName, fixture("grains.GRA"));
+    }
+
+    // A TrackKey composition is read by the column it stands in, whether it
+    // is written 2 or 2.0: Cl in wt % (field 10), Dpar (field 12).
+    void trackKeyCompositionByItsColumn_data()
+    {
+        QTest::addColumn<QByteArray>("first");  // fields 10 to 12 of the first grain
+        QTest::addColumn<QByteArray>("second"); // and of the second
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<QString>("composition"); // the second grain's, as the sheet shows it
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Cl 2") << QByteArray("1.5, 0, 0") << QByteArray("2, 0, 0") << 3 << "2" << QString();
+        QTest::newRow("Cl 5 on every grain") << QByteArray("5, 0, 0") << QByteArray("5, 0, 0") << 3 << "5" << QString();
+        QTest::newRow("Dpar 2") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 2") << 0 << "2" << QString();
+        QTest::newRow("Dpar 2 and 5") << QByteArray("0, 0, 2") << QByteArray("0, 0, 5") << 0 << "5" << QString();
+        QTest::newRow("Dpar 10") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 10") << 0 << "10" << QString();
+        QTest::newRow("Dpar 9.99") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 9.99") << 0 << "9.99" << QString();
+        QTest::newRow("Dpar 11") << QByteArray("0, 0, 1.5") << QByteArray("0, 0, 11") << 0 << ""
+                                 << "line 7: composition 11 lies outside Dpar 0 to 10 um";
+        QTest::newRow("Cl 10") << QByteArray("1.5, 0, 0") << QByteArray("10, 0, 0") << 3 << ""
+                               << "line 7: composition 10 lies outside Cl 0 to 7 wt %";
+        QTest::newRow("Cl 100") << QByteArray("1.5, 0, 0") << QByteArray("100, 0, 0") << 3 << ""
+                                << "line 7: composition 100 lies outside Cl 0 to 7 wt %";
+    }
+
+    void trackKeyCompositionByItsColumn()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(int, kinPar);
+        QFETCH(QString, composition);
+        QFETCH(QString, refusal);
+        QFile good(fixture("grains.GRA"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QByteArray text = good.readAll();
+        text.replace("1.5, 0, 0", first).replace("1.7, 0, 0", second);
+        const QString path = dir.filePath("columns.GRA");
+        writeBytes(path, text);
+        CountsDialog d(nullptr, 0, false);
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        const bool read = d.importCountFile(path);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + refusal), qPrintable(user.lastMessage()));
+            return;
+        }
+        QVERIFY2(read, qPrintable(user.lastMessage()));
+        QCOMPARE(d.KinPar, kinPar);
+        QVERIFY(d.Composition);
+        QCOMPARE(d.formula(1, 2), composition);
+    }
+
+    // A lone comma in a measured value is a decimal comma, as a
+    // decimal-comma desktop writes it.
+    void decimalCommaInAMeasuredValue()
+    {
+        QFile good(fixture("S1age"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QString path = dir.filePath("commas");
+        writeBytes(path, good.readAll().replace("350.0 x", "350,5 x").replace("8 20 1.7", "8 20 1,7"));
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(path));
+        QCOMPARE(d.zetalineEdit->text(), QString("350.50"));
+        QCOMPARE(d.formula(1, 2), QString("1.7"));
+        QVERIFY(qAbs(d.KinAv - (1.5 + 1.7 + 1.6) / 3) < 1e-12);
     }
 
     void earthChem()
@@ -351,13 +419,13 @@ private slots:
         QTest::newRow("Nd 1e30") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 1e30")
                                  << "line 5: Nd 1e+30 is above 1e+07";
         QTest::newRow("zeta 1e308") << hefty << QByteArray("350.0 x") << QByteArray("1e308 x")
-                                    << "line 5: zeta 1e+308 is above 100000";
+                                    << "line 5: zeta 1e+308 is above 10000";
         QTest::newRow("zeta 1e30") << hefty << QByteArray("350.0 x") << QByteArray("1e30 x")
-                                   << "line 5: zeta 1e+30 is above 100000";
+                                   << "line 5: zeta 1e+30 is above 10000";
         QTest::newRow("rho-d 1e30") << hefty << QByteArray("x 1234000") << QByteArray("x 1e30")
-                                    << "line 5: rho-d 1e+30 is above 1e+09";
+                                    << "line 5: rho-d 1e+30 is above 1e+08";
         QTest::newRow("TrackKey rho-d 1e30") << "grains.GRA" << QByteArray("12.5") << QByteArray("1e30")
-                                             << "line 3: rho-d 1e+35 is above 1e+09";
+                                             << "line 3: rho-d 1e+35 is above 1e+08";
         QTest::newRow("Dpar 50") << hefty << QByteArray("8 20 1.7") << QByteArray("8 20 50")
                                  << "line 8: composition 50 lies outside Dpar 0 to 10 um";
         QTest::newRow("Dpar -3") << hefty << QByteArray("8 20 1.7") << QByteArray("8 20 -3")
@@ -375,9 +443,42 @@ private slots:
         QTest::newRow("laser ratio 1e30") << "la_age.txt" << QByteArray("1000 0.02") << QByteArray("1000 1e30")
                                           << "line 7: ratio 1e+30 is above 1e+06";
         QTest::newRow("laser zeta 1e308") << "la_age.txt" << QByteArray("\"15.5\"") << QByteArray("\"1e308\"")
-                                          << "line 4: zeta 1e+308 is above 100000";
+                                          << "line 4: zeta 1e+308 is above 10000";
         QTest::newRow("laser Dpar 50") << "la_age.txt" << QByteArray("0.002 1.8") << QByteArray("0.002 50")
                                        << "line 7: composition 50 lies outside Dpar";
+        // Tracks counted are whole numbers: a thousands separator is no
+        // decimal comma (Nd 5,000 was read as 5 tracks).
+        QTest::newRow("Nd 5,000") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 5,000")
+                                  << "line 5: Nd \"5,000\" holds a comma";
+        QTest::newRow("Ni 1,020") << hefty << QByteArray("8 20") << QByteArray("8 1,020")
+                                  << "line 8: Ni \"1,020\" holds a comma";
+        QTest::newRow("EarthChem Nd 4,000") << "s-earthchem.txt" << QByteArray("Nd: 4000") << QByteArray("Nd: 4,000")
+                                            << "line 11: Nd \"4,000\" holds a comma";
+        // The count sheet's own limits: what imports can be saved, and no
+        // calibration dates grains past the age of the Earth.
+        QTest::newRow("zeta 1e5") << hefty << QByteArray("350.0 x") << QByteArray("1e5 x")
+                                  << "line 5: zeta 100000 is above 10000";
+        QTest::newRow("zeta 5e4") << hefty << QByteArray("350.0 x") << QByteArray("5e4 x")
+                                  << "line 5: zeta 50000 is above 10000";
+        QTest::newRow("rho-d 5e8") << hefty << QByteArray("x 1234000") << QByteArray("x 5e8")
+                                   << "line 5: rho-d 5e+08 is above 1e+08";
+        QTest::newRow("rho-d just past its bound") << hefty << QByteArray("x 1234000") << QByteArray("x 100000001")
+                                                   << "line 5: rho-d 100000001 is above 100000000";
+        QTest::newRow("Nd 0.5") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 0.5")
+                                << "line 5: Nd 0.5 is below 1";
+        QTest::newRow("grain of 100,001 tracks") << hefty << QByteArray("8 20") << QByteArray("50001 50000")
+                                                 << "line 8: Ns + Ni 100001 is above 100000 tracks";
+        QTest::newRow("central age past the Earth")
+            << hefty << QByteArray("350.0 x 1234000") << QByteArray("5000 x 90000000")
+            << "line 5: zeta 5000 and rho-d 9e+07 date the grains to a central age of";
+        QTest::newRow("TrackKey central age past the Earth")
+            << "grains.GRA" << QByteArray("12.5") << QByteArray("1000")
+            << "line 3: zeta 350.5 and rho-d 1e+08 date the grains to a central age of";
+        // A TrackKey grain giving its composition in another column than the
+        // others would mix Cl with Dpar.
+        QTest::newRow("TrackKey Dpar among Cl") << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("0, 0, 2.2")
+                                                << "line 7: composition 2.2 stands in field 12 (Dpar), where the "
+                                                   "other grains give theirs in field 10 (Cl wt %)";
     }
 
     void impossibleValuesRefuseTheFile()

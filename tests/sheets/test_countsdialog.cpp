@@ -281,6 +281,41 @@ private slots:
         QCOMPARE(ok(d)->isEnabled(), enabled);
     }
 
+    // A grey OK names the calibration field that holds it back, and what the
+    // field takes; once mended, the notice no longer says so.
+    void greyOkNamesTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Nd 0") << "NdlineEdit" << "0"
+                              << "Nd 0 is not a number from 1 to 10000000 with at most 3 decimals";
+        QTest::newRow("Nd 0.5") << "NdlineEdit" << "0.5" << "Nd 0.5 is not a number from 1";
+        QTest::newRow("zeta empty") << "zetalineEdit" << "" << "Zeta is empty";
+        QTest::newRow("rho-d empty") << "Rho_dlineEdit" << "" << "Rho_d is empty";
+    }
+
+    void greyOkNamesTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, said);
+        CountsDialog d(nullptr, 0, false);
+        type(d, 0, 0, "12");
+        fillHeader(d);
+        const QString before = d.findChild<QLineEdit *>(field)->text();
+        d.findChild<QLineEdit *>(field)->setText(value);
+        QMetaObject::invokeMethod(&d, "MytextChanged");
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.StatisticsNotice->text().startsWith(said), qPrintable(d.StatisticsNotice->text()));
+        QVERIFY(ok(d)->toolTip().startsWith(said));
+        d.findChild<QLineEdit *>(field)->setText(before);
+        QMetaObject::invokeMethod(&d, "MytextChanged");
+        QVERIFY(ok(d)->isEnabled());
+        QVERIFY(!d.StatisticsNotice->text().contains(said));
+        QVERIFY(ok(d)->toolTip().isEmpty());
+    }
+
     void commaInCalibrationBecomesPoint()
     {
         CountsDialog d(nullptr, 0, false);
