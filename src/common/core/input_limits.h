@@ -49,6 +49,9 @@ inline bool ProfileHasHeight(double elevationDiffKm)
 // precision: an error below a year (or an age past the age of the Earth)
 // would make it infinite.
 constexpr double SMALLEST_AGE_ERROR_MA = 1e-6;
+// A single grain's date (Tessalyn's grain files) is never known to better
+// than a thousand years.
+constexpr double SMALLEST_GRAIN_AGE_ERROR_MA = 1e-3;
 
 // Vitrinite reflectance (%Ro): meta-anthracite stays below about 12 %Ro, so
 // an observation or a reflectance law past 100 %Ro is a slip of the pen (and
