@@ -491,7 +491,7 @@ int readSummaryLines(LineSource& src, int s)
     if (readSummaryLine(src, "central-age", OLDEST_TIME_MA, OLDEST_TIME_MA, "Ma", v)) return 1;
     MFT_age[s] = v[0];
     MFTage_error[s] = v[1];
-    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, LARGEST_SUMMARY_SPREAD, "um", v)) return 1;
+    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, LARGEST_MEAN_LENGTH_SPREAD, "um", v)) return 1;
     MMean_length[s] = v[0];
     Mlength_error[s] = v[1];
     if (readSummaryLine(src, "length standard-deviation", LONGEST_TRACK_UM, LARGEST_SUMMARY_SPREAD, "um", v))

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fission_track_ages.h"
 #include "input_limits.h"
 #include "text_reading.h"
 
@@ -202,6 +203,20 @@ bool compositionWithin(double v, int line, const char* what)
                        -LARGEST_COMPOSITION, dpar.hi, dpar.name, dpar.unit);
 }
 
+// A grain's counts date it by the counting constants; the exported files
+// carry the counts, and Corvane takes no age past the Earth's. A grain
+// without an induced track has no age (Corvane dates it 0).
+bool countAgeWithin(const MixtureSample& s, int i, int line)
+{
+    if (!(s.ni[i] > 0))
+        return true;
+    const double age = ftages::ageOfRatio(ftages::ratioConstant(s.zeta, s.rhod), double(s.ns[i]) / s.ni[i]);
+    if (age <= OLDEST_TIME_MA)
+        return true;
+    return refuseValue(line, "Ns %g and Ni %g date grain %d of %d to %g Ma with zeta %g and rhod %g, past %g Ma",
+                       s.ns[i], s.ni[i], i + 1, s.ncounts, age, s.zeta, s.rhod, OLDEST_TIME_MA);
+}
+
 // Each counting constant by itself, as Corvane's reader holds it.
 bool countingConstantsWithin(const MixtureSample& s, int line)
 {
@@ -280,7 +295,8 @@ bool readGrains(NumberReader& in, MixtureSample* s)
             return false;
         if (!in.readFloat(&s->ns[i], what[2]) || !wholeCount(s->ns[i], in.line(), what[2]) ||
             !in.readFloat(&s->ni[i], what[3]) || !wholeCount(s->ni[i], in.line(), what[3]) ||
-            !grainTracksWithin(s->ns[i], s->ni[i], i + 1, s->ncounts, in.line()))
+            !grainTracksWithin(s->ns[i], s->ni[i], i + 1, s->ncounts, in.line()) ||
+            !countAgeWithin(*s, i, in.line()))
             return false;
         if (!in.readFloat(&s->comp[i], what[4]) || !compositionWithin(s->comp[i], in.line(), what[4]) ||
             !in.readInt(&s->id[i], what[5]))

@@ -615,7 +615,7 @@ std::vector<BadCase> impossibleValueCases()
         {"central-age error 1e30", replaced(kGoodSample, "\n50 2\n", "\n50 1e30\n"), 1, "", "s.txt",
          "line 10: central-age: the field after 50 is 1e+30, outside 0 to 4600"},
         {"mean-track-length error 1e30", replaced(kGoodSample, "14 1.4\n", "14 1e30\n"), 1, "", "s.txt",
-         "line 11: mean-track-length: the field after 14 is 1e+30, outside 0 to 100"},
+         "line 11: mean-track-length: the field after 14 is 1e+30, outside 0 to 4600"},
         {"length standard-deviation error 1e30", replaced(kGoodSample, "1.5 0.15\n", "1.5 1e30\n"), 1, "",
          "s.txt", "line 12: length standard-deviation: the field after 1.5 is 1e+30"},
     };

@@ -92,6 +92,10 @@ inline bool CompositionFits(double v) { return AbsoluteValue(v) <= LARGEST_COMPO
 // relative dispersion and the chi-square probability (%). Neither is scored;
 // past 100 it is neither.
 constexpr double LARGEST_SUMMARY_SPREAD = 100.0;
+// Except after the mean track length of a Tessalyn component file: there a
+// widely spread component's dispersion passes 100 %, and a component of one
+// grain carries its age error or 95 % upper limit (Ma).
+constexpr double LARGEST_MEAN_LENGTH_SPREAD = OLDEST_TIME_MA;
 
 // A dated grain is some tens of microns across, well above a micron and well
 // below a centimetre.
