@@ -61,9 +61,12 @@ int read_point(TextFile& r, ProfilePoint* p)
 // The He model interpolates between neighbouring radii and appends a point
 // just beyond the outermost one, so two points at one radius, or a single
 // point at the centre, would make it divide by zero.
-int check_radius(TextFile& r, const ProfileFile& d, int k)
+int check_radius(TextFile& r, const ProfileFile& d, int k, double outermost)
 {
     const double here = d.points[k].radiusMicrons;
+    if (outermost > 0.0 && here > outermost)
+        return TextFail(&r, "radius %g um lies outside the grain of He analysis 1 (at most %g um from its centre)",
+                        here, outermost);
     if (k > 0 && !(here > d.points[k - 1].radiusMicrons))
         return TextFail(&r, "radius %g um is not above the previous point's %g um: radii must ascend", here,
                         d.points[k - 1].radiusMicrons);
@@ -72,13 +75,13 @@ int check_radius(TextFile& r, const ProfileFile& d, int k)
     return 0;
 }
 
-int read_points(TextFile& r, ProfileFile* d)
+int read_points(TextFile& r, ProfileFile* d, double outermost)
 {
     for (int k = 0; k < d->count; k++) {
         const int got = TextNextRecord(&r);
         if (got < 0) return 1;
         if (got == 0) return TextFail(&r, "the file ends after %d of the %d announced points", k, d->count);
-        if (read_point(r, &d->points[k]) || check_radius(r, *d, k)) return 1;
+        if (read_point(r, &d->points[k]) || check_radius(r, *d, k, outermost)) return 1;
     }
     const int more = TextNextRecord(&r);
     if (more < 0) return 1;
@@ -121,7 +124,9 @@ void ClearProfileData(int s)
         Rprofile[s][k] = UCa[s][k] = UCaSTORE[s][k] = UCaErr[s][k] = ProfileAgeObs[s][k] = ProfileAgeErr[s][k] = 0.0;
 }
 
-int Get_ProfileData(const char* path, int s)
+int Get_ProfileData(const char* path, int s) { return Get_ProfileData(path, s, 0.0); }
+
+int Get_ProfileData(const char* path, int s, double outermostRadiusUm)
 {
     ProfileFileMessage[0] = '\0';
     if (!path) path = "(no file name)";
@@ -131,7 +136,7 @@ int Get_ProfileData(const char* path, int s)
     TextFile r;
     if (TextOpenRecords(&r, path, ProfileFileMessage, sizeof ProfileFileMessage)) return 1;
     ProfileFile d;
-    const int status = read_count(r, &d.count) || read_points(r, &d);
+    const int status = read_count(r, &d.count) || read_points(r, &d, outermostRadiusUm);
     const bool readError = !status && std::ferror(r.fp);
     TextClose(&r);
     if (status) return 1;

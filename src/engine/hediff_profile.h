@@ -34,6 +34,10 @@ extern char ProfileFileMessage[PROFILE_MESSAGE_SIZE];
 // leaves the run state unchanged and the reason is in ProfileFileMessage (also
 // printed to standard output).
 int Get_ProfileData(const char* path, int s);
+// The same for the profile of a grain whose points lie at most
+// outermostRadiusUm from its centre (OutermostGrainRadiusUm); a point beyond
+// is refused with its line.
+int Get_ProfileData(const char* path, int s, double outermostRadiusUm);
 
 // Clears the profile of set s (HaveProfile[s] = Nprofile[s] = 0, rows zeroed).
 void ClearProfileData(int s);

@@ -1,6 +1,7 @@
 // Luminescence models and the "OS" companion-file reader.
 
 #include "osl.h"
+#include "input_limits.h"
 
 #include "forward_resolution.h"
 
@@ -629,11 +630,25 @@ int checkLog10Reach(TextFile* cf, int s, int p, double variance) {
                   variance, kWidestLog10);
 }
 
+// The means no sample has: dose rate, trap depth and kinetic order.
+int checkKineticMeans(TextFile* cf, int s) {
+  const double doseRate = oslmean[s][1], depth = oslmean[s][4], order = oslmean[s][6];
+  if (!(doseRate > 0.0 && doseRate <= LARGEST_DOSE_RATE_GY_PER_KA))
+    return TextFail(cf, "the dose rate %g Gy/ka lies outside 0 (not included) to %g Gy/ka", doseRate,
+                    LARGEST_DOSE_RATE_GY_PER_KA);
+  if (!(depth > 0.0 && depth <= DEEPEST_TRAP_EV))
+    return TextFail(cf, "the trap depth E %g eV lies outside 0 (not included) to %g eV", depth, DEEPEST_TRAP_EV);
+  if (!(order > 0.0 && order <= HIGHEST_KINETIC_ORDER))
+    return TextFail(cf, "the kinetic order b %g lies outside 0 (not included) to %g", order, HIGHEST_KINETIC_ORDER);
+  return 0;
+}
+
 int readKinetics(TextFile* cf, int s) {
   double v[NOSLPAR];
   if (CompanionReadNumbers(cf, v, NOSLPAR, "the line of the seven kinetic means")) return 1;
   for (int p = 1; p <= NOSLPAR; ++p) oslmean[s][p] = v[p - 1];
   if (oslmean[s][2] <= 0.0) return TextFail(cf, "the saturation dose D0 must be positive, found %g", oslmean[s][2]);
+  if (checkKineticMeans(cf, s)) return 1;
   for (int p = 1; p <= NOSLPAR; ++p)
     if (checkLog10Reach(cf, s, p, 0.0)) return 1;
   for (int row = 1; row <= NOSLPAR; ++row) {

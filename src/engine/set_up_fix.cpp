@@ -519,7 +519,7 @@ int readSummaryLines(LineSource& src, int s)
     if (readSummaryLine(src, "central-age", OLDEST_TIME_MA, OLDEST_TIME_MA, "Ma", v)) return 1;
     MFT_age[s] = v[0];
     MFTage_error[s] = v[1];
-    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, LARGEST_SUMMARY_SPREAD, "um", v)) return 1;
+    if (readSummaryLine(src, "mean-track-length", LONGEST_TRACK_UM, LARGEST_MEAN_LENGTH_SPREAD, "um", v)) return 1;
     MMean_length[s] = v[0];
     Mlength_error[s] = v[1];
     if (readSummaryLine(src, "length standard-deviation", LONGEST_TRACK_UM, LARGEST_SUMMARY_SPREAD, "um", v))
@@ -602,6 +602,23 @@ int checkZone(LineSource& src, int k, const double* v, double previousRadius)
     return 0;
 }
 
+// Zones hold the grain's parents: He without any is no age.
+int checkZonesHoldParents(LineSource& src, int s, int n)
+{
+    const double he = MHe_obs[0][HE][s];
+    if (!(he > 0)) return 0;
+    for (int k = 0; k < n; k++)
+        if (Z_USpatialInput[s][k] > 0 || Z_ThSpatialInput[s][k] > 0 || Z_SmSpatialInput[s][k] > 0) return 0;
+    return src.fail("zoned He analysis 1: He content %g with no U, Th or Sm in any of its %d zones", he, n);
+}
+
+// The outermost a zone or a profile point of He analysis a may lie (um).
+double outermostRadiusUm(int a, int s)
+{
+    return OutermostGrainRadiusUm(MHe_obs[a][HE_RADIUS][s], BrokenCrystalSize[s][a][0], BrokenCrystalSize[s][a][1],
+                                  BrokenCrystalSize[s][a][2]);
+}
+
 int readZoning(LineSource& src, int s)
 {
     int count = 0;
@@ -613,6 +630,9 @@ int readZoning(LineSource& src, int s)
         double v[4];
         if (readNumbers(src, "zone", v, 4, 4)) return 1;
         if (checkZone(src, k, v, k > 0 ? Z_R_zonedInput[s][k - 1] : -1.0)) return 1;
+        if (v[0] > outermostRadiusUm(0, s))
+            return src.fail("zone %d: radius %g um lies outside the grain of He analysis 1 (at most %g um from "
+                            "its centre)", k + 1, v[0], outermostRadiusUm(0, s));
         Z_R_zonedInput[s][k] = v[0];
         Z_USpatialInput[s][k] = v[1];
         Z_ThSpatialInput[s][k] = v[2];
@@ -622,6 +642,7 @@ int readZoning(LineSource& src, int s)
         Z_ThSpatial[s][k] = v[2];
         Z_SmSpatial[s][k] = v[3];
     }
+    if (checkZonesHoldParents(src, s, n)) return 1;
     int flags[3];
     if (readInts(src, "zoning-variation", flags, 3)) return 1;
     int code = flags[0], lo = flags[1], hi = flags[2];
@@ -737,6 +758,9 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
     // The diffusion and damage models divide by D0 and raise e to -Ea/RT.
     if (!(v[first + 1] > 0))
         return src.fail("mineral line of He analysis %d: D0 %g m2/s must be positive", a + 1, v[first + 1]);
+    if (v[first + 1] < SMALLEST_STORED_POSITIVE)
+        return src.fail("mineral line of He analysis %d: D0 %g m2/s lies below %g m2/s, the smallest the run keeps",
+                        a + 1, v[first + 1], SMALLEST_STORED_POSITIVE);
     if (v[first + 2] < 0)
         return src.fail("mineral line of He analysis %d: Ea %g J/mol is negative", a + 1, v[first + 2]);
     if (!analysisDamageCode(code))
@@ -816,6 +840,25 @@ int checkHeAge(LineSource& src, int a, double age, double error, bool ignored)
     return 0;
 }
 
+// An analysis without an age has it from the ingrowth equation, which
+// needs He or a parent and gives no age past the Earth's.
+int computeHeAge(LineSource& src, int a, int s)
+{
+    const float he = MHe_obs[a][HE][s], u = MHe_obs[a][HE_U][s], th = MHe_obs[a][HE_TH][s],
+                sm = MHe_obs[a][HE_SM][s];
+    if (he == 0 && u == 0 && th == 0 && sm == 0)
+        return src.fail("He analysis %d: no age given, and no He, U, Th or Sm to compute it from", a + 1);
+    const double age = Calc_Age(u, th, he, sm);
+    // Calc_Age leaves its He and parents for get_age: He left over after the
+    // ingrowth of the Earth's age has no age.
+    const bool pastTheEarth = get_age(static_cast<float>(secmy * OLDEST_TIME_MA)) > 0.0f;
+    if (pastTheEarth || !(age >= 0 && age <= OLDEST_TIME_MA))
+        return src.fail("He analysis %d: He %g with U %g, Th %g and Sm %g ppm gives no age within 0 to %g Ma",
+                        a + 1, he, u, th, sm, OLDEST_TIME_MA);
+    MHe_obs[a][HE_AGE][s] = static_cast<float>(age);
+    return 0;
+}
+
 int readAnalysis(LineSource& src, int a, int s)
 {
     double v[9];
@@ -848,9 +891,7 @@ int readAnalysis(LineSource& src, int a, int s)
     if (MHe_obs[a][HE_RADIUS][s] < SMALLEST_GRAIN_RADIUS_UM || MHe_obs[a][HE_RADIUS][s] > LARGEST_GRAIN_RADIUS_UM)
         return src.fail("He analysis %d: a grain radius of %g um lies outside %g to %g um", a + 1,
                         MHe_obs[a][HE_RADIUS][s], SMALLEST_GRAIN_RADIUS_UM, LARGEST_GRAIN_RADIUS_UM);
-    if (MHe_obs[a][HE_AGE][s] == 0)   // no age given: from the ingrowth equation
-        MHe_obs[a][HE_AGE][s] = static_cast<float>(Calc_Age(MHe_obs[a][HE_U][s], MHe_obs[a][HE_TH][s],
-                                                            MHe_obs[a][HE][s], MHe_obs[a][HE_SM][s]));
+    if (MHe_obs[a][HE_AGE][s] == 0 && computeHeAge(src, a, s)) return 1;
     if (zoned) {
         if (a != 0) return src.fail("He analysis %d is zoned: only the first analysis may be", a + 1);
         if (readZoning(src, s)) return 1;
@@ -1462,7 +1503,9 @@ int readCompanionFiles(const char* path, int s)
     if (companionExists(path, "43", name, sizeof name) && readStepHeating(name, s)) return 1;
     if (readMultiDomain(path, s)) return 1;
     if (companionExists(path, "OS", name, sizeof name) && Get_OSLData(name, s)) return reportFrom(OSLFileMessage);
-    if (companionExists(path, "Pr", name, sizeof name) && Get_ProfileData(name, s))
+    // A profile is measured across the grain of He analysis 1.
+    const double outermost = MNHe[s] > 0 ? outermostRadiusUm(0, s) : 0.0;
+    if (companionExists(path, "Pr", name, sizeof name) && Get_ProfileData(name, s, outermost))
         return reportFrom(ProfileFileMessage);
     return 0;
 }

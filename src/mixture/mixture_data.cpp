@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "fission_track_ages.h"
+#include "input_limits.h"
 #include "text_reading.h"
 
 std::vector<float> NewAge;
@@ -142,16 +144,9 @@ size_t readTitle(const std::string& text, char* title, size_t capacity)
     return next;
 }
 
-// What a measurement can give. The values travel into the exported Corvane
-// sample files, whose reader holds them to the same limits: a value it would
-// refuse is refused here, where the user can mend it.
-constexpr double kOldestAgeMa = 4600.0;        // the age of the Earth
-constexpr double kLowestTemperatureC = -273.15; // absolute zero
-constexpr double kHighestTemperatureC = 2000.0;
-constexpr double kSmallestAgeErrorMa = 1e-3;   // a thousand years: below any single-grain date's error
-constexpr double kMostTracksPerGrain = 1e5;
-constexpr double kLongestTrackUm = 25.0;
-
+// What a measurement can give: the values travel into the exported Corvane
+// sample files, whose reader holds them to the same table of limits, so a
+// value it would refuse is refused here, where the user can mend it.
 bool refuseValue(int line, const char* format, ...)
 {
     char what[600];
@@ -173,17 +168,66 @@ bool within(double v, double lo, double hi, int line, const char* what)
 bool temperatureWithin(double centre, double error, int line, const char* what)
 {
     const double e = std::fabs(error);
-    if (centre - e >= kLowestTemperatureC && centre + e <= kHighestTemperatureC)
+    if (!TemperatureBoxReachesBelowZeroKelvin(centre, e) && !TemperatureBoxReachesTooHot(centre, e))
         return true;
-    return refuseValue(line, "%s %g +- %g C reaches outside %g to %g C", what, centre, e, kLowestTemperatureC,
-                       kHighestTemperatureC);
+    return refuseValue(line, "%s %g +- %g C reaches outside %g to %g C", what, centre, e, LOWEST_TEMPERATURE_C,
+                       HIGHEST_TEMPERATURE_C);
 }
 
 bool wholeCount(double v, int line, const char* what)
 {
-    if (v >= 0 && v == std::floor(v) && v <= kMostTracksPerGrain)
+    if (v >= 0 && v == std::floor(v) && v <= MOST_TRACKS_PER_GRAIN)
         return true;
-    return refuseValue(line, "%s is %g; a track count is a whole number from 0 to %g", what, v, kMostTracksPerGrain);
+    return refuseValue(line, "%s is %g; a track count is a whole number from 0 to %g", what, v, MOST_TRACKS_PER_GRAIN);
+}
+
+// Corvane's reader holds the two counts of a grain together to what one
+// grain can show.
+bool grainTracksWithin(double ns, double ni, int grain, int grains, int line)
+{
+    if (ns + ni <= MOST_TRACKS_PER_GRAIN)
+        return true;
+    return refuseValue(line, "Ns %g and Ni %g of grain %d of %d are more than the %g tracks one grain can show", ns,
+                       ni, grain, grains, MOST_TRACKS_PER_GRAIN);
+}
+
+// The export writes each grain's composition, and the component's mean as
+// its Dpar: a positive value must be one; a negative one stands for none
+// (the export puts the component's mean in its place).
+bool compositionWithin(double v, int line, const char* what)
+{
+    const KineticRange dpar = KineticParameterRange(0);
+    if (v >= -LARGEST_COMPOSITION && v <= dpar.hi)
+        return true;
+    return refuseValue(line, "%s is %g, outside %g to %g (a %s in %s, negative for none)", what, v,
+                       -LARGEST_COMPOSITION, dpar.hi, dpar.name, dpar.unit);
+}
+
+// A grain's counts date it by the counting constants; the exported files
+// carry the counts, and Corvane takes no age past the Earth's. A grain
+// without an induced track has no age (Corvane dates it 0).
+bool countAgeWithin(const MixtureSample& s, int i, int line)
+{
+    if (!(s.ni[i] > 0))
+        return true;
+    const double age = ftages::ageOfRatio(ftages::ratioConstant(s.zeta, s.rhod), double(s.ns[i]) / s.ni[i]);
+    if (age <= OLDEST_TIME_MA)
+        return true;
+    return refuseValue(line, "Ns %g and Ni %g date grain %d of %d to %g Ma with zeta %g and rhod %g, past %g Ma",
+                       s.ns[i], s.ni[i], i + 1, s.ncounts, age, s.zeta, s.rhod, OLDEST_TIME_MA);
+}
+
+// Each counting constant by itself, as Corvane's reader holds it.
+bool countingConstantsWithin(const MixtureSample& s, int line)
+{
+    const char* names[3] = {"zeta", "rhod", "Nd"};
+    const double values[3] = {s.zeta, s.rhod, s.nd};
+    const double largest[3] = {LARGEST_ZETA, LARGEST_RHO_D, MOST_DOSIMETER_TRACKS};
+    for (int i = 0; i < 3; i++)
+        if (values[i] > largest[i])
+            return refuseValue(line, "%s %g is above %g, more than any fission-track count has", names[i],
+                               values[i], largest[i]);
+    return true;
 }
 
 bool countWithin(int count, int capacity, int line, const char* what)
@@ -209,15 +253,18 @@ bool readHeader(NumberReader& in, MixtureSample* s)
     if (!countWithin(s->nlengths, MIX_MAX_LENGTHS, lengths_line, "track lengths") ||
         !countWithin(s->ncounts, MIX_MAX_GRAINS, counts_line, "grains"))
         return false;
-    if (s->ncounts > 0 && !(s->zeta > 0 && s->rhod > 0 && s->nd > 0 && double(s->zeta) * s->rhod >= 1.0))
-        return refuseValue(in.line(), "zeta %g, rhod %g and Nd %g must be positive, zeta x rhod at least 1, to date "
-                                      "the grains",
-                           s->zeta, s->rhod, s->nd);
+    if (s->ncounts > 0 &&
+        !(s->zeta > 0 && s->rhod > 0 && s->nd > 0 && double(s->zeta) * s->rhod >= SMALLEST_ZETA_RHOD))
+        return refuseValue(in.line(), "zeta %g, rhod %g and Nd %g must be positive, zeta x rhod at least %g, to "
+                                      "date the grains",
+                           s->zeta, s->rhod, s->nd, SMALLEST_ZETA_RHOD);
+    if (s->ncounts > 0 && !countingConstantsWithin(*s, in.line()))
+        return false;
     for (int i = 0; i < 4; i++)
         if (!in.readFloat(&s->constraint[i], "a value of the constraint line"))
             return false;
     // The sign of the time is a flag (no history before deposition).
-    if (!within(std::fabs(s->constraint[0]) + std::fabs(s->constraint[1]), 0.0, kOldestAgeMa, in.line(),
+    if (!within(std::fabs(s->constraint[0]) + std::fabs(s->constraint[1]), 0.0, OLDEST_TIME_MA, in.line(),
                 "the constraint time plus its range (Ma)") ||
         !temperatureWithin(s->constraint[2], s->constraint[3], in.line(), "the constraint temperature"))
         return false;
@@ -243,18 +290,27 @@ bool readGrains(NumberReader& in, MixtureSample* s)
         if (s->error[i] <= 0.0f)
             return refuseValue(in.line(), "the error of grain %d of %d is %g; errors must be positive", i + 1,
                                s->ncounts, s->error[i]);
-        if (!within(s->age[i], 0.0, kOldestAgeMa, in.line(), what[0]) ||
-            !within(s->error[i], kSmallestAgeErrorMa, kOldestAgeMa, in.line(), what[1]))
+        if (!within(s->age[i], 0.0, OLDEST_TIME_MA, in.line(), what[0]) ||
+            !within(s->error[i], SMALLEST_GRAIN_AGE_ERROR_MA, OLDEST_TIME_MA, in.line(), what[1]))
             return false;
         if (!in.readFloat(&s->ns[i], what[2]) || !wholeCount(s->ns[i], in.line(), what[2]) ||
-            !in.readFloat(&s->ni[i], what[3]) || !wholeCount(s->ni[i], in.line(), what[3]))
+            !in.readFloat(&s->ni[i], what[3]) || !wholeCount(s->ni[i], in.line(), what[3]) ||
+            !grainTracksWithin(s->ns[i], s->ni[i], i + 1, s->ncounts, in.line()) ||
+            !countAgeWithin(*s, i, in.line()))
             return false;
-        // The composition is left open: the file does not say which kinetic
-        // parameter it is, and some (effective Cl) may be negative.
-        if (!in.readFloat(&s->comp[i], what[4]) || !in.readInt(&s->id[i], what[5]))
+        if (!in.readFloat(&s->comp[i], what[4]) || !compositionWithin(s->comp[i], in.line(), what[4]) ||
+            !in.readInt(&s->id[i], what[5]))
             return false;
     }
     return true;
+}
+
+// A track has a length: Corvane's reader refuses one of 0.
+bool lengthWithin(double v, int line, const char* what)
+{
+    if (v > 0 && v <= LONGEST_TRACK_UM)
+        return true;
+    return refuseValue(line, "%s is %g, outside 0 to %g (a track has a length)", what, v, LONGEST_TRACK_UM);
 }
 
 bool readLengths(NumberReader& in, MixtureSample* s)
@@ -268,8 +324,9 @@ bool readLengths(NumberReader& in, MixtureSample* s)
         const char* field[3] = {"the length", "the angle", "the grain identifier"};
         for (int f = 0; f < 3; f++)
             std::snprintf(what[f], sizeof what[f], "%s of track %d of %d", field[f], i + 1, s->nlengths);
-        if (!in.readFloat(&s->length[i], what[0]) || !within(s->length[i], 0.0, kLongestTrackUm, in.line(), what[0]) ||
-            !in.readFloat(&s->angle[i], what[1]) || !within(s->angle[i], 0.0, 90.0, in.line(), what[1]) ||
+        if (!in.readFloat(&s->length[i], what[0]) || !lengthWithin(s->length[i], in.line(), what[0]) ||
+            !in.readFloat(&s->angle[i], what[1]) ||
+            !within(s->angle[i], 0.0, LARGEST_C_AXIS_ANGLE, in.line(), what[1]) ||
             !in.readInt(&s->lenid[i], what[2]))
             return false;
     }

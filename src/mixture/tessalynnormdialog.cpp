@@ -205,6 +205,8 @@ void TessalynNormDialog::WriteParams()
         MytextChanged();
         return;
     }
+    if (!sigmaRangeAcceptedAtOk(this, SigmaScaleMin, SigmaScaleMax))
+        return;
     bool sampled = false;
     const QByteArray text = normParamFileText(*this, CurrentFile, &sampled);
     // When the file cannot be written the user has been told; the dialog stays open.

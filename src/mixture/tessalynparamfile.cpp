@@ -1,4 +1,5 @@
 #include "tessalynparamfile.h"
+#include "mixture_limits.h"
 #include "text_file_bytes.h"
 #include "user_prompts.h"
 
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include "checked_save_file.h"
 #include <QSignalBlocker>
 #include <QStyle>
@@ -112,6 +114,20 @@ QString sigmaRangeLines(const QLineEdit *lower, const QLineEdit *upper)
     if (paramFloat(lower->text()) == paramFloat(upper->text()))
         return QStringLiteral("0\n0\n");
     return QStringLiteral("1\n") + paramNumber(lower) + ' ' + paramNumber(upper) + '\n';
+}
+
+bool sigmaRangeAcceptedAtOk(QWidget *dialog, const QLineEdit *lower, const QLineEdit *upper)
+{
+    const double low = paramFloat(lower->text()), high = paramFloat(upper->text());
+    if (low == high || (MixPositiveScale(low) && MixPositiveScale(high)))
+        return true;
+    prompts().warning(dialog, QObject::tr("Tessalyn"),
+                      QObject::tr("The sigma range %1 to %2 is refused: both bounds must lie above 0 and at most "
+                                  "%3 Ma, as they bound the components' standard deviations (give both the same "
+                                  "value to leave the sigmas unbounded).")
+                          .arg(lower->text().trimmed(), upper->text().trimmed())
+                          .arg(MIX_LARGEST_SCALE, 0, 'g', 6));
+    return false;
 }
 
 QString chainLine(const QLineEdit *burnin, const QLineEdit *postBurnin, const QLineEdit *thinning)
@@ -232,10 +248,43 @@ FieldTexts::FieldTexts(std::initializer_list<QPair<QLineEdit *, const char *>> t
 
 void FieldTexts::apply() const
 {
-    for (const auto &entry : texts_) {
-        const QSignalBlocker quiet(entry.first);
-        entry.first->setText(entry.second);
+    for (const Entry &entry : texts_) {
+        const QSignalBlocker quiet(entry.field);
+        entry.field->setText(entry.text);
     }
+}
+
+QString FieldTexts::firstRefusal() const
+{
+    for (const Entry &entry : texts_) {
+        if (entry.line <= 0)
+            continue;
+        const QString why = fieldRefusal(entry.field, entry.text);
+        if (!why.isEmpty())
+            return QString("line %1: %2 \"%3\" is refused: %4").arg(entry.line).arg(entry.name, entry.text, why);
+    }
+    return QString();
+}
+
+QString fieldRefusal(const QLineEdit *field, const QString &text)
+{
+    const QValidator *validator = field->validator();
+    if (!validator) {
+        bool ok = false;
+        const double rate = QLocale::c().toDouble(text.trimmed(), &ok);
+        return ok && rate >= 0.0 && rate <= 1.0 ? QString() : QObject::tr("an acceptance rate from 0 to 1 is expected");
+    }
+    QString input = text;
+    int position = 0;
+    if (validator->validate(input, position) == QValidator::Acceptable)
+        return QString();
+    if (const auto *whole = qobject_cast<const QIntValidator *>(validator))
+        return QObject::tr("a whole number from %1 to %2 is expected").arg(whole->bottom()).arg(whole->top());
+    if (const auto *real = qobject_cast<const QDoubleValidator *>(validator))
+        return QObject::tr("a number from %1 to %2 with at most %3 decimals is expected")
+            .arg(QString::number(real->bottom(), 'g', 6), QString::number(real->top(), 'g', 6))
+            .arg(real->decimals());
+    return QObject::tr("the field does not take it");
 }
 
 bool ParamSlotReader::slot(int index, const QString &what, int minFields, QString *whole)
@@ -247,13 +296,14 @@ bool ParamSlotReader::slot(int index, const QString &what, int minFields, QStrin
     return true;
 }
 
-bool ParamSlotReader::pair(const QString &what, QLineEdit *first, QLineEdit *second)
+bool ParamSlotReader::pair(const QString &what, QLineEdit *first, const QString &firstName, QLineEdit *second,
+                           const QString &secondName)
 {
     QStringList fields;
     if (!in_.take(what, 2, &fields))
         return false;
-    texts_->set(first, fields.at(0));
-    texts_->set(second, fields.at(1));
+    fill(first, fields.at(0), firstName);
+    fill(second, fields.at(1), secondName);
     return true;
 }
 
@@ -267,9 +317,12 @@ bool ParamSlotReader::errorScale(int index, QLineEdit *lower, QLineEdit *upper, 
     const double value = line.toDouble(&ok);
     *negative = ok && value < 0.0;
     if (*negative)
-        return pair("the error-scale range", lower, upper) && pair("the error-scale proposal line", proposal, rate);
-    texts_->set(lower, line);
-    texts_->set(upper, line);
+        return pair("the error-scale range", lower, "the lower error-scale bound", upper,
+                    "the upper error-scale bound") &&
+               pair("the error-scale proposal line", proposal, "the error-scale proposal scale", rate,
+                    "the error-scale acceptance rate");
+    fill(lower, line, "the error scale");
+    fill(upper, line, "the error scale");
     texts_->set(proposal, fixedProposalText);
     texts_->set(rate, "0.0");
     return true;
@@ -284,9 +337,9 @@ bool ParamSlotReader::sigmaRange(int flagIndex, QLineEdit *lower, QLineEdit *upp
     const int flag = line.toInt(&ok);
     // The range line takes the place of the next slot, which keeps what it held.
     if (ok && flag != 0)
-        return pair("the sigma range", lower, upper);
-    texts_->set(lower, line);
-    texts_->set(upper, line);
+        return pair("the sigma range", lower, "the lower sigma bound", upper, "the upper sigma bound");
+    fill(lower, line, "the sigma-range flag");
+    fill(upper, line, "the sigma-range flag");
     return slot(flagIndex + 1, "the line after the sigma-range flag", 1);
 }
 
@@ -296,8 +349,10 @@ bool ParamSlotReader::proposals(int firstIndex, std::initializer_list<ProposalRo
     for (const ProposalRow &row : rows) {
         if (!slot(index, row.what, 2))
             return false;
-        texts_->set(row.scale, store_.lines[index].at(0));
-        texts_->set(row.rate, store_.lines[index].at(1));
+        QString move = row.what;
+        move.remove(QRegularExpression(" line$"));
+        fill(row.scale, store_.lines[index].at(0), move + " scale");
+        fill(row.rate, store_.lines[index].at(1), move + "'s acceptance rate");
         index++;
     }
     return true;
@@ -308,16 +363,18 @@ bool ParamSlotReader::chain(int index, QLineEdit *burnin, QLineEdit *postBurnin,
     if (!slot(index, "the chain line (burn-in, post-burn-in, thinning)", 3))
         return false;
     const QStringList &chain = store_.lines[index];
-    texts_->set(burnin, chain.at(0));
-    texts_->set(postBurnin, chain.at(1));
-    texts_->set(thinning, chain.at(2));
+    fill(burnin, chain.at(0), "the burn-in");
+    fill(postBurnin, chain.at(1), "the post-burn-in");
+    fill(thinning, chain.at(2), "the thinning");
     return in_.onlyBlankLinesLeft();
 }
 
 ParamLoad ParamSlotReader::verdict(bool read, QString *reason) const
 {
-    if (read)
-        return ParamLoad::Loaded;
+    if (read) {
+        *reason = texts_->firstRefusal();
+        return reason->isEmpty() ? ParamLoad::Loaded : ParamLoad::Malformed;
+    }
     *reason = in_.failure();
     return ParamLoad::Malformed;
 }

@@ -94,6 +94,10 @@ QString errorScaleLines(const QLineEdit *lower, const QLineEdit *upper, const QL
 // The sigma-range group: "0" and "0" when the bounds hold the same number,
 // else "1" and the two bounds as typed.
 QString sigmaRangeLines(const QLineEdit *lower, const QLineEdit *upper);
+// A sigma range whose bounds differ bounds the components' standard
+// deviations, which the samplers take only above 0. False, having told the
+// user why, for a range they would refuse; equal bounds (no range) pass.
+bool sigmaRangeAcceptedAtOk(QWidget *dialog, const QLineEdit *lower, const QLineEdit *upper);
 // The chain line: burn-in, post-burn-in and thinning as integers.
 QString chainLine(const QLineEdit *burnin, const QLineEdit *postBurnin, const QLineEdit *thinning);
 // The data-file line: the path on one line, whatever it holds.
@@ -158,6 +162,8 @@ public:
     // False when a line other than a blank one follows the last expected one.
     bool onlyBlankLinesLeft();
     QString failure() const { return failure_; }
+    // The line number of the line the last take read.
+    int lastLine() const { return next_; }
 
 private:
     QStringList lines_;  // every line of the file, line ends removed
@@ -173,14 +179,35 @@ public:
     FieldTexts() = default;
     // A set of texts given at once, as a form's defaults are.
     FieldTexts(std::initializer_list<QPair<QLineEdit *, const char *>> texts);
-    void set(QLineEdit *field, const QString &text) { texts_.append(qMakePair(field, text)); }
+    void set(QLineEdit *field, const QString &text) { texts_.append({field, text, 0, QString()}); }
+    // A text a file gives at its line, for the field the messages call name.
+    void set(QLineEdit *field, const QString &text, int line, const QString &name)
+    {
+        texts_.append({field, text, line, name});
+    }
     // Puts every text in place without notifying the enabling rules, which
     // the dialogs run themselves afterwards.
     void apply() const;
+    // The first text a file gave that its field does not take in full (its
+    // validator's judgement; a field without one shows an acceptance rate,
+    // a number from 0 to 1): "line 14: the thinning "0" is refused: ...".
+    // Empty when the field takes every one.
+    QString firstRefusal() const;
 
 private:
-    QVector<QPair<QLineEdit *, QString>> texts_;
+    struct Entry {
+        QLineEdit *field;
+        QString text;
+        int line;      // 0 for a text no file gave
+        QString name;
+    };
+    QVector<Entry> texts_;
 };
+
+// Why field would not take text in full ("a whole number from 1 to 10000 is
+// expected"), or empty when it takes it: the field's validator judges; a
+// field without one holds an acceptance rate, a number from 0 to 1.
+QString fieldRefusal(const QLineEdit *field, const QString &text);
 
 // Where a read keeps the lines of a parameter file: count line slots, each
 // marked once the read reaches it.
@@ -238,8 +265,15 @@ public:
     {
         return in_.take(what, minFields, fields, whole);
     }
-    // A continuation line of two fields into two widgets.
-    bool pair(const QString &what, QLineEdit *first, QLineEdit *second);
+    // A continuation line of two fields into two widgets, which the
+    // messages call firstName and secondName.
+    bool pair(const QString &what, QLineEdit *first, const QString &firstName, QLineEdit *second,
+              const QString &secondName);
+    // Gives field the text the line last read holds for it.
+    void fill(QLineEdit *field, const QString &text, const QString &name)
+    {
+        texts_->set(field, text, in_.lastLine(), name);
+    }
     // The error-scale line into slot index: a fixed factor fills both bounds
     // (the proposal shows fixedProposalText); a negative one is followed by
     // the range and the proposal line. *negative tells which.
@@ -252,7 +286,8 @@ public:
     bool proposals(int firstIndex, std::initializer_list<ProposalRow> rows);
     // The chain line into slot index, the last line of a file.
     bool chain(int index, QLineEdit *burnin, QLineEdit *postBurnin, QLineEdit *thinning);
-    // Loaded when read is true, else Malformed with *reason naming the line.
+    // Loaded when read is true and every field takes the text the file gave
+    // it, else Malformed with *reason naming the line (and the field).
     ParamLoad verdict(bool read, QString *reason) const;
 
 private:

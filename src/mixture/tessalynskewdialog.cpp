@@ -12,8 +12,14 @@
 
 #include "form_text_fit.h"
 #include "mainwindow.h"
+#include "mixture_limits.h"
 #include "personal_validators.h"
 #include "ui_tessalynskewdialog.h"
+
+namespace {
+// The smallest mean the field's three decimals can give above 0.
+const double kSmallestPoissonMean = 0.001;
+} // namespace
 
 QList<QLineEdit *> SkewParamFields::validatedFields() const
 {
@@ -44,7 +50,10 @@ void SkewParamFields::attachValidators() const
         scale->setValidator(new QPersonalDoubleValidator(0.0, 1.0, 5, scale));
     for (QLineEdit *scale : {NuPropSigma, TrPropSigma, AlphaPropSigma})
         scale->setValidator(new QPersonalDoubleValidator(0.0, 100.0, 5, scale));
-    MeanPoissonText->setValidator(new QPersonalIntValidator(1, 1000, MeanPoissonText));
+    // The mean need not be whole (4.5 starts the chain at 4 components); the
+    // sampler takes it above 0 and up to the most components it holds.
+    MeanPoissonText->setValidator(
+        new QPersonalDoubleValidator(kSmallestPoissonMean, MIX_LARGEST_POISSON_MEAN, 3, MeanPoissonText));
     for (QLineEdit *length : {Burnin, PostBurnin})
         length->setValidator(new QPersonalIntValidator(0, 10000000, length));
     Thinning->setValidator(new QPersonalIntValidator(1, 10000, Thinning));
@@ -97,7 +106,10 @@ struct SkewPriorReader {
         if (!image->poissonPrior)
             return true;
         QStringList fields;
-        return r.continuation("the Poisson mean", 1, &fields, &image->poissonMean);
+        if (!r.continuation("the Poisson mean", 1, &fields, &image->poissonMean))
+            return false;
+        r.fill(f.MeanPoissonText, image->poissonMean, "the Poisson mean");
+        return true;
     }
 
     bool skewPrior()
@@ -107,7 +119,9 @@ struct SkewPriorReader {
             return false;
         bool ok = false;
         image->lightSkew = line.toInt(&ok) == 1 && ok;
-        return !image->lightSkew || r.pair("the truncation proposal line", f.TrPropSigma, f.TrAccept);
+        return !image->lightSkew || r.pair("the truncation proposal line", f.TrPropSigma,
+                                           "the truncation proposal scale", f.TrAccept,
+                                           "the truncation proposal's acceptance rate");
     }
 
     bool weights()
@@ -115,9 +129,9 @@ struct SkewPriorReader {
         if (!r.slot(3, "the skew weights line", 3))
             return false;
         const QStringList &w = image->lines[3];
-        image->texts.set(f.NegativeSkewText, w.at(0));
-        image->texts.set(f.SymmetricalText, w.at(1));
-        image->texts.set(f.PositiveSkewText, w.at(2));
+        r.fill(f.NegativeSkewText, w.at(0), "the negative-skew weight");
+        r.fill(f.SymmetricalText, w.at(1), "the symmetrical weight");
+        r.fill(f.PositiveSkewText, w.at(2), "the positive-skew weight");
         return true;
     }
 };
@@ -214,6 +228,7 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
     connect(PoissonButton, &QRadioButton::clicked, this, &TessalynSkewDialog::SetPoisson);
     connect(UniformButton, &QRadioButton::clicked, this, &TessalynSkewDialog::SetUniform);
     connect(MeanPoissonText, &QLineEdit::selectionChanged, this, &TessalynSkewDialog::textChanged);
+    connect(MeanPoissonText, &QLineEdit::textChanged, this, &TessalynSkewDialog::textChanged);
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynSkewDialog::ParamsFile);
     connect(ModerateSkewCheck, &QCheckBox::clicked, this, &TessalynSkewDialog::ChangeMSkew);
     connect(HeavySkewCheck, &QCheckBox::clicked, this, &TessalynSkewDialog::ChangeHSkew);
@@ -305,19 +320,29 @@ void TessalynSkewDialog::reject()
 
 void TessalynSkewDialog::textChanged()
 {
-    okButton()->setEnabled(allAcceptable(validatedFields()));
+    okButton()->setEnabled(allAcceptable(fieldsOkDependsOn()));
+}
+
+QList<QLineEdit *> TessalynSkewDialog::fieldsOkDependsOn() const
+{
+    // The mean is written only with the Poisson prior.
+    if (PoissonButton->isChecked())
+        return validatedFields() << MeanPoissonText;
+    return validatedFields();
 }
 
 void TessalynSkewDialog::SetPoisson()
 {
     MeanPoissonText->setEnabled(true);
     MeanPoissonText->setModified(true);
+    textChanged();
 }
 
 void TessalynSkewDialog::SetUniform()
 {
     MeanPoissonText->setEnabled(false);
     MeanPoissonText->setModified(false);
+    textChanged();
 }
 
 void TessalynSkewDialog::ChangeHSkew()
@@ -340,10 +365,12 @@ void TessalynSkewDialog::WriteParams()
 {
     // The OK button may be reached through the keyboard after a field went
     // bad without a notification; such input is never written.
-    if (!allAcceptable(validatedFields())) {
+    if (!allAcceptable(fieldsOkDependsOn())) {
         textChanged();
         return;
     }
+    if (!sigmaRangeAcceptedAtOk(this, SigmaScaleMin, SigmaScaleMax))
+        return;
     bool sampled = false;
     const QByteArray text = skewParamFileText(*this, CurrentFile, &sampled);
     // When the file cannot be written the user has been told; the dialog stays open.

@@ -129,6 +129,8 @@ public slots:
     void reject() override;
 
 private:
+    // The validated fields, and the Poisson mean while that prior is chosen.
+    QList<QLineEdit *> fieldsOkDependsOn() const;
     void setDefaults();
     void loadFile(const QString &fileName, bool fromLoadButton);
     QPushButton *okButton() const;

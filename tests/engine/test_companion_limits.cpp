@@ -54,6 +54,15 @@ const LimitCase kCases[] = {
     {"log10 rho' of 1e39", &kLuminescence, "1.0 -5.5", "1.0 1e39", 6, "parameter 7 is a decimal logarithm"},
     {"log10 s with a variance of 1e308", &kLuminescence, "0.02  0.25  0.0", "0.02  1e308  0.0", 11,
      "parameter 5 is a decimal logarithm"},
+    // Luminescence kinetics no sample has: dose rate, trap depth, kinetic order.
+    {"dose rate of -3 Gy/ka", &kLuminescence, "3.0 300.0 1.0 1.6", "-3 300.0 1.0 1.6", 6,
+     "the dose rate -3 Gy/ka lies outside 0 (not included) to 1000 Gy/ka"},
+    {"dose rate of 1e30 Gy/ka", &kLuminescence, "3.0 300.0 1.0 1.6", "1e30 300.0 1.0 1.6", 6,
+     "the dose rate 1e+30 Gy/ka lies outside"},
+    {"trap depth of -1.6 eV", &kLuminescence, "3.0 300.0 1.0 1.6", "3.0 300.0 1.0 -1.6", 6,
+     "the trap depth E -1.6 eV lies outside 0 (not included) to 10 eV"},
+    {"kinetic order 0", &kLuminescence, "12.0 1.0 -5.5", "12.0 0 -5.5", 6,
+     "the kinetic order b 0 lies outside 0 (not included) to 10"},
     // Intra-grain profile: ages and errors the He likelihood can square.
     {"profile age of 1e39 Ma", &kProfile, "0       82.0", "0       1e39", 5, "observed age, Ma) is beyond 4600 Ma"},
     {"profile age error of 1e-45 Ma", &kProfile, "15.5\t80.5\t4.0", "15.5\t80.5\t1e-45", 6,

@@ -529,6 +529,26 @@ std::vector<BadCase> impossibleValueCases()
         {"negative zone concentration", withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n1\n0 -10 20 1\n5 1 1\n" +
                                                 std::string(kMineral) + "\n"), 1, "", "s.txt",
          "line 21: zone 1: U -10, Th 20 and Sm 1 ppm are concentrations, never negative"},
+        // A zoned grain whose zones hold no parent, as the same grain unzoned.
+        {"zoned grain with He and no parent in any zone",
+         withHe("1\n0\n10.5 -0 -0 -0 50 2 100 80 80\n2\n0 0 0 0\n40 0 0 0\n5 2 2\n" + std::string(kMineral) +
+                "\n"), 1, "", "s.txt",
+         "line 22: zoned He analysis 1: He content 10.5 with no U, Th or Sm in any of its 2 zones"},
+        {"zone radius of 5000 um in a 40 um grain",
+         withHe("1\n0\n5 -10 -20 -1 50 2 40 0 0\n2\n0 10 20 1\n5000 10 20 1\n5 2 2\n" + std::string(kMineral) +
+                "\n"), 1, "", "s.txt",
+         "line 22: zone 2: radius 5000 um lies outside the grain of He analysis 1 (at most 40 um from its centre)"},
+        {"zone radius past the corners of a 100 x 80 x 80 grain",
+         withHe("1\n0\n5 -10 -20 -1 50 2 100 80 80\n1\n76 10 20 1\n5 1 1\n" + std::string(kMineral) + "\n"), 1,
+         "", "s.txt", "line 21: zone 1: radius 76 um lies outside the grain of He analysis 1 (at most 75.4983 um"},
+        // An age to be computed needs He or a parent, and comes out within the Earth's age.
+        {"He age to compute without He or parent", withAnalysis("0 0 0 0 0 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: no age given, and no He, U, Th or Sm to compute it from"},
+        {"He age to compute past the Earth's", withAnalysis("1e9 1 0 0 0 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: He 1e+09 with U 1, Th 0 and Sm 0 ppm gives no age within 0 to 4600 Ma"},
+        // Single precision keeps 1e-50 as 0.
+        {"D0 of 1e-50 m2/s", withAnalysis(kAnalysis, "A 20 1e-50 138000 0 2 0"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: D0 1e-50 m2/s lies below 1.17549e-38 m2/s"},
         // zeta x rho-d below a year dates the grains to nothing.
         {"zeta 1e-45", replaced(kGoodSample, "350 1e6 2000", "1e-45 1e6 2000"), 1, "", "s.txt",
          "line 3: zeta x rho-d is 1e-39: below 1 year"},
@@ -615,7 +635,7 @@ std::vector<BadCase> impossibleValueCases()
         {"central-age error 1e30", replaced(kGoodSample, "\n50 2\n", "\n50 1e30\n"), 1, "", "s.txt",
          "line 10: central-age: the field after 50 is 1e+30, outside 0 to 4600"},
         {"mean-track-length error 1e30", replaced(kGoodSample, "14 1.4\n", "14 1e30\n"), 1, "", "s.txt",
-         "line 11: mean-track-length: the field after 14 is 1e+30, outside 0 to 100"},
+         "line 11: mean-track-length: the field after 14 is 1e+30, outside 0 to 4600"},
         {"length standard-deviation error 1e30", replaced(kGoodSample, "1.5 0.15\n", "1.5 1e30\n"), 1, "",
          "s.txt", "line 12: length standard-deviation: the field after 1.5 is 1e+30"},
     };
@@ -1067,6 +1087,22 @@ TEST_F(SetUpTest, ProfileCompanionIsRead)
     EXPECT_EQ(Nprofile[0], 4);
     EXPECT_DOUBLE_EQ(Rprofile[0][3], 45e-6);
     EXPECT_DOUBLE_EQ(UCa[0][2], 1.0);   // normalised to the largest value
+}
+
+// A profile is measured across the grain of He analysis 1 (100 x 80 x 80 um,
+// its corners 75.5 um from the centre): a point beyond is refused.
+TEST_F(SetUpTest, ProfilePointOutsideTheGrainIsRefused)
+{
+    writeFile(dir + "s.txt", heSample());
+    writeFile(dir + "sPr.txt", replaced(readText(kFixtures + "companion_Pr.txt"), "\n45 ", "\n5000 "));
+    writeList({dir + "s.txt"});
+    testing::internal::CaptureStdout();
+    EXPECT_LT(runSetup(1), 0.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(SetupMessage),
+              dir + "sPr.txt, line 8: radius 5000 um lies outside the grain of He analysis 1 (at most 75.4983 um "
+                    "from its centre)");
+    EXPECT_EQ(HaveProfile[0], 0);
 }
 
 TEST_F(SetUpTest, CompanionWithoutAReaderIsRefused)

@@ -200,6 +200,22 @@ private slots:
         QTest::newRow("c-axis angle 100")
             << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14 100 1\n"
             << "line 7: the angle of track 1 of 1 is 100, outside 0 to 90";
+        // What Corvane's reader refuses in the exported component files.
+        QTest::newRow("composition 500") << head + "10 1 5 6 500 1\n11 1 5 6 1 2\n"
+                                         << "line 6: the composition of grain 1 of 2 is 500, outside -100 to 10";
+        QTest::newRow("composition -1e30") << head + "10 1 5 6 1 1\n11 1 5 6 -1e30 2\n"
+                                           << "line 7: the composition of grain 2 of 2 is -1e+30";
+        QTest::newRow("zeta 2e5") << "Z\n100\n2 0 2 2e5 1e6 5000\n" << "line 3: zeta 200000 is above 100000";
+        QTest::newRow("rhod 5e9") << "Z\n100\n2 0 2 350 5e9 5000\n" << "line 3: rhod 5e+09 is above 1e+09";
+        QTest::newRow("Nd 1e8") << "Z\n100\n2 0 2 350 1e6 1e8\n" << "line 3: Nd 1e+08 is above 1e+07";
+        QTest::newRow("Ns and Ni past one grain's")
+            << head + "10 1 60000 50000 1 1\n11 1 5 6 1 2\n"
+            << "line 6: Ns 60000 and Ni 50000 of grain 1 of 2 are more than the 100000 tracks one grain can show";
+        QTest::newRow("counts older than the Earth") << head + "10 1 500 1 1 1\n11 1 5 6 1 2\n"
+                                                     << "line 6: Ns 500 and Ni 1 date grain 1 of 2 to 17";
+        QTest::newRow("track length 0")
+            << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n0 30 1\n"
+            << "line 7: the length of track 1 of 1 is 0, outside 0 to 25";
         QTest::newRow("hexadecimal age") << head + "0x10 1 5 6 1 1\n11 1 5 6 1 2\n"
                                          << "line 6: the age of grain 1 of 2 must be a number";
         QTest::newRow("infinite error") << head + "10 inf 5 6 1 1\n11 1 5 6 1 2\n"

@@ -294,6 +294,55 @@ private slots:
         QCOMPARE(readText(paramFile()), before);
     }
 
+    // A value the form's field would not take is refused with its line, the
+    // field and the value, and nothing of the file reaches the form.
+    void outOfRangeValueIsRefusedNamingFieldAndValue_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("where");
+        const QByteArray moves = "0.1 0\n0.2 0\n0.3 0\n0.15 0\n0.03 0\n";
+        QTest::newRow("burn-in 1e12") << "BAYESNORM\n/a\n1.5\n0\n0\n" + moves + "1e12 9 9\n"
+                                      << "line 11: the burn-in \"1e12\" is refused";
+        QTest::newRow("thinning 0") << "BAYESNORM\n/a\n1.5\n0\n0\n" + moves + "9 9 0\n"
+                                    << "line 11: the thinning \"0\" is refused";
+        QTest::newRow("error-scale bound 1e7") << "BAYESNORM\n/a\n-1\n1e7 2\n0.1 0\n0\n0\n" + moves + "9 9 9\n"
+                                               << "line 4: the lower error-scale bound \"1e7\" is refused";
+        QTest::newRow("-nan stage 2 proposal")
+            << QByteArray("BAYESNORM\n/a\n1.5\n0\n0\n0.1 0\n0.2 0\n0.3 0\n0.15 0\n-nan 0\n9 9 9\n")
+            << "line 10: the stage 2 data proposal scale \"-nan\" is refused";
+    }
+    void outOfRangeValueIsRefusedNamingFieldAndValue()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, where);
+        writeText(paramFile(), text);
+        MessageBoxCatcher boxes;
+        TessalynNormDialog *d = open();
+        expectOneLineFault(boxes, paramFile(), where);
+        QCOMPARE(d->Burnin->text(), QString("5000"));
+        QCOMPARE(d->ErrorScaleMin->text(), QString("1.0"));
+        QVERIFY(ok()->isEnabled());
+        QVERIFY(noSlotStored(d->eek));
+    }
+
+    // A sigma range with a bound of 0 is refused at OK, saying why, not
+    // only when the run starts; nothing is written.
+    void sigmaRangeFromZeroIsRefusedAtOk()
+    {
+        TessalynNormDialog *d = open();
+        enter(d->SigmaScaleMin, "0");
+        enter(d->SigmaScaleMax, "50");
+        QVERIFY(ok()->isEnabled());
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts().at(0).contains("The sigma range 0 to 50 is refused: both bounds must lie above 0"),
+                 qPrintable(boxes.texts().at(0)));
+        QVERIFY(!d->IOK);
+        QVERIFY(d->isVisible());
+        QVERIFY(!QFile::exists(paramFile()));
+    }
+
     void foreignHeaderIsRefused_data()
     {
         QTest::addColumn<QByteArray>("header");

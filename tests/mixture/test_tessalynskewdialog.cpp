@@ -141,7 +141,7 @@ private slots:
         QTest::addColumn<QStringList>("priorLines");
         QTest::newRow("both skew boxes unchecked") << 0 << QStringList{"1", "2", "33.33 33.33 33.33"};
         QTest::newRow("heavy skew") << 1 << QStringList{"1", "2", "33.33 33.33 33.33"};
-        QTest::newRow("Poisson with an empty mean") << 2 << QStringList{"2", "0", "1", "4.5 0"};
+        QTest::newRow("Poisson with a mean of 3") << 2 << QStringList{"2", "3", "1", "4.5 0"};
     }
     void priorChoicesReachTheFile()
     {
@@ -155,6 +155,7 @@ private slots:
             QVERIFY(!d->ModerateSkewCheck->isChecked());
         } else {
             QTest::mouseClick(d->PoissonButton, Qt::LeftButton);
+            enter(d->MeanPoissonText, "3");
         }
         QTest::mouseClick(ok(), Qt::LeftButton);
         QCOMPARE(fileLines(paramFile()).mid(2, priorLines.size()), priorLines);
@@ -250,6 +251,117 @@ private slots:
         QCOMPARE(d->Burnin->text(), QString("42"));
         QVERIFY(noSlotStored(d->eek));
         QCOMPARE(readText(paramFile()), before);
+    }
+
+    // A value the form's field would not take is refused with its line, the
+    // field and the value, and nothing of the file reaches the form.
+    void outOfRangeValueIsRefusedNamingFieldAndValue_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("where");
+        const QByteArray priors = "BAYESSKEW\n/a\n1\n2\n1 2 3\n";
+        const QByteArray scale = "1.5\n";
+        const QByteArray sigma = "0\n0\n";
+        const QByteArray moves = "0.1 0\n0.2 0\n0.3 0\n0.1 0\n0.15 0\n0.03 0\n";
+        QTest::newRow("burn-in 1e12") << priors + scale + sigma + moves + "1e12 9 9\n"
+                                      << "line 15: the burn-in \"1e12\" is refused: a whole number from 0 to 10000000";
+        QTest::newRow("thinning 0") << priors + scale + sigma + moves + "9 9 0\n"
+                                    << "line 15: the thinning \"0\" is refused: a whole number from 1 to 10000";
+        QTest::newRow("post-burn-in -400") << priors + scale + sigma + moves + "9 -400 9\n"
+                                           << "line 15: the post-burn-in \"-400\" is refused";
+        QTest::newRow("error scale 1e7") << priors + "1e7\n" + sigma + moves + "9 9 9\n"
+                                         << "line 6: the error scale \"1e7\" is refused: a number from 1e-08 to 1e+06";
+        QTest::newRow("-nan proposal scale") << priors + scale + sigma + "-nan 0\n" + moves.mid(6) + "9 9 9\n"
+                                             << "line 9: the mean proposal scale \"-nan\" is refused";
+        QTest::newRow("nan acceptance rate")
+            << priors + scale + sigma + "0.1 nan\n" + moves.mid(6) + "9 9 9\n"
+            << "line 9: the mean proposal's acceptance rate \"nan\" is refused: an acceptance rate from 0 to 1";
+        QTest::newRow("skew weight 500") << "BAYESSKEW\n/a\n1\n2\n1 500 3\n" + scale + sigma + moves + "9 9 9\n"
+                                         << "line 5: the symmetrical weight \"500\" is refused";
+        QTest::newRow("Poisson mean 1e9") << "BAYESSKEW\n/a\n2\n1e9\n2\n1 2 3\n" + scale + sigma + moves + "9 9 9\n"
+                                          << "line 4: the Poisson mean \"1e9\" is refused: a number from 0.001 to 50";
+        QTest::newRow("lower sigma bound -3") << priors + scale + "1\n-3 50\n" + moves + "9 9 9\n"
+                                              << "line 8: the lower sigma bound \"-3\" is refused";
+    }
+    void outOfRangeValueIsRefusedNamingFieldAndValue()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, where);
+        writeText(paramFile(), text);
+        MessageBoxCatcher boxes;
+        TessalynSkewDialog *d = open();
+        expectOneLineFault(boxes, paramFile(), where);
+        QCOMPARE(d->Burnin->text(), QString("5000"));
+        QVERIFY(d->UniformButton->isChecked());
+        QVERIFY(ok()->isEnabled());
+        enter(d->Burnin, "42");
+        writeText(work->path("other.txt"), text);
+        d->loadParamsFrom(work->path("other.txt"));
+        QCOMPARE(boxes.texts().size(), 2);
+        QVERIFY2(boxes.texts().at(1).contains(where), qPrintable(boxes.texts().at(1)));
+        QCOMPARE(d->Burnin->text(), QString("42"));
+        QVERIFY(noSlotStored(d->eek));
+    }
+
+    // The mean of the Poisson prior need not be whole: typed as 4.5 it is
+    // written and read back as 4.5, and the sampler takes it.
+    void poissonMeanTakesADecimal()
+    {
+        TessalynSkewDialog *d = open();
+        QTest::mouseClick(d->PoissonButton, Qt::LeftButton);
+        d->MeanPoissonText->clear();
+        QTest::keyClicks(d->MeanPoissonText, "4.5");
+        QCOMPARE(d->MeanPoissonText->text(), QString("4.5"));
+        QVERIFY(ok()->isEnabled());
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        QVERIFY(d->IOK);
+        QCOMPARE(fileLines(paramFile()).mid(2, 2), (QStringList{"2", "4.5"}));
+        QCOMPARE(readBySkewSampler(paramFile()).varphi, 4.5);
+        form.reset();
+        TessalynSkewDialog *again = open();
+        QVERIFY(again->PoissonButton->isChecked());
+        QCOMPARE(again->MeanPoissonText->text(), QString("4.5"));
+    }
+
+    // With the Poisson prior chosen, a mean the sampler refuses greys OK.
+    void poissonMeanOutsideTheSamplersRangeGreysOk_data()
+    {
+        QTest::addColumn<QString>("mean");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("51 components") << "51" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("50") << "50" << true;
+        QTest::newRow("0.5") << "0.5" << true;
+    }
+    void poissonMeanOutsideTheSamplersRangeGreysOk()
+    {
+        QFETCH(QString, mean);
+        QFETCH(bool, okEnabled);
+        TessalynSkewDialog *d = open();
+        QTest::mouseClick(d->PoissonButton, Qt::LeftButton);
+        enter(d->MeanPoissonText, mean);
+        QCOMPARE(ok()->isEnabled(), okEnabled);
+    }
+
+    // A sigma range with a bound of 0 is refused at OK, saying why, and
+    // nothing is written; equal bounds (no range) are written.
+    void sigmaRangeFromZeroIsRefusedAtOk()
+    {
+        TessalynSkewDialog *d = open();
+        enter(d->SigmaScaleMin, "0");
+        enter(d->SigmaScaleMax, "50");
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts().at(0).contains("The sigma range 0 to 50 is refused: both bounds must lie above 0"),
+                 qPrintable(boxes.texts().at(0)));
+        QVERIFY(!d->IOK);
+        QVERIFY(!QFile::exists(paramFile()));
+        enter(d->SigmaScaleMin, "50");
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        QVERIFY(d->IOK);
+        QCOMPARE(boxes.texts().size(), 1);
     }
 
     void foreignHeaderIsRefused()

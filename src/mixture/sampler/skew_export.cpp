@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "central_age_fit.h"
+#include "fission_track_ages.h"
+#include "input_limits.h"
 #include "skew_mixture.h"
 #include "special_functions.h"
 #include "checked_file.h"
@@ -54,47 +56,6 @@ void append_format(std::string& text, const char* format, ...)
         text.append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
 }
 
-// --- Incomplete gamma function --------------------------------------------
-
-double gamma_series(double a, double x)
-{
-    const double gln = gammln(a);
-    if (x <= 0.0)
-        return 0.0;
-    double ap = a, sum = 1.0 / a, del = sum;
-    for (int n = 1; n <= 100; n++) {
-        ap += 1.0;
-        del *= x / ap;
-        sum += del;
-        if (std::fabs(del) < std::fabs(sum) * 1e-7)
-            break;
-    }
-    return sum * std::exp(-x + a * std::log(x) - gln);
-}
-
-double gamma_fraction(double a, double x)
-{
-    const double gln = gammln(a);
-    double gold = 0.0, a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, fac = 1.0, g = 0.0;
-    for (int n = 1; n <= 200; n++) {
-        const double an = static_cast<float>(n);
-        const double ana = an - a;
-        a0 = (a1 + a0 * ana) * fac;
-        b0 = (b1 + b0 * ana) * fac;
-        const double anf = an * fac;
-        a1 = x * a0 + anf * a1;
-        b1 = x * b0 + anf * b1;
-        if (a1 != 0.0) {
-            fac = 1.0 / a1;
-            g = b1 * fac;
-            if (std::fabs((g - gold) / g) < 3e-7)
-                break;
-            gold = g;
-        }
-    }
-    return std::exp(-x + a * std::log(x) - gln) * g;
-}
-
 const double kHalfLambda = 7.75625e-11;
 const double kInvLambdaMa = 6446.414182111201;
 
@@ -107,11 +68,49 @@ double ratio_age(double r, float zeta_f, float rho_d)
     return kInvLambdaMa * std::log(1.0 + kHalfLambda * zeta_f * rho_d * r);
 }
 
+// What Corvane's central age makes of an age that cannot be had.
+double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// The grains that show a track: one with Ns = Ni = 0 says nothing about the
+// ratio, and Corvane's central age leaves it out.
+struct CountedGrains {
+    std::vector<double> ns, ni;
+    double sumNs = 0.0, sumNi = 0.0;
+    double ratioSum = 0.0;  // of Ns / Ni over the grains with an induced track
+    int ratios = 0;
+    double meanRatio() const { return ratios > 0 ? ratioSum / ratios : 0.0; }
+};
+
+CountedGrains grains_with_tracks(int Nc, const float* Ns, const float* Ni)
+{
+    CountedGrains g;
+    for (int i = 0; i < Nc; i++) {
+        if (!(Ns[i] + Ni[i] > 0.0f))
+            continue;
+        g.ns.push_back(Ns[i]);
+        g.ni.push_back(Ni[i]);
+        g.sumNs += Ns[i];
+        g.sumNi += Ni[i];
+        if (Ni[i] > 0.0f) {
+            g.ratioSum += static_cast<double>(Ns[i]) / Ni[i];
+            g.ratios++;
+        }
+    }
+    return g;
+}
+
 void single_grain(double* centage, double* relerr, double* std_err, float ns, float ni, float zeta_f, double totco,
                   float rho_d, float* PooledAge, float* MeanAge, double* Pchi)
 {
-    *centage = ratio_age((ns + 0.5) / (ni + 0.5), zeta_f, rho_d);
     *Pchi = 1.0;
+    if (ns > 0.0f && !(ni > 0.0f)) {
+        // No induced track: the grain's age cannot be had, and Corvane's
+        // central age gives 0 for it.
+        *centage = *relerr = *std_err = 0.0;
+        *MeanAge = *PooledAge = 0.0f;
+        return;
+    }
+    *centage = ratio_age((ns + 0.5) / (ni + 0.5), zeta_f, rho_d);
     if (ns > 0.0f) {
         *MeanAge = *PooledAge = static_cast<float>(*centage);
         *relerr = *std_err = *centage * std::sqrt(1.0 / ns + 1.0 / ni + inverse_count(totco) + 0.000625);
@@ -271,6 +270,22 @@ const char* spread_label(const Component& cc)
     return cc.Ns[0] > 0.0f ? "Age error (Ma)" : "Age upper limit 95% (Ma)";
 }
 
+// Why Corvane's reader would refuse the component's file, or empty. Only
+// its central-age line and the spread written after the mean length can go
+// past what it takes: the grain file's reader holds everything else to
+// Corvane's limits, and no grain dates past the Earth's age, but a set with
+// grains without induced tracks can.
+std::string corvane_refusal(double centage, double std_err, double spread)
+{
+    char why[200] = "";
+    if (!(centage >= 0.0 && centage <= OLDEST_TIME_MA && std_err >= 0.0 && std_err <= OLDEST_TIME_MA))
+        std::snprintf(why, sizeof why, "its central age %g +- %g Ma reaches past %g Ma", centage, std_err,
+                      OLDEST_TIME_MA);
+    else if (!(spread >= 0.0 && spread <= LARGEST_MEAN_LENGTH_SPREAD))
+        std::snprintf(why, sizeof why, "its spread %g lies outside 0 to %g", spread, LARGEST_MEAN_LENGTH_SPREAD);
+    return why;
+}
+
 // Writes through a temporary name so an existing file is only replaced by a
 // complete one.
 bool write_component(const std::string& name, const Component& cc, double pr, double centage, double std_err,
@@ -292,55 +307,39 @@ bool write_component(const std::string& name, const Component& cc, double pr, do
 
 } // namespace
 
-double gammq(double a, double x)
-{
-    if (x < a + 1.0)
-        return 1.0 - gamma_series(a, x);
-    return gamma_fraction(a, x);
-}
-
 void Central_age(double* centage, double* relerr, double* std_err, int Nc, float* Ns, float* Ni, float zeta_f,
                  double totco, float rho_d, float* PooledAge, float* MeanAge, double* Pchi)
 {
-    if (Nc <= 0) {
-        // No grains: nothing to estimate.
+    const CountedGrains grains = grains_with_tracks(Nc, Ns, Ni);
+    const int n = static_cast<int>(grains.ns.size());
+    if (n == 0) {
+        // No grain shows a track: nothing to estimate, nothing against one age.
         *centage = *relerr = *std_err = 0.0;
         *PooledAge = *MeanAge = 0.0f;
-        *Pchi = 0.0;
+        *Pchi = 1.0;
         return;
     }
-    if (Nc == 1) {
-        single_grain(centage, relerr, std_err, Ns[0], Ni[0], zeta_f, totco, rho_d, PooledAge, MeanAge, Pchi);
+    if (n == 1 || grains.sumNs <= 0.0) {
+        // The last grain's own age, as Corvane's central age gives it.
+        single_grain(centage, relerr, std_err, static_cast<float>(grains.ns.back()),
+                     static_cast<float>(grains.ni.back()), zeta_f, totco, rho_d, PooledAge, MeanAge, Pchi);
         return;
     }
-    std::vector<double> ns_d(Ns, Ns + Nc), ni_d(Ni, Ni + Nc);
-    double ns_tot = 0.0, ni_tot = 0.0;
-    int ns = 0, ni = 0;
-    float ratio_sum = 0.0f;
-    for (int i = 0; i < Nc; i++) {
-        ns_tot += Ns[i];
-        ni_tot += Ni[i];
-        ns = static_cast<int>(static_cast<float>(ns) + Ns[i]);
-        ni = static_cast<int>(static_cast<float>(ni) + Ni[i]);
-        ratio_sum += Ns[i] / Ni[i];
+    ftages::CentralAgeOptions options;
+    options.noInducedAsOneGrain = true;
+    const ftages::CentralAge c =
+        ftages::centralAge(grains.ns.data(), grains.ni.data(), n, totco, zeta_f, rho_d, options);
+    if (!c.converged) {
+        CentralAgeFit unfinished;
+        unfinished.passes = CentralAgeMaxPasses;
+        std::printf("%s\n", centralAgeConvergenceNote(unfinished).c_str());
     }
-    double chi = 0.0;
-    for (int i = 0; i < Nc; i++) {
-        const double t = Ns[i] * ni_tot - Ni[i] * ns_tot;
-        chi += t * t / (Ns[i] + Ni[i]);
-    }
-    chi /= ns_tot * ni_tot;
-    *Pchi = static_cast<float>(gammq((Nc - 1) / 2.0, chi / 2.0));
-    *MeanAge = static_cast<float>(ratio_age(ratio_sum / Nc, zeta_f, rho_d));
-    *PooledAge = static_cast<float>(ratio_age(static_cast<double>(ns) / ni, zeta_f, rho_d));
-    const CentralAgeFit fit = fitCentralAge(ns_d.data(), ni_d.data(), Nc);
-    const std::string note = centralAgeConvergenceNote(fit);
-    if (!note.empty())
-        std::printf("%s\n", note.c_str());
-    *centage = ratio_age(std::exp(fit.mu), zeta_f, rho_d);
-    *relerr = 100.0 * fit.sigma;
-    *std_err = *centage * std::sqrt(1.0 / (fit.sumW * (fit.eta * (1.0 - fit.eta)) * (fit.eta * (1.0 - fit.eta)))
-                                    + inverse_count(totco));
+    *centage = c.age;
+    *std_err = c.stdErr;
+    *relerr = 100.0 * c.sigma;
+    *Pchi = static_cast<float>(c.pChi);
+    *MeanAge = static_cast<float>(finite_or_zero(ratio_age(grains.meanRatio(), zeta_f, rho_d)));
+    *PooledAge = static_cast<float>(finite_or_zero(ratio_age(grains.sumNs / grains.sumNi, zeta_f, rho_d)));
 }
 
 void createCorvane(int k, double** classification, int iflag, double pr)
@@ -375,6 +374,12 @@ void createCorvane(int k, double** classification, int iflag, double pr)
         append_format(summary, "Component : %d of %d | Nc = %d %s = %lf Pchi = %lf\n", j + 1, k, cc.grains(),
                       spread_label(cc), relerr, 100.0 * pchi);
         const std::string name = component_file_name(k, j + 1, iflag);
+        const std::string refusal = corvane_refusal(centage, std_err, relerr);
+        if (!refusal.empty()) {
+            append_format(summary, "Component %d of %d not exported: %s\n", j + 1, k, refusal.c_str());
+            std::printf("%s not written: %s\n", name.c_str(), refusal.c_str());
+            continue;
+        }
         if (write_component(name, cc, pr, centage, std_err, relerr, pchi))
             current_export.written.push_back(name);
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "incomplete_gamma.h"  // gammq, for P(chi^2)
 #include "normal_shared.h"
 
 // --- Entry -------------------------------------------------------------------
@@ -215,8 +216,8 @@ bool FinishCorvaneExport();
 // The component files the last export wrote, in the order written.
 const std::vector<std::string>& CorvaneExportFiles();
 // Fission-track central age (Galbraith) of Nc grains with the dispersion in
-// percent, its standard error, pooled and mean ages and P(chi^2).
+// percent, its standard error, pooled and mean ages and P(chi^2), as Corvane
+// gives them: grains without any track are left out, a set of them alone is
+// age 0 with P = 1, and an age that cannot be had (no induced track) is 0.
 void Central_age(double* centage, double* relerr, double* std_err, int Nc, float* Ns, float* Ni,
                  float zeta, double totco, float rho_d, float* PooledAge, float* MeanAge, double* Pchi);
-// Regularised upper incomplete gamma function Q(a, x).
-double gammq(double a, double x);

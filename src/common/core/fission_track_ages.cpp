@@ -1,6 +1,6 @@
 #include "fission_track_ages.h"
 
-#include "numerics.h"
+#include "incomplete_gamma.h"
 #include "special_functions.h"
 
 #include <algorithm>

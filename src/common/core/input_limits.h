@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 // Physical limits of what the input files may say. The readers refuse a value
 // outside them with the file and line: such a value is a typing slip, and the
 // run would otherwise size its arrays by it or carry an impossible value into
@@ -49,6 +51,9 @@ inline bool ProfileHasHeight(double elevationDiffKm)
 // precision: an error below a year (or an age past the age of the Earth)
 // would make it infinite.
 constexpr double SMALLEST_AGE_ERROR_MA = 1e-6;
+// A single grain's date (Tessalyn's grain files) is never known to better
+// than a thousand years.
+constexpr double SMALLEST_GRAIN_AGE_ERROR_MA = 1e-3;
 
 // Vitrinite reflectance (%Ro): meta-anthracite stays below about 12 %Ro, so
 // an observation or a reflectance law past 100 %Ro is a slip of the pen (and
@@ -93,6 +98,10 @@ inline bool CompositionFits(double v) { return AbsoluteValue(v) <= LARGEST_COMPO
 // relative dispersion and the chi-square probability (%). Neither is scored;
 // past 100 it is neither.
 constexpr double LARGEST_SUMMARY_SPREAD = 100.0;
+// Except after the mean track length of a Tessalyn component file: there a
+// widely spread component's dispersion passes 100 %, and a component of one
+// grain carries its age error or 95 % upper limit (Ma).
+constexpr double LARGEST_MEAN_LENGTH_SPREAD = OLDEST_TIME_MA;
 
 // A dated grain is some tens of microns across, well above a micron and well
 // below a centimetre.
@@ -153,6 +162,18 @@ inline bool KineticParameterFits(int code, double v)
     return (r.loOpen ? v > r.lo : v >= r.lo) && (r.hiOpen ? v < r.hi : v <= r.hi);
 }
 
+// A zone of a zoned grain, or a point of a measured intra-grain profile,
+// lies within its grain: no farther from the centre than the grain's
+// corners, half the diagonal of its length, width and thickness (um; no
+// thickness: a square section), or, for a grain given by its radius alone
+// (no width), than that radius.
+inline double OutermostGrainRadiusUm(double radius, double length, double width, double thickness)
+{
+    if (width == 0) return AbsoluteValue(radius);
+    const double t = thickness > 0 ? thickness : width;
+    return 0.5 * std::sqrt(length * length + width * width + t * t);
+}
+
 // The alpha-ejection stopping distance: some 5 to 35 um in apatite and
 // zircon; 0 leaves the grain uncorrected.
 constexpr double LONGEST_EJECTION_UM = 100.0;
@@ -176,3 +197,18 @@ inline bool NoReheatingFlagFits(long flag) { return flag == 0 || flag == 1; }
 // some 12 km, so 100 km is a slip of the pen (a top at 1e30 m dated every
 // sample above it to the present day).
 constexpr double DEEPEST_SAMPLE_M = 1e5;
+
+// The smallest positive magnitude single precision keeps in full (FLT_MIN):
+// a diffusivity D0 below it is stored as 0 or loses its digits, and the
+// models' 1 / D0 passes the largest value they keep.
+constexpr double SMALLEST_STORED_POSITIVE = 1.1754943508222875e-38;
+
+// The kinetic means of a luminescence sample (its "OS" file). Natural dose
+// rates are some 0.1 to 10 Gy/ka: a negative one empties no trap but fills
+// it backwards, and a thousand is a slip. Trap depths are some 1 to 2 eV:
+// above 0, and a trap deeper than 10 eV never empties in any rock. The
+// kinetic order of the thermal loss lies near 1 to 3: 0 drains a trap at one
+// rate however little it holds (below empty), and past 10 it is a slip.
+constexpr double LARGEST_DOSE_RATE_GY_PER_KA = 1000.0;
+constexpr double DEEPEST_TRAP_EV = 10.0;
+constexpr double HIGHEST_KINETIC_ORDER = 10.0;
