@@ -79,8 +79,7 @@ void MainWindow::newFTAge()
         const QString path = MyDir + '/' + QLatin1String(name);
         if (QFile::exists(path)) QFile::remove(path);
     }
-    // The etchant an earlier count import reported is not this sample's.
-    InUCL = DEFAULT_ETCHANT;
+    forgetCountImport();
     CDialog();
 }
 

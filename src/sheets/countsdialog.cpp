@@ -21,6 +21,14 @@ int InUCL = DEFAULT_ETCHANT;
 float StratAgeUpper = -1.0f;
 float StratAgeLower = -1.0f;
 
+void forgetCountImport()
+{
+    FileOpened = 0;
+    OpenedFileName.clear();
+    InUCL = DEFAULT_ETCHANT;
+    StratAgeUpper = StratAgeLower = -1.0f;
+}
+
 CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     : DataSheet(parent)
 {

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
+#include "countsdialog_globals.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
@@ -287,23 +288,30 @@ private slots:
     }
 
     // A sample without lengths gets in the sample settings the etchant that a
-    // new length sheet starts with.
+    // new length sheet starts with, and nothing of what an earlier sample's
+    // count import reported (its etchant, its stratigraphic ages).
     void sampleSettingsTakeTheLengthSheetsEtchant()
     {
         MainWindow w;
+        InUCL = ETCHANT_5_0_MOLAR;
+        StratAgeUpper = 90;
+        StratAgeLower = 110;
         buildCountSheet(w, "pasted", fiveGrains());
         LengthsDialog lengths(nullptr, 0, false, false, false, -1);
         QVERIFY(lengths.findChild<QCheckBox *>("FFMcheckBox")->isChecked()); // "5.5 M"
         bool fiveFive = false, fiveZero = true;
+        QString constraintTime = "unread";
         QTimer::singleShot(0, [&] {
             ThermalHistorySDialog *d = w.MyThermalHistorySDialog;
             fiveFive = d->findChild<QCheckBox *>("FFMcheckBox")->isChecked();
             fiveZero = d->findChild<QCheckBox *>("FMcheckBox")->isChecked();
+            constraintTime = d->findChild<QLineEdit *>("TimeMinlineEdit")->text();
             QTest::keyClick(d, Qt::Key_Escape);
         });
         w.THSDialog();
         QVERIFY(fiveFive);
         QVERIFY(!fiveZero);
+        QCOMPARE(constraintTime, QString());
     }
 
     // Acceptance rates measured by the runs of one data set are not shown by
