@@ -18,10 +18,12 @@
 #include "hediff_models.h" // ForwardCalculation
 #include "hedialog.h"
 #include "lengthsdialog.h"
+#include "mcmc_settings_file.h"
 #include "mcmcdialogpost.h"
 #include "mopenfilesdialog.h"
 #include "offsetdialog.h"
 #include "polling.h"
+#include "run_state.h"
 #include "run_name_dialog.h"
 #include "samplesettingsdialog.h"
 #include "samplesettingsvrnotice.h"
@@ -49,7 +51,8 @@ void MainWindow::dismantleInput()
 
 // The one place where a data set that is opened, built or given up takes
 // leave of the runs made on the one before: the per-sample plot entries and
-// the result entries no longer belong to the data, and the output directory
+// the result entries no longer belong to the data, nor what the engine kept
+// of it or the acceptance rates its runs measured, and the output directory
 // that a run took (the folder of its data, or one chosen since) is chosen
 // anew for the next. An output directory chosen before any run stays.
 void MainWindow::forgetRunsOfDataSet()
@@ -65,6 +68,12 @@ void MainWindow::forgetRunsOfDataSet()
     }
     // Settings saved from the last run's post-run dialog belong to that run.
     if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
+    // What the engine keeps of a data set between its runs, and the
+    // acceptance rates its runs measured, are not the new data set's.
+    ForgetDataSet();
+    QString problem;
+    if (!forgetMeasuredRates(ForwardPath, &problem))
+        logLine(Qt::red, tr("The acceptance rates of the runs before stay in the MCMC settings: %1").arg(problem));
     if (ALREADYRUN || ReplotFile || completedRuns > completedRunsOfEarlierData) OUTPUTSAVE = false;
     ALREADYRUN = false;
     completedRunsOfEarlierData = completedRuns;
@@ -250,7 +259,7 @@ struct MainWindow::SampleSettingsArgs
     float KinValue = -100, KinValueErr = -100;
     int CalcInitialLength = -100;
     float InitialLength = 16.3f;
-    int Projtracks = 0, Cftracks = 0, UCLEtch = 1;
+    int Projtracks = 0, Cftracks = 0, UCLEtch = DEFAULT_ETCHANT;
     float AlphaDam = 0;
     int VRConstrain = 0;
     float VRObserved = 0;

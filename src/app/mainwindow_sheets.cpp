@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "countsdialog.h"
+#include "countsdialog_globals.h"
 #include "lengthsdialog.h"
 #include "mopenfilesdialog.h"
 #include "myagecompplot.h"
@@ -78,6 +79,7 @@ void MainWindow::newFTAge()
         const QString path = MyDir + '/' + QLatin1String(name);
         if (QFile::exists(path)) QFile::remove(path);
     }
+    forgetCountImport();
     CDialog();
 }
 

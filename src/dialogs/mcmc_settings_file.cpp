@@ -156,6 +156,29 @@ bool writeMcmcSettingsFile(const QString &path, const QStringList &chain, const 
     return true;
 }
 
+bool forgetMeasuredRates(const QString &dir, QString *error)
+{
+    const QString path = mcmcSettingsPath(dir);
+    if (!QFile::exists(path))
+        return true;
+    const McmcSettingsRead read = readMcmcSettingsFile(path);
+    if (read.status != McmcSettingsRead::Read) {
+        *error = read.problem;
+        return false;
+    }
+    QStringList rates = read.group.rates;
+    bool measured = false;
+    for (QString &rate : rates) {
+        if (rate.trimmed().isEmpty())
+            continue;
+        measured = measured || rate.trimmed().toDouble() != 0.0;
+        rate = QStringLiteral("0");
+    }
+    if (!measured)
+        return true;
+    return writeMcmcSettingsFile(path, read.group.chain, read.group.steps, rates, error);
+}
+
 void warnCannotOpenSettings(QWidget *parent, const QString &path, const QString &deviceError)
 {
     prompts().warning(parent, QStringLiteral("Corvane"),

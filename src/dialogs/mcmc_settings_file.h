@@ -52,6 +52,13 @@ McmcSettingsRead readMcmcSettingsFile(const QString &path);
 bool writeMcmcSettingsFile(const QString &path, const QStringList &chain, const QStringList &steps,
                            const QStringList &rates, QString *error);
 
+// The acceptance rates of the file in dir are read-outs of the runs made on
+// the data set before: a new data set's dialogs show none (each rate 0) and
+// keep the settings. A missing file, or one without measured rates, stays as
+// it is. False, with the device's error or the reader's problem in *error,
+// when a file that holds rates cannot be read or rewritten.
+bool forgetMeasuredRates(const QString &dir, QString *error);
+
 // The dialogs' way in and out: the file in dir is read into *group (false
 // once the matching warning has been shown over parent), or written with
 // a warning over parent when that fails.

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "run_state.h"
+
 
 namespace Ui {
 class ThermalHistorySDialog;
@@ -79,7 +81,7 @@ public:
     int SProjtracks = 0;
     int SProjtracks1 = 0;
     int SCftracks = 0;
-    int SUCL = 1;
+    int SUCL = DEFAULT_ETCHANT;
     float VRObs = 0;
     int Ncounts = 0, Nlengths = 0;
     bool MYSAVE = true;

@@ -1,5 +1,10 @@
 #include "run_state.h"
 
+#include "track.h" // Store_kinetic_par
+
+#include <algorithm>
+#include <iterator>
+
 #include <cstdlib>
 
 // Definitions of the run-state globals declared in run_state.h.
@@ -355,6 +360,12 @@ void releaseRunState()
     release(DetritalHeeU);
     release(myfoostore);
     MemorySet = 0;
+}
+
+void ForgetDataSet()
+{
+    std::fill(std::begin(Store_kinetic_par), std::end(Store_kinetic_par), 0.0);
+    std::fill(std::begin(Reload43), std::end(Reload43), 0);
 }
 
 void freeEnginePath()

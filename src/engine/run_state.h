@@ -124,6 +124,12 @@ extern int lengthredperturb[MAXSETS];// reduced initial length sampled
 extern int Projected[MAXSETS];       // 1 projected lengths (angle given), -1 not
 extern int Cftracks[MAXSETS];        // 1 = Cf-irradiated
 extern int UCL[MAXSETS];             // etchant: 0 = 5.5 molar, else 5.0 molar
+// The etchant a sample takes when nothing names one (a new length sheet, the
+// sample settings of a sample without lengths): one value for every window,
+// 5.5 M, the etch of the protocol the Dpar and Cl relations were fitted with.
+constexpr int ETCHANT_5_5_MOLAR = 0;
+constexpr int ETCHANT_5_0_MOLAR = 1;
+constexpr int DEFAULT_ETCHANT = ETCHANT_5_5_MOLAR;
 extern int MN_crystal[MAXSETS];      // counted grains
 extern int MN_obstrack[MAXSETS];     // track lengths
 extern double Mzeta[MAXSETS];        // zeta
@@ -314,3 +320,10 @@ extern char SetupMessage[SETUP_MESSAGE_SIZE]; // "file, line N: what is wrong", 
 void allocateRunState();
 void releaseRunState();
 void freeEnginePath();
+
+// A data set that is opened or built takes the place of the one before: what
+// the engine keeps of a data set from one run to the next (its observed
+// kinetic values, its fitted 4He/3He kinetics) starts afresh. Everything read
+// from the sample files is replaced by the reader (clearSample) and every
+// running value of a chain by the sampler's start; this is for the rest.
+void ForgetDataSet();

@@ -240,6 +240,7 @@ void clearSample(int s)
     NOTRACKS[s] = OnlyVR[s] = IGNORE_PREDEP[s] = 0;
     HaveOSL[s] = HaveProfile[s] = Nprofile[s] = 0;
     NCompBins[s] = 0;
+    Store_kinetic_par[s] = 0;
     lengthredperturb[s] = 0;
     MN_crystal[s] = MN_obstrack[s] = 0;
     MNHe[s] = MNHe43[s] = MNHensteps[s] = MNAr[s] = NumberOSL[s] = 0;
@@ -399,6 +400,7 @@ int readModelLines(LineSource& src, int s)
                         range.unit[0] ? " " : "", range.unit, range.lo, range.hi, range.hiOpen ? " (below it)" : "");
     }
     kinetic_par[s] = v[1];
+    Store_kinetic_par[s] = v[1];
     kinetic_par_error[s] = std::fabs(v[2]);
     MySampleFT[s] = std::fabs(v[2]) > 0;
     if (kinpar[s] == 5) Marrick = 1;

@@ -440,7 +440,6 @@ void storeSetPredictions(int s, const FTPrediction& pred, int IKK) {
 double ScoreFissionTrackSet(int s, const double* t, const double* T, int n, int IKK) {
     clearSetPredictions(s);
     if (!setHasTrackModel(s)) return 0.0;
-    if (Store_kinetic_par[s] == 0.0) Store_kinetic_par[s] = kinetic_par[s];
     FTKinetics kin;
     setUpSetKinetics(&kin, s, kinetic_par[s]);
     if (ketch_main(n, t, T, &kin, &s_setPrediction)) return TRACK_IMPOSSIBLE_LL;

@@ -44,7 +44,7 @@ extern double MeanFTOldestTrack[MAXSETS]; // age of the oldest track (Ma), -1 no
 // (Ma) and its present length (um); both -1 when no track survives.
 extern double Moldest_track[MAXSETS][2];
 // The kinetic value as the sample file gave it (kinetic_par is the sampled one);
-// the driver takes kinetic_par the first time it meets a set whose entry is unset.
+// the reader sets it with each reading of the set's file.
 extern double Store_kinetic_par[MAXSETS];
 
 // Running moments of the chain (row 0 mean, row 1 standard deviation) that the

@@ -10,15 +10,24 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 int PlotAgevAge = 0;
 int FileOpened = 0;
 QString OpenedFileName;
-int InUCL = 0;
+int InUCL = DEFAULT_ETCHANT;
 float StratAgeUpper = -1.0f;
 float StratAgeLower = -1.0f;
+
+void forgetCountImport()
+{
+    FileOpened = 0;
+    OpenedFileName.clear();
+    InUCL = DEFAULT_ETCHANT;
+    StratAgeUpper = StratAgeLower = -1.0f;
+}
 
 CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     : DataSheet(parent)
@@ -83,9 +92,18 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
         CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Ni")));
     }
 
+    okHint = new QLabel(this);
+    okHint->setObjectName(QStringLiteral("okHint"));
+    okHint->setWordWrap(true);
+    QPalette hintColours = okHint->palette();
+    hintColours.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    okHint->setPalette(hintColours);
+    updateOkButton();
+
     layout = new QVBoxLayout(this);
     layout->addWidget(label_7);
     layout->addWidget(CountTableWidget);
+    layout->addWidget(okHint);
     layout->addWidget(buttonBox);
     keepSpacerBelowFittedText(label_7);
 }
@@ -138,6 +156,11 @@ void CountsDialog::makeConnections()
         connect(field, &QLineEdit::selectionChanged, this, &CountsDialog::MytextChanged);
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         connect(field, &QLineEdit::editingFinished, this, &CountsDialog::MytextChanged);
+    // OK follows every keystroke of the header, whatever the order of the
+    // fields: the last one filled need not be left first.
+    for (QLineEdit *field : {SampleID, Xlocation, Ylocation, Zlocation, zetalineEdit, Rho_dlineEdit, NdlineEdit})
+        connect(field, &QLineEdit::textChanged, this, &CountsDialog::updateOkButton);
+    connect(NoDataradioButton, &QRadioButton::toggled, this, &CountsDialog::updateOkButton);
     connect(ConvertAgecheckBox, &QCheckBox::pressed, this, &CountsDialog::GetNi);
     connect(CentralAgeradioButton, &QRadioButton::pressed, this, &CountsDialog::CenAge);
     // "No Count Data" leaves the sheet as OK does, through OK: the file is

@@ -20,6 +20,7 @@
 
 class Cell;
 class QHeaderView;
+class QLabel;
 class QItemSelection;
 class QVBoxLayout;
 class ZOVEZ_P;
@@ -147,8 +148,10 @@ public:
     QHeaderView *my_vertical_header = nullptr;
     CountResample *myCountResample = nullptr;
     QString RunName;
+    QLabel *okHint = nullptr; // what keeps OK grey, naming the field
     bool ReturnToPrevious = false;
     bool Composition = false;
+    int compositionColumn = 2; // 3 when the table holds LA-ICPMS ages and their errors
     bool AgeDone = false;
 
     // Tints each grain's compared cell (its composition, or its age when the
@@ -203,8 +206,8 @@ private:
     bool calibrationAcceptable() const;
     bool headerComplete() const;
     void updateOkButton();
-    QString calibrationFault() const;
-    QString shownCalibrationFault; // the calibration's fault the notice shows, or empty
+    QString okBlockedBy() const;
+    QString calibrationFault(const QLineEdit *field, const QString &name) const;
     void showCrystalCount(const QString &prefix);
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;
@@ -213,8 +216,11 @@ private:
     void rewriteColumn(int column, double *values, bool onlyShownRows);
     void pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions);
     void fillMissingCompositions();
+    void summariseGrainCompositions();
     void warnFile(const QString &fileName, const QString &reason);
     void writeGroupBlock(class QTextStream &out, int n);
+    void writeCompositionBounds(class QTextStream &out);
+    const class MyAgeCompPlot *groupingPlot() const;
     void loadLengthBins();
     bool loadGrains(const QList<QStringList> &rows);
     void adoptLengthBins();

@@ -1,6 +1,7 @@
 // Count entry, sorting, pasting and the sample header of the count sheet.
 
 #include "cell.h"
+#include "composition_summary.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
 #include "run_state.h"
@@ -38,6 +39,9 @@ bool acceptable(const QLineEdit *field)
 // must not run the rules again.
 bool applyingEntry = false;
 
+// A paste summarises its compositions once, after its last line.
+bool pasting = false;
+
 } // namespace
 
 // ---- Header -------------------------------------------------------------------------------
@@ -53,43 +57,53 @@ bool CountsDialog::headerComplete() const
            && !SampleID->text().isEmpty();
 }
 
-// Why OK stays grey for the calibration, naming the field and what it takes;
-// empty when its three fields are acceptable.
-QString CountsDialog::calibrationFault() const
+// What keeps OK grey, naming the field to fill or mend; empty when OK may be
+// pressed. The order the fields are filled in does not matter: every change
+// of a field, of the grains or of "No Count Data" asks again.
+QString CountsDialog::okBlockedBy() const
 {
-    const struct
-    {
-        const QLineEdit *field;
-        const char *name;
-    } fields[] = {{zetalineEdit, "Zeta"}, {Rho_dlineEdit, "Rho_d"}, {NdlineEdit, "Nd"}};
-    for (const auto &f : fields) {
-        if (acceptable(f.field))
-            continue;
-        const auto *range = qobject_cast<const QDoubleValidator *>(f.field->validator());
-        const QString text = f.field->text().trimmed();
-        if (text.isEmpty() || !range)
-            return tr("%1 is empty: OK waits for it.").arg(QLatin1String(f.name));
-        return tr("%1 %2 is not a number from %3 to %4 with at most %5 decimals: OK waits for it.")
-            .arg(QLatin1String(f.name), text)
-            .arg(range->bottom(), 0, 'g', 10)
-            .arg(range->top(), 0, 'g', 10)
-            .arg(range->decimals());
+    if (NoDataradioButton->isChecked())
+        return QString();
+    if (N_crystals <= 0)
+        return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
+    const std::pair<const QLineEdit *, QString> place[] = {
+        {SampleID, tr("the sample name (\"Sample :\")")}, {Xlocation, tr("X")}, {Ylocation, tr("Y")}, {Zlocation, tr("Z")}};
+    for (const auto &field : place)
+        if (field.first->text().isEmpty())
+            return tr("To save the sheet: enter %1.").arg(field.second);
+    const std::pair<const QLineEdit *, QString> calibration[] = {
+        {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
+    for (const auto &field : calibration) {
+        if (field.first->text().isEmpty())
+            return tr("To save the sheet: enter %1.").arg(field.second);
+        if (!acceptable(field.first))
+            return calibrationFault(field.first, field.second);
     }
+    if (!acceptable(Zlocation))
+        return tr("To save the sheet: Z \"%1\" is not a value it can have.").arg(Zlocation->text());
     return QString();
 }
 
-// A grey OK names what holds it back, in the notice under the statistics and
-// on the button; the notice returns to the statistics once it is mended.
+// A calibration value OK cannot take, with the range and decimals its field takes.
+QString CountsDialog::calibrationFault(const QLineEdit *field, const QString &name) const
+{
+    const auto *range = qobject_cast<const QDoubleValidator *>(field->validator());
+    if (!range)
+        return tr("To save the sheet: %1 \"%2\" is not a value it can have.").arg(name, field->text());
+    return tr("To save the sheet: %1 \"%2\" is not a number from %3 to %4 with at most %5 decimals.")
+        .arg(name, field->text())
+        .arg(range->bottom(), 0, 'g', 10)
+        .arg(range->top(), 0, 'g', 10)
+        .arg(range->decimals());
+}
+
 void CountsDialog::updateOkButton()
 {
-    const QString fault = calibrationFault();
-    okButton()->setEnabled(fault.isEmpty() && headerComplete());
-    okButton()->setToolTip(fault);
-    if (!fault.isEmpty())
-        StatisticsNotice->setText(fault);
-    else if (!shownCalibrationFault.isEmpty() && StatisticsNotice->text() == shownCalibrationFault)
-        showStatisticsNotice();
-    shownCalibrationFault = fault;
+    const QString blocked = okBlockedBy();
+    okButton()->setEnabled(blocked.isEmpty());
+    okButton()->setToolTip(blocked);
+    if (okHint)
+        okHint->setText(blocked);
 }
 
 void CountsDialog::showCrystalCount(const QString &prefix)
@@ -104,6 +118,7 @@ void CountsDialog::setColumnHeader(int column, const QString &text)
 
 void CountsDialog::textChanged()
 {
+    updateOkButton();
     if (!(N_crystals > 0 || NoDataradioButton->isChecked()))
         return;
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit}) {
@@ -128,9 +143,9 @@ void CountsDialog::textChanged()
 
 void CountsDialog::MytextChanged()
 {
+    updateOkButton();
     if (N_crystals == 0)
         return;
-    updateOkButton();
     if (calibrationAcceptable() && CountsIn) {
         CentralAgeradioButton->setCheckable(true);
         if (CentralAgeradioButton->isChecked())
@@ -291,6 +306,8 @@ void CountsDialog::InACell(int row, int column)
         return;
     applyingEntry = true;
     applyCellEntry(row, column);
+    if (column <= 2 && Composition && !ICPMSManual && !pasting)
+        summariseGrainCompositions();
     applyingEntry = false;
 }
 
@@ -307,6 +324,7 @@ void CountsDialog::applyCellEntry(int row, int column)
         if (row >= N_crystals)
             ++N_crystals;
         showCrystalCount(QStringLiteral("No. of crystals "));
+        updateOkButton();
         break;
     case 1:
         setFormula(row, column, t);
@@ -460,6 +478,7 @@ void CountsDialog::Mypaste()
 
     int blankLines = 0;
     int compositions = 0;
+    pasting = true;
     for (int i = 0; i < lineCount; ++i) {
         const QString line = rows[i].simplified();
         if (line.isEmpty()) {
@@ -469,6 +488,7 @@ void CountsDialog::Mypaste()
         pasteLine(line.split(QRegularExpression(QStringLiteral("\\s+"))), topRow + i, totalColumns,
                   compositions);
     }
+    pasting = false;
 
     CountsIn = true;
     if (ICPMSIN || totalColumns > 3) {
@@ -479,12 +499,8 @@ void CountsDialog::Mypaste()
 
     N_crystals = std::min<int>((lineCount - blankLines) + topRow, MaxGrains);
     RowCount = N_crystals;
-    if (compositions > 0) {
-        // Sum of squared deviations to standard deviation; one grain has no spread.
-        KinSD = N_crystals > 1 ? std::sqrt(KinSD / (N_crystals - 1)) : 0.0;
-        label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
-                            + QString::number(KinSD, 'f', 4));
-    }
+    if (compositions > 0)
+        summariseGrainCompositions();
     if (compositions > 0 && !ICPMSIN)
         fillMissingCompositions();
 
@@ -508,7 +524,9 @@ void CountsDialog::Mypaste()
 
 void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions)
 {
-    const int compositionColumn = totalColumns > 3 ? 3 : (totalColumns == 3 ? 2 : -1);
+    const int pastedCompositions = totalColumns > 3 ? 3 : (totalColumns == 3 ? 2 : -1);
+    if (pastedCompositions > 0)
+        compositionColumn = pastedCompositions;
     for (int j = 0; j < fields.size(); ++j) {
         const int column = CurrentCol + j;
         if (column < 0 || column >= TableColumns)
@@ -521,22 +539,13 @@ void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumn
             Ni[row] = x;
             if (x < 0.001)
                 ICPMSIN = true;
-        } else if (column == compositionColumn) {
-            const double value = (x < 0.0 && Marrick == 0) ? 0.0 : x;
-            KinComp[row] = value;
+        } else if (column == pastedCompositions) {
+            KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
             if (column == 2)
                 NiErr[row] = x;
             if (x > 10.0 && totalColumns > 3)
                 ICPMSIN = true;
-            if (compositions == 0) {
-                KinSD = 0.0;
-                if (KinAv < 0.0 && Marrick == 0)
-                    KinAv = 0.0;
-            }
             ++compositions;
-            const double oldMean = KinAv;
-            KinAv += (value - KinAv) / compositions;
-            KinSD += (value - KinAv) * (value - oldMean);
         } else if (column == 2 && totalColumns > 3) {
             NiErr[row] = x;
         }
@@ -554,4 +563,24 @@ void CountsDialog::fillMissingCompositions()
         KinComp[row] = KinAv;
     }
     recalculate();
+}
+
+// The sample's mean composition and spread are those of the compositions its
+// grains hold, over every row the working file keeps: typed one by one,
+// pasted (in one block or several) or read from a count file, the same
+// grains give the run the same kinetic value. A sheet without compositions
+// keeps its "none".
+void CountsDialog::summariseGrainCompositions()
+{
+    std::vector<double> values;
+    for (int row : savedRows())
+        if (!formula(row, compositionColumn).trimmed().isEmpty())
+            values.push_back(KinComp[row]);
+    if (values.empty())
+        return;
+    const CompositionSummary summary = summariseCompositions(values);
+    KinAv = summary.mean;
+    KinSD = summary.sd;
+    label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
+                        + QString::number(KinSD, 'f', 4));
 }

@@ -10,6 +10,8 @@
 #include "user_prompts.h"
 #include "countsdialog.h"
 #include "countsdialog_file.h"
+#include "myagecompplot.h"
+#include "zovez_p.h"
 #include "shell_globals.h"
 #include "sorting.h"
 
@@ -248,24 +250,60 @@ void CountsDialog::warnFile(const QString &fileName, const QString &reason)
                          QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, reason));
 }
 
+// The age-composition plot whose groups the working file keeps: the sheet's
+// own plot window once the groups were drawn on it; null without one.
+const MyAgeCompPlot *CountsDialog::groupingPlot() const
+{
+    if (!agecompplot || !(CompBins || DoneCompPlot))
+        return nullptr;
+    return agecompplot->ageCompPlot();
+}
+
 void CountsDialog::writeGroupBlock(QTextStream &out, int n)
 {
+    // The groups drawn on the plot are the sample's: by composition they
+    // travel as bounds (the sample file's bins, the length sheet's check),
+    // by age as the groups' grains and ages (one sample file per group).
+    const MyAgeCompPlot *plot = groupingPlot();
+    if (plot)
+        adoptPlotGroups(plot);
+    // A single group is the whole sample: no bins.
+    if (plot && !plot->AgeOnly && Composition && Ncompositions > 1) {
+        writeCompositionBounds(out);
+        return;
+    }
     if (REVIEWDATAFILE != 0 && Ncompositions > 1 && Ncompositions <= MaxGroups) {
-        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(-KinSD) << '\n';
-        out << Ncompositions << '\n';
-        for (int i = 0; i < Ncompositions; ++i) {
-            if (i > 0)
-                out << '\n';
-            out << counts_file::formatFixed(compL[i]) << ' ' << counts_file::formatFixed(compU[i]);
-        }
+        writeCompositionBounds(out);
         return;
     }
     if (Composition || KinAv != 0.0)
         out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD) << '\n';
     else
         out << "-100.0 -100.0\n";
-    out << 1 << '\n';
-    out << n << ' ' << counts_file::formatFixed(central_age) << ' ' << counts_file::formatFixed(Pchi) << ' ';
+    if (!plot || Ncompositions <= 1) {
+        out << 1 << '\n';
+        out << n << ' ' << counts_file::formatFixed(central_age) << ' ' << counts_file::formatFixed(Pchi) << ' ';
+        return;
+    }
+    // Each group's grains are counted up to and including it, as the sample
+    // file's age groups are.
+    out << Ncompositions << '\n';
+    int upTo = 0;
+    for (int g = 0; g < Ncompositions; ++g) {
+        upTo += NArraySize[g];
+        out << upTo << ' ' << counts_file::formatFixed(ScenAge[g]) << ' ' << counts_file::formatFixed(Schi[g]) << ' ';
+    }
+}
+
+void CountsDialog::writeCompositionBounds(QTextStream &out)
+{
+    out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(-KinSD) << '\n';
+    out << Ncompositions << '\n';
+    for (int i = 0; i < Ncompositions; ++i) {
+        if (i > 0)
+            out << '\n';
+        out << counts_file::formatFixed(compL[i]) << ' ' << counts_file::formatFixed(compU[i]);
+    }
 }
 
 // The first value of the sheet's n grains and their calibration that the
@@ -461,8 +499,9 @@ bool CountsDialog::LoadFile()
             compU[i] = c.upper[i];
         }
     } else {
+        // The file counts each group's grains up to and including it.
         for (int i = 0; i < Ncompositions; ++i) {
-            NArraySize[i] = c.size[i];
+            NArraySize[i] = std::max(0, c.size[i] - (i > 0 ? c.size[i - 1] : 0));
             ScenAge[i] = c.groupAge[i];
             Schi[i] = c.groupChi[i];
         }

@@ -10,3 +10,7 @@ extern QString OpenedFileName; // the length file the length sheet imports while
 extern int InUCL;             // etchant of the last import: 1 for 5.0 M, 0 for 5.5 M
 extern float StratAgeUpper;   // stratigraphic age range of an imported file (Ma); -1 when none
 extern float StratAgeLower;
+
+// What an outside count import told of its sample (its etchant, its
+// stratigraphic ages) belongs to that sample: a new one starts without it.
+void forgetCountImport();

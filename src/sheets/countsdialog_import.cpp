@@ -42,14 +42,6 @@ struct Reader
     }
 };
 
-void addComposition(Result &r, double value)
-{
-    const int n = r.grains.size(); // the grain being added is the last
-    const double d = value - r.kinAv;
-    r.kinAv += d / n;
-    r.kinSD += (value - r.kinAv) * d;
-}
-
 bool refuse(Result &r, int line, const QString &why)
 {
     r.skipped << QStringLiteral("line %1: %2").arg(line).arg(why);
@@ -283,8 +275,6 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
             || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() == 4 ? 3 : 2, r.kinPar)))
             return;
         r.grains << g;
-        if (g.hasComposition && r.compositions)
-            addComposition(r, g.composition);
     }
     takeCompanion(r, fileName);
 }
@@ -401,7 +391,6 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
         if (!laserAgeFits(r, lineNo, g))
             return;
         r.grains << g;
-        addComposition(r, g.composition);
     }
     if (withZetaSe) {
         r.openedFileName = fileName;
@@ -519,8 +508,6 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
             && (!compositionInTheFilesColumn(r, lineNo, t, column) || !takeComposition(r, lineNo, g, t, column, r.kinPar)))
             return;
         r.grains << g;
-        if (g.hasComposition)
-            addComposition(r, g.composition);
     }
     if (r.grains.size() < announced)
         refuse(r, in.at, QStringLiteral("%1 grains announced, %2 read").arg(announced).arg(r.grains.size()));
@@ -576,8 +563,6 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
     auto noCounts = [&r] {
         r.grains.clear();
         r.compositions = false;
-        r.kinAv = 0.0;
-        r.kinSD = 0.0;
     };
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Etch method:")) || l.contains(QLatin1String("alen:")); }))
         return missing("\"Etch method:\"");
@@ -618,7 +603,6 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
         if (!grainFromCounts(r, lineNo, t, &g) || !takeComposition(r, lineNo, g, t, t.size() - 1, r.kinPar))
             return;
         r.grains << g;
-        addComposition(r, g.composition);
     }
     r.complete = true;
 }

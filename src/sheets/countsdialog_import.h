@@ -48,8 +48,6 @@ struct Result
     bool compositions = false;
     bool marrick = false;      // a HeFTy "zeta s.e." line
     QVector<Grain> grains;
-    double kinAv = 0.0;        // running mean of the compositions
-    double kinSD = 0.0;        // running sum of squared deviations
     QString openedFileName;
     int fileOpened = 1;
     QStringList skipped;       // grain rows refused, by line number and reason

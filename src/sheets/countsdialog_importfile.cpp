@@ -114,8 +114,6 @@ bool CountsDialog::importCountFile(const QString &fileName)
     if (r.kinPar != -2)
         KinPar = r.kinPar;
     Composition = r.compositions;
-    KinAv = r.kinAv;
-    KinSD = r.kinSD;
 
     const bool laser = r.variant == 'L' || r.variant == 'M';
     const int n = r.grains.size();
@@ -149,6 +147,15 @@ bool CountsDialog::importCountFile(const QString &fileName)
         }
     }
     N_crystals = n;
+    compositionColumn = laser ? 3 : 2;
+    if (Composition) {
+        RowCount = n;
+        summariseGrainCompositions();
+        KinCompMin = KinAv - std::fabs(2.0 * KinSD);
+        KinCompMax = KinAv + std::fabs(2.0 * KinSD);
+    } else {
+        KinAv = KinSD = 0.0;
+    }
     if (!laser) {
         // The grains of the statistics are the rows the table takes as grains
         // when they are typed: a row without induced tracks (0 0 of a young
@@ -174,13 +181,6 @@ bool CountsDialog::importCountFile(const QString &fileName)
         ConvertAgecheckBox->setChecked(true);
     }
 
-    if (Composition && (KinAv > 0.0 || Marrick != 0) && KinSD > 0.0) {
-        KinSD = std::sqrt(KinSD / (n - 1));
-        KinCompMin = KinAv - std::fabs(2.0 * KinSD);
-        KinCompMax = KinAv + std::fabs(2.0 * KinSD);
-        label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
-                            + QString::number(KinSD, 'f', 4));
-    }
     CentralAgeradioButton->setCheckable(true);
     setColumnHeader(2, tr("Comp"));
     setColumnHeader(3, tr("Age (Ma)"));

@@ -68,8 +68,8 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     CfcheckBox->setChecked(false);
     FFMcheckBox->setChecked(false);
     FMcheckBox->setChecked(true);
-    UCLEtch = 1;
-    if (InUCL == 0)
+    UCLEtch = ETCHANT_5_0_MOLAR;
+    if (InUCL == ETCHANT_5_5_MOLAR)
         Etchset();
 
     Cftracks = 0;

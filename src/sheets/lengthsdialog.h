@@ -6,6 +6,7 @@
 // through OKed, CANCELLED, NODATA and ReturnToPrevious.
 
 #include "data_sheet.h"
+#include "run_state.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
 #if __has_include("ui_lengthsdialog.h")
@@ -57,7 +58,7 @@ public:
     int NLengths = 0;
     int Cftracks = 0;
     int Projtracks = 0;
-    int UCLEtch = 1;
+    int UCLEtch = DEFAULT_ETCHANT;
     float MTL = 0.0f, SD = 0.0f;
     float MTLP = 0.0f, SDP = 0.0f;
     float MTL1 = 0.0f, SD1 = 0.0f;

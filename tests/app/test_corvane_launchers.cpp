@@ -10,8 +10,12 @@
 #include <QtTest>
 
 #include "app_test_support.h"
+#include "mcmc_form_fields.h"
+#include "set_up_fix.h"
+#include <QClipboard>
 #include "../../src/sheets/ui_countsdialog.h"
 #include "countsdialog.h"
+#include "countsdialog_globals.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
@@ -23,11 +27,116 @@
 #include "zovez_p.h"
 #include <qwt_plot_curve.h>
 
+// Leaves the length sheet that follows the count sheet with Cancel as soon
+// as it shows, noting whether it offered "Verify compositional bins".
+class LengthSheetLeaver : public QObject
+{
+public:
+    bool offeredBinCheck = false;
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *sheet = qobject_cast<LengthsDialog *>(object);
+        if (sheet && event->type() == QEvent::Show) {
+            offeredBinCheck = sheet->CompBinscheckBox->isVisibleTo(sheet);
+            QMetaObject::invokeMethod(sheet, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 class CorvaneLaunchersTest : public QObject
 {
     Q_OBJECT
 
     ScratchSession session;
+
+    // Five grains: Ns, Ni and composition, mean 2.0, spread sqrt(0.05).
+    static QStringList fiveGrains()
+    {
+        return {"30 70 2.1", "45 55 1.9", "20 80 2.3", "38 62 2", "52 48 1.7"};
+    }
+
+    // Header fields that make OK acceptable once the sheet has grains.
+    static void fillHeader(CountsDialog &d)
+    {
+        d.SampleID->setText("S1");
+        d.Xlocation->setText("10.5");
+        d.Ylocation->setText("-3");
+        d.Zlocation->setText("1200");
+        d.zetalineEdit->setText("350");
+        d.Rho_dlineEdit->setText("1234000");
+        d.NdlineEdit->setText("5000");
+    }
+
+    static void pasteRows(CountsDialog &sheet, const QStringList &rows)
+    {
+        sheet.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        sheet.InACell1(0, 0);
+        QStringList lines = rows;
+        lines.replaceInStrings(" ", "\t");
+        QApplication::clipboard()->setText(lines.join("\n"));
+        sheet.Mypaste();
+    }
+
+    // The count sheet of File > Build New filled with the grains in the
+    // named way; OK pressed, and the length sheet that follows left with
+    // Cancel. Returns whether the length sheet offered "Verify compositional
+    // bins".
+    bool buildCountSheet(MainWindow &w, const QString &way, const QStringList &grains,
+                         const std::function<void(CountsDialog &)> &beforeOk = {})
+    {
+        QTimer::singleShot(0, [&] {
+            CountsDialog *sheet = w.MyCountsDialog;
+            if (way == "typed") {
+                QAbstractItemModel *table = sheet->CountTableWidget->model();
+                for (int row = 0; row < grains.size(); ++row) {
+                    const QStringList f = grains[row].split(' ');
+                    for (int column = 0; column < f.size(); ++column)
+                        table->setData(table->index(row, column), f[column], Qt::EditRole);
+                }
+            } else if (way == "pasted") {
+                pasteRows(*sheet, grains);
+            } else {
+                const QString file = session.workPath("grains from HeFTy");
+                ScratchSession::writeFile(file, ("S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n"
+                                                 "350.0 x 1234000 5000\nNs Ni Dpar\n" + grains.join("\n") + "\n")
+                                                    .toUtf8());
+                sheet->importCountFile(file);
+            }
+            fillHeader(*sheet);
+            if (beforeOk) beforeOk(*sheet);
+            QPushButton *ok = sheet->buttonBox->button(QDialogButtonBox::Ok);
+            if (ok->isEnabled())
+                ok->click();
+            else
+                sheet->reject(); // the checks after the build then fail
+
+        });
+        LengthSheetLeaver leaver;
+        qApp->installEventFilter(&leaver);
+        w.BuildAction->trigger();
+        qApp->removeEventFilter(&leaver);
+        return leaver.offeredBinCheck;
+    }
+
+    // The sample file the sample settings dialog saves from the sheets, and
+    // the kinetic value it offered.
+    QByteArray saveSample(MainWindow &w, const QString &path, QString *offered)
+    {
+        QTimer::singleShot(0, [&] {
+            ThermalHistorySDialog *d = w.MyThermalHistorySDialog;
+            *offered = d->findChild<QLineEdit *>("KinParlineEdit")->text() + " "
+                       + d->findChild<QLineEdit *>("KinParErrlineEdit")->text()
+                       + (d->findChild<QCheckBox *>("DparcheckBox")->isChecked() ? " Dpar" : " not Dpar");
+            d->MYSAVE = false;
+            d->MyfileName = path;
+            d->saveAs();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w.THSDialog();
+        return ScratchSession::readFile(path);
+    }
 
 private slots:
     void initTestCase() { session.redirectHomeAndSettings(); }
@@ -119,6 +228,107 @@ private slots:
         QCOMPARE(error, QString("0.187"));
         QVERIFY(dpar);
         QVERIFY(!clWt);
+    }
+
+    // The same grains typed one by one, pasted or imported give the same
+    // sample file, and the run reads the same kinetic value from it: the
+    // grains' mean composition and its spread.
+    void typedPastedAndImportedCountsGiveOneSample()
+    {
+        QByteArray samples[3];
+        const QString ways[3] = {"typed", "pasted", "imported"};
+        for (int k = 0; k < 3; ++k) {
+            MainWindow w;
+            buildCountSheet(w, ways[k], fiveGrains());
+            QString offered;
+            const QString path = session.workPath(ways[k] + ".txt");
+            samples[k] = saveSample(w, path, &offered);
+            QCOMPARE(offered, QString("2.000 0.224 Dpar"));
+            QVERIFY2(samples[k].contains("\n0 2.000000 0.223607\n"), samples[k].constData());
+
+            QCOMPARE(MGet_Data1(path.toLocal8Bit().constData(), 0), 0);
+            QCOMPARE(kinpar[0], 0);
+            QCOMPARE(kinetic_par[0], 2.0);
+            QCOMPARE(kinetic_par_error[0], 0.223607);
+            freeAllSetupMemory();
+        }
+        QCOMPARE(samples[1], samples[0]);
+        QCOMPARE(samples[2], samples[0]);
+    }
+
+    // Five grains of compositions 1, 3, 5, 8 and 10; a rectangle dragged from
+    // 4.5 to 8.5 on their age-composition plot makes three groups, which the
+    // count sheet keeps at OK: the length sheet then offers to verify its
+    // composition bins, and the sample file carries the three bins.
+    void compositionGroupsReachTheLengthSheetAndTheSample()
+    {
+        MainWindow w;
+        const QStringList grains = {"10 20 1", "12 30 3", "20 10 5", "15 15 8", "8 40 10"};
+        int groups = 0;
+        const bool verifyBins = buildCountSheet(w, "pasted", grains, [&](CountsDialog &sheet) {
+            QVERIFY(QMetaObject::invokeMethod(&sheet, "CenAge"));
+            sheet.AgeCompcheckBox->setChecked(true);
+            sheet.agecompplot->selectedComp(QRectF(QPointF(4.5, 0), QPointF(8.5, 1)));
+            groups = sheet.agecompplot->ageCompPlot()->Ncomponents;
+        });
+        QCOMPARE(groups, 3);
+        QVERIFY(w.MyCountsDialog->MyMultiComp);
+        QVERIFY(verifyBins);
+
+        QString offered;
+        const QByteArray sample = saveSample(w, session.workPath("grouped.txt"), &offered);
+        // The grains' mean composition with the bins' flags, then the three
+        // bins, split at 4 and 9.
+        QVERIFY2(sample.contains("\n-3 5.400000 -3.646917\n3\n"), sample.constData());
+        const QStringList lines = QString::fromUtf8(sample).split('\n');
+        const int bins = lines.indexOf("-3 5.400000 -3.646917") + 2;
+        QVERIFY2(lines.value(bins).endsWith(" 4"), qPrintable(lines.value(bins)));
+        QCOMPARE(lines.value(bins + 1), QString("4 9"));
+        QVERIFY2(lines.value(bins + 2).startsWith("9 "), qPrintable(lines.value(bins + 2)));
+    }
+
+    // A sample without lengths gets in the sample settings the etchant that a
+    // new length sheet starts with, and nothing of what an earlier sample's
+    // count import reported (its etchant, its stratigraphic ages).
+    void sampleSettingsTakeTheLengthSheetsEtchant()
+    {
+        MainWindow w;
+        InUCL = ETCHANT_5_0_MOLAR;
+        StratAgeUpper = 90;
+        StratAgeLower = 110;
+        buildCountSheet(w, "pasted", fiveGrains());
+        LengthsDialog lengths(nullptr, 0, false, false, false, -1);
+        QVERIFY(lengths.findChild<QCheckBox *>("FFMcheckBox")->isChecked()); // "5.5 M"
+        bool fiveFive = false, fiveZero = true;
+        QString constraintTime = "unread";
+        QTimer::singleShot(0, [&] {
+            ThermalHistorySDialog *d = w.MyThermalHistorySDialog;
+            fiveFive = d->findChild<QCheckBox *>("FFMcheckBox")->isChecked();
+            fiveZero = d->findChild<QCheckBox *>("FMcheckBox")->isChecked();
+            constraintTime = d->findChild<QLineEdit *>("TimeMinlineEdit")->text();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w.THSDialog();
+        QVERIFY(fiveFive);
+        QVERIFY(!fiveZero);
+        QCOMPARE(constraintTime, QString());
+    }
+
+    // Acceptance rates measured by the runs of one data set are not shown by
+    // the MCMC settings dialog of the next, built on the sheets; the
+    // settings themselves stay.
+    void newDataSetShowsNoEarlierAcceptanceRates()
+    {
+        MainWindow w;
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMC_run.txt"),
+                                          "100 200 3 0 0\n9|10|1|15|1|1|1|1|\n"
+                                          "0.2500|0.3100|0.0000|0.4000|0.1200|0.5000|0.0000|0.0000|\n"));
+        buildCountSheet(w, "pasted", fiveGrains());
+        w.SMCMCDialog();
+        const QStringList rates = mcmcRateTexts(mcmcFormFields(*w.MyMCMCDialog));
+        for (const QString &rate : rates)
+            QVERIFY2(rate.toDouble() == 0.0, qPrintable(rates.join('|')));
+        QCOMPARE(w.MyMCMCDialog->BurninlineEdit->text(), QString("100"));
     }
 
     // A sheet of six grains in two composition groups. On its

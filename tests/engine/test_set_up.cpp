@@ -6,6 +6,7 @@
 #include "hediff_models.h"
 #include "hediff_profile.h"
 #include "osl.h"
+#include "track.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -329,6 +330,50 @@ TEST_F(SetUpTest, ReturnsOldestAgeSpanAndHierarchicalFlag)
     EXPECT_DOUBLE_EQ(span, 110.0);               // 95.2 + 2 x 6.1, up to a multiple of 5
     EXPECT_EQ(hier, 1);
     EXPECT_EQ(NSUM_DATA, (1 + 3) + (1 + 3 + 2 + 1));
+}
+
+// ---- A data set after another ------------------------------------------------------------
+
+// Scores data set 0 on a plain cooling path, as a run's chain does.
+void scoreFirstSet()
+{
+    ntime = 3;
+    const double t[] = {100.0, 60.0, 20.0, 0.0}, T[] = {120.0, 90.0, 50.0, 10.0};
+    for (int k = 0; k <= ntime; ++k) {
+        rtime[k] = t[k];
+        rtemp[k] = T[k];
+        offset[k] = 0.0f;
+    }
+    double lik = 0.0;
+    tracks(&lik, 0, 0, 1, 0);
+}
+
+// Run with a Cl sample, then with a Dpar sample read into the same place:
+// the observed kinetic value the second run reports (the summary's blocks,
+// "Kin In") is the second sample's own, and starting afresh with each data
+// set forgets the first one's.
+TEST_F(SetUpTest, ObservedKineticValueIsTheDataSetsOwn)
+{
+    std::string dpar = readText(kFixtures + "hefty_Corvane.txt");
+    const std::string cl = "\n3 0.45 0.1\n";
+    ASSERT_NE(dpar.find(cl), std::string::npos);
+    dpar.replace(dpar.find(cl), cl.size(), "\n0 2.0 0.2\n");
+    writeFile(dir + "dpar.txt", dpar);
+
+    ASSERT_GE(runFixtures({"hefty_Corvane.txt"}), 0.0f) << SetupMessage;
+    scoreFirstSet();
+    EXPECT_DOUBLE_EQ(Store_kinetic_par[0], 0.45);
+
+    writeList({dir + "dpar.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    scoreFirstSet();
+    EXPECT_DOUBLE_EQ(kinetic_par[0], 2.0);
+    EXPECT_DOUBLE_EQ(Store_kinetic_par[0], 2.0);
+
+    Reload43[0] = 1;
+    ForgetDataSet();
+    EXPECT_EQ(Store_kinetic_par[0], 0.0);
+    EXPECT_EQ(Reload43[0], 0);
 }
 
 // ---- "CentralAges.txt" -----------------------------------------------------------------

@@ -435,6 +435,78 @@ private slots:
         QCOMPARE(float(d.ScenAge[0]), age);
     }
 
+    QStringList workingFileLines() const
+    {
+        QFile file(dir.path() + "/MCMCCOUNTS.txt");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n');
+    }
+
+    // Five grains of compositions 1, 3, 5, 8 and 10; a rectangle dragged from
+    // 4.5 to 8.5 on their age-composition plot makes three groups. OK keeps
+    // them as the sample's composition bounds, and the sheet opened again on
+    // its working file has the same three groups of 2, 2 and 1 grains.
+    void compositionGroupsOfThePlotSurviveOk()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20\t1", "12\t30\t3", "20\t10\t5", "15\t15\t8", "8\t40\t10"});
+        fillHeader(d);
+        d.AgeComp();
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        d.agecompplot->selectedComp(QRectF(QPointF(4.5, 0), QPointF(8.5, 1)));
+        QCOMPARE(plot->Ncomponents, 3);
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile"));
+        QCOMPARE(d.Ncompositions, 3);
+
+        const QStringList lines = workingFileLines();
+        const QStringList summary = lines.value(3).split(' ');
+        QCOMPARE(summary.value(0), QString("5.400000"));
+        QVERIFY2(summary.value(1).startsWith('-'), qPrintable(lines.value(3)));
+        QCOMPARE(lines.value(4), QString("3"));
+        for (int g = 0; g < 3; ++g)
+            QCOMPARE(lines.value(5 + g), QString::asprintf("%f %f", plot->compL[g], plot->compU[g]));
+
+        CountsDialog reopened(nullptr, 0, true);
+        QCOMPARE(reopened.Ncompositions, 3);
+        QVERIFY(reopened.CompBins);
+        const int sizes[] = {2, 2, 1};
+        for (int g = 0; g < 3; ++g)
+            QCOMPARE(reopened.NArraySize[g], sizes[g]);
+    }
+
+    // Age groups drawn on the plot of grains without compositions: OK keeps
+    // each group's grains and central age, counted up to and including the
+    // group as the sample file's age groups are; opened again, the sheet has
+    // the groups' own sizes.
+    void ageGroupsOfThePlotSurviveOk()
+    {
+        CountsDialog d(nullptr, 0, false);
+        fill(d, {"10\t20", "12\t30", "20\t10", "15\t15", "8\t40"});
+        fillHeader(d);
+        d.AgeComp();
+        MyAgeCompPlot *plot = d.agecompplot->ageCompPlot();
+        QVERIFY(plot->AgeOnly);
+        const double between = (d.SingleGrainAge[2] + d.SingleGrainAge[3]) / 2;
+        d.agecompplot->selectedComp(QRectF(QPointF(between, 0), QPointF(1e6, 1)));
+        QCOMPARE(plot->Ncomponents, 2);
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile"));
+
+        const QStringList lines = workingFileLines();
+        QVERIFY2(lines.value(3).startsWith("-100."), qPrintable(lines.value(3))); // no compositions
+        QCOMPARE(lines.value(4), QString("2"));
+        const QStringList triples = lines.value(5).split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(triples.size(), 6);
+        QCOMPARE(triples[0], QString("3"));
+        QCOMPARE(triples[3], QString("5"));
+        QCOMPARE(triples[1], QString::asprintf("%f", plot->cenAge[0]));
+
+        CountsDialog reopened(nullptr, 0, true);
+        QCOMPARE(reopened.Ncompositions, 2);
+        QCOMPARE(reopened.NArraySize[0], 3);
+        QCOMPARE(reopened.NArraySize[1], 2);
+    }
+
     void emptySheetHasNoGroups()
     {
         CountsDialog d(nullptr, 0, false);

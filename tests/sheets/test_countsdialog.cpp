@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 class TestCountsDialog : public QObject
 {
@@ -31,6 +32,57 @@ private:
     }
 
     QPushButton *ok(CountsDialog &d) { return d.buttonBox->button(QDialogButtonBox::Ok); }
+
+    // Five grains: Ns, Ni and composition, mean 2.0, spread sqrt(0.05).
+    static QStringList fiveGrains()
+    {
+        return {"30 70 2.1", "45 55 1.9", "20 80 2.3", "38 62 2", "52 48 1.7"};
+    }
+
+    void pasteRows(CountsDialog &d, int firstRow, const QStringList &rows)
+    {
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(firstRow, 0, firstRow, 0), true);
+        d.InACell1(firstRow, 0);
+        QStringList lines = rows;
+        lines.replaceInStrings(" ", "\t");
+        QApplication::clipboard()->setText(lines.join("\n"));
+        d.Mypaste();
+    }
+
+    // The sheet holding the five grains, come in the named way.
+    void enterGrains(CountsDialog &d, const QString &way)
+    {
+        const QStringList grains = fiveGrains();
+        if (way == "typed") {
+            for (int row = 0; row < grains.size(); ++row) {
+                const QStringList f = grains[row].split(' ');
+                for (int column = 0; column < 3; ++column)
+                    type(d, row, column, f[column]);
+            }
+        } else if (way == "pasted") {
+            pasteRows(d, 0, grains);
+        } else if (way == "pasted in two blocks") {
+            pasteRows(d, 0, grains.mid(0, 2));
+            pasteRows(d, 2, grains.mid(2));
+        } else if (way == "imported") {
+            const QString file = dir.filePath("five grains");
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(("S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n"
+                       "Ns Ni Dpar\n" + grains.join("\n") + "\n").toUtf8());
+            out.close();
+            QVERIFY(d.importCountFile(file));
+        }
+    }
+
+    static QString workingFileLine(const QString &path, int line)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll()).split('\n').value(line - 1);
+    }
 
 private slots:
     void initTestCase()
@@ -188,6 +240,35 @@ private slots:
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Comp"));
     }
 
+    void compositionsGiveOneMean_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("pasted in two blocks") << "pasted in two blocks";
+        QTest::newRow("imported") << "imported";
+    }
+
+    // However the grains' compositions come in, the sheet, its working file
+    // and so the sample settings take their mean and spread.
+    void compositionsGiveOneMean()
+    {
+        QFETCH(QString, way);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        enterGrains(d, way);
+        fillHeader(d);
+        QCOMPARE(d.N_crystals, 5);
+        QVERIFY(qAbs(d.KinAv - 2.0) < 1e-12);
+        QVERIFY(qAbs(d.KinSD - std::sqrt(0.05)) < 1e-12);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
+        QVERIFY(ok(d)->isEnabled());
+        ok(d)->click();
+        QVERIFY(d.OKed);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4), QString("2.000000 0.223607"));
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 8), QString("30 70 2.1"));
+    }
+
     void pasteEmptyClipboardChangesNothing()
     {
         CountsDialog d(nullptr, 0, false);
@@ -282,17 +363,17 @@ private slots:
     }
 
     // A grey OK names the calibration field that holds it back, and what the
-    // field takes; once mended, the notice no longer says so.
+    // field takes; once mended, the hint goes.
     void greyOkNamesTheField_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("said");
         QTest::newRow("Nd 0") << "NdlineEdit" << "0"
-                              << "Nd 0 is not a number from 1 to 10000000 with at most 3 decimals";
-        QTest::newRow("Nd 0.5") << "NdlineEdit" << "0.5" << "Nd 0.5 is not a number from 1";
-        QTest::newRow("zeta empty") << "zetalineEdit" << "" << "Zeta is empty";
-        QTest::newRow("rho-d empty") << "Rho_dlineEdit" << "" << "Rho_d is empty";
+                              << "Nd \"0\" is not a number from 1 to 10000000 with at most 3 decimals";
+        QTest::newRow("Nd 0.5") << "NdlineEdit" << "0.5" << "Nd \"0.5\" is not a number from 1";
+        QTest::newRow("zeta empty") << "zetalineEdit" << "" << "enter Zeta";
+        QTest::newRow("rho-d empty") << "Rho_dlineEdit" << "" << "enter Rho_d";
     }
 
     void greyOkNamesTheField()
@@ -307,13 +388,86 @@ private slots:
         d.findChild<QLineEdit *>(field)->setText(value);
         QMetaObject::invokeMethod(&d, "MytextChanged");
         QVERIFY(!ok(d)->isEnabled());
-        QVERIFY2(d.StatisticsNotice->text().startsWith(said), qPrintable(d.StatisticsNotice->text()));
-        QVERIFY(ok(d)->toolTip().startsWith(said));
+        QVERIFY2(d.okHint->text().contains(said), qPrintable(d.okHint->text()));
+        QVERIFY(ok(d)->toolTip().contains(said));
         d.findChild<QLineEdit *>(field)->setText(before);
         QMetaObject::invokeMethod(&d, "MytextChanged");
         QVERIFY(ok(d)->isEnabled());
-        QVERIFY(!d.StatisticsNotice->text().contains(said));
+        QVERIFY(d.okHint->text().isEmpty());
         QVERIFY(ok(d)->toolTip().isEmpty());
+    }
+
+    void okFollowsEveryOrderOfEntry_data()
+    {
+        QTest::addColumn<bool>("headerFirst");
+        QTest::addColumn<QString>("lastField");
+        QTest::newRow("counts, then the header") << false << "";
+        QTest::newRow("the header, then the counts") << true << "";
+        QTest::newRow("the header but Z, the counts, then Z") << true << "Zlocation";
+        QTest::newRow("the header but Nd, the counts, then Nd") << true << "NdlineEdit";
+    }
+
+    // Whatever the order the user fills the sheet in, OK is enabled once the
+    // last field is filled, without leaving that field first.
+    void okFollowsEveryOrderOfEntry()
+    {
+        QFETCH(bool, headerFirst);
+        QFETCH(QString, lastField);
+        CountsDialog d(nullptr, 0, false);
+        auto enterHeader = [&] {
+            fillHeader(d);
+            if (!lastField.isEmpty())
+                d.findChild<QLineEdit *>(lastField)->clear();
+            // What leaving each field with its value does.
+            QMetaObject::invokeMethod(&d, "MytextChanged");
+            QMetaObject::invokeMethod(&d, "textChanged");
+        };
+        if (headerFirst)
+            enterHeader();
+        type(d, 0, 0, "12");
+        type(d, 0, 1, "30");
+        if (!headerFirst)
+            enterHeader();
+        if (!lastField.isEmpty()) {
+            QVERIFY(!ok(d)->isEnabled());
+            QTest::keyClicks(d.findChild<QLineEdit *>(lastField), "5000");
+        }
+        QVERIFY(ok(d)->isEnabled());
+        QVERIFY(d.okHint->text().isEmpty());
+    }
+
+    void okHintNamesWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("counts");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("no counts") << "" << "" << false
+                                   << "To save the sheet: enter the grains' counts, or choose \"No Count Data\".";
+        QTest::newRow("Z empty") << "Zlocation" << "" << true << "To save the sheet: enter Z.";
+        QTest::newRow("name empty") << "SampleID" << "" << true
+                                    << "To save the sheet: enter the sample name (\"Sample :\").";
+        QTest::newRow("zeta empty") << "zetalineEdit" << "" << true << "To save the sheet: enter Zeta.";
+        QTest::newRow("Nd zero") << "NdlineEdit" << "0" << true
+                                 << "To save the sheet: Nd \"0\" is not a number from 1 to 10000000 with at most 3 decimals.";
+    }
+
+    // Where OK stays grey, the sheet says which field keeps it so.
+    void okHintNamesWhatIsMissing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, counts);
+        QFETCH(QString, hint);
+        CountsDialog d(nullptr, 0, false);
+        if (counts)
+            type(d, 0, 0, "12");
+        fillHeader(d);
+        if (!field.isEmpty())
+            d.findChild<QLineEdit *>(field)->setText(value);
+        QVERIFY(!ok(d)->isEnabled());
+        QCOMPARE(d.okHint->text(), hint);
+        QCOMPARE(ok(d)->toolTip(), hint);
     }
 
     void commaInCalibrationBecomesPoint()
