@@ -528,6 +528,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     // The He grain generators draw from the multi-stream generator: it starts
     // afresh too, so that a run repeats whatever ran before it.
     ResetRandom();
+    ReseedLuminescenceDraws();
     if (ReadPriorAndBounds() != 0) {
         EndFailedRun();
         return;
