@@ -185,6 +185,7 @@ public:
     bool drawingOpen = false;
     QShortcut *runNotOfferedShortcut = nullptr; // Ctrl+R while Run is greyed
     void listenForRunWhileNotOffered();
+    void explainUncountedTimeMoves();
     // The sampler call of a run; the run control's tests and benchmark put
     // their own in its place.
     std::function<void(const SamplerArguments &)> runSampler;

@@ -191,7 +191,7 @@ private slots:
         QTest::addColumn<QStringList>("samples");
         QTest::addColumn<QString>("prior");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("one sample") << QStringList{"apatite_ft_sample.txt"} << examplePath("MTdata.txt")
+        QTest::newRow("one sample") << QStringList{"apatite_ft_sample.txt"} << runDataPath("two_box_MTdata.txt")
                                     << "one_sample.run";
         QTest::newRow("two samples") << QStringList{runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"}
                                      << runDataPath("profile_MTdata.txt") << "two_samples.run";
