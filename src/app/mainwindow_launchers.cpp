@@ -54,6 +54,9 @@ QString MainWindow::whyRunIsNotOffered() const
         return tr("The drawing window is open: its Run evaluates the drawn history. To run an inversion, press "
                   "Stop in the drawing window (the run set up before the drawing comes back), then set the MCMC "
                   "parameters (MCMC run > Set MCMC parameters, Ctrl+M) and Run.");
+    if (!setRunAction->isEnabled() && usableInput())
+        return tr("Run needs the thermal-history prior of this data set: set it with Thermal History Constraints > "
+                  "Inverse model prior (Ctrl+T), then the MCMC parameters (Ctrl+M).");
     if (!setRunAction->isEnabled())
         return tr("Run needs a data set and its thermal-history prior: open or build the data (File menu), then "
                   "set the prior (Thermal History Constraints > Inverse model prior, Ctrl+T).");

@@ -262,7 +262,8 @@ private slots:
                 w.MyMCMCDialog->ThinninglineEdit->setText("2");
             }
             QVERIFY(!w.RunAction->isEnabled());
-            w.activateWindow();
+            // The user clicks into the main window, in front of the drawing.
+            QApplication::setActiveWindow(&w);
             QVERIFY(QTest::qWaitForWindowActive(&w));
             QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
         };

@@ -597,6 +597,13 @@ private slots:
         MainWindow w;
         int runs = 0;
         w.runSampler = countingFixtureSampler(session, "run_one", &runs);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY2(logLines(w).last().startsWith("Run needs a data set and its thermal-history prior: open or build "
+                                               "the data (File menu)"),
+                 qPrintable(logLines(w).last()));
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(w, 20, 40, 2);
         w.RunAction->trigger();
@@ -613,22 +620,20 @@ private slots:
         name->buttonBox->button(QDialogButtonBox::Ok)->click();
         QVERIFY(!w.RunAction->isEnabled());
 
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
         struct Step
         {
             std::function<void()> before;
             const char *said; // null: Run runs
         };
         const Step steps[] = {
-            {[] {}, "Run needs a data set and its thermal-history prior"},
+            {[] {}, "Run needs the thermal-history prior of this data set"},
             {[&w] { w.THPDialog(); }, "Run needs the MCMC parameters of this data set"},
             {[&w] { setChain(w, 20, 40, 2); }, nullptr},
         };
         for (const Step &step : steps) {
             step.before();
-            w.activateWindow();
+            // The user clicks into the main window (a dialog may have been in front).
+            QApplication::setActiveWindow(&w);
             QVERIFY(QTest::qWaitForWindowActive(&w));
             const int logged = logLines(w).size();
             QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
