@@ -662,7 +662,8 @@ void RunEndPhases(void)
     if (stream) fprintf(stream, "\nEXPECTED\nContinuous Expected Model conditioned on all models \n");
     SummariseHierarchicalParameters();
     HandOverToExpectedModels();
-    HoldLuminescenceDrawsOf(OSLDrawsMean);
+    // Without a kept sample there is no mean draw: those models draw afresh.
+    if (Niter > 0) HoldLuminescenceDrawsOf(OSLDrawsMean);
     ExpectedAndModeModels();
     ReleaseLuminescenceDraws();
     if (HaveDetrital) WriteHypsometryEstimate();
