@@ -27,6 +27,7 @@ class QKeyEvent;
 class QMenu;
 class QProgressDialog;
 class QScrollArea;
+class QShortcut;
 class QTextEdit;
 
 // The windows the main window launches; each launcher creates its own.
@@ -178,6 +179,13 @@ public:
     int Proposal = 0;      // outside-prior policy of the last run: 1 resample, 0 reject
     int RejectComplex = 0; // 1: the last run rejected more complex models of equal fit
     bool runInProgress = false;
+    // The drawing window waits for its Run or Stop: the drawing owns the run
+    // set-up (its prior stands in the prior file, its one-step settings in the
+    // MCMC settings), so no inversion is offered meanwhile.
+    bool drawingOpen = false;
+    QShortcut *runNotOfferedShortcut = nullptr; // Ctrl+R while Run is greyed
+    void listenForRunWhileNotOffered();
+    void explainUncountedTimeMoves();
     // The sampler call of a run; the run control's tests and benchmark put
     // their own in its place.
     std::function<void(const SamplerArguments &)> runSampler;
@@ -251,6 +259,11 @@ public slots:
     void SMCMCDialog();
 
 public:
+    // Why Run is not offered now (greyed in the menu); Ctrl+R then says it in
+    // the log instead of doing nothing.
+    QString whyRunIsNotOffered() const;
+    void sayWhyRunIsNotOffered();
+
     // Asks how many placeholder samples to spread over the elevations zmin
     // to zmax of a detrital sample's catchment (the engine's reader asks it
     // through SetUpDummyFiles); 0 when the user cancels.

@@ -151,6 +151,7 @@ void MainWindow::plotMyTt()
     keepRunSetUp(state);
     ForwardRun = 1;
     ForwardCalculation = 1;
+    drawingOpen = true;
     ThermalHistPAction->setEnabled(false);
     RunAction->setEnabled(false);
     // One drawing at a time: a second one would take the window this one waits on.
@@ -176,10 +177,12 @@ void MainWindow::plotMyTt()
     for (int i = 0; i < samples && i < MAXSETS; ++i) qDebug() << "sample" << i << "elevation" << Depth[i];
 
     if (!waitForDrawnHistory(window)) {
+        drawingOpen = false;
         if (!QUIT_SENT) endDrawingMode(state, false, false);
         return;
     }
-    RunAction->setEnabled(true);
+    // Run stays greyed while the drawing waits: the drawing window's Run
+    // evaluates the drawn history, and an inversion waits for Stop.
     MyplotDraw = 1;
     // The evaluations take the one-step setting of the settings dialog; a
     // post-run dialog's saved settings wait until the drawing ends.
@@ -192,6 +195,7 @@ void MainWindow::plotMyTt()
     bool shown = evaluateDrawnHistory(window);
     while (waitForDrawnHistory(window)) shown = evaluateDrawnHistory(window) || shown;
     if (QUIT_SENT) {
+        drawingOpen = false;
         OutFileName = '/' + forwardOutputName();
         fileSaveAs();
         OUTPUTSAVE = false;
@@ -345,6 +349,7 @@ void MainWindow::logForwardPredictions()
 // the drawing, with its settings, its prior and its output directory.
 void MainWindow::endDrawingMode(const DrawingModeState &state, bool evaluated, bool predictionsShown)
 {
+    drawingOpen = false;
     ThermalHistPAction->setEnabled(true);
     SingleTtAction->setEnabled(true);
     RunAction->setEnabled(state.runActionEnabled);

@@ -90,6 +90,7 @@ void MainWindow::createActions()
     connectPlotAction(setRunAction, &MainWindow::SMCMCDialog);
     RunAction = newAction(tr("&Run"), QKeySequence(tr("Ctrl+R")), tr("Run MCMC chain run"));
     connectPlotAction(RunAction, &MainWindow::MCMCRun);
+    listenForRunWhileNotOffered();
 
     setOptionsAction = newAction(tr("Corvane run and plot options"), QKeySequence(),
                                  tr("Corvane run and plot options"));

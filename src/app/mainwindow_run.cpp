@@ -36,6 +36,7 @@
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
 #include "track_mcmc_fix.h"
+#include "track_mcmc_moves.h" // MOVE_TIME, MOVE_BIRTH
 #include "track_mcmc_records.h" // RestartFileMessage
 #include "working_files.h"
 #include "zovez_p.h"
@@ -175,6 +176,7 @@ void MainWindow::MCMCRun()
     }
     afterRunMenus(decision.thinning, settings.postburn);
     if (runMakesChain(settings, decision.thinning)) {
+        explainUncountedTimeMoves();
         // The last run's dialog gives way to this run's: two stacked would
         // each offer their own settings for a rerun.
         if (MyMCMCDialogPost) {
@@ -512,6 +514,25 @@ RunSettings MainWindow::settingsThatRan(RunSettings settings, int stoppedAt)
     settings.postburn = std::max(0, stoppedAt - settings.burnin);
     settings.burnin = std::min(settings.burnin, stoppedAt);
     return settings;
+}
+
+// A chain whose history held no free point counts no time move, and the
+// post-run dialog then shows Time 0.000: the log says why, and what helps.
+void MainWindow::explainUncountedTimeMoves()
+{
+    // nmoves: the moves counted after the burn-in; none when no chain ran.
+    if (!cancelledRunText.isEmpty() || nmoves == 0 || icount[MOVE_TIME] != 0) return;
+    QString why = tr("No time move was counted after the burn-in (the post-run dialog shows Time 0.000): the "
+                     "history held no free point to move. A constraint box is a fixed point, whose moves are not "
+                     "counted; free points come from births, and %1 of %2 births were accepted.")
+                      .arg(iaccept[MOVE_BIRTH])
+                      .arg(icount[MOVE_BIRTH]);
+    if (RejectComplex)
+        why += tr(" With \"Reject more complex model for equivalent likelihood\" a birth that changes the "
+                  "log-likelihood by less than 0.1 is always rejected.");
+    why += tr(" A general prior box over the times and temperatures that the data record gives births room to "
+              "improve the fit.");
+    logLine(Qt::red, why);
 }
 
 void MainWindow::reportRun(double runSeconds)

@@ -29,6 +29,8 @@ float OSLAGE[MAXSETS];
 double OSLMisfit[MAXSETS];
 double OSLPredicted[MAXSETS][OSL_MAX_ANALYSES];
 double OSLPredictedStore[MAXSETS][OSL_MAX_ANALYSES];
+OslDraws OSLDraws[MAXSETS];
+OslDraws OSLDrawsStore[MAXSETS];
 char OSLFileMessage[1200];
 
 namespace {
@@ -201,9 +203,15 @@ double ranosl(int* idum) {
   return value;
 }
 
+namespace {
+int drawSeed = 0;       // the draw's generator; negative re-seeds it
+int haveSpare = 0;      // gasdev's second deviate of its last pair
+double spare = 0.0;
+OslDraws heldDraws[MAXSETS];
+bool holding[MAXSETS] = {};
+}  // namespace
+
 double gasdev(int* idum) {
-  static int haveSpare = 0;
-  static double spare;
   if (haveSpare) {
     haveSpare = 0;
     return spare;
@@ -221,11 +229,10 @@ double gasdev(int* idum) {
 }
 
 void ranmvn(int N, double* mu, double P[][8], double* v) {
-  static int seed = 0;
   if (N < 0) N = 0;
   if (N > NOSLPAR) N = NOSLPAR;
   double z[NOSLPAR + 1];
-  for (int j = 1; j <= N; ++j) z[j] = gasdev(&seed);
+  for (int j = 1; j <= N; ++j) z[j] = gasdev(&drawSeed);
   for (int i = 1; i <= N; ++i) {
     double sum = mu[i];
     for (int j = 1; j <= N; ++j) sum += z[j] * P[j][i];
@@ -278,9 +285,19 @@ struct OslKinetics {
   double sPerMyr;       // s in per Myr
 };
 
-OslKinetics drawKinetics(int s) {
-  for (int p = 0; p <= NOSLPAR; ++p) oslsample[s][p] = p == 0 ? 0.0 : oslmean[s][p];
-  ranmvn(NOSLPAR, oslmean[s], oslcholesky[s], oslsample[s]);
+bool validAnalysis(int a) { return a >= 0 && a < OSL_MAX_ANALYSES; }
+
+// Analysis a's kinetics: its held draw while the set's draws are held, else
+// a new draw; either is kept in OSLDraws as the draw that scored it.
+OslKinetics drawKinetics(int s, int a) {
+  if (validAnalysis(a) && holding[s]) {
+    for (int p = 0; p <= NOSLPAR; ++p) oslsample[s][p] = heldDraws[s].p[a][p];
+  } else {
+    for (int p = 0; p <= NOSLPAR; ++p) oslsample[s][p] = p == 0 ? 0.0 : oslmean[s][p];
+    ranmvn(NOSLPAR, oslmean[s], oslcholesky[s], oslsample[s]);
+  }
+  if (validAnalysis(a))
+    for (int p = 0; p <= NOSLPAR; ++p) OSLDraws[s].p[a][p] = oslsample[s][p];
   OslKinetics k;
   k.doseRate = 1000.0 * oslsample[s][1];
   k.D0 = oslsample[s][2];
@@ -479,7 +496,7 @@ double oslTovin(int Iteration, int NDATA, int NAnalysis, double* Temp, double* t
   std::clock_t started = std::clock();
   FILE* log = openRunFile("OSL_out.txt", "a+");
 
-  OslKinetics k = drawKinetics(s);
+  OslKinetics k = drawKinetics(s, NAnalysis);
   logTo(log, "Iteration %d\n", Iteration);
   for (int p = 1; p <= NOSLPAR; ++p) logTo(log, "%lf ", oslsample[s][p]);
   logTo(log, "\n");
@@ -568,11 +585,34 @@ void WriteLuminescenceSummary(FILE* fp, int s) {
 void StoreLuminescencePredictions(int s) {
   if (!validSet(s)) return;
   for (int a = 0; a < OSL_MAX_ANALYSES; ++a) OSLPredictedStore[s][a] = OSLPredicted[s][a];
+  OSLDrawsStore[s] = OSLDraws[s];
 }
 
 void RestoreLuminescencePredictions(int s) {
   if (!validSet(s)) return;
   for (int a = 0; a < OSL_MAX_ANALYSES; ++a) OSLPredicted[s][a] = OSLPredictedStore[s][a];
+  OSLDraws[s] = OSLDrawsStore[s];
+}
+
+void HoldLuminescenceDraws(int s, const OslDraws* draws) {
+  if (!validSet(s) || !draws) return;
+  heldDraws[s] = *draws;
+  holding[s] = true;
+}
+
+void ReleaseLuminescenceDraws(void) {
+  for (bool& held : holding) held = false;
+}
+
+void ReseedLuminescenceDraws(void) {
+  drawSeed = -1;
+  haveSpare = 0;
+}
+
+void AccumulateLuminescenceDraws(int s, int count, OslDraws* mean) {
+  if (!validSet(s) || !mean || count < 1) return;
+  for (int a = 0; a < OSL_MAX_ANALYSES; ++a)
+    for (int p = 1; p <= NOSLPAR; ++p) mean->p[a][p] += (OSLDraws[s].p[a][p] - mean->p[a][p]) / count;
 }
 
 // ---- "OS" companion file -----------------------------------------------------------------------
@@ -585,6 +625,7 @@ void clearLuminescence(int s) {
   OSLPRED[s] = 0.0;
   for (int a = 0; a < OSL_MAX_ANALYSES; ++a)
     OSLObs[s][a][0] = OSLObs[s][a][1] = OSLPredicted[s][a] = OSLPredictedStore[s][a] = 0.0;
+  OSLDraws[s] = OSLDrawsStore[s] = OslDraws{};
   for (int p = 0; p <= NOSLPAR; ++p) {
     oslmean[s][p] = oslsd[s][p] = oslsample[s][p] = 0.0;
     for (int q = 0; q <= NOSLPAR; ++q) oslcovar[s][p][q] = oslcholesky[s][p][q] = 0.0;

@@ -46,6 +46,15 @@ extern double OSLMisfit[MAXSETS];// summed misfit of the set's analyses
 extern double OSLPredicted[MAXSETS][OSL_MAX_ANALYSES];
 extern double OSLPredictedStore[MAXSETS][OSL_MAX_ANALYSES];
 
+// The kinetic draw of each analysis of a set, positions 1..7 (0 unused). A
+// state of the chain is scored with the draws of its own evaluation, so a
+// model reported from that state is re-run with them, never with new ones.
+struct OslDraws {
+  double p[OSL_MAX_ANALYSES][NOSLPAR + 1];
+};
+extern OslDraws OSLDraws[MAXSETS];       // those of the latest evaluation
+extern OslDraws OSLDrawsStore[MAXSETS];  // those of the chain's current model
+
 // ---- Models ----------------------------------------------------------------------
 // Apparent age (Ma) of the single-trap model along the history
 // temperature[0..ntime] (deg C), time[0..ntime] (Ma, oldest first). The trap
@@ -53,7 +62,8 @@ extern double OSLPredictedStore[MAXSETS][OSL_MAX_ANALYSES];
 float osl(double* temperature, double* time, int ntime);
 
 // Full model for analysis NAnalysis of set NDATA. Draws the seven kinetic
-// parameters, integrates the trapped fraction with refinement by doubling
+// parameters (or takes the analysis' held draw, see HoldLuminescenceDraws)
+// and keeps them in OSLDraws, integrates the trapped fraction with refinement by doubling
 // until two passes predict the present alike within 0.2 % (at most
 // OSL_MAX_PASSES passes) and returns the trapped fraction at the present,
 // extrapolated from the last two passes; *OSLMisfit = -((OSLOBS - prediction) / OSLERR)^2. Appends its log
@@ -102,8 +112,21 @@ double LuminescenceLogLikelihood(int s, const double* time, const double* temp, 
 // without luminescence data.
 void WriteLuminescenceSummary(FILE* fp, int s);
 
-// Keep the set's per-analysis predictions with the chain's current model, and
-// take them back when a proposal is rejected.
+// Keep the set's per-analysis predictions and draws with the chain's current
+// model, and take them back when a proposal is rejected.
 void StoreLuminescencePredictions(int s);
 void RestoreLuminescencePredictions(int s);
+
+// Until released, every evaluation of set s scores each analysis with its
+// draw in `draws` instead of a new one: a reported model is re-run with the
+// draw that scored it. A null `draws` or a set outside the run does nothing.
+void HoldLuminescenceDraws(int s, const OslDraws* draws);
+// Every set draws afresh again.
+void ReleaseLuminescenceDraws(void);
+// The draws start from the generator's first number again, so that a run
+// repeats whatever ran before it in the process (held draws stay held).
+void ReseedLuminescenceDraws(void);
+// Adds the current model's draws of set s as the count-th kept sample to the
+// running mean `mean` (count from 1).
+void AccumulateLuminescenceDraws(int s, int count, OslDraws* mean);
 

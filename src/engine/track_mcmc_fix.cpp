@@ -528,6 +528,10 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     // The He grain generators draw from the multi-stream generator: it starts
     // afresh too, so that a run repeats whatever ran before it.
     ResetRandom();
+    ReseedLuminescenceDraws();
+    // A chain draws its own kinetics; only a single evaluation may be given
+    // the draw of an earlier state to score with.
+    if (!ForwardOnlyRun) ReleaseLuminescenceDraws();
     if (ReadPriorAndBounds() != 0) {
         EndFailedRun();
         return;

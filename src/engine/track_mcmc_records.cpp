@@ -31,6 +31,7 @@ double MeanHealpha[MAXHE][2][MAXSETS] = {};
 double maxlik = -1.0e20, maxlogpost = -1.0e20;
 double maxlikP = -1.0e20, maxlogpostP = -1.0e20;
 int ntimenmaxL = 0, ntimenmaxP = 0;
+OslDraws OSLDrawsML[MAXSETS] = {}, OSLDrawsMP[MAXSETS] = {}, OSLDrawsMean[MAXSETS] = {};
 float timemaxL[MCMC_STORE_POINTS] = {}, tempmaxL[MCMC_STORE_POINTS] = {}, offmaxL[MCMC_STORE_POINTS] = {};
 float timemaxP[MCMC_STORE_POINTS] = {}, tempmaxP[MCMC_STORE_POINTS] = {}, offmaxP[MCMC_STORE_POINTS] = {};
 int ttfixedMAX[MCMC_STORE_POINTS] = {};
@@ -487,6 +488,7 @@ void AccumulateLuminescence(int s)
     UpdateRunningMoment(OSLageStore[s], Niter, &OSLageMean[0][s], &OSLageMean[1][s]);
     for (int p = 1; p <= NOSLPAR; p++)
         UpdateRunningMoment(oslstore[s][p], Niter, &oslsamplemean[p][0][s], &oslsamplemean[p][1][s]);
+    AccumulateLuminescenceDraws(s, Niter, &OSLDrawsMean[s]);
 }
 
 // Set s's part of the prediction record with the running moments, in the
@@ -658,6 +660,7 @@ struct BestModelStore {
     double* weights;
     int* grainCount;
     double** grains;
+    OslDraws* oslDraws;
 };
 
 BestModelStore MLStore(void)
@@ -668,7 +671,7 @@ BestModelStore MLStore(void)
             MHealpha_ML,    MHe43alpha_ML,      MHeVaryeU_ML,     M_IsZoned_ML,   Z_R_zonedML,
             Z_USpatialML,   Z_ThSpatialML,      Z_SmSpatialML,    Detrital_pdf_ML, Detrital_pdf_AHe_ML,
             Detrital_pdf_ZHe_ML, Detrital_pdf_Length_ML, &DetritalML_Like, DetritalWElevML,
-            &DetritalSampledML, StoreGrainsML};
+            &DetritalSampledML, StoreGrainsML, OSLDrawsML};
 }
 
 BestModelStore MPStore(void)
@@ -679,7 +682,7 @@ BestModelStore MPStore(void)
             MHealpha_MP,    MHe43alpha_MP,      MHeVaryeU_MP,     M_IsZoned_MP,   Z_R_zonedMP,
             Z_USpatialMP,   Z_ThSpatialMP,      Z_SmSpatialMP,    Detrital_pdf_MP, Detrital_pdf_AHe_MP,
             Detrital_pdf_ZHe_MP, Detrital_pdf_Length_MP, &DetritalMP_Like, DetritalWElevMP,
-            &DetritalSampledMP, StoreGrainsMP};
+            &DetritalSampledMP, StoreGrainsMP, OSLDrawsMP};
 }
 
 // A scale factor is stored only in a hierarchical run; otherwise it is 1.
@@ -729,6 +732,8 @@ void TakeSetParameters(const BestModelStore& st, int s)
         if (a == 0) st.he43Alpha[s] = StoredScale(MHe43alpha[s]);
         if (HeVaried()) st.heVary[s][a] = MHeVaryeU_C[s][a];
     }
+    // The current model's own draws (a rejected proposal's were put back).
+    if (NumberOSL[s] > 0) st.oslDraws[s] = OSLDraws[s];
 }
 
 void TakeSetZoning(const BestModelStore& st, int s)

@@ -46,6 +46,9 @@ extern double MeanHealpha[MAXHE][2][MAXSETS];   // He error scale (or eU / Eb va
 extern double maxlik, maxlogpost;               // ML model: log-likelihood, + log prior
 extern double maxlikP, maxlogpostP;             // MP model: log-likelihood, + log prior
 extern int ntimenmaxL, ntimenmaxP;              // index of the model's present-day point
+// The luminescence draws that scored each best model, and the running mean of
+// the kept samples' draws (the expected and mode models are scored with it).
+extern OslDraws OSLDrawsML[MAXSETS], OSLDrawsMP[MAXSETS], OSLDrawsMean[MAXSETS];
 extern float timemaxL[MCMC_STORE_POINTS], tempmaxL[MCMC_STORE_POINTS], offmaxL[MCMC_STORE_POINTS];
 extern float timemaxP[MCMC_STORE_POINTS], tempmaxP[MCMC_STORE_POINTS], offmaxP[MCMC_STORE_POINTS];
 extern int ttfixedMAX[MCMC_STORE_POINTS];       // fixed-point marks (ML only)

@@ -261,6 +261,7 @@ void ClearLuminescenceMeans(int s)
     if (!HaveOSL[s]) return;
     OSLageMean[0][s] = OSLageMean[1][s] = 0;
     for (int k = 1; k <= NOSLPAR; k++) oslsamplemean[k][0][s] = 0;
+    OSLDrawsMean[s] = OslDraws{};
 }
 
 void WidenBoundsForConstraints(int s)

@@ -226,6 +226,16 @@ void InstallMPDataParameters()
     InstallMPZoning();
 }
 
+// Each best model is re-run with the luminescence draws that scored it, so
+// that its block gives the log-likelihood it was chosen by; the expected and
+// mode models, which no state of the chain held, with the mean of the kept
+// samples' draws, as every other data parameter.
+void HoldLuminescenceDrawsOf(OslDraws draws[MAXSETS])
+{
+    for (int s = 0; s < MAXSETS; s++)
+        if (NumberOSL[s] > 0) HoldLuminescenceDraws(s, &draws[s]);
+}
+
 void ReRunMaximumLikelihood()
 {
     if (stream) {
@@ -233,6 +243,7 @@ void ReRunMaximumLikelihood()
         fprintf(stream, "\n\nMax Like\nLL = %f Posterior %lf\n", maxlik, maxlogpost);
     }
     WriteRestartFile();  // also installs the ML model and prepares its re-run
+    HoldLuminescenceDrawsOf(OSLDrawsML);
     printf("Max Like \n");
     tracks(&lik, 1, 0, ndata_sets, -1);
     if (DoHyp) NoDetritalLL_ML = NoDetritalLL;
@@ -255,6 +266,7 @@ void ReRunMaximumPosterior()
     ntime = last;
     InstallMPDataParameters();
     ResetForReRun();
+    HoldLuminescenceDrawsOf(OSLDrawsMP);
     printf("Max Post \n");
     tracks(&lik, 1, 0, ndata_sets, -1);
     if (DoHyp) NoDetritalLL_MP = NoDetritalLL;
@@ -650,7 +662,10 @@ void RunEndPhases(void)
     if (stream) fprintf(stream, "\nEXPECTED\nContinuous Expected Model conditioned on all models \n");
     SummariseHierarchicalParameters();
     HandOverToExpectedModels();
+    // Without a kept sample there is no mean draw: those models draw afresh.
+    if (Niter > 0) HoldLuminescenceDrawsOf(OSLDrawsMean);
     ExpectedAndModeModels();
+    ReleaseLuminescenceDraws();
     if (HaveDetrital) WriteHypsometryEstimate();
     WriteRunReport();
     ReleaseRunMemory();

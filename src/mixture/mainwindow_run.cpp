@@ -367,6 +367,12 @@ void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
 // the log, so that the new set is not taken for the whole of them.
 void MainWindow::noteEarlierExportFiles()
 {
+    QStringList grainless;
+    for (const std::string &name : CorvaneExportGrainless())
+        grainless << QString::fromLocal8Bit(name.c_str());
+    if (!grainless.isEmpty())
+        logInRed({tr("Components that took no grain have nothing to model and were not exported:"),
+                  grainless.join('\n')});
     if (il <= 0 || il >= int(sizeof filer))
         return;
     const QFileInfo stem(QString::fromLocal8Bit(filer, il));

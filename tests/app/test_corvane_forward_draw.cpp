@@ -230,6 +230,79 @@ private slots:
         QCOMPARE(ScratchSession::readFile(out + "/Corvane_forward.txt"), evaluation);
     }
 
+    // While the drawing window waits, before or after an evaluation, no
+    // inversion is offered: Set MCMC parameters and Run say why in the log
+    // and nothing runs. After Stop the run set up before the drawing comes
+    // back, and its Run is an inversion saved under the run's own name.
+    void noInversionRunsWhileTheDrawingWaits_data()
+    {
+        QTest::addColumn<bool>("afterAnEvaluation");
+        QTest::newRow("before any evaluation") << false;
+        QTest::newRow("after an evaluation") << true;
+    }
+
+    void noInversionRunsWhileTheDrawingWaits()
+    {
+        QFETCH(bool, afterAnEvaluation);
+        MainWindow w;
+        w.show();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        setChain(w, 20, 30, 2);
+        // What the user tries in the main window while the drawing waits.
+        auto tryAnInversion = [&w] {
+            const QPointer<MCMCDialog> earlier = w.MyMCMCDialog;
+            w.setRunAction->trigger();
+            if (w.MyMCMCDialog != earlier) {
+                w.MyMCMCDialog->BurninlineEdit->setText("40");
+                w.MyMCMCDialog->PostBurninlineEdit->setText("40");
+                w.MyMCMCDialog->ThinninglineEdit->setText("2");
+            }
+            QVERIFY(!w.RunAction->isEnabled());
+            // The user clicks into the main window, in front of the drawing.
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        };
+        QPointer<ZOVEZ_P> drawingWindow;
+        WindowScript script;
+        script.onDrawing = [&](ZOVEZ_P *drawing) {
+            drawingWindow = drawing;
+            if (afterAnEvaluation) {
+                drawThreePoints(drawing->drawingPlot(), false);
+                press(drawing, "mystop");
+                return;
+            }
+            tryAnInversion();
+            press(drawing, "myquit");
+        };
+        script.onPredictions = [&](ZOVEZ_P *) {
+            tryAnInversion();
+            press(drawingWindow, "myquit");
+        };
+        w.SingleTtAction->setEnabled(true);
+        w.SingleTtAction->trigger();
+
+        QCOMPARE(evaluations.size(), afterAnEvaluation ? 1 : 0);
+        for (const Evaluation &e : evaluations) QCOMPARE(e.arguments.M, 1);
+        const QString log = w.textEdit->toPlainText();
+        QVERIFY2(log.contains("The drawing window is open: its Run evaluates the drawn history."),
+                 qPrintable(log.right(1000)));
+        QVERIFY(!QFile::exists(session.workPath("data/Corvane.txt")));
+
+        QVERIFY(w.RunAction->isEnabled());
+        w.RunAction->trigger();
+        QCOMPARE(evaluations.size(), afterAnEvaluation ? 2 : 1);
+        QCOMPARE(evaluations.last().arguments.BURN, 20);
+        QCOMPARE(evaluations.last().arguments.M, 30);
+        QVERIFY(ScratchSession::readFile(session.workPath("data/Corvane.txt")).contains("CHAIN"));
+        QCOMPARE(prompts.last("dialog")->text,
+                 "The run output is saved to the file :\n" + session.workPath("data/Corvane.txt"));
+    }
+
     // Stop, or closing the drawing window, before any Run: nothing runs and
     // the menus are as they were.
     void anEndBeforeTheFirstRunRunsNothing_data()

@@ -85,7 +85,8 @@ private slots:
         QCOMPARE(run.at(3).split(' ').size(), 22);
         QVERIFY(run.at(3).startsWith("20 40 2 0 1 "));
         QCOMPARE(run.at(4), QString("Reference 0 0"));
-        QCOMPARE(run.mid(5, 6), textLines(examplePath("MTdata.txt")));
+        const QStringList prior = textLines(examplePath("MTdata.txt"));
+        QCOMPARE(run.mid(5, prior.size()), prior);
         QVERIFY(QRegularExpression("^Time for run [0-9.e+-]+ seconds$").match(run.at(run.size() - 2)).hasMatch());
         QCOMPARE(run.last(), QString()); // the run-time text ends with its own line end
         QVERIFY(!QFile::exists(ScratchSession::workingFile("MTReRun.txt"))); // taken into the run file

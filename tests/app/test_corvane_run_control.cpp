@@ -12,7 +12,13 @@
 #include <QMenuBar>
 #include <QTextBlock>
 
+#include <QDialogButtonBox>
+
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
 #include "mcmcdialogpost.h"
+#include "mopenfilesdialog.h"
+#include "run_name_dialog.h"
 #include "run_file.h"
 #include "run_progress.h"
 #include "run_test_support.h"
@@ -185,7 +191,7 @@ private slots:
         QTest::addColumn<QStringList>("samples");
         QTest::addColumn<QString>("prior");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("one sample") << QStringList{"apatite_ft_sample.txt"} << examplePath("MTdata.txt")
+        QTest::newRow("one sample") << QStringList{"apatite_ft_sample.txt"} << runDataPath("two_box_MTdata.txt")
                                     << "one_sample.run";
         QTest::newRow("two samples") << QStringList{runDataPath("apatite_top.txt"), "apatite_ft_sample.txt"}
                                      << runDataPath("profile_MTdata.txt") << "two_samples.run";
@@ -579,6 +585,66 @@ private slots:
         QVERIFY(!QFile::exists(dir + "/SyntheticData.txt"));
         QVERIFY(QFile::exists(dir + "/Corvane_LLo.txt")); // no initial lengths sampled: not copied
         QVERIFY(!QFile::exists(dir + "/out/R_LLo.txt"));
+    }
+
+    // Ctrl+R while Run is greyed (after a second data set is opened, until
+    // its prior and its MCMC parameters are set) starts nothing and says in
+    // the log what Run needs; once they are set it runs.
+    void ctrlRSaysWhatRunNeedsWhileRunIsGreyed()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        int runs = 0;
+        w.runSampler = countingFixtureSampler(session, "run_one", &runs);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY2(logLines(w).last().startsWith("Run needs a data set and its thermal-history prior: open or build "
+                                               "the data (File menu)"),
+                 qPrintable(logLines(w).last()));
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 20, 40, 2);
+        w.RunAction->trigger();
+        QCOMPARE(runs, 1);
+
+        const QString second = session.workPath("second/B.txt");
+        QVERIFY(QDir().mkpath(session.workPath("second")));
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), second));
+        w.setCurrentFile(second);
+        w.recentFileActions[0]->trigger();
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->MyRunNameDialog);
+        RunNameDialog *name = w.MyMopenfilesDialog->MyRunNameDialog;
+        name->TitlelineEdit->setText("R2");
+        name->buttonBox->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(!w.RunAction->isEnabled());
+
+        struct Step
+        {
+            std::function<void()> before;
+            const char *said; // null: Run runs
+        };
+        const Step steps[] = {
+            {[] {}, "Run needs the thermal-history prior of this data set"},
+            {[&w] { w.THPDialog(); }, "Run needs the MCMC parameters of this data set"},
+            {[&w] { setChain(w, 20, 40, 2); }, nullptr},
+        };
+        for (const Step &step : steps) {
+            step.before();
+            // The user clicks into the main window (a dialog may have been in front).
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            const int logged = logLines(w).size();
+            QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+            if (!step.said) {
+                QCOMPARE(runs, 2);
+                continue;
+            }
+            QCOMPARE(runs, 1);
+            const QStringList lines = logLines(w);
+            QVERIFY2(lines.size() > logged && lines.last().startsWith(step.said), qPrintable(lines.last()));
+        }
     }
 };
 

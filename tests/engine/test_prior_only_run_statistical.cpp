@@ -43,11 +43,12 @@ const int kChains = 16000;
 const int kSteps = 300;
 const double kLevel = 0.001;
 
-// The shipped example prior: boxes 100-140 Ma at 50-150 C and 10-70 Ma at
-// 20-100 C, so the prior's box is 10-140 Ma and 20-150 C; present day 5-15 C.
-std::string ExamplePrior()
+// A prior of two free boxes with a rate limit: 100-140 Ma at 50-150 C and
+// 10-70 Ma at 20-100 C, so the prior's box is 10-140 Ma and 20-150 C;
+// present day 5-15 C.
+std::string TwoBoxPrior()
 {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/../../examples/MTdata.txt");
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/run/two_box_MTdata.txt");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -58,12 +59,12 @@ std::string ExamplePrior()
 const char* kSingleBox = "2\n60 40 100 50 1e9 0 0\n10 5\n";
 const char* kSingleBoxNoReheating = "2\n60 40 100 50 1e9 1 0\n10 5\n";
 
-// A rate limit no history of these priors reaches. The example's own
+// A rate limit no history of these priors reaches. The two-box prior's own
 // 10 C/Ma makes most long histories impossible: its prior is then uniform
 // over the possible histories only, and it is checked against direct draws.
 const double kUnreachedRate = 1.0e9;
 
-// Free-point counts of the example prior with its rate limit: 1 to 9 and
+// Free-point counts of the two-box prior with its rate limit: 1 to 9 and
 // 10 or more, which together hold a few per cent of its histories.
 const int kRateLimitedCountBins = 10;
 
@@ -336,9 +337,9 @@ std::vector<double> UniformCounts()
     return std::vector<double>(MOVE_MAX_LAST_POINT, 1.0 / MOVE_MAX_LAST_POINT);
 }
 
-TEST_P(PriorOnlyRun, ExamplePriorComesBack)
+TEST_P(PriorOnlyRun, TwoBoxPriorComesBack)
 {
-    ASSERT_NO_FATAL_FAILURE(StartRun(ExamplePrior()));
+    ASSERT_NO_FATAL_FAILURE(StartRun(TwoBoxPrior()));
     ASSERT_FLOAT_EQ(ptimemin, 10.0f);
     ASSERT_FLOAT_EQ(ptimemax, 140.0f);
     ASSERT_FLOAT_EQ(ptempmin, 20.0f);
@@ -346,11 +347,11 @@ TEST_P(PriorOnlyRun, ExamplePriorComesBack)
     ExpectPrior(RunChains(CountsFrom(UniformCounts()), MOVE_MAX_LAST_POINT), UniformCounts());
 }
 
-// The example as shipped, with its rate limit of 10 C/Ma: the chains must
+// The two-box prior with its rate limit of 10 C/Ma: the chains must
 // find the histories that keep it as often as direct draws do.
-TEST_P(PriorOnlyRun, ExamplePriorWithItsRateLimitComesBack)
+TEST_P(PriorOnlyRun, TwoBoxPriorWithItsRateLimitComesBack)
 {
-    ASSERT_NO_FATAL_FAILURE(StartRun(ExamplePrior(), false));
+    ASSERT_NO_FATAL_FAILURE(StartRun(TwoBoxPrior(), false));
     ASSERT_DOUBLE_EQ(MaxdTdt, 10.0);
     auto start = [this] { StartFromRuledPrior(); };
     std::vector<Histogram> reference = DrawHistories(start, kRateLimitedCountBins, 10 * kChains);

@@ -212,6 +212,31 @@ TEST_F(SetUpTest, TessalynExportReadsBoxAndPresentDay)
     EXPECT_DOUBLE_EQ(Msd_error[0], 85.0);
 }
 
+// The components Tessalyn exports from its bundled example (the files its
+// export test writes) open as samples with their grains, lengths and the
+// example's deposition box, younger than their grains.
+TEST_F(SetUpTest, TessalynExampleComponentsOpenWithTheirGrains)
+{
+    struct Case {
+        const char* file;
+        int grains, lengths;
+        double age;
+    };
+    const Case cases[] = {{"tessalyn_example_MP_1.corvane", 5, 2, 49.437027},
+                          {"tessalyn_example_MP_2.corvane", 3, 1, 121.361504}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_GE(runFixtures({c.file}), 0.0f) << SetupMessage;
+        EXPECT_EQ(HaveFT, 1);
+        EXPECT_EQ(MN_crystal[0], c.grains);
+        EXPECT_EQ(MN_obstrack[0], c.lengths);
+        EXPECT_DOUBLE_EQ(MFT_age[0], c.age);
+        EXPECT_EQ(ConstrainStratAge, 1);
+        EXPECT_FLOAT_EQ(time_cen_fixed[0][0], 30.0f);
+        EXPECT_FLOAT_EQ(temp_cen_fixed[0][0], 20.0f);
+    }
+}
+
 TEST_F(SetUpTest, SyntheticDetritalBlockReadsCompositionLengthsAndHe)
 {
     ASSERT_GE(runFixtures({"synthetic.txt"}), 0.0f) << SetupMessage;

@@ -660,7 +660,8 @@ BestModel bestModel(const std::string& summary, const std::string& title)
         m.path.emplace_back(t, T);
     }
     while (std::getline(in, line) && m.zones.empty()) {
-        if (line.rfind("Sample ID 0 ", 0) == 0) m.blockLL = valueAfter(line, "LL = ");
+        // The model's own block, not those of the models after it.
+        if (line.rfind("Sample ID 0 ", 0) == 0 && std::isnan(m.blockLL)) m.blockLL = valueAfter(line, "LL = ");
         if (line.rfind("HeR = ", 0) == 0) m.heAges.push_back(valueAfter(line, "Pred Age = "));
         if (line.rfind("Zoning ", 0) != 0) continue;
         const int rows = std::atoi(line.c_str() + 7);
@@ -775,3 +776,71 @@ TEST_F(TrackMcmcRun, ZonedGrainReportsStatesTheChainHeld)
 }
 
 }  // namespace
+
+namespace {
+
+// The first number after `label` in the first line of `text` that holds it.
+double numberAfter(const std::string& text, const char* label)
+{
+    const size_t at = text.find(label);
+    return at == std::string::npos ? NAN : std::atof(text.c_str() + at + std::strlen(label));
+}
+
+// Writes a small fission-track sample without constraints and with its
+// kinetic value held, so that a state is the path and the luminescence draw,
+// with its two luminescence analyses beside it.
+std::string writeLuminescenceSample(const std::string& folder, const char* name)
+{
+    const std::string path = folder + "/" + name + ".txt";
+    std::ofstream(path) << "Lum\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n"
+                           "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n0\n";
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/set_up/companion_OS.txt", folder + "/" + name + "OS.txt",
+                  fs::copy_options::overwrite_existing);
+    return path;
+}
+
+}  // namespace
+
+// The seven luminescence kinetic parameters are drawn afresh at every
+// evaluation, so each state of the chain is scored with a draw of its own:
+// the best models the summary reports are re-run with the draw that scored
+// them (their block gives the header's log-likelihood), a forward run of the
+// maximum-likelihood path with that draw gives it again, and the deviance's
+// pD, taken at the posterior means, is not negative.
+TEST_F(TrackMcmcRun, LuminescenceBestModelsAreScoredWithTheDrawThatChoseThem)
+{
+    char pattern[] = "/tmp/corvane_osl_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string samples = pattern;
+    RunSettings chain;
+    chain.burn = 20;
+    chain.m = 60;
+    chain.sample = writeLuminescenceSample(samples, "lum");
+    run(chain);
+    ASSERT_EQ(NumberOSL[0], 2);
+    const std::string summary = text("CorvaneSummary.txt");
+    const OslDraws heldML = OSLDrawsML[0];
+
+    for (const char* title : {"Max Like", "Max Post"}) {
+        SCOPED_TRACE(title);
+        const BestModel reported = bestModel(summary, title);
+        ASSERT_GE(reported.path.size(), 2u);
+        EXPECT_NEAR(reported.blockLL, reported.headerLL, 1e-4);
+    }
+    const double pD = numberAfter(summary, "pD = ");
+    EXPECT_GE(pD, 0.0) << summary.substr(summary.find("Deviance"), 80);
+
+    const BestModel ml = bestModel(summary, "Max Like");
+    RunSettings forward;
+    forward.burn = 0;
+    forward.m = 1;
+    forward.thin = 5;
+    const std::string prior = pathPrior(ml.path);
+    forward.prior = prior.c_str();
+    forward.sample = writeLuminescenceSample(samples, "rerun");
+    HoldLuminescenceDraws(0, &heldML);
+    run(forward);
+    ReleaseLuminescenceDraws();
+    EXPECT_NEAR(bestModel(text("CorvaneSummary.txt"), "Max Like").blockLL, ml.blockLL, 1e-3);
+    fs::remove_all(samples);
+}

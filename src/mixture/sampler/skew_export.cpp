@@ -42,6 +42,7 @@ struct ExportInProgress {
     bool started = false;
     std::string summary;
     std::vector<std::string> written;  // component files written by this export
+    std::vector<std::string> grainless;  // names of components without a grain, not written
 };
 ExportInProgress current_export;
 
@@ -367,13 +368,20 @@ void createCorvane(int k, double** classification, int iflag, double pr)
     for (int j = 0; j < k; j++) {
         Component cc;
         gather_component(&cc, j, rows);
+        const std::string name = component_file_name(k, j + 1, iflag);
+        if (cc.grains() == 0) {
+            // Nothing to model: Corvane would open the file as a sample
+            // without fission-track data.
+            append_format(summary, "Component : %d of %d | Nc = 0: no grain, no file written\n", j + 1, k);
+            current_export.grainless.push_back(name);
+            continue;
+        }
         double centage, relerr, std_err, pchi;
         float pooled, mean_age;
         Central_age(&centage, &relerr, &std_err, cc.grains(), cc.Ns.data(), cc.Ni.data(), zeta, Nd, rhod, &pooled,
                     &mean_age, &pchi);
         append_format(summary, "Component : %d of %d | Nc = %d %s = %lf Pchi = %lf\n", j + 1, k, cc.grains(),
                       spread_label(cc), relerr, 100.0 * pchi);
-        const std::string name = component_file_name(k, j + 1, iflag);
         const std::string refusal = corvane_refusal(centage, std_err, relerr);
         if (!refusal.empty()) {
             append_format(summary, "Component %d of %d not exported: %s\n", j + 1, k, refusal.c_str());
@@ -402,4 +410,9 @@ bool FinishCorvaneExport()
 const std::vector<std::string>& CorvaneExportFiles()
 {
     return current_export.written;
+}
+
+const std::vector<std::string>& CorvaneExportGrainless()
+{
+    return current_export.grainless;
 }

@@ -204,7 +204,8 @@ extern int il;          // its length
 extern std::vector<int> NClass;
 extern std::vector<double> PClass;
 
-// Writes one Corvane sample file per component of a k-component model and
+// Writes one Corvane sample file per component of a k-component model (a
+// component that takes no grain gets none: its summary line says so) and
 // adds its lines to the export summary (stem + "SCorv.txt"). classification
 // has one row per grain and at least k columns; iflag -1 for the
 // maximum-posterior model (a new export and summary begin), 1 for a per-k
@@ -215,6 +216,9 @@ void createCorvane(int k, double** classification, int iflag, double pr);
 bool FinishCorvaneExport();
 // The component files the last export wrote, in the order written.
 const std::vector<std::string>& CorvaneExportFiles();
+// The component files the last export did not write because their
+// component took no grain, in component order.
+const std::vector<std::string>& CorvaneExportGrainless();
 // Fission-track central age (Galbraith) of Nc grains with the dispersion in
 // percent, its standard error, pooled and mean ages and P(chi^2), as Corvane
 // gives them: grains without any track are left out, a set of them alone is

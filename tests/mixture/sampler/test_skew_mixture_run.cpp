@@ -816,20 +816,23 @@ TEST_F(SkewRunTest, ExportAssignsByLargestProbabilityWithTiesToTheLowerComponent
     EXPECT_EQ(one[4], "0 3.000000 1.414214");
     EXPECT_EQ(one.back(), "12 24.000000 3.000000") << "negative composition replaced by the mean";
     EXPECT_EQ(one[1], "0.000000 0.0 120.000000");
-    // The second component has no grain: its file still reads back.
-    expect_corvane_layout(dir + "site4MP_2.corvane", &grains, &lengths);
-    EXPECT_EQ(grains, 0);
+    // The second component has no grain: it has nothing for Corvane to
+    // model, and the summary says that no file was written for it.
+    EXPECT_FALSE(exists(dir + "site4MP_2.corvane"));
     const std::string summary = read_file(dir + "site4SCorv.txt");
     EXPECT_NE(summary.find("Component : 1 of 2 | Nc = 3 "), std::string::npos);
-    EXPECT_NE(summary.find("Component : 2 of 2 | Nc = 0 "), std::string::npos);
+    EXPECT_NE(summary.find("Component : 2 of 2 | Nc = 0: no grain, no file written\n"), std::string::npos) << summary;
     createCorvane(2, cls, -1, 0.0);
     createCorvane(2, cls, 1, 0.31);
     ASSERT_TRUE(FinishCorvaneExport());
     EXPECT_NE(read_file(dir + "site4SCorv.txt").find("Total : k = 2 Post Probability = 0.310000\n"),
               std::string::npos);
     EXPECT_TRUE(exists(dir + "site4_2_1.corvane"));
-    EXPECT_EQ(CorvaneExportFiles(), (std::vector<std::string>{dir + "site4MP_1.corvane", dir + "site4MP_2.corvane",
-                                                              dir + "site4_2_1.corvane", dir + "site4_2_2.corvane"}));
+    EXPECT_FALSE(exists(dir + "site4_2_2.corvane"));
+    EXPECT_EQ(CorvaneExportFiles(),
+              (std::vector<std::string>{dir + "site4MP_1.corvane", dir + "site4_2_1.corvane"}));
+    EXPECT_EQ(CorvaneExportGrainless(),
+              (std::vector<std::string>{dir + "site4MP_2.corvane", dir + "site4_2_2.corvane"}));
 
     // Without a loaded data file there is nowhere to export to.
     il = 0;
