@@ -276,10 +276,13 @@ const char* spread_label(const Component& cc)
 // past what it takes: the grain file's reader holds everything else to
 // Corvane's limits, and no grain dates past the Earth's age, but a set with
 // grains without induced tracks can.
-std::string corvane_refusal(double centage, double std_err, double spread)
+std::string corvane_refusal(const Component& cc, double centage, double std_err, double spread)
 {
     char why[200] = "";
-    if (!(centage >= 0.0 && centage <= OLDEST_TIME_MA && std_err >= 0.0 && std_err <= OLDEST_TIME_MA))
+    if (cc.grains() > MOST_COUNTED_GRAINS)
+        std::snprintf(why, sizeof why, "its %d grains are more than the %d a Corvane sample holds", cc.grains(),
+                      MOST_COUNTED_GRAINS);
+    else if (!(centage >= 0.0 && centage <= OLDEST_TIME_MA && std_err >= 0.0 && std_err <= OLDEST_TIME_MA))
         std::snprintf(why, sizeof why, "its central age %g +- %g Ma reaches past %g Ma", centage, std_err,
                       OLDEST_TIME_MA);
     else if (!(spread >= 0.0 && spread <= LARGEST_MEAN_LENGTH_SPREAD))
@@ -382,7 +385,7 @@ void createCorvane(int k, double** classification, int iflag, double pr)
                     &mean_age, &pchi);
         append_format(summary, "Component : %d of %d | Nc = %d %s = %lf Pchi = %lf\n", j + 1, k, cc.grains(),
                       spread_label(cc), relerr, 100.0 * pchi);
-        const std::string refusal = corvane_refusal(centage, std_err, relerr);
+        const std::string refusal = corvane_refusal(cc, centage, std_err, relerr);
         if (!refusal.empty()) {
             append_format(summary, "Component %d of %d not exported: %s\n", j + 1, k, refusal.c_str());
             std::printf("%s not written: %s\n", name.c_str(), refusal.c_str());

@@ -8,6 +8,7 @@
 
 #include <stdlib.h> // mkdtemp
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "input_limits.h"
 #include "mixture_data.h"
 #include "mixture_test_files.h"
 #include "skew_mixture.h"
@@ -42,6 +44,14 @@ struct ExportCase {
 };
 
 void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
+// More grains in component 1 than a Corvane sample holds, one in component 2.
+std::vector<Grain> moreGrainsThanASampleHolds()
+{
+    std::vector<Grain> grains(MOST_COUNTED_GRAINS + 1, Grain{10, 20, 1.5, 0});
+    grains.push_back(Grain{12, 22, 1.6, 1});
+    return grains;
+}
 
 std::vector<ExportCase> exportCases()
 {
@@ -73,6 +83,8 @@ std::vector<ExportCase> exportCases()
         {"grains without induced tracks making the central age older than the Earth",
          {{2000, 0, 1.5, 0}, {3000, 0, 1.6, 0}, {1, 1, 1.5, 0}, {30, 2, 1.5, 1}}, 2, "350 1200000 5000", "",
          "Component 1 of 2 not exported: its central age "},
+        {"more grains in a component than a Corvane sample holds", moreGrainsThanASampleHolds(), 2,
+         "350 1200000 5000", "", "Component 1 of 2 not exported: its 501 grains are more than the 500"},
     };
 }
 
@@ -91,10 +103,12 @@ protected:
     {
         std::string text = "Export case\n100.0\n2 0 " + std::to_string(c.grains.size()) + " " + c.zetaRhodNd +
                            "\n120.0 20.0 100.0 40.0\n0.0 10.0\n";
+        // Listed ages rise with the grain's place, within the Earth's age.
+        const double step = std::min(10.0, 4000.0 / static_cast<double>(c.grains.size()));
         int id = 1;
         for (const Grain& g : c.grains) {
             char line[160];
-            std::snprintf(line, sizeof line, "%d 1 %d %g %g %d\n", 10 * id, g.ns, g.ni, g.comp, id);
+            std::snprintf(line, sizeof line, "%g 1 %d %g %g %d\n", step * id, g.ns, g.ni, g.comp, id);
             text += line;
             id++;
         }
@@ -105,7 +119,7 @@ protected:
             << myreaderMessage;
     }
 
-    // The reader sorts the grains by the listed age, which is 10 x their
+    // The reader sorts the grains by the listed age, which rises with their
     // place in the case: the classification rows follow the case's order.
     void exportComponents(const ExportCase& c)
     {
