@@ -169,9 +169,13 @@ const Zoning kUniform{"uniform", {0.0, 40e-6, kRadius}, {24.67, 24.67}, {49.63, 
 const Zoning kRimEnriched{"rim-enriched", {0.0, 40e-6, kRadius}, {12.0, 30.0}, {25.0, 60.0}};
 const Zoning kCoreEnriched{"core-enriched", {0.0, 40e-6, kRadius}, {30.0, 12.0}, {60.0, 25.0}};
 
+// A plain cooling, a hotter one, a grain hot today (ages of 25-40 ka) and a
+// long hold at 70 C.
+const Path kPaths[] = {{100.0, 86.0, 10.0}, {60.0, 110.0, 15.0}, {5.0, 150.0, 100.0}, {300.0, 70.0, 70.0}};
+
 TEST_F(ZonedHeGrain, AgeFollowsEachZonesOwnProductionAsTheIndependentSolutionHasIt)
 {
-    for (const Path& path : {Path{100.0, 86.0, 10.0}, Path{60.0, 110.0, 15.0}})
+    for (const Path& path : kPaths)
         for (const Zoning& z : {kUniform, kRimEnriched, kCoreEnriched})
             for (bool ejection : {false, true}) {
                 const double want = independentAge(z, path, ejection);
