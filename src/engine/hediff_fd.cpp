@@ -453,6 +453,18 @@ double fv_made(int k, int g, int zoned)
     return zoned && zonedNodes ? zonedNodes->made[g][k - 1] : 1.0;
 }
 
+// Volume mean of what group g of the zoned grain makes, a shell's being the
+// mean of its two nodes'.
+double zoned_share(double geom, int g)
+{
+    const int n = Nn;
+    double made = 0.0;
+    for (int c = 1; c <= n; c++)
+        made += (std::pow(c, geom + 1.0) - std::pow(c - 1, geom + 1.0)) * 0.5 *
+                (zonedNodes->made[g][c - 1] + zonedNodes->made[g][c]);
+    return made / std::pow(n, geom + 1.0);
+}
+
 // Fresh state of geometry `geom` (2 sphere, 1 cylinder, 0 slab) with the
 // run's parents and production factors.
 void fv_configure(FVState& st, double geom, int maxSubSteps, bool emptyWhenCapped, int s, int zoned)
@@ -481,16 +493,13 @@ void fv_configure(FVState& st, double geom, int maxSubSteps, bool emptyWhenCappe
     for (int g = 0; g < st.groups; g++) {
         double* out = st.projected[g];
         for (int i = 0; i < n; i++) out[i] = 0.0;
-        // A shell's factor and production: the means of its two nodes'.
-        double made = 0.0;
+        // A shell's factor: the mean of its two nodes'.
         for (int c = 1; c <= n; c++) {
             const double f = 0.5 * (fv_factor(c, g, s, zoned) + fv_factor(c + 1, g, s, zoned));
             const double* row = &m.fromShell[static_cast<size_t>(c - 1) * n];
             for (int i = 0; i < n; i++) out[i] += row[i] * f;
-            made += (std::pow(c, st.geom + 1.0) - std::pow(c - 1, st.geom + 1.0)) * 0.5 *
-                    (fv_made(c, g, zoned) + fv_made(c + 1, g, zoned));
         }
-        st.share[g] = made / std::pow(n, st.geom + 1.0);
+        if (zoned && zonedNodes) st.share[g] = zoned_share(st.geom, g);
     }
     for (int i = 0; i < n; i++) st.mode[i] = 0.0;
 }

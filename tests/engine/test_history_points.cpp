@@ -58,13 +58,13 @@ INSTANTIATE_TEST_SUITE_P(HistoryPoints, HeGrainsWithFinerStepsAndGrid, testing::
 // still forming die within centuries, and its youngest ones make the damage.
 TEST(HistoryPoints, DamagedApatiteHotTodayKeepsItsAgeAtAnyNumberOfPoints)
 {
-    const History h = hotJaggedHistory();
-    for (const Quantity& q : heliumQuantities()) {
-        const std::vector<double> own = q.predict(h);
-        for (int factor : {2, 7, 70, 100, 130, 160, 250, 500})
-            EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, factor)), q.measure), allowedChange(q))
-                    << q.name << ", " << factor << " times the points";
-    }
+    for (const History& h : hotJaggedHistories())
+        for (const Quantity& q : heliumQuantities()) {
+            const std::vector<double> own = q.predict(h);
+            for (int factor : {2, 7, 70, 100, 130, 160, 250, 500})
+                EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, factor)), q.measure), allowedChange(q))
+                        << q.name << ", " << factor << " times the points: " << h.name;
+        }
 }
 
 // A sample hot today keeps its fission-track age and mean length when its
