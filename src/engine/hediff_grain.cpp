@@ -108,9 +108,14 @@ void set_up_zoned_grain(ZonedGrain& z, int s, bool zoned)
     z = ZonedGrain();
     z.zoned = zoned && has_zoning_rows(s);
     if (!z.zoned) return;
+    double** concentrations[HE_BULK_GROUPS] = {M_USpatial, M_ThSpatial, M_SmSpatial};
     for (int g = 0; g < HE_BULK_GROUPS; g++) {
+        // An analysis without concentrations (unit production) makes the
+        // zoning's mean.
+        const double reference =
+            analysisPpm[g] > 0.0 ? analysisPpm[g] : he_sphere_volume_mean(concentrations[g][s]);
         for (int i = 0; i <= Nn; i++) {
-            const ZonedProduction p = ZonedProductionAt(s, g, i, analysisPpm[g]);
+            const ZonedProduction p = ZonedProductionAt(s, g, i, reference);
             z.nodes.deposited[g][i] = p.deposited;
             z.nodes.made[g][i] = p.made;
         }

@@ -222,7 +222,7 @@ void get_splace(int n1, double* r1, double sigma, double* Parent, double* myp);
 // production is made from): `deposited`, the He its alphas bring to rest at
 // the node (the redistribution factor times the node's own concentration),
 // and `made`, the He made at the node, its concentration over the reference.
-// Without a positive reference the zoning's own volume mean stands in.
+// Without a positive reference: the factor, and 1.
 struct ZonedProduction {
     double deposited, made;
 };

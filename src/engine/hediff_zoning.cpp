@@ -192,10 +192,9 @@ ZonedProduction ZonedProductionAt(int s, int g, int i, double referencePpm)
     static const int fields[3] = {1, 2, 11};
     double** concentrations[3] = {M_USpatial, M_ThSpatial, M_SmSpatial};
     double** factors[3] = {SplaceU, SplaceTh, SplaceSm};
-    const double means[3] = {Usum[s], Thsum[s], Smsum[s]};
     const double c = concentrations[g][s][i];
     const double f = factors[g][s][i + 1];
-    const double reference = referencePpm > 0.0 ? referencePpm : means[g];
+    const double reference = referencePpm;
     if (!(reference > 0.0)) return {f, 1.0};  // nothing to scale by: the factors alone, as a uniform grain
     // get_splace divided the He brought to rest by the node's concentration,
     // or by 1e-10 where that is at most 1e-6; without ejection the factors
