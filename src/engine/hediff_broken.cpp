@@ -51,21 +51,42 @@ struct Crystal {
     double span;       // model span (s)
     int Nn;
     double* sphere;    // spherical profile, nodes 0..Nn
+    const double* made = nullptr;  // He made without loss at the nodes, where it differs between them
+    double madeCylMean = 0.0;      // its mean over the cylinder's cross-section
 };
+
+// He made without loss at each node of a zoned grain (null: the same at every node).
+const double* fragmentProduction = nullptr;
 
 double cylinder_volume(const Crystal& c, double L)
 {
     return kPi * L / c.R;
 }
 
-double age_of(const Crystal& c, double q)
-{
-    return c.produced != 0.0 ? HeRetentionAge(q / c.produced, c.span) : 0.0;
-}
-
 double ratio_or(double num, double den, double fallback)
 {
     return den > 0.0 ? num / den : fallback;
+}
+
+// The crystal of the He made without loss where production differs between
+// nodes: a piece's age is the He it holds over the He made within it.
+Crystal made_crystal(const Crystal& c)
+{
+    Crystal m = c;
+    m.sphere = const_cast<double*>(c.made);
+    m.sphereMean = c.produced;
+    m.cylMean = c.madeCylMean;
+    m.made = nullptr;
+    return m;
+}
+
+// Age of the piece whose mean concentration `mean` gives for a crystal.
+template <typename Mean>
+double age_of(const Crystal& c, Mean mean)
+{
+    const double held = mean(c);
+    const double made = c.made ? mean(made_crystal(c)) : c.produced;
+    return made != 0.0 ? HeRetentionAge(held / made, c.span) : 0.0;
 }
 
 // Monte Carlo mean of the spherical profile over the cap from height h to 1.
@@ -196,6 +217,10 @@ Crystal make_crystal(int Nn, double Lc01, double* rA, double* HeP1, double* HeCy
     c.span = time_max;
     c.Nn = Nn;
     c.sphere = HeP1;
+    if (fragmentProduction) {
+        c.made = fragmentProduction;
+        c.madeCylMean = cylinder_mean(rA, fragmentProduction, Nn, rmax);
+    }
     return c;
 }
 
@@ -230,6 +255,11 @@ double perturbed(double observed, double error)
 }
 
 }  // namespace
+
+void SetFragmentProduction(const double* made)
+{
+    fragmentProduction = made;
+}
 
 void Do_MC_Integration(double* MCsum, double* sk, int Nn, double* HeP1, double frac, double xchop)
 {
@@ -269,14 +299,15 @@ void GetAgeRange1T(int Nn, int Nsample, int Nanalysis, double Lc01, double* rA, 
         return;
     const bool given = (*FullLength < 0.0f);
 
-    const double Amax = age_of(c, hemisphere_and_cylinder(c, c.Lcyl));
+    const double Amax = age_of(c, [](const Crystal& k) { return hemisphere_and_cylinder(k, k.Lcyl); });
     if (o.age > Amax && o.plain) {
         *PredHeAge = static_cast<float>(Amax);
         store_length(FullLength, c.Ltotal);
         return;
     }
-    double Amin = age_of(c, hemisphere_and_cylinder(c, Lc01 - c.R));
-    if (Lc01 < c.R || Lc01 > c.Lcyl + c.R || o.exactShape) Amin = age_of(c, one_termination_mean(c, Lc01));
+    double Amin = age_of(c, [Lc01](const Crystal& k) { return hemisphere_and_cylinder(k, Lc01 - k.R); });
+    if (Lc01 < c.R || Lc01 > c.Lcyl + c.R || o.exactShape)
+        Amin = age_of(c, [Lc01](const Crystal& k) { return one_termination_mean(k, Lc01); });
     if (o.age < Amin || o.exactShape || given)
         *PredHeAge = static_cast<float>(Amin);
     else
@@ -294,7 +325,7 @@ void GetAgeRange0T(int Nn, int Nsample, int Nanalysis, double Lc01, double* rA, 
                       HeProdSUM, *FullLength, &c, &o))
         return;
 
-    const double Amax = age_of(c, c.cylMean);
+    const double Amax = age_of(c, [](const Crystal& k) { return k.cylMean; });
     store_length(FullLength, c.Ltotal);
     if (o.age > Amax && o.plain) {
         *PredHeAge = static_cast<float>(Amax);
@@ -312,7 +343,7 @@ void GetAgeRange0T(int Nn, int Nsample, int Nanalysis, double Lc01, double* rA, 
         xR = c.Ltotal;
         xL = std::fmax(0.0, c.Ltotal - Lc01);
     }
-    const double Amin = age_of(c, piece_mean(c, xL, xR));
+    const double Amin = age_of(c, [xL, xR](const Crystal& k) { return piece_mean(k, xL, xR); });
     double age = Amin;
     if (o.age >= Amin && o.age <= Amax && o.plain) age = perturbed(o.age, o.error);
     if (o.exactShape && !placed) {

@@ -727,14 +727,17 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
                 noDensity[h] = true;
         }
         if (!table) continue;
-        double rho = tabulated_density(*table, lawValue[h]);
+        // A young cohort counts by the mean density of its tracks: where the
+        // tracks die within a span, its middle ones are gone while its
+        // youngest, which a hot grain's damage is made of, still count.
+        const double spans = young_spans(h, time);
+        const bool young = lnAgeShiftValue != 0.0 && spans >= 0.0;
+        const double rho = young ? young_cohort_density(*table, lawValue[h], spans, lnAgeShiftValue)
+                                 : tabulated_density(*table, lawValue[h]);
         if (!(rho > 0.0)) {
-            noDensity[h] = true;
+            if (!young || spans > 0.0) noDensity[h] = true;
             continue;
         }
-        const double spans = young_spans(h, time);
-        if (lnAgeShiftValue != 0.0 && spans >= 0.0)
-            rho = young_cohort_density(*table, lawValue[h], spans, lnAgeShiftValue);
         result.sum += (c->constantD ? AlphaDamage[h] : fd_dose(h, 0)) * rho;
     }
     result.started = h - 1;

@@ -419,9 +419,12 @@ struct FVState {
     const FVModes* modes = nullptr;
     double parent[4] = {};   // 238U, 235U, 232Th, 147Sm: every node holds the same amounts
     int groups = 1;          // production profiles: 1, or one per parent group of a zoned grain
+    int zoned = 0;           // a zoned grain's analysis: its groups produce as the zoning has them
     double projected[kProductionGroups][HE_GRID_CAP];  // each production profile in modes
     double mode[HE_GRID_CAP];                            // the profile in modes
-    double produced = 0.0;   // He made per node since the start, without ejection or zoning
+    double share[kProductionGroups] = {1.0, 1.0, 1.0};   // each group's volume mean of its node production
+    double producedByGroup[kProductionGroups] = {};      // each group's He so far, per unit of its production
+    double produced = 0.0;   // He made in the grain since the start, per unit volume, without ejection
     double Dmax1 = -1e10;    // largest diffusivity met (the broken-crystal approximation's test)
     bool stepped = false;    // has advanced at least one sub-step since configured
     // The nodal profile, formed from the modes when it is read.
@@ -431,15 +434,35 @@ FVState fv;          // the grain's own solution (geometry pd)
 FVState fvSphere;    // sphere companion of a broken non-spherical grain
 FVState fvCylinder;  // cylinder companion of a broken grain that is not a cylinder
 bool fragmentsWanted = false;
+const HeZonedNodes* zonedNodes = nullptr;  // a zoned grain's own production, when given
 
 // Production factor of node k (1-based) for parent group g.
 double fv_factor(int k, int g, int s, int zoned)
 {
+    if (zoned && zonedNodes) return zonedNodes->deposited[g][k - 1];
     if (zoned && SplaceU[s] && SplaceTh[s] && SplaceSm[s]) {
         const double* rows[kProductionGroups] = {SplaceU[s], SplaceTh[s], SplaceSm[s]};
         return rows[g][k];
     }
     return splace[k - 1];
+}
+
+// He made at node k (1-based) by group g, without ejection, per unit of the group's production.
+double fv_made(int k, int g, int zoned)
+{
+    return zoned && zonedNodes ? zonedNodes->made[g][k - 1] : 1.0;
+}
+
+// Volume mean of what group g of the zoned grain makes, a shell's being the
+// mean of its two nodes'.
+double zoned_share(double geom, int g)
+{
+    const int n = Nn;
+    double made = 0.0;
+    for (int c = 1; c <= n; c++)
+        made += (std::pow(c, geom + 1.0) - std::pow(c - 1, geom + 1.0)) * 0.5 *
+                (zonedNodes->made[g][c - 1] + zonedNodes->made[g][c]);
+    return made / std::pow(n, geom + 1.0);
 }
 
 // Fresh state of geometry `geom` (2 sphere, 1 cylinder, 0 slab) with the
@@ -458,10 +481,15 @@ void fv_configure(FVState& st, double geom, int maxSubSteps, bool emptyWhenCappe
     st.parent[3] = Sm147FD[1];
     st.produced = 0.0;
     st.Dmax1 = -1e10;
-    const bool perParent = zoned && SplaceU[s] && SplaceTh[s] && SplaceSm[s];
+    const bool perParent = (zoned && zonedNodes) || (zoned && SplaceU[s] && SplaceTh[s] && SplaceSm[s]);
     st.groups = perParent ? kProductionGroups : 1;
+    st.zoned = zoned;
     const int n = Nn;
     const FVModes& m = *st.modes;
+    for (int g = 0; g < kProductionGroups; g++) {
+        st.share[g] = 1.0;
+        st.producedByGroup[g] = 0.0;
+    }
     for (int g = 0; g < st.groups; g++) {
         double* out = st.projected[g];
         for (int i = 0; i < n; i++) out[i] = 0.0;
@@ -471,6 +499,7 @@ void fv_configure(FVState& st, double geom, int maxSubSteps, bool emptyWhenCappe
             const double* row = &m.fromShell[static_cast<size_t>(c - 1) * n];
             for (int i = 0; i < n; i++) out[i] += row[i] * f;
         }
+        if (zoned && zonedNodes) st.share[g] = zoned_share(st.geom, g);
     }
     for (int i = 0; i < n; i++) st.mode[i] = 0.0;
 }
@@ -488,13 +517,16 @@ void fv_produce(FVState& st, double dt, double made[kProductionGroups])
     const double uranium = 8.0 * decays[0] + 7.0 * decays[1];
     const double thorium = 6.0 * decays[2];
     const double samarium = 0.1499 * decays[3];
-    st.produced += uranium + thorium + samarium;
     if (st.groups == 1) {
         made[0] = uranium + thorium + samarium;
     } else {
         made[0] = uranium;
         made[1] = thorium;
         made[2] = samarium;
+    }
+    for (int g = 0; g < st.groups; g++) {
+        st.producedByGroup[g] += made[g];
+        st.produced += made[g] * st.share[g];
     }
 }
 
@@ -574,7 +606,9 @@ HeFVResult fv_integrals(const FVState& st, double* mean)
     double retained = 0.0;
     for (int i = 0; i < Nn; i++) retained += m.retained[i] * st.mode[i];
     *mean = retained / m.producedWeight;
-    return {retained, st.produced * m.producedWeight, st.produced};
+    double centre = 0.0;
+    for (int g = 0; g < st.groups; g++) centre += st.producedByGroup[g] * fv_made(1, g, st.zoned);
+    return {retained, st.produced * m.producedWeight, centre};
 }
 
 // Forms the nodal profile and production of the instance: the centre from the
@@ -590,7 +624,8 @@ void fv_form_profile(FVState& st)
     st.Henew[n + 1] = 0.0;
     for (int p = 1; p <= n + 1; p++) {
         st.rFD[p] = (p - 1) * dr;
-        st.HeProdSUM_FD[p] = st.produced;
+        st.HeProdSUM_FD[p] = 0.0;
+        for (int g = 0; g < st.groups; g++) st.HeProdSUM_FD[p] += st.producedByGroup[g] * fv_made(p, g, st.zoned);
     }
 }
 
@@ -606,6 +641,12 @@ void he_fv_reset()
     fv.started = false;
     fvSphere.started = fvCylinder.started = false;
     fragmentsWanted = false;
+    zonedNodes = nullptr;
+}
+
+void he_fv_zoned_production(const HeZonedNodes* nodes)
+{
+    zonedNodes = nodes;
 }
 
 void he_fv_track_fragments()

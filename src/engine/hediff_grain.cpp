@@ -83,6 +83,68 @@ bool tables200Filled = false;
 // solution is not a sphere.
 double fragmentSphere[HE_GRID_CAP];
 
+// The analysis' own U, Th and Sm (ppm) that get_he made the parent amounts
+// from: a zoned grain's nodes produce as their own concentrations stand to these.
+double analysisPpm[HE_BULK_GROUPS] = {};
+
+// A zoned grain's production by parent group: what rests at and is made at
+// each node, relative to the analysis' production, and the volume mean of
+// what is made (the share of the analysis' production the grain makes). An
+// unzoned grain makes its analysis' production: shares of 1.
+struct ZonedGrain {
+    bool zoned = false;
+    HeZonedNodes nodes;
+    double share[HE_BULK_GROUPS] = {1.0, 1.0, 1.0};
+};
+ZonedGrain zonedGrain;
+
+bool has_zoning_rows(int s)
+{
+    return SplaceU[s] && SplaceTh[s] && SplaceSm[s] && M_USpatial[s] && M_ThSpatial[s] && M_SmSpatial[s];
+}
+
+void set_up_zoned_grain(ZonedGrain& z, int s, bool zoned)
+{
+    z = ZonedGrain();
+    z.zoned = zoned && has_zoning_rows(s);
+    if (!z.zoned) return;
+    double** concentrations[HE_BULK_GROUPS] = {M_USpatial, M_ThSpatial, M_SmSpatial};
+    for (int g = 0; g < HE_BULK_GROUPS; g++) {
+        // An analysis without concentrations (unit production) makes the
+        // zoning's mean.
+        const double reference =
+            analysisPpm[g] > 0.0 ? analysisPpm[g] : he_sphere_volume_mean(concentrations[g][s]);
+        for (int i = 0; i <= Nn; i++) {
+            const ZonedProduction p = ZonedProductionAt(s, g, i, reference);
+            z.nodes.deposited[g][i] = p.deposited;
+            z.nodes.made[g][i] = p.made;
+        }
+        z.share[g] = he_sphere_volume_mean(z.nodes.made[g]);
+    }
+}
+
+// The He a zoned grain makes without loss at each node over `duration` (s),
+// for the pieces of a broken crystal.
+double zonedMadeWithoutLoss[HE_GRID_CAP];
+void made_without_loss(const ZonedGrain& z, double duration, double U2380, double U2350, double T2320,
+                       double Sm1470)
+{
+    const double groups[HE_BULK_GROUPS] = {get_tprod(duration, U2380, U2350, 0.0, 0.0),
+                                           get_tprod(duration, 0.0, 0.0, T2320, 0.0),
+                                           get_tprod(duration, 0.0, 0.0, 0.0, Sm1470)};
+    for (int i = 0; i <= Nn; i++) {
+        zonedMadeWithoutLoss[i] = 0.0;
+        for (int g = 0; g < HE_BULK_GROUPS; g++) zonedMadeWithoutLoss[i] += groups[g] * z.nodes.made[g][i];
+    }
+}
+
+// He made over a sub-step from its parts (238U, 235U, 232Th, 147Sm chains)
+// by a grain making `share` of its analysis' production per group.
+double grain_production(const double* parts, const double* share)
+{
+    return (parts[0] + parts[1]) * share[0] + parts[2] * share[1] + parts[3] * share[2];
+}
+
 // Restores the 238U decay constant when the potassium case borrowed it.
 struct DecayConstantSwap {
     double saved;
@@ -419,20 +481,16 @@ void hand_to_fragment_routines(int kind, int s, int a, double Lc01, float* Lctot
 }
 
 // Sets up the bulk He of a sphere of the grain's radius (the grain's
-// production factors, or, for a zoned grain on the finite-volume path, each
-// parent's own) when `wanted`; returns the number of groups (0: none).
-int setup_bulk(int s, int zonedFiniteVolume, bool wanted)
+// production factors, or, for a zoned grain, each parent group's own
+// production at the nodes) when `wanted`; returns the number of groups (0: none).
+int setup_bulk(const ZonedGrain& z, bool wanted)
 {
     if (!wanted) return 0;
-    double factors[HE_GRID_CAP];
-    if (zonedFiniteVolume && SplaceU[s] && SplaceTh[s] && SplaceSm[s]) {
-        const double* rows[HE_BULK_GROUPS] = {SplaceU[s], SplaceTh[s], SplaceSm[s]};
-        for (int g = 0; g < HE_BULK_GROUPS; g++) {
-            for (int i = 0; i <= Nn; i++) factors[i] = rows[g][i + 1];  // the rows hold node i at i + 1
-            he_bulk_setup(g, factors);
-        }
+    if (z.zoned) {
+        for (int g = 0; g < HE_BULK_GROUPS; g++) he_bulk_setup(g, z.nodes.deposited[g]);
         return HE_BULK_GROUPS;
     }
+    double factors[HE_GRID_CAP];
     for (int i = 0; i <= Nn; i++) factors[i] = splace[i];
     he_bulk_setup(0, factors);
     return 1;
@@ -541,6 +599,9 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     if (mineral == 3)
         for (int i = 0; i <= Nn; i++) splace[i] = 1.0f;
     if (HaveProfile[s] && !zoned) apply_measured_profile(s);
+    set_up_zoned_grain(zonedGrain, s, zoned && a == 0);
+    if (!constantD) he_fv_zoned_production(zonedGrain.zoned ? &zonedGrain.nodes : nullptr);
+    const double* share = zonedGrain.share;
 
     HeDamageCall dmg{RadDam, s, a, constantD, reuse, eU, rmr0, kappa, rmax, Ea, Do};
     if (codeAsGiven > 3) dmg.reuse = 0;
@@ -567,8 +628,11 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     }
     for (int i = 0; i <= nt; i++) ti[i] *= secmy;
     const double duration = ti[nt];
-    const double He_nodiff = get_tprod(duration, U2380, U2350, T2320, Sm1470);
-    SetHeAgeParents(U2380, U2350, T2320, Sm1470);
+    // A zoned grain's parents are its zoning's, in the analysis' proportions.
+    const double He_nodiff = get_tprod(duration, U2380 * share[0], U2350 * share[0], T2320 * share[1],
+                                       Sm1470 * share[2]);
+    if (zonedGrain.zoned) made_without_loss(zonedGrain, duration, U2380, U2350, T2320, Sm1470);
+    SetHeAgeParents(U2380 * share[0], U2350 * share[0], T2320 * share[1], Sm1470 * share[2]);
     if (RadDam > 0) he_damage_prepare(&dmg, ti.data(), tem.data(), nt);
 
     const double (*sin2)[52] = nullptr;
@@ -587,7 +651,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     // The bulk He of a sphere: the grain's own when it is one, and the
     // sphere whose caps the fragment routines cut from a broken crystal.
     const bool sphere = (ipd == 2);
-    const int bulkGroups = setup_bulk(s, zoned && a == 0 && !constantD, sphere || fragment);
+    const int bulkGroups = setup_bulk(zonedGrain, sphere || fragment);
 
     double HeProdSUM = 0.0;
     double age = 0.0;
@@ -654,7 +718,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
 
             double parts[4];
             const double HeProd = get_prodF_parts(dt, parts);
-            HeProdSUM += HeProd;
+            HeProdSUM += zonedGrain.zoned ? grain_production(parts, share) : HeProd;
 
             // The finite-volume path follows the temperature within the
             // sub-step itself from the middle value and the activation energy.
@@ -717,9 +781,12 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     HeA_age = static_cast<float>(age);
     if (stepHeated)
         HeStepHeat(s);  // reads HeA on the 200-interval grid and HeA_age
-    else if (fragment)
+    else if (fragment) {
+        SetFragmentProduction(zonedGrain.zoned ? zonedMadeWithoutLoss : nullptr);
         hand_to_fragment_routines(fragment, s, a, Lc01, Lctotal, rmax, duration, fragmentProduction, constantD,
                                   he_bulk_mean(bulkGroups));
+        SetFragmentProduction(nullptr);
+    }
 
     if (log) {
         fprintf(log, "&\n");
@@ -770,6 +837,10 @@ float get_he(int kk, int nt, double* he_time, double* he_temp, float rmax, float
         atomsTh232 = T2320;
         atomsSm = Sm1470;
     }
+    const bool unitProduction = U <= 0.0 && Th <= 0.0;
+    analysisPpm[0] = unitProduction ? 0.0 : U;
+    analysisPpm[1] = unitProduction ? 0.0 : Th;
+    analysisPpm[2] = unitProduction ? 0.0 : SmPpm;
     DecayConstantSwap swap(potassium);
 
     // Conditioning: drop what lies above the melting point.

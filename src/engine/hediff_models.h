@@ -124,6 +124,8 @@ void he_bulk_step(double D, const double* productions, int groups, double dt, do
 double he_bulk_mean(int groups);
 // Volume mean of the group's production factors (the retention of a closed grain).
 double he_bulk_factor_mean(int group);
+// Volume mean over a sphere of values at the nodes 0..Nn, linear between them.
+double he_sphere_volume_mean(const double* values);
 
 // ---- Finite-volume step (shells, advanced exactly in the modes of the grid) -----------
 struct HeFVResult {
@@ -133,6 +135,17 @@ struct HeFVResult {
 };
 // Resets the finite-volume state for a new call of the grain model.
 void he_fv_reset();
+// A zoned grain's production by parent group (the uranium chains, thorium,
+// samarium) at the nodes 0..Nn, relative to the production the grain model
+// makes from the analysis' concentrations: `deposited` rests at the node
+// after alpha stopping, `made` is made there. The zoned steps that follow
+// (until the next reset) produce with it; without it they take the groups'
+// factors SplaceU/Th/Sm as they stand.
+struct HeZonedNodes {
+    double deposited[HE_BULK_GROUPS][HE_GRID_CAP];
+    double made[HE_BULK_GROUPS][HE_GRID_CAP];
+};
+void he_fv_zoned_production(const HeZonedNodes* nodes);
 // One He sub-step: dt (s), temperatures (K), Ea (J/mol), damage flag, sample,
 // analysis, zoned flag (factors from SplaceU/Th/Sm). Uses Dmean_FD (uniform
 // over the grain), splace, the parents of node 1 (all nodes start alike) and
@@ -203,6 +216,17 @@ void GetUThSmZoning(int InSetUp, int NDATA, int MNHe43, int MZoned, int iiwrite,
 // GetUThSmZoning allocates them: finer with 4He/3He data.
 int ZoningGridEntries(int s);
 void get_splace(int n1, double* r1, double sigma, double* Parent, double* myp);
+// Production of parent group g (0 the uranium chains, 1 thorium, 2 samarium)
+// in set s's zoned grain at node i (0 centre .. rim) of its zoning grid, per
+// unit of `referencePpm` of that parent (the concentration the grain model's
+// production is made from): `deposited`, the He its alphas bring to rest at
+// the node (the redistribution factor times the node's own concentration),
+// and `made`, the He made at the node, its concentration over the reference.
+// Without a positive reference: the factor, and 1.
+struct ZonedProduction {
+    double deposited, made;
+};
+ZonedProduction ZonedProductionAt(int s, int g, int i, double referencePpm);
 
 // ---- Grain model ---------------------------------------------------------------------
 float get_he(int kk, int ntime, double* he_time, double* he_temp, float rmax, float MHe_eject,

@@ -650,6 +650,11 @@ double he_bulk_factor_mean(int group)
     return validGroup(group) ? bulk[group].factorMean : 1.0;
 }
 
+double he_sphere_volume_mean(const double* values)
+{
+    return factor_mean(values);
+}
+
 double he_series_average(double rmax)
 {
     const float drn = static_cast<float>(dr / rmax);

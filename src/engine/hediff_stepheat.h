@@ -110,6 +110,10 @@ extern int IX, IY, IZ;
 // over the slab of the unit sphere between axial heights xchop and
 // xchop + frac, into *MCsum; a spread estimate into *sk. Restarts ran3.
 void Do_MC_Integration(double* MCsum, double* sk, int Nn, double* HeP1, double frac, double xchop);
+// The He a zoned grain makes without loss at each node 0..Nn, in the units of
+// the ranges' HeProdSUM, for the ranges that follow (null: the same at every
+// node, HeProdSUM). A piece's age is then the He it holds over the He made in it.
+void SetFragmentProduction(const double* made);
 // Predicted age (Ma) of a fragment of length Lc01 (m) with one, or no,
 // termination: the bound of its age range nearest the observed age of
 // analysis Nanalysis of set Nsample, or that age perturbed when it lies

@@ -186,3 +186,20 @@ void GetUThSmZoning(int InSetUp, int s, int MNHe43_, int MZoned, int iiwrite, in
         }
     }
 }
+
+ZonedProduction ZonedProductionAt(int s, int g, int i, double referencePpm)
+{
+    static const int fields[3] = {1, 2, 11};
+    double** concentrations[3] = {M_USpatial, M_ThSpatial, M_SmSpatial};
+    double** factors[3] = {SplaceU, SplaceTh, SplaceSm};
+    const double c = concentrations[g][s][i];
+    const double f = factors[g][s][i + 1];
+    const double reference = referencePpm;
+    if (!(reference > 0.0)) return {f, 1.0};  // nothing to scale by: the factors alone, as a uniform grain
+    // get_splace divided the He brought to rest by the node's concentration,
+    // or by 1e-10 where that is at most 1e-6; without ejection the factors
+    // stay 1 and the He rests where it is made.
+    const bool redistributed = MHe_eject[0][s] > 1e-12 && MHe_obs[0][fields[g]][s] > 0.0;
+    const double divisor = redistributed && !(c > 1e-6) ? 1e-10 : c;
+    return {f * divisor / reference, c / reference};
+}

@@ -778,8 +778,24 @@ void copyRunningBlock(FILE* fp, int a) {
     std::fclose(in);
 }
 
+// The U, Th and Sm (ppm) the grain model gave analysis a: a zoned grain's
+// are its zoning's volume means (of each parent the analysis line holds).
+struct HeComposition {
+    double U, Th, Sm;
+};
+
+HeComposition modelledComposition(int s, int a) {
+    HeComposition c{MHe_obs[a][kHeU][s], MHe_obs[a][kHeTh][s], MHe_obs[a][kHeSm][s]};
+    if (a != 0 || M_IsZoned[s] == 0) return c;
+    if (c.U > 0.0) c.U = Usum[s];
+    if (c.Th > 0.0) c.Th = Thsum[s];
+    if (c.Sm > 0.0) c.Sm = Smsum[s];
+    return c;
+}
+
 void writeHeAnalysisLine(FILE* fp, int s, int a) {
-    const double U = MHe_obs[a][kHeU][s], Th = MHe_obs[a][kHeTh][s], Sm = MHe_obs[a][kHeSm][s];
+    const HeComposition modelled = modelledComposition(s, a);
+    const double U = modelled.U, Th = modelled.Th, Sm = modelled.Sm;
     const double radius = MHe_obs[a][kHeRadius][s];
     const double ft = SphereEjectionFactor(radius * 1.0e-6, MHe_eject[a][s]);
     const double observed = MHe_obs[a][kHeAge][s];
@@ -794,7 +810,7 @@ void writeHeAnalysisLine(FILE* fp, int s, int a) {
     else
         std::fprintf(fp, "Error Scaling = %f ", MHealpha[a][s]);
     std::fprintf(fp, "HeClosureTime %f %d eU = %lg Ft = %lg CorrAge = %lg U = %f Th = %f Sm = %f \n", closure,
-                 HeMineral[a][s], heEU(s, a), ft, ft > 0.0 ? observed / ft : observed, U, Th, Sm);
+                 HeMineral[a][s], U + 0.235 * Th, ft, ft > 0.0 ? observed / ft : observed, U, Th, Sm);
     std::fprintf(fp, "%f %f %f %f %d\n", MeanHeAObs[a][0][s], MeanHeAObs[a][1][s], MeanHeAPred[a][0][s],
                  MeanHeAPred[a][1][s], heAnalysisIgnored(s, a));
 }

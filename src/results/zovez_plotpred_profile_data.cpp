@@ -12,19 +12,19 @@ using plottt::number;
 
 namespace predplot {
 
+// In double precision: the first value's rounding to single precision, times
+// the value itself, once stood in the sum as a deviation, so that three equal
+// ages of some 30 Ma had a spread of 0.004 Ma.
 void RunningMean::add(double x)
 {
-    const float d = float(x - mean);
-    const float f = 1.0f / float(count + 1);
-    mean += d * f;
-    const float dNew = float(x - mean);
-    squares += double(dNew * (d * f) * float(count + 1));
     ++count;
+    const double d = x - mean;
+    mean += d / count;
+    squares += d * (x - mean);
 }
 
-// A sum of squared deviations is never negative, but the single-precision
-// update can leave a group of equal values a little below zero, whose root
-// would be no number.
+// A sum of squared deviations is never negative; rounding must not make a
+// group of nearly equal values a little negative, whose root would be no number.
 static double rootOfSquares(double squares)
 {
     return std::sqrt(std::max(0.0, squares));

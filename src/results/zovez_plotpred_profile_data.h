@@ -93,8 +93,7 @@ struct ProfileOptions
 ProfileData profileData(const predsum::ModelBlocks& blocks, const ProfileOptions& options);
 
 // The running statistics of a group of values: the mean and the sum of
-// squared deviations, updated one value at a time (differences in single
-// precision, as the plots always computed them), and the spread, the
+// squared deviations, updated one value at a time, and the spread, the
 // sample standard deviation sqrt(sum / (n - 1)), once the group is closed.
 struct RunningMean
 {

@@ -127,13 +127,28 @@ inline std::vector<History> histories(size_t count = 20)
     return all;
 }
 
+// Jagged paths to 147 C today: from 98 C at 22 Ma (as given, its damaged
+// prism's age was 1.2 % from the same path with more points) and from 27 C
+// at 26 Ma (12 % with 500 times the points).
+inline std::vector<History> hotJaggedHistories()
+{
+    return {{"jagged, 147 C today",
+             {22.1069, 19.3435, 16.5801, 13.8168, 11.0534, 8.29007, 5.52672, 2.76336, 0.0},
+             {97.8848, 63.0346, 119.496, 169.754, 134.025, 148.236, 71.4587, 64.9653, 147.0}},
+            {"jagged from 27 C, 147 C today",
+             {25.6521, 21.9876, 18.323, 14.6584, 10.9938, 7.32919, 3.66459, 0.0},
+             {27.2491, 106.395, 42.4861, 117.474, 72.7416, 126.498, 34.2076, 147.0}}};
+}
+
 // The He grains' own histories: a grain of 600 ppm eU buried slowly over
 // 400 Myr to 104 C, whose damage slows its He while its tracks die within a
 // million years; a grain held open at 100 C until 5 ka; a grain of 64 ppm
 // held at 105-116 C for 46 Myr and then cooled, whose last tracks of the hold
 // outlive it and slow its He once it is cold; and a grain held at 85-88 C
 // for 33 Myr, where its growing damage moves its diffusivity far more than
-// the temperature does.
+// the temperature does; and a jagged path heated to 147 C today, where a
+// fresh track dies within centuries and the damage is that of the youngest
+// tracks of the cohort still forming (ages of 0.2-0.35 ka).
 inline std::vector<History> heliumHistories()
 {
     return {{"slow burial of 600 ppm eU to 104 C", {400.0, 0.0}, {20.0, 104.0}, 600.0},
@@ -141,7 +156,8 @@ inline std::vector<History> heliumHistories()
             {"held at 116 C until 8 Ma, then cooled", {430.0, 85.0, 54.0, 8.0, 2.6, 1.1, 0.75, 0.0},
              {43.0, 44.0, 105.0, 116.0, 44.0, 67.0, 14.0, 13.0}, 64.0},
             {"held at 85-88 C from 37 to 3.8 Ma", {243.0, 85.0, 46.0, 37.0, 3.8, 0.0},
-             {119.0, 67.0, 23.0, 85.0, 88.0, 12.0}, 93.0}};
+             {119.0, 67.0, 23.0, 85.0, 88.0, 12.0}, 93.0},
+            hotJaggedHistories()[0]};
 }
 
 // A random He grain's history (`index` picks its kind): a path of 2-7 points

@@ -53,6 +53,20 @@ INSTANTIATE_TEST_SUITE_P(HistoryPoints, HeGrainsWithFinerStepsAndGrid, testing::
                              return "Model" + std::to_string(info.index);
                          });
 
+// A damaged apatite at 147 C today keeps its age of a few centuries however
+// many points its jagged history is given with: the tracks of the cohort
+// still forming die within centuries, and its youngest ones make the damage.
+TEST(HistoryPoints, DamagedApatiteHotTodayKeepsItsAgeAtAnyNumberOfPoints)
+{
+    for (const History& h : hotJaggedHistories())
+        for (const Quantity& q : heliumQuantities()) {
+            const std::vector<double> own = q.predict(h);
+            for (int factor : {2, 7, 70, 100, 130, 160, 250, 500})
+                EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, factor)), q.measure), allowedChange(q))
+                        << q.name << ", " << factor << " times the points: " << h.name;
+        }
+}
+
 // A sample hot today keeps its fission-track age and mean length when its
 // history is given with 100 times the points and with 30 times finer steps:
 // its youngest tracks, which shorten as the log of their age and vanish

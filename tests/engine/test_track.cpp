@@ -1038,12 +1038,26 @@ TEST_F(TrackSummary, ZonedGrainProfileCarriesItsConcentrations) {
     }
     M_IsZoned[0] = 3;
     GetUThSmZoning(1, 0, 0, 3, 0, 0);
+    ASSERT_NEAR(Usum[0], 30.0 * 8 / 27 + 20.0 * 19 / 27, 0.1);  // 0-40 um at 30 ppm, the rim at 20
+    ASSERT_NEAR(Thsum[0], 10.0, 0.01);
     BlockReader r2(summaryLines());
     skipToHelium(&r2);
     r2.exact("He = 2 0");
     for (int a = 0; a < 2; ++a) {
         skipRunningAges(&r2);
-        r2.words(40);
+        // The analysis line gives the composition the grain was modelled
+        // with: the zoning's volume means for the zoned grain.
+        const std::vector<std::string> line = r2.words(40);
+        auto valueOf = [&line](const std::string& name) {
+            for (size_t k = 0; k + 2 < line.size(); ++k)
+                if (line[k] == name && line[k + 1] == "=") return std::atof(line[k + 2].c_str());
+            return -1.0;
+        };
+        const double U = a == 0 ? Usum[0] : 20.0, Th = a == 0 ? Thsum[0] : 30.0, Sm = a == 0 ? 0.0 : 50.0;
+        EXPECT_NEAR(valueOf("U"), U, 1e-5) << a;
+        EXPECT_NEAR(valueOf("Th"), Th, 1e-5) << a;
+        EXPECT_NEAR(valueOf("Sm"), Sm, 1e-5) << a;
+        EXPECT_NEAR(valueOf("eU"), U + 0.235 * Th, 1e-4) << a;
         r2.words(5);
         const int nodes = std::atoi(r2.words(2)[1].c_str());
         ASSERT_GT(nodes, 1);

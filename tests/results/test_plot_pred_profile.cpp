@@ -309,6 +309,10 @@ private slots:
         QTest::newRow("three ages") << QVector<double>{10, 20, 30} << 20.0 << 10.0;
         // Equal ages that single precision cannot hold exactly.
         QTest::newRow("three equal ages") << QVector<double>{1.248267, 1.248267, 1.248267} << 1.248267 << 0.0;
+        // The first age's rounding to single precision once counted as a
+        // deviation of that age's size: 0.004 Ma here, 0.12 Ma near 1000 Ma.
+        QTest::newRow("three equal AHe ages") << QVector<double>{29.9684, 29.9684, 29.9684} << 29.9684 << 0.0;
+        QTest::newRow("three equal old ages") << QVector<double>{999.944, 999.944, 999.944} << 999.944 << 0.0;
     }
 
     void runningMeans()
