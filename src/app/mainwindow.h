@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
@@ -178,6 +179,9 @@ public:
     int Proposal = 0;      // outside-prior policy of the last run: 1 resample, 0 reject
     int RejectComplex = 0; // 1: the last run rejected more complex models of equal fit
     bool runInProgress = false;
+    // The user asked to quit while a run went on: the window closes once the
+    // run has stopped.
+    bool quitAfterRun = false;
     // The sampler call of a run; the run control's tests and benchmark put
     // their own in its place.
     std::function<void(const SamplerArguments &)> runSampler;
@@ -302,6 +306,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A run from the Run action (see MCMCRun), up to its report and saves.
+    void runAndReport();
+    // While a run processes events only its progress dialog and the main
+    // window (its log, its close button and Ctrl+Q) take input; the other
+    // windows are held until it ends.
+    void holdOtherWindows(bool hold);
+    QList<QPointer<QWidget>> heldWindows;
+    // The user's answer to quitting while a run goes on.
+    bool agreesToStopRunAndQuit();
+
     // The Edit actions' routing to the data sheet on screen.
     struct EditSlots {
         void (MainWindow::*paste)();

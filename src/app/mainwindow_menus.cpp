@@ -68,6 +68,8 @@ void MainWindow::createActions()
 
     exitAction = newAction(tr("E&xit"), QKeySequence(tr("Ctrl+Q")), tr("Quit Corvane"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    // Ctrl+Q is heard also while a run keeps the menu bar off.
+    addAction(exitAction);
 
     // The data-sheet launchers connect these to the sheet on screen.
     cutAction = newAction(tr("Cu&t"), QKeySequence::Cut,

@@ -1,5 +1,6 @@
 // The settings store (geometry and recent files), the current file, and closing.
 #include "mainwindow.h"
+#include "run_progress.h"
 #include "text_file_bytes.h"
 
 #include <QAction>
@@ -151,6 +152,16 @@ bool MainWindow::okToContinue()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (runInProgress) {
+        // The sampler runs inside the Run action: the run ends first, and
+        // the window closes once it has returned.
+        if (!quitAfterRun && agreesToStopRunAndQuit()) {
+            quitAfterRun = true;
+            stopRunAtNextIteration();
+        }
+        event->ignore();
+        return;
+    }
     okToContinue();
     if (ForwardRun != 0) {
         // The drawing window of a forward model is told to quit, as its own

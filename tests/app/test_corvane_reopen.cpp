@@ -260,6 +260,8 @@ private slots:
         QVERIFY(prompts->last("dialog")->text.contains("Data file in run file not found :"));
         QVERIFY(prompts->last("dialog")->text.endsWith("\napatite_top.txt"));
         QCOMPARE(prompts->last("openFile")->title, QString("Locate the data file apatite_top.txt"));
+        // The chooser looks for a data file, which may have any name.
+        QCOMPARE(prompts->last("openFile")->filter, QString("Data file (*.*)"));
         QCOMPARE(textLines(ScratchSession::workingFile("TRACKMCMCFILES.txt")),
                  QStringList({session.workPath("moved/apatite_top.txt"),
                               session.workPath("moved/apatite_ft_sample.txt")}));

@@ -11,6 +11,7 @@
 
 #include <QMenuBar>
 #include <QTextBlock>
+#include <QWindow>
 
 #include "mcmcdialogpost.h"
 #include "run_file.h"
@@ -363,6 +364,68 @@ private slots:
         QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
         QVERIFY(w.menuBar()->isEnabled());
         QVERIFY(w.RunAction->isEnabled());
+    }
+
+    // Closing the main window while a run goes on, by its frame's close
+    // button or by Ctrl+Q in the run's progress dialog, is heard: the user is
+    // asked, Yes stops the run at its next iteration and closes the window
+    // once the run has ended, No lets the run go on. Meanwhile the other
+    // windows take no input.
+    void closingDuringARunAsksFirst_data()
+    {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("close button, Yes") << false << true;
+        QTest::newRow("close button, No") << false << false;
+        QTest::newRow("Ctrl+Q, Yes") << true << true;
+        QTest::newRow("Ctrl+Q, No") << true << false;
+    }
+
+    void closingDuringARunAsksFirst()
+    {
+        QFETCH(bool, byShortcut);
+        QFETCH(bool, stop);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        // The question, then the notice of the saved outputs.
+        prompts.answerQuestion(stop ? QMessageBox::Yes : QMessageBox::No).answerDialog({"OK"});
+        MainWindow w;
+        w.show();
+        QWidget sheet;
+        sheet.show();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 20, 1);
+        constexpr int kAskedAt = 5, kIterations = 30;
+        int ranTo = 0;
+        bool sheetHeld = false;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [&](const SamplerArguments &a) {
+            fixture(a);
+            for (int i = 1; i <= kIterations; ++i) {
+                ranTo = i;
+                if (i == kAskedAt) {
+                    sheetHeld = !sheet.isEnabled();
+                    if (byShortcut) {
+                        QApplication::setActiveWindow(pDialog);
+                        QTest::keyClick(pDialog, Qt::Key_Q, Qt::ControlModifier);
+                    } else {
+                        w.windowHandle()->close();
+                    }
+                }
+                if (fDialog(i)) break;
+            }
+        };
+        w.RunAction->trigger();
+
+        QCOMPARE(prompts.count("question"), 1);
+        QVERIFY2(prompts.last("question")->text.contains("stopped first"), qPrintable(prompts.last("question")->text));
+        QCOMPARE(prompts.last("question")->title, QString("Quit Corvane"));
+        QVERIFY(sheetHeld);
+        QCOMPARE(ranTo, stop ? kAskedAt : kIterations);
+        QCOMPARE(w.isVisible(), !stop);
+        QVERIFY(!stop || QUITALL);
+        if (!stop) QVERIFY(sheet.isEnabled());
+        QUITALL = 0;
     }
 
     // The fixed-history prompt: a cancel keeps the prior file and starts no
