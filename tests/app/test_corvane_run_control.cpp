@@ -366,6 +366,47 @@ private slots:
         QVERIFY(w.RunAction->isEnabled());
     }
 
+    // The evaluation of a drawn history after an inversion: its summary holds
+    // only the Max Like model, so the entries of the chain and of the other
+    // models go grey instead of each failing on a missing section; the next
+    // inversion brings them back.
+    void anEvaluationGreysTheChainsEntries()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerDialog({"OK"});
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runSampler = fixtureSampler(session, "run_one");
+        const QList<QAction *> chainEntries = {
+            w.plotLLChainAction, w.plotMAPChainAction, w.plotActionTtMAP,    w.plotActionPredMAP,
+            w.SummaryStatsActionMAP, w.plotActionTtMode, w.plotActionPredMode, w.SummaryStatsActionMode,
+            w.plotActionTtExp,   w.plotActionPredExp,  w.SummaryStatsActionExp, w.PlotAllAction};
+        const auto enabledOnes = [&chainEntries] {
+            QStringList on;
+            for (QAction *a : chainEntries)
+                if (a->isEnabled()) on << a->text() + " (" + a->statusTip() + ")";
+            return on;
+        };
+        setChain(w, 10, 20, 1);
+        w.RunAction->trigger();
+        QCOMPARE(enabledOnes().size(), chainEntries.size());
+
+        setChain(w, 0, 1, 0);
+        ForwardRun = 1;
+        w.RunAction->trigger();
+        ForwardRun = 0;
+        QVERIFY2(enabledOnes().isEmpty(), qPrintable(enabledOnes().join('\n')));
+        QVERIFY(w.plotActionTtLL->isEnabled());
+        QVERIFY(w.plotActionPredLL->isEnabled());
+
+        // The evaluation's results, not saved yet, give way to the new run.
+        prompts.answerQuestion(QMessageBox::Discard).answerDialog({"OK"});
+        setChain(w, 10, 20, 1);
+        w.RunAction->trigger();
+        QCOMPARE(enabledOnes().size(), chainEntries.size());
+    }
+
     // Closing the main window while a run goes on, by its frame's close
     // button or by Ctrl+Q in the run's progress dialog, is heard: the user is
     // asked, Yes stops the run at its next iteration and closes the window
