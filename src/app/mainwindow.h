@@ -70,6 +70,9 @@ public:
     // Makes a file current: the window title, the file dialogs' start directory
     // and the top of the recent-file list.
     void setCurrentFile(const QString &fileName);
+    // The window's title names the file (the last of a data set), or
+    // "Untitled" when there is none.
+    void showFileInTitle(const QString &fileName);
     static QString strippedName(const QString &fullFileName);
 
     // Central age (Ma) of N_crystal grains with its standard error and P(chi2),

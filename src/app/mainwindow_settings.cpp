@@ -78,13 +78,17 @@ void MainWindow::setCurrentFile(const QString &fileName)
     currDir = QDir(directory).exists() && !directory.isEmpty() ? directory : TheCurrentDir;
 
     setWindowModified(false);
-    QString shownName = tr("Untitled");
     if (!curFile.isEmpty()) {
-        shownName = strippedName(curFile);
         recentFiles.removeAll(curFile);
         recentFiles.prepend(curFile);
         updateRecentFileActions();
     }
+    showFileInTitle(curFile);
+}
+
+void MainWindow::showFileInTitle(const QString &fileName)
+{
+    const QString shownName = fileName.isEmpty() ? tr("Untitled") : strippedName(fileName);
     setWindowTitle(tr("%1[*] - %2").arg(shownName, tr("Corvane")));
 }
 
