@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <memory>
+
+#include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -66,6 +69,43 @@ private slots:
         const QPoint at = placement::cascadeCorner(origin, 10, index, frame, screen);
         QCOMPARE(at, corner);
         QVERIFY(screen.contains(QRect(at, frame)));
+    }
+
+    // Once the program keeps its windows on the screen, any window or dialog
+    // asked to open partly past the screen's edges, or larger than it, opens
+    // wholly on it.
+    void everyShownWindowComesOnScreen_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QPoint>("fromCorner"); // where it is asked to open, from the room's lower right
+        QTest::addColumn<QSize>("growth");      // beyond half the room
+        QTest::newRow("window past the lower right") << false << QPoint(-100, -50) << QSize(0, 0);
+        QTest::newRow("dialog past the lower right") << true << QPoint(-100, -50) << QSize(0, 0);
+        QTest::newRow("dialog taller than the screen") << true << QPoint(-300, -300) << QSize(0, 1000);
+        QTest::newRow("window above and left") << false << QPoint(-5000, -5000) << QSize(0, 0);
+    }
+    void everyShownWindowComesOnScreen()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QPoint, fromCorner);
+        QFETCH(QSize, growth);
+        static const bool kept = [] {
+            placement::keepWindowsOnScreen(qApp);
+            return true;
+        }();
+        Q_UNUSED(kept);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        std::unique_ptr<QWidget> window(dialog ? static_cast<QWidget *>(new QDialog) : new QMainWindow);
+        window->resize(room.size() / 2 + growth);
+        window->move(room.bottomRight() + fromCorner);
+        window->show();
+        QVERIFY2(room.contains(window->frameGeometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                                        .arg(window->frameGeometry().x())
+                                                                        .arg(window->frameGeometry().y())
+                                                                        .arg(window->frameGeometry().width())
+                                                                        .arg(window->frameGeometry().height())
+                                                                        .arg(room.width())
+                                                                        .arg(room.height())));
     }
 
     // A window larger than the screen is cut to it and opens at its corner.
