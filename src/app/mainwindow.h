@@ -309,6 +309,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Titles a results window by the menu entry that opened it.
+    void titleByLauncher(QWidget *window, const QString &name);
     // A run from the Run action (see MCMCRun), up to its report and saves.
     void runAndReport();
     // While a run processes events only its progress dialog and the main
