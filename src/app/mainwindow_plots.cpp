@@ -281,7 +281,7 @@ void MainWindow::plotOffsetExp()
     // Samples at one height share one history: the run held the offset
     // between them at 0, and a flat line would say nothing.
     if (!ProfileHasHeight(ElevationDiffModel)) {
-        prompts().information(this, QStringLiteral("Corvane"),
+        prompts().information(this, tr("Offset temperature history"),
                               tr("The profile has no elevation difference: its reference samples stand at one "
                                  "elevation, so the run sampled no temperature offset between them and there is "
                                  "no offset history to plot."));
