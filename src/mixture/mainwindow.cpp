@@ -171,7 +171,7 @@ void MainWindow::createActions()
     plotPredictedAgesAction2 = make(tr("Sampled v Observed Ages"), tr("Plots sampled ages v observed for MAP model"),
                                     &MainWindow::plotAges2, false);
     plotPredictedAgesAction3 = make(tr("Sampled v Observed Ages"),
-                                    tr("Plots sampled ages v observed for a given number of kSelectDialognts"),
+                                    tr("Plots sampled ages v observed for a given number of components"),
                                     &MainWindow::plotAges3, false);
     plotClassificationAction1 = make(
         tr("Classification Probabilities"),
