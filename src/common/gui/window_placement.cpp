@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 
@@ -109,8 +111,14 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            bringOnScreen(static_cast<QWidget*>(watched));
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow()) return false;
+        bringOnScreen(window);
+        // A form that fits itself to its texts as it shows grows after this
+        // filter has seen the event: it is looked at again once it has.
+        QPointer<QWidget> shown(window);
+        QTimer::singleShot(0, window, [shown] { bringOnScreen(shown); });
         return false;
     }
 };
