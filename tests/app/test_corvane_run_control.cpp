@@ -366,6 +366,32 @@ private slots:
         QVERIFY(w.RunAction->isEnabled());
     }
 
+    // A key typed into the main window while a run goes (the window is no
+    // longer blocked by the progress dialog) leaves the data view the run
+    // took as it started.
+    void keysDuringARunKeepTheRunsView()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        prompts.answerDialog({"OK"});
+        MainWindow w;
+        w.show();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 20, 1);
+        HaveOSLData = 1;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [&](const SamplerArguments &a) {
+            fixture(a);
+            QTest::keyRelease(&w, Qt::Key_A);
+            fDialog(1);
+        };
+        w.RunAction->trigger();
+        const bool view = w.plotOSL;
+        HaveOSLData = 0;
+        QVERIFY(view);
+    }
+
     // The evaluation of a drawn history after an inversion: its summary holds
     // only the Max Like model, so the entries of the chain and of the other
     // models go grey instead of each failing on a missing section; the next
