@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
@@ -70,6 +71,9 @@ public:
     // Makes a file current: the window title, the file dialogs' start directory
     // and the top of the recent-file list.
     void setCurrentFile(const QString &fileName);
+    // The window's title names the file (the last of a data set), or
+    // "Untitled" when there is none.
+    void showFileInTitle(const QString &fileName);
     static QString strippedName(const QString &fullFileName);
 
     // Central age (Ma) of N_crystal grains with its standard error and P(chi2),
@@ -186,6 +190,9 @@ public:
     QShortcut *runNotOfferedShortcut = nullptr; // Ctrl+R while Run is greyed
     void listenForRunWhileNotOffered();
     void explainUncountedTimeMoves();
+    // The user asked to quit while a run went on: the window closes once the
+    // run has stopped.
+    bool quitAfterRun = false;
     // The sampler call of a run; the run control's tests and benchmark put
     // their own in its place.
     std::function<void(const SamplerArguments &)> runSampler;
@@ -315,6 +322,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Titles a results window by the menu entry that opened it.
+    void titleByLauncher(QWidget *window, const QString &name);
+    // A run from the Run action (see MCMCRun), up to its report and saves.
+    void runAndReport();
+    // While a run processes events only its progress dialog and the main
+    // window (its log, its close button and Ctrl+Q) take input; the other
+    // windows are held until it ends.
+    void holdOtherWindows(bool hold);
+    QList<QPointer<QWidget>> heldWindows;
+    // The user's answer to quitting while a run goes on.
+    bool agreesToStopRunAndQuit();
+
     // The Edit actions' routing to the data sheet on screen.
     struct EditSlots {
         void (MainWindow::*paste)();

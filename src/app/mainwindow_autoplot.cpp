@@ -165,7 +165,7 @@ void MainWindow::Autoplot()
     AUTOPLOT = MYAUTOPLOT = 0;
     HaveOSLData = keptLuminescence;
     if (!problems.isEmpty())
-        prompts().warning(this, tr("Corvane"),
+        prompts().warning(this, tr("Generate all plots"),
                           tr("%n plot(s) could not be written; the others are in %1:\n", nullptr, problems.size())
                                   .arg(outdirectory) +
                               firstFailures(problems));

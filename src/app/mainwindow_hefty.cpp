@@ -481,6 +481,6 @@ void MainWindow::ConvertHeFTy()
     }
     // A file whose layout is not a HeFTy export is named, not converted.
     if (!refused.isEmpty())
-        prompts().warning(this, QStringLiteral("Corvane"),
+        prompts().warning(this, tr("Convert HeFTy to Corvane data file(s)"),
                           tr("Not converted:\n%1").arg(refused.join(QLatin1Char('\n'))));
 }

@@ -68,6 +68,8 @@ void MainWindow::createActions()
 
     exitAction = newAction(tr("E&xit"), QKeySequence(tr("Ctrl+Q")), tr("Quit Corvane"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    // Ctrl+Q is heard also while a run keeps the menu bar off.
+    addAction(exitAction);
 
     // The data-sheet launchers connect these to the sheet on screen.
     cutAction = newAction(tr("Cu&t"), QKeySequence::Cut,
@@ -234,6 +236,12 @@ QString ordinaryViewMessage()
 // prediction plots show; any other key goes back to the ordinary view.
 void MainWindow::keyReleaseEvent(QKeyEvent *event)
 {
+    // A run took its data view as it started and plots in it afterwards: a
+    // key typed into the window while it goes leaves the view as it was.
+    if (runInProgress) {
+        QMainWindow::keyReleaseEvent(event);
+        return;
+    }
     // "$" is typed with Shift held: the Shift released after it keeps the
     // luminescence view it chose.
     const bool shiftOfDollar = dollarReleased && event->key() == Qt::Key_Shift;

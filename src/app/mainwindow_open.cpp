@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 #include "countsdialog.h"
@@ -118,6 +119,8 @@ void MainWindow::Mopen()
     // cancelled file chooser leaves the dialog open and the wait going.
     pollUntil([&input] { return !input || input->OKed || (input->CANCELLED && !input->isVisible()); }, QUIT_SENT);
     if (!input || !input->OKed || QUIT_SENT) return;
+    // The title names the data in use from now on, not the earlier data set's.
+    if (input->Nfiles > 0) showFileInTitle(input->MyFilenames[std::min(input->Nfiles, int(MAXFILES)) - 1]);
 
     if (input->Review) {
         ReviewMyDir = input->MyFilenames[0].left(input->MyFilenames[0].lastIndexOf('/'));
@@ -142,6 +145,7 @@ void MainWindow::openRecentData(const QString &fileName)
     if (!input->MDFRecent()) return;
     input->update();
     if (!input) return;
+    showFileInTitle(fileName);
     input->raise();
     Hierachical = input->Hierachical != 0;
     PredictIgnoredAtEnd = 0;

@@ -19,9 +19,9 @@ void enableAll(std::initializer_list<QAction *> actions, bool on = true)
     for (QAction *a : actions) a->setEnabled(on);
 }
 
-void enableAll(std::initializer_list<QMenu *> menus)
+void enableAll(std::initializer_list<QMenu *> menus, bool on = true)
 {
-    for (QMenu *m : menus) m->setEnabled(true);
+    for (QMenu *m : menus) m->setEnabled(on);
 }
 
 } // namespace
@@ -39,24 +39,30 @@ void MainWindow::afterRunMenus(int thinning, int postburn)
 
 void MainWindow::enableResultActions(int thinning, int postburn)
 {
-    if (thinning > 0 && postburn > 1) {
-        enableAll({plotLLChainAction, plotMAPChainAction, plotActionTtMAP, plotActionPredMAP, SummaryStatsActionMAP,
-                   plotActionTtMode, plotActionPredMode, SummaryStatsActionMode, plotActionTtExp, plotActionPredExp,
-                   SummaryStatsActionExp});
-        plotActionOffsetExp->setEnabled(false);
-        enableAll({plotEXPSubMenuTti, plotEXPSubMenui, plotLLSubMenui, plotMAPSubMenui, plotModeSubMenui,
-                   plotModeSubMenuTti});
-        PlotAllAction->setEnabled(true);
-        if (runData.count() > 1) {
-            plotActionOffsetExp->setEnabled(true);
-            // Offsets that vary over time ("Allow offset to vary over time"
-            // checked, iOffsetVary 0) have a palaeo-offset of their own to
-            // show; fixed ones only the present-day one. Without a prior
-            // dialog the offsets' variation is unknown: the entry stays as it was.
-            if (MyThermalHistoryPDialog)
-                plotActionOffHist->setEnabled(MyThermalHistoryPDialog->iOffsetVary == 0);
-            plotActionOffHist1->setEnabled(true);
-        }
+    // A run without a chain (the evaluation of a drawn history, a forward
+    // model) leaves only its Max Like model in the summary: the entries of
+    // the chain and of its other models go grey, also those an earlier
+    // inversion turned on, rather than each failing on the missing section.
+    const bool chain = thinning > 0 && postburn > 1;
+    enableAll({plotLLChainAction, plotMAPChainAction, plotActionTtMAP, plotActionPredMAP, SummaryStatsActionMAP,
+               plotActionTtMode, plotActionPredMode, SummaryStatsActionMode, plotActionTtExp, plotActionPredExp,
+               SummaryStatsActionExp, PlotAllAction},
+              chain);
+    enableAll({plotEXPSubMenuTti, plotEXPSubMenui, plotMAPSubMenui, plotModeSubMenui, plotModeSubMenuTti,
+               plotEXPSubMenOff, plotExpSubMenKin, plotExpSubMenHe, plotExpSubMenPredep},
+              chain);
+    plotActionOffsetExp->setEnabled(chain && runData.count() > 1);
+    if (!chain) {
+        plotActionOffHist->setEnabled(false);
+        plotActionOffHist1->setEnabled(false);
+    } else if (runData.count() > 1) {
+        // Offsets that vary over time ("Allow offset to vary over time"
+        // checked, iOffsetVary 0) have a palaeo-offset of their own to
+        // show; fixed ones only the present-day one. Without a prior
+        // dialog the offsets' variation is unknown: the entry stays as it was.
+        if (MyThermalHistoryPDialog)
+            plotActionOffHist->setEnabled(MyThermalHistoryPDialog->iOffsetVary == 0);
+        plotActionOffHist1->setEnabled(true);
     }
     enableAll({plotActionTtLL, plotActionPredLL, SummaryStatsActionLL});
     plotLLSubMenui->setEnabled(true);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTextEdit>
 
@@ -137,8 +138,28 @@ ZOVEZ_P *MainWindow::openResultsWindow(const QString &name, int plotit, int sing
 {
     reservePlotSlot(keepNewestEntry);
     auto *window = new ZOVEZ_P(this, name, plotit, single, chain);
+    titleByLauncher(window, name);
     placePlotWindow(window);
     return window;
+}
+
+// "Max. Likelihood Model > Thermal History - Run1": the menu entry that
+// opened the window and the run (and sample) it shows; a window opened
+// other than from the menu keeps the title of its kind.
+void MainWindow::titleByLauncher(QWidget *window, const QString &name)
+{
+    const auto *action = qobject_cast<const QAction *>(sender());
+    if (!action || action == PlotAllAction) return;
+    QStringList path;
+    for (const QAction *entry = action; entry;) {
+        path.prepend(QString(entry->text()).remove('&'));
+        const QMenu *menu = nullptr;
+        for (QWidget *holder : entry->associatedWidgets())
+            if ((menu = qobject_cast<QMenu *>(holder))) break;
+        if (!menu || menu == plotMenu) break;
+        entry = menu->menuAction();
+    }
+    window->setWindowTitle(tr("%1 - %2").arg(path.join(QStringLiteral(" > ")), name));
 }
 
 // ---- What the launchers pass ---------------------------------------------------------
@@ -217,6 +238,7 @@ void MainWindow::openSampleMonitor(QAction **actions, int *toggle, int plotCode,
     const QString name = currentRunName() + '_' + runData.fileName(sample);
     reservePlotSlot();
     auto *window = new ZOVEZ_P(this, name, plotCode, -1, sample);
+    titleByLauncher(window, name);
     if (plotCode != 9 && plotCode != -9) {
         placePlotWindow(window);
         return;
@@ -259,7 +281,7 @@ void MainWindow::plotOffsetExp()
     // Samples at one height share one history: the run held the offset
     // between them at 0, and a flat line would say nothing.
     if (!ProfileHasHeight(ElevationDiffModel)) {
-        prompts().information(this, QStringLiteral("Corvane"),
+        prompts().information(this, tr("Offset temperature history"),
                               tr("The profile has no elevation difference: its reference samples stand at one "
                                  "elevation, so the run sampled no temperature offset between them and there is "
                                  "no offset history to plot."));

@@ -72,7 +72,7 @@ void MainWindow::Prevopen()
 void MainWindow::refuseRunFile(const QString &problem)
 {
     logLine(Qt::red, problem);
-    prompts().warning(this, tr("Corvane"), problem + '\n' + tr("The run is not reopened."));
+    prompts().warning(this, tr("Open previous Corvane run"), problem + '\n' + tr("The run is not reopened."));
 }
 
 // A data file missing from its place is asked for; the files after it are

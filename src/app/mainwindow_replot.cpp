@@ -86,7 +86,7 @@ void MainWindow::replotfile()
         return;
     }
     logLine(Qt::red, problem);
-    prompts().warning(this, tr("Corvane"), problem + '\n' + tr("Nothing was re-plotted."));
+    prompts().warning(this, tr("Open previous summary file for plotting"), problem + '\n' + tr("Nothing was re-plotted."));
 }
 
 // The saved summary of the chosen file (and its companions) under the

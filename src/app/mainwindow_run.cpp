@@ -73,6 +73,17 @@ float floatField(const QLineEdit *field)
 
 void MainWindow::MCMCRun()
 {
+    runAndReport();
+    // The user asked to quit while the run went on: its results are in
+    // place now, and the window closes as Exit closes it.
+    if (quitAfterRun && !runInProgress) {
+        quitAfterRun = false;
+        close();
+    }
+}
+
+void MainWindow::runAndReport()
+{
     // The progress hook processes events while the sampler runs; a second
     // run must not start inside the first.
     if (runInProgress) return;
@@ -105,7 +116,10 @@ void MainWindow::MCMCRun()
     runInProgress = true;
     const bool callsBack = samplerCallsBack(settings, decision.thinning);
     // No menu action may start while the hook processes events.
-    if (callsBack) menuBar()->setEnabled(false);
+    if (callsBack) {
+        menuBar()->setEnabled(false);
+        holdOtherWindows(true);
+    }
     QProgressDialog *progress =
         runShowsProgress(settings, decision.thinning) ? openProgressDialog(settings.burnin + settings.postburn) : nullptr;
 
@@ -139,7 +153,10 @@ void MainWindow::MCMCRun()
 
     const int stoppedAt = runStoppedAtIteration();
     closeProgressDialog(progress);
-    if (callsBack) menuBar()->setEnabled(true);
+    if (callsBack) {
+        menuBar()->setEnabled(true);
+        holdOtherWindows(false);
+    }
     runInProgress = false;
 
     if (outOfMemory) {
@@ -461,11 +478,38 @@ QProgressDialog *MainWindow::openProgressDialog(int limit)
 {
     auto *progress = new QProgressDialog(tr("Running Corvane"), QStringLiteral("Cancel run"), 0, limit, this);
     setRunProgressDialog(progress);
-    progress->setWindowModality(Qt::ApplicationModal);
+    // Not modal: a modal dialog would keep the main window's close button
+    // and Ctrl+Q from being heard. The other windows are held instead.
+    progress->addAction(exitAction);
     emit progressDialogOpened(progress);
     progress->show();
     progress->raise();
     return progress;
+}
+
+void MainWindow::holdOtherWindows(bool hold)
+{
+    if (!hold) {
+        for (const QPointer<QWidget> &window : heldWindows)
+            if (window) window->setEnabled(true);
+        heldWindows.clear();
+        return;
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || !window->isEnabled()) continue;
+        window->setEnabled(false);
+        heldWindows << window;
+    }
+}
+
+bool MainWindow::agreesToStopRunAndQuit()
+{
+    const QMessageBox::StandardButton answer = prompts().question(
+        this, tr("Quit Corvane"),
+        tr("A run is going on. It is stopped first, as \"Cancel run\" stops it, and Corvane quits once the run "
+           "has ended.\n\nStop the run and quit?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 void MainWindow::closeProgressDialog(QProgressDialog *progress)

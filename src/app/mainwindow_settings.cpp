@@ -1,5 +1,6 @@
 // The settings store (geometry and recent files), the current file, and closing.
 #include "mainwindow.h"
+#include "run_progress.h"
 #include "text_file_bytes.h"
 
 #include <QAction>
@@ -77,13 +78,17 @@ void MainWindow::setCurrentFile(const QString &fileName)
     currDir = QDir(directory).exists() && !directory.isEmpty() ? directory : TheCurrentDir;
 
     setWindowModified(false);
-    QString shownName = tr("Untitled");
     if (!curFile.isEmpty()) {
-        shownName = strippedName(curFile);
         recentFiles.removeAll(curFile);
         recentFiles.prepend(curFile);
         updateRecentFileActions();
     }
+    showFileInTitle(curFile);
+}
+
+void MainWindow::showFileInTitle(const QString &fileName)
+{
+    const QString shownName = fileName.isEmpty() ? tr("Untitled") : strippedName(fileName);
     setWindowTitle(tr("%1[*] - %2").arg(shownName, tr("Corvane")));
 }
 
@@ -151,6 +156,16 @@ bool MainWindow::okToContinue()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (runInProgress) {
+        // The sampler runs inside the Run action: the run ends first, and
+        // the window closes once it has returned.
+        if (!quitAfterRun && agreesToStopRunAndQuit()) {
+            quitAfterRun = true;
+            stopRunAtNextIteration();
+        }
+        event->ignore();
+        return;
+    }
     okToContinue();
     if (ForwardRun != 0) {
         // The drawing window of a forward model is told to quit, as its own

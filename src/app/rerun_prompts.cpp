@@ -98,5 +98,5 @@ QString locateMissingDataFile(QWidget *parent, const QString &missing, const QSt
     delete notice;
     if (!located) return QString();
     return prompts().openFileName(parent, QCoreApplication::translate("MainWindow", "Locate the data file %1").arg(name),
-                                  startDir, QCoreApplication::translate("MainWindow", "Corvane run file (*.*)"));
+                                  startDir, QCoreApplication::translate("MainWindow", "Data file (*.*)"));
 }

@@ -77,9 +77,8 @@ void RunNameDialog::update()
     // The saved outputs are written as the output directory + "/" + the run
     // name + suffix: a separator or ".." would put them elsewhere.
     if (entry.contains('/') || entry.contains('\\') || entry.contains(QLatin1String(".."))) {
-        prompts().warning(MyParent1, tr("Corvane"),
-                          tr("The run name \"%1\" cannot be used: a run name may not hold \"/\", \"\\\" or \"..\".")
-                              .arg(shownName(entry)));
+        refuseName(tr("The run name \"%1\" cannot be used: a run name may not hold \"/\", \"\\\" or \"..\".")
+                       .arg(shownName(entry)));
         return;
     }
     QString name = entry.isEmpty() ? QStringLiteral("Corvane") : entry;
@@ -94,13 +93,24 @@ void RunNameDialog::update()
     // name too long".
     const QString tooLong = tooLongRefusal(name);
     if (!tooLong.isEmpty()) {
-        prompts().warning(MyParent1, tr("Run name"), tooLong);
+        refuseName(tooLong);
         return;
     }
-    for (const QString &clash : clashes) prompts().warning(MyParent1, tr("Corvane"), clash);
+    for (const QString &clash : clashes) prompts().warning(MyParent1, tr("Run name"), clash);
     RunName = name;
     accept();
     CANCELLED = 0;
+}
+
+// The dialog stays open for another name: the warning sits over it, and
+// the focus comes back to the name, selected, so that typing replaces it.
+void RunNameDialog::refuseName(const QString &why)
+{
+    prompts().warning(this, tr("Run name"), why);
+    raise();
+    activateWindow();
+    TitlelineEdit->setFocus();
+    TitlelineEdit->selectAll();
 }
 
 bool runNameSettled(RunNameDialog *dialog, const std::function<bool()> &stopping)

@@ -49,6 +49,7 @@ private:
     // Why the outputs cannot be saved under name (too long a file name), or
     // an empty text when they can.
     static QString tooLongRefusal(const QString &name);
+    void refuseName(const QString &why);
 };
 
 // Whether a run may start under the name the dialog holds. While the dialog

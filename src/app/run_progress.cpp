@@ -16,6 +16,7 @@ QProgressBar *progressBar = nullptr; // the dialog's own bar
 int shownPercent = -1;               // of the range, as the bar shows it
 QElapsedTimer sinceEvents;
 int stoppedAt = 0; // the iteration the hook ended the run at, 0 while it goes on
+bool stopAsked = false;
 
 // The bar moves when the percentage it shows changes (at every iteration of
 // a run of up to 100), and at the end of the range.
@@ -39,6 +40,7 @@ void setRunProgressDialog(QProgressDialog *dialog)
     progressBar = dialog ? dialog->findChild<QProgressBar *>() : nullptr;
     shownPercent = -1;
     stoppedAt = 0;
+    stopAsked = false;
     sinceEvents.invalidate();
     if (dialog)
         QObject::connect(dialog, &QObject::destroyed, [dialog] {
@@ -58,7 +60,7 @@ int ffDialog(int i)
         sinceEvents.start();
     }
     // The events just processed may have deleted the dialog.
-    const bool cancelled = pDialog && pDialog->wasCanceled();
+    const bool cancelled = stopAsked || (pDialog && pDialog->wasCanceled());
     if (!cancelled && !QUITALL) return 0;
     if (stoppedAt == 0) stoppedAt = i;
     return 1;
@@ -67,4 +69,9 @@ int ffDialog(int i)
 int runStoppedAtIteration()
 {
     return stoppedAt;
+}
+
+void stopRunAtNextIteration()
+{
+    stopAsked = true;
 }

@@ -34,3 +34,8 @@ int ffDialog(int i);
 // the program closing): the sampler completes that one and stops. 0 when the
 // run went to its end; reset by setRunProgressDialog.
 int runStoppedAtIteration();
+
+// Ends the run that is going on at the hook's next call, as its "Cancel run"
+// does, also for a run without a progress dialog (the program is to close
+// once the run has stopped). Reset by setRunProgressDialog.
+void stopRunAtNextIteration();

@@ -153,7 +153,7 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
     for (int k = 1; k <= 4; k++) offsetLabel(k)->setPalette(red);
 
     if (priorExists)
-        ParamsFilePrevious();
+        startFromWorkingPrior(T);
     else
         applyDefaults(T);
 
@@ -499,6 +499,27 @@ void ThermalHistoryPDialog::OpenFile()
     TFilename = chosen;
     ParamsFilePrevious();
     TFilename = workingPriorFile();
+}
+
+void ThermalHistoryPDialog::startFromWorkingPrior(double T)
+{
+    PriorFileContents contents;
+    QString error;
+    if (readPriorFile(TFilename, contents, &error) == PriorRead::Loaded) {
+        ParamsFilePrevious();
+        return;
+    }
+    applyDefaults(T);
+    // The working folder is the program's own: the user hears what happened,
+    // not the name of a file they never made.
+    const QString why = holdsDrawnHistory(TFilename)
+                            ? tr("The last run evaluated a drawn thermal history (or a summary of one was opened "
+                                 "for plotting): that history, not a prior, stands where the prior is kept.")
+                            : tr("The prior kept from the last run cannot be read (%1).").arg(error);
+    prompts().information(this, tr("Thermal history prior"),
+                          why + QLatin1Char(' ')
+                              + tr("The dialog starts from the default prior; \"Open Existing Thermal history "
+                                   "file\" starts it from a prior file of yours."));
 }
 
 void ThermalHistoryPDialog::ParamsFilePrevious()

@@ -75,6 +75,9 @@ private:
     void showAges(float MaxAge);
     void showElevationDifference();
     void applyDefaults(double T);
+    // The prior the last run kept in the working folder, or the defaults
+    // (span T) with a word on why, when what stands there is no prior.
+    void startFromWorkingPrior(double T);
     void applyDefaultOffsets();
     void attachValidators();
     void connectFieldChecks();

@@ -245,3 +245,23 @@ QString toleranceField(const QString &toleranceText)
 {
     return QString::number(toleranceText.toFloat(), 'g', 6);
 }
+
+bool holdsDrawnHistory(const QString &path)
+{
+    QFile file(path);
+    QString why;
+    if (!openTextFileForReading(&file, &why)) return false;
+    QByteArray content = file.readAll();
+    if (!checkTextFileBytes(&content, &why)) return false;
+    const QStringList lines = textLines(content);
+    bool counted = false;
+    const int count = lines.isEmpty() ? 0 : lines.first().trimmed().toInt(&counted);
+    if (!counted || count < 1 || lines.size() <= count) return false;
+    for (int i = 1; i <= count; ++i) {
+        const QStringList fields = splitFields(lines.at(i));
+        if (fields.size() < 2 || fields.size() > 3) return false;
+        for (const QString &field : fields)
+            if (!isNumber(field)) return false;
+    }
+    return true;
+}

@@ -48,3 +48,8 @@ QString presentDayRangeField(const QString &rangeText);
 // The rate tolerance as the file holds it: the text's single-precision value
 // with at most 6 significant digits ("2.50" gives "2.5", "" or "FH" gives "0").
 QString toleranceField(const QString &toleranceText);
+
+// Whether the file holds a thermal history of single points rather than a
+// prior: a count line, then as many lines of time and temperature (and, for
+// a profile, an offset), as the drawing window and a forward run leave it.
+bool holdsDrawnHistory(const QString &path);

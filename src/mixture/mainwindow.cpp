@@ -171,24 +171,24 @@ void MainWindow::createActions()
     plotPredictedAgesAction2 = make(tr("Sampled v Observed Ages"), tr("Plots sampled ages v observed for MAP model"),
                                     &MainWindow::plotAges2, false);
     plotPredictedAgesAction3 = make(tr("Sampled v Observed Ages"),
-                                    tr("Plots sampled ages v observed for a given number of kSelectDialognts"),
+                                    tr("Plots sampled ages v observed for a given number of components"),
                                     &MainWindow::plotAges3, false);
     plotClassificationAction1 = make(
         tr("Classification Probabilities"),
-        tr("plots input age classification probabilitiesfor each component in Max Likelihood model"),
+        tr("plots input age classification probabilities for each component in Max Likelihood model"),
         &MainWindow::plotClassification1, false);
     plotClassificationAction2 =
         make(tr("Classification Probabilities"),
-             tr("plots input age classification probabilitiesfor each component in MAP model"),
+             tr("plots input age classification probabilities for each component in MAP model"),
              &MainWindow::plotClassification2, false);
     plotClassificationAction3 = make(
         tr("Classification Probabilities"),
-        tr("plots input age classification probabilitiesfor each component for a given number of components"),
+        tr("plots input age classification probabilities for each component for a given number of components"),
         &MainWindow::plotClassification3, false);
     plotDistributionAction1 = make(tr("Model Joint Distribution"),
-                                   tr("plots joint probability distributionfor Max Likelihood model"),
+                                   tr("plots joint probability distribution for Max Likelihood model"),
                                    &MainWindow::plotDistribution1, false);
-    plotDistributionAction2 = make(tr("Model Joint Distribution"), tr("plots joint probability distributionfor MAP model"),
+    plotDistributionAction2 = make(tr("Model Joint Distribution"), tr("plots joint probability distribution for MAP model"),
                                    &MainWindow::plotDistribution2, false);
     plotDistributionAction3 = make(tr("Model Joint Distribution"),
                                    tr("plots joint probability distribution for a given number of components"),

@@ -157,7 +157,12 @@ QwtPlot* MonitorGrid::plotAt(int row, int column) const
 
 QSize MonitorGrid::sizeHint() const
 {
+    // The room a plot's titles, legend and tick labels ask for; a grid of
+    // four columns and two rows shares what a 1280 x 800 screen holds with the
+    // window's bars and frame (a wider grid would open with its right-hand
+    // plots cut at the window's edge). The He monitors' taller grids scroll.
     constexpr int kCellWidth = 360, kCellHeight = 340;
+    constexpr int kScreenWideGrid = 1240, kScreenHighGrid = 620;
     QSet<int> rows, columns;
     for (int i = 0; i < m_grid->count(); ++i) {
         int row, column, rowSpan, columnSpan;
@@ -169,7 +174,9 @@ QSize MonitorGrid::sizeHint() const
     }
     if (rows.isEmpty())
         return QWidget::sizeHint();
-    return QSize(kCellWidth * columns.size(), kCellHeight * rows.size());
+    const int width = std::min(kCellWidth, kScreenWideGrid / int(columns.size()));
+    const int height = rows.size() <= 2 ? std::min(kCellHeight, kScreenHighGrid / int(rows.size())) : kCellHeight;
+    return QSize(width * columns.size(), height * rows.size());
 }
 
 QwtPlot* MonitorGrid::newPlot(const QString& title)

@@ -49,6 +49,19 @@ int resolveSheetCode(int chain)
     }
 }
 
+// A title that says what the window holds; the main window's launchers
+// name the menu entry that opened it instead.
+QString kindTitle(int plotCode, const QString& name)
+{
+    switch (plotCode) {
+    case 0: return QObject::tr("Draw forward thermal history - %1").arg(name);
+    case 11: return QObject::tr("Radial plot - %1").arg(name);
+    case 12: return QObject::tr("Age-composition plot - %1").arg(name);
+    case 13: return QObject::tr("Length-composition plot - %1").arg(name);
+    default: return QObject::tr("%1 - Corvane results").arg(name);
+    }
+}
+
 // The height a plot of this width needs to give its canvas `canvas` pixels,
 // with its title, axes and legend laid out around it as Qwt lays them out.
 int plotHeightForCanvas(const QwtPlot* plot, int width, int canvas)
@@ -142,6 +155,7 @@ ZOVEZ_P::ZOVEZ_P(QWidget* parent, QString filename, int Plotit, int Single, int 
     }
 
     hostPlot(Single, CHAIN);
+    setWindowTitle(kindTitle(PlotiD, filename));
     setContextMenuPolicy(Qt::NoContextMenu);
     if (d_picker && isReadoutCode(PlotiD)) {
         d_picker->setRubberBandPen(QColor(0, 0, 255, 50));

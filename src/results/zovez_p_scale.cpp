@@ -241,7 +241,7 @@ void ZOVEZ_P::MyScale()
     if (!readable) {
         // A nan or absurd interval would have the plotting library build
         // ticks without end; the plot and the axis file stay as they were.
-        prompts().warning(this, tr("Corvane"), tr("The axis scales were not changed.\n%1.").arg(problem));
+        prompts().warning(this, tr("Axis scales"), tr("The axis scales were not changed.\n%1.").arg(problem));
         return;
     }
     applyScales(typed, current[XTop]);

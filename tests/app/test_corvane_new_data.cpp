@@ -98,6 +98,18 @@ class CorvaneNewDataTest : public RunTestCase
     Q_OBJECT
 
 private slots:
+    // The window's title names the data set as soon as it is opened, the
+    // second one too, not only once the prior dialog has been shown.
+    void titleFollowsTheOpenedData()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        openWithFileOpen(w, prompts, sampleAt(session, "first/A.txt"), "R1");
+        QCOMPARE(w.windowTitle(), QString("A.txt[*] - Corvane"));
+        openWithFileOpen(w, prompts, sampleAt(session, "second/B.txt"), "R2");
+        QCOMPARE(w.windowTitle(), QString("B.txt[*] - Corvane"));
+    }
+
     // After a run on the first sample, the second is opened (or, first, a
     // sample is built in the sheets and given up): its run saves beside its
     // own data, the Plotting menu lists it alone, and settings saved for a

@@ -223,6 +223,32 @@ private slots:
         QCOMPARE(prompts->count("warning"), 0);
     }
 
+    // A results window's title says what it holds: the menu entry that
+    // opened it and the run (and sample) it shows.
+    void windowsAreTitledByTheirMenuEntry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Max Like history") << "ML history" << "Max. Likelihood Model > Thermal History - Corvane";
+        QTest::newRow("expected predictions")
+            << "expected predictions" << "Expected Model > Summary Model Predictions - Corvane";
+        QTest::newRow("a sample's FT sampling")
+            << "FT sampling" << "Expected Model > Plot Individual FT sampling > apatite_ft_sample.txt - "
+                                "Corvane_apatite_ft_sample.txt";
+    }
+    void windowsAreTitledByTheirMenuEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        run(true);
+        const QHash<QString, QAction *> entries = {{"ML history", w->plotActionTtLL},
+                                                   {"expected predictions", w->plotActionPredExp},
+                                                   {"FT sampling", w->PlotActionIndKin[1]}};
+        entries.value(entry)->trigger();
+        QVERIFY(newestWindow(*w));
+        QCOMPARE(newestWindow(*w)->windowTitle(), title);
+    }
+
     // The per-sample launchers: the sample whose action is checked, the
     // previous choice unchecked, the same sample again when it is clicked
     // twice; the window is named after the sample.

@@ -260,6 +260,8 @@ private slots:
         QVERIFY(prompts->last("dialog")->text.contains("Data file in run file not found :"));
         QVERIFY(prompts->last("dialog")->text.endsWith("\napatite_top.txt"));
         QCOMPARE(prompts->last("openFile")->title, QString("Locate the data file apatite_top.txt"));
+        // The chooser looks for a data file, which may have any name.
+        QCOMPARE(prompts->last("openFile")->filter, QString("Data file (*.*)"));
         QCOMPARE(textLines(ScratchSession::workingFile("TRACKMCMCFILES.txt")),
                  QStringList({session.workPath("moved/apatite_top.txt"),
                               session.workPath("moved/apatite_ft_sample.txt")}));
@@ -316,6 +318,7 @@ private slots:
         const QString message = prompts->lastMessage();
         const QString line = presentDay.isEmpty() ? ", line 7:" : ", line 10:";
         QVERIFY2(damaged ? message.contains(other + line) : message.contains("data/gone.txt"), qPrintable(message));
+        QVERIFY2(message.startsWith("Open previous Corvane run|"), qPrintable(message)); // titled by what it is about
         QVERIFY(!logLines(*w).mid(logBefore).join('\n').contains("continues"));
         QCOMPARE(w->MyMopenfilesDialog, current);
         QCOMPARE(w->MyMCMCDialog, settings);
@@ -373,6 +376,7 @@ private slots:
         prompts->answerOpenFile(saved + "/beta.txt").answerWarning();
         w->replotfileAction->trigger();
         QVERIFY(prompts->lastMessage().contains(saved + "/beta.txt, line 31:"));
+        QVERIFY(prompts->lastMessage().startsWith("Open previous summary file for plotting|"));
         QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")), QByteArray("current run\n"));
         QVERIFY(!w->ReplotFile);
         QVERIFY(!w->MyMopenfilesDialog);
@@ -411,6 +415,7 @@ private slots:
         }
         QVERIFY(QFileInfo(saved + "/Corvane_MaxLikeTt.pdf").isDir());
         QVERIFY(prompts->lastMessage().contains("Corvane_MaxLikeTt.pdf"));
+        QVERIFY(prompts->lastMessage().startsWith("Generate all plots|"));
         QVERIFY(logLines(*w).join('\n').contains(" Plots done : Stored in " + saved));
         // Nothing came on screen, and one window stays listed.
         QCOMPARE(w->nplots, 1);

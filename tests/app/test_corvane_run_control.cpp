@@ -11,6 +11,7 @@
 
 #include <QMenuBar>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <QDialogButtonBox>
 
@@ -369,6 +370,135 @@ private slots:
         QVERIFY(!QFile::exists(session.workPath("data/Corvane.run")));
         QVERIFY(w.menuBar()->isEnabled());
         QVERIFY(w.RunAction->isEnabled());
+    }
+
+    // A key typed into the main window while a run goes (the window is no
+    // longer blocked by the progress dialog) leaves the data view the run
+    // took as it started.
+    void keysDuringARunKeepTheRunsView()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        prompts.answerDialog({"OK"});
+        MainWindow w;
+        w.show();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 20, 1);
+        HaveOSLData = 1;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [&](const SamplerArguments &a) {
+            fixture(a);
+            QTest::keyRelease(&w, Qt::Key_A);
+            fDialog(1);
+        };
+        w.RunAction->trigger();
+        const bool view = w.plotOSL;
+        HaveOSLData = 0;
+        QVERIFY(view);
+    }
+
+    // The evaluation of a drawn history after an inversion: its summary holds
+    // only the Max Like model, so the entries of the chain and of the other
+    // models go grey instead of each failing on a missing section; the next
+    // inversion brings them back.
+    void anEvaluationGreysTheChainsEntries()
+    {
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerDialog({"OK"});
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runSampler = fixtureSampler(session, "run_one");
+        const QList<QAction *> chainEntries = {
+            w.plotLLChainAction, w.plotMAPChainAction, w.plotActionTtMAP,    w.plotActionPredMAP,
+            w.SummaryStatsActionMAP, w.plotActionTtMode, w.plotActionPredMode, w.SummaryStatsActionMode,
+            w.plotActionTtExp,   w.plotActionPredExp,  w.SummaryStatsActionExp, w.PlotAllAction};
+        const auto enabledOnes = [&chainEntries] {
+            QStringList on;
+            for (QAction *a : chainEntries)
+                if (a->isEnabled()) on << a->text() + " (" + a->statusTip() + ")";
+            return on;
+        };
+        setChain(w, 10, 20, 1);
+        w.RunAction->trigger();
+        QCOMPARE(enabledOnes().size(), chainEntries.size());
+
+        setChain(w, 0, 1, 0);
+        ForwardRun = 1;
+        w.RunAction->trigger();
+        ForwardRun = 0;
+        QVERIFY2(enabledOnes().isEmpty(), qPrintable(enabledOnes().join('\n')));
+        QVERIFY(w.plotActionTtLL->isEnabled());
+        QVERIFY(w.plotActionPredLL->isEnabled());
+
+        // The evaluation's results, not saved yet, give way to the new run.
+        prompts.answerQuestion(QMessageBox::Discard).answerDialog({"OK"});
+        setChain(w, 10, 20, 1);
+        w.RunAction->trigger();
+        QCOMPARE(enabledOnes().size(), chainEntries.size());
+    }
+
+    // Closing the main window while a run goes on, by its frame's close
+    // button or by Ctrl+Q in the run's progress dialog, is heard: the user is
+    // asked, Yes stops the run at its next iteration and closes the window
+    // once the run has ended, No lets the run go on. Meanwhile the other
+    // windows take no input.
+    void closingDuringARunAsksFirst_data()
+    {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("close button, Yes") << false << true;
+        QTest::newRow("close button, No") << false << false;
+        QTest::newRow("Ctrl+Q, Yes") << true << true;
+        QTest::newRow("Ctrl+Q, No") << true << false;
+    }
+
+    void closingDuringARunAsksFirst()
+    {
+        QFETCH(bool, byShortcut);
+        QFETCH(bool, stop);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        // The question, then the notice of the saved outputs.
+        prompts.answerQuestion(stop ? QMessageBox::Yes : QMessageBox::No).answerDialog({"OK"});
+        MainWindow w;
+        w.show();
+        QWidget sheet;
+        sheet.show();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 10, 20, 1);
+        constexpr int kAskedAt = 5, kIterations = 30;
+        int ranTo = 0;
+        bool sheetHeld = false;
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [&](const SamplerArguments &a) {
+            fixture(a);
+            for (int i = 1; i <= kIterations; ++i) {
+                ranTo = i;
+                if (i == kAskedAt) {
+                    sheetHeld = !sheet.isEnabled();
+                    if (byShortcut) {
+                        QApplication::setActiveWindow(pDialog);
+                        QTest::keyClick(pDialog, Qt::Key_Q, Qt::ControlModifier);
+                    } else {
+                        w.windowHandle()->close();
+                    }
+                }
+                if (fDialog(i)) break;
+            }
+        };
+        w.RunAction->trigger();
+
+        QCOMPARE(prompts.count("question"), 1);
+        QVERIFY2(prompts.last("question")->text.contains("stopped first"), qPrintable(prompts.last("question")->text));
+        QCOMPARE(prompts.last("question")->title, QString("Quit Corvane"));
+        QVERIFY(sheetHeld);
+        QCOMPARE(ranTo, stop ? kAskedAt : kIterations);
+        QCOMPARE(w.isVisible(), !stop);
+        QVERIFY(!stop || QUITALL);
+        if (!stop) QVERIFY(sheet.isEnabled());
+        QUITALL = 0;
     }
 
     // The fixed-history prompt: a cancel keeps the prior file and starts no

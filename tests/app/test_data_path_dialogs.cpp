@@ -29,6 +29,20 @@ QStringList itemsOf(const QListWidget *list)
     return out;
 }
 
+// Answers each warning as the user would and, as the window system does when
+// a box closes, gives the focus back to the window the box was put over.
+class WarningsOverTheirParent : public ScriptedPrompts
+{
+public:
+    Button warning(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                   Button def) override
+    {
+        const Button pressed = ScriptedPrompts::warning(parent, title, text, buttons, def);
+        if (parent) QApplication::setActiveWindow(parent->window());
+        return pressed;
+    }
+};
+
 void select(ProjectListWidget *list, const QString &name)
 {
     list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
@@ -114,6 +128,36 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(prompts.count("warning"), 1);
         QVERIFY(prompts.texts()[0].contains(entry));
+    }
+
+    // A refused name leaves the user in the run-name dialog: the warning,
+    // titled by what it is about, sits over the dialog, and the focus comes
+    // back to the name's field, so that typing goes on there.
+    void refusedRunNameKeepsTheFocusInTheDialog_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("a path") << "../out/run";
+        QTest::newRow("too long") << QString(300, 'r');
+    }
+
+    void refusedRunNameKeepsTheFocusInTheDialog()
+    {
+        QFETCH(QString, entry);
+        WarningsOverTheirParent prompts;
+        prompts.answerWarning();
+        QWidget mainWindow;
+        mainWindow.show();
+        const QString file = "/d/a.txt";
+        RunNameDialog d(&mainWindow, 1, &file, &mainWindow);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.TitlelineEdit->setText(entry);
+        d.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(prompts.count("warning"), 1);
+        QCOMPARE(prompts.last("warning")->title, QString("Run name"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(QApplication::activeWindow(), &d);
+        QCOMPARE(QApplication::focusWidget(), d.TitlelineEdit);
     }
 
     // Every output is saved as <output folder>/<run name><suffix>, and a

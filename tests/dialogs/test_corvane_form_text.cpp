@@ -204,6 +204,26 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // The length sheet reviewing a sample whose tracks carry compositions in
+    // groups, one track outside them: the orange notice, the average
+    // composition, the count of lengths and the sort notice are each read
+    // whole, none over another, and the table's column titles too.
+    void groupedCompositionsOnTheLengthSheetShowWhole()
+    {
+        const ScratchMyDir work;
+        QVERIFY(QFile::copy(QString(TEST_DATA_DIR) + "/sheets/lengths/groups.txt", work.path() + "/MCMCLENGTHS.txt"));
+        LengthsDialog sheet(nullptr, 0, true, false, false, -1.0f);
+        sheet.show();
+        sheet.SortLabel->setText("Sorted by comp.");
+        sheet.SortLabel->show();
+        QCoreApplication::processEvents();
+        QVERIFY(sheet.label_CompRange->isVisible());
+        QVERIFY(sheet.label_comp->text().startsWith("Average comp. "));
+        const QStringList faults = formcheck::cutTexts(&sheet) + formcheck::overlappingTexts(&sheet)
+                                   + formcheck::cutColumnTitles(&sheet) + formcheck::partlyShownColumns(&sheet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
     // Clicking a column title sorts the sheet and says so in red above the
     // table, between the sheet's buttons and choices: the words stand clear
     // of them.

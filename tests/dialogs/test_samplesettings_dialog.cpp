@@ -22,6 +22,7 @@ private slots:
     void kineticArguments();
     void constraintArguments_data();
     void constraintArguments();
+    void titleSaysWhatItHolds();
     void stratigraphicAgesFillTimeBox();
     void willettFlagShowsWillett();
     void vitriniteOnlySample();
@@ -136,6 +137,12 @@ void TestSampleSettingsDialog::constraintArguments()
     QTEST(box(*d, "PTempConstraincheckBox")->isChecked(), "present");
     QTEST(edit(*d, "PTempMinlineEdit")->text(), "presentMean");
     QCOMPARE(edit(*d, "PTempMaxlineEdit")->text(), PTemin > 0 ? QString("5.00") : QString());
+}
+
+void TestSampleSettingsDialog::titleSaysWhatItHolds()
+{
+    auto d = SampleArgs().make();
+    QCOMPARE(d->windowTitle(), QString("Corvane Individual Sample information"));
 }
 
 void TestSampleSettingsDialog::stratigraphicAgesFillTimeBox()

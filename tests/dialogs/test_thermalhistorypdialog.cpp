@@ -1014,6 +1014,40 @@ private slots:
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"MTdata.txt"});
     }
 
+    // The evaluation of a drawn history (and a summary of one opened for
+    // plotting) leaves that history where the prior is kept: the dialog
+    // starts from its defaults with OK usable, and says why without naming
+    // the program's working file.
+    void noPriorInTheWorkingFolderGivesTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("drawn history") << QByteArray("3\n100 120\n50 60\n0 10\n") << "drawn thermal history";
+        QTest::newRow("drawn history of a profile")
+            << QByteArray("2\n100 120 5.5\n0 10 2\n") << "drawn thermal history";
+        QTest::newRow("damaged prior") << QByteArray("3\n120 20 100 50 10\n") << "cannot be read (line 2: ";
+    }
+
+    void noPriorInTheWorkingFolderGivesTheDefaults()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, says);
+        const auto defaults = makeDialog(1);
+        writeText(priorPath(), QString::fromLatin1(text));
+        ScriptedPrompts user;
+        user.answerInformation();
+        const auto d = makeDialog(1);
+        QCOMPARE(user.count("warning"), 0);
+        QCOMPARE(user.count("information"), 1);
+        const QString told = user.last("information")->text;
+        QVERIFY2(told.contains(says) && told.contains("default prior"), qPrintable(told));
+        QVERIFY2(!told.contains("MTdata") && !told.contains(dir->path()), qPrintable(told));
+        for (const char *field : {"TimeMinlineEdit", "TimeMaxlineEdit", "TempMinlineEdit", "TempMaxlineEdit",
+                                  "MaxRateEdit", "PTempMinlineEdit", "PTempMaxlineEdit"})
+            QCOMPARE(edit(d.get(), field)->text(), edit(defaults.get(), field)->text());
+        QVERIFY(okButton(d.get())->isEnabled());
+    }
+
     void openLoadsAFileWithoutWritingTheWorkingFile()
     {
         auto d = makeDialog(2);

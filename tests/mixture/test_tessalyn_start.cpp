@@ -98,6 +98,15 @@ private slots:
         QVERIFY(w.deleteAllFilesAction->isCheckable());
     }
 
+    // The status bar reads each entry's tip as words: none runs into the next.
+    void statusTipsKeepTheirWordsApart()
+    {
+        MainWindow w;
+        const QRegularExpression runTogether("[a-z]{3,}(for|of)\\b|[a-z][A-Z]");
+        for (QAction *a : w.findChildren<QAction *>())
+            QVERIFY2(!runTogether.match(a->statusTip()).hasMatch(), qPrintable(a->statusTip()));
+    }
+
     // Only opening, saving, the delete switch, Exit and About work before data.
     void onlyTheFileAndHelpEntriesStartEnabled()
     {

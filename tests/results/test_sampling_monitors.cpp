@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QStyle>
 #include <QSet>
 #include <QTemporaryDir>
@@ -613,6 +615,47 @@ private slots:
         for (const QwtPlot* plot : grid->plots())
             faults << plotcheck::cutTitleWords(plot);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A monitor's grid at the room its plots ask for fits across the screens
+    // users have (1280 x 800 and wider, less the window's frame and the
+    // desktop's panels), with the window's tool and status bars: no plot
+    // lies past the window's right edge, behind a scroll bar. A grid of two
+    // rows fits in height as well; the He monitors' taller grids scroll up
+    // and down, beside the room of their scroll bar.
+    void monitorsFitCommonScreens_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("kinetic") << "resampled" << 8 << 1 << false;
+        QTest::newRow("kinetic of a He sample") << "resampled" << 8 << 0 << false;
+        QTest::newRow("He") << "resampled" << 9 << 0 << true;
+        QTest::newRow("hierarchical") << "hierarchical" << -9 << 0 << true;
+        QTest::newRow("predepositional") << "resampled" << 10 << 1 << false;
+    }
+    void monitorsFitCommonScreens()
+    {
+        QFETCH(QString, run);
+        QFETCH(int, code);
+        QFETCH(int, sample);
+        QFETCH(bool, scrolls);
+        RunDir dir(run);
+        MyFontSize = 10;
+        MyFontWeight = 75;
+        ZOVEZ_P window(nullptr, kName, code, -1, sample);
+        const QWidget* grid = window.shownMonitor();
+        QVERIFY(grid);
+        // The room the shared placement leaves on a 1280 x 800 screen for a
+        // window's frame and the desktop's panels.
+        const QSize screen(1280 - 20, 800 - 80);
+        const int bars = window.toolBar->sizeHint().height() + window.statusBar()->sizeHint().height();
+        const int scrollBar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+        const QSize need = grid->sizeHint() + QSize(scrolls ? scrollBar : 0, bars);
+        QVERIFY2(need.width() <= screen.width() && (scrolls || need.height() <= screen.height()),
+                 qPrintable(QString("%1x%2 for a screen of %3x%4")
+                                .arg(need.width()).arg(need.height()).arg(screen.width()).arg(screen.height())));
     }
 
     // The offset plots of a profile's run, on screen at the window's least

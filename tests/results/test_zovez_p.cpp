@@ -100,7 +100,8 @@ private slots:
         QCOMPARE(window.MyFileName, QString("run7"));
         QCOMPARE(window.mySingle, single);
         QCOMPARE(window.myCHAIN, chain);
-        QVERIFY(window.windowTitle().isEmpty());
+        // Titled by what it holds: its kind, or the run it shows.
+        QVERIFY2(window.windowTitle().contains("run7"), qPrintable(window.windowTitle()));
         if (monitor) {
             QVERIFY(window.shownMonitor());
             QVERIFY(!window.shownPlot());

@@ -185,6 +185,7 @@ private slots:
         QVERIFY(!window.myAxisDialog);
         const QString message = m_user->lastMessage();
         QVERIFY2(message.contains("The axis scales were not changed") && message.contains(why), qPrintable(message));
+        QVERIFY2(message.startsWith("Axis scales|"), qPrintable(message)); // titled by what it is about
         QCOMPARE(readAll(m_dir.filePath("Axis.txt")), before);
         QCOMPARE(plot->axisScaleDiv(QwtPlot::xBottom).upperBound(), 1000.0);
     }

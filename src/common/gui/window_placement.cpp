@@ -1,6 +1,11 @@
 #include "window_placement.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 
@@ -82,6 +87,47 @@ void showWithinScreen(QWidget* window, const QPoint& corner)
     openWithinScreen(window, corner);
     window->show();
     openWithinScreen(window, corner);
+}
+
+void bringOnScreen(QWidget* window)
+{
+    if (!window || !window->isWindow() || !window->isVisible()) return;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog) return;
+    const QMargins margins = frameMarginsOf(window);
+    const QRect frame(window->geometry().marginsAdded(margins));
+    const QRect available = availableAround(frame.center());
+    if (available.isEmpty() || available.contains(frame)) return;
+    window->setGeometry(fittedFrame(frame, available).marginsRemoved(margins));
+}
+
+namespace {
+
+// Watches every window of the program as it shows.
+class OnScreenKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow()) return false;
+        bringOnScreen(window);
+        // A form that fits itself to its texts as it shows grows after this
+        // filter has seen the event: it is looked at again once it has.
+        QPointer<QWidget> shown(window);
+        QTimer::singleShot(0, window, [shown] { bringOnScreen(shown); });
+        return false;
+    }
+};
+
+} // namespace
+
+void keepWindowsOnScreen(QCoreApplication* app)
+{
+    app->installEventFilter(new OnScreenKeeper(app));
 }
 
 } // namespace placement

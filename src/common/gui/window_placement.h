@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class QCoreApplication;
 class QWidget;
 
 namespace placement {
@@ -39,5 +40,15 @@ void openWithinScreen(QWidget* window, const QPoint& corner);
 // screen: placed before it shows, so that no window manager puts it partly
 // off the screen, and placed again once its frame is known.
 void showWithinScreen(QWidget* window, const QPoint& corner);
+
+// From now on every window and dialog of the program that shows (a sheet,
+// a settings dialog, a message box, a plot window) is brought wholly onto
+// the screen it opens on, moved and if need be cut to its room, wherever
+// it was asked to open. Call once, after the application object exists.
+void keepWindowsOnScreen(QCoreApplication* app);
+
+// Whether the window, shown now, lies wholly within its screen's room;
+// brings it there otherwise. Popups and tool tips are left as they are.
+void bringOnScreen(QWidget* window);
 
 } // namespace placement

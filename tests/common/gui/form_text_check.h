@@ -10,6 +10,9 @@
 // what it found.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -370,6 +373,113 @@ inline QStringList textOverSiblings(const QLabel *label)
     return faults;
 }
 
+// Where a widget shows its text, in `window`'s coordinates: a label's ink,
+// or all of a label that draws a frame around it; a push button's face; a
+// check box's or radio button's mark and text; a group box's title. Empty
+// for a widget that shows no text.
+inline QRect shownTextArea(const QWidget *w, const QWidget *window)
+{
+    QStringList ignored;
+    QRect local;
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (plainText(label).trimmed().isEmpty())
+            return {};
+        if (label->frameShape() != QFrame::NoFrame) {
+            local = label->rect();
+        } else {
+            local = labelTextRect(label, ignored).adjusted(2, 3, -2, -3);
+        }
+    } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+        if (button->text().isEmpty() || showsIconOnly(button))
+            return {};
+        if (qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button)) {
+            // The mark and the ink of the text, without the line height the
+            // font keeps above and below its glyphs.
+            const QRect text = buttonTextRect(button, ignored).adjusted(0, 3, -2, -3);
+            local = QRect(0, text.top(), text.right() + 1, text.height());
+        } else {
+            local = button->rect();
+        }
+    } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
+        if (box->title().isEmpty())
+            return {};
+        local = groupTitleRect(box, ignored);
+    } else {
+        return {};
+    }
+    return local.isEmpty() ? QRect() : QRect(w->mapTo(window, local.topLeft()), local.size());
+}
+
+// Texts of the window lying over one another, wherever in the window they
+// sit and whatever a designer form had: a label over another label's words,
+// a framed notice over a label, a label over a button. Works on any window,
+// built from a form or in code.
+inline QStringList overlappingTexts(const QWidget *window)
+{
+    QList<QPair<const QWidget *, QRect>> shown;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        const QRect area = shownTextArea(w, window);
+        if (!area.isEmpty())
+            shown.append({w, area});
+    }
+    QStringList faults;
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QWidget *a = shown[i].first, *b = shown[j].first;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            if (shown[i].second.intersects(shown[j].second))
+                faults << QString("%1 lies over %2").arg(describe(a), describe(b));
+        }
+    }
+    // A field, list or table drawn over a label's words hides them.
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        const bool opaque = qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractScrollArea *>(w)
+                            || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+        if (!opaque || !w->isVisibleTo(window) || w->window() != window)
+            continue;
+        // Its outer two pixels are frame: a word's edge there stays legible.
+        const QRect area = QRect(w->mapTo(window, QPoint(0, 0)), w->size()).adjusted(2, 2, -2, -2);
+        for (const auto &text : shown)
+            if (qobject_cast<const QLabel *>(text.first) && !w->isAncestorOf(text.first)
+                && !text.first->isAncestorOf(w) && area.intersects(text.second))
+                faults << QString("%1 lies over %2 (its words at %3,%4 %5x%6)")
+                              .arg(describe(w), describe(text.first))
+                              .arg(text.second.x()).arg(text.second.y())
+                              .arg(text.second.width()).arg(text.second.height());
+    }
+    return faults;
+}
+
+// Columns that a table shows only in part as it opens: a column that starts
+// within the table's view ends within it too, so that no title reads cut
+// ("Com" for "Comp"). For tables of a few columns, which are meant to show
+// them all; a wide sheet's further columns are reached by scrolling.
+inline QStringList partlyShownColumns(const QWidget *window)
+{
+    QStringList faults;
+    for (const QTableView *table : window->findChildren<QTableView *>()) {
+        const QHeaderView *header = table->horizontalHeader();
+        if (!table->isVisibleTo(window) || header->isHidden())
+            continue;
+        const int view = header->viewport()->width();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int start = header->sectionViewportPosition(column);
+            const int end = start + header->sectionSize(column);
+            if (start < view && end > view)
+                faults << QString("%1: column \"%2\" shows %3 of its %4 pixels")
+                              .arg(describe(table), table->model()->headerData(column, Qt::Horizontal).toString())
+                              .arg(view - start)
+                              .arg(header->sectionSize(column));
+        }
+    }
+    return faults;
+}
+
 // Column titles of the form's tables that their columns cut: each title
 // needs its width in the header's font and the style's margin either side.
 inline QStringList cutColumnTitles(const QWidget *form)
@@ -475,10 +585,14 @@ inline QStringList untitled(const QWidget *form)
 inline QStringList formFaults(QWidget *form, const QString &uiFile)
 {
     form->show();
+    QCoreApplication::processEvents();
+    // Widgets a form keeps hidden for another state may share a place with
+    // those shown: texts over texts are judged as the user sees the form.
+    const QStringList overTexts = overlappingTexts(form);
     showHandPlacedWidgets(form);
     QCoreApplication::processEvents();
     return untitled(form) + cutTexts(form) + newOverlaps(form, uiFile) + coveredButtons(form, uiFile) +
-           cutColumnTitles(form);
+           cutColumnTitles(form) + overTexts;
 }
 
 } // namespace formcheck

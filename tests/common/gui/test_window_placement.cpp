@@ -3,10 +3,29 @@
 
 #include <QtTest>
 
+#include <memory>
+
+#include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
 
 #include "window_placement.h"
+
+namespace {
+
+// Grows the window it watches by 200 pixels each way when it shows.
+class GrowsOnShow : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            static_cast<QWidget *>(watched)->resize(static_cast<QWidget *>(watched)->size() + QSize(200, 200));
+        return false;
+    }
+};
+
+} // namespace
 
 class WindowPlacementTest : public QObject
 {
@@ -66,6 +85,49 @@ private slots:
         const QPoint at = placement::cascadeCorner(origin, 10, index, frame, screen);
         QCOMPARE(at, corner);
         QVERIFY(screen.contains(QRect(at, frame)));
+    }
+
+    // Once the program keeps its windows on the screen, any window or dialog
+    // asked to open partly past the screen's edges, or larger than it, opens
+    // wholly on it.
+    void everyShownWindowComesOnScreen_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QPoint>("fromCorner"); // where it is asked to open, from the room's lower right
+        QTest::addColumn<QSize>("growth");      // beyond half the room
+        QTest::addColumn<bool>("growsAsItShows"); // as a form fitted to its texts does
+        QTest::newRow("window past the lower right") << false << QPoint(-100, -50) << QSize(0, 0) << false;
+        QTest::newRow("dialog past the lower right") << true << QPoint(-100, -50) << QSize(0, 0) << false;
+        QTest::newRow("dialog taller than the screen") << true << QPoint(-300, -300) << QSize(0, 1000) << false;
+        QTest::newRow("window above and left") << false << QPoint(-5000, -5000) << QSize(0, 0) << false;
+        QTest::newRow("dialog growing as it shows") << true << QPoint(-500, -400) << QSize(0, 0) << true;
+    }
+    void everyShownWindowComesOnScreen()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QPoint, fromCorner);
+        QFETCH(QSize, growth);
+        QFETCH(bool, growsAsItShows);
+        static const bool kept = [] {
+            placement::keepWindowsOnScreen(qApp);
+            return true;
+        }();
+        Q_UNUSED(kept);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        std::unique_ptr<QWidget> window(dialog ? static_cast<QWidget *>(new QDialog) : new QMainWindow);
+        window->resize(room.size() / 2 + growth);
+        window->move(room.bottomRight() + fromCorner);
+        GrowsOnShow grower;
+        if (growsAsItShows) window->installEventFilter(&grower);
+        window->show();
+        QCoreApplication::processEvents();
+        QVERIFY2(room.contains(window->frameGeometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                                        .arg(window->frameGeometry().x())
+                                                                        .arg(window->frameGeometry().y())
+                                                                        .arg(window->frameGeometry().width())
+                                                                        .arg(window->frameGeometry().height())
+                                                                        .arg(room.width())
+                                                                        .arg(room.height())));
     }
 
     // A window larger than the screen is cut to it and opens at its corner.
