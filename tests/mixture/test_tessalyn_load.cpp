@@ -205,8 +205,8 @@ private slots:
                                          << "line 6: the composition of grain 1 of 2 is 500, outside -100 to 10";
         QTest::newRow("composition -1e30") << head + "10 1 5 6 1 1\n11 1 5 6 -1e30 2\n"
                                            << "line 7: the composition of grain 2 of 2 is -1e+30";
-        QTest::newRow("zeta 2e5") << "Z\n100\n2 0 2 2e5 1e6 5000\n" << "line 3: zeta 200000 is above 100000";
-        QTest::newRow("rhod 5e9") << "Z\n100\n2 0 2 350 5e9 5000\n" << "line 3: rhod 5e+09 is above 1e+09";
+        QTest::newRow("zeta 2e5") << "Z\n100\n2 0 2 2e5 1e6 5000\n" << "line 3: zeta 200000 is above 10000";
+        QTest::newRow("rhod 5e9") << "Z\n100\n2 0 2 350 5e9 5000\n" << "line 3: rhod 5e+09 is above 1e+08";
         QTest::newRow("Nd 1e8") << "Z\n100\n2 0 2 350 1e6 1e8\n" << "line 3: Nd 1e+08 is above 1e+07";
         QTest::newRow("Ns and Ni past one grain's")
             << head + "10 1 60000 50000 1 1\n11 1 5 6 1 2\n"

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "input_limits.h"
 #include "many_grains_file.h"
 #include "mix_random.h"
 #include "mixture_data.h"
@@ -140,7 +141,9 @@ TEST_P(ManyGrains, FileIsReadWholeAndSortedByAge)
     EXPECT_EQ(copy[2 * grains], file[grains - 1].error);
 }
 
-TEST_P(ManyGrains, BothSamplersRunAndTheExportHoldsEveryGrain)
+// A component of more grains than a Corvane sample holds is named in the
+// summary instead of written; every other grain is in a component's file.
+TEST_P(ManyGrains, BothSamplersRunAndTheExportAccountsForEveryGrain)
 {
     const int grains = GetParam();
     const std::string data = write("many.txt", many_grains_text(grains, kLengths));
@@ -157,14 +160,25 @@ TEST_P(ManyGrains, BothSamplersRunAndTheExportHoldsEveryGrain)
     const int k = std::stoi(summary.substr(at + 15));
     ASSERT_GE(k, 1);
     std::vector<Counts> exported;
-    int exportedTracks = 0;
+    int exportedTracks = 0, notExported = 0;
+    bool everyComponentWritten = true;
     for (int c = 1; c <= k; c++) {
-        int held = 0, tracks = 0;
-        const std::vector<Counts> some = exportedGrains(dir_ + "manyMP_" + std::to_string(c) + ".corvane", &held,
+        const std::string component = std::to_string(c) + " of " + std::to_string(k);
+        const size_t line = summary.find("Component : " + component + " | Nc = ", at);
+        ASSERT_NE(line, std::string::npos) << summary;
+        const int held = std::stoi(summary.substr(line + 20 + component.size()));
+        if (summary.find("Component " + component + " not exported: its " + std::to_string(held) +
+                         " grains are more than the " + std::to_string(MOST_COUNTED_GRAINS)) != std::string::npos) {
+            EXPECT_GT(held, MOST_COUNTED_GRAINS);
+            EXPECT_FALSE(std::ifstream(dir_ + "manyMP_" + std::to_string(c) + ".corvane").good());
+            notExported += held;
+            everyComponentWritten = false;
+            continue;
+        }
+        int inFile = 0, tracks = 0;
+        const std::vector<Counts> some = exportedGrains(dir_ + "manyMP_" + std::to_string(c) + ".corvane", &inFile,
                                                         &tracks);
-        EXPECT_NE(summary.find("Component : " + std::to_string(c) + " of " + std::to_string(k) +
-                               " | Nc = " + std::to_string(held) + " "),
-                  std::string::npos);
+        EXPECT_EQ(inFile, held) << "component " << component;
         exported.insert(exported.end(), some.begin(), some.end());
         exportedTracks += tracks;
     }
@@ -173,9 +187,13 @@ TEST_P(ManyGrains, BothSamplersRunAndTheExportHoldsEveryGrain)
         loaded.emplace_back(static_cast<int>(g.ns), g.ni, g.comp);
     std::sort(loaded.begin(), loaded.end());
     std::sort(exported.begin(), exported.end());
-    EXPECT_EQ(exported.size(), loaded.size());
-    EXPECT_TRUE(exported == loaded) << "the components' files hold the loaded grains, each once";
-    EXPECT_EQ(exportedTracks, kLengths);
+    EXPECT_EQ(static_cast<int>(exported.size()) + notExported, grains);
+    EXPECT_TRUE(std::includes(loaded.begin(), loaded.end(), exported.begin(), exported.end()))
+        << "the components' files hold loaded grains, each once";
+    if (everyComponentWritten)
+        EXPECT_EQ(exportedTracks, kLengths);
+    else
+        EXPECT_LE(exportedTracks, kLengths);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ManyGrains, ::testing::Values(1000, 10000),
