@@ -135,7 +135,7 @@ SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<Ou
         if (!problem.isEmpty()) result.problems << problem;
         files.push_back({dir + '/' + c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     }
-    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems)) {
+    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems, true)) {
         for (const OutputCopy &c : copies) {
             result.copied << base + c.suffix;
             if (c.move) QFile::remove(dir + '/' + c.source);

@@ -24,16 +24,18 @@ const char kLockName[] = "session.lock";
 // working files' (the engine's logs, the marker, the note and the lock).
 const char *const kOtherOwnNames[] = {
     "MTdataSyn.txt", "CAge.txt", "43HeDiffRERUN.txt", "DetritalHypsoSamples.txt", "RunningHeAges.txt",
-    "SyntheticData.txt", "MTReRun.txt", "CorvaneCRASH", "UnsavedResults.txt", kLockName,
+    "SyntheticData.txt", "MTReRun.txt", "MYFileOut.txt", "CorvaneCRASH", "UnsavedResults.txt", kLockName,
 };
 
-bool isLeftoverOfAReplacement(const QString &name)
+// The name a write under way gives its file beside name: "<name>.partial-",
+// "<name>.earlier-" or "<name>." and six characters. Empty for another name.
+QString nameBeforeItsWrite(const QString &name)
 {
-    for (const char *infix : {".partial-", ".earlier-"}) {
-        const int at = name.lastIndexOf(QLatin1String(infix));
-        if (at > 0 && name.size() == at + int(std::strlen(infix)) + 6) return true;
+    for (const char *infix : {".partial-", ".earlier-", "."}) {
+        const int at = name.size() - 6 - int(std::strlen(infix));
+        if (at > 0 && name.midRef(at, int(std::strlen(infix))) == QLatin1String(infix)) return name.left(at);
     }
-    return name.startsWith(QLatin1String(".write-check."));
+    return QString();
 }
 
 } // namespace
@@ -48,7 +50,8 @@ static bool madeBySession(const QString &name, const QStringList &noted)
         for (const char *other : kOtherOwnNames) names << QLatin1String(other);
         return names;
     }();
-    return own.contains(name) || noted.contains(name) || isLeftoverOfAReplacement(name);
+    const auto known = [&noted](const QString &n) { return own.contains(n) || noted.contains(n); };
+    return known(name) || known(nameBeforeItsWrite(name)) || name.startsWith(QLatin1String(".write-check."));
 }
 
 namespace {

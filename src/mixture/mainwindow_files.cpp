@@ -160,9 +160,12 @@ bool MainWindow::hasUnsavedResults() const
 QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy> &copies) const
 {
     QStringList others;
+    // A run log's name was chosen in a save dialog, which asked already.
+    const QStringList chosen = {QFileInfo(StoreRunFileNORM).absoluteFilePath(),
+                                QFileInfo(StoreRunFileSKEW).absoluteFilePath()};
     for (const FileCopy &c : copies) {
         const QFileInfo target(c.target);
-        if (!target.exists() || target.isDir())
+        if (!target.exists() || target.isDir() || chosen.contains(target.absoluteFilePath()))
             continue;
         const auto written = savedBySession.constFind(target.absoluteFilePath());
         if (!(target.permissions() & QFileDevice::WriteOwner))

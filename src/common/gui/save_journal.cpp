@@ -207,9 +207,12 @@ bool planNames(const std::vector<FileCopy> &copies, SaveJournal *journal, QStrin
 
 using PendingFiles = std::vector<std::unique_ptr<ReplacementFile>>;
 
-// Every new content written in full under its recorded temporary name.
-bool writeAll(const std::vector<FileCopy> &copies, SaveJournal *journal, PendingFiles *files, QStringList *failed)
+// Every new content written in full under its recorded temporary name;
+// each that fails is named.
+bool writeAll(const std::vector<FileCopy> &copies, SaveJournal *journal, PendingFiles *files, QStringList *failed,
+              bool everyFailure)
 {
+    bool all = true;
     for (std::size_t i = 0; i < copies.size(); ++i) {
         JournalEntry &e = journal->entries[int(i)];
         files->push_back(std::make_unique<ReplacementFile>());
@@ -220,12 +223,15 @@ bool writeAll(const std::vector<FileCopy> &copies, SaveJournal *journal, Pending
         if (!copied || !out.finishWriting()) {
             if (why.empty()) why = out.error();
             *failed << cannotWriteText(e.target, QString::fromStdString(why));
-            return false;
+            out.cancel();
+            all = false;
+            if (!everyFailure) break;
+            continue;
         }
         e.written = identityOf(e.partial);
         stepDone();
     }
-    return true;
+    return all;
 }
 
 // Keeps entry's target aside under its recorded name (a second name where
@@ -257,7 +263,8 @@ void undoReplaced(const SaveJournal &journal, std::size_t done)
 
 } // namespace
 
-bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed)
+bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
+                            bool everyFailure)
 {
     SaveJournal journal;
     if (!planNames(copies, &journal, failed)) return false;
@@ -267,7 +274,7 @@ bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRe
         return false;
     }
     PendingFiles files;
-    bool ok = writeAll(copies, &journal, &files, failed);
+    bool ok = writeAll(copies, &journal, &files, failed, everyFailure);
     for (JournalEntry &e : journal.entries) {
         e.hadEarlier = present(e.target);
         e.before = identityOf(e.target);

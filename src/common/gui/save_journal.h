@@ -57,7 +57,10 @@ using JournalRecorder = std::function<bool(const SaveJournal &journal)>;
 // Copies every source to its target, all together or none (as copyAllOrNone),
 // with record told of each stage. False with *failed naming each file that
 // failed; every target then holds what it held before.
-bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed);
+// With everyFailure it tries every copy once one failed, so that each one
+// that fails is named; otherwise it stops at the first.
+bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
+                            bool everyFailure = false);
 
 // What a start did with the journal of a session killed while it saved.
 struct SaveRepair
