@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include "checked_save_file.h"
@@ -84,7 +85,10 @@ QStringList repairKilledSave(const QString &folder, const QString &dataFile)
         return {};
     const SaveJournal journal = readJournal(folder);
     const SaveRepair repair = repairInterruptedSave(journal);
-    const QString owner = dataFile.isEmpty() ? tr("an earlier session's data file") : dataFile;
+    QString owner = dataFile;
+    if (owner.isEmpty())
+        owner = journal.entries.isEmpty() ? tr("an earlier session's data file")
+                                          : tr("a data file in %1").arg(QFileInfo(journal.entries[0].target).path());
     QStringList said;
     if (repair.saved) {
         said << tr("An earlier session was stopped at the end of its save: the new set of the run on %1 is whole "
