@@ -6,6 +6,8 @@
 // that was killed. A file the user put inside a session's folder stays.
 #include <QtTest>
 
+#include <QLockFile>
+
 #include <functional>
 
 #include <sys/wait.h>
@@ -239,6 +241,32 @@ private slots:
         QVERIFY2(!said.contains("could not be saved"), qPrintable(said));
         QCOMPARE(bytes(out() + "/r.txt"), bytes(live + "/CorvaneSummary.txt"));
         QVERIFY(leftoversIn(out()).isEmpty());
+    }
+
+    // Two starts that meet the same killed save: the one that holds the
+    // killed session's folder repairs it, the other leaves it alone, and the
+    // repair is done once.
+    void twoStartsRepairAKilledSaveOnce()
+    {
+        writeEarlierSet();
+        QVERIFY(runKilledWhileReplacing(1));
+        const QString killed = session.workPath(sessionFolders(session.workPath()).value(0));
+        const QHash<QString, QByteArray> atKill = runOutputs(out(), "r");
+        {
+            // The other start holds the folder while it repairs.
+            QLockFile other(killed + "/session.lock");
+            other.setStaleLockTime(0);
+            QVERIFY(other.tryLock(0));
+            const EarlierSessions meanwhile = tidyEarlierSessions(session.workPath());
+            QVERIFY(meanwhile.repairs.isEmpty());
+            QCOMPARE(runOutputs(out(), "r"), atKill);
+        }
+        const EarlierSessions first = tidyEarlierSessions(session.workPath());
+        QVERIFY2(first.repairs.join('\n').contains(killed + ": put back the earlier"), qPrintable(first.repairs.join('\n')));
+        QCOMPARE(runOutputs(out(), "r"), earlierSet);
+        const EarlierSessions second = tidyEarlierSessions(session.workPath());
+        QVERIFY2(second.repairs.isEmpty(), qPrintable(second.repairs.join('\n')));
+        QCOMPARE(second.keptFolders, QStringList{killed});
     }
 
     // Two killed sessions: each repair is said under the folder of the
