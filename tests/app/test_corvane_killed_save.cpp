@@ -269,6 +269,29 @@ private slots:
         QCOMPARE(second.keptFolders, QStringList{killed});
     }
 
+    // A note of an earlier version, killed while it replaced its targets,
+    // named no file of its save: what lies beside its targets may be another
+    // session's, so the start names it and leaves it, once.
+    void aKilledSaveThatNamedNoFilesIsOnlyNamedOnce()
+    {
+        const QString killed = session.workPath(".corvane-session-oldver");
+        QVERIFY(QDir().mkpath(killed) && QDir().mkpath(out()));
+        QVERIFY(ScratchSession::writeFile(killed + "/CorvaneSummary.txt", "the run's summary\n"));
+        QVERIFY(ScratchSession::writeFile(killed + "/UnsavedResults.txt",
+                                          "CorvaneSummary.txt\nrun\tr\ntarget\tCorvaneSummary.txt\t" +
+                                              QFile::encodeName(out()) + "/r.txt\nnew\t" +
+                                              QFile::encodeName(out()) + "/r.txt\nphase\treplacing\n"));
+        QVERIFY(ScratchSession::writeFile(out() + "/r.txt", "another session's r.txt\n"));
+        QVERIFY(ScratchSession::writeFile(out() + "/r.txt.partial-Live01", "another session's copy"));
+        const QString said = start();
+        QVERIFY2(said.contains(killed + ": left " + out() + "/r.txt.partial-Live01"), qPrintable(said));
+        QCOMPARE(bytes(out() + "/r.txt"), QByteArray("another session's r.txt\n"));
+        QCOMPARE(bytes(out() + "/r.txt.partial-Live01"), QByteArray("another session's copy"));
+        const QString again = start();
+        QVERIFY2(!again.contains(killed + ": "), qPrintable(again));
+        QVERIFY2(again.contains(killed + "/CorvaneSummary.txt"), qPrintable(again));
+    }
+
     // Two killed sessions: each repair is said under the folder of the
     // session whose save it was.
     void theRepairNamesTheKilledSessionsFolder()
