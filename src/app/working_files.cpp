@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,7 +51,11 @@ static bool madeBySession(const QString &name, const QStringList &noted)
         for (const char *other : kOtherOwnNames) names << QLatin1String(other);
         return names;
     }();
-    const auto known = [&noted](const QString &n) { return own.contains(n) || noted.contains(n); };
+    // The synthetic data sets of a run's samples: "SyntheticFT<n>.txt", "SyntheticHe43_<n>.txt".
+    static const QRegularExpression synthetic(QStringLiteral("^Synthetic(FT|He43_)[0-9]+\\.txt$"));
+    const auto known = [&noted](const QString &n) {
+        return own.contains(n) || noted.contains(n) || synthetic.match(n).hasMatch();
+    };
     return known(name) || known(nameBeforeItsWrite(name)) || name.startsWith(QLatin1String(".write-check."));
 }
 

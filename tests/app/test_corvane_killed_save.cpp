@@ -89,6 +89,7 @@ class CorvaneKilledSaveTest : public RunTestCase
     {
         const pid_t child = ::fork();
         if (child == 0) {
+            ::alarm(120); // a child that hangs ends, and the test says so
             ScriptedPrompts prompts;
             prompts.acceptUnscriptedMessages = true;
             prompts.checkAllUsed = false;

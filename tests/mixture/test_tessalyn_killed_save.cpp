@@ -66,6 +66,7 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
     {
         const pid_t child = ::fork();
         if (child == 0) {
+            ::alarm(120); // a child that hangs ends, and the test says so
             ScriptedPrompts answers;
             answers.acceptUnscriptedMessages = true;
             answers.checkAllUsed = false;

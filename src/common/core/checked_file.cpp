@@ -6,11 +6,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -572,10 +572,9 @@ std::string FreeSiblingName(const std::string& target, const char* infix)
         {
             std::lock_guard<std::mutex> lock(randomMutex);
             if (state == 0) {
-                struct timespec now;
-                ::clock_gettime(CLOCK_REALTIME, &now);
-                state = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
-                        (static_cast<std::uint64_t>(::getpid()) << 40) ^ 0x9E3779B97F4A7C15ULL;
+                std::random_device device;
+                state = ((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                         (static_cast<std::uint64_t>(::getpid()) << 16)) | 1;
             }
             for (int i = 0; i < 6; ++i) {
                 // xorshift64*: enough to keep sessions' names apart.

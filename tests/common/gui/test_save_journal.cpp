@@ -103,6 +103,7 @@ class SaveJournalTest : public QObject
     {
         const pid_t child = ::fork();
         if (child == 0) {
+            ::alarm(120); // a child that hangs ends, and the test says so
             int steps = 0;
             setSaveStepHook([&steps, step, atStep] {
                 if (++steps < step) return;
