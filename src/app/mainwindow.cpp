@@ -187,6 +187,10 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
         parts << tr("An earlier session ended while it saved a run's results; what it left beside your files was "
                     "tidied up:\n%1")
                      .arg(found.repairs.join('\n'));
+    if (!found.foreign.isEmpty())
+        parts << tr("These files in the working folder of an earlier session were not made by Corvane; they stay "
+                    "there with the folder:\n%1")
+                     .arg(found.foreign.join('\n'));
     if (!found.keptFolders.isEmpty())
         parts << tr("Results of an earlier session were not saved; they are kept in %1:\n%2\n\nCopy what you need "
                     "from there, then delete the folder.")
@@ -252,7 +256,11 @@ void MainWindow::CleanUp()
         noteUnsavedResults(MyDir, kept);
         giveUnsavedResultsTheirRunsNames(MyDir);
     }
-    sessionFolder.release();
+    const QStringList foreign = sessionFolder.release();
+    if (!foreign.isEmpty())
+        showWarning(tr("These files in Corvane's working folder were not made by Corvane; they stay there with "
+                       "the folder:\n%1")
+                        .arg(foreign.join('\n')));
     freeAllSetupMemory();
     freeEnginePath();
 }
@@ -281,7 +289,7 @@ QStringList MainWindow::saveRunLeftovers()
         for (const OutputCopy &c : leftovers) kept << c.source;
         return kept;
     }
-    const SaveResult result = saveOutputs(MyDir, base, leftovers);
+    const SaveResult result = saveOutputs(MyDir, base, leftovers, journalInNote());
     for (const QString &copied : result.copied) {
         const QString path = QFileInfo(copied).absoluteFilePath();
         sessionOutputs.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));

@@ -438,6 +438,7 @@ private:
     QString takeInversionOutputBase();
     bool savedResultsFollowOutputDirectory();
     bool writtenByThisSession(const QFileInfo &target) const;
+    JournalRecorder journalInNote() const;
     bool refuseSessionFolder(const QString &folder);
     bool reportRefusedRun();
     QString forwardOutputName() const;

@@ -754,25 +754,14 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     UnsavedResultsNote note = readUnsavedResultsNote(MyDir);
     note.results = declined.failedSources + keptOut;
     note.targets.clear();
-    note.newTargets.clear();
-    note.phase = UnsavedResultsNote::Phase::Waiting;
+    note.journal = SaveJournal();
     for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     writeUnsavedResultsNote(MyDir, note);
     if (liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies)) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
     }
-    SaveStages stages;
-    stages.replacing = [this, &note](const QStringList &newTargets) {
-        note.newTargets = newTargets;
-        note.phase = UnsavedResultsNote::Phase::Replacing;
-        writeUnsavedResultsNote(MyDir, note);
-    };
-    stages.replaced = [this, &note] {
-        note.phase = UnsavedResultsNote::Phase::Replaced;
-        writeUnsavedResultsNote(MyDir, note);
-    };
-    const SaveResult result = saveOutputs(MyDir, base, copies, stages);
+    const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote());
     if (result.failedSources.isEmpty()) {
         if (keptOut.isEmpty())
             forgetUnsavedResults(MyDir);
@@ -795,6 +784,18 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     if (showNotice && result.summarySaved && result.problems.isEmpty() && !MyplotDraw && !QUIT_SENT)
         showSavedOutputNotice(base + ".txt");
     return result;
+}
+
+// Keeps a save's journal in the session folder's note, beside the results
+// it names.
+JournalRecorder MainWindow::journalInNote() const
+{
+    const QString folder = MyDir;
+    return [folder](const SaveJournal &journal) {
+        UnsavedResultsNote note = readUnsavedResultsNote(folder);
+        note.journal = journal;
+        return writeUnsavedResultsNote(folder, note);
+    };
 }
 
 // OK and Cancel both just close the notice.

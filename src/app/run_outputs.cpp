@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "checked_save_file.h"
@@ -110,16 +109,8 @@ QString workingRunFileName()
 
 namespace {
 
-// The new content of one target written beside it, not yet in its place.
-struct PreparedCopy
-{
-    const OutputCopy *copy;
-    QString target;
-    std::unique_ptr<ReplacementFile> file;
-};
-
-// Why target cannot take a copy of source now, or an empty text.
-QString prepareCopy(const QString &source, const QString &target, ReplacementFile &file)
+// Why target cannot take a copy of source, or an empty text.
+QString refusedCopy(const QString &source, const QString &target)
 {
     if (!QFile::exists(source)) {
         QString problem;
@@ -129,54 +120,31 @@ QString prepareCopy(const QString &source, const QString &target, ReplacementFil
     // A folder of the target's name would refuse the rename only once the
     // other files were replaced.
     if (QFileInfo(target).isDir()) return cannotWriteText(target, QStringLiteral("Is a directory"));
-    std::string why;
-    if (CopyIntoReplacement(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(), file,
-                            &why) &&
-        file.finishWriting())
-        return QString();
-    if (why.empty()) why = file.error();
-    return cannotWriteText(target, QString::fromStdString(why));
+    return QString();
 }
 
 } // namespace
 
 SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies,
-                       const SaveStages &stages)
+                       const JournalRecorder &record)
 {
     SaveResult result;
-    std::vector<PreparedCopy> prepared;
+    std::vector<FileCopy> files;
     for (const OutputCopy &c : copies) {
-        PreparedCopy p{&c, base + c.suffix, std::make_unique<ReplacementFile>()};
-        const QString problem = prepareCopy(dir + '/' + c.source, p.target, *p.file);
+        const QString problem = refusedCopy(dir + '/' + c.source, base + c.suffix);
         if (!problem.isEmpty()) result.problems << problem;
-        prepared.push_back(std::move(p));
+        files.push_back({dir + '/' + c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     }
-    if (!result.problems.isEmpty()) {
-        // Nothing replaces anything: the earlier set stays whole, and every
-        // output stays in the working directory. The prepared files go.
-        for (const OutputCopy &c : copies) result.failedSources << c.source;
-        return result;
-    }
-    // Every earlier file of the set is kept aside until all were replaced, so
-    // a rename that fails partway puts back the ones already done.
-    std::vector<ReplacementFile *> files;
-    QStringList newTargets;
-    for (PreparedCopy &p : prepared) {
-        files.push_back(p.file.get());
-        if (!QFileInfo::exists(p.target)) newTargets << QFileInfo(p.target).absoluteFilePath();
-    }
-    if (stages.replacing) stages.replacing(newTargets);
-    if (!CommitTogether(files, stages.replaced)) {
-        for (const PreparedCopy &p : prepared) {
-            result.failedSources << p.copy->source;
-            if (p.file->failed()) result.problems << cannotWriteText(p.target, QString::fromStdString(p.file->error()));
+    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems, true)) {
+        for (const OutputCopy &c : copies) {
+            result.copied << base + c.suffix;
+            if (c.move) QFile::remove(dir + '/' + c.source);
+            if (c.source == QLatin1String("CorvaneSummary.txt")) result.summarySaved = true;
         }
         return result;
     }
-    for (const PreparedCopy &p : prepared) {
-        result.copied << p.target;
-        if (p.copy->move) QFile::remove(dir + '/' + p.copy->source);
-        if (p.copy->source == QLatin1String("CorvaneSummary.txt")) result.summarySaved = true;
-    }
+    // Nothing replaced anything: the earlier set stays whole, and every
+    // output stays in the working directory.
+    for (const OutputCopy &c : copies) result.failedSources << c.source;
     return result;
 }

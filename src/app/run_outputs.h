@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "save_journal.h"
+
 // Which optional outputs the run made (from the run state after the run).
 struct RunOutputKinds
 {
@@ -62,18 +64,11 @@ QString workingRunFileName();
 // them or none: every new content is written and flushed beside its target
 // first, and only when all were written do they replace the earlier files.
 // A failure leaves every earlier file of the set as it was. A moved source is
-// removed only after its copy replaced the target.
-// The moments of a save that a note of it must follow: replacing, once every
-// copy was written beside its target and just before the first replaces its
-// target (with the targets that have no earlier file); replaced, once every
-// target holds its copy and before the earlier files kept aside are dropped.
-struct SaveStages
-{
-    std::function<void(const QStringList &newTargets)> replacing;
-    std::function<void()> replaced;
-};
+// removed only after its copy replaced the target. record, when given, keeps
+// the save's journal at each stage (see save_journal.h), so that a start
+// after a kill finishes or undoes exactly this save.
 SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies,
-                       const SaveStages &stages = {});
+                       const JournalRecorder &record = {});
 
 // Copies `source` over `target` (replacing it whole once the copy is complete)
 // and, when that worked and `removeSource` is set, removes the source. False,

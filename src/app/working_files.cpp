@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,15 +21,63 @@ namespace {
 const char kSessionPrefix[] = ".corvane-session-";
 const char kLockName[] = "session.lock";
 
-// A folder's files that the session made: all of them (the folder is the
-// program's own), apart from those in keep.
-void removeFolderFiles(const QString &folder, const QStringList &keep = {})
+// Names the program gives the files of its session folder beyond the
+// working files' (the engine's logs, the marker, the note and the lock).
+const char *const kOtherOwnNames[] = {
+    "MTdataSyn.txt", "CAge.txt", "43HeDiffRERUN.txt", "DetritalHypsoSamples.txt", "RunningHeAges.txt",
+    "SyntheticData.txt", "MTReRun.txt", "MYFileOut.txt", "CorvaneCRASH", "UnsavedResults.txt", kLockName,
+};
+
+// The name a write under way gives its file beside name: "<name>.partial-",
+// "<name>.earlier-" or "<name>." and six characters. Empty for another name.
+QString nameBeforeItsWrite(const QString &name)
+{
+    for (const char *infix : {".partial-", ".earlier-", "."}) {
+        const int at = name.size() - 6 - int(std::strlen(infix));
+        if (at > 0 && name.midRef(at, int(std::strlen(infix))) == QLatin1String(infix)) return name.left(at);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Whether the program made a file of this name in its session folder: one
+// of its fixed names, a result the note keeps under its run's name, or what
+// a write leaves beside one of them while it is under way.
+static bool madeBySession(const QString &name, const QStringList &noted)
+{
+    static const QStringList own = [] {
+        QStringList names = workingFileNames() + preRunFileNames() + exitWorkingFileNames() + exitRunOutputNames();
+        for (const char *other : kOtherOwnNames) names << QLatin1String(other);
+        return names;
+    }();
+    // The synthetic data sets of a run's samples: "SyntheticFT<n>.txt", "SyntheticHe43_<n>.txt".
+    static const QRegularExpression synthetic(QStringLiteral("^Synthetic(FT|He43_)[0-9]+\\.txt$"));
+    const auto known = [&noted](const QString &n) {
+        return own.contains(n) || noted.contains(n) || synthetic.match(n).hasMatch();
+    };
+    return known(name) || known(nameBeforeItsWrite(name)) || name.startsWith(QLatin1String(".write-check."));
+}
+
+namespace {
+
+// Removes the folder's files that the session made, apart from those in
+// keep; returns the paths of the files it did not make, which stay.
+QStringList removeFolderFiles(const QString &folder, const QStringList &keep = {})
 {
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QStringList noted = keep;
+    for (const ResultTarget &t : readUnsavedResultsNote(folder).targets) noted << t.source;
+    noted += notedUnsavedResults(folder);
+    QStringList foreign;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         if (keep.contains(name) || name == QLatin1String(kLockName)) continue;
-        QFile::remove(dir.filePath(name));
+        if (madeBySession(name, noted))
+            QFile::remove(dir.filePath(name));
+        else
+            foreign << dir.filePath(name);
     }
+    return foreign;
 }
 
 } // namespace
@@ -114,21 +163,7 @@ namespace {
 
 const char kRunKey[] = "run";
 const char kTargetKey[] = "target";
-const char kNewKey[] = "new";
 const char kPhaseKey[] = "phase";
-
-QString phaseWord(UnsavedResultsNote::Phase phase)
-{
-    switch (phase) {
-    case UnsavedResultsNote::Phase::Replacing:
-        return QStringLiteral("replacing");
-    case UnsavedResultsNote::Phase::Replaced:
-        return QStringLiteral("replaced");
-    case UnsavedResultsNote::Phase::Waiting:
-        break;
-    }
-    return QStringLiteral("waiting");
-}
 
 // Only plain names of the folder's own files: a damaged note never reaches
 // outside it.
@@ -139,15 +174,14 @@ bool isPlainName(const QString &name)
 
 } // namespace
 
-void writeUnsavedResultsNote(const QString &folder, const UnsavedResultsNote &note)
+bool writeUnsavedResultsNote(const QString &folder, const UnsavedResultsNote &note)
 {
     QStringList lines = note.results;
     if (!note.runName.isEmpty()) lines << QLatin1String(kRunKey) + '\t' + note.runName;
     for (const ResultTarget &t : note.targets) lines << QLatin1String(kTargetKey) + '\t' + t.source + '\t' + t.target;
-    for (const QString &target : note.newTargets) lines << QLatin1String(kNewKey) + '\t' + target;
-    lines << QLatin1String(kPhaseKey) + '\t' + phaseWord(note.phase);
+    lines << saveJournalLines(note.journal);
     QString problem;
-    writeFileReplacing(unsavedResultsNoteName(folder), (lines.join('\n') + '\n').toLocal8Bit(), &problem);
+    return writeFileReplacing(unsavedResultsNoteName(folder), (lines.join('\n') + '\n').toUtf8(), &problem);
 }
 
 UnsavedResultsNote readUnsavedResultsNote(const QString &folder)
@@ -155,10 +189,12 @@ UnsavedResultsNote readUnsavedResultsNote(const QString &folder)
     UnsavedResultsNote note;
     QByteArray content;
     QString why;
-    if (!readTextFile(unsavedResultsNoteName(folder), &content, &why)) return note;
-    for (const QString &line : QString::fromLocal8Bit(content).split('\n')) {
+    if (!QFile::exists(unsavedResultsNoteName(folder)) || !readTextFile(unsavedResultsNoteName(folder), &content, &why))
+        return note;
+    for (const QString &line : QString::fromUtf8(content).split('\n')) {
         const QStringList fields = line.split('\t');
         const QString key = fields.first().trimmed();
+        if (readSaveJournalLine(fields, &note.journal)) continue;
         if (fields.size() == 1) {
             if (isPlainName(key)) note.results << key;
         } else if (key == QLatin1String(kRunKey)) {
@@ -166,11 +202,9 @@ UnsavedResultsNote readUnsavedResultsNote(const QString &folder)
         } else if (key == QLatin1String(kTargetKey) && fields.size() == 3 && isPlainName(fields[1]) &&
                    fields[2].startsWith('/')) {
             note.targets.append({fields[1], fields[2]});
-        } else if (key == QLatin1String(kNewKey) && fields[1].startsWith('/')) {
-            note.newTargets << fields[1];
         } else if (key == QLatin1String(kPhaseKey)) {
-            if (fields[1] == QLatin1String("replacing")) note.phase = UnsavedResultsNote::Phase::Replacing;
-            if (fields[1] == QLatin1String("replaced")) note.phase = UnsavedResultsNote::Phase::Replaced;
+            // An earlier version's note: it named no file of its save.
+            note.unrecordedSave = fields[1] == QLatin1String("replacing") || fields[1] == QLatin1String("replaced");
         }
     }
     return note;
@@ -180,8 +214,7 @@ void noteUnsavedResults(const QString &folder, const QStringList &names)
 {
     UnsavedResultsNote note = readUnsavedResultsNote(folder);
     note.results = names;
-    note.newTargets.clear();
-    note.phase = UnsavedResultsNote::Phase::Waiting;
+    note.journal = SaveJournal();
     writeUnsavedResultsNote(folder, note);
 }
 
@@ -232,42 +265,37 @@ bool liesInSessionFolder(const QString &path)
 
 namespace {
 
-std::vector<QString> leftoversOf(const QString &target, ReplacementLeftover kind)
+// What a note of an earlier version, killed while it replaced its targets,
+// may have left beside them: named only, as whose they are is not recorded.
+QStringList unrecordedLeftovers(const UnsavedResultsNote &note)
 {
-    std::vector<QString> found;
-    for (const std::string &path : ReplacementLeftovers(QFile::encodeName(target).toStdString(), kind))
-        found.push_back(QFile::decodeName(path.c_str()));
-    return found;
+    QStringList named;
+    if (!note.unrecordedSave) return named;
+    for (const ResultTarget &t : note.targets)
+        for (ReplacementLeftover kind : {ReplacementLeftover::Partial, ReplacementLeftover::Earlier})
+            for (const std::string &path : ReplacementLeftovers(QFile::encodeName(t.target).toStdString(), kind))
+                named << QObject::tr("left %1: the interrupted save did not record its files, so it may be another "
+                                     "session's")
+                             .arg(QFile::decodeName(path.c_str()));
+    return named;
 }
 
-// Finishes or undoes a save of the note that a kill interrupted: unfinished
-// copies go; a set caught while its copies replaced the targets gets its
-// earlier files back (and loses the copies that had no earlier file), as if
-// the save had not begun; a set that was replaced whole drops what it kept
-// aside. Returns what was done, one text each; *saved tells whether the
-// results reached their targets.
-QStringList recoverInterruptedSave(const UnsavedResultsNote &note, bool *saved)
+// Finishes or undoes the save that a kill interrupted, through its journal,
+// and records in the note that this was done; returns what was done and
+// what was left, one text each. *saved tells whether the results reached
+// their targets.
+QStringList recoverInterruptedSave(const QString &folder, UnsavedResultsNote *note, bool *saved)
 {
-    QStringList done;
-    *saved = note.phase == UnsavedResultsNote::Phase::Replaced;
-    for (const ResultTarget &t : note.targets) {
-        for (const QString &partial : leftoversOf(t.target, ReplacementLeftover::Partial))
-            if (QFile::remove(partial)) done << QObject::tr("removed the unfinished copy %1").arg(partial);
-        const std::vector<QString> earlier = leftoversOf(t.target, ReplacementLeftover::Earlier);
-        if (note.phase == UnsavedResultsNote::Phase::Replaced) {
-            for (const QString &aside : earlier) QFile::remove(aside);
-            continue;
-        }
-        if (note.phase != UnsavedResultsNote::Phase::Replacing) continue;
-        if (!earlier.empty()) {
-            const QByteArray from = QFile::encodeName(earlier.front());
-            if (::rename(from.constData(), QFile::encodeName(t.target).constData()) == 0)
-                done << QObject::tr("put back the earlier %1").arg(t.target);
-        } else if (note.newTargets.contains(t.target) && QFile::remove(t.target)) {
-            done << QObject::tr("removed the incomplete set's %1").arg(t.target);
-        }
+    const SaveRepair repair = repairInterruptedSave(note->journal);
+    *saved = repair.saved;
+    QStringList said = repair.done + repair.undecided + unrecordedLeftovers(*note);
+    if (note->journal.phase != SaveJournal::Phase::Idle || note->unrecordedSave) {
+        note->journal = SaveJournal();
+        note->unrecordedSave = false;
+        if (!writeUnsavedResultsNote(folder, *note))
+            said << QObject::tr("could not record that the repair is done; the next start looks again");
     }
-    return done;
+    return said;
 }
 
 // "<folder>/<result>, the run R's <target>" for each kept result.
@@ -312,13 +340,14 @@ bool SessionFolder::create(const QString &startDir, QString *reason)
     return true;
 }
 
-void SessionFolder::release()
+QStringList SessionFolder::release()
 {
-    if (path_.isEmpty() || !QDir(path_).exists()) return;
+    if (path_.isEmpty() || !QDir(path_).exists()) return {};
     const bool keeps = QFile::exists(unsavedResultsNoteName(path_));
-    if (!keeps) removeFolderFiles(path_);
+    const QStringList foreign = keeps ? QStringList() : removeFolderFiles(path_);
     if (lock_) lock_->unlock();
     if (!keeps) QDir().rmdir(path_);
+    return foreign;
 }
 
 EarlierSessions tidyEarlierSessions(const QString &startDir)
@@ -343,21 +372,22 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
             continue;
         }
         if (QFile::exists(crashMarkerName(folder))) found.crashed = true;
-        const UnsavedResultsNote note = readUnsavedResultsNote(folder);
+        UnsavedResultsNote note = readUnsavedResultsNote(folder);
         bool saved = false;
-        for (const QString &repair : recoverInterruptedSave(note, &saved))
+        for (const QString &repair : recoverInterruptedSave(folder, &note, &saved))
             found.repairs << QObject::tr("%1: %2").arg(folder, repair);
         QStringList kept;
         for (const QString &result : note.results)
             if (!saved && QFile::exists(folder + '/' + result)) kept << result;
         if (kept.isEmpty()) {
-            removeFolderFiles(folder);
+            const QStringList foreign = removeFolderFiles(folder);
+            found.foreign << foreign;
             lock.unlock();
-            if (QDir().rmdir(folder)) found.cleared << folder;
+            if (foreign.isEmpty() && QDir().rmdir(folder)) found.cleared << folder;
             continue;
         }
         kept << QFileInfo(unsavedResultsNoteName(folder)).fileName();
-        removeFolderFiles(folder, kept);
+        found.foreign << removeFolderFiles(folder, kept);
         kept.removeLast();
         lock.unlock();
         found.keptFolders << folder;

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "save_journal.h"
+
 // Every working file and run output the program can leave behind, in the order
 // the start-up clean-up removes them (the density grid comes twice).
 QStringList workingFileNames();
@@ -62,18 +64,20 @@ struct ResultTarget
 
 struct UnsavedResultsNote
 {
-    enum class Phase { Waiting, Replacing, Replaced };
     QStringList results;          // names in the session folder
     QString runName;              // the run they belong to
     QVector<ResultTarget> targets; // where the save puts them
-    QStringList newTargets;       // targets that did not exist when the save began
-    // Waiting until the save starts to replace files; Replacing while it
-    // renames its copies over the targets (earlier content kept aside);
-    // Replaced once every target holds the run's copy.
-    Phase phase = Phase::Waiting;
+    // The save under way: the exact names it makes beside the targets and
+    // what each target held and was given, so that a later start repairs a
+    // killed save once and touches nothing else.
+    SaveJournal journal;
+    // A note of an earlier version that was killed while it replaced its
+    // targets: it did not record its files' names, which are only named.
+    bool unrecordedSave = false;
 };
 
-void writeUnsavedResultsNote(const QString &folder, const UnsavedResultsNote &note);
+// False when the note could not be written.
+bool writeUnsavedResultsNote(const QString &folder, const UnsavedResultsNote &note);
 UnsavedResultsNote readUnsavedResultsNote(const QString &folder);
 // The note with only `names` left unsaved (its run and targets kept).
 void noteUnsavedResults(const QString &folder, const QStringList &names);
@@ -99,9 +103,11 @@ public:
     // then still names the folder the session would have used.
     bool create(const QString &startDir, QString *reason);
     QString path() const { return path_; }
-    // Ends the session: the folder goes with everything in it unless results
-    // were kept (a note of unsaved results), which stay with the folder.
-    void release();
+    // Ends the session: the folder goes with what the session made in it
+    // unless results were kept (a note of unsaved results), which stay with
+    // the folder. A file the session did not make (the user's) stays, and so
+    // does the folder then: returns the paths of such files.
+    QStringList release();
 
 private:
     QString path_;
@@ -117,6 +123,7 @@ struct EarlierSessions
     QStringList keptResults;  // the results kept, as paths, each with the run and copy it belongs to
     QStringList stuck;        // folders that cannot be cleared, each with why ("<folder>: Permission denied")
     QStringList repairs;      // what a save interrupted by a kill had left beside the user's files, and what was done
+    QStringList foreign;      // files in a folder that no session made (the user's), kept with their folder
 };
 
 // Goes through the session folders in startDir that no running Corvane
@@ -127,4 +134,6 @@ struct EarlierSessions
 // save that a kill interrupted is finished or undone first: its unfinished
 // copies beside the targets go, and a set caught halfway through its
 // replacement gets its earlier files back (the results stay in the folder).
+// The repair is done while the folder's lock is held, and recorded in the
+// note before it is let go, so it runs once whoever starts next.
 EarlierSessions tidyEarlierSessions(const QString &startDir);

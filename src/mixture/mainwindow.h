@@ -7,8 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include "checked_save_file.h" // FileCopy, FileIdentity
 
 class QAction;
 class QCloseEvent;
@@ -211,6 +217,12 @@ private:
     void exchangeStoredNames();
     bool hasUnsavedResults() const;
     bool saveRunOutputs(const QString &dataFile, QStringList *failed);
+    QStringList filesNotWrittenByThisSession(const std::vector<FileCopy> &copies) const;
+    QHash<QString, FileIdentity> savedBySession; // what this session's saves wrote, as they wrote it
+    // The mixture whose run wrote the outputs both samplers name alike (true:
+    // normal); none before a run and after a save.
+    std::optional<bool> sharedOutputsNormal;
+    void setAsideTheOtherMixturesOutputs();
     bool saveResultsOfAnotherDataFile(const QString &dataFile);
     void reportSavedOutputs(const QString &dataFile);
     QStringList exitCopies;  // copies the last save made

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTextEdit>
 #include "checked_save_file.h"
+#include "save_journal.h"
 
 #include <cstdlib>
 
@@ -19,6 +20,28 @@
 namespace {
 
 const char *const kModelFiles[] = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON"};
+
+// Both samplers write these under the same names. When a run of the other
+// mixture follows on the same data file, the earlier run's are kept under
+// its mixture's prefix ("Tessalyn_Skew_MAP", ...), as its log and chains
+// are, so that the session saves each run's outputs.
+const char *const kSharedOutputs[] = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "SampledAges.txt"};
+
+QString mixturePrefix(bool normal)
+{
+    return normal ? QStringLiteral("Tessalyn_Norm_") : QStringLiteral("Tessalyn_Skew_");
+}
+
+// "Tessalyn_Skew_MAP", "Tessalyn_Norm_SampledAges.txt", ...
+QString setAsideName(const char *shared, bool normal)
+{
+    QString name = QLatin1String(shared);
+    if (name.startsWith(QLatin1String("TESSALYN_"))) name = name.mid(9);
+    return mixturePrefix(normal) + name;
+}
+
+// The session's journal of a save under way (see save_journal.h).
+const char *const kJournalName = ".save-journal";
 
 // "Tessalyn_Norm_01.txt" ... "Tessalyn_Norm_50.txt" and the same for Skew.
 QString chainFileName(const char *prefix, int k)
@@ -73,6 +96,9 @@ static QStringList outputNames()
             names << chainFileName(prefix, k);
     names << "Tessalyn_Norm.txt" << "Tessalyn_Norm_cred.txt" << "Tessalyn_Norm_props.txt" << "Tessalyn_Skew.txt"
           << "Tessalyn_Skew_cred.txt" << "Tessalyn_Skew_props.txt" << "SampledAges.txt";
+    for (bool normal : {true, false})
+        for (const char *shared : kSharedOutputs)
+            names << setAsideName(shared, normal);
     return names;
 }
 
@@ -98,7 +124,9 @@ struct RunOutputSet {
 // is not saved.
 RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog)
 {
-    const QStringList alwaysKept = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "SampledAges.txt"};
+    QStringList alwaysKept;
+    for (const char *shared : kSharedOutputs)
+        alwaysKept << shared << setAsideName(shared, true) << setAsideName(shared, false);
     RunOutputSet set;
     for (const QString &name : outputNames()) {
         const QFileInfo working(SessionPath + name);
@@ -126,28 +154,76 @@ bool MainWindow::hasUnsavedResults() const
     return false;
 }
 
+// The files of the set that exist beside the data file and that this
+// session did not save (or that changed since it did): another session's
+// run, the user's own files, or write-protected ones.
+QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy> &copies) const
+{
+    QStringList others;
+    // A run log's name was chosen in a save dialog, which asked already.
+    const QStringList chosen = {QFileInfo(StoreRunFileNORM).absoluteFilePath(),
+                                QFileInfo(StoreRunFileSKEW).absoluteFilePath()};
+    for (const FileCopy &c : copies) {
+        const QFileInfo target(c.target);
+        if (!target.exists() || target.isDir() || chosen.contains(target.absoluteFilePath()))
+            continue;
+        const auto written = savedBySession.constFind(target.absoluteFilePath());
+        if (!(target.permissions() & QFileDevice::WriteOwner))
+            others << tr("%1 (write-protected)").arg(target.filePath());
+        else if (written == savedBySession.constEnd() ||
+                 *written != IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
+            others << target.filePath();
+    }
+    return others;
+}
+
 // Saves the run's outputs beside dataFile all together or not at all, and
 // then deletes them from the session folder; on failure every earlier copy
 // and every working file stays as it was, and *failed names what failed.
+// Files there that this session did not write are replaced only when the
+// user agrees. A journal in the session folder follows the save, so that a
+// kill at any moment leaves the earlier set or the new one whole.
 bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
 {
     exchangeStoredNames();
     const QString stem = stemOf(dataFile);
-    const RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW);
+    RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW);
     if (stem.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;
     }
-    if (!copyAllOrNone(set.copies, failed))
+    for (FileCopy &c : set.copies)
+        c.target = QFileInfo(c.target).absoluteFilePath();
+    const QStringList others = filesNotWrittenByThisSession(set.copies);
+    if (!others.isEmpty() &&
+        prompts().question(this, tr("Tessalyn"),
+                           tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
+                              "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
+                               .arg(others.join('\n'), SessionPath),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        *failed << tr("The files beside %1 were kept as they were.").arg(dataFile);
+        return false;
+    }
+    const QString journal = SessionPath + kJournalName;
+    const JournalRecorder record = [journal](const SaveJournal &j) {
+        QString problem;
+        return writeFileReplacing(journal, saveJournalLines(j).join('\n').toUtf8() + '\n', &problem);
+    };
+    const bool saved = copyAllOrNoneJournaled(set.copies, record, failed);
+    QFile::remove(journal);
+    if (!saved)
         return false;
     for (const QString &working : set.all())
         QFile::remove(working);
     exitCopies.clear();
-    for (const FileCopy &c : set.copies)
+    for (const FileCopy &c : set.copies) {
         exitCopies << c.target;
+        savedBySession.insert(c.target, IdentifyFile(QFile::encodeName(c.target).toStdString()));
+    }
     StoreRunFileNORM.clear();
     StoreRunFileSKEW.clear();
     resultsDataFile.clear();
+    sharedOutputsNormal.reset();
     return true;
 }
 
@@ -208,6 +284,7 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
     for (const QString &name : outputNames())
         QFile::remove(SessionPath + name);
     resultsDataFile.clear();
+    sharedOutputsNormal.reset();
     enableRunResults(false);
     logInRed({tr("The results of the run on %1 were discarded.").arg(owner)});
     return true;
@@ -219,8 +296,11 @@ void MainWindow::Precleanupfiles()
 {
     QFile::remove(SessionPath + "Axis.txt");
     exchangeStoredNames();
+    setAsideTheOtherMixturesOutputs();
     for (const char *name : kModelFiles)
         QFile::remove(SessionPath + name);
+    for (const char *shared : kSharedOutputs)
+        QFile::remove(SessionPath + setAsideName(shared, NORM));
     const char *prefix = NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
     for (int k = 1; k <= 50; k++)
         QFile::remove(SessionPath + chainFileName(prefix, k));
@@ -232,6 +312,22 @@ void MainWindow::Precleanupfiles()
     // The data copy is not an output: the radial plot of the loaded ages
     // reads it after the run as before it.
     QFile::remove(SessionPath + "SampledAges.txt");
+}
+
+// The outputs both mixtures write under one name belong to the run before
+// this one: when that was a run of the other mixture they keep its prefix,
+// and the run about to start is recorded as theirs.
+void MainWindow::setAsideTheOtherMixturesOutputs()
+{
+    if (sharedOutputsNormal && *sharedOutputsNormal != NORM) {
+        for (const char *shared : kSharedOutputs) {
+            const QString aside = SessionPath + setAsideName(shared, *sharedOutputsNormal);
+            QFile::remove(aside);
+            if (QFile::exists(SessionPath + shared))
+                QFile::rename(SessionPath + shared, aside);
+        }
+    }
+    sharedOutputsNormal = NORM;
 }
 
 // Runs whenever the window closes, by Exit or by its frame: the run's outputs

@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include "checked_save_file.h"
+#include "save_journal.h"
 #include "text_file_bytes.h"
 
 namespace {
@@ -16,6 +18,8 @@ const char *const kLockName = ".lock";
 // Names the data file of the run whose outputs the folder holds, so that a
 // later start can say whose results were left unsaved.
 const char *const kRunDataNote = ".run-data-file";
+// The journal of a save under way; a kill leaves it for the next start.
+const char *const kJournalName = ".save-journal";
 
 QString tr(const char *text)
 {
@@ -57,6 +61,53 @@ QString runDataFileOf(const QString &folder)
     if (!QFile::exists(folder + kRunDataNote) || !readTextFile(folder + kRunDataNote, &text, &why))
         return QString();
     return QString::fromUtf8(text).trimmed();
+}
+
+SaveJournal readJournal(const QString &folder)
+{
+    SaveJournal journal;
+    QByteArray text;
+    QString why;
+    if (!QFile::exists(folder + kJournalName) || !readTextFile(folder + kJournalName, &text, &why))
+        return journal;
+    for (const QString &line : QString::fromUtf8(text).split('\n'))
+        readSaveJournalLine(line.split('\t'), &journal);
+    return journal;
+}
+
+// Finishes or undoes the save a killed session left in its journal, and
+// says which set beside the data file is whole. The folder's lock is held
+// while this runs, and the journal goes before it is let go, so the repair
+// runs once. The results of a complete save leave the folder.
+QStringList repairKilledSave(const QString &folder, const QString &dataFile)
+{
+    if (!QFile::exists(folder + kJournalName))
+        return {};
+    const SaveJournal journal = readJournal(folder);
+    const SaveRepair repair = repairInterruptedSave(journal);
+    QString owner = dataFile;
+    if (owner.isEmpty())
+        owner = journal.entries.isEmpty() ? tr("an earlier session's data file")
+                                          : tr("a data file in %1").arg(QFileInfo(journal.entries[0].target).path());
+    QStringList said;
+    if (repair.saved) {
+        said << tr("An earlier session was stopped at the end of its save: the new set of the run on %1 is whole "
+                   "beside it.")
+                    .arg(owner);
+        for (const JournalEntry &e : journal.entries)
+            if (e.source.startsWith(folder))
+                QFile::remove(e.source);
+    } else if (journal.phase != SaveJournal::Phase::Idle) {
+        said << tr("An earlier session was stopped while it saved the run on %1: the earlier files beside it are "
+                   "whole as they were, and the run's results stay in %2.")
+                    .arg(owner, folder);
+    }
+    const QStringList details = repair.done + repair.undecided;
+    if (!details.isEmpty())
+        said << tr("%1: %2.").arg(folder, details.join("; "));
+    if (!QFile::remove(folder + kJournalName))
+        said << tr("%1: could not record that the repair is done; the next start looks again.").arg(folder);
+    return said;
 }
 
 } // namespace
@@ -106,8 +157,9 @@ QStringList SessionFolder::keepEarlierResults(const QString &workingDirectory)
         std::unique_ptr<QLockFile> lock = lockFolder(folder);
         if (!lock)
             continue;  // a Tessalyn still running there
-        lock->unlock();
         const QString dataFile = runDataFileOf(folder);
+        kept << repairKilledSave(folder, dataFile);
+        lock->unlock();
         tidy(folder);
         QStringList results = filesIn(folder);
         results.removeAll(kRunDataNote);

@@ -43,6 +43,7 @@ private slots:
             folder = MyDir;
             QStringList all = workingFileNames() + exitWorkingFileNames() + exitRunOutputNames();
             all << "MTdataSyn.txt" << "CAge.txt" << "SyntheticData.txt" << "MTReRun.txt" << "MYFileOut.txt"
+                << "SyntheticFT0.txt" << "SyntheticHe43_1.txt"
                 << "CorvaneSummary.txt.a1B2c3";
             all.removeDuplicates();
             for (const QString &name : all) QVERIFY(ScratchSession::writeFile(folder + '/' + name, "x\n"));

@@ -401,9 +401,10 @@ private slots:
     }
 
     // The save's stages as a kill would find them: when the copies start to
-    // replace their targets, each is written in full beside its target (an
-    // unfinished copy carries a name the next start knows) and every target
-    // is as it was; once all are replaced, every target holds its copy.
+    // replace their targets, each is written in full beside its target under
+    // the exact name the journal gave it, and every target is as it was; once
+    // all are replaced, every target holds its copy and the journal knows
+    // where each earlier content is kept aside.
     void aSaveTellsItsStagesBeforeItReplacesAnything()
     {
         const QString source = session.workPath("work");
@@ -414,94 +415,121 @@ private slots:
         QVERIFY(ScratchSession::writeFile(source + "/RunFile.run", "new run file\n"));
         QVERIFY(ScratchSession::writeFile(out + "/R.txt", "earlier summary\n"));
         const QVector<OutputCopy> copies = {{"CorvaneSummary.txt", ".txt", false}, {"RunFile.run", ".run", false}};
-        QStringList atReplacing, newAtReplacing, atReplaced;
-        SaveStages stages;
-        stages.replacing = [&](const QStringList &newTargets) {
-            atReplacing = QDir(out).entryList(QDir::Files, QDir::Name);
-            newAtReplacing = newTargets;
-            QCOMPARE(bytes(out + "/R.txt"), QByteArray("earlier summary\n"));
-            for (const QString &target : {out + "/R.txt", out + "/R.run"})
-                QCOMPARE(int(ReplacementLeftovers(QFile::encodeName(target).toStdString(),
-                                                  ReplacementLeftover::Partial)
-                                 .size()),
-                         1);
+        QStringList atReplacing, atReplaced, stages;
+        SaveJournal replacing, replaced;
+        QByteArray summaryAtReplacing, summaryAtReplaced, asideAtReplaced;
+        QVector<FileIdentity> partialsAtReplacing;
+        const JournalRecorder record = [&](const SaveJournal &journal) -> bool {
+            if (journal.phase == SaveJournal::Phase::Replacing) {
+                stages << "replacing";
+                replacing = journal;
+                atReplacing = QDir(out).entryList(QDir::Files, QDir::Name);
+                summaryAtReplacing = bytes(out + "/R.txt");
+                for (const JournalEntry &e : journal.entries)
+                    partialsAtReplacing << IdentifyFile(QFile::encodeName(e.partial).toStdString());
+            } else if (journal.phase == SaveJournal::Phase::Replaced) {
+                stages << "replaced";
+                replaced = journal;
+                atReplaced = QDir(out).entryList(QDir::Files, QDir::Name);
+                summaryAtReplaced = bytes(out + "/R.txt");
+                asideAtReplaced = bytes(journal.entries.value(0).earlier);
+            }
+            return true;
         };
-        stages.replaced = [&] {
-            atReplaced = QDir(out).entryList({"R.txt", "R.run"}, QDir::Files, QDir::Name);
-            QCOMPARE(bytes(out + "/R.txt"), QByteArray("new summary\n"));
-            QCOMPARE(int(ReplacementLeftovers(QFile::encodeName(out + "/R.txt").toStdString(),
-                                              ReplacementLeftover::Earlier)
-                             .size()),
-                     1);
-        };
-        const SaveResult result = saveOutputs(source, out + "/R", copies, stages);
+        const SaveResult result = saveOutputs(source, out + "/R", copies, record);
         QVERIFY(result.failedSources.isEmpty());
+        QCOMPARE(stages, QStringList({"replacing", "replaced"}));
         QCOMPARE(atReplacing.size(), 3); // R.txt and the two unfinished copies
-        QCOMPARE(newAtReplacing, QStringList({out + "/R.run"}));
-        QCOMPARE(atReplaced, QStringList({"R.run", "R.txt"}));
+        QCOMPARE(summaryAtReplacing, QByteArray("earlier summary\n"));
+        QCOMPARE(replacing.entries.size(), 2);
+        for (int i = 0; i < replacing.entries.size(); ++i) {
+            QVERIFY2(atReplacing.contains(QFileInfo(replacing.entries[i].partial).fileName()),
+                     qPrintable(replacing.entries[i].partial));
+            QCOMPARE(replacing.entries[i].written, partialsAtReplacing[i]);
+        }
+        QVERIFY(replacing.entries[0].hadEarlier);
+        QVERIFY(!replacing.entries[1].hadEarlier);
+        QCOMPARE(atReplaced.size(), 3); // R.txt, R.run and R.txt's earlier content
+        QCOMPARE(summaryAtReplaced, QByteArray("new summary\n"));
+        QCOMPARE(asideAtReplaced, QByteArray("earlier summary\n"));
         QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"R.run", "R.txt"}));
     }
 
-    // A start after a save that a kill interrupted: unfinished copies beside
-    // the targets go and are named; a set caught halfway through its
+    // A start after a save that a kill interrupted: the unfinished copies the
+    // journal names go and are named; a set caught halfway through its
     // replacement gets its earlier files back; one replaced whole drops what
-    // it kept aside and its folder goes. The user's other files stay.
+    // it kept aside and its folder goes. The user's other files, and an
+    // unfinished copy the journal does not name (another session's save under
+    // way), stay.
     void theNextStartTidiesAKilledSave_data()
     {
         QTest::addColumn<int>("phase");
-        QTest::newRow("killed while copying") << int(UnsavedResultsNote::Phase::Waiting);
-        QTest::newRow("killed while replacing") << int(UnsavedResultsNote::Phase::Replacing);
-        QTest::newRow("killed once all were replaced") << int(UnsavedResultsNote::Phase::Replaced);
+        QTest::newRow("killed while copying") << int(SaveJournal::Phase::Writing);
+        QTest::newRow("killed while replacing") << int(SaveJournal::Phase::Replacing);
+        QTest::newRow("killed once all were replaced") << int(SaveJournal::Phase::Replaced);
     }
     void theNextStartTidiesAKilledSave()
     {
         QFETCH(int, phase);
-        const auto stage = UnsavedResultsNote::Phase(phase);
+        const auto stage = SaveJournal::Phase(phase);
         const QString out = session.workPath("data");
         const QString killed = session.workPath(".corvane-session-killed");
         QDir().mkpath(out);
         QDir().mkpath(killed);
+        const auto identity = [](const QString &path) { return IdentifyFile(QFile::encodeName(path).toStdString()); };
         QVERIFY(ScratchSession::writeFile(killed + "/CorvaneSummary.txt", "the run's summary\n"));
         QVERIFY(ScratchSession::writeFile(killed + "/RunFile.run", "the run's run file\n"));
         QVERIFY(ScratchSession::writeFile(out + "/big.txt.backup", "the user's own\n"));
-        const QString partial = out + "/big.txt.partial-IGxyvG";
+        const QString anothers = out + "/big.txt.partial-IGxyvG";
+        QVERIFY(ScratchSession::writeFile(anothers, "another session's sum"));
+        const QString partial = out + "/big.txt.partial-Kd93kq";
         QVERIFY(ScratchSession::writeFile(partial, "the run's sum"));
         UnsavedResultsNote note;
         note.results = QStringList{"CorvaneSummary.txt", "RunFile.run"};
         note.runName = "big";
         note.targets = {{"CorvaneSummary.txt", out + "/big.txt"}, {"RunFile.run", out + "/big.run"}};
-        note.phase = stage;
-        if (stage == UnsavedResultsNote::Phase::Waiting) {
-            QVERIFY(ScratchSession::writeFile(out + "/big.txt", "the earlier summary\n"));
-        } else {
+        JournalEntry summary{killed + "/CorvaneSummary.txt", out + "/big.txt", partial, out + "/big.txt.earlier-a1B2c3"};
+        JournalEntry runFile{killed + "/RunFile.run", out + "/big.run", out + "/big.run.partial-Qw12er",
+                             out + "/big.run.earlier-Zx98cv"};
+        QVERIFY(ScratchSession::writeFile(out + "/big.txt", "the earlier summary\n"));
+        summary.hadEarlier = true;
+        summary.before = identity(out + "/big.txt");
+        if (stage != SaveJournal::Phase::Writing) {
             // big.txt was replaced (its earlier content kept aside), big.run is new.
+            QVERIFY(::rename(QFile::encodeName(out + "/big.txt").constData(),
+                             QFile::encodeName(summary.earlier).constData()) == 0);
             QVERIFY(ScratchSession::writeFile(out + "/big.txt", "the run's summary\n"));
-            QVERIFY(ScratchSession::writeFile(out + "/big.txt.earlier-a1B2c3", "the earlier summary\n"));
             QVERIFY(ScratchSession::writeFile(out + "/big.run", "the run's run file\n"));
-            note.newTargets = QStringList{out + "/big.run"};
+            summary.written = identity(out + "/big.txt");
+            runFile.written = identity(out + "/big.run");
         }
-        writeUnsavedResultsNote(killed, note);
+        note.journal.phase = stage;
+        note.journal.entries = {summary, runFile};
+        QVERIFY(writeUnsavedResultsNote(killed, note));
 
         ScriptedPrompts prompts;
         prompts.answerWarning();
         MainWindow next;
         const QString said = prompts.lastMessage();
-        QVERIFY2(said.contains("removed the unfinished copy " + partial), qPrintable(said));
+        QVERIFY2(said.contains(killed + ": removed the unfinished copy " + partial), qPrintable(said));
         QVERIFY(!QFile::exists(partial));
+        QCOMPARE(bytes(anothers), QByteArray("another session's sum"));
         QCOMPARE(bytes(out + "/big.txt.backup"), QByteArray("the user's own\n"));
-        if (stage == UnsavedResultsNote::Phase::Replaced) {
-            QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"big.run", "big.txt", "big.txt.backup"}));
+        if (stage == SaveJournal::Phase::Replaced) {
+            QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
+                     QStringList({"big.run", "big.txt", "big.txt.backup", "big.txt.partial-IGxyvG"}));
             QCOMPARE(bytes(out + "/big.txt"), QByteArray("the run's summary\n"));
             QVERIFY(!QFileInfo::exists(killed));
             QVERIFY(!said.contains("were not saved"));
             return;
         }
-        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"big.txt", "big.txt.backup"}));
+        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
+                 QStringList({"big.txt", "big.txt.backup", "big.txt.partial-IGxyvG"}));
         QCOMPARE(bytes(out + "/big.txt"), QByteArray("the earlier summary\n"));
         QVERIFY2(said.contains(killed + "/CorvaneSummary.txt (run big, to be saved as " + out + "/big.txt)"),
                  qPrintable(said));
         QCOMPARE(bytes(killed + "/CorvaneSummary.txt"), QByteArray("the run's summary\n"));
-        if (stage == UnsavedResultsNote::Phase::Replacing)
+        if (stage == SaveJournal::Phase::Replacing)
             QVERIFY2(said.contains("put back the earlier " + out + "/big.txt"), qPrintable(said));
     }
 };

@@ -129,8 +129,10 @@ private slots:
         if (deleteAll)
             window->deleteAllFilesAction->trigger();
         ScriptedPrompts answers;
-        answers.answerInformation();
+        answers.answerQuestion(QMessageBox::Yes).answerInformation();
         window->exitAction->trigger();
+        QVERIFY2(answers.lastMessage("question").contains(stem + "TESSALYN_LL\n"),
+                 qPrintable(answers.lastMessage("question")));
         const QString note = answers.lastMessage("information");
         QVERIFY2(note.contains("not part of it:\n" + stem + "Tessalyn_Norm_07.txt"), qPrintable(note));
         QVERIFY2(!note.contains("TESSALYN_LL") && !note.contains("Norm_03"), qPrintable(note));
@@ -172,7 +174,7 @@ private slots:
             if (name != "Tessalyn_Norm_02.txt")
                 writeText(stem + name, "earlier export");
         ScriptedPrompts answers;
-        answers.answerWarning();
+        answers.answerQuestion(QMessageBox::Yes).answerWarning();
         WriteFaults faults;
         if (renameFails)
             faults.failRename = true;

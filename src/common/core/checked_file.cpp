@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -150,6 +151,27 @@ bool ReplacementFile::open(const std::string& target)
         return false;
     }
     temporary_ = pattern;
+    struct stat existing;
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFiles();
+    ::fchmod(fd_, mode);
+    return true;
+}
+
+bool ReplacementFile::openAt(const std::string& target, const std::string& temporary)
+{
+    cancel();
+    target_ = target;
+    error_.clear();
+    if (injected(&WriteFaults::failOpen, target)) {
+        fail(EACCES);
+        return false;
+    }
+    fd_ = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        fail(errno);
+        return false;
+    }
+    temporary_ = temporary;
     struct stat existing;
     const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFiles();
     ::fchmod(fd_, mode);
@@ -411,7 +433,7 @@ FILE* OpenOutputFile(const char* path, const char* mode)
 }
 
 bool CopyIntoReplacement(const std::string& source, const std::string& target, ReplacementFile& out,
-                         std::string* problem)
+                         std::string* problem, const std::string& temporary)
 {
     // A pipe or device in the source's place would hold the copy for ever.
     const char* fault = nullptr;
@@ -421,7 +443,7 @@ bool CopyIntoReplacement(const std::string& source, const std::string& target, R
         out.cancel();
         return false;
     }
-    bool ok = out.open(target);
+    bool ok = temporary.empty() ? out.open(target) : out.openAt(target, temporary);
     char block[1 << 16];
     while (ok) {
         const ssize_t got = ::read(in, block, sizeof block);
@@ -459,6 +481,8 @@ bool WriteFileReplacing(const std::string& path, const std::string& text, std::s
     if (!ok) *problem = out.error();
     return ok;
 }
+
+void RecordWriteFailure(const std::string& path, const std::string& reason) { recordFailure(path, reason); }
 
 std::vector<WriteFailure> TakeWriteFailures()
 {
@@ -536,6 +560,40 @@ std::vector<std::string> ReplacementLeftovers(const std::string& target, Replace
     }
     ::closedir(dir);
     return found;
+}
+
+std::string FreeSiblingName(const std::string& target, const char* infix)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mutex randomMutex;
+    static std::uint64_t state = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + infix;
+        {
+            std::lock_guard<std::mutex> lock(randomMutex);
+            if (state == 0) {
+                std::random_device device;
+                state = ((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                         (static_cast<std::uint64_t>(::getpid()) << 16)) | 1;
+            }
+            for (int i = 0; i < 6; ++i) {
+                // xorshift64*: enough to keep sessions' names apart.
+                state ^= state >> 12;
+                state ^= state << 25;
+                state ^= state >> 27;
+                name += kLetters[((state * 2685821657736338717ULL) >> 32) % 62];
+            }
+        }
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+    }
+    return std::string();
+}
+
+int RenameChecked(const std::string& from, const std::string& to)
+{
+    if (injected(&WriteFaults::failRename, to)) return EIO;
+    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
 }
 
 FileIdentity IdentifyFile(const std::string& path)

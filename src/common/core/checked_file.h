@@ -33,6 +33,15 @@ public:
 
     // Starts the temporary file; false (with error()) when it cannot be made.
     bool open(const std::string& target);
+    // The same under a temporary name chosen (and recorded) beforehand, made
+    // only when no file has that name: a journal that names it before it
+    // exists never names another's file.
+    bool openAt(const std::string& target, const std::string& temporary);
+    // The temporary name while the file is unfinished or finished but not
+    // yet renamed; empty otherwise.
+    const std::string& temporaryName() const { return temporary_; }
+    // The finished file was renamed by the caller: it is no longer ours to drop.
+    void forgetTemporary() { temporary_.clear(); }
     bool isOpen() const { return fd_ >= 0; }
     // Writes all n bytes or fails; after a failure every later write and the
     // commit fail too, so a caller may check only at the end.
@@ -83,8 +92,9 @@ FILE* OpenOutputFile(const char* path, const char* mode);
 // Opens out on target and writes source's content into it, without the
 // commit: a caller that replaces several files together commits them once
 // all were written. False with *problem ("<why>"); out is then cancelled.
+// With temporary given, out is opened at that name (see openAt).
 bool CopyIntoReplacement(const std::string& source, const std::string& target, ReplacementFile& out,
-                         std::string* problem);
+                         std::string* problem, const std::string& temporary = std::string());
 
 // Replaces the targets of finished files (see finishWriting) all together
 // or not at all: each earlier target is kept aside until every rename
@@ -102,6 +112,13 @@ bool CommitTogether(const std::vector<ReplacementFile*>& files, const std::funct
 enum class ReplacementLeftover { Partial, Earlier };
 // The paths of such leftovers of target now present beside it.
 std::vector<std::string> ReplacementLeftovers(const std::string& target, ReplacementLeftover kind);
+
+// A free name beside target made of target, infix (".partial-" or
+// ".earlier-") and six random characters; no file is made.
+std::string FreeSiblingName(const std::string& target, const char* infix);
+
+// rename(2) through the tests' fault seam (failRename); 0 or the errno.
+int RenameChecked(const std::string& from, const std::string& to);
 
 // What tells one content of a file from another: where it lives, its size
 // and modification time, and a digest of its bytes. Two identities are equal
@@ -135,6 +152,8 @@ struct WriteFailure {
     std::string path;
     std::string reason;
 };
+// Adds a failure of the caller's own to the list.
+void RecordWriteFailure(const std::string& path, const std::string& reason);
 // The failures recorded since the last call, oldest first; the list is emptied.
 std::vector<WriteFailure> TakeWriteFailures();
 

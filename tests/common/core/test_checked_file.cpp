@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -281,6 +282,55 @@ TEST_F(CheckedFileTest, ASetIsReplacedWholeOrNotAtAll)
         EXPECT_EQ(failures[0].path, path(c.failing));
         EXPECT_EQ(failures[0].reason, "Input/output error");
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ChosenTemporaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/chosen_temporaryXXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        ClearWriteFaults();
+        TakeWriteFailures();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+};
+
+// A name chosen and recorded before the file is made is made only when it
+// is free: a journal that names it never names another's file.
+TEST_F(ChosenTemporaryTest, AChosenTemporaryNameIsMadeOnlyWhenFree)
+{
+    const std::string target = dir_ + "/r.txt";
+    const std::string name = FreeSiblingName(target, ".partial-");
+    ASSERT_EQ(name.size(), target.size() + std::string(".partial-").size() + 6);
+    EXPECT_EQ(name.compare(0, target.size() + 9, target + ".partial-"), 0);
+    EXPECT_NE(FreeSiblingName(target, ".partial-"), name);
+
+    std::ofstream(name) << "another session's copy";
+    ReplacementFile taken;
+    EXPECT_FALSE(taken.openAt(target, name));
+    EXPECT_EQ(taken.error(), "File exists");
+    std::ifstream in(name);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "another session's copy");
+
+    const std::string free = FreeSiblingName(target, ".partial-");
+    ReplacementFile mine;
+    ASSERT_TRUE(mine.openAt(target, free));
+    EXPECT_EQ(mine.temporaryName(), free);
+    ASSERT_TRUE(mine.write("new"));
+    ASSERT_TRUE(mine.commit());
+    EXPECT_FALSE(std::filesystem::exists(free));
+    EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 }  // namespace

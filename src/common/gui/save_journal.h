@@ -1,0 +1,83 @@
+#pragma once
+// A save that replaces a set of files beside the user's own is a
+// transaction with a journal kept in the saving session's folder. Before a
+// file is made the journal names every file the save will make (each new
+// content's temporary "<target>.partial-XXXXXX" and the name its earlier
+// content is kept under, "<target>.earlier-XXXXXX"); before any target is
+// replaced it records what each target held and what the save wrote (device,
+// inode, size, time and digest). A later start that finds the journal of a
+// killed session repairs exactly those files, acts on a target only while
+// it still holds what the killed session left there, and then marks the
+// journal done: another session's files, and a file the user or another
+// session saved since, are never touched.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+#include "checked_file.h"
+#include "checked_save_file.h"
+
+struct JournalEntry
+{
+    QString source;        // the file copied
+    QString target;
+    QString partial;       // the new content's temporary name
+    QString earlier;       // the name the target's earlier content is kept under
+    bool hadEarlier = false; // the target existed when its replacement began
+    FileIdentity before;   // the target's content then
+    FileIdentity written;  // the new content the save wrote
+};
+
+struct SaveJournal
+{
+    // Idle: no save under way (or its repair is done). Writing: the new
+    // contents are being written under their temporary names. Replacing:
+    // every new content is complete and they are taking their targets'
+    // places. Replaced: every target holds its new content.
+    enum class Phase { Idle, Writing, Replacing, Replaced };
+    Phase phase = Phase::Idle;
+    QVector<JournalEntry> entries;
+};
+
+// The journal as lines of a session's note ("save<TAB>phase", "entry<TAB>...").
+QStringList saveJournalLines(const SaveJournal &journal);
+// Reads one line of a note (split at tabs) into journal; false when the line
+// is not the journal's. A damaged entry is dropped: the repair then leaves
+// its files alone.
+bool readSaveJournalLine(const QStringList &fields, SaveJournal *journal);
+
+// Keeps the journal where a later start finds it; false when it could not be
+// written, and the save then stops before it changes anything beside the user's files.
+using JournalRecorder = std::function<bool(const SaveJournal &journal)>;
+
+// Copies every source to its target, all together or none (as copyAllOrNone),
+// with record told of each stage. False with *failed naming each file that
+// failed; every target then holds what it held before.
+// With everyFailure it tries every copy once one failed, so that each one
+// that fails is named; otherwise it stops at the first.
+bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
+                            bool everyFailure = false);
+
+// What a start did with the journal of a session killed while it saved.
+struct SaveRepair
+{
+    QStringList done;      // one text per file removed or put back
+    QStringList undecided; // one text per file left where it is, with why
+    bool saved = false;    // every target held the new content: the save was complete
+    bool undone = false;   // targets the save had replaced got their earlier content back
+};
+
+// Finishes a complete save (drops the earlier contents kept aside) or undoes
+// an incomplete one (removes its unfinished copies, puts the earlier
+// contents back, removes targets that had none), touching only the files the
+// journal names and each target only while it still holds what the save
+// wrote. Running it again on the same journal changes nothing more.
+SaveRepair repairInterruptedSave(const SaveJournal &journal);
+
+// Tests: called after each step of a journaled save reached the disk, so
+// that a test can stop the process there as a kill would.
+void setSaveStepHook(const std::function<void()> &hook);

@@ -1,0 +1,136 @@
+// Tessalyn killed while its close saves the run beside the data file, at each
+// step of the save in turn: the next start leaves the earlier set or the new
+// set whole, says which, removes what the save left beside the data file,
+// and a second start says nothing more of it.
+#include <QAction>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "mainwindow.h"
+#include "save_journal.h"
+#include "session_folder.h"
+#include "scripted_prompts.h"
+#include "tessalyn_test_support.h"
+
+namespace {
+const int kKilled = 3; // the exit status of a child stopped at its step
+}
+
+class TessalynKilledSaveTest : public QObject, MainWindowFixture
+{
+    Q_OBJECT
+
+    QString data, stem;
+    const QStringList runSet = {"TESSALYN_LL", "TESSALYN_MAP", "Tessalyn_Norm_02.txt", "Tessalyn_Norm_03.txt",
+                                "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt", "SampledAges.txt"};
+    // The earlier run beside the data file has no chain file 03.
+    QStringList earlierNames() const
+    {
+        QStringList names = runSet;
+        names.removeAll("Tessalyn_Norm_03.txt");
+        return names;
+    }
+
+    QHash<QString, QString> besideTheData() const
+    {
+        QHash<QString, QString> all;
+        for (const QString &name : QDir(QFileInfo(data).path()).entryList(QDir::Files | QDir::Hidden))
+            all[name] = readText(QFileInfo(data).path() + "/" + name);
+        return all;
+    }
+
+    void freshSession()
+    {
+        closeWindow();
+        openWindow();
+        QDir(work->path()).mkdir("data");
+        data = work->path("data/L.txt");
+        QVERIFY(copyFixture("site4.txt", data));
+        stem = work->path("data/L");
+        for (const QString &name : earlierNames())
+            writeText(stem + name, "earlier " + name);
+        QVERIFY(window->loadFile(data));
+        // What a run on the file notes in the session's folder.
+        QString problem;
+        QVERIFY(SessionFolder::noteRunDataFile(session(), data, &problem));
+        for (const QString &name : runSet)
+            writeText(session(name), "new " + name);
+    }
+
+    // The window's close saves in a child process, which agrees to replace
+    // the earlier run and is killed at its step-th step of the save.
+    bool closeKilledAt(int step)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(120); // a child that hangs ends, and the test says so
+            ScriptedPrompts answers;
+            answers.acceptUnscriptedMessages = true;
+            answers.checkAllUsed = false;
+            answers.answerQuestion(QMessageBox::Yes);
+            int steps = 0;
+            setSaveStepHook([&steps, step] {
+                if (++steps == step)
+                    ::_exit(kKilled);
+            });
+            window->cleanupfiles();
+            ::_exit(0);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == kKilled;
+    }
+
+    // A start in the working directory: what its log says.
+    QString start()
+    {
+        window.reset(new MainWindow);
+        return window->textEdit->toPlainText();
+    }
+
+private slots:
+    void initTestCase() { isolate(); }
+    void cleanup()
+    {
+        setSaveStepHook({});
+        closeWindow();
+    }
+
+    void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce()
+    {
+        QHash<QString, QString> earlier, renewed;
+        for (const QString &name : earlierNames())
+            earlier["L" + name] = "earlier " + name;
+        for (const QString &name : runSet)
+            renewed["L" + name] = "new " + name;
+        earlier["L.txt"] = renewed["L.txt"] = readText(tessalynFixture("site4.txt"));
+        int step = 1;
+        for (; step < 100; ++step) {
+            freshSession();
+            if (!closeKilledAt(step))
+                break;
+            const QString label = QString("killed at step %1").arg(step);
+            window.reset(); // the killed session's window is gone; its folder stays
+            const QString said = start();
+            const QHash<QString, QString> after = besideTheData();
+            QVERIFY2(after == earlier || after == renewed,
+                     qPrintable(label + ": " + QStringList(after.keys()).join(' ') + "\n" + said));
+            if (after == renewed && said.contains("stopped"))
+                QVERIFY2(said.contains("the new set of the run on " + data + " is whole"), qPrintable(said));
+            if (after == earlier)
+                QVERIFY2(said.contains("the earlier files beside it are whole") &&
+                             said.contains("Results of the run on " + data),
+                         qPrintable(label + ": " + said));
+            const QString again = start();
+            QVERIFY2(!again.contains("stopped"), qPrintable(label + ": " + again));
+            QCOMPARE(besideTheData(), after);
+        }
+        QVERIFY2(step > 10 && step < 100, qPrintable(QString::number(step)));
+    }
+};
+
+QTEST_MAIN(TessalynKilledSaveTest)
+#include "test_tessalyn_killed_save.moc"
