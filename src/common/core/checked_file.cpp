@@ -132,7 +132,9 @@ void ReplacementFile::fail(int err)
     recordFailure(target_, error_);
 }
 
-bool ReplacementFile::open(const std::string& target)
+// Forgets an earlier temporary and takes the new target; false when a test
+// makes opening it fail.
+bool ReplacementFile::startFor(const std::string& target)
 {
     cancel();
     target_ = target;
@@ -141,40 +143,46 @@ bool ReplacementFile::open(const std::string& target)
         fail(EACCES);
         return false;
     }
+    return true;
+}
+
+// The new temporary takes the target's permissions, or a new file's.
+void ReplacementFile::adoptTemporary(int fd, const std::string& temporary)
+{
+    fd_ = fd;
+    temporary_ = temporary;
+    struct stat existing;
+    const mode_t mode = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFiles();
+    ::fchmod(fd_, mode);
+}
+
+bool ReplacementFile::open(const std::string& target)
+{
+    if (!startFor(target))
+        return false;
     // The temporary name sits beside the target so that the rename stays on
     // one file system and is atomic; its infix lets a later start find one
     // that a kill left behind.
     std::string pattern = target + REPLACEMENT_NAME_SUFFIX;
-    fd_ = ::mkstemp(&pattern[0]);
-    if (fd_ < 0) {
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0) {
         fail(errno);
         return false;
     }
-    temporary_ = pattern;
-    struct stat existing;
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFiles();
-    ::fchmod(fd_, mode);
+    adoptTemporary(fd, pattern);
     return true;
 }
 
 bool ReplacementFile::openAt(const std::string& target, const std::string& temporary)
 {
-    cancel();
-    target_ = target;
-    error_.clear();
-    if (injected(&WriteFaults::failOpen, target)) {
-        fail(EACCES);
+    if (!startFor(target))
         return false;
-    }
-    fd_ = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
         fail(errno);
         return false;
     }
-    temporary_ = temporary;
-    struct stat existing;
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFiles();
-    ::fchmod(fd_, mode);
+    adoptTemporary(fd, temporary);
     return true;
 }
 

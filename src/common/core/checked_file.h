@@ -74,6 +74,8 @@ public:
 
 private:
     void fail(int err);
+    bool startFor(const std::string& target);
+    void adoptTemporary(int fd, const std::string& temporary);
     bool renameOverTarget();
 
     std::string target_;
