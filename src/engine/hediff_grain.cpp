@@ -496,6 +496,30 @@ int setup_bulk(const ZonedGrain& z, bool wanted)
     return 1;
 }
 
+// Fills ti (s from the start) and tem (K) from a history ordered oldest
+// first and returns its last index. Points less than kMinStep after the last
+// kept one merge into it (the present replaces it), so no sub-step is empty
+// and the grid keeps the history's order however finely the history is given:
+// pushing each such point kMinStep past its neighbour carried a history of
+// points 0.8 year apart past its own later points, and the grain refused it.
+int fill_time_grid(const double* he_time, const double* he_temp, int nt)
+{
+    const double t0 = he_time[0];
+    int last = 0;
+    ti[0] = 0.0;
+    tem[0] = he_temp[0] + KELVIN_OFFSET;
+    for (int i = 1; i <= nt; i++) {
+        const double t = t0 - he_time[i];
+        const bool tooClose = t - ti[last] < kMinStep;
+        if (tooClose && i < nt) continue;
+        if (!tooClose || last == 0) ++last;
+        ti[last] = std::fmax(t, ti[last - 1] + kMinStep);
+        tem[last] = he_temp[i] + KELVIN_OFFSET;
+    }
+    for (int i = 0; i <= last; i++) ti[i] *= secmy;
+    return last;
+}
+
 // The sphere's final grid profile and the per-node outputs drawn from it.
 void sphere_profile_outputs(int a, int s, double rmax, const double (*sinr)[52], double HeProdSUM,
                             double duration)
@@ -621,12 +645,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             return 0.0f;
         }
     }
-    for (int i = 0; i <= nt; i++) {
-        ti[i] = t0 - he_time[i];
-        if (i > 0 && std::fabs(ti[i] - ti[i - 1]) < kMinStep) ti[i] = ti[i - 1] + kMinStep;
-        tem[i] = he_temp[i] + KELVIN_OFFSET;
-    }
-    for (int i = 0; i <= nt; i++) ti[i] *= secmy;
+    nt = fill_time_grid(he_time, he_temp, nt);
     const double duration = ti[nt];
     // A zoned grain's parents are its zoning's, in the analysis' proportions.
     const double He_nodiff = get_tprod(duration, U2380 * share[0], U2350 * share[0], T2320 * share[1],

@@ -28,6 +28,16 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
                 << q.name << ", 100 times the points: " << row.hundredTimes.history;
     }
+    // Points under a year apart: a history's last few thousand years given
+    // finely, then with more points still (at most the 5002 points the
+    // fission-track model takes).
+    const History fine = lastThousandsOfYearsEveryCentury();
+    for (const Quantity& q : quantities()) {
+        const std::vector<double> own = q.predict(fine);
+        for (int factor : {100, 130})
+            EXPECT_LE(largestChange(own, q.predict(withMorePoints(fine, factor)), q.measure), allowedChange(q))
+                    << q.name << ", " << factor << " times the points: " << fine.name;
+    }
 }
 
 // One He model per test: each runs its histories ten times finer.
