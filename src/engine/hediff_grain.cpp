@@ -497,11 +497,14 @@ int setup_bulk(const ZonedGrain& z, bool wanted)
 }
 
 // Fills ti (s from the start) and tem (K) from a history ordered oldest
-// first and returns its last index. Points less than kMinStep after the last
-// kept one merge into it (the present replaces it), so no sub-step is empty
-// and the grid keeps the history's order however finely the history is given:
-// pushing each such point kMinStep past its neighbour carried a history of
-// points 0.8 year apart past its own later points, and the grain refused it.
+// first and returns its last index. No two kept points lie closer than
+// kMinStep, so that no sub-step is empty. A point closer than that to the
+// last kept one is moved kMinStep past it where that leaves kMinStep before
+// the next point, so that a step of temperature given at one time stays a
+// step; otherwise it merges into the last kept point: moving every such
+// point let a history whose points lay 0.8 year apart run past its own later
+// points, and the grain refused it. The present keeps its time where the
+// point before it can give way.
 int fill_time_grid(const double* he_time, const double* he_temp, int nt)
 {
     const double t0 = he_time[0];
@@ -509,11 +512,22 @@ int fill_time_grid(const double* he_time, const double* he_temp, int nt)
     ti[0] = 0.0;
     tem[0] = he_temp[0] + KELVIN_OFFSET;
     for (int i = 1; i <= nt; i++) {
-        const double t = t0 - he_time[i];
-        const bool tooClose = t - ti[last] < kMinStep;
-        if (tooClose && i < nt) continue;
-        if (!tooClose || last == 0) ++last;
-        ti[last] = std::fmax(t, ti[last - 1] + kMinStep);
+        double t = t0 - he_time[i];
+        if (t - ti[last] < kMinStep) {
+            const double moved = ti[last] + kMinStep;
+            if (i == nt) {
+                if (last > 0 && t - ti[last - 1] >= kMinStep)
+                    --last;  // the present replaces the point before it
+                else
+                    t = moved;
+            } else if ((t0 - he_time[i + 1]) - moved >= kMinStep) {
+                t = moved;
+            } else {
+                continue;
+            }
+        }
+        ++last;
+        ti[last] = t;
         tem[last] = he_temp[i] + KELVIN_OFFSET;
     }
     for (int i = 0; i <= last; i++) ti[i] *= secmy;

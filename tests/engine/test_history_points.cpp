@@ -77,6 +77,25 @@ TEST(HistoryPoints, DamagedApatiteHotTodayKeepsItsAgeAtAnyNumberOfPoints)
         }
 }
 
+// Two points given at one time, or less than a year apart, are a step of
+// temperature: the He grains take them as a step (within 0.5 % of the same
+// step over ten years), not as the first of the two temperatures (16-44 %
+// younger here).
+TEST(HistoryPoints, HeGrainsTakeTwoPointsAtOneTimeAsAStep)
+{
+    const std::vector<double> temps{20.0, 95.0, 40.0, 15.0};
+    const History tenYears{"the step over ten years", {100.0, 5.0, 5.0 - 1e-5, 0.0}, temps};
+    const History first{"the first temperature kept", {100.0, 5.0, 0.0}, {20.0, 95.0, 15.0}};
+    for (const Quantity& q : heliumQuantities()) {
+        const double age = q.predict(tenYears)[0];
+        for (double apart : {0.0, 0.99e-6}) {
+            const double stepAge = q.predict({"step", {100.0, 5.0, 5.0 - apart, 0.0}, temps})[0];
+            EXPECT_NEAR(stepAge, age, 0.005 * age) << q.name << ", " << apart << " Ma apart";
+        }
+        EXPECT_GT(std::fabs(age - q.predict(first)[0]), 0.1 * age) << q.name;
+    }
+}
+
 // A sample hot today keeps its fission-track age and mean length when its
 // history is given with 100 times the points and with 30 times finer steps:
 // its youngest tracks, which shorten as the log of their age and vanish
