@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "input_limits.h"
 #include "units.h"
 
 // ---------------------------------------------------------------------------
@@ -49,8 +50,9 @@ constexpr double kU238Fraction = 0.9928;
 constexpr double kAgeMolarU = 238.0;
 constexpr double kAgeMolarTh = 232.0;
 constexpr double kAgeMolarSm = 147.0;
-constexpr double kOldestAgeMyr = 4500.0;     // upper end of the age bracket
-constexpr double kAgeToleranceMyr = 0.01;
+// Upper end of the age bracket: past the oldest age a sample may have, so
+// that ages up to it are solved and the reader refuses those beyond it.
+constexpr double kOldestAgeMyr = 2.0 * OLDEST_TIME_MA;
 constexpr int kFalsePositionRounds = 30;
 
 // Alpha-weighted sum of four per-chain terms.
@@ -111,6 +113,21 @@ double ingrowth_and_rate(double u238, double u235, double th232, double sm, doub
     *rate = alpha_sum(u238 * l238 * (1.0 + g238), u235 * l235 * (1.0 + g235), th232 * l232 * (1.0 + g232),
                       sm * l147 * (1.0 + g147));
     return alpha_sum(u238 * g238, u235 * g235, th232 * g232, sm * g147);
+}
+
+// The time (s) at which the given parents have grown `target` He, by Newton
+// on the convex, rising ingrowth from `t`: from the left of the root its
+// first step lands right of it, and from there the iterates fall
+// monotonically to it.
+double ingrowth_time(double u238, double u235, double th232, double sm, double target, double t)
+{
+    for (int i = 0; i < 60; i++) {
+        double rate;
+        const double step = (ingrowth_and_rate(u238, u235, th232, sm, t, &rate) - target) / rate;
+        t -= step;
+        if (std::fabs(step) <= 1e-13 * t) break;
+    }
+    return t;
 }
 
 // Parents of the analysis the grain model is working on, at the start of its history.
@@ -302,9 +319,18 @@ double Calc_Age(float U_ppm, float Th_ppm, float He_ncc, float Sm_ppm)
     Th232_atoms = Th_ppm * 1e-6 * avogadro / kAgeMolarTh;
     Sm_atoms = Sm_ppm * 1e-6 * avogadro / kAgeMolarSm;
 
-    const float xacc = static_cast<float>(secmy * kAgeToleranceMyr);
-    const float oldest = static_cast<float>(secmy * kOldestAgeMyr);
-    const float t = rtflsp(get_age, 0.0f, oldest, xacc);
+    // He beyond what the parents grow by the end of the bracket (or without
+    // parents) has no age there: a tiny negative one, which the reader refuses.
+    const double oldest = secmy * kOldestAgeMyr;
+    const double grownByOldest = ingrowth(U238_atoms, U235_atoms, Th232_atoms, Sm_atoms, oldest);
+    if (!(grownByOldest >= He_atoms)) {
+        fullage = -1.0 / secmy;
+        return fullage;
+    }
+    // Solved in double precision from the oldest end, where the iterates
+    // fall monotonically to the root: a float search by false position
+    // over the whole bracket stalled on the ingrowth's curvature.
+    const double t = ingrowth_time(U238_atoms, U235_atoms, Th232_atoms, Sm_atoms, He_atoms, oldest);
     fullage = t / secmy;
     return fullage;
 }
@@ -334,16 +360,7 @@ double HeRetentionAge(double F, double duration)
     const double sm = ageParents[3] * present.factor[3];
     const double target = F * ingrowth(u238, u235, th232, sm, duration);
     if (!(target > 0.0)) return F * duration / secmy;
-    // Newton on the convex, rising ingrowth: after its first step the
-    // iterates fall monotonically to the root.
-    double t = F * duration;
-    for (int i = 0; i < 60; i++) {
-        double rate;
-        const double step = (ingrowth_and_rate(u238, u235, th232, sm, t, &rate) - target) / rate;
-        t -= step;
-        if (std::fabs(step) <= 1e-13 * t) break;
-    }
-    return t / secmy;
+    return ingrowth_time(u238, u235, th232, sm, target, F * duration) / secmy;
 }
 
 float rtflsp(float (*func)(float), float x1, float x2, float xacc)

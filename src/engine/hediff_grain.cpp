@@ -496,6 +496,44 @@ int setup_bulk(const ZonedGrain& z, bool wanted)
     return 1;
 }
 
+// Fills ti (s from the start) and tem (K) from a history ordered oldest
+// first and returns its last index. No two kept points lie closer than
+// kMinStep, so that no sub-step is empty. A point closer than that to the
+// last kept one is moved kMinStep past it where that leaves kMinStep before
+// the next point, so that a step of temperature given at one time stays a
+// step; otherwise it merges into the last kept point: moving every such
+// point let a history whose points lay 0.8 year apart run past its own later
+// points, and the grain refused it. The present keeps its time where the
+// point before it can give way.
+int fill_time_grid(const double* he_time, const double* he_temp, int nt)
+{
+    const double t0 = he_time[0];
+    int last = 0;
+    ti[0] = 0.0;
+    tem[0] = he_temp[0] + KELVIN_OFFSET;
+    for (int i = 1; i <= nt; i++) {
+        double t = t0 - he_time[i];
+        if (t - ti[last] < kMinStep) {
+            const double moved = ti[last] + kMinStep;
+            if (i == nt) {
+                if (last > 0 && t - ti[last - 1] >= kMinStep)
+                    --last;  // the present replaces the point before it
+                else
+                    t = moved;
+            } else if ((t0 - he_time[i + 1]) - moved >= kMinStep) {
+                t = moved;
+            } else {
+                continue;
+            }
+        }
+        ++last;
+        ti[last] = t;
+        tem[last] = he_temp[i] + KELVIN_OFFSET;
+    }
+    for (int i = 0; i <= last; i++) ti[i] *= secmy;
+    return last;
+}
+
 // The sphere's final grid profile and the per-node outputs drawn from it.
 void sphere_profile_outputs(int a, int s, double rmax, const double (*sinr)[52], double HeProdSUM,
                             double duration)
@@ -621,12 +659,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             return 0.0f;
         }
     }
-    for (int i = 0; i <= nt; i++) {
-        ti[i] = t0 - he_time[i];
-        if (i > 0 && std::fabs(ti[i] - ti[i - 1]) < kMinStep) ti[i] = ti[i - 1] + kMinStep;
-        tem[i] = he_temp[i] + KELVIN_OFFSET;
-    }
-    for (int i = 0; i <= nt; i++) ti[i] *= secmy;
+    nt = fill_time_grid(he_time, he_temp, nt);
     const double duration = ti[nt];
     // A zoned grain's parents are its zoning's, in the analysis' proportions.
     const double He_nodiff = get_tprod(duration, U2380 * share[0], U2350 * share[0], T2320 * share[1],

@@ -156,12 +156,17 @@ void UpdateRunningMoment(double x, int n, double* mean, double* sum)
     *sum += (x - old) * (x - *mean);
 }
 
+// The value is taken as the store keeps it, in single precision, and the
+// update is made in double: a deviation of the value from its own rounded
+// mean once stood in the sum, so that equal values had a spread (three of
+// 1e6 + 0.1 a sum of -25000).
 void UpdateRunningMomentF(double x, int n, float* mean, float* sum)
 {
     if (n < 1) return;
-    const float old = *mean;
-    *mean = old + (static_cast<float>(x) - old) / static_cast<float>(n);
-    *sum = static_cast<float>(static_cast<double>(*sum) + (x - old) * (x - static_cast<double>(*mean)));
+    double m = *mean, squares = *sum;
+    UpdateRunningMoment(static_cast<float>(x), n, &m, &squares);
+    *mean = static_cast<float>(m);
+    *sum = static_cast<float>(squares);
 }
 
 int ListedHeAnalyses(int s)

@@ -126,7 +126,8 @@ int IsKeptSample(int i, int burn, int ithin);
 // Running moment update with x as the n-th value: mean += (x - mean) / n,
 // sum += (x - old mean) * (x - new mean).
 void UpdateRunningMoment(double x, int n, double* mean, double* sum);
-// The single-precision form: mean in float, sum of squares in double.
+// The single-precision form: the value, mean and sum kept in float, the
+// update made in double.
 void UpdateRunningMomentF(double x, int n, float* mean, float* sum);
 // Number of He analyses of set s that the sample files list (0 for a detrital set).
 int ListedHeAnalyses(int s);

@@ -274,8 +274,9 @@ void centre(QTableWidgetItem *item)
 
 } // namespace
 
-// The sheet's own results (ages, sorted columns, converted counts) are no
-// entries: an age written in the age column must not become a composition.
+// The sheet's own results (ages, sorted columns, converted counts) and the
+// cells a read count file fills are no entries: an age written in the age
+// column must not become a composition.
 void CountsDialog::writeResult(int row, int column, const QString &text)
 {
     const bool wasApplying = applyingEntry;
@@ -294,21 +295,38 @@ void CountsDialog::my_itemClicked(QTableWidgetItem *item)
     centre(item);
 }
 
+// A cleared cell is an entry too: the sample's mean composition is taken
+// again from the cells that still hold one.
 void CountsDialog::InACell(int row, int column)
 {
-    if (applyingEntry || ICPMS_UPDATE || RELOADDATA || CountsIn)
-        return;
-    const Cell *c = cell(row, column);
-    if (!c || c->text().isEmpty())
+    if (applyingEntry || ICPMS_UPDATE || RELOADDATA)
         return;
     // The per-grain arrays hold MaxGrains rows; rows past them are not grains.
     if (row < 0 || row >= MaxGrains)
         return;
+    const Cell *c = cell(row, column);
+    if (!c)
+        return;
     applyingEntry = true;
-    applyCellEntry(row, column);
-    if (column <= 2 && Composition && !ICPMSManual && !pasting)
+    if (CountsIn)
+        takeFilledSheetComposition(row, column, c->text());
+    else if (!c->text().isEmpty())
+        applyCellEntry(row, column);
+    if ((column <= 2 || column == compositionColumn) && Composition && !ICPMSManual && !pasting)
         summariseGrainCompositions();
     applyingEntry = false;
+}
+
+// A pasted or read sheet keeps the counts it was filled with, but an edit of
+// a grain's composition is its composition, as a pasted one would be.
+void CountsDialog::takeFilledSheetComposition(int row, int column, const QString &text)
+{
+    if (column != compositionColumn || pasting)
+        return;
+    const double x = toNumber(text);
+    KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
+    if (column == 2)
+        NiErr[row] = x;
 }
 
 void CountsDialog::applyCellEntry(int row, int column)

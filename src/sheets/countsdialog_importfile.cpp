@@ -127,22 +127,22 @@ bool CountsDialog::importCountFile(const QString &fileName)
         const Grain &g = r.grains[i];
         Ns[i] = g.ns;
         Ni[i] = g.ni;
-        setFormula(i, 0, g.nsText);
+        writeResult(i, 0, g.nsText);
         if (laser) {
             SingleGrainAge[i] = g.age;
             SingleGrainAgeError[i] = g.ageError;
             NiErr[i] = g.ageError;
             KinComp[i] = g.composition;
-            setFormula(i, 1, QString::number(g.ni, 'g', 6));
-            setFormula(i, 2, QString::number(g.niErr, 'g', 6));
-            setFormula(i, 3, g.compositionText);
+            writeResult(i, 1, QString::number(g.ni, 'g', 6));
+            writeResult(i, 2, QString::number(g.niErr, 'g', 6));
+            writeResult(i, 3, g.compositionText);
             ColumnCount = 3;
             continue;
         }
-        setFormula(i, 1, g.niText);
+        writeResult(i, 1, g.niText);
         if (g.hasComposition && (Composition || r.kind == EarthChemKind)) {
             KinComp[i] = g.composition;
-            setFormula(i, 2, g.compositionText);
+            writeResult(i, 2, g.compositionText);
             ColumnCount = 3;
         }
     }

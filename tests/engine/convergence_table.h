@@ -127,6 +127,24 @@ inline std::vector<History> histories(size_t count = 20)
     return all;
 }
 
+// The first jagged path to 147 C today with its last 3 ka given every
+// century at 141-153 C: given with 100 times its points or more, its points
+// lie less than a year (1e-6 Ma) apart, where the He grains once pushed
+// them past one another and refused the history (age 0).
+inline History lastThousandsOfYearsEveryCentury()
+{
+    History h{"jagged to 147 C today, its last 3 ka every century",
+              {22.1069, 19.3435, 16.5801, 13.8168, 11.0534, 8.29007, 5.52672, 2.76336},
+              {97.8848, 63.0346, 119.496, 169.754, 134.025, 148.236, 71.4587, 64.9653}};
+    for (int century = 30; century >= 1; --century) {
+        h.time.push_back(century * 1e-4);
+        h.temp.push_back(century % 2 == 0 ? 153.0 - 0.1 * century : 141.0 + 0.1 * century);
+    }
+    h.time.push_back(0.0);
+    h.temp.push_back(147.0);
+    return h;
+}
+
 // Jagged paths to 147 C today: from 98 C at 22 Ma (as given, its damaged
 // prism's age was 1.2 % from the same path with more points) and from 27 C
 // at 26 Ma (12 % with 500 times the points).
@@ -137,7 +155,8 @@ inline std::vector<History> hotJaggedHistories()
              {97.8848, 63.0346, 119.496, 169.754, 134.025, 148.236, 71.4587, 64.9653, 147.0}},
             {"jagged from 27 C, 147 C today",
              {25.6521, 21.9876, 18.323, 14.6584, 10.9938, 7.32919, 3.66459, 0.0},
-             {27.2491, 106.395, 42.4861, 117.474, 72.7416, 126.498, 34.2076, 147.0}}};
+             {27.2491, 106.395, 42.4861, 117.474, 72.7416, 126.498, 34.2076, 147.0}},
+            lastThousandsOfYearsEveryCentury()};
 }
 
 // The He grains' own histories: a grain of 600 ppm eU buried slowly over

@@ -206,6 +206,10 @@ TEST(HeBasicsCalcAge, RecoversTheAgeAGrainWasBuiltFor)
         {20, 60, 150, 100},
         {10, 30, 0, 1000},
         {5, 5, 500, 3000},
+        {10, 30, 0, 4550},  // between the old end of the search and the Earth's age
+        {100, 0, 0, 4599},
+        {5, 5, 500, 4600},
+        {20, 60, 150, 4700},  // past the Earth: solved, for the reader to refuse
     };
     for (const AgeCase& c : cases) {
         const float he = He_ncc_for_age(c.U, c.Th, c.Sm, c.age);

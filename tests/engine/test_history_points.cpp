@@ -28,6 +28,16 @@ TEST(HistoryPoints, EveryModelKeepsItsAnswerWhenTheHistoryIsGivenWithMorePoints)
         EXPECT_LE(row.hundredTimes.change, allowedChange(q))
                 << q.name << ", 100 times the points: " << row.hundredTimes.history;
     }
+    // Points under a year apart: a history's last few thousand years given
+    // finely, then with more points still (at most the 5002 points the
+    // fission-track model takes).
+    const History fine = lastThousandsOfYearsEveryCentury();
+    for (const Quantity& q : quantities()) {
+        const std::vector<double> own = q.predict(fine);
+        for (int factor : {100, 130})
+            EXPECT_LE(largestChange(own, q.predict(withMorePoints(fine, factor)), q.measure), allowedChange(q))
+                    << q.name << ", " << factor << " times the points: " << fine.name;
+    }
 }
 
 // One He model per test: each runs its histories ten times finer.
@@ -65,6 +75,25 @@ TEST(HistoryPoints, DamagedApatiteHotTodayKeepsItsAgeAtAnyNumberOfPoints)
                 EXPECT_LE(largestChange(own, q.predict(withMorePoints(h, factor)), q.measure), allowedChange(q))
                         << q.name << ", " << factor << " times the points: " << h.name;
         }
+}
+
+// Two points given at one time, or less than a year apart, are a step of
+// temperature: the He grains take them as a step (within 0.5 % of the same
+// step over ten years), not as the first of the two temperatures (16-44 %
+// younger here).
+TEST(HistoryPoints, HeGrainsTakeTwoPointsAtOneTimeAsAStep)
+{
+    const std::vector<double> temps{20.0, 95.0, 40.0, 15.0};
+    const History tenYears{"the step over ten years", {100.0, 5.0, 5.0 - 1e-5, 0.0}, temps};
+    const History first{"the first temperature kept", {100.0, 5.0, 0.0}, {20.0, 95.0, 15.0}};
+    for (const Quantity& q : heliumQuantities()) {
+        const double age = q.predict(tenYears)[0];
+        for (double apart : {0.0, 0.99e-6}) {
+            const double stepAge = q.predict({"step", {100.0, 5.0, 5.0 - apart, 0.0}, temps})[0];
+            EXPECT_NEAR(stepAge, age, 0.005 * age) << q.name << ", " << apart << " Ma apart";
+        }
+        EXPECT_GT(std::fabs(age - q.predict(first)[0]), 0.1 * age) << q.name;
+    }
 }
 
 // A sample hot today keeps its fission-track age and mean length when its

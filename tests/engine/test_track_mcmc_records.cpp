@@ -123,6 +123,23 @@ TEST(RunningMomentTest, MatchesDirectMeanAndPopulationDeviation)
     }
 }
 
+// Equal values have no spread and their own mean, also where the value has
+// no exact single-precision form: a run that kept one constraint time (or
+// temperature) throughout reports a spread of exactly 0.
+TEST(RunningMomentTest, EqualValuesHaveNoSpreadInSinglePrecision)
+{
+    const struct {
+        double value;
+        int count;
+    } cases[] = {{30.1, 3}, {147.3, 50}, {0.35e-3, 7}, {-3.7, 4}, {1e6 + 0.1, 3}, {4599.9, 1000}};
+    for (const auto& c : cases) {
+        float mean = 0, sum = 0;
+        for (int n = 1; n <= c.count; n++) UpdateRunningMomentF(c.value, n, &mean, &sum);
+        EXPECT_EQ(sum, 0.0f) << c.value << " taken " << c.count << " times";
+        EXPECT_EQ(mean, static_cast<float>(c.value)) << c.value << " taken " << c.count << " times";
+    }
+}
+
 // A two-set run: set 0 with two He analyses (the first resampled) and
 // vitrinite, set 1 detrital (its He analyses are not listed).
 class KeptSampleRecords : public ::testing::Test {

@@ -269,6 +269,38 @@ private slots:
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 8), QString("30 70 2.1"));
     }
 
+    void editedCompositionsGiveTheirMean_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("label");
+        // Clearing 2.3 leaves 2.1, 1.9, 2 and 1.7; typing 2.8 for it gives
+        // 2.1, 1.9, 2.8, 2 and 1.7.
+        QTest::newRow("typed, cleared") << "typed" << "" << "Average comp. 1.925+0.1708";
+        QTest::newRow("typed, changed") << "typed" << "2.8" << "Average comp. 2.100+0.4183";
+        QTest::newRow("pasted, cleared") << "pasted" << "" << "Average comp. 1.925+0.1708";
+        QTest::newRow("pasted, changed") << "pasted" << "2.8" << "Average comp. 2.100+0.4183";
+        QTest::newRow("imported, changed") << "imported" << "2.8" << "Average comp. 2.100+0.4183";
+        QTest::newRow("imported, cleared") << "imported" << "" << "Average comp. 1.925+0.1708";
+    }
+
+    // The sample's mean composition follows its grains' composition cells:
+    // a cleared one no longer counts.
+    void editedCompositionsGiveTheirMean()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, entry);
+        QFETCH(QString, label);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        enterGrains(d, way);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
+        type(d, 2, 2, entry);
+        QCOMPARE(d.label_comp->text(), label);
+        const double mean = entry.isEmpty() ? 1.925 : 2.1;
+        QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
+    }
+
     void pasteEmptyClipboardChangesNothing()
     {
         CountsDialog d(nullptr, 0, false);
