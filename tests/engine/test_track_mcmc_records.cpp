@@ -216,7 +216,7 @@ protected:
         for (FILE* fp : {stream, stream3, stream5, stream6, stream7, Hestream1, oslfp})
             if (fp) fclose(fp);
         stream = stream3 = stream5 = stream6 = stream7 = Hestream1 = oslfp = nullptr;
-        if (!hadHistory_) ReleasePriorArrays();
+        if (!hadHistory_ && !MemorySet) ReleasePriorArrays();  // else the run state's
     }
 
     // Writes one kept sample of iteration 20 with a fresh count and returns the predictions file.

@@ -124,7 +124,7 @@ protected:
         for (FILE* fp : {stream, stream4, stream5, OldestTrackStream})
             if (fp) fclose(fp);
         stream = stream4 = stream5 = OldestTrackStream = nullptr;
-        if (!hadHistory_) ReleasePriorArrays();
+        if (!hadHistory_ && !MemorySet) ReleasePriorArrays();  // else the run state's
     }
 
     // Values a read must not touch when it refuses the file.
