@@ -1715,6 +1715,12 @@ int readSampleLines(LineSource& src, int s)
 
 } // namespace
 
+void ForgetAllDataSets()
+{
+    for (int s = 0; s < MAXSETS; s++) clearSample(s);
+    ForgetDataSet();
+}
+
 std::string SampleTextRefusal(const std::string& text, const std::string& name)
 {
     int fds[2];

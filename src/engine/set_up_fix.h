@@ -25,6 +25,12 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
 // model's among them); MemorySet = 0.
 int freeAllSetupMemory();
 
+// Forgets every data set as a new set-up starts from: what the reader keeps
+// of each set, as it clears it before reading the set's file, and what
+// ForgetDataSet forgets. For whoever fills the run state otherwise than by
+// reading files, so that nothing an earlier set-up read is taken for its own.
+void ForgetAllDataSets();
+
 // Reads one sample data file into data set NDATA (0..49). Returns 0, or 1
 // when the file is refused (SetupMessage names the file and line). A sample
 // with a "Hy" (hypsometry) companion file is the run's detrital sample: it

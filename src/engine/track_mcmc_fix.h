@@ -280,6 +280,9 @@ extern float Detrital_pdf_ML[DETRITAL_NPDF], Detrital_pdf_AHe_ML[DETRITAL_NPDF],
 // Phase 1: clears the run state above and decodes the signs of sigtime,
 // sigtemp (stored magnitudes in the globals of the same names).
 void ResetRunState(float sigtimeIn, float sigtempIn);
+// Part of phase 7: set s's running moments of the kept samples start at 0
+// (and its initial-length ratio and acceptance counts at their start).
+void ClearRunningMoments(int s);
 // Phase 6: the run modes from the thinning (sets GEN_SYNTHETIC, IRV, M, ITHIN, JTHIN).
 void DecodeRunModes(int burn, int m, int ithin);
 // 1 when the run takes the forward-only branch (GEN_SYNTHETIC 2, or BURN + M <= 1).

@@ -13,6 +13,7 @@
 #include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
+#include "track_mcmc_summary.h"
 
 namespace {
 
@@ -286,6 +287,8 @@ void PrepareSampleExclusionsAndRows(void)
 
 // ---- Per-sample start state: moments, stores and flags ----------------------------------
 
+}  // namespace
+
 void ClearRunningMoments(int s)
 {
     for (int r = 0; r < 2; r++) {
@@ -298,6 +301,8 @@ void ClearRunningMoments(int s)
     lengthred[s] = lengthred0;
     for (int k = 0; k < 4; k++) count_acc[s][k] = count_prop[s][k] = 0;
 }
+
+namespace {
 
 int heAnalysisCount(int s) { return MNHe[s] < 0 ? 0 : (MNHe[s] > MAXHE ? MAXHE : MNHe[s]); }
 
@@ -879,6 +884,10 @@ void StartHypsometricWeights(void)
         DetritalWElev[e] = DetritalWElevS[e] = 1.0;
         DetritalWsumStore += w;
     }
+    // The expected and mode models take their weights from this run alone:
+    // one that samples no hypsometry keeps none, and shows none of the last run's.
+    std::fill(std::begin(DetritalWProbExp), std::end(DetritalWProbExp), 0.0);
+    std::fill(std::begin(DetritalWProbMode), std::end(DetritalWProbMode), 0.0);
 }
 
 void AllocateGrainStores(void)

@@ -431,6 +431,9 @@ void commit(MixtureSample& s, SamplerData& d, const char* stem, int stem_length)
     std::memcpy(Constraint, s.constraint, sizeof Constraint);
     std::memcpy(PConstraint, s.pconstraint, sizeof PConstraint);
     R1 = s.ncounts;
+    // No chain has run on this file's grains yet: the count of the last
+    // file's chain would cut this one's export short.
+    R = 0;
     std::free(xx);
     std::free(err);
     xx = d.ages.release();

@@ -70,7 +70,7 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     // The limits every count file is read to, so that what imports can be saved.
     zetalineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_ZETA, 5, zetalineEdit));
     Rho_dlineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_RHO_D, 5, Rho_dlineEdit));
-    Zlocation->setValidator(new QPersonalDoubleValidator(-50000.0, 50000.0, 5, Zlocation));
+    Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
     NdlineEdit->setValidator(new QPersonalDoubleValidator(FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, 3, NdlineEdit));
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);

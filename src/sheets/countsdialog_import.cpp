@@ -524,6 +524,24 @@ double feetOrMetres(const QString &line, double value)
     return feet ? value * 0.3048 : value;
 }
 
+// The sample's elevation in metres from a depth (sign -1) or elevation
+// (sign 1) line, within what the count sheet's Z field takes.
+bool elevationField(Result &r, int lineNo, const QString &line, const char *what, double sign)
+{
+    double value = 0.0;
+    if (!decimalField(r, lineNo, tokensOf(line), 1, what, &value))
+        return false;
+    const double metres = sign * feetOrMetres(line, value);
+    if (!ElevationFits(metres))
+        return refuseFile(r, lineNo, QStringLiteral("%1 %2 gives an elevation of %3 m, outside -%4 to %4 m")
+                                         .arg(QLatin1String(what), token(tokensOf(line), 1).trimmed())
+                                         .arg(metres, 0, 'g', 8)
+                                         .arg(LARGEST_ELEVATION_M, 0, 'g', 6));
+    r.hasElevation = true;
+    r.elevation = metres;
+    return true;
+}
+
 void parseEarthChem(Reader &in, Result &r, const QString &fileName)
 {
     r.openedFileName = fileName;
@@ -537,15 +555,11 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
         const QString line = in.next();
         const QStringList t = tokensOf(line);
         if (line.contains(QLatin1String("epth:"))) {
-            r.hasElevation = true;
-            if (!decimalField(r, in.at, t, 1, "depth", &r.elevation))
+            if (!elevationField(r, in.at, line, "depth", -1.0))
                 return;
-            r.elevation = -feetOrMetres(line, r.elevation);
         } else if (line.contains(QLatin1String("Elev"))) {
-            r.hasElevation = true;
-            if (!decimalField(r, in.at, t, 1, "elevation", &r.elevation))
+            if (!elevationField(r, in.at, line, "elevation", 1.0))
                 return;
-            r.elevation = feetOrMetres(line, r.elevation);
         } else if (line.contains(QLatin1String("Upper strat age:")) || line.contains(QLatin1String("Lower strat age:"))) {
             const bool upper = line.contains(QLatin1String("Upper"));
             double age = 0.0;

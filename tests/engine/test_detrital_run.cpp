@@ -14,6 +14,7 @@
 #include "random.h"
 #include "track.h"
 #include "track_mcmc_fix.h"
+#include "track_mcmc_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -684,6 +685,18 @@ TEST_F(DetritalSamplerRun, ShortChainWritesTheDetritalSummaryAndRepeats)
     // Same inputs, same seeds: the same detrital summary.
     FreeDetritalRun();
     freeAllSetupMemory();
+    EXPECT_EQ(runChain(), first);
+}
+
+TEST_F(DetritalSamplerRun, WeightsOfAnEarlierRunStayOutOfTheSummary)
+{
+    const std::string first = runChain();
+    FreeDetritalRun();
+    freeAllSetupMemory();
+    // The expected and mode models' weights as a run that sampled the
+    // hypsometry leaves them; this run samples none.
+    std::fill(std::begin(DetritalWProbExp), std::end(DetritalWProbExp), 0.25);
+    std::fill(std::begin(DetritalWProbMode), std::end(DetritalWProbMode), 0.5);
     EXPECT_EQ(runChain(), first);
 }
 

@@ -16,6 +16,8 @@
 #include "he_zoning.h"
 #include "hediff_models.h"
 #include "hediff_stepheat.h"
+#include "prior_file.h"
+#include "set_up_fix.h"
 #include "track.h"
 #include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
@@ -64,6 +66,10 @@ protected:
     void SetUp() override
     {
         allocateRunState();
+        // The history arrays too, which another suite may have released alone.
+        AllocatePriorArrays(PRIOR_BASE_POINTS);
+        // No data set an earlier set-up read: only the grain the tests install.
+        ForgetAllDataSets();
         savedTrace_ = HeZonestream;
         HeZonestream = nullptr;
         install(fourZones(), 1);
@@ -396,12 +402,7 @@ protected:
     void SetUp() override
     {
         ZonedGrain::SetUp();
-        for (int s = 0; s < MAXSETS; s++) {
-            IGNORE_ALL[s] = DummySample[s] = Detrital[s] = 0;
-            MN_crystal[s] = MN_obstrack[s] = NCompBins[s] = lengthredperturb[s] = 0;
-            MNHe[s] = MNHe43[s] = MNHensteps[s] = HaveProfile[s] = 0;
-            NVR[s] = MNVR_E[s] = MVRconstrain[s] = NumberOSL[s] = MNAr[s] = 0;
-        }
+        for (int s = 0; s < MAXSETS; s++) IGNORE_ALL[s] = DummySample[s] = 0;
         NOTRACKS[kSet] = 1;
         ndata_sets = 1;
         nzr1 = nzr2 = 0;

@@ -59,7 +59,7 @@ protected:
         myfoo = saved_myfoo_;
         ndata_sets = saved_sets_;
         FixPresTemp = saved_fix_;
-        if (!had_arrays_) ReleasePriorArrays();
+        if (!had_arrays_ && !MemorySet) ReleasePriorArrays();  // else the run state's
     }
 
     void write_prior(const std::string& text)

@@ -18,6 +18,7 @@
 #include "hediff_profile.h"
 #include "hediff_stepheat.h"
 #include "osl.h"
+#include "prior_file.h"
 #include "set_up_fix.h"
 #include "special_functions.h"
 #include "temp_dir.h"
@@ -75,15 +76,12 @@ class TrackDriver : public ::testing::Test {
 protected:
     void SetUp() override {
         allocateRunState();
+        // The history arrays too, which another suite may have released alone.
+        AllocatePriorArrays(PRIOR_BASE_POINTS);
+        // No data set an earlier set-up read: only what the tests fill.
+        ForgetAllDataSets();
         for (int s = 0; s < MAXSETS; ++s) {
-            IGNORE_ALL[s] = DummySample[s] = NOTRACKS[s] = Detrital[s] = 0;
-            NCompBins[s] = lengthredperturb[s] = IGNORE_PREDEP[s] = 0;
-            MN_crystal[s] = MN_obstrack[s] = MNHe[s] = 0;
-            // Other suites leave other data kinds in the sets: none here.
-            MNHe43[s] = MNHensteps[s] = M_IsZoned[s] = HaveProfile[s] = 0;
-            NVR[s] = MNVR_E[s] = MVRconstrain[s] = NumberOSL[s] = MNAr[s] = 0;
-            MFTalpha[s] = 1.0f;
-            Store_kinetic_par[s] = 0.0;
+            IGNORE_ALL[s] = DummySample[s] = 0;
             Depth[s] = 0.0f;
             Present_temp[s] = 10.0f;
         }

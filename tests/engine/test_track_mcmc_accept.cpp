@@ -102,7 +102,7 @@ protected:
         CloseRunFile(&OldestTrackStream);
         OUTPUT3 = 0;
         FreeStoredHistory();
-        ReleasePriorArrays();
+        if (!MemorySet) ReleasePriorArrays();  // else the run state's, for the next suite
     }
 
     void SetHistory(const std::vector<std::pair<double, double>>& points)

@@ -112,7 +112,7 @@ protected:
     void TearDown() override
     {
         FreeStoredHistory();
-        ReleasePriorArrays();
+        if (!MemorySet) ReleasePriorArrays();  // else the run state's, for the next suite
     }
 
     void SetHistory(const std::vector<Point>& points)

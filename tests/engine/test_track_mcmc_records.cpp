@@ -19,7 +19,9 @@
 #include "detrital.h"
 #include "globals_guard.h"
 #include "he_zoning.h"
+#include "set_up_fix.h"
 #include "temp_dir.h"
+#include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_summary.h"
 
@@ -181,17 +183,12 @@ protected:
         SampleFT = SampleHe = DoHyp = 0;
         nzr1 = nzr2 = 0;
         Niter = 0;
-        std::memset(Detrital, 0, sizeof Detrital);
-        std::memset(MNHe, 0, sizeof MNHe);
-        std::memset(NOTRACKS, 0, sizeof NOTRACKS);
-        std::memset(MySampleHe, 0, sizeof MySampleHe);
-        std::memset(MySampleHe43, 0, sizeof MySampleHe43);
+        // A run's start: no counts, data sets or moments of an earlier
+        // set-up or chain.
+        ResetRunState(0.0f, 0.0f);
+        ForgetAllDataSets();
+        for (int s = 0; s < MAXSETS; s++) ClearRunningMoments(s);
         std::memset(MySampleFT, 0, sizeof MySampleFT);
-        std::memset(MySampleVR, 0, sizeof MySampleVR);
-        std::memset(MVRconstrain, 0, sizeof MVRconstrain);
-        std::memset(MySampleHeZoning, 0, sizeof MySampleHeZoning);
-        std::memset(lengthredperturb, 0, sizeof lengthredperturb);
-        std::memset(NumberOSL, 0, sizeof NumberOSL);
         std::memset(output_ntime_store, 0, sizeof output_ntime_store);
         for (LengthTailSketch*& tails : length_tails) tails = nullptr;
         Detrital[1] = 1;
@@ -236,7 +233,7 @@ protected:
         for (FILE* fp : {stream, stream3, stream5, stream6, stream7, Hestream1, oslfp})
             if (fp) fclose(fp);
         stream = stream3 = stream5 = stream6 = stream7 = Hestream1 = oslfp = nullptr;
-        if (!hadHistory_) ReleasePriorArrays();
+        if (!hadHistory_ && !MemorySet) ReleasePriorArrays();  // else the run state's
     }
 
     // Writes one kept sample of iteration 20 with a fresh count and returns the predictions file.

@@ -17,6 +17,7 @@
 
 #include "globals_guard.h"
 #include "he_zoning.h"
+#include "set_up_fix.h"
 #include "temp_dir.h"
 #include "track_mcmc_moves.h"
 
@@ -65,15 +66,11 @@ protected:
         stream = stream4 = stream5 = OldestTrackStream = nullptr;
         hadHistory_ = timee != nullptr;
         AllocatePriorArrays(PRIOR_BASE_POINTS);
+        // Whatever data sets an earlier set-up read are not this run's.
+        ForgetAllDataSets();
 
         ndata_sets = 2;
         kinpar[0] = kinpar[1] = 0;  // Dpar
-        std::memset(Detrital, 0, sizeof Detrital);
-        std::memset(MNHe, 0, sizeof MNHe);
-        std::memset(MNHe43, 0, sizeof MNHe43);
-        std::memset(MySampleHe, 0, sizeof MySampleHe);
-        std::memset(MySampleHeZoning, 0, sizeof MySampleHeZoning);
-        std::memset(M_IsZoned, 0, sizeof M_IsZoned);
         MNHe[0] = 2;
         eUvary = Ebvary = 0;
         DeltaT = 10.0f;
@@ -127,7 +124,7 @@ protected:
         for (FILE* fp : {stream, stream4, stream5, OldestTrackStream})
             if (fp) fclose(fp);
         stream = stream4 = stream5 = OldestTrackStream = nullptr;
-        if (!hadHistory_) ReleasePriorArrays();
+        if (!hadHistory_ && !MemorySet) ReleasePriorArrays();  // else the run state's
     }
 
     // Values a read must not touch when it refuses the file.
@@ -274,6 +271,7 @@ TEST_F(RestartFile, LayoutOfShortHistoryWithoutConstraintsAndWithZones)
     SampleHeZoning = 1;
     MySampleHeZoning[0] = 1;
     M_IsZoned[0] = M_IsZoned_ML[0] = -3;
+    He43Moves[0] = 0;  // a move set that changes the zones
     MNHe43[0] = 1;
     GetUThSmZoning(1, 0, MNHe43[0], M_IsZoned[0], 0, 0);  // its grid
     MySampleHeZoning[1] = 1;  // asked for, but set 1 has no 4He/3He data

@@ -464,6 +464,17 @@ private slots:
                                    << "line 5: rho-d 5e+08 is above 1e+08";
         QTest::newRow("rho-d just past its bound") << hefty << QByteArray("x 1234000") << QByteArray("x 100000001")
                                                    << "line 5: rho-d 100000001 is above 100000000";
+        // The sample's Z field takes -50000 to 50000 m: an import past it
+        // would fill a field the sheet then refuses.
+        QTest::newRow("EarthChem depth past the Z field")
+            << "s-earthchem.txt" << QByteArray("Depth: 120 feet") << QByteArray("Depth: 200000 feet")
+            << "line 3: depth 200000 gives an elevation of -60960 m, outside -50000 to 50000 m";
+        QTest::newRow("EarthChem elevation just past the Z field")
+            << "s-earthchem.txt" << QByteArray("Depth: 120 feet") << QByteArray("Elevation: 50000.5 m")
+            << "line 3: elevation 50000.5 gives an elevation of 50000.5 m, outside -50000 to 50000 m";
+        QTest::newRow("EarthChem elevation 1e30")
+            << "s-earthchem.txt" << QByteArray("Depth: 120 feet") << QByteArray("Elevation: 1e30")
+            << "line 3: elevation 1e30 gives an elevation of 1e+30 m";
         QTest::newRow("Nd 0.5") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 0.5")
                                 << "line 5: Nd 0.5 is below 1";
         QTest::newRow("grain of 100,001 tracks") << hefty << QByteArray("8 20") << QByteArray("50001 50000")

@@ -78,6 +78,13 @@ constexpr double MOST_DOSIMETER_TRACKS = 1e7;
 // Nd is tracks counted: fewer than one is none, and divides every age error.
 constexpr double FEWEST_DOSIMETER_TRACKS = 1.0;
 
+// A sample's elevation (m; a depth below the surface is negative): the
+// deepest borehole reaches some 12 km and the highest summit 9 km, so past
+// 50 km it is a slip (feet taken for metres, a coordinate in its place). The
+// count sheet's Z field and the count imports hold this bound.
+constexpr double LARGEST_ELEVATION_M = 50000.0;
+inline bool ElevationFits(double metres) { return AbsoluteValue(metres) <= LARGEST_ELEVATION_M; }
+
 // Counted grains and track lengths one sample file holds.
 constexpr int MOST_COUNTED_GRAINS = 500;
 constexpr int MOST_TRACK_LENGTHS = 2000;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mixture_data.h"
+#include "normal_shared.h"
 #include "skew_mixture.h"
 
 namespace {
@@ -108,6 +109,7 @@ TEST(ExampleGrainAges, ExportedComponentsHoldTheirGrainsAndAYoungerDeposition)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string dir = std::string(pattern) + "/";
     fs::copy_file(kExample, dir + "ages.txt");
+    R = 1;  // as a chain on a file of one grain leaves it: a new file's export takes all of its own
     ASSERT_EQ(myreader((dir + "ages.txt").c_str(), static_cast<int>(dir.size()), dir.data()), 8) << myreaderMessage;
 
     std::vector<std::vector<double>> rows;
