@@ -212,6 +212,7 @@ private:
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;
     void applyCellEntry(int row, int column);
+    void takeCountEntry(int row, int column);
     void takeFilledSheetComposition(int row, int column, const QString &text);
     void sortKeyArray(double *keys, bool composition);
     void rewriteColumn(int column, double *values, bool onlyShownRows);

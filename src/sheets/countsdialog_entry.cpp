@@ -299,7 +299,7 @@ void CountsDialog::my_itemClicked(QTableWidgetItem *item)
 // again from the cells that still hold one.
 void CountsDialog::InACell(int row, int column)
 {
-    if (applyingEntry || ICPMS_UPDATE || RELOADDATA)
+    if (applyingEntry || ICPMS_UPDATE)
         return;
     // The per-grain arrays hold MaxGrains rows; rows past them are not grains.
     if (row < 0 || row >= MaxGrains)
@@ -308,7 +308,9 @@ void CountsDialog::InACell(int row, int column)
     if (!c)
         return;
     applyingEntry = true;
-    if (CountsIn)
+    if (column <= 1)
+        takeCountEntry(row, column);
+    else if (CountsIn)
         takeFilledSheetComposition(row, column, c->text());
     else if (!c->text().isEmpty())
         applyCellEntry(row, column);
@@ -317,8 +319,34 @@ void CountsDialog::InACell(int row, int column)
     applyingEntry = false;
 }
 
-// A pasted or read sheet keeps the counts it was filled with, but an edit of
-// a grain's composition is its composition, as a pasted one would be.
+// An edit of Ns or Ni is that grain's count however the sheet was filled
+// (typed, pasted, imported or reopened): the grain takes it, and statistics
+// already shown are made again, so that the central age the working file
+// keeps is that of the counts it keeps.
+void CountsDialog::takeCountEntry(int row, int column)
+{
+    Cell *c = cell(row, column);
+    centre(c);
+    const QString t = c->text();
+    if (!t.isEmpty()) {
+        setFormula(row, column, t);
+        const double x = toNumber(t);
+        if (column == 0)
+            Ns[row] = x;
+        else
+            Ni[row] = x;
+        if (column == 0 && row >= N_crystals) {
+            ++N_crystals;
+            showCrystalCount(QStringLiteral("No. of crystals "));
+            updateOkButton();
+        }
+    }
+    if (!pasting && !CentralAgelineEdit->text().isEmpty())
+        CenAge();
+}
+
+// An edit of a grain's composition in a pasted or read sheet is its
+// composition, as a pasted one would be.
 void CountsDialog::takeFilledSheetComposition(int row, int column, const QString &text)
 {
     if (column != compositionColumn || pasting)
@@ -336,18 +364,6 @@ void CountsDialog::applyCellEntry(int row, int column)
     const QString t = c->text();
     const double x = toNumber(t);
     switch (column) {
-    case 0:
-        setFormula(row, column, t);
-        Ns[row] = x;
-        if (row >= N_crystals)
-            ++N_crystals;
-        showCrystalCount(QStringLiteral("No. of crystals "));
-        updateOkButton();
-        break;
-    case 1:
-        setFormula(row, column, t);
-        Ni[row] = x;
-        break;
     case 2:
         setFormula(row, column, t);
         NiErr[row] = x;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 class TestCountsDialog : public QObject
 {
@@ -187,12 +188,15 @@ private slots:
         QCOMPARE(d.KinComp[1], 0.0);
     }
 
-    void entriesIgnoredWhileFilling()
+    // A sheet already filled (pasted or read) takes a typed count as a
+    // typed sheet does: one way of entry, whatever filled the sheet.
+    void entriesOnAFilledSheetAreTyped()
     {
         CountsDialog d(nullptr, 0, false);
         d.CountsIn = true;
         type(d, 0, 0, "9");
-        QCOMPARE(d.N_crystals, 0);
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.Ns[0], 9.0);
     }
 
     void pasteTwoGrains()
@@ -299,6 +303,60 @@ private slots:
         QCOMPARE(d.label_comp->text(), label);
         const double mean = entry.isEmpty() ? 1.925 : 2.1;
         QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
+    }
+
+    void editedCountsReachTheGrains_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("imported") << "imported";
+        QTest::newRow("reopened") << "reopened";
+    }
+
+    // An edit of a grain's counts is that grain's counts, however the sheet
+    // was filled: its statistics and its working file follow, as they would
+    // for a sheet typed with the new counts from the start.
+    void editedCountsReachTheGrains()
+    {
+        QFETCH(QString, way);
+        QString expectedAge;
+        {
+            CountsDialog typed(nullptr, 0, false);
+            const QStringList grains = fiveGrains().replaceInStrings("20 80 2.3", "41 39 2.3");
+            for (int row = 0; row < grains.size(); ++row)
+                for (int column = 0; column < 3; ++column)
+                    type(typed, row, column, grains[row].split(' ')[column]);
+            fillHeader(typed);
+            QVERIFY(QMetaObject::invokeMethod(&typed, "CenAge"));
+            expectedAge = typed.CentralAgelineEdit->text();
+        }
+        std::unique_ptr<CountsDialog> d(new CountsDialog(nullptr, 0, false));
+        d->show();
+        enterGrains(*d, way == "reopened" ? QString("typed") : way);
+        fillHeader(*d);
+        QVERIFY(QMetaObject::invokeMethod(d.get(), "CenAge"));
+        QVERIFY(d->CentralAgelineEdit->text() != expectedAge);
+        if (way == "reopened") {
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+            d.reset(new CountsDialog(nullptr, 0, true));
+            d->show();
+            QCOMPARE(d->N_crystals, 5);
+        }
+        type(*d, 2, 0, "41");
+        type(*d, 2, 1, "39");
+        QCOMPARE(d->N_crystals, 5);
+        QCOMPARE(d->Ns[2], 41.0);
+        QCOMPARE(d->Ni[2], 39.0);
+        QCOMPARE(d->CentralAgelineEdit->text(), expectedAge);
+        fillHeader(*d);
+        QMetaObject::invokeMethod(d.get(), "MytextChanged");
+        QVERIFY(ok(*d)->isEnabled());
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 7), expectedAge);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 10), QString("41 39 2.3"));
     }
 
     void pasteEmptyClipboardChangesNothing()
