@@ -219,6 +219,8 @@ private:
     void pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions);
     void fillMissingCompositions();
     void summariseGrainCompositions();
+    void forgetComposition();
+    bool holdsAnyComposition() const;
     void warnFile(const QString &fileName, const QString &reason);
     void writeGroupBlock(class QTextStream &out, int n);
     void writeCompositionBounds(class QTextStream &out);

@@ -355,6 +355,8 @@ void CountsDialog::takeFilledSheetComposition(int row, int column, const QString
     KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
     if (column == 2)
         NiErr[row] = x;
+    if (!text.trimmed().isEmpty())
+        Composition = true;
 }
 
 void CountsDialog::applyCellEntry(int row, int column)
@@ -599,19 +601,43 @@ void CountsDialog::fillMissingCompositions()
     recalculate();
 }
 
+// Any cell of the composition column holding something, grain or not (a
+// composition typed before its row's counts).
+bool CountsDialog::holdsAnyComposition() const
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    for (int row = 0; row < rows; ++row)
+        if (!formula(row, compositionColumn).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// A sheet whose compositions were all cleared is a sheet without any: the
+// run and the other sheets read the working file's "none" (-100 -100), not
+// the mean of compositions no grain holds any more.
+void CountsDialog::forgetComposition()
+{
+    Composition = false;
+    KinAv = KinSD = -100.0;
+    label_comp->clear();
+}
+
 // The sample's mean composition and spread are those of the compositions its
 // grains hold, over every row the working file keeps: typed one by one,
 // pasted (in one block or several) or read from a count file, the same
-// grains give the run the same kinetic value. A sheet without compositions
-// keeps its "none".
+// grains give the run the same kinetic value. A sheet left without any has
+// none.
 void CountsDialog::summariseGrainCompositions()
 {
     std::vector<double> values;
     for (int row : savedRows())
         if (!formula(row, compositionColumn).trimmed().isEmpty())
             values.push_back(KinComp[row]);
-    if (values.empty())
+    if (values.empty()) {
+        if (!holdsAnyComposition())
+            forgetComposition();
         return;
+    }
     const CompositionSummary summary = summariseCompositions(values);
     KinAv = summary.mean;
     KinSD = summary.sd;

@@ -305,6 +305,59 @@ private slots:
         QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
     }
 
+    void clearedCompositionsLeaveNone_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("imported") << "imported";
+    }
+
+    // With every composition cleared the sample has none, as a sheet never
+    // given one: no mean on the sheet, none in the working file.
+    void clearedCompositionsLeaveNone()
+    {
+        QFETCH(QString, way);
+        QString neverGiven;
+        {
+            CountsDialog bare(nullptr, 0, false);
+            bare.show();
+            const QStringList grains = fiveGrains();
+            for (int row = 0; row < grains.size(); ++row)
+                for (int column = 0; column < 2; ++column)
+                    type(bare, row, column, grains[row].split(' ')[column]);
+            fillHeader(bare);
+            QMetaObject::invokeMethod(&bare, "MytextChanged");
+            ok(bare)->click();
+            QVERIFY(bare.OKed);
+            neverGiven = workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4);
+        }
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        enterGrains(d, way);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
+        for (int row = 0; row < 5; ++row)
+            type(d, row, 2, "");
+        QCOMPARE(d.label_comp->text(), QString());
+        QVERIFY(!d.Composition);
+        QCOMPARE(d.KinAv, -100.0);
+        QCOMPARE(d.KinSD, -100.0);
+        fillHeader(d);
+        QMetaObject::invokeMethod(&d, "MytextChanged");
+        ok(d)->click();
+        QVERIFY(d.OKed);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4), neverGiven);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 8).split(' ', Qt::SkipEmptyParts),
+                 (QStringList{"30", "70"}));
+        // A composition typed again is the sample's only one.
+        CountsDialog again(nullptr, 0, false);
+        enterGrains(again, way);
+        for (int row = 0; row < 5; ++row)
+            type(again, row, 2, "");
+        type(again, 1, 2, "1.4");
+        QCOMPARE(again.label_comp->text(), QString("Average comp. 1.400+0.0000"));
+    }
+
     void editedCountsReachTheGrains_data()
     {
         QTest::addColumn<QString>("way");
