@@ -314,7 +314,7 @@ void CountsDialog::InACell(int row, int column)
         takeFilledSheetComposition(row, column, c->text());
     else if (!c->text().isEmpty())
         applyCellEntry(row, column);
-    if ((column <= 2 || column == compositionColumn) && Composition && !ICPMSManual && !pasting)
+    if ((column <= 2 || column == compositionColumn) && Composition && !pasting)
         summariseGrainCompositions();
     applyingEntry = false;
 }
@@ -377,7 +377,10 @@ void CountsDialog::applyCellEntry(int row, int column)
     case 3:
         if (AgeDone)
             break;
+        // Typed beside laser-ablation ages (Ns, age, error), the
+        // compositions take the fourth column: the mean is read from there.
         ICPMSManual = true;
+        compositionColumn = 3;
         setFormula(row, column, t);
         KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
         setColumnHeader(3, tr("Age (Ma)"));

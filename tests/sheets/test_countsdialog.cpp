@@ -305,6 +305,38 @@ private slots:
         QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
     }
 
+    void laserCompositionsGiveTheirMean_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("as typed") << "2.3" << "Average comp. 2.100+0.2000";
+        QTest::newRow("changed") << "2.9" << "Average comp. 2.300+0.5292";
+        QTest::newRow("cleared") << "" << "Average comp. 2.000+0.1414";
+    }
+
+    // Typed beside laser-ablation ages, the compositions stand in the column
+    // after the ages' errors: the sample's mean is theirs, not the errors'.
+    void laserCompositionsGiveTheirMean()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, label);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        // Ns, laser-ablation age (Ma), its error, composition.
+        const QStringList grains = {"5 12.5 0.8 2.1", "1 30 2 1.9", "3 20 1.5 2.3"};
+        for (int row = 0; row < grains.size(); ++row) {
+            const QStringList f = grains[row].split(' ');
+            type(d, row, 3, f[3]);
+            for (int column = 0; column < 3; ++column)
+                type(d, row, column, f[column]);
+        }
+        QVERIFY(d.ICPMSManual);
+        type(d, 2, 3, entry);
+        QCOMPARE(d.label_comp->text(), label);
+        const double mean = entry.isEmpty() ? 2.0 : (2.1 + 1.9 + entry.toDouble()) / 3.0;
+        QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
+    }
+
     void clearedCompositionsLeaveNone_data()
     {
         QTest::addColumn<QString>("way");
