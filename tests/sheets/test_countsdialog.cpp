@@ -6,6 +6,7 @@
 #include "cell.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "form_text_check.h"
 #include "run_state.h"
 #include "shell_globals.h"
 
@@ -301,6 +302,12 @@ private slots:
         QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
         type(d, 2, 2, entry);
         QCOMPARE(d.label_comp->text(), label);
+        // The whole text shows, the spread too, in every font set.
+        QCoreApplication::processEvents();
+        QVERIFY2(d.label_comp->width() >= d.label_comp->sizeHint().width(),
+                 qPrintable(QString("%1 wide for %2").arg(d.label_comp->width()).arg(d.label_comp->sizeHint().width())));
+        const QStringList cut = formcheck::cutTexts(&d) + formcheck::textOverSiblings(d.label_comp);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
         const double mean = entry.isEmpty() ? 1.925 : 2.1;
         QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
     }
