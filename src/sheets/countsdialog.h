@@ -153,6 +153,7 @@ public:
     bool Composition = false;
     int compositionColumn = 2; // 3 when the table holds LA-ICPMS ages and their errors
     bool AgeDone = false;
+    bool centralAgeWithdrawn = false; // the age shown went while a grain was half typed
 
     // Tints each grain's compared cell (its composition, or its age when the
     // plot groups by age alone) in the colour of the plot's group holding it.
@@ -213,6 +214,7 @@ private:
     QPushButton *okButton() const;
     void applyCellEntry(int row, int column);
     void takeCountEntry(int row, int column);
+    void refreshShownStatistics();
     void takeFilledSheetComposition(int row, int column, const QString &text);
     void sortKeyArray(double *keys, bool composition);
     void rewriteColumn(int column, double *values, bool onlyShownRows);

@@ -341,8 +341,25 @@ void CountsDialog::takeCountEntry(int row, int column)
             updateOkButton();
         }
     }
-    if (!pasting && !CentralAgelineEdit->text().isEmpty())
+    if (!pasting)
+        refreshShownStatistics();
+}
+
+// The statistics shown follow the counts. While a grain is half typed (its
+// Ns without its Ni) they cannot: the central age shown goes, and comes back
+// with the grain's last count or is made at OK.
+void CountsDialog::refreshShownStatistics()
+{
+    if (!CentralAgeradioButton->isChecked() && CentralAgelineEdit->text().isEmpty() && !centralAgeWithdrawn)
+        return;
+    bool grainsWhole = true;
+    for (int row = 0; row < std::min<int>(N_crystals, MaxGrains) && !ReturnToPrevious; ++row)
+        grainsWhole = grainsWhole && holdsGrain(row);
+    centralAgeWithdrawn = !grainsWhole;
+    if (grainsWhole)
         CenAge();
+    else
+        CentralAgelineEdit->clear();
 }
 
 // An edit of a grain's composition in a pasted or read sheet is its

@@ -78,6 +78,15 @@ private:
         }
     }
 
+    void addSixthGrain(CountsDialog &d, const QString &ageOfFive)
+    {
+        type(d, 5, 0, "25");
+        QVERIFY2(d.CentralAgelineEdit->text().isEmpty(), qPrintable(d.CentralAgelineEdit->text()));
+        type(d, 5, 1, "25");
+        QVERIFY(!d.CentralAgelineEdit->text().isEmpty());
+        QVERIFY(d.CentralAgelineEdit->text() != ageOfFive);
+    }
+
     static QString workingFileLine(const QString &path, int line)
     {
         QFile file(path);
@@ -449,6 +458,10 @@ private slots:
         QVERIFY(d->OKed);
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 7), expectedAge);
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 10), QString("41 39 2.3"));
+        // A sixth grain half typed below the others has no age yet: the age
+        // shown goes until its Ni comes, and is then that of the six grains.
+        if (way == "typed" || way == "pasted")
+            addSixthGrain(*d, expectedAge);
     }
 
     void pasteEmptyClipboardChangesNothing()
