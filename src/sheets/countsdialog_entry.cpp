@@ -329,7 +329,11 @@ void CountsDialog::takeCountEntry(int row, int column)
     centre(c);
     const QString t = c->text();
     if (!t.isEmpty()) {
-        setFormula(row, column, t);
+        // A typed sheet keeps a count formula's value; a filled one keeps
+        // its formulas, as a spreadsheet does. Either way the grain takes
+        // the value shown.
+        if (!CountsIn)
+            setFormula(row, column, t);
         const double x = toNumber(t);
         if (column == 0)
             Ns[row] = x;
