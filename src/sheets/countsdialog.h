@@ -153,6 +153,7 @@ public:
     bool Composition = false;
     int compositionColumn = 2; // 3 when the table holds LA-ICPMS ages and their errors
     bool AgeDone = false;
+    bool centralAgeWithdrawn = false; // the age shown went while a grain was half typed
 
     // Tints each grain's compared cell (its composition, or its age when the
     // plot groups by age alone) in the colour of the plot's group holding it.
@@ -212,12 +213,16 @@ private:
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;
     void applyCellEntry(int row, int column);
+    void takeCountEntry(int row, int column);
+    void refreshShownStatistics();
     void takeFilledSheetComposition(int row, int column, const QString &text);
     void sortKeyArray(double *keys, bool composition);
     void rewriteColumn(int column, double *values, bool onlyShownRows);
     void pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions);
     void fillMissingCompositions();
     void summariseGrainCompositions();
+    void forgetComposition();
+    bool holdsAnyComposition() const;
     void warnFile(const QString &fileName, const QString &reason);
     void writeGroupBlock(class QTextStream &out, int n);
     void writeCompositionBounds(class QTextStream &out);

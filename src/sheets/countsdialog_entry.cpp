@@ -299,7 +299,7 @@ void CountsDialog::my_itemClicked(QTableWidgetItem *item)
 // again from the cells that still hold one.
 void CountsDialog::InACell(int row, int column)
 {
-    if (applyingEntry || ICPMS_UPDATE || RELOADDATA)
+    if (applyingEntry || ICPMS_UPDATE)
         return;
     // The per-grain arrays hold MaxGrains rows; rows past them are not grains.
     if (row < 0 || row >= MaxGrains)
@@ -308,17 +308,66 @@ void CountsDialog::InACell(int row, int column)
     if (!c)
         return;
     applyingEntry = true;
-    if (CountsIn)
+    if (column <= 1)
+        takeCountEntry(row, column);
+    else if (CountsIn)
         takeFilledSheetComposition(row, column, c->text());
     else if (!c->text().isEmpty())
         applyCellEntry(row, column);
-    if ((column <= 2 || column == compositionColumn) && Composition && !ICPMSManual && !pasting)
+    if ((column <= 2 || column == compositionColumn) && Composition && !pasting)
         summariseGrainCompositions();
     applyingEntry = false;
 }
 
-// A pasted or read sheet keeps the counts it was filled with, but an edit of
-// a grain's composition is its composition, as a pasted one would be.
+// An edit of Ns or Ni is that grain's count however the sheet was filled
+// (typed, pasted, imported or reopened): the grain takes it, and statistics
+// already shown are made again, so that the central age the working file
+// keeps is that of the counts it keeps.
+void CountsDialog::takeCountEntry(int row, int column)
+{
+    Cell *c = cell(row, column);
+    centre(c);
+    const QString t = c->text();
+    if (!t.isEmpty()) {
+        // A typed sheet keeps a count formula's value; a filled one keeps
+        // its formulas, as a spreadsheet does. Either way the grain takes
+        // the value shown.
+        if (!CountsIn)
+            setFormula(row, column, t);
+        const double x = toNumber(t);
+        if (column == 0)
+            Ns[row] = x;
+        else
+            Ni[row] = x;
+        if (column == 0 && row >= N_crystals) {
+            ++N_crystals;
+            showCrystalCount(QStringLiteral("No. of crystals "));
+            updateOkButton();
+        }
+    }
+    if (!pasting)
+        refreshShownStatistics();
+}
+
+// The statistics shown follow the counts. While a grain is half typed (its
+// Ns without its Ni) they cannot: the central age shown goes, and comes back
+// with the grain's last count or is made at OK.
+void CountsDialog::refreshShownStatistics()
+{
+    if (!CentralAgeradioButton->isChecked() && CentralAgelineEdit->text().isEmpty() && !centralAgeWithdrawn)
+        return;
+    bool grainsWhole = true;
+    for (int row = 0; row < std::min<int>(N_crystals, MaxGrains) && !ReturnToPrevious; ++row)
+        grainsWhole = grainsWhole && holdsGrain(row);
+    centralAgeWithdrawn = !grainsWhole;
+    if (grainsWhole)
+        CenAge();
+    else
+        CentralAgelineEdit->clear();
+}
+
+// An edit of a grain's composition in a pasted or read sheet is its
+// composition, as a pasted one would be.
 void CountsDialog::takeFilledSheetComposition(int row, int column, const QString &text)
 {
     if (column != compositionColumn || pasting)
@@ -327,6 +376,8 @@ void CountsDialog::takeFilledSheetComposition(int row, int column, const QString
     KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
     if (column == 2)
         NiErr[row] = x;
+    if (!text.trimmed().isEmpty())
+        Composition = true;
 }
 
 void CountsDialog::applyCellEntry(int row, int column)
@@ -336,18 +387,6 @@ void CountsDialog::applyCellEntry(int row, int column)
     const QString t = c->text();
     const double x = toNumber(t);
     switch (column) {
-    case 0:
-        setFormula(row, column, t);
-        Ns[row] = x;
-        if (row >= N_crystals)
-            ++N_crystals;
-        showCrystalCount(QStringLiteral("No. of crystals "));
-        updateOkButton();
-        break;
-    case 1:
-        setFormula(row, column, t);
-        Ni[row] = x;
-        break;
     case 2:
         setFormula(row, column, t);
         NiErr[row] = x;
@@ -359,7 +398,10 @@ void CountsDialog::applyCellEntry(int row, int column)
     case 3:
         if (AgeDone)
             break;
+        // Typed beside laser-ablation ages (Ns, age, error), the
+        // compositions take the fourth column: the mean is read from there.
         ICPMSManual = true;
+        compositionColumn = 3;
         setFormula(row, column, t);
         KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
         setColumnHeader(3, tr("Age (Ma)"));
@@ -583,19 +625,43 @@ void CountsDialog::fillMissingCompositions()
     recalculate();
 }
 
+// Any cell of the composition column holding something, grain or not (a
+// composition typed before its row's counts).
+bool CountsDialog::holdsAnyComposition() const
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    for (int row = 0; row < rows; ++row)
+        if (!formula(row, compositionColumn).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// A sheet whose compositions were all cleared is a sheet without any: the
+// run and the other sheets read the working file's "none" (-100 -100), not
+// the mean of compositions no grain holds any more.
+void CountsDialog::forgetComposition()
+{
+    Composition = false;
+    KinAv = KinSD = -100.0;
+    label_comp->clear();
+}
+
 // The sample's mean composition and spread are those of the compositions its
 // grains hold, over every row the working file keeps: typed one by one,
 // pasted (in one block or several) or read from a count file, the same
-// grains give the run the same kinetic value. A sheet without compositions
-// keeps its "none".
+// grains give the run the same kinetic value. A sheet left without any has
+// none.
 void CountsDialog::summariseGrainCompositions()
 {
     std::vector<double> values;
     for (int row : savedRows())
         if (!formula(row, compositionColumn).trimmed().isEmpty())
             values.push_back(KinComp[row]);
-    if (values.empty())
+    if (values.empty()) {
+        if (!holdsAnyComposition())
+            forgetComposition();
         return;
+    }
     const CompositionSummary summary = summariseCompositions(values);
     KinAv = summary.mean;
     KinSD = summary.sd;

@@ -551,7 +551,7 @@ bool CountsDialog::loadGrains(const QList<QStringList> &rows)
             Composition = false;
         for (int j = 0; j < fields.size() && j < TableColumns; ++j)
             if (!fields[j].isEmpty())
-                setFormula(row, j, fields[j]);
+                writeResult(row, j, fields[j]);
         if (columns != 3 || fields.size() < 3)
             continue;
         compositionStep = true;

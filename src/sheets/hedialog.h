@@ -118,6 +118,7 @@ private:
     QString g2015Line(int code) const;
     QString zoningLines() const;
     bool writeAnalysis();
+    QString ageBeyondTheEarth() const;
     void comeBackUnsaved();
     void keepRemainingStoredAnalyses();
     void showStoredAnalysis(const HeWorkingFile &file, int index);

@@ -15,6 +15,7 @@
 #include "hedialog.h"
 
 #include "he_grain.h"
+#include "input_limits.h"
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
 #include "run_state.h" // Arbel
@@ -263,8 +264,33 @@ QString HeDialog::zoningLines() const
     return storedZoning.isEmpty() ? QString() : storedZoning.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+// An age past the age of the Earth, worked out from He, U, Th and Sm or
+// typed, comes from a slip in one of them: the analysis it belongs to and
+// its field are named; empty when the age can be.
+QString HeDialog::ageBeyondTheEarth() const
+{
+    const QString age = HeAgelineEdit->text();
+    if (!(age.toDouble() > OLDEST_TIME_MA))
+        return QString();
+    const QString source = AgeDown ? tr("computed from the He, U, Th and Sm entered")
+                                   : tr("as entered");
+    return tr("He analysis %1, age (Ma): %2 Ma, %3, is older than the Earth (%4 Ma).")
+        .arg(NHe + 1)
+        .arg(age, source)
+        .arg(OLDEST_TIME_MA);
+}
+
 bool HeDialog::writeAnalysis()
 {
+    if (!NoDataradioButton->isChecked()) {
+        const QString fault = ageBeyondTheEarth();
+        if (!fault.isEmpty()) {
+            prompts().warning(this, QStringLiteral("Corvane"),
+                              tr("%1\nCheck these values: the analysis is not saved.").arg(fault));
+            HeAgelineEdit->setFocus();
+            return false;
+        }
+    }
     // An analysis that is not written is not counted: the next try writes
     // it as the same analysis, with the same header.
     const int writtenBefore = NHe;

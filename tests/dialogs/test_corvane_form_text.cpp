@@ -192,6 +192,8 @@ private slots:
         sheet.show();
         sheet.NoCrystals->setText("No. of crystals = 1234 (12 without tracks)");
         sheet.Pchisqlabel->setText("P(chi^2) = 0.000012345");
+        // The grains' mean composition with its spread.
+        sheet.label_comp->setText("Average comp. 12.100+10.4183");
         // A file read in gives a dosimeter density in full and renames the
         // columns for ages measured by laser ablation.
         sheet.Rho_dlineEdit->setText("1.23457e+06");

@@ -6,6 +6,7 @@
 #include "cell.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "form_text_check.h"
 #include "run_state.h"
 #include "shell_globals.h"
 
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 class TestCountsDialog : public QObject
 {
@@ -74,6 +76,15 @@ private:
             out.close();
             QVERIFY(d.importCountFile(file));
         }
+    }
+
+    void addSixthGrain(CountsDialog &d, const QString &ageOfFive)
+    {
+        type(d, 5, 0, "25");
+        QVERIFY2(d.CentralAgelineEdit->text().isEmpty(), qPrintable(d.CentralAgelineEdit->text()));
+        type(d, 5, 1, "25");
+        QVERIFY(!d.CentralAgelineEdit->text().isEmpty());
+        QVERIFY(d.CentralAgelineEdit->text() != ageOfFive);
     }
 
     static QString workingFileLine(const QString &path, int line)
@@ -187,12 +198,15 @@ private slots:
         QCOMPARE(d.KinComp[1], 0.0);
     }
 
-    void entriesIgnoredWhileFilling()
+    // A sheet already filled (pasted or read) takes a typed count as a
+    // typed sheet does: one way of entry, whatever filled the sheet.
+    void entriesOnAFilledSheetAreTyped()
     {
         CountsDialog d(nullptr, 0, false);
         d.CountsIn = true;
         type(d, 0, 0, "9");
-        QCOMPARE(d.N_crystals, 0);
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.Ns[0], 9.0);
     }
 
     void pasteTwoGrains()
@@ -297,8 +311,157 @@ private slots:
         QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
         type(d, 2, 2, entry);
         QCOMPARE(d.label_comp->text(), label);
+        // The whole text shows, the spread too, in every font set.
+        QCoreApplication::processEvents();
+        QVERIFY2(d.label_comp->width() >= d.label_comp->sizeHint().width(),
+                 qPrintable(QString("%1 wide for %2").arg(d.label_comp->width()).arg(d.label_comp->sizeHint().width())));
+        const QStringList cut = formcheck::cutTexts(&d) + formcheck::textOverSiblings(d.label_comp);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
         const double mean = entry.isEmpty() ? 1.925 : 2.1;
         QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
+    }
+
+    void laserCompositionsGiveTheirMean_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("as typed") << "2.3" << "Average comp. 2.100+0.2000";
+        QTest::newRow("changed") << "2.9" << "Average comp. 2.300+0.5292";
+        QTest::newRow("cleared") << "" << "Average comp. 2.000+0.1414";
+    }
+
+    // Typed beside laser-ablation ages, the compositions stand in the column
+    // after the ages' errors: the sample's mean is theirs, not the errors'.
+    void laserCompositionsGiveTheirMean()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, label);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        // Ns, laser-ablation age (Ma), its error, composition.
+        const QStringList grains = {"5 12.5 0.8 2.1", "1 30 2 1.9", "3 20 1.5 2.3"};
+        for (int row = 0; row < grains.size(); ++row) {
+            const QStringList f = grains[row].split(' ');
+            type(d, row, 3, f[3]);
+            for (int column = 0; column < 3; ++column)
+                type(d, row, column, f[column]);
+        }
+        QVERIFY(d.ICPMSManual);
+        type(d, 2, 3, entry);
+        QCOMPARE(d.label_comp->text(), label);
+        const double mean = entry.isEmpty() ? 2.0 : (2.1 + 1.9 + entry.toDouble()) / 3.0;
+        QVERIFY2(qAbs(d.KinAv - mean) < 1e-12, qPrintable(QString::number(d.KinAv, 'g', 17)));
+    }
+
+    void clearedCompositionsLeaveNone_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("imported") << "imported";
+    }
+
+    // With every composition cleared the sample has none, as a sheet never
+    // given one: no mean on the sheet, none in the working file.
+    void clearedCompositionsLeaveNone()
+    {
+        QFETCH(QString, way);
+        QString neverGiven;
+        {
+            CountsDialog bare(nullptr, 0, false);
+            bare.show();
+            const QStringList grains = fiveGrains();
+            for (int row = 0; row < grains.size(); ++row)
+                for (int column = 0; column < 2; ++column)
+                    type(bare, row, column, grains[row].split(' ')[column]);
+            fillHeader(bare);
+            QMetaObject::invokeMethod(&bare, "MytextChanged");
+            ok(bare)->click();
+            QVERIFY(bare.OKed);
+            neverGiven = workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4);
+        }
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        enterGrains(d, way);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
+        for (int row = 0; row < 5; ++row)
+            type(d, row, 2, "");
+        QCOMPARE(d.label_comp->text(), QString());
+        QVERIFY(!d.Composition);
+        QCOMPARE(d.KinAv, -100.0);
+        QCOMPARE(d.KinSD, -100.0);
+        fillHeader(d);
+        QMetaObject::invokeMethod(&d, "MytextChanged");
+        ok(d)->click();
+        QVERIFY(d.OKed);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4), neverGiven);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 8).split(' ', Qt::SkipEmptyParts),
+                 (QStringList{"30", "70"}));
+        // A composition typed again is the sample's only one.
+        CountsDialog again(nullptr, 0, false);
+        enterGrains(again, way);
+        for (int row = 0; row < 5; ++row)
+            type(again, row, 2, "");
+        type(again, 1, 2, "1.4");
+        QCOMPARE(again.label_comp->text(), QString("Average comp. 1.400+0.0000"));
+    }
+
+    void editedCountsReachTheGrains_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("imported") << "imported";
+        QTest::newRow("reopened") << "reopened";
+    }
+
+    // An edit of a grain's counts is that grain's counts, however the sheet
+    // was filled: its statistics and its working file follow, as they would
+    // for a sheet typed with the new counts from the start.
+    void editedCountsReachTheGrains()
+    {
+        QFETCH(QString, way);
+        QString expectedAge;
+        {
+            CountsDialog typed(nullptr, 0, false);
+            const QStringList grains = fiveGrains().replaceInStrings("20 80 2.3", "41 39 2.3");
+            for (int row = 0; row < grains.size(); ++row)
+                for (int column = 0; column < 3; ++column)
+                    type(typed, row, column, grains[row].split(' ')[column]);
+            fillHeader(typed);
+            QVERIFY(QMetaObject::invokeMethod(&typed, "CenAge"));
+            expectedAge = typed.CentralAgelineEdit->text();
+        }
+        std::unique_ptr<CountsDialog> d(new CountsDialog(nullptr, 0, false));
+        d->show();
+        enterGrains(*d, way == "reopened" ? QString("typed") : way);
+        fillHeader(*d);
+        QVERIFY(QMetaObject::invokeMethod(d.get(), "CenAge"));
+        QVERIFY(d->CentralAgelineEdit->text() != expectedAge);
+        if (way == "reopened") {
+            ok(*d)->click();
+            QVERIFY(d->OKed);
+            d.reset(new CountsDialog(nullptr, 0, true));
+            d->show();
+            QCOMPARE(d->N_crystals, 5);
+        }
+        type(*d, 2, 0, "41");
+        type(*d, 2, 1, "39");
+        QCOMPARE(d->N_crystals, 5);
+        QCOMPARE(d->Ns[2], 41.0);
+        QCOMPARE(d->Ni[2], 39.0);
+        QCOMPARE(d->CentralAgelineEdit->text(), expectedAge);
+        fillHeader(*d);
+        QMetaObject::invokeMethod(d.get(), "MytextChanged");
+        QVERIFY(ok(*d)->isEnabled());
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 7), expectedAge);
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 10), QString("41 39 2.3"));
+        // A sixth grain half typed below the others has no age yet: the age
+        // shown goes until its Ni comes, and is then that of the six grains.
+        if (way == "typed" || way == "pasted")
+            addSixthGrain(*d, expectedAge);
     }
 
     void pasteEmptyClipboardChangesNothing()

@@ -10,6 +10,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "he_test_support.h"
+#include "scripted_prompts.h"
 #include "hediff.h"
 
 #include <QtTest>
@@ -206,6 +207,54 @@ private slots:
         const double ft = 1 - 0.75 * x + 0.0625 * x * x * x;
         QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
         QCOMPARE(d->label_HeCorr->text(), QString::number(engine / ft, 'f', 2));
+    }
+
+    void ageOlderThanTheEarthIsRefused_data()
+    {
+        QTest::addColumn<double>("age");
+        QTest::addColumn<bool>("addAnother");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("4700 Ma at OK") << 4700.0 << false << true;
+        QTest::newRow("4700 Ma at another age") << 4700.0 << true << true;
+        QTest::newRow("4650 Ma at OK") << 4650.0 << false << true;
+        QTest::newRow("4500 Ma at OK") << 4500.0 << false << false;
+        QTest::newRow("4500 Ma at another age") << 4500.0 << true << false;
+    }
+
+    // An age computed from He, U, Th and Sm past the age of the Earth is a
+    // slip in one of them: the analysis is refused, the message names it and
+    // its age field, and nothing of it reaches the working file.
+    void ageOlderThanTheEarthIsRefused()
+    {
+        QFETCH(double, age);
+        QFETCH(bool, addAnother);
+        QFETCH(bool, refused);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        if (refused)
+            user.answerWarning();
+        auto d = freshSheet();
+        d->show();
+        fillHeader(*d);
+        type(*d, {QString::number(heliumAfter(age, 10, 20, 30), 'g', 8), "10", "20", "30", "", "", "60", "", ""});
+        d->AgecheckBox->click();
+        QVERIFY(std::fabs(d->HeAgelineEdit->text().toDouble() - age) < 1.0);
+        (addAnother ? d->SavepushButton : ok(*d))->click();
+        QFile file(work.dir.filePath("MCMCHE.txt"));
+        const QString saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (!refused) {
+            QCOMPARE(user.count("warning"), 0);
+            QVERIFY2(saved.contains(" 60 "), qPrintable(saved));
+            return;
+        }
+        QCOMPARE(user.count("warning"), 1);
+        const QString said = user.lastMessage();
+        QVERIFY2(said.contains("He analysis 1, age (Ma)") && said.contains("older than the Earth (4600 Ma)")
+                     && said.contains(d->HeAgelineEdit->text()),
+                 qPrintable(said));
+        QVERIFY(!d->OKed);
+        QCOMPARE(d->NHe, 0);
+        QVERIFY2(!saved.contains(" 60 "), qPrintable(saved));
     }
 
     // "Add another age" leaves "Calculate Age" on. The next grain is typed as
