@@ -188,7 +188,9 @@ bool CountsDialog::importCountFile(const QString &fileName)
     showCrystalCount(QStringLiteral("No. of crystals "));
     recalculate();
     RowCount = n;
-    CountTableWidget->setRowCount(n);
+    // An empty row below the grains, as a pasted or reopened sheet has, takes
+    // the next grain typed.
+    CountTableWidget->setRowCount(n + 1);
     Xlocation->setText(QStringLiteral("0.0"));
     Ylocation->setText(QStringLiteral("0.0"));
     AgeDone = true;

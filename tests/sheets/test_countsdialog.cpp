@@ -464,6 +464,49 @@ private slots:
             addSixthGrain(*d, expectedAge);
     }
 
+    void deletedGrainLeavesTheSheet_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("deletedRow");
+        for (const char *way : {"typed", "pasted", "imported"})
+            for (const int row : {0, 2, 5}) // the first, a middle and the last (typed) grain
+                QTest::newRow(qPrintable(QString("%1, row %2").arg(way).arg(row))) << way << row;
+    }
+
+    // A grain's row deleted from a filled sheet with a grain typed below it:
+    // the central age is that of a new sheet holding the remaining grains.
+    void deletedGrainLeavesTheSheet()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, deletedRow);
+        QStringList remaining = fiveGrains() << "25 25 2";
+        remaining.removeAt(deletedRow);
+        QString expectedAge;
+        {
+            CountsDialog fresh(nullptr, 0, false);
+            for (int row = 0; row < remaining.size(); ++row)
+                for (int column = 0; column < 3; ++column)
+                    type(fresh, row, column, remaining[row].split(' ')[column]);
+            fillHeader(fresh);
+            QVERIFY(QMetaObject::invokeMethod(&fresh, "CenAge"));
+            expectedAge = fresh.CentralAgelineEdit->text();
+        }
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        enterGrains(d, way);
+        fillHeader(d);
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        for (int column = 0; column < 3; ++column)
+            type(d, 5, column, QString("25 25 2").split(' ')[column]);
+        QCOMPARE(d.N_crystals, 6);
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(deletedRow, 0, deletedRow, 4), true);
+        d.del();
+        QCOMPARE(d.N_crystals, 5);
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        QCOMPARE(d.CentralAgelineEdit->text(), expectedAge);
+    }
+
     void pasteEmptyClipboardChangesNothing()
     {
         CountsDialog d(nullptr, 0, false);
