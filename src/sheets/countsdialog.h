@@ -197,6 +197,9 @@ private:
     void holdConvertedGrains();
     void takeGrainsFromTable();
     bool holdsGrain(int row) const;
+    QVector<int> grainRows() const;
+    bool grainRowsLeaveGaps() const;
+    void takeCountsFromTable();
     bool holdsTracklessGrain(int row) const;
     QVector<int> savedRows() const;
     void showGrainAges();

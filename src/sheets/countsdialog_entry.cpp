@@ -356,9 +356,12 @@ void CountsDialog::refreshShownStatistics()
 {
     if (!CentralAgeradioButton->isChecked() && CentralAgelineEdit->text().isEmpty() && !centralAgeWithdrawn)
         return;
+    // A row that is no grain among them (a blank line of a paste, a grain
+    // without tracks) is no half-typed grain; one holding an Ns alone is.
     bool grainsWhole = true;
-    for (int row = 0; row < std::min<int>(N_crystals, MaxGrains) && !ReturnToPrevious; ++row)
-        grainsWhole = grainsWhole && holdsGrain(row);
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    for (int row = 0; row < rows && !ReturnToPrevious; ++row)
+        grainsWhole = grainsWhole && (text(row, 0).isEmpty() || holdsGrain(row) || holdsTracklessGrain(row));
     centralAgeWithdrawn = !grainsWhole;
     if (grainsWhole)
         CenAge();

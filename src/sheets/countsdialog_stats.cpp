@@ -119,6 +119,9 @@ void CountsDialog::CenAge()
     if (ReturnToPrevious || N_crystals < 1) {
         takeGrainsFromTable();
         showCrystalCount(QStringLiteral("No. of crystals "));
+    } else if (grainRowsLeaveGaps()) {
+        takeCountsFromTable();
+        showCrystalCount(QStringLiteral("No. of crystals "));
     }
 
     central_age = std_err = Pchi = 0.0f;
@@ -158,6 +161,39 @@ void CountsDialog::takeGrainsFromTable()
         ++k;
     }
     N_crystals = k;
+}
+
+// The table's grain rows. A blank line of a paste, or a grain without tracks
+// read from a file, leaves a row among them that is no grain.
+QVector<int> CountsDialog::grainRows() const
+{
+    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    QVector<int> grains;
+    for (int row = 0; row < rows; ++row)
+        if (holdsGrain(row))
+            grains << row;
+    return grains;
+}
+
+// Counts taken row by row (typed or pasted) stand at their row's index:
+// with a row among the grains that is no grain, they are not the sheet's
+// grains taken in order, and the grain count is off.
+bool CountsDialog::grainRowsLeaveGaps() const
+{
+    const QVector<int> grains = grainRows();
+    return !grains.isEmpty() && grains.last() != grains.size() - 1;
+}
+
+// The counts of the table's grains in order. Only the counts: the other
+// per-grain values stay where the entry that made them put them.
+void CountsDialog::takeCountsFromTable()
+{
+    const QVector<int> grains = grainRows();
+    for (int k = 0; k < grains.size(); ++k) {
+        Ns[k] = text(grains[k], 0).toDouble();
+        Ni[k] = text(grains[k], 1).toDouble();
+    }
+    N_crystals = grains.size();
 }
 
 bool CountsDialog::holdsGrain(int row) const

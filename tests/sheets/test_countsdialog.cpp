@@ -52,6 +52,29 @@ private:
         d.Mypaste();
     }
 
+    // The central age shown by a new sheet with these grains typed in.
+    QString typedSheetAge(const QStringList &grains)
+    {
+        CountsDialog fresh(nullptr, 0, false);
+        for (int row = 0; row < grains.size(); ++row)
+            for (int column = 0; column < 3; ++column)
+                type(fresh, row, column, grains[row].split(' ')[column]);
+        fillHeader(fresh);
+        QMetaObject::invokeMethod(&fresh, "CenAge");
+        return fresh.CentralAgelineEdit->text();
+    }
+
+    void importRows(CountsDialog &d, const QStringList &rows)
+    {
+        const QString file = dir.filePath("five grains");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(("S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n"
+                   "Ns Ni Dpar\n" + rows.join("\n") + "\n").toUtf8());
+        out.close();
+        QVERIFY(d.importCountFile(file));
+    }
+
     // The sheet holding the five grains, come in the named way.
     void enterGrains(CountsDialog &d, const QString &way)
     {
@@ -68,13 +91,7 @@ private:
             pasteRows(d, 0, grains.mid(0, 2));
             pasteRows(d, 2, grains.mid(2));
         } else if (way == "imported") {
-            const QString file = dir.filePath("five grains");
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(("S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n"
-                       "Ns Ni Dpar\n" + grains.join("\n") + "\n").toUtf8());
-            out.close();
-            QVERIFY(d.importCountFile(file));
+            importRows(d, grains);
         }
     }
 
@@ -481,16 +498,7 @@ private slots:
         QFETCH(int, deletedRow);
         QStringList remaining = fiveGrains() << "25 25 2";
         remaining.removeAt(deletedRow);
-        QString expectedAge;
-        {
-            CountsDialog fresh(nullptr, 0, false);
-            for (int row = 0; row < remaining.size(); ++row)
-                for (int column = 0; column < 3; ++column)
-                    type(fresh, row, column, remaining[row].split(' ')[column]);
-            fillHeader(fresh);
-            QVERIFY(QMetaObject::invokeMethod(&fresh, "CenAge"));
-            expectedAge = fresh.CentralAgelineEdit->text();
-        }
+        const QString expectedAge = typedSheetAge(remaining);
         CountsDialog d(nullptr, 0, false);
         d.show();
         enterGrains(d, way);
@@ -505,6 +513,46 @@ private slots:
         QCOMPARE(d.N_crystals, 5);
         QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
         QCOMPARE(d.CentralAgelineEdit->text(), expectedAge);
+    }
+
+    void rowAmongGrainsThatIsNoGrain_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("thirdRow");
+        QTest::newRow("pasted, blank line") << "pasted" << "";
+        QTest::newRow("pasted, grain without tracks") << "pasted" << "0 0 2";
+        QTest::newRow("imported, grain without tracks") << "imported" << "0 0 2";
+    }
+
+    // A row among the grains that is no grain: the grains are the others, in
+    // order, before and after a grain is typed below them and one is deleted.
+    void rowAmongGrainsThatIsNoGrain()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, thirdRow);
+        const QStringList six = fiveGrains() << "25 25 2";
+        const QString ageOfFive = typedSheetAge(fiveGrains());
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        QStringList rows = fiveGrains();
+        rows.insert(2, thirdRow);
+        if (way == "pasted")
+            pasteRows(d, 0, rows);
+        else
+            importRows(d, rows);
+        fillHeader(d);
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        QCOMPARE(d.CentralAgelineEdit->text(), ageOfFive);
+        for (int column = 0; column < 3; ++column)
+            type(d, 6, column, QString("25 25 2").split(' ')[column]);
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        QCOMPARE(d.N_crystals, 6);
+        QCOMPARE(d.CentralAgelineEdit->text(), typedSheetAge(six));
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 4), true);
+        d.del();
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        QCOMPARE(d.CentralAgelineEdit->text(), typedSheetAge(six.mid(1)));
     }
 
     void pasteEmptyClipboardChangesNothing()
