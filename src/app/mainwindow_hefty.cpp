@@ -248,13 +248,17 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
         const QString line = in.take();
         if (line.contains(QLatin1String("aLen"), Qt::CaseInsensitive))
             return true;
+        // A blank line is no grain row: the first row that holds something
+        // tells how the rows are laid out.
+        if (line.trimmed().isEmpty())
+            continue;
         const QStringList f = ExportLines::fields(line);
         if (first) {
             first = false;
             scan = f.size() > 3;
             shift = scan ? headerWidth - f.size() : 0;
         }
-        if (!scan || line.trimmed().isEmpty())
+        if (!scan)
             continue;
         const int needed = s.laserAblation ? 7 - shift : 2;
         if (f.size() < needed || needed < 1) {

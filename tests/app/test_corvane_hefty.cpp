@@ -115,6 +115,27 @@ private slots:
         QVERIFY(prompts.asked.size() == 1);
     }
 
+    // A blank line before or among the grain rows hides no grain.
+    void blankLinesAmongGrainRowsKeepEveryGrain_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::newRow("before the first grain") << 10;
+        QTest::newRow("between the grains") << 11;
+    }
+
+    void blankLinesAmongGrainRowsKeepEveryGrain()
+    {
+        QFETCH(int, at);
+        QStringList rows = Traditional;
+        rows.insert(at, "");
+        const QString in = write("blank/S12.txt", rows);
+        ScriptedPrompts prompts;
+        convert({in}, prompts);
+        const QStringList lines = outputLines(session.workPath("blank/S12Corvane.txt"));
+        QCOMPARE(lines.value(2), QString("1 3 2 350 1e+06 2000"));
+        QCOMPARE(lines.mid(13, 2), (QStringList{"10 25 0.4", "12 30 0.5"}));
+    }
+
     // Three exports in one folder become three sample files that the run
     // set-up reads.
     void aFolderOfExportsIsReadByTheRunSetUp()

@@ -89,6 +89,30 @@ private slots:
         QCOMPARE(FileOpened, 0); // no companion length file beside it
     }
 
+    // A blank line among a HeFTy export's grains, or before them, leaves
+    // every grain in the sheet.
+    void blankLinesAmongGrainsKeepEveryGrain_data()
+    {
+        QTest::addColumn<QByteArray>("grains");
+        QTest::newRow("between grains") << QByteArray("12 30 1.5\n\n8 20 1.7\n5 10 1.6\n");
+        QTest::newRow("before the first grain") << QByteArray("\n12 30 1.5\n8 20 1.7\n5 10 1.6\n");
+        QTest::newRow("blank with spaces") << QByteArray("12 30 1.5\n  \n8 20 1.7\n\t\n5 10 1.6\n");
+    }
+
+    void blankLinesAmongGrainsKeepEveryGrain()
+    {
+        QFETCH(QByteArray, grains);
+        const QString path = dir.filePath("blank");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\nNs Ni Dpar\n" + grains);
+        f.close();
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(path));
+        QCOMPARE(d.N_crystals, 3);
+        QCOMPARE(d.formula(2, 0), QString("5"));
+    }
+
     void heftyLaserAblation()
     {
         CountsDialog d(nullptr, 0, false);
