@@ -183,6 +183,10 @@ void MainWindow::reportEarlierSessions(const EarlierSessions &found)
         showWarning(stuck);
     }
     QStringList parts;
+    if (!found.unreadable.isEmpty()) parts << found.unreadable.join(QStringLiteral("\n\n"));
+    if (!found.finished.isEmpty())
+        parts << tr("An earlier session was stopped at the end of a save that was complete:\n%1")
+                     .arg(found.finished.join('\n'));
     if (!found.repairs.isEmpty())
         parts << tr("An earlier session ended while it saved a run's results; what it left beside your files was "
                     "tidied up:\n%1")

@@ -282,12 +282,13 @@ QStringList unrecordedLeftovers(const UnsavedResultsNote &note)
 
 // Finishes or undoes the save that a kill interrupted, through its journal,
 // and records in the note that this was done; returns what was done and
-// what was left, one text each. *saved tells whether the results reached
-// their targets.
-QStringList recoverInterruptedSave(const QString &folder, UnsavedResultsNote *note, bool *saved)
+// what was left, one text each. *savedSources gets the results a complete
+// save had copied out: they are saved, and only they.
+QStringList recoverInterruptedSave(const QString &folder, UnsavedResultsNote *note, QStringList *savedSources)
 {
     const SaveRepair repair = repairInterruptedSave(note->journal);
-    *saved = repair.saved;
+    if (repair.saved)
+        for (const JournalEntry &e : note->journal.entries) *savedSources << QFileInfo(e.source).fileName();
     QStringList said = repair.done + repair.undecided + unrecordedLeftovers(*note);
     if (note->journal.phase != SaveJournal::Phase::Idle || note->unrecordedSave) {
         note->journal = SaveJournal();
@@ -296,6 +297,44 @@ QStringList recoverInterruptedSave(const QString &folder, UnsavedResultsNote *no
             said << QObject::tr("could not record that the repair is done; the next start looks again");
     }
     return said;
+}
+
+// Where the outputs of a complete save are: the folders of its targets.
+QString foldersOfTargets(const SaveJournal &journal)
+{
+    QStringList folders;
+    for (const JournalEntry &e : journal.entries) {
+        const QString dir = QFileInfo(e.target).absolutePath();
+        if (!folders.contains(dir)) folders << dir;
+    }
+    return folders.join(QStringLiteral(", "));
+}
+
+QString unreadableNoteName(const QString &folder)
+{
+    return folder + QStringLiteral("/UnsavedResults-unreadable.txt");
+}
+
+// A note whose save journal cannot be read: what it would repair is not
+// known, so nothing is touched. The note is kept under another name, which
+// also keeps later starts from naming it again.
+QString setAsideUnreadableNote(const QString &folder, const UnsavedResultsNote &note, const QString &why)
+{
+    QStringList named = note.journal.namedTargets;
+    for (const ResultTarget &t : note.targets)
+        if (!named.contains(t.target)) named << t.target;
+    const QString kept = unreadableNoteName(folder);
+    const bool moved = QFile::rename(unsavedResultsNoteName(folder), kept);
+    QString text = QObject::tr("%1: the journal of a save this session was making cannot be read (%2). Nothing "
+                               "was repaired or removed. The files it names beside your data may hold a mix of the "
+                               "earlier and the new set, with unfinished copies (\".partial-\", \".earlier-\") "
+                               "beside them:\n%3")
+                       .arg(unsavedResultsNoteName(folder), why,
+                            named.isEmpty() ? QObject::tr("(it names none that can be read)") : named.join('\n'));
+    text += '\n';
+    text += moved ? QObject::tr("The journal is kept as %1, with the session's folder as it is.").arg(kept)
+                  : QObject::tr("It could not be kept under another name; the next start names it again.");
+    return text;
 }
 
 // "<folder>/<result>, the run R's <target>" for each kept result.
@@ -371,14 +410,31 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
                 found.stuck << folder + QStringLiteral(": its lock file cannot be made");
             continue;
         }
+        if (QFile::exists(unreadableNoteName(folder))) {
+            // Named once already; the folder stays as it is until the user clears it.
+            lock.unlock();
+            continue;
+        }
         if (QFile::exists(crashMarkerName(folder))) found.crashed = true;
         UnsavedResultsNote note = readUnsavedResultsNote(folder);
-        bool saved = false;
-        for (const QString &repair : recoverInterruptedSave(folder, &note, &saved))
+        const QString damage = saveJournalDamage(note.journal);
+        if (!damage.isEmpty()) {
+            found.unreadable << setAsideUnreadableNote(folder, note, damage);
+            lock.unlock();
+            continue;
+        }
+        const SaveJournal journal = note.journal;
+        QStringList savedSources;
+        for (const QString &repair : recoverInterruptedSave(folder, &note, &savedSources))
             found.repairs << QObject::tr("%1: %2").arg(folder, repair);
+        if (!savedSources.isEmpty())
+            found.finished << QObject::tr("%1: the save of %2 was complete; its outputs are saved whole in %3")
+                                  .arg(folder,
+                                       note.runName.isEmpty() ? QObject::tr("a run") : QObject::tr("run %1").arg(note.runName),
+                                       foldersOfTargets(journal));
         QStringList kept;
         for (const QString &result : note.results)
-            if (!saved && QFile::exists(folder + '/' + result)) kept << result;
+            if (!savedSources.contains(result) && QFile::exists(folder + '/' + result)) kept << result;
         if (kept.isEmpty()) {
             const QStringList foreign = removeFolderFiles(folder);
             found.foreign << foreign;

@@ -124,6 +124,8 @@ struct EarlierSessions
     QStringList stuck;        // folders that cannot be cleared, each with why ("<folder>: Permission denied")
     QStringList repairs;      // what a save interrupted by a kill had left beside the user's files, and what was done
     QStringList foreign;      // files in a folder that no session made (the user's), kept with their folder
+    QStringList finished;     // saves a kill interrupted after they were complete: where their outputs are whole
+    QStringList unreadable;   // notes whose save journal cannot be read, with what they name; nothing was touched
 };
 
 // Goes through the session folders in startDir that no running Corvane

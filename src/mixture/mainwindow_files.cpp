@@ -209,12 +209,15 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
         QString problem;
         return writeFileReplacing(journal, saveJournalLines(j).join('\n').toUtf8() + '\n', &problem);
     };
-    const bool saved = copyAllOrNoneJournaled(set.copies, record, failed);
-    QFile::remove(journal);
-    if (!saved)
+    if (!copyAllOrNoneJournaled(set.copies, record, failed)) {
+        QFile::remove(journal);
         return false;
+    }
     for (const QString &working : set.all())
         QFile::remove(working);
+    // Last: a start after a kill before this line reads in the journal that
+    // the save was complete, and says so.
+    QFile::remove(journal);
     exitCopies.clear();
     for (const FileCopy &c : set.copies) {
         exitCopies << c.target;

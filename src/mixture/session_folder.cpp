@@ -20,6 +20,9 @@ const char *const kLockName = ".lock";
 const char *const kRunDataNote = ".run-data-file";
 // The journal of a save under way; a kill leaves it for the next start.
 const char *const kJournalName = ".save-journal";
+// A journal that could not be read, kept under this name: a start names it
+// once and leaves the folder as it is.
+const char *const kUnreadableJournalName = "save-journal-unreadable.txt";
 
 QString tr(const char *text)
 {
@@ -42,12 +45,36 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Removes the scratch files and, when nothing else is left, the folder; the
-// note naming the run's data file goes with the last result.
+// What an interrupted write of the folder's own notes leaves beside them
+// ("<note>.partial-XXXXXX"): never a result.
+bool isUnfinishedNote(const QString &name)
+{
+    for (const char *note : {kJournalName, kRunDataNote}) {
+        const QString prefix = QLatin1String(note) + QLatin1String(".partial-");
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+// An output of a run that holds nothing: nothing to keep.
+bool isEmptyOutput(const QString &folder, const QString &name)
+{
+    const bool output = name.startsWith(QLatin1String("Tessalyn_")) || name.startsWith(QLatin1String("TESSALYN_")) ||
+                        name == QLatin1String("SampledAges.txt");
+    return output && QFileInfo(folder + name).size() == 0;
+}
+
+// Removes the scratch files, what interrupted writes of the notes left and
+// empty outputs, and, when nothing else is left, the folder; the note
+// naming the run's data file goes with the last result.
 void tidy(const QString &folder)
 {
     for (const QString &name : SessionFolder::scratchFiles())
         QFile::remove(folder + name);
+    for (const QString &name : filesIn(folder))
+        if (isUnfinishedNote(name) || isEmptyOutput(folder, name))
+            QFile::remove(folder + name);
     if (filesIn(folder) == QStringList{kRunDataNote})
         QFile::remove(folder + kRunDataNote);
     QDir().rmdir(folder);
@@ -75,39 +102,61 @@ SaveJournal readJournal(const QString &folder)
     return journal;
 }
 
+// A journal that cannot be read: what it would repair is not known, so
+// nothing is touched. It is kept under another name, which also keeps later
+// starts from naming it again.
+QStringList setAsideUnreadableJournal(const QString &folder, const SaveJournal &journal, const QString &why)
+{
+    const bool moved = QFile::rename(folder + kJournalName, folder + kUnreadableJournalName);
+    QStringList said;
+    said << tr("The journal of a save an earlier session was making cannot be read (%1): %2. Nothing was repaired "
+               "or removed. The files it names beside the data may hold a mix of the earlier and the new set, with "
+               "unfinished copies (\".partial-\", \".earlier-\") beside them: %3.")
+                .arg(why, folder + kJournalName,
+                     journal.namedTargets.isEmpty() ? tr("none can be read") : journal.namedTargets.join(", "));
+    said << (moved ? tr("The journal is kept as %1, with the folder as it is.").arg(folder + kUnreadableJournalName)
+                   : tr("It could not be kept under another name; the next start names it again."));
+    return said;
+}
+
 // Finishes or undoes the save a killed session left in its journal, and
 // says which set beside the data file is whole. The folder's lock is held
 // while this runs, and the journal goes before it is let go, so the repair
-// runs once. The results of a complete save leave the folder.
-QStringList repairKilledSave(const QString &folder, const QString &dataFile)
+// runs once. The results of a complete save leave the folder. False when
+// the journal cannot be read: the folder is then left as it is.
+bool repairKilledSave(const QString &folder, const QString &dataFile, QStringList *said)
 {
     if (!QFile::exists(folder + kJournalName))
-        return {};
+        return true;
     const SaveJournal journal = readJournal(folder);
+    const QString damage = saveJournalDamage(journal);
+    if (!damage.isEmpty()) {
+        *said << setAsideUnreadableJournal(folder, journal, damage);
+        return false;
+    }
     const SaveRepair repair = repairInterruptedSave(journal);
     QString owner = dataFile;
     if (owner.isEmpty())
         owner = journal.entries.isEmpty() ? tr("an earlier session's data file")
                                           : tr("a data file in %1").arg(QFileInfo(journal.entries[0].target).path());
-    QStringList said;
     if (repair.saved) {
-        said << tr("An earlier session was stopped at the end of its save: the new set of the run on %1 is whole "
-                   "beside it.")
-                    .arg(owner);
+        *said << tr("An earlier session was stopped at the end of its save: the new set of the run on %1 is whole "
+                    "beside it.")
+                     .arg(owner);
         for (const JournalEntry &e : journal.entries)
             if (e.source.startsWith(folder))
                 QFile::remove(e.source);
     } else if (journal.phase != SaveJournal::Phase::Idle) {
-        said << tr("An earlier session was stopped while it saved the run on %1: the earlier files beside it are "
-                   "whole as they were, and the run's results stay in %2.")
-                    .arg(owner, folder);
+        *said << tr("An earlier session was stopped while it saved the run on %1: the earlier files beside it are "
+                    "whole as they were, and the run's results stay in %2.")
+                     .arg(owner, folder);
     }
     const QStringList details = repair.done + repair.undecided;
     if (!details.isEmpty())
-        said << tr("%1: %2.").arg(folder, details.join("; "));
+        *said << tr("%1: %2.").arg(folder, details.join("; "));
     if (!QFile::remove(folder + kJournalName))
-        said << tr("%1: could not record that the repair is done; the next start looks again.").arg(folder);
-    return said;
+        *said << tr("%1: could not record that the repair is done; the next start looks again.").arg(folder);
+    return true;
 }
 
 } // namespace
@@ -157,8 +206,11 @@ QStringList SessionFolder::keepEarlierResults(const QString &workingDirectory)
         std::unique_ptr<QLockFile> lock = lockFolder(folder);
         if (!lock)
             continue;  // a Tessalyn still running there
+        if (QFile::exists(folder + kUnreadableJournalName))
+            continue;  // named once already; the folder stays until the user clears it
         const QString dataFile = runDataFileOf(folder);
-        kept << repairKilledSave(folder, dataFile);
+        if (!repairKilledSave(folder, dataFile, &kept))
+            continue;
         lock->unlock();
         tidy(folder);
         QStringList results = filesIn(folder);

@@ -131,11 +131,40 @@ bool isLeftoverNameOf(const QString &name, const QString &target, const char *in
     return name.size() == prefix.size() + 6 && name.startsWith(prefix) && !name.midRef(prefix.size()).contains('/');
 }
 
+void markDamaged(SaveJournal *journal, const QString &why)
+{
+    if (journal->damage.isEmpty()) journal->damage = why;
+}
+
+// "save<TAB>phase<TAB>entries"; an earlier version wrote no count.
+void readStageLine(const QStringList &fields, SaveJournal *journal)
+{
+    const QString word = fields.value(1).trimmed();
+    const SaveJournal::Phase phases[] = {SaveJournal::Phase::Idle, SaveJournal::Phase::Writing,
+                                         SaveJournal::Phase::Replacing, SaveJournal::Phase::Replaced};
+    bool known = false;
+    for (SaveJournal::Phase phase : phases)
+        if (word == phaseWord(phase)) {
+            journal->phase = phase;
+            known = true;
+        }
+    if (!known) markDamaged(journal, tr("its stage reads \"%1\"").arg(word));
+    if (fields.size() < 3) return;
+    bool counted = false;
+    const int count = fields[2].trimmed().toInt(&counted);
+    if (counted && count >= 0)
+        journal->announcedEntries = count;
+    else
+        markDamaged(journal, tr("its stage line reads \"%1\"").arg(fields.join(' ')));
+}
+
 } // namespace
 
 QStringList saveJournalLines(const SaveJournal &journal)
 {
-    QStringList lines{QLatin1String(kSaveKey) + '\t' + phaseWord(journal.phase)};
+    // The count lets a reader tell a journal cut at a line's end from a whole one.
+    QStringList lines{QLatin1String(kSaveKey) + '\t' + phaseWord(journal.phase) + '\t' +
+                      QString::number(journal.entries.size())};
     for (const JournalEntry &e : journal.entries)
         lines << QStringList{QLatin1String(kEntryKey), escaped(e.source), escaped(e.target), escaped(e.partial), escaped(e.earlier),
                              e.hadEarlier ? QStringLiteral("1") : QStringLiteral("0"), identityText(e.before),
@@ -148,16 +177,16 @@ bool readSaveJournalLine(const QStringList &fields, SaveJournal *journal)
 {
     const QString key = fields.value(0).trimmed();
     if (key == QLatin1String(kSaveKey)) {
-        const QString word = fields.value(1).trimmed();
-        journal->phase = word == QLatin1String("writing")     ? SaveJournal::Phase::Writing
-                         : word == QLatin1String("replacing") ? SaveJournal::Phase::Replacing
-                         : word == QLatin1String("replaced")  ? SaveJournal::Phase::Replaced
-                                                              : SaveJournal::Phase::Idle;
+        readStageLine(fields, journal);
         return true;
     }
     if (key != QLatin1String(kEntryKey)) return false;
+    if (fields.size() > 2 && fields[2].startsWith('/')) journal->namedTargets << unescaped(fields[2]);
     JournalEntry e;
-    if (fields.size() != 8) return true;
+    if (fields.size() != 8) {
+        markDamaged(journal, tr("an entry line is incomplete"));
+        return true;
+    }
     e.source = unescaped(fields[1]);
     e.target = unescaped(fields[2]);
     e.partial = unescaped(fields[3]);
@@ -165,10 +194,22 @@ bool readSaveJournalLine(const QStringList &fields, SaveJournal *journal)
     e.hadEarlier = fields[5] == QLatin1String("1");
     if (!e.target.startsWith('/') || !isLeftoverNameOf(e.partial, e.target, ".partial-") ||
         !isLeftoverNameOf(e.earlier, e.target, ".earlier-") || !readIdentity(fields[6], &e.before) ||
-        !readIdentity(fields[7], &e.written))
+        !readIdentity(fields[7], &e.written)) {
+        markDamaged(journal, tr("an entry line does not read as one"));
         return true;
+    }
     journal->entries.append(e);
     return true;
+}
+
+QString saveJournalDamage(const SaveJournal &journal)
+{
+    if (!journal.damage.isEmpty()) return journal.damage;
+    if (journal.announcedEntries >= 0 && journal.announcedEntries != journal.entries.size())
+        return tr("its stage line announces %1 file(s), its entry lines name %2")
+            .arg(journal.announcedEntries)
+            .arg(journal.entries.size());
+    return QString();
 }
 
 void setSaveStepHook(const std::function<void()> &hook)
@@ -316,8 +357,6 @@ bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRe
         removeFile(e.earlier);
         stepDone();
     }
-    journal.entries.clear();
-    recordStage(journal, SaveJournal::Phase::Idle, record);
     return true;
 }
 
@@ -386,6 +425,7 @@ void finishReplacement(const JournalEntry &e, SaveRepair *repair)
 SaveRepair repairInterruptedSave(const SaveJournal &journal)
 {
     SaveRepair repair;
+    if (!saveJournalDamage(journal).isEmpty()) return repair;
     for (const JournalEntry &e : journal.entries) {
         switch (journal.phase) {
         case SaveJournal::Phase::Writing:

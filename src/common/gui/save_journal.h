@@ -41,21 +41,35 @@ struct SaveJournal
     enum class Phase { Idle, Writing, Replacing, Replaced };
     Phase phase = Phase::Idle;
     QVector<JournalEntry> entries;
+    // As read back: the number of entries its stage line announces (-1 when
+    // the line, written by an earlier version, announces none), the targets
+    // its entry lines name, whole or not, and why it cannot be trusted (a
+    // line cut or changed since it was written).
+    int announcedEntries = -1;
+    QStringList namedTargets;
+    QString damage;
 };
 
 // The journal as lines of a session's note ("save<TAB>phase", "entry<TAB>...").
 QStringList saveJournalLines(const SaveJournal &journal);
 // Reads one line of a note (split at tabs) into journal; false when the line
-// is not the journal's. A damaged entry is dropped: the repair then leaves
-// its files alone.
+// is not the journal's. A damaged entry is dropped and the journal marked
+// damaged.
 bool readSaveJournalLine(const QStringList &fields, SaveJournal *journal);
+// Why a journal read line by line cannot be trusted, its entries counted
+// against what its stage line announced; empty when it can. Nothing is
+// repaired from a damaged journal: what it would act on is not known.
+QString saveJournalDamage(const SaveJournal &journal);
 
 // Keeps the journal where a later start finds it; false when it could not be
 // written, and the save then stops before it changes anything beside the user's files.
 using JournalRecorder = std::function<bool(const SaveJournal &journal)>;
 
 // Copies every source to its target, all together or none (as copyAllOrNone),
-// with record told of each stage. False with *failed naming each file that
+// with record told of each stage. A complete save leaves its journal at
+// Replaced: the caller records that its own follow-up is done (the results
+// left the session's note or folder) last, so that a start after a kill
+// between the two still knows the save was complete. False with *failed naming each file that
 // failed; every target then holds what it held before.
 // With everyFailure it tries every copy once one failed, so that each one
 // that fails is named; otherwise it stops at the first.
@@ -75,7 +89,8 @@ struct SaveRepair
 // an incomplete one (removes its unfinished copies, puts the earlier
 // contents back, removes targets that had none), touching only the files the
 // journal names and each target only while it still holds what the save
-// wrote. Running it again on the same journal changes nothing more.
+// wrote. Running it again on the same journal changes nothing more; a
+// damaged journal changes nothing at all.
 SaveRepair repairInterruptedSave(const SaveJournal &journal);
 
 // Tests: called after each step of a journaled save reached the disk, so

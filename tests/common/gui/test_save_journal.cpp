@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "checked_file.h"
+#include "damaged_journal.h"
 #include "save_journal.h"
 
 namespace {
@@ -213,6 +214,43 @@ private slots:
         QCOMPARE(repair.done.size(), 2);
         QCOMPARE(readAll(anothers), QByteArray("another session's copy"));
         QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), QStringList({"a.txt", "a.txt.partial-Live01", "b.txt"}));
+    }
+
+    // A journal damaged after a kill left a mixed set: nothing is repaired,
+    // as what the lost lines named is not known, and the damage is told.
+    // A journal of an earlier version, which announced no count, still reads.
+    void aJournalThatCannotBeReadRepairsNothing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const QString &how : journalDamages()) QTest::newRow(qPrintable(how)) << how;
+    }
+    void aJournalThatCannotBeReadRepairsNothing()
+    {
+        QFETCH(QString, damage);
+        int mixed = 0;
+        for (int step = 1; step < 40 && !mixed; ++step) {
+            freshFolders();
+            QVERIFY(saveKilledAt(step));
+            if (readAll(out + "/a.txt") == "new a\n" && readAll(out + "/b.txt") == "earlier b\n") mixed = step;
+        }
+        QVERIFY(mixed > 0);
+        const QByteArray whole = readAll(journalFile);
+        QVERIFY(writeAll(journalFile, damagedJournal(whole, damage)));
+        const QHash<QString, QByteArray> atKill = contents(out);
+        const SaveJournal journal = recorded();
+        QVERIFY2(!saveJournalDamage(journal).isEmpty(), qPrintable(QString::fromUtf8(readAll(journalFile))));
+        const SaveRepair repair = repairInterruptedSave(journal);
+        QVERIFY(repair.done.isEmpty() && repair.undecided.isEmpty() && !repair.saved);
+        QCOMPARE(contents(out), atKill);
+
+        QByteArray earlierVersion = whole;
+        earlierVersion.replace(QByteArray("save\treplacing\t3\n"), QByteArray("save\treplacing\n"));
+        QVERIFY(earlierVersion != whole);
+        QVERIFY(writeAll(journalFile, earlierVersion));
+        const SaveJournal readable = recorded();
+        QVERIFY(saveJournalDamage(readable).isEmpty());
+        repairInterruptedSave(readable);
+        QCOMPARE(contents(out), earlierSet);
     }
 
     // A damaged journal never reaches a file that is not one of its own
