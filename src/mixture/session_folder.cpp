@@ -105,15 +105,25 @@ SaveJournal readJournal(const QString &folder)
 // A journal that cannot be read: what it would repair is not known, so
 // nothing is touched. It is kept under another name, which also keeps later
 // starts from naming it again.
-QStringList setAsideUnreadableJournal(const QString &folder, const SaveJournal &journal, const QString &why)
+QStringList setAsideUnreadableJournal(const QString &folder, const QString &dataFile, const SaveJournal &journal,
+                                      const QString &why)
 {
     const bool moved = QFile::rename(folder + kJournalName, folder + kUnreadableJournalName);
+    QStringList named = journal.namedTargets;
+    if (named.isEmpty() && !dataFile.isEmpty()) {
+        // It names no file that can be read: what the save leaves beside the
+        // run's data file tells where a mix may be.
+        const QFileInfo data(dataFile);
+        for (const QString &name : QDir(data.path()).entryList({data.completeBaseName() + "*"}, QDir::Files | QDir::Hidden))
+            if (name.contains(QLatin1String(".partial-")) || name.contains(QLatin1String(".earlier-")))
+                named << data.path() + '/' + name;
+    }
     QStringList said;
     said << tr("The journal of a save an earlier session was making cannot be read (%1): %2. Nothing was repaired "
                "or removed. The files it names beside the data may hold a mix of the earlier and the new set, with "
                "unfinished copies (\".partial-\", \".earlier-\") beside them: %3.")
                 .arg(why, folder + kJournalName,
-                     journal.namedTargets.isEmpty() ? tr("none can be read") : journal.namedTargets.join(", "));
+                     named.isEmpty() ? tr("none can be read") : named.join(", "));
     said << (moved ? tr("The journal is kept as %1, with the folder as it is.").arg(folder + kUnreadableJournalName)
                    : tr("It could not be kept under another name; the next start names it again."));
     return said;
@@ -131,7 +141,7 @@ bool repairKilledSave(const QString &folder, const QString &dataFile, QStringLis
     const SaveJournal journal = readJournal(folder);
     const QString damage = saveJournalDamage(journal);
     if (!damage.isEmpty()) {
-        *said << setAsideUnreadableJournal(folder, journal, damage);
+        *said << setAsideUnreadableJournal(folder, dataFile, journal, damage);
         return false;
     }
     const SaveRepair repair = repairInterruptedSave(journal);

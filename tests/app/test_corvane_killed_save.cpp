@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "checked_file.h"
+#include "damaged_journal.h"
 #include "run_test_support.h"
 #include "save_journal.h"
 #include "scripted_prompts.h"
@@ -163,7 +164,7 @@ private slots:
             writeEarlierSet();
             if (!runKilledAtStep(step)) break;
             const QString label = QString("killed at step %1").arg(step);
-            start();
+            const QString said = start();
             const QHash<QString, QByteArray> repaired = runOutputs(out(), "r");
             const bool earlierWhole = repaired == earlierSet;
             bool newWhole = repaired.keys().toSet() == newNames.toSet();
@@ -171,11 +172,18 @@ private slots:
                 newWhole = newWhole && repaired.value(it.key()) != it.value();
             QVERIFY2(earlierWhole || newWhole, qPrintable(label + ": " + QStringList(repaired.keys()).join(' ')));
             QVERIFY2(leftoversIn(out()).isEmpty(), qPrintable(label + ": " + leftoversIn(out()).join(' ')));
+            // A save found complete is said to be, and where; its results
+            // are not called unsaved, by this start or a later one.
+            if (newWhole) {
+                QVERIFY2(said.contains("its outputs are saved whole in " + out()), qPrintable(label + ": " + said));
+                QVERIFY2(!said.contains("were not saved"), qPrintable(label + ": " + said));
+                QVERIFY2(!start().contains("were not saved"), qPrintable(label));
+            }
 
             const QHash<QString, QByteArray> later = saveAgainInAnotherSession();
             QCOMPARE(later.keys().toSet(), newNames.toSet());
-            const QString said = start();
-            QVERIFY2(!said.contains("tidied up"), qPrintable(label + ": " + said));
+            const QString laterSaid = start();
+            QVERIFY2(!laterSaid.contains("tidied up"), qPrintable(label + ": " + laterSaid));
             QVERIFY2(runOutputs(out(), "r") == later, qPrintable(label));
         }
         QVERIFY2(step > 10 && step < 100, qPrintable(QString::number(step)));
@@ -310,6 +318,45 @@ private slots:
         QVERIFY2(said.contains(second + ": put back the earlier " + out() + "/r"), qPrintable(said));
         QVERIFY2(!said.contains(first + ": "), qPrintable(said));
         QCOMPARE(runOutputs(out(), "r"), earlierSet);
+    }
+
+    // A note whose journal was damaged after a kill left a mixed set: the
+    // start names the note and the files it names, changes nothing, keeps
+    // the note under another name and says so once.
+    void aNoteThatCannotBeReadIsNamedOnceAndNothingChanges_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const QString &how : journalDamages()) QTest::newRow(qPrintable(how)) << how;
+    }
+    void aNoteThatCannotBeReadIsNamedOnceAndNothingChanges()
+    {
+        QFETCH(QString, damage);
+        writeEarlierSet();
+        QVERIFY(runKilledWhileReplacing(1));
+        const QString killed = session.workPath(sessionFolders(session.workPath()).value(0));
+        const QString note = unsavedResultsNoteName(killed);
+        QVERIFY(ScratchSession::writeFile(note, damagedJournal(bytes(note), damage)));
+        const auto everything = [&] {
+            QHash<QString, QByteArray> all = runOutputs(out(), "r");
+            for (const QString &name : leftoversIn(out())) all[name] = bytes(out() + '/' + name);
+            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
+                if (name != "UnsavedResults.txt" && name != "UnsavedResults-unreadable.txt" && name != "session.lock")
+                    all[killed + '/' + name] = bytes(killed + '/' + name);
+            return all;
+        };
+        const QHash<QString, QByteArray> atKill = everything();
+        const QByteArray noteText = bytes(note);
+        QVERIFY(!leftoversIn(out()).isEmpty());
+
+        const QString said = start();
+        QVERIFY2(said.contains(note + ": the journal of a save this session was making cannot be read"), qPrintable(said));
+        QVERIFY2(said.contains(out() + "/r.txt"), qPrintable(said));
+        QVERIFY2(said.contains(killed + "/UnsavedResults-unreadable.txt"), qPrintable(said));
+        QCOMPARE(everything(), atKill);
+        QCOMPARE(bytes(killed + "/UnsavedResults-unreadable.txt"), noteText);
+        const QString again = start();
+        QVERIFY2(!again.contains(killed), qPrintable(again));
+        QCOMPARE(everything(), atKill);
     }
 
     // A file the user put into the session's folder is not the session's:

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "damaged_journal.h"
 #include "mainwindow.h"
 #include "save_journal.h"
 #include "session_folder.h"
@@ -120,6 +121,9 @@ private slots:
                      qPrintable(label + ": " + QStringList(after.keys()).join(' ') + "\n" + said));
             if (after == renewed && said.contains("stopped"))
                 QVERIFY2(said.contains("the new set of the run on " + data + " is whole"), qPrintable(said));
+            // A complete save's results are not called unsaved.
+            if (after == renewed)
+                QVERIFY2(!said.contains("did not save"), qPrintable(label + ": " + said));
             if (after == earlier)
                 QVERIFY2(said.contains("the earlier files beside it are whole") &&
                              said.contains("Results of the run on " + data),
@@ -129,6 +133,71 @@ private slots:
             QCOMPARE(besideTheData(), after);
         }
         QVERIFY2(step > 10 && step < 100, qPrintable(QString::number(step)));
+    }
+
+    // A journal damaged after a kill left a mixed set: the start names it
+    // and the files it names, touches nothing, keeps it under another name
+    // and says so once.
+    void aJournalThatCannotBeReadIsNamedOnceAndNothingChanges_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const QString &how : journalDamages()) QTest::newRow(qPrintable(how)) << how;
+    }
+    void aJournalThatCannotBeReadIsNamedOnceAndNothingChanges()
+    {
+        QFETCH(QString, damage);
+        // Killed once two targets took their new content.
+        int step = 1;
+        for (; step < 100; ++step) {
+            freshSession();
+            QVERIFY(closeKilledAt(step));
+            if (QDir(QFileInfo(data).path()).entryList({"*.earlier-*"}, QDir::Files).size() >= 2)
+                break;
+        }
+        QVERIFY(step < 100);
+        const QString killed = session();
+        window.reset();
+        const QString journal = killed + ".save-journal";
+        const QByteArray whole = readText(journal).toUtf8();
+        writeText(journal, QString::fromUtf8(damagedJournal(whole, damage)));
+        const auto everything = [&] {
+            QHash<QString, QString> all = besideTheData();
+            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
+                if (name != ".save-journal" && name != "save-journal-unreadable.txt" && name != ".lock")
+                    all[killed + name] = readText(killed + name);
+            return all;
+        };
+        const QHash<QString, QString> atKill = everything();
+        const QString said = start();
+        QVERIFY2(said.contains("cannot be read") && said.contains(journal), qPrintable(said));
+        QVERIFY2(said.contains(stem + "TESSALYN_LL"), qPrintable(said));
+        QVERIFY2(said.contains(killed + "save-journal-unreadable.txt"), qPrintable(said));
+        QCOMPARE(everything(), atKill);
+        const QString again = start();
+        QVERIFY2(!again.contains(killed), qPrintable(again));
+        QCOMPARE(everything(), atKill);
+    }
+
+    // What a write of the folder's own notes leaves when it is killed, and
+    // an output that holds nothing, never keep an earlier session's folder.
+    void onlyResultsKeepAFolder()
+    {
+        freshSession();
+        const QString earlier = work->path("Tessalyn-session-19990101-000000/");
+        QVERIFY(QDir().mkpath(earlier));
+        writeText(earlier + ".save-journal.partial-Ab12Cd", "save\tre");
+        writeText(earlier + ".run-data-file.partial-Xy34Zw", "/data/L");
+        writeText(earlier + "Tessalyn_Norm_cred.txt", "");
+        QString problem;
+        QVERIFY(SessionFolder::noteRunDataFile(earlier, data, &problem));
+        const QString said = start();
+        QVERIFY2(!said.contains(earlier), qPrintable(said));
+        QVERIFY(!QDir(earlier).exists());
+        // A result with content keeps its folder and is named.
+        QVERIFY(QDir().mkpath(earlier));
+        writeText(earlier + "Tessalyn_Norm_cred.txt", "1 2 3\n");
+        QVERIFY2(start().contains(earlier), "a result is named");
+        QVERIFY(QFile::exists(earlier + "Tessalyn_Norm_cred.txt"));
     }
 };
 
