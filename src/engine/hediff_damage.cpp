@@ -852,6 +852,82 @@ void plan_piece(double t0, double t1, double T0, double slope, double dTemp0, do
     }
 }
 
+// The damage history is read through a natural cubic spline of ln Q, whose
+// slope is continuous at every stored sub-step: a long sub-step next to a
+// short one takes on the short one's slope over all its length. A hold of
+// 200 Myr at 98 C, in sub-steps of 1.75 Myr, cooled 10 ka ago in sub-steps
+// of 71 years: a cohort that died at the first of these lowered the damage
+// by 0.01 %, the spline swung 85 % high over the hold's last Myr, and the
+// age came out 13 % old. Graded so that no sub-step is more than
+// kStepGrowth times as long as a neighbour, a long sub-step passes on at
+// most a few times its neighbour's change.
+constexpr double kStepGrowth = 2.0;
+
+// The part from `from` to `to` (s) of a damage sub-step, on its straight
+// line of temperature.
+DamageStep part_of_step(const DamageStep& whole, double from, double to)
+{
+    const double middle = whole.end - 0.5 * whole.dt;
+    const double slope = whole.dTemp / whole.dt;
+    return DamageStep{to, to - from, whole.temp + slope * (0.5 * (from + to) - middle), slope * (to - from)};
+}
+
+// Lengths, from the neighbour outwards, of parts of a sub-step of length
+// dt next to one of length `neighbour`, each at most kStepGrowth times the
+// one before it.
+std::vector<double> graded_lengths(double dt, double neighbour)
+{
+    std::vector<double> parts;
+    double rest = dt, last = neighbour;
+    while (rest > (kStepGrowth + 1.0) * last) {
+        last *= kStepGrowth;
+        parts.push_back(last);
+        rest -= last;
+    }
+    if (rest > kStepGrowth * last) {
+        parts.push_back(0.5 * rest);
+        parts.push_back(0.5 * rest);
+    } else {
+        parts.push_back(rest);
+    }
+    return parts;
+}
+
+// Splits `steps` (in order of time when `forward`, else reversed) where a
+// sub-step is more than kStepGrowth times as long as the one before it.
+std::vector<DamageStep> graded_steps(const std::vector<DamageStep>& steps, bool forward)
+{
+    std::vector<DamageStep> out;
+    out.reserve(steps.size());
+    for (const DamageStep& step : steps) {
+        const double before = out.empty() ? 0.0 : out.back().dt;
+        if (!(before > 0.0) || !(step.dt > kStepGrowth * before)) {
+            out.push_back(step);
+            continue;
+        }
+        // Forward the parts run from the sub-step's start, else back from its end.
+        double at = forward ? step.end - step.dt : step.end;
+        for (double length : graded_lengths(step.dt, before)) {
+            const double next = forward ? at + length : at - length;
+            out.push_back(forward ? part_of_step(step, at, next) : part_of_step(step, next, at));
+            at = next;
+        }
+        // The last part ends exactly where the sub-step does.
+        const double last = out.back().end, first = last - out.back().dt;
+        out.back() = forward ? part_of_step(step, first, step.end) : part_of_step(step, step.end - step.dt, last);
+    }
+    return out;
+}
+
+void grade_damage_steps()
+{
+    std::vector<DamageStep> steps = graded_steps(damageSteps, true);
+    std::reverse(steps.begin(), steps.end());
+    steps = graded_steps(steps, false);
+    std::reverse(steps.begin(), steps.end());
+    damageSteps.swap(steps);
+}
+
 void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* tem, int nt)
 {
     damageSteps.clear();
@@ -875,6 +951,7 @@ void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* te
                        std::min(longestStep, lifeStep), duration, peak && cuts[k + 1] == ti[i + 1]);
         }
     }
+    grade_damage_steps();
 }
 
 // Moves each cohort start to the nearest end of a damage sub-step, so that
