@@ -556,8 +556,11 @@ double formed_age(int h, double time)
 // youngest ages. With the middle age alone the youngest cohorts' damage set
 // an error that fell only as the cohorts' span: 0.1 % of the age of a slab
 // reheated late to 110 C. The cohort itself still advances from its middle
-// age, which stands for its tracks better the older it grows.
-constexpr double kYoungSpans = 8.0;
+// age, which stands for its tracks better the older it grows. Where the
+// spans are an eighth of a track's lifetime, a cohort eight spans old dies:
+// by its middle age alone its youngest tracks, which still count, died with
+// it, and the damage of a grain held at 94 C was 0.1 % low (its age 0.2 %).
+constexpr double kYoungSpans = 16.0;
 constexpr int kTrackAgePoints = 6;
 constexpr double kGaussNodes[kTrackAgePoints] = {0.033765242898423986, 0.16939530676686776, 0.3806904069584015,
                                                 0.6193095930415985,   0.8306046932331322,  0.966234757101576};
