@@ -556,11 +556,13 @@ double formed_age(int h, double time)
 // youngest ages. With the middle age alone the youngest cohorts' damage set
 // an error that fell only as the cohorts' span: 0.1 % of the age of a slab
 // reheated late to 110 C. The cohort itself still advances from its middle
-// age, which stands for its tracks better the older it grows. Where the
-// spans are an eighth of a track's lifetime, a cohort eight spans old dies:
-// by its middle age alone its youngest tracks, which still count, died with
-// it, and the damage of a grain held at 94 C was 0.1 % low (its age 0.2 %).
-constexpr double kYoungSpans = 16.0;
+// age, which stands for its tracks better the older it grows. A cohort
+// dies over about a span as its tracks do (see dying_cohort_density) only
+// while it is young: with its middle age alone it dies at once, a step down
+// of the damage (0.2 % of a grain's damage, in the cohorts of 2 Myr of a
+// hold at 92 C, moved the age of a grain just out of it by 0.16 %); 24
+// spans take in the dying cohorts of such holds at 92-104 C.
+constexpr double kYoungSpans = 24.0;
 constexpr int kTrackAgePoints = 6;
 constexpr double kGaussNodes[kTrackAgePoints] = {0.033765242898423986, 0.16939530676686776, 0.3806904069584015,
                                                 0.6193095930415985,   0.8306046932331322,  0.966234757101576};
@@ -595,8 +597,20 @@ const FormingShifts kFormingShifts;
 // youngest ages needs the points in the square root of the age; from a
 // quarter span on three points in the age, the middle one at p itself, take
 // the mean ln(age) within 7e-4 (a law value within 1e-5).
+double dying_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge, double alive);
+
 double young_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge)
 {
+    // The oldest tracks, ln(1 + 1/(2u + 1)) in ln(age) past the middle, may
+    // have died (ln(1 + z) <= z spares the logarithm where they plainly live).
+    const double oldestShift = 0.5 / (u + 0.5);
+    if (p + oldestShift * valuePerLnAge > t.pDead && valuePerLnAge > 0.0) {
+        const double reach = (t.pDead - p) / valuePerLnAge;
+        if (reach < std::log1p(oldestShift)) {
+            const double alive = (u + 0.5) * std::exp(reach) - u;
+            return alive > 0.0 ? dying_cohort_density(t, p, u, valuePerLnAge, alive) : 0.0;
+        }
+    }
     if (u >= 0.25) {
         const double r = kGaussThreeNode / (u + 0.5);
         double lower, upper;  // ln(1 - r), ln(1 + r)
@@ -623,6 +637,24 @@ double young_cohort_density(const DensityTable& t, double p, double u, double va
         mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, p + shift * valuePerLnAge);
     }
     return mean;
+}
+
+// A young cohort whose older tracks have died: the mean density over its
+// span of the tracks that live, those of the youngest `alive` share of the
+// span, by the points in the square root of the age over that share. Taken
+// at the three points of the whole span, the cohort's damage fell in three
+// steps as each point died, and such a step among short damage sub-steps
+// set the damage's spline swinging about it.
+double dying_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge, double alive)
+{
+    const double lnMiddle = std::log(u + 0.5);
+    double mean = 0.0;
+    for (int i = 0; i < kTrackAgePoints; i++) {
+        const double y = kGaussNodes[i];
+        const double shift = std::log(u + alive * y * y) - lnMiddle;
+        mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, p + shift * valuePerLnAge);
+    }
+    return alive * mean;
 }
 
 // The history of the damage being built (times in s, temperatures in K).
