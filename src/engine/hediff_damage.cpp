@@ -556,8 +556,13 @@ double formed_age(int h, double time)
 // youngest ages. With the middle age alone the youngest cohorts' damage set
 // an error that fell only as the cohorts' span: 0.1 % of the age of a slab
 // reheated late to 110 C. The cohort itself still advances from its middle
-// age, which stands for its tracks better the older it grows.
-constexpr double kYoungSpans = 8.0;
+// age, which stands for its tracks better the older it grows. A cohort
+// dies over about a span as its tracks do (see dying_cohort_density) only
+// while it is young: with its middle age alone it dies at once, a step down
+// of the damage (0.2 % of a grain's damage, in the cohorts of 2 Myr of a
+// hold at 92 C, moved the age of a grain just out of it by 0.16 %); 24
+// spans take in the dying cohorts of such holds at 92-104 C.
+constexpr double kYoungSpans = 24.0;
 constexpr int kTrackAgePoints = 6;
 constexpr double kGaussNodes[kTrackAgePoints] = {0.033765242898423986, 0.16939530676686776, 0.3806904069584015,
                                                 0.6193095930415985,   0.8306046932331322,  0.966234757101576};
@@ -592,8 +597,20 @@ const FormingShifts kFormingShifts;
 // youngest ages needs the points in the square root of the age; from a
 // quarter span on three points in the age, the middle one at p itself, take
 // the mean ln(age) within 7e-4 (a law value within 1e-5).
+double dying_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge, double alive);
+
 double young_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge)
 {
+    // The oldest tracks, ln(1 + 1/(2u + 1)) in ln(age) past the middle, may
+    // have died (ln(1 + z) <= z spares the logarithm where they plainly live).
+    const double oldestShift = 0.5 / (u + 0.5);
+    if (p + oldestShift * valuePerLnAge > t.pDead && valuePerLnAge > 0.0) {
+        const double reach = (t.pDead - p) / valuePerLnAge;
+        if (reach < std::log1p(oldestShift)) {
+            const double alive = (u + 0.5) * std::exp(reach) - u;
+            return alive > 0.0 ? dying_cohort_density(t, p, u, valuePerLnAge, alive) : 0.0;
+        }
+    }
     if (u >= 0.25) {
         const double r = kGaussThreeNode / (u + 0.5);
         double lower, upper;  // ln(1 - r), ln(1 + r)
@@ -620,6 +637,24 @@ double young_cohort_density(const DensityTable& t, double p, double u, double va
         mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, p + shift * valuePerLnAge);
     }
     return mean;
+}
+
+// A young cohort whose older tracks have died: the mean density over its
+// span of the tracks that live, those of the youngest `alive` share of the
+// span, by the points in the square root of the age over that share. Taken
+// at the three points of the whole span, the cohort's damage fell in three
+// steps as each point died, and such a step among short damage sub-steps
+// set the damage's spline swinging about it.
+double dying_cohort_density(const DensityTable& t, double p, double u, double valuePerLnAge, double alive)
+{
+    const double lnMiddle = std::log(u + 0.5);
+    double mean = 0.0;
+    for (int i = 0; i < kTrackAgePoints; i++) {
+        const double y = kGaussNodes[i];
+        const double shift = std::log(u + alive * y * y) - lnMiddle;
+        mean += kGaussWeights[i] * 2.0 * y * tabulated_density(t, p + shift * valuePerLnAge);
+    }
+    return alive * mean;
 }
 
 // The history of the damage being built (times in s, temperatures in K).
@@ -852,6 +887,82 @@ void plan_piece(double t0, double t1, double T0, double slope, double dTemp0, do
     }
 }
 
+// The damage history is read through a natural cubic spline of ln Q, whose
+// slope is continuous at every stored sub-step: a long sub-step next to a
+// short one takes on the short one's slope over all its length. A hold of
+// 200 Myr at 98 C, in sub-steps of 1.75 Myr, cooled 10 ka ago in sub-steps
+// of 71 years: a cohort that died at the first of these lowered the damage
+// by 0.01 %, the spline swung 85 % high over the hold's last Myr, and the
+// age came out 13 % old. Graded so that no sub-step is more than
+// kStepGrowth times as long as a neighbour, a long sub-step passes on at
+// most a few times its neighbour's change.
+constexpr double kStepGrowth = 2.0;
+
+// The part from `from` to `to` (s) of a damage sub-step, on its straight
+// line of temperature.
+DamageStep part_of_step(const DamageStep& whole, double from, double to)
+{
+    const double middle = whole.end - 0.5 * whole.dt;
+    const double slope = whole.dTemp / whole.dt;
+    return DamageStep{to, to - from, whole.temp + slope * (0.5 * (from + to) - middle), slope * (to - from)};
+}
+
+// Lengths, from the neighbour outwards, of parts of a sub-step of length
+// dt next to one of length `neighbour`, each at most kStepGrowth times the
+// one before it.
+std::vector<double> graded_lengths(double dt, double neighbour)
+{
+    std::vector<double> parts;
+    double rest = dt, last = neighbour;
+    while (rest > (kStepGrowth + 1.0) * last) {
+        last *= kStepGrowth;
+        parts.push_back(last);
+        rest -= last;
+    }
+    if (rest > kStepGrowth * last) {
+        parts.push_back(0.5 * rest);
+        parts.push_back(0.5 * rest);
+    } else {
+        parts.push_back(rest);
+    }
+    return parts;
+}
+
+// Splits `steps` (in order of time when `forward`, else reversed) where a
+// sub-step is more than kStepGrowth times as long as the one before it.
+std::vector<DamageStep> graded_steps(const std::vector<DamageStep>& steps, bool forward)
+{
+    std::vector<DamageStep> out;
+    out.reserve(steps.size());
+    for (const DamageStep& step : steps) {
+        const double before = out.empty() ? 0.0 : out.back().dt;
+        if (!(before > 0.0) || !(step.dt > kStepGrowth * before)) {
+            out.push_back(step);
+            continue;
+        }
+        // Forward the parts run from the sub-step's start, else back from its end.
+        double at = forward ? step.end - step.dt : step.end;
+        for (double length : graded_lengths(step.dt, before)) {
+            const double next = forward ? at + length : at - length;
+            out.push_back(forward ? part_of_step(step, at, next) : part_of_step(step, next, at));
+            at = next;
+        }
+        // The last part ends exactly where the sub-step does.
+        const double last = out.back().end, first = last - out.back().dt;
+        out.back() = forward ? part_of_step(step, first, step.end) : part_of_step(step, step.end - step.dt, last);
+    }
+    return out;
+}
+
+void grade_damage_steps()
+{
+    std::vector<DamageStep> steps = graded_steps(damageSteps, true);
+    std::reverse(steps.begin(), steps.end());
+    steps = graded_steps(steps, false);
+    std::reverse(steps.begin(), steps.end());
+    damageSteps.swap(steps);
+}
+
 void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* tem, int nt)
 {
     damageSteps.clear();
@@ -875,6 +986,7 @@ void plan_damage_steps(const HeDamageCall* c, const double* ti, const double* te
                        std::min(longestStep, lifeStep), duration, peak && cuts[k + 1] == ti[i + 1]);
         }
     }
+    grade_damage_steps();
 }
 
 // Moves each cohort start to the nearest end of a damage sub-step, so that

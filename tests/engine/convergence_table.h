@@ -179,6 +179,22 @@ inline std::vector<History> heliumHistories()
             hotJaggedHistories()[0]};
 }
 
+// Grains of 151 ppm eU held for 200 Myr at 92-104 C (cooling by 1.3 K over
+// the hold), then cooled to 27 C over the last 10-300 ka: their He is that
+// of the hold's last diffusion times, whose damage is that of tracks dying
+// within a few million years, and the cooling's damage sub-steps are short
+// against the hold's.
+inline std::vector<History> holdScanHistories()
+{
+    std::vector<History> scan;
+    for (double held : {92.0, 94.0, 96.0, 97.0, 98.0, 100.0, 102.0, 104.0})
+        for (double cooled : {0.01, 0.046, 0.1, 0.3})
+            scan.push_back({"held at " + std::to_string(held).substr(0, 5) + " C, cooled " +
+                                    std::to_string(cooled).substr(0, 5) + " Ma ago",
+                            {200.0 + cooled, cooled, 0.0}, {held, held - 1.3, 27.0}, 151.0});
+    return scan;
+}
+
 // A random He grain's history (`index` picks its kind): a path of 2-7 points
 // from 20-500 Ma at 0-130 C; a late reheating; a slow burial from 0-40 C
 // to 60-110 C today; or a burial to a hold at 60-120 C, then a cooling; on

@@ -96,6 +96,26 @@ TEST(HistoryPoints, HeGrainsTakeTwoPointsAtOneTimeAsAStep)
     }
 }
 
+// Damaged grains just out of a long hold (held at 92-104 C, cooled 10-300 ka
+// ago) at the default step keep within 0.1 % of their age with ten times
+// finer steps and grid, and given with 100 times the points: their age is the
+// He of the hold's last diffusion times, and the damage of those times came
+// through a spline over a sub-step of 1.75 Myr next to sub-steps of decades,
+// which swung by up to 85 % (the prism held at 98 C and cooled 10 ka ago was
+// 13 % old), and a cohort of old tracks died all at once.
+TEST(HistoryPoints, DamagedGrainsJustOutOfALongHoldKeepTheirAgesAtTheDefaultStep)
+{
+    for (const Quantity& q : heliumQuantities()) {
+        if (q.name.find("RDAAM") == std::string::npos) continue;
+        for (const History& h : holdScanHistories()) {
+            const std::vector<double> finer = predictFiner(q, h);
+            EXPECT_LE(largestChange(q.predict(h), finer, q.measure), allowedChange(q)) << q.name << ", " << h.name;
+            EXPECT_LE(largestChange(q.predict(withMorePoints(h, 100)), finer, q.measure), allowedChange(q))
+                    << q.name << ", 100 times the points: " << h.name;
+        }
+    }
+}
+
 // A sample hot today keeps its fission-track age and mean length when its
 // history is given with 100 times the points and with 30 times finer steps:
 // its youngest tracks, which shorten as the log of their age and vanish
