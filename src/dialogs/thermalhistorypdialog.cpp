@@ -377,8 +377,12 @@ void ThermalHistoryPDialog::connectFieldChecks()
     }
     checked << ui->PTempMinlineEdit << ui->PTempMaxlineEdit;
     for (int k = 1; k <= 4; k++) checked << offsetField(k);
-    for (QLineEdit *field : checked)
+    for (QLineEdit *field : checked) {
         connect(field, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::MytextChanged);
+        // A text the field cannot take never finishes editing: OK follows
+        // every keystroke too.
+        connect(field, &QLineEdit::textChanged, this, &ThermalHistoryPDialog::updateOkButton);
+    }
     connect(ui->TempMinClineEdit_5, &QLineEdit::selectionChanged, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->MaxRateEdit, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::SetMaxdT);
     for (QLineEdit *rateField : {ui->MaxRateEdit, ui->lineEditdT})
@@ -739,9 +743,7 @@ void ThermalHistoryPDialog::MytextChanged()
 void ThermalHistoryPDialog::updateOkButton()
 {
     const QString refused = refusedField();
-    bool ok = refused.isEmpty();
-    ok = ok && holdsFitting(ui->MaxRateEdit, PriorRateFits) && toleranceAcceptable(ui->lineEditdT);
-    setOkEnabled(ok);
+    setOkEnabled(refused.isEmpty());
     ui->buttonBox->button(QDialogButtonBox::Ok)->setToolTip(refused);
 }
 
@@ -773,5 +775,9 @@ QString ThermalHistoryPDialog::refusedField() const
     for (const auto &field : fields)
         if (!field.first->hasAcceptableInput())
             return tr("To write the prior: %1.").arg(numberFieldRefusal(field.first, field.second));
+    if (!holdsFitting(ui->MaxRateEdit, PriorRateFits))
+        return tr("To write the prior: %1.").arg(numberFieldRefusal(ui->MaxRateEdit, tr("Maximum rate")));
+    if (!toleranceAcceptable(ui->lineEditdT))
+        return tr("To write the prior: %1.").arg(numberFieldRefusal(ui->lineEditdT, tr("Max dT allowed")));
     return QString();
 }

@@ -155,7 +155,7 @@ void HeDialog::attachValidators()
     HeLengthlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e7, 3, HeLengthlineEdit));
     HeWidthlineEdit->setValidator(new QPersonalDoubleValidator(-1e7, 1e7, 3, HeWidthlineEdit));
     setThicknessRange(0);
-    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 6, DolineEdit));
+    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 8, DolineEdit));
     ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
     HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, HeEjectlineEdit));
     eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));

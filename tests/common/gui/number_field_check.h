@@ -8,6 +8,7 @@
 // told with the field's name and the text, and a bound passed with that
 // bound. Each function returns one line per fault, naming the field, so that
 // a failing test says what it found.
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStringList>
@@ -23,6 +24,7 @@ struct Probe
 {
     QString text;
     QString bound;  // the bound the text passes, as the refusal must print it; empty for none
+    bool mustTake = false;  // the smallest allowed value: the field takes it
 };
 
 inline QString plain(double value, int decimals)
@@ -50,11 +52,11 @@ inline QList<Probe> probesFor(const QValidator *validator)
     if (const auto *real = qobject_cast<const QPersonalDoubleValidator *>(validator)) {
         addPast(probes, real->top(), 1.0, real->decimals());
         addPast(probes, real->bottom(), -1.0, real->decimals());
-        probes << Probe{numberFieldText(real->bottom()), ""};
+        probes << Probe{numberFieldText(real->bottom()), "", true};
     } else if (const auto *whole = qobject_cast<const QPersonalIntValidator *>(validator)) {
         addPast(probes, whole->top(), 1.0, 0);
         addPast(probes, whole->bottom(), -1.0, 0);
-        probes << Probe{QString::number(whole->bottom()), ""};
+        probes << Probe{QString::number(whole->bottom()), "", true};
     }
     return probes;
 }
@@ -90,6 +92,10 @@ inline QStringList typedFaults(QLineEdit *field, const Probe &probe)
         return faults;
     }
     const QString said = numberFieldRefusal(field, "the field");
+    if (probe.mustTake) {
+        faults << QString("%1: refuses its smallest value: %2").arg(name, said);
+        return faults;
+    }
     const QString asTyped = probe.text.isEmpty() ? QString("the field is empty") : "\"" + probe.text + "\"";
     if (!said.startsWith("the field") || !said.contains(asTyped) || !said.contains(probe.bound))
         faults << QString("%1: refuses \"%2\" saying \"%3\"").arg(name, probe.text, said);
@@ -105,6 +111,9 @@ inline QStringList fieldFaults(QWidget *form)
     QStringList faults;
     for (QLineEdit *field : form->findChildren<QLineEdit *>()) {
         if (!field->validator() || !field->isVisibleTo(form) || !field->isEnabled() || field->isReadOnly())
+            continue;
+        // A spin box's edit keeps to the spin box's own rule.
+        if (qobject_cast<QAbstractSpinBox *>(field->parentWidget()))
             continue;
         const QValidator *validator = field->validator();
         if (!qobject_cast<const QPersonalDoubleValidator *>(validator)
