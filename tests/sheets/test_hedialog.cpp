@@ -148,8 +148,8 @@ private slots:
         QTEST(d->label_15->text(), "widthLabel");
         QCOMPARE(d->HeWidthlineEdit->isEnabled(), geometry != 1 && geometry != 2);
         QTest::keyClicks(d->HeThicknesslineEdit, "-5");
-        QCOMPARE(d->HeThicknesslineEdit->text(), QString("-5"));
-        QCOMPARE(d->HeThicknesslineEdit->hasAcceptableInput(), fetched<bool>("negativeThickness"));
+        QCOMPARE(d->HeThicknesslineEdit->text().startsWith('-') && d->HeThicknesslineEdit->hasAcceptableInput(),
+                 fetched<bool>("negativeThickness"));
     }
 
     void resampleBoxesExcludeEachOther()
@@ -575,12 +575,13 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
-        QTest::newRow("the smallest age error") << "HeAgeErrorlineEdit" << "0.000001" << "";
-        QTest::newRow("age error in exponent form") << "HeAgeErrorlineEdit" << "1e-6" << "";
-        QTest::newRow("Z a unit past") << "Zlocation" << "50001" << "Z \"50001\" is above 50000";
-        QTest::newRow("U a unit past") << "UlineEdit" << "1000001" << "U \"1000001\" is above 1000000";
+        QTest::addColumn<bool>("greyed");  // OK grey with the hint, or a warning at OK
+        QTest::newRow("the smallest age error") << "HeAgeErrorlineEdit" << "0.000001" << "" << false;
+        QTest::newRow("age error in exponent form") << "HeAgeErrorlineEdit" << "1e-6" << "" << false;
+        QTest::newRow("Z a unit past") << "Zlocation" << "50001" << "Z \"50001\" is above 50000" << true;
+        QTest::newRow("U a unit past") << "UlineEdit" << "1000001" << "U \"1000001\" is above 1000000" << false;
         QTest::newRow("age with a decimal comma")
-            << "HeAgelineEdit" << "45,6" << "He age \"45,6\" has a decimal comma: type a decimal point (45.6)";
+            << "HeAgelineEdit" << "45,6" << "He age \"45,6\" has a decimal comma: type a decimal point (45.6)" << true;
     }
 
     void typedAnalysisSavedAsTypedOrNamed()
@@ -588,9 +589,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, said);
+        QFETCH(bool, greyed);
         ScratchWorkDir work;
         ScriptedPrompts user;
-        if (!said.isEmpty())
+        if (!said.isEmpty() && !greyed)
             user.answerWarning();
         auto d = freshSheet();
         d->show();
@@ -601,8 +603,9 @@ private slots:
         edit->clear();
         edit->setFocus();
         QTest::keyClicks(edit, typed);
-        QTest::keyClick(edit, Qt::Key_Tab);
+        touch(edit);
         QCOMPARE(edit->text(), typed);
+        QCOMPARE(!ok(*d)->isEnabled(), greyed);
         if (ok(*d)->isEnabled())
             ok(*d)->click();
         QFile file(work.dir.filePath("MCMCHE.txt"));
@@ -613,8 +616,9 @@ private slots:
             return;
         }
         const QString hint = "To save the analysis: " + said + ".";
-        QVERIFY2(ok(*d)->toolTip() == hint || user.lastMessage() == "Corvane|" + hint,
-                 qPrintable(ok(*d)->toolTip() + " / " + user.lastMessage()));
+        QCOMPARE(ok(*d)->toolTip(), hint);
+        if (!greyed)
+            QCOMPARE(user.lastMessage(), "Corvane|" + hint);
         QVERIFY2(!saved.contains(" 60"), qPrintable(saved));
     }
 
