@@ -101,7 +101,7 @@ void PlotOptionsDialog::showRanges()
         time->setValidator(new QPersonalDoubleValidator(0, OLDEST_TIME_MA, 2, time));
     for (QLineEdit *temperature : {MinTemplineEdit, MaxTemplineEdit})
         temperature->setValidator(
-            new QPersonalDoubleValidator(LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, 1, temperature));
+            new QPersonalDoubleValidator(LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, 2, temperature));
     MaxScalelineEdit->setValidator(new QPersonalDoubleValidator(0.001, 1000, 3, MaxScalelineEdit));
     MinScalelineEdit->setValidator(new QPersonalDoubleValidator(0.001, 1000, 3, MinScalelineEdit));
 }
@@ -117,23 +117,13 @@ QString PlotOptionsDialog::fontText(const QString &family, int size, int style, 
 // empty when each is unset or within its limits.
 QString PlotOptionsDialog::rangeProblem() const
 {
-    const struct
-    {
-        const QLineEdit *field;
-        const char *name;
-        double lo, hi;
-        const char *unit;
-    } ranges[] = {{MinTimelineEdit, "min Time", 0, OLDEST_TIME_MA, "Ma"},
-                  {MaxTimelineEdit, "max Time", 0, OLDEST_TIME_MA, "Ma"},
-                  {MinTemplineEdit, "min Temp", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, "°C"},
-                  {MaxTemplineEdit, "max Temp", LOWEST_TEMPERATURE_C, HIGHEST_TEMPERATURE_C, "°C"}};
+    const std::pair<const QLineEdit *, const char *> ranges[] = {{MinTimelineEdit, "min Time"},
+                                                                  {MaxTimelineEdit, "max Time"},
+                                                                  {MinTemplineEdit, "min Temp"},
+                                                                  {MaxTemplineEdit, "max Temp"}};
     for (const auto &range : ranges)
-        if (!unset(range.field) && !range.field->hasAcceptableInput())
-            return tr("%1: \"%2\" lies outside %3 to %4 %5")
-                .arg(QLatin1String(range.name), range.field->text())
-                .arg(range.lo)
-                .arg(range.hi)
-                .arg(QString::fromUtf8(range.unit));
+        if (!unset(range.first) && !range.first->hasAcceptableInput())
+            return numberFieldRefusal(range.first, QLatin1String(range.second));
     return QString();
 }
 

@@ -184,19 +184,27 @@ void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfile
         f.steps[step]->setValidator(new QPersonalDoubleValidator(-10, 10, 4, f.steps[step]));
 }
 
-bool mcmcFieldsAcceptable(const McmcFormFields &f, int nfiles)
+QString mcmcFieldsRefusal(const McmcFormFields &f, int nfiles)
 {
-    for (QLineEdit *field : f.chain) {
-        if (!field->hasAcceptableInput())
-            return false;
-    }
+    static const char *const chainNames[3] = {"Burn-in", "Post-burn-in", "Thinning"};
+    static const char *const stepNames[8] = {"Time step",       "Temperature step",  "Offset step",
+                                             "Birth temperature step", "Birth offset step", "FT annealing step",
+                                             "He diffusion step", "Vitrinite reflectance step"};
+    for (int k = 0; k < 3; ++k)
+        if (!f.chain[k]->hasAcceptableInput())
+            return numberFieldRefusal(f.chain[k], QObject::tr(chainNames[k]));
     for (int step = 0; step < 8; ++step) {
         // With one data file there is no offset to move: its step is not checked.
         const bool offsetField = step == kStepOffset || step == kStepBirthOffset;
         if (offsetField && nfiles < 2)
             continue;
         if (!f.steps[step]->hasAcceptableInput())
-            return false;
+            return numberFieldRefusal(f.steps[step], QObject::tr(stepNames[step]));
     }
-    return true;
+    return QString();
+}
+
+bool mcmcFieldsAcceptable(const McmcFormFields &f, int nfiles)
+{
+    return mcmcFieldsRefusal(f, nfiles).isEmpty();
 }

@@ -133,3 +133,6 @@ void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfile
 // True when every field that counts holds acceptable input; the offset fields
 // count only with two or more data files.
 bool mcmcFieldsAcceptable(const McmcFormFields &f, int nfiles);
+// The first field the settings cannot take, with its name, text and bound;
+// empty when there is none.
+QString mcmcFieldsRefusal(const McmcFormFields &f, int nfiles);

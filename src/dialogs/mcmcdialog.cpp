@@ -134,8 +134,11 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
 
     // Values from the file are not checked on loading: the validators come after.
     attachMcmcValidators(f, -2, Nfiles);
-    for (QLineEdit *field : mcmcEditableFields(f))
+    for (QLineEdit *field : mcmcEditableFields(f)) {
         connect(field, &QLineEdit::selectionChanged, this, &MCMCDialog::MytextChanged);
+        // A text the field cannot take stays in it: OK follows every keystroke.
+        connect(field, &QLineEdit::textEdited, this, &MCMCDialog::MytextChanged);
+    }
 }
 
 McmcFormFields MCMCDialog::fields()
@@ -212,7 +215,10 @@ void MCMCDialog::showGroup(const McmcSettingsGroup &group)
 
 void MCMCDialog::MytextChanged()
 {
-    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(mcmcFieldsAcceptable(fields(), Nfiles));
+    const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
+    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
+    ok->setEnabled(refused.isEmpty());
+    ok->setToolTip(refused);
 }
 
 void MCMCDialog::WriteParams()

@@ -84,15 +84,9 @@ void warn(QWidget *parent, const QString &text)
     prompts().warning(parent, QStringLiteral("Corvane"), text);
 }
 
-// Dialog validators judge numbers with a decimal point whatever the user's
-// locale, since the sampler reads the file's texts that way.
 QPersonalDoubleValidator *numberValidator(double bottom, double top, int decimals, QLineEdit *field)
 {
-    auto *validator = new QPersonalDoubleValidator(bottom, top, decimals, field);
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    validator->setLocale(locale);
-    return validator;
+    return new QPersonalDoubleValidator(bottom, top, decimals, field);
 }
 
 } // namespace
@@ -355,15 +349,15 @@ void ThermalHistoryPDialog::applyDefaultOffsets()
 void ThermalHistoryPDialog::attachValidators()
 {
     for (QLineEdit *field : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit})
-        field->setValidator(numberValidator(0, 5000, 2, field));
+        field->setValidator(numberValidator(0, OLDEST_TIME_MA, 2, field));
     ui->TempMinlineEdit->setValidator(numberValidator(-50, 1000, 2, ui->TempMinlineEdit));
     ui->TempMaxlineEdit->setValidator(numberValidator(-100, 1000, 2, ui->TempMaxlineEdit));
     ui->MaxRateEdit->setValidator(numberValidator(0, 1000, 2, ui->MaxRateEdit));
     ui->lineEditdT->setValidator(numberValidator(0, 1000, 2, ui->lineEditdT));
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);
-        r.timeMean->setValidator(numberValidator(0, 5000, 2, r.timeMean));
-        r.timeRange->setValidator(numberValidator(0, 5000, 2, r.timeRange));
+        r.timeMean->setValidator(numberValidator(0, OLDEST_TIME_MA, 2, r.timeMean));
+        r.timeRange->setValidator(numberValidator(0, OLDEST_TIME_MA, 2, r.timeRange));
         r.tempMean->setValidator(numberValidator(-50, 1000, 2, r.tempMean));
         r.tempRange->setValidator(numberValidator(-100, 1000, 2, r.tempRange));
     }
@@ -383,8 +377,12 @@ void ThermalHistoryPDialog::connectFieldChecks()
     }
     checked << ui->PTempMinlineEdit << ui->PTempMaxlineEdit;
     for (int k = 1; k <= 4; k++) checked << offsetField(k);
-    for (QLineEdit *field : checked)
+    for (QLineEdit *field : checked) {
         connect(field, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::MytextChanged);
+        // A text the field cannot take never finishes editing: OK follows
+        // every keystroke too.
+        connect(field, &QLineEdit::textChanged, this, &ThermalHistoryPDialog::updateOkButton);
+    }
     connect(ui->TempMinClineEdit_5, &QLineEdit::selectionChanged, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->MaxRateEdit, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::SetMaxdT);
     for (QLineEdit *rateField : {ui->MaxRateEdit, ui->lineEditdT})
@@ -744,19 +742,42 @@ void ThermalHistoryPDialog::MytextChanged()
 
 void ThermalHistoryPDialog::updateOkButton()
 {
-    bool ok = true;
-    for (QLineEdit *field : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit,
-                             ui->PTempMinlineEdit, ui->PTempMaxlineEdit})
-        ok = ok && acceptable(field);
-    ok = ok && holdsFitting(ui->MaxRateEdit, PriorRateFits) && toleranceAcceptable(ui->lineEditdT);
-    // Every checked box is written as a line, so each must hold acceptable numbers.
+    const QString refused = refusedField();
+    setOkEnabled(refused.isEmpty());
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setToolTip(refused);
+}
+
+// The first field whose text the prior cannot take, named as the dialog
+// shows it, with the text and the bound; empty when every field the prior
+// writes holds a number it takes. Every checked box is written as a line.
+QString ThermalHistoryPDialog::refusedField() const
+{
+    QList<std::pair<const QLineEdit *, QString>> fields = {
+        {ui->TimeMinlineEdit, tr("General prior time mean")},
+        {ui->TimeMaxlineEdit, tr("General prior time range")},
+        {ui->TempMinlineEdit, tr("General prior temperature mean")},
+        {ui->TempMaxlineEdit, tr("General prior temperature range")},
+        {ui->PTempMinlineEdit, tr("Present day temperature mean")},
+        {ui->PTempMaxlineEdit, tr("Present day temperature range")}};
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);
         if (!r.check->isChecked()) continue;
-        ok = ok && acceptable(r.timeMean) && acceptable(r.timeRange) && acceptable(r.tempMean) &&
-             acceptable(r.tempRange);
+        const QString name = tr("Constraint %1 ").arg(box);
+        fields << std::make_pair(r.timeMean, name + tr("time mean")) << std::make_pair(r.timeRange, name + tr("time range"))
+               << std::make_pair(r.tempMean, name + tr("temperature mean"))
+               << std::make_pair(r.tempRange, name + tr("temperature range"));
     }
-    if (Nfiles > 1)
-        for (int k = 1; k <= 4; k++) ok = ok && acceptable(offsetField(k));
-    setOkEnabled(ok);
+    if (Nfiles > 1) {
+        const QString names[4] = {tr("Offset mean"), tr("Offset range"), tr("Present day offset mean"),
+                                  tr("Present day offset range")};
+        for (int k = 1; k <= 4; k++) fields << std::make_pair(offsetField(k), names[k - 1]);
+    }
+    for (const auto &field : fields)
+        if (!field.first->hasAcceptableInput())
+            return tr("To write the prior: %1.").arg(numberFieldRefusal(field.first, field.second));
+    if (!holdsFitting(ui->MaxRateEdit, PriorRateFits))
+        return tr("To write the prior: %1.").arg(numberFieldRefusal(ui->MaxRateEdit, tr("Maximum rate")));
+    if (!toleranceAcceptable(ui->lineEditdT))
+        return tr("To write the prior: %1.").arg(numberFieldRefusal(ui->lineEditdT, tr("Max dT allowed")));
+    return QString();
 }

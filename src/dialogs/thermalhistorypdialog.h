@@ -95,6 +95,7 @@ private:
     void clampRange(QLineEdit *mean, QLineEdit *range);
     void refreshOffsetLabels();
     void updateOkButton();
+    QString refusedField() const;
     void setOkEnabled(bool enabled);
     bool okEnabled() const;
 

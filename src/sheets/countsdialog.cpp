@@ -72,7 +72,10 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     Rho_dlineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_RHO_D, 5, Rho_dlineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
-    NdlineEdit->setValidator(new QPersonalDoubleValidator(FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, 3, NdlineEdit));
+    // Nd is tracks counted: digits only, so that 5.000 (five thousand on a
+    // German desktop) is refused rather than read as 5.
+    NdlineEdit->setValidator(
+        new QPersonalIntValidator(int(FEWEST_DOSIMETER_TRACKS), int(MOST_DOSIMETER_TRACKS), NdlineEdit));
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);
 

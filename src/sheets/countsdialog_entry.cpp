@@ -4,6 +4,7 @@
 #include "composition_summary.h"
 #include "countsdialog.h"
 #include "countsdialog_globals.h"
+#include "personal_validators.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "sorting.h"
@@ -80,21 +81,14 @@ QString CountsDialog::okBlockedBy() const
             return calibrationFault(field.first, field.second);
     }
     if (!acceptable(Zlocation))
-        return tr("To save the sheet: Z \"%1\" is not a value it can have.").arg(Zlocation->text());
+        return calibrationFault(Zlocation, tr("Z"));
     return QString();
 }
 
-// A calibration value OK cannot take, with the range and decimals its field takes.
+// A field value OK cannot take, as typed, with the bound it passes.
 QString CountsDialog::calibrationFault(const QLineEdit *field, const QString &name) const
 {
-    const auto *range = qobject_cast<const QDoubleValidator *>(field->validator());
-    if (!range)
-        return tr("To save the sheet: %1 \"%2\" is not a value it can have.").arg(name, field->text());
-    return tr("To save the sheet: %1 \"%2\" is not a number from %3 to %4 with at most %5 decimals.")
-        .arg(name, field->text())
-        .arg(range->bottom(), 0, 'g', 10)
-        .arg(range->top(), 0, 'g', 10)
-        .arg(range->decimals());
+    return tr("To save the sheet: %1.").arg(numberFieldRefusal(field, name));
 }
 
 void CountsDialog::updateOkButton()
@@ -121,12 +115,6 @@ void CountsDialog::textChanged()
     updateOkButton();
     if (!(N_crystals > 0 || NoDataradioButton->isChecked()))
         return;
-    for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit}) {
-        QString t = field->text();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        field->setText(t);
-    }
-    updateOkButton();
     if (calibrationAcceptable() && CountsIn) {
         if (!NiConverted) {
             ConvertAgecheckBox->setCheckable(true);

@@ -11,6 +11,7 @@
 #include "countsdialog.h"
 #include "countsdialog_file.h"
 #include "myagecompplot.h"
+#include "personal_validators.h"
 #include "zovez_p.h"
 #include "shell_globals.h"
 #include "sorting.h"
@@ -35,13 +36,24 @@ QString workingFile(const char *name)
     return MyDir + QLatin1Char('/') + QLatin1String(name);
 }
 
-// Cuts a number's text two digits after its last decimal point.
-QString twoDecimals(QString text)
+// Nd as the count field takes it: a whole number as digits alone (the file
+// writes 5000.000000); any other text as the file holds it, for the field to
+// refuse by name.
+QString countText(const QString &text)
 {
-    const int point = text.lastIndexOf(QLatin1Char('.'));
-    if (point > 0)
-        text.truncate(point + 3);
+    double value = 0.0;
+    if (parseDecimalText(text, &value) && value == std::floor(value))
+        return numberFieldText(value);
     return text;
+}
+
+// A calibration value as the sheet writes it: in its usual form when that
+// reads back as the value typed, else with every digit typed (a zeta of
+// 350.12345 is not cut to 350.123).
+QString asTyped(const QString &typed, const QString &usual)
+{
+    const double value = typed.toDouble();
+    return usual.toDouble() == value ? usual : numberFieldText(value);
 }
 
 double fieldNumber(const QStringList &fields, int i)
@@ -351,9 +363,10 @@ bool CountsDialog::writeFile()
     QString content;
     QTextStream out(&content);
     out << header;
-    out << n << ' ' << counts_file::formatDefault(zetalineEdit->text().toFloat()) << ' '
-        << counts_file::formatRhoD(Rho_dlineEdit->text().toDouble()) << ' '
-        << counts_file::formatFixed(NdlineEdit->text().toFloat()) << '\n';
+    const QString zetaText = zetalineEdit->text(), rhoDText = Rho_dlineEdit->text();
+    out << n << ' ' << asTyped(zetaText, counts_file::formatDefault(zetaText.toFloat())) << ' '
+        << asTyped(rhoDText, counts_file::formatRhoD(rhoDText.toDouble())) << ' '
+        << counts_file::formatFixed(NdlineEdit->text().toDouble()) << '\n';
     writeGroupBlock(out, n);
 
     if (n == 0) {
@@ -474,7 +487,7 @@ bool CountsDialog::LoadFile()
         NoDataradioButton->setChecked(false);
     zetalineEdit->setText(c.zeta);
     Rho_dlineEdit->setText(c.rhoD);
-    NdlineEdit->setText(twoDecimals(c.nd));
+    NdlineEdit->setText(countText(c.nd));
 
     KinAv = c.kinAv;
     KinSD = c.kinSD;

@@ -4,6 +4,7 @@
 #include "user_prompts.h"
 #include "countsdialog_globals.h"
 #include "countsdialog_import.h"
+#include "personal_validators.h"
 #include "run_state.h"
 #include "text_file_bytes.h"
 
@@ -109,7 +110,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
         Nd = r.nd;
         zetalineEdit->setText(QString::number(r.zeta, 'f', 2));
         Rho_dlineEdit->setText(significant(r.rhoD, 5));
-        NdlineEdit->setText(significant(r.nd, 6));
+        NdlineEdit->setText(numberFieldText(r.nd));
     }
     if (r.kinPar != -2)
         KinPar = r.kinPar;

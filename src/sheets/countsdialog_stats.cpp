@@ -10,6 +10,7 @@
 #include "fission_track_ages.h"
 #include "ni_calibration.h"
 #include "numerics.h"
+#include "personal_validators.h"
 #include "random.h"
 #include "run_state.h"
 #include "shell_globals.h"
@@ -380,7 +381,7 @@ void CountsDialog::GetNi()
         x.Nd = NdlineEdit->text().toDouble();
         mask |= 4;
     } else {
-        NdlineEdit->setText(QString::number(NdBound.defaultValue, 'g', 5));
+        NdlineEdit->setText(numberFieldText(NdBound.defaultValue));
     }
 
     const bool marrickFile = Marrick != 0 && MarrickFileOpen != 0;
@@ -628,7 +629,7 @@ void CountsDialog::SampleNsNi()
 
     zetalineEdit->setText(QString::number(zeta, 'f', 2));
     Rho_dlineEdit->setText(QString::number(rho_d, 'g', 7));
-    NdlineEdit->setText(QString::number(Nd, 'g', 6));
+    NdlineEdit->setText(numberFieldText(Nd));
     for (QLineEdit *field : {zetalineEdit, Rho_dlineEdit, NdlineEdit})
         field->setStyleSheet("background-color: Lightgray");
     // A sheet loaded from a file has only the rows of its grains: the drawn

@@ -8,6 +8,7 @@
 #include "he_grain.h"
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
+#include "input_limits.h"
 #include "personal_validators.h"
 #include "sheet_table.h"
 #include "text_file_bytes.h"
@@ -21,13 +22,6 @@
 namespace {
 
 using sheet::workingFile;
-
-void pointForComma(QLineEdit *field)
-{
-    QString text = field->text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    field->setText(text);
-}
 
 // Unchecks one of the sheet's exclusive radio buttons from the program.
 void uncheckRadio(QRadioButton *button)
@@ -153,19 +147,37 @@ QPushButton *HeDialog::okButton() const
 void HeDialog::attachValidators()
 {
     HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, 5000, 3, HeAgelineEdit));
-    HeAgeErrorlineEdit->setValidator(new QPersonalDoubleValidator(-1000, 1000, 4, HeAgeErrorlineEdit));
+    // An age error down to the smallest the run takes, digit for digit.
+    HeAgeErrorlineEdit->setValidator(new QPersonalDoubleValidator(-1000, 1000, 6, HeAgeErrorlineEdit));
     for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit})
-        field->setValidator(new QPersonalDoubleValidator(0, 1e15, 20, field));
+        field->setValidator(new QPersonalDoubleValidator(0, MOST_PPM, 20, field));
     HeNcclineEdit->setValidator(new QPersonalDoubleValidator(-1e15, 1e15, 20, HeNcclineEdit));
     HeLengthlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e7, 3, HeLengthlineEdit));
     HeWidthlineEdit->setValidator(new QPersonalDoubleValidator(-1e7, 1e7, 3, HeWidthlineEdit));
     setThicknessRange(0);
-    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 6, DolineEdit));
+    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 8, DolineEdit));
     ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
     HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, HeEjectlineEdit));
     eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));
-    Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+    Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
+}
+
+// The first number field holding what the sheet cannot save, named as the
+// sheet shows it, with the text and the bound; empty when there is none.
+// Empty optional fields are left to the rule that needs them.
+QString HeDialog::refusedField() const
+{
+    const std::pair<const QLineEdit *, QString> fields[] = {
+        {Zlocation, tr("Z")},          {HeAgelineEdit, tr("He age")},     {HeAgeErrorlineEdit, tr("age error")},
+        {UlineEdit, tr("U")},          {ThlineEdit, tr("Th")},            {SmlineEdit, tr("Sm")},
+        {HeNcclineEdit, tr("He")},     {HeLengthlineEdit, tr("length")},  {HeWidthlineEdit, tr("width")},
+        {HeThicknesslineEdit, tr("thickness")}, {DolineEdit, tr("Do")},  {ActEnlineEdit, tr("Ea")},
+        {HeEjectlineEdit, tr("ejection")}};
+    for (const auto &field : fields)
+        if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput())
+            return tr("To save the analysis: %1.").arg(numberFieldRefusal(field.first, field.second));
+    return QString();
 }
 
 void HeDialog::setThicknessRange(double bottom)
@@ -385,21 +397,15 @@ void HeDialog::showEjection()
 
 void HeDialog::textChanged()
 {
-    for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit,
-                             HeLengthlineEdit, HeWidthlineEdit})
-        pointForComma(field);
     const int geometry = SpherecomboBox->currentIndex();
     if (geometry > 2 && HeThicknesslineEdit->text().isEmpty() && !HeWidthlineEdit->text().isEmpty()) {
         label_15->setText(tr("diameter (microns)"));
         label_20->clear();
     }
-    pointForComma(HeThicknesslineEdit);
     if (!HeThicknesslineEdit->text().isEmpty()) {
         label_15->setText(tr("width (microns)"));
         label_20->setText(tr("thickness (microns)"));
     }
-    for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
-        pointForComma(field);
 
     const auto ok = [](const QLineEdit *field) { return field->hasAcceptableInput(); };
     const auto okOrEmpty = [](const QLineEdit *field) {
@@ -407,7 +413,10 @@ void HeDialog::textChanged()
     };
     const bool ageOk = ok(HeAgelineEdit) && ok(HeAgeErrorlineEdit);
     const bool lengthOk = ok(HeLengthlineEdit);
-    const bool headerOk = !SampleID->text().isEmpty() && !Zlocation->text().isEmpty();
+    const bool headerOk = !SampleID->text().isEmpty() && ok(Zlocation);
+    const QString refused = refusedField();
+    okButton()->setToolTip(refused);
+    SavepushButton->setToolTip(refused);
     if (ok(UlineEdit) && ok(ThlineEdit) && ok(SmlineEdit) && ok(HeNcclineEdit) && lengthOk && ok(HeWidthlineEdit)
         && ok(HeThicknesslineEdit)) {
         AgecheckBox->setCheckable(true);

@@ -108,6 +108,7 @@ private:
     void makeFirstConnections();
     void makeLastConnections();
     void attachValidators();
+    QString refusedField() const;
     void setThicknessRange(double bottom);
     void computeAge();
     void showRadius(double radius);

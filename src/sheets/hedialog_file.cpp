@@ -384,6 +384,13 @@ bool HeDialog::writeParams()
 {
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
+        // A field changed after the analysis was complete may hold what the
+        // sheet cannot save (leaving it does not say so).
+        const QString refused = noData ? QString() : refusedField();
+        if (!refused.isEmpty()) {
+            prompts().warning(this, QStringLiteral("Corvane"), refused);
+            return false;
+        }
         if (!noData && NHe >= MaxAnalyses)
             prompts().warning(this, QStringLiteral("Corvane"),
                               tr("A sample holds at most %1 He analyses: this analysis is not saved.")

@@ -4,6 +4,8 @@
 #include "detrital.h" // HeError, HePercentV, HeErrorV
 #include "personal_validators.h"
 
+#include <QPushButton>
+
 namespace {
 
 // A field's value, or -1 when it holds none.
@@ -54,6 +56,24 @@ SynDataOptionsDialog::SynDataOptionsDialog(QWidget *parent) : AnsweredDialog(par
     connect(HePercentlineEdit, &QLineEdit::editingFinished, this, &SynDataOptionsDialog::MytextChanged);
     connect(VRAbsErrorlineEdit, &QLineEdit::editingFinished, this, &SynDataOptionsDialog::MytextChanged1);
     connect(HeAbsErrorlineEdit, &QLineEdit::editingFinished, this, &SynDataOptionsDialog::MytextChanged1);
+    for (QLineEdit *field : {HePercentlineEdit, HeAbsErrorlineEdit, VRPercentlineEdit, VRAbsErrorlineEdit})
+        connect(field, &QLineEdit::textChanged, this, &SynDataOptionsDialog::updateOkButton);
+}
+
+// OK stays grey while a field holds what it cannot take, and says which.
+void SynDataOptionsDialog::updateOkButton()
+{
+    const std::pair<const QLineEdit *, QString> fields[] = {{HePercentlineEdit, tr("He/Ar % error")},
+                                                            {HeAbsErrorlineEdit, tr("He/Ar absolute error")},
+                                                            {VRPercentlineEdit, tr("VR % error")},
+                                                            {VRAbsErrorlineEdit, tr("VR absolute error")}};
+    QString refused;
+    for (const auto &field : fields)
+        if (refused.isEmpty() && !field.first->text().isEmpty())
+            refused = numberFieldRefusal(field.first, field.second);
+    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
+    ok->setEnabled(refused.isEmpty());
+    ok->setToolTip(refused);
 }
 
 void SynDataOptionsDialog::SetVR()

@@ -26,6 +26,9 @@ public slots:
     void SetHe();
     void MytextChanged();  // a percentage field finished: its row's absolute field empties
     void MytextChanged1(); // an absolute field finished: its row's percentage field empties
+
+private:
+    void updateOkButton();
 };
 
 // The synthetic-data error settings from a confirmed dialog: a row counts

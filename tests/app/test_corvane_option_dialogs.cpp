@@ -247,8 +247,14 @@ private slots:
         typeAndLeave(d.HeAbsErrorlineEdit, "0.5");
         QVERIFY(d.HePercentlineEdit->text().isEmpty());
         QCOMPARE(d.HeAbsErrorlineEdit->text(), QString("0.5"));
-        typeAndLeave(d.HePercentlineEdit, "200"); // above 100: refused while typing
-        QCOMPARE(d.HePercentlineEdit->text(), QString("20"));
+        // Above 100: kept as typed, and OK names it.
+        typeAndLeave(d.HePercentlineEdit, "200");
+        QCOMPARE(d.HePercentlineEdit->text(), QString("200"));
+        QPushButton *ok = d.buttonBox->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ok->toolTip(), QString("He/Ar % error \"200\" is above 100"));
+        d.HePercentlineEdit->clear();
+        QVERIFY(ok->isEnabled() && ok->toolTip().isEmpty());
 
         // Unchecking empties the row's fields and leaves them enabled.
         QTest::mouseClick(d.HeErrorcheckBox, Qt::LeftButton);

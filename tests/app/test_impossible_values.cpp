@@ -279,21 +279,31 @@ private slots:
         QCOMPARE(PlotTimeMax, before);
     }
 
-    // Typed into a field: the keystrokes that make the value are not taken
-    // (refusal empty: the field keeps a value within its limits), or OK
-    // names the field and the dialog stays unanswered.
+    // Typed into a field, the value stays as typed, and OK names the field,
+    // the value and the bound: the prior greys OK with the hint, the plot
+    // options keep the dialog open with a warning, the axis dialog names it.
     void fieldsDoNotTakeThem_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("prior: rate -100") << "prior" << "MaxRateEdit" << "-100" << "";
-        QTest::newRow("prior: tolerance -1") << "prior" << "lineEditdT" << "-1" << "";
-        QTest::newRow("options: plot time maximum 1e30") << "options" << "MaxTimelineEdit" << "1e30" << "";
+        QTest::newRow("prior: rate -100") << "prior" << "MaxRateEdit" << "-100"
+                                          << "To write the prior: Maximum rate \"-100\" is below 0.";
+        QTest::newRow("prior: tolerance -1") << "prior" << "lineEditdT" << "-1"
+                                             << "To write the prior: Max dT allowed \"-1\" is below 0.";
+        QTest::newRow("prior: time mean 50,5")
+            << "prior" << "TimeMinlineEdit" << "50,5"
+            << "To write the prior: General prior time mean \"50,5\" has a decimal comma: type a decimal point (50.5).";
+        QTest::newRow("prior: time mean 4600.01")
+            << "prior" << "TimeMinlineEdit" << "4600.01"
+            << "To write the prior: General prior time mean \"4600.01\" is above 4600.";
+        QTest::newRow("options: plot time maximum 1e30")
+            << "options" << "MaxTimelineEdit" << "1e30" << "max Time \"1e30\" is above 4600";
         QTest::newRow("options: plot temperature minimum -600")
-            << "options" << "MinTemplineEdit" << "-600" << "min Temp: \"-600\" lies outside -273.15 to 2000 °C";
-        QTest::newRow("axes: interval -5") << "axes" << "YlintlineEdit" << "-5" << "";
+            << "options" << "MinTemplineEdit" << "-600" << "min Temp \"-600\" is below -273.15";
+        QTest::newRow("axes: interval -5") << "axes" << "YlintlineEdit" << "-5"
+                                           << "Interval: -5 is negative; leave it blank for the plot to choose";
     }
 
     void fieldsDoNotTakeThem()
@@ -315,9 +325,20 @@ private slots:
         QVERIFY(edit);
         edit->clear();
         QTest::keyClicks(edit, typed);
-        if (refusal.isEmpty()) {
-            QVERIFY2(edit->text() != typed, qPrintable(edit->text()));
-            QVERIFY2(edit->text().isEmpty() || edit->hasAcceptableInput(), qPrintable(edit->text()));
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(!edit->hasAcceptableInput());
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        if (form == "prior") {
+            QVERIFY(!ok->isEnabled());
+            QCOMPARE(ok->toolTip(), refusal);
+            return;
+        }
+        if (form == "axes") {
+            auto *axes = qobject_cast<AxisDialog *>(dialog.get());
+            double values[4][3];
+            QString problem;
+            QVERIFY(!axes->readScales(values, all, &problem));
+            QVERIFY2(problem.endsWith(refusal), qPrintable(problem));
             return;
         }
         auto *options = qobject_cast<PlotOptionsDialog *>(dialog.get());
@@ -325,7 +346,7 @@ private slots:
         ScriptedPrompts prompts;
         prompts.answerWarning();
         options->show();
-        options->buttonBox->button(QDialogButtonBox::Ok)->click();
+        ok->click();
         QCOMPARE(prompts.lastMessage(), "Corvane|" + refusal);
         QVERIFY(!options->OKed && options->isVisible());
     }

@@ -4,7 +4,8 @@
 // label, button, check box and radio button text whole with the fonts of this
 // platform, keeps apart the widgets its form kept apart, and has no button
 // covering another. Widgets the forms keep hidden until some state needs them
-// are shown for the check.
+// are shown for the check. Every number field of every form also keeps to
+// the one number rule (number_field_check.h).
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +32,7 @@
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../../src/shell/ui_syntheticdialog.h"
 #include "../common/gui/form_text_check.h"
+#include "../common/gui/number_field_check.h"
 #include "axisdialog.h"
 #include "countresample.h"
 #include "countsdialog.h"
@@ -180,6 +182,19 @@ private slots:
         // The form is shown and laid out by formFaults before the lists are measured.
         QStringList faults = formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/" + uiFile);
         faults += formcheck::cutListEntries(form.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Every number field shows what was typed, takes it within its bounds
+    // or refuses it naming the field, the text and the bound.
+    void everyNumberFieldKeepsToTheRule_data() { everyTextShowsWhole_data(); }
+
+    void everyNumberFieldKeepsToTheRule()
+    {
+        QFETCH(FormFactory, make);
+        const ScratchMyDir work;
+        std::unique_ptr<QDialog> form(make(work.path()));
+        const QStringList faults = numberfieldcheck::fieldFaults(form.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 

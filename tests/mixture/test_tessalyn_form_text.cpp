@@ -2,13 +2,15 @@
 // text whole with the fonts of this platform, keeps apart the widgets its
 // designer form kept apart, and has no button covering another (as "Modify
 // for Rerun" covered OK in the post-run views). The parameter dialogs' rate
-// fields, which the user cannot scroll, show the widest rate whole.
+// fields, which the user cannot scroll, show the widest rate whole. Every
+// number field keeps to the one number rule (number_field_check.h).
 #include <QtTest>
 
 #include <functional>
 #include <memory>
 
 #include "../common/gui/form_text_check.h"
+#include "../common/gui/number_field_check.h"
 #include "componentdialogs.h"
 #include "paramdialog_test_support.h"
 #include "tessalynnormdialog.h"
@@ -72,6 +74,19 @@ private slots:
         std::unique_ptr<QDialog> form(make(work));
         const QStringList faults =
             formcheck::formFaults(form.get(), QString(TEST_DATA_DIR) + "/../../src/mixture/" + uiFile);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Every number field shows what was typed, takes it within its bounds
+    // or refuses it naming the field, the text and the bound.
+    void everyNumberFieldKeepsToTheRule_data() { everyTextShowsWhole_data(); }
+
+    void everyNumberFieldKeepsToTheRule()
+    {
+        QFETCH(FormFactory, make);
+        WorkingDir work;
+        std::unique_ptr<QDialog> form(make(work));
+        const QStringList faults = numberfieldcheck::fieldFaults(form.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(d.Zlocation->text(), QString("1200"));
         QCOMPARE(d.zetalineEdit->text(), QString("350"));
         QCOMPARE(d.Rho_dlineEdit->text(), QString("1234000.0"));
-        QCOMPARE(d.NdlineEdit->text(), QString("5000.00"));
+        QCOMPARE(d.NdlineEdit->text(), QString("5000"));
         QCOMPARE(d.N_crystals, 2);
         QCOMPARE(d.RowCount, 2);
         QCOMPARE(d.ColumnCount, 3);

@@ -155,9 +155,9 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<int>("state");
         QTest::newRow("zeta in range") << "zetalineEdit" << "350" << int(QValidator::Acceptable);
-        QTest::newRow("zeta above top") << "zetalineEdit" << "10001" << int(QValidator::Invalid);
+        QTest::newRow("zeta above top") << "zetalineEdit" << "10001" << int(QValidator::Intermediate);
         QTest::newRow("Nd zero") << "NdlineEdit" << "0" << int(QValidator::Intermediate);
-        QTest::newRow("Nd too many decimals") << "NdlineEdit" << "5.1234" << int(QValidator::Invalid);
+        QTest::newRow("Nd with decimals") << "NdlineEdit" << "5.1234" << int(QValidator::Intermediate);
         QTest::newRow("rho_d large") << "Rho_dlineEdit" << "100000000" << int(QValidator::Acceptable);
         QTest::newRow("Z negative") << "Zlocation" << "-300" << int(QValidator::Acceptable);
     }
@@ -655,9 +655,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("said");
-        QTest::newRow("Nd 0") << "NdlineEdit" << "0"
-                              << "Nd \"0\" is not a number from 1 to 10000000 with at most 3 decimals";
-        QTest::newRow("Nd 0.5") << "NdlineEdit" << "0.5" << "Nd \"0.5\" is not a number from 1";
+        QTest::newRow("Nd 0") << "NdlineEdit" << "0" << "Nd \"0\" is below 1";
+        QTest::newRow("Nd 0.5") << "NdlineEdit" << "0.5" << "Nd \"0.5\" is not a whole number";
         QTest::newRow("zeta empty") << "zetalineEdit" << "" << "enter Zeta";
         QTest::newRow("rho-d empty") << "Rho_dlineEdit" << "" << "enter Rho_d";
     }
@@ -735,7 +734,7 @@ private slots:
                                     << "To save the sheet: enter the sample name (\"Sample :\").";
         QTest::newRow("zeta empty") << "zetalineEdit" << "" << true << "To save the sheet: enter Zeta.";
         QTest::newRow("Nd zero") << "NdlineEdit" << "0" << true
-                                 << "To save the sheet: Nd \"0\" is not a number from 1 to 10000000 with at most 3 decimals.";
+                                 << "To save the sheet: Nd \"0\" is below 1.";
     }
 
     // Where OK stays grey, the sheet says which field keeps it so.
@@ -756,13 +755,79 @@ private slots:
         QCOMPARE(ok(d)->toolTip(), hint);
     }
 
-    void commaInCalibrationBecomesPoint()
+    // What the user types in a calibration field or Z stays as typed, past a
+    // bound or with a comma too, and OK stays grey naming the field, the text
+    // and the bound: no digit is dropped and a shorter number saved.
+    void typedHeaderStaysAndGreysOk_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("rho-d a digit past") << "Rho_dlineEdit" << "100000001" << "Rho_d \"100000001\" is above 100000000";
+        QTest::newRow("Nd a digit past") << "NdlineEdit" << "10000001" << "Nd \"10000001\" is above 10000000";
+        QTest::newRow("zeta a hundredth past") << "zetalineEdit" << "10000.01" << "Zeta \"10000.01\" is above 10000";
+        QTest::newRow("Z a tenth past") << "Zlocation" << "50000.1" << "Z \"50000.1\" is above 50000";
+        QTest::newRow("Nd with a thousands comma")
+            << "NdlineEdit" << "5,000" << "Nd \"5,000\" is not a whole number: a count takes digits only (5000)";
+        QTest::newRow("Nd with a thousands point")
+            << "NdlineEdit" << "5.000" << "Nd \"5.000\" is not a whole number: a count takes digits only (5000)";
+        QTest::newRow("zeta with a decimal comma")
+            << "zetalineEdit" << "350,5" << "Zeta \"350,5\" has a decimal comma: type a decimal point (350.5)";
+    }
+
+    void typedHeaderStaysAndGreysOk()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, hint);
         CountsDialog d(nullptr, 0, false);
+        d.show();
         type(d, 0, 0, "12");
-        d.zetalineEdit->setText("350,5");
-        QMetaObject::invokeMethod(&d, "textChanged");
-        QCOMPARE(d.zetalineEdit->text(), QString("350.5"));
+        type(d, 0, 1, "30");
+        fillHeader(d);
+        auto *edit = d.findChild<QLineEdit *>(field);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(!ok(d)->isEnabled());
+        QCOMPARE(d.okHint->text(), "To save the sheet: " + hint + ".");
+        QVERIFY(!QFile::exists(dir.filePath("MCMCCOUNTS.txt")) || QFile::remove(dir.filePath("MCMCCOUNTS.txt")));
+        ok(d)->click();
+        QVERIFY(!QFile::exists(dir.filePath("MCMCCOUNTS.txt")));
+    }
+
+    // A calibration typed with more digits than the file's usual form shows
+    // is saved with them all; the usual form stays for the others.
+    void calibrationSavedAsTyped_data()
+    {
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("rhoD");
+        QTest::addColumn<QString>("nd");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("usual") << "350" << "1234000" << "5000" << "1 350 1234000.0 5000.000000";
+        QTest::newRow("every digit") << "350.12345" << "1234567.891" << "10000000"
+                                     << "1 350.12345 1234567.891 10000000.000000";
+    }
+
+    void calibrationSavedAsTyped()
+    {
+        QFETCH(QString, zeta);
+        QFETCH(QString, rhoD);
+        QFETCH(QString, nd);
+        QFETCH(QString, line);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        type(d, 0, 0, "12");
+        type(d, 0, 1, "30");
+        fillHeader(d);
+        d.zetalineEdit->setText(zeta);
+        d.Rho_dlineEdit->setText(rhoD);
+        d.NdlineEdit->setText(nd);
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        ok(d)->click();
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 3), line);
     }
 
     void cancelAndEscape()

@@ -148,7 +148,8 @@ private slots:
         QTEST(d->label_15->text(), "widthLabel");
         QCOMPARE(d->HeWidthlineEdit->isEnabled(), geometry != 1 && geometry != 2);
         QTest::keyClicks(d->HeThicknesslineEdit, "-5");
-        QCOMPARE(d->HeThicknesslineEdit->text().startsWith('-'), fetched<bool>("negativeThickness"));
+        QCOMPARE(d->HeThicknesslineEdit->text().startsWith('-') && d->HeThicknesslineEdit->hasAcceptableInput(),
+                 fetched<bool>("negativeThickness"));
     }
 
     void resampleBoxesExcludeEachOther()
@@ -556,14 +557,69 @@ private slots:
 
     // ---- Bookkeeping ----------------------------------------------------------------------------------
 
-    void decimalCommaBecomesPointOnceTheSelectionMoves()
+    // A decimal comma stays as typed, refused as in every number field.
+    void decimalCommaStaysRefusedOnceTheSelectionMoves()
     {
         ScratchWorkDir work;
         auto d = freshSheet();
         d->HeAgelineEdit->setText("12,5");
-        QCOMPARE(d->HeAgelineEdit->text(), QString("12,5"));
         touch(d->HeAgeErrorlineEdit);
-        QCOMPARE(d->HeAgelineEdit->text(), QString("12.5"));
+        QCOMPARE(d->HeAgelineEdit->text(), QString("12,5"));
+        QVERIFY(!d->HeAgelineEdit->hasAcceptableInput());
+    }
+
+    // What is typed is what is saved, or OK names the field, the text and
+    // the bound and saves nothing: no keystroke is dropped.
+    void typedAnalysisSavedAsTypedOrNamed_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("greyed");  // OK grey with the hint, or a warning at OK
+        QTest::newRow("the smallest age error") << "HeAgeErrorlineEdit" << "0.000001" << "" << false;
+        QTest::newRow("age error in exponent form") << "HeAgeErrorlineEdit" << "1e-6" << "" << false;
+        QTest::newRow("Z a unit past") << "Zlocation" << "50001" << "Z \"50001\" is above 50000" << true;
+        QTest::newRow("U a unit past") << "UlineEdit" << "1000001" << "U \"1000001\" is above 1000000" << false;
+        QTest::newRow("age with a decimal comma")
+            << "HeAgelineEdit" << "45,6" << "He age \"45,6\" has a decimal comma: type a decimal point (45.6)" << true;
+    }
+
+    void typedAnalysisSavedAsTypedOrNamed()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(bool, greyed);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        if (!said.isEmpty() && !greyed)
+            user.answerWarning();
+        auto d = freshSheet();
+        d->show();
+        fillHeader(*d);
+        type(*d, {"", "10", "20", "", "45.6", "2.3", "60"});
+        QVERIFY(ok(*d)->isEnabled());
+        auto *edit = d->findChild<QLineEdit *>(field);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        touch(edit);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(!ok(*d)->isEnabled(), greyed);
+        if (ok(*d)->isEnabled())
+            ok(*d)->click();
+        QFile file(work.dir.filePath("MCMCHE.txt"));
+        const QString saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (said.isEmpty()) {
+            QCOMPARE(user.count("warning"), 0);
+            QVERIFY2(saved.contains(" 45.6 " + typed + " 60"), qPrintable(saved));
+            return;
+        }
+        const QString hint = "To save the analysis: " + said + ".";
+        QCOMPARE(ok(*d)->toolTip(), hint);
+        if (!greyed)
+            QCOMPARE(user.lastMessage(), "Corvane|" + hint);
+        QVERIFY2(!saved.contains(" 60"), qPrintable(saved));
     }
 
     void completeAnalysisEnablesSaving_data()

@@ -75,7 +75,8 @@ private slots:
             for (QLineEdit *field : {d.Xlocation, d.Ylocation}) {
                 field->clear();
                 QTest::keyClicks(field, typed);
-                QVERIFY2(field->text() != QLatin1String(typed), typed);
+                QCOMPARE(field->text(), QLatin1String(typed));
+                QVERIFY2(!field->hasAcceptableInput(), typed);
             }
         }
         d.Xlocation->clear();

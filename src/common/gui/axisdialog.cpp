@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
+#include "personal_validators.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -153,18 +153,15 @@ QLineEdit* AxisDialog::rowEdit(int row, int column) const
     return edits[row][column];
 }
 
-// Keystrokes that cannot make a number (letters of "nan" or "inf", a second
-// point) never reach the edits. Texts put in by the program, such as those of
-// the axis file, are not passed through the validator: readScales judges them.
+// Every edit takes decimal numbers, also in exponent form; what it cannot
+// take ("nan", a decimal comma) stays as typed and readScales names it.
 void AxisDialog::validateNumbers()
 {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 3; ++column) {
             // An interval is a step up the axis: no minus sign.
-            auto* validator = new QDoubleValidator(column == 2 ? 0.0 : -kMaxBound, kMaxBound, 15, rowEdit(row, column));
-            validator->setNotation(QDoubleValidator::ScientificNotation);
-            validator->setLocale(QLocale::c());
-            rowEdit(row, column)->setValidator(validator);
+            rowEdit(row, column)->setValidator(
+                new QPersonalDoubleValidator(column == 2 ? 0.0 : -kMaxBound, kMaxBound, 15, rowEdit(row, column)));
         }
 }
 

@@ -1,11 +1,21 @@
 #pragma once
-// Numeric validators for the dialogs' line edits. Each keeps Qt's range check
-// for its number type and also refuses, while the user types, text whose value
-// already lies above the upper bound: the keystroke that would take the field
-// there never reaches it. Values below the lower bound stay as Qt judges them.
+// Numeric validators for the number fields of both programs' forms and
+// dialogs. A field shows exactly what the user typed: no keystroke is ever
+// dropped (Qt's validators drop one that passes a bound or the decimals, so
+// that a shorter number than the one typed was saved), and nothing is
+// changed when the field loses focus. Text the field cannot take stays in
+// it, judged Intermediate, and refusal() says why, with the bound, for the
+// hint that holds OK back.
+//
+// A number is decimal text with a decimal point, whatever the desktop's
+// language: the files take it as written. A decimal comma is refused with a
+// word on the point, never dropped or read as a thousands separator (50,5
+// read as 505). A count takes digits only: "5.000" is not five thousand.
 
 #include <QDoubleValidator>
 #include <QIntValidator>
+
+class QLineEdit;
 
 class QPersonalDoubleValidator : public QDoubleValidator
 {
@@ -15,6 +25,11 @@ public:
     QPersonalDoubleValidator(double bottom, double top, int decimals, QObject *parent);
 
     State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+    // Why the field cannot take text ("is above 10000", "has a decimal
+    // comma ..."); empty when it can.
+    QString refusal(const QString &text) const;
 };
 
 class QPersonalIntValidator : public QIntValidator
@@ -25,4 +40,21 @@ public:
     QPersonalIntValidator(int bottom, int top, QObject *parent);
 
     State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+    QString refusal(const QString &text) const;
 };
+
+// Why a number field's text cannot be taken: "Nd \"10000001\" is above
+// 10000000", "Nd is empty"; empty when the field holds an acceptable value
+// (or has no number validator of ours). name is the field's name as the form
+// shows it.
+QString numberFieldRefusal(const QLineEdit *field, const QString &name);
+
+// The same for text not (yet) in the field, judged by the field's validator.
+QString numberTextRefusal(const QValidator *validator, const QString &text, const QString &name);
+
+// The text a number field shows for a value the program puts in: the
+// shortest text that reads back as the value, a whole number as digits
+// alone (5000, 10000000), so that a count field takes it as it stands.
+QString numberFieldText(double value);

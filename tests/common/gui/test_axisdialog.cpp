@@ -229,8 +229,8 @@ private slots:
         QVERIFY(!rowEnabled(dialog, 2));
     }
 
-    // Keystrokes that cannot make a number never reach an edit: every edit
-    // takes decimal numbers, also in exponent form, and nothing else.
+    // Every edit takes decimal numbers, also in exponent form, and nothing
+    // else; what it does not take stays as typed for readScales to name.
     void editsTakeOnlyDecimalNumbers()
     {
         bool all[4] = {true, true, true, true};
@@ -241,14 +241,14 @@ private slots:
                 QVERIFY(validator);
                 for (QString text : {"nan", "inf", "-inf", "0x10", "abc"}) {
                     int pos = 0;
-                    QCOMPARE(validator->validate(text, pos), QValidator::Invalid);
+                    QCOMPARE(validator->validate(text, pos), QValidator::Intermediate);
                 }
                 for (QString text : {"1.5e+06", "-0.025", "120", "1e-05"}) {
                     int pos = 0;
                     // An interval is a step up the axis: it takes no minus sign.
                     const bool negativeInterval = column == 2 && text.startsWith('-');
                     QCOMPARE(validator->validate(text, pos),
-                             negativeInterval ? QValidator::Invalid : QValidator::Acceptable);
+                             negativeInterval ? QValidator::Intermediate : QValidator::Acceptable);
                 }
             }
     }

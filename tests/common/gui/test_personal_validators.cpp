@@ -1,5 +1,6 @@
-// The dialogs' numeric validators: Qt's verdict, except that text the user is
-// still typing is refused as soon as its value lies above the upper bound.
+// The numeric validators of both programs' number fields: a field keeps
+// every keystroke typed; text it cannot take is Intermediate, never dropped,
+// and the refusal says why with the bound.
 #include <QLineEdit>
 #include <QLocale>
 #include <QtTest>
@@ -27,22 +28,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QValidator::State>("expected");
 
-        const auto A = QValidator::Acceptable, I = QValidator::Intermediate, X = QValidator::Invalid;
-        QTest::newRow("fifth digit past top") << 0.001 << 1000.0 << 3 << "10000" << X;
+        const auto A = QValidator::Acceptable, I = QValidator::Intermediate;
+        QTest::newRow("fifth digit past top") << 0.001 << 1000.0 << 3 << "10000" << I;
         QTest::newRow("top itself") << 0.001 << 1000.0 << 3 << "1000" << A;
         QTest::newRow("inside with all decimals") << 0.001 << 1000.0 << 3 << "999.999" << A;
-        QTest::newRow("too many decimals") << 0.001 << 1000.0 << 3 << "1.0001" << X;
-        QTest::newRow("above top, base intermediate") << 0.0 << 100.0 << 2 << "150" << X;
-        QTest::newRow("just above top") << 0.0 << 100.0 << 2 << "100.5" << X;
-        QTest::newRow("exponent above top") << 0.0 << 100.0 << 2 << "2e3" << X;
-        QTest::newRow("below bottom stays intermediate") << 10.0 << 100.0 << 2 << "5" << I;
-        QTest::newRow("empty is intermediate") << 0.0 << 100.0 << 2 << "" << I;
-        QTest::newRow("lone minus with bottom below zero") << -5.0 << 100.0 << 2 << "-" << I;
+        QTest::newRow("too many decimals") << 0.001 << 1000.0 << 3 << "1.0001" << I;
+        QTest::newRow("trailing zeros are no decimals") << 0.001 << 1000.0 << 3 << "1.50000" << A;
+        QTest::newRow("exponent counted in the decimals") << 0.0 << 1000.0 << 4 << "1e-6" << I;
+        QTest::newRow("smallest with enough decimals") << 0.0 << 1000.0 << 6 << "1e-6" << A;
+        QTest::newRow("above top") << 0.0 << 100.0 << 2 << "150" << I;
+        QTest::newRow("just above top") << 0.0 << 100.0 << 2 << "100.5" << I;
+        QTest::newRow("exponent above top") << 0.0 << 100.0 << 2 << "2e3" << I;
+        QTest::newRow("past any double") << 0.0 << 100.0 << 2 << "1e400" << I;
+        QTest::newRow("below bottom") << 10.0 << 100.0 << 2 << "5" << I;
+        QTest::newRow("empty") << 0.0 << 100.0 << 2 << "" << I;
+        QTest::newRow("lone minus") << -5.0 << 100.0 << 2 << "-" << I;
         QTest::newRow("lone point") << 0.0 << 100.0 << 2 << "." << I;
-        QTest::newRow("empty refused when top is negative") << -100.0 << -1.0 << 2 << "" << X;
-        QTest::newRow("lone minus refused when top is negative") << -100.0 << -1.0 << 2 << "-" << X;
+        QTest::newRow("empty with a negative top") << -100.0 << -1.0 << 2 << "" << I;
         QTest::newRow("negative inside a negative range") << -100.0 << -1.0 << 2 << "-50" << A;
-        QTest::newRow("letters") << 0.0 << 100.0 << 2 << "abc" << X;
+        QTest::newRow("decimal comma") << 0.0 << 100.0 << 2 << "50,5" << I;
+        QTest::newRow("letters") << 0.0 << 100.0 << 2 << "abc" << I;
+        QTest::newRow("a space") << 0.0 << 100.0 << 2 << "5 0" << I;
     }
 
     void doubleVerdicts()
@@ -66,16 +72,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QValidator::State>("expected");
 
-        const auto A = QValidator::Acceptable, I = QValidator::Intermediate, X = QValidator::Invalid;
-        QTest::newRow("typing past top") << 1 << 20 << "25" << X;
+        const auto A = QValidator::Acceptable, I = QValidator::Intermediate;
+        QTest::newRow("typing past top") << 1 << 20 << "25" << I;
         QTest::newRow("top itself") << 1 << 20 << "20" << A;
-        QTest::newRow("zero below bottom is left to the base") << 1 << 20 << "0" << I;
+        QTest::newRow("zero below bottom") << 1 << 20 << "0" << I;
         QTest::newRow("first digit of a larger number") << 10 << 20 << "2" << I;
         QTest::newRow("empty") << 1 << 20 << "" << I;
-        QTest::newRow("group separator reads as no number") << -2000 << 100 << "1,500" << I;
-        QTest::newRow("empty refused when top is negative") << -20 << -1 << "" << X;
+        QTest::newRow("thousands comma") << -2000 << 100000 << "1,500" << I;
+        QTest::newRow("thousands point") << 1 << 10000000 << "5.000" << I;
+        QTest::newRow("exponent") << 1 << 10000000 << "5e3" << I;
         QTest::newRow("negative inside a negative range") << -20 << -1 << "-7" << A;
-        QTest::newRow("huge number") << 0 << 10000000 << "123456789012345678901234" << X;
+        QTest::newRow("huge number") << 0 << 10000000 << "123456789012345678901234" << I;
     }
 
     void intVerdicts()
@@ -91,34 +98,104 @@ private slots:
         QCOMPARE(validator.validate(text, pos), expected);
     }
 
-    // Attached to a line edit, the refused keystroke never reaches the field,
-    // and only acceptable text counts as acceptable input.
-    void lineEditRefusesTheKeystrokePastTop()
+    // Attached to a line edit, every keystroke reaches the field, and
+    // leaving it changes nothing; only acceptable text counts as acceptable.
+    void lineEditKeepsEveryKeystroke_data()
     {
-        QLineEdit edit;
-        auto *validator = new QPersonalIntValidator(1, 20, &edit);
-        validator->setLocale(QLocale::c());
-        edit.setValidator(validator);
-        QCOMPARE(validator->parent(), &edit);
-
-        QTest::keyClicks(&edit, "25");
-        QCOMPARE(edit.text(), QString("2"));
-        QVERIFY(edit.hasAcceptableInput());
-        QTest::keyClicks(&edit, "0");
-        QCOMPARE(edit.text(), QString("20"));
-        edit.clear();
-        QVERIFY(!edit.hasAcceptableInput());
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("count past top") << true << "25" << false;
+        QTest::newRow("count at top") << true << "20" << true;
+        QTest::newRow("count with a thousands comma") << true << "5,000" << false;
+        QTest::newRow("count with a thousands point") << true << "5.000" << false;
+        QTest::newRow("number past top") << false << "10000" << false;
+        QTest::newRow("number with more decimals") << false << "0.00001" << false;
+        QTest::newRow("decimal comma") << false << "50,5" << false;
+        QTest::newRow("number at top") << false << "1000" << true;
     }
 
-    void doubleLineEditKeepsTopButNotMore()
+    void lineEditKeepsEveryKeystroke()
     {
+        QFETCH(bool, whole);
+        QFETCH(QString, typed);
+        QFETCH(bool, acceptable);
         QLineEdit edit;
-        auto *validator = new QPersonalDoubleValidator(0.001, 1000.0, 3, &edit);
-        validator->setLocale(QLocale::c());
-        edit.setValidator(validator);
-        QTest::keyClicks(&edit, "10000");
-        QCOMPARE(edit.text(), QString("1000"));
-        QVERIFY(edit.hasAcceptableInput());
+        if (whole)
+            edit.setValidator(new QPersonalIntValidator(1, 20, &edit));
+        else
+            edit.setValidator(new QPersonalDoubleValidator(0.001, 1000.0, 3, &edit));
+        QCOMPARE(edit.validator()->parent(), &edit);
+        edit.show();
+        edit.setFocus();
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), typed);
+        QCOMPARE(edit.hasAcceptableInput(), acceptable);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        edit.clearFocus();
+        QCOMPARE(edit.text(), typed);
+    }
+
+    // What OK says of a field it cannot take: the field, the text as typed,
+    // and the bound with the digits that tell them apart.
+    void refusalNamesFieldTextAndBound_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("above") << false << 0.0 << 1e8 << "100000001" << "F \"100000001\" is above 100000000";
+        QTest::newRow("above by a hundredth") << false << 0.0 << 1e4 << "10000.01" << "F \"10000.01\" is above 10000";
+        QTest::newRow("below") << false << 1e-6 << 1e3 << "1e-7" << "F \"1e-7\" is below 1e-06";
+        QTest::newRow("count above") << true << 1.0 << 1e7 << "10000001" << "F \"10000001\" is above 10000000";
+        QTest::newRow("count below") << true << 1.0 << 1e7 << "0" << "F \"0\" is below 1";
+        QTest::newRow("decimal comma")
+            << false << 0.0 << 1e3 << "50,5" << "F \"50,5\" has a decimal comma: type a decimal point (50.5)";
+        QTest::newRow("count with a comma")
+            << true << 1.0 << 1e7 << "5,000" << "F \"5,000\" is not a whole number: a count takes digits only (5000)";
+        QTest::newRow("count with a point")
+            << true << 1.0 << 1e7 << "5.000" << "F \"5.000\" is not a whole number: a count takes digits only (5000)";
+        QTest::newRow("decimals") << false << 0.0 << 1e3 << "0.00001" << "F \"0.00001\" has more than 4 decimals";
+        QTest::newRow("past any double") << false << 0.0 << 1e3 << "1e400" << "F \"1e400\" is above 1000";
+        QTest::newRow("empty") << false << 0.0 << 1e3 << "" << "F is empty";
+        QTest::newRow("no number") << false << 0.0 << 1e3 << "12a" << "F \"12a\" is not a number";
+        QTest::newRow("inside") << false << 0.0 << 1e3 << "12.5" << "";
+    }
+
+    void refusalNamesFieldTextAndBound()
+    {
+        QFETCH(bool, whole);
+        QFETCH(double, bottom);
+        QFETCH(double, top);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QLineEdit edit;
+        if (whole)
+            edit.setValidator(new QPersonalIntValidator(int(bottom), int(top), &edit));
+        else
+            edit.setValidator(new QPersonalDoubleValidator(bottom, top, 4, &edit));
+        edit.setText(typed);
+        QCOMPARE(numberFieldRefusal(&edit, "F"), said);
+    }
+
+    // A value the program puts in a field reads back as itself, and a whole
+    // number as digits a count field takes.
+    void programTextReadsBack_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("count") << 10000000.0 << "10000000";
+        QTest::newRow("fraction") << 350.12345 << "350.12345";
+        QTest::newRow("tiny") << 1e-6 << "1e-06";
+        QTest::newRow("huge") << 1e30 << "1e+30";
+    }
+
+    void programTextReadsBack()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(numberFieldText(value), text);
     }
 };
 
