@@ -213,7 +213,7 @@ private slots:
                                             << "line 14: the largest rate \"-100\"";
         QTest::newRow("options: plot time maximum 1e30") << "options file" << "O.txt"
                                                          << optionsWithPlotRange("0 1e30 0 200")
-                                                         << "the plot range of time 0 to 1e+30 Ma";
+                                                         << "the plot range of time 0 to 1e30 Ma";
         // A drawn history runs from its oldest point to the present day,
         // one time a point, and has a point.
         QTest::newRow("drawn history: time going back")

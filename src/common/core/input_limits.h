@@ -85,6 +85,10 @@ constexpr double FEWEST_DOSIMETER_TRACKS = 1.0;
 constexpr double LARGEST_ELEVATION_M = 50000.0;
 inline bool ElevationFits(double metres) { return AbsoluteValue(metres) <= LARGEST_ELEVATION_M; }
 
+// Constraint lines a sample file holds: up to five deposition boxes and the
+// present-day temperature.
+constexpr int MOST_CONSTRAINT_LINES = 6;
+
 // Counted grains and track lengths one sample file holds.
 constexpr int MOST_COUNTED_GRAINS = 500;
 constexpr int MOST_TRACK_LENGTHS = 2000;
