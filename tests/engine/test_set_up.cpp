@@ -898,7 +898,10 @@ TEST_F(SetUpTest, LimitsHoldAsWrittenAndTheSpanStaysWithinTheEarth)
         double span;
     } cases[] = {
         {"He age error of exactly 1e-6 Ma", withAnalysis("5 10 20 0 50 1e-6 100 80 80", kMineral), -1.0},
-        {"zeta, rho-d and Nd at their largest", replaced(kGoodSample, "350 1e6 2000", "10000 1e8 1e7"), -1.0},
+        // With grains that these constants date within the Earth's age.
+        {"zeta, rho-d and Nd at their largest",
+         replaced(replaced(kGoodSample, "350 1e6 2000", "10000 1e8 1e7"), "\n10 20\n12 25\n", "\n1 200\n1 250\n"),
+         -1.0},
         {"Nd of one track", replaced(kGoodSample, "350 1e6 2000", "350 1e6 1"), -1.0},
         {"a grain of 100000 tracks", replaced(kGoodSample, "\n10 20\n", "\n50000 50000\n"), -1.0},
         {"He grain radius 1 um", withAnalysis("5 10 20 0 50 2 1 0 0", kMineral), -1.0},

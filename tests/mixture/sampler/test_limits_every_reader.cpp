@@ -65,7 +65,7 @@ std::vector<LimitRow> limitRows()
         {"elevation (m)", &Values::elevation, {"50000", "-50000", "0"}, {"50001", "-1e6", "1e30", "50000.001"}, 2, 2},
         {"constraint lines", &Values::constraints, {"2", "6"}, {"-5", "99999", "7"}, 3, 3},
         {"zeta", &Values::zeta, {"10000", "1"}, {"10000.01", "1e30"}, 3, 3},
-        {"rho-d", &Values::rhod, {"100000000"}, {"100000001", "1e30"}, 3, 3},
+        {"rho-d", &Values::rhod, {"100000000"}, {"100000001", "1e30"}, 3, 3, with(Values(), &Values::zeta, "1")},
         {"Nd", &Values::nd, {"1", "10000000", "5000.000", "5.0"}, {"0.5", "10000001", "5.000", "1.000.000"}, 3, 3},
         {"tracks of one grain (Ns + Ni)", &Values::ni, {"90000"}, {"90001", "1e30"}, 15, 6, with(Values(), &Values::ns, "10000")},
         {"Ni written with points between thousands", &Values::ni, {"20.000000", "20"}, {"1.000", "20.000"}, 15, 6},
