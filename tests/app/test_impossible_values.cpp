@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("well: VR error 1e30") << "vitrinite well" << "W.txt" << well(7, "250 0.45 1e30")
                                              << "line 7: the reflectance 0.45 +- 1e+30 %Ro lies past 100 %Ro";
         QTest::newRow("well: top at depth 1e30") << "vitrinite well" << "W.txt" << well(4, "1e30 200")
-                                                 << "line 4: the depth 1e+30 m lies beyond 100000 m";
+                                                 << "line 4: the depth 1e+30 m lies beyond 50000 m";
         QTest::newRow("well: temperature error 1e30")
             << "vitrinite well" << "W.txt" << QByteArray("5 6\n2\n0 0\n2000 200\n1\n100 30 1e30\n1\n250 0.45 0.05\n")
             << "line 6: the temperature 30 +- 1e+30 C reaches outside -273.15 to 2000 C";

@@ -149,25 +149,6 @@ bool holdsNanOrInfinity(const std::string& text)
     return std::regex_search(text, word);
 }
 
-// What Corvane's reader says of the files: empty when it takes them all.
-std::string corvaneRefusals(const std::vector<std::string>& files)
-{
-    std::string command = CORVANE_SAMPLE_READER;
-    for (const std::string& f : files)
-        command += " '" + f + "'";
-    std::string said;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return "the reader could not be started";
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p))
-        said += buffer;
-    const int status = pclose(p);
-    if (status != 0 && said.empty())
-        said = "the reader failed without a message";
-    return said;
-}
-
 TEST_P(ComponentExportInCorvane, EveryWrittenFileReadsBackInCorvane)
 {
     const ExportCase& c = GetParam();

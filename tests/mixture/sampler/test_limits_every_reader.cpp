@@ -103,24 +103,6 @@ std::string tessalynGrains(const Values& v)
            "\n120 20 100 40\n0 10\n10 1 " + v.ns + " " + v.ni + " 1.5 1\n11 1 12 22 1.6 2\n";
 }
 
-// What Corvane's reader says of the files: empty when it takes them all.
-std::string corvaneRefusals(const std::vector<std::string>& files)
-{
-    std::string command = CORVANE_SAMPLE_READER;
-    for (const std::string& f : files)
-        command += " '" + f + "'";
-    std::string said;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return "the reader could not be started";
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p))
-        said += buffer;
-    if (pclose(p) != 0 && said.empty())
-        said = "the reader failed without a message";
-    return said;
-}
-
 class LimitsOfEveryReader : public ::testing::TestWithParam<LimitRow> {
 protected:
     void SetUp() override
