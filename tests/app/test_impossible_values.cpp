@@ -157,10 +157,10 @@ private slots:
         QTest::newRow("well: temperature error 1e30")
             << "vitrinite well" << "W.txt" << QByteArray("5 6\n2\n0 0\n2000 200\n1\n100 30 1e30\n1\n250 0.45 0.05\n")
             << "line 6: the temperature 30 +- 1e+30 C reaches outside -273.15 to 2000 C";
-        QTest::newRow("well: log continued to 2400 C")
+        QTest::newRow("well: log continued to 2260 C")
             << "vitrinite well" << "W.txt"
-            << QByteArray("5 6\n2\n0 0\n90000 200\n2\n0 10 1\n1000 40 1\n1\n80000 0.45 0.05\n")
-            << "line 9: the present-day temperature the log gives at depth 80000, 2410";
+            << QByteArray("5 6\n2\n0 0\n49000 200\n2\n0 10 1\n1000 60 1\n1\n45000 0.45 0.05\n")
+            << "line 9: the present-day temperature the log gives at depth 45000, 2260";
         const QByteArray lengths = "S\nLength Angle\n14.2 30\n";
         QTest::newRow("HeFTy: length 40") << "length import" << "S.txt" << lengths + "40 30\n"
                                           << "line 4: the track length 40 µm lies outside 0 to 25 µm";
