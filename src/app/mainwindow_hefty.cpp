@@ -7,6 +7,7 @@
 
 #include "fission_track_ages.h"
 #include "input_limits.h"
+#include "text_reading.h"
 #include "ni_calibration.h"
 #include "set_up_fix.h"
 #include "text_file_bytes.h"
@@ -87,13 +88,14 @@ struct FieldRule
     bool aboveLo = false; // lo itself is refused (a quantity that is positive)
     bool hiIsSlip = false; // hi is no natural bound, only far beyond any value met
     bool belowHi = false;  // hi itself is refused (rmr0 must stay below 1)
+    bool tracksCounted = false; // a whole number never written with points between thousands
 };
 
 const FieldRule StratAgeRule{"stratigraphic age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule ZetaRule{"zeta", 0.0, LARGEST_ZETA, false, true, true};
 const FieldRule RhoDRule{"rho-d", 0.0, LARGEST_RHO_D, false, true, true};
-const FieldRule NdRule{"Nd", FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, false, false, true};
-const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false};
+const FieldRule NdRule{"Nd", FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, false, false, true, false, true};
+const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false, false, false, false, true};
 const FieldRule AgeRule{"age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule AgeErrorRule{"age error (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule KineticRule{"kinetic value", -LARGEST_COMPOSITION, LARGEST_COMPOSITION, true};
@@ -120,6 +122,12 @@ bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const Field
     *v = 0.0;
     if (text.isEmpty() && rule.emptyIsZero)
         return true;
+    if (rule.tracksCounted && CountWithThousandsPoints(text.toUtf8().constData())) {
+        *error = QObject::tr("line %1: %2")
+                     .arg(in.lineNumber())
+                     .arg(QString::fromStdString(ThousandsPointsRefusal(rule.what, text.toUtf8().constData())));
+        return false;
+    }
     if (!parseDecimalText(text, v)) {
         *error = QObject::tr("line %1: %2 \"%3\" is not a decimal number").arg(in.lineNumber()).arg(rule.what, text);
         return false;

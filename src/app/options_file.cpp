@@ -115,6 +115,9 @@ float positiveOr150(float value)
     return value <= 0.0f ? DefaultForwardMax : value;
 }
 
+// What the first three lines, which every options file holds, begin with.
+const char *const RequiredLineNames[3] = {"TemperatureScale", "PlotScale", "Binary"};
+
 // Reads the file's lines one at a time and remembers which line a problem is on.
 class OptionsParser
 {
@@ -132,7 +135,14 @@ public:
         const QString line = atEnd() ? QString() : lines_.at(next_);
         ++next_;
         *out = line.split(separator);
-        if (lineNumber > lines_.size() || out->size() < needed) {
+        if (lineNumber > lines_.size()) {
+            message_ = QObject::tr("Corvane options file %1, line %2: the file ends after line %3, where the "
+                                   "line \"%4\" and its value belong.\nThe default options are used.")
+                           .arg(fileName_, QString::number(lineNumber), QString::number(lines_.size()),
+                                QString::fromLatin1(RequiredLineNames[qBound(0, lineNumber - 1, 2)]));
+            return false;
+        }
+        if (out->size() < needed) {
             message_ = QObject::tr("Corvane options file %1, line %2: expected %3 field(s) "
                                    "separated by \"%4\" but found \"%5\".\n"
                                    "The default options are used.")
@@ -275,6 +285,17 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
     if (!p.atEnd()) {
         p.fields(' ', 0, &f);
         if (f.size() == 4) {
+            // A value that is no number (a decimal comma typed in) would read
+            // as 0 and be told as a range the file never held.
+            for (const QString &field : f) {
+                double value = 0;
+                if (!field.trimmed().isEmpty() && !parseDecimalText(field, &value)) {
+                    p.refuseLastLine(QObject::tr("the plot range value \"%1\" is not a number written with a "
+                                                 "decimal point")
+                                         .arg(field));
+                    return fail();
+                }
+            }
             o->plotTimeMin = toFloat(f.at(0));
             o->plotTimeMax = toFloat(f.at(1));
             o->plotTempMin = toFloat(f.at(2));
@@ -287,15 +308,13 @@ bool parseOptions(const QStringList &lines, const QString &fileName, Options *o,
             if (fixed && (o->plotTimeMax <= o->plotTimeMin || o->plotTempMax <= o->plotTempMin)) {
                 p.refuseLastLine(QObject::tr("the plot range of time %1 to %2 Ma and temperature %3 to %4 °C "
                                              "must have each maximum above its minimum")
-                                     .arg(number(o->plotTimeMin), number(o->plotTimeMax), number(o->plotTempMin),
-                                          number(o->plotTempMax)));
+                                     .arg(f.at(0), f.at(1), f.at(2), f.at(3)));
                 return fail();
             }
             if (fixed && !plotRangeWithinLimits(*o)) {
                 p.refuseLastLine(QObject::tr("the plot range of time %1 to %2 Ma and temperature %3 to %4 °C "
                                              "must lie within 0 to %5 Ma and %6 to %7 °C")
-                                     .arg(number(o->plotTimeMin), number(o->plotTimeMax), number(o->plotTempMin),
-                                          number(o->plotTempMax))
+                                     .arg(f.at(0), f.at(1), f.at(2), f.at(3))
                                      .arg(OLDEST_TIME_MA)
                                      .arg(LOWEST_TEMPERATURE_C)
                                      .arg(HIGHEST_TEMPERATURE_C));

@@ -9,6 +9,7 @@
 #include "hediff_profile.h"   // "Pr" companion file
 #include "hediff_stepheat.h"  // "43" companion file and its diffusivity fit
 #include "bound_text.h"
+#include "fission_track_ages.h"
 #include "input_limits.h"     // physical limits of the values read
 #include "ketch.h"            // KnownAnnealingModel
 #include "osl.h"              // "OS" companion file
@@ -124,6 +125,16 @@ struct LineSource {
         va_list args;
         va_start(args, format);
         reportV(name, lineNo, format, args);
+        va_end(args);
+        return 1;
+    }
+
+    // A refusal of what an earlier line said, found only later.
+    int failAt(int line, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        reportV(name, line, format, args);
         va_end(args);
         return 1;
     }
@@ -275,6 +286,7 @@ void clearSample(int s)
 
 struct SampleHeader {
     int nConstraintLines = 0;
+    int countLine = 0;  // the line of zeta, rho-d and Nd
 };
 
 int readTitle(LineSource& src, int s)
@@ -298,9 +310,19 @@ std::string writtenField(const LineSource& src, int i)
 }
 
 // Tracks counted are whole numbers: a comma in one is a thousands separator
-// (5,000), which read as a decimal comma would count 5.
-int refuseCommaInCount(LineSource& src, const char* what, int i)
+// (5,000), which read as a decimal comma would count 5; so are points that
+// group thousands (5.000).
+int refuseThousandsPointsInCount(LineSource& src, const char* what, int i)
 {
+    const std::string written = writtenField(src, i);
+    if (!CountWithThousandsPoints(written.c_str())) return 0;
+    const std::string field = "field " + std::to_string(i + 1);
+    return src.fail("%s line: %s", what, ThousandsPointsRefusal(field.c_str(), written.c_str()).c_str());
+}
+
+int refuseSeparatorInCount(LineSource& src, const char* what, int i)
+{
+    if (refuseThousandsPointsInCount(src, what, i)) return 1;
     const std::string written = writtenField(src, i);
     if (written.find(',') == std::string::npos) return 0;
     return src.fail("%s line: field %d \"%s\" holds a comma: tracks counted are a whole number, written without a "
@@ -315,16 +337,23 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
     X[s] = static_cast<float>(v[0]);
     Y[s] = static_cast<float>(v[1]);
     Depth[s] = static_cast<float>(v[2]);
+    if (!ElevationFits(v[2])) {
+        const int digits = DigitsToTellApart(std::fabs(v[2]), LARGEST_ELEVATION_M);
+        return src.fail("elevation %.*g m lies outside -%.*g to %.*g m", digits, v[2], digits, LARGEST_ELEVATION_M,
+                        digits, LARGEST_ELEVATION_M);
+    }
 
     if (readNumbers(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", v, 6, 6)) return 1;
+    h.countLine = src.lineNo;
     for (int i : {0, 1, 2, 5})
-        if (refuseCommaInCount(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", i)) return 1;
+        if (refuseSeparatorInCount(src, "count (constraints, lengths, grains, zeta, rho-d, Nd)", i)) return 1;
     int counts[3];
     for (int i = 0; i < 3; i++)
         if (!parseInt(src.field[i], &counts[i]) || counts[i] < 0)
             return src.fail("count line: field %d \"%s\" is not a count", i + 1, src.field[i]);
-    if (counts[0] > MAXFIXED + 1)
-        return src.fail("%d constraint lines, at most %d", counts[0], MAXFIXED + 1);
+    static_assert(MAXFIXED + 1 == MOST_CONSTRAINT_LINES, "a box per fixed point and the present day");
+    if (counts[0] > MOST_CONSTRAINT_LINES)
+        return src.fail("%d constraint lines, at most %d", counts[0], MOST_CONSTRAINT_LINES);
     if (counts[1] > MAXLENGTHS)
         return src.fail("%d track lengths, at most %d", counts[1], MAXLENGTHS);
     if (counts[2] > MAXGRAINS)
@@ -348,9 +377,11 @@ int readCounts(LineSource& src, int s, SampleHeader& h)
             return src.fail("%s %.*g is above %.*g, more than any fission-track count has", constants[i], digits,
                             v[3 + i], digits, largest[i]);
         }
-    if (counts[2] > 0 && v[5] < FEWEST_DOSIMETER_TRACKS)
-        return src.fail("Nd %g is below %g: the dosimeter's tracks counted are at least one", v[5],
-                        FEWEST_DOSIMETER_TRACKS);
+    if (counts[2] > 0 && v[5] < FEWEST_DOSIMETER_TRACKS) {
+        const int digits = DigitsToTellApart(v[5], FEWEST_DOSIMETER_TRACKS);
+        return src.fail("Nd %.*g is below %.*g: the dosimeter's tracks counted are at least one", digits, v[5],
+                        digits, FEWEST_DOSIMETER_TRACKS);
+    }
     h.nConstraintLines = counts[0];
     MN_obstrack[s] = counts[1];
     MN_crystal[s] = counts[2];
@@ -546,7 +577,9 @@ int readGrainsAndLengths(LineSource& src, int s)
     for (int g = 0; g < MN_crystal[s]; g++) {
         double v[3] = {0, 0, 0};
         // Ni may be a laser-ablation equivalent with a decimal comma; Ns is counted.
-        if (readNumbers(src, "grain count", v, 2, 3) || refuseCommaInCount(src, "grain count", 0)) return 1;
+        if (readNumbers(src, "grain count", v, 2, 3) || refuseSeparatorInCount(src, "grain count", 0) ||
+            refuseThousandsPointsInCount(src, "grain count", 1))
+            return 1;
         if (v[0] < 0 || v[1] < 0)
             return src.fail("grain %d: Ns %g and Ni %g are track counts, never negative", g + 1, v[0], v[1]);
         // Ni may be the equivalent count of a laser-ablation age, which is
@@ -583,6 +616,23 @@ int readGrainsAndLengths(LineSource& src, int s)
         if (MLengthComp[s][t] < 0) Marrick = 1;
     }
     return 0;
+}
+
+// The counting constants date the grains to a central age within the age of
+// the Earth, as the count sheet, its imports and Tessalyn hold them: a zeta
+// or rho-d some times too large dates every grain past it, and the run would
+// fit histories to ages no rock has. Named at the line of the constants.
+int checkCountsDateWithinTheEarth(LineSource& src, int s, const SampleHeader& h)
+{
+    if (MN_crystal[s] < 1) return 0;
+    const double age =
+        ftages::centralAge(MNs[s], MNi[s], MN_crystal[s], Mtotco[s], Mzeta[s], Mrho_d[s]).age;
+    if (!(age > OLDEST_TIME_MA)) return 0;
+    const int digits = DigitsToTellApart(age, OLDEST_TIME_MA);
+    return src.failAt(h.countLine,
+                      "zeta %g and rho-d %g date the %d counted grains to a central age of %.*g Ma, older than "
+                      "the Earth (%.*g Ma)",
+                      Mzeta[s], Mrho_d[s], MN_crystal[s], digits, age, digits, OLDEST_TIME_MA);
 }
 
 // ---- Helium block ----------------------------------------------------------------------
@@ -834,7 +884,10 @@ void storeGrainSize(int a, int s, double d1, double d2, double d3)
 // an ignored analysis (both signs) is not scored, so its error may be 0.
 int checkHeAge(LineSource& src, int a, double age, double error, bool ignored)
 {
-    if (age > OLDEST_TIME_MA) return src.fail("He analysis %d: age %g Ma is beyond %g Ma", a + 1, age, OLDEST_TIME_MA);
+    if (age > OLDEST_TIME_MA) {
+        const int digits = DigitsToTellApart(age, OLDEST_TIME_MA);
+        return src.fail("He analysis %d: age %.*g Ma is beyond %.*g Ma", a + 1, digits, age, digits, OLDEST_TIME_MA);
+    }
     if (error == 0 && !ignored) return src.fail("He analysis %d: the age error is 0", a + 1);
     if ((error < SMALLEST_AGE_ERROR_MA && !ignored) || error > OLDEST_TIME_MA)
         return src.fail("He analysis %d: age error %g Ma lies outside %g to %g Ma", a + 1, error,
@@ -1095,11 +1148,22 @@ int readHypsometryHead(LineSource& src)
     return 0;
 }
 
+// The placeholder profile of a detrital sample puts a base and a top sample
+// this far beyond the catchment's lowest and highest points.
+constexpr float PROFILE_END_MARGIN = 100.0f;   // m
+
 int readHypsometryPoint(LineSource& src, int i)
 {
     double v[2];
     if (readNumbers(src, "hypsometry point (curve value, elevation)", v, 2, 2)) return 1;
     if (v[0] < 0) return src.fail("curve value %g is negative", v[0]);
+    // Its placeholder samples, written from these points, are read as samples.
+    const double highest = LARGEST_ELEVATION_M - PROFILE_END_MARGIN;
+    if (std::fabs(v[1]) > highest) {
+        const int digits = DigitsToTellApart(std::fabs(v[1]), highest);
+        return src.fail("elevation %.*g m lies outside -%.*g to %.*g m (the placeholder samples go %g m beyond)",
+                        digits, v[1], digits, highest, digits, highest, PROFILE_END_MARGIN);
+    }
     if (i > 0 && v[0] < HypsoProb[i - 1])
         return src.fail("curve value %g falls below the point before (%g): the curve is cumulative", v[0],
                         HypsoProb[i - 1]);
@@ -1335,8 +1399,6 @@ void createDetritalFile()
 // The shell asks the user how many placeholder samples to spread over the
 // catchment's elevations; the reader writes them beside the detrital sample
 // and the set-up stops, so that the user opens them together with it.
-
-constexpr float PROFILE_END_MARGIN = 100.0f;   // m: base and top samples beyond the ends
 
 // The placeholder files' names start with the sample file's path up to the
 // "." of its extension (the whole path without one; a "." in a folder name
@@ -1691,7 +1753,8 @@ int readSampleLines(LineSource& src, int s)
     src.decimalCommas = true;
     SampleHeader h;
     return readTitle(src, s) || readCounts(src, s, h) || readModelLines(src, s) || readConstraints(src, s, h) ||
-           readSummaryLines(src, s) || readGrainsAndLengths(src, s) || readHeliumAndVitrinite(src, s);
+           readSummaryLines(src, s) || readGrainsAndLengths(src, s) || checkCountsDateWithinTheEarth(src, s, h) ||
+           readHeliumAndVitrinite(src, s);
 }
 
 // Runs in a child process, whose copy of the run state the reader may fill

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_text.h"
 #include "fission_track_ages.h"
 #include "input_limits.h"
 #include "text_reading.h"
@@ -30,9 +31,10 @@ const char* const kWorkingCopyName = ".tessalyndata.txt";
 // whole file has been read, so a malformed file changes nothing.
 struct MixtureSample {
     char title[200];
-    float depth;
+    // Held to the limits as written, before the globals narrow them.
+    double depth;
     int nconstraints, nlengths, ncounts;
-    float zeta, rhod, nd;
+    double zeta, rhod, nd;
     float constraint[4], pconstraint[2];
     // One entry per grain of the file, sized once its count is known.
     std::vector<float> age, error, ns, ni, comp;
@@ -53,7 +55,17 @@ public:
     // Reads the next number into value; on failure fills the message with
     // the line and what was expected there.
     bool readFloat(float* value, const char* what) { return next(what) && parseFloat(value, what); }
+    bool readNumber(double* value, const char* what) { return next(what) && parseNumber(value, what); }
     bool readInt(int* value, const char* what) { return next(what) && parseInt(value, what); }
+    // Tracks counted: as a number, but never with points between thousands.
+    bool readCount(float* value, const char* what)
+    {
+        return next(what) && noThousandsPoints(what) && parseFloat(value, what);
+    }
+    bool readCount(double* value, const char* what)
+    {
+        return next(what) && noThousandsPoints(what) && parseNumber(value, what);
+    }
     int line() const { return line_; }
 
 private:
@@ -85,11 +97,29 @@ private:
         return false;
     }
 
-    bool parseFloat(float* value, const char* what)
+    bool noThousandsPoints(const char* what)
+    {
+        if (!CountWithThousandsPoints(token_.c_str()))
+            return true;
+        std::snprintf(myreaderMessage, sizeof myreaderMessage, "line %d: %s", line_,
+                      ThousandsPointsRefusal(what, token_.c_str()).c_str());
+        return false;
+    }
+
+    bool parseNumber(double* value, const char* what)
     {
         double v = 0.0;
         if (ParseDecimal(token_.c_str(), &v) != DECIMAL_NUMBER || !std::isfinite(static_cast<float>(v)))
             return refuse(what, "a number with a decimal point");
+        *value = v;
+        return true;
+    }
+
+    bool parseFloat(float* value, const char* what)
+    {
+        double v = 0.0;
+        if (!parseNumber(&v, what))
+            return false;
         *value = static_cast<float>(v);
         return true;
     }
@@ -162,7 +192,8 @@ bool within(double v, double lo, double hi, int line, const char* what)
 {
     if (v >= lo && v <= hi)
         return true;
-    return refuseValue(line, "%s is %g, outside %g to %g", what, v, lo, hi);
+    const int digits = DigitsToTellApart(v, v > hi ? hi : lo);
+    return refuseValue(line, "%s is %.*g, outside %.*g to %.*g", what, digits, v, digits, lo, digits, hi);
 }
 
 bool temperatureWithin(double centre, double error, int line, const char* what)
@@ -178,7 +209,9 @@ bool wholeCount(double v, int line, const char* what)
 {
     if (v >= 0 && v == std::floor(v) && v <= MOST_TRACKS_PER_GRAIN)
         return true;
-    return refuseValue(line, "%s is %g; a track count is a whole number from 0 to %g", what, v, MOST_TRACKS_PER_GRAIN);
+    const int digits = DigitsToTellApart(v, v > MOST_TRACKS_PER_GRAIN ? MOST_TRACKS_PER_GRAIN : std::floor(v));
+    return refuseValue(line, "%s is %.*g; a track count is a whole number from 0 to %g", what, digits, v,
+                       MOST_TRACKS_PER_GRAIN);
 }
 
 // Corvane's reader holds the two counts of a grain together to what one
@@ -199,8 +232,9 @@ bool compositionWithin(double v, int line, const char* what)
     const KineticRange dpar = KineticParameterRange(0);
     if (v >= -LARGEST_COMPOSITION && v <= dpar.hi)
         return true;
-    return refuseValue(line, "%s is %g, outside %g to %g (a %s in %s, negative for none)", what, v,
-                       -LARGEST_COMPOSITION, dpar.hi, dpar.name, dpar.unit);
+    const int digits = DigitsToTellApart(v, v > dpar.hi ? dpar.hi : -LARGEST_COMPOSITION);
+    return refuseValue(line, "%s is %.*g, outside %.*g to %.*g (a %s in %s, negative for none)", what, digits, v,
+                       digits, -LARGEST_COMPOSITION, digits, dpar.hi, dpar.name, dpar.unit);
 }
 
 // A grain's counts date it by the counting constants; the exported files
@@ -213,8 +247,9 @@ bool countAgeWithin(const MixtureSample& s, int i, int line)
     const double age = ftages::ageOfRatio(ftages::ratioConstant(s.zeta, s.rhod), double(s.ns[i]) / s.ni[i]);
     if (age <= OLDEST_TIME_MA)
         return true;
-    return refuseValue(line, "Ns %g and Ni %g date grain %d of %d to %g Ma with zeta %g and rhod %g, past %g Ma",
-                       s.ns[i], s.ni[i], i + 1, s.ncounts, age, s.zeta, s.rhod, OLDEST_TIME_MA);
+    const int digits = DigitsToTellApart(age, OLDEST_TIME_MA);
+    return refuseValue(line, "Ns %g and Ni %g date grain %d of %d to %.*g Ma with zeta %g and rhod %g, past %.*g Ma",
+                       s.ns[i], s.ni[i], i + 1, s.ncounts, digits, age, s.zeta, s.rhod, digits, OLDEST_TIME_MA);
 }
 
 // Each counting constant by itself, as Corvane's reader holds it.
@@ -224,9 +259,16 @@ bool countingConstantsWithin(const MixtureSample& s, int line)
     const double values[3] = {s.zeta, s.rhod, s.nd};
     const double largest[3] = {LARGEST_ZETA, LARGEST_RHO_D, MOST_DOSIMETER_TRACKS};
     for (int i = 0; i < 3; i++)
-        if (values[i] > largest[i])
-            return refuseValue(line, "%s %g is above %g, more than any fission-track count has", names[i],
-                               values[i], largest[i]);
+        if (values[i] > largest[i]) {
+            const int digits = DigitsToTellApart(values[i], largest[i]);
+            return refuseValue(line, "%s %.*g is above %.*g, more than any fission-track count has", names[i],
+                               digits, values[i], digits, largest[i]);
+        }
+    if (s.nd < FEWEST_DOSIMETER_TRACKS) {
+        const int digits = DigitsToTellApart(s.nd, FEWEST_DOSIMETER_TRACKS);
+        return refuseValue(line, "Nd %.*g is below %.*g: the dosimeter's tracks counted are at least one", digits,
+                           s.nd, digits, FEWEST_DOSIMETER_TRACKS);
+    }
     return true;
 }
 
@@ -241,14 +283,20 @@ bool countWithin(int count, int capacity, int line, const char* what)
 
 bool readHeader(NumberReader& in, MixtureSample* s)
 {
-    if (!in.readFloat(&s->depth, "the depth") || !in.readInt(&s->nconstraints, "the number of constraints") ||
-        !in.readInt(&s->nlengths, "the number of track lengths"))
+    // The depth is the exported samples' elevation.
+    if (!in.readNumber(&s->depth, "the depth") ||
+        !within(s->depth, -LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, in.line(), "the depth (m)"))
+        return false;
+    if (!in.readInt(&s->nconstraints, "the number of constraints") ||
+        !countWithin(s->nconstraints, MOST_CONSTRAINT_LINES, in.line(), "constraints"))
+        return false;
+    if (!in.readInt(&s->nlengths, "the number of track lengths"))
         return false;
     const int lengths_line = in.line();
     if (!in.readInt(&s->ncounts, "the number of grains"))
         return false;
     const int counts_line = in.line();
-    if (!in.readFloat(&s->zeta, "zeta") || !in.readFloat(&s->rhod, "rhod") || !in.readFloat(&s->nd, "Nd"))
+    if (!in.readNumber(&s->zeta, "zeta") || !in.readNumber(&s->rhod, "rhod") || !in.readCount(&s->nd, "Nd"))
         return false;
     if (!countWithin(s->nlengths, MIX_MAX_LENGTHS, lengths_line, "track lengths") ||
         !countWithin(s->ncounts, MIX_MAX_GRAINS, counts_line, "grains"))
@@ -293,8 +341,8 @@ bool readGrains(NumberReader& in, MixtureSample* s)
         if (!within(s->age[i], 0.0, OLDEST_TIME_MA, in.line(), what[0]) ||
             !within(s->error[i], SMALLEST_GRAIN_AGE_ERROR_MA, OLDEST_TIME_MA, in.line(), what[1]))
             return false;
-        if (!in.readFloat(&s->ns[i], what[2]) || !wholeCount(s->ns[i], in.line(), what[2]) ||
-            !in.readFloat(&s->ni[i], what[3]) || !wholeCount(s->ni[i], in.line(), what[3]) ||
+        if (!in.readCount(&s->ns[i], what[2]) || !wholeCount(s->ns[i], in.line(), what[2]) ||
+            !in.readCount(&s->ni[i], what[3]) || !wholeCount(s->ni[i], in.line(), what[3]) ||
             !grainTracksWithin(s->ns[i], s->ni[i], i + 1, s->ncounts, in.line()) ||
             !countAgeWithin(*s, i, in.line()))
             return false;
@@ -421,13 +469,13 @@ void commit(MixtureSample& s, SamplerData& d, const char* stem, int stem_length)
     sortByAge(&s, d.ages.get(), d.errors.get());
 
     std::memcpy(dataTitle, s.title, sizeof dataTitle);
-    Depth = s.depth;
+    Depth = static_cast<float>(s.depth);
     NConstraints = s.nconstraints;
     NLengthsNew = s.nlengths;
     NCountsNew = s.ncounts;
-    zeta = s.zeta;
-    rhod = s.rhod;
-    Nd = s.nd;
+    zeta = static_cast<float>(s.zeta);
+    rhod = static_cast<float>(s.rhod);
+    Nd = static_cast<float>(s.nd);
     std::memcpy(Constraint, s.constraint, sizeof Constraint);
     std::memcpy(PConstraint, s.pconstraint, sizeof PConstraint);
     R1 = s.ncounts;

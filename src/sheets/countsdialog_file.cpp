@@ -6,6 +6,7 @@
 #include "cell.h"
 #include "fission_track_ages.h"
 #include "input_limits.h"
+#include "text_reading.h"
 #include "text_file_bytes.h"
 #include "user_prompts.h"
 #include "countsdialog.h"
@@ -197,6 +198,16 @@ QString fieldFault(const QString &field, const QString &text, double lo, bool lo
     return QObject::tr("%1: %2 lies outside %3 to %4").arg(field, text).arg(lo, 0, 'g', digits).arg(hi, 0, 'g', digits);
 }
 
+// Tracks counted (Ns, Ni, Nd): a number within lo to hi, never written with
+// points between thousands (5.000 would count 5 tracks for 5000).
+QString countFault(const QString &field, const QString &text, double lo, double hi, double *v)
+{
+    const QByteArray written = text.trimmed().toUtf8();
+    if (CountWithThousandsPoints(written.constData()))
+        return QString::fromStdString(ThousandsPointsRefusal(field.toUtf8().constData(), written.constData()));
+    return fieldFault(field, text, lo, true, hi, v);
+}
+
 // zeta and rho-d that date the grains past the age of the Earth: a typing
 // slip in one of them (a zeta of 5e4 for 350).
 QString ageBeyondTheEarth(double zeta, double rhoD, double nd, const QMap<int, QStringList> &rows)
@@ -221,11 +232,11 @@ QString rowFault(int row, const QStringList &fields)
 {
     const QString at = QObject::tr("row %1, ").arg(row);
     double ns = 0, ni = 0, composition = 0;
-    QString fault = fieldFault(at + "Ns", fields.value(0), 0, true, MOST_TRACKS_PER_GRAIN, &ns);
+    QString fault = countFault(at + "Ns", fields.value(0), 0, MOST_TRACKS_PER_GRAIN, &ns);
     if (fault.isEmpty() && std::floor(ns) != ns)
         fault = QObject::tr("%1Ns: %2 is no whole number of tracks").arg(at, fields.value(0));
     if (fault.isEmpty())
-        fault = fieldFault(at + "Ni", fields.value(1), 0, true, MOST_TRACKS_PER_GRAIN - ns, &ni);
+        fault = countFault(at + "Ni", fields.value(1), 0, MOST_TRACKS_PER_GRAIN - ns, &ni);
     if (fault.isEmpty() && !fields.value(2).isEmpty())
         fault = fieldFault(at + "Comp", fields.value(2), -LARGEST_COMPOSITION, true, LARGEST_COMPOSITION, &composition);
     return fault;
@@ -242,7 +253,7 @@ QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QStri
     if (fault.isEmpty())
         fault = fieldFault(QObject::tr("rho-d"), rhoD, 0, false, LARGEST_RHO_D, &r);
     if (fault.isEmpty())
-        fault = fieldFault(QObject::tr("Nd"), nd, FEWEST_DOSIMETER_TRACKS, true, MOST_DOSIMETER_TRACKS, &n);
+        fault = countFault(QObject::tr("Nd"), nd, FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, &n);
     if (fault.isEmpty() && z * r < SMALLEST_ZETA_RHOD)
         fault = QObject::tr("zeta x rho-d: %1 is below %2 year").arg(z * r).arg(SMALLEST_ZETA_RHOD);
     for (auto row = rows.cbegin(); row != rows.cend() && fault.isEmpty(); ++row)

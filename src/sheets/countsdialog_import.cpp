@@ -3,6 +3,7 @@
 #include "bound_text.h"
 #include "fission_track_ages.h"
 #include "input_limits.h"
+#include "text_reading.h"
 #include "run_state.h" // MAXGRAINS
 #include "text_file_bytes.h"
 
@@ -83,6 +84,8 @@ bool decimalField(Result &r, int line, const QStringList &t, int k, const char *
 bool noCommaInCount(Result &r, int line, const QStringList &t, int k, const char *what)
 {
     const QString text = token(t, k).trimmed();
+    if (CountWithThousandsPoints(text.toUtf8().constData()))
+        return refuseFile(r, line, QString::fromStdString(ThousandsPointsRefusal(what, text.toUtf8().constData())));
     if (!text.contains(QLatin1Char(',')))
         return true;
     return refuseFile(r, line, QStringLiteral("%1 \"%2\" holds a comma: tracks counted are a whole number, "

@@ -226,6 +226,8 @@ private slots:
             {"stratigraphic age inf", Traditional, 1, "Upper strat age|inf", "line 2: stratigraphic age (Ma) \"inf\""},
             {"negative Ns", Traditional, 10, "-10|25|100|0.4", "line 11: track count -10 lies outside 0 to 100000"},
             {"fractional Ni", Traditional, 11, "12|30.5|100|0.5", "line 12: track count 30.5 is not a whole number"},
+            {"Ni with a point between thousands", Traditional, 11, "12|1.000|100|0.5",
+             "line 12: track count \"1.000\" is written with a point between thousands"},
             {"1e30 tracks", Traditional, 11, "12|1e30|100|0.5", "line 12: track count 1e30 lies outside"},
             {"nan kinetic value", Traditional, 10, "10|25|100|nan", "line 11: kinetic value (Dpar, um) \"nan\""},
             // Finite values no count has; the run would refuse the sample file.

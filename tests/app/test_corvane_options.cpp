@@ -229,6 +229,37 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // What the user is told names the line and says what it holds or lacks,
+    // never a value the file does not hold.
+    void malformedFileIsToldTruthfully_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("two lines") << QByteArray("TemperatureScale -1\nPlotScale 1\n")
+                                   << "line 3: the file ends after line 2, where the line \"Binary\" and its value "
+                                      "belong";
+        QTest::newRow("one line") << QByteArray("TemperatureScale -1\n")
+                                  << "line 2: the file ends after line 1, where the line \"PlotScale\"";
+        QStringList commaRange = defaultLines;
+        commaRange[10] = "0 500,5 0 200";
+        QTest::newRow("decimal comma in the plot range")
+            << joined(commaRange) << "line 11: the plot range value \"500,5\" is not a number written with a "
+                                     "decimal point";
+        QStringList pastTheEarth = defaultLines;
+        pastTheEarth[10] = "0 4600.001 0 200";
+        QTest::newRow("plot range just past the Earth's age")
+            << joined(pastTheEarth) << "line 11: the plot range of time 0 to 4600.001 Ma";
+    }
+    void malformedFileIsToldTruthfully()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, said);
+        QVERIFY(ScratchSession::writeFile(file(), content));
+        QString message;
+        QCOMPARE(readOptionsFile(file(), &message), OptionsRead::Malformed);
+        QVERIFY2(message.contains(file() + ", " + said), qPrintable(message));
+    }
+
     void missingOrEmptyFileIsNotRead()
     {
         const QString before = snapshot();

@@ -4,6 +4,10 @@
 // an unwritable working folder is said at start.
 #include <QtTest>
 
+#include <cerrno>
+
+#include "../common/system_error_text.h"
+
 #include "checked_file.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
@@ -326,8 +330,8 @@ private slots:
     {
         QTest::addColumn<bool>("full");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("read-only") << false << "Permission denied";
-        QTest::newRow("full") << true << "No space left on device";
+        QTest::newRow("read-only") << false << systemErrorText(EACCES);
+        QTest::newRow("full") << true << systemErrorText(ENOSPC);
     }
     void anUnwritableWorkingFolderIsSaidAtStart()
     {

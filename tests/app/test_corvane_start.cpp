@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <cerrno>
+
+#include "../common/system_error_text.h"
+
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include <QLockFile>
@@ -151,9 +155,9 @@ private slots:
             ClearWriteFaults();
             QCOMPARE(boxes.texts.size(), 1);
             QVERIFY2(boxes.texts.value(0).contains("cannot be cleared") &&
-                         boxes.texts.value(0).contains(earlier + ": Permission denied"),
+                         boxes.texts.value(0).contains(earlier + ": " + systemErrorText(EACCES)),
                      qPrintable(boxes.texts.join('\n')));
-            QVERIFY(w.textEdit->toPlainText().contains(earlier + ": Permission denied"));
+            QVERIFY(w.textEdit->toPlainText().contains(earlier + ": " + systemErrorText(EACCES)));
             QCOMPARE(ScratchSession::readFile(earlier + "/MCMCCOUNTS.txt"), QByteArray("left over\n"));
         }
         MessageBoxCatcher boxes;

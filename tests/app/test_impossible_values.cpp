@@ -153,14 +153,14 @@ private slots:
         QTest::newRow("well: VR error 1e30") << "vitrinite well" << "W.txt" << well(7, "250 0.45 1e30")
                                              << "line 7: the reflectance 0.45 +- 1e+30 %Ro lies past 100 %Ro";
         QTest::newRow("well: top at depth 1e30") << "vitrinite well" << "W.txt" << well(4, "1e30 200")
-                                                 << "line 4: the depth 1e+30 m lies beyond 100000 m";
+                                                 << "line 4: the depth 1e+30 m lies beyond 50000 m";
         QTest::newRow("well: temperature error 1e30")
             << "vitrinite well" << "W.txt" << QByteArray("5 6\n2\n0 0\n2000 200\n1\n100 30 1e30\n1\n250 0.45 0.05\n")
             << "line 6: the temperature 30 +- 1e+30 C reaches outside -273.15 to 2000 C";
-        QTest::newRow("well: log continued to 2400 C")
+        QTest::newRow("well: log continued to 2260 C")
             << "vitrinite well" << "W.txt"
-            << QByteArray("5 6\n2\n0 0\n90000 200\n2\n0 10 1\n1000 40 1\n1\n80000 0.45 0.05\n")
-            << "line 9: the present-day temperature the log gives at depth 80000, 2410";
+            << QByteArray("5 6\n2\n0 0\n49000 200\n2\n0 10 1\n1000 60 1\n1\n45000 0.45 0.05\n")
+            << "line 9: the present-day temperature the log gives at depth 45000, 2260";
         const QByteArray lengths = "S\nLength Angle\n14.2 30\n";
         QTest::newRow("HeFTy: length 40") << "length import" << "S.txt" << lengths + "40 30\n"
                                           << "line 4: the track length 40 µm lies outside 0 to 25 µm";
@@ -213,7 +213,7 @@ private slots:
                                             << "line 14: the largest rate \"-100\"";
         QTest::newRow("options: plot time maximum 1e30") << "options file" << "O.txt"
                                                          << optionsWithPlotRange("0 1e30 0 200")
-                                                         << "the plot range of time 0 to 1e+30 Ma";
+                                                         << "the plot range of time 0 to 1e30 Ma";
         // A drawn history runs from its oldest point to the present day,
         // one time a point, and has a point.
         QTest::newRow("drawn history: time going back")

@@ -587,6 +587,8 @@ std::vector<BadCase> impossibleValueCases()
         // He ages, errors and grain sizes the He likelihood can score; zone rows.
         {"He age of 5000 Ma", withAnalysis("5 10 20 0 5000 2 100 80 80", kMineral), 1, "", "s.txt",
          "line 19: He analysis 1: age 5000 Ma is beyond 4600 Ma"},
+        {"He age of 4600.001 Ma", withAnalysis("5 10 20 0 4600.001 2 100 80 80", kMineral), 1, "", "s.txt",
+         "line 19: He analysis 1: age 4600.001 Ma is beyond 4600 Ma"},
         {"He age error of 1e-30 Ma", withAnalysis("5 10 20 0 50 1e-30 100 80 80", kMineral), 1, "", "s.txt",
          "line 19: He analysis 1: age error 1e-30 Ma lies outside 1e-06 to 4600 Ma"},
         {"He grain of radius 0.5 um", withAnalysis("5 10 20 0 50 2 0.5 0 0", kMineral), 1, "", "s.txt",
@@ -636,6 +638,26 @@ std::vector<BadCase> impossibleValueCases()
         {"reaction weight of 2001", withHe("-1\n0.85 0.05\n1\n-1.6 3.7 0 0\n1\n142 2001 3e26\n"), 1, "",
          "s.txt", "line 20: the reflectance law exp(-1.6 + 3.7 Fr) with these reaction weights reaches"},
         // Numbers past single precision, which the run keeps them in (read as infinity).
+        // Elevations past 50 km, counts dated past the Earth, and counts
+        // written with points between thousands, as every other reader of
+        // counts refuses them.
+        {"elevation 50001 m", replaced(kGoodSample, "0 0 100\n", "0 0 50001\n"), 1, "", "s.txt",
+         "line 2: elevation 50001 m lies outside -50000 to 50000 m"},
+        {"elevation -1e6 m", replaced(kGoodSample, "0 0 100\n", "0 0 -1e6\n"), 1, "", "s.txt",
+         "line 2: elevation -1e+06 m lies outside -50000 to 50000 m"},
+        {"elevation 50000.001 m", replaced(kGoodSample, "0 0 100\n", "0 0 50000.001\n"), 1, "", "s.txt",
+         "line 2: elevation 50000.001 m lies outside -50000 to 50000 m"},
+        {"counts dated past the Earth", replaced(kGoodSample, "350 1e6 2000", "1e4 1e8 2000"), 1, "", "s.txt",
+         "line 3: zeta 10000 and rho-d 1e+08 date the 2 counted grains to a central age of 2"},
+        {"Nd with a point between thousands", replaced(kGoodSample, "350 1e6 2000", "350 1e6 2.000"), 1, "",
+         "s.txt", "line 3: count (constraints, lengths, grains, zeta, rho-d, Nd) line: field 6 \"2.000\" is written "
+                  "with a point between thousands"},
+        {"Ni with a point between thousands", replaced(kGoodSample, "10 20\n", "10 1.000\n"), 1, "", "s.txt",
+         "line 13: grain count line: field 2 \"1.000\" is written with a point between thousands"},
+        {"Nd 0.5", replaced(kGoodSample, "350 1e6 2000", "350 1e6 0.5"), 1, "", "s.txt",
+         "line 3: Nd 0.5 is below 1"},
+        {"Nd 10000001", replaced(kGoodSample, "350 1e6 2000", "350 1e6 10000001"), 1, "", "s.txt",
+         "line 3: Nd 10000001 is above 10000000"},
         {"elevation 1e39", replaced(kGoodSample, "0 0 100\n", "0 0 1e39\n"), 1, "", "s.txt",
          "line 2: location (X Y elevation) line: field 3 \"1e39\" lies beyond 3.4e38"},
         {"He content -1e39", withAnalysis("-1e39 10 20 0 50 2 100 80 80", kMineral), 1, "", "s.txt",
@@ -876,7 +898,10 @@ TEST_F(SetUpTest, LimitsHoldAsWrittenAndTheSpanStaysWithinTheEarth)
         double span;
     } cases[] = {
         {"He age error of exactly 1e-6 Ma", withAnalysis("5 10 20 0 50 1e-6 100 80 80", kMineral), -1.0},
-        {"zeta, rho-d and Nd at their largest", replaced(kGoodSample, "350 1e6 2000", "10000 1e8 1e7"), -1.0},
+        // With grains that these constants date within the Earth's age.
+        {"zeta, rho-d and Nd at their largest",
+         replaced(replaced(kGoodSample, "350 1e6 2000", "10000 1e8 1e7"), "\n10 20\n12 25\n", "\n1 200\n1 250\n"),
+         -1.0},
         {"Nd of one track", replaced(kGoodSample, "350 1e6 2000", "350 1e6 1"), -1.0},
         {"a grain of 100000 tracks", replaced(kGoodSample, "\n10 20\n", "\n50000 50000\n"), -1.0},
         {"He grain radius 1 um", withAnalysis("5 10 20 0 50 2 1 0 0", kMineral), -1.0},

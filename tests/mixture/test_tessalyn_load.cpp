@@ -208,6 +208,24 @@ private slots:
         QTest::newRow("zeta 2e5") << "Z\n100\n2 0 2 2e5 1e6 5000\n" << "line 3: zeta 200000 is above 10000";
         QTest::newRow("rhod 5e9") << "Z\n100\n2 0 2 350 5e9 5000\n" << "line 3: rhod 5e+09 is above 1e+08";
         QTest::newRow("Nd 1e8") << "Z\n100\n2 0 2 350 1e6 1e8\n" << "line 3: Nd 1e+08 is above 1e+07";
+        // The limits Corvane's reader holds the exported files to, told with
+        // the digits that set the value apart from its bound.
+        QTest::newRow("zeta 10000.001") << "Z\n100\n2 0 2 10000.001 1e6 5000\n"
+                                        << "line 3: zeta 10000.001 is above 10000,";
+        QTest::newRow("Nd 10000001") << "Z\n100\n2 0 2 350 1e6 10000001\n" << "line 3: Nd 10000001 is above 10000000,";
+        QTest::newRow("Nd 0.5") << "Z\n100\n2 0 2 350 1e6 0.5\n" << "line 3: Nd 0.5 is below 1:";
+        QTest::newRow("Nd with a point between thousands") << "Z\n100\n2 0 2 350 1e6 5.000\n"
+                                                           << "line 3: Nd \"5.000\" is written with a point between";
+        QTest::newRow("Ni with a point between thousands") << head + "10 1 5 1.000 1 1\n11 1 5 6 1 2\n"
+                                                           << "line 6: Ni of grain 1 of 2 \"1.000\" is written with";
+        QTest::newRow("depth 1e30") << "D\n1e30\n2 0 2 350 1e6 5000\n"
+                                    << "line 2: the depth (m) is 1e+30, outside -50000 to 50000";
+        QTest::newRow("depth 50001") << "D\n50001\n2 0 2 350 1e6 5000\n"
+                                     << "line 2: the depth (m) is 50001, outside -50000 to 50000";
+        QTest::newRow("constraint count -5") << "C\n100\n-5 0 2 350 1e6 5000\n"
+                                             << "line 3: -5 constraints is outside 0 to 6";
+        QTest::newRow("constraint count 99999") << "C\n100\n99999 0 2 350 1e6 5000\n"
+                                                << "line 3: 99999 constraints is outside 0 to 6";
         QTest::newRow("Ns and Ni past one grain's")
             << head + "10 1 60000 50000 1 1\n11 1 5 6 1 2\n"
             << "line 6: Ns 60000 and Ni 50000 of grain 1 of 2 are more than the 100000 tracks one grain can show";

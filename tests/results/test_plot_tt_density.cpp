@@ -4,6 +4,10 @@
 
 #include <QtTest>
 
+#include <cerrno>
+
+#include "../common/system_error_text.h"
+
 #include "scripted_prompts.h"
 #include "test_plot_tt_support.h"
 #include "zovez_plottt_density.h"
@@ -261,7 +265,7 @@ private slots:
         QCOMPARE(user.count("warning"), 1);
         QCOMPARE(user.asked[0].title, QString("Corvane"));
         const QString expected = "Cannot Open Previous Parameters file " + dir() + "/MTdata.txt:\n" +
-                                 (unreadable ? QString() : QString("No such file or directory."));
+                                 (unreadable ? QString() : systemErrorText(ENOENT) + ".");
         QVERIFY2(user.asked[0].text.startsWith(expected), qPrintable(user.asked[0].text));
         QVERIFY(plot.d_box.isEmpty());
         QVERIFY(plot.d_crv3 && plot.d_crv3->plot() == &plot); // the models drawn so far stay

@@ -478,6 +478,11 @@ private slots:
                                   << "line 8: Ni \"1,020\" holds a comma";
         QTest::newRow("EarthChem Nd 4,000") << "s-earthchem.txt" << QByteArray("Nd: 4000") << QByteArray("Nd: 4,000")
                                             << "line 11: Nd \"4,000\" holds a comma";
+        // Nor are points between thousands (Nd 5.000 read as 5 tracks).
+        QTest::newRow("Nd 5.000") << hefty << QByteArray("1234000 5000") << QByteArray("1234000 5.000")
+                                  << "line 5: Nd \"5.000\" is written with a point between thousands";
+        QTest::newRow("Ni 1.000") << hefty << QByteArray("8 20") << QByteArray("8 1.000")
+                                  << "line 8: Ni \"1.000\" is written with a point between thousands";
         // The count sheet's own limits: what imports can be saved, and no
         // calibration dates grains past the age of the Earth.
         QTest::newRow("zeta 1e5") << hefty << QByteArray("350.0 x") << QByteArray("1e5 x")

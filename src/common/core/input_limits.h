@@ -85,6 +85,10 @@ constexpr double FEWEST_DOSIMETER_TRACKS = 1.0;
 constexpr double LARGEST_ELEVATION_M = 50000.0;
 inline bool ElevationFits(double metres) { return AbsoluteValue(metres) <= LARGEST_ELEVATION_M; }
 
+// Constraint lines a sample file holds: up to five deposition boxes and the
+// present-day temperature.
+constexpr int MOST_CONSTRAINT_LINES = 6;
+
 // Counted grains and track lengths one sample file holds.
 constexpr int MOST_COUNTED_GRAINS = 500;
 constexpr int MOST_TRACK_LENGTHS = 2000;
@@ -201,9 +205,10 @@ inline bool PriorRateToleranceFits(double tolerance)
 inline bool NoReheatingFlagFits(long flag) { return flag == 0 || flag == 1; }
 
 // A depth down a well or below the surface (m): the deepest borehole reaches
-// some 12 km, so 100 km is a slip of the pen (a top at 1e30 m dated every
-// sample above it to the present day).
-constexpr double DEEPEST_SAMPLE_M = 1e5;
+// some 12 km (a top at 1e30 m dated every sample above it to the present
+// day). A sample's depth becomes its elevation in the sample file, so it
+// holds the elevation's bound.
+constexpr double DEEPEST_SAMPLE_M = LARGEST_ELEVATION_M;
 
 // The smallest positive magnitude single precision keeps in full (FLT_MIN):
 // a diffusivity D0 below it is stored as 0 or loses its digits, and the

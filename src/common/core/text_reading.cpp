@@ -1,5 +1,7 @@
 #include "text_reading.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -93,6 +95,28 @@ int ParseDecimal(const char* text, double* v)
     if (!std::isfinite(x)) return DECIMAL_NOT_FINITE;
     *v = x;
     return DECIMAL_NUMBER;
+}
+
+bool CountWithThousandsPoints(const char* text)
+{
+    if (!text) return false;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '+') p++;
+    int lead = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) p++, lead++;
+    if (lead < 1 || lead > 3) return false;
+    int groups = 0;
+    while (p[0] == '.' && p[1] == '0' && p[2] == '0' && p[3] == '0') p += 4, groups++;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
+    return groups > 0 && *p == '\0';
+}
+
+std::string ThousandsPointsRefusal(const char* what, const char* text)
+{
+    return std::string(what) + " \"" + text +
+           "\" is written with a point between thousands: tracks counted are a whole number, written "
+           "without a separator (5000, or 5 for five tracks)";
 }
 
 bool ParseDecimalInteger(const char* text, long* v)

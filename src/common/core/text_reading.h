@@ -30,6 +30,15 @@ int ParseDecimal(const char* text, double* v);
 // refused); false when it is not one.
 bool ParseDecimalInteger(const char* text, long* v);
 
+// A count of tracks (Ns, Ni, Nd) written as 1 to 3 digits followed by
+// groups of a point and three zeros ("5.000", "1.000.000"): a whole number
+// the way a German desktop groups thousands, which read with a decimal
+// point would count a thousandth of the tracks. Every reader of counts
+// refuses it; "5000.000", "5.0" or "5.000000" are unambiguous and read.
+bool CountWithThousandsPoints(const char* text);
+// What a reader says of such a count field, without the file and line.
+std::string ThousandsPointsRefusal(const char* what, const char* text);
+
 // Bytes of a UTF-8 byte-order mark at the start of text (3), or 0.
 std::size_t ByteOrderMarkLength(const char* text, std::size_t length);
 

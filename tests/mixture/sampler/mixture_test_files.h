@@ -28,3 +28,28 @@ inline std::vector<double> numbers(const std::string& line)
         v.push_back(d);
     return v;
 }
+
+#ifdef CORVANE_SAMPLE_READER
+#include <cstdio>
+
+// What Corvane's reader says of the files: empty when it takes them all.
+// (Corvane's reader runs as a program of its own: the two programs' globals
+// cannot share one test program.)
+inline std::string corvaneRefusals(const std::vector<std::string>& files)
+{
+    std::string command = CORVANE_SAMPLE_READER;
+    for (const std::string& f : files)
+        command += " '" + f + "'";
+    std::string said;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return "the reader could not be started";
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p))
+        said += buffer;
+    const int status = pclose(p);
+    if (status != 0 && said.empty())
+        said = "the reader failed without a message";
+    return said;
+}
+#endif

@@ -56,8 +56,10 @@ std::vector<Grain> moreGrainsThanASampleHolds()
 std::vector<ExportCase> exportCases()
 {
     return {
+        // Age 0 with the upper limit of their 30 induced tracks in place of
+        // its error, and no spread.
         {"grains all without spontaneous tracks", {{0, 10, 1.5, 0}, {0, 12, 1.6, 0}, {0, 8, 1.7, 0}}, 1,
-         "350 1200000 5000", "0.000000 0.000000", "Pchi = 100.000000"},
+         "350 1200000 5000", "0.000000 22.015244", "Nc = 3 Dispersion (%) = 0.000000 Pchi = 100.000000"},
         {"a grain without any track among others", {{0, 0, 1.5, 0}, {10, 20, 1.6, 0}, {12, 22, 1.7, 0}}, 1,
          "350 1200000 5000", "", "Nc = 3 Dispersion (%) = 0.000000 Pchi = 8"},
         {"a grain without induced tracks among others", {{5, 0, 1.5, 0}, {10, 20, 1.6, 0}, {12, 22, 1.7, 0}}, 1,
@@ -147,25 +149,6 @@ bool holdsNanOrInfinity(const std::string& text)
     return std::regex_search(text, word);
 }
 
-// What Corvane's reader says of the files: empty when it takes them all.
-std::string corvaneRefusals(const std::vector<std::string>& files)
-{
-    std::string command = CORVANE_SAMPLE_READER;
-    for (const std::string& f : files)
-        command += " '" + f + "'";
-    std::string said;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return "the reader could not be started";
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p))
-        said += buffer;
-    const int status = pclose(p);
-    if (status != 0 && said.empty())
-        said = "the reader failed without a message";
-    return said;
-}
-
 TEST_P(ComponentExportInCorvane, EveryWrittenFileReadsBackInCorvane)
 {
     const ExportCase& c = GetParam();
@@ -209,6 +192,28 @@ TEST(ComponentCentralAge, AGrainWithoutTracksChangesNothing)
     EXPECT_EQ(se3, se2);
     EXPECT_EQ(p3, p2);
     EXPECT_GT(p3, 0.0);
+}
+
+// Grains without a spontaneous track agree on the age 0 whatever their
+// induced counts: no spread, and the age's upper limit is that of their
+// induced tracks pooled, as one grain holding them all would have it; it
+// does not depend on which grain comes last.
+TEST(ComponentCentralAge, GrainsWithoutSpontaneousTracksHaveThePooledUpperLimit)
+{
+    float ns[3] = {0, 0, 0}, ni[3] = {10, 12, 8}, pooledNs[1] = {0}, pooledNi[1] = {30};
+    double age, disp, se, p, oneAge, oneLimit, oneSe, oneP;
+    float pooled, mean;
+    Central_age(&age, &disp, &se, 3, ns, ni, 350.0f, 5000.0, 1.2e6f, &pooled, &mean, &p);
+    Central_age(&oneAge, &oneLimit, &oneSe, 1, pooledNs, pooledNi, 350.0f, 5000.0, 1.2e6f, &pooled, &mean, &oneP);
+    EXPECT_EQ(age, 0.0);
+    EXPECT_EQ(disp, 0.0);
+    EXPECT_EQ(p, 1.0);
+    EXPECT_NEAR(se, oneLimit, 1e-9 * oneLimit);
+    EXPECT_NEAR(se, 22.015244, 1e-5);
+    std::swap(ni[0], ni[2]);
+    double seReordered;
+    Central_age(&age, &disp, &seReordered, 3, ns, ni, 350.0f, 5000.0, 1.2e6f, &pooled, &mean, &p);
+    EXPECT_EQ(seReordered, se);
 }
 
 // A grain without induced tracks has a ratio but no age: the mean of the
