@@ -119,6 +119,7 @@ int MFTIgnore[MAXSETS] = {};
 int MHeIgnore[MAXHE][MAXSETS] = {};
 double OSLageMean[2][MAXSETS] = {};
 double oslsamplemean[NOSLPAR + 1][2][MAXSETS] = {};
+double OSLPredictedMean[2][MAXSETS][OSL_MAX_ANALYSES] = {};
 double* M_USpatialExp[2][MAXSETS] = {};
 double* M_ThSpatialExp[2][MAXSETS] = {};
 double* M_SmSpatialExp[2][MAXSETS] = {};

@@ -92,10 +92,13 @@ void FinishLuminescence(int s)
     fprintf(oslfp, "MEAN %d %d %lf %lg\n", s, NumberOSL[s], static_cast<double>(Depth[s]), OSLMisfit[s]);
     OSLageMean[1][s] = SpreadFromSum(OSLageMean[1][s]);
     for (int m = 1; m <= NOSLPAR; m++) oslsamplemean[m][1][s] = SpreadFromSum(oslsamplemean[m][1][s]);
-    // One line per analysis: its observation, and the set's predicted age.
+    // One line per analysis: its observation, and the mean and spread of its own prediction.
     const int analyses = std::min(NumberOSL[s], OSL_MAX_ANALYSES);
-    for (int a = 0; a < analyses; a++)
-        fprintf(oslfp, "%lf %lf %f %f\n", OSLObs[s][a][0], OSLObs[s][a][1], OSLageMean[0][s], OSLageMean[1][s]);
+    for (int a = 0; a < analyses; a++) {
+        OSLPredictedMean[1][s][a] = SpreadFromSum(OSLPredictedMean[1][s][a]);
+        fprintf(oslfp, "%lf %lf %f %f\n", OSLObs[s][a][0], OSLObs[s][a][1], OSLPredictedMean[0][s][a],
+                OSLPredictedMean[1][s][a]);
+    }
     for (int m = 1; m <= NOSLPAR; m++) fprintf(oslfp, "%lf %lf ", oslsamplemean[m][0][s], oslsamplemean[m][1][s]);
     fprintf(oslfp, "\n");
 }

@@ -844,3 +844,86 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsAreScoredWithTheDrawThatChoseThem)
     EXPECT_NEAR(bestModel(text("CorvaneSummary.txt"), "Max Like").blockLL, ml.blockLL, 1e-3);
     fs::remove_all(samples);
 }
+
+namespace {
+
+struct Moments {
+    double mean = 0, spread = 0;
+};
+
+Moments momentsOf(const std::vector<double>& values)
+{
+    Moments m;
+    if (values.empty()) return m;
+    for (double v : values) m.mean += v;
+    m.mean /= values.size();
+    for (double v : values) m.spread += (v - m.mean) * (v - m.mean);
+    m.spread = std::sqrt(m.spread / values.size());
+    return m;
+}
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+}  // namespace
+
+// The luminescence log gives each analysis its own prediction on every kept
+// sample's line and its own mean and spread in the end-of-run block, and the
+// kinetic parameters' spreads are those of this run's kept samples: a second
+// run in the same process does not start from the first run's sums.
+TEST_F(TrackMcmcRun, LuminescenceLogGivesEachAnalysisItsOwnPredictionAndMean)
+{
+    char pattern[] = "/tmp/corvane_osl_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string samples = pattern;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "first run" : "second run");
+        RunSettings chain;
+        chain.burn = 10;
+        chain.m = 40;
+        chain.sample = writeLuminescenceSample(samples, "lum");
+        run(chain);
+        ASSERT_EQ(NumberOSL[0], 2);
+        std::istringstream log(text("OSLSummary.txt"));
+        std::vector<double> predicted[2], kinetics[NOSLPAR + 1];
+        bool analysesDiffer = false;
+        std::vector<std::string> mean;
+        for (std::string line; std::getline(log, line);) {
+            const std::vector<std::string> w = wordsOf(line);
+            if (!w.empty() && w[0] == "MEAN") {
+                mean.push_back(line);
+                for (int k = 0; k < 3 && std::getline(log, line); k++) mean.push_back(line);
+                continue;
+            }
+            if (w.size() != 15 || (w.back() != "Acc" && w.back() != "Rej")) continue;
+            ASSERT_EQ(w[2], "2");
+            for (int a = 0; a < 2; a++) predicted[a].push_back(std::atof(w[3 + a].c_str()));
+            analysesDiffer = analysesDiffer || w[3] != w[4];
+            for (int p = 1; p <= NOSLPAR; p++) kinetics[p].push_back(std::atof(w[5 + p].c_str()));
+        }
+        ASSERT_GT(predicted[0].size(), 10u);
+        EXPECT_TRUE(analysesDiffer) << "each analysis is scored with a draw of its own";
+        ASSERT_EQ(mean.size(), 4u);
+        for (int a = 0; a < 2; a++) {
+            const std::vector<std::string> w = wordsOf(mean[1 + a]);
+            ASSERT_EQ(w.size(), 4u);
+            const Moments m = momentsOf(predicted[a]);
+            EXPECT_NEAR(std::atof(w[2].c_str()), m.mean, 2e-6 + 1e-5 * std::fabs(m.mean)) << "analysis " << a + 1;
+            EXPECT_NEAR(std::atof(w[3].c_str()), m.spread, 2e-6 + 1e-4 * m.spread) << "analysis " << a + 1;
+        }
+        const std::vector<std::string> k = wordsOf(mean[3]);
+        ASSERT_EQ(k.size(), 2u * NOSLPAR);
+        for (int p = 1; p <= NOSLPAR; p++) {
+            const Moments m = momentsOf(kinetics[p]);
+            EXPECT_NEAR(std::atof(k[2 * (p - 1)].c_str()), m.mean, 2e-6 + 1e-4 * std::fabs(m.mean)) << "parameter " << p;
+            EXPECT_NEAR(std::atof(k[2 * p - 1].c_str()), m.spread, 2e-6 + 1e-3 * m.spread + 1e-5 * std::fabs(m.mean))
+                << "parameter " << p;
+        }
+    }
+    fs::remove_all(samples);
+}
