@@ -13,6 +13,7 @@
 #include "detrital.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
+#include "osl_draws_file.h"
 #include "prior_file.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -247,6 +248,7 @@ void ReRunMaximumLikelihood()
     }
     WriteRestartFile();  // also installs the ML model and prepares its re-run
     HoldLuminescenceDrawsOf(OSLDrawsML);
+    RememberLuminescenceBestModel(0, OSLDrawsML);
     printf("Max Like \n");
     tracks(&lik, 1, 0, ndata_sets, -1);
     if (DoHyp) NoDetritalLL_ML = NoDetritalLL;
@@ -270,6 +272,7 @@ void ReRunMaximumPosterior()
     InstallMPDataParameters();
     ResetForReRun();
     HoldLuminescenceDrawsOf(OSLDrawsMP);
+    RememberLuminescenceBestModel(1, OSLDrawsMP);
     printf("Max Post \n");
     tracks(&lik, 1, 0, ndata_sets, -1);
     if (DoHyp) NoDetritalLL_MP = NoDetritalLL;
@@ -662,6 +665,7 @@ void RunEndPhases(void)
     FinishRunningMoments();
     ReRunMaximumLikelihood();
     ReRunMaximumPosterior();
+    WriteLuminescenceDrawsFile();
     if (stream) fprintf(stream, "\nEXPECTED\nContinuous Expected Model conditioned on all models \n");
     SummariseHierarchicalParameters();
     HandOverToExpectedModels();

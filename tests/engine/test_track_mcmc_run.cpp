@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "osl_draws_file.h"
 #include "sampler_run_end.h"
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
@@ -86,6 +87,7 @@ struct RunSettings {
     int rerun = 0;
     const char* prior = kBoxPrior;
     std::string sample = kSample;
+    std::string oslDraws;  // an earlier run's kept luminescence draws, when given
 };
 
 class TrackMcmcRun : public ::testing::Test {
@@ -107,6 +109,7 @@ protected:
         dir = std::string(pattern) + "/";
         std::ofstream(dir + "TRACKMCMCFILES.txt") << s.sample << "\n";
         std::ofstream(dir + "MTdata.txt") << s.prior;
+        if (!s.oslDraws.empty()) std::ofstream(dir + "OSLDraws.txt") << s.oslDraws;
         double timeMax = 0;
         int hier = 0;
         std::string d = dir;
@@ -924,6 +927,57 @@ TEST_F(TrackMcmcRun, LuminescenceLogGivesEachAnalysisItsOwnPredictionAndMean)
             EXPECT_NEAR(std::atof(k[2 * p - 1].c_str()), m.spread, 2e-6 + 1e-3 * m.spread + 1e-5 * std::fabs(m.mean))
                 << "parameter " << p;
         }
+    }
+    fs::remove_all(samples);
+}
+
+// The draws that scored the best models are kept with the run: a forward run
+// of a best model's history given them reproduces the log-likelihood its
+// header reports; a forward run of another history, or without them, draws
+// its kinetics afresh and says so, with how far the likelihood moves.
+TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatFromTheRunsKeptDraws)
+{
+    char pattern[] = "/tmp/corvane_osl_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string samples = pattern;
+    RunSettings chain;
+    chain.burn = 20;
+    chain.m = 60;
+    chain.sample = writeLuminescenceSample(samples, "lum");
+    run(chain);
+    ASSERT_TRUE(exists("OSLDraws.txt"));
+    const std::string kept = text("OSLDraws.txt");
+    const std::string summary = text("CorvaneSummary.txt");
+
+    auto forwardOf = [&](const std::vector<std::pair<double, double>>& path, const std::string& draws) {
+        RunSettings forward;
+        forward.burn = 0;
+        forward.m = 1;
+        forward.thin = 5;
+        const std::string prior = pathPrior(path);
+        forward.prior = prior.c_str();
+        forward.sample = writeLuminescenceSample(samples, "rerun");
+        forward.oslDraws = draws;
+        run(forward);
+        return bestModel(text("CorvaneSummary.txt"), "Max Like").blockLL;
+    };
+    for (const char* title : {"Max Like", "Max Post"}) {
+        SCOPED_TRACE(title);
+        const BestModel reported = bestModel(summary, title);
+        ASSERT_GE(reported.path.size(), 2u);
+        EXPECT_NEAR(forwardOf(reported.path, kept), reported.headerLL, 1e-3);
+        EXPECT_EQ(std::string(ForwardLuminescenceNote).find("Luminescence kinetics: the draws that scored"), 0u)
+            << ForwardLuminescenceNote;
+    }
+    const BestModel ml = bestModel(summary, "Max Like");
+    std::vector<std::pair<double, double>> other = ml.path;
+    other[0].second += 5.0;
+    for (const std::string& draws : {kept, std::string()}) {
+        SCOPED_TRACE(draws.empty() ? "without the kept draws" : "another history");
+        forwardOf(draws.empty() ? ml.path : other, draws);
+        const std::string note = ForwardLuminescenceNote;
+        EXPECT_NE(note.find("drawn afresh"), std::string::npos) << note;
+        EXPECT_NE(note.find("over 20 draws"), std::string::npos) << note;
     }
     fs::remove_all(samples);
 }
