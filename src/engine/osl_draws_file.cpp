@@ -40,7 +40,8 @@ bool historyMatches(const BestModel& m)
     for (int k = 0; k <= N; k++)
         if (!sameValue(m.time[k], rtime[k]) || !sameValue(m.temp[k], rtemp[k])) return false;
     for (int s = 0; s < ndata_sets && s < MAXSETS; s++)
-        if (NumberOSL[s] > 0 && (s >= static_cast<int>(m.analyses.size()) || m.analyses[s] != NumberOSL[s]))
+        if (NumberOSL[s] > 0 && (s >= static_cast<int>(m.analyses.size()) ||
+                                 m.analyses[s] != std::min(NumberOSL[s], OSL_MAX_ANALYSES)))
             return false;
     return true;
 }
