@@ -27,6 +27,7 @@
 #include "mcmcdialog.h"
 #include "mcmcdialogpost.h"
 #include "mopenfilesdialog.h"
+#include "osl_draws_file.h"
 #include "run_data.h"
 #include "run_name_dialog.h"
 #include "run_outputs.h"
@@ -328,6 +329,8 @@ void MainWindow::logForwardPredictions()
     }
     logLine(Qt::magenta, tr("Predictions of the drawn thermal history (log-likelihood %1):")
                              .arg(likelihoodText(model.shownLikelihood())));
+    // Which luminescence kinetics scored it: a best model's own, or new ones.
+    if (ForwardLuminescenceNote[0]) logLine(Qt::black, QString::fromUtf8(ForwardLuminescenceNote));
     for (const predsum::SampleBlock &sample : model.samples) {
         const QString name = runData.fileName(sample.index);
         for (const predsum::GroupPart &part : sample.parts) {

@@ -34,8 +34,11 @@ const Companion kCompanions[] = {
     {"43HeDiff.txt", "_43HeDiff.txt"},          {"4039ArDiff.txt", "_4039ArDiff.txt"},
     {"Corvane_LLo.txt", "_LLo.txt"},            {"OSLSummary.txt", "_OSLSummary.txt"},
     {"Corvane_Hierachical.txt", "_Hierachical.txt"},
+    // The luminescence draws of the run's best models: a forward run of one
+    // of them after the replot scores it as the run did.
+    {"OSLDraws.txt", "_OSLDraws.txt"},
 };
-enum { kDensity, kPredictions, kPredep, kDetrital, kHe43, kAr, kLLo, kOSL, kHierarchical };
+enum { kDensity, kPredictions, kPredep, kDetrital, kHe43, kAr, kLLo, kOSL, kHierarchical, kOSLDraws };
 
 QString stemOf(const QString &summaryPath)
 {

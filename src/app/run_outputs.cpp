@@ -56,6 +56,7 @@ std::vector<Entry> outputEntries(bool summary, const RunOutputKinds &k)
         {"4039ArDiff.txt", "_4039ArDiff.txt", k.ar},
         {"OSLSummary.txt", "_OSLSummary.txt", k.osl},
         {"OSL_out.txt", "_OSL_out.txt", k.osl},
+        {"OSLDraws.txt", "_OSLDraws.txt", k.osl},
         {"SyntheticData.txt", "_SyntheticData.txt", true},
         {"DetritalResampler.txt", "_DetritalResampler.txt", true},
         {"RunFile.run", ".run", true},

@@ -370,7 +370,7 @@ QString summaryPathFor(const QString &chosen)
     int d = p.lastIndexOf('.');
     static const char *const suffixes[] = {"_4039ArDiff.txt", "_pred.txt",    "_tto_fix.txt", "_OSLSummary.txt",
                                            "_43HeDiff.txt",   "_HeZoned.txt", "_predep.txt",  "_LLo.txt",
-                                           "_Hierachical.txt", "_Detrital.txt"};
+                                           "_Hierachical.txt", "_Detrital.txt", "_OSLDraws.txt"};
     for (const char *suffix : suffixes) {
         if (!p.contains(QLatin1String(suffix))) continue;
         d = p.lastIndexOf(QLatin1String(suffix));

@@ -92,7 +92,7 @@ QStringList workingFileNames()
         "Corvane_SyntheticData.txt", "CorvaneCHAIN.txt", "Corvane_predictions.txt",
         "MCMC_tto_fix.txt", "Corvane_predep.txt", "43HeDiff.txt", "4039ArDiff.txt", "4039ArDiff1.txt",
         "Corvane_Hierachical.txt", "Corvane_LLo.txt", "MTReRun.txt", "HeZoned.txt",
-        "OSLSummary.txt", "OSL_out.txt", "PDF.txt", "Tt.txt", "PlotData.txt", "Radial.txt",
+        "OSLSummary.txt", "OSL_out.txt", "OSLDraws.txt", "PDF.txt", "Tt.txt", "PlotData.txt", "Radial.txt",
         "Detrital.txt", "DetritalHypPDF.txt", "DetritalResampler.txt", "RunFile.run",
     };
 }
@@ -125,7 +125,8 @@ QStringList exitRunOutputNames()
         "CorvaneSummary.txt", "Corvfile.txt", "CorvaneCHAIN.txt", "Corvane_predictions.txt",
         "MCMC_tto_fix.txt", "Corvane_predep.txt", "Corvane_Hierachical.txt", "Corvane_LLo.txt",
         "43HeDiff.txt", "4039ArDiff.txt", "4039ArDiff1.txt", "HeZoned.txt", "PDF.txt", "Tt.txt",
-        "OSLSummary.txt", "OSL_out.txt", "OldestTrack.txt", "Detrital.txt", "DetritalHypPDF.txt", "RunFile.run",
+        "OSLSummary.txt", "OSL_out.txt", "OSLDraws.txt", "OldestTrack.txt", "Detrital.txt", "DetritalHypPDF.txt",
+        "RunFile.run",
     };
 }
 

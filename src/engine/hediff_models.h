@@ -227,6 +227,12 @@ struct ZonedProduction {
     double deposited, made;
 };
 ZonedProduction ZonedProductionAt(int s, int g, int i, double referencePpm);
+// Alpha-ejection factor Ft of set s's zoned grain (its first analysis): the
+// sphere's `sphereFt` scaled by the He its zoning retains over the He the
+// same grain would retain with each parent spread evenly at the zoning's
+// volume mean, each parent with its own stopping distance and weighted by its
+// present-day alpha production. A uniform zoning returns `sphereFt` itself.
+double ZonedEjectionFactor(int s, double sphereFt);
 
 // ---- Grain model ---------------------------------------------------------------------
 float get_he(int kk, int ntime, double* he_time, double* he_temp, float rmax, float MHe_eject,

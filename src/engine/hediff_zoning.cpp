@@ -4,6 +4,8 @@
 // over the parent concentration at the node).
 #include "hediff_models.h"
 
+#include "hediff.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -202,4 +204,83 @@ ZonedProduction ZonedProductionAt(int s, int g, int i, double referencePpm)
     const bool redistributed = MHe_eject[0][s] > 1e-12 && MHe_obs[0][fields[g]][s] > 0.0;
     const double divisor = redistributed && !(c > 1e-6) ? 1e-10 : c;
     return {f * divisor / reference, c / reference};
+}
+
+namespace {
+
+// Fraction of the alphas born at radius r that stop inside a sphere of radius
+// R, for a stopping distance S (Farley, Wolf & Silver 1996).
+double retainedAt(double r, double R, double S)
+{
+    if (r <= R - S) return 1.0;
+    if (std::fabs(r - S) < R && r + S > R) return 0.5 + (R * R - r * r - S * S) / (4.0 * r * S);
+    return 0.0;
+}
+
+// Zone value at radius r: stepwise zones hold from their zone point outwards.
+double zoneValueAt(const double* R, const double* v, int n, bool continuous, double r)
+{
+    if (continuous) return continuous_value(R, v, n, r);
+    int z = 0;
+    while (z < n && r >= R[z + 1]) z++;
+    return v[z];
+}
+
+bool zonesAreEven(const double* v, int n)
+{
+    for (int z = 1; z <= n; z++)
+        if (v[z] != v[0]) return false;
+    return true;
+}
+
+constexpr int kRetentionShells = 4000;
+
+}  // namespace
+
+double ZonedEjectionFactor(int s, double sphereFt)
+{
+    if (s < 0 || s >= MAXSETS || M_IsZoned[s] == 0 || !(MHe_eject[0][s] > 1e-12)) return sphereFt;
+    const int count = std::abs(M_IsZoned[s]);
+    if (count > MAXZONES || !Z_R_zoned[s] || !Z_USpatial[s] || !Z_ThSpatial[s] || !Z_SmSpatial[s])
+        return sphereFt;
+    const int n = count - 1;
+    const bool continuous = M_IsZoned[s] < 0;
+    const double* Rz = Z_R_zoned[s];
+    const double R = Rz[n];
+    if (!(R > 0.0)) return sphereFt;
+    // Present-day alphas per second per ppm of each parent (235U rides with uranium).
+    const double perPpm = 1e-6 * avogadro;
+    const double uranium = perPpm * (8.0 * l238 * (137.88 / 138.88) / 238.029 + 7.0 * l235 * (1.0 / 138.88) / 235.044);
+    const struct {
+        const double* zone;
+        int field;
+        double stop, rate;
+    } parents[3] = {{Z_USpatial[s], 1, kStopU, uranium},
+                    {Z_ThSpatial[s], 2, kStopTh, perPpm * 6.0 * l232 / 232.038},
+                    {Z_SmSpatial[s], 11, kStopSm, perPpm * 0.1499 * l147 / 147.0}};
+    bool even = true;
+    double madeZoned = 0.0, keptZoned = 0.0, madeEven = 0.0, keptEven = 0.0;
+    const double dr = R / kRetentionShells;
+    for (const auto& p : parents) {
+        if (!(MHe_obs[0][p.field][s] > 0.0)) continue;
+        even = even && zonesAreEven(p.zone, n);
+        double amount = 0.0, kept = 0.0, volume = 0.0, keptPerVolume = 0.0;
+        for (int i = 0; i < kRetentionShells; i++) {
+            const double r = (i + 0.5) * dr;
+            const double shell = r * r;
+            const double c = zoneValueAt(Rz, p.zone, n, continuous, r);
+            const double f = retainedAt(r, R, p.stop);
+            amount += c * shell;
+            kept += c * f * shell;
+            volume += shell;
+            keptPerVolume += f * shell;
+        }
+        const double mean = amount / volume;
+        madeZoned += p.rate * amount;
+        keptZoned += p.rate * kept;
+        madeEven += p.rate * mean * volume;
+        keptEven += p.rate * mean * keptPerVolume;
+    }
+    if (even || !(madeZoned > 0.0) || !(keptEven > 0.0)) return sphereFt;
+    return sphereFt * (keptZoned / madeZoned) / (keptEven / madeEven);
 }

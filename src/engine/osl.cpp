@@ -594,6 +594,8 @@ void RestoreLuminescencePredictions(int s) {
   OSLDraws[s] = OSLDrawsStore[s];
 }
 
+bool LuminescenceDrawsHeld(int s) { return validSet(s) && holding[s]; }
+
 void HoldLuminescenceDraws(int s, const OslDraws* draws) {
   if (!validSet(s) || !draws) return;
   heldDraws[s] = *draws;

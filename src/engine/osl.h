@@ -123,6 +123,8 @@ void RestoreLuminescencePredictions(int s);
 void HoldLuminescenceDraws(int s, const OslDraws* draws);
 // Every set draws afresh again.
 void ReleaseLuminescenceDraws(void);
+// True while set s's draws are held.
+bool LuminescenceDrawsHeld(int s);
 // The draws start from the generator's first number again, so that a run
 // repeats whatever ran before it in the process (held draws stay held).
 void ReseedLuminescenceDraws(void);

@@ -797,7 +797,9 @@ void writeHeAnalysisLine(FILE* fp, int s, int a) {
     const HeComposition modelled = modelledComposition(s, a);
     const double U = modelled.U, Th = modelled.Th, Sm = modelled.Sm;
     const double radius = MHe_obs[a][kHeRadius][s];
-    const double ft = SphereEjectionFactor(radius * 1.0e-6, MHe_eject[a][s]);
+    const double sphereFt = SphereEjectionFactor(radius * 1.0e-6, MHe_eject[a][s]);
+    // A zoned grain retains the He of its own zoning, not a uniform grain's.
+    const double ft = (a == 0 && M_IsZoned[s] != 0) ? ZonedEjectionFactor(s, sphereFt) : sphereFt;
     const double observed = MHe_obs[a][kHeAge][s];
     const double closure = (HeClosureTime[s] != nullptr && a <= MNHe[s]) ? HeClosureTime[s][a] : 0.0;
     std::fprintf(fp, "HeR = %f Pred Age = %f Obs Age = %f Error = %f ", radius, MHe_age[a][s], observed,

@@ -1,6 +1,7 @@
 // The sampler's shared globals (declared in track_mcmc_fix.h) and the run's
 // output files. Every value here is set again at the start of each run.
 #include "track_mcmc_fix.h"
+#include "osl_draws_file.h"
 #include "out_of_memory.h"
 
 #include <cmath>
@@ -119,6 +120,7 @@ int MFTIgnore[MAXSETS] = {};
 int MHeIgnore[MAXHE][MAXSETS] = {};
 double OSLageMean[2][MAXSETS] = {};
 double oslsamplemean[NOSLPAR + 1][2][MAXSETS] = {};
+double OSLPredictedMean[2][MAXSETS][OSL_MAX_ANALYSES] = {};
 double* M_USpatialExp[2][MAXSETS] = {};
 double* M_ThSpatialExp[2][MAXSETS] = {};
 double* M_SmSpatialExp[2][MAXSETS] = {};
@@ -532,6 +534,8 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     // A chain draws its own kinetics; only a single evaluation may be given
     // the draw of an earlier state to score with.
     if (!ForwardOnlyRun) ReleaseLuminescenceDraws();
+    // An inversion makes its own best models: an earlier run's draws go.
+    if (!ForwardOnlyRun) ForgetLuminescenceDrawsFile();
     if (ReadPriorAndBounds() != 0) {
         EndFailedRun();
         return;

@@ -180,6 +180,8 @@ extern int MFTIgnore[MAXSETS];              // fission-track data left out of th
 extern int MHeIgnore[MAXHE][MAXSETS];       // He analysis left out
 extern double OSLageMean[2][MAXSETS];       // running mean / spread of the OSL age
 extern double oslsamplemean[NOSLPAR + 1][2][MAXSETS]; // of the sampled OSL kinetics, 1..7
+// Running mean [0] / spread [1] of each luminescence analysis's own prediction.
+extern double OSLPredictedMean[2][MAXSETS][OSL_MAX_ANALYSES];
 extern double* M_USpatialExp[2][MAXSETS];   // expected radial profiles (202 entries), rows 0/1
 extern double* M_ThSpatialExp[2][MAXSETS];
 extern double* M_SmSpatialExp[2][MAXSETS];

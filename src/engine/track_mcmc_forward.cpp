@@ -6,6 +6,7 @@
 
 #include "track_mcmc_fix.h"
 #include "track_mcmc_summary.h"
+#include "osl_draws_file.h"
 
 namespace {
 
@@ -125,7 +126,14 @@ void RunForwardOnly(void)
 {
     lik = FORWARD_PLACEHOLDER_LIK;
     WriteForwardModel();
+    ChooseForwardLuminescenceDraws([] {
+        double one = 0.0;
+        tracks(&one, 0, 0, ndata_sets, -1);
+        return one;
+    });
+    if (ForwardLuminescenceNote[0]) std::printf("%s\n", ForwardLuminescenceNote);
     tracks(&lik, 1, 0, ndata_sets, -1);
+    EndForwardLuminescenceDraws();
     WriteSummary("ActualLIKE = %lf\n", lik);
     FreeLengthEnvelopes();
     if (HaveDetrital) WriteForwardDetritalSummary();

@@ -302,7 +302,10 @@ void WriteOSLRecord(int i, int s, int accepted)
     if (!oslfp || s < 0 || s >= MAXSETS || NumberOSL[s] <= 0) return;
     const int repeats = NumberOSL[s] < OSL_MAX_ANALYSES ? NumberOSL[s] : OSL_MAX_ANALYSES;
     fprintf(oslfp, "%d %d %d ", i, s, NumberOSL[s]);
-    for (int k = 0; k < repeats; k++) fprintf(oslfp, " %f", OSLageStore[s]);
+    // Each analysis draws its own kinetics, so each has its own prediction.
+    for (int k = 0; k < repeats; k++) fprintf(oslfp, " %f", OSLPredictedStore[s][k]);
+    // A space parts the last prediction from the first parameter (they ran together).
+    fprintf(oslfp, " ");
     for (int p = 0; p <= NOSLPAR; p++) fprintf(oslfp, "%lg ", oslstore[s][p]);
     fprintf(oslfp, accepted ? " %lg Acc\n" : " %lg Rej\n", OSLMisfit[s]);
 }
@@ -493,6 +496,8 @@ void AccumulateLuminescence(int s)
     UpdateRunningMoment(OSLageStore[s], Niter, &OSLageMean[0][s], &OSLageMean[1][s]);
     for (int p = 1; p <= NOSLPAR; p++)
         UpdateRunningMoment(oslstore[s][p], Niter, &oslsamplemean[p][0][s], &oslsamplemean[p][1][s]);
+    for (int a = 0; a < std::min(NumberOSL[s], OSL_MAX_ANALYSES); a++)
+        UpdateRunningMoment(OSLPredictedStore[s][a], Niter, &OSLPredictedMean[0][s][a], &OSLPredictedMean[1][s][a]);
     AccumulateLuminescenceDraws(s, Niter, &OSLDrawsMean[s]);
 }
 

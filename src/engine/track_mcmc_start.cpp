@@ -261,7 +261,9 @@ void ClearLuminescenceMeans(int s)
 {
     if (!HaveOSL[s]) return;
     OSLageMean[0][s] = OSLageMean[1][s] = 0;
-    for (int k = 1; k <= NOSLPAR; k++) oslsamplemean[k][0][s] = 0;
+    // Both moments: a spread left from an earlier run would start this one's sum.
+    for (int k = 1; k <= NOSLPAR; k++) oslsamplemean[k][0][s] = oslsamplemean[k][1][s] = 0;
+    for (int a = 0; a < OSL_MAX_ANALYSES; a++) OSLPredictedMean[0][s][a] = OSLPredictedMean[1][s][a] = 0;
     OSLDrawsMean[s] = OslDraws{};
 }
 

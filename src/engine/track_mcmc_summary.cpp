@@ -13,6 +13,7 @@
 #include "detrital.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
+#include "osl_draws_file.h"
 #include "prior_file.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -92,10 +93,13 @@ void FinishLuminescence(int s)
     fprintf(oslfp, "MEAN %d %d %lf %lg\n", s, NumberOSL[s], static_cast<double>(Depth[s]), OSLMisfit[s]);
     OSLageMean[1][s] = SpreadFromSum(OSLageMean[1][s]);
     for (int m = 1; m <= NOSLPAR; m++) oslsamplemean[m][1][s] = SpreadFromSum(oslsamplemean[m][1][s]);
-    // One line per analysis: its observation, and the set's predicted age.
+    // One line per analysis: its observation, and the mean and spread of its own prediction.
     const int analyses = std::min(NumberOSL[s], OSL_MAX_ANALYSES);
-    for (int a = 0; a < analyses; a++)
-        fprintf(oslfp, "%lf %lf %f %f\n", OSLObs[s][a][0], OSLObs[s][a][1], OSLageMean[0][s], OSLageMean[1][s]);
+    for (int a = 0; a < analyses; a++) {
+        OSLPredictedMean[1][s][a] = SpreadFromSum(OSLPredictedMean[1][s][a]);
+        fprintf(oslfp, "%lf %lf %f %f\n", OSLObs[s][a][0], OSLObs[s][a][1], OSLPredictedMean[0][s][a],
+                OSLPredictedMean[1][s][a]);
+    }
     for (int m = 1; m <= NOSLPAR; m++) fprintf(oslfp, "%lf %lf ", oslsamplemean[m][0][s], oslsamplemean[m][1][s]);
     fprintf(oslfp, "\n");
 }
@@ -244,6 +248,7 @@ void ReRunMaximumLikelihood()
     }
     WriteRestartFile();  // also installs the ML model and prepares its re-run
     HoldLuminescenceDrawsOf(OSLDrawsML);
+    RememberLuminescenceBestModel(0, OSLDrawsML);
     printf("Max Like \n");
     tracks(&lik, 1, 0, ndata_sets, -1);
     if (DoHyp) NoDetritalLL_ML = NoDetritalLL;
@@ -267,6 +272,7 @@ void ReRunMaximumPosterior()
     InstallMPDataParameters();
     ResetForReRun();
     HoldLuminescenceDrawsOf(OSLDrawsMP);
+    RememberLuminescenceBestModel(1, OSLDrawsMP);
     printf("Max Post \n");
     tracks(&lik, 1, 0, ndata_sets, -1);
     if (DoHyp) NoDetritalLL_MP = NoDetritalLL;
@@ -659,6 +665,7 @@ void RunEndPhases(void)
     FinishRunningMoments();
     ReRunMaximumLikelihood();
     ReRunMaximumPosterior();
+    WriteLuminescenceDrawsFile();
     if (stream) fprintf(stream, "\nEXPECTED\nContinuous Expected Model conditioned on all models \n");
     SummariseHierarchicalParameters();
     HandOverToExpectedModels();

@@ -366,6 +366,23 @@ private slots:
         QCOMPARE(filesIn(saved), savedFiles);
     }
 
+    // The luminescence draws kept with a run come back with it, chosen by
+    // their own file too, so that a forward run of a best model after the
+    // replot scores it as the run did.
+    void replotBringsBackTheLuminescenceDraws()
+    {
+        const QString saved = placeSavedRun();
+        const QByteArray draws = "Model Max Like 2\n100 120\n0 10\nSets 1\nSet 0 0\n";
+        QVERIFY(ScratchSession::writeFile(saved + "/alpha_OSLDraws.txt", draws));
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("OSLDraws.txt"), "an earlier run's\n"));
+        prompts->answerOpenFile(saved + "/alpha_OSLDraws.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt")),
+                 ScratchSession::readFile(saved + "/alpha.txt"));
+        QCOMPARE(ScratchSession::readFile(ScratchSession::workingFile("OSLDraws.txt")), draws);
+    }
+
     // A summary that cannot be read whole is refused; nothing of the session changes.
     void refusedSummaryChangesNothing()
     {

@@ -224,13 +224,13 @@ private slots:
                  {"CorvaneSummary.txt", "Corvane_predictions.txt", "MCMC_tto_fix.txt", "Corvane_predep.txt",
                   "Corvane_LLo.txt", "OldestTrack.txt", "Detrital.txt", "DetritalHypPDF.txt",
                   "Corvane_Hierachical.txt", "43HeDiff.txt", "HeZoned.txt", "4039ArDiff.txt", "OSLSummary.txt",
-                  "OSL_out.txt", "SyntheticData.txt", "RunFile.run", "DetritalResampler.txt"})
+                  "OSL_out.txt", "OSLDraws.txt", "SyntheticData.txt", "RunFile.run", "DetritalResampler.txt"})
                 QVERIFY(DataPathSession::write(session.path("work/") + source, "output\n"));
             QVector<OutputCopy> copies = outputCopies(session.path("work"), every);
-            QCOMPARE(copies.size(), 17);
+            QCOMPARE(copies.size(), 18);
             const SaveResult saved = saveOutputs(session.path("work"), base, copies);
             QVERIFY2(saved.problems.isEmpty(), qPrintable(saved.problems.join('\n')));
-            QCOMPARE(saved.copied.size(), 17);
+            QCOMPARE(saved.copied.size(), 18);
         }
     }
 

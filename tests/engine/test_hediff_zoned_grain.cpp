@@ -137,6 +137,14 @@ protected:
     // zoning's volume means (as the He sheet writes it).
     float modelAge(const Zoning& z, const Path& path, bool ejection)
     {
+        return modelAgeWithLine(z, path, ejection, z.mean(z.U), z.mean(z.Th), 0, kDo, kEa);
+    }
+
+    // The same with the analysis line at U and Th ppm, under damage model
+    // `damage` with its own Do (m2/s) and Ea (J/mol).
+    float modelAgeWithLine(const Zoning& z, const Path& path, bool ejection, double U, double Th, int damage,
+                           double Do, double Ea)
+    {
         const int points = static_cast<int>(z.edge.size()) - 1;
         for (int k = 0; k < points; ++k) {
             zr[k] = z.edge[k];
@@ -148,7 +156,6 @@ protected:
         zu[points] = z.U.back();
         zth[points] = z.Th.back();
         zsm[points] = 0.0;
-        const double U = z.mean(z.U), Th = z.mean(z.Th);
         const float eject = ejection ? 20e-6f : 0.0f;
         MHe_eject[0][kSample] = eject;
         MHe_obs[0][1][kSample] = static_cast<float>(U);
@@ -158,7 +165,7 @@ protected:
         M_IsZoned[kSample] = points + 1;
         std::vector<double> t = {path.start, 0.0}, T = {path.hot, path.cold};
         const float age = get_he(0, 1, t.data(), T.data(), static_cast<float>(kRadius), eject,
-                                 static_cast<float>(kDo), static_cast<float>(kEa), kSample, 0, 0, U, Th, 0.0, U, Th,
+                                 static_cast<float>(Do), static_cast<float>(Ea), kSample, 0, damage, U, Th, 0.0, U, Th,
                                  0.0, U + 0.235 * Th, 0.83, 0.21, 100e-6, nullptr);
         M_IsZoned[kSample] = 0;
         return age;
@@ -194,6 +201,22 @@ TEST_F(ZonedHeGrain, RimEnrichedGrainIsYoungerThanAUniformOneOfTheSameBulk)
         EXPECT_LT(modelAge(kRimEnriched, cooling, ejection), uniform) << ejection;
         EXPECT_GT(modelAge(kCoreEnriched, cooling, ejection), uniform) << ejection;
     }
+}
+
+// A zoned grain's radiation damage follows the eU of its analysis line, not
+// each zone's own (a limit the README names): the same zoning and history
+// give the same age whatever the line says without damage, and ages far
+// apart under RDAAM with the line at the zones' means and at 1 ppm U and Th.
+TEST_F(ZonedHeGrain, DamageFollowsTheAnalysisLinesEUNotEachZones)
+{
+    const Path cooling{100.0, 86.0, 10.0};
+    const double U = kRimEnriched.mean(kRimEnriched.U), Th = kRimEnriched.mean(kRimEnriched.Th);
+    const float plainAtMeans = modelAgeWithLine(kRimEnriched, cooling, true, U, Th, 0, kDo, kEa);
+    const float plainAtOne = modelAgeWithLine(kRimEnriched, cooling, true, 1.0, 1.0, 0, kDo, kEa);
+    EXPECT_NEAR(plainAtOne, plainAtMeans, 1e-4 * plainAtMeans) << "without damage the zones make the He";
+    const float damagedAtMeans = modelAgeWithLine(kRimEnriched, cooling, true, U, Th, 1, 2e-7, 109200.0);
+    const float damagedAtOne = modelAgeWithLine(kRimEnriched, cooling, true, 1.0, 1.0, 1, 2e-7, 109200.0);
+    EXPECT_GT(damagedAtMeans, 1.1 * damagedAtOne) << "a line of little eU damages, and dates, the whole grain as such";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // c-axis projection, the central age and the synthetic data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1072,6 +1073,83 @@ TEST_F(TrackSummary, ZonedGrainProfileCarriesItsConcentrations) {
     }
     r2.lengthTable();
     r2.exact("Zoning 3");
+    M_IsZoned[0] = 0;
+}
+
+// He a stepwise-zoned sphere of radius R retains, by an integral of our own:
+// per zone and parent, the production (present-day alphas per ppm) times the
+// closed form of the integral over r^2 F(r), where F is the fraction of the
+// alphas born at r that stop inside the sphere (Farley, Wolf & Silver 1996).
+double zonedRetainedFraction(const std::vector<double>& radii, const std::vector<double>& U,
+                             const std::vector<double>& Th, double R)
+{
+    const double perYear238 = 1.55125e-10, perYear235 = 9.8485e-10, perYear232 = 4.9475e-11;
+    const double uRate = 8.0 * perYear238 * 0.992745 / 238.05 + 7.0 * perYear235 * 0.007200 / 235.04;
+    const double thRate = 6.0 * perYear232 / 232.04;
+    const double stops[2] = {18.81, 22.25};  // um: 238U (235U taken with it) and 232Th chains
+    auto inside = [](double a, double b) { return (b * b * b - a * a * a) / 3.0; };
+    auto nearRim = [R](double a, double b, double S) {
+        auto G = [R, S](double r) {
+            return r * r * r / 6.0 + r * r * (R * R - S * S) / (8.0 * S) - r * r * r * r / (16.0 * S);
+        };
+        return G(b) - G(a);
+    };
+    double made = 0.0, kept = 0.0;
+    for (size_t z = 0; z < radii.size(); ++z) {
+        const double lo = z == 0 ? 0.0 : radii[z - 1], hi = radii[z];
+        for (int p = 0; p < 2; ++p) {
+            const double rate = p == 0 ? uRate * U[z] : thRate * Th[z];
+            const double S = stops[p], edge = R - S;
+            made += rate * inside(lo, hi);
+            kept += rate * (inside(lo, std::min(hi, std::max(lo, edge))) +
+                            nearRim(std::max(lo, std::min(hi, edge)), hi, S));
+        }
+    }
+    return kept / made;
+}
+
+// A zoned grain's Ft is the fraction of its zoning's He that stays in the
+// grain: a rim-enriched grain loses more than a uniform one, a core-enriched
+// grain less, and the line's corrected age follows.
+TEST_F(TrackSummary, ZonedGrainFtIsItsZoningsRetainedFraction) {
+    struct Case {
+        const char* name;
+        std::vector<double> U, Th;
+    } cases[] = {
+        {"uniform", {20.0, 20.0}, {30.0, 30.0}},
+        {"rim-enriched", {12.0, 30.0}, {25.0, 60.0}},
+        {"core-enriched", {30.0, 12.0}, {60.0, 25.0}},
+    };
+    const std::vector<double> radii = {40.0, 60.0};
+    const double sphereFt = SphereEjectionFactor(60.0, 20.0);
+    ASSERT_NEAR(sphereFt, 0.752315, 1e-6);
+    for (const Case& c : cases) {
+        addHeAnalyses(0, 1);
+        // Zone points at 0, 40 and 60 um: each zone holds from its point outwards.
+        for (int k = 0; k < 3; ++k) {
+            Z_R_zoned[0][k] = (k == 0 ? 0.0 : radii[k - 1]) * 1e-6;
+            Z_USpatial[0][k] = c.U[std::min(k, 1)];
+            Z_ThSpatial[0][k] = c.Th[std::min(k, 1)];
+            Z_SmSpatial[0][k] = 0.0;
+        }
+        MHe_obs[0][11][0] = 0.0f;  // no Sm
+        M_IsZoned[0] = 3;
+        GetUThSmZoning(1, 0, 0, 3, 0, 0);
+        BlockReader r(summaryLines());
+        skipToHelium(&r);
+        r.exact("He = 1 0");
+        skipRunningAges(&r);
+        const std::vector<std::string> he = r.words(40);
+        ASSERT_EQ(he[24], "Ft") << c.name;
+        ASSERT_EQ(he[27], "CorrAge") << c.name;
+        const double ft = std::atof(he[26].c_str());
+        const double expected = zonedRetainedFraction(radii, c.U, c.Th, 60.0);
+        EXPECT_NEAR(ft, expected, 0.005 * expected) << c.name;
+        EXPECT_NEAR(std::atof(he[29].c_str()), 40.0 / ft, 1e-4) << c.name;
+        if (c.U[0] == c.U[1]) EXPECT_EQ(he[26], "0.752315") << "a uniform zoning keeps the sphere's Ft";
+        if (c.U[0] < c.U[1]) EXPECT_NEAR(ft, 0.6993, 0.002) << c.name;
+        if (c.U[0] > c.U[1]) EXPECT_NEAR(ft, 0.8274, 0.002) << c.name;
+    }
     M_IsZoned[0] = 0;
 }
 

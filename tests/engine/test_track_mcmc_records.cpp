@@ -170,7 +170,8 @@ protected:
         guard_.Keep(ntimenmaxL), guard_.Keep(ntimenmaxP), guard_.Keep(timemaxL), guard_.Keep(timemaxP);
         guard_.Keep(time_fixed), guard_.Keep(temp_fixed), guard_.Keep(pre_depn), guard_.Keep(time_fixed_store);
         guard_.Keep(temp_fixed_store), guard_.Keep(pre_depn_store), guard_.Keep(Hestream1), guard_.Keep(MNHensteps);
-        guard_.Keep(RHe43total), guard_.Keep(oslfp), guard_.Keep(OSLageStore), guard_.Keep(oslstore);
+        guard_.Keep(RHe43total), guard_.Keep(oslfp), guard_.Keep(OSLageStore), guard_.Keep(oslstore),
+            guard_.Keep(OSLPredictedStore);
         guard_.Keep(OSLMisfit), guard_.Keep(MeanFTOldestTrack);
         stream = stream3 = stream5 = stream6 = stream7 = nullptr;
         hadHistory_ = timee != nullptr;
@@ -510,7 +511,8 @@ TEST_F(KeptSampleRecords, StepHeatingAndLuminescenceRecordLayouts)
     EXPECT_TRUE(he.AtEnd());
 
     NumberOSL[0] = 3;
-    OSLageStore[0] = 12.5f;
+    OSLageStore[0] = 12.5f;  // the last analysis's: each analysis's own stands in the line
+    for (int a = 0; a < 3; a++) OSLPredictedStore[0][a] = 10.5 + a;
     for (int p = 0; p <= NOSLPAR; p++) oslstore[0][p] = p + 0.5;
     OSLMisfit[0] = 4.25;
     const std::string oslPath = dir_.path("OSLSummary.txt");
@@ -530,7 +532,7 @@ TEST_F(KeptSampleRecords, StepHeatingAndLuminescenceRecordLayouts)
     const std::vector<double> v = Numbers(acc);  // stops at "Acc"
     ASSERT_EQ(v.size(), 3u + 3 + 8 + 1);
     EXPECT_EQ(v[2], 3);
-    for (int k = 3; k < 6; k++) EXPECT_EQ(v[k], 12.5);
+    for (int k = 3; k < 6; k++) EXPECT_EQ(v[k], 10.5 + (k - 3));
     EXPECT_EQ(v[6], 0.5);
     EXPECT_EQ(v[14], 4.25);
 }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "osl_draws_file.h"
 #include "sampler_run_end.h"
 #include "set_up_fix.h"
 #include "track_mcmc_fix.h"
@@ -86,6 +87,7 @@ struct RunSettings {
     int rerun = 0;
     const char* prior = kBoxPrior;
     std::string sample = kSample;
+    std::string oslDraws;  // an earlier run's kept luminescence draws, when given
 };
 
 class TrackMcmcRun : public ::testing::Test {
@@ -107,6 +109,7 @@ protected:
         dir = std::string(pattern) + "/";
         std::ofstream(dir + "TRACKMCMCFILES.txt") << s.sample << "\n";
         std::ofstream(dir + "MTdata.txt") << s.prior;
+        if (!s.oslDraws.empty()) std::ofstream(dir + "OSLDraws.txt") << s.oslDraws;
         double timeMax = 0;
         int hier = 0;
         std::string d = dir;
@@ -842,5 +845,139 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsAreScoredWithTheDrawThatChoseThem)
     run(forward);
     ReleaseLuminescenceDraws();
     EXPECT_NEAR(bestModel(text("CorvaneSummary.txt"), "Max Like").blockLL, ml.blockLL, 1e-3);
+    fs::remove_all(samples);
+}
+
+namespace {
+
+struct Moments {
+    double mean = 0, spread = 0;
+};
+
+Moments momentsOf(const std::vector<double>& values)
+{
+    Moments m;
+    if (values.empty()) return m;
+    for (double v : values) m.mean += v;
+    m.mean /= values.size();
+    for (double v : values) m.spread += (v - m.mean) * (v - m.mean);
+    m.spread = std::sqrt(m.spread / values.size());
+    return m;
+}
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+}  // namespace
+
+// The luminescence log gives each analysis its own prediction on every kept
+// sample's line and its own mean and spread in the end-of-run block, and the
+// kinetic parameters' spreads are those of this run's kept samples: a second
+// run in the same process does not start from the first run's sums.
+TEST_F(TrackMcmcRun, LuminescenceLogGivesEachAnalysisItsOwnPredictionAndMean)
+{
+    char pattern[] = "/tmp/corvane_osl_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string samples = pattern;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "first run" : "second run");
+        RunSettings chain;
+        chain.burn = 10;
+        chain.m = 40;
+        chain.sample = writeLuminescenceSample(samples, "lum");
+        run(chain);
+        ASSERT_EQ(NumberOSL[0], 2);
+        std::istringstream log(text("OSLSummary.txt"));
+        std::vector<double> predicted[2], kinetics[NOSLPAR + 1];
+        bool analysesDiffer = false;
+        std::vector<std::string> mean;
+        for (std::string line; std::getline(log, line);) {
+            const std::vector<std::string> w = wordsOf(line);
+            if (!w.empty() && w[0] == "MEAN") {
+                mean.push_back(line);
+                for (int k = 0; k < 3 && std::getline(log, line); k++) mean.push_back(line);
+                continue;
+            }
+            if (w.size() != 15 || (w.back() != "Acc" && w.back() != "Rej")) continue;
+            ASSERT_EQ(w[2], "2");
+            for (int a = 0; a < 2; a++) predicted[a].push_back(std::atof(w[3 + a].c_str()));
+            analysesDiffer = analysesDiffer || w[3] != w[4];
+            for (int p = 1; p <= NOSLPAR; p++) kinetics[p].push_back(std::atof(w[5 + p].c_str()));
+        }
+        ASSERT_GT(predicted[0].size(), 10u);
+        EXPECT_TRUE(analysesDiffer) << "each analysis is scored with a draw of its own";
+        ASSERT_EQ(mean.size(), 4u);
+        for (int a = 0; a < 2; a++) {
+            const std::vector<std::string> w = wordsOf(mean[1 + a]);
+            ASSERT_EQ(w.size(), 4u);
+            const Moments m = momentsOf(predicted[a]);
+            EXPECT_NEAR(std::atof(w[2].c_str()), m.mean, 2e-6 + 1e-5 * std::fabs(m.mean)) << "analysis " << a + 1;
+            EXPECT_NEAR(std::atof(w[3].c_str()), m.spread, 2e-6 + 1e-4 * m.spread) << "analysis " << a + 1;
+        }
+        const std::vector<std::string> k = wordsOf(mean[3]);
+        ASSERT_EQ(k.size(), 2u * NOSLPAR);
+        for (int p = 1; p <= NOSLPAR; p++) {
+            const Moments m = momentsOf(kinetics[p]);
+            EXPECT_NEAR(std::atof(k[2 * (p - 1)].c_str()), m.mean, 2e-6 + 1e-4 * std::fabs(m.mean)) << "parameter " << p;
+            EXPECT_NEAR(std::atof(k[2 * p - 1].c_str()), m.spread, 2e-6 + 1e-3 * m.spread + 1e-5 * std::fabs(m.mean))
+                << "parameter " << p;
+        }
+    }
+    fs::remove_all(samples);
+}
+
+// The draws that scored the best models are kept with the run: a forward run
+// of a best model's history given them reproduces the log-likelihood its
+// header reports; a forward run of another history, or without them, draws
+// its kinetics afresh and says so, with how far the likelihood moves.
+TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatFromTheRunsKeptDraws)
+{
+    char pattern[] = "/tmp/corvane_osl_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string samples = pattern;
+    RunSettings chain;
+    chain.burn = 20;
+    chain.m = 60;
+    chain.sample = writeLuminescenceSample(samples, "lum");
+    run(chain);
+    ASSERT_TRUE(exists("OSLDraws.txt"));
+    const std::string kept = text("OSLDraws.txt");
+    const std::string summary = text("CorvaneSummary.txt");
+
+    auto forwardOf = [&](const std::vector<std::pair<double, double>>& path, const std::string& draws) {
+        RunSettings forward;
+        forward.burn = 0;
+        forward.m = 1;
+        forward.thin = 5;
+        const std::string prior = pathPrior(path);
+        forward.prior = prior.c_str();
+        forward.sample = writeLuminescenceSample(samples, "rerun");
+        forward.oslDraws = draws;
+        run(forward);
+        return bestModel(text("CorvaneSummary.txt"), "Max Like").blockLL;
+    };
+    for (const char* title : {"Max Like", "Max Post"}) {
+        SCOPED_TRACE(title);
+        const BestModel reported = bestModel(summary, title);
+        ASSERT_GE(reported.path.size(), 2u);
+        EXPECT_NEAR(forwardOf(reported.path, kept), reported.headerLL, 1e-3);
+        EXPECT_EQ(std::string(ForwardLuminescenceNote).find("Luminescence kinetics: the draws that scored"), 0u)
+            << ForwardLuminescenceNote;
+    }
+    const BestModel ml = bestModel(summary, "Max Like");
+    std::vector<std::pair<double, double>> other = ml.path;
+    other[0].second += 5.0;
+    for (const std::string& draws : {kept, std::string()}) {
+        SCOPED_TRACE(draws.empty() ? "without the kept draws" : "another history");
+        forwardOf(draws.empty() ? ml.path : other, draws);
+        const std::string note = ForwardLuminescenceNote;
+        EXPECT_NE(note.find("drawn afresh"), std::string::npos) << note;
+        EXPECT_NE(note.find("over 20 draws"), std::string::npos) << note;
+    }
     fs::remove_all(samples);
 }
