@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(readText(stem + "TESSALYN_MAP"), QString("skew 2 TESSALYN_MAP"));
         QCOMPARE(readText(stem + "Tessalyn_Norm_MAP"), QString("normal TESSALYN_MAP"));
         QCOMPARE(readText(stem + "Tessalyn_Norm_SampledAges.txt"), QString("normal SampledAges.txt"));
-        QVERIFY(!QFile::exists(stem + "Tessalyn_Skew_MAP"));
+        QCOMPARE(readText(stem + "Tessalyn_Skew_MAP"), QString("skew 2 TESSALYN_MAP"));
     }
 };
 
