@@ -47,11 +47,6 @@ void cancelWhenProgressShows(int *seenValue)
     timer->start(0);
 }
 
-// A skew run of a few dozen iterations.
-const char *const kTinySkewParams =
-    "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
-    "1.0 0\n0.2 0\n20 40 2\n";
-
 } // namespace
 
 class TessalynRunTest : public QObject, MainWindowFixture
