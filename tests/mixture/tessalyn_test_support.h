@@ -45,6 +45,18 @@ inline QString readText(const QString &path)
     return QString::fromUtf8(readFileBytes(path));
 }
 
+// A model file ("TESSALYN_MAP", "TESSALYN_LL") as the mixture's sampler lays
+// it out, with two components (a skew model has its modal ages, mean ages
+// and skewness lines), marked with mark.
+inline QString mixtureModelText(bool normal, const QString &mark)
+{
+    QString text = "2 -1.5 -2.5\n";
+    for (int block = 0; block < (normal ? 1 : 3); ++block)
+        for (int c = 1; c <= 2; ++c)
+            text += block == 2 ? QString("1.0 2.0\n") : QString("%1 %2 1.0 0.5\n").arg(c).arg(10 * c);
+    return text + "-1.5 -2.5\nAlpha\n1.000000\nSampled data\n" + mark + "\nEND\n";
+}
+
 inline bool copyFixture(const char *name, const QString &to)
 {
     QFile::remove(to);

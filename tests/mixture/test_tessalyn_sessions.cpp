@@ -27,23 +27,12 @@ class TessalynSessionsTest : public QObject, MainWindowFixture
         for (const QString &name : names)
             writeText(session(name), owner + " " + name);
     }
-    // A model file as the mixture's sampler lays it out (two components; a
-    // skew model has its modal ages, mean ages and skewness lines), marked
-    // with its run.
-    static QString modelText(bool normal, const QString &run)
-    {
-        QString text = "2 -1.5 -2.5\n";
-        for (int block = 0; block < (normal ? 1 : 3); ++block)
-            for (int c = 1; c <= 2; ++c)
-                text += block == 2 ? QString("1.0 2.0\n") : QString("%1 %2 1.0 0.5\n").arg(c).arg(10 * c);
-        return text + "-1.5 -2.5\nAlpha\n1.000000\nSampled data\n" + run + "\nEND\n";
-    }
     // What one run leaves in the session folder, each file marked with the run.
     static QHash<QString, QString> runFiles(bool normal, const QString &run)
     {
         const QString mixture = normal ? "Tessalyn_Norm" : "Tessalyn_Skew";
-        return {{"TESSALYN_MAP", modelText(normal, run + " MAP")},
-                {"TESSALYN_LL", modelText(normal, run + " LL")},
+        return {{"TESSALYN_MAP", mixtureModelText(normal, run + " MAP")},
+                {"TESSALYN_LL", mixtureModelText(normal, run + " LL")},
                 {"SampledAges.txt", run + " sampled ages\n"},
                 {mixture + ".txt", run + " log\n"},
                 {mixture + "_02.txt", run + " chain\n"}};
