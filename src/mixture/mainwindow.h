@@ -228,6 +228,7 @@ private:
     bool saveResultsOfAnotherDataFile(const QString &dataFile);
     void reportSavedOutputs(const QString &dataFile);
     QStringList exitCopies;  // copies the last save made
+    QStringList keptAsideCopies; // an earlier run's files the last save kept under their mixture's names
     QStringList earlierCopiesBesideTheNewSet(const QString &stem) const;
     void noteGrainlessComponents();
     std::unique_ptr<SessionFolder> session;

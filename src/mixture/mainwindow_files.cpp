@@ -317,6 +317,9 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
     for (const QString &working : set.working())
         QFile::remove(working);
     exitCopies.clear();
+    keptAsideCopies.clear();
+    for (const FileCopy &c : set.keptAside)
+        keptAsideCopies << tr("%1 as %2").arg(c.source, c.target);
     for (const FileCopy &c : copies) {
         exitCopies << c.target;
         savedBySession.insert(c.target, IdentifyFile(QFile::encodeName(c.target).toStdString()));
@@ -348,6 +351,10 @@ void MainWindow::reportSavedOutputs(const QString &dataFile)
         return;
     textEdit->setTextColor(Qt::darkGreen);
     textEdit->append(tr("The results of the run on %1 are saved beside it.").arg(dataFile));
+    if (!keptAsideCopies.isEmpty())
+        textEdit->append(tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
+                            "own names:\n%1")
+                             .arg(keptAsideCopies.join('\n')));
     textEdit->setTextColor(Qt::black);
     const QStringList earlier = earlierCopiesBesideTheNewSet(stemOf(dataFile));
     if (!earlier.isEmpty())

@@ -282,6 +282,10 @@ private slots:
                      qPrintable(answers.lastMessage("warning")));
             return;
         }
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY2(log.contains("kept under its mixture's own names:\n" + stem + "TESSALYN_LL as " + stem +
+                              "Tessalyn_Norm_LL\n"),
+                 qPrintable(log));
         verifyRunFindable(true, "older normal", false, "the older normal run");
         verifyRunFindable(false, "new skew", true, "the new skew run");
         QCOMPARE(readText(stem + "Tessalyn_Norm_02.txt"), normal["Tessalyn_Norm_02.txt"]);
