@@ -66,6 +66,26 @@ class TessalynSessionsTest : public QObject, MainWindowFixture
         QVERIFY2(md5(readFileBytes(stem + log)) == md5(files[log].toUtf8()), qPrintable(label + ": " + log));
     }
 
+    // Exits, answering the replace question with answer and any other box
+    // with its default; what the question said.
+    QString exitAnswering(ScriptedPrompts &answers, QMessageBox::StandardButton answer)
+    {
+        answers.acceptUnscriptedMessages = true;
+        answers.checkAllUsed = false;
+        answers.answerQuestion(answer);
+        window->exitAction->trigger();
+        return answers.lastMessage("question");
+    }
+    // The files a question lists under one run's heading.
+    static QString filesOfRun(const QString &asked, const QString &heading)
+    {
+        const int from = asked.indexOf(heading);
+        if (from < 0)
+            return QString();
+        const int end = asked.indexOf(QRegularExpression("\n(Of an earlier|Not recognised|\n)"), from + 1);
+        return asked.mid(from + heading.size(), end < 0 ? -1 : end - from - heading.size() + 1);
+    }
+
     QHash<QString, QString> besideTheData() const
     {
         QHash<QString, QString> all;
@@ -220,15 +240,11 @@ private slots:
                 runInSession(normal, lastRun[normal]);
             }
             ScriptedPrompts answers;
-            answers.acceptUnscriptedMessages = true;
-            answers.checkAllUsed = false;
-            answers.answerQuestion(QMessageBox::Yes);
-            window->exitAction->trigger();
+            const QString asked = exitAnswering(answers, QMessageBox::Yes);
             const QString label = QString("after session %1 of %2").arg(s + 1).arg(sessions.join(", "));
             if (s > 0) {
-                const QString asked = answers.lastMessage("question");
                 const QString whose = plainNormal ? "Of an earlier normal mixture run:\n" : "Of an earlier skew-t mixture run:\n";
-                QVERIFY2(asked.contains(whose) && asked.contains(stem + "TESSALYN_MAP"), qPrintable(label + "\n" + asked));
+                QVERIFY2(filesOfRun(asked, whose).contains(stem + "TESSALYN_MAP"), qPrintable(label + "\n" + asked));
             }
             plainNormal = sessions[s].endsWith('N');
             for (bool normal : {true, false})
@@ -262,19 +278,13 @@ private slots:
         runInSession(false, "new skew");
         const QString folder = session();
         ScriptedPrompts answers;
-        answers.acceptUnscriptedMessages = true;
-        answers.checkAllUsed = false;
-        answers.answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No);
-        window->exitAction->trigger();
-        const QString asked = answers.lastMessage("question");
-        const QString normalGroup = "Of an earlier normal mixture run:\n";
-        const QString skewGroup = "Of an earlier skew-t mixture run:\n";
-        QVERIFY2(asked.contains(normalGroup) && asked.contains(skewGroup), qPrintable(asked));
-        const QString normalFiles = asked.mid(asked.indexOf(normalGroup), asked.indexOf(skewGroup) - asked.indexOf(normalGroup));
+        const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
+        const QString normalFiles = filesOfRun(asked, "Of an earlier normal mixture run:\n");
         QVERIFY2(normalFiles.contains(stem + "TESSALYN_MAP (kept as " + stem + "Tessalyn_Norm_MAP)\n") &&
                      normalFiles.contains(stem + "SampledAges.txt (kept as " + stem + "Tessalyn_Norm_SampledAges.txt)"),
                  qPrintable(asked));
-        QVERIFY2(asked.mid(asked.indexOf(skewGroup)).contains(stem + "Tessalyn_Skew_MAP\n"), qPrintable(asked));
+        QVERIFY2(filesOfRun(asked, "Of an earlier skew-t mixture run:\n").contains(stem + "Tessalyn_Skew_MAP\n"),
+                 qPrintable(asked));
         if (!replace) {
             QCOMPARE(besideTheData(), before);
             QVERIFY2(answers.lastMessage("warning").contains("every earlier file there is as it was") &&
@@ -325,14 +335,8 @@ private slots:
         const QString folderB = session();
 
         ScriptedPrompts answers;
-        answers.acceptUnscriptedMessages = true;
-        answers.checkAllUsed = false;
-        answers.answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No);
-        window->exitAction->trigger();
-        const QString asked = answers.lastMessage("question");
-        const QString skewGroup = "Of an earlier skew-t mixture run:\n";
-        QVERIFY2(asked.contains(skewGroup), qPrintable(asked));
-        const QString skewFiles = asked.mid(asked.indexOf(skewGroup));
+        const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
+        const QString skewFiles = filesOfRun(asked, "Of an earlier skew-t mixture run:\n");
         QVERIFY2(skewFiles.contains(stem + "SCorv.txt") && skewFiles.contains(stem + "MP_1.corvane"), qPrintable(asked));
         if (!replace) {
             QCOMPARE(besideTheData(), savedA);
