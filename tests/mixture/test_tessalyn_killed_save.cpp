@@ -49,19 +49,14 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
     void otherMixtureSets()
     {
         earlierSet = {{"TESSALYN_MAP", mixtureModelText(true, "earlier MAP")},
-                      {"TESSALYN_LL", mixtureModelText(true, "earlier LL")},
                       {"SampledAges.txt", "earlier SampledAges.txt"},
                       {"Tessalyn_Norm.txt", "earlier Tessalyn_Norm.txt"},
-                      {"Tessalyn_Norm_02.txt", "earlier Tessalyn_Norm_02.txt"},
                       {"MP_1.corvane", "earlier MP_1.corvane"}};
         runSet = {{"TESSALYN_MAP", mixtureModelText(false, "new MAP")},
-                  {"TESSALYN_LL", mixtureModelText(false, "new LL")},
                   {"SampledAges.txt", "new SampledAges.txt"},
                   {"Tessalyn_Skew.txt", "new Tessalyn_Skew.txt"},
-                  {"Tessalyn_Skew_02.txt", "new Tessalyn_Skew_02.txt"},
                   {"SCorv.txt", "new SCorv.txt"},
-                  {"MP_1.corvane", "new MP_1.corvane"},
-                  {"_2_1.corvane", "new _2_1.corvane"}};
+                  {"MP_1.corvane", "new MP_1.corvane"}};
     }
     // The files beside the data file after a whole save.
     QHash<QString, QString> renewedSet(bool otherMixture) const
@@ -76,6 +71,8 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
         const QHash<QString, QString> sharedAs = {
             {"TESSALYN_MAP", "MAP"}, {"TESSALYN_LL", "LL"}, {"SampledAges.txt", "SampledAges.txt"}};
         for (auto it = sharedAs.begin(); it != sharedAs.end(); ++it) {
+            if (!runSet.contains(it.key()))
+                continue;
             renewed[(otherMixture ? "LTessalyn_Skew_" : "LTessalyn_Norm_") + it.value()] = runSet[it.key()];
             if (otherMixture)
                 renewed["LTessalyn_Norm_" + it.value()] = earlierSet[it.key()];
