@@ -31,6 +31,7 @@ class TessalynSkewDialog;
 class TessalynSkewDialogS;
 class Tessalyn_P;
 class SessionFolder;
+enum class RunMixture;
 
 // Start directory of the open and run-summary dialogs: the current directory
 // at start-up, then the directory of the last loaded data file.
@@ -222,12 +223,14 @@ private:
     // The mixture whose run wrote the outputs both samplers name alike (true:
     // normal); none before a run and after a save.
     std::optional<bool> sharedOutputsNormal;
+    RunMixture sharedOutputsMixture() const;
     void setAsideTheOtherMixturesOutputs();
     bool saveResultsOfAnotherDataFile(const QString &dataFile);
     void reportSavedOutputs(const QString &dataFile);
     QStringList exitCopies;  // copies the last save made
+    QStringList keptAsideCopies; // an earlier run's files the last save kept under their mixture's names
     QStringList earlierCopiesBesideTheNewSet(const QString &stem) const;
-    void noteEarlierExportFiles();
+    void noteGrainlessComponents();
     std::unique_ptr<SessionFolder> session;
     void startSession();
 

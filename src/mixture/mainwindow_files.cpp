@@ -15,30 +15,12 @@
 #include <cstdlib>
 
 #include "normal_shared.h"
+#include "saved_runs.h"
 #include "user_prompts.h"
 
 namespace {
 
 const char *const kModelFiles[] = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON"};
-
-// Both samplers write these under the same names. When a run of the other
-// mixture follows on the same data file, the earlier run's are kept under
-// its mixture's prefix ("Tessalyn_Skew_MAP", ...), as its log and chains
-// are, so that the session saves each run's outputs.
-const char *const kSharedOutputs[] = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON", "SampledAges.txt"};
-
-QString mixturePrefix(bool normal)
-{
-    return normal ? QStringLiteral("Tessalyn_Norm_") : QStringLiteral("Tessalyn_Skew_");
-}
-
-// "Tessalyn_Skew_MAP", "Tessalyn_Norm_SampledAges.txt", ...
-QString setAsideName(const char *shared, bool normal)
-{
-    QString name = QLatin1String(shared);
-    if (name.startsWith(QLatin1String("TESSALYN_"))) name = name.mid(9);
-    return mixturePrefix(normal) + name;
-}
 
 // The session's journal of a save under way (see save_journal.h).
 const char *const kJournalName = ".save-journal";
@@ -85,7 +67,8 @@ void MainWindow::exchangeStoredNames()
     other.clear();
 }
 
-// Every name a working file can have, as its copy beside the data file is named.
+// Every fixed name a working file can have, as its copy beside the data
+// file is named.
 static QStringList outputNames()
 {
     QStringList names;
@@ -97,38 +80,65 @@ static QStringList outputNames()
     names << "Tessalyn_Norm.txt" << "Tessalyn_Norm_cred.txt" << "Tessalyn_Norm_props.txt" << "Tessalyn_Skew.txt"
           << "Tessalyn_Skew_cred.txt" << "Tessalyn_Skew_props.txt" << "SampledAges.txt";
     for (bool normal : {true, false})
-        for (const char *shared : kSharedOutputs)
-            names << setAsideName(shared, normal);
+        for (const QString &shared : sharedOutputNames())
+            names << ownNameOf(shared, normal);
     return names;
+}
+
+// The names of the outputs at stem (the session folder or a data file's
+// stem): the fixed ones and those of a skew run's Corvane export.
+static QStringList outputNamesAt(const QString &stem)
+{
+    return outputNames() + exportNamesAt(stem);
 }
 
 namespace {
 
 // The session folder's outputs sorted for a save: those copied (with the
-// path of each copy) and those only deleted.
+// path of each copy), those only deleted, and the files of earlier runs
+// beside the data file that the save keeps under their mixture's own names
+// before it replaces them.
 struct RunOutputSet {
     std::vector<FileCopy> copies;
+    std::vector<FileCopy> keptAside;
     QStringList dropped;
-    QStringList all() const
+    // The working files the save takes from the session folder.
+    QStringList working() const
     {
         QStringList names = dropped;
         for (const FileCopy &c : copies)
             names << c.source;
         return names;
     }
+    std::vector<FileCopy> allCopies() const
+    {
+        std::vector<FileCopy> all = keptAside;
+        all.insert(all.end(), copies.begin(), copies.end());
+        return all;
+    }
+    bool writes(const QString &target) const
+    {
+        for (const FileCopy &c : copies)
+            if (c.target == target)
+                return true;
+        return false;
+    }
 };
 
-// The models, their chains and the sampled ages are kept whatever "Delete
-// all files on quitting" says; a run log goes to the name the user chose. An
-// empty file holds no result (no component number was monitored, say) and
-// is not saved.
-RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog)
+// The models, their chains, the sampled ages and the Corvane export are kept
+// whatever "Delete all files on quitting" says; a run log goes to the name
+// the user chose. The outputs both mixtures name alike are saved under the
+// name of the mixture that wrote them as well, so each run's are found by
+// its mixture's name whatever ran after it. An empty file holds no result
+// (no component number was monitored, say) and is not saved.
+RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog,
+                            RunMixture sharedMixture)
 {
-    QStringList alwaysKept;
-    for (const char *shared : kSharedOutputs)
-        alwaysKept << shared << setAsideName(shared, true) << setAsideName(shared, false);
+    QStringList alwaysKept = exportNamesAt(SessionPath);
+    for (const QString &shared : sharedOutputNames())
+        alwaysKept << shared << ownNameOf(shared, true) << ownNameOf(shared, false);
     RunOutputSet set;
-    for (const QString &name : outputNames()) {
+    for (const QString &name : outputNamesAt(SessionPath)) {
         const QFileInfo working(SessionPath + name);
         if (!working.exists())
             continue;
@@ -136,19 +146,64 @@ RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &
                                : name == "Tessalyn_Skew.txt" ? skewLog
                                                              : QString();
         const bool kept = !chosen.isEmpty() || alwaysKept.contains(name) || !deleteAll;
-        if (kept && working.size() > 0)
-            set.copies.push_back({working.filePath(), chosen.isEmpty() ? stem + name : chosen});
-        else
+        if (!kept || working.size() == 0) {
             set.dropped << working.filePath();
+            continue;
+        }
+        set.copies.push_back({working.filePath(), chosen.isEmpty() ? stem + name : chosen});
+        if (sharedOutputNames().contains(name) && sharedMixture != RunMixture::Unknown)
+            set.copies.push_back({working.filePath(), stem + ownNameOf(name, sharedMixture == RunMixture::Normal)});
     }
     return set;
 }
 
+// The mixture's own name under which the copy at stem + shared is found
+// already, with the same content; empty when there is none.
+QString keptUnderOwnName(const QString &stem, const QString &shared)
+{
+    const FileIdentity plain = IdentifyFile(QFile::encodeName(stem + shared).toStdString());
+    for (bool normal : {true, false}) {
+        const QString own = stem + ownNameOf(shared, normal);
+        const FileIdentity copy = IdentifyFile(QFile::encodeName(own).toStdString());
+        if (plain.exists && copy.exists && copy.size == plain.size && copy.digest == plain.digest)
+            return own;
+    }
+    return QString();
+}
+
+// A save replaces the copies under the names both mixtures share. Those that
+// hold an earlier run of the other mixture, or of a run an older version
+// saved under these names only, are first kept under that run's mixture's
+// own name, in the same transaction, unless they are found there already or
+// this save's own run of that mixture takes the name.
+void keepEarlierRunsAside(const QString &stem, RunMixture thisRun, RunOutputSet *set)
+{
+    for (const QString &shared : sharedOutputNames()) {
+        const QString plain = stem + shared;
+        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !keptUnderOwnName(stem, shared).isEmpty())
+            continue;
+        const RunMixture earlier = mixtureOfOutput(stem, shared);
+        if (earlier == RunMixture::Unknown || earlier == thisRun)
+            continue;
+        const QString own = stem + ownNameOf(shared, earlier == RunMixture::Normal);
+        if (!set->writes(own))
+            set->keptAside.push_back({plain, own});
+    }
+}
+
 } // namespace
+
+// The mixture whose run wrote the session's outputs both mixtures name alike.
+RunMixture MainWindow::sharedOutputsMixture() const
+{
+    if (sharedOutputsNormal)
+        return *sharedOutputsNormal ? RunMixture::Normal : RunMixture::Skew;
+    return mixtureOfOutput(SessionPath, "SampledAges.txt");
+}
 
 bool MainWindow::hasUnsavedResults() const
 {
-    for (const QString &name : outputNames())
+    for (const QString &name : outputNamesAt(SessionPath))
         if (QFile::exists(SessionPath + name))
             return true;
     return false;
@@ -165,17 +220,59 @@ QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy>
                                 QFileInfo(StoreRunFileSKEW).absoluteFilePath()};
     for (const FileCopy &c : copies) {
         const QFileInfo target(c.target);
-        if (!target.exists() || target.isDir() || chosen.contains(target.absoluteFilePath()))
+        if (!target.exists() || target.isDir() || chosen.contains(target.absoluteFilePath()) ||
+            others.contains(target.filePath()))
             continue;
         const auto written = savedBySession.constFind(target.absoluteFilePath());
-        if (!(target.permissions() & QFileDevice::WriteOwner))
-            others << tr("%1 (write-protected)").arg(target.filePath());
-        else if (written == savedBySession.constEnd() ||
-                 *written != IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
+        if (!(target.permissions() & QFileDevice::WriteOwner) || written == savedBySession.constEnd() ||
+            *written != IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
             others << target.filePath();
     }
     return others;
 }
+
+namespace {
+
+// The name under which the earlier content of path stays found once the
+// save is done; empty when the save replaces it everywhere.
+QString keptAs(const QString &path, const QString &stem, const RunOutputSet &set)
+{
+    for (const FileCopy &c : set.keptAside)
+        if (c.source == path)
+            return c.target;
+    const QString name = path.mid(stem.size());
+    if (!sharedOutputNames().contains(name))
+        return QString();
+    const QString own = keptUnderOwnName(stem, name);
+    return set.writes(own) ? QString() : own;
+}
+
+// The files of earlier runs a save would replace, grouped by the run each
+// holds, for the question that asks whether they go.
+QString earlierRunsText(const QStringList &paths, const QString &stem, const RunOutputSet &set)
+{
+    QStringList normal, skew, unknown;
+    for (const QString &path : paths) {
+        QString line = path;
+        if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
+            line = MainWindow::tr("%1 (write-protected)").arg(path);
+        const QString kept = keptAs(path, stem, set);
+        if (!kept.isEmpty())
+            line += MainWindow::tr(" (kept as %1)").arg(kept);
+        const RunMixture m = path.startsWith(stem) ? mixtureOfOutput(stem, path.mid(stem.size())) : RunMixture::Unknown;
+        (m == RunMixture::Normal ? normal : m == RunMixture::Skew ? skew : unknown) << line;
+    }
+    QStringList text;
+    if (!normal.isEmpty())
+        text << MainWindow::tr("Of an earlier normal mixture run:") << normal;
+    if (!skew.isEmpty())
+        text << MainWindow::tr("Of an earlier skew-t mixture run:") << skew;
+    if (!unknown.isEmpty())
+        text << MainWindow::tr("Not recognised as the outputs of a Tessalyn run:") << unknown;
+    return text.join('\n');
+}
+
+} // namespace
 
 // Saves the run's outputs beside dataFile all together or not at all, and
 // then deletes them from the session folder; on failure every earlier copy
@@ -186,20 +283,23 @@ QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy>
 bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
 {
     exchangeStoredNames();
-    const QString stem = stemOf(dataFile);
-    RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW);
+    const QString stem = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
+    const RunMixture sharedMixture = sharedOutputsMixture();
+    RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedMixture);
     if (stem.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;
     }
     for (FileCopy &c : set.copies)
         c.target = QFileInfo(c.target).absoluteFilePath();
-    const QStringList others = filesNotWrittenByThisSession(set.copies);
+    if (!stem.isEmpty())
+        keepEarlierRunsAside(stem, sharedMixture, &set);
+    const QStringList others = filesNotWrittenByThisSession(set.allCopies());
     if (!others.isEmpty() &&
         prompts().question(this, tr("Tessalyn"),
                            tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
                               "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
-                               .arg(others.join('\n'), SessionPath),
+                               .arg(earlierRunsText(others, stem, set), SessionPath),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         *failed << tr("The files beside %1 were kept as they were.").arg(dataFile);
         return false;
@@ -209,17 +309,21 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
         QString problem;
         return writeFileReplacing(journal, saveJournalLines(j).join('\n').toUtf8() + '\n', &problem);
     };
-    if (!copyAllOrNoneJournaled(set.copies, record, failed)) {
+    const std::vector<FileCopy> copies = set.allCopies();
+    if (!copyAllOrNoneJournaled(copies, record, failed)) {
         QFile::remove(journal);
         return false;
     }
-    for (const QString &working : set.all())
+    for (const QString &working : set.working())
         QFile::remove(working);
     // Last: a start after a kill before this line reads in the journal that
     // the save was complete, and says so.
     QFile::remove(journal);
     exitCopies.clear();
-    for (const FileCopy &c : set.copies) {
+    keptAsideCopies.clear();
+    for (const FileCopy &c : set.keptAside)
+        keptAsideCopies << tr("%1 as %2").arg(c.source, c.target);
+    for (const FileCopy &c : copies) {
         exitCopies << c.target;
         savedBySession.insert(c.target, IdentifyFile(QFile::encodeName(c.target).toStdString()));
     }
@@ -237,7 +341,7 @@ QStringList MainWindow::earlierCopiesBesideTheNewSet(const QString &stem) const
     QStringList earlier;
     if (stem.isEmpty() || exitCopies.isEmpty())
         return earlier;
-    for (const QString &name : outputNames())
+    for (const QString &name : outputNamesAt(stem))
         if (QFile::exists(stem + name) && !exitCopies.contains(stem + name))
             earlier << stem + name;
     return earlier;
@@ -250,6 +354,10 @@ void MainWindow::reportSavedOutputs(const QString &dataFile)
         return;
     textEdit->setTextColor(Qt::darkGreen);
     textEdit->append(tr("The results of the run on %1 are saved beside it.").arg(dataFile));
+    if (!keptAsideCopies.isEmpty())
+        textEdit->append(tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
+                            "own names:\n%1")
+                             .arg(keptAsideCopies.join('\n')));
     textEdit->setTextColor(Qt::black);
     const QStringList earlier = earlierCopiesBesideTheNewSet(stemOf(dataFile));
     if (!earlier.isEmpty())
@@ -284,7 +392,7 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
                                                                                             dataFile)});
         return false;
     }
-    for (const QString &name : outputNames())
+    for (const QString &name : outputNamesAt(SessionPath))
         QFile::remove(SessionPath + name);
     resultsDataFile.clear();
     sharedOutputsNormal.reset();
@@ -302,8 +410,8 @@ void MainWindow::Precleanupfiles()
     setAsideTheOtherMixturesOutputs();
     for (const char *name : kModelFiles)
         QFile::remove(SessionPath + name);
-    for (const char *shared : kSharedOutputs)
-        QFile::remove(SessionPath + setAsideName(shared, NORM));
+    for (const QString &shared : sharedOutputNames())
+        QFile::remove(SessionPath + ownNameOf(shared, NORM));
     const char *prefix = NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
     for (int k = 1; k <= 50; k++)
         QFile::remove(SessionPath + chainFileName(prefix, k));
@@ -312,6 +420,10 @@ void MainWindow::Precleanupfiles()
     const QString method = NORM ? "Tessalyn_Norm" : "Tessalyn_Skew";
     QFile::remove(SessionPath + method + "_cred.txt");
     QFile::remove(SessionPath + method + "_props.txt");
+    // A skew run's export replaces the session's earlier skew run's.
+    if (!NORM)
+        for (const QString &name : exportNamesAt(SessionPath))
+            QFile::remove(SessionPath + name);
     // The data copy is not an output: the radial plot of the loaded ages
     // reads it after the run as before it.
     QFile::remove(SessionPath + "SampledAges.txt");
@@ -323,8 +435,8 @@ void MainWindow::Precleanupfiles()
 void MainWindow::setAsideTheOtherMixturesOutputs()
 {
     if (sharedOutputsNormal && *sharedOutputsNormal != NORM) {
-        for (const char *shared : kSharedOutputs) {
-            const QString aside = SessionPath + setAsideName(shared, *sharedOutputsNormal);
+        for (const QString &shared : sharedOutputNames()) {
+            const QString aside = SessionPath + ownNameOf(shared, *sharedOutputsNormal);
             QFile::remove(aside);
             if (QFile::exists(SessionPath + shared))
                 QFile::rename(SessionPath + shared, aside);

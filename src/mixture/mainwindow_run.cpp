@@ -7,7 +7,9 @@
 #include "session_folder.h"
 #include "user_prompts.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -253,9 +255,43 @@ QString MainWindow::firstFew(const QStringList &problems, const QString &more)
     return text;
 }
 
+namespace {
+
+// A skew run's Corvane export is one of the run's outputs: it is written
+// into the session's folder under fixed names ("SCorv.txt", "MP_1.corvane",
+// ...) and goes beside the data file only with the rest of the run's set,
+// when that is saved. The data file's export stem is put back afterwards.
+class ExportIntoSession
+{
+public:
+    ExportIntoSession() : stem(filer, filer + sizeof filer), length(il)
+    {
+        const QByteArray folder = QFile::encodeName(SessionPath);
+        // A folder path too long for the stem exports nothing rather than
+        // writing beside the data file.
+        il = length > 0 && folder.size() < int(sizeof filer) ? folder.size() : 0;
+        std::memcpy(filer, folder.constData(), size_t(il));
+        filer[il] = '\0';
+    }
+    ~ExportIntoSession()
+    {
+        std::memcpy(filer, stem.data(), sizeof filer);
+        il = length;
+    }
+    ExportIntoSession(const ExportIntoSession &) = delete;
+    ExportIntoSession &operator=(const ExportIntoSession &) = delete;
+
+private:
+    std::vector<char> stem;
+    int length;
+};
+
+} // namespace
+
 // Runs the sampler of the mixture in use; true when it ran to its end.
 bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
 {
+    const ExportIntoSession exportIntoSession;
     QByteArray directory = SessionPath.toLocal8Bit();
     running = true;
     menuBar()->setEnabled(false);
@@ -359,38 +395,20 @@ void MainWindow::afterCompletedRun(const MixtureRunSettings &settings)
         action->setEnabled(false);
     logRunResult();
     if (!NORM)
-        noteEarlierExportFiles();
+        noteGrainlessComponents();
 }
 
-// Component files of an earlier export beside the data file that this run's
-// export did not replace (its MP_4 after a three-component model): named in
-// the log, so that the new set is not taken for the whole of them.
-void MainWindow::noteEarlierExportFiles()
+// Components of the run's export that took no grain: named as their files
+// would be named beside the data file.
+void MainWindow::noteGrainlessComponents()
 {
     QStringList grainless;
+    const QFileInfo data(CurrentFileOpen);
     for (const std::string &name : CorvaneExportGrainless())
-        grainless << QString::fromLocal8Bit(name.c_str());
+        grainless << data.path() + '/' + data.completeBaseName() + QFileInfo(QFile::decodeName(name.c_str())).fileName();
     if (!grainless.isEmpty())
         logInRed({tr("Components that took no grain have nothing to model and were not exported:"),
                   grainless.join('\n')});
-    if (il <= 0 || il >= int(sizeof filer))
-        return;
-    const QFileInfo stem(QString::fromLocal8Bit(filer, il));
-    const QDir folder = stem.dir();
-    QStringList written;
-    for (const std::string &name : CorvaneExportFiles())
-        written << QFileInfo(QString::fromLocal8Bit(name.c_str())).absoluteFilePath();
-    QStringList earlier;
-    const QString base = stem.fileName();
-    for (const QString &name : folder.entryList({base + "MP_*.corvane", base + "_*_*.corvane"}, QDir::Files)) {
-        const QString path = folder.absoluteFilePath(name);
-        if (!written.contains(path))
-            earlier << path;
-    }
-    if (earlier.isEmpty())
-        return;
-    logInRed({tr("Component files of an earlier export stay beside this run's and are not part of it:"),
-              earlier.join('\n')});
 }
 
 // Shows the posterior distribution of the number of components from the run

@@ -13,6 +13,11 @@
 #include "mainwindow.h"
 #include "mixture_test_support.h"
 
+// A skew run of a few dozen iterations.
+const char *const kTinySkewParams =
+    "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
+    "1.0 0\n0.2 0\n20 40 2\n";
+
 inline QString tessalynFixture(const char *name)
 {
     return QString(TEST_DATA_DIR) + "/tessalyn/" + name;
@@ -38,6 +43,18 @@ inline void writeText(const QString &path, const QString &text)
 inline QString readText(const QString &path)
 {
     return QString::fromUtf8(readFileBytes(path));
+}
+
+// A model file ("TESSALYN_MAP", "TESSALYN_LL") as the mixture's sampler lays
+// it out, with two components (a skew model has its modal ages, mean ages
+// and skewness lines), marked with mark.
+inline QString mixtureModelText(bool normal, const QString &mark)
+{
+    QString text = "2 -1.5 -2.5\n";
+    for (int block = 0; block < (normal ? 1 : 3); ++block)
+        for (int c = 1; c <= 2; ++c)
+            text += block == 2 ? QString("1.0 2.0\n") : QString("%1 %2 1.0 0.5\n").arg(c).arg(10 * c);
+    return text + "-1.5 -2.5\nAlpha\n1.000000\nSampled data\n" + mark + "\nEND\n";
 }
 
 inline bool copyFixture(const char *name, const QString &to)

@@ -1,7 +1,10 @@
 // Tessalyn killed while its close saves the run beside the data file, at each
 // step of the save in turn: the next start leaves the earlier set or the new
 // set whole, says which, removes what the save left beside the data file,
-// and a second start says nothing more of it.
+// and a second start says nothing more of it. The save of a skew run over
+// an earlier normal run also keeps the normal run's models and sampled ages
+// under its own names and saves the skew run's Corvane export: a kill at any
+// of those steps leaves the earlier or the new set whole as well.
 #include <QAction>
 #include <QTextEdit>
 #include <QtTest>
@@ -25,14 +28,57 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
     Q_OBJECT
 
     QString data, stem;
-    const QStringList runSet = {"TESSALYN_LL", "TESSALYN_MAP", "Tessalyn_Norm_02.txt", "Tessalyn_Norm_03.txt",
-                                "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt", "SampledAges.txt"};
+    // What is beside the data file before the save, and what the session's
+    // folder holds to save, by name.
+    QHash<QString, QString> earlierSet, runSet;
+
     // The earlier run beside the data file has no chain file 03.
-    QStringList earlierNames() const
+    void sameMixtureSets()
     {
-        QStringList names = runSet;
-        names.removeAll("Tessalyn_Norm_03.txt");
-        return names;
+        const QStringList names = {"TESSALYN_LL", "TESSALYN_MAP", "Tessalyn_Norm_02.txt", "Tessalyn_Norm_03.txt",
+                                   "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt", "SampledAges.txt"};
+        earlierSet.clear();
+        runSet.clear();
+        for (const QString &name : names) {
+            if (name != "Tessalyn_Norm_03.txt")
+                earlierSet[name] = "earlier " + name;
+            runSet[name] = "new " + name;
+        }
+    }
+    // An earlier normal run (and another session's export) beside the data
+    // file, a skew run with its export in the session.
+    void otherMixtureSets()
+    {
+        earlierSet = {{"TESSALYN_MAP", mixtureModelText(true, "earlier MAP")},
+                      {"SampledAges.txt", "earlier SampledAges.txt"},
+                      {"Tessalyn_Norm.txt", "earlier Tessalyn_Norm.txt"},
+                      {"MP_1.corvane", "earlier MP_1.corvane"}};
+        runSet = {{"TESSALYN_MAP", mixtureModelText(false, "new MAP")},
+                  {"SampledAges.txt", "new SampledAges.txt"},
+                  {"Tessalyn_Skew.txt", "new Tessalyn_Skew.txt"},
+                  {"SCorv.txt", "new SCorv.txt"},
+                  {"MP_1.corvane", "new MP_1.corvane"}};
+    }
+    // The files beside the data file after a whole save.
+    QHash<QString, QString> renewedSet(bool otherMixture) const
+    {
+        QHash<QString, QString> renewed;
+        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
+            renewed["L" + it.key()] = it.value();
+        for (auto it = runSet.begin(); it != runSet.end(); ++it)
+            renewed["L" + it.key()] = it.value();
+        // The run's models and sampled ages go under its mixture's name too;
+        // the earlier normal run's are kept under theirs.
+        const QHash<QString, QString> sharedAs = {
+            {"TESSALYN_MAP", "MAP"}, {"TESSALYN_LL", "LL"}, {"SampledAges.txt", "SampledAges.txt"}};
+        for (auto it = sharedAs.begin(); it != sharedAs.end(); ++it) {
+            if (!runSet.contains(it.key()))
+                continue;
+            renewed[(otherMixture ? "LTessalyn_Skew_" : "LTessalyn_Norm_") + it.value()] = runSet[it.key()];
+            if (otherMixture)
+                renewed["LTessalyn_Norm_" + it.value()] = earlierSet[it.key()];
+        }
+        return renewed;
     }
 
     QHash<QString, QString> besideTheData() const
@@ -43,7 +89,7 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
         return all;
     }
 
-    void freshSession()
+    void freshSession(bool otherMixture)
     {
         closeWindow();
         openWindow();
@@ -51,14 +97,16 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
         data = work->path("data/L.txt");
         QVERIFY(copyFixture("site4.txt", data));
         stem = work->path("data/L");
-        for (const QString &name : earlierNames())
-            writeText(stem + name, "earlier " + name);
+        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
+            writeText(stem + it.key(), it.value());
         QVERIFY(window->loadFile(data));
         // What a run on the file notes in the session's folder.
         QString problem;
         QVERIFY(SessionFolder::noteRunDataFile(session(), data, &problem));
-        for (const QString &name : runSet)
-            writeText(session(name), "new " + name);
+        window->NORM = !otherMixture;
+        window->Precleanupfiles();
+        for (auto it = runSet.begin(); it != runSet.end(); ++it)
+            writeText(session(it.key()), it.value());
     }
 
     // The window's close saves in a child process, which agrees to replace
@@ -100,17 +148,27 @@ private slots:
         closeWindow();
     }
 
+    void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce_data()
+    {
+        QTest::addColumn<bool>("otherMixture");
+        QTest::newRow("a run over an earlier run of its mixture") << false;
+        QTest::newRow("a skew run with its export over an earlier normal run") << true;
+    }
     void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce()
     {
-        QHash<QString, QString> earlier, renewed;
-        for (const QString &name : earlierNames())
-            earlier["L" + name] = "earlier " + name;
-        for (const QString &name : runSet)
-            renewed["L" + name] = "new " + name;
+        QFETCH(bool, otherMixture);
+        if (otherMixture)
+            otherMixtureSets();
+        else
+            sameMixtureSets();
+        QHash<QString, QString> earlier;
+        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
+            earlier["L" + it.key()] = it.value();
+        QHash<QString, QString> renewed = renewedSet(otherMixture);
         earlier["L.txt"] = renewed["L.txt"] = readText(tessalynFixture("site4.txt"));
         int step = 1;
         for (; step < 100; ++step) {
-            freshSession();
+            freshSession(otherMixture);
             if (!closeKilledAt(step))
                 break;
             const QString label = QString("killed at step %1").arg(step);

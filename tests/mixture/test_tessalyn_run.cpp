@@ -47,11 +47,6 @@ void cancelWhenProgressShows(int *seenValue)
     timer->start(0);
 }
 
-// A skew run of a few dozen iterations.
-const char *const kTinySkewParams =
-    "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
-    "1.0 0\n0.2 0\n20 40 2\n";
-
 } // namespace
 
 class TessalynRunTest : public QObject, MainWindowFixture
@@ -232,7 +227,8 @@ private slots:
     }
 
     // A completed skew run writes the fitted components as Corvane sample
-    // files beside the loaded data file, named from its stem.
+    // files into the session's folder; they go beside the loaded data file,
+    // named from its stem, with the rest of the run's set when it is saved.
     void completedSkewRunExportsComponentsBesideTheDataFile()
     {
         QDir(work->path()).mkdir("data");
@@ -247,11 +243,18 @@ private slots:
         window->MixSkewAction->trigger();
         window->MixRunAction->trigger();
         QCOMPARE(ICANCEL, 0);
-        const QString log = window->textEdit->toPlainText();
-        QVERIFY(log.contains("Run completed"));
-        const QString note = "Component files of an earlier export stay beside this run's and are not part of it:\n";
-        QVERIFY2(log.contains(note), qPrintable(log));
-        const QStringList named = log.mid(log.indexOf(note) + note.size()).split('\n').mid(0, 2);
+        QVERIFY(window->textEdit->toPlainText().contains("Run completed"));
+        QVERIFY(QFile::exists(session("SCorv.txt")) && QFile::exists(session("MP_1.corvane")));
+        QVERIFY(!QFile::exists(work->path("data/site4SCorv.txt")));
+        QVERIFY(!QFile::exists(work->path("data/site4MP_1.corvane")));
+
+        ScriptedPrompts answers;
+        answers.answerInformation();
+        window->exitAction->trigger();
+        const QString note = "These files of an earlier session stay beside this session's and are not part of it:\n";
+        const QString said = answers.lastMessage("information");
+        QVERIFY2(said.contains(note), qPrintable(said));
+        const QStringList named = said.mid(said.indexOf(note) + note.size()).split('\n');
         QCOMPARE(QSet<QString>(named.begin(), named.end()), QSet<QString>(earlier.begin(), earlier.end()));
         for (const QString &path : earlier)
             QCOMPARE(readText(path), QString("earlier export"));
@@ -272,7 +275,7 @@ private slots:
     }
 
     // An export into a full folder is said in the window with the file's
-    // name, and the earlier export stays byte for byte.
+    // name, and the earlier export beside the data file stays byte for byte.
     void exportIntoAFullFolderIsReportedAndKeepsTheEarlierFiles()
     {
         QDir(work->path()).mkdir("data");
@@ -290,22 +293,22 @@ private slots:
         answers.answerWarning();
         WriteFaults full;
         full.diskSpace = 0;
-        full.pathPart = work->path("data/").toStdString();
+        full.pathPart = session().toStdString();
         SetWriteFaults(full);
         window->MixRunAction->trigger();
         ClearWriteFaults();
         QCOMPARE(readText(work->path("data/site4MP_1.corvane")), QString("an earlier export\n"));
         const QString warning = answers.lastMessage();
-        QVERIFY2(warning.contains("Cannot write file " + work->path("data/site4")), qPrintable(warning));
+        QVERIFY2(warning.contains("Cannot write file " + session("MP_1.corvane")), qPrintable(warning));
         // The box stays small enough for any screen; the log, which scrolls,
         // names every file.
         QVERIFY2(warning.count('\n') <= 14, qPrintable(warning));
         QVERIFY2(warning.contains("more, all listed in the log"), qPrintable(warning));
         const QString log = window->textEdit->toPlainText();
         QVERIFY(log.contains("Some of the run's files were not written:"));
-        for (const char *name : {"site4SCorv.txt", "site4MP_1.corvane"})
-            QVERIFY2(log.contains("Cannot write file " + work->path("data/") + name), name);
+        QVERIFY2(log.contains("Cannot write file " + session("MP_1.corvane")), qPrintable(log));
         // No temporary file is left behind.
+        QCOMPARE(QDir(session()).entryList({"*.corvane*"}, QDir::Files), QStringList());
         QCOMPARE(QDir(work->path("data")).entryList({"*.corvane*"}, QDir::Files), QStringList({"site4MP_1.corvane"}));
     }
 

@@ -2,8 +2,11 @@
 // run it did not write (another session's, an earlier session's, the user's
 // files) without asking, while its own earlier save of that file it replaces
 // as before; and a skew run and a normal run in one session keep their own
-// outputs, none replaced by the other's.
+// outputs, none replaced by the other's. Whatever sessions and mixtures
+// follow each other, every run's models and sampled ages stay findable under
+// its mixture's own names, and a run's Corvane export is saved with its set.
 #include <QAction>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include "mainwindow.h"
@@ -24,6 +27,65 @@ class TessalynSessionsTest : public QObject, MainWindowFixture
         for (const QString &name : names)
             writeText(session(name), owner + " " + name);
     }
+    // What one run leaves in the session folder, each file marked with the run.
+    static QHash<QString, QString> runFiles(bool normal, const QString &run)
+    {
+        const QString mixture = normal ? "Tessalyn_Norm" : "Tessalyn_Skew";
+        return {{"TESSALYN_MAP", mixtureModelText(normal, run + " MAP")},
+                {"TESSALYN_LL", mixtureModelText(normal, run + " LL")},
+                {"SampledAges.txt", run + " sampled ages\n"},
+                {mixture + ".txt", run + " log\n"},
+                {mixture + "_02.txt", run + " chain\n"}};
+    }
+    void runInSession(bool normal, const QString &run)
+    {
+        window->NORM = normal;
+        window->Precleanupfiles();
+        const QHash<QString, QString> files = runFiles(normal, run);
+        for (auto it = files.begin(); it != files.end(); ++it)
+            writeText(session(it.key()), it.value());
+    }
+    static QByteArray md5(const QByteArray &bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+    }
+    // The run's models, sampled ages and log are found beside the data file
+    // under its mixture's own names, or with plain under the shared names.
+    void verifyRunFindable(bool normal, const QString &run, bool plain, const QString &label) const
+    {
+        const QHash<QString, QString> files = runFiles(normal, run);
+        const QString mixture = normal ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
+        const QStringList shared = {"TESSALYN_MAP", "TESSALYN_LL", "SampledAges.txt"};
+        for (const QString &name : shared) {
+            const QString own = mixture + QString(name).remove("TESSALYN_");
+            QVERIFY2(md5(readFileBytes(stem + own)) == md5(files[name].toUtf8()), qPrintable(label + ": " + own));
+            if (plain)
+                QVERIFY2(md5(readFileBytes(stem + name)) == md5(files[name].toUtf8()), qPrintable(label + ": " + name));
+        }
+        const QString log = mixture.chopped(1) + ".txt";
+        QVERIFY2(md5(readFileBytes(stem + log)) == md5(files[log].toUtf8()), qPrintable(label + ": " + log));
+    }
+
+    // Exits, answering the replace question with answer and any other box
+    // with its default; what the question said.
+    QString exitAnswering(ScriptedPrompts &answers, QMessageBox::StandardButton answer)
+    {
+        answers.acceptUnscriptedMessages = true;
+        answers.checkAllUsed = false;
+        answers.answerQuestion(answer);
+        window->exitAction->trigger();
+        return answers.lastMessage("question");
+    }
+    // The files a question lists under one run's heading.
+    static QString filesOfRun(const QString &asked, const QString &heading)
+    {
+        const int from = asked.indexOf(heading);
+        if (from < 0)
+            return QString();
+        const int end = asked.indexOf(QRegularExpression("\n(Of an earlier|Not recognised|\n)"), from + 1);
+        return asked.mid(from + heading.size(), end < 0 ? -1 : end - from - heading.size() + 1);
+    }
+
     QHash<QString, QString> besideTheData() const
     {
         QHash<QString, QString> all;
@@ -143,7 +205,148 @@ private slots:
         QCOMPARE(readText(stem + "TESSALYN_MAP"), QString("skew 2 TESSALYN_MAP"));
         QCOMPARE(readText(stem + "Tessalyn_Norm_MAP"), QString("normal TESSALYN_MAP"));
         QCOMPARE(readText(stem + "Tessalyn_Norm_SampledAges.txt"), QString("normal SampledAges.txt"));
-        QVERIFY(!QFile::exists(stem + "Tessalyn_Skew_MAP"));
+        QCOMPARE(readText(stem + "Tessalyn_Skew_MAP"), QString("skew 2 TESSALYN_MAP"));
+    }
+    // Three sessions on one data file, one running both mixtures and the
+    // others one each, in every order, each agreeing to replace what it
+    // finds: after each session the last run of each mixture has its models,
+    // sampled ages and log under its mixture's own names, the shared names
+    // hold the session's last run, and the question said whose run they held.
+    void threeSessionsKeepEveryRunFindable_data()
+    {
+        QTest::addColumn<QStringList>("sessions");
+        QStringList both = {"SN", "NS"};
+        for (const QString &twice : both) {
+            QStringList order = {twice, "S", "N"};
+            std::sort(order.begin(), order.end());
+            do
+                QTest::newRow(qPrintable(order.join(" then "))) << order;
+            while (std::next_permutation(order.begin(), order.end()));
+        }
+    }
+    void threeSessionsKeepEveryRunFindable()
+    {
+        QFETCH(QStringList, sessions);
+        QHash<bool, QString> lastRun; // of each mixture (true: normal)
+        bool plainNormal = false;
+        for (int s = 0; s < sessions.size(); ++s) {
+            if (s > 0) {
+                window.reset(new MainWindow);
+                QVERIFY(window->loadFile(data));
+            }
+            for (const QChar mixture : sessions[s]) {
+                const bool normal = mixture == 'N';
+                lastRun[normal] = QString("session %1 %2").arg(s + 1).arg(mixture);
+                runInSession(normal, lastRun[normal]);
+            }
+            ScriptedPrompts answers;
+            const QString asked = exitAnswering(answers, QMessageBox::Yes);
+            const QString label = QString("after session %1 of %2").arg(s + 1).arg(sessions.join(", "));
+            if (s > 0) {
+                const QString whose = plainNormal ? "Of an earlier normal mixture run:\n" : "Of an earlier skew-t mixture run:\n";
+                QVERIFY2(filesOfRun(asked, whose).contains(stem + "TESSALYN_MAP"), qPrintable(label + "\n" + asked));
+            }
+            plainNormal = sessions[s].endsWith('N');
+            for (bool normal : {true, false})
+                if (lastRun.contains(normal))
+                    verifyRunFindable(normal, lastRun[normal], normal == plainNormal, label);
+        }
+    }
+
+    // An older version saved a skew run and then a normal run of one session
+    // as the skew run's under its prefix and the normal run's under the
+    // shared names only. A later skew run asks, naming each file's run, and
+    // keeps the normal run's under its own names before it takes the shared
+    // ones; No leaves every file as it was.
+    void anOlderVersionsNormalRunIsKeptAsideBeforeASkewRunReplacesIt_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void anOlderVersionsNormalRunIsKeptAsideBeforeASkewRunReplacesIt()
+    {
+        QFETCH(bool, replace);
+        const QHash<QString, QString> normal = runFiles(true, "older normal");
+        for (auto it = normal.begin(); it != normal.end(); ++it)
+            writeText(stem + it.key(), it.value());
+        const QHash<QString, QString> skew = runFiles(false, "older skew");
+        for (auto it = skew.begin(); it != skew.end(); ++it)
+            writeText(stem + (it.key().startsWith("Tessalyn") ? it.key() : "Tessalyn_Skew_" + QString(it.key()).remove("TESSALYN_")),
+                      it.value());
+        const QHash<QString, QString> before = besideTheData();
+        runInSession(false, "new skew");
+        const QString folder = session();
+        ScriptedPrompts answers;
+        const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
+        const QString normalFiles = filesOfRun(asked, "Of an earlier normal mixture run:\n");
+        QVERIFY2(normalFiles.contains(stem + "TESSALYN_MAP (kept as " + stem + "Tessalyn_Norm_MAP)\n") &&
+                     normalFiles.contains(stem + "SampledAges.txt (kept as " + stem + "Tessalyn_Norm_SampledAges.txt)"),
+                 qPrintable(asked));
+        QVERIFY2(filesOfRun(asked, "Of an earlier skew-t mixture run:\n").contains(stem + "Tessalyn_Skew_MAP\n"),
+                 qPrintable(asked));
+        if (!replace) {
+            QCOMPARE(besideTheData(), before);
+            QVERIFY2(answers.lastMessage("warning").contains("every earlier file there is as it was") &&
+                         answers.lastMessage("warning").contains(folder),
+                     qPrintable(answers.lastMessage("warning")));
+            return;
+        }
+        const QString log = window->textEdit->toPlainText();
+        QVERIFY2(log.contains("kept under its mixture's own names:\n" + stem + "TESSALYN_LL as " + stem +
+                              "Tessalyn_Norm_LL\n"),
+                 qPrintable(log));
+        verifyRunFindable(true, "older normal", false, "the older normal run");
+        verifyRunFindable(false, "new skew", true, "the new skew run");
+        QCOMPARE(readText(stem + "Tessalyn_Norm_02.txt"), normal["Tessalyn_Norm_02.txt"]);
+    }
+
+    // Session A saved a skew run with its Corvane export beside the data
+    // file; session B runs the skew mixture on the same file. B's run leaves
+    // A's export alone; at Exit B asks, naming the export files as an earlier
+    // skew-t run's; No keeps A's export byte for byte, Yes puts B's there.
+    void anotherSessionsExportIsReplacedOnlyAfterYes_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void anotherSessionsExportIsReplacedOnlyAfterYes()
+    {
+        QFETCH(bool, replace);
+        runInSession(false, "A");
+        const QStringList exported = {"SCorv.txt", "MP_1.corvane", "MP_2.corvane", "_2_1.corvane", "_2_2.corvane"};
+        for (const QString &name : exported)
+            writeText(session(name), "A's export " + name);
+        window->exitAction->trigger();
+        const QHash<QString, QString> savedA = besideTheData();
+        QCOMPARE(savedA.value("AMP_1.corvane"), QString("A's export MP_1.corvane"));
+
+        window.reset(new MainWindow);
+        writeText(work->path("skewprevious.txt"), kTinySkewParams);
+        QVERIFY(window->loadFile(data));
+        window->MixSkewAction->trigger();
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, 0);
+        QVERIFY(QFile::exists(session("MP_1.corvane")));
+        QCOMPARE(besideTheData(), savedA);
+        const QByteArray exportB = readFileBytes(session("MP_1.corvane"));
+        const QByteArray summaryB = readFileBytes(session("SCorv.txt"));
+        const QString folderB = session();
+
+        ScriptedPrompts answers;
+        const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
+        const QString skewFiles = filesOfRun(asked, "Of an earlier skew-t mixture run:\n");
+        QVERIFY2(skewFiles.contains(stem + "SCorv.txt") && skewFiles.contains(stem + "MP_1.corvane"), qPrintable(asked));
+        if (!replace) {
+            QCOMPARE(besideTheData(), savedA);
+            QCOMPARE(readFileBytes(folderB + "MP_1.corvane"), exportB);
+            QVERIFY2(answers.lastMessage("warning").contains("every earlier file there is as it was"),
+                     qPrintable(answers.lastMessage("warning")));
+            return;
+        }
+        QCOMPARE(md5(readFileBytes(stem + "MP_1.corvane")), md5(exportB));
+        QCOMPARE(md5(readFileBytes(stem + "SCorv.txt")), md5(summaryB));
     }
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// Which mixture's run a saved output belongs to. Both samplers write their
+// models and sampled ages under the same names ("TESSALYN_MAP", ...), and
+// each save also keeps them under the mixture's own names ("Tessalyn_Norm_MAP",
+// "Tessalyn_Skew_MAP", ...); files an older version saved under the plain
+// names only are told apart by their layout.
+
+#include <QString>
+#include <QStringList>
+
+enum class RunMixture { Unknown, Normal, Skew };
+
+// The outputs both samplers write under one name.
+const QStringList &sharedOutputNames();
+
+// "Tessalyn_Skew_MAP", "Tessalyn_Norm_SampledAges.txt", ...: the name a
+// shared output keeps under its mixture's own prefix.
+QString ownNameOf(const QString &shared, bool normal);
+
+// The names of a skew run's Corvane export (its summary "SCorv.txt" and its
+// component files "MP_1.corvane", "_3_2.corvane", ...) that exist as
+// stem + name, stem being a folder with its trailing "/" or a data file's stem.
+QStringList exportNamesAt(const QString &stem);
+bool isExportName(const QString &name);
+
+// The mixture whose run wrote stem + name: told by the name when it carries
+// a mixture's prefix or is an export, by the layout of a model file, and for
+// the sampled ages by the model saved beside them.
+RunMixture mixtureOfOutput(const QString &stem, const QString &name);
+
+// The mixture whose model file is at path: a normal model has one line per
+// component before its likelihood line, a skew-t model three (an expected
+// model, "TESSALYN_MON", two).
+RunMixture mixtureOfModelFile(const QString &path, bool expectedModel);
