@@ -399,9 +399,11 @@ private slots:
             drawThreePoints(drawing->drawingPlot(), samples.size() > 1);
             press(drawing, "mystop");
         };
-        script.onPredictions = [&](ZOVEZ_P *) {
+        QStringList predictionTitles;
+        script.onPredictions = [&](ZOVEZ_P *predictions) {
             QVERIFY(drawingWindow);
             QCOMPARE(drawingWindow->drawingPlot()->isave, 0);
+            predictionTitles << predictions->windowTitle();
             press(drawingWindow, evaluations.size() < runs ? "mystop" : "myquit");
         };
         w.SingleTtAction->setEnabled(true);
@@ -418,6 +420,10 @@ private slots:
             QCOMPARE(e.generated, generated);
         }
         QCOMPARE(script.predictionCodes.value(0), predictionCode);
+        // The predictions' window says what it shows, not a menu path that led elsewhere.
+        QCOMPARE(predictionTitles.size(), runs);
+        for (const QString &title : predictionTitles)
+            QVERIFY2(title.startsWith("Predictions of the drawn thermal history - Corvane"), qPrintable(title));
         const QString log = w.textEdit->toPlainText();
         QVERIFY2(log.contains("Predictions of the drawn thermal history"), qPrintable(log.right(2000)));
         QVERIFY2(log.contains(QRegularExpression("apatite_ft_sample.txt: predicted fission-track age [0-9.]+ Ma")),
