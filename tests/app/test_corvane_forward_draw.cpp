@@ -230,6 +230,30 @@ private slots:
         QCOMPARE(ScratchSession::readFile(out + "/Corvane_forward.txt"), evaluation);
     }
 
+    // A drawn history's saved evaluation opened for plotting leaves that
+    // history where the prior is kept: the prior dialog says so, not that a
+    // prior cannot be read.
+    void thePriorDialogAfterAReplottedDrawingSaysItHeldADrawing()
+    {
+        MainWindow w;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        drawAndEvaluateOnce(w);
+        const QString evaluation = session.workPath("data/Corvane_forward.txt");
+        QVERIFY(QFile::exists(evaluation));
+        prompts.answerOpenFile(evaluation);
+        w.replotfileAction->trigger();
+        QVERIFY(w.ReplotFile);
+        const int before = prompts.count("information");
+        w.THPDialog();
+        QCOMPARE(prompts.count("information"), before + 1);
+        const QString told = prompts.last("information")->text;
+        QVERIFY2(told.contains("drawn thermal history") && !told.contains("cannot be read"), qPrintable(told));
+    }
+
     // While the drawing window waits, before or after an evaluation, no
     // inversion is offered: Set MCMC parameters and Run say why in the log
     // and nothing runs. After Stop the run set up before the drawing comes
