@@ -235,10 +235,8 @@ private slots:
     // prior cannot be read.
     void thePriorDialogAfterAReplottedDrawingSaysItHeldADrawing()
     {
-        MainWindow w;
+        MainWindow w; // with the real sampler
         writeRunInputs(session, {"apatite_ft_sample.txt"});
-        QList<Evaluation> evaluations;
-        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
         ScriptedPrompts prompts;
         prompts.acceptUnscriptedMessages = true;
         drawAndEvaluateOnce(w);
