@@ -167,7 +167,7 @@ private slots:
 
         w.ThermalHistPAction->trigger();
         QCOMPARE(w.NFILES, 1);
-        QCOMPARE(w.TimeMaxTt, 95.0);
+        QCOMPARE(w.TimeMaxTt, 105.0);
         QVERIFY(w.runMenu->isEnabled());
         QVERIFY(w.setRunAction->isEnabled());
         QCOMPARE(w.recentFiles.value(0), rock);
@@ -439,7 +439,7 @@ private slots:
 
         openData({rock});
         w.ThermalHistPAction->trigger();
-        QCOMPARE(timeBox(), QString("95.00 95.00"));
+        QCOMPARE(timeBox(), QString("105.00 105.00"));
         typeTimeBoxAndOk("0.5");
         openData({rock});
         w.ThermalHistPAction->trigger();

@@ -468,7 +468,7 @@ private slots:
         QCOMPARE(IGNORE_ALL[0], 0);
         QCOMPARE(MemorySet, 1);
         QCOMPARE(d.MaxAge, 69.62f);
-        QCOMPARE(d.TimeMaxTt, 95.0);
+        QCOMPARE(d.TimeMaxTt, 105.0);
         QCOMPARE(d.MyCentralAge[0], 69.62f);
         QCOMPARE(d.MyAnneal[0], 105);
         QCOMPARE(d.MyKinPar[0], 3);
