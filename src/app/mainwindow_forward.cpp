@@ -311,6 +311,8 @@ void MainWindow::showForwardResults()
     plotLLSubMenui->setEnabled(true);
     if (nplots > 0 && plot1[nplots - 1]) {
         ZOVEZ_P *newest = plot1[nplots - 1];
+        // No menu entry opened it: its title says what it shows.
+        newest->setWindowTitle(tr("Predictions of the drawn thermal history - %1").arg(newest->MyFileName));
         if (!AUTOPLOT) showInFront(newest);
         placement::openWithinScreen(newest, QPoint(100, 50));
     }

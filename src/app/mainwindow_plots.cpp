@@ -12,6 +12,7 @@
 
 #include "input_limits.h"
 #include "mcmcdialog.h"
+#include "menu_path.h"
 #include "mopenfilesdialog.h"
 #include "run_name_dialog.h"
 #include "shell_globals.h"
@@ -143,22 +144,15 @@ ZOVEZ_P *MainWindow::openResultsWindow(const QString &name, int plotit, int sing
     return window;
 }
 
-// "Max. Likelihood Model > Thermal History - Run1": the menu entry that
-// opened the window and the run (and sample) it shows; a window opened
-// other than from the menu keeps the title of its kind.
+// "Max. Likelihood Model > Thermal History - Run1": the Plotting menu's
+// entry that opened the window and the run (and sample) it shows; a window
+// opened other than from that menu keeps the title of its kind.
 void MainWindow::titleByLauncher(QWidget *window, const QString &name)
 {
     const auto *action = qobject_cast<const QAction *>(sender());
     if (!action || action == PlotAllAction) return;
-    QStringList path;
-    for (const QAction *entry = action; entry;) {
-        path.prepend(QString(entry->text()).remove('&'));
-        const QMenu *menu = nullptr;
-        for (QWidget *holder : entry->associatedWidgets())
-            if ((menu = qobject_cast<QMenu *>(holder))) break;
-        if (!menu || menu == plotMenu) break;
-        entry = menu->menuAction();
-    }
+    const QStringList path = menuPathTo(action, plotMenu);
+    if (path.isEmpty()) return;
     window->setWindowTitle(tr("%1 - %2").arg(path.join(QStringLiteral(" > ")), name));
 }
 

@@ -246,6 +246,33 @@ QString toleranceField(const QString &toleranceText)
     return QString::number(toleranceText.toFloat(), 'g', 6);
 }
 
+namespace {
+
+// Numbers only, as many as the line may hold; and zero where it must.
+bool numbersOnLine(const QString &line, int fewest, int most, std::initializer_list<int> zeros = {})
+{
+    const QStringList fields = splitFields(line);
+    if (fields.size() < fewest || fields.size() > most) return false;
+    for (const QString &field : fields)
+        if (!isNumber(field)) return false;
+    for (int k : zeros)
+        if (QLocale::c().toDouble(fields.at(k)) != 0.0) return false;
+    return true;
+}
+
+// The summary's listing of a drawn history: count - 1 points as boxes of
+// time, range, temperature, range and offset, both ranges 0, then the
+// present day, its range 0. A prior's general box always spans a time.
+bool listsDrawnHistory(const QStringList &lines, int count)
+{
+    if (count < 2 || lines.size() <= count) return false;
+    for (int i = 1; i < count; ++i)
+        if (!numbersOnLine(lines.at(i), 5, 5, {1, 3})) return false;
+    return numbersOnLine(lines.at(count), 2, 2, {1});
+}
+
+} // namespace
+
 bool holdsDrawnHistory(const QString &path)
 {
     QFile file(path);
@@ -257,11 +284,8 @@ bool holdsDrawnHistory(const QString &path)
     bool counted = false;
     const int count = lines.isEmpty() ? 0 : lines.first().trimmed().toInt(&counted);
     if (!counted || count < 1 || lines.size() <= count) return false;
-    for (int i = 1; i <= count; ++i) {
-        const QStringList fields = splitFields(lines.at(i));
-        if (fields.size() < 2 || fields.size() > 3) return false;
-        for (const QString &field : fields)
-            if (!isNumber(field)) return false;
-    }
+    if (listsDrawnHistory(lines, count)) return true;
+    for (int i = 1; i <= count; ++i)
+        if (!numbersOnLine(lines.at(i), 2, 3)) return false;
     return true;
 }

@@ -51,5 +51,8 @@ QString toleranceField(const QString &toleranceText);
 
 // Whether the file holds a thermal history of single points rather than a
 // prior: a count line, then as many lines of time and temperature (and, for
-// a profile, an offset), as the drawing window and a forward run leave it.
+// a profile, an offset), as the drawing window and a forward run leave it;
+// or such a history as a run summary lists it and a summary opened for
+// plotting gives it back: each point a box without time or temperature
+// range, then the present day without range.
 bool holdsDrawnHistory(const QString &path);

@@ -390,17 +390,17 @@ void WriteMarginal(FILE* out, const char* title, double* counts, int first, int 
     }
 }
 
-// Moves that cannot occur in this run get 0 acceptances of 1 proposal, so
-// that they report a rate of 0 rather than "never proposed".
-void NeutraliseUnusedMoves()
+// A move the run cannot make (offsets of a single data set, resampling of
+// data not resampled) was never proposed and is reported so; its rate is a
+// measured 0, not the 0/0 of a move that could have been proposed.
+void NeutraliseUnusedMoves(bool unused[kMoves + 1])
 {
-    const int unused[kMoves + 1] = {0, 0, 0, ndata_sets == 1 || SINGLE, 0, 0,
-                                    !SampleFT, !SampleHe, !SampleVR, !SampleHe43, !SampleLLo};
-    for (int k = 1; k <= kMoves; k++)
-        if (unused[k]) {
-            iaccept[k] = 0;
-            icount[k] = 1;
-        }
+    const bool cannotOccur[kMoves + 1] = {false, false, false, ndata_sets == 1 || SINGLE != 0, false, false,
+                                          !SampleFT, !SampleHe, !SampleVR, !SampleHe43, !SampleLLo};
+    for (int k = 0; k <= kMoves; k++) {
+        unused[k] = cannotOccur[k];
+        if (unused[k]) iaccept[k] = icount[k] = 0;
+    }
     if (Njumps == 5) Njumps = 6;
 }
 
@@ -627,7 +627,8 @@ void WriteMonitoringBlock(FILE* out)
     // The caller's negative TSCALE (all data sets moved together) was turned
     // into idatasingle = 0 and its magnitude; the report gives it back its sign.
     if (idatasingle == 0) TSCALE = -std::fabs(TSCALE);
-    NeutraliseUnusedMoves();
+    bool unused[kMoves + 1];
+    NeutraliseUnusedMoves(unused);
     const float scales[8] = {sigtime, sigtemp, sigoffset, TSCALE, OFFSCALE, FTscale, MHescale, VRscale};
     if (out) {
         // The iterations the chain ran; "MCMC_run.txt" keeps the settings asked for.
@@ -644,13 +645,14 @@ void WriteMonitoringBlock(FILE* out)
     for (int k = 1; k <= kMoves; k++) {
         // A move never proposed gives 0/0: a not-a-number rate, as the
         // settings dialogs expect to find it in acc; the files get 0.
-        float r = static_cast<float>(iaccept[k]) / static_cast<float>(icount[k]);
+        float r = unused[k] ? 0.0f : static_cast<float>(iaccept[k]) / static_cast<float>(icount[k]);
         float share = iaccept[k] != 0 ? static_cast<float>(icount[k]) / static_cast<float>(nmoves) : 0.0f;
         if (out)
             fprintf(out, "Move %d : Proposed %d %f accepted %d %f\n", k, icount[k], share, iaccept[k],
                     RateOf(iaccept[k], icount[k]));
         rates[k - 1] = r;
-        proposed[k - 1] = icount[k];
+        // The settings file gives an unused move its rate 0 as measured.
+        proposed[k - 1] = unused[k] ? 1 : icount[k];
         acc[k - 1] = r;
     }
     std::string path = std::string(myfoo ? myfoo : "") + "MCMC_run.txt";

@@ -238,6 +238,7 @@ private:
     void closeResultsWindow();
     bool expectedModel(int *single, int *monitor) const;
     void launchPlot(int plotCode, int single, int burn, int monitor);
+    QString resultsWindowTitle() const;
     void launchSummary(int single, int monitor);
     void enableExpectedModel(bool withMonitoredPlots);
 

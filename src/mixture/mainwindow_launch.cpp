@@ -6,10 +6,11 @@
 #include "results_summstats.h"
 #include "results_window.h"
 
-Tessalyn_P *openResultsWindow(MainWindow *parent, bool norm, const QString &fileName, int plotCode, int single,
-                              int burn, int monitor)
+Tessalyn_P *openResultsWindow(MainWindow *parent, const QString &title, bool norm, const QString &fileName,
+                              int plotCode, int single, int burn, int monitor)
 {
     auto *window = new Tessalyn_P(parent, norm, fileName, plotCode, single, burn, monitor);
+    window->setWindowTitle(title);
     window->resize(600, 500);
     window->show();
     window->activateWindow();

@@ -3,10 +3,13 @@
 // most one results window alive; the three summaries write into the log.
 #include "mainwindow.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QTextEdit>
 
 #include "componentdialogs.h"
 #include "mainwindow_launch.h"
+#include "menu_path.h"
 
 namespace {
 
@@ -36,12 +39,21 @@ void MainWindow::closeResultsWindow()
     }
 }
 
+// "Max. Likelihood Model > Sampled v Observed Ages - ages.txt": the Plotting
+// menu's entry that opened the window and the data file whose run it shows.
+QString MainWindow::resultsWindowTitle() const
+{
+    const QStringList path = menuPathTo(qobject_cast<const QAction *>(sender()), plotMenu);
+    return tr("%1 - %2").arg(path.isEmpty() ? tr("Tessalyn results") : path.join(QStringLiteral(" > ")),
+                             QFileInfo(CurrentFileOpen).fileName());
+}
+
 void MainWindow::launchPlot(int plotCode, int single, int burn, int monitor)
 {
     if (ICANCEL)
         return;
     closeResultsWindow();
-    plot1 = openResultsWindow(this, NORM, CurrentFileOpen, plotCode, single, burn, monitor);
+    plot1 = openResultsWindow(this, resultsWindowTitle(), NORM, CurrentFileOpen, plotCode, single, burn, monitor);
     nplots = plot1 ? 1 : 0;
 }
 

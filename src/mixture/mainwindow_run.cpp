@@ -60,7 +60,7 @@ void MainWindow::LoadNormDialog()
     else
         normDialog = new TessalynNormDialog(this);
     normDialog->CurrentDirectory = QDir::current();
-    normDialog->CurrentFile = CurrentFileOpen;
+    normDialog->openFor(CurrentFileOpen, normDialog->rateFields());
     present(normDialog);
     delete normDialogS;
     normDialogS = nullptr;
@@ -71,13 +71,12 @@ void MainWindow::LoadSkewDialog()
 {
     if (running)
         return;
-    if (skewDialog) {
+    if (skewDialog)
         skewDialog->ParamsFilePrevious();
-    } else {
+    else
         skewDialog = new TessalynSkewDialog(this);
-        skewDialog->CurrentDirectory = QDir::current();
-        skewDialog->CurrentFile = CurrentFileOpen;
-    }
+    skewDialog->CurrentDirectory = QDir::current();
+    skewDialog->openFor(CurrentFileOpen, skewDialog->rateFields());
     present(skewDialog);
     delete skewDialogS;
     skewDialogS = nullptr;

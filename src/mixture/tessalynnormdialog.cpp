@@ -167,6 +167,7 @@ void TessalynNormDialog::loadFile(const QString &fileName, const QString &openFo
         if (image.errorScaleNegative)
             IALPHA = true;
     } else {
+        ratesDataFile = image.dataFile;
         for (QLineEdit *field : {MuPropSigma, LambdaPropSigma, PiPropSigma, DataPropSigma_1, DataPropSigma_2})
             field->setEnabled(true);
     }
@@ -176,7 +177,9 @@ void TessalynNormDialog::loadFile(const QString &fileName, const QString &openFo
 
 void TessalynNormDialog::ParamsFilePrevious()
 {
-    loadFile(MyPath + "normprevious.txt", tr("Cannot Open Previous Parameters file %1:\n%2."), false);
+    // No file yet (no OK in this folder) leaves the fields as they are, silently.
+    if (QFile::exists(MyPath + "normprevious.txt"))
+        loadFile(MyPath + "normprevious.txt", tr("Cannot Open Previous Parameters file %1:\n%2."), false);
 }
 
 void TessalynNormDialog::loadParamsFrom(const QString &fileName)

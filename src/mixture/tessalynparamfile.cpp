@@ -409,6 +409,16 @@ bool saveParamFile(QWidget *parent, const QString &path, const QByteArray &conte
     return false;
 }
 
+void ParamDialogAnswer::openFor(const QString &dataFile, const QList<QLineEdit *> &rates)
+{
+    CurrentFile = dataFile;
+    if (ratesDataFile == dataFile)
+        return;
+    for (QLineEdit *rate : rates)
+        rate->setText(QStringLiteral("0.0"));
+    ratesDataFile = dataFile;
+}
+
 bool ParamDialogAnswer::writeOnOk(QWidget *dialog, const QString &target, const QByteArray &text, bool sampled)
 {
     if (!saveParamFile(dialog, target, text))

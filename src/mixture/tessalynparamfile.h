@@ -304,7 +304,11 @@ struct ParamDialogAnswer {
     bool ICANCEL = false;     // the dialog was left without OK (Cancel, Escape, close button)
     bool IALPHA = false;      // the data-error scale is to be sampled
     bool IOK = false;         // the dialog was left with OK and the file written
+    QString ratesDataFile;    // data file of the run whose acceptance rates the fields show
 
+    // The dialog opened for dataFile: it is written as line 2 from now on,
+    // and acceptance rates measured on another data file's run are not shown.
+    void openFor(const QString &dataFile, const QList<QLineEdit *> &rates);
     // Writes text to target as OK does; on success records the answer
     // (sampled: whether the written error scale is sampled) and returns true.
     // On failure the user has been told and nothing changes.

@@ -284,13 +284,17 @@ void TessalynSkewDialog::loadFile(const QString &fileName, bool fromLoadButton)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (fromLoadButton)
         IALPHA = image.errorScaleNegative;
+    else
+        ratesDataFile = image.dataFile;
     textChanged();
     QApplication::restoreOverrideCursor();
 }
 
 void TessalynSkewDialog::ParamsFilePrevious()
 {
-    loadFile(MyPath + "skewprevious.txt", false);
+    // No file yet (no OK in this folder) leaves the fields as they are, silently.
+    if (QFile::exists(MyPath + "skewprevious.txt"))
+        loadFile(MyPath + "skewprevious.txt", false);
 }
 
 void TessalynSkewDialog::loadParamsFrom(const QString &fileName)

@@ -123,6 +123,7 @@ void ZOVEZ_P::buildToolBar(int Single)
         getmean = newAction("Plot Mean Ages", ":/images/MeanAges.png");
         refreshmean = newAction("Plot Single Grain Ages", ":/images/MeanAges.png");
         btnMean = newActionButton(getmean);
+        reserveWidthForBoth(btnMean, "Plot Single grain ages");
         MeanDone = false;
     }
     if (PlotiD == 3) {

@@ -476,7 +476,7 @@ void ZOVEZ_plotPred::drawKinetics(Build& b)
     }
     const int sampled = d.sampledKinetics.size();
     if (sampled > 0) {
-        b.exportFile.section("FT Kin Parameter", {"Depth", "FT Kin Obs", "Obs Error", "FT Kin Perd", "Pred Error"});
+        b.exportFile.section("FT Kin Parameter", {"Depth", "FT Kin Obs", "Obs Error", "FT Kin Pred", "Pred Error"});
         d_crv1[8] = m_keeper.keep(pointsCurve("Kin In", observed, elevation,
                                               symbol(QwtSymbol::Rect, QBrush(Qt::yellow), QPen(Qt::black), QSize(10, 10)),
                                               QwtPlot::xBottom, QwtPlot::yLeft));

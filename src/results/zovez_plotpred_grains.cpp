@@ -215,12 +215,14 @@ void ZOVEZ_plotPred::drawGrainFamily(Build& b, int family)
     if (closure)
         columns << "Closure Time";
     b.exportFile.section(st.exportTitle, columns);
+    // The plot spreads a sample's grains vertically to keep them apart; the
+    // file gives each grain its sample's own depth or elevation.
     for (const predplot::GrainEntry* g : grains) {
         if (closure)
-            b.exportFile.grainRow(g->sample, {g->elevation, g->observed, g->error, g->predicted,
+            b.exportFile.grainRow(g->sample, {g->sampleElevation, g->observed, g->error, g->predicted,
                                               PredictionExport::emptyCell(), g->closure});
         else
-            b.exportFile.grainRow(g->sample, {g->elevation, g->observed, g->error, g->predicted});
+            b.exportFile.grainRow(g->sample, {g->sampleElevation, g->observed, g->error, g->predicted});
     }
     bool* done[4][2] = {{&AMeanDone, &ASingleDone}, {&ZMeanDone, &ZSingleDone}, {&KMeanDone, &KSingleDone},
                         {&OMeanDone, &OSingleDone}};

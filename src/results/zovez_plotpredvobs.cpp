@@ -222,6 +222,17 @@ int ZOVEZ_plotPredvObs::lastGroup(int family) const
     return family >= 0 && family < 4 ? last[family] : -1;
 }
 
+namespace {
+
+// A sample's legend label: its elevation (depth when negative) in metres; a
+// bare number, "0" for a sample at sea level, names nothing on an age plot.
+QString elevationLabel(double elevation)
+{
+    return QString::number(elevation, 'g', 6) + QStringLiteral(" m");
+}
+
+} // namespace
+
 // A grain's or an entry's marker in its sample's colour; the first marker of
 // a sample names the sample's elevation in the legend.
 QwtPlotCurve* ZOVEZ_plotPredvObs::sampleMarker(Build& b, int sample, double x, double y, QwtSymbol* symbol,
@@ -236,7 +247,7 @@ QwtPlotCurve* ZOVEZ_plotPredvObs::sampleMarker(Build& b, int sample, double x, d
     c->setSamples(xs, ys, 1);
     const bool first = sample >= 0 && sample < b.labelled.size() && !b.labelled.at(sample);
     if (first) {
-        c->setTitle(QString::number(b.elevationOf(sample), 'g', 6));
+        c->setTitle(elevationLabel(b.elevationOf(sample)));
         c->setLegendIconSize(QSize(12, 12));
         b.labelled[sample] = true;
     }
@@ -377,7 +388,7 @@ void ZOVEZ_plotPredvObs::drawFamily(Build& b, int family)
         const double m = group.observed.mean, s = group.observed.spread();
         const double mp = group.predicted.mean, sp = group.predicted.spread();
         const QColor colour = sampleColour(group.sample);
-        QString title = QString::number(group.elevation, 'g', 6);
+        QString title = elevationLabel(group.elevation);
         if (g == 0)
             title = look.prefix + title;
         QwtSymbol* pointSymbol = family == Apatite

@@ -206,6 +206,7 @@ private:
     void closeGrainRows();
     void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();
+    bool countsHaveNoSpread() const;
     void makeConnections();
     bool calibrationAcceptable() const;
     bool headerComplete() const;

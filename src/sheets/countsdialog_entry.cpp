@@ -603,10 +603,12 @@ void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumn
     }
 }
 
+// Every kept grain row without a composition takes the mean; a row that is
+// no grain (a blank line of the paste) stays as it is.
 void CountsDialog::fillMissingCompositions()
 {
     Composition = true;
-    for (int row = 0; row < RowCount; ++row) {
+    for (int row : savedRows()) {
         const Cell *c = cell(row, 2);
         if (c && !c->text().isEmpty() && c->text() != QLatin1String(" "))
             continue;

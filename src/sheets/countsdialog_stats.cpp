@@ -104,7 +104,9 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
         AgeCompcheckBox_2->setText("Age v Age");
         AgeCompcheckBox->setText("Age v composition");
     } else {
-        AgeCompcheckBox->setText("Age v Age");
+        // Without compositions the plot draws the grains against their own
+        // ages, to group them by age; the box says why it offers no more.
+        AgeCompcheckBox->setText("Age v Age (no composition)");
     }
     return float(centralAge);
 }
@@ -134,9 +136,17 @@ void CountsDialog::CenAge()
         showGrainAges();
     CentralAgelineEdit->setText(QString::number(central_age, 'f', 2) + QString::fromUtf8("\u00b1")
                                 + QString::number(std_err, 'f', 2));
-    showColoured(Pchisqlabel, "P(chisq) = " + QString::number(Pchi, 'f', 3),
-                 Pchi < 0.05f ? QColor(Qt::red) : QColor(Qt::darkGreen));
-    Dispersionqlabel->setText("Dispersion = " + QString::number(Dispersion, 'f', 3) + " % ");
+    if (countsHaveNoSpread()) {
+        // The notice says why there is no test and no dispersion; the labels
+        // show none rather than numbers that stand for nothing.
+        const QString none = QString::fromUtf8("\u2014");
+        showColoured(Pchisqlabel, "P(chisq) = " + none, QColor(Qt::darkGreen));
+        Dispersionqlabel->setText("Dispersion = " + none);
+    } else {
+        showColoured(Pchisqlabel, "P(chisq) = " + QString::number(Pchi, 'f', 3),
+                     Pchi < 0.05f ? QColor(Qt::red) : QColor(Qt::darkGreen));
+        Dispersionqlabel->setText("Dispersion = " + QString::number(Dispersion, 'f', 3) + " % ");
+    }
     PooledAgeqlabel->setText("pooled age = " + QString::number(pooledAge, 'f', 2) + " Ma");
     const char *headers[] = {"Ni", "Comp", "Age (Ma)", "Age Error (Ma)"};
     for (int column = 1; column <= 4; ++column)
@@ -297,6 +307,14 @@ void CountsDialog::del()
         CenAge();
 }
 
+// One grain, or grains without a spontaneous track: no chi-square test and
+// no dispersion can be made of them.
+bool CountsDialog::countsHaveNoSpread() const
+{
+    return N_crystals == 1 ||
+           (N_crystals > 1 && std::all_of(Ns, Ns + N_crystals, [](double ns) { return ns <= 0.0; }));
+}
+
 // A plain word on what the numbers cannot say, where the statistics are
 // degenerate: the labels then hold values that are limits or placeholders.
 void CountsDialog::showStatisticsNotice()
@@ -310,8 +328,8 @@ void CountsDialog::showStatisticsNotice()
         notice = tr("Nd must be above 0: the errors cannot be computed.");
     else if (N_crystals == 1)
         notice = tr("One grain: its own age; no dispersion or P(chisq).");
-    else if (std::all_of(Ns, Ns + N_crystals, [](double ns) { return ns <= 0.0; }))
-        notice = tr("No spontaneous tracks: the error is the 95 % upper-limit age.");
+    else if (countsHaveNoSpread())
+        notice = tr("No spontaneous tracks: the error is the 95 % upper-limit age; no dispersion or P(chisq).");
     else
         notice = centralAgeNote;
     StatisticsNotice->setText(notice);

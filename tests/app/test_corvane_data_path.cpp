@@ -157,7 +157,7 @@ private slots:
         QVERIFY(input.answered);
         QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed);
         const QString log = w.textEdit->toPlainText();
-        QVERIFY(log.contains("-------- File 1 --------------\n" + rock + "\nFT central age 85.50 MTL 14.10 SD 1.50"));
+        QVERIFY(log.contains("-------- File 1 --------------\n" + rock + "\nFT central age 69.62 MTL 14.10 SD 1.50"));
         QVERIFY(w.MyMopenfilesDialog->MyRunNameDialog->isVisible());
         QVERIFY(!w.runMenu->isEnabled());
         QVERIFY(!w.RunAction->isEnabled());
@@ -167,7 +167,7 @@ private slots:
 
         w.ThermalHistPAction->trigger();
         QCOMPARE(w.NFILES, 1);
-        QCOMPARE(w.TimeMaxTt, 95.0);
+        QCOMPARE(w.TimeMaxTt, 105.0);
         QVERIFY(w.runMenu->isEnabled());
         QVERIFY(w.setRunAction->isEnabled());
         QCOMPARE(w.recentFiles.value(0), rock);
@@ -278,7 +278,7 @@ private slots:
         WhenShown<CountsDialog> counts([&](CountsDialog *c) {
             grains = c->text(0, 0) + " " + c->text(0, 1) + " / " + c->text(1, 0) + " " + c->text(1, 1);
             // The sheet's own central age of the grains, or the file's when it has computed none.
-            sheetAge = QString::number(c->central_age > 0 ? c->central_age : 85.5f, 'f', 2);
+            sheetAge = QString::number(c->central_age > 0 ? c->central_age : 69.62f, 'f', 2);
             okClicks(c->buttonBox);
         });
         QString refusal, typedBack;
@@ -439,7 +439,7 @@ private slots:
 
         openData({rock});
         w.ThermalHistPAction->trigger();
-        QCOMPARE(timeBox(), QString("95.00 95.00"));
+        QCOMPARE(timeBox(), QString("105.00 105.00"));
         typeTimeBoxAndOk("0.5");
         openData({rock});
         w.ThermalHistPAction->trigger();

@@ -230,6 +230,28 @@ private slots:
         QCOMPARE(ScratchSession::readFile(out + "/Corvane_forward.txt"), evaluation);
     }
 
+    // A drawn history's saved evaluation opened for plotting leaves that
+    // history where the prior is kept: the prior dialog says so, not that a
+    // prior cannot be read.
+    void thePriorDialogAfterAReplottedDrawingSaysItHeldADrawing()
+    {
+        MainWindow w; // with the real sampler
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        drawAndEvaluateOnce(w);
+        const QString evaluation = session.workPath("data/Corvane_forward.txt");
+        QVERIFY(QFile::exists(evaluation));
+        prompts.answerOpenFile(evaluation);
+        w.replotfileAction->trigger();
+        QVERIFY(w.ReplotFile);
+        const int before = prompts.count("information");
+        w.THPDialog();
+        QCOMPARE(prompts.count("information"), before + 1);
+        const QString told = prompts.last("information")->text;
+        QVERIFY2(told.contains("drawn thermal history") && !told.contains("cannot be read"), qPrintable(told));
+    }
+
     // While the drawing window waits, before or after an evaluation, no
     // inversion is offered: Set MCMC parameters and Run say why in the log
     // and nothing runs. After Stop the run set up before the drawing comes
@@ -399,9 +421,11 @@ private slots:
             drawThreePoints(drawing->drawingPlot(), samples.size() > 1);
             press(drawing, "mystop");
         };
-        script.onPredictions = [&](ZOVEZ_P *) {
+        QStringList predictionTitles;
+        script.onPredictions = [&](ZOVEZ_P *predictions) {
             QVERIFY(drawingWindow);
             QCOMPARE(drawingWindow->drawingPlot()->isave, 0);
+            predictionTitles << predictions->windowTitle();
             press(drawingWindow, evaluations.size() < runs ? "mystop" : "myquit");
         };
         w.SingleTtAction->setEnabled(true);
@@ -418,6 +442,10 @@ private slots:
             QCOMPARE(e.generated, generated);
         }
         QCOMPARE(script.predictionCodes.value(0), predictionCode);
+        // The predictions' window says what it shows, not a menu path that led elsewhere.
+        QCOMPARE(predictionTitles.size(), runs);
+        for (const QString &title : predictionTitles)
+            QVERIFY2(title.startsWith("Predictions of the drawn thermal history - Corvane"), qPrintable(title));
         const QString log = w.textEdit->toPlainText();
         QVERIFY2(log.contains("Predictions of the drawn thermal history"), qPrintable(log.right(2000)));
         QVERIFY2(log.contains(QRegularExpression("apatite_ft_sample.txt: predicted fission-track age [0-9.]+ Ma")),

@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(w.MyMopenfilesDialog->Nfiles, 1);
         QCOMPARE(w.MyMopenfilesDialog->MyFilenames[0], a);
         QVERIFY(!w.MyMopenfilesDialog->isVisible());
-        QVERIFY(w.textEdit->toPlainText().contains("FT central age 85.50"));
+        QVERIFY(w.textEdit->toPlainText().contains("FT central age 69.62"));
     }
 
     void exitStoresSettingsAndStopsTheWaitingLoops()

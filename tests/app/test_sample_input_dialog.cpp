@@ -117,7 +117,7 @@ private slots:
         // A file in normal form is left byte for byte as it was.
         QCOMPARE(DataPathSession::read(rock), DataPathSession::read(examplePath()));
         QCOMPARE(DataPathSession::read(session.path("MCMCCOUNTS.txt")),
-                 QByteArray("S12_EDM\n0.0 0.0 0.0\n2 350 1e+06 2000\n0.45 0.1\n1\n2 0.0 0.0 \n85.5 4.2\n10 25 0.4\n"
+                 QByteArray("S12_EDM\n0.0 0.0 0.0\n2 350 1e+06 2000\n0.45 0.1\n1\n2 0.0 0.0 \n69.62 17.63\n10 25 0.4\n"
                             "12 30 0.5\n"));
         QCOMPARE(DataPathSession::read(session.path("MCMCLENGTHS.txt")),
                  QByteArray("S12_EDM\n0.0 0.0 0.0\n3 1 0 1\n0.45 0.1\n14.0 35 0.4\n13.5 60 0.5\n12.2 20 0.45\n"));
@@ -467,9 +467,9 @@ private slots:
         QCOMPARE(nzr2, 0);
         QCOMPARE(IGNORE_ALL[0], 0);
         QCOMPARE(MemorySet, 1);
-        QCOMPARE(d.MaxAge, 85.5f);
-        QCOMPARE(d.TimeMaxTt, 95.0);
-        QCOMPARE(d.MyCentralAge[0], 85.5f);
+        QCOMPARE(d.MaxAge, 69.62f);
+        QCOMPARE(d.TimeMaxTt, 105.0);
+        QCOMPARE(d.MyCentralAge[0], 69.62f);
         QCOMPARE(d.MyAnneal[0], 105);
         QCOMPARE(d.MyKinPar[0], 3);
         QCOMPARE(d.MyKinValue[0], 0.45f);
@@ -482,7 +482,7 @@ private slots:
         const int at = lines.indexOf("-------- File 1 --------------");
         QVERIFY(at >= 0);
         QCOMPARE(lines.mid(at, 8),
-                 QStringList({"-------- File 1 --------------", rock, "FT central age 85.50 MTL 14.10 SD 1.50",
+                 QStringList({"-------- File 1 --------------", rock, "FT central age 69.62 MTL 14.10 SD 1.50",
                               "Using projected track lengths",
                               "Stratigraphic constraints : Age 15.00 ± 5.00 Temperature 20.00 ± 20.00",
                               "Present Day Temp not constrained ",

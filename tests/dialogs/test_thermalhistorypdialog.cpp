@@ -1025,6 +1025,11 @@ private slots:
         QTest::newRow("drawn history") << QByteArray("3\n100 120\n50 60\n0 10\n") << "drawn thermal history";
         QTest::newRow("drawn history of a profile")
             << QByteArray("2\n100 120 5.5\n0 10 2\n") << "drawn thermal history";
+        QTest::newRow("summary's listing of a drawn history")
+            << QByteArray("3\n100.000000 0.000000 120.000000 0.000000 0.000000\n50.000000 0.000000 60.000000 "
+                          "0.000000 0.000000\n10.000000 0.000000\nMax allowable dTdt = 10.000000 No reheating = 0 "
+                          "Rate Tolerance 0.000000\n")
+            << "drawn thermal history";
         QTest::newRow("damaged prior") << QByteArray("3\n120 20 100 50 10\n") << "cannot be read (line 2: ";
     }
 

@@ -261,6 +261,11 @@ TEST_F(RunReport, SingleSetRunWritesZeroRatesForMovesThatCannotOccur)
     EXPECT_NE(summary.find("Move 1 : Proposed 160 0.435967 accepted 40 0.250000\n"), std::string::npos);
     // In the summary a move never proposed has the rate 0, not "nan".
     EXPECT_NE(summary.find("Move 5 : Proposed 0 0.000000 accepted 0 0.000000\n"), std::string::npos);
+    // A move the run cannot make was proposed never, not once, whatever its counters held.
+    for (int k : {3, 6, 7, 8, 9, 10}) {
+        const std::string line = "Move " + std::to_string(k) + " : Proposed 0 0.000000 accepted 0 0.000000\n";
+        EXPECT_NE(summary.find(line), std::string::npos) << k;
+    }
     EXPECT_NE(summary.find("Burn = 100 Total = 1000 Thinning = 10 "), std::string::npos);
     // The timing line closes the summary without a newline.
     EXPECT_EQ(summary.rfind(" seconds for total"), summary.size() - strlen(" seconds for total"));

@@ -75,6 +75,26 @@ private slots:
         QCOMPARE(window->findChildren<Tessalyn_P *>().size(), 1);
     }
 
+    // A results window's title says what it holds: the Plotting menu's entry
+    // that opened it and the data file whose run it shows.
+    void windowsAreTitledByTheirMenuEntry()
+    {
+        ScriptedPrompts prompts; // a plot without its run's files may say so
+        prompts.acceptUnscriptedMessages = true;
+        const QList<QPair<QAction *, QString>> entries = {
+            {window->plotRadialAction, "Radial Plot - site4.txt"},
+            {window->plotHistKAction, "Number of components histogram - site4.txt"},
+            {window->plotPredictedAgesAction1, "Max. Likelihood Model > Sampled v Observed Ages - site4.txt"},
+            {window->plotClassificationAction2, "Max. Posterior Model > Classification Probabilities - site4.txt"},
+            {window->plotLLChainAction, "Examine Chain.. > Likelihood Chain - site4.txt"}};
+        for (const auto &entry : entries) {
+            entry.first->setEnabled(true);
+            entry.first->trigger();
+            QVERIFY(window->plot1);
+            QCOMPARE(window->plot1->windowTitle(), entry.second);
+        }
+    }
+
     void summaryClosesTheResultsWindow()
     {
         window->plotRadial();

@@ -23,6 +23,7 @@
 #include "results_window.h"
 #include "tessalynnormdialog.h"
 #include "tessalynnormdialogs.h"
+#include "tessalynskewdialog.h"
 #include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
 #include "sampler/many_grains_file.h"
@@ -45,6 +46,16 @@ void cancelWhenProgressShows(int *seenValue)
         timer->deleteLater();
     });
     timer->start(0);
+}
+
+// A parameter file whose last run, on dataFile, measured a mean-move rate of 0.25.
+QString paramsMeasuredOn(bool normal, const QString &dataFile)
+{
+    if (normal)
+        return "BAYESNORM\n" + dataFile + "\n1\n0\n0\n0.1 0.25\n0.2 0.3\n0.3 0.35\n0.15 0.4\n0.03 0.45\n20 40 2\n";
+    return "BAYESSKEW\n" + dataFile +
+           "\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0.25\n0.2 0.3\n0.4 0.35\n0.45 0.4\n1.0 0.45\n0.2 0.5\n"
+           "20 40 2\n";
 }
 
 } // namespace
@@ -455,6 +466,47 @@ private slots:
     }
 
     // Closing the window while the sampler runs inside it ends the run first.
+    // A mixture's dialog opens with the settings its file last held, and with
+    // the acceptance rates only for the data file whose run measured them:
+    // opened for a newly read file it shows none, and its OK names that file.
+    // A folder without the file opens the dialog silently every time.
+    void parameterDialogShowsTheRatesOfItsOwnDataFileOnly_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::newRow("normal") << true;
+        QTest::newRow("skew-t") << false;
+    }
+    void parameterDialogShowsTheRatesOfItsOwnDataFileOnly()
+    {
+        QFETCH(bool, normal);
+        const QString a = work->path("A.txt"), b = work->path("B.txt");
+        QVERIFY(copyFixture("site4.txt", a) && copyFixture("site4.txt", b));
+        const QString params = work->path(normal ? "normprevious.txt" : "skewprevious.txt");
+        writeText(params, paramsMeasuredOn(normal, a));
+        ScriptedPrompts prompts;  // no message expected
+        // The rate and chain fields of the dialog as it opens, and its answer to Cancel.
+        const auto open = [&]() -> QStringList {
+            (normal ? window->MixNormalAction : window->MixSkewAction)->trigger();
+            QDialog *dialog = normal ? static_cast<QDialog *>(window->normDialog) : window->skewDialog;
+            const ParamDialogAnswer *answer = normal ? static_cast<ParamDialogAnswer *>(window->normDialog)
+                                                     : static_cast<ParamDialogAnswer *>(window->skewDialog);
+            const QStringList shown{dialog->findChild<QLineEdit *>("MuAccept")->text(),
+                                    dialog->findChild<QLineEdit *>("Burnin")->text(), answer->CurrentFile};
+            dialog->reject();
+            return shown;
+        };
+        QVERIFY(window->loadFile(a));
+        QCOMPARE(open(), (QStringList{"0.25", "20", a}));
+        QCOMPARE(open(), (QStringList{"0.25", "20", a}));
+        QVERIFY(window->loadFile(b));
+        QCOMPARE(open(), (QStringList{"0.0", "20", b}));
+
+        QVERIFY(QFile::remove(params));
+        QCOMPARE(open(), (QStringList{"0.0", "20", b}));
+        QCOMPARE(open(), (QStringList{"0.0", "20", b}));
+        QVERIFY2(prompts.asked.isEmpty(), qPrintable(prompts.lastMessage()));
+    }
+
     void closingDuringARunCancelsItAndThenCloses()
     {
         loadAndChooseNormal("normprevious_tiny.txt");

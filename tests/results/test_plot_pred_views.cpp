@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(grain.first().x(), 45.0 - 6);
         QCOMPARE(grain.last().x(), 45.0 + 6);
         // The legend names each sample's elevation once, by its first marker.
-        QCOMPARE(legendTitles(plot), (QStringList{"FT Age", "2000", "1500", "1000", "AHe Age", "ZHe Age"}));
+        QCOMPARE(legendTitles(plot), (QStringList{"FT Age", "2000 m", "1500 m", "1000 m", "AHe Age", "ZHe Age"}));
     }
 
     void pickedSample_data()
@@ -97,9 +97,9 @@ private slots:
         QTest::addColumn<int>("ages");
         QTest::addColumn<bool>("helium");
         QTest::addColumn<QString>("elevation");
-        QTest::newRow("top") << 0 << 1 << true << "2000";
-        QTest::newRow("middle, without He") << -1 << 1 << false << "1500";
-        QTest::newRow("bottom") << -2 << 1 << true << "1000";
+        QTest::newRow("top") << 0 << 1 << true << "2000 m";
+        QTest::newRow("middle, without He") << -1 << 1 << false << "1500 m";
+        QTest::newRow("bottom") << -2 << 1 << true << "1000 m";
     }
 
     void pickedSample()
@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(plot.NAHeM, 1); // apatite at 2000 m and at 1000 m
         QCOMPARE(plot.NZHeM, 0);
         QCOMPARE(plot.d_crvM[0].size(), 2);
-        QCOMPARE(plot.d_crvM[0].first()->title().text(), QString("Ap 2000"));
-        QCOMPARE(plot.d_crvM[0].last()->title().text(), QString("1000"));
-        QCOMPARE(plot.d_crvM[1].first()->title().text(), QString("Zr 1000"));
+        QCOMPARE(plot.d_crvM[0].first()->title().text(), QString("Ap 2000 m"));
+        QCOMPARE(plot.d_crvM[0].last()->title().text(), QString("1000 m"));
+        QCOMPARE(plot.d_crvM[1].first()->title().text(), QString("Zr 1000 m"));
         for (const QVector<QwtPlotCurve*>* set : {&plot.d_crvM[0], &plot.d_crvSD[0], &plot.d_crvSDP[0]})
             for (QwtPlotCurve* c : *set)
                 QVERIFY(!attached(c, plot));

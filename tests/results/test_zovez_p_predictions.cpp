@@ -133,6 +133,33 @@ private slots:
         QCOMPARE(w.btnMean->text(), QString("Plot Mean ages"));
     }
 
+    // Each switch of the profile's view changes a button's text; none of them
+    // pushes a button, "Save Data to file" last, behind the overflow menu.
+    void everyViewKeepsTheWholeToolBar()
+    {
+        QVERIFY(usePredRun("profile", dir()));
+        ScriptedPrompts prompts;
+        ZOVEZ_P w(nullptr, "profile", 3, -1, 3);
+        w.resize(600, 500); // the size the main window gives its plot windows
+        w.show();
+        const auto whole = [&w](const char* view) {
+            QCoreApplication::processEvents();
+            auto* more = w.toolBar->findChild<QToolButton*>("qt_toolbar_ext_button");
+            QVERIFY2(!more || !more->isVisible(), view);
+            QVERIFY2(w.btnOutput->isVisible(), view);
+            QCOMPARE(lastButton(w), w.btnOutput);
+        };
+        whole("profile");
+        w.getmean->trigger();
+        whole("profile, mean ages");
+        w.PredvObs->trigger();
+        whole("observed v predicted, mean ages");
+        w.refreshmean->trigger();
+        whole("observed v predicted, single grains");
+        w.PredvElev->trigger();
+        whole("profile, single grains");
+    }
+
     void meanViewCarriesOverToObservedAgainstPredicted()
     {
         QVERIFY(usePredRun("profile", dir()));
@@ -189,7 +216,7 @@ private slots:
         auto* obs = qobject_cast<ZOVEZ_plotPredvObs*>(w.d_plotPredvObs);
         QVERIFY(obs);
         QCOMPARE(obs->iFTAGE, 1);
-        QCOMPARE(legendTitles(*obs), (QStringList{"FT Age", "1000", "AHe Age", "ZHe Age"}));
+        QCOMPARE(legendTitles(*obs), (QStringList{"FT Age", "1000 m", "AHe Age", "ZHe Age"}));
         QCOMPARE(w.btnSynthetic->text(), QString("Summary plot"));
         QVERIFY2(toolBarTexts(w).contains("Plot Mean Ages"), qPrintable(toolBarTexts(w).join(",")));
         w.PredvElev->trigger();

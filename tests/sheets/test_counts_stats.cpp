@@ -194,7 +194,7 @@ private slots:
         }
         QVERIFY(std::fabs(d.pooledAge - AgeFactor * std::log(1 + b * sumNs / sumNi)) < 0.01);
         QVERIFY(d.RadialcheckBox->isEnabled());
-        QCOMPARE(d.AgeCompcheckBox->text(), QString("Age v Age"));
+        QCOMPARE(d.AgeCompcheckBox->text(), QString("Age v Age (no composition)"));
         QVERIFY(d.StatisticsNotice->text().isEmpty());
     }
 
@@ -262,19 +262,21 @@ private slots:
             "pooled age = " + QString::number(AgeFactor * std::log(1 + b * 24.0 / 46.0), 'f', 2)));
     }
 
+    // One grain has no chi-square test and no dispersion: the labels show
+    // none, as the notice beside them says, whatever they showed before.
     void oneGrainIsItsOwnAge()
     {
         CountsDialog d(nullptr, 0, false);
-        d.Dispersionqlabel->setText("earlier");
+        d.Dispersionqlabel->setText("Dispersion = 12.000 % ");
         fill(d, {"10\t20"});
         calculate(d);
         const double age = AgeFactor * std::log(1 + 0.5 * ratioConstant(340, 1.3e6));
         QVERIFY(std::fabs(d.central_age - age) < 1e-3);
         QVERIFY(std::fabs(d.std_err - age * std::sqrt(1 / 10.0 + 1 / 20.0 + 1 / 4000.0)) < 1e-3);
-        QCOMPARE(d.Pchisqlabel->text(), QString("P(chisq) = 1.000"));
+        QCOMPARE(d.Pchisqlabel->text(), QString::fromUtf8("P(chisq) = \u2014"));
         QVERIFY(d.Pchisqlabel->palette().color(QPalette::WindowText) != QColor(Qt::red));
-        QCOMPARE(d.Dispersionqlabel->text(), QString("Dispersion = 0.000 % "));
-        QVERIFY(d.StatisticsNotice->text().startsWith("One grain"));
+        QCOMPARE(d.Dispersionqlabel->text(), QString::fromUtf8("Dispersion = \u2014"));
+        QCOMPARE(d.StatisticsNotice->text(), QString("One grain: its own age; no dispersion or P(chisq)."));
     }
 
     void noSpontaneousTracksGivesTheUpperLimit()
@@ -287,6 +289,8 @@ private slots:
         QCOMPARE(d.Pchi, 1.0f);
         QVERIFY(std::fabs(d.SingleGrainAgeError[1] - zeroCountUpperAge(35, 340, 1.3e6)) < 1e-6);
         QVERIFY(d.StatisticsNotice->text().contains("upper-limit"));
+        QCOMPARE(d.Pchisqlabel->text(), QString::fromUtf8("P(chisq) = \u2014"));
+        QCOMPARE(d.Dispersionqlabel->text(), QString::fromUtf8("Dispersion = \u2014"));
     }
 
     void zeroCalibrationIsExplained()
@@ -324,6 +328,29 @@ private slots:
         QVERIFY(std::fabs(age - AgeFactor * std::log(1 + ratioConstant(340, 1.3e6) * 30 / 44)) < 1e-3);
         QCOMPARE(d.SingleGrainAge[0], firstAge);
         QCOMPARE(d.formula(0, 3), cell);
+    }
+
+    // The composition box names what its plot draws, and shows its whole text.
+    void compositionBoxSaysWhatItPlots_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("compositions") << QStringList{"10\t20\t1.5", "12\t25\t0.4"} << "Age v composition";
+        QTest::newRow("none") << QStringList{"10\t20", "12\t25"} << "Age v Age (no composition)";
+    }
+    void compositionBoxSaysWhatItPlots()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, box);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fill(d, rows);
+        calculate(d);
+        QCoreApplication::processEvents();
+        QCOMPARE(d.AgeCompcheckBox->text(), box);
+        QVERIFY(d.AgeCompcheckBox->isVisible());
+        QVERIFY2(d.AgeCompcheckBox->width() >= d.AgeCompcheckBox->sizeHint().width(),
+                 qPrintable(QString("%1 < %2").arg(d.AgeCompcheckBox->width()).arg(d.AgeCompcheckBox->sizeHint().width())));
     }
 
     void compositionRangeOfTheSheet()

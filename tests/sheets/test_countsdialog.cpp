@@ -555,6 +555,21 @@ private slots:
         QCOMPARE(d.CentralAgelineEdit->text(), typedSheetAge(six.mid(1)));
     }
 
+    // A paste's grain without a composition takes the mean of the pasted
+    // ones, wherever it stands; a blank line among the grains stays blank.
+    void pastedBlankLineTakesNoComposition()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("12\t30\t1.5\n\n8\t20\t1.7\n20\t40");
+        d.Mypaste();
+        QStringList comp;
+        for (int row = 0; row < 4; ++row)
+            comp << d.formula(row, 2);
+        QCOMPARE(comp, (QStringList{"1.5", "", "1.7", "1.6"}));
+        QCOMPARE(d.N_crystals, 3);
+    }
+
     void pasteEmptyClipboardChangesNothing()
     {
         CountsDialog d(nullptr, 0, false);
