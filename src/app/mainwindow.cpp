@@ -247,8 +247,10 @@ void MainWindow::CleanUp()
     removeFiles(MyDir, exitWorkingFileNames());
     QStringList kept = saveRunLeftovers();
     const QStringList unsaved = notedUnsavedResults(MyDir);
+    // Quitting during a run, the user answered the run's save a moment ago.
+    const bool answeredAtRunEnd = quitDuringRun && runSaveDeclined;
     if (!unsaved.isEmpty())
-        kept += OUTPUTSAVE ? saveRunOutputs(false, kept).failedSources : unsaved;
+        kept += OUTPUTSAVE && !answeredAtRunEnd ? saveRunOutputs(false, kept).failedSources : unsaved;
     else if (OUTPUTSAVE && savedResultsFollowOutputDirectory())
         saveRunOutputs(false, kept); // saved once already: a copy that fails here loses nothing
     kept.removeDuplicates();

@@ -193,6 +193,10 @@ public:
     // The user asked to quit while a run went on: the window closes once the
     // run has stopped.
     bool quitAfterRun = false;
+    // The user quit during a run and declined its save at the run's end: the
+    // session's end keeps the results unsaved instead of asking once more.
+    bool quitDuringRun = false;
+    bool runSaveDeclined = false;
     // The sampler call of a run; the run control's tests and benchmark put
     // their own in its place.
     std::function<void(const SamplerArguments &)> runSampler;

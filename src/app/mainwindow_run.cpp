@@ -757,7 +757,8 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     note.journal = SaveJournal();
     for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     writeUnsavedResultsNote(MyDir, note);
-    if (liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies)) {
+    runSaveDeclined = liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies);
+    if (runSaveDeclined) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
     }

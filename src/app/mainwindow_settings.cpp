@@ -161,6 +161,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         // the window closes once it has returned.
         if (!quitAfterRun && agreesToStopRunAndQuit()) {
             quitAfterRun = true;
+            quitDuringRun = true;
             stopRunAtNextIteration();
         }
         event->ignore();

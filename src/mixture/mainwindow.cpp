@@ -358,11 +358,14 @@ void MainWindow::about()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (running) {
-        // The sampler runs inside this window's Run slot: end the run first and
-        // close once it has returned.
-        closeAfterRun = true;
-        if (pDialog)
-            pDialog->cancel();
+        // The sampler runs inside this window's Run slot: when the user agrees,
+        // the run ends first, as Cancel ends it, and the window closes once
+        // the run has returned.
+        if (!closeAfterRun && agreesToStopRunAndQuit()) {
+            closeAfterRun = true;
+            if (pDialog)
+                pDialog->cancel();
+        }
         event->ignore();
         return;
     }

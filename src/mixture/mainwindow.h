@@ -4,6 +4,7 @@
 // looks after the working files the runs leave in its session's folder.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -134,6 +135,11 @@ public:
 
     bool runInProgress() const { return running; }
 
+signals:
+    // A run's progress dialog has just been made: tests follow the run's
+    // iterations through it.
+    void progressDialogOpened(QProgressDialog *dialog);
+
 public slots:
     void open();
     void openRecentFile();
@@ -203,6 +209,11 @@ private:
     void deleteMainOutputs();
     bool runSampler(const QByteArray &paramFile, int kkk);
     void reportRefusedRun(const MixtureRunSettings &settings);
+    void openProgressDialog(int iterations);
+    void holdDuringRun(bool hold);
+    bool agreesToStopRunAndQuit();
+    bool mayReplaceUnsavedResults();
+    void reportCancelledRun(int iterations);
     void afterCompletedRun(const MixtureRunSettings &settings);
     void enableRunResults(bool available);
     template <class View>
@@ -219,7 +230,11 @@ private:
     bool hasUnsavedResults() const;
     bool saveRunOutputs(const QString &dataFile, QStringList *failed);
     QStringList filesNotWrittenByThisSession(const std::vector<FileCopy> &copies) const;
+    QStringList outputsTheNextRunReplaces() const;
     QHash<QString, FileIdentity> savedBySession; // what this session's saves wrote, as they wrote it
+    // "stopped at iteration N of M" while the session folder holds the
+    // partial outputs of a cancelled run; empty otherwise.
+    QString cancelledRunText;
     // The mixture whose run wrote the outputs both samplers name alike (true:
     // normal); none before a run and after a save.
     std::optional<bool> sharedOutputsNormal;
@@ -244,4 +259,8 @@ private:
 
     bool running = false;
     bool closeAfterRun = false;
+    // What a run holds back until it ends: every action but Exit, and the
+    // other windows.
+    QList<QPointer<QAction>> heldActions;
+    QList<QPointer<QWidget>> heldWindows;
 };

@@ -224,7 +224,10 @@ QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy>
             others.contains(target.filePath()))
             continue;
         const auto written = savedBySession.constFind(target.absoluteFilePath());
-        if (!(target.permissions() & QFileDevice::WriteOwner) || written == savedBySession.constEnd() ||
+        // A cancelled run's partial outputs replace no earlier file unasked,
+        // not even one this session saved.
+        if (!(target.permissions() & QFileDevice::WriteOwner) || !cancelledRunText.isEmpty() ||
+            written == savedBySession.constEnd() ||
             *written != IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
             others << target.filePath();
     }
@@ -295,11 +298,16 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
     if (!stem.isEmpty())
         keepEarlierRunsAside(stem, sharedMixture, &set);
     const QStringList others = filesNotWrittenByThisSession(set.allCopies());
+    const QString question =
+        cancelledRunText.isEmpty()
+            ? tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
+                 "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
+            : tr("The run was cancelled (%3); its outputs are partial. These files exist already:\n%1\n\nReplace "
+                 "them with the cancelled run's partial outputs? (No keeps every earlier file, the complete set "
+                 "among them; the partial outputs then stay in %2.)")
+                  .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
     if (!others.isEmpty() &&
-        prompts().question(this, tr("Tessalyn"),
-                           tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
-                              "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
-                               .arg(earlierRunsText(others, stem, set), SessionPath),
+        prompts().question(this, tr("Tessalyn"), question.arg(earlierRunsText(others, stem, set), SessionPath),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         *failed << tr("The files beside %1 were kept as they were.").arg(dataFile);
         return false;
@@ -331,6 +339,7 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
     StoreRunFileSKEW.clear();
     resultsDataFile.clear();
     sharedOutputsNormal.reset();
+    cancelledRunText.clear();
     return true;
 }
 
@@ -399,6 +408,29 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
     enableRunResults(false);
     logInRed({tr("The results of the run on %1 were discarded.").arg(owner)});
     return true;
+}
+
+// The outputs of an earlier run that the next run's clean-up removes: those
+// of the mixture in use, and the ones both mixtures name alike unless they
+// are the other mixture's (which the clean-up keeps under its prefix).
+QStringList MainWindow::outputsTheNextRunReplaces() const
+{
+    const QString method = NORM ? "Tessalyn_Norm" : "Tessalyn_Skew";
+    QStringList names = {method + ".txt", method + "_cred.txt", method + "_props.txt"};
+    for (int k = 1; k <= 50; k++)
+        names << chainFileName(NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_", k);
+    const bool sharedAreTheOthers = sharedOutputsNormal && *sharedOutputsNormal != NORM;
+    for (const char *shared : kSharedOutputs) {
+        names << setAsideName(shared, NORM);
+        if (!sharedAreTheOthers)
+            names << shared;
+    }
+    // An empty file holds no result (see sortRunOutputs).
+    QStringList present;
+    for (const QString &name : names)
+        if (QFileInfo(SessionPath + name).size() > 0)
+            present << name;
+    return present;
 }
 
 // Only the working files go: the copies an earlier save kept beside the data

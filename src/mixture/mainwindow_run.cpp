@@ -29,6 +29,9 @@
 #include "normal_mixture.h"
 #include "skew_mixture.h"
 
+// The iteration the sampler had reached when the user cancelled the run.
+static int cancelledAtIteration = 0;
+
 int ffDialog(int i)
 {
     if (!pDialog)
@@ -37,6 +40,7 @@ int ffDialog(int i)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (pDialog->wasCanceled()) {
         ICANCEL = 1;
+        cancelledAtIteration = i;
         return 1;
     }
     return 0;
@@ -172,6 +176,8 @@ void MainWindow::runBayes()
     const MixtureRunSettings settings = runSettings();
     if (settings.cancelled)
         return;
+    if (!mayReplaceUnsavedResults())
+        return;
     // Loading a data file saved another file's results first, so those in the
     // session folder are the loaded file's own.
     resultsDataFile = CurrentFileOpen;
@@ -183,15 +189,8 @@ void MainWindow::runBayes()
     const int burnin = settings.burnin.toInt();
     const int postBurnin = settings.postBurnin.toInt();
 
-    pDialog = new QProgressDialog(NORM ? tr("Running BayesNorm") : tr("Running BayesSkew"), tr("Cancel"), 0,
-                                  burnin + postBurnin);
-    // A run whose file asks for more iterations than the range must not
-    // close the dialog half way.
-    pDialog->setAutoReset(false);
-    pDialog->setAutoClose(false);
-    if (!NORM)
-        pDialog->setWindowModality(Qt::ApplicationModal);
-    pDialog->show();
+    openProgressDialog(burnin + postBurnin);
+    cancelledRunText.clear();
 
     const QByteArray paramFile = settings.paramFile.toUtf8();
     MixMonitorAction->setEnabled(false);
@@ -206,7 +205,7 @@ void MainWindow::runBayes()
     pDialog = nullptr;
 
     if (ICANCEL) {
-        logInRed({tr("Run cancelled")});
+        reportCancelledRun(burnin + postBurnin);
     } else if (completed) {
         afterCompletedRun(settings);
     } else {
@@ -217,6 +216,96 @@ void MainWindow::runBayes()
         closeAfterRun = false;
         close();
     }
+}
+
+// The progress dialog of both mixtures is modeless: a modal one would keep
+// the main window's close button, Exit and Ctrl+Q from being heard. The
+// other windows are held instead while the run goes on.
+void MainWindow::openProgressDialog(int iterations)
+{
+    pDialog = new QProgressDialog(NORM ? tr("Running BayesNorm") : tr("Running BayesSkew"), tr("Cancel"), 0,
+                                  iterations);
+    // A run whose file asks for more iterations than the range must not
+    // close the dialog half way.
+    pDialog->setAutoReset(false);
+    pDialog->setAutoClose(false);
+    pDialog->addAction(exitAction);
+    emit progressDialogOpened(pDialog);
+    pDialog->show();
+}
+
+// The sampler, its data and its parameter file must not change under a run:
+// every action but Exit waits for its end, and so do the other windows (the
+// parameter dialogs, the results window). The menu bar stays, for File > Exit.
+void MainWindow::holdDuringRun(bool hold)
+{
+    if (!hold) {
+        for (const QPointer<QAction> &action : heldActions)
+            if (action)
+                action->setEnabled(true);
+        for (const QPointer<QWidget> &window : heldWindows)
+            if (window)
+                window->setEnabled(true);
+        heldActions.clear();
+        heldWindows.clear();
+        return;
+    }
+    for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (action == exitAction || !action->isEnabled())
+            continue;
+        action->setEnabled(false);
+        heldActions << action;
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || window == pDialog || !window->isVisible() || !window->isEnabled())
+            continue;
+        window->setEnabled(false);
+        heldWindows << window;
+    }
+}
+
+bool MainWindow::agreesToStopRunAndQuit()
+{
+    return prompts().question(this, tr("Quit Tessalyn"),
+                              tr("A run is going on. It is stopped first, as \"Cancel\" stops it, and Tessalyn "
+                                 "quits once the run has ended.\n\nStop the run and quit?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// A cancelled run leaves what its sampler wrote so far: the log says so, and
+// the save of these outputs asks before they replace any earlier file.
+void MainWindow::reportCancelledRun(int iterations)
+{
+    cancelledRunText = tr("stopped at iteration %1 of %2").arg(cancelledAtIteration).arg(iterations);
+    logInRed({tr("Run cancelled: %1; its outputs are partial.").arg(cancelledRunText)});
+}
+
+// The last run's results that no save has taken yet are replaced by the next
+// run of the same mixture only when the user says so: Save saves them beside
+// their data file (the run starts once they are saved), Discard lets the run
+// replace them, Cancel keeps them and starts nothing.
+bool MainWindow::mayReplaceUnsavedResults()
+{
+    const QStringList unsaved = outputsTheNextRunReplaces();
+    if (unsaved.isEmpty())
+        return true;
+    const QString owner = resultsOwner();
+    const QMessageBox::StandardButton answer = prompts().question(
+        this, tr("Tessalyn"),
+        tr("The last run's results were not saved; they are in %1: %2\n\nThe new run replaces them. Save them "
+           "beside %3 first? (Discard lets the run replace them; Cancel keeps them and starts no run.)")
+            .arg(SessionPath, unsaved.join(", "), owner),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    QStringList failed;
+    if (answer == QMessageBox::Save && saveRunOutputs(owner, &failed)) {
+        reportSavedOutputs(owner);
+        exitCopies.clear();
+        return true;
+    }
+    logInRed(QStringList{tr("Run not started: the last run's results are kept in %1.").arg(SessionPath)} + failed);
+    return false;
 }
 
 // Outputs and exports the sampler could not write: said in the log and in
@@ -293,7 +382,7 @@ bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
     const ExportIntoSession exportIntoSession;
     QByteArray directory = SessionPath.toLocal8Bit();
     running = true;
-    menuBar()->setEnabled(false);
+    holdDuringRun(true);
     fDialog = ffDialog;
     bool completed = false;
     try {
@@ -309,7 +398,7 @@ bool MainWindow::runSampler(const QByteArray &paramFile, int kkk)
         prompts().warning(this, tr("Tessalyn"), tr("The run stopped: the computer has not enough memory for it."));
     }
     fDialog = nullptr;
-    menuBar()->setEnabled(true);
+    holdDuringRun(false);
     running = false;
     return completed;
 }

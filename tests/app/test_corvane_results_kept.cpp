@@ -220,6 +220,60 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // Quitting during a run whose name an earlier session's run saved: Yes
+    // stops the run, and the cancelled run's save asks once whether its
+    // partial outputs replace the earlier ones; the answer holds for Exit.
+    void quittingDuringARunAsksOnceAboutTheEarlierOutputs_data()
+    {
+        QTest::addColumn<int>("replace");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+    void quittingDuringARunAsksOnceAboutTheEarlierOutputs()
+    {
+        QFETCH(int, replace);
+        const QString out = session.workPath("data/");
+        QByteArray complete;
+        {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            prompts.checkAllUsed = false;
+            {
+                MainWindow earlier;
+                writeRunInputs(session, {"apatite_ft_sample.txt"});
+                setChain(earlier, 10, 80, 1);
+                earlier.RunAction->trigger();
+            }
+            complete = bytes(out + "Corvane.txt");
+            QVERIFY(complete.size() > 1000);
+            prompts.asked.clear();
+            prompts.answerQuestion(QMessageBox::Yes).answerQuestion(QMessageBox::StandardButton(replace));
+            {
+                MainWindow w;
+                w.show();
+                writeRunInputs(session, {"apatite_ft_sample.txt"});
+                setChain(w, 10, 80, 1);
+                QObject::connect(&w, &MainWindow::progressDialogOpened, [&w](QProgressDialog *dialog) {
+                    QObject::connect(dialog->findChild<QProgressBar *>(), &QProgressBar::valueChanged,
+                                     [&w](int value) {
+                                         if (value == 20) w.close();
+                                     });
+                });
+                w.RunAction->trigger();
+                QVERIFY(!w.isVisible());
+            }
+            // Asked at the run's end and at Exit, which the window's end finishes.
+            QStringList replaceQuestions;
+            for (const AskedQuestion &q : prompts.asked)
+                if (q.kind == "question" && q.text.contains("Replace them")) replaceQuestions << q.text;
+            QCOMPARE(replaceQuestions.size(), 1);
+            QVERIFY2(replaceQuestions.first().contains("The run was cancelled (stopped at iteration 20 of 90)"),
+                     qPrintable(replaceQuestions.first()));
+        }
+        QUITALL = 0;
+        QCOMPARE(bytes(out + "Corvane.txt") == complete, replace == QMessageBox::No);
+    }
+
     // A run whose sampler refused its prior or restart file stopped before
     // its chain: the outputs saved before stay byte for byte, nothing says
     // they were saved, the warning says nothing was, and the next run asks

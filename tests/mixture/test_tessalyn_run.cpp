@@ -219,20 +219,21 @@ private slots:
         QVERIFY(!window->kSelectDialog);
     }
 
-    // The skew run's progress dialog is modal; Cancel still ends the run.
-    void skewRunCancelsFromItsModalDialog()
+    // The skew run's progress dialog is modeless, as the normal run's is, so
+    // that quitting is heard during the run; Cancel ends the run.
+    void skewRunCancelsFromItsProgressDialog()
     {
         QVERIFY(copyFixture("site4.txt", work->path("site4.txt")));
         writeText(work->path("skewprevious.txt"), kTinySkewParams);
         QVERIFY(window->loadFile(work->path("site4.txt")));
         window->MixSkewAction->trigger();
         QVERIFY(!window->NORM);
-        bool modal = false;
-        QTimer::singleShot(0, [&modal] { modal = pDialog && pDialog->windowModality() == Qt::ApplicationModal; });
+        bool modeless = false;
+        QTimer::singleShot(0, [&modeless] { modeless = pDialog && pDialog->windowModality() == Qt::NonModal; });
         int seen = -1;
         cancelWhenProgressShows(&seen);
         window->MixRunAction->trigger();
-        QVERIFY(modal);
+        QVERIFY(modeless);
         QCOMPARE(ICANCEL, 1);
         QVERIFY(!pDialog);
     }
@@ -465,7 +466,6 @@ private slots:
         QVERIFY(QFile::exists(folder + "TESSALYN_MAP"));
     }
 
-    // Closing the window while the sampler runs inside it ends the run first.
     // A mixture's dialog opens with the settings its file last held, and with
     // the acceptance rates only for the data file whose run measured them:
     // opened for a newly read file it shows none, and its OK names that file.
@@ -507,8 +507,12 @@ private slots:
         QVERIFY2(prompts.asked.isEmpty(), qPrintable(prompts.lastMessage()));
     }
 
+    // Closing the window while the sampler runs inside it ends the run first,
+    // once the user agrees.
     void closingDuringARunCancelsItAndThenCloses()
     {
+        ScriptedPrompts answers;
+        answers.answerQuestion(QMessageBox::Yes);
         loadAndChooseNormal("normprevious_tiny.txt");
         QTimer::singleShot(0, window.get(), [this] { window->close(); });
         window->MixRunAction->trigger();
@@ -545,6 +549,8 @@ private slots:
         window->normDialog->WriteParams();
         int seen = -1;
         cancelWhenProgressShows(&seen);
+        ScriptedPrompts answers;
+        answers.answerQuestion(QMessageBox::Discard); // the unsaved results may go
         window->MixRunAction->trigger();
         QCOMPARE(NormRunStatus, int(NORM_RUN_CANCELLED));
         for (QAction *a : afterRunEntries())

@@ -1,0 +1,326 @@
+// Quitting during a run and what a run replaces: every way out asks before
+// it stops a run of either mixture, and quits only once the run has ended;
+// a cancelled run's partial outputs replace an earlier complete set only
+// when the user says so; a rerun asks before it replaces the last run's
+// results that no save has taken yet.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+#include "mainwindow.h"
+#include "normal_mixture.h"
+#include "scripted_prompts.h"
+#include "skew_mixture.h"
+#include "results_window.h"
+#include "tessalyn_test_support.h"
+#include "tessalynnormdialog.h"
+#include "tessalynskewdialog.h"
+
+namespace {
+
+// A skew run of 60 iterations, as the tiny normal run's file asks.
+const char *const kTinySkewParams =
+    "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
+    "1.0 0\n0.2 0\n20 40 2\n";
+
+const int kIterations = 60;
+
+const char *const kQuitQuestion =
+    "A run is going on. It is stopped first, as \"Cancel\" stops it, and Tessalyn quits once the run has "
+    "ended.\n\nStop the run and quit?";
+
+// The outputs both mixtures write, beside the data file under its stem.
+const QStringList kSetFiles = {"TESSALYN_LL", "TESSALYN_MAP", "SampledAges.txt"};
+
+} // namespace
+
+class TessalynRunControlTest : public QObject, MainWindowFixture
+{
+    Q_OBJECT
+
+    // What the test does when the run shows the iteration: once per request.
+    int actAtIteration = -1;
+    std::function<void()> act;
+
+    QString data() const { return work->path("data/site4.txt"); }
+    QString besideData(const QString &name) const { return work->path("data/site4" + name); }
+
+    void newWindow()
+    {
+        window.reset(new MainWindow);
+        window->show();
+        connect(window.get(), &MainWindow::progressDialogOpened, this, [this](QProgressDialog *dialog) {
+            connect(dialog->findChild<QProgressBar *>(), &QProgressBar::valueChanged, dialog, [this](int value) {
+                if (value != actAtIteration)
+                    return;
+                actAtIteration = -1;
+                act();
+            });
+        });
+    }
+
+    void atIteration(int iteration, std::function<void()> action)
+    {
+        actAtIteration = iteration;
+        act = std::move(action);
+    }
+
+    void loadAndChoose(bool normal)
+    {
+        QVERIFY(window->loadFile(data()));
+        if (normal)
+            window->MixNormalAction->trigger();
+        else
+            window->MixSkewAction->trigger();
+        QCOMPARE(window->NORM, normal);
+        // OK: the user leaves the parameter dialog (the skew one is modal).
+        if (normal)
+            window->normDialog->WriteParams();
+        else
+            window->skewDialog->WriteParams();
+        QVERIFY(!parameterDialog(normal)->isVisible());
+    }
+
+    bool completed(bool normal) const
+    {
+        return normal ? NormRunStatus == NORM_RUN_COMPLETED : SkewLastRunStatus == SKEW_RUN_COMPLETED;
+    }
+
+    QDialog *parameterDialog(bool normal) const
+    {
+        return normal ? static_cast<QDialog *>(window->normDialog) : static_cast<QDialog *>(window->skewDialog);
+    }
+
+    void clickCancel()
+    {
+        QPushButton *cancel = pDialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+
+    QMap<QString, QByteArray> filesBesideData() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : kSetFiles)
+            files[name] = readFileBytes(besideData(name));
+        return files;
+    }
+
+    QString log() const { return window->textEdit->toPlainText(); }
+
+private slots:
+    void initTestCase() { isolate(); }
+
+    void init()
+    {
+        work.reset(new ScratchWorkingDir);
+        QVERIFY(QDir(work->path()).mkpath("data"));
+        QVERIFY(copyFixture("site4.txt", data()));
+        QVERIFY(copyFixture("normprevious_tiny.txt", work->path("normprevious.txt")));
+        writeText(work->path("skewprevious.txt"), kTinySkewParams);
+        newWindow();
+    }
+
+    void cleanup()
+    {
+        actAtIteration = -1;
+        closeWindow();
+    }
+
+    // Every way out during a run of either mixture asks first: Yes stops the
+    // run there, as Cancel does, and the window closes once it has ended; No
+    // lets the run go on to its end. While it runs, only Exit is offered and
+    // the other windows take no input.
+    void everyWayOutDuringARunAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<bool>("stop");
+        for (const char *way : {"close button", "Ctrl+Q", "Ctrl+Q in the progress dialog", "File > Exit"})
+            for (bool normal : {true, false})
+                for (bool stop : {true, false})
+                    QTest::addRow("%s, %s, %s", way, normal ? "normal" : "skew-t", stop ? "Yes" : "No")
+                        << QString(way) << normal << stop;
+    }
+    void everyWayOutDuringARunAsksFirst()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, normal);
+        QFETCH(bool, stop);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerQuestion(stop ? QMessageBox::Yes : QMessageBox::No);
+        loadAndChoose(normal);
+        window->plotRadialAction->trigger();
+        QPointer<QWidget> plot = window->plot1;
+        QVERIFY(plot && plot->isVisible());
+        // In the post-burn-in, once the sampled ages are being written.
+        const int askedAt = 33;
+        bool heldWhileAsked = false;
+        atIteration(askedAt, [&] {
+            heldWhileAsked = window->menuBar()->isEnabled() && window->fileMenu->menuAction()->isEnabled() &&
+                             window->exitAction->isEnabled() && !window->MixRunAction->isEnabled() &&
+                             !window->openAction->isEnabled() && !window->MixNormalAction->isEnabled() &&
+                             !window->MixSkewAction->isEnabled() && !plot->isEnabled() &&
+                             pDialog->windowModality() == Qt::NonModal;
+            if (way == "close button") {
+                window->windowHandle()->close();
+            } else if (way == "Ctrl+Q") {
+                QApplication::setActiveWindow(window.get());
+                QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+            } else if (way == "Ctrl+Q in the progress dialog") {
+                QApplication::setActiveWindow(pDialog);
+                QTest::keyClick(pDialog, Qt::Key_Q, Qt::ControlModifier);
+            } else {
+                window->exitAction->trigger();
+            }
+        });
+        window->MixRunAction->trigger();
+
+        QVERIFY(heldWhileAsked);
+        QCOMPARE(prompts.count("question"), 1);
+        QCOMPARE(prompts.last("question")->title, QString("Quit Tessalyn"));
+        QCOMPARE(prompts.last("question")->text, QString(kQuitQuestion));
+        QCOMPARE(window->isVisible(), !stop);
+        QCOMPARE(ICANCEL, stop ? 1 : 0);
+        QCOMPARE(completed(normal), !stop);
+        const QString cancelled = QString("Run cancelled: stopped at iteration %1 of %2; its outputs are partial.")
+                                      .arg(askedAt)
+                                      .arg(kIterations);
+        QCOMPARE(log().contains(cancelled), stop);
+        if (stop) {
+            // Closed as Exit closes: the partial outputs went beside the data,
+            // where nothing was before.
+            QVERIFY(QFile::exists(besideData("SampledAges.txt")));
+            return;
+        }
+        QVERIFY(window->MixRunAction->isEnabled());
+        QVERIFY(window->openAction->isEnabled());
+        QVERIFY(plot->isEnabled());
+    }
+
+    // A complete run of an earlier session is beside the data file; this
+    // session's run of the same mixture is cancelled. The save's question
+    // says so and at which iteration, and names the earlier files: No keeps
+    // every one byte for byte, Yes lets the partial outputs replace them.
+    void aCancelledRunsSaveOffersToKeepTheCompleteSet_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<bool>("replace");
+        for (bool normal : {true, false})
+            for (bool replace : {false, true})
+                QTest::addRow("%s, %s", normal ? "normal" : "skew-t", replace ? "Yes" : "No") << normal << replace;
+    }
+    void aCancelledRunsSaveOffersToKeepTheCompleteSet()
+    {
+        QFETCH(bool, normal);
+        QFETCH(bool, replace);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        loadAndChoose(normal);
+        window->MixRunAction->trigger();
+        QVERIFY(completed(normal));
+        window->exitAction->trigger();
+        const QMap<QString, QByteArray> complete = filesBesideData();
+        for (const QByteArray &bytes : complete)
+            QVERIFY(!bytes.isEmpty());
+
+        newWindow();
+        loadAndChoose(normal);
+        atIteration(33, [this] { clickCancel(); });
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, 1);
+        const QByteArray partialAges = readFileBytes(session("SampledAges.txt"));
+        QVERIFY(!partialAges.isEmpty());
+        prompts.asked.clear();
+        prompts.answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No);
+        window->exitAction->trigger();
+
+        QCOMPARE(prompts.count("question"), 1);
+        const QString question = prompts.last("question")->text;
+        QVERIFY2(question.startsWith(QString("The run was cancelled (stopped at iteration 33 of %1); its outputs are "
+                                             "partial. These files exist already:\n")
+                                         .arg(kIterations)),
+                 qPrintable(question));
+        QVERIFY2(question.contains(besideData("SampledAges.txt") + "\n"), qPrintable(question));
+        QVERIFY2(question.contains("No keeps every earlier file, the complete set among them"), qPrintable(question));
+        QVERIFY(!window->isVisible());
+        if (replace) {
+            QCOMPARE(readFileBytes(besideData("SampledAges.txt")), partialAges);
+        } else {
+            QCOMPARE(filesBesideData(), complete);
+            QVERIFY(QFile::exists(session("SampledAges.txt")));
+        }
+    }
+
+    // A rerun of the mixture whose results no save has taken yet asks first:
+    // Save puts them beside the data file and then runs, Discard lets the run
+    // replace them, Cancel keeps them and runs nothing. The rerun is then
+    // cancelled and the window closed, keeping every earlier file there.
+    void aRerunAsksBeforeItReplacesUnsavedResults_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("firstRunKept");
+        for (bool normal : {true, false}) {
+            const char *mixture = normal ? "normal" : "skew-t";
+            QTest::addRow("%s, Save", mixture) << normal << int(QMessageBox::Save) << true << true;
+            QTest::addRow("%s, Discard", mixture) << normal << int(QMessageBox::Discard) << true << false;
+            QTest::addRow("%s, Cancel", mixture) << normal << int(QMessageBox::Cancel) << false << true;
+        }
+    }
+    void aRerunAsksBeforeItReplacesUnsavedResults()
+    {
+        QFETCH(bool, normal);
+        QFETCH(int, answer);
+        QFETCH(bool, runs);
+        QFETCH(bool, firstRunKept);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        loadAndChoose(normal);
+        window->MixRunAction->trigger();
+        QVERIFY(completed(normal));
+        QMap<QString, QByteArray> first;
+        for (const QString &name : kSetFiles)
+            first[name] = readFileBytes(session(name));
+
+        prompts.asked.clear();
+        prompts.answerQuestion(QMessageBox::StandardButton(answer)).answerQuestion(QMessageBox::No);
+        bool ran = false;
+        atIteration(5, [&] {
+            ran = true;
+            clickCancel();
+        });
+        window->MixRunAction->trigger();
+        const AskedQuestion rerun = prompts.asked.first();
+        QCOMPARE(rerun.title, QString("Tessalyn"));
+        QVERIFY2(rerun.text.startsWith("The last run's results were not saved; they are in " + session() + ": "),
+                 qPrintable(rerun.text));
+        QVERIFY2(rerun.text.contains("SampledAges.txt"), qPrintable(rerun.text));
+        QVERIFY2(rerun.text.contains("Save them beside " + data() + " first?"), qPrintable(rerun.text));
+        QCOMPARE(rerun.filter.toInt(), int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
+        QCOMPARE(ran, runs);
+        if (!runs) {
+            QVERIFY(log().contains("Run not started: the last run's results are kept in " + session() + "."));
+            for (const QString &name : kSetFiles)
+                QVERIFY2(readFileBytes(session(name)) == first[name], qPrintable(name));
+        }
+        window->exitAction->trigger();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(filesBesideData() == first, firstRunKept);
+    }
+};
+
+QTEST_MAIN(TessalynRunControlTest)
+#include "test_tessalyn_run_control.moc"
