@@ -18,6 +18,8 @@
 #include "detrital_dialogs.h"
 #include "hediff_models.h" // ForwardCalculation
 #include "hedialog.h"
+#include "input_limits.h"
+#include "user_prompts.h"
 #include "lengthsdialog.h"
 #include "mcmc_settings_file.h"
 #include "mcmcdialogpost.h"
@@ -290,6 +292,27 @@ void MainWindow::takeLengthKinetics(const LengthsDialog &lengths, const CountsDi
     }
 }
 
+// Two named kinds (kinetic codes) that differ: their values are no one mean.
+bool MainWindow::twoKinds(int countsKind, int lengthsKind)
+{
+    return countsKind >= 0 && lengthsKind >= 0 && countsKind != lengthsKind;
+}
+
+// The count sheet's kind and value stand; the user is told why the length
+// sheet's are not in them.
+void MainWindow::refusePoolingKinds(int countsKind, int lengthsKind)
+{
+    const auto name = [](int code) {
+        const KineticRange r = KineticParameterRange(code);
+        return r.unit[0] ? QStringLiteral("%1 (%2)").arg(QLatin1String(r.name), QLatin1String(r.unit))
+                         : QString::fromLatin1(r.name);
+    };
+    prompts().warning(this, QStringLiteral("Corvane"),
+                      tr("The count sheet's compositions are %1 and the length sheet's %2: values of two kinds "
+                         "are not pooled into one. The sample settings take the count sheet's %1.")
+                          .arg(name(countsKind), name(lengthsKind)));
+}
+
 // The count and length sheets' values; the kinetic value and its error are
 // pooled over grains and tracks when both sheets carry one. Tracks without
 // compositions leave the counts' kinetic parameter and value as they are.
@@ -314,7 +337,9 @@ void MainWindow::gatherFromSheets(SampleSettingsArgs &args)
         args.multi = lengths->MyMultiComp;
         args.name = lengths->SampleID->text();
         const bool lengthCompositions = lengths->Composition || lengths->MyMultiComp;
-        if (!countsUsable || lengthCompositions)
+        if (countsUsable && lengthCompositions && twoKinds(counts->KinPar, lengths->KinPar))
+            refusePoolingKinds(counts->KinPar, lengths->KinPar);
+        else if (!countsUsable || lengthCompositions)
             takeLengthKinetics(*lengths, countsUsable ? counts : nullptr, args);
     }
     args.sheetInput = FTAGEDONE || LENGTHSDONE || HEDONE || VRDONE;
