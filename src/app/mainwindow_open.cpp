@@ -280,7 +280,9 @@ struct MainWindow::SampleSettingsArgs
 void MainWindow::takeLengthKinetics(const LengthsDialog &lengths, const CountsDialog *counts,
                                     SampleSettingsArgs &args)
 {
-    args.KinPar = lengths.KinPar;
+    // Tracks of no named kind pooled with counts keep the counts' kind.
+    if (!counts || lengths.KinPar >= 0)
+        args.KinPar = lengths.KinPar;
     if (!counts || args.KinValue == -100.0f) {
         args.KinValue = static_cast<float>(lengths.KinAv);
         args.KinValueErr = static_cast<float>(lengths.KinSD);

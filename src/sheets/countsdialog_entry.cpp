@@ -655,8 +655,14 @@ void CountsDialog::forgetComposition()
 // none.
 void CountsDialog::summariseGrainCompositions()
 {
+    // The grains' rows, whatever the grain count says while a row is typed:
+    // a 0 0 row, or a row without its Ni yet, holds no grain. Counts
+    // generated without their rows leave the rows the file keeps.
+    QVector<int> rows = grainRows();
+    if (rows.isEmpty())
+        rows = savedRows();
     std::vector<double> values;
-    for (int row : savedRows())
+    for (int row : rows)
         if (!formula(row, compositionColumn).trimmed().isEmpty())
             values.push_back(compositionOfRow(row));
     if (values.empty()) {

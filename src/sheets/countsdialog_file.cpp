@@ -279,8 +279,8 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
         return;
     }
     if (Composition || KinAv != 0.0)
-        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD) << compositionKindField(KinPar)
-            << '\n';
+        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD)
+            << compositionKindField(Composition ? KinPar : -1) << '\n';
     else
         out << "-100.0 -100.0\n";
     if (!plot || Ncompositions <= 1) {

@@ -11,10 +11,6 @@
 #include "samplesettings_test_support.h"
 #include "samplesettingsvrnotice.h"
 
-namespace {
-bool okEnabled(const ThermalHistorySDialog& d);
-}
-
 class TestSampleSettingsDialog : public QObject
 {
     Q_OBJECT
@@ -115,7 +111,7 @@ void TestSampleSettingsDialog::kindStaysWhateverItsValue_data()
     QTest::addColumn<QString>("checkedBox");
     QTest::addColumn<QString>("valueText");
     QTest::addColumn<QString>("notice");  // empty: none
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("savable"); // "Save data for reload" enabled
 
     const QString calibrated = "Dpar %1 um lies outside the models' calibration (1 to 4 um); it is kept.";
     QTest::newRow("Dpar 2.1") << 0 << 2.1f << false << "DparcheckBox" << "2.100" << QString() << true;
@@ -136,7 +132,8 @@ void TestSampleSettingsDialog::kindStaysWhateverItsValue_data()
 
 // The kind given (by an import or a file) or, without one, Dpar, is the one
 // ticked, whatever the value: a value outside the calibration is shown as it
-// is with a notice, and one past what the kind can be keeps OK grey.
+// is with a notice, and one past what the kind can be keeps the sample
+// from being saved.
 void TestSampleSettingsDialog::kindStaysWhateverItsValue()
 {
     QFETCH(int, code);
@@ -157,7 +154,7 @@ void TestSampleSettingsDialog::kindStaysWhateverItsValue()
         QCOMPARE(b->isChecked(), b->objectName() == checkedBox);
     QTEST(edit(*d, "KinParlineEdit")->text(), "valueText");
     QCOMPARE(label(*d, "KinNoticelabel")->text(), notice);
-    QTEST(okEnabled(*d), "ok");
+    QTEST(button(*d, "SavepushButton")->isEnabled(), "savable");
 }
 
 void TestSampleSettingsDialog::constraintArguments_data()

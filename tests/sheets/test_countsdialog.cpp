@@ -296,7 +296,8 @@ private slots:
         QVERIFY(ok(d)->isEnabled());
         ok(d)->click();
         QVERIFY(d.OKed);
-        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4), QString("2.000000 0.223607"));
+        // The mean and spread; an import adds the kind it named.
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4).section(' ', 0, 1), QString("2.000000 0.223607"));
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 8), QString("30 70 2.1"));
     }
 
