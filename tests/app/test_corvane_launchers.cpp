@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QtTest>
 
-#include "app_test_support.h"
+#include "scratch_session.h"
 #include "scripted_prompts.h"
 #include "mcmc_form_fields.h"
 #include "set_up_fix.h"
