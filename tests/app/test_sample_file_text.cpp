@@ -211,7 +211,7 @@ private slots:
     {
         const SplitSample shortFile = splitText("Rock\n1 2 300\n0 2 3 350 1e6 2000\n105\n0 2 0.1\n");
         QCOMPARE(shortFile.counts, QByteArray("Rock\n1 2 300\n3 350 1e6 2000\n2 0.1 0\n1\n3 0.0 0.0 \n\n\n\n\n"));
-        QCOMPARE(shortFile.lengths, QByteArray("Rock\n1 2 300\n2 0 0 0\n2 0.1\n\n\n"));
+        QCOMPARE(shortFile.lengths, QByteArray("Rock\n1 2 300\n2 0 0 0\n2 0.1 0\n\n\n"));
         const SplitSample huge = splitText("Rock\n1 2 300\n2000000000 2000000000 2000000000 350 1e6 2000\n");
         QCOMPARE(huge.counts.count('\n'), 7 + MAXGRAINS);
         QCOMPARE(huge.lengths.count('\n'), 4 + MAXLENGTHS);
