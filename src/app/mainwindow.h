@@ -378,6 +378,8 @@ private:
     void loadAssembledSample();
     struct SampleSettingsArgs;
     void gatherFromSheets(SampleSettingsArgs &args);
+    static bool twoKinds(int countsKind, int lengthsKind);
+    void refusePoolingKinds(int countsKind, int lengthsKind);
     static void takeLengthKinetics(const LengthsDialog &lengths, const CountsDialog *counts,
                                    SampleSettingsArgs &args);
     void gatherHeliumAndVitrinite(SampleSettingsArgs &args);

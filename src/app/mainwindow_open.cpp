@@ -18,6 +18,8 @@
 #include "detrital_dialogs.h"
 #include "hediff_models.h" // ForwardCalculation
 #include "hedialog.h"
+#include "input_limits.h"
+#include "user_prompts.h"
 #include "lengthsdialog.h"
 #include "mcmc_settings_file.h"
 #include "mcmcdialogpost.h"
@@ -278,7 +280,9 @@ struct MainWindow::SampleSettingsArgs
 void MainWindow::takeLengthKinetics(const LengthsDialog &lengths, const CountsDialog *counts,
                                     SampleSettingsArgs &args)
 {
-    args.KinPar = lengths.KinPar;
+    // Tracks of no named kind pooled with counts keep the counts' kind.
+    if (!counts || lengths.KinPar >= 0)
+        args.KinPar = lengths.KinPar;
     if (!counts || args.KinValue == -100.0f) {
         args.KinValue = static_cast<float>(lengths.KinAv);
         args.KinValueErr = static_cast<float>(lengths.KinSD);
@@ -288,6 +292,27 @@ void MainWindow::takeLengthKinetics(const LengthsDialog &lengths, const CountsDi
         args.KinValueErr = static_cast<float>(
             std::sqrt((nl * lengths.KinSD * lengths.KinSD + nc * counts->KinSD * counts->KinSD) / (nc + nl)));
     }
+}
+
+// Two named kinds (kinetic codes) that differ: their values are no one mean.
+bool MainWindow::twoKinds(int countsKind, int lengthsKind)
+{
+    return countsKind >= 0 && lengthsKind >= 0 && countsKind != lengthsKind;
+}
+
+// The count sheet's kind and value stand; the user is told why the length
+// sheet's are not in them.
+void MainWindow::refusePoolingKinds(int countsKind, int lengthsKind)
+{
+    const auto name = [](int code) {
+        const KineticRange r = KineticParameterRange(code);
+        return r.unit[0] ? QStringLiteral("%1 (%2)").arg(QLatin1String(r.name), QLatin1String(r.unit))
+                         : QString::fromLatin1(r.name);
+    };
+    prompts().warning(this, QStringLiteral("Corvane"),
+                      tr("The count sheet's compositions are %1 and the length sheet's %2: values of two kinds "
+                         "are not pooled into one. The sample settings take the count sheet's %1.")
+                          .arg(name(countsKind), name(lengthsKind)));
 }
 
 // The count and length sheets' values; the kinetic value and its error are
@@ -314,7 +339,9 @@ void MainWindow::gatherFromSheets(SampleSettingsArgs &args)
         args.multi = lengths->MyMultiComp;
         args.name = lengths->SampleID->text();
         const bool lengthCompositions = lengths->Composition || lengths->MyMultiComp;
-        if (!countsUsable || lengthCompositions)
+        if (countsUsable && lengthCompositions && twoKinds(counts->KinPar, lengths->KinPar))
+            refusePoolingKinds(counts->KinPar, lengths->KinPar);
+        else if (!countsUsable || lengthCompositions)
             takeLengthKinetics(*lengths, countsUsable ? counts : nullptr, args);
     }
     args.sheetInput = FTAGEDONE || LENGTHSDONE || HEDONE || VRDONE;

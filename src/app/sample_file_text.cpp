@@ -110,17 +110,21 @@ void appendLine(QByteArray &file, const QByteArray &line)
 // The kinetic line of the count and the length sheet. With composition bins
 // the value carries a "-" in front and the uncertainty exactly one leading
 // "-": the sheets read the negative uncertainty as the mark of bins.
-QByteArray sheetKineticLine(double value, double uncertainty, bool bins)
+// The kind (the kinetic code) follows as a third field, so that the sheets
+// and the sample settings keep the sample's kind.
+QByteArray sheetKineticLine(double value, double uncertainty, bool bins, int code)
 {
-    if (!bins) return numberText(value) + ' ' + numberText(uncertainty);
+    const QByteArray kind = ' ' + QByteArray::number(code);
+    if (!bins) return numberText(value) + ' ' + numberText(uncertainty) + kind;
     const QByteArray err = numberText(uncertainty);
-    return '-' + numberText(value) + ' ' + (uncertainty < 0 ? err : '-' + err);
+    return '-' + numberText(value) + ' ' + (uncertainty < 0 ? err : '-' + err) + kind;
 }
 
 struct Kinetics
 {
     double value = 0, uncertainty = 0;
     bool bins = false;
+    int code = 0;
 };
 
 // Published D0 (m2/s) and Ea (J/mol) of the damage models 1 to 3.
@@ -193,10 +197,11 @@ void Splitter::readKineticLine()
 {
     const QList<QByteArray> f = fieldsOf(in.nextNormalised());
     kin.bins = field(f, 0).contains('-');
+    kin.code = std::abs(intOf(field(f, 0)));
     kin.value = field(f, 1).toDouble();
     kin.uncertainty = f.size() > 2 ? f[2].toDouble() : 0.0;
     s.sampleFT = std::fabs(kin.uncertainty) > 0 ? 1 : 0;
-    appendLine(s.counts, sheetKineticLine(kin.value, kin.uncertainty, kin.bins));
+    appendLine(s.counts, sheetKineticLine(kin.value, kin.uncertainty, kin.bins, kin.code));
     if (!kin.bins) {
         // One age group holding every grain.
         appendLine(s.counts, "1");
@@ -221,7 +226,7 @@ void Splitter::readLengthFlags()
     const int etchant = leadingInt(in.next());
     appendLine(s.lengths, QByteArray::number(nl) + ' ' + QByteArray::number(projected) + ' ' +
                               QByteArray::number(cf) + ' ' + QByteArray::number(etchant));
-    appendLine(s.lengths, sheetKineticLine(kin.value, kin.uncertainty, kin.bins));
+    appendLine(s.lengths, sheetKineticLine(kin.value, kin.uncertainty, kin.bins, kin.code));
     if (!kin.bins) return;
     appendLine(s.lengths, QByteArray::number(binLines.size()));
     for (const QByteArray &bin : binLines) appendLine(s.lengths, bin);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "form_text_fit.h"
+#include "input_limits.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "samplesettingsvrnotice.h"
@@ -172,6 +173,9 @@ ThermalHistorySDialog::ThermalHistorySDialog(
         connect(edit, &QLineEdit::selectionChanged, this, &ThermalHistorySDialog::MytextChanged);
         connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(true, false); });
     }
+    connect(ui->KinParlineEdit, &QLineEdit::textChanged, this, &ThermalHistorySDialog::showCalibrationNotice);
+
+    kineticTextShown = ui->KinParlineEdit->text();
 
     if (!INPUTDATA) {
         textChanged();
@@ -223,16 +227,41 @@ void ThermalHistorySDialog::setFieldValidator(QLineEdit* edit, double bottom, do
 // One validator serves the value field for the whole life of the dialog; a
 // change of parameter only changes its range. Without a parameter in force the
 // union of all ranges applies.
+//
+// The field takes what the kind can physically be (the one limits table); a
+// value outside the calibration of the annealing models is kept and shown
+// with a notice, as a measured value may lie there.
 void ThermalHistorySDialog::setKineticValidator(int code)
 {
-    const double bottom = (code >= 0 && code < 6) ? kinpar_limits[code] : -6;
-    const double top = (code >= 0 && code < 6) ? kinpar_limits[6 + code] : 6;
+    kineticCode = (code >= 0 && code < 6) ? code : -1;
+    const KineticRange range = KineticParameterRange(kineticCode);
+    const double bottom = kineticCode >= 0 ? range.lo : KineticParameterRange(5).lo;
+    const double top = kineticCode >= 0 ? range.hi : KineticParameterRange(0).hi;
     if (!kineticValidator) {
         kineticValidator = new QPersonalDoubleValidator(bottom, top, 5, this);
         ui->KinParlineEdit->setValidator(kineticValidator);
     } else {
         kineticValidator->setRange(bottom, top, 5);
     }
+    showCalibrationNotice();
+}
+
+// A value the kind can have but the annealing models were not calibrated
+// for: said, and kept.
+void ThermalHistorySDialog::showCalibrationNotice()
+{
+    QString notice;
+    bool ok = false;
+    const double value = ui->KinParlineEdit->text().toDouble(&ok);
+    if (kineticCode >= 0 && ok && (value < kinpar_limits[kineticCode] || value > kinpar_limits[6 + kineticCode])) {
+        const KineticRange range = KineticParameterRange(kineticCode);
+        const QString unit = range.unit[0] ? QStringLiteral(" ") + QLatin1String(range.unit) : QString();
+        notice = tr("%1 %2%3 lies outside the models' calibration (%4 to %5%3); it is kept.")
+                     .arg(QLatin1String(range.name), ui->KinParlineEdit->text(), unit)
+                     .arg(kinpar_limits[kineticCode])
+                     .arg(kinpar_limits[6 + kineticCode]);
+    }
+    ui->KinNoticelabel->setText(notice);
 }
 
 void ThermalHistorySDialog::showConstraintArguments(float Tmin, float Tmax, float Temin,
@@ -265,41 +294,33 @@ void ThermalHistorySDialog::showConstraintArguments(float Tmin, float Tmax, floa
     }
 }
 
+// The kind of the value (its code) is the one the sheets were given by an
+// import, or the one a file names; a value is never taken for another kind
+// because of its size. A value of no named kind is Dpar, the sheets' own.
 void ThermalHistorySDialog::takeKineticArguments(int KinPar, float KinValue, float KinValueErr)
 {
     int code = KinPar;
-    float value = KinValue;
-    float err = KinValueErr;
-    if (!isFinite(value)) {
-        code = 3;
-        value = 0.04f;
-        err = 0;
-    }
-    if (!isFinite(err)) err = 0;
-    if (multi && value < 2) code = 3;
+    float value = isFinite(KinValue) ? KinValue : -100.0f;
+    float err = isFinite(KinValueErr) ? KinValueErr : 0.0f;
     if (value > 0 || code == 5) ui->KinParlineEdit->setText(fixed(value, 3));
     if (err >= 0) ui->KinParErrlineEdit->setText(fixed(err, 3));
 
     const bool fileExists = !MyFile.isEmpty() && QFileInfo(MyFile).isFile();
+    kineticKindGiven = fileExists || code >= 0 || value > 0;
     if (fileExists) return;
 
-    // Without its parameter a value is saved under the file's default one
-    // (Dpar; Cl wt % for binned compositions), so that box is ticked; without
-    // a value the sample has no kinetic data.
+    // Without its parameter a value is saved as Dpar, so that box is ticked;
+    // without a value the sample has no kinetic data.
     const bool noKineticData = code < 0 && value <= 0;
-    if (code < 0 && value > 0) code = multi ? 3 : 0;
+    if (code < 0 && value > 0) code = 0;
 
     int inForce = -1;
     if (code >= 0 && code < 6) {
-        if (code == 0 && (value < kKinLower[0] || value > kKinUpper[0])) {
-            code = 3;
-            value = 0.04f;
-            err = 0;
-        }
-        value = std::min(std::max(value, static_cast<float>(kinpar_limits[code])),
-                         static_cast<float>(kinpar_limits[6 + code]));
-        ui->KinParlineEdit->setText(fixed(value, 3));
-        ui->KinParErrlineEdit->setText(fixed(err, 3));
+        // Sheets write 0 or -100 for "no composition": the kind's default
+        // stands in for the missing value.
+        const bool noValue = code != 5 && value <= 0;
+        ui->KinParlineEdit->setText(noValue ? QString::fromLatin1(kKinDefault[code]) : fixed(value, 3));
+        ui->KinParErrlineEdit->setText(fixed(std::max(err, 0.0f), 3));
         ui->CalcInitialLengthcheckBox->setChecked(true);
         checkOnlyKineticBox(code);
         inForce = code;
@@ -424,9 +445,11 @@ void ThermalHistorySDialog::chooseKinetic(int code)
 {
     checkOnlyKineticBox(code);
     setKineticValidator(code);
-    QString text = ui->KinParlineEdit->text();
-    int pos = 0;
-    const bool acceptable = kineticValidator->validate(text, pos) == QValidator::Acceptable;
+    // The user changing the kind: a value outside the new kind's calibration
+    // was the other kind's, and the new kind's default replaces it.
+    bool number = false;
+    const double typed = ui->KinParlineEdit->text().toDouble(&number);
+    const bool acceptable = number && typed >= kinpar_limits[code] && typed <= kinpar_limits[6 + code];
     if (kKinReplacesForeign[code]) {
         const double value = ui->KinParlineEdit->text().toDouble();
         const double err = ui->KinParErrlineEdit->text().toDouble();
@@ -435,6 +458,7 @@ void ThermalHistorySDialog::chooseKinetic(int code)
         if (nearForeign && err == 0) ui->KinParlineEdit->setText(kKinDefault[code]);
     }
     if (code != 5 && !acceptable) ui->KinParlineEdit->setText(kKinDefault[code]);
+    showCalibrationNotice();
     CHANGED = true;
     textChanged();
 }

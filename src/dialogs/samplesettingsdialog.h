@@ -88,6 +88,12 @@ public:
     double kinpar_limits[12];
     bool LOCALINPUTDATA = false;
     bool multi = false;
+    // The kinetic value as the dialog first showed it, and whether its kind
+    // came from the sheets or a file: a value the user did not change is
+    // saved as the sheets hold it; one typed is saved as typed.
+    QString kineticTextShown;
+    bool kineticKindGiven = false;
+    void checkOnlyKineticBox(int code);
 
     // Directory of the data sheets' working files, of the temporary files and
     // of the run's file list "TRACKMCMCFILES.txt": the process's current
@@ -124,13 +130,13 @@ private:
     bool mayWriteUntitled(const QString& name);
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;
-    void checkOnlyKineticBox(int code);
     void uncheckComposition();
     void setFieldValidator(QLineEdit* edit, double bottom, double top, int decimals);
     void setKineticValidator(int code);
     void chooseKinetic(int code);
     void applyFixedLengthModel(int index, float length);
     void takeKineticArguments(int KinPar, float KinValue, float KinValueErr);
+    void showCalibrationNotice();
     void takeModelArguments(int Anneal, int CalcInitialLength, float InitialLength, int Projtracks,
                             int Cftracks, int UCLEtch, int VRConstrain);
     void showConstraintArguments(float Tmin, float Tmax, float Temin, float Temax, float PTemin,
@@ -144,4 +150,5 @@ private:
     bool rewriteFileList();
 
     QDoubleValidator* kineticValidator = nullptr;
+    int kineticCode = -1;  // the kind the value field holds; -1: none chosen
 };

@@ -83,6 +83,7 @@ struct KineticLine
     bool binned = false;
     QString valueText, errText;
     double value = 0, err = 0;
+    int code = -1;  // the kind an import named (third field); -1: none
 };
 
 KineticLine parseKinetic(const QString& line)
@@ -96,6 +97,9 @@ KineticLine parseKinetic(const QString& line)
     k.valid = ok1 && ok2 && k.value >= -10 && k.err >= -10;
     k.valueText = f[0];
     k.errText = f[1];
+    bool named = false;
+    const int code = f.size() > 2 ? f[2].toInt(&named) : -1;
+    if (named && code >= 0 && code <= 5) k.code = code;
     k.binned = k.valid && f[1].contains('-');
     if (k.binned) {
         // The working files of an opened sample carry a "-" before the value
@@ -127,6 +131,8 @@ private:
     bool readAgeGroups(SheetFile& s);
     bool readCountHeader();
     bool readLengthHeader();
+    bool kineticUntouched() const;
+    void takeSheetKinetics(const KineticLine& k);
     void writeNameLines();
     QStringList constraintLines();
     void chooseAnnealing();
@@ -235,8 +241,7 @@ bool SampleAssembly::readCountHeader()
     if (f.size() > 3) Nd = f[3];
     countKin = parseKinetic(counts.next());
     if (countKin.valid) {
-        d.ui->KinParlineEdit->setText(countKin.valueText);
-        d.ui->KinParErrlineEdit->setText(countKin.errText);
+        takeSheetKinetics(countKin);
         if (countKin.binned) {
             d.multi = true;
             return readBins(counts, bins);
@@ -257,8 +262,12 @@ bool SampleAssembly::readLengthHeader()
     }
     // Lengths measured without a composition leave "0 0" on their sheet's
     // kinetic line: that is no value, and the one typed or counted stays.
-    if (lengthKin.value <= 0) return true;
-    if (countKin.value > 0 && countKin.valid && Nc > 0) {
+    // A value typed in the dialog stays too, and values of two kinds are
+    // not one mean.
+    if (lengthKin.value <= 0 || !kineticUntouched()) return true;
+    const bool countsValue = countKin.value > 0 && countKin.valid && Nc > 0;
+    if (countsValue && countKin.code >= 0 && lengthKin.code >= 0 && countKin.code != lengthKin.code) return true;
+    if (countsValue) {
         const double n = Nl + Nc;
         const double value = (Nc * countKin.value + Nl * lengthKin.value) / n;
         const double err = std::sqrt((Nc * countKin.err * countKin.err +
@@ -266,10 +275,31 @@ bool SampleAssembly::readLengthHeader()
         d.ui->KinParlineEdit->setText(QString::number(value, 'f', 3));
         d.ui->KinParErrlineEdit->setText(QString::number(err, 'f', 3));
     } else if (lengthKin.err >= 0) {
-        d.ui->KinParlineEdit->setText(lengthKin.valueText);
-        d.ui->KinParErrlineEdit->setText(lengthKin.errText);
+        takeSheetKinetics(lengthKin);
     }
     return true;
+}
+
+// The value the dialog shows is the one saved: the sheets' line replaces it
+// only while the user has not changed it (it then holds the same value in
+// more digits, or stands in for none). The sheets' kind becomes the
+// dialog's only when the dialog was given none.
+bool SampleAssembly::kineticUntouched() const
+{
+    return d.ui->KinParlineEdit->text() == d.kineticTextShown;
+}
+
+void SampleAssembly::takeSheetKinetics(const KineticLine& k)
+{
+    if (!kineticUntouched()) return;
+    d.ui->KinParlineEdit->setText(k.valueText);
+    d.ui->KinParErrlineEdit->setText(k.errText);
+    d.kineticTextShown = k.valueText;
+    // A value of no named kind is Dpar, as the sheets take it.
+    if (!d.kineticKindGiven && (k.code >= 0 || k.value > 0)) {
+        d.checkOnlyKineticBox(k.code >= 0 ? k.code : 0);
+        d.kineticKindGiven = true;
+    }
 }
 
 // Annealing model from the list; Laslett et al's model takes Dpar with no value.
@@ -286,7 +316,8 @@ void SampleAssembly::chooseAnnealing()
 
 void SampleAssembly::writeKineticLines()
 {
-    d.kinpar = d.multi ? "3" : "0";
+    // No kind ticked: Dpar, the sheets' own kind; never one guessed from the value.
+    d.kinpar = "0";
     const std::pair<QCheckBox*, const char*> order[] = {
         {d.ui->DparcheckBox, "0"}, {d.ui->ClWtcheckBox, "3"}, {d.ui->ClApcheckBox, "1"},
         {d.ui->OHApcheckBox, "2"}, {d.ui->Rmr0checkBox, "4"}, {d.ui->EffClcheckBox, "5"}};
@@ -313,8 +344,7 @@ void SampleAssembly::writeKineticLines()
     const double value = d.ui->KinParlineEdit->text().toDouble(&okValue);
     const double err = d.ui->KinParErrlineEdit->text().toDouble(&okErr);
     if (!okValue || !std::isfinite(value)) {
-        d.kinpar = "3";
-        d.ui->KinParlineEdit->setText("0.04");
+        d.ui->KinParlineEdit->setText("0.0");
         d.ui->KinParErrlineEdit->setText("0.0");
     }
     if (!okErr || !std::isfinite(err)) d.ui->KinParErrlineEdit->setText("0.0");

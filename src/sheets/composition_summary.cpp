@@ -17,3 +17,15 @@ CompositionSummary summariseCompositions(const std::vector<double> &values)
     s.sd = s.count > 1 ? std::sqrt(squares / (s.count - 1)) : 0.0;
     return s;
 }
+
+int compositionKindOf(const QStringList &fields)
+{
+    bool ok = false;
+    const int code = fields.value(2).toInt(&ok);
+    return ok && code >= 0 && code <= 5 ? code : -1;
+}
+
+QString compositionKindField(int code)
+{
+    return code >= 0 && code <= 5 ? QStringLiteral(" ") + QString::number(code) : QString();
+}

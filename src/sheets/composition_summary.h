@@ -4,6 +4,9 @@
 // line, whether the compositions were typed, pasted or read from a count
 // file, so that each way gives the run the same kinetic value.
 
+#include <QString>
+#include <QStringList>
+
 #include <vector>
 
 struct CompositionSummary
@@ -14,3 +17,11 @@ struct CompositionSummary
 };
 
 CompositionSummary summariseCompositions(const std::vector<double> &values);
+
+// The kind of a sheet working file's composition line ("mean spread"): an
+// optional third field holding the kinetic code an import named (0 Dpar,
+// 1 Cl apfu, 2 OH apfu, 3 Cl wt %, 4 rmr0, 5 effective Cl), so that the kind
+// comes back with the sheet. -1 (and no field) when none was named; files
+// without the field read as before.
+int compositionKindOf(const QStringList &fields);
+QString compositionKindField(int code);

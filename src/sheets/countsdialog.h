@@ -202,6 +202,7 @@ private:
     void takeCountsFromTable();
     bool holdsTracklessGrain(int row) const;
     QVector<int> savedRows() const;
+    double compositionOfRow(int row) const;
     void showGrainAges();
     void closeGrainRows();
     void writeResult(int row, int column, const QString &text);

@@ -364,7 +364,7 @@ void CountsDialog::takeFilledSheetComposition(int row, int column, const QString
     if (column != compositionColumn || pasting)
         return;
     const double x = toNumber(text);
-    KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
+    KinComp[row] = x;
     if (column == 2)
         NiErr[row] = x;
     if (!text.trimmed().isEmpty())
@@ -382,7 +382,7 @@ void CountsDialog::applyCellEntry(int row, int column)
         setFormula(row, column, t);
         NiErr[row] = x;
         if (!ICPMSManual) {
-            KinComp[row] = (Marrick == 0) ? std::fabs(x) : x;
+            KinComp[row] = x;
             Composition = true;
         }
         break;
@@ -394,7 +394,7 @@ void CountsDialog::applyCellEntry(int row, int column)
         ICPMSManual = true;
         compositionColumn = 3;
         setFormula(row, column, t);
-        KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
+        KinComp[row] = x;
         setColumnHeader(3, tr("Age (Ma)"));
         setColumnHeader(4, tr("Age Error (Ma)"));
         setColumnHeader(2, tr("Comp"));
@@ -421,12 +421,11 @@ void CountsDialog::sortKeyArray(double *keys, bool composition)
     sort2(n, keys, Nsort);
     for (int i = 0; i < n; ++i)
         keys[i] = keys[i + 1];
-    for (int i = 0; i < n; ++i) {
-        if (composition && Marrick != 0)
+    // The keys come back as they were, sign and all: a negative composition
+    // stays negative whichever way it is sorted.
+    if (negateBefore)
+        for (int i = 0; i < n; ++i)
             keys[i] = -keys[i];
-        else
-            keys[i] = std::fabs(keys[i]);
-    }
 }
 
 void CountsDialog::rewriteColumn(int column, double *values, bool onlyShownRows)
@@ -591,7 +590,7 @@ void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumn
             if (x < 0.001)
                 ICPMSIN = true;
         } else if (column == pastedCompositions) {
-            KinComp[row] = (x < 0.0 && Marrick == 0) ? 0.0 : x;
+            KinComp[row] = x;
             if (column == 2)
                 NiErr[row] = x;
             if (x > 10.0 && totalColumns > 3)
@@ -646,10 +645,16 @@ void CountsDialog::forgetComposition()
 // none.
 void CountsDialog::summariseGrainCompositions()
 {
+    // The grains' rows, whatever the grain count says while a row is typed:
+    // a 0 0 row, or a row without its Ni yet, holds no grain. Counts
+    // generated without their rows leave the rows the file keeps.
+    QVector<int> rows = grainRows();
+    if (rows.isEmpty())
+        rows = savedRows();
     std::vector<double> values;
-    for (int row : savedRows())
+    for (int row : rows)
         if (!formula(row, compositionColumn).trimmed().isEmpty())
-            values.push_back(KinComp[row]);
+            values.push_back(compositionOfRow(row));
     if (values.empty()) {
         if (!holdsAnyComposition())
             forgetComposition();
@@ -660,4 +665,14 @@ void CountsDialog::summariseGrainCompositions()
     KinSD = summary.sd;
     label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
                         + QString::number(KinSD, 'f', 4));
+}
+
+// The composition a table row holds. Typed and pasted compositions stand in
+// the table's second column, where the grains' arrays, closed up over rows
+// that are no grain, no longer follow the table's rows: the cell is read.
+// Laser-ablation compositions stand beside ages the sheet rewrites, and are
+// taken as they were read.
+double CountsDialog::compositionOfRow(int row) const
+{
+    return compositionColumn == 2 ? toNumber(text(row, 2)) : KinComp[row];
 }

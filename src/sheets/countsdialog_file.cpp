@@ -4,6 +4,7 @@
 
 #include "bound_text.h"
 #include "cell.h"
+#include "composition_summary.h"
 #include "fission_track_ages.h"
 #include "input_limits.h"
 #include "text_reading.h"
@@ -137,6 +138,7 @@ bool parse(const QStringList &lines, Contents *c, QString *error)
     const QStringList kinetic = splitFields(lines[at++]);
     c->kinAv = fieldNumber(kinetic, 0);
     c->kinSD = fieldNumber(kinetic, 1);
+    c->kinPar = compositionKindOf(kinetic);
     c->compositions = c->kinAv > -10.0 && c->kinSD > -10.0;
     c->bounds = c->compositions && kinetic.value(1).contains(QLatin1Char('-'));
 
@@ -300,7 +302,8 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
         return;
     }
     if (Composition || KinAv != 0.0)
-        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD) << '\n';
+        out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD)
+            << compositionKindField(Composition ? KinPar : -1) << '\n';
     else
         out << "-100.0 -100.0\n";
     if (!plot || Ncompositions <= 1) {
@@ -320,7 +323,8 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
 
 void CountsDialog::writeCompositionBounds(QTextStream &out)
 {
-    out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(-KinSD) << '\n';
+    out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(-KinSD) << compositionKindField(KinPar)
+        << '\n';
     out << Ncompositions << '\n';
     for (int i = 0; i < Ncompositions; ++i) {
         if (i > 0)
@@ -502,6 +506,7 @@ bool CountsDialog::LoadFile()
 
     KinAv = c.kinAv;
     KinSD = c.kinSD;
+    KinPar = c.kinPar;
     if (c.compositions) {
         label_comp->setText(QStringLiteral("Average comp. ") + QString::number(std::fabs(KinAv), 'f', 3)
                             + QStringLiteral("+") + QString::number(std::fabs(KinSD), 'f', 4));

@@ -457,12 +457,28 @@ QString trackKeyColumnName(int k)
     }
 }
 
-// A grain that gives its composition only in another column than the file's
-// grains would mix two kinds of value in one composition.
-bool compositionInTheFilesColumn(Result &r, int line, const QStringList &t, int column)
+// A grain row's compositions read by their columns: 0 there is "not
+// measured". A value in the column of no named kind, or two kinds on one
+// grain, cannot be told apart from a slip: the file is refused at its line
+// rather than one of them dropped. A grain giving its composition in
+// another column than the file's grains would mix two kinds in one mean.
+bool compositionColumnsOfRow(Result &r, int line, const QStringList &t, int column)
 {
-    if (holdsComposition(t, column))
-        return true;
+    const int unnamed = 10;
+    if (holdsComposition(t, unnamed))
+        return refuseFile(r, line, QStringLiteral("field %1 holds %2, a composition of no named kind (Cl wt % stands "
+                                                  "in field %3, Dpar in field %4)")
+                                       .arg(unnamed + 1)
+                                       .arg(token(t, unnamed).trimmed())
+                                       .arg(TrackKeyFirstComposition + 1)
+                                       .arg(TrackKeyLastComposition + 1));
+    if (holdsComposition(t, TrackKeyFirstComposition) && holdsComposition(t, TrackKeyLastComposition))
+        return refuseFile(r, line, QStringLiteral("Cl %1 in field %2 and Dpar %3 in field %4: a grain gives one kind "
+                                                  "of composition")
+                                       .arg(token(t, TrackKeyFirstComposition).trimmed())
+                                       .arg(TrackKeyFirstComposition + 1)
+                                       .arg(token(t, TrackKeyLastComposition).trimmed())
+                                       .arg(TrackKeyLastComposition + 1));
     for (int k = TrackKeyFirstComposition; k <= TrackKeyLastComposition; ++k)
         if (k != column && holdsComposition(t, k))
             return refuseFile(r, line, QStringLiteral("composition %1 stands in %2, where the other grains give theirs "
@@ -488,12 +504,11 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
         rows << tokensOf(in.next());
     }
     // Each column is read as what it is: Cl turns compositions on with
-    // Cl in wt %, Dpar with Dpar; the column of no named kind is kept
-    // without a kind.
+    // Cl in wt %, Dpar with Dpar.
     const int column = trackKeyCompositionColumn(rows);
-    if (column == 9 || column == 11) {
+    if (column == TrackKeyFirstComposition || column == TrackKeyLastComposition) {
         r.compositions = true;
-        r.kinPar = column == 9 ? 3 : 0;
+        r.kinPar = column == TrackKeyFirstComposition ? 3 : 0;
     }
     for (int i = 0; i < rows.size(); ++i) {
         const int lineNo = rowLines[i];
@@ -507,8 +522,11 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
         Grain g;
         if (!grainFromCounts(r, lineNo, t, &g, 1))
             return;
-        if (r.compositions
-            && (!compositionInTheFilesColumn(r, lineNo, t, column) || !takeComposition(r, lineNo, g, t, column, r.kinPar)))
+        if (!compositionColumnsOfRow(r, lineNo, t, column))
+            return;
+        // A grain whose composition was not measured has none: it stays out
+        // of the sample's mean instead of counting as 0.
+        if (r.compositions && holdsComposition(t, column) && !takeComposition(r, lineNo, g, t, column, r.kinPar))
             return;
         r.grains << g;
     }

@@ -203,6 +203,8 @@ void CountsDialog::takeCountsFromTable()
     for (int k = 0; k < grains.size(); ++k) {
         Ns[k] = text(grains[k], 0).toDouble();
         Ni[k] = text(grains[k], 1).toDouble();
+        if (compositionColumn == 2 && !formula(grains[k], 2).trimmed().isEmpty())
+            KinComp[k] = compositionOfRow(grains[k]);
     }
     N_crystals = grains.size();
 }
@@ -221,11 +223,12 @@ bool CountsDialog::holdsTracklessGrain(int row) const
     return !ns.isEmpty() && !ni.isEmpty() && ns.toDouble() == 0.0 && ni.toDouble() == 0.0;
 }
 
-// The rows the working file keeps, in table order: every grain, and every
-// grain counted without tracks, which has no age but is no less counted.
-// When the table's rows are not the grains of the statistics (counts
-// generated without their rows), the first N_crystals rows. None when the
-// sheet says the sample has no count data.
+// The rows the working file keeps, in table order: the grains. A row of
+// 0 0 (no tracks, no uranium) is no grain: it stays in the table but is not
+// saved, counted or in the mean composition. When the table's rows are not
+// the grains of the statistics (counts generated without their rows), the
+// first N_crystals rows. None when the sheet says the sample has no count
+// data.
 QVector<int> CountsDialog::savedRows() const
 {
     if (NoDataradioButton->isChecked())
@@ -236,7 +239,7 @@ QVector<int> CountsDialog::savedRows() const
     for (int row = 0; row < rows; ++row) {
         const bool grain = holdsGrain(row);
         grains += grain;
-        if (grain || holdsTracklessGrain(row))
+        if (grain)
             saved << row;
     }
     if (grains == N_crystals)

@@ -4,6 +4,7 @@
 // other sheets' working files.
 
 #include "lengthsdialog.h"
+#include "composition_summary.h"
 #include "user_prompts.h"
 
 #include "cell.h"
@@ -162,10 +163,10 @@ bool LengthsDialog::writeFile()
     if (!Composition) {
         content += QStringLiteral("-100.0 -100.0");
     } else if (!CompSet) {
-        content += generalText(KinAv) + QLatin1Char(' ') + generalText(KinSD);
+        content += generalText(KinAv) + QLatin1Char(' ') + generalText(KinSD) + compositionKindField(KinPar);
     } else {
         const int groups = std::max(0, std::min<int>(Nbins, MaxBins));
-        content += generalText(KinAv) + QStringLiteral(" -") + generalText(std::fabs(KinSD));
+        content += generalText(KinAv) + QStringLiteral(" -") + generalText(std::fabs(KinSD)) + compositionKindField(KinPar);
         content += QLatin1Char('\n') + QString::number(groups);
         for (int g = 0; g < groups; ++g)
             content += QLatin1Char('\n') + generalText(compL[g]) + QLatin1Char(' ') + generalText(compU[g]);
@@ -237,6 +238,8 @@ int LengthsDialog::loadHeader(const QStringList &lines, const QString &fileName)
     const QStringList summary = splitAtBlanks(lines.value(3));
     KinAv = summary.value(0).toDouble();
     KinSD = summary.value(1).toDouble();
+    if (compositionKindOf(summary) >= 0)
+        KinPar = compositionKindOf(summary);
     Nbins = 0;
     int next = 4;
     if (!(KinAv > -10.0 && KinSD > -10.0))

@@ -38,13 +38,12 @@ void LengthsDialog::sortColumnValues(double *x, int column)
             keys[i] = -keys[i];
     keys[n] = keys[0];
     sort2(n, keys.data(), order.data());
+    // A composition comes back as it was, sign and all, whichever way it is
+    // sorted: a negative one (effective Cl) is no positive one. Lengths and
+    // angles are magnitudes.
     const bool composition = column == 2;
     for (int i = 1; i <= n; ++i) {
-        if (!composition)
-            keys[i] = std::fabs(keys[i]);
-        else if (SortAscend)
-            keys[i] = Marrick != 0 ? -keys[i] : std::fabs(keys[i]);
-        x[i - 1] = keys[i];
+        x[i - 1] = !composition ? std::fabs(keys[i]) : (SortAscend ? -keys[i] : keys[i]);
         Nsort[i - 1] = order[i];
     }
 }

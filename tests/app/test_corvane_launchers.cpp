@@ -9,7 +9,8 @@
 #include <QMenu>
 #include <QtTest>
 
-#include "app_test_support.h"
+#include "scratch_session.h"
+#include "scripted_prompts.h"
 #include "mcmc_form_fields.h"
 #include "set_up_fix.h"
 #include <QClipboard>
@@ -230,6 +231,59 @@ private slots:
         QVERIFY(!clWt);
     }
 
+    void twoKindsAreNotPooled_data()
+    {
+        QTest::addColumn<int>("lengthKind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("said"); // empty: nothing
+        QTest::newRow("Dpar and Dpar") << 0 << "1.635" << QString();
+        QTest::newRow("Dpar and no named kind") << -1 << "1.635" << QString();
+        QTest::newRow("Dpar and Cl wt %")
+            << 3 << "1.750"
+            << "Corvane|The count sheet's compositions are Dpar (um) and the length sheet's Cl (wt %): values of two "
+               "kinds are not pooled into one. The sample settings take the count sheet's Dpar (um).";
+    }
+
+    // Counts of Dpar 1.75 (20 grains) and tracks of 1.5 (17): one kind gives
+    // one mean over grains and tracks; two kinds are not averaged, the
+    // counts' Dpar stands and the user is told why.
+    void twoKindsAreNotPooled()
+    {
+        QFETCH(int, lengthKind);
+        QFETCH(QString, said);
+        MainWindow w;
+        auto *counts = new CountsDialog(&w, 0, false);
+        counts->N_crystals = 20;
+        counts->central_age = 50;
+        counts->KinPar = 0;
+        counts->KinAv = 1.75;
+        counts->KinSD = 0.187;
+        auto *lengths = new LengthsDialog(&w, 0, false, false, false, -1);
+        lengths->NLengths = 17;
+        lengths->MTL = 13.5f;
+        lengths->SD = 1.5f;
+        lengths->KinPar = lengthKind;
+        lengths->KinAv = 1.5;
+        lengths->KinSD = 0.1;
+        lengths->Composition = true;
+        w.MyCountsDialog = counts;
+        w.MyLengthsDialog = lengths;
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QString value;
+        bool dpar = false;
+        QTimer::singleShot(0, [&] {
+            ThermalHistorySDialog *d = w.MyThermalHistorySDialog;
+            value = d->findChild<QLineEdit *>("KinParlineEdit")->text();
+            dpar = d->findChild<QCheckBox *>("DparcheckBox")->isChecked();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w.THSDialog();
+        QTEST(value, "value");
+        QVERIFY(dpar);
+        QCOMPARE(user.lastMessage(), said);
+    }
+
     // The same grains typed one by one, pasted or imported give the same
     // sample file, and the run reads the same kinetic value from it: the
     // grains' mean composition and its spread.
@@ -279,9 +333,11 @@ private slots:
         const QByteArray sample = saveSample(w, session.workPath("grouped.txt"), &offered);
         // The grains' mean composition with the bins' flags, then the three
         // bins, split at 4 and 9.
-        QVERIFY2(sample.contains("\n-3 5.400000 -3.646917\n3\n"), sample.constData());
+        // Typed without a kind, they are Dpar whatever their mean.
+        QVERIFY2(sample.contains("\n-0 5.400000 -3.646917\n3\n"), sample.constData());
+        QVERIFY2(offered.endsWith(" Dpar"), qPrintable(offered));
         const QStringList lines = QString::fromUtf8(sample).split('\n');
-        const int bins = lines.indexOf("-3 5.400000 -3.646917") + 2;
+        const int bins = lines.indexOf("-0 5.400000 -3.646917") + 2;
         QVERIFY2(lines.value(bins).endsWith(" 4"), qPrintable(lines.value(bins)));
         QCOMPARE(lines.value(bins + 1), QString("4 9"));
         QVERIFY2(lines.value(bins + 2).startsWith("9 "), qPrintable(lines.value(bins + 2)));

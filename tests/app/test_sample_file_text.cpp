@@ -91,9 +91,9 @@ private slots:
     void exampleSplitsIntoTheSheetsFiles()
     {
         const SplitSample s = splitText(kExample);
-        QCOMPARE(s.counts, QByteArray("S12_EDM\n0.0 0.0 0.0\n2 350 1e+06 2000\n0.45 0.1\n1\n2 0.0 0.0 \n85.5 4.2\n"
+        QCOMPARE(s.counts, QByteArray("S12_EDM\n0.0 0.0 0.0\n2 350 1e+06 2000\n0.45 0.1 3\n1\n2 0.0 0.0 \n85.5 4.2\n"
                                       "10 25 0.4\n12 30 0.5\n"));
-        QCOMPARE(s.lengths, QByteArray("S12_EDM\n0.0 0.0 0.0\n3 1 0 1\n0.45 0.1\n14.0 35 0.4\n13.5 60 0.5\n"
+        QCOMPARE(s.lengths, QByteArray("S12_EDM\n0.0 0.0 0.0\n3 1 0 1\n0.45 0.1 3\n14.0 35 0.4\n13.5 60 0.5\n"
                                        "12.2 20 0.45\n"));
         for (const QByteArray *titleOnly : {&s.helium, &s.zonedHelium, &s.vitrinite})
             QCOMPARE(*titleOnly, QByteArray("S12_EDM\n0.0 0.0 0.0\n"));
@@ -111,8 +111,8 @@ private slots:
         const SplitSample s = splitText(fixture("set_up/assembled.txt"));
         const QByteArray head = "Rock A\n100 200 1500\n";
         const QByteArray bins = "3\n0.0 0.5\n0.5 1.0\n1.0 2.0\n";
-        QCOMPARE(s.counts, head + "2 350 1.23457e+06 5000\n-0.8 -0.22\n" + bins + "95.2 6.1\n12 30 1.5\n7 20 -0.7\n");
-        QCOMPARE(s.lengths, head + "3 1 0 1\n-0.8 -0.22\n" + bins + "14.2 30 1.5\n13.1 1.2\n12.0 45 0.3\n");
+        QCOMPARE(s.counts, head + "2 350 1.23457e+06 5000\n-0.8 -0.22 0\n" + bins + "95.2 6.1\n12 30 1.5\n7 20 -0.7\n");
+        QCOMPARE(s.lengths, head + "3 1 0 1\n-0.8 -0.22 0\n" + bins + "14.2 30 1.5\n13.1 1.2\n12.0 45 0.3\n");
         const QByteArray zoning = "2\n0 20 30 5\n45.5 20 30 5\n5 2 2\n";
         QCOMPARE(s.helium, head + "5\n10.5 -20 -30 -5 45.6 2.3 120 80 80\n" + zoning +
                                "A 20 0.005 138000 5 2 10\n0.1 34 0.5 0.2 0.3\n"
@@ -134,11 +134,14 @@ private slots:
         QTest::addColumn<QByteArray>("kinetic");
         QTest::addColumn<QByteArray>("sheetLine");
         QTest::addColumn<int>("sampleFT");
-        QTest::newRow("no uncertainty") << QByteArray("0 1.8") << QByteArray("1.8 0") << 0;
-        QTest::newRow("decimal comma") << QByteArray("0\t1,8\t0,2") << QByteArray("1.8 0.2") << 1;
-        QTest::newRow("bins, negative uncertainty") << QByteArray("-0 0.8 -0.22") << QByteArray("-0.8 -0.22") << 1;
-        QTest::newRow("bins, positive uncertainty") << QByteArray("-3 0.8 0.22") << QByteArray("-0.8 -0.22") << 1;
-        QTest::newRow("small values") << QByteArray("3 0.00001 0.0000025") << QByteArray("1e-05 2.5e-06") << 1;
+        // The kind (kinetic code) follows the value, so that the sheets keep it.
+        QTest::newRow("no uncertainty") << QByteArray("0 1.8") << QByteArray("1.8 0 0") << 0;
+        QTest::newRow("decimal comma") << QByteArray("0\t1,8\t0,2") << QByteArray("1.8 0.2 0") << 1;
+        QTest::newRow("bins, negative uncertainty") << QByteArray("-0 0.8 -0.22") << QByteArray("-0.8 -0.22 0") << 1;
+        QTest::newRow("bins, positive uncertainty") << QByteArray("-3 0.8 0.22") << QByteArray("-0.8 -0.22 3") << 1;
+        QTest::newRow("small values") << QByteArray("3 0.00001 0.0000025") << QByteArray("1e-05 2.5e-06 3") << 1;
+        QTest::newRow("Dpar 4.5") << QByteArray("0 4.5 0.22") << QByteArray("4.5 0.22 0") << 1;
+        QTest::newRow("effective Cl") << QByteArray("5 -0.3 0.1") << QByteArray("-0.3 0.1 5") << 1;
     }
 
     void kineticLinesOfTheSheets()
@@ -207,8 +210,8 @@ private slots:
     void shortFilesAndHugeCounts()
     {
         const SplitSample shortFile = splitText("Rock\n1 2 300\n0 2 3 350 1e6 2000\n105\n0 2 0.1\n");
-        QCOMPARE(shortFile.counts, QByteArray("Rock\n1 2 300\n3 350 1e6 2000\n2 0.1\n1\n3 0.0 0.0 \n\n\n\n\n"));
-        QCOMPARE(shortFile.lengths, QByteArray("Rock\n1 2 300\n2 0 0 0\n2 0.1\n\n\n"));
+        QCOMPARE(shortFile.counts, QByteArray("Rock\n1 2 300\n3 350 1e6 2000\n2 0.1 0\n1\n3 0.0 0.0 \n\n\n\n\n"));
+        QCOMPARE(shortFile.lengths, QByteArray("Rock\n1 2 300\n2 0 0 0\n2 0.1 0\n\n\n"));
         const SplitSample huge = splitText("Rock\n1 2 300\n2000000000 2000000000 2000000000 350 1e6 2000\n");
         QCOMPARE(huge.counts.count('\n'), 7 + MAXGRAINS);
         QCOMPARE(huge.lengths.count('\n'), 4 + MAXLENGTHS);

@@ -117,10 +117,10 @@ private slots:
         // A file in normal form is left byte for byte as it was.
         QCOMPARE(DataPathSession::read(rock), DataPathSession::read(examplePath()));
         QCOMPARE(DataPathSession::read(session.path("MCMCCOUNTS.txt")),
-                 QByteArray("S12_EDM\n0.0 0.0 0.0\n2 350 1e+06 2000\n0.45 0.1\n1\n2 0.0 0.0 \n69.62 17.63\n10 25 0.4\n"
+                 QByteArray("S12_EDM\n0.0 0.0 0.0\n2 350 1e+06 2000\n0.45 0.1 3\n1\n2 0.0 0.0 \n69.62 17.63\n10 25 0.4\n"
                             "12 30 0.5\n"));
         QCOMPARE(DataPathSession::read(session.path("MCMCLENGTHS.txt")),
-                 QByteArray("S12_EDM\n0.0 0.0 0.0\n3 1 0 1\n0.45 0.1\n14.0 35 0.4\n13.5 60 0.5\n12.2 20 0.45\n"));
+                 QByteArray("S12_EDM\n0.0 0.0 0.0\n3 1 0 1\n0.45 0.1 3\n14.0 35 0.4\n13.5 60 0.5\n12.2 20 0.45\n"));
         for (const char *name : {"MCMCHE.txt", "MCMCHeZ.txt", "MCMCVR.txt"})
             QCOMPARE(DataPathSession::read(session.path(name)), QByteArray("S12_EDM\n0.0 0.0 0.0\n"));
     }

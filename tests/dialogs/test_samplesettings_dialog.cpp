@@ -20,6 +20,8 @@ private slots:
 
     void kineticArguments_data();
     void kineticArguments();
+    void kindStaysWhateverItsValue_data();
+    void kindStaysWhateverItsValue();
     void constraintArguments_data();
     void constraintArguments();
     void titleSaysWhatItHolds();
@@ -58,8 +60,10 @@ void TestSampleSettingsDialog::kineticArguments_data()
 
     QTest::newRow("counts with Dpar") << 0 << 2.1f << 0.2f << -100 << 16.3f << "DparcheckBox" << "2.100" << "0.200" << true << 0 << "16.3" << false;
     QTest::newRow("no kinetic data") << -100 << -100.0f << -100.0f << -100 << 16.3f << "ClWtcheckBox" << "0.040" << "0.000" << true << 0 << "16.3" << false;
-    QTest::newRow("Dpar out of range") << 0 << 0.5f << 0.1f << -100 << 16.3f << "ClWtcheckBox" << "0.040" << "0.000" << true << 0 << "16.3" << false;
-    QTest::newRow("rmr0 clamped") << 4 << 1.3f << 0.1f << -100 << 16.3f << "Rmr0checkBox" << "1.000" << "0.100" << true << 0 << "16.3" << false;
+    // A value outside its kind's calibration, or past its bound, stays what
+    // and of what kind it is (a notice says so, or OK refuses it).
+    QTest::newRow("Dpar outside calibration") << 0 << 0.5f << 0.1f << -100 << 16.3f << "DparcheckBox" << "0.500" << "0.100" << true << 0 << "16.3" << false;
+    QTest::newRow("rmr0 past its bound") << 4 << 1.3f << 0.1f << -100 << 16.3f << "Rmr0checkBox" << "1.300" << "0.100" << true << 0 << "16.3" << false;
     QTest::newRow("effective Cl negative") << 5 << -0.5f << 0.1f << -100 << 16.3f << "EffClcheckBox" << "-0.500" << "0.100" << true << 0 << "16.3" << false;
     QTest::newRow("sampled initial length") << 0 << 2.1f << 0.2f << -100 << -15.5f << "DparcheckBox" << "2.100" << "0.200" << true << 0 << "15.5" << true;
     QTest::newRow("Tagami") << 0 << 2.1f << 0.2f << 106 << 16.3f << "" << "0.0" << "0.0" << false << 3 << "11.35" << false;
@@ -97,6 +101,60 @@ void TestSampleSettingsDialog::kineticArguments()
     QTEST(combo(*d, "AnnealcomboBox")->currentIndex(), "annealIndex");
     QTEST(edit(*d, "InitialLengthlineEdit")->text(), "lengthText");
     QTEST(box(*d, "ResampleLengthcheckBox")->isChecked(), "resample");
+}
+
+void TestSampleSettingsDialog::kindStaysWhateverItsValue_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("bins");
+    QTest::addColumn<QString>("checkedBox");
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<QString>("notice");  // empty: none
+    QTest::addColumn<bool>("savable"); // "Save data for reload" enabled
+
+    const QString calibrated = "Dpar %1 um lies outside the models' calibration (1 to 4 um); it is kept.";
+    QTest::newRow("Dpar 2.1") << 0 << 2.1f << false << "DparcheckBox" << "2.100" << QString() << true;
+    QTest::newRow("Dpar 4.5") << 0 << 4.5f << false << "DparcheckBox" << "4.500" << calibrated.arg("4.500") << true;
+    QTest::newRow("Dpar 0.5") << 0 << 0.5f << false << "DparcheckBox" << "0.500" << calibrated.arg("0.500") << true;
+    QTest::newRow("typed 4.5, no kind") << -1 << 4.5f << false << "DparcheckBox" << "4.500" << calibrated.arg("4.500") << true;
+    QTest::newRow("binned 5.4, no kind") << -1 << 5.4f << true << "DparcheckBox" << "5.400" << calibrated.arg("5.400") << true;
+    QTest::newRow("binned 1.5, no kind") << -1 << 1.5f << true << "DparcheckBox" << "1.500" << QString() << true;
+    QTest::newRow("binned Dpar 1.5") << 0 << 1.5f << true << "DparcheckBox" << "1.500" << QString() << true;
+    QTest::newRow("Cl wt % 6.5") << 3 << 6.5f << false << "ClWtcheckBox" << "6.500"
+                                 << "Cl 6.500 wt % lies outside the models' calibration (0 to 6 wt %); it is kept." << true;
+    QTest::newRow("Cl wt % 8, past its bound") << 3 << 8.0f << false << "ClWtcheckBox" << "8.000"
+                                               << "Cl 8.000 wt % lies outside the models' calibration (0 to 6 wt %); it is kept."
+                                               << false;
+    QTest::newRow("Dpar 12, past its bound") << 0 << 12.0f << false << "DparcheckBox" << "12.000" << calibrated.arg("12.000")
+                                             << false;
+}
+
+// The kind given (by an import or a file) or, without one, Dpar, is the one
+// ticked, whatever the value: a value outside the calibration is shown as it
+// is with a notice, and one past what the kind can be keeps the sample
+// from being saved.
+void TestSampleSettingsDialog::kindStaysWhateverItsValue()
+{
+    QFETCH(int, code);
+    QFETCH(float, value);
+    QFETCH(bool, bins);
+    QFETCH(QString, checkedBox);
+    QFETCH(QString, notice);
+    SampleArgs a;
+    a.KinPar = code;
+    a.KinValue = value;
+    a.KinValueErr = 0.2f;
+    a.MyMulti = bins;
+    a.INPUTDATA = false;
+    a.MFileName.clear();
+    auto d = a.make();
+    for (QCheckBox* b : {box(*d, "DparcheckBox"), box(*d, "ClApcheckBox"), box(*d, "OHApcheckBox"), box(*d, "ClWtcheckBox"),
+                           box(*d, "Rmr0checkBox"), box(*d, "EffClcheckBox")})
+        QCOMPARE(b->isChecked(), b->objectName() == checkedBox);
+    QTEST(edit(*d, "KinParlineEdit")->text(), "valueText");
+    QCOMPARE(label(*d, "KinNoticelabel")->text(), notice);
+    QTEST(button(*d, "SavepushButton")->isEnabled(), "savable");
 }
 
 void TestSampleSettingsDialog::constraintArguments_data()

@@ -123,6 +123,8 @@ private slots:
     void savedKineticParameterIsTheShownOne_data();
     void savedKineticParameterIsTheShownOne();
     void typedDparSurvivesLengthsWithoutComposition();
+    void countedKindIsSaved_data();
+    void countedKindIsSaved();
     void willettWritesMinusTwo();
     void incompleteBoxWritesNoLine();
     void malformedSheets_data();
@@ -377,6 +379,60 @@ void TestSampleSettingsFile::typedDparSurvivesLengthsWithoutComposition()
     const QStringList lines = linesOf(work.read("typed.txt"));
     QVERIFY2(lines.size() > 4, qPrintable(lines.join('|')));
     QCOMPARE(lines.at(4), QString("0 1.75 0.1"));
+}
+
+void TestSampleSettingsFile::countedKindIsSaved_data()
+{
+    QTest::addColumn<int>("code");          // the count sheet's kind, as the main window passes it
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("err");
+    QTest::addColumn<QByteArray>("sheetKinetic");
+    QTest::addColumn<QString>("typed");     // typed into the value field; empty: nothing
+    QTest::addColumn<QString>("kineticLine");
+
+    const QByteArray bins = "\n2\n0.000000 6.000000\n6.000000 11.000000";
+    QTest::newRow("Dpar 4.2 to 4.8") << -1 << 4.5f << 0.223607f << QByteArray("4.500000 0.223607") << QString()
+                                     << "0 4.500000 0.223607";
+    QTest::newRow("Dpar 1, 3, 5, 8, 10 in two groups") << -1 << 5.4f << 3.646917f << QByteArray("5.400000 -3.646917") + bins
+                                                       << QString() << "-0 5.400000 -3.646917";
+    QTest::newRow("Dpar 1.5 in two groups") << -1 << 1.5f << 0.5f << QByteArray("1.500000 -0.500000") + bins << QString()
+                                            << "-0 1.500000 -0.500000";
+    QTest::newRow("imported Cl, no sheet open") << -100 << -100.0f << -100.0f << QByteArray("4.500000 0.223607 3")
+                                                << QString() << "3 4.500000 0.223607";
+    QTest::newRow("imported Dpar, no sheet open") << -100 << -100.0f << -100.0f << QByteArray("0.500000 0.100000 0")
+                                                  << QString() << "0 0.500000 0.100000";
+    QTest::newRow("typed over the counted") << -1 << 4.5f << 0.223607f << QByteArray("4.500000 0.223607") << "2.5"
+                                            << "0 2.5 0.224";
+}
+
+// The kind the count sheet's grains carry (named by an import, or Dpar when
+// none was named) is the one saved whatever their mean; the value saved is
+// the one the dialog shows, as typed when the user typed one.
+void TestSampleSettingsFile::countedKindIsSaved()
+{
+    QFETCH(int, code);
+    QFETCH(float, value);
+    QFETCH(float, err);
+    QFETCH(QByteArray, sheetKinetic);
+    QFETCH(QString, typed);
+    QFETCH(QString, kineticLine);
+    ScratchWorkDir work;
+    work.write("MCMCCOUNTS.txt", "Rock A\n100 200 1500\n1 350 1234567 5000\n" + sheetKinetic +
+                                     (sheetKinetic.contains('\n') ? "" : "\n1\n1 95.2 0.0") + "\n95.2 6.1\n12 30 4.5\n");
+    SampleArgs a;
+    a.MTL = a.SD = -1;
+    a.KinPar = code;
+    a.KinValue = value;
+    a.KinValueErr = err;
+    auto d = a.make();
+    if (!typed.isEmpty()) edit(*d, "KinParlineEdit")->setText(typed);
+    QVERIFY(saveTo(*d, work.path("sample.txt")));
+    const QStringList lines = linesOf(work.read("sample.txt"));
+    QCOMPARE(lines.value(4), kineticLine);
+    const int savedCode = std::abs(kineticLine.section(' ', 0, 0).toInt());
+    QCOMPARE(box(*d, savedCode == 3 ? "ClWtcheckBox" : "DparcheckBox")->isChecked(), true);
+    QVERIFY2(readWithEngine(work, {work.path("sample.txt")}) >= 0, SetupMessage);
+    QCOMPARE(kinpar[0], savedCode);
 }
 
 void TestSampleSettingsFile::willettWritesMinusTwo()

@@ -184,6 +184,20 @@ private slots:
                                << "line 7: composition 10 lies outside Cl 0 to 7 wt %";
         QTest::newRow("Cl 100") << QByteArray("1.5, 0, 0") << QByteArray("100, 0, 0") << 3 << ""
                                 << "line 7: composition 100 lies outside Cl 0 to 7 wt %";
+        // A value in the column of no named kind, or two kinds on one grain,
+        // is named rather than dropped.
+        QTest::newRow("field 11 beside Cl") << QByteArray("1.5, 0, 0") << QByteArray("0, 2.2, 0") << 3 << ""
+                                            << "line 7: field 11 holds 2.2, a composition of no named kind "
+                                               "(Cl wt % stands in field 10, Dpar in field 12)";
+        QTest::newRow("field 11 on every grain") << QByteArray("0, 1.5, 0") << QByteArray("0, 2.2, 0") << 3 << ""
+                                                 << "line 6: field 11 holds 1.5, a composition of no named kind "
+                                                    "(Cl wt % stands in field 10, Dpar in field 12)";
+        QTest::newRow("Cl and Dpar on one grain") << QByteArray("1.5, 0, 0") << QByteArray("1.7, 0, 2.2") << 3 << ""
+                                                  << "line 7: Cl 1.7 in field 10 and Dpar 2.2 in field 12: a grain "
+                                                     "gives one kind of composition";
+        QTest::newRow("Dpar and Cl on the first grain") << QByteArray("1.5, 0, 2.2") << QByteArray("1.7, 0, 0") << 3 << ""
+                                                        << "line 6: Cl 1.5 in field 10 and Dpar 2.2 in field 12: a "
+                                                           "grain gives one kind of composition";
     }
 
     void trackKeyCompositionByItsColumn()
@@ -212,6 +226,41 @@ private slots:
         QCOMPARE(d.KinPar, kinPar);
         QVERIFY(d.Composition);
         QCOMPARE(d.formula(1, 2), composition);
+    }
+
+    // 0 in a TrackKey composition column is "not measured": that grain has
+    // no composition, and the sample's is that of the grains measured.
+    void trackKeyZeroIsNotMeasured_data()
+    {
+        QTest::addColumn<QByteArray>("grains"); // fields 10 to 12 of three grains, one per line
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<QStringList>("compositions"); // as the sheet shows them
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Dpar 1.9 and two not measured")
+            << QByteArray("0, 0, 1.9\n0, 0, 0\n0, 0, 0") << 0 << QStringList{"1.9", "", ""} << "Average comp. 1.900+0.0000";
+        QTest::newRow("Cl on two of three") << QByteArray("0, 0, 0\n1.5, 0, 0\n1.7, 0, 0") << 3
+                                            << QStringList{"", "1.5", "1.7"} << "Average comp. 1.600+0.1414";
+        QTest::newRow("Dpar on every grain") << QByteArray("0, 0, 2.0\n0, 0, 2.4\n0, 0, 2.2")
+                                             << 0 << QStringList{"2.0", "2.4", "2.2"} << "Average comp. 2.200+0.2000";
+    }
+
+    void trackKeyZeroIsNotMeasured()
+    {
+        QFETCH(QByteArray, grains);
+        QFETCH(QStringList, compositions);
+        QByteArray text = "3 \"a\" \"b\" \"c\" \"Sample7\" \"z\"\nzeta, 350.5\na, b, c, 12.5\na, b, c, d, 4000\nheader\n";
+        const QList<QByteArray> fields = grains.split('\n');
+        for (int i = 0; i < fields.size(); ++i)
+            text += QByteArray::number(i + 1) + ", " + QByteArray::number(10 + i) + ", 30, x, x, x, x, x, x, " + fields[i] + "\n";
+        const QString path = dir.filePath("zeros.GRA");
+        writeBytes(path, text);
+        CountsDialog d(nullptr, 0, false);
+        ScriptedPrompts user;
+        QVERIFY2(d.importCountFile(path), qPrintable(user.lastMessage()));
+        QTEST(d.KinPar, "kinPar");
+        QCOMPARE(d.N_crystals, 3);
+        QCOMPARE((QStringList{d.formula(0, 2), d.formula(1, 2), d.formula(2, 2)}), compositions);
+        QTEST(d.label_comp->text(), "label");
     }
 
     // A lone comma in a measured value is a decimal comma, as a
@@ -349,7 +398,8 @@ private slots:
 
     // A grain without tracks keeps its place with no age beside it, and every
     // other grain's age and error stand beside its own counts: in the sheet
-    // that "Open count data" filled and in the sheet reviewing what it saved.
+    // that "Open count data" filled and in the sheet reviewing what it saved,
+    // which holds the grains alone (a 0 0 row is no grain and is not saved).
     // The crystals counted are the grains of the statistics.
     void eachAgeStandsBesideItsOwnGrain_data()
     {
@@ -378,7 +428,8 @@ private slots:
         const auto shown = [](const CountsDialog &d, int r) {
             return d.formula(r, 0) + " " + d.formula(r, 1) + ": " + d.formula(r, 3) + " +- " + d.formula(r, 4);
         };
-        const QStringList expected{shown(plain, 0), shown(plain, 1), "0 0:  +- ", shown(plain, 2)};
+        const QStringList expected = review ? QStringList{shown(plain, 0), shown(plain, 1), shown(plain, 2), " :  +- "}
+                                            : QStringList{shown(plain, 0), shown(plain, 1), "0 0:  +- ", shown(plain, 2)};
         QStringList got;
         for (int r = 0; r < 4; ++r)
             got << shown(*young, r);

@@ -203,16 +203,16 @@ private slots:
         QCOMPARE(d.Ns[0], 42.0);
         type(d, 0, 2, "-1.5");
         QCOMPARE(d.NiErr[0], -1.5);
-        QCOMPARE(d.KinComp[0], 1.5); // negative compositions not allowed
+        QCOMPARE(d.KinComp[0], -1.5); // a composition is what was typed, sign and all
         QVERIFY(d.Composition);
         type(d, 1, 3, "-7");
         QVERIFY(d.ICPMSManual);
-        QCOMPARE(d.KinComp[1], 0.0);
+        QCOMPARE(d.KinComp[1], -7.0);
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Age (Ma)"));
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Comp"));
         // Column 2 no longer reaches the compositions.
         type(d, 1, 2, "3");
-        QCOMPARE(d.KinComp[1], 0.0);
+        QCOMPARE(d.KinComp[1], -7.0);
     }
 
     // A sheet already filled (pasted or read) takes a typed count as a
@@ -296,7 +296,8 @@ private slots:
         QVERIFY(ok(d)->isEnabled());
         ok(d)->click();
         QVERIFY(d.OKed);
-        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4), QString("2.000000 0.223607"));
+        // The mean and spread; an import adds the kind it named.
+        QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 4).section(' ', 0, 1), QString("2.000000 0.223607"));
         QCOMPARE(workingFileLine(dir.filePath("MCMCCOUNTS.txt"), 8), QString("30 70 2.1"));
     }
 
@@ -570,6 +571,81 @@ private slots:
         QCOMPARE(d.N_crystals, 3);
     }
 
+    void noGrainRowIsNoGrainAnywhere_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("imported") << "imported";
+    }
+
+    // A 0 0 row among five grains is no grain: not counted, not in the mean
+    // composition, not saved; a grain typed below the rows then keeps its
+    // own composition.
+    void noGrainRowIsNoGrainAnywhere()
+    {
+        QFETCH(QString, way);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        QStringList rows = fiveGrains();
+        rows.insert(2, "0 0 2");
+        if (way == "pasted") {
+            pasteRows(d, 0, rows);
+        } else if (way == "imported") {
+            importRows(d, rows);
+        } else {
+            for (int row = 0; row < rows.size(); ++row)
+                for (int column = 0; column < 3; ++column)
+                    type(d, row, column, rows[row].split(' ')[column]);
+        }
+        fillHeader(d);
+        QVERIFY(QMetaObject::invokeMethod(&d, "CenAge"));
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 5"));
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2236"));
+        bool saved = false;
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(saved);
+        const QString file = dir.filePath("MCMCCOUNTS.txt");
+        QCOMPARE(workingFileLine(file, 3).section(' ', 0, 0), QString("5"));
+        QCOMPARE(workingFileLine(file, 4).section(' ', 0, 1), QString("2.000000 0.223607"));
+        QStringList grainLines;
+        for (int line = 8; line < 14; ++line)
+            grainLines << workingFileLine(file, line);
+        QCOMPARE(grainLines, fiveGrains() << QString());
+
+        for (int column = 0; column < 3; ++column)
+            type(d, 6, column, QString("25 25 2").split(' ')[column]);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.2000"));
+    }
+
+    void importedKindIsReadBack_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("compositionLine");
+        QTest::newRow("TrackKey Cl") << "grains.GRA" << 3 << "1.600000 0.141421 3";
+        QTest::newRow("HeFTy Dpar") << "S1age" << 0 << "1.600000 0.100000 0";
+    }
+
+    // The kind an import named travels in the working file and comes back
+    // with the sheet; a file without it reads as before.
+    void importedKindIsReadBack()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, kind);
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(QStringLiteral(TEST_DATA_DIR "/sheets/") + file));
+        QCOMPARE(d.KinPar, kind);
+        bool saved = false;
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(saved);
+        const QString path = dir.filePath("MCMCCOUNTS.txt");
+        QTEST(workingFileLine(path, 4), "compositionLine");
+        CountsDialog back(nullptr, 0, true);
+        QCOMPARE(back.KinPar, kind);
+        QCOMPARE(back.N_crystals, d.N_crystals);
+    }
+
     void pasteEmptyClipboardChangesNothing()
     {
         CountsDialog d(nullptr, 0, false);
@@ -613,20 +689,44 @@ private slots:
         QCOMPARE(d.Ns[2], 8.0);
     }
 
-    void sortCompositionKeepsSignWhenNegativeAllowed()
+    // A sort moves compositions, it never changes one: a negative composition
+    // keeps its sign, typed or pasted, whether or not negative ones are
+    // allowed (with them every click sorts ascending).
+    void sortCompositionKeepsSign_data()
     {
-        Marrick = 1;
+        QTest::addColumn<int>("marrick");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QStringList>("second"); // the column after the second click
+        const QStringList ascending{"-0.3", "0.1", "0.5"}, descending{"0.5", "0.1", "-0.3"};
+        QTest::newRow("allowed, pasted") << 1 << "pasted" << ascending;
+        QTest::newRow("allowed, typed") << 1 << "typed" << ascending;
+        QTest::newRow("not allowed, pasted") << 0 << "pasted" << descending;
+        QTest::newRow("not allowed, typed") << 0 << "typed" << descending;
+    }
+
+    void sortCompositionKeepsSign()
+    {
+        QFETCH(int, marrick);
+        QFETCH(QString, way);
+        QFETCH(QStringList, second);
+        Marrick = marrick;
         CountsDialog d(nullptr, 0, false);
-        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-        QApplication::clipboard()->setText("1\t2\t0.5\n3\t4\t-0.3\n5\t6\t0.1");
-        d.Mypaste();
-        for (int click = 0; click < 2; ++click) {
-            d.my_sectionClicked(2);
-            QCOMPARE(d.formula(0, 2), QString("-0.3"));
-            QCOMPARE(d.formula(2, 2), QString("0.5"));
-            QCOMPARE(d.formula(0, 0), QString("3"));
+        const QStringList rows{"1 2 0.5", "3 4 -0.3", "5 6 0.1"};
+        if (way == "pasted") {
+            pasteRows(d, 0, rows);
+        } else {
+            for (int row = 0; row < rows.size(); ++row)
+                for (int column = 0; column < 3; ++column)
+                    type(d, row, column, rows[row].split(' ')[column]);
         }
+        const auto compositions = [&d] { return QStringList{d.formula(0, 2), d.formula(1, 2), d.formula(2, 2)}; };
+        d.my_sectionClicked(2);
+        QCOMPARE(compositions(), (QStringList{"-0.3", "0.1", "0.5"}));
+        QCOMPARE(d.formula(0, 0), QString("3"));
+        d.my_sectionClicked(2);
+        QCOMPARE(compositions(), second);
         QVERIFY(d.SortedByComp);
+        QCOMPARE(d.formula(1, 0), QString("5"));
     }
 
     void sortOnEmptyColumnChangesNothing()

@@ -326,15 +326,17 @@ private slots:
         QCOMPARE(d->Angle[sortedAngles.indexOf("30")], 30.0);
     }
 
-    void compositionSortKeepsSignsWhenAllowed_data()
+    // A sort moves compositions, it never changes one: a negative composition
+    // keeps its sign whether or not negative ones are allowed.
+    void compositionSortKeepsSigns_data()
     {
         QTest::addColumn<int>("marrick");
         QTest::addColumn<QStringList>("first");
         QTest::addColumn<QStringList>("second");
         QTest::newRow("negative allowed") << 1 << QStringList{"-1", "-0.5", "1.2"} << QStringList{"1.2", "-0.5", "-1"};
-        QTest::newRow("not allowed") << 0 << QStringList{"1", "0.5", "1.2"} << QStringList{"1.2", "1", "0.5"};
+        QTest::newRow("not allowed") << 0 << QStringList{"-1", "-0.5", "1.2"} << QStringList{"1.2", "-0.5", "-1"};
     }
-    void compositionSortKeepsSignsWhenAllowed()
+    void compositionSortKeepsSigns()
     {
         ScratchWorkDir work;
         Marrick = FETCHED(int, marrick);
@@ -558,6 +560,28 @@ private slots:
         QCOMPARE(d->text(0, 2), QString("1.8"));
         QCOMPARE(d->KinComp[0], 1.8);
         QCOMPARE(d->label_comp->text(), QString("Average comp. 1.800+0.2500"));
+    }
+
+    // The kind of the compositions, a third field of the composition line,
+    // comes back with the sheet and is written again; without it the sheet
+    // names none.
+    void compositionKindReloads_data()
+    {
+        QTest::addColumn<QByteArray>("compositionLine");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Cl wt %") << QByteArray("1.8 0.25 3") << 3;
+        QTest::newRow("Dpar") << QByteArray("1.8 0.25 0") << 0;
+        QTest::newRow("none named") << QByteArray("1.8 0.25") << -1;
+    }
+    void compositionKindReloads()
+    {
+        ScratchWorkDir work;
+        const QByteArray line = FETCHED(QByteArray, compositionLine);
+        work.write("MCMCLENGTHS.txt", "R\n1 2 3\n1 0 0 1\n" + line + "\n14.2  1.8\n");
+        auto d = reload();
+        QCOMPARE(d->KinPar, FETCHED(int, kind));
+        QVERIFY(save(*d));
+        QCOMPARE(work.read("MCMCLENGTHS.txt").split('\n').value(3), line);
     }
 
     void groupsReloadWithOutsideTrack()
