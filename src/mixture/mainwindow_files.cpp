@@ -420,11 +420,14 @@ QStringList MainWindow::outputsTheNextRunReplaces() const
     for (int k = 1; k <= 50; k++)
         names << chainFileName(NORM ? "Tessalyn_Norm_" : "Tessalyn_Skew_", k);
     const bool sharedAreTheOthers = sharedOutputsNormal && *sharedOutputsNormal != NORM;
-    for (const char *shared : kSharedOutputs) {
-        names << setAsideName(shared, NORM);
+    for (const QString &shared : sharedOutputNames()) {
+        names << ownNameOf(shared, NORM);
         if (!sharedAreTheOthers)
             names << shared;
     }
+    // A skew run's export replaces the session's earlier skew run's.
+    if (!NORM)
+        names << exportNamesAt(SessionPath);
     // An empty file holds no result (see sortRunOutputs).
     QStringList present;
     for (const QString &name : names)
