@@ -204,10 +204,11 @@ private slots:
     void aJournalThatCannotBeReadIsNamedOnceAndNothingChanges()
     {
         QFETCH(QString, damage);
+        sameMixtureSets();
         // Killed once two targets took their new content.
         int step = 1;
         for (; step < 100; ++step) {
-            freshSession();
+            freshSession(false);
             QVERIFY(closeKilledAt(step));
             if (QDir(QFileInfo(data).path()).entryList({"*.earlier-*"}, QDir::Files).size() >= 2)
                 break;
@@ -240,7 +241,8 @@ private slots:
     // an output that holds nothing, never keep an earlier session's folder.
     void onlyResultsKeepAFolder()
     {
-        freshSession();
+        sameMixtureSets();
+        freshSession(false);
         const QString earlier = work->path("Tessalyn-session-19990101-000000/");
         QVERIFY(QDir().mkpath(earlier));
         writeText(earlier + ".save-journal.partial-Ab12Cd", "save\tre");
