@@ -28,10 +28,6 @@
 namespace {
 
 // A skew run of 60 iterations, as the tiny normal run's file asks.
-const char *const kTinySkewParams =
-    "BAYESSKEW\nsite4.txt\n1\n2\n33.33 33.33 33.33\n1.0\n0\n0\n0.035 0\n0.2 0\n0.4 0\n0.45 0\n"
-    "1.0 0\n0.2 0\n20 40 2\n";
-
 const int kIterations = 60;
 
 const char *const kQuitQuestion =
