@@ -220,12 +220,14 @@ private slots:
         QVERIFY(!ok(d)->isEnabled());
     }
 
-    void valueAboveHundredCannotBeTyped()
+    // A value past the bound stays as typed, and the field does not take it.
+    void valueAboveHundredStaysAsTypedAndIsRefused()
     {
         ScratchWorkDir work;
         VitriniteDialog d(nullptr, 0, false);
         QTest::keyClicks(d.VR_lineEdit, "1000");
-        QCOMPARE(d.VR_lineEdit->text(), QString("100"));
+        QCOMPARE(d.VR_lineEdit->text(), QString("1000"));
+        QVERIFY(!d.VR_lineEdit->hasAcceptableInput());
     }
 
     void resampleBoxesExcludeEachOther()
