@@ -155,7 +155,9 @@ void HeDialog::attachValidators()
     HeLengthlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e7, 3, HeLengthlineEdit));
     HeWidthlineEdit->setValidator(new QPersonalDoubleValidator(-1e7, 1e7, 3, HeWidthlineEdit));
     setThicknessRange(0);
-    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 8, DolineEdit));
+    // Diffusivities are small numbers written with their significant digits
+    // (the damage models put 6.0714e-5 here): the decimals leave room for them.
+    DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 16, DolineEdit));
     ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
     HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, HeEjectlineEdit));
     eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));
