@@ -194,11 +194,11 @@ private slots:
         QVERIFY(w.INDTHERMALDONE);
     }
 
-    // HeFTy counts with Dpar, then lengths without a composition column: the
-    // settings keep the counts' Dpar, not the tracks averaged in as 0.
-    void lengthsWithoutCompositionsKeepTheCountsKinetics()
+    // A count sheet of 20 grains of Dpar 1.75 +- 0.187 and a length sheet of
+    // 17 tracks whose compositions are of lengthKind, as the settings
+    // dialog finds them.
+    static void giveSheets(MainWindow &w, int lengthKind, double lengthAv, double lengthSD, bool composition)
     {
-        MainWindow w;
         auto *counts = new CountsDialog(&w, 0, false);
         counts->N_crystals = 20;
         counts->central_age = 50;
@@ -209,11 +209,20 @@ private slots:
         lengths->NLengths = 17;
         lengths->MTL = 13.5f;
         lengths->SD = 1.5f;
-        lengths->KinPar = 3;
-        lengths->KinAv = lengths->KinSD = 0;
-        lengths->Composition = false;
+        lengths->KinPar = lengthKind;
+        lengths->KinAv = lengthAv;
+        lengths->KinSD = lengthSD;
+        lengths->Composition = composition;
         w.MyCountsDialog = counts;
         w.MyLengthsDialog = lengths;
+    }
+
+    // HeFTy counts with Dpar, then lengths without a composition column: the
+    // settings keep the counts' Dpar, not the tracks averaged in as 0.
+    void lengthsWithoutCompositionsKeepTheCountsKinetics()
+    {
+        MainWindow w;
+        giveSheets(w, 3, 0, 0, false);
         QString value, error;
         bool dpar = false, clWt = true;
         QTimer::singleShot(0, [&] {
@@ -252,22 +261,7 @@ private slots:
         QFETCH(int, lengthKind);
         QFETCH(QString, said);
         MainWindow w;
-        auto *counts = new CountsDialog(&w, 0, false);
-        counts->N_crystals = 20;
-        counts->central_age = 50;
-        counts->KinPar = 0;
-        counts->KinAv = 1.75;
-        counts->KinSD = 0.187;
-        auto *lengths = new LengthsDialog(&w, 0, false, false, false, -1);
-        lengths->NLengths = 17;
-        lengths->MTL = 13.5f;
-        lengths->SD = 1.5f;
-        lengths->KinPar = lengthKind;
-        lengths->KinAv = 1.5;
-        lengths->KinSD = 0.1;
-        lengths->Composition = true;
-        w.MyCountsDialog = counts;
-        w.MyLengthsDialog = lengths;
+        giveSheets(w, lengthKind, 1.5, 0.1, true);
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
         QString value;

@@ -802,6 +802,27 @@ std::string writeLuminescenceSample(const std::string& folder, const char* name)
     return path;
 }
 
+// A folder of its own for a test's luminescence samples; empty when none
+// could be made.
+std::string luminescenceFolder()
+{
+    char pattern[] = "/tmp/corvane_osl_XXXXXX";
+    return mkdtemp(pattern) ? std::string(pattern) : std::string();
+}
+
+// A forward run of the history in prior (kept alive by the caller) on a
+// copy of the luminescence sample.
+RunSettings forwardRun(const std::string& prior, const std::string& folder)
+{
+    RunSettings forward;
+    forward.burn = 0;
+    forward.m = 1;
+    forward.thin = 5;
+    forward.prior = prior.c_str();
+    forward.sample = writeLuminescenceSample(folder, "rerun");
+    return forward;
+}
+
 }  // namespace
 
 // The seven luminescence kinetic parameters are drawn afresh at every
@@ -812,9 +833,8 @@ std::string writeLuminescenceSample(const std::string& folder, const char* name)
 // pD, taken at the posterior means, is not negative.
 TEST_F(TrackMcmcRun, LuminescenceBestModelsAreScoredWithTheDrawThatChoseThem)
 {
-    char pattern[] = "/tmp/corvane_osl_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string samples = pattern;
+    const std::string samples = luminescenceFolder();
+    ASSERT_FALSE(samples.empty());
     RunSettings chain;
     chain.burn = 20;
     chain.m = 60;
@@ -834,13 +854,8 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsAreScoredWithTheDrawThatChoseThem)
     EXPECT_GE(pD, 0.0) << summary.substr(summary.find("Deviance"), 80);
 
     const BestModel ml = bestModel(summary, "Max Like");
-    RunSettings forward;
-    forward.burn = 0;
-    forward.m = 1;
-    forward.thin = 5;
     const std::string prior = pathPrior(ml.path);
-    forward.prior = prior.c_str();
-    forward.sample = writeLuminescenceSample(samples, "rerun");
+    const RunSettings forward = forwardRun(prior, samples);
     HoldLuminescenceDraws(0, &heldML);
     run(forward);
     ReleaseLuminescenceDraws();
@@ -881,9 +896,8 @@ std::vector<std::string> wordsOf(const std::string& line)
 // run in the same process does not start from the first run's sums.
 TEST_F(TrackMcmcRun, LuminescenceLogGivesEachAnalysisItsOwnPredictionAndMean)
 {
-    char pattern[] = "/tmp/corvane_osl_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string samples = pattern;
+    const std::string samples = luminescenceFolder();
+    ASSERT_FALSE(samples.empty());
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round == 0 ? "first run" : "second run");
         RunSettings chain;
@@ -937,9 +951,8 @@ TEST_F(TrackMcmcRun, LuminescenceLogGivesEachAnalysisItsOwnPredictionAndMean)
 // its kinetics afresh and says so, with how far the likelihood moves.
 TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatFromTheRunsKeptDraws)
 {
-    char pattern[] = "/tmp/corvane_osl_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string samples = pattern;
+    const std::string samples = luminescenceFolder();
+    ASSERT_FALSE(samples.empty());
     RunSettings chain;
     chain.burn = 20;
     chain.m = 60;
@@ -950,13 +963,8 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatFromTheRunsKeptDraws)
     const std::string summary = text("CorvaneSummary.txt");
 
     auto forwardOf = [&](const std::vector<std::pair<double, double>>& path, const std::string& draws) {
-        RunSettings forward;
-        forward.burn = 0;
-        forward.m = 1;
-        forward.thin = 5;
         const std::string prior = pathPrior(path);
-        forward.prior = prior.c_str();
-        forward.sample = writeLuminescenceSample(samples, "rerun");
+        RunSettings forward = forwardRun(prior, samples);
         forward.oslDraws = draws;
         run(forward);
         return bestModel(text("CorvaneSummary.txt"), "Max Like").blockLL;
