@@ -4,6 +4,7 @@
 
 #include "vitrinitedialog.h"
 #include "form_text_fit.h"
+#include "input_limits.h"
 
 #include "cell.h"
 #include "personal_validators.h"
@@ -34,13 +35,6 @@ const double KjPerKcal = 4.184;
 // The window of a typed a that selects a built-in model.
 bool namesBasinRo(double a) { return a > -1.39 && a < -1.37; }
 bool namesEasyRo(double a) { return a > -1.601 && a < -1.599; }
-
-void pointForComma(QLineEdit *field)
-{
-    QString text = field->text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    field->setText(text);
-}
 
 } // namespace
 
@@ -77,7 +71,7 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     b_lineEdit->setValidator(new QPersonalDoubleValidator(-100, 100, 6, b_lineEdit));
     c_lineEdit->setValidator(new QPersonalDoubleValidator(-1e10, 1e10, 6, c_lineEdit));
     d_lineEdit->setValidator(new QPersonalDoubleValidator(-1e10, 1e10, 6, d_lineEdit));
-    Zlocation->setValidator(new QPersonalDoubleValidator(-50000, 50000, 5, Zlocation));
+    Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
 
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
@@ -260,8 +254,9 @@ bool VitriniteDialog::fieldsAcceptable() const
 
 void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
 {
-    for (QLineEdit *field : {VR_lineEdit, ERR_lineEdit, a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
-        pointForComma(field);
+    // A typed decimal comma stays as typed and is refused with the hint, as in
+    // every number field; only pasted and imported text has its commas read
+    // as points.
     // Entering an observation takes back "No Vitrinite Data"; the pair of
     // radio buttons then shows neither.
     if (fromObservation && NoDataradioButton->isChecked()) {

@@ -98,7 +98,8 @@ private slots:
         QTest::addColumn<QString>("f12");
         QTest::addColumn<QString>("frequency");
         QTest::newRow("basin%Ro") << "-1.3863" << "-1.3863" << "0.005" << "0.150" << "3.265e+26";
-        QTest::newRow("basin%Ro, decimal comma") << "-1,38" << "-1.3863" << "0.005" << "0.150" << "3.265e+26";
+        // A typed comma is refused as in every field: no model is chosen.
+        QTest::newRow("decimal comma") << "-1,38" << "-1,38" << "0.030" << "0.060" << "3.156e+26";
         QTest::newRow("EasyRo") << "-1.6" << "-1.60" << "0.030" << "0.060" << "3.156e+26";
         QTest::newRow("neither") << "-1.2" << "-1.2" << "0.030" << "0.060" << "3.156e+26";
     }
@@ -166,17 +167,26 @@ private slots:
         QCOMPARE(d.formula(0, 2), QString::number(std::exp(0.2 * 100), 'e', 3));
     }
 
-    void decimalCommasBecomePoints()
+    // A typed decimal comma stays as typed and keeps OK grey, as in every
+    // number field of both programs; it is never read as another number.
+    void typedDecimalCommasStayAndAreRefused()
     {
         ScratchWorkDir work;
         VitriniteDialog d(nullptr, 0, false);
-        d.a_lineEdit->setText("-1,2"); // an a of neither built-in model keeps b as typed
+        fillHeader(d);
+        d.a_lineEdit->setText("-1,2");
+        emit d.a_lineEdit->editingFinished();
         d.b_lineEdit->setText("3,5");
         observe(d, "0,85", "0,05");
-        QCOMPARE(d.VR_lineEdit->text(), QString("0.85"));
-        QCOMPARE(d.ERR_lineEdit->text(), QString("0.05"));
-        QCOMPARE(d.a_lineEdit->text(), QString("-1.2"));
-        QCOMPARE(d.b_lineEdit->text(), QString("3.5"));
+        QCOMPARE((QStringList{d.VR_lineEdit->text(), d.ERR_lineEdit->text(), d.a_lineEdit->text(),
+                              d.b_lineEdit->text()}),
+                 (QStringList{"0,85", "0,05", "-1,2", "3,5"}));
+        QVERIFY(!ok(d)->isEnabled());
+        observe(d, "0.85", "0.05");
+        d.a_lineEdit->setText("-1.2");
+        d.b_lineEdit->setText("3.5");
+        emit d.b_lineEdit->editingFinished();
+        QVERIFY(ok(d)->isEnabled());
     }
 
     void okWaitsForNameLocationAndAcceptableFields_data()
