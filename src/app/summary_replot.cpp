@@ -7,6 +7,7 @@
 
 #include "input_limits.h"
 #include "run_state.h" // MAXSETS
+#include "thermalhistoryprior.h"
 #include "text_file_bytes.h"
 #include "text_reading.h"
 
@@ -293,6 +294,69 @@ bool readPriorEcho(SummaryLines &in, ReplotSummary *s, QString *problem)
     }
 }
 
+// The echo prints six decimals ("120.000000"); the prior file takes the
+// number as a field shows it ("120").
+QString shortDecimal(const QString &text)
+{
+    QString t = text;
+    if (t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('E'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QStringList shortDecimals(const QStringList &fields)
+{
+    QStringList shortened;
+    for (const QString &f : fields) shortened << shortDecimal(f);
+    return shortened;
+}
+
+// An inversion's prior echo written back in the layout of the prior file
+// the prior dialog writes and the sampler reads, so that the prior dialog
+// opened after a replot starts from the run's prior and a later run takes
+// it: the general box with the rate line's limits, each further box a
+// constraint (whose temperature range the dialog always writes fixed), the
+// present day, the profile offsets and the gradient flag. A drawn
+// history's listing (every range 0), or an echo cut short before its rate
+// line, stays as listed: the plots draw it, the prior dialog names it.
+QStringList priorFileOfEcho(const QStringList &echo, int samples)
+{
+    const int boxes = echo.value(0).toInt() - 1;
+    if (boxes < 1 || echo.size() < boxes + 2) return echo;
+    const QStringList general = shortDecimals(processed(echo.at(1)));
+    const QStringList present = shortDecimals(processed(echo.at(boxes + 1)));
+    if (general.value(1).toDouble() == 0.0 || general.value(3).toDouble() == 0.0 || present.size() != 2)
+        return echo;
+    QStringList offsets{QStringLiteral("1"), QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("0.0"),
+                        QStringLiteral("0.0")};
+    int next = boxes + 2;
+    if (samples > 1 && next + 1 < echo.size() && processed(echo.at(next)).size() == 3
+        && processed(echo.at(next + 1)).size() == 2) {
+        offsets = shortDecimals(processed(echo.at(next)) + processed(echo.at(next + 1)));
+        next += 2;
+    }
+    QStringList rate;
+    QString gradient = QStringLiteral("0");
+    for (; next < echo.size(); ++next) {
+        const QStringList f = processed(echo.at(next));
+        if (f.value(0) == QLatin1String("Max") && f.value(1) == QLatin1String("allowable"))
+            rate = QStringList{shortDecimal(f.value(4)), f.value(8), toleranceField(f.value(11))};
+        else if (f.value(0) == QLatin1String("Gradient"))
+            gradient = f.value(1);
+    }
+    if (rate.isEmpty()) return echo;
+    QStringList file{echo.at(0), (general.mid(0, 4) + rate).join(QLatin1Char(' '))};
+    for (int i = 2; i <= boxes; ++i) {
+        const QStringList f = shortDecimals(processed(echo.at(i)));
+        file << QStringList{f.value(0), f.value(1), f.value(2), constraintRangeField(f.value(3))}.join(QLatin1Char(' '));
+    }
+    file << present.at(0) + QLatin1Char(' ') + presentDayRangeField(present.at(1));
+    file << offsets.join(QLatin1Char(' ')) << gradient;
+    return file;
+}
+
 bool readChainAndProfiles(SummaryLines &in, ReplotSummary *s, QString *problem)
 {
     QString line;
@@ -404,8 +468,11 @@ bool readReplotSummary(const QString &path, ReplotSummary *summary, QString *pro
         return false;
     }
     SummaryLines in(path, content);
-    return readHeader(in, summary, problem) && readPriorEcho(in, summary, problem) &&
-           readChainAndProfiles(in, summary, problem);
+    if (!readHeader(in, summary, problem) || !readPriorEcho(in, summary, problem)
+        || !readChainAndProfiles(in, summary, problem))
+        return false;
+    summary->priorLines = priorFileOfEcho(summary->priorLines, summary->samples.size());
+    return true;
 }
 
 bool scanStepHeatingFile(const QString &path, StepHeatingKind kind, int count, bool littleEndian,

@@ -26,7 +26,7 @@ struct ReplotSummary
     QString runName;
     QVector<ReplotSample> samples;
     int hierarchy = 0;          // 1 error scales, 2 eU, 3 Eb sampled; 0 none
-    QStringList priorLines;     // "MTdata.txt" rebuilt from the prior echo
+    QStringList priorLines;     // "MTdata.txt" rebuilt from the prior echo, as a prior file when it echoes one
     bool hasReference = false;
     int nzr1 = 0, nzr2 = 0;     // reference samples as the sampler names them
     float elevationDiff = 0;

@@ -353,6 +353,13 @@ private slots:
                  ScratchSession::readFile(saved + "/alpha.txt"));
         QVERIFY(QFile::exists(ScratchSession::workingFile("MCMC_tto_fix.txt")));
         QCOMPARE(textLines(ScratchSession::workingFile("MTdata.txt")).first(), QString("3"));
+        // The prior dialog starts from the run's prior, read back from the
+        // summary's echo, without a word about an unreadable prior.
+        const int told = prompts->count("information") + prompts->count("warning");
+        w->THPDialog();
+        QCOMPARE(prompts->count("information") + prompts->count("warning"), told);
+        QCOMPARE(w->MyThermalHistoryPDialog->findChild<QLineEdit *>("TimeMinlineEdit")->text(), QString("120"));
+        QCOMPARE(w->MyThermalHistoryPDialog->findChild<QLineEdit *>("MaxRateEdit")->text(), QString("10"));
         QCOMPARE(nzr1, 1);
         QCOMPARE(nzr2, 0);
         QCOMPARE(HaveDetrital, 0);

@@ -12,6 +12,7 @@
 #include "run_file.h"
 #include "run_file_reader.h"
 #include "summary_replot.h"
+#include "thermalhistoryprior.h"
 
 namespace {
 
@@ -361,10 +362,11 @@ private slots:
         QCOMPARE(s.samples.at(1).predep, 1);
         QCOMPARE(s.samples.at(1).sampleFT, 1);
         QCOMPARE(s.hierarchy, 0);
-        QCOMPARE(s.priorLines.first(), QString("3"));
-        QCOMPARE(s.priorLines.at(1), QString("120.000000 20.000000 100.000000 50.000000 0.000000"));
-        QVERIFY(s.priorLines.last().startsWith("Gradient 0"));
-        QVERIFY(s.priorLines.at(6).startsWith("Max allowable dTdt = "));
+        // The prior dialog and a later run read the echo back as the prior.
+        QCOMPARE(s.priorLines, (QStringList{"3", "120 20 100 50 10 0 0", "40 30 60 -40", "10 5", "1 20 10 5 2", "0"}));
+        PriorFileContents prior;
+        QString why;
+        QVERIFY2(parsePriorLines(s.priorLines, 1, prior, &why), qPrintable(why));
         QVERIFY(s.hasReference);
         QCOMPARE(s.nzr1, 1);
         QCOMPARE(s.nzr2, 0);
