@@ -154,7 +154,7 @@ void CountsDialog::CenAge()
     showStatisticsNotice();
 }
 
-// The grains are the rows with an Ni above 0.01, in table order;
+// The grains are the rows with a usable Ni (0.01 to 100000), in table order;
 // the values each row carries in the per-grain arrays move up with it.
 void CountsDialog::takeGrainsFromTable()
 {
@@ -212,9 +212,8 @@ void CountsDialog::takeCountsFromTable()
 bool CountsDialog::holdsGrain(int row) const
 {
     const QString ni = text(row, 1);
-    // An Ni past what a grain holds is a grain still: OK refuses it naming
-    // its row, where leaving it out would save the sample without it.
-    return !ni.isEmpty() && ni.toDouble() > 0.01;
+    const double niValue = ni.toDouble();
+    return !ni.isEmpty() && niValue > 0.01 && niValue < 100000.0;
 }
 
 // A grain counted without tracks: 0 0, which gives no age.
@@ -325,7 +324,7 @@ void CountsDialog::showStatisticsNotice()
 {
     QString notice;
     if (N_crystals < 1)
-        notice = tr("No grain with Ni above 0.01: no ages.");
+        notice = tr("No grain with 0.01 < Ni < 100000: no ages.");
     else if (zeta <= 0.0f || rho_d <= 0.0f)
         notice = tr("Zeta and rho_d must be above 0: every age is 0.");
     else if (Nd <= 0.0)
