@@ -48,6 +48,7 @@ struct HeftySample
     bool laserAblation = false;
     QString suffix;
     float zeta = 0.0f, rhoD = 0.0f, nd = 0.0f;
+    int rhoDLine = 0;
     std::vector<double> ns, ni, age, ageError, grainKinetic;
     std::vector<double> length, angle, lengthKinetic;
     RunningMean kinetic;
@@ -226,8 +227,10 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
     if (!nextLineValue(in, ZetaRule, &s.zeta, error))
         return -1;
     in.take();
-    if (!s.laserAblation
-        && (!nextLineValue(in, RhoDRule, &s.rhoD, error) || !nextLineValue(in, NdRule, &s.nd, error)))
+    if (!s.laserAblation && !nextLineValue(in, RhoDRule, &s.rhoD, error))
+        return -1;
+    s.rhoDLine = in.lineNumber();
+    if (!s.laserAblation && !nextLineValue(in, NdRule, &s.nd, error))
         return -1;
     if (!s.laserAblation && double(s.zeta) * s.rhoD < SMALLEST_ZETA_RHOD) {
         *error = QObject::tr("line %1: zeta x rho-d %2 is below %3").arg(in.lineNumber() - 1).arg(double(s.zeta) * s.rhoD)
@@ -343,6 +346,29 @@ bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *erro
     return true;
 }
 
+// The calibration dates the counted grains to a central age within the age
+// of the Earth: a zeta or rho-d a few times too large is named at the
+// export's rho-d line, not at a line of a file that is never written.
+bool countsDateWithinTheEarth(HeftySample &s, QString *error)
+{
+    if (s.laserAblation || s.ns.empty())
+        return true;
+    ftages::CentralAgeOptions options;
+    options.noInducedAsOneGrain = true;
+    const double age =
+        ftages::centralAge(s.ns.data(), s.ni.data(), int(s.ns.size()), s.nd, s.zeta, s.rhoD, options).age;
+    if (!(age > OLDEST_TIME_MA))
+        return true;
+    *error = QObject::tr("line %1: zeta %2 and rho-d %3 date the grains to a central age of %4 Ma, older than the "
+                         "Earth (%5 Ma)")
+                 .arg(s.rhoDLine)
+                 .arg(double(s.zeta), 0, 'g', 6)
+                 .arg(double(s.rhoD), 0, 'g', 6)
+                 .arg(age, 0, 'f', 0)
+                 .arg(OLDEST_TIME_MA);
+    return false;
+}
+
 QString g(double v)
 {
     return QString::asprintf("%g", v);
@@ -405,7 +431,8 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
     HeftySample s;
     in.take();
     const int width = readHeader(in, s, kineticType, error);
-    if (width < 0 || !readGrains(in, s, width, *kineticType, error) || !readLengths(in, s, *kineticType, error))
+    if (width < 0 || !readGrains(in, s, width, *kineticType, error) || !readLengths(in, s, *kineticType, error)
+        || !countsDateWithinTheEarth(s, error))
         return false;
     const QString stem = stemOf(path);
     const QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1) + s.suffix;

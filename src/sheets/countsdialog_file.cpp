@@ -26,6 +26,7 @@
 
 #include "sheet_table.h"
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -334,12 +335,21 @@ void CountsDialog::writeCompositionBounds(QTextStream &out)
 }
 
 // The first value of the sheet's n grains and their calibration that the
-// run would refuse, by its field; empty when there is none.
+// run would refuse, by its field; empty when there is none. A row whose Ni
+// is past what any grain holds is no grain of the statistics, yet a grain
+// typed: it is refused by its row rather than left out of the file.
 QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
 {
     QMap<int, QStringList> rows;  // by the row number the sheet shows
-    for (int row : saved)
+    const auto take = [&](int row) {
         rows.insert(row + 1, {formula(row, 0), formula(row, 1), ColumnCount >= 3 ? formula(row, 2) : QString()});
+    };
+    for (int row : saved)
+        take(row);
+    const int tableRows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    for (int row = 0; row < tableRows && !saved.isEmpty(); ++row)
+        if (text(row, 1).toDouble() >= MOST_TRACKS_PER_GRAIN)
+            take(row);
     return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
 }
 

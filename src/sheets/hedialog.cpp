@@ -147,8 +147,10 @@ QPushButton *HeDialog::okButton() const
 void HeDialog::attachValidators()
 {
     HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, 5000, 3, HeAgelineEdit));
-    // An age error down to the smallest the run takes, digit for digit.
-    HeAgeErrorlineEdit->setValidator(new QPersonalDoubleValidator(-1000, 1000, 6, HeAgeErrorlineEdit));
+    // An age error down to the smallest the run takes, digit for digit, and
+    // up to the largest (a negative error marks the analysis resampled).
+    HeAgeErrorlineEdit->setValidator(
+        new QPersonalDoubleValidator(-OLDEST_TIME_MA, OLDEST_TIME_MA, 6, HeAgeErrorlineEdit));
     for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit})
         field->setValidator(new QPersonalDoubleValidator(0, MOST_PPM, 20, field));
     HeNcclineEdit->setValidator(new QPersonalDoubleValidator(-1e15, 1e15, 20, HeNcclineEdit));

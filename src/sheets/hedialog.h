@@ -120,6 +120,7 @@ private:
     QString zoningLines() const;
     bool writeAnalysis();
     QString ageBeyondTheEarth() const;
+    QString grainRadiusOutsideLimits() const;
     void comeBackUnsaved();
     void keepRemainingStoredAnalyses();
     void showStoredAnalysis(const HeWorkingFile &file, int index);

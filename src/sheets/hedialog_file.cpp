@@ -280,14 +280,33 @@ QString HeDialog::ageBeyondTheEarth() const
         .arg(OLDEST_TIME_MA);
 }
 
+// The radius the run takes for the grain as written (a sphere's radius,
+// the equivalent sphere of a block, a broken grain's length) lies outside
+// what a dated grain can be: a length left as an Ft (below 2) or a slip of
+// units. The analysis and its field are named; empty when it lies within.
+QString HeDialog::grainRadiusOutsideLimits() const
+{
+    const double length = std::fabs(HeLengthlineEdit->text().toDouble());
+    const double width = HeWidthlineEdit->text().toDouble(), thickness = HeThicknesslineEdit->text().toDouble();
+    const double radius = width > 0 ? he_grain::blockRadius(length, width, thickness > 0 ? thickness : width) : length;
+    if (radius >= SMALLEST_GRAIN_RADIUS_UM && radius <= LARGEST_GRAIN_RADIUS_UM)
+        return QString();
+    return tr("He analysis %1, length: the grain's radius %2 um lies outside %3 to %4 um.")
+        .arg(NHe + 1)
+        .arg(radius, 0, 'g', 8)
+        .arg(SMALLEST_GRAIN_RADIUS_UM)
+        .arg(LARGEST_GRAIN_RADIUS_UM);
+}
+
 bool HeDialog::writeAnalysis()
 {
     if (!NoDataradioButton->isChecked()) {
-        const QString fault = ageBeyondTheEarth();
+        const QString ageFault = ageBeyondTheEarth();
+        const QString fault = ageFault.isEmpty() ? grainRadiusOutsideLimits() : ageFault;
         if (!fault.isEmpty()) {
             prompts().warning(this, QStringLiteral("Corvane"),
                               tr("%1\nCheck these values: the analysis is not saved.").arg(fault));
-            HeAgelineEdit->setFocus();
+            (ageFault.isEmpty() ? HeLengthlineEdit : HeAgelineEdit)->setFocus();
             return false;
         }
     }

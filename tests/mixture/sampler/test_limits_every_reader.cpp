@@ -1,9 +1,11 @@
 // One table of physical limits, held alike by every reader of a sample's
-// counts: Corvane's sample file reader, Tessalyn's grain file reader and
-// Corvane reading the component files Tessalyn exports. Each row is a
-// quantity of the limits table with values just inside (read by every
-// reader, and exported into a file Corvane reads) and just outside (refused
-// by every reader, naming the file and the line that holds the value).
+// values that has no window: Corvane's sample file reader (its He analyses
+// too), Tessalyn's grain file reader and Corvane reading the component files
+// Tessalyn exports. The rows are the shared table's (tests/common/limit_rows.h),
+// which the window readers' crossing test takes too: a value just inside is
+// read by every reader that carries the quantity (and exported into a file
+// Corvane reads), one just outside refused naming the file and the line that
+// holds the value.
 #include <gtest/gtest.h>
 
 #include <stdlib.h> // mkdtemp
@@ -11,96 +13,106 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "../../common/limit_rows.h"
 #include "mixture_data.h"
 #include "mixture_test_files.h"
 #include "skew_mixture.h"
 
 namespace fs = std::filesystem;
 
+namespace limit_table {
+void PrintTo(const LimitRow& row, std::ostream* os) { *os << row.name; }
+} // namespace limit_table
+
 namespace {
 
-// The values a row may change; the rest keep a sound sample's.
-struct Values {
-    std::string elevation = "100";
-    std::string constraints = "2";
-    std::string zeta = "350";
-    std::string rhod = "1200000";
-    std::string nd = "5000";
-    std::string ns = "10";
-    std::string ni = "20";
-};
+using namespace limit_table;
 
-using Field = std::string Values::*;
+// The values of a sound sample, by quantity; a row changes one (and its
+// base settings).
+using Values = std::map<Quantity, std::string>;
 
-struct LimitRow {
-    const char* quantity;
-    Field field;
-    std::vector<const char*> inside, outside;
-    int corvaneLine, tessalynLine; // where each reader finds an outside value
-    Values base = Values();
-};
-
-void PrintTo(const LimitRow& row, std::ostream* os) { *os << row.quantity; }
-
-Values with(Values v, Field f, const std::string& value)
+Values soundValues()
 {
-    v.*f = value;
+    return {{Quantity::Elevation, "100"}, {Quantity::ConstraintLines, "2"}, {Quantity::Zeta, "350"},
+            {Quantity::RhoD, "1200000"},  {Quantity::Nd, "5000"},           {Quantity::Ns, "10"},
+            {Quantity::Ni, "20"},         {Quantity::TrackLength, "14"},    {Quantity::CAxisAngle, "40"},
+            {Quantity::HeAge, "50"},      {Quantity::HeAgeError, "2"},      {Quantity::Uranium, "10"},
+            {Quantity::Thorium, "20"},    {Quantity::Samarium, "0"},        {Quantity::GrainRadius, "100"}};
+}
+
+Values rowValues(const LimitRow& row, const char* value)
+{
+    Values v = soundValues();
+    for (const Setting& s : row.base)
+        v[s.quantity] = s.value;
+    v[row.quantity] = value;
     return v;
 }
 
-Values countedPastTheEarthBase()
+// Where each reader finds a value: the line of its file.
+int corvaneLine(const LimitRow& row)
 {
-    Values v;
-    v.zeta = "10000";
-    return v;
+    if (row.dated)
+        return 3;
+    switch (row.quantity) {
+    case Quantity::Elevation: return 2;
+    case Quantity::Ns:
+    case Quantity::Ni: return 15;
+    case Quantity::TrackLength:
+    case Quantity::CAxisAngle: return 17;
+    case Quantity::HeAge:
+    case Quantity::HeAgeError:
+    case Quantity::Uranium:
+    case Quantity::Thorium:
+    case Quantity::Samarium:
+    case Quantity::GrainRadius: return 20;
+    default: return 3;
+    }
 }
 
-std::vector<LimitRow> limitRows()
+int tessalynLine(const LimitRow& row)
 {
-    return {
-        {"elevation (m)", &Values::elevation, {"50000", "-50000", "0"}, {"50001", "-1e6", "1e30", "50000.001"}, 2, 2},
-        {"constraint lines", &Values::constraints, {"2", "6"}, {"-5", "99999", "7"}, 3, 3},
-        {"zeta", &Values::zeta, {"10000", "1"}, {"10000.01", "1e30"}, 3, 3},
-        {"rho-d", &Values::rhod, {"100000000"}, {"100000001", "1e30"}, 3, 3, with(Values(), &Values::zeta, "1")},
-        {"Nd", &Values::nd, {"1", "10000000", "5000.000", "5.0"}, {"0.5", "10000001", "5.000", "1.000.000"}, 3, 3},
-        {"tracks of one grain (Ns + Ni)", &Values::ni, {"90000"}, {"90001", "1e30"}, 15, 6, with(Values(), &Values::ns, "10000")},
-        {"Ni written with points between thousands", &Values::ni, {"20.000000", "20"}, {"1.000", "20.000"}, 15, 6},
-        // zeta 1e4 and rho-d 1e8 date Ns/Ni 10/20 to some 23,700 Ma.
-        {"counts dated past the Earth's age", &Values::rhod, {"1000000"}, {"100000000"}, 3, 6,
-         countedPastTheEarthBase()},
-    };
-}
-
-std::string rowName(const LimitRow& row)
-{
-    std::string name;
-    for (const char* p = row.quantity; *p; p++)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
+    if (row.dated)
+        return 6;
+    switch (row.quantity) {
+    case Quantity::Elevation: return 2;
+    case Quantity::Ns:
+    case Quantity::Ni: return 6;
+    default: return 3;
+    }
 }
 
 // A Corvane sample file as Tessalyn's export lays it out: two grains, and
-// its constraint lines (count - 1 boxes and the present day).
-std::string corvaneSample(const Values& v)
+// its constraint lines (count - 1 boxes and the present day); then a track
+// length and an He analysis of a spherical grain.
+std::string corvaneSample(Values v)
 {
-    std::string text = "Limits row\n0.000000 0.0 " + v.elevation + "\n" + v.constraints + " 0 2 " + v.zeta + " " +
-                       v.rhod + " " + v.nd + "\n105\n0 1.500000 0.100000\n1 16.3\n1\n0\n1\n";
-    const int count = std::atoi(v.constraints.c_str());
+    std::string text = "Limits row\n0.000000 0.0 " + v[Quantity::Elevation] + "\n" + v[Quantity::ConstraintLines] +
+                       " 1 2 " + v[Quantity::Zeta] + " " + v[Quantity::RhoD] + " " + v[Quantity::Nd] +
+                       "\n105\n0 1.500000 0.100000\n1 16.3\n1\n0\n1\n";
+    const int count = std::atoi(v[Quantity::ConstraintLines].c_str());
     for (int k = 1; k < count && k < 10; k++)
         text += std::to_string(100 * k) + " 20 100 40\n";
-    text += "0 10\n50 5\n0 0\n0 0\n" + v.ns + " " + v.ni + " 1.5\n12 22 1.6\n";
+    text += "0 10\n50 5\n0 0\n0 0\n" + v[Quantity::Ns] + " " + v[Quantity::Ni] + " 1.5\n12 22 1.6\n";
+    text += v[Quantity::TrackLength] + " " + v[Quantity::CAxisAngle] + " 1.5\n";
+    text += "1\n0\n5 " + v[Quantity::Uranium] + " " + v[Quantity::Thorium] + " " + v[Quantity::Samarium] + " " +
+            v[Quantity::HeAge] + " " + v[Quantity::HeAgeError] + " " + v[Quantity::GrainRadius] +
+            " 0 0\nA 20 0.005 138000 0 2 0\n";
     return text;
 }
 
 // Tessalyn's grain file with the same values: two grains.
-std::string tessalynGrains(const Values& v)
+std::string tessalynGrains(Values v)
 {
-    return "Limits row\n" + v.elevation + "\n" + v.constraints + " 0 2 " + v.zeta + " " + v.rhod + " " + v.nd +
-           "\n120 20 100 40\n0 10\n10 1 " + v.ns + " " + v.ni + " 1.5 1\n11 1 12 22 1.6 2\n";
+    return "Limits row\n" + v[Quantity::Elevation] + "\n" + v[Quantity::ConstraintLines] + " 0 2 " +
+           v[Quantity::Zeta] + " " + v[Quantity::RhoD] + " " + v[Quantity::Nd] + "\n120 20 100 40\n0 10\n10 1 " +
+           v[Quantity::Ns] + " " + v[Quantity::Ni] + " 1.5 1\n11 1 12 22 1.6 2\n";
 }
 
 class LimitsOfEveryReader : public ::testing::TestWithParam<LimitRow> {
@@ -149,34 +161,47 @@ TEST_P(LimitsOfEveryReader, InsideIsReadEverywhere)
 {
     const LimitRow& row = GetParam();
     for (const char* value : row.inside) {
-        const Values v = with(row.base, row.field, value);
-        SCOPED_TRACE(std::string(row.quantity) + " " + value);
-        const std::string sample = write("sample.txt", corvaneSample(v));
-        EXPECT_EQ(corvaneRefusals({sample}), "") << corvaneSample(v);
-        const std::string grains = write("grains.txt", tessalynGrains(v));
-        ASSERT_EQ(tessalynRefusal(grains), "");
-        const std::string exported = exportOneComponent();
-        ASSERT_FALSE(exported.empty());
-        EXPECT_EQ(corvaneRefusals({exported}), "") << slurp(exported);
+        const Values v = rowValues(row, value);
+        SCOPED_TRACE(std::string(row.name) + " " + value);
+        if (row.readers & EngineSampleFile) {
+            const std::string sample = write("sample.txt", corvaneSample(v));
+            EXPECT_EQ(corvaneRefusals({sample}), "") << corvaneSample(v);
+        }
+        if (row.readers & TessalynGrainFile) {
+            const std::string grains = write("grains.txt", tessalynGrains(v));
+            ASSERT_EQ(tessalynRefusal(grains), "");
+        }
+        if (row.readers & TessalynExport) {
+            const std::string exported = exportOneComponent();
+            ASSERT_FALSE(exported.empty());
+            EXPECT_EQ(corvaneRefusals({exported}), "") << slurp(exported);
+        }
     }
 }
 
+// Tessalyn refuses what it cannot export: its export is only crossed with
+// the values inside.
 TEST_P(LimitsOfEveryReader, OutsideIsRefusedEverywhereWithFileAndLine)
 {
     const LimitRow& row = GetParam();
     for (const char* value : row.outside) {
-        const Values v = with(row.base, row.field, value);
-        SCOPED_TRACE(std::string(row.quantity) + " " + value);
-        const std::string sample = write("sample.txt", corvaneSample(v));
-        EXPECT_EQ(corvaneRefusals({sample}).rfind(sample + ", line " + std::to_string(row.corvaneLine) + ": ", 0), 0u)
-            << corvaneRefusals({sample});
-        const std::string grains = write("grains.txt", tessalynGrains(v));
-        const std::string refusal = tessalynRefusal(grains);
-        EXPECT_EQ(refusal.rfind(grains + ", line " + std::to_string(row.tessalynLine) + ": ", 0), 0u) << refusal;
+        const Values v = rowValues(row, value);
+        SCOPED_TRACE(std::string(row.name) + " " + value);
+        if (row.readers & EngineSampleFile) {
+            const std::string sample = write("sample.txt", corvaneSample(v));
+            EXPECT_EQ(corvaneRefusals({sample}).rfind(sample + ", line " + std::to_string(corvaneLine(row)) + ": ", 0),
+                      0u)
+                << corvaneRefusals({sample});
+        }
+        if (row.readers & TessalynGrainFile) {
+            const std::string grains = write("grains.txt", tessalynGrains(v));
+            const std::string refusal = tessalynRefusal(grains);
+            EXPECT_EQ(refusal.rfind(grains + ", line " + std::to_string(tessalynLine(row)) + ": ", 0), 0u) << refusal;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LimitsOfEveryReader, ::testing::ValuesIn(limitRows()),
-                         [](const ::testing::TestParamInfo<LimitRow>& info) { return rowName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Rows, LimitsOfEveryReader, ::testing::ValuesIn(rowsReadBy(QtFreeReaders)),
+                         [](const ::testing::TestParamInfo<LimitRow>& info) { return rowTestName(info.param); });
 
 } // namespace
