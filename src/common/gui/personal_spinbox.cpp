@@ -8,6 +8,7 @@
 QPersonalSpinBox::QPersonalSpinBox(QWidget *parent)
     : QSpinBox(parent), m_rule(new QPersonalIntValidator(minimum(), maximum(), this))
 {
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
 }
 
 const QPersonalIntValidator *QPersonalSpinBox::rule() const
@@ -38,11 +39,14 @@ int QPersonalSpinBox::valueFromText(const QString &text) const
 
 // Qt puts textFromValue(value()) into the edit whenever it interprets the
 // text (leaving the box, Enter, the window losing focus, a change of range).
-// While the edit holds text the box cannot take, or other digits for the
-// same number ("07"), that text is what the box shows.
+// Once the user has typed in the box, while the edit holds text the box
+// cannot take, or other digits for the same number ("07"), that text is what
+// the box shows.
 QString QPersonalSpinBox::textFromValue(int value) const
 {
     const QString typed = lineEdit()->text();
+    if (!m_typed)
+        return QString::number(value);
     int pos = 0;
     QString judged = typed;
     if (value == this->value() && (rule()->validate(judged, pos) != QValidator::Acceptable
@@ -51,13 +55,17 @@ QString QPersonalSpinBox::textFromValue(int value) const
     return QString::number(value);
 }
 
-// A step replaces the text by a number the box takes; from text it cannot
-// take, the step starts at the last number it took.
+// A step replaces the text by a number the box takes. From a number past a
+// bound it starts at that bound; from text that is no number, at the last
+// number the box took.
 void QPersonalSpinBox::stepBy(int steps)
 {
     int pos = 0;
     QString typed = lineEdit()->text();
-    if (validate(typed, pos) != QValidator::Acceptable)
-        lineEdit()->setText(QString::number(value()));
+    if (validate(typed, pos) != QValidator::Acceptable) {
+        bool whole = false;
+        const int typedValue = QLocale::c().toInt(typed, &whole);
+        lineEdit()->setText(QString::number(whole ? qBound(minimum(), typedValue, maximum()) : value()));
+    }
     QSpinBox::stepBy(steps);
 }

@@ -37,4 +37,5 @@ protected:
 
 private:
     QPersonalIntValidator *m_rule;
+    bool m_typed = false;  // the user has typed in the box
 };
