@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "form_text_fit.h"
-#include "personal_spinbox.h"
 #include "user_prompts.h"
 #include "ui_componentmonitordialog.h"
 #include "ui_componentselectdialog.h"

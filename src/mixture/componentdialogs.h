@@ -7,10 +7,11 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "personal_spinbox.h"
+
 
 class QDialogButtonBox;
 class QLabel;
-class QPersonalSpinBox;
 
 // What both dialogs share: the spin box naming k, the OK and Cancel flags
 // that waitForChoice watches, and Cancel's handling. The widgets come from

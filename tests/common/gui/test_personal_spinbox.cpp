@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "personal_spinbox.h"
+#include "user_typing.h"
 
 namespace {
 
@@ -36,13 +37,7 @@ struct Form
         box->setFocus();
     }
 
-    // The user selects what the box shows, deletes it and types.
-    void type(const QString &text)
-    {
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, text);
-    }
+    void type(const QString &text) { retype(box, text); }
 
     QString shown() const { return box->findChild<QLineEdit *>()->text(); }
 };
