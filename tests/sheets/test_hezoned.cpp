@@ -182,11 +182,11 @@ private slots:
         QCOMPARE(d->NZoneMax, 7);
     }
 
-    // A zone count the box cannot take stays as typed; OK names the box,
-    // the text and the bound, and the sheet stays open, unsaved.
-    void zoneCountRefusedAtOkNamesTheBox_data()
+    // A zone count or Z the sheet cannot take stays as typed; OK names the
+    // field, the text and the bound, and the sheet stays open, unsaved.
+    void numberRefusedAtOkNamesTheField_data()
     {
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("hint");
         QTest::newRow("maximum past 14") << "ZoneMaxspinBox" << "15" << "Maximum number of zones \"15\" is above 14";
@@ -194,8 +194,9 @@ private slots:
         QTest::newRow("decimal comma") << "ZoneMinspinBox" << "2,5"
                                        << "Minimum number of zones \"2,5\" is not a whole number";
         QTest::newRow("empty") << "ZoneMaxspinBox" << "" << "Maximum number of zones is empty";
+        QTest::newRow("Z past its bound") << "Zlocation" << "50001" << "Z \"50001\" is above 50000";
     }
-    void zoneCountRefusedAtOkNamesTheBox()
+    void numberRefusedAtOkNamesTheField()
     {
         QFETCH(QString, typed);
         ScratchWorkDir work;
@@ -203,11 +204,12 @@ private slots:
         user.answerWarning();
         auto d = zonedSheet(45.5, "10", "20", "5");
         d->show();
-        auto *box = d->findChild<QSpinBox *>(fetched<QString>("box"));
-        retype(box, typed);
+        auto *field = d->findChild<QWidget *>(fetched<QString>("field"));
+        auto *edit = qobject_cast<QLineEdit *>(field) ? qobject_cast<QLineEdit *>(field) : field->findChild<QLineEdit *>();
+        retype(field, typed);
         pressOk(*d);
         QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
-        QCOMPARE(box->findChild<QLineEdit *>()->text(), typed);
+        QCOMPARE(edit->text(), typed);
         QVERIFY(d->isVisible());
         QVERIFY(!d->OKed && !d->CANCELLED);
         QVERIFY2(user.lastMessage().contains(fetched<QString>("hint")), qPrintable(user.lastMessage()));
