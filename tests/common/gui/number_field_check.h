@@ -1,6 +1,6 @@
 #pragma once
-// Runs the one rule of every number field over a form: each line edit or
-// spin box the user can type in that takes a number is typed, key by key, "2,5", "50,5",
+// Runs the one rule of every number field over a form: each line edit the
+// user can type in that takes a number is typed, key by key, "2,5", "50,5",
 // a value one step past each of its bounds (in its whole units and in its
 // last decimal), its smallest allowed value, "1e30" and nothing. The field
 // must show exactly what was typed, also once the user leaves it; what it
