@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "user_prompts.h"
+
 namespace {
 QString shortNumber(float v)
 {
@@ -18,6 +20,12 @@ void OkCancelPolledDialog::connectButtons(QDialogButtonBox *buttons)
 
 void OkCancelPolledDialog::update()
 {
+    // The dialog stays up with what was typed, for the user to mend.
+    const QString refused = refusedField();
+    if (!refused.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), refused);
+        return;
+    }
     QDialog::accept();
     isOKed = true;
     isCancelled = false;
@@ -52,6 +60,12 @@ DetritalInputs_Dialog::DetritalInputs_Dialog(QWidget *parent, float z1, float z2
     spinBox->setValue(10);
     connectButtons(OKpushButton);
     connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &DetritalInputs_Dialog::setDelta);
+}
+
+QString DetritalInputs_Dialog::refusedField() const
+{
+    const QString refused = spinBox->refusal(tr("Number of placeholder samples"));
+    return refused.isEmpty() ? refused : tr("To write the placeholder samples: %1.").arg(refused);
 }
 
 void DetritalInputs_Dialog::showRange()

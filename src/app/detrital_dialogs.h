@@ -32,6 +32,9 @@ public slots:
 
 protected:
     void connectButtons(QDialogButtonBox *buttons);
+    // Why OK cannot take what the dialog holds, as the hint tells it; empty
+    // when it can.
+    virtual QString refusedField() const { return QString(); }
 };
 
 class DetritalInputs_Dialog : public OkCancelPolledDialog, public Ui::DetritalInputs_Dialog
@@ -53,5 +56,6 @@ public slots:
     void setDelta(int count);
 
 private:
+    QString refusedField() const override;
     void showRange();
 };

@@ -3,9 +3,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include "form_text_fit.h"
+#include "user_prompts.h"
 #include "ui_componentmonitordialog.h"
 #include "ui_componentselectdialog.h"
 
@@ -36,6 +36,22 @@ void ComponentChoiceDialog::kdowndate()
     Cancelled = 1;
 }
 
+QString ComponentChoiceDialog::refusedNumber() const
+{
+    return spinBox->refusal(tr("Number of components"));
+}
+
+// A refused number is told here, once; kupdate() leaves the choice open.
+void ComponentChoiceDialog::accept()
+{
+    const QString refused = refusedNumber();
+    if (!refused.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Tessalyn"), refused + QLatin1Char('.'));
+        return;
+    }
+    QDialog::accept();
+}
+
 void ComponentChoiceDialog::reject()
 {
     if (!OKed)
@@ -59,6 +75,8 @@ ComponentSelectDialog::ComponentSelectDialog(QWidget *parent, int largest, int s
 
 void ComponentSelectDialog::kupdate()
 {
+    if (!refusedNumber().isEmpty())
+        return;
     kcurrent = spinBox->value();
     if (kcurrent < k1)
         kcurrent = k1;
@@ -83,6 +101,8 @@ ComponentMonitorDialog::ComponentMonitorDialog(QWidget *parent, int largest, int
 
 void ComponentMonitorDialog::kupdate()
 {
+    if (!refusedNumber().isEmpty())
+        return;
     kmonitor = spinBox->value();
     iflag = 1;
     OKed = 1;

@@ -7,10 +7,11 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "personal_spinbox.h"
+
 
 class QDialogButtonBox;
 class QLabel;
-class QSpinBox;
 
 // What both dialogs share: the spin box naming k, the OK and Cancel flags
 // that waitForChoice watches, and Cancel's handling. The widgets come from
@@ -22,7 +23,7 @@ class ComponentChoiceDialog : public QDialog
 
 public:
     QLabel *label1 = nullptr;
-    QSpinBox *spinBox = nullptr;
+    QPersonalSpinBox *spinBox = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
     int iflag = 0;  // 1 after OK, 0 after Cancel
@@ -32,6 +33,9 @@ public:
 public slots:
     void valChanged(int value);
     void kdowndate();
+    // OK with a number the spin box cannot take keeps the dialog up, with
+    // the hint naming the box, the text and the bound.
+    void accept() override;
     // Escape and the window's close button end the choice as Cancel does.
     void reject() override;
 
@@ -41,6 +45,8 @@ protected:
     // OK runs kupdate, which each dialog defines.
     template <class Dialog>
     void connectForm(Dialog *dialog, int largest, int smallest);
+    // Why the spin box's text cannot be taken; empty when it can.
+    QString refusedNumber() const;
 };
 
 class ComponentSelectDialog : public ComponentChoiceDialog

@@ -107,7 +107,10 @@ void HeZonedDialog::makeConnections()
     connect(ok, &QPushButton::clicked, this, qOverload<>(&QWidget::update));
     connect(ok, &QPushButton::clicked, this, &HeZonedDialog::UnsetCancel);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (!writeFile()) {
+        const QString refused = NODATA ? QString() : refusedField();
+        if (!refused.isEmpty())
+            prompts().warning(this, QStringLiteral("Corvane"), refused);
+        if (!refused.isEmpty() || !writeFile()) {
             OKed = NODATA = false;
             comeBackUnsaved();
             return;
@@ -129,6 +132,21 @@ void HeZonedDialog::makeConnections()
     connect(HeZoneTableWidget, &QTableWidget::currentCellChanged, this, &HeZonedDialog::MycurrentCellChanged);
     connect(ZoneMinspinBox, qOverload<int>(&QSpinBox::valueChanged), this, &HeZonedDialog::valChangedMin);
     connect(ZoneMaxspinBox, qOverload<int>(&QSpinBox::valueChanged), this, &HeZonedDialog::valChangedMax);
+}
+
+// The first field holding what the sheet cannot save, named as the sheet
+// shows it, with the text and the bound; empty when there is none. An empty
+// Z is left as the helium sheet gave it.
+QString HeZonedDialog::refusedField() const
+{
+    QString refused;
+    if (!Zlocation->text().isEmpty())
+        refused = numberFieldRefusal(Zlocation, tr("Z"));
+    if (refused.isEmpty())
+        refused = ZoneMinspinBox->refusal(tr("Minimum number of zones"));
+    if (refused.isEmpty())
+        refused = ZoneMaxspinBox->refusal(tr("Maximum number of zones"));
+    return refused.isEmpty() ? refused : tr("To save the zoning: %1.").arg(refused);
 }
 
 // ---- Small slots -----------------------------------------------------------------------------

@@ -76,6 +76,7 @@ protected:
 
 private:
     QPushButton *okButton() const;
+    QString refusedField() const;
     void makeConnections();
     void setZoneFlagButtons();
     double radiusValue(int row) const;

@@ -10,6 +10,7 @@
 
 #include "data_path_test_support.h"
 #include "scripted_prompts.h"
+#include "user_typing.h"
 
 #include "../../src/app/ui_detrital_inputs_dialog.h"
 #include "../../src/app/ui_project_dialog.h"
@@ -366,6 +367,40 @@ private slots:
         QCOMPARE(d.label->text(), QString("Elevation Range =  350 to 2150 Interval : 1800 m"));
         DetritalInputs_Dialog flat(nullptr, 800, 800);
         QCOMPARE(flat.label->text(), QString("Elevation Range =  800 to 800 Interval : 0 m"));
+    }
+
+    // A count the box cannot take stays as typed; OK names the box, the text
+    // and the bound, and the question stays to be answered.
+    void placeholderCountRefusedAtOkNamesTheBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("past 99") << "100" << "Number of placeholder samples \"100\" is above 99";
+        QTest::newRow("one sample") << "1" << "Number of placeholder samples \"1\" is below 2";
+        QTest::newRow("decimal comma") << "2,5" << "Number of placeholder samples \"2,5\" is not a whole number";
+        QTest::newRow("empty") << "" << "Number of placeholder samples is empty";
+    }
+
+    void placeholderCountRefusedAtOkNamesTheBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, hint);
+        ScriptedPrompts user;
+        user.answerWarning();
+        DetritalInputs_Dialog d(nullptr, 350, 2150);
+        d.show();
+        retype(d.spinBox, typed);
+        d.OKpushButton->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(d.spinBox->findChild<QLineEdit *>()->text(), typed);
+        QVERIFY(!d.isOKed && !d.isCancelled);
+        QVERIFY(d.isVisible());
+        QVERIFY2(user.lastMessage().contains(hint), qPrintable(user.lastMessage()));
+        // Mended, the count typed is the one taken.
+        retype(d.spinBox, "7");
+        d.OKpushButton->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(d.isOKed);
+        QCOMPARE(d.spinBox->value(), 7);
+        QCOMPARE(d.label->text(), QString("Elevation Range =  350 to 2150 Interval : 300 m"));
     }
 
     void placeholderQuestionAnswersOkOrCancel_data()

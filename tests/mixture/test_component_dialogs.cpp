@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -14,7 +15,9 @@
 
 #include "componentdialogs.h"
 #include "mainwindow.h"
+#include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
+#include "user_typing.h"
 
 namespace {
 
@@ -184,6 +187,47 @@ private slots:
         QVERIFY(!window->kSelectDialog);
         QVERIFY(!window->kMonitorDialog);
         ICANCEL = 0;
+    }
+
+    // A number the box cannot take stays as typed; OK names the box, the
+    // text and the bound, and the choice stays open until a number it takes.
+    void numberRefusedAtOkNamesTheBox_data()
+    {
+        QTest::addColumn<bool>("monitor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("select, past the visited k") << false << "6" << "Number of components \"6\" is above 5";
+        QTest::newRow("select, below the visited k") << false << "1" << "Number of components \"1\" is below 2";
+        QTest::newRow("monitor, past the grains") << true << "9" << "Number of components \"9\" is above 8";
+        QTest::newRow("monitor, decimal comma") << true << "2,5" << "Number of components \"2,5\" is not a whole number";
+        QTest::newRow("monitor, empty") << true << "" << "Number of components is empty";
+    }
+
+    void numberRefusedAtOkNamesTheBox()
+    {
+        QFETCH(bool, monitor);
+        QFETCH(QString, typed);
+        QFETCH(QString, hint);
+        ScriptedPrompts user;
+        user.answerWarning();
+        std::unique_ptr<ComponentChoiceDialog> d;
+        if (monitor)
+            d.reset(new ComponentMonitorDialog(nullptr, 8, 1));
+        else
+            d.reset(new ComponentSelectDialog(nullptr, 5, 2));
+        d->show();
+        retype(d->spinBox, typed);
+        QTest::mouseClick(d->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(d->spinBox->findChild<QLineEdit *>()->text(), typed);
+        QVERIFY(!d->OKed && !d->Cancelled);
+        QVERIFY(d->isVisible());
+        QVERIFY2(user.lastMessage().contains(hint), qPrintable(user.lastMessage()));
+        retype(d->spinBox, "4");
+        QTest::mouseClick(d->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(d->OKed);
+        QCOMPARE(monitor ? static_cast<ComponentMonitorDialog *>(d.get())->kmonitor
+                         : static_cast<ComponentSelectDialog *>(d.get())->kcurrent,
+                 4);
     }
 
     void formsHoldTheirTexts()

@@ -8,6 +8,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "hezoneddialog.h"
+#include "user_typing.h"
 
 #include <QClipboard>
 #include <QtTest>
@@ -179,6 +180,40 @@ private slots:
         QCOMPARE(d->ZoneMaxspinBox->minimum(), 7);
         QCOMPARE(d->NZoneMin, 2);
         QCOMPARE(d->NZoneMax, 7);
+    }
+
+    // A zone count or Z the sheet cannot take stays as typed; OK names the
+    // field, the text and the bound, and the sheet stays open, unsaved.
+    void numberRefusedAtOkNamesTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("maximum past 14") << "ZoneMaxspinBox" << "15" << "Maximum number of zones \"15\" is above 14";
+        QTest::newRow("minimum below 1") << "ZoneMinspinBox" << "0" << "Minimum number of zones \"0\" is below 1";
+        QTest::newRow("decimal comma") << "ZoneMinspinBox" << "2,5"
+                                       << "Minimum number of zones \"2,5\" is not a whole number";
+        QTest::newRow("empty") << "ZoneMaxspinBox" << "" << "Maximum number of zones is empty";
+        QTest::newRow("Z past its bound") << "Zlocation" << "50001" << "Z \"50001\" is above 50000";
+    }
+    void numberRefusedAtOkNamesTheField()
+    {
+        QFETCH(QString, typed);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = zonedSheet(45.5, "10", "20", "5");
+        d->show();
+        auto *field = d->findChild<QWidget *>(fetched<QString>("field"));
+        auto *edit = qobject_cast<QLineEdit *>(field) ? qobject_cast<QLineEdit *>(field) : field->findChild<QLineEdit *>();
+        retype(field, typed);
+        pressOk(*d);
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->OKed && !d->CANCELLED);
+        QVERIFY2(user.lastMessage().contains(fetched<QString>("hint")), qPrintable(user.lastMessage()));
+        QVERIFY(!QFile::exists(work.path("MCMCHeZ.txt")));
     }
 
     void meanContentsOfTheSphere_data()

@@ -8,7 +8,7 @@
 // told with the field's name and the text, and a bound passed with that
 // bound. Each function returns one line per fault, naming the field, so that
 // a failing test says what it found.
-#include <QAbstractSpinBox>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStringList>
@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "personal_spinbox.h"
 #include "personal_validators.h"
 
 namespace numberfieldcheck {
@@ -61,8 +62,28 @@ inline QList<Probe> probesFor(const QValidator *validator)
     return probes;
 }
 
+// A spin box's edit is judged by the box's range, and typed into through the
+// box, as the user's keys reach it.
+inline const QSpinBox *spinBoxOf(const QLineEdit *field)
+{
+    return qobject_cast<const QSpinBox *>(field->parentWidget());
+}
+
+inline const QValidator *ruleOf(QLineEdit *field)
+{
+    const QSpinBox *box = spinBoxOf(field);
+    if (!box)
+        return field->validator();
+    if (const auto *ours = qobject_cast<const QPersonalSpinBox *>(box))
+        return ours->rule();
+    auto *rule = field->findChild<QPersonalIntValidator *>();
+    return rule ? rule : new QPersonalIntValidator(box->minimum(), box->maximum(), field);
+}
+
 inline QString describeField(const QLineEdit *field)
 {
+    if (spinBoxOf(field))
+        return QString("QSpinBox \"%1\"").arg(field->parentWidget()->objectName());
     return QString("QLineEdit \"%1\"").arg(field->objectName());
 }
 
@@ -73,7 +94,7 @@ inline QStringList typedFaults(QLineEdit *field, const Probe &probe)
     const QString name = describeField(field);
     field->clear();
     field->setFocus();
-    QTest::keyClicks(field, probe.text);
+    QTest::keyClicks(spinBoxOf(field) ? field->parentWidget() : field, probe.text);
     const QString shown = field->text();
     const bool taken = field->hasAcceptableInput();
     field->clearFocus();
@@ -82,8 +103,8 @@ inline QStringList typedFaults(QLineEdit *field, const Probe &probe)
         return faults;
     }
     if (taken) {
-        const auto *real = qobject_cast<const QPersonalDoubleValidator *>(field->validator());
-        const auto *whole = qobject_cast<const QPersonalIntValidator *>(field->validator());
+        const auto *real = qobject_cast<const QPersonalDoubleValidator *>(ruleOf(field));
+        const auto *whole = qobject_cast<const QPersonalIntValidator *>(ruleOf(field));
         bool ok = false;
         const double value = QLocale::c().toDouble(probe.text, &ok);
         const double bottom = real ? real->bottom() : whole->bottom(), top = real ? real->top() : whole->top();
@@ -91,7 +112,7 @@ inline QStringList typedFaults(QLineEdit *field, const Probe &probe)
             faults << QString("%1: takes \"%2\", outside %3 to %4").arg(name, probe.text).arg(bottom).arg(top);
         return faults;
     }
-    const QString said = numberFieldRefusal(field, "the field");
+    const QString said = numberTextRefusal(ruleOf(field), field->text(), "the field");
     if (probe.mustTake) {
         faults << QString("%1: refuses its smallest value: %2").arg(name, said);
         return faults;
@@ -112,10 +133,7 @@ inline QStringList fieldFaults(QWidget *form)
     for (QLineEdit *field : form->findChildren<QLineEdit *>()) {
         if (!field->validator() || !field->isVisibleTo(form) || !field->isEnabled() || field->isReadOnly())
             continue;
-        // A spin box's edit keeps to the spin box's own rule.
-        if (qobject_cast<QAbstractSpinBox *>(field->parentWidget()))
-            continue;
-        const QValidator *validator = field->validator();
+        const QValidator *validator = ruleOf(field);
         if (!qobject_cast<const QPersonalDoubleValidator *>(validator)
             && !qobject_cast<const QPersonalIntValidator *>(validator)) {
             faults << QString("%1: a %2 keeps the field from the number rule")
