@@ -889,9 +889,11 @@ int checkHeAge(LineSource& src, int a, double age, double error, bool ignored)
         return src.fail("He analysis %d: age %.*g Ma is beyond %.*g Ma", a + 1, digits, age, digits, OLDEST_TIME_MA);
     }
     if (error == 0 && !ignored) return src.fail("He analysis %d: the age error is 0", a + 1);
-    if ((error < SMALLEST_AGE_ERROR_MA && !ignored) || error > OLDEST_TIME_MA)
-        return src.fail("He analysis %d: age error %g Ma lies outside %g to %g Ma", a + 1, error,
+    if ((error < SMALLEST_AGE_ERROR_MA && !ignored) || error > OLDEST_TIME_MA) {
+        const int digits = DigitsToTellApart(error, error > OLDEST_TIME_MA ? OLDEST_TIME_MA : SMALLEST_AGE_ERROR_MA);
+        return src.fail("He analysis %d: age error %.*g Ma lies outside %g to %g Ma", a + 1, digits, error,
                         SMALLEST_AGE_ERROR_MA, OLDEST_TIME_MA);
+    }
     return 0;
 }
 
@@ -926,10 +928,13 @@ int readAnalysis(LineSource& src, int a, int s)
     // A zoned grain carries a minus sign before U, Th and Sm (also before a 0).
     bool zoned = std::signbit(v[1]) || std::signbit(v[2]) || (n == 9 && std::signbit(v[3]));
     if (v[0] < 0) return src.fail("He analysis %d: He content %g is negative", a + 1, v[0]);
+    static const char* const parents[4] = {"", "U", "Th", "Sm"};
     for (int k = 1; k <= 3; k++)
-        if (std::fabs(v[k]) > MOST_PPM)
-            return src.fail("He analysis %d: U, Th and Sm %g, %g and %g ppm must lie within 0 to %g ppm", a + 1,
-                            std::fabs(v[1]), std::fabs(v[2]), std::fabs(v[3]), MOST_PPM);
+        if (std::fabs(v[k]) > MOST_PPM) {
+            const int digits = DigitsToTellApart(std::fabs(v[k]), MOST_PPM);
+            return src.fail("He analysis %d: %s %.*g ppm lies outside 0 to %.*g ppm", a + 1, parents[k], digits,
+                            std::fabs(v[k]), digits, MOST_PPM);
+        }
     // He without a parent would date the grain to infinity.
     if (!zoned && v[0] > 0 && v[1] == 0 && v[2] == 0 && v[3] == 0)
         return src.fail("He analysis %d: He content %g with no U, Th or Sm", a + 1, v[0]);
