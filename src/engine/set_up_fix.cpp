@@ -571,6 +571,18 @@ int checkTrack(LineSource& src, int t, double length, double angle)
     return 0;
 }
 
+// A grain's or a track's composition is of the sample's kinetic kind and
+// holds that kind's bound, as the sample's own value and every import do (a
+// Dpar of 12 um is a slip); a negative one marks a value not measured.
+int compositionPastItsKind(LineSource& src, int s, const char* what, int index, double value)
+{
+    if (value < 0 || KineticParameterFits(kinpar[s], value)) return 0;
+    const KineticRange range = KineticParameterRange(kinpar[s]);
+    const int digits = DigitsToTellApart(value, range.hi);
+    return src.fail("%s %d: composition %.*g lies above %s's %.*g%s%s", what, index + 1, digits, value, range.name,
+                    digits, range.hi, range.unit[0] ? " " : "", range.unit);
+}
+
 int readGrainsAndLengths(LineSource& src, int s)
 {
     firstGrainLine[s] = src.lineNo + 1;
@@ -592,6 +604,7 @@ int readGrainsAndLengths(LineSource& src, int s)
         if (!CompositionFits(v[2]))
             return src.fail("grain %d: composition %g lies outside -%g to %g", g + 1, v[2], LARGEST_COMPOSITION,
                             LARGEST_COMPOSITION);
+        if (compositionPastItsKind(src, s, "grain", g, v[2])) return 1;
         MNs[s][g] = v[0];
         MNi[s][g] = v[1];
         MGrainComp[s][g] = v[2];
@@ -613,6 +626,7 @@ int readGrainsAndLengths(LineSource& src, int s)
         if (!CompositionFits(MLengthComp[s][t]))
             return src.fail("track %d: composition %g lies outside -%g to %g", t + 1, MLengthComp[s][t],
                             LARGEST_COMPOSITION, LARGEST_COMPOSITION);
+        if (compositionPastItsKind(src, s, "track", t, MLengthComp[s][t])) return 1;
         if (MLengthComp[s][t] < 0) Marrick = 1;
     }
     return 0;

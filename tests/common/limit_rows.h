@@ -56,6 +56,7 @@ enum class Quantity {
     Ns,
     Ni,
     Dpar,
+    GrainComposition,
     TrackLength,
     CAxisAngle,
     StratigraphicAge,
@@ -115,6 +116,10 @@ inline const std::vector<LimitRow> &limitRows()
         // KineticParameterRange(0): a grain's Dpar (um).
         {"Dpar (um)", Quantity::Dpar, {"10", "0.5"}, {"10.01", "-0.5", "1e30"},
          HeftyCountExport | HeftyLaserExport | TrackKeyGra | EarthChemFile | HeftyConversion},
+        // The same bound for a grain's composition in a sample or grain file,
+        // of the kind the file names (Dpar here); negative marks none.
+        {"grain composition in a file (Dpar, um)", Quantity::GrainComposition, {"10", "0.5", "-0.5"},
+         {"10.01", "1e30"}, QtFreeReaders},
         // LONGEST_TRACK_UM, LARGEST_C_AXIS_ANGLE.
         {"track length (um)", Quantity::TrackLength, {"25", "0.5"}, {"25.01", "-1", "1e30"},
          EngineSampleFile | HeftyConversion},

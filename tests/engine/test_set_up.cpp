@@ -527,8 +527,15 @@ std::vector<BadCase> impossibleValueCases()
         {"negative c-axis angle", replaced(kGoodSample, "13 40\n", "13 -5\n"), 1, "", "s.txt",
          "line 16: track 2: c-axis angle -5"},
         {"angle of a three-field line without projection",
-         replaced(replaced(kGoodSample, "1\n0\n1\n50", "0\n0\n1\n50"), "13 40\n", "13 120 0.5\n"), 1, "",
-         "s.txt", "line 16: track 2: c-axis angle 120"},
+         replaced(replaced(kGoodSample, "1\n0\n1\n50", "0\n0\n1\n50"), "14 30\n13 40\n", "14 3\n13 120 0.5\n"), 1,
+         "", "s.txt", "line 16: track 2: c-axis angle 120"},
+        // A composition holds its kind's bound (line 5 names the kind, Dpar).
+        {"grain Dpar of 12 um", replaced(kGoodSample, "10 20\n", "10 20 12\n"), 1, "", "s.txt",
+         "line 13: grain 1: composition 12 lies above Dpar's 10 um"},
+        {"track Dpar of 10.001 um", replaced(kGoodSample, "13 40\n", "13 40 10.001\n"), 1, "", "s.txt",
+         "line 16: track 2: composition 10.001 lies above Dpar's 10 um"},
+        {"grain Cl of 7.5 wt %", replaced(replaced(kGoodSample, "0 2 0.1\n", "3 2 0.1\n"), "10 20\n", "10 20 7.5\n"),
+         1, "", "s.txt", "line 13: grain 1: composition 7.5 lies above Cl's 7 wt %"},
         // Counted grains (lines 13 and 14) and the constants that date them (line 3).
         {"negative Ns", replaced(kGoodSample, "10 20\n", "-10 20\n"), 1, "", "s.txt",
          "line 13: grain 1: Ns -10 and Ni 20 are track counts, never negative"},

@@ -43,7 +43,8 @@ Values soundValues()
             {Quantity::RhoD, "1200000"},  {Quantity::Nd, "5000"},           {Quantity::Ns, "10"},
             {Quantity::Ni, "20"},         {Quantity::TrackLength, "14"},    {Quantity::CAxisAngle, "40"},
             {Quantity::HeAge, "50"},      {Quantity::HeAgeError, "2"},      {Quantity::Uranium, "10"},
-            {Quantity::Thorium, "20"},    {Quantity::Samarium, "0"},        {Quantity::GrainRadius, "100"}};
+            {Quantity::Thorium, "20"},    {Quantity::Samarium, "0"},        {Quantity::GrainRadius, "100"},
+            {Quantity::GrainComposition, "1.5"}};
 }
 
 Values rowValues(const LimitRow& row, const char* value)
@@ -63,7 +64,8 @@ int corvaneLine(const LimitRow& row)
     switch (row.quantity) {
     case Quantity::Elevation: return 2;
     case Quantity::Ns:
-    case Quantity::Ni: return 15;
+    case Quantity::Ni:
+    case Quantity::GrainComposition: return 15;
     case Quantity::TrackLength:
     case Quantity::CAxisAngle: return 17;
     case Quantity::HeAge:
@@ -83,7 +85,8 @@ int tessalynLine(const LimitRow& row)
     switch (row.quantity) {
     case Quantity::Elevation: return 2;
     case Quantity::Ns:
-    case Quantity::Ni: return 6;
+    case Quantity::Ni:
+    case Quantity::GrainComposition: return 6;
     default: return 3;
     }
 }
@@ -99,7 +102,8 @@ std::string corvaneSample(Values v)
     const int count = std::atoi(v[Quantity::ConstraintLines].c_str());
     for (int k = 1; k < count && k < 10; k++)
         text += std::to_string(100 * k) + " 20 100 40\n";
-    text += "0 10\n50 5\n0 0\n0 0\n" + v[Quantity::Ns] + " " + v[Quantity::Ni] + " 1.5\n12 22 1.6\n";
+    text += "0 10\n50 5\n0 0\n0 0\n" + v[Quantity::Ns] + " " + v[Quantity::Ni] + " " + v[Quantity::GrainComposition] +
+            "\n12 22 1.6\n";
     text += v[Quantity::TrackLength] + " " + v[Quantity::CAxisAngle] + " 1.5\n";
     text += "1\n0\n5 " + v[Quantity::Uranium] + " " + v[Quantity::Thorium] + " " + v[Quantity::Samarium] + " " +
             v[Quantity::HeAge] + " " + v[Quantity::HeAgeError] + " " + v[Quantity::GrainRadius] +
@@ -112,7 +116,7 @@ std::string tessalynGrains(Values v)
 {
     return "Limits row\n" + v[Quantity::Elevation] + "\n" + v[Quantity::ConstraintLines] + " 0 2 " +
            v[Quantity::Zeta] + " " + v[Quantity::RhoD] + " " + v[Quantity::Nd] + "\n120 20 100 40\n0 10\n10 1 " +
-           v[Quantity::Ns] + " " + v[Quantity::Ni] + " 1.5 1\n11 1 12 22 1.6 2\n";
+           v[Quantity::Ns] + " " + v[Quantity::Ni] + " " + v[Quantity::GrainComposition] + " 1\n11 1 12 22 1.6 2\n";
 }
 
 class LimitsOfEveryReader : public ::testing::TestWithParam<LimitRow> {
