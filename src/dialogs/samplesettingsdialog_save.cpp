@@ -358,8 +358,10 @@ void SampleAssembly::writeLengthFlags()
     modelLines << QString::number(d.setinitiallength) +
                       (d.ui->ResampleLengthcheckBox->isChecked() ? " -" : " ") + length;
     d.SProjtracks1 = d.SProjtracks;
-    if (!d.ui->ProjectedLengthscheckBox->isChecked()) d.SProjtracks = 0;
-    if (d.SProjtracks1 == -1 && d.SProjtracks == 0) d.SProjtracks = -1;
+    // Lengths that carry their c-axis angles (1 or -1) keep -1 when they are
+    // not to be projected: with 0 the run would read a two-field row's angle
+    // as the track's composition.
+    if (!d.ui->ProjectedLengthscheckBox->isChecked()) d.SProjtracks = d.SProjtracks1 != 0 ? -1 : 0;
     modelLines << QString::number(d.SProjtracks);
     d.SCftracks = d.ui->CfLengthscheckBox->isChecked() ? 1 : 0;
     modelLines << QString::number(d.SCftracks);

@@ -369,6 +369,7 @@ void TestSampleSettingsFile::typedDparSurvivesLengthsWithoutComposition()
     work.write("MCMCLENGTHS.txt", "Rock A\n100 200 1500\n2 1 0 1\n0 0\n14.2 30\n13.1 45\n");
     SampleArgs a;
     a.KinPar = 0;
+    a.Projtracks = 1; // the sheet's lengths carry their c-axis angles
     auto d = a.make();
     combo(*d, "AnnealcomboBox")->setCurrentIndex(0);
     edit(*d, "KinParlineEdit")->setText("1.75");
@@ -677,6 +678,10 @@ void TestSampleSettingsFile::overwriteLeavesFileList()
     s.dialog->Modified();
     QCOMPARE(user.count("saveFile"), 0);
     QCOMPARE(linesOf(s.work.read("site 2.txt")).value(3), QString("102"));
+    // Laslett's model does not project lengths; the rows keep their angles,
+    // which the projection code -1 says (0 would read "13.1 45" as a
+    // composition of 45).
+    QCOMPARE(linesOf(s.work.read("site 2.txt")).value(6), QString("-1"));
     QCOMPARE(s.work.read("TRACKMCMCFILES.txt"), list);
 }
 

@@ -37,6 +37,7 @@ class TestCountsAssembly : public QObject
     {
         SampleArgs args;
         args.MFileName = "Rock B";
+        args.Projtracks = 1; // the length sheet's lengths carry their c-axis angles
         auto d = args.make();
         d->MYSAVE = false;
         d->MyfileName = target;
