@@ -3,6 +3,7 @@
 #include "cell.h"
 #include "composition_summary.h"
 #include "countsdialog.h"
+#include "ok_hint.h"
 #include "countsdialog_globals.h"
 #include "personal_validators.h"
 #include "run_state.h"
@@ -93,11 +94,7 @@ QString CountsDialog::calibrationFault(const QLineEdit *field, const QString &na
 
 void CountsDialog::updateOkButton()
 {
-    const QString blocked = okBlockedBy();
-    okButton()->setEnabled(blocked.isEmpty());
-    okButton()->setToolTip(blocked);
-    if (okHint)
-        okHint->setText(blocked);
+    holdBack(okButton(), okBlockedBy());
 }
 
 void CountsDialog::showCrystalCount(const QString &prefix)

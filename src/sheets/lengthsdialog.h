@@ -110,6 +110,8 @@ public slots:
     void NoData();
 
 private:
+    // A Z the sheet cannot take holds OK back; the hint beside OK says why.
+    bool holdBackForZ();
     QPushButton *okButton() const;
     void makeFirstConnections();
     void makeLastConnections();
