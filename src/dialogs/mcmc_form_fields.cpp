@@ -194,17 +194,13 @@ QString mcmcFieldsRefusal(const McmcFormFields &f, int nfiles)
         if (!f.chain[k]->hasAcceptableInput())
             return numberFieldRefusal(f.chain[k], QObject::tr(chainNames[k]));
     for (int step = 0; step < 8; ++step) {
-        // With one data file there is no offset to move: its step is not checked.
+        // With one data file there is no offset to move: its step need not be
+        // filled in, but what is typed there is written, so it is judged.
         const bool offsetField = step == kStepOffset || step == kStepBirthOffset;
-        if (offsetField && nfiles < 2)
+        if (offsetField && nfiles < 2 && f.steps[step]->text().isEmpty())
             continue;
         if (!f.steps[step]->hasAcceptableInput())
             return numberFieldRefusal(f.steps[step], QObject::tr(stepNames[step]));
     }
     return QString();
-}
-
-bool mcmcFieldsAcceptable(const McmcFormFields &f, int nfiles)
-{
-    return mcmcFieldsRefusal(f, nfiles).isEmpty();
 }

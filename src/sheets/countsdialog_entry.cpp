@@ -5,6 +5,7 @@
 #include "countsdialog.h"
 #include "ok_hint.h"
 #include "countsdialog_globals.h"
+#include "sheet_table.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "shell_globals.h"
@@ -66,6 +67,15 @@ QString CountsDialog::okBlockedBy() const
 {
     if (NoDataradioButton->isChecked())
         return QString();
+    // A field typed wrong is named before anything still to fill in.
+    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    if (!refused.isEmpty())
+        return tr("To save the sheet: %1.").arg(refused);
+    const std::pair<const QLineEdit *, QString> calibration[] = {
+        {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
+    for (const auto &field : calibration)
+        if (!field.first->text().isEmpty() && !acceptable(field.first))
+            return calibrationFault(field.first, field.second);
     if (N_crystals <= 0)
         return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
     const std::pair<const QLineEdit *, QString> place[] = {
@@ -73,16 +83,9 @@ QString CountsDialog::okBlockedBy() const
     for (const auto &field : place)
         if (field.first->text().isEmpty())
             return tr("To save the sheet: enter %1.").arg(field.second);
-    const std::pair<const QLineEdit *, QString> calibration[] = {
-        {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
-    for (const auto &field : calibration) {
+    for (const auto &field : calibration)
         if (field.first->text().isEmpty())
             return tr("To save the sheet: enter %1.").arg(field.second);
-        if (!acceptable(field.first))
-            return calibrationFault(field.first, field.second);
-    }
-    if (!acceptable(Zlocation))
-        return calibrationFault(Zlocation, tr("Z"));
     return QString();
 }
 

@@ -110,7 +110,8 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     layout->addWidget(LengthTableWidget);
     layout->addWidget(buttonBox);
     okHintOf(okButton());
-    connect(Zlocation, &QLineEdit::textChanged, this, &LengthsDialog::textChanged);
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})
+        connect(field, &QLineEdit::textChanged, this, &LengthsDialog::textChanged);
 
     if (FileOpened != 0)
         HeFTy();
@@ -224,16 +225,16 @@ void LengthsDialog::NoData()
     okButton()->click();
 }
 
-bool LengthsDialog::holdBackForZ()
+bool LengthsDialog::holdBackForPlace()
 {
-    const QString why = Zlocation->text().isEmpty() ? QString() : numberFieldRefusal(Zlocation, label_7->text());
+    const QString why = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
     showHeldBackHint(okButton(), why.isEmpty() ? why : tr("To save the sheet: %1.").arg(why));
     return !why.isEmpty();
 }
 
 void LengthsDialog::textChanged()
 {
-    if (holdBackForZ()) {
+    if (holdBackForPlace()) {
         okButton()->setEnabled(false);
         return;
     }

@@ -74,4 +74,7 @@ private:
     void disableRow(int row);
     void readAxisFile(const QString& axisFilePath);
     void validateNumbers();
+    // OK is offered while each field of a row in use is empty or holds a
+    // number it takes; the hint beside OK names the one that does not.
+    void holdOkBack();
 };

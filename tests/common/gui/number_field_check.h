@@ -115,8 +115,11 @@ inline QString hintFor(QWidget *form, const QString &quoted)
         if (label->isVisibleTo(form) && label->text().contains(quoted))
             return label->text();
     QPushButton *ok = okButtonOf(form);
-    if (!ok || !ok->isEnabled() || !ok->isVisibleTo(form))
-        return QString();
+    if (!ok || !ok->isEnabled() || !ok->isVisibleTo(form)) {
+        // What the form's hint says instead, for the fault's report.
+        const QLabel *hint = form->findChild<QLabel *>("okHint");
+        return hint ? hint->text() : QString();
+    }
     ScriptedPrompts prompts;
     prompts.acceptUnscriptedMessages = true;
     prompts.checkAllUsed = false;
