@@ -130,5 +130,5 @@ QString ThermalHistorySDialog::refusedField() const
         fields << NamedField(ui->KinParlineEdit,
                              kineticCode >= 0 ? kineticBox(kineticCode)->text() : tr("Compositional Model value"));
     const QString refused = firstFieldRefusal(fields, true);
-    return refused.isEmpty() ? refused : tr("To use the sample settings: %1.").arg(refused);
+    return refusalFor(tr("To use the sample settings"), refused);
 }

@@ -165,7 +165,7 @@ QList<NamedField> sharedNamedFields(const SharedParamFields &f)
 QString paramFieldsRefusal(const QList<NamedField> &fields)
 {
     const QString refused = firstFieldRefusal(fields, false);
-    return refused.isEmpty() ? refused : QObject::tr("To write the run parameters: %1.").arg(refused);
+    return refusalFor(QObject::tr("To write the run parameters"), refused);
 }
 
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)

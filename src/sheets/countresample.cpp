@@ -47,7 +47,7 @@ void CountResample::holdOkBack()
         {ResamplelineEdit, label_Resample->text()}};
     const QString refused = firstFieldRefusal(fields, true);
     holdBack(buttonBox->button(QDialogButtonBox::Ok),
-             refused.isEmpty() ? refused : tr("To resample: %1.").arg(refused));
+             refusalFor(tr("To resample"), refused));
 }
 
 void CountResample::update()

@@ -152,7 +152,7 @@ void HeZonedDialog::textChanged()
 {
     const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
     okButton()->setEnabled(refused.isEmpty() && (ConstantcheckBox->isChecked() || InterpolatecheckBox->isChecked()));
-    showHeldBackHint(okButton(), refused.isEmpty() ? refused : tr("To save the zones: %1.").arg(refused));
+    showHeldBackHint(okButton(), refusalFor(tr("To save the zones"), refused));
 }
 
 void HeZonedDialog::valChangedMin(int)

@@ -228,7 +228,7 @@ void LengthsDialog::NoData()
 bool LengthsDialog::holdBackForPlace()
 {
     const QString why = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
-    showHeldBackHint(okButton(), why.isEmpty() ? why : tr("To save the sheet: %1.").arg(why));
+    showHeldBackHint(okButton(), refusalFor(tr("To save the sheet"), why));
     return !why.isEmpty();
 }
 

@@ -261,7 +261,7 @@ QString VitriniteDialog::refusedField() const
                                      {c_lineEdit, label_3->text()},
                                      {d_lineEdit, label_9->text()}},
                                     true);
-    return refused.isEmpty() ? refused : tr("To save the sheet: %1.").arg(refused);
+    return refusalFor(tr("To save the sheet"), refused);
 }
 
 void VitriniteDialog::checkOk()

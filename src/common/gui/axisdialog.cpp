@@ -215,7 +215,7 @@ void AxisDialog::holdOkBack()
             if (rowEdit(row, column)->isEnabled())
                 fields << NamedField(rowEdit(row, column), tr(kRowNames[row]) + QLatin1Char(' ') + tr(kColumnNames[column]));
     const QString refused = firstFieldRefusal(fields, true);
-    holdBack(buttonBox->button(QDialogButtonBox::Ok), refused.isEmpty() ? refused : tr("To scale the axes: %1.").arg(refused));
+    holdBack(buttonBox->button(QDialogButtonBox::Ok), refusalFor(tr("To scale the axes"), refused));
 }
 
 bool AxisDialog::readScales(double values[4][3], const bool checked[4], QString* problem) const

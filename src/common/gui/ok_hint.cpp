@@ -87,6 +87,11 @@ QString firstFieldRefusal(const QList<NamedField> &fields, bool skipEmpty)
     return QString();
 }
 
+QString refusalFor(const QString &toDo, const QString &refused)
+{
+    return refused.isEmpty() ? refused : QObject::tr("%1: %2.").arg(toDo, refused);
+}
+
 QLabel *okHintOf(QPushButton *ok)
 {
     QWidget *dialog = ok->window();

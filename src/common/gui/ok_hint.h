@@ -20,6 +20,10 @@ using NamedField = std::pair<const QLineEdit *, QString>;
 // skipped when the form leaves them unset.
 QString firstFieldRefusal(const QList<NamedField> &fields, bool skipEmpty);
 
+// A refusal as the hint says it, after what it keeps from being done ("To
+// save the sheet: " + refused + "."); empty when nothing is refused.
+QString refusalFor(const QString &toDo, const QString &refused);
+
 // The hint line of the dialog of ok (OK, or the button the hint is for), made the first time it is asked for (put
 // just above the buttons in the dialog's layout, or below the whole form when
 // the form places its widgets itself).

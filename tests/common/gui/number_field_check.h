@@ -132,20 +132,27 @@ inline QString hintFor(QWidget *form, const QString &quoted)
     return told.join('\n');
 }
 
-// The words a hint names the field by, each shown by the form: a hint
-// naming a field by its object name, or by no name, names nothing the user
-// sees.
+// The words of a text, as the names and labels are compared.
+inline QStringList wordsOf(const QString &text)
+{
+    return text.toLower().split(QRegularExpression("[^\\w-]+"), Qt::SkipEmptyParts);
+}
+
+// A word of the name a hint gives the field that the form shows nowhere
+// ("no name" for a hint that names none): a hint naming a field by its
+// object name, or as "the field", names nothing the user sees.
 inline QString unseenName(const QString &hint, const QString &quoted, const QString &shown)
 {
     QString name = hint.left(hint.indexOf(quoted));
     const int colon = name.lastIndexOf(": ");
     if (colon >= 0)
         name = name.mid(colon + 2);
-    const QStringList words = name.split(QRegularExpression("[^\\w-]+"), Qt::SkipEmptyParts);
+    const QStringList words = wordsOf(name);
     if (words.isEmpty())
         return "no name";
+    const QStringList seen = wordsOf(shown);
     for (const QString &word : words)
-        if (!shown.contains(word, Qt::CaseInsensitive))
+        if (!seen.contains(word))
             return word;
     return QString();
 }
