@@ -177,7 +177,9 @@ void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfile
     f.chain[2]->setValidator(new QPersonalIntValidator(thinningBottom, 10000, f.chain[2]));
     for (McmcStep step : {kStepTemp, kStepTime, kStepBirthTemp})
         f.steps[step]->setValidator(new QPersonalDoubleValidator(-1000, 1000, 4, f.steps[step]));
-    const double offsetBottom = nfiles >= 2 ? 0.001 : -1;
+    // With one data file the offset steps move nothing: they take what the
+    // other steps take.
+    const double offsetBottom = nfiles >= 2 ? 0.001 : -1000;
     for (McmcStep step : {kStepOffset, kStepBirthOffset})
         f.steps[step]->setValidator(new QPersonalDoubleValidator(offsetBottom, 1000, 4, f.steps[step]));
     for (McmcStep step : {kStepFT, kStepHe, kStepVR})

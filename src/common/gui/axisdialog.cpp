@@ -163,7 +163,7 @@ void AxisDialog::validateNumbers()
             // An interval is a step up the axis: no minus sign.
             rowEdit(row, column)->setValidator(
                 new QPersonalDoubleValidator(column == 2 ? 0.0 : -kMaxBound, kMaxBound, 15, rowEdit(row, column)));
-            connect(rowEdit(row, column), &QLineEdit::textChanged, this, &AxisDialog::holdOkBack);
+            connect(rowEdit(row, column), &QLineEdit::textChanged, this, &AxisDialog::showRefusedField);
         }
 }
 
@@ -207,7 +207,7 @@ QString rowProblem(const QString texts[3], double row[3])
 
 } // namespace
 
-void AxisDialog::holdOkBack()
+void AxisDialog::showRefusedField()
 {
     QList<NamedField> fields;
     for (int row = 0; row < 4; ++row)
@@ -215,7 +215,7 @@ void AxisDialog::holdOkBack()
             if (rowEdit(row, column)->isEnabled())
                 fields << NamedField(rowEdit(row, column), tr(kRowNames[row]) + QLatin1Char(' ') + tr(kColumnNames[column]));
     const QString refused = firstFieldRefusal(fields, true);
-    holdBack(buttonBox->button(QDialogButtonBox::Ok), refusalFor(tr("To scale the axes"), refused));
+    showHeldBackHint(buttonBox->button(QDialogButtonBox::Ok), refusalFor(tr("To scale the axes"), refused));
 }
 
 bool AxisDialog::readScales(double values[4][3], const bool checked[4], QString* problem) const

@@ -10,6 +10,8 @@
 
 #include "personal_validators.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kHintName[] = "okHint";
