@@ -113,14 +113,17 @@ QString PlotOptionsDialog::fontText(const QString &family, int size, int style, 
 }
 
 // The plot ranges' fields that hold a value no plot can span (a time past
-// the age of the Earth, a temperature below absolute zero), by their labels;
-// empty when each is unset or within its limits.
+// the age of the Earth, a temperature below absolute zero) or an error
+// rescaling factor it cannot take, by their labels; empty when each is unset
+// or within its limits.
 QString PlotOptionsDialog::rangeProblem() const
 {
     const std::pair<const QLineEdit *, const char *> ranges[] = {{MinTimelineEdit, "min Time"},
                                                                   {MaxTimelineEdit, "max Time"},
                                                                   {MinTemplineEdit, "min Temp"},
-                                                                  {MaxTemplineEdit, "max Temp"}};
+                                                                  {MaxTemplineEdit, "max Temp"},
+                                                                  {MinScalelineEdit, "Minimum error rescaling factor"},
+                                                                  {MaxScalelineEdit, "Maximum error rescaling factor"}};
     for (const auto &range : ranges)
         if (!unset(range.first) && !range.first->hasAcceptableInput())
             return numberFieldRefusal(range.first, QLatin1String(range.second));

@@ -177,7 +177,9 @@ void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfile
     f.chain[2]->setValidator(new QPersonalIntValidator(thinningBottom, 10000, f.chain[2]));
     for (McmcStep step : {kStepTemp, kStepTime, kStepBirthTemp})
         f.steps[step]->setValidator(new QPersonalDoubleValidator(-1000, 1000, 4, f.steps[step]));
-    const double offsetBottom = nfiles >= 2 ? 0.001 : -1;
+    // With one data file the offset steps move nothing: they take what the
+    // other steps take.
+    const double offsetBottom = nfiles >= 2 ? 0.001 : -1000;
     for (McmcStep step : {kStepOffset, kStepBirthOffset})
         f.steps[step]->setValidator(new QPersonalDoubleValidator(offsetBottom, 1000, 4, f.steps[step]));
     for (McmcStep step : {kStepFT, kStepHe, kStepVR})
@@ -194,17 +196,13 @@ QString mcmcFieldsRefusal(const McmcFormFields &f, int nfiles)
         if (!f.chain[k]->hasAcceptableInput())
             return numberFieldRefusal(f.chain[k], QObject::tr(chainNames[k]));
     for (int step = 0; step < 8; ++step) {
-        // With one data file there is no offset to move: its step is not checked.
+        // With one data file there is no offset to move: its step need not be
+        // filled in, but what is typed there is written, so it is judged.
         const bool offsetField = step == kStepOffset || step == kStepBirthOffset;
-        if (offsetField && nfiles < 2)
+        if (offsetField && nfiles < 2 && f.steps[step]->text().isEmpty())
             continue;
         if (!f.steps[step]->hasAcceptableInput())
             return numberFieldRefusal(f.steps[step], QObject::tr(stepNames[step]));
     }
     return QString();
-}
-
-bool mcmcFieldsAcceptable(const McmcFormFields &f, int nfiles)
-{
-    return mcmcFieldsRefusal(f, nfiles).isEmpty();
 }

@@ -130,9 +130,7 @@ QStringList mcmcRateTexts(const McmcFormFields &f);
 // Validators of the editable fields (owned by their fields); the offset step
 // and the birth offset scale must be positive only with two or more data files.
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles);
-// True when every field that counts holds acceptable input; the offset fields
-// count only with two or more data files.
-bool mcmcFieldsAcceptable(const McmcFormFields &f, int nfiles);
 // The first field the settings cannot take, with its name, text and bound;
-// empty when there is none.
+// empty when there is none. The offset fields count only with two or more
+// data files.
 QString mcmcFieldsRefusal(const McmcFormFields &f, int nfiles);

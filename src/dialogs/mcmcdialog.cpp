@@ -1,4 +1,5 @@
 #include "mcmcdialog.h"
+#include "ok_hint.h"
 
 #include "mcmc_form_fields.h"
 #include "text_file_bytes.h"
@@ -216,9 +217,7 @@ void MCMCDialog::showGroup(const McmcSettingsGroup &group)
 void MCMCDialog::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
-    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
-    ok->setEnabled(refused.isEmpty());
-    ok->setToolTip(refused);
+    holdBack(buttonBox->button(QDialogButtonBox::Ok), refused);
 }
 
 void MCMCDialog::WriteParams()

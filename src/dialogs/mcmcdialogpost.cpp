@@ -1,4 +1,5 @@
 #include "mcmcdialogpost.h"
+#include "ok_hint.h"
 
 #include "mcmc_form_fields.h"
 #include "ui_mcmcdialogpost.h"
@@ -139,9 +140,9 @@ void MCMCDialogPost::showOutsidePriorShare()
 
 void MCMCDialogPost::MytextChanged()
 {
-    const bool valid = mcmcFieldsAcceptable(fields(), Nfiles);
-    ReRunpushButton->setEnabled(valid);
-    if (!valid)
+    const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
+    holdBack(ReRunpushButton, refused);
+    if (!refused.isEmpty())
         return;
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
     ok->setDefault(false);

@@ -127,6 +127,9 @@ public slots:
     void reject() override;
 
 private:
+    // The first field holding what the sample cannot take, named as the
+    // dialog shows it, with the text and the bound; empty when there is none.
+    QString refusedField() const;
     bool mayWriteUntitled(const QString& name);
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;

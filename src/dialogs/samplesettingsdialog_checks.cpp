@@ -2,8 +2,10 @@
 // what the user typed, and OK and "Save data for reload" are enabled only
 // when the fields a sample file needs hold acceptable numbers.
 
+#include <QCheckBox>
 #include <QPushButton>
 
+#include "ok_hint.h"
 #include "samplesettingsdialog.h"
 #include "ui_samplesettingsdialog.h"
 
@@ -98,6 +100,7 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
     const bool presentOk = presentFilled || (emptyConstraintsValid && presentEmpty);
 
     const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
+    showHeldBackHint(okButton(), refusedField());
     const bool allOk = kineticOk && boxOk && presentOk && lengthOk;
 
     okButton()->setEnabled(allOk && !LOCALINPUTDATA);
@@ -110,4 +113,22 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
         ui->SavepushButton->setEnabled(lengthOk && kineticOk);
     }
     CHANGED = true;
+}
+
+QString ThermalHistorySDialog::refusedField() const
+{
+    const QString point = tr("Constrained point "), present = tr("Present day ");
+    QList<NamedField> fields = {{ui->TimeMinlineEdit, point + tr("time mean")},
+                                {ui->TimeMaxlineEdit, point + tr("time range")},
+                                {ui->TempMinlineEdit, point + tr("temperature mean")},
+                                {ui->TempMaxlineEdit, point + tr("temperature range")},
+                                {ui->PTempMinlineEdit, present + tr("temperature mean")},
+                                {ui->PTempMaxlineEdit, present + tr("temperature range")},
+                                {ui->InitialLengthlineEdit, tr("Initial track length")}};
+    // The value is the model's only for the compositional models.
+    if (ui->AnnealcomboBox->currentIndex() <= 1)
+        fields << NamedField(ui->KinParlineEdit,
+                             kineticCode >= 0 ? kineticBox(kineticCode)->text() : tr("Compositional Model value"));
+    const QString refused = firstFieldRefusal(fields, true);
+    return refusalFor(tr("To use the sample settings"), refused);
 }

@@ -1,4 +1,5 @@
 #include "thermalhistorypdialog.h"
+#include "ok_hint.h"
 #include "user_prompts.h"
 #include "ui_thermalhistorypdialog.h"
 
@@ -352,8 +353,9 @@ void ThermalHistoryPDialog::attachValidators()
         field->setValidator(numberValidator(0, OLDEST_TIME_MA, 2, field));
     ui->TempMinlineEdit->setValidator(numberValidator(-50, 1000, 2, ui->TempMinlineEdit));
     ui->TempMaxlineEdit->setValidator(numberValidator(-100, 1000, 2, ui->TempMaxlineEdit));
-    ui->MaxRateEdit->setValidator(numberValidator(0, 1000, 2, ui->MaxRateEdit));
-    ui->lineEditdT->setValidator(numberValidator(0, 1000, 2, ui->lineEditdT));
+    // The rate and its tolerance take what the prior file holds.
+    ui->MaxRateEdit->setValidator(numberValidator(0, LARGEST_STORED_VALUE, 2, ui->MaxRateEdit));
+    ui->lineEditdT->setValidator(numberValidator(0, LARGEST_STORED_VALUE, 2, ui->lineEditdT));
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);
         r.timeMean->setValidator(numberValidator(0, OLDEST_TIME_MA, 2, r.timeMean));
@@ -385,8 +387,8 @@ void ThermalHistoryPDialog::connectFieldChecks()
     }
     connect(ui->TempMinClineEdit_5, &QLineEdit::selectionChanged, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->MaxRateEdit, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::SetMaxdT);
-    for (QLineEdit *rateField : {ui->MaxRateEdit, ui->lineEditdT})
-        connect(rateField, &QLineEdit::textChanged, this, &ThermalHistoryPDialog::updateOkButton);
+    for (QLineEdit *field : {ui->MaxRateEdit, ui->lineEditdT, ui->TempMinClineEdit_5})
+        connect(field, &QLineEdit::textChanged, this, &ThermalHistoryPDialog::updateOkButton);
     connect(ui->lineEditdT, &QLineEdit::selectionChanged, this, &ThermalHistoryPDialog::MytextChanged);
     connect(ui->lineEditdT, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::MytextChanged);
 }
@@ -743,40 +745,42 @@ void ThermalHistoryPDialog::MytextChanged()
 void ThermalHistoryPDialog::updateOkButton()
 {
     const QString refused = refusedField();
-    setOkEnabled(refused.isEmpty());
-    ui->buttonBox->button(QDialogButtonBox::Ok)->setToolTip(refused);
+    holdBack(ui->buttonBox->button(QDialogButtonBox::Ok), refused);
 }
 
 // The first field whose text the prior cannot take, named as the dialog
 // shows it, with the text and the bound; empty when every field the prior
-// writes holds a number it takes. Every checked box is written as a line.
+// writes holds a number it takes. Every checked box is written as a line; a
+// box not checked is named when a field of it holds what it cannot take, as
+// the box would otherwise be left out without a word.
 QString ThermalHistoryPDialog::refusedField() const
 {
-    QList<std::pair<const QLineEdit *, QString>> fields = {
-        {ui->TimeMinlineEdit, tr("General prior time mean")},
-        {ui->TimeMaxlineEdit, tr("General prior time range")},
-        {ui->TempMinlineEdit, tr("General prior temperature mean")},
-        {ui->TempMaxlineEdit, tr("General prior temperature range")},
-        {ui->PTempMinlineEdit, tr("Present day temperature mean")},
-        {ui->PTempMaxlineEdit, tr("Present day temperature range")}};
+    QList<NamedField> fields = {{ui->TimeMinlineEdit, tr("General prior time mean")},
+                                {ui->TimeMaxlineEdit, tr("General prior time range")},
+                                {ui->TempMinlineEdit, tr("General prior temperature mean")},
+                                {ui->TempMaxlineEdit, tr("General prior temperature range")},
+                                {ui->PTempMinlineEdit, tr("Present day temperature mean")},
+                                {ui->PTempMaxlineEdit, tr("Present day temperature range")},
+                                {ui->MaxRateEdit, tr("Maximum rate")}};
+    QList<NamedField> typedOnly;
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);
-        if (!r.check->isChecked()) continue;
         const QString name = tr("Constraint %1 ").arg(box);
-        fields << std::make_pair(r.timeMean, name + tr("time mean")) << std::make_pair(r.timeRange, name + tr("time range"))
-               << std::make_pair(r.tempMean, name + tr("temperature mean"))
-               << std::make_pair(r.tempRange, name + tr("temperature range"));
+        (r.check->isChecked() ? fields : typedOnly)
+            << NamedField(r.timeMean, name + tr("time mean")) << NamedField(r.timeRange, name + tr("time range"))
+            << NamedField(r.tempMean, name + tr("temperature mean"))
+            << NamedField(r.tempRange, name + tr("temperature range"));
     }
     if (Nfiles > 1) {
         const QString names[4] = {tr("Offset mean"), tr("Offset range"), tr("Present day offset mean"),
                                   tr("Present day offset range")};
-        for (int k = 1; k <= 4; k++) fields << std::make_pair(offsetField(k), names[k - 1]);
+        for (int k = 1; k <= 4; k++) fields << NamedField(offsetField(k), names[k - 1]);
     }
-    for (const auto &field : fields)
-        if (!field.first->hasAcceptableInput())
-            return tr("To write the prior: %1.").arg(numberFieldRefusal(field.first, field.second));
-    if (!holdsFitting(ui->MaxRateEdit, PriorRateFits))
-        return tr("To write the prior: %1.").arg(numberFieldRefusal(ui->MaxRateEdit, tr("Maximum rate")));
+    QString refused = firstFieldRefusal(fields, false);
+    if (refused.isEmpty())
+        refused = firstFieldRefusal(typedOnly, true);
+    if (!refused.isEmpty())
+        return tr("To write the prior: %1.").arg(refused);
     if (!toleranceAcceptable(ui->lineEditdT))
         return tr("To write the prior: %1.").arg(numberFieldRefusal(ui->lineEditdT, tr("Max dT allowed")));
     return QString();

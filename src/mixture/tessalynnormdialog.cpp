@@ -13,11 +13,9 @@
 #include "personal_validators.h"
 #include "ui_tessalynnormdialog.h"
 
-QList<QLineEdit *> NormParamFields::validatedFields() const
+QList<NamedField> NormParamFields::validatedFields() const
 {
-    return {Burnin,          PostBurnin,      Thinning,      MuPropSigma,   LambdaPropSigma,
-            PiPropSigma,     DataPropSigma_1, DataPropSigma_2, ErrorScaleMin, ErrorScaleMax,
-            SigmaScaleMin,   SigmaScaleMax,   AlphaPropSigma};
+    return sharedNamedFields(*this);
 }
 
 QList<QLineEdit *> NormParamFields::dependentFields() const
@@ -133,8 +131,8 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
     connect(ErrorScaleMin, &QLineEdit::selectionChanged, this, &TessalynNormDialog::SetAlpha);
     // Editing without a selection change (backspacing a field empty) must
     // not leave OK enabled over a field that is not acceptable.
-    for (QLineEdit *field : validatedFields())
-        connect(field, &QLineEdit::textChanged, this, &TessalynNormDialog::MytextChanged);
+    for (const NamedField &field : validatedFields())
+        connect(field.first, &QLineEdit::textChanged, this, &TessalynNormDialog::MytextChanged);
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialog::ParamsFile);
     MytextChanged();
 }
@@ -197,14 +195,14 @@ void TessalynNormDialog::ParamsFile()
 
 void TessalynNormDialog::MytextChanged()
 {
-    okButton()->setEnabled(allAcceptable(validatedFields()));
+    holdBack(okButton(), paramFieldsRefusal(validatedFields()));
 }
 
 void TessalynNormDialog::WriteParams()
 {
     // The OK button may be reached through the keyboard after a field went
     // bad without a notification; such input is never written.
-    if (!allAcceptable(validatedFields())) {
+    if (!paramFieldsRefusal(validatedFields()).isEmpty()) {
         MytextChanged();
         return;
     }

@@ -20,8 +20,9 @@ class QPushButton;
 // The widgets of the normal forms that the file and the rules touch: the
 // normal form has no widget beyond the shared ones.
 struct NormParamFields : SharedParamFields {
-    // The thirteen fields whose validators decide the confirming button.
-    QList<QLineEdit *> validatedFields() const;
+    // The thirteen fields whose validators decide the confirming button,
+    // with the names their labels show.
+    QList<NamedField> validatedFields() const;
     // The seven fields locked while the error scale is being made sampled.
     QList<QLineEdit *> dependentFields() const;
     // The display-only acceptance rates.

@@ -92,7 +92,7 @@ void TessalynNormDialogS::WriteParams()
 
 void TessalynNormDialogS::textChanged()
 {
-    modifyButton->setEnabled(allAcceptable(validatedFields()));
+    holdBack(modifyButton, paramFieldsRefusal(validatedFields()));
 }
 
 void TessalynNormDialogS::ChangeEMax()

@@ -144,13 +144,28 @@ QString dataFileLine(const QString &path)
     return line + '\n';
 }
 
-bool allAcceptable(const QList<QLineEdit *> &fields)
+QList<NamedField> sharedNamedFields(const SharedParamFields &f)
 {
-    for (const QLineEdit *field : fields) {
-        if (!field->hasAcceptableInput())
-            return false;
-    }
-    return true;
+    const QString proposal = QObject::tr(" proposal scale");
+    return {{f.Burnin, QObject::tr("Burn-in")},
+            {f.PostBurnin, QObject::tr("Post-Burn-in")},
+            {f.Thinning, QObject::tr("Thinning factor")},
+            {f.MuPropSigma, QObject::tr("Mean (mu)") + proposal},
+            {f.LambdaPropSigma, QObject::tr("Inverse variance (lambda)") + proposal},
+            {f.PiPropSigma, QObject::tr("Proportions (pi)") + proposal},
+            {f.DataPropSigma_1, QObject::tr("Stage 1 data resampling") + proposal},
+            {f.DataPropSigma_2, QObject::tr("Stage 2 data resampling") + proposal},
+            {f.ErrorScaleMin, QObject::tr("Min scale factor for data errors")},
+            {f.ErrorScaleMax, QObject::tr("Max scale factor for data errors")},
+            {f.SigmaScaleMin, QObject::tr("Min range for sigma")},
+            {f.SigmaScaleMax, QObject::tr("Max range for sigma")},
+            {f.AlphaPropSigma, QObject::tr("Data error scale factor") + proposal}};
+}
+
+QString paramFieldsRefusal(const QList<NamedField> &fields)
+{
+    const QString refused = firstFieldRefusal(fields, false);
+    return refusalFor(QObject::tr("To write the run parameters"), refused);
 }
 
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)
@@ -159,16 +174,18 @@ void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)
         field->setEnabled(enabled);
 }
 
-void disableUnlessAcceptable(QPushButton *button, const QList<QLineEdit *> &fields)
+void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields)
 {
-    if (!allAcceptable(fields))
+    const QString refused = paramFieldsRefusal(fields);
+    if (!refused.isEmpty())
         button->setEnabled(false);
+    showHeldBackHint(button, refused);
 }
 
-void disableOnUnacceptableEdit(QPushButton *button, const QList<QLineEdit *> &fields)
+void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fields)
 {
-    for (QLineEdit *field : fields)
-        QObject::connect(field, &QLineEdit::textChanged, button,
+    for (const NamedField &field : fields)
+        QObject::connect(field.first, &QLineEdit::textChanged, button,
                          [button, fields] { disableUnlessAcceptable(button, fields); });
 }
 

@@ -18,6 +18,8 @@
 
 #include <initializer_list>
 
+#include "ok_hint.h"
+
 class QDialogButtonBox;
 class QPushButton;
 class QWidget;
@@ -109,15 +111,21 @@ QString dataFileLine(const QString &path);
 // its own font, so that no rate is cut, whatever the platform's fonts.
 void sizeRateFields(const QList<QLineEdit *> &fields);
 
-// True when every field holds input that its validator accepts in full.
-bool allAcceptable(const QList<QLineEdit *> &fields);
+// The number fields of the parameter forms shared by both, with the names
+// their labels show.
+QList<NamedField> sharedNamedFields(const SharedParamFields &fields);
+// Why the parameters cannot be written: the first field whose text its
+// validator refuses, named, with the text and the bound; empty when each
+// field takes its text.
+QString paramFieldsRefusal(const QList<NamedField> &fields);
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled);
-// Disables button unless every field is acceptable; never enables it.
-void disableUnlessAcceptable(QPushButton *button, const QList<QLineEdit *> &fields);
+// Disables button unless every field is acceptable, never enabling it; its
+// hint says which field holds it back.
+void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields);
 // Keeps button disabled whenever an edit leaves one of the fields
 // unacceptable, also when the edit changes no selection (backspacing a
 // field empty), so the button never offers to write such input.
-void disableOnUnacceptableEdit(QPushButton *button, const QList<QLineEdit *> &fields);
+void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fields);
 
 // The error-scale rule of every parameter form: the coupled fields are
 // unlocked; when the two bounds differ (the scale is to be sampled), the

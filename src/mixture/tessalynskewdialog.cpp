@@ -21,11 +21,14 @@ namespace {
 const double kSmallestPoissonMean = 0.001;
 } // namespace
 
-QList<QLineEdit *> SkewParamFields::validatedFields() const
+QList<NamedField> SkewParamFields::validatedFields() const
 {
-    return {Burnin,          PostBurnin,      Thinning,      MuPropSigma,   LambdaPropSigma,  PiPropSigma,
-            NuPropSigma,     TrPropSigma,     DataPropSigma_1, DataPropSigma_2, ErrorScaleMin,  ErrorScaleMax,
-            SigmaScaleMin,   SigmaScaleMax,   NegativeSkewText, SymmetricalText, PositiveSkewText, AlphaPropSigma};
+    return sharedNamedFields(*this) + QList<NamedField>{
+        {NuPropSigma, QObject::tr("Skew parameters (zeta, nu) proposal scale")},
+        {TrPropSigma, QObject::tr("Truncation for Prior 1 proposal scale")},
+        {NegativeSkewText, QObject::tr("Negative weighting on skewness")},
+        {SymmetricalText, QObject::tr("Symmetrical weighting on skewness")},
+        {PositiveSkewText, QObject::tr("Positive weighting on skewness")}};
 }
 
 QList<QLineEdit *> SkewParamFields::coupledFields() const
@@ -251,8 +254,8 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
     connectFieldRules(this, &TessalynSkewDialog::textChanged, coupledFields());
     // Editing without a selection change (backspacing a field empty) must
     // not leave OK enabled over a field that is not acceptable.
-    for (QLineEdit *field : validatedFields())
-        connect(field, &QLineEdit::textChanged, this, &TessalynSkewDialog::textChanged);
+    for (const NamedField &field : validatedFields())
+        connect(field.first, &QLineEdit::textChanged, this, &TessalynSkewDialog::textChanged);
     textChanged();
 }
 
@@ -324,14 +327,14 @@ void TessalynSkewDialog::reject()
 
 void TessalynSkewDialog::textChanged()
 {
-    okButton()->setEnabled(allAcceptable(fieldsOkDependsOn()));
+    holdBack(okButton(), paramFieldsRefusal(fieldsOkDependsOn()));
 }
 
-QList<QLineEdit *> TessalynSkewDialog::fieldsOkDependsOn() const
+QList<NamedField> TessalynSkewDialog::fieldsOkDependsOn() const
 {
     // The mean is written only with the Poisson prior.
     if (PoissonButton->isChecked())
-        return validatedFields() << MeanPoissonText;
+        return validatedFields() << NamedField(MeanPoissonText, tr("Mean for Poisson"));
     return validatedFields();
 }
 
@@ -369,7 +372,7 @@ void TessalynSkewDialog::WriteParams()
 {
     // The OK button may be reached through the keyboard after a field went
     // bad without a notification; such input is never written.
-    if (!allAcceptable(fieldsOkDependsOn())) {
+    if (!paramFieldsRefusal(fieldsOkDependsOn()).isEmpty()) {
         textChanged();
         return;
     }

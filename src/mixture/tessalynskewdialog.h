@@ -36,8 +36,9 @@ struct SkewParamFields : SharedParamFields {
     QLineEdit *TrPropSigma = nullptr;
     QLineEdit *TrAccept = nullptr;
 
-    // The eighteen fields whose validators decide the confirming button.
-    QList<QLineEdit *> validatedFields() const;
+    // The eighteen fields whose validators decide the confirming button,
+    // with the names their labels show.
+    QList<NamedField> validatedFields() const;
     // The nine fields locked while the error scale is being made sampled.
     QList<QLineEdit *> coupledFields() const;
     // The eight display-only acceptance rates.
@@ -130,7 +131,7 @@ public slots:
 
 private:
     // The validated fields, and the Poisson mean while that prior is chosen.
-    QList<QLineEdit *> fieldsOkDependsOn() const;
+    QList<NamedField> fieldsOkDependsOn() const;
     void setDefaults();
     void loadFile(const QString &fileName, bool fromLoadButton);
     QPushButton *okButton() const;

@@ -109,7 +109,7 @@ void TessalynSkewDialogS::WriteParams()
 
 void TessalynSkewDialogS::textChanged()
 {
-    modifyButton->setEnabled(allAcceptable(validatedFields()));
+    holdBack(modifyButton, paramFieldsRefusal(validatedFields()));
 }
 
 void TessalynSkewDialogS::SetPoisson()

@@ -1,6 +1,7 @@
 #include "countresample.h"
 
 #include "form_text_fit.h"
+#include "ok_hint.h"
 #include "personal_validators.h"
 
 #include <QCloseEvent>
@@ -29,6 +30,24 @@ CountResample::CountResample(QWidget *parent) : QDialog(parent)
     decimal(rhodlineEdit, 100000000);
     NdlineEdit->setValidator(new QPersonalIntValidator(0, 10000000, NdlineEdit));
     decimal(ResamplelineEdit, 0.95);
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        connect(field, &QLineEdit::textChanged, this, &CountResample::holdOkBack);
+    holdOkBack();
+}
+
+void CountResample::holdOkBack()
+{
+    // Each field by the label above it.
+    const QList<NamedField> fields = {
+        {AgelineEdit, label_Age->text()},         {ErrorlineEdit, label_Error->text()},
+        {NclineEdit, label_Nc->text()},           {SumNslineEdit, label_SumNs->text()},
+        {SumNilineEdit, label_SumNi->text()},     {rhosrhoilineEdit, label_rhosrhoi->text()},
+        {zetalineEdit, label_zeta->text()},       {dzetalineEdit, label_dzeta->text()},
+        {rhodlineEdit, label_rhod->text()},       {NdlineEdit, label_Nd->text()},
+        {ResamplelineEdit, label_Resample->text()}};
+    const QString refused = firstFieldRefusal(fields, true);
+    holdBack(buttonBox->button(QDialogButtonBox::Ok),
+             refusalFor(tr("To resample"), refused));
 }
 
 void CountResample::update()

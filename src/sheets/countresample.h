@@ -27,6 +27,11 @@ public slots:
     void update();
     void updateC();
 
+private:
+    // OK is offered while each field is empty or holds what it can take; the
+    // hint beside it names the field that does not.
+    void holdOkBack();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;

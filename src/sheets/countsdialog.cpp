@@ -1,4 +1,5 @@
 #include "countsdialog.h"
+#include "ok_hint.h"
 
 #include "cell.h"
 #include "countsdialog_globals.h"
@@ -95,19 +96,12 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
         CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Ni")));
     }
 
-    okHint = new QLabel(this);
-    okHint->setObjectName(QStringLiteral("okHint"));
-    okHint->setWordWrap(true);
-    QPalette hintColours = okHint->palette();
-    hintColours.setColor(QPalette::WindowText, QColor(200, 0, 0));
-    okHint->setPalette(hintColours);
-    updateOkButton();
-
     layout = new QVBoxLayout(this);
     layout->addWidget(label_7);
     layout->addWidget(CountTableWidget);
-    layout->addWidget(okHint);
     layout->addWidget(buttonBox);
+    okHint = okHintOf(okButton());
+    updateOkButton();
     keepSpacerBelowFittedText(label_7);
 }
 

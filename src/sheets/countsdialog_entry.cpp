@@ -3,7 +3,9 @@
 #include "cell.h"
 #include "composition_summary.h"
 #include "countsdialog.h"
+#include "ok_hint.h"
 #include "countsdialog_globals.h"
+#include "sheet_table.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "shell_globals.h"
@@ -65,6 +67,15 @@ QString CountsDialog::okBlockedBy() const
 {
     if (NoDataradioButton->isChecked())
         return QString();
+    // A field typed wrong is named before anything still to fill in.
+    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    if (!refused.isEmpty())
+        return tr("To save the sheet: %1.").arg(refused);
+    const std::pair<const QLineEdit *, QString> calibration[] = {
+        {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
+    for (const auto &field : calibration)
+        if (!field.first->text().isEmpty() && !acceptable(field.first))
+            return calibrationFault(field.first, field.second);
     if (N_crystals <= 0)
         return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
     const std::pair<const QLineEdit *, QString> place[] = {
@@ -72,16 +83,9 @@ QString CountsDialog::okBlockedBy() const
     for (const auto &field : place)
         if (field.first->text().isEmpty())
             return tr("To save the sheet: enter %1.").arg(field.second);
-    const std::pair<const QLineEdit *, QString> calibration[] = {
-        {zetalineEdit, tr("Zeta")}, {Rho_dlineEdit, tr("Rho_d")}, {NdlineEdit, tr("Nd")}};
-    for (const auto &field : calibration) {
+    for (const auto &field : calibration)
         if (field.first->text().isEmpty())
             return tr("To save the sheet: enter %1.").arg(field.second);
-        if (!acceptable(field.first))
-            return calibrationFault(field.first, field.second);
-    }
-    if (!acceptable(Zlocation))
-        return calibrationFault(Zlocation, tr("Z"));
     return QString();
 }
 
@@ -93,11 +97,7 @@ QString CountsDialog::calibrationFault(const QLineEdit *field, const QString &na
 
 void CountsDialog::updateOkButton()
 {
-    const QString blocked = okBlockedBy();
-    okButton()->setEnabled(blocked.isEmpty());
-    okButton()->setToolTip(blocked);
-    if (okHint)
-        okHint->setText(blocked);
+    holdBack(okButton(), okBlockedBy());
 }
 
 void CountsDialog::showCrystalCount(const QString &prefix)

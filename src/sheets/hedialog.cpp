@@ -3,6 +3,7 @@
 // the title taken from the other sheets and the ways the sheet ends.
 
 #include "hedialog.h"
+#include "ok_hint.h"
 #include "form_text_fit.h"
 
 #include "he_grain.h"
@@ -172,8 +173,11 @@ void HeDialog::attachValidators()
 // Empty optional fields are left to the rule that needs them.
 QString HeDialog::refusedField() const
 {
+    const QString place = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    if (!place.isEmpty())
+        return tr("To save the analysis: %1.").arg(place);
     const std::pair<const QLineEdit *, QString> fields[] = {
-        {Zlocation, tr("Z")},          {HeAgelineEdit, tr("He age")},     {HeAgeErrorlineEdit, tr("age error")},
+        {HeAgelineEdit, tr("He age")},     {HeAgeErrorlineEdit, tr("age error")},
         {UlineEdit, tr("U")},          {ThlineEdit, tr("Th")},            {SmlineEdit, tr("Sm")},
         {HeNcclineEdit, tr("He")},     {HeLengthlineEdit, tr("length")},  {HeWidthlineEdit, tr("width")},
         {HeThicknesslineEdit, tr("thickness")}, {DolineEdit, tr("Do")},  {ActEnlineEdit, tr("Ea")},
@@ -249,6 +253,10 @@ void HeDialog::makeLastConnections()
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
     connect(HeEjectlineEdit, &QLineEdit::selectionChanged, this, &HeDialog::HeChanged);
     connect(ReturnpushButton, &QPushButton::clicked, this, &HeDialog::RetToPrev);
+    // The hint beside OK follows each keystroke in a number field.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        if (field->validator())
+            connect(field, &QLineEdit::textChanged, this, [this] { showHeldBackHint(okButton(), refusedField()); });
     connect(eUcheckBox, &QCheckBox::clicked, this, &HeDialog::GeteUvariation);
     connect(SavepushButton, &QPushButton::clicked, this, [this] {
         if (writeParams())
@@ -419,7 +427,7 @@ void HeDialog::textChanged()
     const bool lengthOk = ok(HeLengthlineEdit);
     const bool headerOk = !SampleID->text().isEmpty() && ok(Zlocation);
     const QString refused = refusedField();
-    okButton()->setToolTip(refused);
+    showHeldBackHint(okButton(), refused);
     SavepushButton->setToolTip(refused);
     if (ok(UlineEdit) && ok(ThlineEdit) && ok(SmlineEdit) && ok(HeNcclineEdit) && lengthOk && ok(HeWidthlineEdit)
         && ok(HeThicknesslineEdit)) {

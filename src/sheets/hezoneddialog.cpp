@@ -4,6 +4,7 @@
 // the mean contents of the grain.
 
 #include "hezoneddialog.h"
+#include "ok_hint.h"
 #include "form_text_fit.h"
 
 #include "personal_validators.h"
@@ -101,8 +102,10 @@ QPushButton *HeZonedDialog::okButton() const
 
 void HeZonedDialog::makeConnections()
 {
-    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID})
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID}) {
         connect(field, &QLineEdit::selectionChanged, this, &HeZonedDialog::textChanged);
+        connect(field, &QLineEdit::textChanged, this, &HeZonedDialog::textChanged);
+    }
     QPushButton *ok = okButton();
     connect(ok, &QPushButton::clicked, this, qOverload<>(&QWidget::update));
     connect(ok, &QPushButton::clicked, this, &HeZonedDialog::UnsetCancel);
@@ -165,7 +168,9 @@ void HeZonedDialog::UnsetCancel()
 
 void HeZonedDialog::textChanged()
 {
-    okButton()->setEnabled(ConstantcheckBox->isChecked() || InterpolatecheckBox->isChecked());
+    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    okButton()->setEnabled(refused.isEmpty() && (ConstantcheckBox->isChecked() || InterpolatecheckBox->isChecked()));
+    showHeldBackHint(okButton(), refusalFor(tr("To save the zones"), refused));
 }
 
 void HeZonedDialog::valChangedMin(int)

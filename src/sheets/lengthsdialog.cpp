@@ -6,6 +6,8 @@
 #include "cell.h"
 #include "countsdialog_globals.h"
 #include "form_text_fit.h"
+#include "input_limits.h"
+#include "ok_hint.h"
 #include "personal_validators.h"
 #include "run_state.h"
 #include "sheet_table.h"
@@ -46,7 +48,7 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     label_CompRange->hide();
     for (QLineEdit *field : {SampleID, Xlocation, Ylocation, Zlocation})
         field->clear();
-    Zlocation->setValidator(new QPersonalDoubleValidator(-9000.0, 9000.0, 5, Zlocation));
+    Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
     for (QLineEdit *field : {Zlocation, Xlocation, Ylocation, SampleID})
         connect(field, &QLineEdit::selectionChanged, this, &LengthsDialog::textChanged);
@@ -107,6 +109,9 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     layout->addWidget(label_9);
     layout->addWidget(LengthTableWidget);
     layout->addWidget(buttonBox);
+    okHintOf(okButton());
+    for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})
+        connect(field, &QLineEdit::textChanged, this, &LengthsDialog::textChanged);
 
     if (FileOpened != 0)
         HeFTy();
@@ -220,8 +225,19 @@ void LengthsDialog::NoData()
     okButton()->click();
 }
 
+bool LengthsDialog::holdBackForPlace()
+{
+    const QString why = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    showHeldBackHint(okButton(), refusalFor(tr("To save the sheet"), why));
+    return !why.isEmpty();
+}
+
 void LengthsDialog::textChanged()
 {
+    if (holdBackForPlace()) {
+        okButton()->setEnabled(false);
+        return;
+    }
     if (NLengths < 1 && !NoDataradioButton->isChecked())
         return;
     if (NLengths >= 1)

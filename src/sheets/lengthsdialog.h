@@ -110,6 +110,9 @@ public slots:
     void NoData();
 
 private:
+    // An X, Y or Z the sheet cannot take holds OK back; the hint beside OK
+    // says why.
+    bool holdBackForPlace();
     QPushButton *okButton() const;
     void makeFirstConnections();
     void makeLastConnections();

@@ -1,5 +1,6 @@
 #include "sheet_table.h"
 #include "input_limits.h"
+#include "ok_hint.h"
 #include "personal_validators.h"
 #include "user_prompts.h"
 
@@ -326,6 +327,11 @@ void acceptOnlyPlaceNumbers(QLineEdit *x, QLineEdit *y)
 {
     for (QLineEdit *field : {x, y})
         field->setValidator(new QPersonalDoubleValidator(-LARGEST_STORED_VALUE, LARGEST_STORED_VALUE, 10, field));
+}
+
+QString placeRefusal(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z)
+{
+    return firstFieldRefusal({{x, QObject::tr("X")}, {y, QObject::tr("Y")}, {z, QObject::tr("Z")}}, true);
 }
 
 QString headerText(const QString &name, const QString &x, const QString &y, const QString &z)

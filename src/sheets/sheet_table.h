@@ -104,6 +104,10 @@ bool showSheetTitle(const QStringList &fileNames, QLineEdit *name, QLineEdit *x,
 
 // X and Y of a sheet take only decimal numbers as typed (no "nan" or "inf").
 void acceptOnlyPlaceNumbers(QLineEdit *x, QLineEdit *y);
+// The first of a sheet's X, Y and Z (named as their labels show them) that
+// holds what the sheet cannot take, with the text and the bound; empty when
+// each is empty or takes its text.
+QString placeRefusal(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z);
 
 // The header lines a sheet writes: its name, then X, Y and Z each read as a
 // number and written with all the digits a map coordinate needs (a text that

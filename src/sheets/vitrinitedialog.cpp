@@ -3,6 +3,7 @@
 // the kinetic table.
 
 #include "vitrinitedialog.h"
+#include "ok_hint.h"
 #include "form_text_fit.h"
 #include "input_limits.h"
 
@@ -137,7 +138,7 @@ void VitriniteDialog::makeConnections()
     // when a field's selection changes.
     for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID, VR_lineEdit, ERR_lineEdit, a_lineEdit,
                              b_lineEdit, c_lineEdit, d_lineEdit})
-        connect(field, &QLineEdit::textChanged, this, [this] { okButton()->setEnabled(fieldsAcceptable()); });
+        connect(field, &QLineEdit::textChanged, this, &VitriniteDialog::checkOk);
     // Typed reactions feed the frequency factors computed from c and d.
     connect(VRTableWidget, &QTableWidget::cellChanged, this, &VitriniteDialog::InACell);
 }
@@ -241,8 +242,32 @@ void VitriniteDialog::InACell(int row, int column)
 
 // ---- Fields and the kinetic model --------------------------------------------------------
 
+// The first field typed wrong, named as the sheet shows it, with the text and
+// the bound; empty when there is none.
+QString VitriniteDialog::refusedField() const
+{
+    QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    if (refused.isEmpty())
+        refused = firstFieldRefusal({{VR_lineEdit, label->text()},
+                                     {ERR_lineEdit, label_2->text()},
+                                     {a_lineEdit, label_11->text()},
+                                     {b_lineEdit, label_10->text()},
+                                     {c_lineEdit, label_3->text()},
+                                     {d_lineEdit, label_9->text()}},
+                                    true);
+    return refusalFor(tr("To save the sheet"), refused);
+}
+
+void VitriniteDialog::checkOk()
+{
+    okButton()->setEnabled(fieldsAcceptable());
+    showHeldBackHint(okButton(), refusedField());
+}
+
 bool VitriniteDialog::fieldsAcceptable() const
 {
+    if (!refusedField().isEmpty())
+        return false;
     for (const QLineEdit *field : {VR_lineEdit, ERR_lineEdit, a_lineEdit, b_lineEdit, c_lineEdit, d_lineEdit})
         if (!field->hasAcceptableInput())
             return false;
@@ -264,7 +289,7 @@ void VitriniteDialog::cleanFieldsAndCheckOk(bool fromObservation)
         NoDataradioButton->setChecked(false);
         NoDataradioButton->setAutoExclusive(true);
     }
-    okButton()->setEnabled(fieldsAcceptable());
+    checkOk();
     if (FreqFactMod && d_lineEdit->hasAcceptableInput())
         UpdateFF();
     const double typedA = a_lineEdit->text().toDouble();

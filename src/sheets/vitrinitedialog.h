@@ -93,6 +93,8 @@ private:
     void setKineticColumn(int column, const double *values, char format, int decimals);
     void cleanFieldsAndCheckOk(bool fromObservation);
     bool fieldsAcceptable() const;
+    QString refusedField() const;
+    void checkOk();
     QString headerLines() const;
     QString observationLine() const;
     QString coefficientLine(bool fieldsAlways) const;

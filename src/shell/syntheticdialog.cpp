@@ -1,4 +1,5 @@
 #include "syntheticdialog.h"
+#include "ok_hint.h"
 #include "form_text_fit.h"
 
 #include "detrital.h" // HeError, HePercentV, HeErrorV
@@ -71,9 +72,7 @@ void SynDataOptionsDialog::updateOkButton()
     for (const auto &field : fields)
         if (refused.isEmpty() && !field.first->text().isEmpty())
             refused = numberFieldRefusal(field.first, field.second);
-    QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
-    ok->setEnabled(refused.isEmpty());
-    ok->setToolTip(refused);
+    holdBack(buttonBox->button(QDialogButtonBox::Ok), refused);
 }
 
 void SynDataOptionsDialog::SetVR()

@@ -1,6 +1,7 @@
 #include "axisdialog.h"
 
 #include "form_text_fit.h"
+#include "ok_hint.h"
 #include "checked_save_file.h"
 #include "text_file_bytes.h"
 #include "ui_axisdialog.h"
@@ -162,6 +163,7 @@ void AxisDialog::validateNumbers()
             // An interval is a step up the axis: no minus sign.
             rowEdit(row, column)->setValidator(
                 new QPersonalDoubleValidator(column == 2 ? 0.0 : -kMaxBound, kMaxBound, 15, rowEdit(row, column)));
+            connect(rowEdit(row, column), &QLineEdit::textChanged, this, &AxisDialog::showRefusedField);
         }
 }
 
@@ -204,6 +206,17 @@ QString rowProblem(const QString texts[3], double row[3])
 }
 
 } // namespace
+
+void AxisDialog::showRefusedField()
+{
+    QList<NamedField> fields;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (rowEdit(row, column)->isEnabled())
+                fields << NamedField(rowEdit(row, column), tr(kRowNames[row]) + QLatin1Char(' ') + tr(kColumnNames[column]));
+    const QString refused = firstFieldRefusal(fields, true);
+    showHeldBackHint(buttonBox->button(QDialogButtonBox::Ok), refusalFor(tr("To scale the axes"), refused));
+}
 
 bool AxisDialog::readScales(double values[4][3], const bool checked[4], QString* problem) const
 {

@@ -74,4 +74,8 @@ private:
     void disableRow(int row);
     void readAxisFile(const QString& axisFilePath);
     void validateNumbers();
+    // The hint beside OK names a field of a row in use that holds what it
+    // cannot take, as it is typed; OK stays offered, and the plot that
+    // reads the scales refuses them, saying why.
+    void showRefusedField();
 };
