@@ -64,7 +64,7 @@ DetritalInputs_Dialog::DetritalInputs_Dialog(QWidget *parent, float z1, float z2
 
 QString DetritalInputs_Dialog::refusedField() const
 {
-    const QString refused = spinBox->refusal(tr("Number of placeholder samples"));
+    const QString refused = spinBox->refusal(tr("Placeholder samples"));
     return refused.isEmpty() ? refused : tr("To write the placeholder samples: %1.").arg(refused);
 }
 

@@ -110,7 +110,7 @@ void HeZonedDialog::makeConnections()
     connect(ok, &QPushButton::clicked, this, qOverload<>(&QWidget::update));
     connect(ok, &QPushButton::clicked, this, &HeZonedDialog::UnsetCancel);
     connect(ok, &QPushButton::clicked, this, [this] {
-        const QString refused = NODATA ? QString() : refusedField();
+        const QString refused = NODATA ? QString() : refusalFor(tr("To save the zones"), refusedField());
         if (!refused.isEmpty())
             prompts().warning(this, QStringLiteral("Corvane"), refused);
         if (!refused.isEmpty() || !writeFile()) {
@@ -133,6 +133,9 @@ void HeZonedDialog::makeConnections()
     }
     connect(HeZoneTableWidget, &QTableWidget::cellPressed, this, &HeZonedDialog::MycellChanged);
     connect(HeZoneTableWidget, &QTableWidget::currentCellChanged, this, &HeZonedDialog::MycurrentCellChanged);
+    // A zone count typed past its bound holds OK back, with the hint.
+    for (QSpinBox *box : {ZoneMinspinBox, ZoneMaxspinBox})
+        connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &HeZonedDialog::textChanged);
     connect(ZoneMinspinBox, qOverload<int>(&QSpinBox::valueChanged), this, &HeZonedDialog::valChangedMin);
     connect(ZoneMaxspinBox, qOverload<int>(&QSpinBox::valueChanged), this, &HeZonedDialog::valChangedMax);
 }
@@ -142,14 +145,12 @@ void HeZonedDialog::makeConnections()
 // Z is left as the helium sheet gave it.
 QString HeZonedDialog::refusedField() const
 {
-    QString refused;
-    if (!Zlocation->text().isEmpty())
-        refused = numberFieldRefusal(Zlocation, tr("Z"));
+    QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
     if (refused.isEmpty())
         refused = ZoneMinspinBox->refusal(tr("Minimum number of zones"));
     if (refused.isEmpty())
         refused = ZoneMaxspinBox->refusal(tr("Maximum number of zones"));
-    return refused.isEmpty() ? refused : tr("To save the zoning: %1.").arg(refused);
+    return refused;
 }
 
 // ---- Small slots -----------------------------------------------------------------------------
@@ -168,7 +169,7 @@ void HeZonedDialog::UnsetCancel()
 
 void HeZonedDialog::textChanged()
 {
-    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    const QString refused = refusedField();
     okButton()->setEnabled(refused.isEmpty() && (ConstantcheckBox->isChecked() || InterpolatecheckBox->isChecked()));
     showHeldBackHint(okButton(), refusalFor(tr("To save the zones"), refused));
 }

@@ -375,10 +375,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("past 99") << "100" << "Number of placeholder samples \"100\" is above 99";
-        QTest::newRow("one sample") << "1" << "Number of placeholder samples \"1\" is below 2";
-        QTest::newRow("decimal comma") << "2,5" << "Number of placeholder samples \"2,5\" is not a whole number";
-        QTest::newRow("empty") << "" << "Number of placeholder samples is empty";
+        QTest::newRow("past 99") << "100" << "Placeholder samples \"100\" is above 99";
+        QTest::newRow("one sample") << "1" << "Placeholder samples \"1\" is below 2";
+        QTest::newRow("decimal comma") << "2,5" << "Placeholder samples \"2,5\" is not a whole number";
+        QTest::newRow("empty") << "" << "Placeholder samples is empty";
     }
 
     void placeholderCountRefusedAtOkNamesTheBox()

@@ -8,6 +8,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "hezoneddialog.h"
+#include "ok_hint.h"
 #include "user_typing.h"
 
 #include <QClipboard>
@@ -182,8 +183,9 @@ private slots:
         QCOMPARE(d->NZoneMax, 7);
     }
 
-    // A zone count or Z the sheet cannot take stays as typed; OK names the
-    // field, the text and the bound, and the sheet stays open, unsaved.
+    // A zone count or Z the sheet cannot take stays as typed; OK is held
+    // back with a hint naming the field, the text and the bound, and the
+    // sheet stays open, unsaved.
     void numberRefusedAtOkNamesTheField_data()
     {
         QTest::addColumn<QString>("field");
@@ -201,7 +203,6 @@ private slots:
         QFETCH(QString, typed);
         ScratchWorkDir work;
         ScriptedPrompts user;
-        user.answerWarning();
         auto d = zonedSheet(45.5, "10", "20", "5");
         d->show();
         auto *field = d->findChild<QWidget *>(fetched<QString>("field"));
@@ -211,8 +212,10 @@ private slots:
         QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
         QCOMPARE(edit->text(), typed);
         QVERIFY(d->isVisible());
+        QVERIFY(!d->buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(!d->OKed && !d->CANCELLED);
-        QVERIFY2(user.lastMessage().contains(fetched<QString>("hint")), qPrintable(user.lastMessage()));
+        const QString hint = okHintOf(d->buttonBox->button(QDialogButtonBox::Ok))->text();
+        QVERIFY2(hint.startsWith("To save the zones: ") && hint.contains(fetched<QString>("hint")), qPrintable(hint));
         QVERIFY(!QFile::exists(work.path("MCMCHeZ.txt")));
     }
 

@@ -104,7 +104,7 @@ inline QString describeField(const QLineEdit *field)
 // group titles, one a line.
 inline QString shownTexts(const QWidget *form)
 {
-    QStringList texts;
+    QStringList texts{form->windowTitle()}; // a lone field is named by the window's title
     for (const QLabel *label : form->findChildren<QLabel *>())
         if (label->isVisibleTo(form))
             texts << label->text();
