@@ -460,15 +460,12 @@ double steady_cohort(const SteadyCohorts& k, int h)
 }
 
 #if defined(__SSE2__)
-// Steady cohorts h and h + 1: their addition to the two running sums.
-__m128d steady_pair(const SteadyCohorts& k, int h)
+// The law values p of two cohorts advanced over the step, as
+// FanningDamageStep::advance; those not `live` or not > 0 are kept.
+__m128d advanced_pair(const FanningDamageStep& s, __m128d p, __m128d live)
 {
-    const FanningDamageStep& s = *k.step;
-    const DensityTable& t = *k.table;
     const __m128d zero = _mm_setzero_pd();
-    const __m128d live = _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
     // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
-    const __m128d p = _mm_loadu_pd(lawValue.data() + h);
     const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
     const __m128d a0 = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
     // The shift of w towards the step's mean rate (FanningDamageStep::advance).
@@ -493,8 +490,13 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     const __m128d lnSum = _mm_add_pd(_mm_max_pd(a, lnDt), poly);
     const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(back, _mm_sub_pd(lnSum, c2)));
     const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
-    const __m128d law = _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
-    _mm_storeu_pd(lawValue.data() + h, law);
+    return _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
+}
+
+// The table's densities at two law values, as tabulated_density.
+__m128d tabulated_pair(const DensityTable& t, __m128d law)
+{
+    const __m128d zero = _mm_setzero_pd();
     // The density from the table's side of the kink.
     const __m128d side = _mm_cmpgt_pd(law, _mm_set1_pd(t.pKink));
     const __m128d from = _mm_and_pd(side, _mm_set1_pd(t.pKink));
@@ -513,12 +515,37 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     density = _mm_add_pd(_mm_unpackhi_pd(dlo0, dlo1), _mm_mul_pd(v, density));
     density = _mm_add_pd(_mm_unpacklo_pd(dlo0, dlo1), _mm_mul_pd(v, density));
     const __m128d inTable = _mm_and_pd(_mm_cmpgt_pd(law, zero), _mm_cmple_pd(law, _mm_set1_pd(t.pDead)));
-    const __m128d counts = _mm_and_pd(live, _mm_and_pd(inTable, _mm_cmpgt_pd(density, zero)));
+    return _mm_and_pd(inTable, _mm_max_pd(density, zero));
+}
+
+// Whether each of cohorts h and h + 1 counts (a mask); marks those that died.
+__m128d count_pair(int h, __m128d live, __m128d density)
+{
+    const __m128d counts = _mm_and_pd(live, _mm_cmpgt_pd(density, _mm_setzero_pd()));
     const int dies = _mm_movemask_pd(_mm_andnot_pd(counts, live));
     if (dies & 1) noDensity[h] = true;
     if (dies & 2) noDensity[h + 1] = true;
-    const __m128d dose = _mm_set_pd(k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
-    return _mm_and_pd(counts, _mm_mul_pd(dose, density));
+    return counts;
+}
+
+__m128d live_pair(int h)
+{
+    return _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
+}
+
+__m128d dose_pair(const SteadyCohorts& k, int h)
+{
+    return _mm_set_pd(k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
+}
+
+// Steady cohorts h and h + 1: their addition to the two running sums.
+__m128d steady_pair(const SteadyCohorts& k, int h)
+{
+    const __m128d live = live_pair(h);
+    const __m128d law = advanced_pair(*k.step, _mm_loadu_pd(lawValue.data() + h), live);
+    _mm_storeu_pd(lawValue.data() + h, law);
+    const __m128d density = tabulated_pair(*k.table, law);
+    return _mm_and_pd(count_pair(h, live, density), _mm_mul_pd(dose_pair(k, h), density));
 }
 #endif
 
@@ -657,6 +684,111 @@ double dying_cohort_density(const DensityTable& t, double p, double u, double va
     return alive * mean;
 }
 
+// Cohort h's share of the damage sum, its law value known for the step;
+// `valuePerLnAge` 0 for a cohort whose law value did not advance.
+double counted_share(const SteadyCohorts& k, int h, double time, double valuePerLnAge)
+{
+    // A young cohort counts by the mean density of its tracks: where the
+    // tracks die within a span, its middle ones are gone while its
+    // youngest, which a hot grain's damage is made of, still count.
+    const double spans = young_spans(h, time);
+    const bool young = valuePerLnAge != 0.0 && spans >= 0.0;
+    const double rho = young ? young_cohort_density(*k.table, lawValue[h], spans, valuePerLnAge)
+                             : tabulated_density(*k.table, lawValue[h]);
+    if (!(rho > 0.0)) {
+        if (!young || spans > 0.0) noDensity[h] = true;
+        return 0.0;
+    }
+    return k.dose[h * k.doseStride] * rho;
+}
+
+// A closed cohort (its dose final) that is not steady: its step and its
+// share of the damage sum.
+double closed_cohort(const SteadyCohorts& k, int h, double time)
+{
+    if (noDensity[h]) return 0.0;
+    if (!(lawValue[h] > 0.0)) return counted_share(k, h, time, 0.0);
+    lawValue[h] = k.step->advance(lawValue[h]);
+    return counted_share(k, h, time, k.step->valuePerLnTime);
+}
+
+#if defined(__SSE2__)
+// ln(1 - r) and ln(1 + r) of two values r <= 0.26 by their series, as
+// young_cohort_density takes them.
+void log_one_less_and_more_pair(__m128d r, __m128d* lower, __m128d* upper)
+{
+    auto term = [](double k) { return _mm_set1_pd(k); };
+    const __m128d r2 = _mm_mul_pd(r, r);
+    __m128d odd = _mm_div_pd(r2, term(13.0));
+    for (const double k : {1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0}) odd = _mm_add_pd(term(k), _mm_mul_pd(r2, odd));
+    odd = _mm_mul_pd(r, odd);
+    __m128d even = _mm_div_pd(r2, term(12.0));
+    for (const double k : {1.0 / 10, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2}) even = _mm_add_pd(term(k), _mm_mul_pd(r2, even));
+    even = _mm_mul_pd(_mm_xor_pd(r2, _mm_set1_pd(-0.0)), even);
+    *lower = _mm_sub_pd(even, odd);
+    *upper = _mm_add_pd(even, odd);
+}
+
+// Closed young cohorts h and h + 1 of the common case: a span old at least,
+// their oldest tracks plainly alive (or the cohort no longer counting). Sets
+// their addition to the two running sums, stepped as closed_cohort steps
+// them; false, with nothing changed, where either is another case. Young
+// cohorts are most of a hot grain's cohorts at each damage sub-step.
+bool young_pair(const SteadyCohorts& k, int h, double time, __m128d* share)
+{
+    const double perLnAge = k.step->valuePerLnTime;
+    if (!(perLnAge > 0.0)) return false;
+    const DensityTable& t = *k.table;
+    const __m128d v = _mm_set1_pd(perLnAge);
+    const __m128d live = live_pair(h);
+    const __m128d p = _mm_loadu_pd(lawValue.data() + h);
+    const __m128d closedAt = _mm_loadu_pd(track_age.data() + h + 1);
+    const __m128d span = _mm_sub_pd(closedAt, _mm_loadu_pd(track_age.data() + h));
+    const __m128d since = _mm_sub_pd(_mm_set1_pd(time), closedAt);
+    const __m128d u = _mm_div_pd(since, span);
+    const __m128d middle = _mm_add_pd(u, _mm_set1_pd(0.5));
+    const __m128d law = advanced_pair(*k.step, p, live);
+    const __m128d oldestShift = _mm_div_pd(_mm_set1_pd(0.5), middle);
+    const __m128d oldestLive = _mm_cmple_pd(_mm_add_pd(law, _mm_mul_pd(oldestShift, v)), _mm_set1_pd(t.pDead));
+    __m128d common = _mm_and_pd(_mm_cmpgt_pd(p, _mm_setzero_pd()), _mm_cmpge_pd(u, _mm_set1_pd(1.0)));
+    common = _mm_and_pd(common, _mm_cmplt_pd(since, _mm_mul_pd(_mm_set1_pd(kYoungSpans), span)));
+    common = _mm_and_pd(common, oldestLive);
+    if (_mm_movemask_pd(_mm_or_pd(common, _mm_xor_pd(live, _mm_castsi128_pd(_mm_set1_epi64x(-1))))) != 3)
+        return false;
+    __m128d lower, upper;
+    log_one_less_and_more_pair(_mm_div_pd(_mm_set1_pd(kGaussThreeNode), middle), &lower, &upper);
+    const __m128d outer = _mm_add_pd(tabulated_pair(t, _mm_add_pd(law, _mm_mul_pd(lower, v))),
+                                     tabulated_pair(t, _mm_add_pd(law, _mm_mul_pd(upper, v))));
+    const __m128d density = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(kGaussThreeOuterWeight), outer),
+                                       _mm_mul_pd(_mm_set1_pd(kGaussThreeMiddleWeight), tabulated_pair(t, law)));
+    _mm_storeu_pd(lawValue.data() + h, law);
+    *share = _mm_and_pd(count_pair(h, live, density), _mm_mul_pd(dose_pair(k, h), density));
+    return true;
+}
+#endif
+
+// Steps the closed cohorts first..last that are not steady and returns
+// their addition to the damage sum.
+double young_cohorts(const SteadyCohorts& k, int first, int last, double time)
+{
+    double sums[2] = {0.0, 0.0};
+    int h = first;
+#if defined(__SSE2__)
+    __m128d pairSums = _mm_setzero_pd();
+    for (; h + 1 <= last; h += 2) {
+        __m128d share;
+        if (!young_pair(k, h, time, &share)) {
+            const double older = closed_cohort(k, h, time);
+            share = _mm_set_pd(closed_cohort(k, h + 1, time), older);
+        }
+        pairSums = _mm_add_pd(pairSums, share);
+    }
+    _mm_storeu_pd(sums, pairSums);
+#endif
+    for (; h <= last; h++) sums[(h - first) % 2] += closed_cohort(k, h, time);
+    return sums[0] + sums[1];
+}
+
 // The history of the damage being built (times in s, temperatures in K).
 const double* historyTime = nullptr;
 const double* historyTemp = nullptr;
@@ -705,6 +837,8 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     // has just been given: its share joins the sum here too.
     const bool zirconSum = table == nullptr && c->code == 3;
     result.summed = table != nullptr || zirconSum;
+    const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage.data() : AlphaDamageFD.data(),
+                          c->constantD ? 1 : HE_GRID_CAP};
     int h = 1;
     if (table) {
         // The steady cohorts lead: cohorts start, and their doses become
@@ -717,10 +851,12 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
         // mostly a run at the start, left out as a whole.
         int& first = firstCountingCohort;
         while (first <= steady && noDensity[first]) first++;
-        const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage.data() : AlphaDamageFD.data(),
-                              c->constantD ? 1 : HE_GRID_CAP};
         result.sum = steady_cohorts(k, first, steady);
-        h = steady + 1;
+        // Then the closed cohorts that are still young.
+        int closed = steady;
+        while (closed < cohorts && FTflag[closed + 1] && doseFinal[closed + 1]) closed++;
+        result.sum += young_cohorts(k, steady + 1, closed, time);
+        h = closed + 1;
     }
     for (; h <= cohorts && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
@@ -761,19 +897,7 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
             else
                 noDensity[h] = true;
         }
-        if (!table) continue;
-        // A young cohort counts by the mean density of its tracks: where the
-        // tracks die within a span, its middle ones are gone while its
-        // youngest, which a hot grain's damage is made of, still count.
-        const double spans = young_spans(h, time);
-        const bool young = lnAgeShiftValue != 0.0 && spans >= 0.0;
-        const double rho = young ? young_cohort_density(*table, lawValue[h], spans, lnAgeShiftValue)
-                                 : tabulated_density(*table, lawValue[h]);
-        if (!(rho > 0.0)) {
-            if (!young || spans > 0.0) noDensity[h] = true;
-            continue;
-        }
-        result.sum += (c->constantD ? AlphaDamage[h] : fd_dose(h, 0)) * rho;
+        if (table) result.sum += counted_share(k, h, time, lnAgeShiftValue);
     }
     result.started = h - 1;
     return result;
