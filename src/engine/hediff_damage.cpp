@@ -17,6 +17,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DAMAGE_AVX2_COHORTS 1
+#define AVX2_TARGET __attribute__((target("avx2")))
+#endif
 
 #include "forward_resolution.h"
 
@@ -549,6 +554,120 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
 }
 #endif
 
+#if defined(DAMAGE_AVX2_COHORTS)
+bool wideCohorts = __builtin_cpu_supports("avx2");
+
+// Four cohorts at a time where the processor has AVX2: the same operations,
+// lane by lane, as the pairs above (no fused multiply-add, which rounds
+// otherwise), their shares added to the two running sums in the pairs'
+// order, so that a run gives the same bits on every machine. The table
+// look-ups gather their coefficients, a third of the pairs' instructions.
+AVX2_TARGET __m256d broadcast(double x) { return _mm256_set1_pd(x); }
+
+AVX2_TARGET __m256d select_quad(__m256d mask, __m256d yes, __m256d no)
+{
+    return _mm256_or_pd(_mm256_and_pd(mask, yes), _mm256_andnot_pd(mask, no));
+}
+
+// Coefficient `c` of the pieces at `offsets` (doubles from `coef`).
+AVX2_TARGET __m256d gathered(const double* coef, int c, __m128i offsets)
+{
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), coef + c, offsets, all, 8);
+}
+
+// c0 + u (c1 + u (c2 + u c3)) of the pieces at `offsets`.
+AVX2_TARGET __m256d piece_quad(const double* coef, __m128i offsets, __m256d u)
+{
+    __m256d poly = gathered(coef, 3, offsets);
+    poly = _mm256_add_pd(gathered(coef, 2, offsets), _mm256_mul_pd(u, poly));
+    poly = _mm256_add_pd(gathered(coef, 1, offsets), _mm256_mul_pd(u, poly));
+    return _mm256_add_pd(gathered(coef, 0, offsets), _mm256_mul_pd(u, poly));
+}
+
+AVX2_TARGET __m256d advanced_quad(const FanningDamageStep& s, __m256d p, __m256d live)
+{
+    const __m256d c0 = broadcast(s.c0), c2 = broadcast(s.c2), lnDt = broadcast(s.lnDt);
+    const __m256d a0 = _mm256_add_pd(c2, _mm256_mul_pd(broadcast(s.lnTimePerValue), _mm256_sub_pd(p, c0)));
+    const __m256d invW = broadcast(s.invW);
+    const __m256d q = _mm256_mul_pd(_mm256_sub_pd(a0, c2), invW);
+    const __m256d shift = _mm256_mul_pd(broadcast(s.convexity), _mm256_sub_pd(broadcast(1.0 - s.invW), q));
+    const __m256d a = _mm256_add_pd(a0, _mm256_mul_pd(q, shift));
+    const __m256d back =
+            _mm256_mul_pd(broadcast(s.valuePerLnTime), _mm256_sub_pd(broadcast(1.0), _mm256_mul_pd(shift, invW)));
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d gap = _mm256_min_pd(_mm256_and_pd(_mm256_sub_pd(a, lnDt), magnitude), broadcast(LOG_ADD_END));
+    const __m256d at = _mm256_mul_pd(gap, broadcast(LOG_ADD_PER_UNIT));
+    const __m128i piece = _mm256_cvttpd_epi32(at);
+    const __m256d u = _mm256_sub_pd(at, _mm256_cvtepi32_pd(piece));
+    const __m256d poly = piece_quad(&LogAddExpTable.coef[0][0], _mm_slli_epi32(piece, 2), u);
+    const __m256d lnSum = _mm256_add_pd(_mm256_max_pd(a, lnDt), poly);
+    const __m256d advanced = _mm256_add_pd(c0, _mm256_mul_pd(back, _mm256_sub_pd(lnSum, c2)));
+    const __m256d moves = _mm256_and_pd(live, _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ));
+    return select_quad(moves, advanced, p);
+}
+
+AVX2_TARGET __m256d tabulated_quad(const DensityTable& t, __m256d law)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d side = _mm256_cmp_pd(law, broadcast(t.pKink), _CMP_GT_OQ);
+    const __m256d from = _mm256_and_pd(side, broadcast(t.pKink));
+    const __m256d scale = select_quad(side, broadcast(t.piecesPerValue[1]), broadcast(t.piecesPerValue[0]));
+    const __m256d x = _mm256_mul_pd(_mm256_sub_pd(law, from), scale);
+    const __m256d held = _mm256_min_pd(_mm256_max_pd(x, zero), broadcast(kDensityPieces - 1));
+    const __m128i index = _mm256_cvttpd_epi32(held);
+    const __m256d v = _mm256_sub_pd(x, _mm256_cvtepi32_pd(index));
+    // The side's 512 pieces come first: side * 512 + index pieces of 4.
+    const __m128i sides = _mm256_cvtpd_epi32(_mm256_and_pd(side, broadcast(kDensityPieces)));
+    const __m128i offsets = _mm_slli_epi32(_mm_add_epi32(sides, index), 2);
+    const __m256d density = piece_quad(&t.coef[0][0][0], offsets, v);
+    const __m256d inTable = _mm256_and_pd(_mm256_cmp_pd(law, zero, _CMP_GT_OQ), _mm256_cmp_pd(law, broadcast(t.pDead), _CMP_LE_OQ));
+    return _mm256_and_pd(inTable, _mm256_max_pd(density, zero));
+}
+
+AVX2_TARGET __m256d live_quad(int h)
+{
+    return _mm256_castsi256_pd(_mm256_set_epi64x(noDensity[h + 3] ? 0 : -1, noDensity[h + 2] ? 0 : -1,
+                                                 noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
+}
+
+// Whether each of cohorts h..h + 3 counts (a mask); marks those that died.
+AVX2_TARGET __m256d count_quad(int h, __m256d live, __m256d density)
+{
+    const __m256d counts = _mm256_and_pd(live, _mm256_cmp_pd(density, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const int dies = _mm256_movemask_pd(_mm256_andnot_pd(counts, live));
+    for (int i = 0; i < 4; i++)
+        if (dies & (1 << i)) noDensity[h + i] = true;
+    return counts;
+}
+
+AVX2_TARGET __m256d dose_quad(const SteadyCohorts& k, int h)
+{
+    return _mm256_set_pd(k.dose[(h + 3) * k.doseStride], k.dose[(h + 2) * k.doseStride],
+                         k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
+}
+
+// The shares of four cohorts added to the pairs' two running sums, as two pairs.
+AVX2_TARGET __m128d add_quad(__m128d sums, __m256d share)
+{
+    sums = _mm_add_pd(sums, _mm256_castpd256_pd128(share));
+    return _mm_add_pd(sums, _mm256_extractf128_pd(share, 1));
+}
+
+AVX2_TARGET __m128d steady_quads(const SteadyCohorts& k, int* h, int last, __m128d sums)
+{
+    for (; *h + 3 <= last; *h += 4) {
+        const __m256d live = live_quad(*h);
+        const __m256d law = advanced_quad(*k.step, _mm256_loadu_pd(lawValue.data() + *h), live);
+        _mm256_storeu_pd(lawValue.data() + *h, law);
+        const __m256d density = tabulated_quad(*k.table, law);
+        sums = add_quad(sums, _mm256_and_pd(count_quad(*h, live, density), _mm256_mul_pd(dose_quad(k, *h), density)));
+    }
+    return sums;
+}
+
+#endif
+
 // Steps cohorts first..last (steady) and returns their addition to the damage sum.
 double steady_cohorts(const SteadyCohorts& k, int first, int last)
 {
@@ -556,6 +675,9 @@ double steady_cohorts(const SteadyCohorts& k, int first, int last)
     int h = first;
 #if defined(__SSE2__)
     __m128d pairSums = _mm_setzero_pd();
+#if defined(DAMAGE_AVX2_COHORTS)
+    if (wideCohorts) pairSums = steady_quads(k, &h, last, pairSums);
+#endif
     for (; h + 1 <= last; h += 2) pairSums = _mm_add_pd(pairSums, steady_pair(k, h));
     _mm_storeu_pd(sums, pairSums);
 #endif
@@ -767,6 +889,60 @@ bool young_pair(const SteadyCohorts& k, int h, double time, __m128d* share)
 }
 #endif
 
+#if defined(DAMAGE_AVX2_COHORTS)
+AVX2_TARGET void log_one_less_and_more_quad(__m256d r, __m256d* lower, __m256d* upper)
+{
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d odd = _mm256_div_pd(r2, broadcast(13.0));
+    for (const double k : {1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0})
+        odd = _mm256_add_pd(broadcast(k), _mm256_mul_pd(r2, odd));
+    odd = _mm256_mul_pd(r, odd);
+    __m256d even = _mm256_div_pd(r2, broadcast(12.0));
+    for (const double k : {1.0 / 10, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2})
+        even = _mm256_add_pd(broadcast(k), _mm256_mul_pd(r2, even));
+    even = _mm256_mul_pd(_mm256_xor_pd(r2, broadcast(-0.0)), even);
+    *lower = _mm256_sub_pd(even, odd);
+    *upper = _mm256_add_pd(even, odd);
+}
+
+// Four closed young cohorts of the common case (see young_pair): their
+// shares added to `sums`; false, with nothing changed, where any is
+// another case.
+AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, __m128d* sums)
+{
+    const double perLnAge = k.step->valuePerLnTime;
+    if (!(perLnAge > 0.0)) return false;
+    const DensityTable& t = *k.table;
+    const __m256d v = broadcast(perLnAge);
+    const __m256d live = live_quad(h);
+    const __m256d p = _mm256_loadu_pd(lawValue.data() + h);
+    const __m256d closedAt = _mm256_loadu_pd(track_age.data() + h + 1);
+    const __m256d span = _mm256_sub_pd(closedAt, _mm256_loadu_pd(track_age.data() + h));
+    const __m256d since = _mm256_sub_pd(broadcast(time), closedAt);
+    const __m256d u = _mm256_div_pd(since, span);
+    const __m256d middle = _mm256_add_pd(u, broadcast(0.5));
+    const __m256d law = advanced_quad(*k.step, p, live);
+    const __m256d oldestShift = _mm256_div_pd(broadcast(0.5), middle);
+    const __m256d oldestLive =
+            _mm256_cmp_pd(_mm256_add_pd(law, _mm256_mul_pd(oldestShift, v)), broadcast(t.pDead), _CMP_LE_OQ);
+    __m256d common = _mm256_and_pd(_mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ),
+                                   _mm256_cmp_pd(u, broadcast(1.0), _CMP_GE_OQ));
+    common = _mm256_and_pd(common, _mm256_cmp_pd(since, _mm256_mul_pd(broadcast(kYoungSpans), span), _CMP_LT_OQ));
+    common = _mm256_and_pd(common, oldestLive);
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    if (_mm256_movemask_pd(_mm256_or_pd(common, _mm256_xor_pd(live, all))) != 15) return false;
+    __m256d lower, upper;
+    log_one_less_and_more_quad(_mm256_div_pd(broadcast(kGaussThreeNode), middle), &lower, &upper);
+    const __m256d outer = _mm256_add_pd(tabulated_quad(t, _mm256_add_pd(law, _mm256_mul_pd(lower, v))),
+                                        tabulated_quad(t, _mm256_add_pd(law, _mm256_mul_pd(upper, v))));
+    const __m256d density = _mm256_add_pd(_mm256_mul_pd(broadcast(kGaussThreeOuterWeight), outer),
+                                          _mm256_mul_pd(broadcast(kGaussThreeMiddleWeight), tabulated_quad(t, law)));
+    _mm256_storeu_pd(lawValue.data() + h, law);
+    *sums = add_quad(*sums, _mm256_and_pd(count_quad(h, live, density), _mm256_mul_pd(dose_quad(k, h), density)));
+    return true;
+}
+#endif
+
 // Steps the closed cohorts first..last that are not steady and returns
 // their addition to the damage sum.
 double young_cohorts(const SteadyCohorts& k, int first, int last, double time)
@@ -776,6 +952,12 @@ double young_cohorts(const SteadyCohorts& k, int first, int last, double time)
 #if defined(__SSE2__)
     __m128d pairSums = _mm_setzero_pd();
     for (; h + 1 <= last; h += 2) {
+#if defined(DAMAGE_AVX2_COHORTS)
+        if (wideCohorts && h + 3 <= last && young_quad(k, h, time, &pairSums)) {
+            h += 2;
+            continue;
+        }
+#endif
         __m128d share;
         if (!young_pair(k, h, time, &share)) {
             const double older = closed_cohort(k, h, time);
@@ -1509,6 +1691,17 @@ double he_damage_value(int i)
 double he_damage_time(int i)
 {
     return (i >= 1 && i <= rdtime_max) ? timeRDInterp[i] : 0.0;
+}
+
+bool he_damage_wide_cohorts(bool wide)
+{
+#if defined(DAMAGE_AVX2_COHORTS)
+    wideCohorts = wide && __builtin_cpu_supports("avx2");
+    return wideCohorts;
+#else
+    (void)wide;
+    return false;
+#endif
 }
 
 void he_damage_release()
