@@ -841,11 +841,11 @@ void log_one_less_and_more_pair(__m128d r, __m128d* lower, __m128d* upper)
 {
     auto term = [](double k) { return _mm_set1_pd(k); };
     const __m128d r2 = _mm_mul_pd(r, r);
-    __m128d odd = _mm_div_pd(r2, term(13.0));
-    for (const double k : {1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0}) odd = _mm_add_pd(term(k), _mm_mul_pd(r2, odd));
+    __m128d odd = _mm_add_pd(term(1.0 / 11), _mm_div_pd(r2, term(13.0)));
+    for (const double k : {1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0}) odd = _mm_add_pd(term(k), _mm_mul_pd(r2, odd));
     odd = _mm_mul_pd(r, odd);
-    __m128d even = _mm_div_pd(r2, term(12.0));
-    for (const double k : {1.0 / 10, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2}) even = _mm_add_pd(term(k), _mm_mul_pd(r2, even));
+    __m128d even = _mm_add_pd(term(1.0 / 10), _mm_div_pd(r2, term(12.0)));
+    for (const double k : {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2}) even = _mm_add_pd(term(k), _mm_mul_pd(r2, even));
     even = _mm_mul_pd(_mm_xor_pd(r2, _mm_set1_pd(-0.0)), even);
     *lower = _mm_sub_pd(even, odd);
     *upper = _mm_add_pd(even, odd);
@@ -893,22 +893,23 @@ bool young_pair(const SteadyCohorts& k, int h, double time, __m128d* share)
 AVX2_TARGET void log_one_less_and_more_quad(__m256d r, __m256d* lower, __m256d* upper)
 {
     const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d odd = _mm256_div_pd(r2, broadcast(13.0));
-    for (const double k : {1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0})
+    __m256d odd = _mm256_add_pd(broadcast(1.0 / 11), _mm256_div_pd(r2, broadcast(13.0)));
+    for (const double k : {1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0})
         odd = _mm256_add_pd(broadcast(k), _mm256_mul_pd(r2, odd));
     odd = _mm256_mul_pd(r, odd);
-    __m256d even = _mm256_div_pd(r2, broadcast(12.0));
-    for (const double k : {1.0 / 10, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2})
+    __m256d even = _mm256_add_pd(broadcast(1.0 / 10), _mm256_div_pd(r2, broadcast(12.0)));
+    for (const double k : {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2})
         even = _mm256_add_pd(broadcast(k), _mm256_mul_pd(r2, even));
     even = _mm256_mul_pd(_mm256_xor_pd(r2, broadcast(-0.0)), even);
     *lower = _mm256_sub_pd(even, odd);
     *upper = _mm256_add_pd(even, odd);
 }
 
-// Four closed young cohorts of the common case (see young_pair): their
-// shares added to `sums`; false, with nothing changed, where any is
-// another case.
-AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, __m128d* sums)
+// Four closed young cohorts: their shares added to `sum` in order. Those of the
+// common case (see young_pair) run together, the others one by one as
+// closed_cohort steps them (the same bits either way); false, with nothing
+// changed, where the step's law does not fan.
+AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, double* sum)
 {
     const double perLnAge = k.step->valuePerLnTime;
     if (!(perLnAge > 0.0)) return false;
@@ -928,47 +929,49 @@ AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, __m128d*
     __m256d common = _mm256_and_pd(_mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ),
                                    _mm256_cmp_pd(u, broadcast(1.0), _CMP_GE_OQ));
     common = _mm256_and_pd(common, _mm256_cmp_pd(since, _mm256_mul_pd(broadcast(kYoungSpans), span), _CMP_LT_OQ));
-    common = _mm256_and_pd(common, oldestLive);
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    if (_mm256_movemask_pd(_mm256_or_pd(common, _mm256_xor_pd(live, all))) != 15) return false;
+    common = _mm256_and_pd(_mm256_and_pd(common, oldestLive), live);
     __m256d lower, upper;
     log_one_less_and_more_quad(_mm256_div_pd(broadcast(kGaussThreeNode), middle), &lower, &upper);
     const __m256d outer = _mm256_add_pd(tabulated_quad(t, _mm256_add_pd(law, _mm256_mul_pd(lower, v))),
                                         tabulated_quad(t, _mm256_add_pd(law, _mm256_mul_pd(upper, v))));
     const __m256d density = _mm256_add_pd(_mm256_mul_pd(broadcast(kGaussThreeOuterWeight), outer),
                                           _mm256_mul_pd(broadcast(kGaussThreeMiddleWeight), tabulated_quad(t, law)));
-    _mm256_storeu_pd(lawValue.data() + h, law);
-    *sums = add_quad(*sums, _mm256_and_pd(count_quad(h, live, density), _mm256_mul_pd(dose_quad(k, h), density)));
+    _mm256_storeu_pd(lawValue.data() + h, select_quad(common, law, p));
+    double shares[4];
+    _mm256_storeu_pd(shares, _mm256_and_pd(count_quad(h, common, density), _mm256_mul_pd(dose_quad(k, h), density)));
+    const int others = _mm256_movemask_pd(_mm256_andnot_pd(common, live));
+    for (int i = 0; i < 4; i++) *sum += others & (1 << i) ? closed_cohort(k, h + i, time) : shares[i];
     return true;
 }
 #endif
 
-// Steps the closed cohorts first..last that are not steady and returns
-// their addition to the damage sum.
-double young_cohorts(const SteadyCohorts& k, int first, int last, double time)
+// Steps the closed cohorts first..last that are not steady and adds their
+// shares to the damage sum, one by one in order of age as the plain loop
+// would add them.
+void young_cohorts(const SteadyCohorts& k, int first, int last, double time, double* sum)
 {
-    double sums[2] = {0.0, 0.0};
     int h = first;
 #if defined(__SSE2__)
-    __m128d pairSums = _mm_setzero_pd();
     for (; h + 1 <= last; h += 2) {
 #if defined(DAMAGE_AVX2_COHORTS)
-        if (wideCohorts && h + 3 <= last && young_quad(k, h, time, &pairSums)) {
+        if (wideCohorts && h + 3 <= last && young_quad(k, h, time, sum)) {
             h += 2;
             continue;
         }
 #endif
-        __m128d share;
-        if (!young_pair(k, h, time, &share)) {
-            const double older = closed_cohort(k, h, time);
-            share = _mm_set_pd(closed_cohort(k, h + 1, time), older);
+        double shares[2];
+        __m128d pair;
+        if (young_pair(k, h, time, &pair)) {
+            _mm_storeu_pd(shares, pair);
+        } else {
+            shares[0] = closed_cohort(k, h, time);
+            shares[1] = closed_cohort(k, h + 1, time);
         }
-        pairSums = _mm_add_pd(pairSums, share);
+        *sum += shares[0];
+        *sum += shares[1];
     }
-    _mm_storeu_pd(sums, pairSums);
 #endif
-    for (; h <= last; h++) sums[(h - first) % 2] += closed_cohort(k, h, time);
-    return sums[0] + sums[1];
+    for (; h <= last; h++) *sum += closed_cohort(k, h, time);
 }
 
 // The history of the damage being built (times in s, temperatures in K).
@@ -1037,7 +1040,7 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
         // Then the closed cohorts that are still young.
         int closed = steady;
         while (closed < cohorts && FTflag[closed + 1] && doseFinal[closed + 1]) closed++;
-        result.sum += young_cohorts(k, steady + 1, closed, time);
+        young_cohorts(k, steady + 1, closed, time, &result.sum);
         h = closed + 1;
     }
     for (; h <= cohorts && time - track_age[h] > 1e-20; h++) {
