@@ -21,6 +21,10 @@
 #include <immintrin.h>
 #define DAMAGE_AVX2_COHORTS 1
 #define AVX2_TARGET __attribute__((target("avx2")))
+// The cohorts' vectors of four lanes meet functions of no target only where
+// these are inlined: no vector crosses a call, and the note on the vector
+// ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 #include "forward_resolution.h"
@@ -465,24 +469,51 @@ double steady_cohort(const SteadyCohorts& k, int h)
 }
 
 #if defined(__SSE2__)
+// The terms of FanningDamageStep::advance of several cohorts (two or four
+// lanes, the same operations lane by lane), c0 + (ln(exp(a) + exp(lnDt)) -
+// c2) back: returns a, with w shifted towards the step's mean rate, and sets
+// `back`. Always inlined: no vector crosses a call.
+template <typename Lanes>
+inline __attribute__((always_inline)) Lanes advance_terms(const FanningDamageStep& s, const Lanes& p, Lanes* back)
+{
+    const Lanes a0 = s.c2 + s.lnTimePerValue * (p - s.c0);
+    const Lanes q = (a0 - s.c2) * s.invW;
+    const Lanes shift = s.convexity * ((1.0 - s.invW) - q);
+    *back = s.valuePerLnTime * (1.0 - shift * s.invW);
+    return a0 + q * shift;
+}
+
+// The position of ln(1 + exp(-|a - lnDt|)) in pieces of LogAddExpTable
+// (held at its end, whose piece is zero), as LogAddExp finds it.
+template <typename Lanes>
+inline __attribute__((always_inline)) Lanes log_add_position(const Lanes& a, double lnDt)
+{
+    const Lanes d = a - lnDt;
+    const Lanes magnitude = d < 0.0 ? -d : d;
+    const Lanes end = Lanes{} + LOG_ADD_END;
+    return (magnitude < end ? magnitude : end) * LOG_ADD_PER_UNIT;
+}
+
+// The advanced law values from advance_terms' a and back and the table's
+// ln(1 + exp(-|a - lnDt|)); lanes not `moves` keep p.
+template <typename Lanes>
+inline __attribute__((always_inline)) Lanes advanced_of(const FanningDamageStep& s, const Lanes& a,
+                                                        const Lanes& back, const Lanes& logAdd, const Lanes& p,
+                                                        const Lanes& moves)
+{
+    const Lanes lnDt = Lanes{} + s.lnDt;
+    const Lanes lnSum = (a > lnDt ? a : lnDt) + logAdd;
+    const Lanes advanced = s.c0 + back * (lnSum - s.c2);
+    return (decltype(p < p))moves ? advanced : p;
+}
+
 // The law values p of two cohorts advanced over the step, as
 // FanningDamageStep::advance; those not `live` or not > 0 are kept.
 __m128d advanced_pair(const FanningDamageStep& s, __m128d p, __m128d live)
 {
-    const __m128d zero = _mm_setzero_pd();
-    // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
-    const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
-    const __m128d a0 = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
-    // The shift of w towards the step's mean rate (FanningDamageStep::advance).
-    const __m128d invW = _mm_set1_pd(s.invW);
-    const __m128d q = _mm_mul_pd(_mm_sub_pd(a0, c2), invW);
-    const __m128d shift = _mm_mul_pd(_mm_set1_pd(s.convexity), _mm_sub_pd(_mm_set1_pd(1.0 - s.invW), q));
-    const __m128d a = _mm_add_pd(a0, _mm_mul_pd(q, shift));
-    const __m128d back = _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime),
-                                    _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(shift, invW)));
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    const __m128d gap = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, lnDt), magnitude), _mm_set1_pd(LOG_ADD_END));
-    const __m128d at = _mm_mul_pd(gap, _mm_set1_pd(LOG_ADD_PER_UNIT));
+    __m128d back;
+    const __m128d a = advance_terms(s, p, &back);
+    const __m128d at = log_add_position(a, s.lnDt);
     const __m128i piece = _mm_cvttpd_epi32(at);
     const __m128d u = _mm_sub_pd(at, _mm_cvtepi32_pd(piece));
     const double* e0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
@@ -492,10 +523,7 @@ __m128d advanced_pair(const FanningDamageStep& s, __m128d p, __m128d live)
     poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
     poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
     poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
-    const __m128d lnSum = _mm_add_pd(_mm_max_pd(a, lnDt), poly);
-    const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(back, _mm_sub_pd(lnSum, c2)));
-    const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
-    return _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
+    return advanced_of(s, a, back, poly, p, _mm_and_pd(live, _mm_cmpgt_pd(p, _mm_setzero_pd())));
 }
 
 // The table's densities at two law values, as tabulated_density.
@@ -587,24 +615,13 @@ AVX2_TARGET __m256d piece_quad(const double* coef, __m128i offsets, __m256d u)
 
 AVX2_TARGET __m256d advanced_quad(const FanningDamageStep& s, __m256d p, __m256d live)
 {
-    const __m256d c0 = broadcast(s.c0), c2 = broadcast(s.c2), lnDt = broadcast(s.lnDt);
-    const __m256d a0 = _mm256_add_pd(c2, _mm256_mul_pd(broadcast(s.lnTimePerValue), _mm256_sub_pd(p, c0)));
-    const __m256d invW = broadcast(s.invW);
-    const __m256d q = _mm256_mul_pd(_mm256_sub_pd(a0, c2), invW);
-    const __m256d shift = _mm256_mul_pd(broadcast(s.convexity), _mm256_sub_pd(broadcast(1.0 - s.invW), q));
-    const __m256d a = _mm256_add_pd(a0, _mm256_mul_pd(q, shift));
-    const __m256d back =
-            _mm256_mul_pd(broadcast(s.valuePerLnTime), _mm256_sub_pd(broadcast(1.0), _mm256_mul_pd(shift, invW)));
-    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-    const __m256d gap = _mm256_min_pd(_mm256_and_pd(_mm256_sub_pd(a, lnDt), magnitude), broadcast(LOG_ADD_END));
-    const __m256d at = _mm256_mul_pd(gap, broadcast(LOG_ADD_PER_UNIT));
+    __m256d back;
+    const __m256d a = advance_terms(s, p, &back);
+    const __m256d at = log_add_position(a, s.lnDt);
     const __m128i piece = _mm256_cvttpd_epi32(at);
-    const __m256d u = _mm256_sub_pd(at, _mm256_cvtepi32_pd(piece));
-    const __m256d poly = piece_quad(&LogAddExpTable.coef[0][0], _mm_slli_epi32(piece, 2), u);
-    const __m256d lnSum = _mm256_add_pd(_mm256_max_pd(a, lnDt), poly);
-    const __m256d advanced = _mm256_add_pd(c0, _mm256_mul_pd(back, _mm256_sub_pd(lnSum, c2)));
-    const __m256d moves = _mm256_and_pd(live, _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ));
-    return select_quad(moves, advanced, p);
+    const __m256d poly = piece_quad(&LogAddExpTable.coef[0][0], _mm_slli_epi32(piece, 2),
+                                    _mm256_sub_pd(at, _mm256_cvtepi32_pd(piece)));
+    return advanced_of(s, a, back, poly, p, _mm256_and_pd(live, _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ)));
 }
 
 AVX2_TARGET __m256d tabulated_quad(const DensityTable& t, __m256d law)
@@ -834,62 +851,9 @@ double closed_cohort(const SteadyCohorts& k, int h, double time)
     return counted_share(k, h, time, k.step->valuePerLnTime);
 }
 
-#if defined(__SSE2__)
-// ln(1 - r) and ln(1 + r) of two values r <= 0.26 by their series, as
-// young_cohort_density takes them.
-void log_one_less_and_more_pair(__m128d r, __m128d* lower, __m128d* upper)
-{
-    auto term = [](double k) { return _mm_set1_pd(k); };
-    const __m128d r2 = _mm_mul_pd(r, r);
-    __m128d odd = _mm_add_pd(term(1.0 / 11), _mm_div_pd(r2, term(13.0)));
-    for (const double k : {1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0}) odd = _mm_add_pd(term(k), _mm_mul_pd(r2, odd));
-    odd = _mm_mul_pd(r, odd);
-    __m128d even = _mm_add_pd(term(1.0 / 10), _mm_div_pd(r2, term(12.0)));
-    for (const double k : {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2}) even = _mm_add_pd(term(k), _mm_mul_pd(r2, even));
-    even = _mm_mul_pd(_mm_xor_pd(r2, _mm_set1_pd(-0.0)), even);
-    *lower = _mm_sub_pd(even, odd);
-    *upper = _mm_add_pd(even, odd);
-}
-
-// Closed young cohorts h and h + 1 of the common case: a span old at least,
-// their oldest tracks plainly alive (or the cohort no longer counting). Sets
-// their addition to the two running sums, stepped as closed_cohort steps
-// them; false, with nothing changed, where either is another case. Young
-// cohorts are most of a hot grain's cohorts at each damage sub-step.
-bool young_pair(const SteadyCohorts& k, int h, double time, __m128d* share)
-{
-    const double perLnAge = k.step->valuePerLnTime;
-    if (!(perLnAge > 0.0)) return false;
-    const DensityTable& t = *k.table;
-    const __m128d v = _mm_set1_pd(perLnAge);
-    const __m128d live = live_pair(h);
-    const __m128d p = _mm_loadu_pd(lawValue.data() + h);
-    const __m128d closedAt = _mm_loadu_pd(track_age.data() + h + 1);
-    const __m128d span = _mm_sub_pd(closedAt, _mm_loadu_pd(track_age.data() + h));
-    const __m128d since = _mm_sub_pd(_mm_set1_pd(time), closedAt);
-    const __m128d u = _mm_div_pd(since, span);
-    const __m128d middle = _mm_add_pd(u, _mm_set1_pd(0.5));
-    const __m128d law = advanced_pair(*k.step, p, live);
-    const __m128d oldestShift = _mm_div_pd(_mm_set1_pd(0.5), middle);
-    const __m128d oldestLive = _mm_cmple_pd(_mm_add_pd(law, _mm_mul_pd(oldestShift, v)), _mm_set1_pd(t.pDead));
-    __m128d common = _mm_and_pd(_mm_cmpgt_pd(p, _mm_setzero_pd()), _mm_cmpge_pd(u, _mm_set1_pd(1.0)));
-    common = _mm_and_pd(common, _mm_cmplt_pd(since, _mm_mul_pd(_mm_set1_pd(kYoungSpans), span)));
-    common = _mm_and_pd(common, oldestLive);
-    if (_mm_movemask_pd(_mm_or_pd(common, _mm_xor_pd(live, _mm_castsi128_pd(_mm_set1_epi64x(-1))))) != 3)
-        return false;
-    __m128d lower, upper;
-    log_one_less_and_more_pair(_mm_div_pd(_mm_set1_pd(kGaussThreeNode), middle), &lower, &upper);
-    const __m128d outer = _mm_add_pd(tabulated_pair(t, _mm_add_pd(law, _mm_mul_pd(lower, v))),
-                                     tabulated_pair(t, _mm_add_pd(law, _mm_mul_pd(upper, v))));
-    const __m128d density = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(kGaussThreeOuterWeight), outer),
-                                       _mm_mul_pd(_mm_set1_pd(kGaussThreeMiddleWeight), tabulated_pair(t, law)));
-    _mm_storeu_pd(lawValue.data() + h, law);
-    *share = _mm_and_pd(count_pair(h, live, density), _mm_mul_pd(dose_pair(k, h), density));
-    return true;
-}
-#endif
-
 #if defined(DAMAGE_AVX2_COHORTS)
+// ln(1 - r) and ln(1 + r) of four values r <= 0.26 by their series, as
+// young_cohort_density takes them.
 AVX2_TARGET void log_one_less_and_more_quad(__m256d r, __m256d* lower, __m256d* upper)
 {
     const __m256d r2 = _mm256_mul_pd(r, r);
@@ -905,10 +869,13 @@ AVX2_TARGET void log_one_less_and_more_quad(__m256d r, __m256d* lower, __m256d* 
     *upper = _mm256_add_pd(even, odd);
 }
 
-// Four closed young cohorts: their shares added to `sum` in order. Those of the
-// common case (see young_pair) run together, the others one by one as
-// closed_cohort steps them (the same bits either way); false, with nothing
-// changed, where the step's law does not fan.
+// Four closed cohorts that are not steady: their shares added to `sum` in
+// order. Nearly all are of the common case, run together: young, a span old
+// at least, their oldest tracks plainly alive (see young_cohort_density).
+// The others (and those no longer counting) run one by one as closed_cohort
+// steps them, which gives the same bits. False, with nothing changed, where
+// the step's law does not fan. Young cohorts are most of a hot grain's
+// cohorts at each damage sub-step.
 AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, double* sum)
 {
     const double perLnAge = k.step->valuePerLnTime;
@@ -951,25 +918,9 @@ AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, double* 
 void young_cohorts(const SteadyCohorts& k, int first, int last, double time, double* sum)
 {
     int h = first;
-#if defined(__SSE2__)
-    for (; h + 1 <= last; h += 2) {
 #if defined(DAMAGE_AVX2_COHORTS)
-        if (wideCohorts && h + 3 <= last && young_quad(k, h, time, sum)) {
-            h += 2;
-            continue;
-        }
-#endif
-        double shares[2];
-        __m128d pair;
-        if (young_pair(k, h, time, &pair)) {
-            _mm_storeu_pd(shares, pair);
-        } else {
-            shares[0] = closed_cohort(k, h, time);
-            shares[1] = closed_cohort(k, h + 1, time);
-        }
-        *sum += shares[0];
-        *sum += shares[1];
-    }
+    if (wideCohorts)
+        while (h + 3 <= last && young_quad(k, h, time, sum)) h += 4;
 #endif
     for (; h <= last; h++) *sum += closed_cohort(k, h, time);
 }
