@@ -583,13 +583,15 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
 #endif
 
 #if defined(DAMAGE_AVX2_COHORTS)
-bool wideCohorts = __builtin_cpu_supports("avx2");
+// Set before any constructor may ask (the processor's features are read first).
+bool wideCohorts = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 // Four cohorts at a time where the processor has AVX2: the same operations,
-// lane by lane, as the pairs above (no fused multiply-add, which rounds
-// otherwise), their shares added to the two running sums in the pairs'
-// order, so that a run gives the same bits on every machine. The table
-// look-ups gather their coefficients, a third of the pairs' instructions.
+// lane by lane, as the pairs above and the plain loop (no fused
+// multiply-add, which rounds otherwise), and their shares summed in the
+// same order (the steady ones into the pairs' two running sums, the young
+// ones one by one), so that a run gives the same bits on every machine. The
+// table look-ups gather their coefficients.
 AVX2_TARGET __m256d broadcast(double x) { return _mm256_set1_pd(x); }
 
 AVX2_TARGET __m256d select_quad(__m256d mask, __m256d yes, __m256d no)
