@@ -17,6 +17,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DAMAGE_AVX2_COHORTS 1
+#define AVX2_TARGET __attribute__((target("avx2")))
+// The cohorts' vectors of four lanes meet functions of no target only where
+// these are inlined: no vector crosses a call, and the note on the vector
+// ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #include "forward_resolution.h"
 
@@ -460,27 +469,51 @@ double steady_cohort(const SteadyCohorts& k, int h)
 }
 
 #if defined(__SSE2__)
-// Steady cohorts h and h + 1: their addition to the two running sums.
-__m128d steady_pair(const SteadyCohorts& k, int h)
+// The terms of FanningDamageStep::advance of several cohorts (two or four
+// lanes, the same operations lane by lane), c0 + (ln(exp(a) + exp(lnDt)) -
+// c2) back: returns a, with w shifted towards the step's mean rate, and sets
+// `back`. Always inlined: no vector crosses a call.
+template <typename Lanes>
+inline __attribute__((always_inline)) Lanes advance_terms(const FanningDamageStep& s, const Lanes& p, Lanes* back)
 {
-    const FanningDamageStep& s = *k.step;
-    const DensityTable& t = *k.table;
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d live = _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
-    // The advance, c0 + (ln(exp(a) + exp(lnDt)) - c2) valuePerLnTime.
-    const __m128d p = _mm_loadu_pd(lawValue.data() + h);
-    const __m128d c0 = _mm_set1_pd(s.c0), c2 = _mm_set1_pd(s.c2), lnDt = _mm_set1_pd(s.lnDt);
-    const __m128d a0 = _mm_add_pd(c2, _mm_mul_pd(_mm_set1_pd(s.lnTimePerValue), _mm_sub_pd(p, c0)));
-    // The shift of w towards the step's mean rate (FanningDamageStep::advance).
-    const __m128d invW = _mm_set1_pd(s.invW);
-    const __m128d q = _mm_mul_pd(_mm_sub_pd(a0, c2), invW);
-    const __m128d shift = _mm_mul_pd(_mm_set1_pd(s.convexity), _mm_sub_pd(_mm_set1_pd(1.0 - s.invW), q));
-    const __m128d a = _mm_add_pd(a0, _mm_mul_pd(q, shift));
-    const __m128d back = _mm_mul_pd(_mm_set1_pd(s.valuePerLnTime),
-                                    _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(shift, invW)));
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    const __m128d gap = _mm_min_pd(_mm_and_pd(_mm_sub_pd(a, lnDt), magnitude), _mm_set1_pd(LOG_ADD_END));
-    const __m128d at = _mm_mul_pd(gap, _mm_set1_pd(LOG_ADD_PER_UNIT));
+    const Lanes a0 = s.c2 + s.lnTimePerValue * (p - s.c0);
+    const Lanes q = (a0 - s.c2) * s.invW;
+    const Lanes shift = s.convexity * ((1.0 - s.invW) - q);
+    *back = s.valuePerLnTime * (1.0 - shift * s.invW);
+    return a0 + q * shift;
+}
+
+// The position of ln(1 + exp(-|a - lnDt|)) in pieces of LogAddExpTable
+// (held at its end, whose piece is zero), as LogAddExp finds it.
+template <typename Lanes>
+inline __attribute__((always_inline)) Lanes log_add_position(const Lanes& a, double lnDt)
+{
+    const Lanes d = a - lnDt;
+    const Lanes magnitude = d < 0.0 ? -d : d;
+    const Lanes end = Lanes{} + LOG_ADD_END;
+    return (magnitude < end ? magnitude : end) * LOG_ADD_PER_UNIT;
+}
+
+// The advanced law values from advance_terms' a and back and the table's
+// ln(1 + exp(-|a - lnDt|)); lanes not `moves` keep p.
+template <typename Lanes>
+inline __attribute__((always_inline)) Lanes advanced_of(const FanningDamageStep& s, const Lanes& a,
+                                                        const Lanes& back, const Lanes& logAdd, const Lanes& p,
+                                                        const Lanes& moves)
+{
+    const Lanes lnDt = Lanes{} + s.lnDt;
+    const Lanes lnSum = (a > lnDt ? a : lnDt) + logAdd;
+    const Lanes advanced = s.c0 + back * (lnSum - s.c2);
+    return (decltype(p < p))moves ? advanced : p;
+}
+
+// The law values p of two cohorts advanced over the step, as
+// FanningDamageStep::advance; those not `live` or not > 0 are kept.
+__m128d advanced_pair(const FanningDamageStep& s, __m128d p, __m128d live)
+{
+    __m128d back;
+    const __m128d a = advance_terms(s, p, &back);
+    const __m128d at = log_add_position(a, s.lnDt);
     const __m128i piece = _mm_cvttpd_epi32(at);
     const __m128d u = _mm_sub_pd(at, _mm_cvtepi32_pd(piece));
     const double* e0 = LogAddExpTable.coef[_mm_cvtsi128_si32(piece)];
@@ -490,11 +523,13 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     poly = _mm_add_pd(_mm_unpacklo_pd(up0, up1), _mm_mul_pd(u, poly));
     poly = _mm_add_pd(_mm_unpackhi_pd(lo0, lo1), _mm_mul_pd(u, poly));
     poly = _mm_add_pd(_mm_unpacklo_pd(lo0, lo1), _mm_mul_pd(u, poly));
-    const __m128d lnSum = _mm_add_pd(_mm_max_pd(a, lnDt), poly);
-    const __m128d advanced = _mm_add_pd(c0, _mm_mul_pd(back, _mm_sub_pd(lnSum, c2)));
-    const __m128d moves = _mm_and_pd(live, _mm_cmpgt_pd(p, zero));
-    const __m128d law = _mm_or_pd(_mm_and_pd(moves, advanced), _mm_andnot_pd(moves, p));
-    _mm_storeu_pd(lawValue.data() + h, law);
+    return advanced_of(s, a, back, poly, p, _mm_and_pd(live, _mm_cmpgt_pd(p, _mm_setzero_pd())));
+}
+
+// The table's densities at two law values, as tabulated_density.
+__m128d tabulated_pair(const DensityTable& t, __m128d law)
+{
+    const __m128d zero = _mm_setzero_pd();
     // The density from the table's side of the kink.
     const __m128d side = _mm_cmpgt_pd(law, _mm_set1_pd(t.pKink));
     const __m128d from = _mm_and_pd(side, _mm_set1_pd(t.pKink));
@@ -513,13 +548,143 @@ __m128d steady_pair(const SteadyCohorts& k, int h)
     density = _mm_add_pd(_mm_unpackhi_pd(dlo0, dlo1), _mm_mul_pd(v, density));
     density = _mm_add_pd(_mm_unpacklo_pd(dlo0, dlo1), _mm_mul_pd(v, density));
     const __m128d inTable = _mm_and_pd(_mm_cmpgt_pd(law, zero), _mm_cmple_pd(law, _mm_set1_pd(t.pDead)));
-    const __m128d counts = _mm_and_pd(live, _mm_and_pd(inTable, _mm_cmpgt_pd(density, zero)));
+    return _mm_and_pd(inTable, _mm_max_pd(density, zero));
+}
+
+// Whether each of cohorts h and h + 1 counts (a mask); marks those that died.
+__m128d count_pair(int h, __m128d live, __m128d density)
+{
+    const __m128d counts = _mm_and_pd(live, _mm_cmpgt_pd(density, _mm_setzero_pd()));
     const int dies = _mm_movemask_pd(_mm_andnot_pd(counts, live));
     if (dies & 1) noDensity[h] = true;
     if (dies & 2) noDensity[h + 1] = true;
-    const __m128d dose = _mm_set_pd(k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
-    return _mm_and_pd(counts, _mm_mul_pd(dose, density));
+    return counts;
 }
+
+__m128d live_pair(int h)
+{
+    return _mm_castsi128_pd(_mm_set_epi64x(noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
+}
+
+__m128d dose_pair(const SteadyCohorts& k, int h)
+{
+    return _mm_set_pd(k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
+}
+
+// Steady cohorts h and h + 1: their addition to the two running sums.
+__m128d steady_pair(const SteadyCohorts& k, int h)
+{
+    const __m128d live = live_pair(h);
+    const __m128d law = advanced_pair(*k.step, _mm_loadu_pd(lawValue.data() + h), live);
+    _mm_storeu_pd(lawValue.data() + h, law);
+    const __m128d density = tabulated_pair(*k.table, law);
+    return _mm_and_pd(count_pair(h, live, density), _mm_mul_pd(dose_pair(k, h), density));
+}
+#endif
+
+#if defined(DAMAGE_AVX2_COHORTS)
+// Set before any constructor may ask (the processor's features are read first).
+bool wideCohorts = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// Four cohorts at a time where the processor has AVX2: the same operations,
+// lane by lane, as the pairs above and the plain loop (no fused
+// multiply-add, which rounds otherwise), and their shares summed in the
+// same order (the steady ones into the pairs' two running sums, the young
+// ones one by one), so that a run gives the same bits on every machine. The
+// table look-ups gather their coefficients.
+AVX2_TARGET __m256d broadcast(double x) { return _mm256_set1_pd(x); }
+
+AVX2_TARGET __m256d select_quad(__m256d mask, __m256d yes, __m256d no)
+{
+    return _mm256_or_pd(_mm256_and_pd(mask, yes), _mm256_andnot_pd(mask, no));
+}
+
+// Coefficient `c` of the pieces at `offsets` (doubles from `coef`).
+AVX2_TARGET __m256d gathered(const double* coef, int c, __m128i offsets)
+{
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), coef + c, offsets, all, 8);
+}
+
+// c0 + u (c1 + u (c2 + u c3)) of the pieces at `offsets`.
+AVX2_TARGET __m256d piece_quad(const double* coef, __m128i offsets, __m256d u)
+{
+    __m256d poly = gathered(coef, 3, offsets);
+    poly = _mm256_add_pd(gathered(coef, 2, offsets), _mm256_mul_pd(u, poly));
+    poly = _mm256_add_pd(gathered(coef, 1, offsets), _mm256_mul_pd(u, poly));
+    return _mm256_add_pd(gathered(coef, 0, offsets), _mm256_mul_pd(u, poly));
+}
+
+AVX2_TARGET __m256d advanced_quad(const FanningDamageStep& s, __m256d p, __m256d live)
+{
+    __m256d back;
+    const __m256d a = advance_terms(s, p, &back);
+    const __m256d at = log_add_position(a, s.lnDt);
+    const __m128i piece = _mm256_cvttpd_epi32(at);
+    const __m256d poly = piece_quad(&LogAddExpTable.coef[0][0], _mm_slli_epi32(piece, 2),
+                                    _mm256_sub_pd(at, _mm256_cvtepi32_pd(piece)));
+    return advanced_of(s, a, back, poly, p, _mm256_and_pd(live, _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ)));
+}
+
+AVX2_TARGET __m256d tabulated_quad(const DensityTable& t, __m256d law)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d side = _mm256_cmp_pd(law, broadcast(t.pKink), _CMP_GT_OQ);
+    const __m256d from = _mm256_and_pd(side, broadcast(t.pKink));
+    const __m256d scale = select_quad(side, broadcast(t.piecesPerValue[1]), broadcast(t.piecesPerValue[0]));
+    const __m256d x = _mm256_mul_pd(_mm256_sub_pd(law, from), scale);
+    const __m256d held = _mm256_min_pd(_mm256_max_pd(x, zero), broadcast(kDensityPieces - 1));
+    const __m128i index = _mm256_cvttpd_epi32(held);
+    const __m256d v = _mm256_sub_pd(x, _mm256_cvtepi32_pd(index));
+    // The side's 512 pieces come first: side * 512 + index pieces of 4.
+    const __m128i sides = _mm256_cvtpd_epi32(_mm256_and_pd(side, broadcast(kDensityPieces)));
+    const __m128i offsets = _mm_slli_epi32(_mm_add_epi32(sides, index), 2);
+    const __m256d density = piece_quad(&t.coef[0][0][0], offsets, v);
+    const __m256d inTable = _mm256_and_pd(_mm256_cmp_pd(law, zero, _CMP_GT_OQ), _mm256_cmp_pd(law, broadcast(t.pDead), _CMP_LE_OQ));
+    return _mm256_and_pd(inTable, _mm256_max_pd(density, zero));
+}
+
+AVX2_TARGET __m256d live_quad(int h)
+{
+    return _mm256_castsi256_pd(_mm256_set_epi64x(noDensity[h + 3] ? 0 : -1, noDensity[h + 2] ? 0 : -1,
+                                                 noDensity[h + 1] ? 0 : -1, noDensity[h] ? 0 : -1));
+}
+
+// Whether each of cohorts h..h + 3 counts (a mask); marks those that died.
+AVX2_TARGET __m256d count_quad(int h, __m256d live, __m256d density)
+{
+    const __m256d counts = _mm256_and_pd(live, _mm256_cmp_pd(density, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const int dies = _mm256_movemask_pd(_mm256_andnot_pd(counts, live));
+    for (int i = 0; i < 4; i++)
+        if (dies & (1 << i)) noDensity[h + i] = true;
+    return counts;
+}
+
+AVX2_TARGET __m256d dose_quad(const SteadyCohorts& k, int h)
+{
+    return _mm256_set_pd(k.dose[(h + 3) * k.doseStride], k.dose[(h + 2) * k.doseStride],
+                         k.dose[(h + 1) * k.doseStride], k.dose[h * k.doseStride]);
+}
+
+// The shares of four cohorts added to the pairs' two running sums, as two pairs.
+AVX2_TARGET __m128d add_quad(__m128d sums, __m256d share)
+{
+    sums = _mm_add_pd(sums, _mm256_castpd256_pd128(share));
+    return _mm_add_pd(sums, _mm256_extractf128_pd(share, 1));
+}
+
+AVX2_TARGET __m128d steady_quads(const SteadyCohorts& k, int* h, int last, __m128d sums)
+{
+    for (; *h + 3 <= last; *h += 4) {
+        const __m256d live = live_quad(*h);
+        const __m256d law = advanced_quad(*k.step, _mm256_loadu_pd(lawValue.data() + *h), live);
+        _mm256_storeu_pd(lawValue.data() + *h, law);
+        const __m256d density = tabulated_quad(*k.table, law);
+        sums = add_quad(sums, _mm256_and_pd(count_quad(*h, live, density), _mm256_mul_pd(dose_quad(k, *h), density)));
+    }
+    return sums;
+}
+
 #endif
 
 // Steps cohorts first..last (steady) and returns their addition to the damage sum.
@@ -529,6 +694,9 @@ double steady_cohorts(const SteadyCohorts& k, int first, int last)
     int h = first;
 #if defined(__SSE2__)
     __m128d pairSums = _mm_setzero_pd();
+#if defined(DAMAGE_AVX2_COHORTS)
+    if (wideCohorts) pairSums = steady_quads(k, &h, last, pairSums);
+#endif
     for (; h + 1 <= last; h += 2) pairSums = _mm_add_pd(pairSums, steady_pair(k, h));
     _mm_storeu_pd(sums, pairSums);
 #endif
@@ -657,6 +825,108 @@ double dying_cohort_density(const DensityTable& t, double p, double u, double va
     return alive * mean;
 }
 
+// Cohort h's share of the damage sum, its law value known for the step;
+// `valuePerLnAge` 0 for a cohort whose law value did not advance.
+double counted_share(const SteadyCohorts& k, int h, double time, double valuePerLnAge)
+{
+    // A young cohort counts by the mean density of its tracks: where the
+    // tracks die within a span, its middle ones are gone while its
+    // youngest, which a hot grain's damage is made of, still count.
+    const double spans = young_spans(h, time);
+    const bool young = valuePerLnAge != 0.0 && spans >= 0.0;
+    const double rho = young ? young_cohort_density(*k.table, lawValue[h], spans, valuePerLnAge)
+                             : tabulated_density(*k.table, lawValue[h]);
+    if (!(rho > 0.0)) {
+        if (!young || spans > 0.0) noDensity[h] = true;
+        return 0.0;
+    }
+    return k.dose[h * k.doseStride] * rho;
+}
+
+// A closed cohort (its dose final) that is not steady: its step and its
+// share of the damage sum.
+double closed_cohort(const SteadyCohorts& k, int h, double time)
+{
+    if (noDensity[h]) return 0.0;
+    if (!(lawValue[h] > 0.0)) return counted_share(k, h, time, 0.0);
+    lawValue[h] = k.step->advance(lawValue[h]);
+    return counted_share(k, h, time, k.step->valuePerLnTime);
+}
+
+#if defined(DAMAGE_AVX2_COHORTS)
+// ln(1 - r) and ln(1 + r) of four values r <= 0.26 by their series, as
+// young_cohort_density takes them.
+AVX2_TARGET void log_one_less_and_more_quad(__m256d r, __m256d* lower, __m256d* upper)
+{
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d odd = _mm256_add_pd(broadcast(1.0 / 11), _mm256_div_pd(r2, broadcast(13.0)));
+    for (const double k : {1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0})
+        odd = _mm256_add_pd(broadcast(k), _mm256_mul_pd(r2, odd));
+    odd = _mm256_mul_pd(r, odd);
+    __m256d even = _mm256_add_pd(broadcast(1.0 / 10), _mm256_div_pd(r2, broadcast(12.0)));
+    for (const double k : {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 2})
+        even = _mm256_add_pd(broadcast(k), _mm256_mul_pd(r2, even));
+    even = _mm256_mul_pd(_mm256_xor_pd(r2, broadcast(-0.0)), even);
+    *lower = _mm256_sub_pd(even, odd);
+    *upper = _mm256_add_pd(even, odd);
+}
+
+// Four closed cohorts that are not steady: their shares added to `sum` in
+// order. Nearly all are of the common case, run together: young, a span old
+// at least, their oldest tracks plainly alive (see young_cohort_density).
+// The others (and those no longer counting) run one by one as closed_cohort
+// steps them, which gives the same bits. False, with nothing changed, where
+// the step's law does not fan. Young cohorts are most of a hot grain's
+// cohorts at each damage sub-step.
+AVX2_TARGET bool young_quad(const SteadyCohorts& k, int h, double time, double* sum)
+{
+    const double perLnAge = k.step->valuePerLnTime;
+    if (!(perLnAge > 0.0)) return false;
+    const DensityTable& t = *k.table;
+    const __m256d v = broadcast(perLnAge);
+    const __m256d live = live_quad(h);
+    const __m256d p = _mm256_loadu_pd(lawValue.data() + h);
+    const __m256d closedAt = _mm256_loadu_pd(track_age.data() + h + 1);
+    const __m256d span = _mm256_sub_pd(closedAt, _mm256_loadu_pd(track_age.data() + h));
+    const __m256d since = _mm256_sub_pd(broadcast(time), closedAt);
+    const __m256d u = _mm256_div_pd(since, span);
+    const __m256d middle = _mm256_add_pd(u, broadcast(0.5));
+    const __m256d law = advanced_quad(*k.step, p, live);
+    const __m256d oldestShift = _mm256_div_pd(broadcast(0.5), middle);
+    const __m256d oldestLive =
+            _mm256_cmp_pd(_mm256_add_pd(law, _mm256_mul_pd(oldestShift, v)), broadcast(t.pDead), _CMP_LE_OQ);
+    __m256d common = _mm256_and_pd(_mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_GT_OQ),
+                                   _mm256_cmp_pd(u, broadcast(1.0), _CMP_GE_OQ));
+    common = _mm256_and_pd(common, _mm256_cmp_pd(since, _mm256_mul_pd(broadcast(kYoungSpans), span), _CMP_LT_OQ));
+    common = _mm256_and_pd(_mm256_and_pd(common, oldestLive), live);
+    __m256d lower, upper;
+    log_one_less_and_more_quad(_mm256_div_pd(broadcast(kGaussThreeNode), middle), &lower, &upper);
+    const __m256d outer = _mm256_add_pd(tabulated_quad(t, _mm256_add_pd(law, _mm256_mul_pd(lower, v))),
+                                        tabulated_quad(t, _mm256_add_pd(law, _mm256_mul_pd(upper, v))));
+    const __m256d density = _mm256_add_pd(_mm256_mul_pd(broadcast(kGaussThreeOuterWeight), outer),
+                                          _mm256_mul_pd(broadcast(kGaussThreeMiddleWeight), tabulated_quad(t, law)));
+    _mm256_storeu_pd(lawValue.data() + h, select_quad(common, law, p));
+    double shares[4];
+    _mm256_storeu_pd(shares, _mm256_and_pd(count_quad(h, common, density), _mm256_mul_pd(dose_quad(k, h), density)));
+    const int others = _mm256_movemask_pd(_mm256_andnot_pd(common, live));
+    for (int i = 0; i < 4; i++) *sum += others & (1 << i) ? closed_cohort(k, h + i, time) : shares[i];
+    return true;
+}
+#endif
+
+// Steps the closed cohorts first..last that are not steady and adds their
+// shares to the damage sum, one by one in order of age as the plain loop
+// would add them.
+void young_cohorts(const SteadyCohorts& k, int first, int last, double time, double* sum)
+{
+    int h = first;
+#if defined(DAMAGE_AVX2_COHORTS)
+    if (wideCohorts)
+        while (h + 3 <= last && young_quad(k, h, time, sum)) h += 4;
+#endif
+    for (; h <= last; h++) *sum += closed_cohort(k, h, time);
+}
+
 // The history of the damage being built (times in s, temperatures in K).
 const double* historyTime = nullptr;
 const double* historyTemp = nullptr;
@@ -705,6 +975,8 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     // has just been given: its share joins the sum here too.
     const bool zirconSum = table == nullptr && c->code == 3;
     result.summed = table != nullptr || zirconSum;
+    const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage.data() : AlphaDamageFD.data(),
+                          c->constantD ? 1 : HE_GRID_CAP};
     int h = 1;
     if (table) {
         // The steady cohorts lead: cohorts start, and their doses become
@@ -717,10 +989,12 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
         // mostly a run at the start, left out as a whole.
         int& first = firstCountingCohort;
         while (first <= steady && noDensity[first]) first++;
-        const SteadyCohorts k{&step, table, c->constantD ? AlphaDamage.data() : AlphaDamageFD.data(),
-                              c->constantD ? 1 : HE_GRID_CAP};
         result.sum = steady_cohorts(k, first, steady);
-        h = steady + 1;
+        // Then the closed cohorts that are still young.
+        int closed = steady;
+        while (closed < cohorts && FTflag[closed + 1] && doseFinal[closed + 1]) closed++;
+        young_cohorts(k, steady + 1, closed, time, &result.sum);
+        h = closed + 1;
     }
     for (; h <= cohorts && time - track_age[h] > 1e-20; h++) {
         if (noDensity[h]) continue;
@@ -761,19 +1035,7 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
             else
                 noDensity[h] = true;
         }
-        if (!table) continue;
-        // A young cohort counts by the mean density of its tracks: where the
-        // tracks die within a span, its middle ones are gone while its
-        // youngest, which a hot grain's damage is made of, still count.
-        const double spans = young_spans(h, time);
-        const bool young = lnAgeShiftValue != 0.0 && spans >= 0.0;
-        const double rho = young ? young_cohort_density(*table, lawValue[h], spans, lnAgeShiftValue)
-                                 : tabulated_density(*table, lawValue[h]);
-        if (!(rho > 0.0)) {
-            if (!young || spans > 0.0) noDensity[h] = true;
-            continue;
-        }
-        result.sum += (c->constantD ? AlphaDamage[h] : fd_dose(h, 0)) * rho;
+        if (table) result.sum += counted_share(k, h, time, lnAgeShiftValue);
     }
     result.started = h - 1;
     return result;
@@ -1385,6 +1647,17 @@ double he_damage_value(int i)
 double he_damage_time(int i)
 {
     return (i >= 1 && i <= rdtime_max) ? timeRDInterp[i] : 0.0;
+}
+
+bool he_damage_wide_cohorts(bool wide)
+{
+#if defined(DAMAGE_AVX2_COHORTS)
+    wideCohorts = wide && __builtin_cpu_supports("avx2");
+    return wideCohorts;
+#else
+    (void)wide;
+    return false;
+#endif
 }
 
 void he_damage_release()

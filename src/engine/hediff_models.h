@@ -209,6 +209,11 @@ double he_damage_value(int i);
 double he_damage_time(int i);
 // Releases the growable store (tests and end of run).
 void he_damage_release();
+// Whether the damage cohorts run four at a time (where the processor has
+// AVX2) or two: the damage is the same to the bit either way. Sets it, for
+// tests that hold the two to the same bits, and returns the setting now in
+// force (false where the processor has no AVX2).
+bool he_damage_wide_cohorts(bool wide);
 
 // ---- Zoning ----------------------------------------------------------------------
 void GetUThSmZoning(int InSetUp, int NDATA, int MNHe43, int MZoned, int iiwrite, int ichange);

@@ -220,6 +220,37 @@ TEST_F(HeDamage, TheDiffusivityCeilingOfASpanHoldsThroughoutIt)
     }
 }
 
+// Where the processor has AVX2 a damaged apatite's cohorts are stepped four
+// at a time, else two at a time: the damage must be the same to the bit, or a
+// run would not repeat on another machine. Histories where the cohorts are
+// young (a long hold near 97 C, then cooled), die within a few spans (a rich
+// grain buried slowly to 104 C) and settle (a burial, a long residence and
+// two coolings).
+TEST_F(HeDamage, CohortsFourAtATimeGiveTheDamageOfCohortsTwoAtATimeToTheBit)
+{
+    if (!he_damage_wide_cohorts(true)) GTEST_SKIP() << "this processor has no AVX2";
+    const struct {
+        History path;
+        double U;
+    } cases[] = {{{{200.1, 0.1, 0.0}, {97.0, 95.7, 27.0}}, 151.0},
+                 {{{400.0, 0.0}, {20.0, 104.0}}, 600.0},
+                 {{{180.0, 150.0, 120.0, 100.0, 80.0, 60.0, 40.0, 20.0, 10.0, 0.0},
+                   {20.0, 90.0, 130.0, 110.0, 85.0, 80.0, 60.0, 45.0, 30.0, 15.0}},
+                  89.4}};
+    for (const auto& c : cases) {
+        std::vector<double> wide;
+        he_damage_wide_cohorts(true);
+        const float wideAge = age(c.path, 0, 2, c.U);
+        for (int i = 1; i <= he_damage_steps(); i++) wide.push_back(he_damage_value(i));
+        he_damage_wide_cohorts(false);
+        EXPECT_EQ(age(c.path, 0, 2, c.U), wideAge) << c.U << " ppm";
+        ASSERT_EQ(he_damage_steps(), static_cast<int>(wide.size())) << c.U << " ppm";
+        for (int i = 1; i <= he_damage_steps(); i++)
+            ASSERT_EQ(he_damage_value(i), wide[i - 1]) << c.U << " ppm, damage sub-step " << i;
+    }
+    he_damage_wide_cohorts(true);
+}
+
 TEST(HeAnnealRoundTrip, EquivTimeInvertsFTannealForEveryCode)
 {
     c0G = -4.0;
