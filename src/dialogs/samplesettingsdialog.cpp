@@ -156,8 +156,8 @@ ThermalHistorySDialog::ThermalHistorySDialog(
                            VRConstrain);
     }
 
-    setFieldValidator(ui->TimeMinlineEdit, 0, 1000, 2);
-    setFieldValidator(ui->TimeMaxlineEdit, 0, 1000, 2);
+    setFieldValidator(ui->TimeMinlineEdit, 0, OLDEST_TIME_MA, 2);
+    setFieldValidator(ui->TimeMaxlineEdit, 0, OLDEST_TIME_MA, 2);
     setFieldValidator(ui->TempMaxlineEdit, 0, 800, 2);
     setFieldValidator(ui->TempMinlineEdit, -100, 800, 2);
     setFieldValidator(ui->PTempMaxlineEdit, 0, 500, 2);

@@ -100,7 +100,8 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
     const bool presentOk = presentFilled || (emptyConstraintsValid && presentEmpty);
 
     const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
-    showHeldBackHint(okButton(), refusedField());
+    const QString refused = refusedField();
+    showHeldBackHint(okButton(), refused);
     const bool allOk = kineticOk && boxOk && presentOk && lengthOk;
 
     okButton()->setEnabled(allOk && !LOCALINPUTDATA);
@@ -110,7 +111,9 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
                                    ui->PTempMinlineEdit, ui->PTempMaxlineEdit})
             if (e->text().isEmpty()) ui->SavepushButton->setEnabled(false);
     } else {
-        ui->SavepushButton->setEnabled(lengthOk && kineticOk);
+        // An incomplete box is saved without its line; a value typed that
+        // the field refuses is never dropped by a save.
+        ui->SavepushButton->setEnabled(lengthOk && kineticOk && refused.isEmpty());
     }
     CHANGED = true;
 }

@@ -3,10 +3,12 @@
 // the input checks that enable OK and "Save data for reload", reading an
 // existing sample file's settings, and Cancel/Escape.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "../sheets/fetched.h"
 #include "run_state.h"
 #include "samplesettings_test_support.h"
 #include "samplesettingsvrnotice.h"
@@ -36,6 +38,8 @@ private slots:
     void okNeedsKineticValueForKetcham();
     void vitriniteSampleNeedsPresentDay();
     void typedConstraintsEnableButtons_data();
+    void refusedTypedValueHoldsBothButtonsBack_data();
+    void refusedTypedValueHoldsBothButtonsBack();
     void typedConstraintsEnableButtons();
     void readSampleFile_data();
     void readSampleFile();
@@ -490,6 +494,47 @@ void TestSampleSettingsDialog::typedConstraintsEnableButtons()
     QVERIFY(mean->text().isEmpty());
     QCOMPARE(button(*d, "SavepushButton")->isEnabled(), nVr == 0);
     QVERIFY(!okEnabled(*d));
+}
+
+// A value a field refuses is never dropped by a save: "Save data for
+// reload" and OK wait until it is mended, and the hint names the field,
+// the text and the bound (a constraint may be as old as the Earth).
+void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("time past the Earth") << "TimeMinlineEdit" << "4600.01"
+                                         << "Constrained point time mean \"4600.01\" is above 4600" << false;
+    QTest::newRow("decimal comma") << "TimeMinlineEdit" << "50,5"
+                                   << "Constrained point time mean \"50,5\" has a decimal comma" << false;
+    QTest::newRow("old constraint") << "TimeMinlineEdit" << "1500" << "" << true;
+    QTest::newRow("present day too hot") << "PTempMinlineEdit" << "501"
+                                         << "Present day temperature mean \"501\" is above 500" << false;
+}
+
+void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    SampleArgs a;
+    auto d = a.make();
+    d->show();
+    QLineEdit* field = edit(*d, qPrintable(fetched<QString>("field")));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(button(*d, "SavepushButton")->isEnabled(), taken);
+    const QLabel* hint = d->findChild<QLabel*>("okHint");
+    const QString said = hint ? hint->text() : QString();
+    if (taken) {
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        return;
+    }
+    QVERIFY(!okEnabled(*d));
+    QVERIFY2(said.startsWith("To use the sample settings: ") && said.contains(fetched<QString>("hint")),
+             qPrintable(said));
 }
 
 void TestSampleSettingsDialog::readSampleFile_data()
