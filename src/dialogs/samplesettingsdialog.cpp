@@ -163,12 +163,13 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     setFieldValidator(ui->PTempMaxlineEdit, 0, 500, 2);
     setFieldValidator(ui->PTempMinlineEdit, -100, 500, 2);
     setFieldValidator(ui->InitialLengthlineEdit, 8, 20, 5);
+    setFieldValidator(ui->KinParErrlineEdit, -LARGEST_COMPOSITION, LARGEST_COMPOSITION, 6);
 
     // The check runs at each keystroke too, so that the buttons follow the
     // field being typed into before the user reaches for them; typing moves
     // no field's text, so ranges are cut to their mean only at a selection.
     for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
-                            ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit,
+                            ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit, ui->KinParErrlineEdit,
                             ui->InitialLengthlineEdit}) {
         connect(edit, &QLineEdit::selectionChanged, this, &ThermalHistorySDialog::MytextChanged);
         connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(true, false); });

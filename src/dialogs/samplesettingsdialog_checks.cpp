@@ -73,7 +73,10 @@ void ThermalHistorySDialog::textChanged() { runInputCheck(false, true); }
 
 void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRanges)
 {
-    const bool kineticOk = ui->AnnealcomboBox->currentIndex() > 1 || acceptable(ui->KinParlineEdit);
+    // An empty uncertainty is written as none (0.0); one typed is taken as shown.
+    const bool kineticOk = ui->AnnealcomboBox->currentIndex() > 1
+                           || (acceptable(ui->KinParlineEdit)
+                               && (ui->KinParErrlineEdit->text().isEmpty() || acceptable(ui->KinParErrlineEdit)));
 
     if (capRanges) {
         capRange(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
@@ -129,9 +132,11 @@ QString ThermalHistorySDialog::refusedField() const
                                 {ui->PTempMaxlineEdit, present + tr("temperature range")},
                                 {ui->InitialLengthlineEdit, tr("Initial track length")}};
     // The value is the model's only for the compositional models.
-    if (ui->AnnealcomboBox->currentIndex() <= 1)
-        fields << NamedField(ui->KinParlineEdit,
-                             kineticCode >= 0 ? kineticBox(kineticCode)->text() : tr("Compositional Model value"));
+    if (ui->AnnealcomboBox->currentIndex() <= 1) {
+        const QString kind = kineticCode >= 0 ? kineticBox(kineticCode)->text() : tr("Compositional Model");
+        fields << NamedField(ui->KinParlineEdit, kineticCode >= 0 ? kind : kind + tr(" value"))
+               << NamedField(ui->KinParErrlineEdit, kind + tr(" uncertainty"));
+    }
     const QString refused = firstFieldRefusal(fields, true);
     return refusalFor(tr("To use the sample settings"), refused);
 }

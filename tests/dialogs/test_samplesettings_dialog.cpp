@@ -512,6 +512,8 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack_data()
     QTest::newRow("old constraint") << "TimeMinlineEdit" << "1500" << "" << true;
     QTest::newRow("present day too hot") << "PTempMinlineEdit" << "501"
                                          << "Present day temperature mean \"501\" is above 500" << false;
+    QTest::newRow("uncertainty with a comma") << "KinParErrlineEdit" << "0,2"
+                                              << "Dpar (microns) uncertainty \"0,2\" has a decimal comma" << false;
 }
 
 void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
@@ -523,6 +525,7 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     d->show();
     QLineEdit* field = edit(*d, qPrintable(fetched<QString>("field")));
     QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), typed);
     QCOMPARE(button(*d, "SavepushButton")->isEnabled(), taken);
