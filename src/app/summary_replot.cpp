@@ -347,10 +347,16 @@ QStringList priorFileOfEcho(const QStringList &echo, int samples)
             gradient = f.value(1);
     }
     if (rate.isEmpty()) return echo;
-    QStringList file{echo.at(0), (general.mid(0, 4) + rate).join(QLatin1Char(' '))};
+    // The sampler lists a box given no time range with -0.001.
+    const auto timeRange = [](const QString &range) {
+        return range == QLatin1String("-0.001") ? QStringLiteral("0") : range;
+    };
+    QStringList file{echo.at(0), (QStringList{general.at(0), timeRange(general.value(1))} + general.mid(2, 2) + rate)
+                                     .join(QLatin1Char(' '))};
     for (int i = 2; i <= boxes; ++i) {
         const QStringList f = shortDecimals(processed(echo.at(i)));
-        file << QStringList{f.value(0), f.value(1), f.value(2), constraintRangeField(f.value(3))}.join(QLatin1Char(' '));
+        file << QStringList{f.value(0), timeRange(f.value(1)), f.value(2), constraintRangeField(f.value(3))}.join(
+            QLatin1Char(' '));
     }
     file << present.at(0) + QLatin1Char(' ') + presentDayRangeField(present.at(1));
     file << offsets.join(QLatin1Char(' ')) << gradient;

@@ -367,6 +367,20 @@ private slots:
         PriorFileContents prior;
         QString why;
         QVERIFY2(parsePriorLines(s.priorLines, 1, prior, &why), qPrintable(why));
+
+        // A constraint given no time range comes back as typed, 0, not as
+        // the -0.001 the sampler lists it with.
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray fixedTime = original.readAll().replace("40.000000 30.000000 60.000000 40.000000 0.000000",
+                                                                "40.000000 -0.001000 60.000000 40.000000 0.000000");
+        const QString copy = dir->filePath("fixed_time.txt");
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(fixedTime) == fixedTime.size());
+        out.close();
+        ReplotSummary t;
+        QVERIFY2(readReplotSummary(copy, &t, &problem), qPrintable(problem));
+        QCOMPARE(t.priorLines.value(2), QString("40 0 60 -40"));
         QVERIFY(s.hasReference);
         QCOMPARE(s.nzr1, 1);
         QCOMPARE(s.nzr2, 0);
