@@ -171,7 +171,12 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
                             ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit, ui->KinParErrlineEdit,
                             ui->InitialLengthlineEdit}) {
-        connect(edit, &QLineEdit::selectionChanged, this, &ThermalHistorySDialog::MytextChanged);
+        // Typing over a selected text clears the selection: that is no
+        // selecting of a field, and must not cut a range to a mean whose
+        // first digits are all that is typed yet.
+        connect(edit, &QLineEdit::selectionChanged, this, [this, edit] {
+            if (edit->hasSelectedText()) MytextChanged();
+        });
         connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(true, false); });
     }
     connect(ui->KinParlineEdit, &QLineEdit::textChanged, this, &ThermalHistorySDialog::showCalibrationNotice);

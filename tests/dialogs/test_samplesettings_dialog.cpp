@@ -40,6 +40,7 @@ private slots:
     void typedConstraintsEnableButtons_data();
     void refusedTypedValueHoldsBothButtonsBack_data();
     void refusedTypedValueHoldsBothButtonsBack();
+    void retypingAMeanKeepsItsRange();
     void typedConstraintsEnableButtons();
     void readSampleFile_data();
     void readSampleFile();
@@ -538,6 +539,30 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     QVERIFY(!okEnabled(*d));
     QVERIFY2(said.startsWith("To use the sample settings: ") && said.contains(fetched<QString>("hint")),
              qPrintable(said));
+}
+
+// Typing a new mean over the selected old one passes through its first
+// digits ("1" of "1500"): the range typed beside it stays as typed.
+void TestSampleSettingsDialog::retypingAMeanKeepsItsRange()
+{
+    SampleArgs a;
+    auto d = a.make();
+    d->show();
+    QLineEdit* mean = edit(*d, "TimeMinlineEdit");
+    QLineEdit* range = edit(*d, "TimeMaxlineEdit");
+    QTest::mouseClick(mean, Qt::LeftButton);
+    QTest::keyClicks(mean, "1200");
+    QTest::mouseClick(range, Qt::LeftButton);
+    QTest::keyClicks(range, "5");
+    QTest::mouseClick(mean, Qt::LeftButton);
+    mean->selectAll();
+    QTest::keyClicks(mean, "1500");
+    QCOMPARE(mean->text(), QString("1500"));
+    QCOMPARE(range->text(), QString("5"));
+    // Selecting a field still cuts a range that reaches past the present.
+    range->setText("2000");
+    mean->selectAll();
+    QCOMPARE(range->text(), QString("1500"));
 }
 
 void TestSampleSettingsDialog::readSampleFile_data()
