@@ -75,6 +75,19 @@ void placeBelowForm(QLabel *hint, QWidget *dialog)
     dialog->resize(dialog->width(), grownHeight);
 }
 
+// A form of fixed size laid out by its layout makes room for the hint's two
+// lines instead of squeezing them between its buttons and its edge.
+void growFixedForm(QLabel *hint, QWidget *dialog)
+{
+    if (dialog->minimumHeight() <= 0 || dialog->minimumHeight() != dialog->maximumHeight())
+        return;
+    const int lines = 2 * hint->fontMetrics().lineSpacing();
+    hint->setMinimumHeight(lines);
+    dialog->setMaximumHeight(dialog->maximumHeight() + lines);
+    dialog->setMinimumHeight(dialog->minimumHeight() + lines);
+    dialog->resize(dialog->width(), dialog->minimumHeight());
+}
+
 } // namespace
 
 QString firstFieldRefusal(const QList<NamedField> &fields, bool skipEmpty)
@@ -105,9 +118,10 @@ QLabel *okHintOf(QPushButton *ok)
     QPalette colours = hint->palette();
     colours.setColor(QPalette::WindowText, QColor(200, 0, 0));
     hint->setPalette(colours);
-    if (dialog->layout())
+    if (dialog->layout()) {
         placeInLayout(hint, dialog->layout(), buttonsOf(ok));
-    else
+        growFixedForm(hint, dialog);
+    } else
         placeBelowForm(hint, dialog);
     hint->show();
     return hint;
