@@ -4,6 +4,7 @@
 // existing sample file's settings, and Cancel/Escape.
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -539,6 +540,11 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     QVERIFY(!okEnabled(*d));
     QVERIFY2(said.startsWith("To use the sample settings: ") && said.contains(fetched<QString>("hint")),
              qPrintable(said));
+    // The form is of fixed size: it grows to show the hint's lines whole.
+    d->layout()->activate();
+    QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+             qPrintable(QString("%1 px for %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
+    QVERIFY(hint->geometry().bottom() < d->height());
 }
 
 // Typing a new mean over the selected old one passes through its first

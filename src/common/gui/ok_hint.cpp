@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QVariant>
 
 #include "personal_validators.h"
 
@@ -75,17 +76,28 @@ void placeBelowForm(QLabel *hint, QWidget *dialog)
     dialog->resize(dialog->width(), grownHeight);
 }
 
-// A form of fixed size laid out by its layout makes room for the hint's two
-// lines instead of squeezing them between its buttons and its edge.
-void growFixedForm(QLabel *hint, QWidget *dialog)
+// A form of fixed size laid out by its layout makes room for the hint's
+// lines (at least two) instead of squeezing them between its buttons and its
+// edge; the height it had without the hint is kept on the hint.
+const char kFormHeight[] = "formHeightWithoutHint";
+
+void fitFixedForm(QLabel *hint)
 {
-    if (dialog->minimumHeight() <= 0 || dialog->minimumHeight() != dialog->maximumHeight())
+    const QVariant without = hint->property(kFormHeight);
+    if (!without.isValid())
         return;
-    const int lines = 2 * hint->fontMetrics().lineSpacing();
+    QWidget *dialog = hint->window();
+    dialog->layout()->activate();
+    const int width = hint->width() > 0 ? hint->width() : dialog->width();
+    const int lines = std::max(2 * hint->fontMetrics().lineSpacing(), hint->heightForWidth(width));
     hint->setMinimumHeight(lines);
-    dialog->setMaximumHeight(dialog->maximumHeight() + lines);
-    dialog->setMinimumHeight(dialog->minimumHeight() + lines);
-    dialog->resize(dialog->width(), dialog->minimumHeight());
+    dialog->setFixedHeight(without.toInt() + lines);
+}
+
+void keepFixedFormHeight(QLabel *hint, QWidget *dialog)
+{
+    if (dialog->minimumHeight() > 0 && dialog->minimumHeight() == dialog->maximumHeight())
+        hint->setProperty(kFormHeight, dialog->minimumHeight());
 }
 
 } // namespace
@@ -119,8 +131,9 @@ QLabel *okHintOf(QPushButton *ok)
     colours.setColor(QPalette::WindowText, QColor(200, 0, 0));
     hint->setPalette(colours);
     if (dialog->layout()) {
+        keepFixedFormHeight(hint, dialog);
         placeInLayout(hint, dialog->layout(), buttonsOf(ok));
-        growFixedForm(hint, dialog);
+        fitFixedForm(hint);
     } else
         placeBelowForm(hint, dialog);
     hint->show();
@@ -130,7 +143,9 @@ QLabel *okHintOf(QPushButton *ok)
 void showHeldBackHint(QPushButton *button, const QString &refused)
 {
     button->setToolTip(refused);
-    okHintOf(button)->setText(refused);
+    QLabel *hint = okHintOf(button);
+    hint->setText(refused);
+    fitFixedForm(hint);
 }
 
 void holdBack(QPushButton *button, const QString &refused)
