@@ -810,6 +810,16 @@ std::string luminescenceFolder()
     return mkdtemp(pattern) ? std::string(pattern) : std::string();
 }
 
+// A short inversion of the luminescence sample written into folder.
+RunSettings luminescenceChain(const std::string& folder)
+{
+    RunSettings chain;
+    chain.burn = 20;
+    chain.m = 60;
+    chain.sample = writeLuminescenceSample(folder, "lum");
+    return chain;
+}
+
 // A forward run of the history in prior (kept alive by the caller) on a
 // copy of the luminescence sample.
 RunSettings forwardRun(const std::string& prior, const std::string& folder)
@@ -835,11 +845,7 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsAreScoredWithTheDrawThatChoseThem)
 {
     const std::string samples = luminescenceFolder();
     ASSERT_FALSE(samples.empty());
-    RunSettings chain;
-    chain.burn = 20;
-    chain.m = 60;
-    chain.sample = writeLuminescenceSample(samples, "lum");
-    run(chain);
+    run(luminescenceChain(samples));
     ASSERT_EQ(NumberOSL[0], 2);
     const std::string summary = text("CorvaneSummary.txt");
     const OslDraws heldML = OSLDrawsML[0];
@@ -953,11 +959,7 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatFromTheRunsKeptDraws)
 {
     const std::string samples = luminescenceFolder();
     ASSERT_FALSE(samples.empty());
-    RunSettings chain;
-    chain.burn = 20;
-    chain.m = 60;
-    chain.sample = writeLuminescenceSample(samples, "lum");
-    run(chain);
+    run(luminescenceChain(samples));
     ASSERT_TRUE(exists("OSLDraws.txt"));
     const std::string kept = text("OSLDraws.txt");
     const std::string summary = text("CorvaneSummary.txt");
