@@ -166,19 +166,21 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     setFieldValidator(ui->KinParErrlineEdit, -LARGEST_COMPOSITION, LARGEST_COMPOSITION, 6);
 
     // The check runs at each keystroke too, so that the buttons follow the
-    // field being typed into before the user reaches for them; typing moves
-    // no field's text, so ranges are cut to their mean only at a selection.
+    // field being typed into before the user reaches for them. Neither
+    // typing nor selecting moves another field's text: a range is offered
+    // its mean only when the user leaves a field, and only when the user has
+    // not typed the range.
     for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
                             ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit, ui->KinParErrlineEdit,
                             ui->InitialLengthlineEdit}) {
-        // Typing over a selected text clears the selection: that is no
-        // selecting of a field, and must not cut a range to a mean whose
-        // first digits are all that is typed yet.
         connect(edit, &QLineEdit::selectionChanged, this, [this, edit] {
             if (edit->hasSelectedText()) MytextChanged();
         });
         connect(edit, &QLineEdit::textEdited, this, [this] { runInputCheck(true, false); });
     }
+    for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
+                            ui->PTempMaxlineEdit, ui->PTempMinlineEdit})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { runInputCheck(true, true); });
     connect(ui->KinParlineEdit, &QLineEdit::textChanged, this, &ThermalHistorySDialog::showCalibrationNotice);
 
     kineticTextShown = ui->KinParlineEdit->text();

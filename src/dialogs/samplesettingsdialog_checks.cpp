@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "linked_fields.h"
 #include "ok_hint.h"
 #include "samplesettingsdialog.h"
 #include "ui_samplesettingsdialog.h"
@@ -25,12 +26,6 @@ bool acceptable(const QLineEdit* edit)
 }
 
 bool filledAndAcceptable(const QLineEdit* edit) { return !edit->text().isEmpty() && acceptable(edit); }
-
-// A range larger than its mean is cut to the mean.
-void capRange(const QLineEdit* mean, QLineEdit* range)
-{
-    if (range->text().toFloat() > mean->text().toFloat()) range->setText(mean->text());
-}
 
 }  // namespace
 
@@ -66,7 +61,7 @@ void ThermalHistorySDialog::Pconstrain()
 }
 
 // While the user types, an empty constraint field is no error: the box stays off.
-void ThermalHistorySDialog::MytextChanged() { runInputCheck(true, true); }
+void ThermalHistorySDialog::MytextChanged() { runInputCheck(true, false); }
 
 // After a model choice and at construction every constraint field must be filled.
 void ThermalHistorySDialog::textChanged() { runInputCheck(false, true); }
@@ -79,9 +74,11 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
                                && (ui->KinParErrlineEdit->text().isEmpty() || acceptable(ui->KinParErrlineEdit)));
 
     if (capRanges) {
-        capRange(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
-        capRange(ui->TempMinlineEdit, ui->TempMaxlineEdit);
-        capRange(ui->PTempMinlineEdit, ui->PTempMaxlineEdit);
+        // A range larger than its mean is cut to the mean, unless the user
+        // typed it: then OK names the pair.
+        proposeRangeWithinMean(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
+        proposeRangeWithinMean(ui->TempMinlineEdit, ui->TempMaxlineEdit);
+        proposeRangeWithinMean(ui->PTempMinlineEdit, ui->PTempMaxlineEdit);
     }
     const QLineEdit* boxFields[] = {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit};
     bool boxFilled = true;
@@ -105,7 +102,8 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
     const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
     const QString refused = refusedField();
     showHeldBackHint(okButton(), refused);
-    const bool allOk = kineticOk && boxOk && presentOk && lengthOk;
+    // A refusal of a pair of fields (a range past its mean) holds OK too.
+    const bool allOk = kineticOk && boxOk && presentOk && lengthOk && refused.isEmpty();
 
     okButton()->setEnabled(allOk && !LOCALINPUTDATA);
     ui->SavepushButton->setEnabled(allOk);
@@ -137,6 +135,10 @@ QString ThermalHistorySDialog::refusedField() const
         fields << NamedField(ui->KinParlineEdit, kineticCode >= 0 ? kind : kind + tr(" value"))
                << NamedField(ui->KinParErrlineEdit, kind + tr(" uncertainty"));
     }
-    const QString refused = firstFieldRefusal(fields, true);
+    QString refused = firstFieldRefusal(fields, true);
+    // A box reaching before the present (or a range past its mean) is the
+    // user's to mend: a typed range is never cut.
+    for (int mean = 0; refused.isEmpty() && mean < 6; mean += 2)
+        refused = pastMeanRefusal(fields.at(mean + 1), fields.at(mean));
     return refusalFor(tr("To use the sample settings"), refused);
 }

@@ -1,4 +1,5 @@
 #include "thermalhistorypdialog.h"
+#include "linked_fields.h"
 #include "ok_hint.h"
 #include "user_prompts.h"
 #include "ui_thermalhistorypdialog.h"
@@ -380,6 +381,8 @@ void ThermalHistoryPDialog::connectFieldChecks()
     checked << ui->PTempMinlineEdit << ui->PTempMaxlineEdit;
     for (int k = 1; k <= 4; k++) checked << offsetField(k);
     for (QLineEdit *field : checked) {
+        // Leaving a field offers a range its mean; selecting text moves nothing.
+        connect(field, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::proposeRanges);
         connect(field, &QLineEdit::editingFinished, this, &ThermalHistoryPDialog::MytextChanged);
         // A text the field cannot take never finishes editing: OK follows
         // every keystroke too.
@@ -400,7 +403,8 @@ void ThermalHistoryPDialog::SetMaxdT()
 {
     ui->labeldT->show();
     ui->lineEditdT->show();
-    ui->lineEditdT->setText(QStringLiteral("0.0"));
+    // A tolerance the user typed stays when the rate changes.
+    proposeText(ui->lineEditdT, QStringLiteral("0.0"));
     RateTolerance = ui->lineEditdT->text().toFloat();
 }
 
@@ -710,9 +714,15 @@ void ThermalHistoryPDialog::constrain3() { constrainBox(3); }
 void ThermalHistoryPDialog::constrain4() { constrainBox(4); }
 void ThermalHistoryPDialog::constrain5() { constrainBox(5); }
 
-void ThermalHistoryPDialog::clampRange(QLineEdit *mean, QLineEdit *range)
+// A box must not reach past the present: a range larger than its mean is cut
+// to the mean, unless the user typed it (then OK names the pair).
+void ThermalHistoryPDialog::proposeRanges()
 {
-    if (valueOf(mean) - valueOf(range) < 0) range->setText(mean->text());
+    proposeRangeWithinMean(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
+    if (Nfiles > 1) {
+        proposeRangeWithinMean(ui->OffsetMeanlineEdit, ui->OffsetRangelineEdit);
+        proposeRangeWithinMean(ui->POffsetMeanlineEdit, ui->POffsetRangelineEdit);
+    }
 }
 
 void ThermalHistoryPDialog::refreshOffsetLabels()
@@ -724,7 +734,6 @@ void ThermalHistoryPDialog::refreshOffsetLabels()
 
 void ThermalHistoryPDialog::MytextChanged()
 {
-    clampRange(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
     for (int box = 1; box <= PRIOR_DIALOG_BOXES; box++) {
         const ConstraintRow r = row(box);
         const bool filled = acceptable(r.timeMean) && acceptable(r.timeRange) && acceptable(r.tempMean) &&
@@ -734,11 +743,8 @@ void ThermalHistoryPDialog::MytextChanged()
             constrainBox(box);
         }
     }
-    if (Nfiles > 1) {
-        clampRange(ui->OffsetMeanlineEdit, ui->OffsetRangelineEdit);
-        clampRange(ui->POffsetMeanlineEdit, ui->POffsetRangelineEdit);
+    if (Nfiles > 1)
         refreshOffsetLabels();
-    }
     updateOkButton();
 }
 
@@ -779,6 +785,18 @@ QString ThermalHistoryPDialog::refusedField() const
     QString refused = firstFieldRefusal(fields, false);
     if (refused.isEmpty())
         refused = firstFieldRefusal(typedOnly, true);
+    // The general box and the offsets span mean - range to mean + range and
+    // must not reach past the present; a typed range is not cut.
+    QList<std::pair<NamedField, NamedField>> boxes = {
+        {{ui->TimeMaxlineEdit, tr("General prior time range")}, {ui->TimeMinlineEdit, tr("General prior time mean")}}};
+    if (Nfiles > 1)
+        boxes << std::make_pair(NamedField(ui->OffsetRangelineEdit, tr("Offset range")),
+                                NamedField(ui->OffsetMeanlineEdit, tr("Offset mean")))
+              << std::make_pair(NamedField(ui->POffsetRangelineEdit, tr("Present day offset range")),
+                                NamedField(ui->POffsetMeanlineEdit, tr("Present day offset mean")));
+    for (const auto &box : boxes)
+        if (refused.isEmpty())
+            refused = pastMeanRefusal(box.first, box.second);
     if (!refused.isEmpty())
         return tr("To write the prior: %1.").arg(refused);
     if (!toleranceAcceptable(ui->lineEditdT))

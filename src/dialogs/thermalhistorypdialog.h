@@ -92,7 +92,7 @@ private:
     void showNoOffsetAtOneHeight();
 
     void constrainBox(int box);
-    void clampRange(QLineEdit *mean, QLineEdit *range);
+    void proposeRanges();
     void refreshOffsetLabels();
     void updateOkButton();
     QString refusedField() const;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "form_text_fit.h"
+#include "linked_fields.h"
 #include "mainwindow.h"
 #include "personal_validators.h"
 #include "ui_tessalynnormdialog.h"
@@ -195,14 +196,14 @@ void TessalynNormDialog::ParamsFile()
 
 void TessalynNormDialog::MytextChanged()
 {
-    holdBack(okButton(), paramFieldsRefusal(validatedFields()));
+    holdBack(okButton(), paramFieldsRefusal(validatedFields(), *this));
 }
 
 void TessalynNormDialog::WriteParams()
 {
     // The OK button may be reached through the keyboard after a field went
     // bad without a notification; such input is never written.
-    if (!paramFieldsRefusal(validatedFields()).isEmpty()) {
+    if (!paramFieldsRefusal(validatedFields(), *this).isEmpty()) {
         MytextChanged();
         return;
     }
@@ -217,7 +218,7 @@ void TessalynNormDialog::WriteParams()
 
 void TessalynNormDialog::ChangeEMax()
 {
-    ErrorScaleMax->setText(ErrorScaleMin->text());
+    proposeLeaderText(ErrorScaleMin, ErrorScaleMax);
     SetAlpha();
 }
 

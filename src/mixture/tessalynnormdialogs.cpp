@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "form_text_fit.h"
+#include "linked_fields.h"
 #include "mainwindow.h"
 #include "ui_tessalynnormdialogs.h"
 
@@ -36,7 +37,7 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
     connect(modifyButton, &QPushButton::clicked, this, &TessalynNormDialogS::gotomodify);
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialogS::WriteParams);
     connectFieldRules(this, &TessalynNormDialogS::textChanged, dependentFields());
-    disableOnUnacceptableEdit(modifyButton, validatedFields());
+    disableOnUnacceptableEdit(modifyButton, validatedFields(), this);
 }
 
 TessalynNormDialogS::~TessalynNormDialogS() = default;
@@ -57,7 +58,7 @@ void TessalynNormDialogS::ParamsFile()
     okButton()->setEnabled(false);
     // "Modify for Rerun" keeps its state unless the new values are not
     // acceptable; it must never offer to write such values.
-    disableUnlessAcceptable(modifyButton, validatedFields());
+    disableUnlessAcceptable(modifyButton, validatedFields(), *this);
     QApplication::restoreOverrideCursor();
 }
 
@@ -92,12 +93,12 @@ void TessalynNormDialogS::WriteParams()
 
 void TessalynNormDialogS::textChanged()
 {
-    holdBack(modifyButton, paramFieldsRefusal(validatedFields()));
+    holdBack(modifyButton, paramFieldsRefusal(validatedFields(), *this));
 }
 
 void TessalynNormDialogS::ChangeEMax()
 {
-    ErrorScaleMax->setText(ErrorScaleMin->text());
+    proposeLeaderText(ErrorScaleMin, ErrorScaleMax);
     SetAlpha();
 }
 

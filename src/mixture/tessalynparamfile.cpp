@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include "checked_save_file.h"
+#include "linked_fields.h"
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -162,9 +163,28 @@ QList<NamedField> sharedNamedFields(const SharedParamFields &f)
             {f.AlphaPropSigma, QObject::tr("Data error scale factor") + proposal}};
 }
 
-QString paramFieldsRefusal(const QList<NamedField> &fields)
+QString errorScaleRefusal(const SharedParamFields &f)
 {
-    const QString refused = firstFieldRefusal(fields, false);
+    const NamedField lower{f.ErrorScaleMin, QObject::tr("Min scale factor for data errors")};
+    const NamedField upper{f.ErrorScaleMax, QObject::tr("Max scale factor for data errors")};
+    const QString disordered = belowRefusal(upper, lower);
+    if (!disordered.isEmpty())
+        return disordered;
+    // The samplers leave a move whose proposal scale is not above 0 alone: a
+    // scale sampled between two bounds would stay where it starts.
+    const bool sampled = paramFloat(lower.first->text()) != paramFloat(upper.first->text());
+    if (sampled && !(paramFloat(f.AlphaPropSigma->text()) > 0.0f))
+        return QObject::tr("Data error scale factor proposal scale \"%1\" is not above 0, so the scale sampled "
+                           "between Min \"%2\" and Max \"%3\" would never move")
+            .arg(f.AlphaPropSigma->text(), lower.first->text(), upper.first->text());
+    return QString();
+}
+
+QString paramFieldsRefusal(const QList<NamedField> &fields, const SharedParamFields &shared)
+{
+    QString refused = firstFieldRefusal(fields, false);
+    if (refused.isEmpty())
+        refused = errorScaleRefusal(shared);
     return refusalFor(QObject::tr("To write the run parameters"), refused);
 }
 
@@ -174,19 +194,25 @@ void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)
         field->setEnabled(enabled);
 }
 
-void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields)
+void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields, const SharedParamFields &shared)
 {
-    const QString refused = paramFieldsRefusal(fields);
+    const QString refused = paramFieldsRefusal(fields, shared);
     if (!refused.isEmpty())
         button->setEnabled(false);
     showHeldBackHint(button, refused);
 }
 
-void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fields)
+void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fields, const SharedParamFields *shared)
 {
+    QList<const QLineEdit *> watched;
     for (const NamedField &field : fields)
-        QObject::connect(field.first, &QLineEdit::textChanged, button,
-                         [button, fields] { disableUnlessAcceptable(button, fields); });
+        watched << field.first;
+    for (const QLineEdit *field : {shared->ErrorScaleMin, shared->ErrorScaleMax, shared->AlphaPropSigma})
+        if (!watched.contains(field))
+            watched << field;
+    for (const QLineEdit *field : watched)
+        QObject::connect(field, &QLineEdit::textChanged, button,
+                         [button, fields, shared] { disableUnlessAcceptable(button, fields, *shared); });
 }
 
 bool followErrorScaleBounds(const QLineEdit *lower, const QLineEdit *upper, QLineEdit *proposal,

@@ -115,17 +115,20 @@ void sizeRateFields(const QList<QLineEdit *> &fields);
 // their labels show.
 QList<NamedField> sharedNamedFields(const SharedParamFields &fields);
 // Why the parameters cannot be written: the first field whose text its
-// validator refuses, named, with the text and the bound; empty when each
-// field takes its text.
-QString paramFieldsRefusal(const QList<NamedField> &fields);
+// validator refuses, named, with the text and the bound; then an error scale
+// whose bounds do not fit (Max below Min) or that is to be sampled with a
+// proposal scale that would never move it. Empty when all is acceptable.
+QString paramFieldsRefusal(const QList<NamedField> &fields, const SharedParamFields &shared);
+// The error-scale part of that: empty when the bounds and proposal fit.
+QString errorScaleRefusal(const SharedParamFields &shared);
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled);
 // Disables button unless every field is acceptable, never enabling it; its
 // hint says which field holds it back.
-void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields);
+void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields, const SharedParamFields &shared);
 // Keeps button disabled whenever an edit leaves one of the fields
 // unacceptable, also when the edit changes no selection (backspacing a
 // field empty), so the button never offers to write such input.
-void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fields);
+void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fields, const SharedParamFields *shared);
 
 // The error-scale rule of every parameter form: the coupled fields are
 // unlocked; when the two bounds differ (the scale is to be sampled), the
@@ -134,22 +137,29 @@ void disableOnUnacceptableEdit(QPushButton *button, const QList<NamedField> &fie
 bool followErrorScaleBounds(const QLineEdit *lower, const QLineEdit *upper, QLineEdit *proposal,
                             const QList<QLineEdit *> &coupled);
 
-// The rules every parameter form runs when the user leaves a field: a new
-// lower error-scale bound is copied to the upper one (ChangeEMax), the upper
-// bound decides whether the scale is sampled (SetAlpha), the scale's proposal
-// unlocks the coupled fields (AlphaSet), and leaving any of these, the
-// coupled fields or the chain fields runs refresh, which re-judges the input.
+// The rules every parameter form runs: while the user types a lower
+// error-scale bound it is proposed as the upper one (ChangeEMax), which fixes
+// the scale, unless the user typed the upper bound; selecting text moves no
+// field's text. The upper bound decides whether the scale is sampled
+// (SetAlpha), the scale's proposal unlocks the coupled fields (AlphaSet), and
+// these, the coupled fields and the chain fields run refresh, which re-judges
+// the input.
 template <class Dialog>
 void connectFieldRules(Dialog *dialog, void (Dialog::*refresh)(), const QList<QLineEdit *> &coupled)
 {
-    QObject::connect(dialog->ErrorScaleMin, &QLineEdit::selectionChanged, dialog, &Dialog::ChangeEMax);
+    QObject::connect(dialog->ErrorScaleMin, &QLineEdit::textEdited, dialog, &Dialog::ChangeEMax);
     QObject::connect(dialog->ErrorScaleMin, &QLineEdit::selectionChanged, dialog, refresh);
     QObject::connect(dialog->ErrorScaleMax, &QLineEdit::selectionChanged, dialog, refresh);
     QObject::connect(dialog->ErrorScaleMax, &QLineEdit::selectionChanged, dialog, &Dialog::SetAlpha);
+    QObject::connect(dialog->ErrorScaleMax, &QLineEdit::textEdited, dialog, &Dialog::SetAlpha);
     for (QLineEdit *field : coupled + QList<QLineEdit *>{dialog->Burnin, dialog->PostBurnin, dialog->Thinning})
         QObject::connect(field, &QLineEdit::selectionChanged, dialog, refresh);
     QObject::connect(dialog->AlphaPropSigma, &QLineEdit::selectionChanged, dialog, &Dialog::AlphaSet);
     QObject::connect(dialog->AlphaPropSigma, &QLineEdit::selectionChanged, dialog, refresh);
+    // OK follows every keystroke in the error-scale fields, whose pair and
+    // proposal it judges together.
+    for (QLineEdit *field : {dialog->ErrorScaleMin, dialog->ErrorScaleMax, dialog->AlphaPropSigma})
+        QObject::connect(field, &QLineEdit::textChanged, dialog, refresh);
 }
 
 // How reading a parameter file ended.

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "form_text_fit.h"
+#include "linked_fields.h"
 #include "mainwindow.h"
 #include "mixture_limits.h"
 #include "personal_validators.h"
@@ -327,7 +328,7 @@ void TessalynSkewDialog::reject()
 
 void TessalynSkewDialog::textChanged()
 {
-    holdBack(okButton(), paramFieldsRefusal(fieldsOkDependsOn()));
+    holdBack(okButton(), paramFieldsRefusal(fieldsOkDependsOn(), *this));
 }
 
 QList<NamedField> TessalynSkewDialog::fieldsOkDependsOn() const
@@ -364,7 +365,7 @@ void TessalynSkewDialog::ChangeMSkew()
 
 void TessalynSkewDialog::ChangeEMax()
 {
-    ErrorScaleMax->setText(ErrorScaleMin->text());
+    proposeLeaderText(ErrorScaleMin, ErrorScaleMax);
     AlphaSet();
 }
 
@@ -372,7 +373,7 @@ void TessalynSkewDialog::WriteParams()
 {
     // The OK button may be reached through the keyboard after a field went
     // bad without a notification; such input is never written.
-    if (!paramFieldsRefusal(fieldsOkDependsOn()).isEmpty()) {
+    if (!paramFieldsRefusal(fieldsOkDependsOn(), *this).isEmpty()) {
         textChanged();
         return;
     }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "form_text_fit.h"
+#include "linked_fields.h"
 #include "mainwindow.h"
 #include "ui_tessalynskewdialogs.h"
 
@@ -44,7 +45,7 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
     setAllEnabled(rateFields(), false);
 
     connectFieldRules(this, &TessalynSkewDialogS::textChanged, coupledFields());
-    disableOnUnacceptableEdit(modifyButton, validatedFields());
+    disableOnUnacceptableEdit(modifyButton, validatedFields(), this);
 }
 
 TessalynSkewDialogS::~TessalynSkewDialogS() = default;
@@ -76,7 +77,7 @@ void TessalynSkewDialogS::ParamsFile()
     okButton()->setEnabled(false);
     // "Modify for Rerun" keeps its state unless the new values are not
     // acceptable; it must never offer to write such values.
-    disableUnlessAcceptable(modifyButton, validatedFields());
+    disableUnlessAcceptable(modifyButton, validatedFields(), *this);
     QApplication::restoreOverrideCursor();
 }
 
@@ -109,7 +110,7 @@ void TessalynSkewDialogS::WriteParams()
 
 void TessalynSkewDialogS::textChanged()
 {
-    holdBack(modifyButton, paramFieldsRefusal(validatedFields()));
+    holdBack(modifyButton, paramFieldsRefusal(validatedFields(), *this));
 }
 
 void TessalynSkewDialogS::SetPoisson()
@@ -147,6 +148,6 @@ void TessalynSkewDialogS::AlphaSet()
 
 void TessalynSkewDialogS::ChangeEMax()
 {
-    ErrorScaleMax->setText(ErrorScaleMin->text());
+    proposeLeaderText(ErrorScaleMin, ErrorScaleMax);
     AlphaSet();
 }

@@ -5,6 +5,7 @@
 // the G2015 parameter dialog and the zoned-grain sheet.
 
 #include "hedialog.h"
+#include "linked_fields.h"
 
 #include "he_grain.h"
 #include "hediff.h" // Calc_Age
@@ -165,7 +166,8 @@ void HeDialog::computeAge()
         const double ft = he_grain::sphereFt(HeEjectlineEdit->text().toDouble(), EqRadius);
         setColouredText(label_HeCorr, QString::number(age / ft, 'f', 2), Qt::blue);
         setColouredText(label_FtCorr, QString::number(ft, 'f', 4), Qt::red);
-        HeAgeErrorlineEdit->setText(QString::number(0.08 * age, 'f', 3));
+        // An 8 % error is offered; one the user typed stays.
+        proposeText(HeAgeErrorlineEdit, QString::number(0.08 * age, 'f', 3));
         textChanged();
     }
 }

@@ -4,6 +4,7 @@
 // the mean contents of the grain.
 
 #include "hezoneddialog.h"
+#include "linked_fields.h"
 #include "ok_hint.h"
 #include "form_text_fit.h"
 
@@ -150,6 +151,9 @@ QString HeZonedDialog::refusedField() const
         refused = ZoneMinspinBox->refusal(tr("Minimum number of zones"));
     if (refused.isEmpty())
         refused = ZoneMaxspinBox->refusal(tr("Maximum number of zones"));
+    if (refused.isEmpty())
+        refused = belowRefusal({ZoneMaxspinBox->findChild<QLineEdit *>(), tr("Maximum number of zones")},
+                               {ZoneMinspinBox->findChild<QLineEdit *>(), tr("Minimum number of zones")});
     return refused;
 }
 
@@ -177,7 +181,9 @@ void HeZonedDialog::textChanged()
 void HeZonedDialog::valChangedMin(int)
 {
     NZoneMin = ZoneMinspinBox->value();
-    if (ZoneMaxspinBox->value() < ZoneMinspinBox->value())
+    // The maximum follows a larger minimum unless the user set it; then OK
+    // names the two.
+    if (ZoneMaxspinBox->value() < ZoneMinspinBox->value() && !ZoneMaxspinBox->setByUser())
         ZoneMaxspinBox->setMinimum(NZoneMin);
 }
 

@@ -1,4 +1,5 @@
 #include "syntheticdialog.h"
+#include "linked_fields.h"
 #include "ok_hint.h"
 #include "form_text_fit.h"
 
@@ -25,10 +26,12 @@ void resetRow(QLineEdit *percent, QLineEdit *absolute)
     absolute->setEnabled(true);
 }
 
-// The row's other field empties when `edited` holds a value.
+// A row's error is given one way: the row's other field empties when
+// `edited` holds a value, unless the user typed that field too (then OK
+// names both).
 void keepOne(const QLineEdit *edited, QLineEdit *other)
 {
-    if (!edited->text().isEmpty()) other->clear();
+    if (!edited->text().isEmpty()) proposeText(other, QString());
 }
 
 } // namespace
@@ -72,6 +75,9 @@ void SynDataOptionsDialog::updateOkButton()
     for (const auto &field : fields)
         if (refused.isEmpty() && !field.first->text().isEmpty())
             refused = numberFieldRefusal(field.first, field.second);
+    for (int row = 0; row < 4 && refused.isEmpty(); row += 2)
+        if (!fields[row].first->text().isEmpty() && !fields[row + 1].first->text().isEmpty())
+            refused = pairRefusal(fields[row], tr("and"), fields[row + 1]) + tr(" are both given: keep one");
     holdBack(buttonBox->button(QDialogButtonBox::Ok), refused);
 }
 

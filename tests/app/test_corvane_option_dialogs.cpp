@@ -241,16 +241,22 @@ private slots:
         QVERIFY(d.HePercentlineEdit->isEnabled() && d.HeAbsErrorlineEdit->isEnabled());
         QVERIFY(!d.VRPercentlineEdit->isEnabled());
 
-        // The kind of field finished last wins within a row.
+        // A row's error is given one way: a field the program filled empties
+        // when the other is finished; one the user typed stays, and OK
+        // names both.
+        d.HeAbsErrorlineEdit->setText("1");
         typeAndLeave(d.HePercentlineEdit, "5");
         QVERIFY(d.HeAbsErrorlineEdit->text().isEmpty());
         typeAndLeave(d.HeAbsErrorlineEdit, "0.5");
-        QVERIFY(d.HePercentlineEdit->text().isEmpty());
+        QCOMPARE(d.HePercentlineEdit->text(), QString("5"));
         QCOMPARE(d.HeAbsErrorlineEdit->text(), QString("0.5"));
+        QPushButton *ok = d.buttonBox->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ok->toolTip(), QString("He/Ar % error \"5\" and He/Ar absolute error \"0.5\" are both given: keep one"));
         // Above 100: kept as typed, and OK names it.
+        d.HePercentlineEdit->clear();
         typeAndLeave(d.HePercentlineEdit, "200");
         QCOMPARE(d.HePercentlineEdit->text(), QString("200"));
-        QPushButton *ok = d.buttonBox->button(QDialogButtonBox::Ok);
         QVERIFY(!ok->isEnabled());
         QCOMPARE(ok->toolTip(), QString("He/Ar % error \"200\" is above 100"));
         d.HePercentlineEdit->clear();

@@ -386,7 +386,8 @@ void TestSampleSettingsDialog::inputChecks()
     fill(edit(*d, "TimeMaxlineEdit"), "60");
     fill(edit(*d, "TempMinlineEdit"), "100");
     fill(edit(*d, "TempMaxlineEdit"), "20");
-    d->MytextChanged();
+    // Leaving a field cuts a range the user did not type to its mean.
+    emit edit(*d, "TempMaxlineEdit")->editingFinished();
     QCOMPARE(edit(*d, "TimeMaxlineEdit")->text(), QString("40"));
     QVERIFY(box(*d, "ConstraincheckBox")->isChecked());
     QCOMPARE(d->Ntime, 1);
@@ -565,9 +566,12 @@ void TestSampleSettingsDialog::retypingAMeanKeepsItsRange()
     QTest::keyClicks(mean, "1500");
     QCOMPARE(mean->text(), QString("1500"));
     QCOMPARE(range->text(), QString("5"));
-    // Selecting a field still cuts a range that reaches past the present.
+    // Selecting writes nothing; leaving a field cuts a range the program
+    // put there that reaches past the present.
     range->setText("2000");
     mean->selectAll();
+    QCOMPARE(range->text(), QString("2000"));
+    emit mean->editingFinished();
     QCOMPARE(range->text(), QString("1500"));
 }
 

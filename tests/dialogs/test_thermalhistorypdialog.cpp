@@ -866,6 +866,14 @@ private slots:
         auto d = makeDialog(1);
         type(edit(d.get(), "TimeMinlineEdit"), "100");
         type(edit(d.get(), "TimeMaxlineEdit"), "120");
+        // A typed range stays; OK names the pair.
+        QCOMPARE(edit(d.get(), "TimeMaxlineEdit")->text(), QString("120"));
+        QVERIFY(!okButton(d.get())->isEnabled());
+        QVERIFY(okButton(d.get())->toolTip().contains(
+            "General prior time range \"120\" is larger than General prior time mean \"100\""));
+        // A range the program put there is cut when a field is left.
+        edit(d.get(), "TimeMaxlineEdit")->setText("130");
+        emit edit(d.get(), "TimeMinlineEdit")->editingFinished();
         QCOMPARE(edit(d.get(), "TimeMaxlineEdit")->text(), QString("100"));
     }
 
@@ -961,10 +969,17 @@ private slots:
         auto d = makeDialog(2);
         QWidget *w = d.get();
         type(edit(w, "OffsetMeanlineEdit"), "5");
-        type(edit(w, "OffsetRangelineEdit"), "8");
+        edit(w, "OffsetRangelineEdit")->setText("8");
+        emit edit(w, "OffsetMeanlineEdit")->editingFinished();
         QCOMPARE(edit(w, "OffsetRangelineEdit")->text(), QString("5"));
         QCOMPARE(label(w, "label_23")->text(), QString("10.000"));
         QCOMPARE(label(w, "label_24")->text(), QString("10.000"));
+        // A typed range stays as typed; OK names the pair.
+        type(edit(w, "OffsetRangelineEdit"), "8");
+        QCOMPARE(edit(w, "OffsetRangelineEdit")->text(), QString("8"));
+        QCOMPARE(label(w, "label_24")->text(), QString("16.000"));
+        QVERIFY(!okButton(w)->isEnabled());
+        QVERIFY(okButton(w)->toolTip().contains("Offset range \"8\" is larger than Offset mean \"5\""));
     }
 
     void rateEditingShowsTheTolerance()

@@ -121,6 +121,8 @@ private slots:
         QFETCH(QString, input);
         QFETCH(bool, okEnabled);
         TessalynNormDialog *d = open();
+        // A scale sampled between two bounds has a proposal to move it by.
+        d->AlphaPropSigma->setText("0.1");
         enter(fieldNamed(d, field), input);
         QCOMPARE(ok()->isEnabled(), okEnabled);
         enter(fieldNamed(d, field), QString());
@@ -151,7 +153,7 @@ private slots:
         QTest::addColumn<bool>("sampled");
         QTest::addColumn<int>("lineCount");
         QTest::newRow("fixed scale, no sigma range") << "1.5" << "1.5" << "0" << "0" << false << 11;
-        QTest::newRow("sampled scale and sigma range") << "2" << "0.5" << "1" << "123.456789" << true << 13;
+        QTest::newRow("sampled scale and sigma range") << "0.5" << "2" << "1" << "123.456789" << true << 13;
         QTest::newRow("1 and 1.0 are one number") << "1" << "1.0" << "3" << "3.0" << false << 11;
     }
     void okWritesWhatTheSamplerReads()

@@ -8,7 +8,7 @@
 QPersonalSpinBox::QPersonalSpinBox(QWidget *parent)
     : QSpinBox(parent), m_rule(new QPersonalIntValidator(minimum(), maximum(), this))
 {
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = m_setByUser = true; });
 }
 
 const QPersonalIntValidator *QPersonalSpinBox::rule() const
@@ -60,6 +60,7 @@ QString QPersonalSpinBox::textFromValue(int value) const
 // number the box took.
 void QPersonalSpinBox::stepBy(int steps)
 {
+    m_setByUser = true;
     int pos = 0;
     QString typed = lineEdit()->text();
     if (validate(typed, pos) != QValidator::Acceptable) {

@@ -30,6 +30,10 @@ public:
     // ("Maximum number of zones \"15\" is above 14"); empty when it can.
     QString refusal(const QString &name) const;
 
+    // True once the user has typed in the box or stepped it: a value another
+    // field proposes no longer goes into it.
+    bool setByUser() const { return m_setByUser; }
+
 protected:
     int valueFromText(const QString &text) const override;
     QString textFromValue(int value) const override;
@@ -38,4 +42,5 @@ protected:
 private:
     QPersonalIntValidator *m_rule;
     bool m_typed = false;  // the user has typed in the box
+    bool m_setByUser = false;  // the user has typed in the box or stepped it
 };

@@ -1,0 +1,200 @@
+// Every pair of Corvane's form fields where one proposes a value to the
+// other (a mean and its range, a rate and its tolerance, a percentage and an
+// absolute error, a minimum and a maximum) keeps what the user typed: the
+// field the rule writes into is typed first, then the field whose rule
+// proposes, over its selected text. A pair that fits is kept (and written as
+// typed); one that does not holds OK back, naming both fields and texts.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "hezoneddialog.h"
+#include "linked_pair_check.h"
+#include "prior_file.h"
+#include "run_state.h"
+#include "samplesettings_test_support.h"
+#include "syntheticdialog.h"
+#include "thermalhistorypdialog.h"
+#include "track_mcmc_fix.h"
+
+namespace {
+
+QString textOf(const QWidget *field)
+{
+    if (auto *box = qobject_cast<const QSpinBox *>(field))
+        return box->findChild<QLineEdit *>()->text();
+    return qobject_cast<const QLineEdit *>(field)->text();
+}
+
+QWidget *fieldNamed(QWidget *form, const QString &name)
+{
+    auto *field = form->findChild<QWidget *>(name);
+    if (!field)
+        qFatal("no field %s", qPrintable(name));
+    return field;
+}
+
+QPushButton *okOf(QWidget *form)
+{
+    return form->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+}
+
+// One linked pair: the form it is on, the field typed first (the one a
+// rule writes into) and the one typed after it, as the hint names them.
+struct PairCase {
+    const char *row;
+    std::function<std::unique_ptr<QWidget>(const QString &dir)> open;
+    const char *first, *firstName, *firstText;
+    const char *second, *secondName, *secondText;
+    bool held;            // the pair does not fit: OK is held back
+    const char *written;  // when OK writes the prior: the line of the pair
+};
+
+std::unique_ptr<QWidget> sampleSettings(const QString &)
+{
+    SampleArgs a;
+    a.INPUTDATA = false;
+    return a.make();
+}
+
+std::unique_ptr<QWidget> prior(int dataFiles, const QString &dir)
+{
+    auto d = std::make_unique<ThermalHistoryPDialog>(nullptr, 0.0f, 100.0, dataFiles, false, dir);
+    // The tolerance shows once the rate is edited.
+    typeOverAndLeave(d->findChild<QLineEdit *>("MaxRateEdit"), "5");
+    return d;
+}
+
+std::unique_ptr<QWidget> synthetic(const QString &)
+{
+    auto d = std::make_unique<SynDataOptionsDialog>(nullptr);
+    for (const char *box : {"HeErrorcheckBox", "VRErrorcheckBox"})
+        QTest::mouseClick(d->findChild<QCheckBox *>(box), Qt::LeftButton);
+    return d;
+}
+
+std::unique_ptr<QWidget> zones(const QString &)
+{
+    return std::make_unique<HeZonedDialog>(nullptr, 45.5, "S1", "1", "2", "300", "10", "20", "0", 0, false);
+}
+
+const QList<PairCase> &pairCases()
+{
+    static const QList<PairCase> cases = {
+        {"sample settings, time range within its mean", sampleSettings, "TimeMaxlineEdit",
+         "Constrained point time range", "30", "TimeMinlineEdit", "Constrained point time mean", "40", false, nullptr},
+        {"sample settings, time range past its mean", sampleSettings, "TimeMaxlineEdit",
+         "Constrained point time range", "60", "TimeMinlineEdit", "Constrained point time mean", "40", true, nullptr},
+        {"sample settings, temperature range past its mean", sampleSettings, "TempMaxlineEdit",
+         "Constrained point temperature range", "60", "TempMinlineEdit", "Constrained point temperature mean", "40",
+         true, nullptr},
+        {"sample settings, present-day range past its mean", sampleSettings, "PTempMaxlineEdit",
+         "Present day temperature range", "20", "PTempMinlineEdit", "Present day temperature mean", "15", true,
+         nullptr},
+        {"prior, general time range within its mean", [](const QString &dir) { return prior(1, dir); },
+         "TimeMaxlineEdit", "General prior time range", "50", "TimeMinlineEdit", "General prior time mean", "100",
+         false, "100 50 "},
+        {"prior, general time range past its mean", [](const QString &dir) { return prior(1, dir); },
+         "TimeMaxlineEdit", "General prior time range", "120", "TimeMinlineEdit", "General prior time mean", "100",
+         true, nullptr},
+        {"prior, tolerance kept when the rate changes", [](const QString &dir) { return prior(1, dir); },
+         "lineEditdT", "Max dT allowed", "2.5", "MaxRateEdit", "Maximum rate", "8", false, " 8 0 2.5\n"},
+        {"prior, offset range past its mean", [](const QString &dir) { return prior(2, dir); },
+         "OffsetRangelineEdit", "Offset range", "8", "OffsetMeanlineEdit", "Offset mean", "5", true, nullptr},
+        {"prior, present-day offset range past its mean", [](const QString &dir) { return prior(2, dir); },
+         "POffsetRangelineEdit", "Present day offset range", "8", "POffsetMeanlineEdit", "Present day offset mean",
+         "5", true, nullptr},
+        {"synthetic errors, He/Ar percentage and absolute error", synthetic, "HeAbsErrorlineEdit",
+         "He/Ar absolute error", "0.5", "HePercentlineEdit", "He/Ar % error", "5", true, nullptr},
+        {"synthetic errors, VR absolute error and percentage", synthetic, "VRPercentlineEdit", "VR % error", "2",
+         "VRAbsErrorlineEdit", "VR absolute error", "0.1", true, nullptr},
+        {"zoned grain, maximum below the minimum", zones, "ZoneMaxspinBox", "Maximum number of zones", "3",
+         "ZoneMinspinBox", "Minimum number of zones", "5", true, nullptr},
+    };
+    return cases;
+}
+
+}  // namespace
+
+class CorvaneLinkedFieldsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScratchWorkDir> work;
+    QByteArray enginePrefix;
+    char *savedMyfoo = nullptr;
+
+private slots:
+    void initTestCase() { useProgramLocale(); }
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        work = std::make_unique<ScratchWorkDir>();
+        enginePrefix = QFile::encodeName(dir->path() + "/");
+        enginePrefix.append('\0');
+        savedMyfoo = myfoo;
+        myfoo = enginePrefix.data();
+        Gradient = 0;
+        NTIME_MIN = 1;
+        FixPresTemp = 1;
+        DeltaT = -1;
+        ElevationDiff = ElevationDiffModel = 1;
+        RateTolerance = 0;
+    }
+    void cleanup()
+    {
+        myfoo = savedMyfoo;
+        ReleasePriorArrays();
+        work.reset();
+        dir.reset();
+    }
+
+    void typedPairStaysAsTyped_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < pairCases().size(); i++)
+            QTest::newRow(pairCases().at(i).row) << i;
+    }
+    void typedPairStaysAsTyped()
+    {
+        QFETCH(int, index);
+        const PairCase &c = pairCases().at(index);
+        std::unique_ptr<QWidget> form = c.open(dir->path());
+        QVERIFY(activate(form.get()));
+        QWidget *first = fieldNamed(form.get(), c.first), *second = fieldNamed(form.get(), c.second);
+
+        typeOverAndLeave(first, c.firstText);
+        typeOverAndLeave(second, c.secondText);
+        QCOMPARE(textOf(first), QString(c.firstText));
+        QCOMPARE(textOf(second), QString(c.secondText));
+
+        QPushButton *ok = okOf(form.get());
+        const QString hint = heldBackHint(ok);
+        if (c.held) {
+            QVERIFY(!ok->isEnabled());
+            QVERIFY2(namesBoth(hint, c.firstName, c.firstText, c.secondName, c.secondText), qPrintable(hint));
+            return;
+        }
+        QVERIFY2(ok->isEnabled(), qPrintable(hint));
+        if (!c.written)
+            return;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QFile file(dir->path() + "/MTdata.txt");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(c.written), qPrintable(text));
+        QCOMPARE(textOf(first), QString(c.firstText));
+    }
+};
+
+QTEST_MAIN(CorvaneLinkedFieldsTest)
+#include "test_corvane_linked_fields.moc"
