@@ -4,6 +4,10 @@
 // field the rule writes into is typed first, then the field whose rule
 // proposes, over its selected text. A pair that fits is kept (and written as
 // typed); one that does not holds OK back, naming both fields and texts.
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
+#include "../../src/shell/ui_syntheticdialog.h"
 #include <QtTest>
 
 #include <QCheckBox>
@@ -16,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "hezoneddialog.h"
+#include "../sheets/he_test_support.h"
 #include "linked_pair_check.h"
 #include "prior_file.h"
 #include "run_state.h"
@@ -56,6 +60,7 @@ struct PairCase {
     const char *second, *secondName, *secondText;
     bool held;            // the pair does not fit: OK is held back
     const char *written;  // when OK writes the prior: the line of the pair
+    bool okJudged = true; // false where OK waits for more than the pair
 };
 
 std::unique_ptr<QWidget> sampleSettings(const QString &)
@@ -84,6 +89,19 @@ std::unique_ptr<QWidget> synthetic(const QString &)
 std::unique_ptr<QWidget> zones(const QString &)
 {
     return std::make_unique<HeZonedDialog>(nullptr, 45.5, "S1", "1", "2", "300", "10", "20", "0", 0, false);
+}
+
+// A helium grain whose age the sheet calculated, offering an 8 % error.
+std::unique_ptr<QWidget> calculatedHeliumAge(const QString &)
+{
+    resetHeliumGlobals();
+    auto d = freshSheet();
+    fillHeader(*d);
+    type(*d, {"20", "10", "20", "30", "", "", "60", "", ""});
+    d->AgecheckBox->click();
+    if (d->HeAgeErrorlineEdit->text().isEmpty())
+        qFatal("the sheet calculated no age");
+    return d;
 }
 
 const QList<PairCase> &pairCases()
@@ -118,6 +136,8 @@ const QList<PairCase> &pairCases()
          "VRAbsErrorlineEdit", "VR absolute error", "0.1", true, nullptr},
         {"zoned grain, maximum below the minimum", zones, "ZoneMaxspinBox", "Maximum number of zones", "3",
          "ZoneMinspinBox", "Minimum number of zones", "5", true, nullptr},
+        {"helium sheet, age error kept when the age is calculated again", calculatedHeliumAge,
+         "HeAgeErrorlineEdit", "He age error", "1.5", "UlineEdit", "U", "12", false, nullptr, false},
     };
     return cases;
 }
@@ -177,6 +197,8 @@ private slots:
         QCOMPARE(textOf(first), QString(c.firstText));
         QCOMPARE(textOf(second), QString(c.secondText));
 
+        if (!c.okJudged)
+            return;
         QPushButton *ok = okOf(form.get());
         const QString hint = heldBackHint(ok);
         if (c.held) {

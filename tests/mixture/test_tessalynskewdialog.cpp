@@ -79,7 +79,8 @@ private slots:
         QTest::newRow("skew proposal up to 100") << "NuPropSigma" << "100" << true;
         QTest::newRow("stage 1 proposal above 1") << "DataPropSigma_1" << "1.5" << false;
         QTest::newRow("empty truncation proposal") << "TrPropSigma" << "" << false;
-        QTest::newRow("error scale max may be 0") << "ErrorScaleMax" << "0" << true;
+        // Its field takes 0, but a Max below Min is refused at OK.
+        QTest::newRow("error scale max 0 is below Min") << "ErrorScaleMax" << "0" << false;
         QTest::newRow("error scale min may not") << "ErrorScaleMin" << "0" << false;
         QTest::newRow("thinning 0") << "Thinning" << "0" << false;
         QTest::newRow("burn-in above 10 million") << "Burnin" << "20000000" << false;
@@ -107,8 +108,8 @@ private slots:
         d->NegativeSkewText->setText("10");
         d->SymmetricalText->setText("20");
         d->PositiveSkewText->setText("70");
-        d->ErrorScaleMin->setText("5");
-        d->ErrorScaleMax->setText("2");
+        d->ErrorScaleMin->setText("2");
+        d->ErrorScaleMax->setText("5");
         d->AlphaPropSigma->setText("0.25");
         d->SigmaScaleMin->setText("1.5");
         d->SigmaScaleMax->setText("50");
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(d->IOK);
         QVERIFY(d->IALPHA);
         const QStringList lines = fileLines(paramFile());
-        QCOMPARE(lines.mid(2, 8), (QStringList{"2", "7", "1", "2.5 0", "10 20 70", "-1.0", "5 2", "0.25 0"}));
+        QCOMPARE(lines.mid(2, 8), (QStringList{"2", "7", "1", "2.5 0", "10 20 70", "-1.0", "2 5", "0.25 0"}));
 
         const SkewParams p = readBySkewSampler(paramFile());
         QCOMPARE(p.KPROP, 2);
