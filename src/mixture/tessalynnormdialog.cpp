@@ -224,8 +224,11 @@ void TessalynNormDialog::ChangeEMax()
 
 void TessalynNormDialog::SetAlpha()
 {
-    AlphaPropSigma->setEnabled(false);
+    // The proposal is enabled only for a sampled scale; switching it off
+    // and on again would move the keyboard focus out of it into Burn-in,
+    // where the user's next keystrokes would land.
     IALPHA = followErrorScaleBounds(ErrorScaleMin, ErrorScaleMax, AlphaPropSigma, dependentFields());
+    AlphaPropSigma->setEnabled(IALPHA);
 }
 
 void TessalynNormDialog::AlphaSet()

@@ -173,7 +173,15 @@ private slots:
         QVERIFY2(hint.contains("Data error scale factor proposal scale \"0.0\""), qPrintable(hint));
         f.write->click();
         QCOMPARE(readText(f.file), before);
-        typeOverAndLeave(f.fields->AlphaPropSigma, "0.2");
+        // Tabbing onto Max selects it; leaving it for the proposal with a
+        // click runs the scale's rules, and the keystrokes that follow still
+        // go into the proposal, wherever the focus is.
+        f.fields->ErrorScaleMax->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(f.fields->AlphaPropSigma, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "0.2");
+        QCOMPARE(f.fields->AlphaPropSigma->text(), QString("0.2"));
+        QCOMPARE(f.fields->Burnin->text(), QString("5000"));
         QVERIFY2(f.write->isEnabled(), qPrintable(heldBackHint(f.write)));
     }
 };
