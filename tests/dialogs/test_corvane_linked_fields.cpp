@@ -150,8 +150,6 @@ class CorvaneLinkedFieldsTest : public QObject
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ScratchWorkDir> work;
-    QByteArray enginePrefix;
-    char *savedMyfoo = nullptr;
 
 private slots:
     void initTestCase() { useProgramLocale(); }
@@ -159,21 +157,13 @@ private slots:
     {
         dir = std::make_unique<QTemporaryDir>();
         work = std::make_unique<ScratchWorkDir>();
-        enginePrefix = QFile::encodeName(dir->path() + "/");
-        enginePrefix.append('\0');
-        savedMyfoo = myfoo;
-        myfoo = enginePrefix.data();
-        Gradient = 0;
-        NTIME_MIN = 1;
-        FixPresTemp = 1;
+        // The prior dialog's defaults for a run of samples at one height.
+        Gradient = RateTolerance = 0;
+        NTIME_MIN = FixPresTemp = ElevationDiff = ElevationDiffModel = 1;
         DeltaT = -1;
-        ElevationDiff = ElevationDiffModel = 1;
-        RateTolerance = 0;
     }
     void cleanup()
     {
-        myfoo = savedMyfoo;
-        ReleasePriorArrays();
         work.reset();
         dir.reset();
     }
