@@ -89,7 +89,9 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
         return all;
     }
 
-    void freshSession(bool otherMixture)
+    // The earlier set is another session's, or with savedHere one this
+    // session saved beside the data file when it loaded another file.
+    void freshSession(bool otherMixture, bool savedHere = false)
     {
         closeWindow();
         openWindow();
@@ -97,8 +99,19 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
         data = work->path("data/L.txt");
         QVERIFY(copyFixture("site4.txt", data));
         stem = work->path("data/L");
-        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
-            writeText(stem + it.key(), it.value());
+        if (savedHere) {
+            QVERIFY(window->loadFile(data));
+            for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
+                writeText(session(it.key()), it.value());
+            const QString other = work->path("M.txt");
+            QVERIFY(copyFixture("site4.txt", other));
+            QVERIFY(window->loadFile(other));
+            for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
+                QCOMPARE(readText(stem + it.key()), it.value());
+        } else {
+            for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
+                writeText(stem + it.key(), it.value());
+        }
         QVERIFY(window->loadFile(data));
         // What a run on the file notes in the session's folder.
         QString problem;
@@ -109,8 +122,9 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
             writeText(session(it.key()), it.value());
     }
 
-    // The window's close saves in a child process, which agrees to replace
-    // the earlier run and is killed at its step-th step of the save.
+    // The window's close saves in a child process, which is asked first and
+    // agrees to replace the earlier run, and is killed at its step-th step
+    // of the save (a save that began before the question ends it otherwise).
     bool closeKilledAt(int step)
     {
         const pid_t child = ::fork();
@@ -121,7 +135,9 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
             answers.checkAllUsed = false;
             answers.answerQuestion(QMessageBox::Yes);
             int steps = 0;
-            setSaveStepHook([&steps, step] {
+            setSaveStepHook([&steps, step, &answers] {
+                if (answers.count("question") != 1)
+                    ::_exit(kKilled + 1);
                 if (++steps == step)
                     ::_exit(kKilled);
             });
@@ -140,6 +156,34 @@ class TessalynKilledSaveTest : public QObject, MainWindowFixture
         return window->textEdit->toPlainText();
     }
 
+    // A save of a run over an earlier run of its mixture, killed once two
+    // targets took their new content; the killed session's folder.
+    QString killedOnceTwoTargetsAreReplaced()
+    {
+        sameMixtureSets();
+        int step = 1;
+        for (; step < 100; ++step) {
+            freshSession(false);
+            if (!closeKilledAt(step))
+                return QString();
+            if (QDir(QFileInfo(data).path()).entryList({"*.earlier-*"}, QDir::Files).size() >= 2)
+                break;
+        }
+        const QString killed = session();
+        window.reset();
+        return step < 100 ? killed : QString();
+    }
+    // Every file beside the data and in the killed session's folder, but its
+    // journal and lock.
+    QHash<QString, QString> everythingOf(const QString &killed) const
+    {
+        QHash<QString, QString> all = besideTheData();
+        for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
+            if (name != ".save-journal" && name != "save-journal-unreadable.txt" && name != ".lock")
+                all[killed + name] = readText(killed + name);
+        return all;
+    }
+
 private slots:
     void initTestCase() { isolate(); }
     void cleanup()
@@ -153,10 +197,12 @@ private slots:
         QTest::addColumn<bool>("otherMixture");
         QTest::newRow("a run over an earlier run of its mixture") << false;
         QTest::newRow("a skew run with its export over an earlier normal run") << true;
+        QTest::newRow("a run over a run this session saved") << false;
     }
     void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce()
     {
         QFETCH(bool, otherMixture);
+        const bool savedHere = QString(QTest::currentDataTag()).contains("this session");
         if (otherMixture)
             otherMixtureSets();
         else
@@ -168,7 +214,7 @@ private slots:
         earlier["L.txt"] = renewed["L.txt"] = readText(tessalynFixture("site4.txt"));
         int step = 1;
         for (; step < 100; ++step) {
-            freshSession(otherMixture);
+            freshSession(otherMixture, savedHere);
             if (!closeKilledAt(step))
                 break;
             const QString label = QString("killed at step %1").arg(step);
@@ -204,28 +250,11 @@ private slots:
     void aJournalThatCannotBeReadIsNamedOnceAndNothingChanges()
     {
         QFETCH(QString, damage);
-        sameMixtureSets();
-        // Killed once two targets took their new content.
-        int step = 1;
-        for (; step < 100; ++step) {
-            freshSession(false);
-            QVERIFY(closeKilledAt(step));
-            if (QDir(QFileInfo(data).path()).entryList({"*.earlier-*"}, QDir::Files).size() >= 2)
-                break;
-        }
-        QVERIFY(step < 100);
-        const QString killed = session();
-        window.reset();
+        const QString killed = killedOnceTwoTargetsAreReplaced();
         const QString journal = killed + ".save-journal";
         const QByteArray whole = readText(journal).toUtf8();
         writeText(journal, QString::fromUtf8(damagedJournal(whole, damage)));
-        const auto everything = [&] {
-            QHash<QString, QString> all = besideTheData();
-            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
-                if (name != ".save-journal" && name != "save-journal-unreadable.txt" && name != ".lock")
-                    all[killed + name] = readText(killed + name);
-            return all;
-        };
+        const auto everything = [&] { return everythingOf(killed); };
         const QHash<QString, QString> atKill = everything();
         const QString said = start();
         QVERIFY2(said.contains("cannot be read") && said.contains(journal), qPrintable(said));
@@ -235,6 +264,46 @@ private slots:
         const QString again = start();
         QVERIFY2(!again.contains(killed), qPrintable(again));
         QCOMPARE(everything(), atKill);
+    }
+
+    // A journal that is empty, that cannot be read, or that was cut after
+    // its first entry says nothing sure of what the save did: the start
+    // names it with every file beside the data the save could have touched,
+    // not only those it names, and touches nothing.
+    void aDamagedJournalNamesEveryFileTheSaveCouldTouch_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("a folder, not a file") << "folder";
+        QTest::newRow("cut after its first entry") << "cut";
+    }
+    void aDamagedJournalNamesEveryFileTheSaveCouldTouch()
+    {
+        QFETCH(QString, damage);
+        const QString killed = killedOnceTwoTargetsAreReplaced();
+        QVERIFY(!killed.isEmpty());
+        const QString journal = killed + ".save-journal";
+        const QString whole = readText(journal);
+        if (damage == "empty") {
+            writeText(journal, "");
+        } else if (damage == "folder") {
+            QVERIFY(QFile::remove(journal));
+            QVERIFY(QDir().mkdir(journal));
+        } else {
+            const int second = whole.indexOf("\nentry\t", whole.indexOf("\nentry\t") + 1);
+            QVERIFY(second > 0);
+            writeText(journal, whole.left(second + 1));
+        }
+        const QHash<QString, QString> atKill = everythingOf(killed);
+        const QString said = start();
+        QVERIFY2(said.contains("cannot be read") && said.contains(journal), qPrintable(said));
+        for (const QString &name : earlierSet.keys())
+            QVERIFY2(said.contains(stem + name), qPrintable(name + " is not named: " + said));
+        QCOMPARE(said.count("cannot be read"), 1);
+        QCOMPARE(everythingOf(killed), atKill);
+        const QString again = start();
+        QVERIFY2(!again.contains(killed), qPrintable(again));
+        QCOMPARE(everythingOf(killed), atKill);
     }
 
     // What a write of the folder's own notes leaves when it is killed, and
