@@ -70,18 +70,11 @@ void MainWindow::exchangeStoredNames()
     other.clear();
 }
 
-// Every fixed name a working file can have, as its copy beside the data
-// file is named.
-static const QStringList &outputNames()
-{
-    return runOutputNames();
-}
-
 // The names of the outputs at stem (the session folder or a data file's
 // stem): the fixed ones and those of a skew run's Corvane export.
 static QStringList outputNamesAt(const QString &stem)
 {
-    return outputNames() + exportNamesAt(stem);
+    return runOutputNames() + exportNamesAt(stem);
 }
 
 namespace {
@@ -123,11 +116,14 @@ struct RunOutputSet {
 // name of the mixture that wrote them as well, so each run's are found by
 // its mixture's name whatever ran after it. An empty file holds no result
 // (no component number was monitored, say) and is not saved. stem is the
-// data file's, followed by the partial prefix for a cancelled run's set.
+// data file's, followed by the partial prefix for a cancelled run's set,
+// whose logs are kept too: they say that the set is partial.
 RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog,
-                            RunMixture sharedMixture)
+                            RunMixture sharedMixture, bool partial)
 {
     QStringList alwaysKept = exportNamesAt(SessionPath);
+    if (partial)
+        alwaysKept << "Tessalyn_Norm.txt" << "Tessalyn_Skew.txt";
     for (const QString &shared : sharedOutputNames())
         alwaysKept << shared << ownNameOf(shared, true) << ownNameOf(shared, false);
     RunOutputSet set;
@@ -341,7 +337,8 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     const bool partial = !cancelledRunText.isEmpty();
     const QString stem = partial && !dataStem.isEmpty() ? dataStem + partialRunPrefix() : dataStem;
     const RunMixture sharedMixture = sharedOutputsMixture();
-    RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedMixture);
+    RunOutputSet set =
+        sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedMixture, partial);
     if (stem.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;

@@ -299,6 +299,30 @@ private slots:
         }
     }
 
+    // "Delete all files on quitting" drops a run's logs, but a cancelled
+    // run's saved set keeps its log, which says that the set is partial.
+    void aCancelledRunsSetKeepsItsLogWhenAllFilesAreDeleted_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::newRow("normal") << true;
+        QTest::newRow("skew-t") << false;
+    }
+    void aCancelledRunsSetKeepsItsLogWhenAllFilesAreDeleted()
+    {
+        QFETCH(bool, normal);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        loadAndChoose(normal);
+        window->deleteAllFilesAction->trigger();
+        atIteration(20, [this] { clickCancel(); });
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, 1);
+        window->exitAction->trigger();
+        QVERIFY(QFile::exists(besideData("Partial_SampledAges.txt")));
+        const QString partialLog = besideData(normal ? "Partial_Tessalyn_Norm.txt" : "Partial_Tessalyn_Skew.txt");
+        QVERIFY2(readText(partialLog).startsWith("Run cancelled: stopped at iteration 20 of "), qPrintable(partialLog));
+    }
+
     // A rerun of the mixture whose results no save has taken yet asks first:
     // Save puts them beside the data file and then runs, Discard lets the run
     // replace them, Cancel keeps them and runs nothing. The rerun is then
