@@ -214,6 +214,7 @@ private:
     bool agreesToStopRunAndQuit();
     bool mayReplaceUnsavedResults();
     void reportCancelledRun(int iterations);
+    void markRunLogCancelled(const QString &stoppedAt);
     void afterCompletedRun(const MixtureRunSettings &settings);
     void enableRunResults(bool available);
     template <class View>
@@ -228,8 +229,10 @@ private:
     QString resultsOwner() const;
     void exchangeStoredNames();
     bool hasUnsavedResults() const;
-    bool saveRunOutputs(const QString &dataFile, QStringList *failed);
-    QStringList filesNotWrittenByThisSession(const std::vector<FileCopy> &copies) const;
+    bool saveRunOutputs(const QString &dataFile, QStringList *failed, bool *declined = nullptr);
+    QStringList filesHoldingEarlierResults(const std::vector<FileCopy> &copies) const;
+    bool savedByThisSession(const QStringList &paths) const;
+    bool lastSaveWasPartial = false; // the last save was a cancelled run's, under the partial names
     QStringList outputsTheNextRunReplaces() const;
     QHash<QString, FileIdentity> savedBySession; // what this session's saves wrote, as they wrote it
     // "stopped at iteration N of M" while the session folder holds the

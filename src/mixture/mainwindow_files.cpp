@@ -5,14 +5,17 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextEdit>
 #include "checked_save_file.h"
 #include "save_journal.h"
+#include "text_file_bytes.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "normal_shared.h"
 #include "saved_runs.h"
@@ -67,29 +70,11 @@ void MainWindow::exchangeStoredNames()
     other.clear();
 }
 
-// Every fixed name a working file can have, as its copy beside the data
-// file is named.
-static QStringList outputNames()
-{
-    QStringList names;
-    for (const char *name : kModelFiles)
-        names << name;
-    for (const char *prefix : {"Tessalyn_Skew_", "Tessalyn_Norm_"})
-        for (int k = 1; k <= 50; k++)
-            names << chainFileName(prefix, k);
-    names << "Tessalyn_Norm.txt" << "Tessalyn_Norm_cred.txt" << "Tessalyn_Norm_props.txt" << "Tessalyn_Skew.txt"
-          << "Tessalyn_Skew_cred.txt" << "Tessalyn_Skew_props.txt" << "SampledAges.txt";
-    for (bool normal : {true, false})
-        for (const QString &shared : sharedOutputNames())
-            names << ownNameOf(shared, normal);
-    return names;
-}
-
 // The names of the outputs at stem (the session folder or a data file's
 // stem): the fixed ones and those of a skew run's Corvane export.
 static QStringList outputNamesAt(const QString &stem)
 {
-    return outputNames() + exportNamesAt(stem);
+    return runOutputNames() + exportNamesAt(stem);
 }
 
 namespace {
@@ -130,11 +115,15 @@ struct RunOutputSet {
 // the user chose. The outputs both mixtures name alike are saved under the
 // name of the mixture that wrote them as well, so each run's are found by
 // its mixture's name whatever ran after it. An empty file holds no result
-// (no component number was monitored, say) and is not saved.
+// (no component number was monitored, say) and is not saved. stem is the
+// data file's, followed by the partial prefix for a cancelled run's set,
+// whose logs are kept too: they say that the set is partial.
 RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog,
-                            RunMixture sharedMixture)
+                            RunMixture sharedMixture, bool partial)
 {
     QStringList alwaysKept = exportNamesAt(SessionPath);
+    if (partial)
+        alwaysKept << "Tessalyn_Norm.txt" << "Tessalyn_Skew.txt";
     for (const QString &shared : sharedOutputNames())
         alwaysKept << shared << ownNameOf(shared, true) << ownNameOf(shared, false);
     RunOutputSet set;
@@ -209,10 +198,11 @@ bool MainWindow::hasUnsavedResults() const
     return false;
 }
 
-// The files of the set that exist beside the data file and that this
-// session did not save (or that changed since it did): another session's
-// run, the user's own files, or write-protected ones.
-QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy> &copies) const
+// The files of the set that exist beside the data file: each holds a run
+// saved there (another session's, or an earlier run of this one), or the
+// user's own file, and is replaced only when the user agrees. Only the
+// session's working copies, in its own folder, go without a question.
+QStringList MainWindow::filesHoldingEarlierResults(const std::vector<FileCopy> &copies) const
 {
     QStringList others;
     // A run log's name was chosen in a save dialog, which asked already.
@@ -223,15 +213,22 @@ QStringList MainWindow::filesNotWrittenByThisSession(const std::vector<FileCopy>
         if (!target.exists() || target.isDir() || chosen.contains(target.absoluteFilePath()) ||
             others.contains(target.filePath()))
             continue;
-        const auto written = savedBySession.constFind(target.absoluteFilePath());
-        // A cancelled run's partial outputs replace no earlier file unasked,
-        // not even one this session saved.
-        if (!(target.permissions() & QFileDevice::WriteOwner) || !cancelledRunText.isEmpty() ||
-            written == savedBySession.constEnd() ||
-            *written != IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
-            others << target.filePath();
+        others << target.filePath();
     }
     return others;
+}
+
+// True when every one of paths is as this session's save wrote it.
+bool MainWindow::savedByThisSession(const QStringList &paths) const
+{
+    for (const QString &path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const auto written = savedBySession.constFind(absolute);
+        if (written == savedBySession.constEnd() ||
+            *written != IdentifyFile(QFile::encodeName(absolute).toStdString()))
+            return false;
+    }
+    return !paths.isEmpty();
 }
 
 namespace {
@@ -250,11 +247,50 @@ QString keptAs(const QString &path, const QString &stem, const RunOutputSet &set
     return set.writes(own) ? QString() : own;
 }
 
+// What the run log beside the data file says of its run: whether it was
+// cancelled, and its numbers of iterations in the log's own words.
+QString runLogSays(const QString &log)
+{
+    QStringList lines;
+    QString why;
+    if (!QFileInfo(log).isFile())
+        return MainWindow::tr("no run log %1").arg(log);
+    if (!readTextFileLines(log, &lines, &why))
+        return MainWindow::tr("its log %1 cannot be read").arg(log);
+    QStringList said;
+    if (isCancelledRunLogLine(lines.value(0)))
+        said << lines.value(0).trimmed();
+    const int at = lines.indexOf(QStringLiteral("No. of MCMC iterations, burn-in and thinning factor"));
+    if (at >= 0 && at + 1 < lines.size())
+        said << MainWindow::tr("MCMC iterations, burn-in and thinning factor %1").arg(lines[at + 1].simplified());
+    else
+        said << MainWindow::tr("its log %1 names no iterations").arg(log);
+    return said.join("; ");
+}
+
+// When the files were saved (the last of them) and by whom, and what their
+// run's log says of it.
+QString savedRunText(const QStringList &paths, const QString &log, bool bySession)
+{
+    QDateTime latest;
+    for (const QString &path : paths) {
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (!latest.isValid() || modified > latest)
+            latest = modified;
+    }
+    const QString when = latest.toString("yyyy-MM-dd hh:mm:ss");
+    return (bySession ? MainWindow::tr("saved by this session at %1") : MainWindow::tr("saved %1")).arg(when) +
+           "; " + runLogSays(log);
+}
+
 // The files of earlier runs a save would replace, grouped by the run each
-// holds, for the question that asks whether they go.
-QString earlierRunsText(const QStringList &paths, const QString &stem, const RunOutputSet &set)
+// holds, each run named by its mixture, when it was saved and its
+// iterations, for the question that asks whether they go.
+QString earlierRunsText(const QStringList &paths, const QString &stem, const RunOutputSet &set,
+                        const std::function<bool(const QStringList &)> &savedByThisSession)
 {
     QStringList normal, skew, unknown;
+    QStringList normalPaths, skewPaths;
     for (const QString &path : paths) {
         QString line = path;
         if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
@@ -264,12 +300,18 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
             line += MainWindow::tr(" (kept as %1)").arg(kept);
         const RunMixture m = path.startsWith(stem) ? mixtureOfOutput(stem, path.mid(stem.size())) : RunMixture::Unknown;
         (m == RunMixture::Normal ? normal : m == RunMixture::Skew ? skew : unknown) << line;
+        if (m != RunMixture::Unknown)
+            (m == RunMixture::Normal ? normalPaths : skewPaths) << path;
     }
     QStringList text;
     if (!normal.isEmpty())
-        text << MainWindow::tr("Of an earlier normal mixture run:") << normal;
+        text << MainWindow::tr("Of an earlier normal mixture run (%1):")
+                    .arg(savedRunText(normalPaths, stem + "Tessalyn_Norm.txt", savedByThisSession(normalPaths)))
+             << normal;
     if (!skew.isEmpty())
-        text << MainWindow::tr("Of an earlier skew-t mixture run:") << skew;
+        text << MainWindow::tr("Of an earlier skew-t mixture run (%1):")
+                    .arg(savedRunText(skewPaths, stem + "Tessalyn_Skew.txt", savedByThisSession(skewPaths)))
+             << skew;
     if (!unknown.isEmpty())
         text << MainWindow::tr("Not recognised as the outputs of a Tessalyn run:") << unknown;
     return text.join('\n');
@@ -279,16 +321,24 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
 
 // Saves the run's outputs beside dataFile all together or not at all, and
 // then deletes them from the session folder; on failure every earlier copy
-// and every working file stays as it was, and *failed names what failed.
-// Files there that this session did not write are replaced only when the
-// user agrees. A journal in the session folder follows the save, so that a
-// kill at any moment leaves the earlier set or the new one whole.
-bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
+// and every working file stays as it was, and *failed names what failed
+// (*declined tells whether the user chose to keep the earlier files).
+// Files there, this session's earlier saves among them, are replaced only
+// when the user agrees. A cancelled run's set goes under names of its own,
+// never mixed with a complete set. A journal in the session folder follows
+// the save, so that a kill at any moment leaves the earlier set or the new
+// one whole.
+bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bool *declined)
 {
+    if (declined)
+        *declined = false;
     exchangeStoredNames();
-    const QString stem = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
+    const QString dataStem = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
+    const bool partial = !cancelledRunText.isEmpty();
+    const QString stem = partial && !dataStem.isEmpty() ? dataStem + partialRunPrefix() : dataStem;
     const RunMixture sharedMixture = sharedOutputsMixture();
-    RunOutputSet set = sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedMixture);
+    RunOutputSet set =
+        sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedMixture, partial);
     if (stem.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;
@@ -297,19 +347,23 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
         c.target = QFileInfo(c.target).absoluteFilePath();
     if (!stem.isEmpty())
         keepEarlierRunsAside(stem, sharedMixture, &set);
-    const QStringList others = filesNotWrittenByThisSession(set.allCopies());
+    const QStringList others = filesHoldingEarlierResults(set.allCopies());
     const QString question =
-        cancelledRunText.isEmpty()
-            ? tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
-                 "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
-            : tr("The run was cancelled (%3); its outputs are partial. These files exist already:\n%1\n\nReplace "
-                 "them with the cancelled run's partial outputs? (No keeps every earlier file, the complete set "
-                 "among them; the partial outputs then stay in %2.)")
-                  .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
+        !partial ? tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
+                      "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
+                 : tr("The run was cancelled (%3); its outputs are partial and are saved under names beginning "
+                      "\"%4\", apart from any complete set. These files exist already:\n%1\n\nReplace them "
+                      "with the cancelled run's partial outputs? (No keeps every earlier file; the partial outputs "
+                      "then stay in %2.)")
+                       .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText, stem);
+    const auto bySession = [this](const QStringList &paths) { return savedByThisSession(paths); };
     if (!others.isEmpty() &&
-        prompts().question(this, tr("Tessalyn"), question.arg(earlierRunsText(others, stem, set), SessionPath),
+        prompts().question(this, tr("Tessalyn"),
+                           question.arg(earlierRunsText(others, stem, set, bySession), SessionPath),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-        *failed << tr("The files beside %1 were kept as they were.").arg(dataFile);
+        *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
+        if (declined)
+            *declined = true;
         return false;
     }
     const QString journal = SessionPath + kJournalName;
@@ -339,6 +393,7 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed)
     StoreRunFileSKEW.clear();
     resultsDataFile.clear();
     sharedOutputsNormal.reset();
+    lastSaveWasPartial = partial;
     cancelledRunText.clear();
     return true;
 }
@@ -362,6 +417,15 @@ void MainWindow::reportSavedOutputs(const QString &dataFile)
     if (exitCopies.isEmpty())
         return;
     textEdit->setTextColor(Qt::darkGreen);
+    if (lastSaveWasPartial) {
+        // The complete set beside the data file is not this run's: the
+        // partial one has names of its own.
+        textEdit->append(tr("The partial results of the cancelled run on %1 are saved beside it under names "
+                            "beginning \"%2\"; any complete set there is as it was.")
+                             .arg(dataFile, stemOf(dataFile) + partialRunPrefix()));
+        textEdit->setTextColor(Qt::black);
+        return;
+    }
     textEdit->append(tr("The results of the run on %1 are saved beside it.").arg(dataFile));
     if (!keptAsideCopies.isEmpty())
         textEdit->append(tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
@@ -386,15 +450,20 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
     if (owner.isEmpty() || sameFile || !hasUnsavedResults())
         return true;
     QStringList failed;
-    if (saveRunOutputs(owner, &failed)) {
+    bool declined = false;
+    if (saveRunOutputs(owner, &failed, &declined)) {
         reportSavedOutputs(owner);
         exitCopies.clear();
         enableRunResults(false);
         return true;
     }
-    const QString text = tr("The results of the run on %1 cannot be saved beside it:\n\n%2\n\nNothing of them was "
-                            "written. Discard them and go on with %3?")
-                             .arg(owner, firstFew(failed, tr("... and %1 more.")), dataFile);
+    const QString text =
+        declined ? tr("At your choice, the results of the run on %1 were not saved beside it; they stay in %2."
+                      "\n\nDiscard them and go on with %3?")
+                       .arg(owner, SessionPath, dataFile)
+                 : tr("The results of the run on %1 cannot be saved beside it:\n\n%2\n\nNothing of them was "
+                      "written. Discard them and go on with %3?")
+                       .arg(owner, firstFew(failed, tr("... and %1 more.")), dataFile);
     if (prompts().question(this, tr("Tessalyn"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes) {
         logInRed({tr("The results of the run on %1 are kept in %2; %3 was not taken up.").arg(owner, SessionPath,
@@ -491,8 +560,14 @@ void MainWindow::cleanupfiles()
         QFile::remove(SessionPath + scratch);
     const QString owner = resultsOwner();
     QStringList failed;
-    if (saveRunOutputs(owner, &failed)) {
+    bool declined = false;
+    if (saveRunOutputs(owner, &failed, &declined)) {
         reportSavedOutputs(owner);
+    } else if (declined) {
+        prompts().warning(this, tr("Tessalyn"),
+                          tr("At your choice, the run's set was not saved beside %1; every earlier file there is "
+                             "as it was. The run's files stay in %2.")
+                              .arg(owner, SessionPath));
     } else {
         prompts().warning(this, tr("Tessalyn"),
                           firstFew(failed, tr("... and %1 more.")) +

@@ -4,6 +4,8 @@
 
 #include "checked_save_file.h"
 #include "results_io.h"
+#include "saved_runs.h"
+#include "text_file_bytes.h"
 #include "session_folder.h"
 #include "user_prompts.h"
 
@@ -272,12 +274,29 @@ bool MainWindow::agreesToStopRunAndQuit()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-// A cancelled run leaves what its sampler wrote so far: the log says so, and
-// the save of these outputs asks before they replace any earlier file.
+// A cancelled run leaves what its sampler wrote so far: the window's log
+// says so, and so does the first line of the run's log, which goes with the
+// partial set when it is saved (under names of its own, see saveRunOutputs).
 void MainWindow::reportCancelledRun(int iterations)
 {
     cancelledRunText = tr("stopped at iteration %1 of %2").arg(cancelledAtIteration).arg(iterations);
     logInRed({tr("Run cancelled: %1; its outputs are partial.").arg(cancelledRunText)});
+    markRunLogCancelled(QStringLiteral("stopped at iteration %1 of %2").arg(cancelledAtIteration).arg(iterations));
+}
+
+// Puts the cancel first in the run's log (made when there is none), so that
+// every saved partial set says it is one and where the run stopped.
+void MainWindow::markRunLogCancelled(const QString &stoppedAt)
+{
+    const QString log = SessionPath + runLogName(NORM);
+    QByteArray earlier;
+    QString problem;
+    if (QFile::exists(log) && !readTextFile(log, &earlier, &problem)) {
+        logInRed({tr("Cannot mark the run's log %1 as cancelled: %2").arg(log, problem)});
+        return;
+    }
+    if (!writeFileReplacing(log, cancelledRunLogLine(stoppedAt).toUtf8() + '\n' + earlier, &problem))
+        logInRed({tr("Cannot mark the run's log %1 as cancelled: %2").arg(log, problem)});
 }
 
 // The last run's results that no save has taken yet are replaced by the next
@@ -290,12 +309,14 @@ bool MainWindow::mayReplaceUnsavedResults()
     if (unsaved.isEmpty())
         return true;
     const QString owner = resultsOwner();
-    const QMessageBox::StandardButton answer = prompts().question(
+    const QMessageBox::StandardButton answer = prompts().questionWithButtonTexts(
         this, tr("Tessalyn"),
         tr("The last run's results were not saved; they are in %1: %2\n\nThe new run replaces them. Save them "
            "beside %3 first? (Discard lets the run replace them; Cancel keeps them and starts no run.)")
             .arg(SessionPath, unsaved.join(", "), owner),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
+        {{QMessageBox::Save, tr("&Save")}, {QMessageBox::Discard, tr("&Discard")},
+         {QMessageBox::Cancel, tr("&Cancel")}});
     if (answer == QMessageBox::Discard)
         return true;
     QStringList failed;

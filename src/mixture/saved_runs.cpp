@@ -19,6 +19,29 @@ const QStringList &sharedOutputNames()
     return names;
 }
 
+const QStringList &runOutputNames()
+{
+    static const QStringList names = [] {
+        QStringList all = {"TESSALYN_LL", "TESSALYN_MAP", "TESSALYN_MON"};
+        for (const char *prefix : {"Tessalyn_Skew_", "Tessalyn_Norm_"})
+            for (int k = 1; k <= 50; k++)
+                all << QString("%1%2.txt").arg(prefix).arg(k, 2, 10, QChar('0'));
+        all << "Tessalyn_Norm.txt" << "Tessalyn_Norm_cred.txt" << "Tessalyn_Norm_props.txt" << "Tessalyn_Skew.txt"
+            << "Tessalyn_Skew_cred.txt" << "Tessalyn_Skew_props.txt" << "SampledAges.txt";
+        for (bool normal : {true, false})
+            for (const QString &shared : sharedOutputNames())
+                all << ownNameOf(shared, normal);
+        return all;
+    }();
+    return names;
+}
+
+const QString &partialRunPrefix()
+{
+    static const QString prefix = QStringLiteral("Partial_");
+    return prefix;
+}
+
 QString ownNameOf(const QString &shared, bool normal)
 {
     QString name = shared;
@@ -73,6 +96,10 @@ RunMixture mixtureOfModelFile(const QString &path, bool expectedModel)
 
 RunMixture mixtureOfOutput(const QString &stem, const QString &name)
 {
+    // A cancelled run's saved set is told apart as a complete one is, among
+    // the files of its own prefix.
+    if (name.startsWith(partialRunPrefix()))
+        return mixtureOfOutput(stem + partialRunPrefix(), name.mid(partialRunPrefix().size()));
     if (name.startsWith(QLatin1String("Tessalyn_Norm")))
         return RunMixture::Normal;
     if (name.startsWith(QLatin1String("Tessalyn_Skew")) || isExportName(name))
@@ -90,4 +117,15 @@ RunMixture mixtureOfOutput(const QString &stem, const QString &name)
             return m;
     }
     return RunMixture::Unknown;
+}
+
+QString cancelledRunLogLine(const QString &stoppedAt)
+{
+    return QStringLiteral("Run cancelled: %1; this run's files are partial.").arg(stoppedAt);
+}
+
+bool isCancelledRunLogLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("Run cancelled: ")) &&
+           line.trimmed().endsWith(QLatin1String("; this run's files are partial."));
 }

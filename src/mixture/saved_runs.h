@@ -13,6 +13,15 @@ enum class RunMixture { Unknown, Normal, Skew };
 // The outputs both samplers write under one name.
 const QStringList &sharedOutputNames();
 
+// Every fixed name a run's output can have (the models, the chains, the
+// logs, the sampled ages, under the shared names and the mixtures' own).
+const QStringList &runOutputNames();
+
+// A cancelled run's outputs are saved beside the data file under this
+// prefix ("Partial_SampledAges.txt", ...): they never mix with a complete
+// set under its names.
+const QString &partialRunPrefix();
+
 // "Tessalyn_Skew_MAP", "Tessalyn_Norm_SampledAges.txt", ...: the name a
 // shared output keeps under its mixture's own prefix.
 QString ownNameOf(const QString &shared, bool normal);
@@ -32,3 +41,9 @@ RunMixture mixtureOfOutput(const QString &stem, const QString &name);
 // component before its likelihood line, a skew-t model three (an expected
 // model, "TESSALYN_MON", two).
 RunMixture mixtureOfModelFile(const QString &path, bool expectedModel);
+
+// The first line of a cancelled run's log, which its saved set carries:
+// "Run cancelled: stopped at iteration 33 of 60; this run's files are
+// partial." stoppedAt is "stopped at iteration 33 of 60".
+QString cancelledRunLogLine(const QString &stoppedAt);
+bool isCancelledRunLogLine(const QString &line);

@@ -9,6 +9,7 @@
 
 #include "checked_save_file.h"
 #include "save_journal.h"
+#include "saved_runs.h"
 #include "text_file_bytes.h"
 
 namespace {
@@ -90,40 +91,70 @@ QString runDataFileOf(const QString &folder)
     return QString::fromUtf8(text).trimmed();
 }
 
+// The journal the folder holds; one that is empty, cannot be read or has no
+// stage line is damaged: nothing says what the save had done.
 SaveJournal readJournal(const QString &folder)
 {
     SaveJournal journal;
     QByteArray text;
     QString why;
-    if (!QFile::exists(folder + kJournalName) || !readTextFile(folder + kJournalName, &text, &why))
+    if (!readTextFile(folder + kJournalName, &text, &why)) {
+        journal.damage = why;
         return journal;
-    for (const QString &line : QString::fromUtf8(text).split('\n'))
-        readSaveJournalLine(line.split('\t'), &journal);
+    }
+    if (text.trimmed().isEmpty()) {
+        journal.damage = tr("it is empty");
+        return journal;
+    }
+    bool staged = false;
+    for (const QString &line : QString::fromUtf8(text).split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (readSaveJournalLine(fields, &journal) && fields.value(0).trimmed() == QLatin1String("save"))
+            staged = true;
+    }
+    if (!staged && journal.damage.isEmpty())
+        journal.damage = tr("it has no stage line");
     return journal;
+}
+
+// Every file beside dataFile that a save of its run could have touched:
+// the outputs under their names (complete and partial), the run's Corvane
+// export, and the unfinished copies a save leaves (".partial-", ".earlier-").
+QStringList filesASaveCouldTouch(const QString &dataFile)
+{
+    QStringList files;
+    if (dataFile.isEmpty())
+        return files;
+    const QFileInfo data(dataFile);
+    const QString stem = data.path() + '/' + data.completeBaseName();
+    for (const QString &at : {stem, stem + partialRunPrefix()})
+        for (const QString &name : runOutputNames() + exportNamesAt(at))
+            if (QFileInfo(at + name).isFile())
+                files << at + name;
+    for (const QString &name : QDir(data.path()).entryList({data.completeBaseName() + "*"}, QDir::Files | QDir::Hidden))
+        if (name.contains(QLatin1String(".partial-")) || name.contains(QLatin1String(".earlier-")))
+            files << data.path() + '/' + name;
+    return files;
 }
 
 // A journal that cannot be read: what it would repair is not known, so
 // nothing is touched. It is kept under another name, which also keeps later
-// starts from naming it again.
+// starts from naming it again. A journal cut short names only some of the
+// files its save touched: every file the save could have touched is named.
 QStringList setAsideUnreadableJournal(const QString &folder, const QString &dataFile, const SaveJournal &journal,
                                       const QString &why)
 {
     const bool moved = QFile::rename(folder + kJournalName, folder + kUnreadableJournalName);
     QStringList named = journal.namedTargets;
-    if (named.isEmpty() && !dataFile.isEmpty()) {
-        // It names no file that can be read: what the save leaves beside the
-        // run's data file tells where a mix may be.
-        const QFileInfo data(dataFile);
-        for (const QString &name : QDir(data.path()).entryList({data.completeBaseName() + "*"}, QDir::Files | QDir::Hidden))
-            if (name.contains(QLatin1String(".partial-")) || name.contains(QLatin1String(".earlier-")))
-                named << data.path() + '/' + name;
-    }
+    for (const QString &file : filesASaveCouldTouch(dataFile))
+        if (!named.contains(file))
+            named << file;
     QStringList said;
     said << tr("The journal of a save an earlier session was making cannot be read (%1): %2. Nothing was repaired "
-               "or removed. The files it names beside the data may hold a mix of the earlier and the new set, with "
-               "unfinished copies (\".partial-\", \".earlier-\") beside them: %3.")
+               "or removed. The files beside the data that the save could have touched may hold a mix of the earlier and "
+               "the new set, with unfinished copies (\".partial-\", \".earlier-\") beside them: %3.")
                 .arg(why, folder + kJournalName,
-                     named.isEmpty() ? tr("none can be read") : named.join(", "));
+                     named.isEmpty() ? tr("none is known, as the folder names no data file") : named.join(", "));
     said << (moved ? tr("The journal is kept as %1, with the folder as it is.").arg(folder + kUnreadableJournalName)
                    : tr("It could not be kept under another name; the next start names it again."));
     return said;

@@ -260,6 +260,26 @@ private slots:
         QVERIFY(!QFile::exists(work->path("data/otherTESSALYN_MAP")));
     }
 
+    // The user's own No to replacing an earlier set is no failure: the
+    // question that follows says the results were not saved at the user's
+    // choice and where they stay, not that they cannot be saved.
+    void resultsTheUserChoseToKeepAreNotCalledUnsaveable()
+    {
+        makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm.txt"});
+        writeText(stem + "TESSALYN_MAP", "an earlier run");
+        const QString other = work->path("data/other.txt");
+        QVERIFY(copyFixture("site4.txt", other));
+        ScriptedPrompts answers;
+        answers.answerQuestion(QMessageBox::No).answerQuestion(QMessageBox::No);
+        QVERIFY(!window->loadFile(other));
+        const QString asked = answers.lastMessage("question");
+        QVERIFY2(!asked.contains("cannot be saved") && asked.contains("At your choice") &&
+                     asked.contains("they stay in " + session()) && asked.contains(other),
+                 qPrintable(asked));
+        QCOMPARE(stemCopy("TESSALYN_MAP"), QString("an earlier run"));
+        QVERIFY(working("TESSALYN_MAP"));
+    }
+
     // A name stored while the skew method was in use applies to the normal
     // log once the normal method is chosen; the skew log goes to its stem copy.
     void storedSummaryNameFollowsTheMethodInUse()

@@ -6,139 +6,14 @@
 // under its own names and saves the skew run's Corvane export: a kill at any
 // of those steps leaves the earlier or the new set whole as well.
 #include <QAction>
-#include <QTextEdit>
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "damaged_journal.h"
-#include "mainwindow.h"
-#include "save_journal.h"
-#include "session_folder.h"
-#include "scripted_prompts.h"
-#include "tessalyn_test_support.h"
+#include "killed_save_support.h"
 
-namespace {
-const int kKilled = 3; // the exit status of a child stopped at its step
-}
-
-class TessalynKilledSaveTest : public QObject, MainWindowFixture
+class TessalynKilledSaveTest : public QObject, KilledSaveFixture
 {
     Q_OBJECT
-
-    QString data, stem;
-    // What is beside the data file before the save, and what the session's
-    // folder holds to save, by name.
-    QHash<QString, QString> earlierSet, runSet;
-
-    // The earlier run beside the data file has no chain file 03.
-    void sameMixtureSets()
-    {
-        const QStringList names = {"TESSALYN_LL", "TESSALYN_MAP", "Tessalyn_Norm_02.txt", "Tessalyn_Norm_03.txt",
-                                   "Tessalyn_Norm.txt", "Tessalyn_Norm_props.txt", "SampledAges.txt"};
-        earlierSet.clear();
-        runSet.clear();
-        for (const QString &name : names) {
-            if (name != "Tessalyn_Norm_03.txt")
-                earlierSet[name] = "earlier " + name;
-            runSet[name] = "new " + name;
-        }
-    }
-    // An earlier normal run (and another session's export) beside the data
-    // file, a skew run with its export in the session.
-    void otherMixtureSets()
-    {
-        earlierSet = {{"TESSALYN_MAP", mixtureModelText(true, "earlier MAP")},
-                      {"SampledAges.txt", "earlier SampledAges.txt"},
-                      {"Tessalyn_Norm.txt", "earlier Tessalyn_Norm.txt"},
-                      {"MP_1.corvane", "earlier MP_1.corvane"}};
-        runSet = {{"TESSALYN_MAP", mixtureModelText(false, "new MAP")},
-                  {"SampledAges.txt", "new SampledAges.txt"},
-                  {"Tessalyn_Skew.txt", "new Tessalyn_Skew.txt"},
-                  {"SCorv.txt", "new SCorv.txt"},
-                  {"MP_1.corvane", "new MP_1.corvane"}};
-    }
-    // The files beside the data file after a whole save.
-    QHash<QString, QString> renewedSet(bool otherMixture) const
-    {
-        QHash<QString, QString> renewed;
-        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
-            renewed["L" + it.key()] = it.value();
-        for (auto it = runSet.begin(); it != runSet.end(); ++it)
-            renewed["L" + it.key()] = it.value();
-        // The run's models and sampled ages go under its mixture's name too;
-        // the earlier normal run's are kept under theirs.
-        const QHash<QString, QString> sharedAs = {
-            {"TESSALYN_MAP", "MAP"}, {"TESSALYN_LL", "LL"}, {"SampledAges.txt", "SampledAges.txt"}};
-        for (auto it = sharedAs.begin(); it != sharedAs.end(); ++it) {
-            if (!runSet.contains(it.key()))
-                continue;
-            renewed[(otherMixture ? "LTessalyn_Skew_" : "LTessalyn_Norm_") + it.value()] = runSet[it.key()];
-            if (otherMixture)
-                renewed["LTessalyn_Norm_" + it.value()] = earlierSet[it.key()];
-        }
-        return renewed;
-    }
-
-    QHash<QString, QString> besideTheData() const
-    {
-        QHash<QString, QString> all;
-        for (const QString &name : QDir(QFileInfo(data).path()).entryList(QDir::Files | QDir::Hidden))
-            all[name] = readText(QFileInfo(data).path() + "/" + name);
-        return all;
-    }
-
-    void freshSession(bool otherMixture)
-    {
-        closeWindow();
-        openWindow();
-        QDir(work->path()).mkdir("data");
-        data = work->path("data/L.txt");
-        QVERIFY(copyFixture("site4.txt", data));
-        stem = work->path("data/L");
-        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
-            writeText(stem + it.key(), it.value());
-        QVERIFY(window->loadFile(data));
-        // What a run on the file notes in the session's folder.
-        QString problem;
-        QVERIFY(SessionFolder::noteRunDataFile(session(), data, &problem));
-        window->NORM = !otherMixture;
-        window->Precleanupfiles();
-        for (auto it = runSet.begin(); it != runSet.end(); ++it)
-            writeText(session(it.key()), it.value());
-    }
-
-    // The window's close saves in a child process, which agrees to replace
-    // the earlier run and is killed at its step-th step of the save.
-    bool closeKilledAt(int step)
-    {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::alarm(120); // a child that hangs ends, and the test says so
-            ScriptedPrompts answers;
-            answers.acceptUnscriptedMessages = true;
-            answers.checkAllUsed = false;
-            answers.answerQuestion(QMessageBox::Yes);
-            int steps = 0;
-            setSaveStepHook([&steps, step] {
-                if (++steps == step)
-                    ::_exit(kKilled);
-            });
-            window->cleanupfiles();
-            ::_exit(0);
-        }
-        int status = 0;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == kKilled;
-    }
-
-    // A start in the working directory: what its log says.
-    QString start()
-    {
-        window.reset(new MainWindow);
-        return window->textEdit->toPlainText();
-    }
 
 private slots:
     void initTestCase() { isolate(); }
@@ -157,42 +32,8 @@ private slots:
     void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce()
     {
         QFETCH(bool, otherMixture);
-        if (otherMixture)
-            otherMixtureSets();
-        else
-            sameMixtureSets();
-        QHash<QString, QString> earlier;
-        for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
-            earlier["L" + it.key()] = it.value();
-        QHash<QString, QString> renewed = renewedSet(otherMixture);
-        earlier["L.txt"] = renewed["L.txt"] = readText(tessalynFixture("site4.txt"));
-        int step = 1;
-        for (; step < 100; ++step) {
-            freshSession(otherMixture);
-            if (!closeKilledAt(step))
-                break;
-            const QString label = QString("killed at step %1").arg(step);
-            window.reset(); // the killed session's window is gone; its folder stays
-            const QString said = start();
-            const QHash<QString, QString> after = besideTheData();
-            QVERIFY2(after == earlier || after == renewed,
-                     qPrintable(label + ": " + QStringList(after.keys()).join(' ') + "\n" + said));
-            if (after == renewed && said.contains("stopped"))
-                QVERIFY2(said.contains("the new set of the run on " + data + " is whole"), qPrintable(said));
-            // A complete save's results are not called unsaved.
-            if (after == renewed)
-                QVERIFY2(!said.contains("did not save"), qPrintable(label + ": " + said));
-            if (after == earlier)
-                QVERIFY2(said.contains("the earlier files beside it are whole") &&
-                             said.contains("Results of the run on " + data),
-                         qPrintable(label + ": " + said));
-            const QString again = start();
-            QVERIFY2(!again.contains("stopped"), qPrintable(label + ": " + again));
-            QCOMPARE(besideTheData(), after);
-        }
-        QVERIFY2(step > 10 && step < 100, qPrintable(QString::number(step)));
+        killAtEveryStep(otherMixture, false);
     }
-
     // A journal damaged after a kill left a mixed set: the start names it
     // and the files it names, touches nothing, keeps it under another name
     // and says so once.
@@ -204,28 +45,11 @@ private slots:
     void aJournalThatCannotBeReadIsNamedOnceAndNothingChanges()
     {
         QFETCH(QString, damage);
-        sameMixtureSets();
-        // Killed once two targets took their new content.
-        int step = 1;
-        for (; step < 100; ++step) {
-            freshSession(false);
-            QVERIFY(closeKilledAt(step));
-            if (QDir(QFileInfo(data).path()).entryList({"*.earlier-*"}, QDir::Files).size() >= 2)
-                break;
-        }
-        QVERIFY(step < 100);
-        const QString killed = session();
-        window.reset();
+        const QString killed = killedOnceTwoTargetsAreReplaced();
         const QString journal = killed + ".save-journal";
         const QByteArray whole = readText(journal).toUtf8();
         writeText(journal, QString::fromUtf8(damagedJournal(whole, damage)));
-        const auto everything = [&] {
-            QHash<QString, QString> all = besideTheData();
-            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
-                if (name != ".save-journal" && name != "save-journal-unreadable.txt" && name != ".lock")
-                    all[killed + name] = readText(killed + name);
-            return all;
-        };
+        const auto everything = [&] { return everythingOf(killed); };
         const QHash<QString, QString> atKill = everything();
         const QString said = start();
         QVERIFY2(said.contains("cannot be read") && said.contains(journal), qPrintable(said));

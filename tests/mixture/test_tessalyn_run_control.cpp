@@ -1,8 +1,9 @@
 // Quitting during a run and what a run replaces: every way out asks before
 // it stops a run of either mixture, and quits only once the run has ended;
-// a cancelled run's partial outputs replace an earlier complete set only
-// when the user says so; a rerun asks before it replaces the last run's
-// results that no save has taken yet.
+// a cancelled run's partial outputs are saved under names of their own and
+// never mix with a complete set; a rerun asks before it replaces the last
+// run's results that no save has taken yet, and a run saved there is
+// replaced at the end of the session only when the user says so.
 #include <QAction>
 #include <QDir>
 #include <QMenu>
@@ -194,9 +195,16 @@ private slots:
                                       .arg(kIterations);
         QCOMPARE(log().contains(cancelled), stop);
         if (stop) {
-            // Closed as Exit closes: the partial outputs went beside the data,
-            // where nothing was before.
-            QVERIFY(QFile::exists(besideData("SampledAges.txt")));
+            // Closed as Exit closes: the partial outputs went beside the data
+            // under names that say so, their log first saying where the run
+            // stopped.
+            QVERIFY(QFile::exists(besideData("Partial_SampledAges.txt")));
+            QVERIFY(!QFile::exists(besideData("SampledAges.txt")));
+            QVERIFY(readText(besideData(normal ? "Partial_Tessalyn_Norm.txt" : "Partial_Tessalyn_Skew.txt"))
+                        .startsWith(QString("Run cancelled: stopped at iteration %1 of %2; this run's files are "
+                                            "partial.\n")
+                                        .arg(askedAt)
+                                        .arg(kIterations)));
             return;
         }
         QVERIFY(window->MixRunAction->isEnabled());
@@ -205,9 +213,12 @@ private slots:
     }
 
     // A complete run of an earlier session is beside the data file; this
-    // session's run of the same mixture is cancelled. The save's question
-    // says so and at which iteration, and names the earlier files: No keeps
-    // every one byte for byte, Yes lets the partial outputs replace them.
+    // session's run of the same mixture is cancelled. Its save asks nothing:
+    // the partial outputs go under names of their own, their log saying
+    // where the run stopped, and the complete set stays whole, so that no
+    // name holds files of two runs. A later cancelled run asks before it
+    // replaces that partial set, naming it: No keeps every file byte for
+    // byte, Yes lets the new partial outputs replace the earlier partial ones.
     void aCancelledRunsSaveOffersToKeepTheCompleteSet_data()
     {
         QTest::addColumn<bool>("normal");
@@ -229,33 +240,87 @@ private slots:
         const QMap<QString, QByteArray> complete = filesBesideData();
         for (const QByteArray &bytes : complete)
             QVERIFY(!bytes.isEmpty());
+        const QString own = normal ? "Tessalyn_Norm_" : "Tessalyn_Skew_";
+        const QStringList ownSet = {own + "MAP", own + "LL", own + "SampledAges.txt"};
+        QMap<QString, QByteArray> completeOwn;
+        for (const QString &name : ownSet)
+            completeOwn[name] = readFileBytes(besideData(name));
 
-        newWindow();
-        loadAndChoose(normal);
-        atIteration(33, [this] { clickCancel(); });
-        window->MixRunAction->trigger();
-        QCOMPARE(ICANCEL, 1);
+        const auto cancelledRunAt = [&](int iteration) {
+            newWindow();
+            loadAndChoose(normal);
+            atIteration(iteration, [this] { clickCancel(); });
+            window->MixRunAction->trigger();
+            QCOMPARE(ICANCEL, 1);
+        };
+        cancelledRunAt(33);
         const QByteArray partialAges = readFileBytes(session("SampledAges.txt"));
         QVERIFY(!partialAges.isEmpty());
         prompts.asked.clear();
+        window->exitAction->trigger();
+        QCOMPARE(prompts.count("question"), 0);
+        QCOMPARE(filesBesideData(), complete);
+        for (const QString &name : ownSet)
+            QVERIFY2(readFileBytes(besideData(name)) == completeOwn[name], qPrintable(name));
+        QCOMPARE(readFileBytes(besideData("Partial_SampledAges.txt")), partialAges);
+        QCOMPARE(readFileBytes(besideData("Partial_" + own + "SampledAges.txt")), partialAges);
+        const QString partialLog = besideData(normal ? "Partial_Tessalyn_Norm.txt" : "Partial_Tessalyn_Skew.txt");
+        QVERIFY(readText(partialLog).startsWith(
+            QString("Run cancelled: stopped at iteration 33 of %1; this run's files are partial.\n").arg(kIterations)));
+        QVERIFY2(log().contains("under names beginning \"" + besideData("Partial_") + "\""), qPrintable(log()));
+
+        QMap<QString, QByteArray> before;
+        for (const QString &name : QDir(work->path("data")).entryList(QDir::Files))
+            before[name] = readFileBytes(work->path("data/" + name));
+        cancelledRunAt(20);
+        const QByteArray laterAges = readFileBytes(session("SampledAges.txt"));
+        prompts.asked.clear();
         prompts.answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No);
         window->exitAction->trigger();
-
         QCOMPARE(prompts.count("question"), 1);
         const QString question = prompts.last("question")->text;
-        QVERIFY2(question.startsWith(QString("The run was cancelled (stopped at iteration 33 of %1); its outputs are "
-                                             "partial. These files exist already:\n")
+        QVERIFY2(question.startsWith(QString("The run was cancelled (stopped at iteration 20 of %1); its outputs are "
+                                             "partial")
                                          .arg(kIterations)),
                  qPrintable(question));
-        QVERIFY2(question.contains(besideData("SampledAges.txt") + "\n"), qPrintable(question));
-        QVERIFY2(question.contains("No keeps every earlier file, the complete set among them"), qPrintable(question));
+        QVERIFY2(question.contains(besideData("Partial_SampledAges.txt") + "\n") &&
+                     question.contains("Run cancelled: stopped at iteration 33 of"),
+                 qPrintable(question));
         QVERIFY(!window->isVisible());
+        QCOMPARE(filesBesideData(), complete);
         if (replace) {
-            QCOMPARE(readFileBytes(besideData("SampledAges.txt")), partialAges);
+            QCOMPARE(readFileBytes(besideData("Partial_SampledAges.txt")), laterAges);
         } else {
-            QCOMPARE(filesBesideData(), complete);
+            QMap<QString, QByteArray> after;
+            for (const QString &name : QDir(work->path("data")).entryList(QDir::Files))
+                after[name] = readFileBytes(work->path("data/" + name));
+            QCOMPARE(after, before);
             QVERIFY(QFile::exists(session("SampledAges.txt")));
         }
+    }
+
+    // "Delete all files on quitting" drops a run's logs, but a cancelled
+    // run's saved set keeps its log, which says that the set is partial.
+    void aCancelledRunsSetKeepsItsLogWhenAllFilesAreDeleted_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::newRow("normal") << true;
+        QTest::newRow("skew-t") << false;
+    }
+    void aCancelledRunsSetKeepsItsLogWhenAllFilesAreDeleted()
+    {
+        QFETCH(bool, normal);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        loadAndChoose(normal);
+        window->deleteAllFilesAction->trigger();
+        atIteration(20, [this] { clickCancel(); });
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, 1);
+        window->exitAction->trigger();
+        QVERIFY(QFile::exists(besideData("Partial_SampledAges.txt")));
+        const QString partialLog = besideData(normal ? "Partial_Tessalyn_Norm.txt" : "Partial_Tessalyn_Skew.txt");
+        QVERIFY2(readText(partialLog).startsWith("Run cancelled: stopped at iteration 20 of "), qPrintable(partialLog));
     }
 
     // A rerun of the mixture whose results no save has taken yet asks first:
@@ -306,6 +371,15 @@ private slots:
         QVERIFY2(rerun.text.contains("SampledAges.txt"), qPrintable(rerun.text));
         QVERIFY2(rerun.text.contains("Save them beside " + data() + " first?"), qPrintable(rerun.text));
         QCOMPARE(rerun.filter.toInt(), int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
+        // Each button is reached from the keyboard by a letter of its own.
+        QStringList mnemonics;
+        for (const QString &text : prompts.buttonTexts) {
+            const int amp = text.indexOf('&');
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+            mnemonics << text.mid(amp + 1, 1).toLower();
+        }
+        QCOMPARE(mnemonics.size(), 3);
+        QCOMPARE(mnemonics.removeDuplicates(), 0);
         QCOMPARE(ran, runs);
         if (!runs) {
             QVERIFY(log().contains("Run not started: the last run's results are kept in " + session() + "."));
@@ -315,6 +389,80 @@ private slots:
         window->exitAction->trigger();
         QVERIFY(!window->isVisible());
         QCOMPARE(filesBesideData() == first, firstRunKept);
+    }
+
+    // Run 1 is saved beside the data file at the rerun question; run 2
+    // completes and the window closes, by each way out: the save asks before
+    // it replaces run 1, naming it as this session's saved run with its
+    // iterations. No keeps run 1's whole set byte for byte, Yes puts run 2's
+    // there.
+    void aRunSavedAtTheRerunQuestionIsReplacedOnlyAfterYes_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("replace");
+        for (bool normal : {true, false})
+            for (const char *way : {"File > Exit", "close button", "Ctrl+Q"})
+                for (bool replace : {false, true})
+                    QTest::addRow("%s, %s, %s", normal ? "normal" : "skew-t", way, replace ? "Yes" : "No")
+                        << normal << QString(way) << replace;
+    }
+    void aRunSavedAtTheRerunQuestionIsReplacedOnlyAfterYes()
+    {
+        QFETCH(bool, normal);
+        QFETCH(QString, way);
+        QFETCH(bool, replace);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        loadAndChoose(normal);
+        window->MixRunAction->trigger();
+        QVERIFY(completed(normal));
+        prompts.answerQuestion(QMessageBox::Save);
+        window->MixRunAction->trigger();
+        QVERIFY(completed(normal));
+        QMap<QString, QByteArray> run1;
+        for (const QString &name : QDir(work->path("data")).entryList(QDir::Files))
+            run1[name] = readFileBytes(work->path("data/" + name));
+        QVERIFY(run1.contains("site4TESSALYN_MAP"));
+        const QByteArray run2Map = readFileBytes(session("TESSALYN_MAP"));
+        const QStringList run1Log = readText(besideData(normal ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt")).split('\n');
+        const int iterationsAt = run1Log.indexOf("No. of MCMC iterations, burn-in and thinning factor");
+        QVERIFY(iterationsAt >= 0);
+
+        // The user closes the post-run view first (the skew-t one is modal).
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != window.get() && qobject_cast<QDialog *>(top) && top->isVisible())
+                top->close();
+        prompts.asked.clear();
+        prompts.answerQuestion(replace ? QMessageBox::Yes : QMessageBox::No);
+        if (way == "File > Exit") {
+            window->exitAction->trigger();
+        } else if (way == "close button") {
+            window->windowHandle()->close();
+        } else {
+            QApplication::setActiveWindow(window.get());
+            QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        }
+        QVERIFY(!window->isVisible());
+        QCOMPARE(prompts.count("question"), 1);
+        const QString question = prompts.last("question")->text;
+        const QString heading = QString("Of an earlier %1 mixture run (saved by this session at ")
+                                    .arg(normal ? "normal" : "skew-t");
+        QVERIFY2(question.contains(heading), qPrintable(question));
+        QVERIFY2(question.contains("MCMC iterations, burn-in and thinning factor " +
+                                   run1Log.value(iterationsAt + 1).simplified()),
+                 qPrintable(question));
+        QVERIFY2(question.contains(besideData("TESSALYN_MAP") + "\n"), qPrintable(question));
+        QMap<QString, QByteArray> after;
+        for (const QString &name : QDir(work->path("data")).entryList(QDir::Files))
+            after[name] = readFileBytes(work->path("data/" + name));
+        if (replace) {
+            QCOMPARE(after.value("site4TESSALYN_MAP"), run2Map);
+            return;
+        }
+        QCOMPARE(after, run1);
+        QVERIFY2(prompts.lastMessage("warning").contains("At your choice"), qPrintable(prompts.lastMessage("warning")));
     }
 };
 

@@ -1,7 +1,7 @@
 // Sessions that save runs on one data file: a session never replaces a saved
-// run it did not write (another session's, an earlier session's, the user's
-// files) without asking, while its own earlier save of that file it replaces
-// as before; and a skew run and a normal run in one session keep their own
+// run (another session's, an earlier session's, its own earlier run's, the
+// user's files) without asking, and the question names the run each file
+// holds; and a skew run and a normal run in one session keep their own
 // outputs, none replaced by the other's. Whatever sessions and mixtures
 // follow each other, every run's models and sampled ages stay findable under
 // its mixture's own names, and a run's Corvane export is saved with its set.
@@ -76,14 +76,22 @@ class TessalynSessionsTest : public QObject, MainWindowFixture
         window->exitAction->trigger();
         return answers.lastMessage("question");
     }
-    // The files a question lists under one run's heading.
+    // The files a question lists under one run's heading ("Of an earlier
+    // normal mixture run:\n"), which names the run in brackets before its colon.
     static QString filesOfRun(const QString &asked, const QString &heading)
     {
-        const int from = asked.indexOf(heading);
+        const int from = asked.indexOf(QString(heading).chopped(2) + " (");
         if (from < 0)
             return QString();
-        const int end = asked.indexOf(QRegularExpression("\n(Of an earlier|Not recognised|\n)"), from + 1);
-        return asked.mid(from + heading.size(), end < 0 ? -1 : end - from - heading.size() + 1);
+        const int list = asked.indexOf("):\n", from) + 3;
+        const int end = asked.indexOf(QRegularExpression("\n(Of an earlier|Not recognised|\n)"), list);
+        return asked.mid(list, end < 0 ? -1 : end - list + 1);
+    }
+    // The heading of one run's files in a question: what it says of the run.
+    static QString runOfHeading(const QString &asked, const QString &heading)
+    {
+        const int from = asked.indexOf(QString(heading).chopped(2) + " (");
+        return from < 0 ? QString() : asked.mid(from, asked.indexOf("):\n", from) - from + 2);
     }
 
     QHash<QString, QString> besideTheData() const
@@ -148,22 +156,43 @@ private slots:
                  qPrintable(answers.lastMessage("warning")));
     }
 
-    // What this session saved, and nobody changed since, its next save of
-    // the same data file replaces without a question.
-    void thisSessionsOwnSaveIsReplacedWithoutAQuestion()
+    // A run this session saved beside the data file is a saved run like any
+    // other: the session's next save of the same data file asks before it
+    // replaces it, naming it as this session's; No keeps it byte for byte
+    // (the new run's files stay in the session's folder), Yes replaces it.
+    void thisSessionsOwnSavedRunIsAskedAbout_data()
     {
-        makeRun("first", runSet);
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("No keeps the first run") << false;
+        QTest::newRow("Yes replaces it") << true;
+    }
+    void thisSessionsOwnSavedRunIsAskedAbout()
+    {
+        QFETCH(bool, replace);
+        runInSession(true, "first");
         const QString other = work->path("data/B.txt");
         QVERIFY(copyFixture("site4.txt", other));
         QVERIFY(window->loadFile(other)); // saves the first run beside A.txt
-        QCOMPARE(readText(stem + "TESSALYN_MAP"), QString("first TESSALYN_MAP"));
+        verifyRunFindable(true, "first", true, "the first run");
+        const QHash<QString, QString> first = besideTheData();
         QVERIFY(window->loadFile(data));
-        makeRun("second", runSet);
+        runInSession(true, "second");
         ScriptedPrompts answers;
-        window->exitAction->trigger();
-        QCOMPARE(answers.count("question"), 0);
-        for (const QString &name : runSet)
-            QCOMPARE(readText(stem + name), "second " + name);
+        const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
+        QCOMPARE(answers.count("question"), 1);
+        const QString heading = runOfHeading(asked, "Of an earlier normal mixture run:\n");
+        QVERIFY2(heading.contains("saved by this session at "), qPrintable(asked));
+        QVERIFY2(filesOfRun(asked, "Of an earlier normal mixture run:\n").contains(stem + "TESSALYN_MAP\n"),
+                 qPrintable(asked));
+        if (replace) {
+            verifyRunFindable(true, "second", true, "the second run");
+            return;
+        }
+        QCOMPARE(besideTheData(), first);
+        QVERIFY(QFile::exists(session("TESSALYN_MAP")));
+        QVERIFY2(answers.lastMessage("warning").contains("At your choice") &&
+                     !answers.lastMessage("warning").contains("cannot be saved"),
+                 qPrintable(answers.lastMessage("warning")));
     }
 
     // A skew run, then a normal run on the same data file: both samplers

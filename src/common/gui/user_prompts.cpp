@@ -1,5 +1,6 @@
 #include "user_prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -47,6 +48,18 @@ UserPrompts::Button UserPrompts::question(QWidget* parent, const QString& title,
                                           Buttons buttons, Button defaultButton)
 {
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+UserPrompts::Button UserPrompts::questionWithButtonTexts(QWidget* parent, const QString& title,
+                                                         const QString& text, Buttons buttons,
+                                                         Button defaultButton, const QMap<Button, QString>& texts)
+{
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        if (QAbstractButton* button = box.button(it.key()))
+            button->setText(it.value());
+    return Button(box.exec());
 }
 
 void UserPrompts::about(QWidget* parent, const QString& title, const QString& text)

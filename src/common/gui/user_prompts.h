@@ -5,6 +5,7 @@
 // has to find and press a modal dialog while it is up.
 
 #include <QFont>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,12 @@ public:
                             Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No),
                             Button defaultButton = QMessageBox::NoButton);
     virtual void about(QWidget* parent, const QString& title, const QString& text);
+    // A question whose buttons carry texts of the program's own, each with a
+    // keyboard mnemonic ("&Save"): texts gives the text of each standard
+    // button offered; the answer is the standard button pressed.
+    virtual Button questionWithButtonTexts(QWidget* parent, const QString& title, const QString& text,
+                                           Buttons buttons, Button defaultButton,
+                                           const QMap<Button, QString>& texts);
 
     // Input prompts: *ok tells whether the user accepted.
     virtual int getInt(QWidget* parent, const QString& title, const QString& label, int value, int min,

@@ -100,6 +100,8 @@ public:
     bool checkAllUsed = true;
 
     QList<AskedQuestion> asked;
+    // The texts of the buttons of the last question that gave its own.
+    QStringList buttonTexts;
 
     // The recorded questions of one kind, as "title|text".
     QStringList messages(const QString& kind = "warning") const
@@ -160,6 +162,13 @@ public:
     }
     Button question(QWidget*, const QString& title, const QString& text, Buttons buttons, Button def) override
     {
+        return message("question", title, text, buttons, def);
+    }
+    // Answered as question(); the buttons' texts are kept in buttonTexts.
+    Button questionWithButtonTexts(QWidget*, const QString& title, const QString& text, Buttons buttons,
+                                   Button def, const QMap<Button, QString>& texts) override
+    {
+        buttonTexts = texts.values();
         return message("question", title, text, buttons, def);
     }
     void about(QWidget*, const QString& title, const QString& text) override
