@@ -2,6 +2,7 @@
 // radial grid, the sub-steps through the history, the choice between the
 // spherical series and the finite-volume solution, the running and closure
 // ages, and the "RunningHeAges.txt" log of output runs.
+#include "he_parents.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "hediff_stepheat.h"
@@ -51,7 +52,8 @@ constexpr double kRestartTemp = 150.0;  // deg C: start of a conditioned history
 constexpr double kNoEject = 1e-12;      // stopping distances up to this: none
 constexpr double kOpenAge = 0.001;      // Ma: below this the grain is open
 constexpr double kMinStep = 1e-6;       // Ma between two history points
-constexpr double kU238Divisor = 1.0072526834928923;  // 138.88/137.88
+// Uranium over its 238U, by atoms (138.88/137.88).
+constexpr double kU238Divisor = (he_parents::kU238U235Ratio + 1.0) / he_parents::kU238U235Ratio;
 constexpr double kBaseSubSteps = 100.0; // sub-steps over the whole history, at least
 // Sub-steps change the diffusivity by at most this factor on a log scale at
 // the steepest activation energy of the law. The series step holds D at its
@@ -858,7 +860,7 @@ float get_he(int kk, int nt, double* he_time, double* he_temp, float rmax, float
         T2320 = Th * std::exp(l232 * t0 * 1e6);
         Sm1470 = SmPpm * std::exp(l147 * t0 * 1e6);
         U2380 = (U / kU238Divisor) * std::exp(l238 * t0 * 1e6);
-        U2350 = U2380 / 137.88;
+        U2350 = U2380 / he_parents::kU238U235Ratio;
     }
     if (potassium) {
         eject = 0.0;

@@ -7,6 +7,7 @@
 #include "hedialog.h"
 
 #include "he_grain.h"
+#include "he_parents.h"
 #include "hediff.h" // Calc_Age
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
@@ -22,7 +23,8 @@ namespace {
 
 const double MolarVolume = 22413.6; // cc per mole
 const double Avogadro = 6.022e23;
-const double MolarMass[3] = {237.9784, 232.0, 147.0}; // U, Th, Sm (g/mol)
+// Molar masses (g/mol) of the elements whose amounts the U, Th and Sm fields hold.
+const double MolarMass[3] = {he_parents::kMolarU, he_parents::kMolarTh, he_parents::kMolarSm};
 const float PotassiumJFactor = 9.54f;
 
 using sheet::general;
