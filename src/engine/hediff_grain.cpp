@@ -147,6 +147,20 @@ double grain_production(const double* parts, const double* share)
     return (parts[0] + parts[1]) * share[0] + parts[2] * share[1] + parts[3] * share[2];
 }
 
+// The amounts that make He. He is made by atoms, so each content (ppm) goes
+// over its element's molar mass, on uranium's scale (a uranium grain's
+// amounts stay its ppm). The damage keeps the contents in ppm: it makes its
+// own atoms and eU from them.
+struct ParentAmounts {
+    double u238, u235, th232, sm;
+};
+
+ParentAmounts making_amounts(double U2380, double U2350, double T2320, double Sm1470)
+{
+    using namespace he_parents;
+    return {U2380, U2350, T2320 * (kMolarU / kMolarTh), Sm1470 * (kMolarU / kMolarSm)};
+}
+
 // Restores the 238U decay constant when the potassium case borrowed it.
 struct DecayConstantSwap {
     double saved;
@@ -615,14 +629,15 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
 
     // Nodes.
     const int mineral = HeMineral[a][s];
+    const ParentAmounts making = making_amounts(U2380, U2350, T2320, Sm1470);
     for (int i = 0; i <= Nn; i++) {
         rA[i] = i * dr;
         HeInitial[i] = HeBC[i] = HeA[i] = 0.0;
         splace[i] = (he_eject > kNoEject) ? alpha_eject(rA[i], rmax, he_eject) : 1.0f;
-        U238FD[i + 1] = U2380;
-        U235FD[i + 1] = U2350;
-        T232FD[i + 1] = T2320;
-        Sm147FD[i + 1] = Sm1470;
+        U238FD[i + 1] = making.u238;
+        U235FD[i + 1] = making.u235;
+        T232FD[i + 1] = making.th232;
+        Sm147FD[i + 1] = making.sm;
         if (!constantD) {
             Dmean_FD[i] = 0.0;
             atomsU238FD[i] = U2380;
@@ -631,10 +646,10 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             atomsSmFD[i] = Sm1470;
         }
     }
-    U238FD[0] = U2380;
-    U235FD[0] = U2350;
-    T232FD[0] = T2320;
-    Sm147FD[0] = Sm1470;
+    U238FD[0] = making.u238;
+    U235FD[0] = making.u235;
+    T232FD[0] = making.th232;
+    Sm147FD[0] = making.sm;
     splace[0] = 1.0f;
     if (mineral == 3)
         for (int i = 0; i <= Nn; i++) splace[i] = 1.0f;
@@ -664,10 +679,10 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     nt = fill_time_grid(he_time, he_temp, nt);
     const double duration = ti[nt];
     // A zoned grain's parents are its zoning's, in the analysis' proportions.
-    const double He_nodiff = get_tprod(duration, U2380 * share[0], U2350 * share[0], T2320 * share[1],
-                                       Sm1470 * share[2]);
-    if (zonedGrain.zoned) made_without_loss(zonedGrain, duration, U2380, U2350, T2320, Sm1470);
-    SetHeAgeParents(U2380 * share[0], U2350 * share[0], T2320 * share[1], Sm1470 * share[2]);
+    const double He_nodiff = get_tprod(duration, making.u238 * share[0], making.u235 * share[0],
+                                       making.th232 * share[1], making.sm * share[2]);
+    if (zonedGrain.zoned) made_without_loss(zonedGrain, duration, making.u238, making.u235, making.th232, making.sm);
+    SetHeAgeParents(making.u238 * share[0], making.u235 * share[0], making.th232 * share[1], making.sm * share[2]);
     if (RadDam > 0) he_damage_prepare(&dmg, ti.data(), tem.data(), nt);
 
     const double (*sin2)[52] = nullptr;
@@ -723,10 +738,10 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {
-            U238 = U2380;
-            U235 = U2350;
-            T232 = T2320;
-            Sm = Sm1470;
+            U238 = making.u238;
+            U235 = making.u235;
+            T232 = making.th232;
+            Sm = making.sm;
         }
         const bool lastSegment = (i == nt - 1);
         const int halvings = lastSegment ? final_halvings(dt, duration, diffusionTimeNow)
