@@ -68,10 +68,12 @@ void HeDialog::computeAge()
         return;
     }
 
-    alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
-    if (MyMineral == he_grain::PotassiumBearing)
-        alpha_eject = PotassiumJFactor;
-    showEjection();
+    if (!ejectionKept()) {
+        alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
+        if (MyMineral == he_grain::PotassiumBearing)
+            alpha_eject = PotassiumJFactor;
+        showEjection();
+    }
     if (L > 0.0 && L < 2.0)
         return; // the length field holds an Ft value
 
@@ -153,7 +155,7 @@ void HeDialog::computeAge()
         mass = 1.0;
     }
 
-    if (U > 0 && Th > 0 && !HeEjectionEntered[std::max(0, std::min<int>(NHe, MaxAnalyses))]) {
+    if (U > 0 && Th > 0 && !ejectionKept()) {
         alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
         showEjection();
         if ((L > 0 && L < 2) || (Ft_store > 0 && Ft_store < 2 && W > 0))
@@ -170,6 +172,13 @@ void HeDialog::computeAge()
         HeAgeErrorlineEdit->setText(QString::number(0.08 * age, 'f', 3));
         textChanged();
     }
+}
+
+// A distance the user typed, or one a saved analysis holds, stays: the
+// contents weigh a new one only for a grain whose distance nobody gave.
+bool &HeDialog::ejectionKept()
+{
+    return HeEjectionEntered[std::max(0, std::min<int>(NHe, MaxAnalyses))];
 }
 
 // The length field holds the sphere's Ft: the radius that gives it replaces it.
