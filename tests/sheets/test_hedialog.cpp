@@ -342,6 +342,25 @@ private slots:
         QVERIFY2(std::fabs(runFt - ft) < 1e-3 * ft, qPrintable(QString::number(runFt)));
     }
 
+    // A distance the user typed stays when the contents are typed after it:
+    // the saved line, and so the run's Ft, hold what was typed.
+    void typedEjectionDistanceStays()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->HeEjectlineEdit->setFocus();
+        d->HeEjectlineEdit->selectAll();
+        QTest::keyClicks(d->HeEjectlineEdit, "25");
+        type(*d, {"", "3", "6", "600", "45.6", "2.3", "60"});
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("25"));
+        ok(*d)->click();
+        QFile file(work.dir.filePath("MCMCHE.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(file.readAll());
+        QVERIFY2(saved.contains("\nA 25 "), qPrintable(saved));
+    }
+
     void nothingChangesWithoutDimensions()
     {
         ScratchWorkDir work;
