@@ -5,51 +5,38 @@
 
 #include <cmath>
 
+#include "he_parents.h"
 #include "input_limits.h"
 #include "units.h"
 
 // ---------------------------------------------------------------------------
 // Physical constants shared by the He models.
 
-// Decay constants per second: 238U and 235U after Jaffey et al. (1971),
-// 232Th after Steiger & Jaeger (1977) (1.55125e-10, 9.8485e-10 and
-// 4.9475e-11 per year; the values here lie within 0.02 % of them), 147Sm
-// 6.54e-12 per year (Lugmair & Marti 1978).
-double l238 = 4.91482242e-18;      // 238U decay constant, 1/s
-double l235 = 3.120959769e-17;     // 235U decay constant, 1/s
-double l232 = 1.567926585e-18;     // 232Th decay constant, 1/s
-double l147 = 2.0724e-19;          // 147Sm decay constant, 1/s
+double l238 = he_parents::kLambdaU238;     // 238U decay constant, 1/s
+double l235 = he_parents::kLambdaU235;     // 235U decay constant, 1/s
+double l232 = he_parents::kLambdaTh232;    // 232Th decay constant, 1/s
+double l147 = he_parents::kLambdaSm147;    // 147Sm decay constant, 1/s
 double avogadro = 6.022e23;        // atoms per mole
 double secmy = SECONDS_PER_MYR;    // seconds per Myr (365.25-day years)
 
 namespace {
 
-// Alphas per decay of each chain. Samarium amounts are total Sm, so its yield
-// folds in the 147Sm atom fraction (one alpha each).
 // The ingrowth of 4He, 4He = 8 238U (e^(l238 t) - 1) + 7 235U (e^(l235 t) - 1)
 // + 6 232Th (e^(l232 t) - 1) + 0.1499 Sm (e^(l147 t) - 1), is the age
 // equation of Farley (2002, Rev. Mineral. Geochem. 47, eq. 1) with the Sm
-// term (147Sm is 14.99 % of Sm); 238U/235U = 137.88 (Steiger & Jaeger 1977).
-constexpr double kAlphaU238 = 8.0;
-constexpr double kAlphaU235 = 7.0;
-constexpr double kAlphaTh232 = 6.0;
-constexpr double kAlphaSm = 0.1499;
-
-// Molar masses used when the grain model converts ppm to atoms per gram.
-constexpr double kMolarU238 = 238.029;
-constexpr double kMolarU235 = 235.044;
-constexpr double kMolarTh232 = 232.038;
-constexpr double kMolarSm = 147.0;
+// term (147Sm is 14.99 % of Sm's atoms); 238U/235U = 137.88 (Steiger & Jaeger 1977).
+using he_parents::kAlphaU238;
+using he_parents::kAlphaU235;
+using he_parents::kAlphaTh232;
+using he_parents::kAlphaSm;
 
 constexpr double kGasConstant = 8.31451;   // J/(mol K)
 
 // Age equation constants.
 constexpr double kMolarVolumeSTP = 22413.6;  // cm3/mol
-constexpr double kU238U235Ratio = 137.88;
-constexpr double kU238Fraction = 0.9928;
-constexpr double kAgeMolarU = 238.0;
-constexpr double kAgeMolarTh = 232.0;
-constexpr double kAgeMolarSm = 147.0;
+constexpr double kU238U235Ratio = he_parents::kU238U235Ratio;
+// 238U's share of uranium's atoms.
+constexpr double kU238Fraction = kU238U235Ratio / (kU238U235Ratio + 1.0);
 // Upper end of the age bracket: past the oldest age a sample may have, so
 // that ages up to it are solved and the reader refuses those beyond it.
 constexpr double kOldestAgeMyr = 2.0 * OLDEST_TIME_MA;
@@ -236,20 +223,23 @@ double get_tprod(double time, double U2380, double U2350, double T2320, double S
     return alpha_sum(made(U2380, l238), made(U2350, l235), made(T2320, l232), made(Sm1470, l147));
 }
 
+// The grain model splits uranium's ppm between 238U and 235U by their atom
+// shares, and gives samarium as total Sm: every amount is a share of its
+// element's content, so it becomes atoms through the element's molar mass.
 void get_atoms()
 {
-    atomsU238 = ppm_to_atoms_per_gram(atomsU238, kMolarU238);
-    atomsU235 = ppm_to_atoms_per_gram(atomsU235, kMolarU235);
-    atomsTh232 = ppm_to_atoms_per_gram(atomsTh232, kMolarTh232);
-    atomsSm = ppm_to_atoms_per_gram(atomsSm, kMolarSm);
+    atomsU238 = ppm_to_atoms_per_gram(atomsU238, he_parents::kMolarU);
+    atomsU235 = ppm_to_atoms_per_gram(atomsU235, he_parents::kMolarU);
+    atomsTh232 = ppm_to_atoms_per_gram(atomsTh232, he_parents::kMolarTh);
+    atomsSm = ppm_to_atoms_per_gram(atomsSm, he_parents::kMolarSm);
 }
 
 void get_atomsFD(int k)
 {
-    atomsU238FD[k] = ppm_to_atoms_per_gram(atomsU238FD[k], kMolarU238);
-    atomsU235FD[k] = ppm_to_atoms_per_gram(atomsU235FD[k], kMolarU235);
-    atomsTh232FD[k] = ppm_to_atoms_per_gram(atomsTh232FD[k], kMolarTh232);
-    atomsSmFD[k] = ppm_to_atoms_per_gram(atomsSmFD[k], kMolarSm);
+    atomsU238FD[k] = ppm_to_atoms_per_gram(atomsU238FD[k], he_parents::kMolarU);
+    atomsU235FD[k] = ppm_to_atoms_per_gram(atomsU235FD[k], he_parents::kMolarU);
+    atomsTh232FD[k] = ppm_to_atoms_per_gram(atomsTh232FD[k], he_parents::kMolarTh);
+    atomsSmFD[k] = ppm_to_atoms_per_gram(atomsSmFD[k], he_parents::kMolarSm);
 }
 
 double get_hprod(double time1, double time2)
@@ -314,10 +304,10 @@ double Calc_Age(float U_ppm, float Th_ppm, float He_ncc, float Sm_ppm)
     if (He_ncc <= 0.0f) return 0.0;
 
     He_atoms = He_ncc * 1e-9 * avogadro / kMolarVolumeSTP;
-    U238_atoms = U_ppm * 1e-6 * avogadro * kU238Fraction / kAgeMolarU;
+    U238_atoms = ppm_to_atoms_per_gram(U_ppm, he_parents::kMolarU) * kU238Fraction;
     U235_atoms = U238_atoms / kU238U235Ratio;
-    Th232_atoms = Th_ppm * 1e-6 * avogadro / kAgeMolarTh;
-    Sm_atoms = Sm_ppm * 1e-6 * avogadro / kAgeMolarSm;
+    Th232_atoms = ppm_to_atoms_per_gram(Th_ppm, he_parents::kMolarTh);
+    Sm_atoms = ppm_to_atoms_per_gram(Sm_ppm, he_parents::kMolarSm);
 
     // He beyond what the parents grow by the end of the bracket (or without
     // parents) has no age there: a tiny negative one, which the reader refuses.

@@ -6,6 +6,7 @@
 //
 // The store grows with the history: long or strongly oscillating histories
 // make far more damage sub-steps than a fixed table would hold.
+#include "he_parents.h"
 #include "hediff.h"
 #include "hediff_models.h"
 
@@ -1041,12 +1042,14 @@ CohortStep update_cohorts(const HeDamageCall* c, double time, double dt, double 
     return result;
 }
 
-// The damage value of a sum of dose times density.
+// The damage value of a sum of dose times density. The dose counts alphas in
+// 238U-chain equivalents per gram; the Gautheron law takes them back as ppm
+// of uranium, through the molar mass that made them atoms.
 double damage_of_sum(int code, double sum, double duration)
 {
     if (code == 3) return sum;
     if (code == 2) return sum * kLambdaF * 3.2 / kLambdaD * kNq * kLetch * 1e-4;
-    return sum * modelCc * duration / (avogadro * 1e-6) * 238.0;
+    return sum * modelCc * duration / (avogadro * 1e-6) * he_parents::kMolarU;
 }
 
 // Damage value of the started cohorts; node k on the finite-volume path,

@@ -2,6 +2,7 @@
 // differences for a uniform diffusivity (series fall-back and the cylinder
 // of a broken crystal), the tridiagonal solver, production with per-parent
 // ejection factors, and the finite-volume step in the modes of its grid.
+#include "he_parents.h"
 #include "hediff.h"
 #include "hediff_models.h"
 
@@ -514,9 +515,9 @@ void fv_produce(FVState& st, double dt, double made[kProductionGroups])
         decays[i] = st.parent[i] * (1.0 - survive);
         st.parent[i] *= survive;
     }
-    const double uranium = 8.0 * decays[0] + 7.0 * decays[1];
-    const double thorium = 6.0 * decays[2];
-    const double samarium = 0.1499 * decays[3];
+    const double uranium = he_parents::kAlphaU238 * decays[0] + he_parents::kAlphaU235 * decays[1];
+    const double thorium = he_parents::kAlphaTh232 * decays[2];
+    const double samarium = he_parents::kAlphaSm * decays[3];
     if (st.groups == 1) {
         made[0] = uranium + thorium + samarium;
     } else {

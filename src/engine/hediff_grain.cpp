@@ -2,6 +2,7 @@
 // radial grid, the sub-steps through the history, the choice between the
 // spherical series and the finite-volume solution, the running and closure
 // ages, and the "RunningHeAges.txt" log of output runs.
+#include "he_parents.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "hediff_stepheat.h"
@@ -51,7 +52,8 @@ constexpr double kRestartTemp = 150.0;  // deg C: start of a conditioned history
 constexpr double kNoEject = 1e-12;      // stopping distances up to this: none
 constexpr double kOpenAge = 0.001;      // Ma: below this the grain is open
 constexpr double kMinStep = 1e-6;       // Ma between two history points
-constexpr double kU238Divisor = 1.0072526834928923;  // 138.88/137.88
+// Uranium over its 238U, by atoms (138.88/137.88).
+constexpr double kU238Divisor = (he_parents::kU238U235Ratio + 1.0) / he_parents::kU238U235Ratio;
 constexpr double kBaseSubSteps = 100.0; // sub-steps over the whole history, at least
 // Sub-steps change the diffusivity by at most this factor on a log scale at
 // the steepest activation energy of the law. The series step holds D at its
@@ -143,6 +145,20 @@ void made_without_loss(const ZonedGrain& z, double duration, double U2380, doubl
 double grain_production(const double* parts, const double* share)
 {
     return (parts[0] + parts[1]) * share[0] + parts[2] * share[1] + parts[3] * share[2];
+}
+
+// The amounts that make He. He is made by atoms, so each content (ppm) goes
+// over its element's molar mass, on uranium's scale (a uranium grain's
+// amounts stay its ppm). The damage keeps the contents in ppm: it makes its
+// own atoms and eU from them.
+struct ParentAmounts {
+    double u238, u235, th232, sm;
+};
+
+ParentAmounts making_amounts(double U2380, double U2350, double T2320, double Sm1470)
+{
+    using namespace he_parents;
+    return {U2380, U2350, T2320 * (kMolarU / kMolarTh), Sm1470 * (kMolarU / kMolarSm)};
 }
 
 // Restores the 238U decay constant when the potassium case borrowed it.
@@ -613,14 +629,15 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
 
     // Nodes.
     const int mineral = HeMineral[a][s];
+    const ParentAmounts making = making_amounts(U2380, U2350, T2320, Sm1470);
     for (int i = 0; i <= Nn; i++) {
         rA[i] = i * dr;
         HeInitial[i] = HeBC[i] = HeA[i] = 0.0;
         splace[i] = (he_eject > kNoEject) ? alpha_eject(rA[i], rmax, he_eject) : 1.0f;
-        U238FD[i + 1] = U2380;
-        U235FD[i + 1] = U2350;
-        T232FD[i + 1] = T2320;
-        Sm147FD[i + 1] = Sm1470;
+        U238FD[i + 1] = making.u238;
+        U235FD[i + 1] = making.u235;
+        T232FD[i + 1] = making.th232;
+        Sm147FD[i + 1] = making.sm;
         if (!constantD) {
             Dmean_FD[i] = 0.0;
             atomsU238FD[i] = U2380;
@@ -629,10 +646,10 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
             atomsSmFD[i] = Sm1470;
         }
     }
-    U238FD[0] = U2380;
-    U235FD[0] = U2350;
-    T232FD[0] = T2320;
-    Sm147FD[0] = Sm1470;
+    U238FD[0] = making.u238;
+    U235FD[0] = making.u235;
+    T232FD[0] = making.th232;
+    Sm147FD[0] = making.sm;
     splace[0] = 1.0f;
     if (mineral == 3)
         for (int i = 0; i <= Nn; i++) splace[i] = 1.0f;
@@ -662,10 +679,10 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     nt = fill_time_grid(he_time, he_temp, nt);
     const double duration = ti[nt];
     // A zoned grain's parents are its zoning's, in the analysis' proportions.
-    const double He_nodiff = get_tprod(duration, U2380 * share[0], U2350 * share[0], T2320 * share[1],
-                                       Sm1470 * share[2]);
-    if (zonedGrain.zoned) made_without_loss(zonedGrain, duration, U2380, U2350, T2320, Sm1470);
-    SetHeAgeParents(U2380 * share[0], U2350 * share[0], T2320 * share[1], Sm1470 * share[2]);
+    const double He_nodiff = get_tprod(duration, making.u238 * share[0], making.u235 * share[0],
+                                       making.th232 * share[1], making.sm * share[2]);
+    if (zonedGrain.zoned) made_without_loss(zonedGrain, duration, making.u238, making.u235, making.th232, making.sm);
+    SetHeAgeParents(making.u238 * share[0], making.u235 * share[0], making.th232 * share[1], making.sm * share[2]);
     if (RadDam > 0) he_damage_prepare(&dmg, ti.data(), tem.data(), nt);
 
     const double (*sin2)[52] = nullptr;
@@ -721,10 +738,10 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
         double dt = plan.dt;
         const int m = plan.m;
         if (i == 0) {
-            U238 = U2380;
-            U235 = U2350;
-            T232 = T2320;
-            Sm = Sm1470;
+            U238 = making.u238;
+            U235 = making.u235;
+            T232 = making.th232;
+            Sm = making.sm;
         }
         const bool lastSegment = (i == nt - 1);
         const int halvings = lastSegment ? final_halvings(dt, duration, diffusionTimeNow)
@@ -858,7 +875,7 @@ float get_he(int kk, int nt, double* he_time, double* he_temp, float rmax, float
         T2320 = Th * std::exp(l232 * t0 * 1e6);
         Sm1470 = SmPpm * std::exp(l147 * t0 * 1e6);
         U2380 = (U / kU238Divisor) * std::exp(l238 * t0 * 1e6);
-        U2350 = U2380 / 137.88;
+        U2350 = U2380 / he_parents::kU238U235Ratio;
     }
     if (potassium) {
         eject = 0.0;

@@ -233,10 +233,11 @@ struct ZonedProduction {
 };
 ZonedProduction ZonedProductionAt(int s, int g, int i, double referencePpm);
 // Alpha-ejection factor Ft of set s's zoned grain (its first analysis): the
-// sphere's `sphereFt` scaled by the He its zoning retains over the He the
-// same grain would retain with each parent spread evenly at the zoning's
-// volume mean, each parent with its own stopping distance and weighted by its
-// present-day alpha production. A uniform zoning returns `sphereFt` itself.
+// share of its zoning's alphas that stop inside it, each parent's at that
+// parent's own stopping distance and weighted by its present-day alpha
+// production in atoms, as the grain model that dates it retains them. The
+// line's ejection distance only switches ejection on; without it, or without
+// a zoning, `sphereFt` is returned.
 double ZonedEjectionFactor(int s, double sphereFt);
 
 // ---- Grain model ---------------------------------------------------------------------

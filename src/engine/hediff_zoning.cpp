@@ -4,6 +4,7 @@
 // over the parent concentration at the node).
 #include "hediff_models.h"
 
+#include "he_parents.h"
 #include "hediff.h"
 
 #include <algorithm>
@@ -226,19 +227,32 @@ double zoneValueAt(const double* R, const double* v, int n, bool continuous, dou
     return v[z];
 }
 
-bool zonesAreEven(const double* v, int n)
-{
-    for (int z = 1; z <= n; z++)
-        if (v[z] != v[0]) return false;
-    return true;
-}
-
 constexpr int kRetentionShells = 4000;
+
+// Present-day alphas per second per ppm of each parent's element, by atoms:
+// ppm over the element's molar mass, times each isotope's share (235U rides
+// with uranium, whose stopping distance it takes in the grain model).
+struct ParentRates {
+    double uranium, thorium, samarium;
+};
+
+ParentRates alphaRatesPerPpm()
+{
+    using namespace he_parents;
+    const double perPpm = 1e-6 * avogadro;
+    const double u238Share = kU238U235Ratio / (kU238U235Ratio + 1.0);
+    const double u235Share = 1.0 / (kU238U235Ratio + 1.0);
+    return {perPpm * (kAlphaU238 * l238 * u238Share + kAlphaU235 * l235 * u235Share) / kMolarU,
+            perPpm * kAlphaTh232 * l232 / kMolarTh, perPpm * kAlphaSm * l147 / kMolarSm};
+}
 
 }  // namespace
 
 double ZonedEjectionFactor(int s, double sphereFt)
 {
+    // The grain model stops each parent's alphas at that parent's own
+    // distance; the line's distance only says whether alphas leave at all.
+    // The Ft beside the grain's age is what that model retains.
     if (s < 0 || s >= MAXSETS || M_IsZoned[s] == 0 || !(MHe_eject[0][s] > 1e-12)) return sphereFt;
     const int count = std::abs(M_IsZoned[s]);
     if (count > MAXZONES || !Z_R_zoned[s] || !Z_USpatial[s] || !Z_ThSpatial[s] || !Z_SmSpatial[s])
@@ -248,39 +262,24 @@ double ZonedEjectionFactor(int s, double sphereFt)
     const double* Rz = Z_R_zoned[s];
     const double R = Rz[n];
     if (!(R > 0.0)) return sphereFt;
-    // Present-day alphas per second per ppm of each parent (235U rides with uranium).
-    const double perPpm = 1e-6 * avogadro;
-    const double uranium = perPpm * (8.0 * l238 * (137.88 / 138.88) / 238.029 + 7.0 * l235 * (1.0 / 138.88) / 235.044);
+    const ParentRates rates = alphaRatesPerPpm();
     const struct {
         const double* zone;
         int field;
         double stop, rate;
-    } parents[3] = {{Z_USpatial[s], 1, kStopU, uranium},
-                    {Z_ThSpatial[s], 2, kStopTh, perPpm * 6.0 * l232 / 232.038},
-                    {Z_SmSpatial[s], 11, kStopSm, perPpm * 0.1499 * l147 / 147.0}};
-    bool even = true;
-    double madeZoned = 0.0, keptZoned = 0.0, madeEven = 0.0, keptEven = 0.0;
+    } parents[3] = {{Z_USpatial[s], 1, kStopU, rates.uranium},
+                    {Z_ThSpatial[s], 2, kStopTh, rates.thorium},
+                    {Z_SmSpatial[s], 11, kStopSm, rates.samarium}};
+    double made = 0.0, kept = 0.0;
     const double dr = R / kRetentionShells;
     for (const auto& p : parents) {
         if (!(MHe_obs[0][p.field][s] > 0.0)) continue;
-        even = even && zonesAreEven(p.zone, n);
-        double amount = 0.0, kept = 0.0, volume = 0.0, keptPerVolume = 0.0;
         for (int i = 0; i < kRetentionShells; i++) {
             const double r = (i + 0.5) * dr;
-            const double shell = r * r;
-            const double c = zoneValueAt(Rz, p.zone, n, continuous, r);
-            const double f = retainedAt(r, R, p.stop);
-            amount += c * shell;
-            kept += c * f * shell;
-            volume += shell;
-            keptPerVolume += f * shell;
+            const double bornHere = p.rate * zoneValueAt(Rz, p.zone, n, continuous, r) * r * r;
+            made += bornHere;
+            kept += bornHere * retainedAt(r, R, p.stop);
         }
-        const double mean = amount / volume;
-        madeZoned += p.rate * amount;
-        keptZoned += p.rate * kept;
-        madeEven += p.rate * mean * volume;
-        keptEven += p.rate * mean * keptPerVolume;
     }
-    if (even || !(madeZoned > 0.0) || !(keptEven > 0.0)) return sphereFt;
-    return sphereFt * (keptZoned / madeZoned) / (keptEven / madeEven);
+    return made > 0.0 ? kept / made : sphereFt;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "he_parents.h"
+
 namespace he_grain {
 
 namespace {
@@ -10,15 +12,6 @@ namespace {
 const float ApatiteStops[4] = {18.81f, 21.8f, 22.25f, 5.93f};
 const float ZirconStops[4] = {15.55f, 18.05f, 18.43f, 4.76f};
 
-// Alphas per chain over the half-life in Gyr; Sm weighted by the 147Sm abundance.
-const double W238 = 1.789709172259508;  // 8 / 4.47
-const double W235 = 9.943181818181818;  // 7 / 0.704
-const double W232 = 0.4270462633451957; // 6 / 14.05
-const double W147 = 0.0014141509433962265; // 0.1499 / 106
-const double U238Share = 0.99274732;
-const double U235Share = 0.00725268;
-const double UWeight = 1.8488437002491358; // W238 * U238Share + W235 * U235Share
-
 } // namespace
 
 float ejectionDistance(float U, float Th, float Sm, int mineral)
@@ -26,12 +19,23 @@ float ejectionDistance(float U, float Th, float Sm, int mineral)
     const float *stops = mineral == Apatite ? ApatiteStops : mineral == Zircon ? ZirconStops : nullptr;
     if (!stops)
         return 0.0f;
-    const double concsum = UWeight * U + 6.0 * Th / 14.05 + 0.1499 * Sm / 106.0;
-    const float r238 = float(W238 * U / concsum * U238Share);
-    const float r235 = float(W235 * U / concsum * U235Share);
-    const float r232 = float(W232 * Th / concsum);
-    const float r147 = float(W147 * Sm / concsum);
-    return stops[0] * r238 + stops[1] * r235 + stops[2] * r232 + stops[3] * r147;
+    // He is made by atoms: each chain's alphas per second from its parent
+    // atoms, the typed ppm over the element's molar mass.
+    using namespace he_parents;
+    const double uranium = U / kMolarU;
+    const double U238Share = kU238U235Ratio / (kU238U235Ratio + 1.0);
+    const double U235Share = 1.0 / (kU238U235Ratio + 1.0);
+    const double weights[4] = {kAlphaU238 * kLambdaU238 * uranium * U238Share,
+                               kAlphaU235 * kLambdaU235 * uranium * U235Share,
+                               kAlphaTh232 * kLambdaTh232 * Th / kMolarTh,
+                               kAlphaSm * kLambdaSm147 * Sm / kMolarSm};
+    const double total = weights[0] + weights[1] + weights[2] + weights[3];
+    if (!(total > 0.0))
+        return 0.0f;
+    double distance = 0.0;
+    for (int chain = 0; chain < 4; ++chain)
+        distance += stops[chain] * weights[chain] / total;
+    return float(distance);
 }
 
 double density(int mineral)

@@ -11,8 +11,9 @@ enum Mineral { Apatite = 1, Zircon = 2, PotassiumBearing = 3, OtherMineral = 4 }
 enum Fragment { WholeGrain = 0, OneTermination = 1, NoTermination = 2 };
 
 // Mean alpha stopping distance (microns) of the 238U, 235U, 232Th and 147Sm
-// chains weighted by their alpha production; 0 for K-Ar/Ar and other
-// minerals. Contents enter as typed (no division by molar mass).
+// chains weighted by their present-day alpha production, which goes by
+// atoms: ppm over the element's molar mass; 0 for K-Ar/Ar and other
+// minerals, and for a grain without parents.
 float ejectionDistance(float U, float Th, float Sm, int mineral);
 
 // Grain density in kg/m3: 4650 for zircon, 3200 otherwise.

@@ -113,6 +113,7 @@ private:
     void computeAge();
     void showRadius(double radius);
     void showEjection();
+    bool &ejectionKept();
     int damageCode(bool *g2015) const;
     QString dataLine() const;
     QString mineralLine(int code) const;

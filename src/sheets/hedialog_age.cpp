@@ -8,6 +8,7 @@
 #include "linked_fields.h"
 
 #include "he_grain.h"
+#include "he_parents.h"
 #include "hediff.h" // Calc_Age
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
@@ -23,7 +24,8 @@ namespace {
 
 const double MolarVolume = 22413.6; // cc per mole
 const double Avogadro = 6.022e23;
-const double MolarMass[3] = {237.9784, 232.0, 147.0}; // U, Th, Sm (g/mol)
+// Molar masses (g/mol) of the elements whose amounts the U, Th and Sm fields hold.
+const double MolarMass[3] = {he_parents::kMolarU, he_parents::kMolarTh, he_parents::kMolarSm};
 const float PotassiumJFactor = 9.54f;
 
 using sheet::general;
@@ -67,10 +69,12 @@ void HeDialog::computeAge()
         return;
     }
 
-    alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
-    if (MyMineral == he_grain::PotassiumBearing)
-        alpha_eject = PotassiumJFactor;
-    showEjection();
+    if (!ejectionKept()) {
+        alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
+        if (MyMineral == he_grain::PotassiumBearing)
+            alpha_eject = PotassiumJFactor;
+        showEjection();
+    }
     if (L > 0.0 && L < 2.0)
         return; // the length field holds an Ft value
 
@@ -152,7 +156,7 @@ void HeDialog::computeAge()
         mass = 1.0;
     }
 
-    if (U > 0 && Th > 0 && !HeEjectionEntered[std::max(0, std::min<int>(NHe, MaxAnalyses))]) {
+    if (U > 0 && Th > 0 && !ejectionKept()) {
         alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
         showEjection();
         if ((L > 0 && L < 2) || (Ft_store > 0 && Ft_store < 2 && W > 0))
@@ -170,6 +174,13 @@ void HeDialog::computeAge()
         proposeText(HeAgeErrorlineEdit, QString::number(0.08 * age, 'f', 3));
         textChanged();
     }
+}
+
+// A distance the user typed, or one a saved analysis holds, stays: the
+// contents weigh a new one only for a grain whose distance nobody gave.
+bool &HeDialog::ejectionKept()
+{
+    return HeEjectionEntered[std::max(0, std::min<int>(NHe, MaxAnalyses))];
 }
 
 // The length field holds the sphere's Ft: the radius that gives it replaces it.

@@ -640,6 +640,7 @@ void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
     const HeAnalysisBlock &block = file.blocks[index];
     showDataLine(block.data);
     showMineralLine(block.mineral, file.code);
+    ejectionKept() = true; // the distance saved with the analysis
     storedZoning = index == 0 ? block.zoning : QStringList();
     storedG2015Code = isG2015Code(block.code) ? block.code : 0;
     lineAlpha = block.g2015;

@@ -153,26 +153,28 @@ struct DirectHeAge {
     float age;  // Ma, a sphere of 60 um
 };
 
-// Zircon grains run the histories 110 deg C hotter.
+// Zircon grains run the histories 110 deg C hotter. The damage models' ages
+// count 235U's atoms by uranium's molar mass (its amount is uranium's atom
+// share), which took 0.01-0.09 % off their dose-driven ages.
 const DirectHeAge kDirectHe[] = {
     {kHold60, kFarley2000, 5.82851505f},
-    {kHold60, kRdaam, 54.0989227f},
-    {kHold60, kZrdaam, 0.561295331f},
+    {kHold60, kRdaam, 54.0882912f},
+    {kHold60, kZrdaam, 0.560810506f},
     {kHold95, kFarley2000, 0.0510627143f},
-    {kHold95, kRdaam, 0.0275345482f},
-    {kHold95, kZrdaam, 0.0164948218f},
+    {kHold95, kRdaam, 0.0275321063f},
+    {kHold95, kZrdaam, 0.0164804626f},
     {kCooling, kFarley2000, 31.7904568f},
-    {kCooling, kRdaam, 39.5261154f},
-    {kCooling, kZrdaam, 15.2295532f},
+    {kCooling, kRdaam, 39.5236168f},
+    {kCooling, kZrdaam, 15.2261391f},
     {kReheating, kFarley2000, 14.7189999f},
-    {kReheating, kRdaam, 31.9416466f},
-    {kReheating, kZrdaam, 8.92897797f},
+    {kReheating, kRdaam, 31.9248981f},
+    {kReheating, kZrdaam, 8.92671585f},
     {kHeTenPoints, kFarley2000, 25.2077904f},
-    {kHeTenPoints, kRdaam, 37.5401344f},
-    {kHeTenPoints, kZrdaam, 13.1416998f},
+    {kHeTenPoints, kRdaam, 37.5357246f},
+    {kHeTenPoints, kZrdaam, 13.1380739f},
     {kLateReheating, kFarley2000, 2.82716012f},
-    {kLateReheating, kRdaam, 111.812798f},
-    {kLateReheating, kZrdaam, 2.38149452f},
+    {kLateReheating, kRdaam, 111.798546f},
+    {kLateReheating, kZrdaam, 2.38102412f},
 };
 
 class HeMethod : public testing::Test {

@@ -22,15 +22,19 @@ void load_parents(const Parents& p)
     Sm = p.sm;
 }
 
+// Standard atomic weights (g/mol) of the elements the contents are given in.
+constexpr double kUranium = 238.02891, kThorium = 232.0377, kSamarium = 150.36;
+
 // ncc/g of He that U, Th and Sm (ppm) make in `age_myr` without loss, by the
-// ingrowth equation with the age equation's own constants.
+// ingrowth equation with the age equation's decay constants: the ppm of each
+// element become its atoms, of which 238U is 137.88/138.88 and 147Sm 14.99 %.
 float He_ncc_for_age(double U_ppm, double Th_ppm, double Sm_ppm, double age_myr)
 {
     const double t = age_myr * secmy;
-    const double u238 = U_ppm * 1e-6 * avogadro * 0.9928 / 238.0;
+    const double u238 = U_ppm * 1e-6 * avogadro / kUranium * (137.88 / 138.88);
     const double u235 = u238 / 137.88;
-    const double th232 = Th_ppm * 1e-6 * avogadro / 232.0;
-    const double sm = Sm_ppm * 1e-6 * avogadro / 147.0;
+    const double th232 = Th_ppm * 1e-6 * avogadro / kThorium;
+    const double sm = Sm_ppm * 1e-6 * avogadro / kSamarium;
     const double atoms = 8 * u238 * std::expm1(l238 * t) + 7 * u235 * std::expm1(l235 * t) +
                          6 * th232 * std::expm1(l232 * t) + 0.1499 * sm * std::expm1(l147 * t);
     return static_cast<float>(Heatoms_to_Hecc(atoms));
@@ -82,11 +86,13 @@ TEST(HeBasicsProduction, DoseSetIsWalkedSeparately)
 
 TEST(HeBasicsProduction, AtomsPerGramFromPpm)
 {
-    // One molar mass in ppm is 1e-6 mol per gram.
-    atomsU238 = 238.029;
-    atomsU235 = 235.044;
-    atomsTh232 = 232.038;
-    atomsSm = 147.0;
+    // One molar mass in ppm is 1e-6 mol per gram. The amounts are shares of
+    // their element's content (uranium split by atoms between 238U and 235U,
+    // samarium whole), so each goes through its element's molar mass.
+    atomsU238 = kUranium;
+    atomsU235 = kUranium;
+    atomsTh232 = kThorium;
+    atomsSm = kSamarium;
     get_atoms();
     for (double atoms : {atomsU238, atomsU235, atomsTh232, atomsSm}) EXPECT_NEAR(atoms, 6.022e17, 1e3);
 }
@@ -119,7 +125,7 @@ TEST(HeBasicsProduction, DecaysOverAgeIntervalMatchProductionFromStartingAmounts
     EXPECT_DOUBLE_EQ(get_hprodFD(0.0, t, 2), decays);
     EXPECT_EQ(get_hprodFD(0.0, t, 1), 0.0);
 
-    u8[3] = 238.029;
+    u8[3] = kUranium;
     get_atomsFD(3);
     EXPECT_NEAR(u8[3], 6.022e17, 1e3);
     EXPECT_EQ(u8[2], atomsU238);  // other nodes untouched
@@ -217,6 +223,25 @@ TEST(HeBasicsCalcAge, RecoversTheAgeAGrainWasBuiltFor)
         EXPECT_NEAR(age, c.age, 0.01) << c.U << " " << c.Th << " " << c.Sm << " " << c.age;
         EXPECT_EQ(fullage, age);
         EXPECT_NEAR(Heatoms_to_Hecc(He_atoms), he, 1e-6 * he);
+    }
+}
+
+// The age of a grain rich in samarium counts samarium's atoms by its own
+// molar mass: at 147 g/mol a 3/6/600 ppm grain came out 0.3 % young.
+TEST(HeBasicsCalcAge, EachElementCountsByItsOwnAtoms)
+{
+    const AgeCase cases[] = {
+        {40, 0, 0, 0.5},    // uranium only, young
+        {0, 40, 0, 250},    // thorium only
+        {3, 6, 600, 48},    // samarium-rich
+        {5, 10, 300, 12},
+        {1, 0, 900, 1500},  // old, almost all samarium
+        {12, 25, 150, 3500},
+    };
+    for (const AgeCase& c : cases) {
+        const float he = He_ncc_for_age(c.U, c.Th, c.Sm, c.age);
+        const double age = Calc_Age(static_cast<float>(c.U), static_cast<float>(c.Th), he, static_cast<float>(c.Sm));
+        EXPECT_NEAR(age, c.age, 2e-6 * c.age) << c.U << " " << c.Th << " " << c.Sm << " " << c.age;
     }
 }
 

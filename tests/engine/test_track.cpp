@@ -1146,9 +1146,57 @@ TEST_F(TrackSummary, ZonedGrainFtIsItsZoningsRetainedFraction) {
         const double expected = zonedRetainedFraction(radii, c.U, c.Th, 60.0);
         EXPECT_NEAR(ft, expected, 0.005 * expected) << c.name;
         EXPECT_NEAR(std::atof(he[29].c_str()), 40.0 / ft, 1e-4) << c.name;
-        if (c.U[0] == c.U[1]) EXPECT_EQ(he[26], "0.752315") << "a uniform zoning keeps the sphere's Ft";
+        // A uniform zoning retains as its parents' own stopping distances do,
+        // not as the line's 20 um.
+        if (c.U[0] == c.U[1]) EXPECT_NEAR(ft, expected, 2e-5) << c.name;
         if (c.U[0] < c.U[1]) EXPECT_NEAR(ft, 0.6993, 0.002) << c.name;
         if (c.U[0] > c.U[1]) EXPECT_NEAR(ft, 0.8274, 0.002) << c.name;
+    }
+    M_IsZoned[0] = 0;
+}
+
+// The grain model stops each parent's alphas at that parent's own distance;
+// the line's distance only switches ejection on. The Ft (and CorrAge) beside
+// the zoned grain's age is what that model retains, whatever distance the
+// line holds: a 35 um thorium grain keeps 0.5393 of its alphas (22.25 um),
+// not the 0.5831 of a sphere at a typed 20 um.
+TEST_F(TrackSummary, ZonedGrainFtIsTheModelsWhateverTheLinesDistance) {
+    struct Case {
+        const char* name;
+        float U, Th, Sm, lineDistance;  // ppm, ppm, ppm, m
+        double ft;
+    } cases[] = {
+        {"thorium, typed 20 um", 0.0f, 40.0f, 0.0f, 20.0e-6f, 0.539271},
+        {"thorium, typed 30 um", 0.0f, 40.0f, 0.0f, 30.0e-6f, 0.539271},
+        {"uranium, typed 20 um", 40.0f, 0.0f, 0.0f, 20.0e-6f, 0.606630},  // all uranium at 18.81 um
+        // Thorium and samarium weighted by the alphas of their atoms (Sm at 150.36 g/mol).
+        {"thorium and samarium, typed 20 um", 0.0f, 40.0f, 300.0f, 20.0e-6f, 0.551565},
+        {"no ejection", 0.0f, 40.0f, 0.0f, 0.0f, 1.0},
+    };
+    for (const Case& c : cases) {
+        addHeAnalyses(0, 1);
+        MHe_obs[0][1][0] = c.U;
+        MHe_obs[0][2][0] = c.Th;
+        MHe_obs[0][11][0] = c.Sm;
+        MHe_obs[0][5][0] = 35.0f;
+        MHe_eject[0][0] = c.lineDistance;
+        for (int k = 0; k < 3; ++k) {
+            Z_R_zoned[0][k] = 17.5e-6 * k;
+            Z_USpatial[0][k] = c.U;
+            Z_ThSpatial[0][k] = c.Th;
+            Z_SmSpatial[0][k] = 300.0;  // a zoning's Sm counts only where the line holds Sm
+        }
+        M_IsZoned[0] = 3;
+        GetUThSmZoning(1, 0, 0, 3, 0, 0);
+        BlockReader r(summaryLines());
+        skipToHelium(&r);
+        r.exact("He = 1 0");
+        skipRunningAges(&r);
+        const std::vector<std::string> he = r.words(40);
+        ASSERT_EQ(he[24], "Ft") << c.name;
+        const double ft = std::atof(he[26].c_str());
+        EXPECT_NEAR(ft, c.ft, 2e-5) << c.name;
+        EXPECT_NEAR(std::atof(he[29].c_str()), 40.0 / c.ft, 2e-3) << c.name;
     }
     M_IsZoned[0] = 0;
 }

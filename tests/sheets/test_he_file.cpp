@@ -358,6 +358,23 @@ private slots:
                                                          "A 20 0.005 138000 0 2 0\n" + rest);
     }
 
+    // A saved analysis keeps the ejection distance it holds when it is
+    // reviewed and its fields are gone through: the distance the sheet now
+    // weighs from its contents (19.66 um here) does not replace the saved one.
+    void reviewKeepsTheSavedEjectionDistance()
+    {
+        ScratchWorkDir work;
+        const QByteArray stored = header("0") + "5.2 10 20 300 35.6 2.3 120 80 80\nA 19.76 0.005 138000 0 2 0\n";
+        work.write("MCMCHE.txt", stored);
+        auto d = reviewSheet(1);
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("19.76"));
+        for (QLineEdit *field : {d->HeNcclineEdit, d->UlineEdit, d->ThlineEdit, d->SmlineEdit, d->HeLengthlineEdit})
+            emit field->editingFinished(); // tabbed through
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("19.76"));
+        ok(*d)->click();
+        QVERIFY2(work.read("MCMCHE.txt").contains("\nA 19.76 0.005 138000 0 2 0\n"), work.read("MCMCHE.txt").constData());
+    }
+
     void reviewKeepsDamageModels_data()
     {
         QTest::addColumn<QByteArray>("code");

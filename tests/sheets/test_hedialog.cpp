@@ -12,21 +12,26 @@
 #include "he_test_support.h"
 #include "scripted_prompts.h"
 #include "hediff.h"
+#include "track.h" // SphereEjectionFactor: the Ft the run writes
 
 #include <QtTest>
 #include <cmath>
 
 namespace {
 
+// Standard atomic weights (g/mol) of uranium, thorium and samarium.
+const double UraniumMass = 238.02891, ThoriumMass = 232.0377, SamariumMass = 150.36;
+
 // He (ncc/g) that a grain of U, Th, Sm ppm accumulates in t Ma, from the
-// published decay constants (per year) and isotope data.
+// published decay constants (per year) and isotope data: the ppm of each
+// element are its atoms, 238U 137.88/138.88 of uranium's and 147Sm 14.99 % of samarium's.
 double heliumAfter(double t, double U, double Th, double Sm)
 {
     const double avogadro = 6.022e23, years = t * 1e6;
-    const double u238 = U * 1e-6 * avogadro * 0.9928 / 238.0;
+    const double u238 = U * 1e-6 * avogadro / UraniumMass * (137.88 / 138.88);
     const double u235 = u238 / 137.88;
-    const double th = Th * 1e-6 * avogadro / 232.0;
-    const double sm = Sm * 1e-6 * avogadro / 147.0;
+    const double th = Th * 1e-6 * avogadro / ThoriumMass;
+    const double sm = Sm * 1e-6 * avogadro / SamariumMass;
     const double atoms = 8 * u238 * std::expm1(1.55125e-10 * years) + 7 * u235 * std::expm1(9.8485e-10 * years)
                          + 6 * th * std::expm1(4.9475e-11 * years) + 0.1499 * sm * std::expm1(6.54e-12 * years);
     return atoms / (1e-9 * avogadro / 22413.6);
@@ -34,16 +39,18 @@ double heliumAfter(double t, double U, double Th, double Sm)
 
 // Alpha ejection distance (microns) of a grain: the stopping distances of the
 // 238U, 235U, 232Th and 147Sm chains weighted by each chain's share of the
-// alpha production (Ketcham et al. 2011).
+// alpha production (Ketcham et al. 2011), which goes by atoms.
 double ejectionDistance(double U, double Th, double Sm, const double stopping[4])
 {
-    const double sum = 1.8488437002491358 * U + 6 * Th / 14.05 + 0.1499 * Sm / 106;
-    const double share[4] = {1.789709172259508 * U / sum * 0.99274732, 9.943181818181818 * U / sum * 0.00725268,
-                             0.4270462633451957 * Th / sum, 0.0014141509433962265 * Sm / sum};
-    double d = 0;
-    for (int k = 0; k < 4; ++k)
-        d += stopping[k] * share[k];
-    return d;
+    const double uranium = U / UraniumMass;
+    const double made[4] = {8 * 1.55125e-10 * uranium * 137.88 / 138.88, 7 * 9.8485e-10 * uranium / 138.88,
+                            6 * 4.9475e-11 * Th / ThoriumMass, 0.1499 * 6.54e-12 * Sm / SamariumMass};
+    double d = 0, sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        d += stopping[k] * made[k];
+        sum += made[k];
+    }
+    return d / sum;
 }
 
 } // namespace
@@ -294,6 +301,64 @@ private slots:
         QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, zircon), 'f', 2));
         const double x = d->HeEjectlineEdit->text().toDouble() / 45.0;
         QCOMPARE(d->label_FtCorr->text(), QString::number(1 - 0.75 * x + 0.0625 * x * x * x, 'f', 4));
+    }
+
+    // The ejection distance weights each chain by the alphas its parent's
+    // atoms make (ppm over the element's molar mass): samarium's share came
+    // out 238/150 too small, and U against Th 2.6 % off. The sheet's field,
+    // the saved line and the Ft the run writes for that line all hold it.
+    void ejectionWeightsEachChainByItsAtoms_data()
+    {
+        QTest::addColumn<QString>("u");
+        QTest::addColumn<QString>("th");
+        QTest::addColumn<QString>("sm");
+        QTest::addColumn<double>("distance"); // production-weighted, microns
+        QTest::addColumn<double>("ft");       // a 60-micron sphere's at that distance
+        QTest::newRow("uranium only") << "10" << "" << "" << 18.9258 << 0.765389;
+        QTest::newRow("thorium only") << "" << "20" << "" << 22.25 << 0.725062;
+        QTest::newRow("10/20/0") << "10" << "20" << "" << 19.997 << 0.752354;
+        QTest::newRow("10/20/300") << "10" << "20" << "300" << 19.659 << 0.756465;
+        QTest::newRow("5/10/300") << "5" << "10" << "300" << 19.336 << 0.760386;
+        QTest::newRow("3/6/600") << "3" << "6" << "600" << 18.013 << 0.776528;
+    }
+    void ejectionWeightsEachChainByItsAtoms()
+    {
+        QFETCH(double, distance);
+        QFETCH(double, ft);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"", fetched<QString>("u"), fetched<QString>("th"), fetched<QString>("sm"), "45.6", "2.3", "60"});
+        QVERIFY2(std::fabs(d->alpha_eject - distance) < 1e-3 * distance, qPrintable(QString::number(d->alpha_eject)));
+        const QString shown = d->HeEjectlineEdit->text();
+        QCOMPARE(shown, QString::number(distance, 'f', 2));
+        QVERIFY(ok(*d)->isEnabled());
+        ok(*d)->click();
+        QFile file(work.dir.filePath("MCMCHE.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(file.readAll());
+        QVERIFY2(saved.contains("\nA " + shown + " "), qPrintable(saved));
+        const double runFt = SphereEjectionFactor(60.0, shown.toDouble());
+        QVERIFY2(std::fabs(runFt - ft) < 1e-3 * ft, qPrintable(QString::number(runFt)));
+    }
+
+    // A distance the user typed stays when the contents are typed after it:
+    // the saved line, and so the run's Ft, hold what was typed.
+    void typedEjectionDistanceStays()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->HeEjectlineEdit->setFocus();
+        d->HeEjectlineEdit->selectAll();
+        QTest::keyClicks(d->HeEjectlineEdit, "25");
+        type(*d, {"", "3", "6", "600", "45.6", "2.3", "60"});
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("25"));
+        ok(*d)->click();
+        QFile file(work.dir.filePath("MCMCHE.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(file.readAll());
+        QVERIFY2(saved.contains("\nA 25 "), qPrintable(saved));
     }
 
     void nothingChangesWithoutDimensions()
