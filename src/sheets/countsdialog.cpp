@@ -81,6 +81,14 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     okButton()->setEnabled(false);
 
     makeConnections();
+    // The layout, and the hint line in it above the buttons, come before the
+    // file is read back: a hint asked for earlier would be placed by hand
+    // where the layout then puts OK and Cancel, and take their clicks.
+    layout = new QVBoxLayout(this);
+    layout->addWidget(label_7);
+    layout->addWidget(CountTableWidget);
+    layout->addWidget(buttonBox);
+    okHint = okHintOf(okButton());
 
     if (RELOAD) {
         ReturnToPrevious = true;
@@ -96,11 +104,6 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
         CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Ni")));
     }
 
-    layout = new QVBoxLayout(this);
-    layout->addWidget(label_7);
-    layout->addWidget(CountTableWidget);
-    layout->addWidget(buttonBox);
-    okHint = okHintOf(okButton());
     updateOkButton();
     keepSpacerBelowFittedText(label_7);
 }
