@@ -29,6 +29,15 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     setupUi(this);
     fitFormToText(this);
     setTable(LengthTableWidget);
+    // The layout, and the hint line in it above the buttons, come before
+    // anything that may hold OK back (the etchant switch does): a hint asked
+    // for earlier would be placed by hand where the layout then puts OK and
+    // Cancel, and take their clicks.
+    layout = new QVBoxLayout(this);
+    layout->addWidget(label_9);
+    layout->addWidget(LengthTableWidget);
+    layout->addWidget(buttonBox);
+    okHintOf(okButton());
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);
     MTLlineEdit_2->hide();
@@ -105,11 +114,6 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     LengthTableWidget->setSortingEnabled(false);
     LengthTableWidget->setSelectionMode(QAbstractItemView::ContiguousSelection);
 
-    layout = new QVBoxLayout(this);
-    layout->addWidget(label_9);
-    layout->addWidget(LengthTableWidget);
-    layout->addWidget(buttonBox);
-    okHintOf(okButton());
     textChanged();
     for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})
         connect(field, &QLineEdit::textChanged, this, &LengthsDialog::textChanged);
@@ -351,6 +355,9 @@ void LengthsDialog::InACell(int row, int column)
     inCellChange = false;
     if (MyCompCounts && Composition)
         CompBinscheckBox->setCheckable(true);
+    // A length typed may be what OK waited for; the hint follows.
+    if (column == 0)
+        textChanged();
 }
 
 // ---- Table operations -------------------------------------------------------------------

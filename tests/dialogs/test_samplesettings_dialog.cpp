@@ -537,7 +537,8 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     const QLabel* hint = d->findChild<QLabel*>("okHint");
     const QString said = hint ? hint->text() : QString();
     if (taken) {
-        QVERIFY2(said.isEmpty(), qPrintable(said));
+        // Nothing refused: OK waits only for the sample to be saved, and says so.
+        QCOMPARE(said, QString("To go on: save the sample with \"Save data for reload\" first."));
         return;
     }
     QVERIFY(!okEnabled(*d));

@@ -188,12 +188,7 @@ private slots:
         const auto hint = [&d] { return d->findChild<QLabel *>("okHint")->text(); };
         QVERIFY(!ok(*d)->isEnabled());
         QCOMPARE(hint(), QString("To save the sheet: enter the track lengths, or choose \"No Length Data\"."));
-        d->LengthTableWidget->setCurrentCell(0, 0);
-        QTest::keyClick(d->LengthTableWidget, Qt::Key_F2);
-        auto *editor = d->LengthTableWidget->findChild<QLineEdit *>();
-        QVERIFY(editor);
-        QTest::keyClicks(editor, "14.5");
-        QTest::keyClick(editor, Qt::Key_Return);
+        type(*d, 0, 0, "14.5");
         QCOMPARE(d->NLengths, 1);
         QVERIFY(!ok(*d)->isEnabled());
         QCOMPARE(hint(), QString("To save the sheet: enter the sample name (\"Sample\")."));

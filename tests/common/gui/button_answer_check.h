@@ -169,14 +169,14 @@ public:
 
     int asked = 0;
 
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return ask({}); }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return ask(QString()); }
     QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
     {
         asked++;
         return {};
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return ask({}); }
-    QString existingDirectory(QWidget *, const QString &, const QString &) override { return ask({}); }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return ask(QString()); }
+    QString existingDirectory(QWidget *, const QString &, const QString &) override { return ask(QString()); }
     Button warning(QWidget *, const QString &, const QString &, Buttons b, Button) override { return escape(b); }
     Button information(QWidget *, const QString &, const QString &, Buttons b, Button) override { return escape(b); }
     Button question(QWidget *, const QString &, const QString &, Buttons b, Button) override { return escape(b); }
