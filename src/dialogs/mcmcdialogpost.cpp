@@ -58,8 +58,13 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
 
     RERUN = false;
     const bool haveFile = QFile::exists(mcmcSettingsPath(MyForwardPath));
-    if (!haveFile || !loadSettingsFile())
+    if (!haveFile || !loadSettingsFile()) {
         fillDefaults();
+        // The settings shown are no file's yet: they are saved before OK.
+        holdBack(buttonBox->button(QDialogButtonBox::Ok),
+                 tr("To close with OK: edit, then \"%1\".")
+                     .arg(ReRunpushButton->text().remove('&')));
+    }
 
     // Values from the file are not checked on loading: the validators come after.
     attachMcmcValidators(f, 1, Nfiles);
@@ -112,7 +117,7 @@ bool MCMCDialogPost::loadSettingsFile()
     if (!readMcmcSettingsOrWarn(this, MyForwardPath, &group))
         return false;
     showGroup(group);
-    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    holdBack(buttonBox->button(QDialogButtonBox::Ok), QString());
     return true;
 }
 
@@ -147,10 +152,18 @@ void MCMCDialogPost::MytextChanged()
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
     ok->setDefault(false);
     ok->setAutoDefault(false);
-    ok->setEnabled(false);
+    holdOkUntilSaved();
     ReRunpushButton->setDefault(true);
     ReRunpushButton->setAutoDefault(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
+}
+
+// OK closes without saving: while the fields hold what no file has, it is
+// grey and the hint says how to go on.
+void MCMCDialogPost::holdOkUntilSaved()
+{
+    holdBack(buttonBox->button(QDialogButtonBox::Ok),
+             tr("To close with OK: \"%1\" first.").arg(ReRunpushButton->text().remove('&')));
 }
 
 void MCMCDialogPost::takeSettingsFromFields()
@@ -180,7 +193,7 @@ void MCMCDialogPost::WriteParams()
 
     RERUN = true;
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
-    ok->setEnabled(true);
+    holdBack(ok, QString());
     ok->setDefault(true);
     ok->setAutoDefault(true);
     // Disabling the focused button would pass the focus on to the burn-in

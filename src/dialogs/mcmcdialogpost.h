@@ -56,5 +56,6 @@ private:
     void showOutsidePriorShare();
     void fillDefaults();
     void greyUnusedMoves();
+    void holdOkUntilSaved();
     void takeSettingsFromFields();
 };

@@ -2,6 +2,7 @@
 // user's model and kinetic choices.
 
 #include "samplesettingsdialog.h"
+#include "ok_hint.h"
 #include "samplesettingstext.h"
 #include "ui_samplesettingsdialog.h"
 
@@ -190,7 +191,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
         // Filling the form is no change: OK on an untouched file saves nothing.
         CHANGED = false;
     } else {
-        okButton()->setEnabled(true);
+        holdBack(okButton(), QString());
     }
 }
 

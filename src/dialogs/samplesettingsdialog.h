@@ -130,6 +130,7 @@ private:
     // The first field holding what the sample cannot take, named as the
     // dialog shows it, with the text and the bound; empty when there is none.
     QString refusedField() const;
+    QString okHeldBackBy(const QString& refused, bool kineticOk, bool boxOk, bool presentOk) const;
     bool mayWriteUntitled(const QString& name);
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;

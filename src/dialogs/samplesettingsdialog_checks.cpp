@@ -101,11 +101,12 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
 
     const bool lengthOk = acceptable(ui->InitialLengthlineEdit);
     const QString refused = refusedField();
-    showHeldBackHint(okButton(), refused);
     // A refusal of a pair of fields (a range past its mean) holds OK too.
     const bool allOk = kineticOk && boxOk && presentOk && lengthOk && refused.isEmpty();
 
     okButton()->setEnabled(allOk && !LOCALINPUTDATA);
+    showHeldBackHint(okButton(), okButton()->isEnabled() ? QString()
+                                                         : okHeldBackBy(refused, kineticOk, boxOk, presentOk));
     ui->SavepushButton->setEnabled(allOk);
     if (NN_VR != 0) {
         for (const QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit,
@@ -117,6 +118,23 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
         ui->SavepushButton->setEnabled(lengthOk && kineticOk && refused.isEmpty());
     }
     CHANGED = true;
+}
+
+// Why OK is grey, in the form's words: a field it cannot take first, then
+// what is still to fill in; a sample gathered from the data sheets is saved
+// before it is used.
+QString ThermalHistorySDialog::okHeldBackBy(const QString& refused, bool kineticOk, bool boxOk, bool presentOk) const
+{
+    if (!refused.isEmpty()) return refused;
+    const QString toUse = tr("To use the sample settings");
+    if (!kineticOk) return refusalFor(toUse, tr("enter the kinetic parameter"));
+    if (!boxOk)
+        return refusalFor(toUse, tr("fill in the %1's time and temperature, mean and range")
+                                     .arg(ui->ConstraincheckBox->text()));
+    if (!presentOk)
+        return refusalFor(toUse, tr("fill in the %1 temperature, mean and range").arg(ui->PTempConstraincheckBox->text()));
+    if (ui->InitialLengthlineEdit->text().isEmpty()) return refusalFor(toUse, tr("enter the initial track length"));
+    return refusalFor(tr("To go on"), tr("save the sample with \"%1\" first").arg(ui->SavepushButton->text()));
 }
 
 QString ThermalHistorySDialog::refusedField() const

@@ -17,6 +17,7 @@
 #include "run_file_list_io.h"
 #include "run_state.h"
 #include "samplesettingsdialog.h"
+#include "ok_hint.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
 #include "shell_globals.h"
@@ -137,7 +138,7 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
         ui->RadDamcomboBox->setCurrentIndex(std::abs(NAlphaDam) <= 8 ? std::abs(NAlphaDam) : 0);
     }
     showVitrinite();
-    if (!LOCALINPUTDATA) okButton()->setEnabled(true);
+    if (!LOCALINPUTDATA) holdBack(okButton(), QString());
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "run_state.h"
 #include "set_up_fix.h"
 #include "samplesettingsdialog.h"
+#include "ok_hint.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
 
@@ -669,7 +670,7 @@ bool ThermalHistorySDialog::saveAs()
         prompts().warning(this, "Corvane", failed.join("\n\n"));
         return false;
     }
-    okButton()->setEnabled(true);
+    holdBack(okButton(), QString());
     FileSaved = true;
     return true;
 }

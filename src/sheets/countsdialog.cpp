@@ -39,6 +39,14 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     setupUi(this);
     fitFormToText(this);
     setTable(CountTableWidget);
+    // The layout, and the hint line in it above the buttons, come before
+    // anything that may hold OK back: a hint asked for earlier would be placed
+    // by hand where the layout then puts OK and Cancel, and take their clicks.
+    layout = new QVBoxLayout(this);
+    layout->addWidget(label_7);
+    layout->addWidget(CountTableWidget);
+    layout->addWidget(buttonBox);
+    okHint = okHintOf(okButton());
 
     FileOpened = 0;
     PlotAgevAge = 0;
@@ -96,11 +104,6 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
         CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Ni")));
     }
 
-    layout = new QVBoxLayout(this);
-    layout->addWidget(label_7);
-    layout->addWidget(CountTableWidget);
-    layout->addWidget(buttonBox);
-    okHint = okHintOf(okButton());
     updateOkButton();
     keepSpacerBelowFittedText(label_7);
 }
@@ -178,7 +181,7 @@ QPushButton *CountsDialog::okButton() const
 bool CountsDialog::eventFilter(QObject *object, QEvent *event)
 {
     if (event->type() != QEvent::FocusIn)
-        return false;
+        return DataSheet::eventFilter(object, event);
     if (object == CentralAgelineEdit && !AgeDone) {
         if (calibrationAcceptable() && CountsIn) {
             CentralAgeradioButton->setCheckable(true);

@@ -469,12 +469,10 @@ void CountsDialog::ResampleAgeCountsData()
 {
     myCountResample = new CountResample(this);
     myCountResample->OKed = myCountResample->CANCELLED = false;
-    myCountResample->show();
-    myCountResample->raise();
-    myCountResample->activateWindow();
     QPointer<CountResample> dialog = myCountResample;
-    while (dialog && dialog->iclok == 0 && !QUITALL)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The question goes through the one prompt seam, as every question does.
+    prompts().awaitDialog(
+        myCountResample, [dialog] { return !dialog || dialog->iclok != 0; }, [] { return QUITALL; });
     if (QUITALL || !dialog)
         return;
     if (dialog->iclok == 1)

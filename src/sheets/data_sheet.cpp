@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace {
 // A Copy or Paste key press waits for its key release; one sheet has the
 // keyboard at a time, so the sheets share the two flags.
@@ -28,8 +30,45 @@ void DataSheet::setTable(QTableWidget *table)
     table->setMouseTracking(true);
 }
 
+namespace {
+
+int lastShown(int count, const std::function<bool(int)> &hidden)
+{
+    int last = count - 1;
+    while (last > 0 && hidden(last))
+        --last;
+    return last;
+}
+
+} // namespace
+
+// Tab moves through the table's cells; from its last cell (Shift+Tab: from
+// its first), or from any cell with Ctrl held, it moves on to the sheet's
+// next field. The table would otherwise take Tab round its cells for ever,
+// and the keyboard never reach the fields and buttons after it.
+bool DataSheet::leaveTableByTab(const QKeyEvent *key)
+{
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const bool forward = key->key() == Qt::Key_Tab && !shift;
+    const bool backward = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && shift);
+    if (!forward && !backward)
+        return false;
+    const int row = sheetTable->currentRow(), column = sheetTable->currentColumn();
+    const bool atEnd = forward
+                           ? row == lastShown(sheetTable->rowCount(), [this](int r) { return sheetTable->isRowHidden(r); })
+                                 && column == lastShown(sheetTable->columnCount(),
+                                                        [this](int c) { return sheetTable->isColumnHidden(c); })
+                           : row <= 0 && column <= 0;
+    if (!atEnd && !(key->modifiers() & Qt::ControlModifier))
+        return false;
+    focusNextPrevChild(forward);
+    return true;
+}
+
 bool DataSheet::eventFilter(QObject *object, QEvent *event)
 {
+    if (object == sheetTable && event->type() == QEvent::KeyPress && leaveTableByTab(static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() != QEvent::FocusIn)
         return false;
     InTableWidget = (object == sheetTable);

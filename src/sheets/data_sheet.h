@@ -15,6 +15,7 @@
 #include <QTableWidgetSelectionRange>
 
 class Cell;
+class QKeyEvent;
 class QTableWidget;
 
 class DataSheet : public QDialog
@@ -98,6 +99,10 @@ protected:
     bool commasToPoints = false;
 
 private:
+    // Moves the keyboard on from the table for a Tab it would keep; true
+    // when it did.
+    bool leaveTableByTab(const QKeyEvent *key);
+
     QTableWidget *sheetTable = nullptr;
 };
 

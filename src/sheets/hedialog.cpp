@@ -136,6 +136,16 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
         textChanged();
         okButton()->setEnabled(true);
     }
+    if (!okButton()->isEnabled())
+        showHeldBackHint(okButton(), stillToFill());
+}
+
+// What a grey OK waits for, as the hint says it.
+QString HeDialog::stillToFill() const
+{
+    return tr("To save the sheet: enter the sample's name and Z and an analysis (its age and error, or U, Th and "
+              "He, with its length), or choose \"%1\".")
+        .arg(NoDataradioButton->text());
 }
 
 HeDialog::~HeDialog() = default;
@@ -451,6 +461,8 @@ void HeDialog::textChanged()
                           && okOrEmpty(HeWidthlineEdit) && okOrEmpty(HeThicknesslineEdit) && ok(DolineEdit)
                           && ok(ActEnlineEdit) && ok(HeEjectlineEdit) && headerOk;
     okButton()->setEnabled(complete);
+    if (!complete && refused.isEmpty())
+        showHeldBackHint(okButton(), stillToFill());
     SavepushButton->setEnabled(complete);
     if (complete)
         OKtoWrite = true;

@@ -105,6 +105,7 @@ protected:
 
 private:
     QPushButton *okButton() const;
+    QString stillToFill() const;
     void makeFirstConnections();
     void makeLastConnections();
     void attachValidators();

@@ -29,6 +29,15 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     setupUi(this);
     fitFormToText(this);
     setTable(LengthTableWidget);
+    // The layout, and the hint line in it above the buttons, come before
+    // anything that may hold OK back (the etchant switch does): a hint asked
+    // for earlier would be placed by hand where the layout then puts OK and
+    // Cancel, and take their clicks.
+    layout = new QVBoxLayout(this);
+    layout->addWidget(label_9);
+    layout->addWidget(LengthTableWidget);
+    layout->addWidget(buttonBox);
+    okHintOf(okButton());
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);
     MTLlineEdit_2->hide();
@@ -105,11 +114,7 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     LengthTableWidget->setSortingEnabled(false);
     LengthTableWidget->setSelectionMode(QAbstractItemView::ContiguousSelection);
 
-    layout = new QVBoxLayout(this);
-    layout->addWidget(label_9);
-    layout->addWidget(LengthTableWidget);
-    layout->addWidget(buttonBox);
-    okHintOf(okButton());
+    textChanged();
     for (QLineEdit *field : {Xlocation, Ylocation, Zlocation})
         connect(field, &QLineEdit::textChanged, this, &LengthsDialog::textChanged);
 
@@ -123,7 +128,7 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
             textChanged();
         } else {
             NoDataradioButton->setChecked(true);
-            okButton()->setEnabled(true);
+            holdBack(okButton(), QString());
         }
     }
 }
@@ -221,32 +226,40 @@ void LengthsDialog::NoData()
     MTL = 0.0f;
     SD = 0.0f;
     NODATA = true;
-    okButton()->setEnabled(true);
+    holdBack(okButton(), QString());
     okButton()->click();
 }
 
-bool LengthsDialog::holdBackForPlace()
+QString LengthsDialog::stillToFill() const
 {
-    const QString why = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
-    showHeldBackHint(okButton(), refusalFor(tr("To save the sheet"), why));
-    return !why.isEmpty();
+    if (NoDataradioButton->isChecked())
+        return QString();
+    if (NLengths < 1)
+        return tr("To save the sheet: enter the track lengths, or choose \"No Length Data\".");
+    const std::pair<const QLineEdit *, QString> place[] = {
+        {SampleID, tr("the sample name (\"Sample\")")}, {Xlocation, tr("X")}, {Ylocation, tr("Y")}, {Zlocation, tr("Z")}};
+    for (const auto &field : place)
+        if (field.first->text().isEmpty())
+            return tr("To save the sheet: enter %1.").arg(field.second);
+    return QString();
 }
 
 void LengthsDialog::textChanged()
 {
-    if (holdBackForPlace()) {
-        okButton()->setEnabled(false);
+    // A place typed wrong holds OK back, whatever else the sheet holds.
+    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    if (!refused.isEmpty()) {
+        holdBack(okButton(), refusalFor(tr("To save the sheet"), refused));
         return;
     }
+    // Once offered, OK stays offered while the sheet is worked on further.
+    holdBack(okButton(), okButton()->isEnabled() ? QString() : stillToFill());
     if (NLengths < 1 && !NoDataradioButton->isChecked())
         return;
     if (NLengths >= 1)
         NoDataradioButton->setChecked(false);
     if (NoDataradioButton->isChecked())
         NoDataradioButton->setCheckable(false);
-    if (!Xlocation->text().isEmpty() && !Ylocation->text().isEmpty() && !Zlocation->text().isEmpty()
-        && !SampleID->text().isEmpty() && NLengths > 0)
-        okButton()->setEnabled(true);
 }
 
 void LengthsDialog::showLengthCount()
@@ -342,6 +355,9 @@ void LengthsDialog::InACell(int row, int column)
     inCellChange = false;
     if (MyCompCounts && Composition)
         CompBinscheckBox->setCheckable(true);
+    // A length typed may be what OK waited for; the hint follows.
+    if (column == 0)
+        textChanged();
 }
 
 // ---- Table operations -------------------------------------------------------------------

@@ -110,9 +110,9 @@ public slots:
     void NoData();
 
 private:
-    // An X, Y or Z the sheet cannot take holds OK back; the hint beside OK
-    // says why.
-    bool holdBackForPlace();
+    // What the sheet still needs before OK is first offered (the hint above
+    // OK says it): lengths, or the sample's name and place; empty when none.
+    QString stillToFill() const;
     QPushButton *okButton() const;
     void makeFirstConnections();
     void makeLastConnections();

@@ -98,6 +98,8 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
         okButton()->setEnabled(true);
         if (N_VR == 0)
             NoDataradioButton->setChecked(true);
+    } else {
+        checkOk();
     }
 }
 
@@ -260,8 +262,22 @@ QString VitriniteDialog::refusedField() const
 
 void VitriniteDialog::checkOk()
 {
+    const QString refused = refusedField();
     okButton()->setEnabled(fieldsAcceptable());
-    showHeldBackHint(okButton(), refusedField());
+    showHeldBackHint(okButton(), refused.isEmpty() && !okButton()->isEnabled() ? stillToFill() : refused);
+}
+
+// The first field still empty that OK waits for, named as the sheet shows it.
+QString VitriniteDialog::stillToFill() const
+{
+    const std::pair<const QLineEdit *, QString> fields[] = {
+        {VR_lineEdit, label->text()}, {ERR_lineEdit, label_2->text()}, {a_lineEdit, label_11->text()},
+        {b_lineEdit, label_10->text()}, {c_lineEdit, label_3->text()}, {d_lineEdit, label_9->text()},
+        {SampleID, tr("the sample name")}, {Xlocation, tr("X")}, {Ylocation, tr("Y")}, {Zlocation, tr("Z")}};
+    for (const auto &field : fields)
+        if (field.first->text().isEmpty())
+            return tr("To save the sheet: enter %1.").arg(field.second);
+    return QString();
 }
 
 bool VitriniteDialog::fieldsAcceptable() const

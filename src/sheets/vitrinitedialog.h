@@ -93,6 +93,7 @@ private:
     void setKineticColumn(int column, const double *values, char format, int decimals);
     void cleanFieldsAndCheckOk(bool fromObservation);
     bool fieldsAcceptable() const;
+    QString stillToFill() const;
     QString refusedField() const;
     void checkOk();
     QString headerLines() const;

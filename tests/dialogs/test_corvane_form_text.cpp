@@ -5,7 +5,9 @@
 // platform, keeps apart the widgets its form kept apart, and has no button
 // covering another. Widgets the forms keep hidden until some state needs them
 // are shown for the check. Every number field of every form also keeps to
-// the one number rule (number_field_check.h).
+// the one number rule (number_field_check.h), and every push button answers
+// a click where it is drawn and is reached by Tab (button_answer_check.h),
+// the sheets also as they open holding data read back.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +33,7 @@
 #include "../../src/sheets/ui_nomtlsd.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../../src/shell/ui_syntheticdialog.h"
+#include "../common/gui/button_answer_check.h"
 #include "../common/gui/form_text_check.h"
 #include "../common/gui/number_field_check.h"
 #include "axisdialog.h"
@@ -92,6 +95,23 @@ QDialog *axisDialog(const QString &)
 {
     bool enabled[4] = {true, true, true, true};
     return new AxisDialog(nullptr, 1, enabled, 0, 100, 10, 0, 100, 10, 0, 200, 20, 0, 200, 20);
+}
+
+// The sheets reviewing what they saved: the working file is read back as
+// they open.
+QDialog *reloadedCountSheet(const QString &workDir)
+{
+    QFile file(workDir + "/MCMCCOUNTS.txt");
+    if (file.open(QIODevice::WriteOnly))
+        file.write("Rock A\n100 200 1500\n3 350 50000.0 5000.000000\n2.000000 0.100000\n1\n1 0 0 \n\n"
+                   "12 30 1.9\n8 20 2.1\n5 14 2.0\n");
+    return new CountsDialog(nullptr, 0, true);
+}
+
+QDialog *reloadedLengthSheet(const QString &workDir)
+{
+    QFile::copy(QString(TEST_DATA_DIR) + "/sheets/lengths/groups.txt", workDir + "/MCMCLENGTHS.txt");
+    return new LengthsDialog(nullptr, 0, true, false, false, -1.0f);
 }
 
 } // namespace
@@ -196,6 +216,26 @@ private slots:
         std::unique_ptr<QDialog> form(make(work.path()));
         const QStringList faults = numberfieldcheck::fieldFaults(form.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Each push button of every form, as it opens and on a 1280x800 screen,
+    // is the widget under its centre, takes a mouse click there (OK and
+    // Cancel end the dialog or say why not) and is reached by Tab.
+    void everyButtonAnswersWhereDrawn_data()
+    {
+        everyTextShowsWhole_data();
+        QTest::newRow("count sheet read back") << FormFactory(reloadedCountSheet) << QString();
+        QTest::newRow("length sheet read back") << FormFactory(reloadedLengthSheet) << QString();
+    }
+
+    void everyButtonAnswersWhereDrawn()
+    {
+        QFETCH(FormFactory, make);
+        for (const QSize &size : {QSize(), QSize(1280, 800)}) {
+            const ScratchMyDir work;
+            const QStringList faults = buttoncheck::buttonFaults([&] { return make(work.path()); }, size);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
     }
 
     // A sheet fills its labels as the user works; a longer text is fitted

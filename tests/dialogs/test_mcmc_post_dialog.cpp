@@ -349,6 +349,8 @@ private slots:
         QVERIFY(d.radioButton->isChecked());
         QVERIFY(d.radioButtonRejectComplex->isChecked());
         QVERIFY(!okButton(d)->isEnabled());
+        QCOMPARE(d.findChild<QLabel *>("okHint")->text(),
+                 QString("To close with OK: edit, then \"Save for Rerun\"."));
         QVERIFY(!d.ReRunpushButton->isEnabled());
         QVERIFY(cancelButton(d)->isEnabled());
         QVERIFY(boxes_->boxes().isEmpty());

@@ -13,6 +13,7 @@
 #include "run_state.h"
 #include "samplesettings_test_support.h"
 #include "samplesettingsvrnotice.h"
+#include "user_typing.h"
 
 class TestSampleSettingsDialog : public QObject
 {
@@ -47,6 +48,8 @@ private slots:
     void readSampleFile();
     void unreadableSampleFileIsNamed();
     void cancelAndEscapeEndTheWait();
+    void greyOkSaysWhy_data();
+    void greyOkSaysWhy();
 };
 
 void TestSampleSettingsDialog::kineticArguments_data()
@@ -535,7 +538,8 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     const QLabel* hint = d->findChild<QLabel*>("okHint");
     const QString said = hint ? hint->text() : QString();
     if (taken) {
-        QVERIFY2(said.isEmpty(), qPrintable(said));
+        // Nothing refused: OK waits only for the sample to be saved, and says so.
+        QCOMPARE(said, QString("To go on: save the sample with \"Save data for reload\" first."));
         return;
     }
     QVERIFY(!okEnabled(*d));
@@ -662,6 +666,48 @@ void TestSampleSettingsDialog::cancelAndEscapeEndTheWait()
     buttons(*viaButton, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
     QVERIFY(viaButton->CANCELLED);
     QVERIFY(!viaButton->OKed);
+}
+
+// Whenever OK is grey the hint above it says why, in the form's words: for a
+// sample gathered from the data sheets and for one opened to review it.
+void TestSampleSettingsDialog::greyOkSaysWhy_data()
+{
+    QTest::addColumn<bool>("fromSheets");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("from the sheets, a value retyped")
+        << true << "InitialLengthlineEdit" << "16.0"
+        << "To go on: save the sample with \"Save data for reload\" first.";
+    QTest::newRow("reviewed, kinetic value emptied")
+        << false << "KinParlineEdit" << "" << "To use the sample settings: enter the kinetic parameter.";
+    QTest::newRow("reviewed, initial length emptied")
+        << false << "InitialLengthlineEdit" << "" << "To use the sample settings: enter the initial track length.";
+    QTest::newRow("reviewed, a refused value")
+        << false << "InitialLengthlineEdit" << "16,3"
+        << "To use the sample settings: Initial track length \"16,3\" has a decimal comma: type a decimal point (16.3).";
+}
+
+void TestSampleSettingsDialog::greyOkSaysWhy()
+{
+    QFETCH(bool, fromSheets);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, hint);
+    ScratchWorkDir work;
+    SampleArgs a;
+    a.INPUTDATA = fromSheets;
+    auto d = a.make();
+    d->show();
+    QPushButton* ok = buttons(*d, "buttonBox")->button(QDialogButtonBox::Ok);
+    const auto shownHint = [&d] {
+        const auto* line = d->findChild<QLabel*>("okHint");
+        return line && line->isVisible() ? line->text() : QString();
+    };
+    QVERIFY2(ok->isEnabled() || !shownHint().isEmpty(), "OK grey as the form opens, and no hint");
+    retype(edit(*d, qPrintable(field)), typed);
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(shownHint(), hint);
 }
 
 QTEST_MAIN(TestSampleSettingsDialog)

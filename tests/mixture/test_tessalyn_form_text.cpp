@@ -3,12 +3,14 @@
 // designer form kept apart, and has no button covering another (as "Modify
 // for Rerun" covered OK in the post-run views). The parameter dialogs' rate
 // fields, which the user cannot scroll, show the widest rate whole. Every
-// number field keeps to the one number rule (number_field_check.h).
+// number field keeps to the one number rule (number_field_check.h), and every
+// push button answers a click where it is drawn and is reached by Tab.
 #include <QtTest>
 
 #include <functional>
 #include <memory>
 
+#include "../common/gui/button_answer_check.h"
 #include "../common/gui/form_text_check.h"
 #include "../common/gui/number_field_check.h"
 #include "componentdialogs.h"
@@ -88,6 +90,20 @@ private slots:
         std::unique_ptr<QDialog> form(make(work));
         const QStringList faults = numberfieldcheck::fieldFaults(form.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // Each push button, as the dialog opens and on a 1280x800 screen, is the
+    // widget under its centre, takes a mouse click there and is reached by Tab.
+    void everyButtonAnswersWhereDrawn_data() { everyTextShowsWhole_data(); }
+
+    void everyButtonAnswersWhereDrawn()
+    {
+        QFETCH(FormFactory, make);
+        for (const QSize &size : {QSize(), QSize(1280, 800)}) {
+            WorkingDir work;
+            const QStringList faults = buttoncheck::buttonFaults([&] { return make(work); }, size);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
     }
 
     // The samplers write rates with "%g": 6 significant digits, in fixed or

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -175,6 +176,30 @@ private slots:
         d->SampleID->clear();
         d->textChanged();
         QVERIFY(ok(*d)->isEnabled()); // never disabled again
+    }
+
+    // A grey OK always says why, in the sheet's words: the lengths first,
+    // then each of the sample's name and place still empty.
+    void greyOkSaysWhatItWaitsFor()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        d->show();
+        const auto hint = [&d] { return d->findChild<QLabel *>("okHint")->text(); };
+        QVERIFY(!ok(*d)->isEnabled());
+        QCOMPARE(hint(), QString("To save the sheet: enter the track lengths, or choose \"No Length Data\"."));
+        type(*d, 0, 0, "14.5");
+        QCOMPARE(d->NLengths, 1);
+        QVERIFY(!ok(*d)->isEnabled());
+        QCOMPARE(hint(), QString("To save the sheet: enter the sample name (\"Sample\")."));
+        QTest::keyClicks(d->SampleID, "Rock B");
+        QTest::keyClicks(d->Xlocation, "100");
+        d->textChanged();
+        QCOMPARE(hint(), QString("To save the sheet: enter Y."));
+        fillHeader(*d);
+        d->textChanged();
+        QVERIFY(ok(*d)->isEnabled());
+        QCOMPARE(hint(), QString());
     }
 
     void typedCellsFillTheArrays()

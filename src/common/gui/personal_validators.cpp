@@ -52,13 +52,45 @@ QString boundText(double bound, double value)
     return QString::number(bound, 'g', DigitsToTellApart(value, bound));
 }
 
-QString commaRefusal(const QString &text, bool whole)
+// A whole number written with a separator between groups of three digits,
+// the same one throughout ("5,000", "12.000", "1,000,000"): the only text a
+// count field can propose a number for, the separators taken out.
+bool isGroupedWholeNumberText(const QString &text)
 {
-    if (whole)
+    static const QRegularExpression grouped(
+        QStringLiteral("^[+-]?[0-9]{1,3}(?:(,[0-9]{3})+|(\\.[0-9]{3})+)$"));
+    return grouped.match(text).hasMatch();
+}
+
+// The text with its decimal commas as points, when that makes a number.
+QString withDecimalPoint(const QString &text)
+{
+    const QString pointed = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    return isDecimalText(pointed) ? pointed : QString();
+}
+
+// Why a count field cannot take text that is no run of digits. Only a
+// number grouped in thousands is proposed without its separators: "2,5" or
+// "5000.5" are no count, and their digits run together ("25", "50005") would
+// be ten times the number meant.
+QString wholeNumberRefusal(const QString &text)
+{
+    if (isGroupedWholeNumberText(text))
         return QObject::tr("is not a whole number: a count takes digits only (%1)")
             .arg(QString(text).remove(QLatin1Char(',')).remove(QLatin1Char('.')));
-    return QObject::tr("has a decimal comma: type a decimal point (%1)")
-        .arg(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+    if (!withDecimalPoint(text).isEmpty())
+        return QObject::tr("is not a whole number: a count takes digits only");
+    return QObject::tr("is not a number");
+}
+
+// Why a number field cannot take text with a comma: a decimal comma is
+// answered with the text as it reads with a point; anything else is no number.
+QString commaRefusal(const QString &text)
+{
+    const QString pointed = withDecimalPoint(text);
+    if (pointed.isEmpty())
+        return QObject::tr("is not a number");
+    return QObject::tr("has a decimal comma: type a decimal point (%1)").arg(pointed);
 }
 
 QString rangeRefusal(double value, double bottom, double top)
@@ -91,7 +123,7 @@ QString QPersonalDoubleValidator::refusal(const QString &text) const
     if (text.isEmpty())
         return tr("is empty");
     if (text.contains(QLatin1Char(',')))
-        return commaRefusal(text, false);
+        return commaRefusal(text);
     if (!isDecimalText(text))
         return tr("is not a number");
     const double value = decimalValue(text);
@@ -123,10 +155,8 @@ QString QPersonalIntValidator::refusal(const QString &text) const
 {
     if (text.isEmpty())
         return tr("is empty");
-    if (text.contains(QLatin1Char(',')) || (text.contains(QLatin1Char('.')) && isDecimalText(text)))
-        return commaRefusal(text, true);
     if (!isWholeNumberText(text))
-        return isDecimalText(text) ? tr("is not a whole number: a count takes digits only") : tr("is not a number");
+        return wholeNumberRefusal(text);
     return rangeRefusal(decimalValue(text), bottom(), top());
 }
 

@@ -81,7 +81,7 @@ private slots:
             {"15", 0, "Zones \"15\" is above 14"},
             {"140", 0, "Zones \"140\" is above 14"},
             {"0", 0, "Zones \"0\" is below 1"},
-            {"2,5", 0, "Zones \"2,5\" is not a whole number: a count takes digits only (25)"},
+            {"2,5", 0, "Zones \"2,5\" is not a whole number: a count takes digits only"},
             {"1.000", 0, "Zones \"1.000\" is not a whole number: a count takes digits only (1000)"},
             {"1e30", 0, "Zones \"1e30\" is not a whole number: a count takes digits only"},
             {"", 0, "Zones is empty"},

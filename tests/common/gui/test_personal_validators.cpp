@@ -156,6 +156,24 @@ private slots:
             << true << 1.0 << 1e7 << "5,000" << "F \"5,000\" is not a whole number: a count takes digits only (5000)";
         QTest::newRow("count with a point")
             << true << 1.0 << 1e7 << "5.000" << "F \"5.000\" is not a whole number: a count takes digits only (5000)";
+        QTest::newRow("count in thousands by commas") << true << 1.0 << 1e7 << "1,000,000"
+                                                      << "F \"1,000,000\" is not a whole number: a count takes digits only (1000000)";
+        QTest::newRow("count in thousands by points")
+            << true << 1.0 << 1e7 << "12.345" << "F \"12.345\" is not a whole number: a count takes digits only (12345)";
+        // Digits run together from text that is no count in thousands would
+        // be ten or more times the number meant: nothing is proposed.
+        QTest::newRow("count with a decimal comma")
+            << true << 1.0 << 1e7 << "2,5" << "F \"2,5\" is not a whole number: a count takes digits only";
+        QTest::newRow("count with a decimal comma, tens")
+            << true << 1.0 << 1e7 << "50,5" << "F \"50,5\" is not a whole number: a count takes digits only";
+        QTest::newRow("count with a decimal point")
+            << true << 1.0 << 1e7 << "5000.5" << "F \"5000.5\" is not a whole number: a count takes digits only";
+        QTest::newRow("count with groups of two")
+            << true << 1.0 << 1e7 << "5,00" << "F \"5,00\" is not a whole number: a count takes digits only";
+        QTest::newRow("count with mixed separators") << true << 1.0 << 1e7 << "1,000.000" << "F \"1,000.000\" is not a number";
+        QTest::newRow("count with a comma and letters") << true << 1.0 << 1e7 << "12,x" << "F \"12,x\" is not a number";
+        QTest::newRow("number with a comma and letters") << false << 0.0 << 1e3 << "12,x" << "F \"12,x\" is not a number";
+        QTest::newRow("number with two commas") << false << 0.0 << 1e3 << "1,5,3" << "F \"1,5,3\" is not a number";
         QTest::newRow("decimals") << false << 0.0 << 1e3 << "0.00001" << "F \"0.00001\" has more than 4 decimals";
         QTest::newRow("past any double") << false << 0.0 << 1e3 << "1e400" << "F \"1e400\" is above 1000";
         QTest::newRow("empty") << false << 0.0 << 1e3 << "" << "F is empty";
