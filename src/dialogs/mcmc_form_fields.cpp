@@ -170,6 +170,19 @@ QStringList mcmcRateTexts(const McmcFormFields &f)
     return texts;
 }
 
+void showNoOffsetForOneFile(const McmcFormFields &f, int nfiles)
+{
+    if (nfiles != 1)
+        return;
+    const QString why = QObject::tr("One sample: there is no offset between samples to move, so the offset steps "
+                                    "are 0.");
+    for (McmcStep step : {kStepOffset, kStepBirthOffset}) {
+        f.steps[step]->setText(QStringLiteral("0.0"));
+        f.steps[step]->setEnabled(false);
+        f.steps[step]->setToolTip(why);
+    }
+}
+
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles)
 {
     f.chain[0]->setValidator(new QPersonalIntValidator(0, 100000000, f.chain[0]));

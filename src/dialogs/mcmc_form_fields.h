@@ -127,6 +127,10 @@ QStringList mcmcChainTexts(const McmcFormFields &f, int gaussian, int rejectComp
 QStringList mcmcStepTexts(const McmcFormFields &f);
 QStringList mcmcRateTexts(const McmcFormFields &f);
 
+// With one data file there is no offset between samples to move: the offset
+// step and the birth offset scale show 0, greyed, with a tip saying why, so
+// that the dialogs and the run file agree on what the run was given.
+void showNoOffsetForOneFile(const McmcFormFields &f, int nfiles);
 // Validators of the editable fields (owned by their fields); the offset step
 // and the birth offset scale must be positive only with two or more data files.
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles);

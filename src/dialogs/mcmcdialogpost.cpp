@@ -60,6 +60,7 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
     const bool haveFile = QFile::exists(mcmcSettingsPath(MyForwardPath));
     if (!haveFile || !loadSettingsFile())
         fillDefaults();
+    showNoOffsetForOneFile(f, Nfiles);
 
     // Values from the file are not checked on loading: the validators come after.
     attachMcmcValidators(f, 1, Nfiles);
@@ -128,6 +129,7 @@ void MCMCDialogPost::showGroup(const McmcSettingsGroup &group)
     radioButtonRejectComplex->setChecked(RejectComplex != 0);
     showMcmcSteps(f, group.steps);
     showMcmcRates(f, group.rates, false);
+    showNoOffsetForOneFile(f, Nfiles);
 }
 
 void MCMCDialogPost::showOutsidePriorShare()
