@@ -1,10 +1,15 @@
 #include "mcmc_form_fields.h"
 
+#include "ok_hint.h"
 #include "personal_validators.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPalette>
 #include <QRadioButton>
 
@@ -181,6 +186,24 @@ void showNoOffsetForOneFile(const McmcFormFields &f, int nfiles)
         f.steps[step]->setEnabled(false);
         f.steps[step]->setToolTip(why);
     }
+}
+
+void showWholeMcmcHint(QPushButton *button)
+{
+    QLabel *hint = okHintOf(button);
+    QWidget *form = hint->window();
+    if (hint->text().isEmpty() || !form->layout())
+        return;
+    form->layout()->activate();
+    const int need = hint->heightForWidth(hint->width() > 0 ? hint->width() : form->width());
+    if (need <= hint->height())
+        return;
+    const int grown = form->height() + need - hint->height();
+    hint->setMinimumHeight(need);
+    form->setMaximumHeight(std::max(form->maximumHeight(), grown));
+    form->setMinimumHeight(std::max(form->minimumHeight(), grown));
+    form->resize(form->width(), grown);
+    form->layout()->activate();
 }
 
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles)

@@ -218,6 +218,7 @@ void MCMCDialog::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
     holdBack(buttonBox->button(QDialogButtonBox::Ok), refused);
+    showWholeMcmcHint(buttonBox->button(QDialogButtonBox::Ok));
 }
 
 void MCMCDialog::WriteParams()

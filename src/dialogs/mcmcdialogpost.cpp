@@ -144,6 +144,7 @@ void MCMCDialogPost::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
     holdBack(ReRunpushButton, refused);
+    showWholeMcmcHint(ReRunpushButton);
     if (!refused.isEmpty())
         return;
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
