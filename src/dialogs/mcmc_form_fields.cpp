@@ -192,18 +192,20 @@ void showWholeMcmcHint(QPushButton *button)
 {
     QLabel *hint = okHintOf(button);
     QWidget *form = hint->window();
-    if (hint->text().isEmpty() || !form->layout())
+    QLayout *layout = form->layout();
+    if (hint->text().isEmpty() || !layout)
         return;
-    form->layout()->activate();
+    layout->activate();
     const int need = hint->heightForWidth(hint->width() > 0 ? hint->width() : form->width());
-    if (need <= hint->height())
+    if (need <= hint->minimumHeight())
         return;
-    const int grown = form->height() + need - hint->height();
     hint->setMinimumHeight(need);
-    form->setMaximumHeight(std::max(form->maximumHeight(), grown));
-    form->setMinimumHeight(std::max(form->minimumHeight(), grown));
-    form->resize(form->width(), grown);
-    form->layout()->activate();
+    layout->invalidate();
+    layout->activate();
+    const int least = layout->totalMinimumSize().height();
+    form->setMaximumHeight(std::max(form->maximumHeight(), least));
+    form->setMinimumHeight(std::max(form->minimumHeight(), least));
+    form->resize(form->width(), std::max(form->height(), least));
 }
 
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles)
