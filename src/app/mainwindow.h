@@ -430,6 +430,8 @@ private:
     bool setUpRun();
     void takeRunDataFromInput(MopenfilesDialog *input);
     int takeRestartChoice();
+    void countOpenedDataFiles();
+    QString whyRunCannotStart(const RunSettings &settings, int decodedThinning) const;
     void listRunFiles();
     QProgressDialog *openProgressDialog(int limit);
     void closeProgressDialog(QProgressDialog *progress);

@@ -27,6 +27,7 @@ void MainWindow::SMCMCDialog()
     ForwardCalculation = 0;
     RunAction->setEnabled(true);
     delete MyMCMCDialog;
+    countOpenedDataFiles();
     MyMCMCDialog = new MCMCDialog(this, NFILES, TimeMaxTt, CRASH, ForwardPath);
     MyMCMCDialog->show();
     MyMCMCDialog->raise();

@@ -214,7 +214,7 @@ void MainWindow::THPDialog()
     if (MopenfilesDialog *input = usableInput()) {
         MaxAge = input->MaxAge;
         TimeMaxTt = input->TimeMaxTt;
-        NFILES = Ndata = input->Nfiles;
+        countOpenedDataFiles();
         Hierachical = input->Hierachical != 0;
     }
     const bool offerWorkingPrior = workingPriorFitsTheData();

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include "checked_save_file.h"
+#include "text_file_bytes.h"
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextEdit>
 
@@ -69,6 +71,23 @@ float floatField(const QLineEdit *field)
     return field->text().toFloat();
 }
 
+// The prior file holds boxes to sample from (its line after the point count
+// has the four or more fields of a box), not one thermal history (points of
+// two or three fields, the count perhaps after a sample header).
+bool priorHoldsBoxes(const QString &path)
+{
+    QByteArray content;
+    QString problem;
+    if (!readTextFile(path, &content, &problem)) return false; // the sampler names what is wrong
+    QStringList lines;
+    for (const QString &line : QString::fromLocal8Bit(content).split('\n'))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    if (!lines.isEmpty() && (lines.first().contains(QLatin1String("Ref")) || lines.first().contains(QLatin1String("Sta"))))
+        lines.removeFirst();
+    static const QRegularExpression separators(QStringLiteral("[\\s]+"));
+    return lines.size() >= 2 && lines.at(1).split(separators, Qt::SkipEmptyParts).size() >= 4;
+}
+
 } // namespace
 
 void MainWindow::MCMCRun()
@@ -106,6 +125,12 @@ void MainWindow::runAndReport()
         return;
     }
     settings.thinning = decision.thinning;
+    const QString cannotStart = whyRunCannotStart(settings, decision.thinning);
+    if (!cannotStart.isEmpty()) {
+        logLine(Qt::red, cannotStart);
+        prompts().warning(this, tr("Corvane"), cannotStart);
+        return;
+    }
     lastRunTimings = RunTimings();
     const std::clock_t setUpStart = std::clock();
     if (!setUpRun()) return;
@@ -345,6 +370,7 @@ RunSettings MainWindow::collectRunSettings()
         s.proposal = d.GaussianProposal;
         s.rejectComplex = d.RejectComplex;
     } else {
+        countOpenedDataFiles();
         if (!MyMCMCDialog) MyMCMCDialog = new MCMCDialog(this, NFILES, TimeMaxTt, CRASH, ForwardPath);
         const MCMCDialog &d = *MyMCMCDialog;
         s.burnin = integerField(d.BurninlineEdit);
@@ -421,7 +447,7 @@ bool MainWindow::setUpRun()
     }
     Hierachical = hierarchical != 0;
     runData.timeMaxTt = TimeMaxTt;
-    Ndata = count;
+    NFILES = Ndata = count;
     runData.samples.resize(count);
     for (int i = 0; i < count; ++i) runData.samples[i].path = paths.value(i, input ? input->MyFilenames[i] : QString());
     if (input)
@@ -448,6 +474,46 @@ void MainWindow::takeRunDataFromInput(MopenfilesDialog *input)
     }
     runData.hasRunNameDialog = input->MyRunNameDialog != nullptr;
     runData.runName = input->MyRunNameDialog ? input->MyRunNameDialog->RunName : QString();
+}
+
+// A run that evaluates one given thermal history cannot start on a prior of
+// boxes: said in the settings' terms, with the way to set them, rather than
+// as the sampler's refusal of its working copy of the prior. Empty when the
+// run can start. The drawing window puts its history in place itself.
+QString MainWindow::whyRunCannotStart(const RunSettings &s, int decodedThinning) const
+{
+    const int restart = MyReRunDialog && !MyReRunDialog->CANCELLED ? MyReRunDialog->runID : 0;
+    if (ForwardRun || !runEvaluatesOneHistory(s, decodedThinning, restart)
+        || !priorHoldsBoxes(MyDir + QStringLiteral("/MTdata.txt")))
+        return QString();
+    const QString settingsPlace = tr("MCMC run > Set MCMC parameters (Ctrl+M), then OK");
+    QString why;
+    if (s.burnin + s.postburn == 0)
+        why = tr("Run not started: the MCMC settings ask for no iterations (Burn-in 0 and Post-burn-in 0), so "
+                 "there is no chain to sample the thermal-history prior. Set the iterations with %1.")
+                  .arg(settingsPlace);
+    else if (decodedThinning == 0)
+        why = tr("Run not started: Thinning 0 in the MCMC settings asks for one forward calculation of a given "
+                 "thermal history, but the prior holds boxes to sample from. For an inversion set a Thinning of 1 "
+                 "or more with %1; to evaluate a history, give Thinning -1 and choose its file.")
+                  .arg(settingsPlace);
+    else
+        why = tr("Run not started: the MCMC settings ask for one iteration in all (Burn-in %1, Post-burn-in %2), "
+                 "which evaluates a given thermal history, but the prior holds boxes to sample from. Set more "
+                 "iterations with %3.")
+                  .arg(s.burnin)
+                  .arg(s.postburn)
+                  .arg(settingsPlace);
+    if (MyMCMCDialog && MyMCMCDialog->closedWithCancel)
+        why += tr(" (The MCMC settings dialog was last closed with Cancel: the settings it shows were never set.)");
+    return why;
+}
+
+// The dialogs built for the opened data set (the MCMC settings, the prior)
+// take its number of data files, whichever of them opens first.
+void MainWindow::countOpenedDataFiles()
+{
+    if (MopenfilesDialog *input = usableInput()) NFILES = Ndata = input->Nfiles;
 }
 
 // The restart choice of a reopened run serves one run only.

@@ -16,6 +16,12 @@ ThinningDecision decodeThinning(int thinning)
     return d;
 }
 
+bool runEvaluatesOneHistory(const RunSettings &s, int decodedThinning, int restart)
+{
+    const bool forwardMode = decodedThinning == 0 || decodedThinning == -1;
+    return (forwardMode && restart == 0) || s.burnin + s.postburn <= 1;
+}
+
 SamplerArguments samplerArguments(const RunSettings &s, const ThinningDecision &d, int restart)
 {
     SamplerArguments a;

@@ -42,6 +42,11 @@ struct ThinningDecision
 
 ThinningDecision decodeThinning(int thinning);
 
+// The sampler reads the prior file as one thermal history to evaluate, not as
+// boxes to sample: a forward mode (decoded thinning 0 or -1) of a new run, or
+// a run of at most one iteration in all.
+bool runEvaluatesOneHistory(const RunSettings &settings, int decodedThinning, int restart);
+
 // The settings as the sampler takes them; restart is the rerun choice.
 SamplerArguments samplerArguments(const RunSettings &settings, const ThinningDecision &decision, int restart);
 

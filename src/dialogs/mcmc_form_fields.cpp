@@ -1,10 +1,15 @@
 #include "mcmc_form_fields.h"
 
+#include "ok_hint.h"
 #include "personal_validators.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPalette>
 #include <QRadioButton>
 
@@ -168,6 +173,39 @@ QStringList mcmcRateTexts(const McmcFormFields &f)
     for (QLineEdit *field : f.rates)
         texts << field->text();
     return texts;
+}
+
+void showNoOffsetForOneFile(const McmcFormFields &f, int nfiles)
+{
+    if (nfiles != 1)
+        return;
+    const QString why = QObject::tr("One sample: there is no offset between samples to move, so the offset steps "
+                                    "are 0.");
+    for (McmcStep step : {kStepOffset, kStepBirthOffset}) {
+        f.steps[step]->setText(QStringLiteral("0.0"));
+        f.steps[step]->setEnabled(false);
+        f.steps[step]->setToolTip(why);
+    }
+}
+
+void showWholeMcmcHint(QPushButton *button)
+{
+    QLabel *hint = okHintOf(button);
+    QWidget *form = hint->window();
+    QLayout *layout = form->layout();
+    if (hint->text().isEmpty() || !layout)
+        return;
+    layout->activate();
+    const int need = hint->heightForWidth(hint->width() > 0 ? hint->width() : form->width());
+    if (need <= hint->minimumHeight())
+        return;
+    hint->setMinimumHeight(need);
+    layout->invalidate();
+    layout->activate();
+    const int least = layout->totalMinimumSize().height();
+    form->setMaximumHeight(std::max(form->maximumHeight(), least));
+    form->setMinimumHeight(std::max(form->minimumHeight(), least));
+    form->resize(form->width(), std::max(form->height(), least));
 }
 
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles)

@@ -111,6 +111,7 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
     connect(ok, &QPushButton::clicked, this, &MCMCDialog::WriteParams);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this](int result) { closedWithCancel = result != QDialog::Accepted; });
 
     GaussianProposal = GaussianProposalStore;
     RejectComplex = RejectComplexStore;
@@ -131,6 +132,7 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
     const bool haveFile = QFile::exists(mcmcSettingsPath(MyForwardPath));
     if (!haveFile || !loadSettingsFile())
         fillDefaults(TimeMaxTt);
+    showNoOffsetForOneFile(f, Nfiles);
     ok->setEnabled(true);
 
     // Values from the file are not checked on loading: the validators come after.
@@ -202,22 +204,21 @@ void MCMCDialog::showGroup(const McmcSettingsGroup &group)
     showMcmcSteps(f, group.steps);
     // A single sample has no offset to move (the sampler records 1 for it);
     // with several, a zero step would freeze the offsets.
-    if (Nfiles == 1) {
-        f.steps[kStepOffset]->setText(QStringLiteral("0.0"));
-        f.steps[kStepBirthOffset]->setText(QStringLiteral("0.0"));
-    } else if (Nfiles > 1) {
+    if (Nfiles > 1) {
         if (readsAsZero(group.steps[kStepOffset]))
             f.steps[kStepOffset]->setText(QStringLiteral("2.0"));
         if (readsAsZero(group.steps[kStepBirthOffset]))
             f.steps[kStepBirthOffset]->setText(QStringLiteral("10.0"));
     }
     showMcmcRates(f, group.rates, true);
+    showNoOffsetForOneFile(f, Nfiles);
 }
 
 void MCMCDialog::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
     holdBack(buttonBox->button(QDialogButtonBox::Ok), refused);
+    showWholeMcmcHint(buttonBox->button(QDialogButtonBox::Ok));
 }
 
 void MCMCDialog::WriteParams()

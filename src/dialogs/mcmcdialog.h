@@ -33,6 +33,9 @@ public:
           VRscale = 0;
     int GaussianProposal = 0; // 1 "Resample proposed", 0 "Reject proposed"
     int RejectComplex = 0;    // 1: reject more complex models that do not improve the fit
+    // The dialog was last closed with Cancel (or Escape, or its frame): what
+    // its fields show was not set.
+    bool closedWithCancel = false;
 
 public slots:
     void MytextChanged();      // enables OK exactly when the fields are acceptable

@@ -65,6 +65,7 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
                  tr("To close with OK: edit, then \"%1\".")
                      .arg(ReRunpushButton->text().remove('&')));
     }
+    showNoOffsetForOneFile(f, Nfiles);
 
     // Values from the file are not checked on loading: the validators come after.
     attachMcmcValidators(f, 1, Nfiles);
@@ -133,6 +134,7 @@ void MCMCDialogPost::showGroup(const McmcSettingsGroup &group)
     radioButtonRejectComplex->setChecked(RejectComplex != 0);
     showMcmcSteps(f, group.steps);
     showMcmcRates(f, group.rates, false);
+    showNoOffsetForOneFile(f, Nfiles);
 }
 
 void MCMCDialogPost::showOutsidePriorShare()
@@ -147,6 +149,7 @@ void MCMCDialogPost::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
     holdBack(ReRunpushButton, refused);
+    showWholeMcmcHint(ReRunpushButton);
     if (!refused.isEmpty())
         return;
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);

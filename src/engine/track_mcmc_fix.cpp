@@ -119,6 +119,7 @@ int Iaccpre_dep[2][MAXSETS] = {};
 int MFTIgnore[MAXSETS] = {};
 int MHeIgnore[MAXHE][MAXSETS] = {};
 double OSLageMean[2][MAXSETS] = {};
+double OSLMisfitMean[2][MAXSETS] = {};
 double oslsamplemean[NOSLPAR + 1][2][MAXSETS] = {};
 double OSLPredictedMean[2][MAXSETS][OSL_MAX_ANALYSES] = {};
 double* M_USpatialExp[2][MAXSETS] = {};

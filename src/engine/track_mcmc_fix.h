@@ -179,6 +179,7 @@ extern int Iaccpre_dep[2][MAXSETS];         // ... and acceptances
 extern int MFTIgnore[MAXSETS];              // fission-track data left out of the likelihood
 extern int MHeIgnore[MAXHE][MAXSETS];       // He analysis left out
 extern double OSLageMean[2][MAXSETS];       // running mean / spread of the OSL age
+extern double OSLMisfitMean[2][MAXSETS];    // running mean / spread of the kept states' luminescence misfit
 extern double oslsamplemean[NOSLPAR + 1][2][MAXSETS]; // of the sampled OSL kinetics, 1..7
 // Running mean [0] / spread [1] of each luminescence analysis's own prediction.
 extern double OSLPredictedMean[2][MAXSETS][OSL_MAX_ANALYSES];

@@ -15,6 +15,7 @@
 
 #include "detrital.h"
 #include "he_zoning.h"
+#include "present_day_mark.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_summary.h"
 
@@ -494,6 +495,7 @@ void AccumulateLuminescence(int s)
 {
     if (NumberOSL[s] <= 0) return;
     UpdateRunningMoment(OSLageStore[s], Niter, &OSLageMean[0][s], &OSLageMean[1][s]);
+    UpdateRunningMoment(OSLMisfitStore[s], Niter, &OSLMisfitMean[0][s], &OSLMisfitMean[1][s]);
     for (int p = 1; p <= NOSLPAR; p++)
         UpdateRunningMoment(oslstore[s][p], Niter, &oslsamplemean[p][0][s], &oslsamplemean[p][1][s]);
     for (int a = 0; a < std::min(NumberOSL[s], OSL_MAX_ANALYSES); a++)
@@ -531,8 +533,9 @@ void WriteChainLinePart(int kk)
     if (offset && last >= 0) {
         if (DeltaT == 0)
             for (int k = 0; k <= last; k++) offset[k] = 0.0f;
-        // The sampled present-day temperature of the last set, marked by + 1000.
-        if (PresentDayOffsetIsMarked()) offset[last] = Present_temp[SetCount() - 1] + 1000.0f;
+        // The sampled present-day temperature of the last set, marked.
+        if (PresentDayOffsetIsMarked())
+            offset[last] = static_cast<float>(MarkPresentDayTemperature(Present_temp[SetCount() - 1]));
     }
     if (!stream) return;
     if (kk == nzr2 && timee && temp && offset)

@@ -10,6 +10,7 @@
 #include "hediff_models.h"
 #include "random.h"
 #include "out_of_memory.h"
+#include "present_day_mark.h"
 #include "track_mcmc_fix.h"
 #include "track_mcmc_moves.h"
 #include "track_mcmc_records.h"
@@ -261,6 +262,7 @@ void ClearLuminescenceMeans(int s)
 {
     if (!HaveOSL[s]) return;
     OSLageMean[0][s] = OSLageMean[1][s] = 0;
+    OSLMisfitMean[0][s] = OSLMisfitMean[1][s] = 0;
     // Both moments: a spread left from an earlier run would start this one's sum.
     for (int k = 1; k <= NOSLPAR; k++) oslsamplemean[k][0][s] = oslsamplemean[k][1][s] = 0;
     for (int a = 0; a < OSL_MAX_ANALYSES; a++) OSLPredictedMean[0][s][a] = OSLPredictedMean[1][s][a] = 0;
@@ -682,6 +684,24 @@ int RefuseHistoryPastPathCapacity(void)
     return 1;
 }
 
+// A forward run evaluates the history it is given, a best model of an
+// inversion among them: where the samples give their own present-day
+// temperatures, the history's present-day point holds the first sample's (as
+// the chain set it) and a profile's marked present-day offset the last
+// sample's. Samples at the elevation of either take the same; any other keeps
+// the centre of its own range.
+void PresentDayFromGivenHistory(void)
+{
+    const int last = lastDataSet();
+    Present_temp[0] = static_cast<float>(temp[N]);
+    if (last > 0 && IsPresentDayMark(offset[N]))
+        Present_temp[last] = static_cast<float>(PresentDayTemperatureOfMark(offset[N]));
+    for (int s = 1; s < last; s++) {
+        if (std::fabs(Depth[s] - Depth[0]) <= 0.001f) Present_temp[s] = Present_temp[0];
+        else if (std::fabs(Depth[s] - Depth[last]) <= 0.001f) Present_temp[s] = Present_temp[last];
+    }
+}
+
 int ReadPriorAndBounds(void)
 {
     const int singlePath = (GEN_SYNTHETIC > 0 && RERUN == 0) || BURN + M <= 1;
@@ -718,7 +738,8 @@ int ReadPriorAndBounds(void)
     ReserveAnnealingWorkspace();
     ntime = N;
     std::printf("PReset temps %f %f \n", temp[N], Present_temp[0]);
-    if (FixPresTemp == 0 && ForwardRun == 0) temp[N] = Present_temp[0];
+    if (FixPresTemp == 0 && ForwardOnlyRun) PresentDayFromGivenHistory();
+    else if (FixPresTemp == 0 && ForwardRun == 0) temp[N] = Present_temp[0];
     PrepareMomentsStoresAndFlags();
     return 0;
 }

@@ -90,7 +90,8 @@ void FinishHeMoments(int s)
 void FinishLuminescence(int s)
 {
     if (NumberOSL[s] <= 0 || !oslfp) return;
-    fprintf(oslfp, "MEAN %d %d %lf %lg\n", s, NumberOSL[s], static_cast<double>(Depth[s]), OSLMisfit[s]);
+    // The misfit over the kept samples, as the predictions below are.
+    fprintf(oslfp, "MEAN %d %d %lf %lg\n", s, NumberOSL[s], static_cast<double>(Depth[s]), OSLMisfitMean[0][s]);
     OSLageMean[1][s] = SpreadFromSum(OSLageMean[1][s]);
     for (int m = 1; m <= NOSLPAR; m++) oslsamplemean[m][1][s] = SpreadFromSum(oslsamplemean[m][1][s]);
     // One line per analysis: its observation, and the mean and spread of its own prediction.

@@ -4,6 +4,7 @@
 #include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
 
+#include "present_day_mark.h"
 #include "shell_globals.h"
 
 #include <QBrush>
@@ -17,12 +18,10 @@ using plottt::number;
 
 namespace {
 
-constexpr double kPresentMarker = 1000.0; // a present-day offset this large holds 1000 + a temperature
-
 // The offsets of the chain's kept samples: at the oldest point (field 6) or
-// at the present-day point (field 3 N + 6). A present-day field of 1000 and
-// more holds 1000 plus the lower sample's temperature: the offset is that
-// temperature less the upper sample's (field 3 N + 5).
+// at the present-day point (field 3 N + 6). A marked present-day field holds
+// the lower sample's temperature: the offset is that temperature less the
+// upper sample's (field 3 N + 5).
 bool readOffsets(QFile& summary, bool present, QVector<double>& values, QString* error)
 {
     plottt::LineReader in(&summary);
@@ -46,8 +45,8 @@ bool readOffsets(QFile& summary, bool present, QVector<double>& values, QString*
             return false;
         }
         double value = number(fields, field);
-        if (present && value >= kPresentMarker)
-            value = value - kPresentMarker - number(fields, field - 1);
+        if (present && IsPresentDayMark(value))
+            value = PresentDayTemperatureOfMark(value) - number(fields, field - 1);
         values << value;
     }
     if (!in.problem().isEmpty()) {

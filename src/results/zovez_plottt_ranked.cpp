@@ -6,6 +6,7 @@
 
 #include "zovez_plottt_io.h"
 
+#include "present_day_mark.h"
 #include "run_state.h"
 #include "shell_globals.h"
 #include "sorting.h"
@@ -23,7 +24,6 @@ using plottt::number;
 namespace {
 
 constexpr int kDrawableHistories = 1000; // thinning aims at this many
-constexpr double kPresentMarker = 1000.0; // an offset this large holds 1000 + a temperature
 
 QwtLinearColorMap* newRankColourMap()
 {
@@ -102,17 +102,17 @@ History readHistory(const QStringList& f, bool multiple)
     }
     const int stride = multiple ? 3 : 2;
     const int count = pointsHeld(f, n, 4, stride);
-    bool present = false; // the offsets from here on hold 1000 + a temperature
+    bool present = false; // the offsets from here on are marked temperatures
     for (int p = 0; p < count; ++p) {
         const double t = number(f, 4 + stride * p), T = number(f, 5 + stride * p);
         addUpper(t, T);
         if (!multiple)
             continue;
         double off = number(f, 6 + stride * p);
-        present = present || off >= kPresentMarker;
+        present = present || IsPresentDayMark(off);
         if (!present && Gradient)
             off *= ElevationDiffModel;
-        const double lower = (!present && off < kPresentMarker) ? T + off : off - kPresentMarker;
+        const double lower = present ? PresentDayTemperatureOfMark(off) : T + off;
         h.lowerTime << t;
         h.lowerTemperature << lower;
         h.hottest = std::max(h.hottest, lower);

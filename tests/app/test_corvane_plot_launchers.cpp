@@ -50,6 +50,11 @@ class CorvanePlotLaunchersTest : public WindowTestCase
         } else {
             writeRunInputs(session, {"apatite_ft_sample.txt"});
         }
+        // A forward calculation evaluates the history in place: a single path.
+        if (thinning == 0) {
+            QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("single_path.txt"), ScratchSession::workingFile("MTdata.txt")));
+        }
         setChain(*w, 100, 300, thinning);
         w->runSampler = fixtureSampler(session, profile ? "run_profile" : "run_one");
         prompts->answerDialog({"OK"});

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 
 #include "../../src/app/ui_mopenfilesdialog.h"
 #include "../../src/app/ui_run_name_dialog.h"
@@ -116,6 +117,11 @@ private slots:
         w.MyMCMCDialog->VRsigmalineEdit->setText("not a number");
         w.MyMCMCDialog->GaussianProposal = 1;
         w.MyMCMCDialog->RejectComplex = 0;
+        // Settings that evaluate one history take it from the prior file.
+        if (!asksForHistory && (passedThinning == 0 || burnin + postburn <= 1)) {
+            QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("single_path.txt"), ScratchSession::workingFile("MTdata.txt")));
+        }
         RecordedRuns runs;
         runs.attach(w, ScratchSession::workingFile());
         ScriptedPrompts prompts;
@@ -148,6 +154,86 @@ private slots:
         // The run file holds the thinning as the sampler got it.
         QCOMPARE(textLines(session.workPath("data/Corvane.run")).value(3).section(' ', 0, 2),
                  QString("%1 %2 %3").arg(burnin).arg(postburn).arg(passedThinning));
+    }
+
+    // Settings that evaluate one given thermal history cannot start on a
+    // prior of boxes: the run says so in the settings' terms, never as the
+    // sampler's refusal of its hidden working copy of the prior, and the
+    // sampler is not called.
+    void aRunThatCannotStartSaysWhy_data()
+    {
+        QTest::addColumn<int>("burnin");
+        QTest::addColumn<int>("postburn");
+        QTest::addColumn<int>("thinning");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("no iterations") << 0 << 0 << 1 << false
+                                       << QStringList{"no iterations", "Burn-in 0 and Post-burn-in 0"};
+        QTest::newRow("no iterations, dialog cancelled")
+            << 0 << 0 << 1 << true << QStringList{"no iterations", "closed with Cancel"};
+        QTest::newRow("thinning 0") << 100 << 200 << 0 << false << QStringList{"Thinning 0", "forward calculation"};
+        QTest::newRow("one iteration") << 1 << 0 << 1 << false
+                                       << QStringList{"one iteration in all", "Burn-in 1, Post-burn-in 0"};
+    }
+
+    void aRunThatCannotStartSaysWhy()
+    {
+        QFETCH(int, burnin);
+        QFETCH(int, postburn);
+        QFETCH(int, thinning);
+        QFETCH(bool, cancelled);
+        QFETCH(QStringList, said);
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, burnin, postburn, thinning);
+        if (cancelled) QTest::keyClick(w.MyMCMCDialog, Qt::Key_Escape);
+        ScriptedPrompts prompts;
+        prompts.answerWarning();
+        w.RunAction->trigger();
+        QCOMPARE(runs.calls.size(), 0);
+        QCOMPARE(prompts.count("warning"), 1);
+        const QString message = prompts.lastMessage();
+        for (const QString &part : said) QVERIFY2(message.contains(part), qPrintable(message));
+        QVERIFY2(message.contains("Set MCMC parameters"), qPrintable(message));
+        QVERIFY2(!message.contains("MTdata") && !message.contains(".corvane-session"), qPrintable(message));
+        QVERIFY(logLines(w).join('\n').contains(said.first()));
+    }
+
+    // A run of one sample has no offset between samples: the post-run dialog
+    // shows the offset steps as 0, greyed, whatever the sampler recorded for
+    // them (1), as the settings dialog does, and the continued run's file
+    // writes the 0 they show.
+    void oneSampleRunShowsNoOffset()
+    {
+        MainWindow w;
+        RecordedRuns runs;
+        recordedRun(w, runs, 10, 20, 1);
+        w.MyMCMCDialog->OffsetsigmalineEdit->setText("10");
+        QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("MCMC_run.txt"),
+                                          "10 20 1 0 0\n20.000|30.000| 1.000|45.000| 1.000| 1.000| 1.000| 1.000|\n"
+                                          "0.2500|0.3000|0.0000|0.1000|0.2000|0.000|0.0000|0.0000|0.0000|0.0000|\n"));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerDialog({"OK"});
+        w.RunAction->trigger();
+        QCOMPARE(runs.calls.size(), 1);
+        MCMCDialogPost *post = w.MyMCMCDialogPost;
+        QVERIFY(post);
+        QCOMPARE(post->Nfiles, 1);
+        for (QLineEdit *offset : {post->OffsetsigmalineEdit, post->OFFSCALElineEdit}) {
+            QCOMPARE(offset->text(), QString("0.0"));
+            QVERIFY(!offset->isEnabled());
+            QVERIFY(offset->toolTip().contains("One sample"));
+        }
+        post->BurninlineEdit->selectAll();
+        QVERIFY(post->ReRunpushButton->isEnabled());
+        QTest::mouseClick(post->ReRunpushButton, Qt::LeftButton);
+        QVERIFY(post->RERUN);
+        w.RunAction->trigger();
+        QCOMPARE(runs.calls.size(), 2);
+        QCOMPARE(runs.calls.last().sigoffset, 0.0f);
+        const QStringList settings = textLines(session.workPath("data/Corvane.run")).value(3).split(' ');
+        QCOMPARE(settings.value(7), QString("0.000"));
     }
 
     // The forward modes run for real: one evaluation of the prior's history

@@ -60,8 +60,10 @@ private slots:
         MCMCDialogPost d(nullptr, 1, dir_->path(), 0, 1);
         QCOMPARE(d.windowTitle(), QString("Corvane MCMC parameters"));
         QCOMPARE(chainTexts(d), QStringList({"2000", "5000", "10"}));
-        QCOMPARE(stepTexts(d), QStringList({"25.000", "30.000", "1.000", "-45.000", "1.000", "0.500", "1.000",
+        // One sample has no offset: its steps show 0 (the sampler records 1), greyed.
+        QCOMPARE(stepTexts(d), QStringList({"25.000", "30.000", "0.0", "-45.000", "0.0", "0.500", "1.000",
                                             "1.000"}));
+        QVERIFY(!d.OffsetsigmalineEdit->isEnabled());
         QCOMPARE(rateTexts(d), QStringList({"0.2500", "0.3000", "0.0000", "0.1000", "0.1200", "0.000", "0.4000",
                                             "0.0000"}));
         // 700 proposals outside the prior, all counted after the burn-in, of
@@ -343,7 +345,7 @@ private slots:
     {
         MCMCDialogPost d(nullptr, 1, dir_->path(), 1, 1);
         QCOMPARE(chainTexts(d), QStringList({"10000", "10000", "1"}));
-        QCOMPARE(stepTexts(d), QStringList({"20.0", "20.0", "5.0", "50.0", "2.0", "1.0", "1.0", "1.0"}));
+        QCOMPARE(stepTexts(d), QStringList({"20.0", "20.0", "0.0", "50.0", "0.0", "1.0", "1.0", "1.0"}));
         QCOMPARE(rateTexts(d), QStringList({"0.0", "0.0", "0.0", "", "", "0.0", "0.0", "0.0"}));
         QCOMPARE(d.OutsidePriors->text(), QString());
         QVERIFY(d.radioButton->isChecked());

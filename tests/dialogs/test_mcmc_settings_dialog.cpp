@@ -156,6 +156,28 @@ private slots:
         QCOMPARE(okButton(d)->isEnabled(), okEnabled);
     }
 
+    // A burn-in beyond its bound holds OK back with a hint that wraps onto
+    // several lines: the form grows until the hint shows whole, above the
+    // window's lower edge.
+    void hintOfARefusedBurnInShowsWhole()
+    {
+        MCMCDialog d(nullptr, 2, 500.0, false, dir_->path());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.BurninlineEdit->selectAll();
+        QTest::keyClicks(d.BurninlineEdit, "1e30");
+        QCoreApplication::processEvents();
+        QVERIFY(!okButton(d)->isEnabled());
+        QLabel *hint = d.findChild<QLabel *>("okHint");
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY2(hint->text().contains("1e30"), qPrintable(hint->text()));
+        const QRect shown = QRect(hint->mapTo(&d, QPoint(0, 0)), hint->size());
+        QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                 qPrintable(QString("%1 of %2 pixels").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
+        QVERIFY2(shown.bottom() < d.height() && shown.right() < d.width(),
+                 qPrintable(QString("hint to %1, window %2").arg(shown.bottom()).arg(d.height())));
+    }
+
     void policyButtonsUpdateTheStoreAtOnce()
     {
         MCMCDialog d(nullptr, 1, 500.0, false, dir_->path());

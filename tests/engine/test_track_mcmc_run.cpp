@@ -792,11 +792,13 @@ double numberAfter(const std::string& text, const char* label)
 // Writes a small fission-track sample without constraints and with its
 // kinetic value held, so that a state is the path and the luminescence draw,
 // with its two luminescence analyses beside it.
-std::string writeLuminescenceSample(const std::string& folder, const char* name)
+// A present-day line (temperature and error) may be given as its one constraint.
+std::string writeLuminescenceSample(const std::string& folder, const char* name, const char* presentDay = nullptr)
 {
     const std::string path = folder + "/" + name + ".txt";
-    std::ofstream(path) << "Lum\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n"
-                           "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n0\n";
+    const std::string constraints = presentDay ? std::string(presentDay) + "\n" : std::string();
+    std::ofstream(path) << "Lum\n0 0 100\n" << (presentDay ? 1 : 0) << " 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n"
+                        << constraints << "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n0\n";
     fs::copy_file(std::string(TEST_DATA_DIR) + "/set_up/companion_OS.txt", folder + "/" + name + "OS.txt",
                   fs::copy_options::overwrite_existing);
     return path;
@@ -834,6 +836,51 @@ RunSettings forwardRun(const std::string& prior, const std::string& folder)
 }
 
 }  // namespace
+
+// A forward run of a best model evaluates the history it is given: where the
+// sample fixes its present-day temperature (a negative error), the chain
+// samples it within the sample's range and the best model's present-day point
+// holds the value that scored it, which the forward run keeps; where the
+// prior's present-day box gives it, the history holds it as well. Either way
+// both best models repeat their headers' log-likelihoods from the kept draws.
+TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatWhereverThePresentDayTemperatureComesFrom)
+{
+    struct Case {
+        const char* name;
+        const char* presentDay;
+    };
+    for (const Case& c : {Case{"fixed by the sample", "15 -1"}, Case{"given by the prior", "15 1"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string samples = luminescenceFolder();
+        ASSERT_FALSE(samples.empty());
+        RunSettings chain = luminescenceChain(samples);
+        chain.sample = writeLuminescenceSample(samples, "lum", c.presentDay);
+        run(chain);
+        ASSERT_EQ(NumberOSL[0], 2);
+        const std::string kept = text("OSLDraws.txt");
+        const std::string summary = text("CorvaneSummary.txt");
+        bool presentDayMoved = false;
+        for (const char* title : {"Max Like", "Max Post"}) {
+            SCOPED_TRACE(title);
+            const BestModel reported = bestModel(summary, title);
+            ASSERT_GE(reported.path.size(), 2u);
+            presentDayMoved = presentDayMoved || std::fabs(reported.path.back().second - 15.0) > 1e-3;
+            const std::string prior = pathPrior(reported.path);
+            RunSettings forward = forwardRun(prior, samples);
+            forward.sample = writeLuminescenceSample(samples, "rerun", c.presentDay);
+            forward.oslDraws = kept;
+            run(forward);
+            EXPECT_EQ(std::string(ForwardLuminescenceNote).find("Luminescence kinetics: the draws that scored"), 0u)
+                << ForwardLuminescenceNote;
+            const BestModel rerun = bestModel(text("CorvaneSummary.txt"), "Max Like");
+            ASSERT_FALSE(rerun.path.empty());
+            EXPECT_NEAR(rerun.path.back().second, reported.path.back().second, 1e-5) << "the present day as given";
+            EXPECT_NEAR(rerun.blockLL, reported.headerLL, 1e-3);
+        }
+        EXPECT_TRUE(presentDayMoved) << "the best models end away from the range's centre";
+        fs::remove_all(samples);
+    }
+}
 
 // The seven luminescence kinetic parameters are drawn afresh at every
 // evaluation, so each state of the chain is scored with a draw of its own:
@@ -948,6 +995,32 @@ TEST_F(TrackMcmcRun, LuminescenceLogGivesEachAnalysisItsOwnPredictionAndMean)
                 << "parameter " << p;
         }
     }
+    fs::remove_all(samples);
+}
+
+// The MEAN line of the luminescence log gives the misfit of the kept samples
+// on average, as its prediction lines do, not the last misfit a model scored.
+TEST_F(TrackMcmcRun, LuminescenceLogMeanLineGivesTheMeanMisfit)
+{
+    const std::string samples = luminescenceFolder();
+    ASSERT_FALSE(samples.empty());
+    RunSettings chain = luminescenceChain(samples);
+    chain.burn = 10;
+    chain.m = 200;
+    run(chain);
+    std::istringstream log(text("OSLSummary.txt"));
+    std::vector<double> misfits;
+    std::string meanLine;
+    for (std::string line; std::getline(log, line);) {
+        const std::vector<std::string> w = wordsOf(line);
+        if (!w.empty() && w[0] == "MEAN") meanLine = line;
+        if (w.size() == 15 && (w.back() == "Acc" || w.back() == "Rej")) misfits.push_back(std::atof(w[13].c_str()));
+    }
+    const std::vector<std::string> head = wordsOf(meanLine);
+    ASSERT_EQ(head.size(), 5u) << meanLine;
+    const Moments misfit = momentsOf(misfits);
+    ASSERT_GT(misfit.spread, 1e-3) << "the kept states differ in their misfit";
+    EXPECT_NEAR(std::atof(head[4].c_str()), misfit.mean, 1e-5 * (1.0 + std::fabs(misfit.mean))) << meanLine;
     fs::remove_all(samples);
 }
 

@@ -526,6 +526,23 @@ private slots:
         QCOMPARE(present.cells[drawnCell(present, 1.2)], 0.5);
     }
 
+    // A cold profile's present-day temperatures lie below 0 C: their marks
+    // lie below 1000 and are read back all the same (here -8 C above, -5 C
+    // and -4 C below).
+    void markedOffsetsOfSubZeroPresentDays()
+    {
+        QString text = "HIERACHICAL 0\nCHAIN 10 0 1\n";
+        text += "1 -5.0 -6.0 1 100.0 50.0 1.5 0.0 -8.0 995.0\n";
+        text += "2 -5.0 -6.0 1 100.0 50.0 2.5 0.0 -8.0 996.0\n";
+        writeText(dir() + "/CorvaneSummary.txt", text + "CHAIN END\n");
+        ScriptedPrompts prompts;
+        ZOVEZ_plotOffHist present(nullptr, "cold", 1, 1);
+        QCOMPARE(present.records, 2);
+        QVERIFY(present.edges[0] > 2 && present.edges[21] < 5);
+        QCOMPARE(present.cells[drawnCell(present, 3.0)], 0.5);
+        QCOMPARE(present.cells[drawnCell(present, 4.0)], 0.5);
+    }
+
     void offsetsOfTheProfileRun()
     {
         QVERIFY(usePredRun("profile", dir()));
