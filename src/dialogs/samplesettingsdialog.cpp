@@ -2,6 +2,7 @@
 // user's model and kinetic choices.
 
 #include "samplesettingsdialog.h"
+#include "unsaved_input.h"
 #include "samplesettingstext.h"
 #include "ui_samplesettingsdialog.h"
 
@@ -59,6 +60,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
 {
     ui->setupUi(this);
     fitFormToText(this);
+    unsaved_input::watch(this);
     WorkDir = MyDir.isEmpty() ? QDir::currentPath() : MyDir;
     MyFile = MFileName;
     NFiles = NFile;
