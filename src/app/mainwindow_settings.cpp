@@ -2,6 +2,8 @@
 #include "mainwindow.h"
 #include "run_progress.h"
 #include "text_file_bytes.h"
+#include "unsaved_input.h"
+#include "user_prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,6 +156,34 @@ bool MainWindow::okToContinue()
     return true;
 }
 
+namespace {
+
+// A sheet or dialog holding values the user typed and has not saved: quitting
+// would throw them away, so the user is asked first, as an editor asks.
+// Keeping on editing brings the first such window to the front.
+bool agreesToDropUnsavedInput(QWidget *parent)
+{
+    const QList<QWidget *> holding = unsaved_input::windowsHoldingUnsavedInput();
+    if (holding.isEmpty())
+        return true;
+    QStringList titles;
+    for (const QWidget *w : holding)
+        titles << QStringLiteral("\"%1\"").arg(w->windowTitle());
+    const QMessageBox::StandardButton answer = prompts().question(
+        parent, MainWindow::tr("Quit Corvane"),
+        MainWindow::tr("%1 holds values typed but not saved. Quitting now throws them away.\n\n"
+           "Discard them and quit, or cancel and keep editing?")
+            .arg(titles.join(QStringLiteral(", "))),
+        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    holding.first()->raise();
+    holding.first()->activateWindow();
+    return false;
+}
+
+} // namespace
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (runInProgress) {
@@ -167,7 +197,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    okToContinue();
+    if (!agreesToDropUnsavedInput(this)) {
+        event->ignore();
+        return;
+    }
     if (ForwardRun != 0) {
         // The drawing window of a forward model is told to quit, as its own
         // Quit does; the forward model's outputs are not saved at the end.

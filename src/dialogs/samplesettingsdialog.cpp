@@ -3,6 +3,7 @@
 
 #include "samplesettingsdialog.h"
 #include "ok_hint.h"
+#include "unsaved_input.h"
 #include "samplesettingstext.h"
 #include "ui_samplesettingsdialog.h"
 
@@ -60,6 +61,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
 {
     ui->setupUi(this);
     fitFormToText(this);
+    unsaved_input::watch(this);
     WorkDir = MyDir.isEmpty() ? QDir::currentPath() : MyDir;
     MyFile = MFileName;
     NFiles = NFile;

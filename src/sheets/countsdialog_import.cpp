@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace count_import {
@@ -43,13 +44,9 @@ struct Reader
     }
 };
 
-bool refuse(Result &r, int line, const QString &why)
-{
-    r.skipped << QStringLiteral("line %1: %2").arg(line).arg(why);
-    return false;
-}
-
-// A value no sample can have refuses the whole file; the first one found is told.
+// A value no sample can have, a line that is no grain or a section missing
+// refuses the whole file: the sheet holds nothing of a file it could not
+// read. The first fault found is told.
 bool refuseFile(Result &r, int line, const QString &why)
 {
     if (r.refusal.isEmpty())
@@ -364,8 +361,8 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
         const QStringList t = tokensOf(line);
         const int needed = (!withZetaSe && t.size() >= 6) ? 13 : 5;
         if (t.size() < needed) {
-            refuse(r, lineNo, QStringLiteral("%1 fields where %2 are needed").arg(t.size()).arg(needed));
-            continue;
+            refuseFile(r, lineNo, QStringLiteral("%1 fields where %2 are needed").arg(t.size()).arg(needed));
+            return;
         }
         if (!roomFor(r, lineNo, capacity))
             return;
@@ -408,15 +405,18 @@ void parseHeFTy(Reader &in, Result &r, const QString &fileName)
     r.runName = in.lines.value(0);
     r.sampleName = r.runName;
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Zeta")) || l.contains(QLatin1String("zeta")); })) {
-        refuse(r, in.lines.size(), QStringLiteral("no zeta line"));
+        refuseFile(r, in.lines.size(), QStringLiteral("no zeta line"));
         return;
     }
     const QString zetaLine = in.next();
     const bool traditional = zetaLine.contains(QLatin1String("Traditional"));
     const bool laser = zetaLine.contains(QLatin1String("LAICPMS"));
     r.marrick = zetaLine.contains(QLatin1String("zeta s.e."));
-    if (!traditional && !laser && !r.marrick)
-        return; // not a count export this reading knows: ends silently
+    if (!traditional && !laser && !r.marrick) {
+        refuseFile(r, in.at, QStringLiteral("the zeta line names no calibration read here (Traditional, LAICPMS "
+                                            "or zeta s.e.)"));
+        return;
+    }
     r.variant = traditional ? 'E' : (r.marrick ? 'M' : 'L');
     if (traditional)
         parseTraditional(in, r, fileName);
@@ -514,8 +514,8 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
         const int lineNo = rowLines[i];
         const QStringList &t = rows[i];
         if (t.size() < 3) {
-            refuse(r, lineNo, QStringLiteral("%1 fields where at least 3 are needed").arg(t.size()));
-            continue;
+            refuseFile(r, lineNo, QStringLiteral("%1 fields where at least 3 are needed").arg(t.size()));
+            return;
         }
         if (!roomFor(r, lineNo, MaxGrains))
             return;
@@ -531,7 +531,7 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
         r.grains << g;
     }
     if (r.grains.size() < announced)
-        refuse(r, in.at, QStringLiteral("%1 grains announced, %2 read").arg(announced).arg(r.grains.size()));
+        refuseFile(r, in.at, QStringLiteral("%1 grains announced, %2 read").arg(announced).arg(r.grains.size()));
     r.openedFileName = fileName;
     r.fileOpened = 1;
     r.complete = true;
@@ -567,7 +567,7 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
 {
     r.openedFileName = fileName;
     r.fileOpened = 1;
-    auto missing = [&](const char *what) { refuse(r, in.lines.size(), QStringLiteral("no %1 line").arg(QLatin1String(what))); };
+    auto missing = [&](const char *what) { refuseFile(r, in.lines.size(), QStringLiteral("no %1 line").arg(QLatin1String(what))); };
     if (!in.seek([](const QString &l) { return l.contains(QLatin1String("Sample Number:")); }))
         return missing("\"Sample Number:\"");
     r.sampleName = token(tokensOf(in.next()), 2);
@@ -634,12 +634,22 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
             continue;
         if (!roomFor(r, lineNo, MaxGrains))
             return;
+        // The composition stands last, after the counts; a row of the two
+        // counts alone has none (its Ni is no composition).
         Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g) || !takeComposition(r, lineNo, g, t, t.size() - 1, r.kinPar))
+        if (!grainFromCounts(r, lineNo, t, &g) || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() - 1, r.kinPar)))
             return;
         r.grains << g;
     }
     r.complete = true;
+}
+
+// Whatever the kind of file, the sample has compositions when its grains
+// carry them: the sheet then shows them, takes their mean and saves it with
+// the kind the file names.
+void takeCompositionsOfGrains(Result &r)
+{
+    r.compositions = std::any_of(r.grains.cbegin(), r.grains.cend(), [](const Grain &g) { return g.hasComposition; });
 }
 
 // The calibration dates the counted grains to a central age within the age of
@@ -727,6 +737,7 @@ Result parse(const QStringList &lines, int kind, const QString &fileName)
     case EarthChemKind: parseEarthChem(in, r, fileName); break;
     default: parseHeFTy(in, r, fileName); break;
     }
+    takeCompositionsOfGrains(r);
     refuseAgesBeyondTheEarth(r);
     return r;
 }

@@ -33,7 +33,7 @@ struct Result
 {
     int kind = HeFTyKind;
     char variant = 0;          // 'E', 'L', 'M' for HeFTy files
-    bool complete = false;     // false: the import ended early (no completion steps)
+    bool complete = false;     // false: an EarthChem file holding no counts
     QString runName;           // HeFTy: the first line
     QString sampleName;        // shown in the sample-name field
     bool hasCalibration = false;
@@ -45,14 +45,14 @@ struct Result
     float stratUpper = -1.0f, stratLower = -1.0f;
     int inUCL = -1;            // -1: unchanged
     int kinPar = -2;           // -2: unchanged
-    bool compositions = false;
+    bool compositions = false; // some grain carries a composition
     bool marrick = false;      // a HeFTy "zeta s.e." line
     QVector<Grain> grains;
     QString openedFileName;
     int fileOpened = 1;
-    QStringList skipped;       // grain rows refused, by line number and reason
-    // A value no sample can have ("line N: why"): the whole file is refused
-    // and nothing of it reaches the sheet.
+    // What makes the file unreadable ("line N: why"), a value no sample can
+    // have or grains missing: the whole file is refused and nothing of it
+    // reaches the sheet.
     QString refusal;
 };
 

@@ -91,16 +91,12 @@ bool CountsDialog::importCountFile(const QString &fileName)
     OpenedFileName = r.openedFileName;
 
     if (!r.complete) {
-        if (r.kind == EarthChemKind && r.skipped.isEmpty()) {
-            // The file holds lengths but no counts.
-            N_crystals = 0;
-            Composition = false;
-            KinAv = 0.0;
-            KinSD = 0.0;
-        }
-        if (!r.skipped.isEmpty())
-            prompts().warning(this, QStringLiteral("Corvane"),
-                                 QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, r.skipped.join('\n')));
+        // An EarthChem file of lengths but no counts gives the sample its
+        // name and place, and no grains.
+        N_crystals = 0;
+        Composition = false;
+        KinAv = 0.0;
+        KinSD = 0.0;
         return false;
     }
 
@@ -141,7 +137,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
             continue;
         }
         writeResult(i, 1, g.niText);
-        if (g.hasComposition && (Composition || r.kind == EarthChemKind)) {
+        if (g.hasComposition) {
             KinComp[i] = g.composition;
             writeResult(i, 2, g.compositionText);
             ColumnCount = 3;
@@ -197,9 +193,6 @@ bool CountsDialog::importCountFile(const QString &fileName)
     AgeDone = true;
     CenAge();
     textChanged();
-    if (!r.skipped.isEmpty())
-        prompts().warning(this, QStringLiteral("Corvane"),
-                             QStringLiteral("Cannot read file %1:\n%2.").arg(fileName, r.skipped.join('\n')));
     show();
     raise();
     activateWindow();

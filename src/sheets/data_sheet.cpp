@@ -1,6 +1,7 @@
 #include "data_sheet.h"
 
 #include "cell.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -28,6 +29,10 @@ void DataSheet::setTable(QTableWidget *table)
     table->setItemPrototype(new Cell);
     table->installEventFilter(this);
     table->setMouseTracking(true);
+    // Cells typed, pasted or imported into the shown sheet, and its fields,
+    // are the user's until the sheet is saved or cancelled.
+    unsaved_input::watch(this);
+    connect(table, &QTableWidget::cellChanged, this, [this] { unsaved_input::markTyped(this); });
 }
 
 namespace {
@@ -249,6 +254,7 @@ void DataSheet::findPrevious(const QString &str, Qt::CaseSensitivity cs)
 
 void DataSheet::comeBackUnsaved()
 {
+    unsaved_input::markUnsaved(this);
     sheet::showAgainOnceHandled(this);
 }
 

@@ -3,6 +3,7 @@
 // the title taken from the other sheets and the ways the sheet ends.
 
 #include "hedialog.h"
+#include "unsaved_input.h"
 #include "ok_hint.h"
 #include "form_text_fit.h"
 
@@ -43,6 +44,7 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     setupUi(this);
     fitFormToText(this);
     setWindowTitle(tr("Helium Data"));
+    unsaved_input::watch(this);
     MyReview = REVIEW;
     // Validators first: the title lookup below already asks whether fields
     // hold acceptable input.

@@ -19,8 +19,24 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTextStream>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+
+// A column the user reads but cannot edit.
+class ReadOnlyColumn : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
 
 LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool MultiComp,
                              bool CompCounts, float CountsKinAv)
@@ -112,6 +128,9 @@ LengthsDialog::LengthsDialog(QWidget *parent, int TitleDone, bool RELOAD, bool M
     makeLastConnections();
 
     LengthTableWidget->setSortingEnabled(false);
+    // The projected lengths are the sheet's own, worked out from each track's
+    // length and angle: they are read, never typed.
+    LengthTableWidget->setItemDelegateForColumn(3, new ReadOnlyColumn(LengthTableWidget));
     LengthTableWidget->setSelectionMode(QAbstractItemView::ContiguousSelection);
 
     textChanged();

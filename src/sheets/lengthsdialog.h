@@ -36,6 +36,22 @@ public:
     ~LengthsDialog() override;
 
     void clear() override;
+
+    // A track as the table holds it: its row, length, angle and composition
+    // (where given) and its length projected on the c axis.
+    struct Track
+    {
+        int row = 0;
+        double length = 0.0;
+        bool hasAngle = false;
+        double angle = 0.0;
+        bool hasComposition = false;
+        double composition = 0.0;
+        double projected = 0.0;
+    };
+    // The sheet's tracks in the order of its rows: what the projected column
+    // and its mean and spread show.
+    QVector<Track> tracks() const;
     void sortL(const SpreadsheetCompare &compare) { sort(compare); }
     bool LoadFile();
     // An entry replacing another recalculates the sheet and reports the change.
@@ -118,7 +134,9 @@ private:
     void makeLastConnections();
     void showLengthCount();
     void sortColumnValues(double *x, int column);
-    void writeColumn(int column, const double *values, bool onlyFilledRows);
+    void writeColumn(int column, const double *values);
+    void moveColumnWithTracks(int column, double *values);
+    void showProjectedLengths();
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void rewriteOtherHeaders(const QString &header);
     QString trackLine(int row, int columns) const;

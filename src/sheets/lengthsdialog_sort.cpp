@@ -48,13 +48,70 @@ void LengthsDialog::sortColumnValues(double *x, int column)
     }
 }
 
-void LengthsDialog::writeColumn(int column, const double *values, bool onlyFilledRows)
+void LengthsDialog::writeColumn(int column, const double *values)
 {
-    for (int row = 0; row < NLengths; ++row) {
-        if (onlyFilledRows && text(row, column).isEmpty())
-            continue;
+    for (int row = 0; row < NLengths; ++row)
         setFormula(row, column, generalText(values[row]));
+}
+
+// Moves the entries of a column with their tracks (Nsort: the former row of
+// each row), blanks included: a track without an angle or composition stays
+// without one, wherever the sort puts it.
+void LengthsDialog::moveColumnWithTracks(int column, double *values)
+{
+    QStringList entries;
+    std::vector<double> moved(NLengths);
+    for (int row = 0; row < NLengths; ++row) {
+        entries << formula(Nsort[row], column);
+        moved[row] = values[Nsort[row]];
     }
+    for (int row = 0; row < NLengths; ++row) {
+        values[row] = moved[row];
+        if (entries[row] != formula(row, column))
+            setFormula(row, column, entries[row]);
+    }
+}
+
+QVector<LengthsDialog::Track> LengthsDialog::tracks() const
+{
+    QVector<Track> list;
+    const int rows = std::min<int>(NLengths, MaxLengths);
+    for (int row = 0; row < rows; ++row) {
+        const QString length = text(row, 0).trimmed();
+        if (length.isEmpty())
+            continue;
+        Track t;
+        t.row = row;
+        t.length = length.toDouble(); // as a typed entry is read
+        const QString angle = text(row, 1).trimmed();
+        t.hasAngle = Angles && !angle.isEmpty();
+        t.angle = t.hasAngle ? angle.toDouble() : 0.0;
+        const QString composition = text(row, 2).trimmed();
+        t.hasComposition = !composition.isEmpty();
+        t.composition = t.hasComposition ? composition.toDouble() : 0.0;
+        t.projected = caxisproj(t.length, t.angle, UCLEtch, 1);
+        list << t;
+    }
+    return list;
+}
+
+// The projected column shows each track's own projection, and the projected
+// mean and spread are those of the tracks shown.
+void LengthsDialog::showProjectedLengths()
+{
+    MTLP = 0.0f;
+    SDP = 0.0f;
+    int n = 0;
+    for (const Track &t : tracks()) {
+        LengthProj[t.row] = t.projected;
+        setFormula(t.row, 3, QString::number(t.projected, 'f', 2));
+        ++n;
+        const double d = t.projected - MTLP;
+        MTLP = float(MTLP + d / n);
+        SDP = float(SDP + d * (t.projected - MTLP));
+    }
+    // One projected track has no spread to show.
+    SDP = n > 1 ? std::sqrt(SDP / float(n - 1)) : 0.0f;
 }
 
 void LengthsDialog::my_sectionClicked(int logicalIndex)
@@ -75,18 +132,12 @@ void LengthsDialog::my_sectionClicked(int logicalIndex)
             SortedByComp = true;
         double *x = arrays[logicalIndex];
         sortColumnValues(x, logicalIndex);
-        writeColumn(logicalIndex, x, false);
-        for (int column = 0; column < 3; ++column) {
-            if (column == logicalIndex)
-                continue;
-            double *y = arrays[column];
-            for (int j = 0; j < NLengths; ++j)
-                age[j] = y[Nsort[j]];
-            for (int j = 0; j < NLengths; ++j)
-                y[j] = age[j];
-            if (column != 1 || Angles)
-                writeColumn(column, y, true);
-        }
+        writeColumn(logicalIndex, x);
+        for (int column = 0; column < 3; ++column)
+            if (column != logicalIndex)
+                moveColumnWithTracks(column, arrays[column]);
+        if (Projtracks == 1)
+            showProjectedLengths();
     } else if (logicalIndex < 3) {
         label = tr(labels[logicalIndex]);
     }
@@ -109,19 +160,7 @@ void LengthsDialog::projset()
     }
     if (Angles) {
         Projtracks = 1;
-        MTLP = 0.0f;
-        SDP = 0.0f;
-        const int n = std::min<int>(NLengths, MaxLengths);
-        for (int i = 0; i < n; ++i) {
-            const double p = caxisproj(Length[i], Angle[i], UCLEtch, 1);
-            LengthProj[i] = p;
-            setFormula(i, 3, QString::number(p, 'f', 2));
-            const double d = p - MTLP;
-            MTLP = float(MTLP + d / (i + 1));
-            SDP = float(SDP + d * (p - MTLP));
-        }
-        // One projected track has no spread to show.
-        SDP = n > 1 ? std::sqrt(SDP / float(n - 1)) : 0.0f;
+        showProjectedLengths();
     } else {
         Projtracks = 2;
         MTLP = MTL;

@@ -1,9 +1,13 @@
 // The end of a session: the working files of the exit's list go and nothing
 // else; the last run's leftovers move into the output directory and its
 // outputs are saved there once more; a copy that fails keeps its source.
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QtTest>
 
+#include "../../src/sheets/ui_countsdialog.h"
 #include "checked_file.h"
+#include "countsdialog.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "working_files.h"
@@ -263,6 +267,61 @@ private slots:
         QVERIFY2(prompts.lastMessage("warning").contains("they are kept in " + folder),
                  qPrintable(prompts.lastMessage("warning")));
         QVERIFY(prompts.lastMessage("warning").contains("DetritalResampler.txt"));
+    }
+
+    // Closing Corvane (its frame, File > Exit, Ctrl+Q) with a sheet holding
+    // values typed and not saved asks first: Cancel keeps the program, the
+    // sheet and what was typed; Discard quits. Nothing typed: no question.
+    void quittingAsksBeforeTypedValuesAreLost_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("typed, cancel") << true << int(QMessageBox::Cancel) << false;
+        QTest::newRow("typed, discard") << true << int(QMessageBox::Discard) << false;
+        QTest::newRow("typed, File > Exit, cancel") << true << int(QMessageBox::Cancel) << true;
+        QTest::newRow("nothing typed") << false << -1 << false;
+    }
+
+    void quittingAsksBeforeTypedValuesAreLost()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, byExit);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        CountsDialog sheet(nullptr, 0, false);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        if (typed) {
+            QTableWidget *table = sheet.CountTableWidget;
+            table->setCurrentCell(0, 0);
+            QTest::keyClick(table, Qt::Key_1);
+            QLineEdit *editor = table->viewport()->findChild<QLineEdit *>();
+            QVERIFY(editor);
+            QTest::keyClicks(editor, "2");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the editor hands its text on
+            QCOMPARE(sheet.text(0, 0), QString("12"));
+        }
+        if (answer >= 0)
+            prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        if (byExit)
+            w.exitAction->trigger();
+        else
+            w.close();
+        if (answer < 0) {
+            QVERIFY(!w.isVisible());
+            QVERIFY(prompts.lastMessage("question").isEmpty());
+            return;
+        }
+        const QString question = prompts.lastMessage("question");
+        QVERIFY2(question.contains(sheet.windowTitle()) && question.contains("not saved"), qPrintable(question));
+        const bool kept = answer == QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), kept);
+        QCOMPARE(sheet.isVisible(), kept);
+        QCOMPARE(sheet.text(0, 0), QString("12"));
     }
 };
 

@@ -29,6 +29,24 @@ class TestCountsImport : public QObject
 private:
     QTemporaryDir dir;
 
+    // What the table view does when the user types into a cell.
+    static void typeInto(CountsDialog &d, int row, int column, const QString &entry)
+    {
+        QAbstractItemModel *model = d.CountTableWidget->model();
+        model->setData(model->index(row, column), entry, Qt::EditRole);
+    }
+
+    // The fields of the kinetic line (mean, spread, kind) OK writes for the sheet.
+    QStringList savedKineticLine(CountsDialog &d)
+    {
+        bool saved = false;
+        QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved));
+        QFile f(dir.filePath("MCMCCOUNTS.txt"));
+        if (!saved || !f.open(QIODevice::ReadOnly))
+            return {"not saved"};
+        return QString::fromUtf8(f.readAll()).split('\n').value(3).split(' ', Qt::SkipEmptyParts);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -291,8 +309,93 @@ private slots:
         QCOMPARE(d.zetalineEdit->text(), QString("350.00"));
         QCOMPARE(d.N_crystals, 2);
         QCOMPARE(d.formula(0, 2), QString("1.5"));
-        QVERIFY(!d.Composition);
+        QVERIFY(d.Composition);
         QCOMPARE(d.KinPar, 0);
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 1.600+0.1414"));
+    }
+
+    // Each kind of count file carries its grains' compositions, with their
+    // kind, to the sample: the saved kinetic line is that of the same grains
+    // typed into the sheet, and names the kind the file gives.
+    void importedCompositionsReachTheSample_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("typed"); // Ns Ni composition of the same grains
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("HeFTy Dpar") << "S1age" << QStringList{"12 30 1.5", "8 20 1.7", "5 10 1.6"} << "0";
+        QTest::newRow("TrackKey Cl wt %") << "grains.GRA" << QStringList{"12 30 1.5", "8 20 1.7"} << "3";
+        QTest::newRow("EarthChem Dpar") << "s-earthchem.txt" << QStringList{"12 30 1.5", "8 20 1.7"} << "0";
+    }
+
+    void importedCompositionsReachTheSample()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, kind);
+        CountsDialog imported(nullptr, 0, false);
+        QVERIFY(imported.importCountFile(fixture(file.toUtf8().constData())));
+        fillHeader(imported);
+        const QStringList importedLine = savedKineticLine(imported);
+
+        CountsDialog byHand(nullptr, 0, false);
+        fillHeader(byHand);
+        for (int row = 0; row < typed.size(); ++row)
+            for (int column = 0; column < 3; ++column)
+                typeInto(byHand, row, column, typed[row].split(' ')[column]);
+        const QStringList typedLine = savedKineticLine(byHand);
+
+        QCOMPARE(imported.label_comp->text(), byHand.label_comp->text());
+        QVERIFY(!imported.label_comp->text().isEmpty());
+        QCOMPARE(importedLine.mid(0, 2), typedLine.mid(0, 2));
+        QCOMPARE(importedLine.value(2), kind);
+    }
+
+    // A file the import refuses loads nothing: the sheet keeps its name,
+    // grains and calibration, whatever part of the file could be read.
+    void aRefusedFileLoadsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("GRA announcing more grains than it gives")
+            << "grains.GRA" << QByteArray("2 \"a\"") << QByteArray("5 \"a\"") << "line 7: 5 grains announced, 2 read";
+        QTest::newRow("GRA grain line of two fields")
+            << "grains.GRA" << QByteArray("2, 8, 20, x, x, x, x, x, x, 1.7, 0, 0") << QByteArray("2, 8")
+            << "line 7: 2 fields where at least 3 are needed";
+        QTest::newRow("HeFTy export of an unknown calibration")
+            << "S1age" << QByteArray("Traditional") << QByteArray("Fancy")
+            << "line 3: the zeta line names no calibration read here";
+        QTest::newRow("HeFTy export without a zeta line")
+            << "S1age" << QByteArray("Zeta calibration Traditional") << QByteArray("Calibration")
+            << "no zeta line";
+    }
+
+    void aRefusedFileLoadsNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, says);
+        QFile good(fixture(name.toUtf8().constData()));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QByteArray text = good.readAll();
+        QVERIFY(text.contains(from));
+        const QString path = dir.filePath(name == "grains.GRA" ? "short.GRA" : "short");
+        writeBytes(path, text.replace(from, to));
+        CountsDialog d(nullptr, 0, false);
+        d.SampleID->setText("Mine");
+        d.RunName = "Mine";
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        QVERIFY(!d.importCountFile(path));
+        QVERIFY2(user.lastMessage().contains(says) && user.lastMessage().contains("not opened"),
+                 qPrintable(user.lastMessage()));
+        QCOMPARE(d.N_crystals, 0);
+        QCOMPARE(d.text(0, 0), QString());
+        QCOMPARE(d.SampleID->text(), QString("Mine"));
+        QCOMPARE(d.RunName, QString("Mine"));
+        QCOMPARE(d.zetalineEdit->text(), QString());
     }
 
     void earthChemWithoutCounts()

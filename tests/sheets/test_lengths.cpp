@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QtTest>
 
 // A data column's value inside an expression.
@@ -440,6 +441,74 @@ private slots:
         d->ProjcheckBox->click();
         QCOMPARE(d->Projtracks, 0);
         QVERIFY(d->MTLlineEdit_2->isHidden());
+    }
+
+    // Sorted by any column, each row shows its own track's projected length,
+    // and a track without an angle keeps its blank angle wherever it goes.
+    // The projected column is the sheet's: typing into it changes nothing.
+    void eachRowShowsItsOwnProjectedLength_data()
+    {
+        QTest::addColumn<int>("sortedBy");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("composition") << 2 << 1;
+        QTest::newRow("composition, reversed") << 2 << 2;
+        QTest::newRow("length") << 0 << 1;
+        QTest::newRow("angle") << 1 << 1;
+    }
+
+    void eachRowShowsItsOwnProjectedLength()
+    {
+        QFETCH(int, sortedBy);
+        QFETCH(int, clicks);
+        ScratchWorkDir work;
+        auto d = fresh();
+        d->resize(900, 700);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        const QStringList tracks{"13.5 60 2.3", "12.2 20 1.8", "14.8 45 2.9", "11 80 1.5"};
+        for (int r = 0; r < tracks.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                type(*d, r, c, tracks[r].split(' ')[c]);
+        d->ProjcheckBox->click();
+        QHeaderView *header = d->LengthTableWidget->horizontalHeader();
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(sortedBy) + header->sectionSize(sortedBy) / 2,
+                                     header->height() / 2));
+        QVERIFY(!d->SortLabel->text().isEmpty());
+        QStringList shown;
+        for (int r = 0; r < tracks.size(); ++r) {
+            shown << d->text(r, 0) + " " + d->text(r, 1) + " " + d->text(r, 2);
+            const double own = caxisproj(d->text(r, 0).toDouble(), d->text(r, 1).toDouble(), d->UCLEtch, 1);
+            QCOMPARE(d->text(r, 3), QString::number(own, 'f', 2));
+        }
+        shown.sort();
+        QStringList sortedTracks = tracks;
+        sortedTracks.sort();
+        QCOMPARE(shown, sortedTracks);
+
+        // A key typed on a cell opens its editor, except on the projected column.
+        for (int c : {3, 0}) {
+            d->LengthTableWidget->setCurrentCell(0, c);
+            QTest::keyClick(d->LengthTableWidget, Qt::Key_5);
+            QLineEdit *editor = d->LengthTableWidget->viewport()->findChild<QLineEdit *>();
+            QCOMPARE(editor != nullptr, c != 3);
+            if (editor)
+                QTest::keyClick(editor, Qt::Key_Escape);
+        }
+    }
+
+    void aTrackWithoutAngleKeepsItsBlankWhenSorted()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        const QStringList tracks{"13.5 60", "12.2 ", "14.8 45"};
+        for (int r = 0; r < tracks.size(); ++r)
+            for (int c = 0; c < 2; ++c)
+                type(*d, r, c, tracks[r].split(' ')[c]);
+        d->my_sectionClicked(0);
+        QCOMPARE(column(*d, 0, 3), (QStringList{"12.2", "13.5", "14.8"}));
+        QCOMPARE(column(*d, 1, 3), (QStringList{"", "60", "45"}));
     }
 
     void projectionWithoutAngles()
