@@ -87,6 +87,8 @@ bool TessalynNormDialogS::saveParamsTo(const QString &fileName)
 
 void TessalynNormDialogS::WriteParams()
 {
+    if (refuseToWriteRefusedFields(this, validatedFields(), *this))
+        return;
     saveParamsTo(prompts().saveFileName(this, tr("Save Parameter Settings from this run"), ".",
                                               tr("text file only (*.txt)")));
 }

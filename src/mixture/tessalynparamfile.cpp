@@ -194,6 +194,16 @@ void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled)
         field->setEnabled(enabled);
 }
 
+bool refuseToWriteRefusedFields(QWidget *form, const QList<NamedField> &fields, const SharedParamFields &shared)
+{
+    const QString refused = paramFieldsRefusal(fields, shared);
+    if (refused.isEmpty())
+        return false;
+    prompts().warning(form, QObject::tr("Tessalyn"),
+                      refused + "\n" + QObject::tr("The parameter settings were not saved."));
+    return true;
+}
+
 void disableUnlessAcceptable(QPushButton *button, const QList<NamedField> &fields, const SharedParamFields &shared)
 {
     const QString refused = paramFieldsRefusal(fields, shared);

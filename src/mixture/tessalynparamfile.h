@@ -119,6 +119,10 @@ QList<NamedField> sharedNamedFields(const SharedParamFields &fields);
 // whose bounds do not fit (Max below Min) or that is to be sampled with a
 // proposal scale that would never move it. Empty when all is acceptable.
 QString paramFieldsRefusal(const QList<NamedField> &fields, const SharedParamFields &shared);
+// A form writes its settings only when every field takes its text: otherwise
+// the first refusal is named and true returned, so the caller writes nothing
+// that the samplers' reader would refuse.
+bool refuseToWriteRefusedFields(QWidget *form, const QList<NamedField> &fields, const SharedParamFields &shared);
 // The error-scale part of that: empty when the bounds and proposal fit.
 QString errorScaleRefusal(const SharedParamFields &shared);
 void setAllEnabled(const QList<QLineEdit *> &fields, bool enabled);

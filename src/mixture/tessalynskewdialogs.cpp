@@ -104,6 +104,8 @@ bool TessalynSkewDialogS::saveParamsTo(const QString &fileName)
 
 void TessalynSkewDialogS::WriteParams()
 {
+    if (refuseToWriteRefusedFields(this, validatedFields(), *this))
+        return;
     saveParamsTo(prompts().saveFileName(this, tr("Save Parameter Settings from this run"), ".",
                                               tr("text file only (*.txt)")));
 }

@@ -23,6 +23,14 @@ DataSheet::DataSheet(QWidget *parent)
 {
 }
 
+// A cell still being edited commits its text when the window's children are
+// destroyed, after the sheet's own members are gone: the sheet no longer
+// takes that entry.
+DataSheet::~DataSheet()
+{
+    if (sheetTable) sheetTable->blockSignals(true);
+}
+
 void DataSheet::setTable(QTableWidget *table)
 {
     sheetTable = table;

@@ -24,6 +24,7 @@ class DataSheet : public QDialog
 
 public:
     explicit DataSheet(QWidget *parent);
+    ~DataSheet() override;
 
     bool eventFilter(QObject *object, QEvent *event) override;
 

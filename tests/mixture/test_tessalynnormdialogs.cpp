@@ -159,6 +159,21 @@ private slots:
         QCOMPARE(QDir(work->path("")).entryList(QDir::Files).size(), 2);
     }
 
+    // The save button writes only what the samplers' reader takes: a field
+    // it refuses is named and no file is asked for or written.
+    void saveNamesARefusedFieldAndWritesNothing()
+    {
+        samplerRewrite(paramFile(), {false, 300, 0.52});
+        TessalynNormDialogS *v = open();
+        enter(v->Thinning, "0");
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(v->LoadPreviousButton, Qt::LeftButton);
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts().at(0).contains("\"0\""), qPrintable(boxes.texts().at(0)));
+        QVERIFY(boxes.texts().at(0).endsWith("The parameter settings were not saved."));
+        QCOMPARE(QDir(work->path("")).entryList(QDir::Files), QStringList{"normprevious.txt"});
+    }
+
     void damagedFileIsReportedAndChangesNothing()
     {
         samplerRewrite(paramFile(), {false, 300, 0.52});

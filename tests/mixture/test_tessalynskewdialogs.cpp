@@ -127,6 +127,21 @@ private slots:
         QCOMPARE(readBySkewSampler(other).MAX, 999);
     }
 
+    // The save button writes only what the samplers' reader takes: a field
+    // it refuses is named and no file is asked for or written.
+    void saveNamesARefusedFieldAndWritesNothing()
+    {
+        writeSkewSamplerRewrite(paramFile(), {false, false, false, 100});
+        TessalynSkewDialogS *v = open();
+        enter(v->Thinning, "0");
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(v->LoadPreviousButton, Qt::LeftButton);
+        QCOMPARE(boxes.titles(), QStringList{"Tessalyn"});
+        QVERIFY2(boxes.texts().at(0).contains("\"0\""), qPrintable(boxes.texts().at(0)));
+        QVERIFY(boxes.texts().at(0).endsWith("The parameter settings were not saved."));
+        QCOMPARE(QDir(work->path("")).entryList(QDir::Files), QStringList{"skewprevious.txt"});
+    }
+
     void damagedFileIsReportedAndChangesNothing()
     {
         writeSkewSamplerRewrite(paramFile(), {true, true, true, 100});

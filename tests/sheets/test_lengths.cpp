@@ -92,6 +92,26 @@ private slots:
 
     // ---- Window ------------------------------------------------------------------------
 
+    // Closing the sheet while a cell is still being edited: the editor hands
+    // its text over as the window's children go, after the sheet's own
+    // arrays are gone, so the sheet must not take it.
+    void closingWithACellInEdit()
+    {
+        auto *d = new LengthsDialog(nullptr, 0, false, false, false, -1.0f);
+        d->show();
+        QApplication::setActiveWindow(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTableWidget *table = d->LengthTableWidget;
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        QTest::keyClick(table, Qt::Key_1);  // the first key opens the cell's editor
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && table->isAncestorOf(editor));
+        QTest::keyClicks(editor, "3.5");
+        QCOMPARE(editor->text(), QString("13.5"));
+        delete d;
+    }
+
     void constructionFollowsArguments_data()
     {
         QTest::addColumn<int>("inUcl");
