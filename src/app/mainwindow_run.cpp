@@ -106,6 +106,7 @@ void MainWindow::runAndReport()
         return;
     }
     settings.thinning = decision.thinning;
+    lastRunWasForward = decision.thinning <= 0;
     lastRunTimings = RunTimings();
     const std::clock_t setUpStart = std::clock();
     if (!setUpRun()) return;
@@ -235,9 +236,9 @@ bool MainWindow::mayReplaceUnsavedResults()
 void MainWindow::noteRunResultsUnsaved()
 {
     UnsavedResultsNote note;
-    note.runName = ForwardRun ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
+    note.runName = runSavesAsForward() ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     // The run file is named only after this first note: the run decides.
-    const QString base = ForwardRun ? forwardOutputBase() : takeInversionOutputBase();
+    const QString base = runSavesAsForward() ? forwardOutputBase() : takeInversionOutputBase();
     for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) {
         note.results << c.source;
         note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
@@ -619,7 +620,7 @@ void MainWindow::reportRun(double runSeconds)
 // once the run file is written.
 void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 {
-    if (ForwardRun) {
+    if (runSavesAsForward()) {
         MyRunFile = forwardOutputBase() + QStringLiteral(".run");
     } else if (MyRunName.isEmpty()) {
         MyRunFile = outdirectory + QStringLiteral("/Corvane.run");
@@ -660,14 +661,31 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 
 // ---- Output directory and saved outputs ---------------------------------------------
 
-// A file this session saved and that nobody changed or replaced since: the
-// same file, content and time as when it was written (another session's
-// save of the same name, or a user's edit, is not this session's).
-bool MainWindow::writtenByThisSession(const QFileInfo &target) const
+// A file this session saved of the run whose results are in the working
+// folder now, and that nobody changed or replaced since: the same file,
+// content and time as when it was written (an earlier run's copy, another
+// session's save of the same name, or a user's edit is not).
+bool MainWindow::holdsThisRun(const QFileInfo &target) const
 {
     const auto written = sessionOutputs.constFind(target.absoluteFilePath());
-    return written != sessionOutputs.constEnd() &&
-           *written == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
+    return written != sessionOutputs.constEnd() && written->run == completedRuns &&
+           written->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
+}
+
+// Remembers the copies a save wrote under base as the current run's.
+void MainWindow::recordSavedOutputs(const QStringList &copied, const QString &base)
+{
+    const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
+                                                QDateTime::currentDateTime());
+    for (const QString &file : copied) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        sessionOutputs.insert(path, {IdentifyFile(QFile::encodeName(path).toStdString()), completedRuns, heldRun});
+    }
+}
+
+bool MainWindow::runSavesAsForward() const
+{
+    return ForwardRun || lastRunWasForward;
 }
 
 void MainWindow::browse()
@@ -757,12 +775,24 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     note.journal = SaveJournal();
     for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     writeUnsavedResultsNote(MyDir, note);
-    runSaveDeclined = liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies);
+    // This run's own files saved before (its detrital log moved at Exit) stay.
+    QVector<SetAsideOutput> leftBeside = outputsLeftBeside(base, copies, skip);
+    leftBeside.erase(std::remove_if(leftBeside.begin(), leftBeside.end(),
+                                    [this](const SetAsideOutput &o) { return holdsThisRun(QFileInfo(o.path)); }),
+                     leftBeside.end());
+    runSaveDeclined =
+        liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, leftBeside);
+    if (!runSaveDeclined && !setAsideEarlierOutputs(leftBeside)) runSaveDeclined = true;
     if (runSaveDeclined) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
     }
     const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote());
+    if (result.failedSources.isEmpty())
+        for (const SetAsideOutput &o : leftBeside)
+            logLine(Qt::red, tr("%1, of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
+    else
+        putBackEarlierOutputs(leftBeside);
     if (result.failedSources.isEmpty()) {
         if (keptOut.isEmpty())
             forgetUnsavedResults(MyDir);
@@ -772,10 +802,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     } else {
         noteUnsavedResults(MyDir, result.failedSources + keptOut);
     }
-    for (const QString &copied : result.copied) {
-        const QString path = QFileInfo(copied).absoluteFilePath();
-        sessionOutputs.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
-    }
+    recordSavedOutputs(result.copied, base);
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),
@@ -809,27 +836,44 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
     delete notice;
 }
 
-// A run's named copies replace only files that this session's saves wrote,
-// or those of the reopened run that it continues: any other file of those
-// names (a sample, another run's results), a write-protected one, and any
-// earlier file at all when the run was cancelled, is replaced only when the
-// user agrees.
-bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies)
+// A run's named copies replace without a question only the copies this
+// session saved of the same run (a second save of the results now in the
+// working folder), or those of the reopened run that it continues. Any other
+// file of those names (a sample, another session's run, an earlier run of
+// this session that was saved), a write-protected one, and any earlier file
+// at all when the run was cancelled, is replaced only when the user agrees;
+// the question names the run each file holds.
+bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
+                                   const QVector<SetAsideOutput> &leftBeside)
 {
     const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
-    QStringList others;
+    QStringList holders;
+    QHash<QString, QStringList> held;
     for (const OutputCopy &c : copies) {
         const QFileInfo target(base + c.suffix);
         // A folder in the way is not replaced: the save names it.
         if (!target.exists() || target.isDir()) continue;
+        QString file = target.filePath();
         // The owner's write permission taken away: the user protected the file
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))
-            others << tr("%1 (write-protected)").arg(target.filePath());
-        else if (!cancelledRunText.isEmpty() || (!continued && !writtenByThisSession(target)))
-            others << target.filePath();
+            file = tr("%1 (write-protected)").arg(target.filePath());
+        else if (cancelledRunText.isEmpty() && (continued || holdsThisRun(target)))
+            continue;
+        const QString holder = runHeldBy(target, base);
+        if (!holders.contains(holder)) holders << holder;
+        held[holder] << file;
     }
-    if (others.isEmpty()) return true;
+    // The earlier set's files the run does not make leave its names with it.
+    for (const SetAsideOutput &o : leftBeside) {
+        const QFileInfo earlier(o.path);
+        const QString holder = runHeldBy(earlier, base);
+        if (!holders.contains(holder)) holders << holder;
+        held[holder] << tr("%1 (not made by this run: kept as %2)").arg(o.path, QFileInfo(o.keptAs).fileName());
+    }
+    if (holders.isEmpty()) return true;
+    QStringList groups;
+    for (const QString &holder : holders) groups << holder + ":\n  " + held[holder].join(QStringLiteral("\n  "));
     const QString question =
         cancelledRunText.isEmpty()
             ? tr("These files exist already and were not written by this run:\n%1\n\nReplace "
@@ -837,6 +881,45 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
             : tr("The run was cancelled (%3). These files exist already:\n%1\n\nReplace them with "
                  "the cancelled run's partial outputs? (No keeps them; the outputs then stay in %2.)")
                   .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
-    return prompts().question(this, tr("Corvane"), question.arg(others.join('\n'), MyDir),
+    return prompts().question(this, tr("Corvane"), question.arg(groups.join(QStringLiteral("\n\n")), MyDir),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// The earlier set's files that the new set does not replace take names of
+// their own before the save, so that no name of the set holds two runs'
+// files. False, with every one back and the reason said, when one cannot.
+bool MainWindow::setAsideEarlierOutputs(const QVector<SetAsideOutput> &leftBeside)
+{
+    for (int i = 0; i < leftBeside.size(); ++i) {
+        if (QFile::rename(leftBeside[i].path, leftBeside[i].keptAs)) continue;
+        const QString why = tr("%1 could not be kept as %2, so the run's outputs were not saved beside it.")
+                                .arg(leftBeside[i].path, leftBeside[i].keptAs);
+        putBackEarlierOutputs(leftBeside.mid(0, i));
+        logLine(Qt::red, why);
+        prompts().warning(this, tr("Corvane"), why);
+        return false;
+    }
+    return true;
+}
+
+// A save that failed leaves the earlier set whole again under its names.
+void MainWindow::putBackEarlierOutputs(const QVector<SetAsideOutput> &setAside)
+{
+    for (const SetAsideOutput &o : setAside)
+        if (!QFileInfo::exists(o.path)) QFile::rename(o.keptAs, o.path);
+}
+
+// What a file of a saved set holds, for the question before it is replaced:
+// the run this session saved there, else the run whose run file is beside
+// it (saved when the file was last written), else a file of no run.
+QString MainWindow::runHeldBy(const QFileInfo &target, const QString &base) const
+{
+    const auto saved = sessionOutputs.constFind(target.absoluteFilePath());
+    if (saved != sessionOutputs.constEnd() &&
+        saved->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
+        return tr("Of %1 (this session)").arg(saved->heldRun);
+    const QString runFile = base + QStringLiteral(".run");
+    if (!QFileInfo(runFile).isFile())
+        return tr("Of no run Corvane can name (no run file %1 beside it)").arg(runFile);
+    return tr("Of %1").arg(savedRunDescription(QFileInfo(base).fileName(), runFile, target.lastModified()));
 }

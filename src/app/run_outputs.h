@@ -4,6 +4,7 @@
 // into the output directory under the run's name ("base" + suffix), and moves
 // the synthetic data set there.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,6 +43,21 @@ struct SaveResult
     bool summarySaved = false; // the summary's copy was written
 };
 
+// A file of an earlier set under the same base that a save does not
+// replace, and the name of its own it is kept under, so that the base names
+// hold one run's files only.
+struct SetAsideOutput
+{
+    QString path;   // base + suffix
+    QString keptAs; // base + "_earlier" (+ a number when taken) + suffix
+};
+
+// The earlier files under base that `copies` leave in place: every output
+// name a save can make but those copied and those of the `skipped` sources
+// (kept out of the save), with the free names they would be kept under.
+QVector<SetAsideOutput> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
+                                          const QStringList &skipped);
+
 // What an evaluation of a drawn history adds to the run name, so that its
 // outputs never replace an inversion's.
 inline QString forwardRunSuffix() { return QStringLiteral("_forward"); }
@@ -55,6 +71,12 @@ int longestSavedFileNameBytes(const QString &runName);
 // The suffixes "Generate all plots" appends to the run name for the plots of
 // the whole run (the per-sample plots carry the data file's name as well).
 QStringList exportedSummaryPlotSuffixes();
+
+// "run R, saved 2026-12-16 23:40:12, 100 burn-in and 300 post-burn-in
+// iterations": what a saved set holds, named for the question before it is
+// replaced. The iterations are those its run file records (a cancelled run's
+// file records those that ran); a run file that cannot be read says so.
+QString savedRunDescription(const QString &runName, const QString &runFile, const QDateTime &saved);
 
 // The run file as the run writes it in the working directory; the save
 // copies it beside the outputs as base + ".run", one of the run's set.

@@ -359,6 +359,46 @@ private slots:
         QCOMPARE(everything(), atKill);
     }
 
+    // A note emptied by the kill (a full disk as it was rewritten) names
+    // neither the unsaved results nor the save: the start keeps the killed
+    // session's folder with the run's outputs in it, names it and the files
+    // beside the data that the save of its run could have touched, changes
+    // nothing, and says so once.
+    void anEmptyNoteKeepsTheFolderAndIsNamedOnce()
+    {
+        writeEarlierSet();
+        QVERIFY(runKilledWhileReplacing(1));
+        const QString killed = session.workPath(sessionFolders(session.workPath()).value(0));
+        const QString note = unsavedResultsNoteName(killed);
+        QVERIFY(ScratchSession::writeFile(note, ""));
+        // The summary's first line names the run, as the run's own header does
+        // (the stand-in sampler's summary names another).
+        const QByteArray summary = bytes(killed + "/CorvaneSummary.txt");
+        QVERIFY(ScratchSession::writeFile(killed + "/CorvaneSummary.txt", "r" + summary.mid(summary.indexOf('\n'))));
+        const auto everything = [&] {
+            QHash<QString, QByteArray> all = runOutputs(out(), "r");
+            for (const QString &name : leftoversIn(out())) all[name] = bytes(out() + '/' + name);
+            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
+                if (name != "UnsavedResults.txt" && name != "UnsavedResults-unreadable.txt" && name != "session.lock")
+                    all[killed + '/' + name] = bytes(killed + '/' + name);
+            return all;
+        };
+        const QHash<QString, QByteArray> atKill = everything();
+        QVERIFY(atKill.value(killed + "/CorvaneSummary.txt").size() > 5000);
+
+        const QString said = start();
+        QVERIFY2(said.contains(note + ": the journal of a save this session was making cannot be read (it is empty)"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("Removed"), qPrintable(said));
+        for (const QString &name : QStringList{"r.txt", "r_tto_fix.txt", "r.run"} + leftoversIn(out()))
+            QVERIFY2(said.contains(out() + '/' + name), qPrintable(name + ": " + said));
+        QVERIFY2(said.contains(killed + "/UnsavedResults-unreadable.txt"), qPrintable(said));
+        QCOMPARE(everything(), atKill);
+        const QString again = start();
+        QVERIFY2(!again.contains(killed), qPrintable(again));
+        QCOMPARE(everything(), atKill);
+    }
+
     // A file the user put into the session's folder is not the session's:
     // Exit leaves it there (and the folder with it) and names it; so does a
     // later start tidying that folder.
