@@ -864,8 +864,10 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
         if (!holders.contains(holder)) holders << holder;
         held[holder] << file;
     }
-    // The earlier set's files the run does not make leave its names with it.
+    // The earlier set's files the run does not make leave its names with it
+    // (a continued run's without a question, as the rest of its set).
     for (const SetAsideOutput &o : leftBeside) {
+        if (cancelledRunText.isEmpty() && continued) continue;
         const QFileInfo earlier(o.path);
         const QString holder = runHeldBy(earlier, base);
         if (!holders.contains(holder)) holders << holder;

@@ -153,6 +153,8 @@ private slots:
         if (!withPrior) return;
 
         evaluations.clear();
+        // The inversion run before the drawing saved its outputs: replaced once the user agrees.
+        if (inversionFirst) prompts.answerQuestion(QMessageBox::Yes);
         w.RunAction->trigger();
         QCOMPARE(evaluations.size(), 1);
         QCOMPARE(evaluations[0].arguments.BURN, 20);
