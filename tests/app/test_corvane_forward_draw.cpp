@@ -195,6 +195,7 @@ private slots:
         drawAndEvaluateOnce(w);
         QVERIFY(QFile::exists(out + "/Corvane_forward.txt"));
         QVERIFY(QFile::remove(out + "/Corvane.txt"));
+        prompts.answerQuestion(QMessageBox::Yes); // the rest of the first inversion's set, replaced once agreed
         w.RunAction->trigger();
 
         QVERIFY(QFile::exists(out + "/Corvane.txt"));
