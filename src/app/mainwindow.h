@@ -445,9 +445,7 @@ private:
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
     bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
-                           const QVector<SetAsideOutput> &leftBeside);
-    bool setAsideEarlierOutputs(const QVector<SetAsideOutput> &leftBeside);
-    void putBackEarlierOutputs(const QVector<SetAsideOutput> &setAside);
+                           const QVector<KeptAside> &leftBeside);
     bool mayReplaceUnsavedResults();
     void noteRunResultsUnsaved();
     QString takeOutputBase();

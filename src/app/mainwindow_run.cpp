@@ -776,23 +776,22 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     writeUnsavedResultsNote(MyDir, note);
     // This run's own files saved before (its detrital log moved at Exit) stay.
-    QVector<SetAsideOutput> leftBeside = outputsLeftBeside(base, copies, skip);
+    QVector<KeptAside> leftBeside = outputsLeftBeside(base, copies, skip);
     leftBeside.erase(std::remove_if(leftBeside.begin(), leftBeside.end(),
-                                    [this](const SetAsideOutput &o) { return holdsThisRun(QFileInfo(o.path)); }),
+                                    [this](const KeptAside &o) { return holdsThisRun(QFileInfo(o.path)); }),
                      leftBeside.end());
     runSaveDeclined =
         liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, leftBeside);
-    if (!runSaveDeclined && !setAsideEarlierOutputs(leftBeside)) runSaveDeclined = true;
     if (runSaveDeclined) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
     }
-    const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote());
+    // The earlier set's files the run does not make take names of their
+    // own within the save, so that no name of the set holds two runs' files.
+    const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote(), leftBeside);
     if (result.failedSources.isEmpty())
-        for (const SetAsideOutput &o : leftBeside)
+        for (const KeptAside &o : leftBeside)
             logLine(Qt::red, tr("%1, of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
-    else
-        putBackEarlierOutputs(leftBeside);
     if (result.failedSources.isEmpty()) {
         if (keptOut.isEmpty())
             forgetUnsavedResults(MyDir);
@@ -844,7 +843,7 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 // at all when the run was cancelled, is replaced only when the user agrees;
 // the question names the run each file holds.
 bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
-                                   const QVector<SetAsideOutput> &leftBeside)
+                                   const QVector<KeptAside> &leftBeside)
 {
     const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
     QStringList holders;
@@ -866,7 +865,7 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
     }
     // The earlier set's files the run does not make leave its names with it
     // (a continued run's without a question, as the rest of its set).
-    for (const SetAsideOutput &o : leftBeside) {
+    for (const KeptAside &o : leftBeside) {
         if (cancelledRunText.isEmpty() && continued) continue;
         const QFileInfo earlier(o.path);
         const QString holder = runHeldBy(earlier, base);
@@ -885,30 +884,6 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
                   .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
     return prompts().question(this, tr("Corvane"), question.arg(groups.join(QStringLiteral("\n\n")), MyDir),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
-// The earlier set's files that the new set does not replace take names of
-// their own before the save, so that no name of the set holds two runs'
-// files. False, with every one back and the reason said, when one cannot.
-bool MainWindow::setAsideEarlierOutputs(const QVector<SetAsideOutput> &leftBeside)
-{
-    for (int i = 0; i < leftBeside.size(); ++i) {
-        if (QFile::rename(leftBeside[i].path, leftBeside[i].keptAs)) continue;
-        const QString why = tr("%1 could not be kept as %2, so the run's outputs were not saved beside it.")
-                                .arg(leftBeside[i].path, leftBeside[i].keptAs);
-        putBackEarlierOutputs(leftBeside.mid(0, i));
-        logLine(Qt::red, why);
-        prompts().warning(this, tr("Corvane"), why);
-        return false;
-    }
-    return true;
-}
-
-// A save that failed leaves the earlier set whole again under its names.
-void MainWindow::putBackEarlierOutputs(const QVector<SetAsideOutput> &setAside)
-{
-    for (const SetAsideOutput &o : setAside)
-        if (!QFileInfo::exists(o.path)) QFile::rename(o.keptAs, o.path);
 }
 
 // What a file of a saved set holds, for the question before it is replaced:

@@ -99,18 +99,18 @@ QString freeEarlierName(const QString &base, const QString &suffix, const QStrin
 
 } // namespace
 
-QVector<SetAsideOutput> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
-                                          const QStringList &skipped)
+QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
+                                     const QStringList &skipped)
 {
     const RunOutputKinds every{true, true, true, true, true, true};
-    QVector<SetAsideOutput> left;
+    QVector<KeptAside> left;
     QStringList given;
     for (const Entry &e : outputEntries(true, every)) {
         const QString suffix = QString::fromLatin1(e.suffix);
         const bool copied = std::any_of(copies.begin(), copies.end(), [&](const OutputCopy &c) { return c.suffix == suffix; });
         if (copied || skipped.contains(QLatin1String(e.source)) || !QFileInfo(base + suffix).isFile()) continue;
-        given << freeEarlierName(base, suffix, given);
-        left.append({base + suffix, given.last()});
+        given << QFileInfo(freeEarlierName(base, suffix, given)).absoluteFilePath();
+        left.append({QFileInfo(base + suffix).absoluteFilePath(), given.last(), {}});
     }
     return left;
 }
@@ -173,7 +173,7 @@ QString refusedCopy(const QString &source, const QString &target)
 } // namespace
 
 SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies,
-                       const JournalRecorder &record)
+                       const JournalRecorder &record, const QVector<KeptAside> &keepAside)
 {
     SaveResult result;
     std::vector<FileCopy> files;
@@ -182,7 +182,7 @@ SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<Ou
         if (!problem.isEmpty()) result.problems << problem;
         files.push_back({dir + '/' + c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     }
-    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems, true)) {
+    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems, true, keepAside)) {
         for (const OutputCopy &c : copies) {
             result.copied << base + c.suffix;
             if (c.move) QFile::remove(dir + '/' + c.source);

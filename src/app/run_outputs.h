@@ -43,20 +43,11 @@ struct SaveResult
     bool summarySaved = false; // the summary's copy was written
 };
 
-// A file of an earlier set under the same base that a save does not
-// replace, and the name of its own it is kept under, so that the base names
-// hold one run's files only.
-struct SetAsideOutput
-{
-    QString path;   // base + suffix
-    QString keptAs; // base + "_earlier" (+ a number when taken) + suffix
-};
-
 // The earlier files under base that `copies` leave in place: every output
 // name a save can make but those copied and those of the `skipped` sources
 // (kept out of the save), with the free names they would be kept under.
-QVector<SetAsideOutput> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
-                                          const QStringList &skipped);
+QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
+                                     const QStringList &skipped);
 
 // What an evaluation of a drawn history adds to the run name, so that its
 // outputs never replace an inversion's.
@@ -89,8 +80,11 @@ QString workingRunFileName();
 // removed only after its copy replaced the target. record, when given, keeps
 // the save's journal at each stage (see save_journal.h), so that a start
 // after a kill finishes or undoes exactly this save.
+// keepAside: the earlier set's files under base that the copies do not
+// replace, kept under names of their own as part of the same save (see
+// copyAllOrNoneJournaled).
 SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies,
-                       const JournalRecorder &record = {});
+                       const JournalRecorder &record = {}, const QVector<KeptAside> &keepAside = {});
 
 // Copies `source` over `target` (replacing it whole once the copy is complete)
 // and, when that worked and `removeSource` is set, removes the source. False,

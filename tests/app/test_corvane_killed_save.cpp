@@ -76,12 +76,13 @@ class CorvaneKilledSaveTest : public RunTestCase
         w.RunAction->trigger();
     }
 
-    void writeEarlierSet()
+    void writeEarlierSet(const QHash<QString, QByteArray> &set)
     {
         QDir().mkpath(out());
-        for (auto it = earlierSet.cbegin(); it != earlierSet.cend(); ++it)
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
             QVERIFY(ScratchSession::writeFile(out() + '/' + it.key(), it.value()));
     }
+    void writeEarlierSet() { writeEarlierSet(earlierSet); }
 
     // A session in a child process runs `r`, agrees to replace the earlier
     // files, and is killed (nothing of its own clean-up runs) at the first
@@ -151,25 +152,41 @@ private slots:
     // Kill at each step of the save in turn: the next start leaves the
     // earlier set or the new one whole and nothing of the save beside them;
     // a later session's save of the same run stays through every later start.
+    // An earlier file the run does not make is part of the save: it is back
+    // under its name with the earlier set, or under its own beside the new
+    // set, and the start names it where the kill had left it otherwise.
+    void aKillAtAnyStepIsRepairedOnceAndKeepsLaterSaves_data()
+    {
+        QTest::addColumn<QString>("notMade");
+        QTest::newRow("the run makes every earlier file") << QString();
+        QTest::newRow("an earlier file the run does not make") << QString("r_Detrital.txt");
+    }
     void aKillAtAnyStepIsRepairedOnceAndKeepsLaterSaves()
     {
-        writeEarlierSet();
+        QFETCH(QString, notMade);
+        QHash<QString, QByteArray> earlier = earlierSet;
+        if (!notMade.isEmpty()) earlier[notMade] = "the user's " + notMade.toUtf8() + '\n';
+        const QString keptAs = "r_earlier_Detrital.txt";
+        writeEarlierSet(earlier);
         QVERIFY(!runKilledAtStep(1000));
         const QStringList newNames = runOutputs(out(), "r").keys();
+        QCOMPARE(newNames.contains(keptAs), !notMade.isEmpty());
         QVERIFY2(newNames.size() >= 3, qPrintable(newNames.join(' ')));
         int step = 1;
         for (; step < 100; ++step) {
             session.freshWorkingDirectory();
             resetRunGlobals();
-            writeEarlierSet();
+            writeEarlierSet(earlier);
             if (!runKilledAtStep(step)) break;
             const QString label = QString("killed at step %1").arg(step);
+            const bool keptAtKill = QFile::exists(out() + '/' + keptAs);
             const QString said = start();
             const QHash<QString, QByteArray> repaired = runOutputs(out(), "r");
-            const bool earlierWhole = repaired == earlierSet;
+            const bool earlierWhole = repaired == earlier;
             bool newWhole = repaired.keys().toSet() == newNames.toSet();
             for (auto it = earlierSet.cbegin(); it != earlierSet.cend(); ++it)
                 newWhole = newWhole && repaired.value(it.key()) != it.value();
+            if (!notMade.isEmpty()) newWhole = newWhole && repaired.value(keptAs) == earlier.value(notMade);
             QVERIFY2(earlierWhole || newWhole, qPrintable(label + ": " + QStringList(repaired.keys()).join(' ')));
             QVERIFY2(leftoversIn(out()).isEmpty(), qPrintable(label + ": " + leftoversIn(out()).join(' ')));
             // A save found complete is said to be, and where; its results
@@ -179,6 +196,8 @@ private slots:
                 QVERIFY2(!said.contains("were not saved"), qPrintable(label + ": " + said));
                 QVERIFY2(!start().contains("were not saved"), qPrintable(label));
             }
+            if (keptAtKill)
+                QVERIFY2(said.contains(out() + '/' + (newWhole ? keptAs : notMade)), qPrintable(label + ": " + said));
 
             const QHash<QString, QByteArray> later = saveAgainInAnotherSession();
             QCOMPARE(later.keys().toSet(), newNames.toSet());
