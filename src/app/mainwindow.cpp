@@ -291,15 +291,12 @@ QStringList MainWindow::saveRunLeftovers()
     if (leftovers.isEmpty()) return {};
     const QString base = outdirectory + '/' + QFileInfo(MyRunFile).completeBaseName();
     QStringList kept;
-    if (!mayReplaceOutputs(base, leftovers)) {
+    if (!mayReplaceOutputs(base, leftovers, {})) {
         for (const OutputCopy &c : leftovers) kept << c.source;
         return kept;
     }
     const SaveResult result = saveOutputs(MyDir, base, leftovers, journalInNote());
-    for (const QString &copied : result.copied) {
-        const QString path = QFileInfo(copied).absoluteFilePath();
-        sessionOutputs.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
-    }
+    recordSavedOutputs(result.copied, base);
     if (!result.problems.isEmpty()) {
         const QString problems = result.problems.join('\n');
         std::printf("%s\n", qPrintable(problems));

@@ -108,9 +108,14 @@ public:
     QString OutFileName;
     QString MyRunName, MyRunNamestore, MyRunFile;
     // The run outputs this session wrote (absolute paths), each with the
-    // identity it had once written: a file changed or replaced since then is
-    // no longer this session's.
-    QHash<QString, FileIdentity> sessionOutputs;
+    // identity it had once written and the run it holds: a file changed or
+    // replaced since then is no longer this session's.
+    struct SavedOutput {
+        FileIdentity identity;
+        int run = 0;        // completedRuns of the run saved
+        QString heldRun;    // "run R, saved <when>, <iterations>"
+    };
+    QHash<QString, SavedOutput> sessionOutputs;
     QString savedResultsBase;      // where the results now in the working folder were saved (absolute base), if they were
     QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
@@ -206,6 +211,9 @@ public:
     int completedRuns = 0; // sampler calls that ran to their end
     int completedRunsOfEarlierData = 0; // completedRuns when the data set in use was opened
     QString cancelledRunText; // "stopped at iteration N of M" of a cancelled last run, else empty
+    // The last run evaluated one history (thinning -1 or 0 from the run
+    // settings): its outputs take the forward names, as a drawing's do.
+    bool lastRunWasForward = false;
     struct RunTimings {
         double setUp = 0, sampler = 0, save = 0;
     } lastRunTimings;
@@ -438,14 +446,18 @@ private:
     void writeSummaryHeader();
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
-    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies);
+    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
+                           const QVector<KeptAside> &leftBeside);
     bool mayReplaceUnsavedResults();
     void noteRunResultsUnsaved();
     QString takeOutputBase();
     QString forwardOutputBase() const;
     QString takeInversionOutputBase();
     bool savedResultsFollowOutputDirectory();
-    bool writtenByThisSession(const QFileInfo &target) const;
+    bool holdsThisRun(const QFileInfo &target) const;
+    QString runHeldBy(const QFileInfo &target, const QString &base) const;
+    void recordSavedOutputs(const QStringList &copied, const QString &base);
+    bool runSavesAsForward() const;
     JournalRecorder journalInNote() const;
     bool refuseSessionFolder(const QString &folder);
     bool reportRefusedRun();

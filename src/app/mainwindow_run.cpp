@@ -131,6 +131,7 @@ void MainWindow::runAndReport()
         prompts().warning(this, tr("Corvane"), cannotStart);
         return;
     }
+    lastRunWasForward = decision.thinning <= 0;
     lastRunTimings = RunTimings();
     const std::clock_t setUpStart = std::clock();
     if (!setUpRun()) return;
@@ -260,9 +261,9 @@ bool MainWindow::mayReplaceUnsavedResults()
 void MainWindow::noteRunResultsUnsaved()
 {
     UnsavedResultsNote note;
-    note.runName = ForwardRun ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
+    note.runName = runSavesAsForward() ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     // The run file is named only after this first note: the run decides.
-    const QString base = ForwardRun ? forwardOutputBase() : takeInversionOutputBase();
+    const QString base = runSavesAsForward() ? forwardOutputBase() : takeInversionOutputBase();
     for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) {
         note.results << c.source;
         note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
@@ -685,7 +686,7 @@ void MainWindow::reportRun(double runSeconds)
 // once the run file is written.
 void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 {
-    if (ForwardRun) {
+    if (runSavesAsForward()) {
         MyRunFile = forwardOutputBase() + QStringLiteral(".run");
     } else if (MyRunName.isEmpty()) {
         MyRunFile = outdirectory + QStringLiteral("/Corvane.run");
@@ -726,14 +727,31 @@ void MainWindow::writeRunFile(const RunSettings &settings, double runSeconds)
 
 // ---- Output directory and saved outputs ---------------------------------------------
 
-// A file this session saved and that nobody changed or replaced since: the
-// same file, content and time as when it was written (another session's
-// save of the same name, or a user's edit, is not this session's).
-bool MainWindow::writtenByThisSession(const QFileInfo &target) const
+// A file this session saved of the run whose results are in the working
+// folder now, and that nobody changed or replaced since: the same file,
+// content and time as when it was written (an earlier run's copy, another
+// session's save of the same name, or a user's edit is not).
+bool MainWindow::holdsThisRun(const QFileInfo &target) const
 {
     const auto written = sessionOutputs.constFind(target.absoluteFilePath());
-    return written != sessionOutputs.constEnd() &&
-           *written == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
+    return written != sessionOutputs.constEnd() && written->run == completedRuns &&
+           written->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString());
+}
+
+// Remembers the copies a save wrote under base as the current run's.
+void MainWindow::recordSavedOutputs(const QStringList &copied, const QString &base)
+{
+    const QString heldRun = savedRunDescription(QFileInfo(base).fileName(), MyDir + '/' + workingRunFileName(),
+                                                QDateTime::currentDateTime());
+    for (const QString &file : copied) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        sessionOutputs.insert(path, {IdentifyFile(QFile::encodeName(path).toStdString()), completedRuns, heldRun});
+    }
+}
+
+bool MainWindow::runSavesAsForward() const
+{
+    return ForwardRun || lastRunWasForward;
 }
 
 void MainWindow::browse()
@@ -823,12 +841,23 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     note.journal = SaveJournal();
     for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     writeUnsavedResultsNote(MyDir, note);
-    runSaveDeclined = liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies);
+    // This run's own files saved before (its detrital log moved at Exit) stay.
+    QVector<KeptAside> leftBeside = outputsLeftBeside(base, copies, skip);
+    leftBeside.erase(std::remove_if(leftBeside.begin(), leftBeside.end(),
+                                    [this](const KeptAside &o) { return holdsThisRun(QFileInfo(o.path)); }),
+                     leftBeside.end());
+    runSaveDeclined =
+        liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, leftBeside);
     if (runSaveDeclined) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
     }
-    const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote());
+    // The earlier set's files the run does not make take names of their
+    // own within the save, so that no name of the set holds two runs' files.
+    const SaveResult result = saveOutputs(MyDir, base, copies, journalInNote(), leftBeside);
+    if (result.failedSources.isEmpty())
+        for (const KeptAside &o : leftBeside)
+            logLine(Qt::red, tr("%1, of the earlier run of that name, is kept as %2.").arg(o.path, o.keptAs));
     if (result.failedSources.isEmpty()) {
         if (keptOut.isEmpty())
             forgetUnsavedResults(MyDir);
@@ -838,10 +867,7 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     } else {
         noteUnsavedResults(MyDir, result.failedSources + keptOut);
     }
-    for (const QString &copied : result.copied) {
-        const QString path = QFileInfo(copied).absoluteFilePath();
-        sessionOutputs.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
-    }
+    recordSavedOutputs(result.copied, base);
     for (const QString &problem : result.problems) logLine(Qt::red, problem);
     if (!result.problems.isEmpty())
         prompts().warning(this, tr("Corvane"),
@@ -875,27 +901,46 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
     delete notice;
 }
 
-// A run's named copies replace only files that this session's saves wrote,
-// or those of the reopened run that it continues: any other file of those
-// names (a sample, another run's results), a write-protected one, and any
-// earlier file at all when the run was cancelled, is replaced only when the
-// user agrees.
-bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies)
+// A run's named copies replace without a question only the copies this
+// session saved of the same run (a second save of the results now in the
+// working folder), or those of the reopened run that it continues. Any other
+// file of those names (a sample, another session's run, an earlier run of
+// this session that was saved), a write-protected one, and any earlier file
+// at all when the run was cancelled, is replaced only when the user agrees;
+// the question names the run each file holds.
+bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
+                                   const QVector<KeptAside> &leftBeside)
 {
     const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
-    QStringList others;
+    QStringList holders;
+    QHash<QString, QStringList> held;
     for (const OutputCopy &c : copies) {
         const QFileInfo target(base + c.suffix);
         // A folder in the way is not replaced: the save names it.
         if (!target.exists() || target.isDir()) continue;
+        QString file = target.filePath();
         // The owner's write permission taken away: the user protected the file
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))
-            others << tr("%1 (write-protected)").arg(target.filePath());
-        else if (!cancelledRunText.isEmpty() || (!continued && !writtenByThisSession(target)))
-            others << target.filePath();
+            file = tr("%1 (write-protected)").arg(target.filePath());
+        else if (cancelledRunText.isEmpty() && (continued || holdsThisRun(target)))
+            continue;
+        const QString holder = runHeldBy(target, base);
+        if (!holders.contains(holder)) holders << holder;
+        held[holder] << file;
     }
-    if (others.isEmpty()) return true;
+    // The earlier set's files the run does not make leave its names with it
+    // (a continued run's without a question, as the rest of its set).
+    for (const KeptAside &o : leftBeside) {
+        if (cancelledRunText.isEmpty() && continued) continue;
+        const QFileInfo earlier(o.path);
+        const QString holder = runHeldBy(earlier, base);
+        if (!holders.contains(holder)) holders << holder;
+        held[holder] << tr("%1 (not made by this run: kept as %2)").arg(o.path, QFileInfo(o.keptAs).fileName());
+    }
+    if (holders.isEmpty()) return true;
+    QStringList groups;
+    for (const QString &holder : holders) groups << holder + ":\n  " + held[holder].join(QStringLiteral("\n  "));
     const QString question =
         cancelledRunText.isEmpty()
             ? tr("These files exist already and were not written by this run:\n%1\n\nReplace "
@@ -903,6 +948,21 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
             : tr("The run was cancelled (%3). These files exist already:\n%1\n\nReplace them with "
                  "the cancelled run's partial outputs? (No keeps them; the outputs then stay in %2.)")
                   .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
-    return prompts().question(this, tr("Corvane"), question.arg(others.join('\n'), MyDir),
+    return prompts().question(this, tr("Corvane"), question.arg(groups.join(QStringLiteral("\n\n")), MyDir),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// What a file of a saved set holds, for the question before it is replaced:
+// the run this session saved there, else the run whose run file is beside
+// it (saved when the file was last written), else a file of no run.
+QString MainWindow::runHeldBy(const QFileInfo &target, const QString &base) const
+{
+    const auto saved = sessionOutputs.constFind(target.absoluteFilePath());
+    if (saved != sessionOutputs.constEnd() &&
+        saved->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
+        return tr("Of %1 (this session)").arg(saved->heldRun);
+    const QString runFile = base + QStringLiteral(".run");
+    if (!QFileInfo(runFile).isFile())
+        return tr("Of no run Corvane can name (no run file %1 beside it)").arg(runFile);
+    return tr("Of %1").arg(savedRunDescription(QFileInfo(base).fileName(), runFile, target.lastModified()));
 }

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "checked_save_file.h"
+#include "run_file_reader.h"
 
 #include "run_state.h"
 
@@ -82,6 +84,37 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
     return copies;
 }
 
+namespace {
+
+// base + "_earlier" + suffix, or with 2, 3, ... after "_earlier" when that
+// name is taken (or already given to another file of the set).
+QString freeEarlierName(const QString &base, const QString &suffix, const QStringList &given)
+{
+    for (int n = 1;; ++n) {
+        const QString name =
+            base + QStringLiteral("_earlier") + (n == 1 ? QString() : QString::number(n)) + suffix;
+        if (!QFileInfo::exists(name) && !given.contains(name)) return name;
+    }
+}
+
+} // namespace
+
+QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
+                                     const QStringList &skipped)
+{
+    const RunOutputKinds every{true, true, true, true, true, true};
+    QVector<KeptAside> left;
+    QStringList given;
+    for (const Entry &e : outputEntries(true, every)) {
+        const QString suffix = QString::fromLatin1(e.suffix);
+        const bool copied = std::any_of(copies.begin(), copies.end(), [&](const OutputCopy &c) { return c.suffix == suffix; });
+        if (copied || skipped.contains(QLatin1String(e.source)) || !QFileInfo(base + suffix).isFile()) continue;
+        given << QFileInfo(freeEarlierName(base, suffix, given)).absoluteFilePath();
+        left.append({QFileInfo(base + suffix).absoluteFilePath(), given.last(), {}});
+    }
+    return left;
+}
+
 int longestSavedFileNameBytes(const QString &runName)
 {
     const RunOutputKinds every{true, true, true, true, true, true};
@@ -101,6 +134,19 @@ bool copyReplacing(const QString &source, const QString &target, bool removeSour
     if (!copyFileReplacing(source, target, problem)) return false;
     if (removeSource) QFile::remove(source);
     return true;
+}
+
+QString savedRunDescription(const QString &runName, const QString &runFile, const QDateTime &saved)
+{
+    ReopenedRun run;
+    QString problem;
+    QString iterations;
+    if (readRunFile(runFile, &run, &problem) && run.settings.size() >= 2)
+        iterations = QObject::tr("%1 burn-in and %2 post-burn-in iterations").arg(run.settings[0], run.settings[1]);
+    else
+        iterations = QObject::tr("iterations unknown: %1").arg(problem.isEmpty() ? QObject::tr("no run file") : problem);
+    return QObject::tr("run %1, saved %2, %3")
+        .arg(runName, saved.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), iterations);
 }
 
 QString workingRunFileName()
@@ -127,7 +173,7 @@ QString refusedCopy(const QString &source, const QString &target)
 } // namespace
 
 SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<OutputCopy> &copies,
-                       const JournalRecorder &record)
+                       const JournalRecorder &record, const QVector<KeptAside> &keepAside)
 {
     SaveResult result;
     std::vector<FileCopy> files;
@@ -136,7 +182,7 @@ SaveResult saveOutputs(const QString &dir, const QString &base, const QVector<Ou
         if (!problem.isEmpty()) result.problems << problem;
         files.push_back({dir + '/' + c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     }
-    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems, true)) {
+    if (result.problems.isEmpty() && copyAllOrNoneJournaled(files, record, &result.problems, true, keepAside)) {
         for (const OutputCopy &c : copies) {
             result.copied << base + c.suffix;
             if (c.move) QFile::remove(dir + '/' + c.source);

@@ -4,6 +4,7 @@
 // into the output directory under the run's name ("base" + suffix), and moves
 // the synthetic data set there.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,6 +43,12 @@ struct SaveResult
     bool summarySaved = false; // the summary's copy was written
 };
 
+// The earlier files under base that `copies` leave in place: every output
+// name a save can make but those copied and those of the `skipped` sources
+// (kept out of the save), with the free names they would be kept under.
+QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
+                                     const QStringList &skipped);
+
 // What an evaluation of a drawn history adds to the run name, so that its
 // outputs never replace an inversion's.
 inline QString forwardRunSuffix() { return QStringLiteral("_forward"); }
@@ -56,6 +63,12 @@ int longestSavedFileNameBytes(const QString &runName);
 // the whole run (the per-sample plots carry the data file's name as well).
 QStringList exportedSummaryPlotSuffixes();
 
+// "run R, saved 2026-12-16 23:40:12, 100 burn-in and 300 post-burn-in
+// iterations": what a saved set holds, named for the question before it is
+// replaced. The iterations are those its run file records (a cancelled run's
+// file records those that ran); a run file that cannot be read says so.
+QString savedRunDescription(const QString &runName, const QString &runFile, const QDateTime &saved);
+
 // The run file as the run writes it in the working directory; the save
 // copies it beside the outputs as base + ".run", one of the run's set.
 QString workingRunFileName();
@@ -67,8 +80,11 @@ QString workingRunFileName();
 // removed only after its copy replaced the target. record, when given, keeps
 // the save's journal at each stage (see save_journal.h), so that a start
 // after a kill finishes or undoes exactly this save.
+// keepAside: the earlier set's files under base that the copies do not
+// replace, kept under names of their own as part of the same save (see
+// copyAllOrNoneJournaled).
 SaveResult saveOutputs(const QString &workingDir, const QString &base, const QVector<OutputCopy> &copies,
-                       const JournalRecorder &record = {});
+                       const JournalRecorder &record = {}, const QVector<KeptAside> &keepAside = {});
 
 // Copies `source` over `target` (replacing it whole once the copy is complete)
 // and, when that worked and `removeSource` is set, removes the source. False,

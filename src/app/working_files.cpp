@@ -316,14 +316,59 @@ QString unreadableNoteName(const QString &folder)
     return folder + QStringLiteral("/UnsavedResults-unreadable.txt");
 }
 
+// Why the folder's note of unsaved results cannot be taken as it reads: it
+// is there but empty (a kill or a full disk while it was written) or cannot
+// be read. Empty when there is none or it reads.
+QString unsavedResultsNoteDamage(const QString &folder)
+{
+    const QString name = unsavedResultsNoteName(folder);
+    if (!QFileInfo::exists(name)) return QString();
+    QByteArray content;
+    QString why;
+    if (!readTextFile(name, &content, &why)) return why;
+    if (content.isEmpty()) return QObject::tr("it is empty");
+    return QString();
+}
+
+// The files beside the data of the run whose summary is in folder that a
+// save of it could have touched: every file named like the run (its
+// outputs, its forward outputs and the copies a save makes beside them) in
+// the folders of its data files, relative paths read from startDir.
+QStringList filesTheRunMayHaveSaved(const QString &folder, const QString &startDir)
+{
+    QByteArray summary;
+    QString why;
+    if (!readTextFile(folder + QStringLiteral("/CorvaneSummary.txt"), &summary, &why)) return {};
+    const QStringList lines = QString::fromLocal8Bit(summary).split('\n');
+    const QString runName = lines.value(0).trimmed();
+    if (!isPlainName(runName)) return {};
+    QStringList dataFolders;
+    const int samples = lines.value(1).trimmed().toInt();
+    for (int i = 0; i < samples && 2 + i < lines.size(); ++i) {
+        const QString path = lines[2 + i].section(QStringLiteral(" : "), 0, 0);
+        const QString dir = QFileInfo(QDir(startDir).absoluteFilePath(path)).absolutePath();
+        if (!path.isEmpty() && !dataFolders.contains(dir)) dataFolders << dir;
+    }
+    QStringList files;
+    for (const QString &dir : dataFolders)
+        for (const QString &name :
+             QDir(dir).entryList({runName + QStringLiteral(".*"), runName + QStringLiteral("_*")},
+                                 QDir::Files | QDir::Hidden, QDir::Name))
+            files << dir + '/' + name;
+    return files;
+}
+
 // A note whose save journal cannot be read: what it would repair is not
 // known, so nothing is touched. The note is kept under another name, which
 // also keeps later starts from naming it again.
-QString setAsideUnreadableNote(const QString &folder, const UnsavedResultsNote &note, const QString &why)
+QString setAsideUnreadableNote(const QString &folder, const UnsavedResultsNote &note, const QString &why,
+                               const QStringList &mayBeTouched = {})
 {
     QStringList named = note.journal.namedTargets;
     for (const ResultTarget &t : note.targets)
         if (!named.contains(t.target)) named << t.target;
+    for (const QString &file : mayBeTouched)
+        if (!named.contains(file)) named << file;
     const QString kept = unreadableNoteName(folder);
     const bool moved = QFile::rename(unsavedResultsNoteName(folder), kept);
     QString text = QObject::tr("%1: the journal of a save this session was making cannot be read (%2). Nothing "
@@ -418,6 +463,15 @@ EarlierSessions tidyEarlierSessions(const QString &startDir)
         }
         if (QFile::exists(crashMarkerName(folder))) found.crashed = true;
         UnsavedResultsNote note = readUnsavedResultsNote(folder);
+        // An empty or unreadable note names neither the unsaved results nor
+        // the save under way: the folder, the run's outputs in it, stays.
+        const QString noteDamage = unsavedResultsNoteDamage(folder);
+        if (!noteDamage.isEmpty()) {
+            found.unreadable << setAsideUnreadableNote(folder, note, noteDamage,
+                                                       filesTheRunMayHaveSaved(folder, startDir));
+            lock.unlock();
+            continue;
+        }
         const QString damage = saveJournalDamage(note.journal);
         if (!damage.isEmpty()) {
             found.unreadable << setAsideUnreadableNote(folder, note, damage);

@@ -132,6 +132,7 @@ private slots:
             full.diskSpace = 0;
             full.pathPart = session.workPath("data/").toStdString();
             SetWriteFaults(full);
+            prompts.answerQuestion(QMessageBox::Yes); // the first run, saved, is replaced once the user agrees
             w.RunAction->trigger();
             summary = ScratchSession::readFile(folder + "/CorvaneSummary.txt");
             QVERIFY(summary.size() > 5000);

@@ -153,6 +153,8 @@ private slots:
         if (!withPrior) return;
 
         evaluations.clear();
+        // The inversion run before the drawing saved its outputs: replaced once the user agrees.
+        if (inversionFirst) prompts.answerQuestion(QMessageBox::Yes);
         w.RunAction->trigger();
         QCOMPARE(evaluations.size(), 1);
         QCOMPARE(evaluations[0].arguments.BURN, 20);
@@ -193,6 +195,7 @@ private slots:
         drawAndEvaluateOnce(w);
         QVERIFY(QFile::exists(out + "/Corvane_forward.txt"));
         QVERIFY(QFile::remove(out + "/Corvane.txt"));
+        prompts.answerQuestion(QMessageBox::Yes); // the rest of the first inversion's set, replaced once agreed
         w.RunAction->trigger();
 
         QVERIFY(QFile::exists(out + "/Corvane.txt"));

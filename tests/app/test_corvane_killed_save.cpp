@@ -76,12 +76,13 @@ class CorvaneKilledSaveTest : public RunTestCase
         w.RunAction->trigger();
     }
 
-    void writeEarlierSet()
+    void writeEarlierSet(const QHash<QString, QByteArray> &set)
     {
         QDir().mkpath(out());
-        for (auto it = earlierSet.cbegin(); it != earlierSet.cend(); ++it)
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
             QVERIFY(ScratchSession::writeFile(out() + '/' + it.key(), it.value()));
     }
+    void writeEarlierSet() { writeEarlierSet(earlierSet); }
 
     // A session in a child process runs `r`, agrees to replace the earlier
     // files, and is killed (nothing of its own clean-up runs) at the first
@@ -151,25 +152,41 @@ private slots:
     // Kill at each step of the save in turn: the next start leaves the
     // earlier set or the new one whole and nothing of the save beside them;
     // a later session's save of the same run stays through every later start.
+    // An earlier file the run does not make is part of the save: it is back
+    // under its name with the earlier set, or under its own beside the new
+    // set, and the start names it where the kill had left it otherwise.
+    void aKillAtAnyStepIsRepairedOnceAndKeepsLaterSaves_data()
+    {
+        QTest::addColumn<QString>("notMade");
+        QTest::newRow("the run makes every earlier file") << QString();
+        QTest::newRow("an earlier file the run does not make") << QString("r_Detrital.txt");
+    }
     void aKillAtAnyStepIsRepairedOnceAndKeepsLaterSaves()
     {
-        writeEarlierSet();
+        QFETCH(QString, notMade);
+        QHash<QString, QByteArray> earlier = earlierSet;
+        if (!notMade.isEmpty()) earlier[notMade] = "the user's " + notMade.toUtf8() + '\n';
+        const QString keptAs = "r_earlier_Detrital.txt";
+        writeEarlierSet(earlier);
         QVERIFY(!runKilledAtStep(1000));
         const QStringList newNames = runOutputs(out(), "r").keys();
+        QCOMPARE(newNames.contains(keptAs), !notMade.isEmpty());
         QVERIFY2(newNames.size() >= 3, qPrintable(newNames.join(' ')));
         int step = 1;
         for (; step < 100; ++step) {
             session.freshWorkingDirectory();
             resetRunGlobals();
-            writeEarlierSet();
+            writeEarlierSet(earlier);
             if (!runKilledAtStep(step)) break;
             const QString label = QString("killed at step %1").arg(step);
+            const bool keptAtKill = QFile::exists(out() + '/' + keptAs);
             const QString said = start();
             const QHash<QString, QByteArray> repaired = runOutputs(out(), "r");
-            const bool earlierWhole = repaired == earlierSet;
+            const bool earlierWhole = repaired == earlier;
             bool newWhole = repaired.keys().toSet() == newNames.toSet();
             for (auto it = earlierSet.cbegin(); it != earlierSet.cend(); ++it)
                 newWhole = newWhole && repaired.value(it.key()) != it.value();
+            if (!notMade.isEmpty()) newWhole = newWhole && repaired.value(keptAs) == earlier.value(notMade);
             QVERIFY2(earlierWhole || newWhole, qPrintable(label + ": " + QStringList(repaired.keys()).join(' ')));
             QVERIFY2(leftoversIn(out()).isEmpty(), qPrintable(label + ": " + leftoversIn(out()).join(' ')));
             // A save found complete is said to be, and where; its results
@@ -179,6 +196,8 @@ private slots:
                 QVERIFY2(!said.contains("were not saved"), qPrintable(label + ": " + said));
                 QVERIFY2(!start().contains("were not saved"), qPrintable(label));
             }
+            if (keptAtKill)
+                QVERIFY2(said.contains(out() + '/' + (newWhole ? keptAs : notMade)), qPrintable(label + ": " + said));
 
             const QHash<QString, QByteArray> later = saveAgainInAnotherSession();
             QCOMPARE(later.keys().toSet(), newNames.toSet());
@@ -354,6 +373,46 @@ private slots:
         QVERIFY2(said.contains(killed + "/UnsavedResults-unreadable.txt"), qPrintable(said));
         QCOMPARE(everything(), atKill);
         QCOMPARE(bytes(killed + "/UnsavedResults-unreadable.txt"), noteText);
+        const QString again = start();
+        QVERIFY2(!again.contains(killed), qPrintable(again));
+        QCOMPARE(everything(), atKill);
+    }
+
+    // A note emptied by the kill (a full disk as it was rewritten) names
+    // neither the unsaved results nor the save: the start keeps the killed
+    // session's folder with the run's outputs in it, names it and the files
+    // beside the data that the save of its run could have touched, changes
+    // nothing, and says so once.
+    void anEmptyNoteKeepsTheFolderAndIsNamedOnce()
+    {
+        writeEarlierSet();
+        QVERIFY(runKilledWhileReplacing(1));
+        const QString killed = session.workPath(sessionFolders(session.workPath()).value(0));
+        const QString note = unsavedResultsNoteName(killed);
+        QVERIFY(ScratchSession::writeFile(note, ""));
+        // The summary's first line names the run, as the run's own header does
+        // (the stand-in sampler's summary names another).
+        const QByteArray summary = bytes(killed + "/CorvaneSummary.txt");
+        QVERIFY(ScratchSession::writeFile(killed + "/CorvaneSummary.txt", "r" + summary.mid(summary.indexOf('\n'))));
+        const auto everything = [&] {
+            QHash<QString, QByteArray> all = runOutputs(out(), "r");
+            for (const QString &name : leftoversIn(out())) all[name] = bytes(out() + '/' + name);
+            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
+                if (name != "UnsavedResults.txt" && name != "UnsavedResults-unreadable.txt" && name != "session.lock")
+                    all[killed + '/' + name] = bytes(killed + '/' + name);
+            return all;
+        };
+        const QHash<QString, QByteArray> atKill = everything();
+        QVERIFY(atKill.value(killed + "/CorvaneSummary.txt").size() > 5000);
+
+        const QString said = start();
+        QVERIFY2(said.contains(note + ": the journal of a save this session was making cannot be read (it is empty)"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("Removed"), qPrintable(said));
+        for (const QString &name : QStringList{"r.txt", "r_tto_fix.txt", "r.run"} + leftoversIn(out()))
+            QVERIFY2(said.contains(out() + '/' + name), qPrintable(name + ": " + said));
+        QVERIFY2(said.contains(killed + "/UnsavedResults-unreadable.txt"), qPrintable(said));
+        QCOMPARE(everything(), atKill);
         const QString again = start();
         QVERIFY2(!again.contains(killed), qPrintable(again));
         QCOMPARE(everything(), atKill);

@@ -214,6 +214,7 @@ private slots:
         QCOMPARE(actionTexts(w.plotLLSubMenui), QStringList{"A.txt"});
 
         QFile::remove(session.workPath("first/R1.txt"));
+        prompts.answerQuestion(QMessageBox::Yes); // the rest of the first run's set, replaced once agreed
         runWithChain(w, prompts);
         QCOMPARE(prompts.count("warning"), 0);
         QVERIFY(QFile::exists(session.workPath("first/R1.txt")));

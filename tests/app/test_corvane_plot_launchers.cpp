@@ -60,6 +60,13 @@ class CorvanePlotLaunchersTest : public WindowTestCase
         prompts->answerDialog({"OK"});
         w->RunAction->trigger();
     }
+    // Another run under the run name of one this window saved: its save
+    // replaces the first run's set once the user agrees.
+    void runAgain(bool profile, int thinning = 3)
+    {
+        prompts->answerQuestion(QMessageBox::Yes);
+        run(profile, thinning);
+    }
 
     // The run outputs hold no luminescence, spectrum or intra-grain profile:
     // a view of such data says once which file lacks its records.
@@ -115,7 +122,7 @@ private slots:
         QCOMPARE(w->recentFiles.mid(0, 2), QStringList({"data/apatite_ft_sample.txt", "data/apatite_top.txt"}));
 
         // A second run on the same data builds no second set.
-        run(true);
+        runAgain(true);
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), files);
     }
 
@@ -161,7 +168,7 @@ private slots:
         QCOMPARE(w->nplots, windows);
 
         // At two elevations the same entry draws the history.
-        run(true);
+        runAgain(true);
         QVERIFY(ElevationDiffModel > 0.9f);
         w->plotActionOffsetExp->trigger();
         QCOMPARE(prompts->count("information"), 1);

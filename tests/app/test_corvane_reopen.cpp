@@ -149,7 +149,8 @@ private slots:
 
         RestartRecorder sampler;
         sampler.attach(*w);
-        prompts->answerDialog({"OK"}).answerDialog({"OK"});
+        // The second run replaces the first one's saved outputs once the user agrees.
+        prompts->answerDialog({"OK"}).answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
         w->RunAction->trigger();
         w->RunAction->trigger(); // the choice serves one run only
         QCOMPARE(sampler.restarts, QList<int>({restart, 0}));

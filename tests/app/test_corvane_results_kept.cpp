@@ -141,10 +141,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
-    // A run saves over the outputs of its name that this session wrote
-    // without a question only while they are as written: replaced by another
-    // session's save, or edited (even to the same size and time), they are
-    // asked about, and No keeps them byte for byte.
+    // The outputs of a name this session saved are asked about by the next
+    // run of that name, as written, replaced by another session's save, or
+    // edited (even to the same size and time), and No keeps them byte for byte.
     void aFileChangedSinceThisSessionSavedItIsAskedAbout_data()
     {
         QTest::addColumn<QString>("change");
@@ -179,14 +178,12 @@ private slots:
         }
         prompts.asked.clear();
         prompts.answerQuestion(QMessageBox::No);
-        prompts.checkAllUsed = !change.isEmpty();
         run(w, "r");
-        if (change.isEmpty()) {
-            QCOMPARE(prompts.count("question"), 0);
-            return;
-        }
-        QVERIFY2(prompts.lastMessage("question").contains(summary + "\n"), qPrintable(prompts.lastMessage("question")));
-        QVERIFY(!prompts.lastMessage("question").contains(out + "r_tto_fix.txt"));
+        // The next run's save asks about them all: the unchanged ones hold
+        // the first run, which the user saved.
+        const QString question = prompts.lastMessage("question");
+        QVERIFY2(question.contains(summary + "\n") || question.endsWith(summary), qPrintable(question));
+        QVERIFY(question.contains(out + "r_tto_fix.txt"));
         QCOMPARE(bytes(summary), changed);
     }
 
@@ -272,6 +269,70 @@ private slots:
         }
         QUITALL = 0;
         QCOMPARE(bytes(out + "Corvane.txt") == complete, replace == QMessageBox::No);
+    }
+
+    // A second run of a saved run's name that does not make every file of
+    // the first (a cancelled run, or one without the detrital output): the
+    // question names the first run's file it leaves, and Yes keeps that file
+    // under a name of its own, so that no name of the set holds the first
+    // run's file beside the second's; No keeps the first set whole.
+    void aSavedSetHoldsOneRunsFiles_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("complete, Yes") << false << int(QMessageBox::Yes);
+        QTest::newRow("cancelled, Yes") << true << int(QMessageBox::Yes);
+        QTest::newRow("cancelled, No") << true << int(QMessageBox::No);
+    }
+    void aSavedSetHoldsOneRunsFiles()
+    {
+        QFETCH(bool, cancelled);
+        QFETCH(int, answer);
+        const QString out = session.workPath("data/");
+        QHash<QString, QByteArray> first;
+        QString question;
+        {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            MainWindow w;
+            run(w, "r", [] {
+                QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile("Detrital.txt"), "run 1's\n"));
+            });
+            first = contents(out);
+            QCOMPARE(first.value("r_Detrital.txt"), QByteArray("run 1's\n"));
+            prompts.answerQuestion(QMessageBox::StandardButton(answer));
+            if (!cancelled) {
+                run(w, "r", [] {
+                    QFile summary(ScratchSession::workingFile("CorvaneSummary.txt"));
+                    QVERIFY(summary.open(QIODevice::Append));
+                    summary.write("the second run\n");
+                });
+            } else {
+                writeRunInputs(session, {"apatite_ft_sample.txt"});
+                setChain(w, 10, 80, 1);
+                w.runSampler = {};
+                QObject::connect(&w, &MainWindow::progressDialogOpened, [](QProgressDialog *dialog) {
+                    auto *cancel = dialog->findChild<QPushButton *>();
+                    QObject::connect(dialog->findChild<QProgressBar *>(), &QProgressBar::valueChanged,
+                                     [cancel](int value) {
+                                         if (value == 20) cancel->click();
+                                     });
+                });
+                w.RunAction->trigger();
+                QVERIFY(logLines(w).contains("Cancelled: stopped at iteration 20 of 90"));
+            }
+            question = prompts.lastMessage("question");
+        }
+        QVERIFY2(question.contains("Of run r, saved "), qPrintable(question));
+        QVERIFY2(question.contains(out + "r_Detrital.txt (not made by this run: kept as r_earlier_Detrital.txt)"),
+                 qPrintable(question));
+        if (answer == QMessageBox::No) {
+            QCOMPARE(contents(out), first);
+            return;
+        }
+        QVERIFY(!QFile::exists(out + "r_Detrital.txt"));
+        QCOMPARE(bytes(out + "r_earlier_Detrital.txt"), QByteArray("run 1's\n"));
+        QVERIFY(bytes(out + "r.txt") != first.value("r.txt"));
     }
 
     // A run whose sampler refused its prior or restart file stopped before

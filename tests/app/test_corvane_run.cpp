@@ -222,7 +222,7 @@ private slots:
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(w, 10, 30, 1);
         ScriptedPrompts prompts;
-        prompts.answerDialog({"OK"}).answerDialog({"OK"});
+        prompts.answerDialog({"OK"}).answerQuestion(QMessageBox::Yes).answerDialog({"OK"}); // the second run replaces the first once agreed
         w.RunAction->trigger();
         const QStringList first = withoutTimes(session.workPath("data/Corvane.txt"));
         QVERIFY(first.size() > 100);

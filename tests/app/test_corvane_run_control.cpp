@@ -151,8 +151,10 @@ private slots:
         QVERIFY(w.plotActionTtLL->isEnabled());
         QVERIFY(w.plotActionPredLL->isEnabled());
         QCOMPARE(w.MyMCMCDialogPost != nullptr, chainResults);
-        // The run file holds the thinning as the sampler got it.
-        QCOMPARE(textLines(session.workPath("data/Corvane.run")).value(3).section(' ', 0, 2),
+        // The run file holds the thinning as the sampler got it; a run of
+        // one history is saved under the forward names.
+        const QString runFile = passedThinning <= 0 ? "data/Corvane_forward.run" : "data/Corvane.run";
+        QCOMPARE(textLines(session.workPath(runFile)).value(3).section(' ', 0, 2),
                  QString("%1 %2 %3").arg(burnin).arg(postburn).arg(passedThinning));
     }
 
@@ -266,7 +268,7 @@ private slots:
         QCOMPARE(M, 1);
         QCOMPARE(ITHIN, 1);
         QVERIFY(textLines(ScratchSession::workingFile("CorvaneSummary.txt")).size() > 4);
-        QVERIFY(QFile::exists(session.workPath("data/Corvane.run")));
+        QVERIFY(QFile::exists(session.workPath("data/Corvane_forward.run")));
         QVERIFY(!w.MyMCMCDialogPost);
         QVERIFY(!w.plotLLChainAction->isEnabled());
     }
@@ -335,7 +337,8 @@ private slots:
         RecordedRuns runs;
         recordedRun(w, runs, 10, 20, 1);
         ScriptedPrompts prompts;
-        prompts.answerDialog({"OK"}).answerDialog({"OK"});
+        // The second run replaces the first one's saved outputs once the user agrees.
+        prompts.answerDialog({"OK"}).answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
         w.RunAction->trigger();
         w.textEdit->selectAll();
         w.RunAction->trigger();
@@ -519,7 +522,8 @@ private slots:
         QVERIFY(w.plotActionPredLL->isEnabled());
 
         // The evaluation's results, not saved yet, give way to the new run.
-        prompts.answerQuestion(QMessageBox::Discard).answerDialog({"OK"});
+        // The first run's saved outputs are replaced once the user agrees.
+        prompts.answerQuestion(QMessageBox::Discard).answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
         setChain(w, 10, 20, 1);
         w.RunAction->trigger();
         QCOMPARE(enabledOnes().size(), chainEntries.size());
@@ -637,9 +641,10 @@ private slots:
         prompts.answerDialog({"OK"});
         w.RunAction->trigger(); // the data set is read, as opening the files does
         HaveBrokenCrystals = 1; // as a set-up that met fragments leaves it
-        prompts.answerDialog(steps).answerDialog({"OK"});
+        // The first run's saved outputs are replaced once the user agrees.
+        prompts.answerDialog(steps).answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
         w.RunAction->trigger();
-        const AskedQuestion &notice = prompts.asked.at(prompts.asked.size() - 2);
+        const AskedQuestion &notice = prompts.asked.at(prompts.asked.size() - 3);
         QCOMPARE(notice.dir, QString("MyBroken_Dialog"));
         QVERIFY(notice.text.contains("1T and/or 0T fragments for AHe samples"));
         QCOMPARE(seenBySampler, choice);

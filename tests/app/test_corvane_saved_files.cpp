@@ -4,6 +4,8 @@
 // an unwritable working folder is said at start.
 #include <QtTest>
 
+#include <QRegularExpression>
+
 #include <cerrno>
 
 #include "../common/system_error_text.h"
@@ -66,6 +68,7 @@ private slots:
         faults.pathPart = out.toStdString();
         SetWriteFaults(faults);
         prompts.asked.clear();
+        prompts.answerQuestion(QMessageBox::Yes); // the first run, saved, is replaced only when the user agrees
         run(w, "R");
         ClearWriteFaults();
 
@@ -152,13 +155,17 @@ private slots:
 
         prompts.asked.clear();
         prompts.answerQuestion(QMessageBox::StandardButton(answer));
+        // Saved now, the earlier run is replaced by the new one's save only when the user agrees.
+        if (answer == QMessageBox::Save) prompts.answerQuestion(QMessageBox::Yes);
         int samplerCalls = 0;
         w.runSampler = countingFixtureSampler(session, "run_one", &samplerCalls);
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         w.RunAction->trigger();
 
-        QVERIFY2(prompts.lastMessage("question").contains(MyDir + "/CorvaneSummary.txt"),
-                 qPrintable(prompts.lastMessage("question")));
+        QString rerunQuestion;
+        for (const AskedQuestion &q : prompts.asked)
+            if (q.kind == "question" && rerunQuestion.isEmpty()) rerunQuestion = q.text;
+        QVERIFY2(rerunQuestion.contains(MyDir + "/CorvaneSummary.txt"), qPrintable(rerunQuestion));
         QCOMPARE(samplerCalls, runs ? 1 : 0);
         if (!runs) {
             QCOMPARE(bytes(MyDir + "/CorvaneSummary.txt"), unsaved + "the unsaved run\n");
@@ -313,15 +320,127 @@ private slots:
             QCOMPARE(bytes(summary), before);
             QFile::setPermissions(summary, QFile::ReadOwner | QFile::WriteOwner);
         }
-        // A second run of the same name replaces what this session wrote without asking.
-        // (The results the No above left unsaved are discarded first.)
+        // A second run of the same name asks before it replaces the run this
+        // session saved. (The results the No above left unsaved are discarded first.)
         if (answer == QMessageBox::Yes) {
             prompts.asked.clear();
-            prompts.answerQuestion(QMessageBox::Discard);
+            prompts.answerQuestion(QMessageBox::Discard).answerQuestion(QMessageBox::No);
             run(w, runName);
-            QCOMPARE(prompts.count("question"), 1);
-            QVERIFY(prompts.lastMessage("question").contains("results were not saved"));
+            QCOMPARE(prompts.count("question"), 2);
+            QVERIFY(prompts.asked.first().text.contains("results were not saved"));
+            QVERIFY2(prompts.lastMessage("question").contains("Of run " + runName + ", saved "),
+                     qPrintable(prompts.lastMessage("question")));
         }
+    }
+
+    // One run name, two runs in one session, the first one saved (at its
+    // end, or by Save at the next Run's question after its own save failed):
+    // the second run's save asks before it replaces the first, naming that
+    // run, when it was saved and its iterations. No keeps the first run's set
+    // byte for byte through Exit; Yes replaces it whole.
+    void aSecondRunOfOneNameAsksBeforeItReplacesTheFirst_data()
+    {
+        QTest::addColumn<bool>("savedAtRerunQuestion");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("saved at its end, No") << false << int(QMessageBox::No);
+        QTest::newRow("saved at its end, Yes") << false << int(QMessageBox::Yes);
+        QTest::newRow("saved at the rerun question, No") << true << int(QMessageBox::No);
+        QTest::newRow("saved at the rerun question, Yes") << true << int(QMessageBox::Yes);
+    }
+    void aSecondRunOfOneNameAsksBeforeItReplacesTheFirst()
+    {
+        QFETCH(bool, savedAtRerunQuestion);
+        QFETCH(int, answer);
+        const QString out = session.workPath("data/");
+        const QStringList firstSet = {"R.txt", "R_tto_fix.txt", "R.run"};
+        QHash<QString, QByteArray> first;
+        QString question;
+        {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            MainWindow w;
+            if (savedAtRerunQuestion) {
+                WriteFaults full;
+                full.diskSpace = 0;
+                full.pathPart = out.toStdString();
+                SetWriteFaults(full);
+            }
+            run(w, "R");
+            ClearWriteFaults();
+            if (savedAtRerunQuestion) {
+                QVERIFY(!QFile::exists(out + "R.txt"));
+                prompts.answerQuestion(QMessageBox::Save);
+            }
+            prompts.answerQuestion(QMessageBox::StandardButton(answer));
+            if (answer == QMessageBox::No) prompts.answerQuestion(QMessageBox::No); // asked again at Exit
+            writeRunInputs(session, {"apatite_ft_sample.txt"});
+            setChain(w, 110, 310, 3);
+            const auto fixture = fixtureSampler(session, "run_one");
+            w.runSampler = [fixture, &first, out, firstSet](const SamplerArguments &a) {
+                // The first run's set as its save left it, before the second run.
+                for (const QString &name : firstSet) first[name] = bytes(out + name);
+                fixture(a);
+                QFile summary(ScratchSession::workingFile("CorvaneSummary.txt"));
+                QVERIFY(summary.open(QIODevice::Append));
+                summary.write("the second run\n");
+            };
+            w.RunAction->trigger();
+            question = prompts.lastMessage("question");
+        }
+        for (const QString &name : firstSet) QVERIFY2(first[name].size() > 20, qPrintable(name));
+        QVERIFY2(question.contains(QRegularExpression("Of run R, saved [0-9-]+ [0-9:]+, 100 burn-in and 300 "
+                                                      "post-burn-in iterations \\(this session\\):\n  " +
+                                                      QRegularExpression::escape(out + "R.txt"))),
+                 qPrintable(question));
+        for (const QString &name : firstSet) QVERIFY2(question.contains(out + name), qPrintable(name));
+        if (answer == QMessageBox::No) {
+            for (const QString &name : firstSet) QCOMPARE(bytes(out + name), first[name]);
+        } else {
+            QVERIFY(bytes(out + "R.txt").endsWith("the second run\n"));
+            QVERIFY(textLines(out + "R.run").value(3).startsWith("110 310 3 "));
+        }
+    }
+
+    // A run of one history from the run settings (thinning -1 with a chosen
+    // history, or 0) after an inversion of the same name: its outputs take
+    // the forward names, and the inversion's set stays byte for byte.
+    void aForwardRunFromTheSettingsLeavesTheInversionsSet_data()
+    {
+        QTest::addColumn<int>("thinning");
+        QTest::newRow("synthetic data of a chosen history") << -1;
+        QTest::newRow("one model") << 0;
+    }
+    void aForwardRunFromTheSettingsLeavesTheInversionsSet()
+    {
+        QFETCH(int, thinning);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        MainWindow w;
+        run(w, "lumtry");
+        const QString out = session.workPath("data/");
+        QHash<QString, QByteArray> inversion;
+        for (const QString &name : QDir(out).entryList({"lumtry*"}, QDir::Files)) inversion[name] = bytes(out + name);
+        QVERIFY(inversion.contains("lumtry.run"));
+        prompts.asked.clear();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        if (thinning == 0) {
+            QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+            QVERIFY(QFile::copy(runDataPath("single_path.txt"), ScratchSession::workingFile("MTdata.txt")));
+        }
+        setChain(w, 0, 1, thinning);
+        if (thinning == -1) prompts.answerOpenFile(runDataPath("single_path.txt"));
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "lumtry";
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [fixture](const SamplerArguments &a) {
+            fixture(a);
+            ScratchSession::writeFile(ScratchSession::workingFile("OSL_out.txt"), "the forward run's\n");
+        };
+        w.RunAction->trigger();
+        QCOMPARE(prompts.count("question"), 0);
+        for (auto it = inversion.cbegin(); it != inversion.cend(); ++it) QCOMPARE(bytes(out + it.key()), it.value());
+        QVERIFY(QFile::exists(out + "lumtry_forward.txt"));
+        QVERIFY(textLines(out + "lumtry_forward.run").value(3).startsWith(QString("0 1 %1 ").arg(thinning)));
     }
 
     // A working folder that cannot be written, or that is full (where an

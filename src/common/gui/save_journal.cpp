@@ -15,6 +15,7 @@ namespace {
 
 const char kSaveKey[] = "save";
 const char kEntryKey[] = "entry";
+const char kAsideKey[] = "aside";
 const int kIdentityFields = 7;
 
 QString tr(const char *text)
@@ -149,13 +150,35 @@ void readStageLine(const QStringList &fields, SaveJournal *journal)
             known = true;
         }
     if (!known) markDamaged(journal, tr("its stage reads \"%1\"").arg(word));
-    if (fields.size() < 3) return;
-    bool counted = false;
-    const int count = fields[2].trimmed().toInt(&counted);
-    if (counted && count >= 0)
-        journal->announcedEntries = count;
-    else
-        markDamaged(journal, tr("its stage line reads \"%1\"").arg(fields.join(' ')));
+    for (int field = 2; field < fields.size() && field < 4; ++field) {
+        bool counted = false;
+        const int count = fields[field].trimmed().toInt(&counted);
+        if (!counted || count < 0) {
+            markDamaged(journal, tr("its stage line reads \"%1\"").arg(fields.join(' ')));
+            return;
+        }
+        (field == 2 ? journal->announcedEntries : journal->announcedKeptAside) = count;
+    }
+}
+
+// "aside<TAB>path<TAB>keptAs<TAB>identity": only a name beside the file's
+// own, so that a damaged journal never reaches another folder.
+void readAsideLine(const QStringList &fields, SaveJournal *journal)
+{
+    for (int i = 1; i < 3 && i < fields.size(); ++i)
+        if (fields[i].startsWith('/')) journal->namedTargets << unescaped(fields[i]);
+    KeptAside a;
+    if (fields.size() == 4) {
+        a.path = unescaped(fields[1]);
+        a.keptAs = unescaped(fields[2]);
+    }
+    const bool beside = a.path.startsWith('/') && a.keptAs != a.path &&
+                        a.keptAs.section('/', 0, -2) == a.path.section('/', 0, -2);
+    if (!beside || !readIdentity(fields[3], &a.identity)) {
+        markDamaged(journal, tr("a line of a file kept aside does not read as one"));
+        return;
+    }
+    journal->keptAside.append(a);
 }
 
 } // namespace
@@ -163,12 +186,17 @@ void readStageLine(const QStringList &fields, SaveJournal *journal)
 QStringList saveJournalLines(const SaveJournal &journal)
 {
     // The count lets a reader tell a journal cut at a line's end from a whole one.
-    QStringList lines{QLatin1String(kSaveKey) + '\t' + phaseWord(journal.phase) + '\t' +
-                      QString::number(journal.entries.size())};
+    QString stage = QLatin1String(kSaveKey) + '\t' + phaseWord(journal.phase) + '\t' +
+                    QString::number(journal.entries.size());
+    if (!journal.keptAside.isEmpty()) stage += '\t' + QString::number(journal.keptAside.size());
+    QStringList lines{stage};
     for (const JournalEntry &e : journal.entries)
         lines << QStringList{QLatin1String(kEntryKey), escaped(e.source), escaped(e.target), escaped(e.partial), escaped(e.earlier),
                              e.hadEarlier ? QStringLiteral("1") : QStringLiteral("0"), identityText(e.before),
                              identityText(e.written)}
+                     .join('\t');
+    for (const KeptAside &a : journal.keptAside)
+        lines << QStringList{QLatin1String(kAsideKey), escaped(a.path), escaped(a.keptAs), identityText(a.identity)}
                      .join('\t');
     return lines;
 }
@@ -178,6 +206,10 @@ bool readSaveJournalLine(const QStringList &fields, SaveJournal *journal)
     const QString key = fields.value(0).trimmed();
     if (key == QLatin1String(kSaveKey)) {
         readStageLine(fields, journal);
+        return true;
+    }
+    if (key == QLatin1String(kAsideKey)) {
+        readAsideLine(fields, journal);
         return true;
     }
     if (key != QLatin1String(kEntryKey)) return false;
@@ -209,6 +241,11 @@ QString saveJournalDamage(const SaveJournal &journal)
         return tr("its stage line announces %1 file(s), its entry lines name %2")
             .arg(journal.announcedEntries)
             .arg(journal.entries.size());
+    const int announcedAside = journal.announcedKeptAside < 0 ? 0 : journal.announcedKeptAside;
+    if (journal.announcedEntries >= 0 && announcedAside != journal.keptAside.size())
+        return tr("its stage line announces %1 file(s) kept aside, its lines name %2")
+            .arg(announcedAside)
+            .arg(journal.keptAside.size());
     return QString();
 }
 
@@ -302,16 +339,54 @@ void undoReplaced(const SaveJournal &journal, std::size_t done)
     }
 }
 
+// The earlier files the new set does not replace take their own names,
+// each once the journal names it. False, with those renamed put back and the
+// reason named, when one cannot.
+bool keepAllAside(const SaveJournal &journal, QStringList *failed)
+{
+    for (int i = 0; i < journal.keptAside.size(); ++i) {
+        const KeptAside &a = journal.keptAside[i];
+        const int err = present(a.keptAs) ? EEXIST : renameFile(a.path, a.keptAs) ? 0 : errno;
+        if (err == 0) {
+            stepDone();
+            continue;
+        }
+        *failed << tr("%1 could not be kept as %2 (%3), so nothing was saved beside it")
+                       .arg(a.path, a.keptAs, QString::fromLocal8Bit(std::strerror(err)));
+        for (int j = i; j-- > 0;) renameFile(journal.keptAside[j].keptAs, journal.keptAside[j].path);
+        return false;
+    }
+    return true;
+}
+
+// A save that failed: the earlier files kept aside get their names back
+// before the journal says no save is under way.
+void putKeptAsideBack(SaveJournal *journal)
+{
+    for (const KeptAside &a : journal->keptAside)
+        if (!present(a.path) && present(a.keptAs)) renameFile(a.keptAs, a.path);
+    journal->keptAside.clear();
+}
+
 } // namespace
 
 bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
-                            bool everyFailure)
+                            bool everyFailure, const QVector<KeptAside> &keepAside)
 {
     SaveJournal journal;
     if (!planNames(copies, &journal, failed)) return false;
+    for (KeptAside a : keepAside) {
+        a.identity = identityOf(a.path);
+        journal.keptAside.append(a);
+    }
     if (!recordStage(journal, SaveJournal::Phase::Writing, record)) {
         *failed << cannotWriteText(copies.empty() ? QString() : copies.front().target,
                                    tr("its save could not be recorded in the session's folder"));
+        return false;
+    }
+    if (!keepAllAside(journal, failed)) {
+        journal.keptAside.clear();
+        recordStage(journal, SaveJournal::Phase::Idle, record);
         return false;
     }
     PendingFiles files;
@@ -326,6 +401,7 @@ bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRe
     }
     if (!ok) {
         files.clear(); // the unfinished copies go
+        putKeptAsideBack(&journal);
         recordStage(journal, SaveJournal::Phase::Idle, record);
         return false;
     }
@@ -348,6 +424,7 @@ bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRe
     if (done < files.size()) {
         undoReplaced(journal, done);
         files.clear();
+        putKeptAsideBack(&journal);
         recordStage(journal, SaveJournal::Phase::Idle, record);
         return false;
     }
@@ -420,6 +497,28 @@ void finishReplacement(const JournalEntry &e, SaveRepair *repair)
         repair->undecided << tr("left %1: it changed after the interrupted save kept it aside").arg(e.earlier);
 }
 
+// An earlier file a killed save had renamed: an incomplete save gives it
+// its name back while it holds what was renamed and nothing took its place;
+// a complete one leaves it under its own name and says so.
+void repairKeptAside(const KeptAside &a, bool saveComplete, SaveRepair *repair)
+{
+    if (!present(a.keptAs)) return; // not renamed yet, or already back
+    const bool unchanged = identityOf(a.keptAs) == a.identity;
+    if (saveComplete) {
+        if (unchanged)
+            repair->done << tr("kept the earlier %1 as %2: the saved set does not make it").arg(a.path, a.keptAs);
+        return;
+    }
+    if (unchanged && !present(a.path) && renameFile(a.keptAs, a.path)) {
+        repair->done << tr("put back the earlier %1 (the interrupted save had kept it as %2)").arg(a.path, a.keptAs);
+        repair->undone = true;
+        return;
+    }
+    repair->undecided << tr("left %1, the earlier %2: one of them was changed since the interrupted save (by you or "
+                            "another session), so it was not put back")
+                             .arg(a.keptAs, a.path);
+}
+
 } // namespace
 
 SaveRepair repairInterruptedSave(const SaveJournal &journal)
@@ -442,5 +541,6 @@ SaveRepair repairInterruptedSave(const SaveJournal &journal)
         }
     }
     repair.saved = journal.phase == SaveJournal::Phase::Replaced;
+    for (const KeptAside &a : journal.keptAside) repairKeptAside(a, repair.saved, &repair);
     return repair;
 }

@@ -32,6 +32,16 @@ struct JournalEntry
     FileIdentity written;  // the new content the save wrote
 };
 
+// A file of the earlier set that the new set does not replace: it is kept
+// under a name of its own (so that no name of the set holds two runs'
+// files), recorded in the journal before it is renamed.
+struct KeptAside
+{
+    QString path;          // its name in the earlier set
+    QString keptAs;        // the name of its own, beside it
+    FileIdentity identity; // its content when it was renamed
+};
+
 struct SaveJournal
 {
     // Idle: no save under way (or its repair is done). Writing: the new
@@ -41,11 +51,16 @@ struct SaveJournal
     enum class Phase { Idle, Writing, Replacing, Replaced };
     Phase phase = Phase::Idle;
     QVector<JournalEntry> entries;
-    // As read back: the number of entries its stage line announces (-1 when
-    // the line, written by an earlier version, announces none), the targets
+    // Renamed before the new contents are written: a complete save leaves
+    // them under their own names, an incomplete one gets them back.
+    QVector<KeptAside> keptAside;
+    // As read back: the number of entries (and of files kept aside) its stage
+    // line announces (-1 when the line, written by an earlier version, or by
+    // a save that kept none aside, announces none), the targets
     // its entry lines name, whole or not, and why it cannot be trusted (a
     // line cut or changed since it was written).
     int announcedEntries = -1;
+    int announcedKeptAside = -1;
     QStringList namedTargets;
     QString damage;
 };
@@ -73,8 +88,11 @@ using JournalRecorder = std::function<bool(const SaveJournal &journal)>;
 // failed; every target then holds what it held before.
 // With everyFailure it tries every copy once one failed, so that each one
 // that fails is named; otherwise it stops at the first.
+// keepAside: files of the earlier set the copies do not replace, each renamed
+// to its keptAs name once the journal names it, before anything is written;
+// a save that fails puts them back.
 bool copyAllOrNoneJournaled(const std::vector<FileCopy> &copies, const JournalRecorder &record, QStringList *failed,
-                            bool everyFailure = false);
+                            bool everyFailure = false, const QVector<KeptAside> &keepAside = {});
 
 // What a start did with the journal of a session killed while it saved.
 struct SaveRepair
@@ -85,9 +103,10 @@ struct SaveRepair
     bool undone = false;   // targets the save had replaced got their earlier content back
 };
 
-// Finishes a complete save (drops the earlier contents kept aside) or undoes
-// an incomplete one (removes its unfinished copies, puts the earlier
-// contents back, removes targets that had none), touching only the files the
+// Finishes a complete save (drops the earlier contents kept aside, names the
+// earlier files kept under names of their own) or undoes an incomplete one
+// (removes its unfinished copies, puts the earlier contents and the earlier
+// files renamed back, removes targets that had none), touching only the files the
 // journal names and each target only while it still holds what the save
 // wrote. Running it again on the same journal changes nothing more; a
 // damaged journal changes nothing at all.

@@ -277,6 +277,33 @@ private slots:
             QStringList{"entry", "/s/a", "/d/a.txt", partial, earlier, "1", identity, identity}, &journal));
         QCOMPARE(journal.entries.size(), taken ? 1 : 0);
     }
+
+    // An earlier file kept aside under a name of its own is read back only
+    // with that name beside its own: a journal naming another is damaged
+    // and repairs nothing. One read back is written the same again.
+    void aKeptAsideLineNamesOnlyANameBesideItsOwn_data()
+    {
+        QTest::addColumn<QString>("keptAs");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("beside it") << "/d/r_earlier_Detrital.txt" << true;
+        QTest::newRow("in another folder") << "/e/r_earlier_Detrital.txt" << false;
+        QTest::newRow("reaching out") << "/d/../r_Detrital.txt" << false;
+        QTest::newRow("the file itself") << "/d/r_Detrital.txt" << false;
+    }
+    void aKeptAsideLineNamesOnlyANameBesideItsOwn()
+    {
+        QFETCH(QString, keptAs);
+        QFETCH(bool, taken);
+        const QStringList stage{"save", "writing", "0", "1"};
+        const QStringList aside{"aside", "/d/r_Detrital.txt", keptAs, "1 2 3 4 5 6 ff"};
+        SaveJournal journal;
+        QVERIFY(readSaveJournalLine(stage, &journal));
+        QVERIFY(readSaveJournalLine(aside, &journal));
+        QCOMPARE(journal.keptAside.size(), taken ? 1 : 0);
+        QCOMPARE(saveJournalDamage(journal).isEmpty(), taken);
+        QVERIFY(journal.namedTargets.contains("/d/r_Detrital.txt"));
+        if (taken) QCOMPARE(saveJournalLines(journal), QStringList({stage.join('\t'), aside.join('\t')}));
+    }
 };
 
 QTEST_MAIN(SaveJournalTest)
