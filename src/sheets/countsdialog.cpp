@@ -109,7 +109,12 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     keepSpacerBelowFittedText(label_7);
 }
 
-CountsDialog::~CountsDialog() = default;
+// A cell still being edited is committed while the window's children go,
+// after the sheet's own members: the sheet no longer takes that entry.
+CountsDialog::~CountsDialog()
+{
+    CountTableWidget->blockSignals(true);
+}
 
 void CountsDialog::makeConnections()
 {

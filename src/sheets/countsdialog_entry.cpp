@@ -535,6 +535,7 @@ void CountsDialog::Mypaste()
         setColumnHeader(2, tr("Age Error (Ma)"));
     }
 
+    RowCount = std::min<int>((lineCount - blankLines) + topRow, MaxGrains);
     takeTableChange();
     if (compositions > 0 && !ICPMSIN)
         fillMissingCompositions();

@@ -402,7 +402,9 @@ void CountsDialog::GetNi()
 void CountsDialog::holdConvertedGrains()
 {
     for (int i = 0; i < N_crystals; ++i) {
-        const QString ni = QString::number(Ni[i], 'f', 3);
+        // Three decimals at most, and none that are zeros: 12.000 would read
+        // as a count with a thousands point.
+        const QString ni = numberFieldText(std::round(Ni[i] * 1000.0) / 1000.0);
         setFormula(i, 2, QString::number(KinComp[i], 'f', 5));
         setFormula(i, 1, ni);
         Ni[i] = ni.toDouble();
@@ -628,8 +630,8 @@ void CountsDialog::SampleNsNi()
     RowCount = Nc;
     ColumnCount = 2;
     for (int j = 0; j < Nc; ++j) {
-        setFormula(j, 0, QString::number(Ns[j], 'f', 3));
-        setFormula(j, 1, QString::number(Ni[j], 'f', 3));
+        setFormula(j, 0, numberFieldText(Ns[j]));
+        setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));
         setFormula(j, 2, QString());
     }
     recalculate();

@@ -36,11 +36,18 @@ private:
     static void typeRow(CountsDialog &d, int row, const QStringList &cells)
     {
         QTableWidget *table = d.CountTableWidget;
+        QApplication::setActiveWindow(&d); // keys go where the user's focus is
         table->setFocus();
         table->setCurrentCell(row, 0);
         for (const QString &text : cells) {
-            if (!text.isEmpty()) {
-                QTest::keyClicks(table, text.left(1)); // the first key opens the cell's editor
+            // Tab leaves the next cell open for editing; a cell not yet open
+            // opens with its first key.
+            QWidget *focus = QApplication::focusWidget();
+            const bool editing = focus && focus != table && table->isAncestorOf(focus);
+            if (!text.isEmpty() && editing) {
+                QTest::keyClicks(focus, text);
+            } else if (!text.isEmpty()) {
+                QTest::keyClicks(table, text.left(1));
                 QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -211,7 +218,7 @@ private slots:
         QCOMPARE(d.CentralAgelineEdit->text(), QString::fromUtf8("135.76\u00b125.01"));
         QCOMPARE(d.Pchisqlabel->text(), QString("P(chisq) = 0.172"));
         QTest::mouseClick(ok(d), Qt::LeftButton);
-        QCOMPARE(savedLines().value(11), QString("4 0"));
+        QCOMPARE(savedLines().value(11).trimmed(), QString("4 0"));
     }
 
     void zeroSpontaneousTracksGiveThePooledLimit_data()
