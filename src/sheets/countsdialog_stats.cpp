@@ -232,6 +232,10 @@ void CountsDialog::closeGrainRows()
         QStringList cells;
         for (int column = 0; column < TableColumns; ++column)
             cells << formula(row, column);
+        // The ages the sheet wrote beside a row's counts go with them, and
+        // are no entry of a row whose counts are gone.
+        if (!grainRows.contains(row) && agesShownAt.contains(row))
+            cells[3] = cells[4] = QString();
         if (grainRows.contains(row))
             grains << cells;
         else if (!cells.join(QString()).isEmpty())
