@@ -306,7 +306,9 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
         return;
     }
     // A sample without grains has no composition of its grains to save.
-    if (n > 0 && (Composition || KinAv != 0.0))
+    if (n == 0)
+        out << counts_file::formatFixed(-100.0) << ' ' << counts_file::formatFixed(-100.0) << '\n';
+    else if (Composition || KinAv != 0.0)
         out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD)
             << compositionKindField(Composition ? KinPar : -1) << '\n';
     else

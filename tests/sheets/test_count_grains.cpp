@@ -279,7 +279,7 @@ private slots:
         QVERIFY(!ok(d)->isEnabled());
         QTest::mouseClick(d.NoDataradioButton, Qt::LeftButton);
         QCOMPARE(savedLines().value(2).section(' ', 0, 0), QString("0"));
-        QCOMPARE(savedLines().value(3), QString("-100.0 -100.0"));
+        QCOMPARE(savedLines().value(3), QString("-100.000000 -100.000000"));
     }
 
     // A composition that is no number (nan, inf pasted) is refused by its

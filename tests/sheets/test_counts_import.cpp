@@ -118,7 +118,7 @@ private slots:
         CountsDialog d(nullptr, 0, false);
         QVERIFY(d.importCountFile(fixture("la_age.txt")));
         QVERIFY(d.ICPMSIN);
-        QCOMPARE(d.N_crystals, 2);
+        QVERIFY2(d.N_crystals == 2, qPrintable(d.grainRefusal));
         // The import reads the grain without spontaneous tracks as the
         // equivalent count (P/sP)^2 before the sheet converts it.
         QFile file(fixture("la_age.txt"));
