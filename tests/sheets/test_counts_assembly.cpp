@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(counts.mid(1, 5), (QStringList{"2", "3", "350", "1.23457e+06", "5000"}));
         const int first = lines.indexOf("12 30 1.9");
         QVERIFY(first > 0);
-        QCOMPARE(lines.mid(first, 3), (QStringList{"12 30 1.9", "7 20 2.1", "10 25 2"}));
+        // Each composition is saved as its cell shows it: the pasted 2.0 stays 2.0.
+        QCOMPARE(lines.mid(first, 3), (QStringList{"12 30 1.9", "7 20 2.1", "10 25 2.0"}));
 
         work.write("TRACKMCMCFILES.txt", target.toLocal8Bit() + "\n");
         nzr1R = nzr2R = -1;
