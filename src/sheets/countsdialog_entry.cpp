@@ -479,8 +479,9 @@ void CountsDialog::Mypaste()
 {
     const QTableWidgetSelectionRange range = selectedRange();
     const int topRow = std::max(range.topRow(), 0);
-    QString str = QApplication::clipboard()->text();
-    str.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Pasted text stays as pasted: a decimal comma is refused by its cell as
+    // a typed one is, not read as a point here and refused there.
+    const QString str = QApplication::clipboard()->text();
 
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);

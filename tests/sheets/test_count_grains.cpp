@@ -137,6 +137,7 @@ private slots:
         typeRow(d, 1, {"8", "20"});
         typeRow(d, 2, {"5", "10"});
         QCOMPARE(d.CountTableWidget->item(0, column)->data(Qt::EditRole).toString(), count);
+        QCOMPARE(d.CountTableWidget->item(0, column)->text(), count); // shown as typed
         QVERIFY(!ok(d)->isEnabled());
         const QString cell = QString("row 1, %1").arg(column == 0 ? "Ns" : "Ni");
         QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains(count), qPrintable(d.okHint->text()));
@@ -280,6 +281,42 @@ private slots:
         QTest::mouseClick(d.NoDataradioButton, Qt::LeftButton);
         QCOMPARE(savedLines().value(2).section(' ', 0, 0), QString("0"));
         QCOMPARE(savedLines().value(3), QString("-100.000000 -100.000000"));
+    }
+
+    void decimalCommaIsRefusedTypedOrPasted_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("cell");
+        for (const bool pasted : {false, true}) {
+            const char *way = pasted ? "pasted" : "typed";
+            QTest::newRow(qPrintable(QString("%1 Ni").arg(way))) << pasted << 1 << "row 2, Ni";
+            QTest::newRow(qPrintable(QString("%1 Comp").arg(way))) << pasted << 2 << "row 2, Comp";
+        }
+    }
+
+    // A decimal comma is read the same way however it comes in: a pasted
+    // 2,5 stays 2,5 in its cell and is refused at OK as a typed one is,
+    // never taken as 2.5.
+    void decimalCommaIsRefusedTypedOrPasted()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        QStringList second{"8", "20", "1.8"};
+        second[column] = "2,5";
+        const QStringList rows{"12 30 1.9", second.join(' '), "5 10 1.5"};
+        if (pasted)
+            paste(d, rows);
+        else
+            typeRows(d, rows);
+        QCOMPARE(d.formula(1, column), QString("2,5"));
+        QCOMPARE(d.CountTableWidget->item(1, column)->text(), QString("2,5"));
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains("2,5"), qPrintable(d.okHint->text()));
     }
 
     // A composition that is no number (nan, inf pasted) is refused by its

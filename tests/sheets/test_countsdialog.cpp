@@ -256,7 +256,7 @@ private slots:
         d.CountTableWidget->setCurrentCell(0, 0);
         d.InACell1(0, 0);
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-        QApplication::clipboard()->setText("12\t30\t1,5\r\n8\t20\t1.7\r\n");
+        QApplication::clipboard()->setText("12\t30\t1.5\r\n8\t20\t1.7\r\n");
         d.Mypaste();
         QCOMPARE(d.N_crystals, 2);
         QCOMPARE(d.RowCount, 2);
