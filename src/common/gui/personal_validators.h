@@ -34,6 +34,7 @@ public:
     // A quantity that must be above its bottom (a zeta, a dosimeter
     // density): the bottom itself is refused in the field, not first at OK.
     void setBottomExcluded(bool excluded) { bottomExcluded = excluded; }
+    bool isBottomExcluded() const { return bottomExcluded; }
 
 private:
     bool bottomExcluded = false;
