@@ -73,6 +73,12 @@ void Cell::setData(int role, const QVariant &value)
 QVariant Cell::data(int role) const
 {
     if (role == Qt::DisplayRole) {
+        // A typed entry shows as typed (1.000 stays 1.000, not 1): what the
+        // cell shows is what is saved and what a refusal quotes. Only a
+        // formula shows its result.
+        const QString entry = formula();
+        if (!entry.startsWith(QLatin1Char('=')) && !entry.startsWith(QLatin1Char('\'')))
+            return entry;
         const QVariant v = value();
         return v.isValid() ? QVariant(v.toString()) : QVariant(QStringLiteral("####"));
     }

@@ -1,7 +1,8 @@
 #pragma once
-// A table item that keeps what the user entered (its formula) and shows the
-// value that entry stands for: a number, a text, or the result of a small
-// arithmetic formula that may refer to other cells of the same table (A1..Z999).
+// A table item that keeps what the user entered (its formula) and shows it as
+// entered. The value the entry stands for (a number, a text, or the result of
+// a small arithmetic formula that may refer to other cells of the same table,
+// A1..Z999) is what formulas read; a formula shows its result.
 // The value is worked out on first use and cached until the cell is marked dirty.
 
 #include <QTableWidgetItem>

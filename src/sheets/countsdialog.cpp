@@ -77,8 +77,12 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
 
     CentralAgeradioButton->setCheckable(false);
     // The limits every count file is read to, so that what imports can be saved.
-    zetalineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_ZETA, 5, zetalineEdit));
-    Rho_dlineEdit->setValidator(new QPersonalDoubleValidator(0.0, LARGEST_RHO_D, 5, Rho_dlineEdit));
+    // Zeta and rho-d are above 0 (every age would be 0), as the file's reader holds them.
+    for (const auto &field : {std::make_pair(zetalineEdit, LARGEST_ZETA), std::make_pair(Rho_dlineEdit, LARGEST_RHO_D)}) {
+        auto *validator = new QPersonalDoubleValidator(0.0, field.second, 5, field.first);
+        validator->setBottomExcluded(true);
+        field.first->setValidator(validator);
+    }
     Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
     // Nd is tracks counted: digits only, so that 5.000 (five thousand on a
@@ -108,7 +112,12 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     keepSpacerBelowFittedText(label_7);
 }
 
-CountsDialog::~CountsDialog() = default;
+// A cell still being edited is committed while the window's children go,
+// after the sheet's own members: the sheet no longer takes that entry.
+CountsDialog::~CountsDialog()
+{
+    CountTableWidget->blockSignals(true);
+}
 
 void CountsDialog::makeConnections()
 {

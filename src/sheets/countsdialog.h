@@ -6,6 +6,7 @@
 // and NODATA.
 
 #include "data_sheet.h"
+#include "count_grains.h"
 #include "ni_calibration.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
@@ -114,6 +115,9 @@ public:
     double age[MaxGrains] = {};
     double SingleGrainAge[MaxGrains] = {};
     double SingleGrainAgeError[MaxGrains] = {};
+    int GrainRow[MaxGrains] = {};      // the table row of grain k
+    QString grainRefusal;               // the first grain cell that does not read ("row 2, Ni: ..."), or empty
+    QVector<int> agesShownAt;           // rows whose age cells the sheet last filled
     int Nsort[MaxGrains] = {};
     double KinAv = -100.0;
     double KinSD = -100.0;
@@ -195,15 +199,12 @@ private slots:
 private:
     nicalibration::Grains calibrationGrains();
     void holdConvertedGrains();
+    count_grains::Grains grainList() const;
     void takeGrainsFromTable();
-    bool holdsGrain(int row) const;
-    QVector<int> grainRows() const;
-    bool grainRowsLeaveGaps() const;
-    void takeCountsFromTable();
-    bool holdsTracklessGrain(int row) const;
     QVector<int> savedRows() const;
-    double compositionOfRow(int row) const;
     void showGrainAges();
+    void showNoStatistics();
+    void takeTableChange();
     void closeGrainRows();
     void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();
@@ -218,7 +219,7 @@ private:
     void setColumnHeader(int column, const QString &text);
     QPushButton *okButton() const;
     void applyCellEntry(int row, int column);
-    void takeCountEntry(int row, int column);
+    void keepValueOfFormula(int row, int column);
     void refreshShownStatistics();
     void takeFilledSheetComposition(int row, int column, const QString &text);
     void sortKeyArray(double *keys, bool composition);
@@ -227,7 +228,6 @@ private:
     void fillMissingCompositions();
     void summariseGrainCompositions();
     void forgetComposition();
-    bool holdsAnyComposition() const;
     void warnFile(const QString &fileName, const QString &reason);
     void writeGroupBlock(class QTextStream &out, int n);
     void writeCompositionBounds(class QTextStream &out);

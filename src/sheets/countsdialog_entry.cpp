@@ -76,6 +76,10 @@ QString CountsDialog::okBlockedBy() const
     for (const auto &field : calibration)
         if (!field.first->text().isEmpty() && !acceptable(field.first))
             return calibrationFault(field.first, field.second);
+    // A grain whose cell does not read is named before anything still to fill in.
+    const QString grainFault = grainList().refusal;
+    if (!grainFault.isEmpty())
+        return tr("To save the sheet: %1.").arg(grainFault);
     if (N_crystals <= 0)
         return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
     const std::pair<const QLineEdit *, QString> place[] = {
@@ -296,45 +300,20 @@ void CountsDialog::InACell(int row, int column)
     if (!c)
         return;
     applyingEntry = true;
-    if (column <= 1)
-        takeCountEntry(row, column);
-    else if (CountsIn)
+    if (column <= 1) {
+        centre(cell(row, column));
+        if (!CountsIn)
+            keepValueOfFormula(row, column);
+    } else if (CountsIn)
         takeFilledSheetComposition(row, column, c->text());
     else if (!c->text().isEmpty())
         applyCellEntry(row, column);
-    if ((column <= 2 || column == compositionColumn) && Composition && !pasting)
-        summariseGrainCompositions();
-    applyingEntry = false;
-}
-
-// An edit of Ns or Ni is that grain's count however the sheet was filled
-// (typed, pasted, imported or reopened): the grain takes it, and statistics
-// already shown are made again, so that the central age the working file
-// keeps is that of the counts it keeps.
-void CountsDialog::takeCountEntry(int row, int column)
-{
-    Cell *c = cell(row, column);
-    centre(c);
-    const QString t = c->text();
-    if (!t.isEmpty()) {
-        // A typed sheet keeps a count formula's value; a filled one keeps
-        // its formulas, as a spreadsheet does. Either way the grain takes
-        // the value shown.
-        if (!CountsIn)
-            setFormula(row, column, t);
-        const double x = toNumber(t);
-        if (column == 0)
-            Ns[row] = x;
-        else
-            Ni[row] = x;
-        if (column == 0 && row >= N_crystals) {
-            ++N_crystals;
-            showCrystalCount(QStringLiteral("No. of crystals "));
-            updateOkButton();
-        }
+    if (!pasting) {
+        takeTableChange();
+        if (column <= 1)
+            refreshShownStatistics();
     }
-    if (!pasting)
-        refreshShownStatistics();
+    applyingEntry = false;
 }
 
 // The statistics shown follow the counts. While a grain is half typed (its
@@ -345,11 +324,9 @@ void CountsDialog::refreshShownStatistics()
     if (!CentralAgeradioButton->isChecked() && CentralAgelineEdit->text().isEmpty() && !centralAgeWithdrawn)
         return;
     // A row that is no grain among them (a blank line of a paste, a grain
-    // without tracks) is no half-typed grain; one holding an Ns alone is.
-    bool grainsWhole = true;
-    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    for (int row = 0; row < rows && !ReturnToPrevious; ++row)
-        grainsWhole = grainsWhole && (text(row, 0).isEmpty() || holdsGrain(row) || holdsTracklessGrain(row));
+    // without tracks) is no half-typed grain; one holding an Ns alone, or a
+    // count that does not read, is.
+    const bool grainsWhole = grainRefusal.isEmpty();
     centralAgeWithdrawn = !grainsWhole;
     if (grainsWhole)
         CenAge();
@@ -363,12 +340,17 @@ void CountsDialog::takeFilledSheetComposition(int row, int column, const QString
 {
     if (column != compositionColumn || pasting)
         return;
-    const double x = toNumber(text);
-    KinComp[row] = x;
     if (column == 2)
-        NiErr[row] = x;
-    if (!text.trimmed().isEmpty())
-        Composition = true;
+        NiErr[row] = toNumber(text);
+}
+
+// A typed sheet keeps a formula's value, as it kept it before; any other
+// entry stays as typed (a count "1.000" is refused as typed, not read as 1).
+void CountsDialog::keepValueOfFormula(int row, int column)
+{
+    const Cell *c = cell(row, column);
+    if (c && c->formula().startsWith(QLatin1Char('=')))
+        setFormula(row, column, c->text());
 }
 
 void CountsDialog::applyCellEntry(int row, int column)
@@ -377,24 +359,21 @@ void CountsDialog::applyCellEntry(int row, int column)
     centre(c);
     const QString t = c->text();
     const double x = toNumber(t);
+    keepValueOfFormula(row, column);
     switch (column) {
     case 2:
-        setFormula(row, column, t);
         NiErr[row] = x;
-        if (!ICPMSManual) {
-            KinComp[row] = x;
-            Composition = true;
-        }
         break;
     case 3:
-        if (AgeDone)
+        // Beside compositions typed in the third column, the fourth is the
+        // grain's age: a value typed there (one column too far) is no
+        // laser-ablation layout.
+        if (AgeDone || (Composition && !ICPMSManual))
             break;
         // Typed beside laser-ablation ages (Ns, age, error), the
         // compositions take the fourth column: the mean is read from there.
         ICPMSManual = true;
         compositionColumn = 3;
-        setFormula(row, column, t);
-        KinComp[row] = x;
         setColumnHeader(3, tr("Age (Ma)"));
         setColumnHeader(4, tr("Age Error (Ma)"));
         setColumnHeader(2, tr("Comp"));
@@ -456,6 +435,14 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
     if (logicalIndex == 2)
         SortedByComp = true;
 
+    // The sort rewrites rows 0 .. N-1 from the grains' arrays: the grains
+    // stand there first, and the arrays hold the statistics of the grains.
+    takeGrainsFromTable();
+    if (N_crystals > 0 && GrainRow[N_crystals - 1] != N_crystals - 1) {
+        closeGrainRows();
+        takeGrainsFromTable();
+    }
+
     // The heapsort uses the slot past the last grain; with fewer than two
     // grains, or a full table, the order stays.
     if (N_crystals >= 2 && N_crystals < MaxGrains) {
@@ -479,6 +466,7 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
     }
 
     recalculate();
+    takeGrainsFromTable();
     QPalette palette = SortLabel->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     SortLabel->setPalette(palette);
@@ -491,8 +479,9 @@ void CountsDialog::Mypaste()
 {
     const QTableWidgetSelectionRange range = selectedRange();
     const int topRow = std::max(range.topRow(), 0);
-    QString str = QApplication::clipboard()->text();
-    str.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Pasted text stays as pasted: a decimal comma is refused by its cell as
+    // a typed one is, not read as a point here and refused there.
+    const QString str = QApplication::clipboard()->text();
 
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);
@@ -547,10 +536,8 @@ void CountsDialog::Mypaste()
         setColumnHeader(2, tr("Age Error (Ma)"));
     }
 
-    N_crystals = std::min<int>((lineCount - blankLines) + topRow, MaxGrains);
-    RowCount = N_crystals;
-    if (compositions > 0)
-        summariseGrainCompositions();
+    RowCount = std::min<int>((lineCount - blankLines) + topRow, MaxGrains);
+    takeTableChange();
     if (compositions > 0 && !ICPMSIN)
         fillMissingCompositions();
 
@@ -583,14 +570,10 @@ void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumn
             break; // fields past the table's five columns have nowhere to go
         setFormula(row, column, fields[j]);
         const double x = toNumber(fields[j]);
-        if (column == 0) {
-            Ns[row] = x;
-        } else if (column == 1) {
-            Ni[row] = x;
+        if (column == 1) {
             if (x < 0.001)
                 ICPMSIN = true;
         } else if (column == pastedCompositions) {
-            KinComp[row] = x;
             if (column == 2)
                 NiErr[row] = x;
             if (x > 10.0 && totalColumns > 3)
@@ -612,20 +595,9 @@ void CountsDialog::fillMissingCompositions()
         if (c && !c->text().isEmpty() && c->text() != QLatin1String(" "))
             continue;
         setFormula(row, 2, numberText(KinAv));
-        KinComp[row] = KinAv;
     }
     recalculate();
-}
-
-// Any cell of the composition column holding something, grain or not (a
-// composition typed before its row's counts).
-bool CountsDialog::holdsAnyComposition() const
-{
-    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    for (int row = 0; row < rows; ++row)
-        if (!formula(row, compositionColumn).trimmed().isEmpty())
-            return true;
-    return false;
+    takeGrainsFromTable();
 }
 
 // A sheet whose compositions were all cleared is a sheet without any: the
@@ -645,34 +617,18 @@ void CountsDialog::forgetComposition()
 // none.
 void CountsDialog::summariseGrainCompositions()
 {
-    // The grains' rows, whatever the grain count says while a row is typed:
-    // a 0 0 row, or a row without its Ni yet, holds no grain. Counts
-    // generated without their rows leave the rows the file keeps.
-    QVector<int> rows = grainRows();
-    if (rows.isEmpty())
-        rows = savedRows();
     std::vector<double> values;
-    for (int row : rows)
-        if (!formula(row, compositionColumn).trimmed().isEmpty())
-            values.push_back(compositionOfRow(row));
+    for (const count_grains::Grain &g : grainList().grains)
+        if (g.hasComposition)
+            values.push_back(g.composition);
     if (values.empty()) {
-        if (!holdsAnyComposition())
-            forgetComposition();
+        forgetComposition();
         return;
     }
+    Composition = true;
     const CompositionSummary summary = summariseCompositions(values);
     KinAv = summary.mean;
     KinSD = summary.sd;
     label_comp->setText(QStringLiteral("Average comp. ") + QString::number(KinAv, 'f', 3) + QStringLiteral("+")
                         + QString::number(KinSD, 'f', 4));
-}
-
-// The composition a table row holds. Typed and pasted compositions stand in
-// the table's second column, where the grains' arrays, closed up over rows
-// that are no grain, no longer follow the table's rows: the cell is read.
-// Laser-ablation compositions stand beside ages the sheet rewrites, and are
-// taken as they were read.
-double CountsDialog::compositionOfRow(int row) const
-{
-    return compositionColumn == 2 ? toNumber(text(row, 2)) : KinComp[row];
 }

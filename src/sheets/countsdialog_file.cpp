@@ -231,9 +231,14 @@ QString ageBeyondTheEarth(double zeta, double rhoD, double nd, const QMap<int, Q
         .arg(OLDEST_TIME_MA);
 }
 
-QString rowFault(int row, const QStringList &fields)
+} // namespace
+
+QString grainFault(int row, const QStringList &fields)
 {
     const QString at = QObject::tr("row %1, ").arg(row);
+    for (int i : {0, 1})
+        if (fields.value(i).trimmed().isEmpty())
+            return QObject::tr("%1%2: no count: type the tracks counted, or clear the row").arg(at, i == 0 ? "Ns" : "Ni");
     double ns = 0, ni = 0, composition = 0;
     QString fault = countFault(at + "Ns", fields.value(0), 0, MOST_TRACKS_PER_GRAIN, &ns);
     if (fault.isEmpty() && std::floor(ns) != ns)
@@ -244,8 +249,6 @@ QString rowFault(int row, const QStringList &fields)
         fault = fieldFault(at + "Comp", fields.value(2), -LARGEST_COMPOSITION, true, LARGEST_COMPOSITION, &composition);
     return fault;
 }
-
-} // namespace
 
 QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd, const QMap<int, QStringList> &rows)
 {
@@ -260,7 +263,7 @@ QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QStri
     if (fault.isEmpty() && z * r < SMALLEST_ZETA_RHOD)
         fault = QObject::tr("zeta x rho-d: %1 is below %2 year").arg(z * r).arg(SMALLEST_ZETA_RHOD);
     for (auto row = rows.cbegin(); row != rows.cend() && fault.isEmpty(); ++row)
-        fault = rowFault(row.key(), row.value());
+        fault = grainFault(row.key(), row.value());
     if (fault.isEmpty())
         fault = ageBeyondTheEarth(z, r, n, rows);
     return fault;
@@ -302,7 +305,10 @@ void CountsDialog::writeGroupBlock(QTextStream &out, int n)
         writeCompositionBounds(out);
         return;
     }
-    if (Composition || KinAv != 0.0)
+    // A sample without grains has no composition of its grains to save.
+    if (n == 0)
+        out << counts_file::formatFixed(-100.0) << ' ' << counts_file::formatFixed(-100.0) << '\n';
+    else if (Composition || KinAv != 0.0)
         out << counts_file::formatFixed(KinAv) << ' ' << counts_file::formatFixed(KinSD)
             << compositionKindField(Composition ? KinPar : -1) << '\n';
     else
@@ -334,10 +340,8 @@ void CountsDialog::writeCompositionBounds(QTextStream &out)
     }
 }
 
-// The first value of the sheet's n grains and their calibration that the
-// run would refuse, by its field; empty when there is none. A row whose Ni
-// is past what any grain holds is no grain of the statistics, yet a grain
-// typed: it is refused by its row rather than left out of the file.
+// The first value of the sheet's grains and their calibration that the run
+// would refuse, by its field; empty when there is none.
 QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
 {
     QMap<int, QStringList> rows;  // by the row number the sheet shows
@@ -346,10 +350,6 @@ QString CountsDialog::valueOutsideLimits(const QVector<int> &saved) const
     };
     for (int row : saved)
         take(row);
-    const int tableRows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    for (int row = 0; row < tableRows && !saved.isEmpty(); ++row)
-        if (text(row, 1).toDouble() >= MOST_TRACKS_PER_GRAIN)
-            take(row);
     return counts_file::valueOutsideLimits(zetalineEdit->text(), Rho_dlineEdit->text(), NdlineEdit->text(), rows);
 }
 
@@ -375,7 +375,10 @@ bool CountsDialog::writeFile()
     }
     const QVector<int> rows = savedRows();
     const int n = rows.size();
-    const QString fault = valueOutsideLimits(rows);
+    // A grain whose cell does not read is named, never left out of the file.
+    const QString fault = NoDataradioButton->isChecked() ? QString() : grainList().refusal.isEmpty()
+                                                                            ? valueOutsideLimits(rows)
+                                                                            : grainList().refusal;
     if (!fault.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           tr("%1\nNo sample can have this value: the count sheet is not saved.").arg(fault));

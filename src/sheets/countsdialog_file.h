@@ -42,6 +42,11 @@ struct Contents
 QString valueOutsideLimits(const QString &zeta, const QString &rhoD, const QString &nd,
                            const QMap<int, QStringList> &rows);
 
+// What the run would refuse in one grain's Ns, Ni and composition texts (an
+// empty composition is none), naming the cell by the row number the sheet
+// shows ("row 3, Ni: ..."); empty when the grain reads.
+QString grainFault(int row, const QStringList &fields);
+
 // Reads the file's lines into *c. False, with the line and the fault in
 // *error, for a file that lacks its sample name, ends before the lines that its
 // counts announce, or announces more grains or groups than the sheet holds.

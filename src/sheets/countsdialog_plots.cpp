@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <qwt_plot_curve.h>
 
@@ -69,9 +70,13 @@ QString CountsDialog::grainRecord(int row, double value) const
 
 void CountsDialog::writeSingleGroup(QTextStream &out, bool byComposition)
 {
-    const int n = std::min<int>(N_crystals, MaxGrains);
-    out << KinCompMin << ' ' << KinCompMax << '\n' << n << '\n';
-    for (int i = 0; i < n; ++i)
+    // A grain without induced tracks has no age of its own to draw.
+    std::vector<int> drawn;
+    for (int i = 0; i < std::min<int>(N_crystals, MaxGrains); ++i)
+        if (std::isfinite(SingleGrainAge[i]))
+            drawn.push_back(i);
+    out << KinCompMin << ' ' << KinCompMax << '\n' << drawn.size() << '\n';
+    for (int i : drawn)
         out << grainRecord(i, byComposition ? KinComp[i] : SingleGrainAge[i]) << '\n';
     out << central_age << ' ' << Pchi << '\n';
     out << zeta << ' ' << rho_d << ' ' << Nd << ' ' << central_age << '\n';

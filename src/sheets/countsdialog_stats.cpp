@@ -48,20 +48,20 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
     const int n = std::abs(N_crystal);
     const bool updateMode = N_crystal >= 0;
     const double b = ratioConstant(zetaIn, rho_dIn);
-    std::vector<double> t(n + 1), e(n + 1);
-    double sumNs = 0.0, sumNi = 0.0;
-    float sumRatio = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        sumNs += NsIn[i];
-        sumNi += NiIn[i];
-        sumRatio += float(NsIn[i] / NiIn[i]);
-        t[i] = AgeFactor * std::log(1.0 + NsIn[i] * b / NiIn[i]);
-        e[i] = singleGrainError(b, NsIn[i], NiIn[i], NdIn, t[i]);
-        if (updateMode) {
-            SingleGrainAge[i] = t[i];
-            SingleGrainAgeError[i] = e[i];
-        }
+    double sumRatio = 0.0;
+    int withInduced = 0;
+    for (int i = 0; i < n && updateMode; ++i) {
+        // A grain without induced tracks has no finite age of its own: its
+        // age cells stay empty (it counts in the central age all the same).
+        const double t = ageOfRatio(b, NsIn[i] / NiIn[i]);
+        SingleGrainAge[i] = std::isfinite(t) ? t : std::nan("");
+        SingleGrainAgeError[i] = std::isfinite(t) ? singleGrainError(b, NsIn[i], NiIn[i], NdIn, t) : std::nan("");
     }
+    for (int i = 0; i < n; ++i)
+        if (NiIn[i] > 0.0) {
+            sumRatio += NsIn[i] / NiIn[i];
+            ++withInduced;
+        }
     KinCompMin = KinCompMax = 0.0;
     if (Composition) {
         KinCompMin = 1000000.0;
@@ -71,28 +71,21 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
             KinCompMax = std::max(KinCompMax, KinComp[i]);
         }
     }
-    double chiSum = 0.0;
-    for (int i = 0; i < n; ++i)
-        chiSum += chiSquareTerm(NsIn[i], NiIn[i], sumNs, sumNi);
-
-    if (n == 1 || sumNs == 0.0) {
-        *PchiOut = 1.0f;
-        *stdErrOut = float(e[0]);
-        meanAge = pooledAge = float(t[0]);
-        return float(t[0]);
+    // The statistics are those of the routine the run, the HeFTy conversion
+    // and the composition plots take: one grain set, one answer.
+    const CentralAge c = centralAge(NsIn, NiIn, n, NdIn, zetaIn, rho_dIn);
+    *PchiOut = float(c.pChi);
+    *stdErrOut = float(c.stdErr);
+    pooledAge = float(c.pooledAge);
+    meanAge = withInduced > 0 ? float(ageOfRatio(b, sumRatio / withInduced)) : 0.0f;
+    Dispersion = float(100.0 * c.sigma);
+    if (updateMode && !c.converged) {
+        CentralAgeFit unfinished;
+        unfinished.passes = CentralAgeMaxPasses;
+        centralAgeNote = QString::fromStdString(centralAgeConvergenceNote(unfinished));
     }
-
-    const double chi2 = chiSum / (sumNs * sumNi);
-    *PchiOut = float(gammq((n - 1) / 2.0, chi2 / 2.0));
-    pooledAge = float(ageOfRatio(b, sumNs / sumNi));
-    meanAge = float(ageOfRatio(b, double(sumRatio / float(n))));
-
-    const CentralAgeFit fit = ::fitCentralAge(NsIn, NiIn, n);
-    const double centralAge = ageOfRatio(b, std::exp(fit.mu));
-    Dispersion = float(100.0 * fit.sigma);
-    *stdErrOut = float(centralAge * centralAgeRelativeError(fit, NdIn));
-    if (updateMode)
-        centralAgeNote = QString::fromStdString(centralAgeConvergenceNote(fit));
+    if (c.oneGrain)
+        return float(c.age);
 
     RadialcheckBox->setVisible(true);
     RadialcheckBox->setEnabled(true);
@@ -108,7 +101,7 @@ float CountsDialog::GetCentral_age(const double *NsIn, const double *NiIn, int N
         // ages, to group them by age; the box says why it offers no more.
         AgeCompcheckBox->setText("Age v Age (no composition)");
     }
-    return float(centralAge);
+    return float(c.age);
 }
 
 void CountsDialog::CenAge()
@@ -118,19 +111,17 @@ void CountsDialog::CenAge()
     Nd = NdlineEdit->text().toDouble();
     NoDataradioButton->setChecked(false);
 
-    // The count shown is that of the grains the statistics take.
-    if (ReturnToPrevious || N_crystals < 1) {
-        takeGrainsFromTable();
-        showCrystalCount(QStringLiteral("No. of crystals "));
-    } else if (grainRowsLeaveGaps()) {
-        takeCountsFromTable();
-        showCrystalCount(QStringLiteral("No. of crystals "));
-    }
+    // The statistics are those of the grains the sheet counts and saves.
+    takeGrainsFromTable();
+    showCrystalCount(QStringLiteral("No. of crystals "));
 
     central_age = std_err = Pchi = 0.0f;
     centralAgeNote.clear();
-    if (N_crystals > 0)
-        central_age = GetCentral_age(Ns, Ni, N_crystals, Nd, zeta, rho_d, &std_err, &Pchi);
+    if (N_crystals < 1) {
+        showNoStatistics();
+        return;
+    }
+    central_age = GetCentral_age(Ns, Ni, N_crystals, Nd, zeta, rho_d, &std_err, &Pchi);
 
     if (ColumnCount <= 3)
         showGrainAges();
@@ -154,160 +145,133 @@ void CountsDialog::CenAge()
     showStatisticsNotice();
 }
 
-// The grains are the rows with a usable Ni (0.01 to 100000), in table order;
-// the values each row carries in the per-grain arrays move up with it.
-void CountsDialog::takeGrainsFromTable()
+// A sheet without grains has no ages: none is shown, and the grains' age
+// cells the sheet filled before are emptied.
+void CountsDialog::showNoStatistics()
 {
-    // Typed grains leave RowCount as it was: every row of the table counts.
-    const int rows = std::max(RowCount, CountTableWidget->rowCount());
-    int k = 0;
-    for (int row = 0; row < rows && row < MaxGrains && k < MaxGrains; ++row) {
-        if (!holdsGrain(row))
-            continue;
-        Ns[k] = text(row, 0).toDouble();
-        Ni[k] = text(row, 1).toDouble();
-        KinComp[k] = KinComp[row];
-        NiErr[k] = NiErr[row];
-        age[k] = age[row];
-        ++k;
-    }
-    N_crystals = k;
+    CentralAgelineEdit->clear();
+    Pchisqlabel->clear();
+    Dispersionqlabel->clear();
+    PooledAgeqlabel->clear();
+    showGrainAges();
+    showStatisticsNotice();
 }
 
-// The table's grain rows. A blank line of a paste, or a grain without tracks
-// read from a file, leaves a row among them that is no grain.
-QVector<int> CountsDialog::grainRows() const
+// The table read as its grains: rows 0 .. the last the table holds.
+count_grains::Grains CountsDialog::grainList() const
 {
     const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    QVector<int> grains;
+    QVector<count_grains::RowCells> cells;
+    cells.reserve(rows);
     for (int row = 0; row < rows; ++row)
-        if (holdsGrain(row))
-            grains << row;
-    return grains;
+        cells << count_grains::RowCells{formula(row, 0), formula(row, 1), formula(row, compositionColumn)};
+    return count_grains::read(cells);
 }
 
-// Counts taken row by row (typed or pasted) stand at their row's index:
-// with a row among the grains that is no grain, they are not the sheet's
-// grains taken in order, and the grain count is off.
-bool CountsDialog::grainRowsLeaveGaps() const
+// The per-grain arrays the statistics and plots read, from the table's grain
+// list: grain k's counts and composition, and its row. Called after every
+// change of the table, so that no count of an earlier state stays behind.
+void CountsDialog::takeGrainsFromTable()
 {
-    const QVector<int> grains = grainRows();
-    return !grains.isEmpty() && grains.last() != grains.size() - 1;
-}
-
-// The counts of the table's grains in order. Only the counts: the other
-// per-grain values stay where the entry that made them put them.
-void CountsDialog::takeCountsFromTable()
-{
-    const QVector<int> grains = grainRows();
-    for (int k = 0; k < grains.size(); ++k) {
-        Ns[k] = text(grains[k], 0).toDouble();
-        Ni[k] = text(grains[k], 1).toDouble();
-        if (compositionColumn == 2 && !formula(grains[k], 2).trimmed().isEmpty())
-            KinComp[k] = compositionOfRow(grains[k]);
+    const count_grains::Grains list = grainList();
+    N_crystals = list.grains.size();
+    grainRefusal = list.refusal;
+    for (int k = 0; k < N_crystals; ++k) {
+        const count_grains::Grain &g = list.grains[k];
+        GrainRow[k] = g.row;
+        Ns[k] = g.ns;
+        Ni[k] = g.ni;
+        KinComp[k] = g.hasComposition ? g.composition : 0.0;
     }
-    N_crystals = grains.size();
 }
 
-bool CountsDialog::holdsGrain(int row) const
-{
-    const QString ni = text(row, 1);
-    const double niValue = ni.toDouble();
-    return !ni.isEmpty() && niValue > 0.01 && niValue < 100000.0;
-}
-
-// A grain counted without tracks: 0 0, which gives no age.
-bool CountsDialog::holdsTracklessGrain(int row) const
-{
-    const QString ns = text(row, 0), ni = text(row, 1);
-    return !ns.isEmpty() && !ni.isEmpty() && ns.toDouble() == 0.0 && ni.toDouble() == 0.0;
-}
-
-// The rows the working file keeps, in table order: the grains. A row of
-// 0 0 (no tracks, no uranium) is no grain: it stays in the table but is not
-// saved, counted or in the mean composition. When the table's rows are not
-// the grains of the statistics (counts generated without their rows), the
-// first N_crystals rows. None when the sheet says the sample has no count
-// data.
+// The rows the working file keeps, in table order: the grains. None when the
+// sheet says the sample has no count data.
 QVector<int> CountsDialog::savedRows() const
 {
     if (NoDataradioButton->isChecked())
         return {};
-    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    QVector<int> saved;
-    int grains = 0;
-    for (int row = 0; row < rows; ++row) {
-        const bool grain = holdsGrain(row);
-        grains += grain;
-        if (grain)
-            saved << row;
-    }
-    if (grains == N_crystals)
-        return saved;
-    saved.clear();
-    for (int row = 0; row < std::min<int>(N_crystals, MaxGrains); ++row)
-        saved << row;
-    return saved;
+    QVector<int> rows;
+    for (const count_grains::Grain &g : grainList().grains)
+        rows << g.row;
+    return rows;
 }
 
-// Each grain's age and error beside its own counts, in the table's grain
-// rows taken in order; a row that is no grain (0 0 of a grain without
-// tracks, kept in the table) shows none. When the table's grain rows are not
-// the grains of the statistics (counts generated without their rows), grain
-// i stands in row i.
+// Each grain's age and error beside its own counts; the rows whose ages the
+// sheet showed before and that hold no grain now are emptied (what the user
+// typed in an age cell stays).
 void CountsDialog::showGrainAges()
 {
-    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    QVector<int> grainRows;
-    for (int row = 0; row < rows; ++row)
-        if (holdsGrain(row))
-            grainRows << row;
-    const bool byTable = grainRows.size() == N_crystals;
-    for (int row = 0; byTable && row < rows; ++row)
-        for (int column : {3, 4})
-            if (!holdsGrain(row) && !formula(row, column).isEmpty())
-                writeResult(row, column, QString());
-    for (int i = 0; i < N_crystals; ++i) {
-        const int row = byTable ? grainRows[i] : i;
-        writeResult(row, 3, QString::number(SingleGrainAge[i], 'f', 2));
-        writeResult(row, 4, QString::number(SingleGrainAgeError[i], 'f', 3));
+    QVector<int> shown;
+    for (int k = 0; k < N_crystals; ++k) {
+        const bool finite = std::isfinite(SingleGrainAge[k]);
+        writeResult(GrainRow[k], 3, finite ? QString::number(SingleGrainAge[k], 'f', 2) : QString());
+        writeResult(GrainRow[k], 4, finite ? QString::number(SingleGrainAgeError[k], 'f', 3) : QString());
+        shown << GrainRow[k];
     }
+    for (int row : std::as_const(agesShownAt))
+        if (!shown.contains(row))
+            for (int column : {3, 4})
+                if (!formula(row, column).isEmpty())
+                    writeResult(row, column, QString());
+    agesShownAt = shown;
 }
 
 // The grains' rows moved up over the others, so that each row's computed age
 // stands beside its own counts. Rows holding something that is not a grain
-// yet (an Ns typed before its Ni, a formula) follow the grains: nothing the
+// (an Ns typed before its Ni, a formula) follow the grains: nothing the
 // user typed is lost, and only rows left empty close up.
 void CountsDialog::closeGrainRows()
 {
     const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
+    QVector<int> grainRows;
+    for (const count_grains::Grain &g : grainList().grains)
+        grainRows << g.row;
     QVector<QStringList> grains, others;
     for (int row = 0; row < rows; ++row) {
-        const QStringList counts{formula(row, 0), formula(row, 1), formula(row, 2)};
-        if (holdsGrain(row))
-            grains << counts;
-        else if (!(counts[0] + counts[1] + counts[2]).isEmpty())
-            others << counts;
+        QStringList cells;
+        for (int column = 0; column < TableColumns; ++column)
+            cells << formula(row, column);
+        // The ages the sheet wrote beside a row's counts go with them, and
+        // are no entry of a row whose counts are gone.
+        if (!grainRows.contains(row) && agesShownAt.contains(row))
+            cells[3] = cells[4] = QString();
+        if (grainRows.contains(row))
+            grains << cells;
+        else if (!cells.join(QString()).isEmpty())
+            others << cells;
     }
     const QVector<QStringList> kept = grains + others;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < TableColumns; ++column) {
-            const QString wanted = row < kept.size() && column < 3 ? kept[row][column] : QString();
-            if (formula(row, column) != wanted && (column < 3 || row >= grains.size()))
+            const QString wanted = row < kept.size() ? kept[row].value(column) : QString();
+            if (formula(row, column) != wanted)
                 writeResult(row, column, wanted);
         }
+    agesShownAt.clear();
+    for (int row = 0; row < grains.size(); ++row)
+        agesShownAt << row;
 }
 
-// Deleted counts leave the grains at once: the statistics shown are made
-// again from the rows that remain.
+// Deleted cells leave the grains at once: the count, the mean composition
+// and the statistics shown are made again from the rows that remain.
 void CountsDialog::del()
 {
     DataSheet::del();
-    takeGrainsFromTable();
     closeGrainRows();
-    showCrystalCount(QStringLiteral("No. of crystals "));
-    if (!CentralAgelineEdit->text().isEmpty())
+    takeTableChange();
+    if (N_crystals < 1 || !CentralAgelineEdit->text().isEmpty())
         CenAge();
+}
+
+// What every change of the table's cells makes again: the grains, their
+// count, the mean composition and OK.
+void CountsDialog::takeTableChange()
+{
+    takeGrainsFromTable();
+    showCrystalCount(QStringLiteral("No. of crystals "));
+    summariseGrainCompositions();
+    updateOkButton();
 }
 
 // One grain, or grains without a spontaneous track: no chi-square test and
@@ -324,7 +288,7 @@ void CountsDialog::showStatisticsNotice()
 {
     QString notice;
     if (N_crystals < 1)
-        notice = tr("No grain with 0.01 < Ni < 100000: no ages.");
+        notice = grainRefusal.isEmpty() ? tr("No grains: no ages.") : tr("No grain reads: %1.").arg(grainRefusal);
     else if (zeta <= 0.0f || rho_d <= 0.0f)
         notice = tr("Zeta and rho_d must be above 0: every age is 0.");
     else if (Nd <= 0.0)
@@ -332,7 +296,8 @@ void CountsDialog::showStatisticsNotice()
     else if (N_crystals == 1)
         notice = tr("One grain: its own age; no dispersion or P(chisq).");
     else if (countsHaveNoSpread())
-        notice = tr("No spontaneous tracks: the error is the 95 % upper-limit age; no dispersion or P(chisq).");
+        notice = tr("No spontaneous tracks: the error is the 95 % upper-limit age of all the grains' induced tracks; "
+                    "no dispersion or P(chisq).");
     else
         notice = centralAgeNote;
     StatisticsNotice->setText(notice);
@@ -441,12 +406,17 @@ void CountsDialog::GetNi()
 void CountsDialog::holdConvertedGrains()
 {
     for (int i = 0; i < N_crystals; ++i) {
-        const QString ni = QString::number(Ni[i], 'f', 3);
+        // Three decimals at most, and none that are zeros: 12.000 would read
+        // as a count with a thousands point.
+        const QString ni = numberFieldText(std::round(Ni[i] * 1000.0) / 1000.0);
         setFormula(i, 2, QString::number(KinComp[i], 'f', 5));
         setFormula(i, 1, ni);
         Ni[i] = ni.toDouble();
     }
     ColumnCount = 3;
+    // The converted table is a count table: its compositions stand in the
+    // third column, its ages in the fourth and fifth.
+    compositionColumn = 2;
 }
 
 void CountsDialog::GetNiForZeroAges(int N, const double *Area, const double *P, const double *sigP, double zetaU,
@@ -662,8 +632,8 @@ void CountsDialog::SampleNsNi()
     RowCount = Nc;
     ColumnCount = 2;
     for (int j = 0; j < Nc; ++j) {
-        setFormula(j, 0, QString::number(Ns[j], 'f', 3));
-        setFormula(j, 1, QString::number(Ni[j], 'f', 3));
+        setFormula(j, 0, numberFieldText(Ns[j]));
+        setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));
         setFormula(j, 2, QString());
     }
     recalculate();

@@ -30,8 +30,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("leftAligned");
 
-        QTest::newRow("plain number") << "1e3" << "1000" << false;
-        QTest::newRow("leading zeros") << "007" << "7" << false;
+        // A typed number shows exactly as typed; its value is still a number.
+        QTest::newRow("plain number") << "1e3" << "1e3" << false;
+        QTest::newRow("leading zeros") << "007" << "007" << false;
+        QTest::newRow("trailing zeros") << "1.000" << "1.000" << false;
         QTest::newRow("plain text") << "grain" << "grain" << true;
         QTest::newRow("apostrophe keeps text") << "'123" << "123" << true;
         QTest::newRow("precedence") << "=1+2*3" << "7" << false;
@@ -161,9 +163,10 @@ private slots:
         Cell *c = sheet::cellAt(&table, 0, 0);
         QCOMPARE(c->text(), QString("1"));
         c->setData(Qt::DisplayRole, "7");
-        // Display and edit roles share one text, but only the edit role marks dirty.
+        // Display and edit roles share one text, and the cell shows what it
+        // holds at once; only the edit role marks the value dirty.
         QCOMPARE(c->formula(), QString("7"));
-        QCOMPARE(c->text(), QString("1"));
+        QCOMPARE(c->text(), QString("7"));
         c->setDirty();
         QCOMPARE(c->text(), QString("7"));
     }

@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(counts.mid(1, 5), (QStringList{"2", "3", "350", "1.23457e+06", "5000"}));
         const int first = lines.indexOf("12 30 1.9");
         QVERIFY(first > 0);
-        QCOMPARE(lines.mid(first, 3), (QStringList{"12 30 1.9", "7 20 2.1", "10 25 2"}));
+        // Each composition is saved as its cell shows it: the pasted 2.0 stays 2.0.
+        QCOMPARE(lines.mid(first, 3), (QStringList{"12 30 1.9", "7 20 2.1", "10 25 2.0"}));
 
         work.write("TRACKMCMCFILES.txt", target.toLocal8Bit() + "\n");
         nzr1R = nzr2R = -1;
@@ -97,11 +98,11 @@ private slots:
         QTest::addColumn<QString>("saveSays");
         const QString grains = "12\t30\t1.9\n7\t20\t2.1\n10\t25\t2.0";
         QTest::newRow("composition 1e30") << "12\t30\t1.9\n7\t20\t1e30\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
-                                          << "row 2, Comp: 1e+30 lies outside -100 to 100" << "";
+                                          << "row 2, Comp: 1e30 lies outside -100 to 100" << "";
         QTest::newRow("composition -1e30") << "12\t30\t-1e30\n7\t20\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
-                                           << "row 1, Comp: -1e+30 lies outside" << "";
+                                           << "row 1, Comp: -1e30 lies outside" << "";
         QTest::newRow("Ni of 1e6 tracks") << "12\t30\t1.9\n7\t1e6\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
-                                          << "row 2, Ni: 1e+06 lies outside 0 to 99993" << "";
+                                          << "row 2, Ni: 1e6 lies outside 0 to 99993" << "";
         QTest::newRow("zeta 0") << grains << "0" << "95.2 ± 6.1" << "zeta: 0 lies outside 0 to 10000" << "";
         // Every field within its limits, but together they date the grains
         // past the age of the Earth.

@@ -306,7 +306,9 @@ private slots:
     {
         CountsDialog d(nullptr, 0, false);
         fillHeader(d);
-        d.N_crystals = 3;
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        QApplication::clipboard()->setText("12\t30\n8\t20\n5\t10");
+        d.Mypaste();
         MyDir = dir.filePath("no/such/dir");
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;

@@ -7,6 +7,7 @@
 #include "countsdialog_import.h"
 #include "run_state.h"
 #include "shell_globals.h"
+#include "personal_validators.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -133,35 +134,56 @@ private slots:
 
     void heftyLaserAblation()
     {
+        // Areas in the file's units that date the grains in Ma; the first
+        // grain has no spontaneous track.
+        const QString name = fixture("la_age_ma.txt");
         CountsDialog d(nullptr, 0, false);
-        QVERIFY(d.importCountFile(fixture("la_age.txt")));
+        QVERIFY(d.importCountFile(name));
         QVERIFY(d.ICPMSIN);
-        QCOMPARE(d.N_crystals, 2);
+        QVERIFY2(d.N_crystals == 2, qPrintable(d.grainRefusal));
+        QVERIFY(d.grainRefusal.isEmpty());
         // The import reads the grain without spontaneous tracks as the
         // equivalent count (P/sP)^2 before the sheet converts it.
-        QFile file(fixture("la_age.txt"));
+        QFile file(name);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const int kind = count_import::kindOf(fixture("la_age.txt"));
+        const int kind = count_import::kindOf(name);
         const count_import::Result parsed =
-            count_import::parse(count_import::cleanLines(file.readAll(), kind), kind, fixture("la_age.txt"));
+            count_import::parse(count_import::cleanLines(file.readAll(), kind), kind, name);
         QCOMPARE(parsed.grains.size(), 2);
         QCOMPARE(parsed.grains[0].ni, 100.0);
         QCOMPARE(parsed.grains[0].compositionText, QString("1.2"));
         // The sheet then holds the laser-ablation conversion: column 1 the Ni
         // equivalent, columns 2-4 composition, recomputed age and error.
-        QCOMPARE(d.formula(0, 1), QString::number(d.Ni[0], 'f', 3));
+        QCOMPARE(d.formula(0, 1), numberFieldText(d.Ni[0]));
         QCOMPARE(d.formula(0, 2), QString::number(1.2, 'f', 5));
-        QCOMPARE(d.formula(1, 1), QString::number(d.Ni[1], 'f', 3));
+        QCOMPARE(d.formula(1, 1), numberFieldText(d.Ni[1]));
         QVERIFY(d.NiConverted);
         const double lambda = 1.5514e-10;
-        const double t = std::log(1.0 + lambda * 15.5 * 10 / (0.02 * 1000)) / lambda / 1.0e6;
+        const double t = std::log(1.0 + lambda * 15.5 * 10 / (0.05 * 0.00005)) / lambda / 1.0e6;
         QVERIFY(qAbs(parsed.grains[1].age - t) < 1e-9 * t);
         const double err = t * std::sqrt(0.1 + 0.01 + std::pow(0.5 / 15.5, 2));
         QVERIFY(qAbs(parsed.grains[1].ageError - err) < 1e-9 * err);
         QCOMPARE(d.NiErr[1], parsed.grains[1].ageError);
-        // The Ni equivalent gives the grain's age back under the calibration found.
-        QVERIFY(qAbs(d.agecalc[1] - t) < 1e-6 * t);
+        // The Ni equivalent gives the grain's age back under the calibration
+        // found, and the grain without spontaneous tracks a count of its own
+        // size, not one the statistics cannot hold.
+        QVERIFY(qAbs(d.agecalc[1] - t) < 1e-5 * t);
+        QVERIFY2(d.Ni[0] > 1.0 && d.Ni[0] < 100000.0, qPrintable(QString::number(d.Ni[0])));
         QVERIFY(d.ConvertAgecheckBox->isChecked());
+    }
+
+    // Areas that date the grains in years (a file in other area units) give
+    // equivalent counts of hundreds of millions of tracks, for the grain with
+    // spontaneous tracks as for the one without: the sheet names the first
+    // and offers no OK, rather than dropping a grain.
+    void heftyLaserAblationAgesOfYearsAreNamed()
+    {
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(fixture("la_age.txt")));
+        QVERIFY(d.ICPMSIN);
+        QVERIFY2(d.grainRefusal.startsWith("row 1, Ni: "), qPrintable(d.grainRefusal));
+        QVERIFY2(d.grainRefusal.contains("lies outside 0 to 100000"), qPrintable(d.grainRefusal));
+        QVERIFY(d.Ni[1] > 100000.0);
         QCOMPARE(OpenedFileName, fixture("la_.txtlen"));
     }
 

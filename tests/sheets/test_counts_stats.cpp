@@ -285,7 +285,8 @@ private slots:
         fill(d, {"0\t20", "0\t35"});
         calculate(d);
         QCOMPARE(d.central_age, 0.0f);
-        QVERIFY(std::fabs(d.std_err - zeroCountUpperAge(20, 340, 1.3e6)) < 1e-3);
+        // The limit of the induced tracks of both grains pooled, in any order.
+        QVERIFY(std::fabs(d.std_err - zeroCountUpperAge(55, 340, 1.3e6)) < 1e-3);
         QCOMPARE(d.Pchi, 1.0f);
         QVERIFY(std::fabs(d.SingleGrainAgeError[1] - zeroCountUpperAge(35, 340, 1.3e6)) < 1e-6);
         QVERIFY(d.StatisticsNotice->text().contains("upper-limit"));
@@ -303,16 +304,18 @@ private slots:
         QVERIFY(d.StatisticsNotice->text().startsWith("Zeta and rho_d"));
     }
 
-    // Rows whose Ni lies on either bound are not grains when the table is re-read.
-    void niBoundsAreExclusive()
+    // An Ni of 0.01 (a laser-ablation equivalent) is a grain; an Ni past the
+    // most tracks a grain holds is refused by its row, never dropped.
+    void niBoundsAreReadOrNamed()
     {
         CountsDialog d(nullptr, 0, false);
         fill(d, {"4\t0.01", "5\t100000", "6\t30"});
         d.ReturnToPrevious = true;
         calculate(d);
-        QCOMPARE(d.N_crystals, 1);
-        QCOMPARE(d.Ns[0], 6.0);
-        QCOMPARE(d.Ni[0], 30.0);
+        QCOMPARE(d.N_crystals, 2);
+        QCOMPARE(d.Ni[0], 0.01);
+        QCOMPARE(d.Ns[1], 6.0);
+        QVERIFY2(d.grainRefusal.startsWith("row 2, Ni"), qPrintable(d.grainRefusal));
     }
 
     void groupCallLeavesTheSheetAlone()

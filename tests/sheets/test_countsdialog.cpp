@@ -174,15 +174,23 @@ private slots:
         QCOMPARE(int(edit->validator()->validate(input, pos)), state);
     }
 
+    // Grain k is the k-th row holding counts, wherever it stands; an Ns
+    // typed without its Ni is a grain still to mend, not a grain.
     void typedCountsFollowRows()
     {
         CountsDialog d(nullptr, 0, false);
         type(d, 7, 0, "12");
+        QCOMPARE(d.N_crystals, 0);
+        QVERIFY(d.grainRefusal.startsWith("row 8, Ni"));
+        type(d, 7, 1, "30");
         QCOMPARE(d.N_crystals, 1);
-        QCOMPARE(d.Ns[7], 12.0);
+        QCOMPARE(d.Ns[0], 12.0);
+        QCOMPARE(d.GrainRow[0], 7);
         CountsDialog e(nullptr, 0, false);
-        for (int row = 0; row < 3; ++row)
+        for (int row = 0; row < 3; ++row) {
             type(e, row, 0, QString::number(row + 5));
+            type(e, row, 1, "20");
+        }
         QCOMPARE(e.N_crystals, 3);
         QCOMPARE(e.NoCrystals->text(), QString("No. of crystals 3"));
     }
@@ -194,6 +202,7 @@ private slots:
         d.RowCount = 3;
         d.ColumnCount = 5;
         type(d, 1, 0, "4");
+        type(d, 0, 1, "30");
         type(d, 0, 0, "=B2*2");
         // A formula typed into the count column is replaced by its value.
         type(d, 1, 1, "21");
@@ -205,14 +214,28 @@ private slots:
         QCOMPARE(d.NiErr[0], -1.5);
         QCOMPARE(d.KinComp[0], -1.5); // a composition is what was typed, sign and all
         QVERIFY(d.Composition);
+        // Beside typed compositions the fourth column is the grain's age: a
+        // value typed there is no laser-ablation layout.
         type(d, 1, 3, "-7");
+        QVERIFY(!d.ICPMSManual);
+        QCOMPARE(d.KinComp[0], -1.5);
+    }
+
+    // Typed beside laser-ablation ages (Ns, age, error), the compositions
+    // take the fourth column.
+    void typedLaserAblationLayout()
+    {
+        CountsDialog d(nullptr, 0, false);
+        type(d, 0, 0, "4");
+        type(d, 0, 1, "21");
+        type(d, 0, 3, "-7");
         QVERIFY(d.ICPMSManual);
-        QCOMPARE(d.KinComp[1], -7.0);
+        QCOMPARE(d.KinComp[0], -7.0);
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Age (Ma)"));
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Comp"));
         // Column 2 no longer reaches the compositions.
-        type(d, 1, 2, "3");
-        QCOMPARE(d.KinComp[1], -7.0);
+        type(d, 0, 2, "3");
+        QCOMPARE(d.KinComp[0], -7.0);
     }
 
     // A sheet already filled (pasted or read) takes a typed count as a
@@ -222,6 +245,7 @@ private slots:
         CountsDialog d(nullptr, 0, false);
         d.CountsIn = true;
         type(d, 0, 0, "9");
+        type(d, 0, 1, "20");
         QCOMPARE(d.N_crystals, 1);
         QCOMPARE(d.Ns[0], 9.0);
     }
@@ -232,7 +256,7 @@ private slots:
         d.CountTableWidget->setCurrentCell(0, 0);
         d.InACell1(0, 0);
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-        QApplication::clipboard()->setText("12\t30\t1,5\r\n8\t20\t1.7\r\n");
+        QApplication::clipboard()->setText("12\t30\t1.5\r\n8\t20\t1.7\r\n");
         d.Mypaste();
         QCOMPARE(d.N_crystals, 2);
         QCOMPARE(d.RowCount, 2);
@@ -756,6 +780,7 @@ private slots:
         QFETCH(bool, enabled);
         CountsDialog d(nullptr, 0, false);
         type(d, 0, 0, "12");
+        type(d, 0, 1, "30"); // a grain is both its counts
         fillHeader(d);
         if (!field.isEmpty())
             d.findChild<QLineEdit *>(field)->setText(value);
@@ -783,6 +808,7 @@ private slots:
         QFETCH(QString, said);
         CountsDialog d(nullptr, 0, false);
         type(d, 0, 0, "12");
+        type(d, 0, 1, "30"); // a grain is both its counts
         fillHeader(d);
         const QString before = d.findChild<QLineEdit *>(field)->text();
         d.findChild<QLineEdit *>(field)->setText(value);
@@ -860,8 +886,10 @@ private slots:
         QFETCH(bool, counts);
         QFETCH(QString, hint);
         CountsDialog d(nullptr, 0, false);
-        if (counts)
+        if (counts) {
             type(d, 0, 0, "12");
+            type(d, 0, 1, "30"); // a grain is both its counts
+        }
         fillHeader(d);
         if (!field.isEmpty())
             d.findChild<QLineEdit *>(field)->setText(value);

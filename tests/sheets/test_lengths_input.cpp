@@ -329,7 +329,7 @@ private slots:
             << "S9-earthchem.txt"
             << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle a b Dpar\n"
                "14.0 30 0 0 1.6\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
-            << 2 << 0 << true << true << QStringList{"14", "30", "1.6"} << "Average comp. 1.700+0.1414";
+            << 2 << 0 << true << true << QStringList{"14.0", "30", "1.6"} << "Average comp. 1.700+0.1414";
     }
 
     void importReadsOutsideLengthFiles()

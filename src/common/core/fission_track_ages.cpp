@@ -70,6 +70,15 @@ CentralAge centralAge(const double *allNs, const double *allNi, int count, doubl
         sumNs += Ns[i];
         sumNi += Ni[i];
     }
+    result.pooledAge = finiteOrZero(ageOfRatio(b, sumNs / sumNi));
+    if (sumNs == 0.0 && sumNi > 0.0) {
+        // No grain shows a spontaneous track: the grains agree on the age 0,
+        // which has only an upper limit, that of the induced tracks of all of
+        // them (one grain's would depend on which grain came first or last).
+        result.stdErr = finiteOrZero(upperLimitAge(b, sumNi));
+        result.oneGrain = n == 1;
+        return result;
+    }
     if (n == 1 || sumNs == 0.0 || (options.noInducedAsOneGrain && sumNi == 0.0)) {
         const double ns = Ns[n - 1], ni = Ni[n - 1];
         const double age = finiteOrZero(ageOfRatio(b, ns / ni));

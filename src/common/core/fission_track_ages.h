@@ -19,7 +19,8 @@ const double ZetaVariance = 0.000625;       // a 2.5 % zeta error, squared
 double ratioConstant(double zeta, double rhoD);
 double ageOfRatio(double b, double ratio);
 // Age at the upper 95 % limit of a grain that shows no spontaneous track
-// among ni induced ones.
+// among ni induced ones; of a sample, with ni the induced tracks of all its
+// grains pooled.
 double upperLimitAge(double b, double ni);
 // One grain's age error (Ma): Poisson errors of both counts and of the
 // dosimeter, plus zetaVariance; the upper-limit age when ns is 0.
@@ -31,6 +32,7 @@ struct CentralAge
     double stdErr = 0.0; // Ma
     double pChi = 1.0;   // P(chi2) of the grains sharing one age
     double sigma = 0.0;  // dispersion (relative)
+    double pooledAge = 0.0; // age of the pooled ratio sum Ns / sum Ni (Ma); 0 without induced tracks
     bool oneGrain = true; // the result is the last grain's own age (no fit ran)
     bool converged = true; // false when the fit stopped at its cap of passes
 };
@@ -47,9 +49,10 @@ struct CentralAgeOptions
 // sum; 0 for a grain without tracks.
 double chiSquareTerm(double ns, double ni, double sumNs, double sumNi);
 
-// Central age of n grains; grains with Ns = Ni = 0 are left out. One grain, or no spontaneous tracks, gives the
-// last grain's own age and error with P(chi2) = 1; an empty set gives 0.
-// Ages that cannot be had (a grain without induced tracks) read as 0.
+// Central age of n grains; grains with Ns = Ni = 0 are left out, a grain with Ni = 0 and Ns > 0 counts as in
+// Galbraith's model. One grain gives its own age and error with P(chi2) = 1. Grains without any spontaneous
+// track give the age 0 with the 95 % upper limit of all their induced tracks pooled in the place of its error,
+// whatever their order. An empty set gives 0. Ages that cannot be had (no induced tracks) read as 0.
 CentralAge centralAge(const double *Ns, const double *Ni, int n, double Nd, double zeta, double rhoD,
                       const CentralAgeOptions &options = CentralAgeOptions());
 

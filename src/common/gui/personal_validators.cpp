@@ -132,6 +132,8 @@ QString QPersonalDoubleValidator::refusal(const QString &text) const
     const QString outside = rangeRefusal(value, bottom(), top());
     if (!outside.isEmpty())
         return outside;
+    if (bottomExcluded && value <= bottom())
+        return tr("is not above %1").arg(boundText(bottom(), value));
     if (decimalsNeeded(text) > decimals())
         return tr("has more than %1 decimals").arg(decimals());
     return QString();

@@ -30,6 +30,14 @@ public:
     // Why the field cannot take text ("is above 10000", "has a decimal
     // comma ..."); empty when it can.
     QString refusal(const QString &text) const;
+
+    // A quantity that must be above its bottom (a zeta, a dosimeter
+    // density): the bottom itself is refused in the field, not first at OK.
+    void setBottomExcluded(bool excluded) { bottomExcluded = excluded; }
+    bool isBottomExcluded() const { return bottomExcluded; }
+
+private:
+    bool bottomExcluded = false;
 };
 
 class QPersonalIntValidator : public QIntValidator

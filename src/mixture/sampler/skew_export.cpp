@@ -323,16 +323,6 @@ void Central_age(double* centage, double* relerr, double* std_err, int Nc, float
         *Pchi = 1.0;
         return;
     }
-    if (n > 1 && grains.sumNs <= 0.0) {
-        // No grain shows a spontaneous track: the grains agree on an age of
-        // 0 (no spread), and the age has only an upper limit, that of all
-        // their induced tracks pooled, in the place of its error.
-        *centage = *relerr = 0.0;
-        *PooledAge = *MeanAge = 0.0f;
-        *Pchi = 1.0;
-        *std_err = ftages::upperLimitAge(ftages::ratioConstant(zeta_f, rho_d), grains.sumNi);
-        return;
-    }
     if (n == 1) {
         // The grain's own age, as Corvane's central age gives it.
         single_grain(centage, relerr, std_err, static_cast<float>(grains.ns.back()),

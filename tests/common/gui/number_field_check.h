@@ -66,7 +66,15 @@ inline QList<Probe> probesFor(const QValidator *validator)
     if (const auto *real = qobject_cast<const QPersonalDoubleValidator *>(validator)) {
         addPast(probes, real->top(), 1.0, real->decimals());
         addPast(probes, real->bottom(), -1.0, real->decimals());
-        probes << Probe{numberFieldText(real->bottom()), "", true};
+        if (real->isBottomExcluded()) {
+            // A quantity that must be above its bottom: the bottom is refused
+            // naming it, the least step above it taken.
+            const int shown = std::max(1, std::min(real->decimals(), 6));
+            probes << Probe{numberFieldText(real->bottom()), numberFieldText(real->bottom())};
+            probes << Probe{plain(real->bottom() + std::pow(10.0, -shown), shown), "", true};
+        } else {
+            probes << Probe{numberFieldText(real->bottom()), "", true};
+        }
     } else if (const auto *whole = qobject_cast<const QPersonalIntValidator *>(validator)) {
         addPast(probes, whole->top(), 1.0, 0);
         addPast(probes, whole->bottom(), -1.0, 0);

@@ -1,0 +1,395 @@
+// The count sheet's grains are one list, whatever way they came in (typed
+// key by key, pasted, set cell by cell, rows deleted): its count, mean
+// composition, statistics, OK and saved file all take the same grains, a
+// count that does not read is named at OK and never dropped, and a sheet
+// without grains shows and saves nothing of grains that are gone.
+
+#include "counts_test_support.h"
+#include "../../src/sheets/ui_countsdialog.h"
+#include "count_grains.h"
+#include "countsdialog.h"
+#include "fission_track_ages.h"
+#include "run_state.h"
+#include "scripted_prompts.h"
+#include "shell_globals.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCountGrains : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    static QPushButton *ok(CountsDialog &d) { return d.buttonBox->button(QDialogButtonBox::Ok); }
+
+    // Keys as the user types a row: each cell's text then Tab; an empty
+    // cell is passed over with Tab.
+    static void typeRow(CountsDialog &d, int row, const QStringList &cells)
+    {
+        QTableWidget *table = d.CountTableWidget;
+        QApplication::setActiveWindow(&d); // keys go where the user's focus is
+        table->setFocus();
+        table->setCurrentCell(row, 0);
+        for (const QString &text : cells) {
+            // Tab leaves the next cell open for editing; a cell not yet open
+            // opens with its first key.
+            QWidget *focus = QApplication::focusWidget();
+            const bool editing = focus && focus != table && table->isAncestorOf(focus);
+            if (!text.isEmpty() && editing) {
+                QTest::keyClicks(focus, text);
+            } else if (!text.isEmpty()) {
+                QTest::keyClicks(table, text.left(1));
+                QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+
+    static void typeRows(CountsDialog &d, const QStringList &rows)
+    {
+        for (int row = 0; row < rows.size(); ++row)
+            typeRow(d, row, rows[row].split(' '));
+    }
+
+    static void paste(CountsDialog &d, const QStringList &rows)
+    {
+        d.CountTableWidget->clearSelection();
+        d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        d.InACell1(0, 0);
+        QStringList lines = rows;
+        lines.replaceInStrings(" ", "\t");
+        QApplication::clipboard()->setText(lines.join("\n"));
+        d.Mypaste();
+    }
+
+    // Rows chosen by their row headers (a click, shift-click for the last),
+    // then the Edit menu's Delete (the Delete key), which reaches del().
+    static void deleteRowsByHeader(CountsDialog &d, int first, int last)
+    {
+        QHeaderView *header = d.CountTableWidget->verticalHeader();
+        const auto centre = [header](int row) {
+            return QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+        };
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre(first));
+        if (last != first)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(last));
+        d.del();
+    }
+
+    static void setCalibration(CountsDialog &d, const QString &zeta, const QString &rhoD, const QString &nd)
+    {
+        d.zetalineEdit->setText(zeta);
+        d.Rho_dlineEdit->setText(rhoD);
+        d.NdlineEdit->setText(nd);
+    }
+
+    static void showStatistics(CountsDialog &d) { QVERIFY(QMetaObject::invokeMethod(&d, "CenAge")); }
+
+    QStringList savedLines() const
+    {
+        QFile file(dir.filePath("MCMCCOUNTS.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        MyDir = MyPath = dir.path();
+    }
+
+    void init() { freshCountSheetDirectory(dir); }
+
+    void unreadableCountIsNamedAtOk_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("count");
+        for (const int column : {0, 1})
+            for (const char *count : {"2,5", "abc", "x30", "30x", "1.000", "1e400"})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(column == 0 ? "Ns" : "Ni", count)))
+                    << column << QString(count);
+    }
+
+    // A grain whose count does not read stays a grain: OK is held back
+    // naming its row, column and text, and a forced save is refused; the
+    // cell keeps what was typed.
+    void unreadableCountIsNamedAtOk()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, count);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        QStringList first{"12", "30"};
+        first[column] = count;
+        typeRow(d, 0, first);
+        typeRow(d, 1, {"8", "20"});
+        typeRow(d, 2, {"5", "10"});
+        QCOMPARE(d.CountTableWidget->item(0, column)->data(Qt::EditRole).toString(), count);
+        QCOMPARE(d.CountTableWidget->item(0, column)->text(), count); // shown as typed
+        QVERIFY(!ok(d)->isEnabled());
+        const QString cell = QString("row 1, %1").arg(column == 0 ? "Ns" : "Ni");
+        QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains(count), qPrintable(d.okHint->text()));
+
+        ScriptedPrompts user;
+        user.answerWarning();
+        bool saved = true;
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(!saved);
+        QVERIFY(user.asked.value(0).text.contains(cell));
+        QVERIFY(savedLines().isEmpty());
+    }
+
+    // Rows typed one column too far (Ns empty, the composition in the age
+    // column) are grains to mend, not grains of the mean: the mean is the
+    // one grain's composition that reads, and OK names the first such row.
+    void misplacedRowsStayOutOfTheMean()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        typeRow(d, 0, {"30", "70", "4.2"});
+        typeRow(d, 1, {"", "45", "55", "4.5"});
+        typeRow(d, 2, {"", "50", "60", "4.8"});
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 4.200+0.0000"));
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 1"));
+        QVERIFY(d.okHint->text().contains("row 2, Ns"));
+        QCOMPARE(d.formula(1, 3), QString("4.5")); // what was typed stays
+    }
+
+    void noGrainRowsByEveryWayIn_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("set cell by cell") << "set cell by cell";
+        QTest::newRow("pasted") << "pasted";
+    }
+
+    // A 0 0 row (with a composition) between two grains is no grain, by every
+    // way in: two crystals, their mean, two grain lines and their kinetic line.
+    void noGrainRowsByEveryWayIn()
+    {
+        QFETCH(QString, way);
+        const QStringList rows{"30 70 2.1", "0 0 9.5", "45 55 1.9"};
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        if (way == "typed") {
+            typeRows(d, rows);
+        } else if (way == "pasted") {
+            paste(d, rows);
+        } else {
+            for (int row = 0; row < rows.size(); ++row)
+                for (int column = 0; column < 3; ++column)
+                    d.setFormula(row, column, rows[row].split(' ')[column]);
+        }
+        fillHeader(d);
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 2"));
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 2.000+0.1414"));
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        const QStringList lines = savedLines();
+        QCOMPARE(lines.value(2).section(' ', 0, 0), QString("2"));
+        QCOMPARE(lines.value(3).section(' ', 0, 1), QString("2.000000 0.141421"));
+        QCOMPARE(lines.mid(7, 3), (QStringList{"30 70 2.1", "45 55 1.9", ""}));
+    }
+
+    // A grain counted with Ns > 0 and Ni = 0 is a grain of the central age
+    // as in Galbraith's model (by hand: 135.76 +- 25.01 Ma, P(chi2) 0.172;
+    // without it the four give 124.78 Ma, P(chi2) 0.995), and is saved.
+    void grainWithoutInducedTracksCounts()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        setCalibration(d, "350", "1200000", "5000");
+        typeRows(d, {"5 8", "5 8", "7 13", "28 46", "4 0"});
+        showStatistics(d);
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 5"));
+        QCOMPARE(d.CentralAgelineEdit->text(), QString::fromUtf8("135.76\u00b125.01"));
+        QCOMPARE(d.Pchisqlabel->text(), QString("P(chisq) = 0.172"));
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QCOMPARE(savedLines().value(11).trimmed(), QString("4 0"));
+    }
+
+    void zeroSpontaneousTracksGiveThePooledLimit_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("as counted") << QStringList{"0 12", "0 30", "0 8", "0 45", "0 20"};
+        QTest::newRow("reversed") << QStringList{"0 20", "0 45", "0 8", "0 30", "0 12"};
+    }
+
+    // No grain with a spontaneous track: the age 0 with the 95 % upper limit
+    // of the 115 induced tracks pooled (5.54 Ma), in any row order, in the
+    // sheet and in the routine the plots and conversions share.
+    void zeroSpontaneousTracksGiveThePooledLimit()
+    {
+        QFETCH(QStringList, rows);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        setCalibration(d, "350", "1200000", "5000");
+        typeRows(d, rows);
+        showStatistics(d);
+        QCOMPARE(d.CentralAgelineEdit->text(), QString::fromUtf8("0.00\u00b15.54"));
+        QVector<double> ns, ni;
+        for (const QString &row : rows) {
+            ns << row.section(' ', 0, 0).toDouble();
+            ni << row.section(' ', 1, 1).toDouble();
+        }
+        ftages::CentralAgeOptions plotOptions;
+        plotOptions.noInducedAsOneGrain = true;
+        const ftages::CentralAge shared =
+            ftages::centralAge(ns.constData(), ni.constData(), ns.size(), 5000, 350, 1200000, plotOptions);
+        QCOMPARE(QString::number(shared.stdErr, 'f', 2), QString("5.54"));
+        QCOMPARE(shared.age, 0.0);
+    }
+
+    // Rows deleted by their headers leave nothing: the mean and the saved
+    // kinetic line are the remaining grains'; with every row gone the sheet
+    // shows no age and no mean, and saves no composition.
+    void deletedRowsLeaveNothingBehind()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        paste(d, {"30 70 2.5", "45 55 1.8", "20 80 2.2", "38 62 1.8"});
+        showStatistics(d);
+        deleteRowsByHeader(d, 0, 0);
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 3"));
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 1.933+0.2309"));
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QCOMPARE(savedLines().value(3).section(' ', 0, 1), QString("1.933333 0.230940"));
+
+        deleteRowsByHeader(d, 0, 3);
+        QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 0"));
+        QCOMPARE(d.CentralAgelineEdit->text(), QString());
+        QCOMPARE(d.PooledAgeqlabel->text(), QString());
+        QCOMPARE(d.Dispersionqlabel->text(), QString());
+        QCOMPARE(d.label_comp->text(), QString());
+        QVERIFY(!ok(d)->isEnabled());
+        QTest::mouseClick(d.NoDataradioButton, Qt::LeftButton);
+        QCOMPARE(savedLines().value(2).section(' ', 0, 0), QString("0"));
+        QCOMPARE(savedLines().value(3), QString("-100.000000 -100.000000"));
+    }
+
+    void decimalCommaIsRefusedTypedOrPasted_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("cell");
+        for (const bool pasted : {false, true}) {
+            const char *way = pasted ? "pasted" : "typed";
+            QTest::newRow(qPrintable(QString("%1 Ni").arg(way))) << pasted << 1 << "row 2, Ni";
+            QTest::newRow(qPrintable(QString("%1 Comp").arg(way))) << pasted << 2 << "row 2, Comp";
+        }
+    }
+
+    // A decimal comma is read the same way however it comes in: a pasted
+    // 2,5 stays 2,5 in its cell and is refused at OK as a typed one is,
+    // never taken as 2.5.
+    void decimalCommaIsRefusedTypedOrPasted()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        QStringList second{"8", "20", "1.8"};
+        second[column] = "2,5";
+        const QStringList rows{"12 30 1.9", second.join(' '), "5 10 1.5"};
+        if (pasted)
+            paste(d, rows);
+        else
+            typeRows(d, rows);
+        QCOMPARE(d.formula(1, column), QString("2,5"));
+        QCOMPARE(d.CountTableWidget->item(1, column)->text(), QString("2,5"));
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains("2,5"), qPrintable(d.okHint->text()));
+    }
+
+    // A composition that is no number (nan, inf pasted) is refused by its
+    // cell; it never makes the mean nor allows negative compositions.
+    void pastedNotANumberCompositionIsRefused()
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        paste(d, {"12 30 nan", "8 20 inf", "5 10 1.5"});
+        QCOMPARE(d.label_comp->text(), QString("Average comp. 1.500+0.0000"));
+        QVERIFY(!d.EffClcheckBox->isChecked());
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains("row 1, Comp"), qPrintable(d.okHint->text()));
+    }
+
+    void zeroCalibrationRefusedInItsField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("zeta") << "Zeta";
+        QTest::newRow("rho-d") << "Rho_d";
+    }
+
+    // Zeta and rho-d of 0 are refused as typed, as the other count fields
+    // refuse their bounds, not first at OK.
+    void zeroCalibrationRefusedInItsField()
+    {
+        QFETCH(QString, field);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        typeRows(d, {"30 70", "45 55"});
+        fillHeader(d);
+        QLineEdit *edit = field == "Zeta" ? d.zetalineEdit : d.Rho_dlineEdit;
+        edit->clear();
+        QTest::keyClicks(edit, "0");
+        QCOMPARE(edit->text(), QString("0"));
+        QVERIFY(!edit->hasAcceptableInput());
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains(field) && d.okHint->text().contains("above 0"),
+                 qPrintable(d.okHint->text()));
+    }
+
+    // The grain list itself: which rows are grains, which are none.
+    void grainListRows_data()
+    {
+        QTest::addColumn<QString>("ns");
+        QTest::addColumn<QString>("ni");
+        QTest::addColumn<int>("grains");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << "" << "" << 0 << false;
+        QTest::newRow("0 0") << "0" << "0" << 0 << false;
+        QTest::newRow("Ns alone") << "12" << "" << 0 << true;
+        QTest::newRow("Ni alone") << "" << "12" << 0 << true;
+        QTest::newRow("Ni 0") << "4" << "0" << 1 << false;
+        QTest::newRow("Ns 0") << "0" << "12" << 1 << false;
+        QTest::newRow("5000.000") << "12" << "5000.000" << 1 << false;
+        QTest::newRow("thousands point") << "12" << "5.000" << 0 << true;
+        QTest::newRow("Ns 2.5") << "2.5" << "12" << 0 << true;
+    }
+
+    void grainListRows()
+    {
+        QFETCH(QString, ns);
+        QFETCH(QString, ni);
+        QFETCH(int, grains);
+        QFETCH(bool, refused);
+        const count_grains::Grains list = count_grains::read({{ns, ni, QString()}});
+        QCOMPARE(list.grains.size(), grains);
+        QCOMPARE(!list.refusal.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(list.refusal.startsWith("row 1, N"), qPrintable(list.refusal));
+    }
+};
+
+QTEST_MAIN(TestCountGrains)
+#include "test_count_grains.moc"
