@@ -112,12 +112,7 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
     keepSpacerBelowFittedText(label_7);
 }
 
-// A cell still being edited is committed while the window's children go,
-// after the sheet's own members: the sheet no longer takes that entry.
-CountsDialog::~CountsDialog()
-{
-    CountTableWidget->blockSignals(true);
-}
+CountsDialog::~CountsDialog() = default;
 
 void CountsDialog::makeConnections()
 {

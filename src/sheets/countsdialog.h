@@ -205,7 +205,10 @@ private:
     void showGrainAges();
     void showNoStatistics();
     void takeTableChange();
-    void closeGrainRows();
+    // Rows no longer holding a grain lose the ages the sheet wrote beside
+    // them and emptied rows close up, the others keeping their order;
+    // grainsFirst also moves the grains up to rows 0 .. N-1.
+    void closeGrainRows(bool grainsFirst = true);
     void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();
     bool countsHaveNoSpread() const;

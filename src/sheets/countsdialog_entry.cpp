@@ -479,9 +479,10 @@ void CountsDialog::Mypaste()
 {
     const QTableWidgetSelectionRange range = selectedRange();
     const int topRow = std::max(range.topRow(), 0);
-    // Pasted text stays as pasted: a decimal comma is refused by its cell as
-    // a typed one is, not read as a point here and refused there.
-    const QString str = QApplication::clipboard()->text();
+    // Pasted rows come from spreadsheets in any locale: a decimal comma is
+    // read as a point, as every sheet's paste reads it; a typed one is refused.
+    QString str = QApplication::clipboard()->text();
+    str.replace(QLatin1Char(','), QLatin1Char('.'));
 
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);

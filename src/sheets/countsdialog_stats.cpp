@@ -221,13 +221,14 @@ void CountsDialog::showGrainAges()
 // stands beside its own counts. Rows holding something that is not a grain
 // (an Ns typed before its Ni, a formula) follow the grains: nothing the
 // user typed is lost, and only rows left empty close up.
-void CountsDialog::closeGrainRows()
+void CountsDialog::closeGrainRows(bool grainsFirst)
 {
     const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
     QVector<int> grainRows;
     for (const count_grains::Grain &g : grainList().grains)
         grainRows << g.row;
-    QVector<QStringList> grains, others;
+    QVector<QStringList> grains, others, inOrder;
+    QVector<int> grainsInOrder;
     for (int row = 0; row < rows; ++row) {
         QStringList cells;
         for (int column = 0; column < TableColumns; ++column)
@@ -236,12 +237,16 @@ void CountsDialog::closeGrainRows()
         // are no entry of a row whose counts are gone.
         if (!grainRows.contains(row) && agesShownAt.contains(row))
             cells[3] = cells[4] = QString();
-        if (grainRows.contains(row))
+        if (grainRows.contains(row)) {
             grains << cells;
-        else if (!cells.join(QString()).isEmpty())
+            grainsInOrder << inOrder.size();
+            inOrder << cells;
+        } else if (!cells.join(QString()).isEmpty()) {
             others << cells;
+            inOrder << cells;
+        }
     }
-    const QVector<QStringList> kept = grains + others;
+    const QVector<QStringList> kept = grainsFirst ? grains + others : inOrder;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < TableColumns; ++column) {
             const QString wanted = row < kept.size() ? kept[row].value(column) : QString();
@@ -249,6 +254,10 @@ void CountsDialog::closeGrainRows()
                 writeResult(row, column, wanted);
         }
     agesShownAt.clear();
+    if (!grainsFirst) {
+        agesShownAt = grainsInOrder;
+        return;
+    }
     for (int row = 0; row < grains.size(); ++row)
         agesShownAt << row;
 }
@@ -258,7 +267,7 @@ void CountsDialog::closeGrainRows()
 void CountsDialog::del()
 {
     DataSheet::del();
-    closeGrainRows();
+    closeGrainRows(false);
     takeTableChange();
     if (N_crystals < 1 || !CentralAgelineEdit->text().isEmpty())
         CenAge();

@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(grains, QString("10 25 / 12 30"));
         // Reviewing checks the composition bins, which sorts the tracks by
         // composition (0.4, 0.45, 0.5).
-        QCOMPARE(lengths, QString("14 12.2 13.5 (3)"));
+        QCOMPARE(lengths, QString("14.0 12.2 13.5 (3)"));
         QCOMPARE(cut, QString("13.5 cut, left \"\""));
         QVERIFY(noHelium && noVitrinite);
         // The length sheet's own mean (of its projected lengths) reaches the settings.

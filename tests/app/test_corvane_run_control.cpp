@@ -231,6 +231,8 @@ private slots:
         QVERIFY(post->ReRunpushButton->isEnabled());
         QTest::mouseClick(post->ReRunpushButton, Qt::LeftButton);
         QVERIFY(post->RERUN);
+        // The continued run replaces the first run's saved set: asked, and agreed.
+        prompts.answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
         w.RunAction->trigger();
         QCOMPARE(runs.calls.size(), 2);
         QCOMPARE(runs.calls.last().sigoffset, 0.0f);

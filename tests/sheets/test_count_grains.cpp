@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(savedLines().value(3), QString("-100.000000 -100.000000"));
     }
 
-    void decimalCommaIsRefusedTypedOrPasted_data()
+    void decimalCommaIsRefusedTypedAndReadPasted_data()
     {
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<int>("column");
@@ -295,10 +295,10 @@ private slots:
         }
     }
 
-    // A decimal comma is read the same way however it comes in: a pasted
-    // 2,5 stays 2,5 in its cell and is refused at OK as a typed one is,
-    // never taken as 2.5.
-    void decimalCommaIsRefusedTypedOrPasted()
+    // A typed 2,5 stays 2,5 in its cell and is refused at OK, as in every
+    // field; pasted rows, from a spreadsheet of any locale, read it as 2.5 in
+    // every sheet.
+    void decimalCommaIsRefusedTypedAndReadPasted()
     {
         QFETCH(bool, pasted);
         QFETCH(int, column);
@@ -313,10 +313,16 @@ private slots:
             paste(d, rows);
         else
             typeRows(d, rows);
-        QCOMPARE(d.formula(1, column), QString("2,5"));
-        QCOMPARE(d.CountTableWidget->item(1, column)->text(), QString("2,5"));
+        const QString shown = pasted ? "2.5" : "2,5";
+        QCOMPARE(d.formula(1, column), shown);
+        QCOMPARE(d.CountTableWidget->item(1, column)->text(), shown);
+        if (pasted) {  // an Ni of 2.5 is what converted counts hold: the reader takes it
+            QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+            QCOMPARE(d.N_crystals, 3);
+            return;
+        }
         QVERIFY(!ok(d)->isEnabled());
-        QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains("2,5"), qPrintable(d.okHint->text()));
+        QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains(shown), qPrintable(d.okHint->text()));
     }
 
     // A composition that is no number (nan, inf pasted) is refused by its
