@@ -146,6 +146,18 @@ class CorvaneKilledSaveTest : public RunTestCase
         return runOutputs(out(), "r");
     }
 
+    // What a start must leave alone: the run's outputs and leftovers beside
+    // the data, and the killed session's files other than its note and lock.
+    QHash<QString, QByteArray> outputsAndKilledFolder(const QString &killed)
+    {
+        QHash<QString, QByteArray> all = runOutputs(out(), "r");
+        for (const QString &name : leftoversIn(out())) all[name] = bytes(out() + '/' + name);
+        for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
+            if (name != "UnsavedResults.txt" && name != "UnsavedResults-unreadable.txt" && name != "session.lock")
+                all[killed + '/' + name] = bytes(killed + '/' + name);
+        return all;
+    }
+
 private slots:
     void cleanup() { setSaveStepHook({}); }
 
@@ -355,14 +367,7 @@ private slots:
         const QString killed = session.workPath(sessionFolders(session.workPath()).value(0));
         const QString note = unsavedResultsNoteName(killed);
         QVERIFY(ScratchSession::writeFile(note, damagedJournal(bytes(note), damage)));
-        const auto everything = [&] {
-            QHash<QString, QByteArray> all = runOutputs(out(), "r");
-            for (const QString &name : leftoversIn(out())) all[name] = bytes(out() + '/' + name);
-            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
-                if (name != "UnsavedResults.txt" && name != "UnsavedResults-unreadable.txt" && name != "session.lock")
-                    all[killed + '/' + name] = bytes(killed + '/' + name);
-            return all;
-        };
+        const auto everything = [&] { return outputsAndKilledFolder(killed); };
         const QHash<QString, QByteArray> atKill = everything();
         const QByteArray noteText = bytes(note);
         QVERIFY(!leftoversIn(out()).isEmpty());
@@ -394,14 +399,7 @@ private slots:
         // (the stand-in sampler's summary names another).
         const QByteArray summary = bytes(killed + "/CorvaneSummary.txt");
         QVERIFY(ScratchSession::writeFile(killed + "/CorvaneSummary.txt", "r" + summary.mid(summary.indexOf('\n'))));
-        const auto everything = [&] {
-            QHash<QString, QByteArray> all = runOutputs(out(), "r");
-            for (const QString &name : leftoversIn(out())) all[name] = bytes(out() + '/' + name);
-            for (const QString &name : QDir(killed).entryList(QDir::Files | QDir::Hidden))
-                if (name != "UnsavedResults.txt" && name != "UnsavedResults-unreadable.txt" && name != "session.lock")
-                    all[killed + '/' + name] = bytes(killed + '/' + name);
-            return all;
-        };
+        const auto everything = [&] { return outputsAndKilledFolder(killed); };
         const QHash<QString, QByteArray> atKill = everything();
         QVERIFY(atKill.value(killed + "/CorvaneSummary.txt").size() > 5000);
 

@@ -748,6 +748,14 @@ void skipRunningAges(BlockReader* r) {
     while (r->startsWith("RunningAge")) r->next();
 }
 
+// The HeR line of a one-sample run's single He analysis.
+std::vector<std::string> heLineOfOneAnalysis(BlockReader* r) {
+    skipToHelium(r);
+    r->exact("He = 1 0");
+    skipRunningAges(r);
+    return r->words(40);
+}
+
 TEST_F(TrackSummary, SampledHeParametersTakeTheErrorScalingsPlace) {
     addHeAnalyses(0, 1);
     MHeVaryeU_P[0][0] = 12.5f;
@@ -1136,10 +1144,7 @@ TEST_F(TrackSummary, ZonedGrainFtIsItsZoningsRetainedFraction) {
         M_IsZoned[0] = 3;
         GetUThSmZoning(1, 0, 0, 3, 0, 0);
         BlockReader r(summaryLines());
-        skipToHelium(&r);
-        r.exact("He = 1 0");
-        skipRunningAges(&r);
-        const std::vector<std::string> he = r.words(40);
+        const std::vector<std::string> he = heLineOfOneAnalysis(&r);
         ASSERT_EQ(he[24], "Ft") << c.name;
         ASSERT_EQ(he[27], "CorrAge") << c.name;
         const double ft = std::atof(he[26].c_str());
@@ -1189,10 +1194,7 @@ TEST_F(TrackSummary, ZonedGrainFtIsTheModelsWhateverTheLinesDistance) {
         M_IsZoned[0] = 3;
         GetUThSmZoning(1, 0, 0, 3, 0, 0);
         BlockReader r(summaryLines());
-        skipToHelium(&r);
-        r.exact("He = 1 0");
-        skipRunningAges(&r);
-        const std::vector<std::string> he = r.words(40);
+        const std::vector<std::string> he = heLineOfOneAnalysis(&r);
         ASSERT_EQ(he[24], "Ft") << c.name;
         const double ft = std::atof(he[26].c_str());
         EXPECT_NEAR(ft, c.ft, 2e-5) << c.name;
