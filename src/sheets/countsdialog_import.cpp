@@ -187,8 +187,18 @@ bool roomFor(Result &r, int line, int capacity)
     return refuseFile(r, line, QStringLiteral("more than %1 grains, where %2 at most %1").arg(capacity).arg(holder));
 }
 
+// A grain row of the HeFTy and EarthChem layouts starts with Ns and Ni: a
+// row of fewer fields is refused, not skipped, so that no grain is lost
+// without a word. Blank lines are no rows.
+bool twoCountsOrMore(Result &r, int line, const QStringList &t)
+{
+    if (t.size() >= 2)
+        return true;
+    return refuseFile(r, line, QStringLiteral("1 field \"%1\" where a grain row gives Ns and Ni").arg(t.value(0)));
+}
+
 // A grain holding the spontaneous and induced counts of fields ns and ns + 1
-// (the callers skip rows of fewer); false when they are no track counts.
+// (the callers refuse rows of fewer); false when they are no track counts.
 bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns = 0)
 {
     g->line = line;
@@ -265,10 +275,11 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
         r.kinPar = kineticCode(header[2]);
     while (!in.atEnd()) {
         const int lineNo = in.at + 1;
-        const QStringList t = tokensOf(in.next());
-        if (t.size() < 2 || t[0].isEmpty())
+        const QString row = in.next();
+        if (row.isEmpty())
             continue;
-        if (!roomFor(r, lineNo, MaxGrains))
+        const QStringList t = tokensOf(row);
+        if (!twoCountsOrMore(r, lineNo, t) || !roomFor(r, lineNo, MaxGrains))
             return;
         Grain g;
         if (!grainFromCounts(r, lineNo, t, &g)
@@ -430,6 +441,7 @@ void parseHeFTy(Reader &in, Result &r, const QString &fileName)
 // A grain row's composition columns: Cl in wt % (token 9), a value of no
 // named kind (token 10) and Dpar (token 11); a column not measured holds 0.
 const int TrackKeyFirstComposition = 9, TrackKeyLastComposition = 11;
+const int TrackKeyRowFields = TrackKeyLastComposition + 1;
 
 bool holdsComposition(const QStringList &t, int k)
 {
@@ -464,6 +476,14 @@ QString trackKeyColumnName(int k)
 // another column than the file's grains would mix two kinds in one mean.
 bool compositionColumnsOfRow(Result &r, int line, const QStringList &t, int column)
 {
+    // A composition field is a number (0: not measured); nan or a word is
+    // no "not measured".
+    for (int k = TrackKeyFirstComposition; k <= TrackKeyLastComposition; ++k) {
+        double v = 0.0;
+        const QString text = token(t, k).trimmed();
+        if (!text.isEmpty() && !decimalText(text, &v))
+            return refuseFile(r, line, QStringLiteral("%1 \"%2\" is not a decimal number").arg(trackKeyColumnName(k), text));
+    }
     const int unnamed = 10;
     if (holdsComposition(t, unnamed))
         return refuseFile(r, line, QStringLiteral("field %1 holds %2, a composition of no named kind (Cl wt % stands "
@@ -487,10 +507,36 @@ bool compositionColumnsOfRow(Result &r, int line, const QStringList &t, int colu
     return true;
 }
 
+// The number of grains the first line announces before its first quote:
+// digits only (no sign, point or word), at most what a sample holds.
+bool announcedGrains(Result &r, const QString &firstLine, int *announced)
+{
+    const QString text = firstLine.split(QLatin1Char('"')).value(0).trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    bool whole = false;
+    *announced = text.toInt(&whole);
+    if (digits.match(text).hasMatch() && whole && *announced <= MaxGrains)
+        return true;
+    return refuseFile(r, 1, QStringLiteral("the number of grains \"%1\" is not a whole number from 0 to %2")
+                                .arg(text)
+                                .arg(MaxGrains));
+}
+
+// Lines past the grains announced: a grain row there would be lost.
+bool nothingPastTheAnnouncedGrains(Result &r, Reader &in, int announced)
+{
+    if (!in.seek([](const QString &l) { return !l.trimmed().isEmpty(); }))
+        return true;
+    return refuseFile(r, in.at + 1, QStringLiteral("a line past the %1 grains announced on line 1").arg(announced));
+}
+
 void parseTrackKey(Reader &in, Result &r, const QString &fileName)
 {
-    const QStringList pieces = in.next().split(QLatin1Char('"'));
-    const int announced = QRegularExpression(QStringLiteral("\\d+")).match(pieces.value(0)).captured(0).toInt();
+    const QString firstLine = in.next();
+    const QStringList pieces = firstLine.split(QLatin1Char('"'));
+    int announced = 0;
+    if (!announcedGrains(r, firstLine, &announced))
+        return;
     r.sampleName = pieces.value(7);
     // zeta, rho-d (in 1e5 tracks/cm2) and Nd stand on three lines of their own.
     const Field zeta = nextField(in, 1), rhoD = nextField(in, 3), nd = nextField(in, 4);
@@ -513,8 +559,8 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
     for (int i = 0; i < rows.size(); ++i) {
         const int lineNo = rowLines[i];
         const QStringList &t = rows[i];
-        if (t.size() < 3) {
-            refuseFile(r, lineNo, QStringLiteral("%1 fields where at least 3 are needed").arg(t.size()));
+        if (t.size() < TrackKeyRowFields) {
+            refuseFile(r, lineNo, QStringLiteral("%1 fields where a grain row gives %2").arg(t.size()).arg(TrackKeyRowFields));
             return;
         }
         if (!roomFor(r, lineNo, MaxGrains))
@@ -532,6 +578,8 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
     }
     if (r.grains.size() < announced)
         refuseFile(r, in.at, QStringLiteral("%1 grains announced, %2 read").arg(announced).arg(r.grains.size()));
+    else
+        nothingPastTheAnnouncedGrains(r, in, announced);
     r.openedFileName = fileName;
     r.fileOpened = 1;
     r.complete = true;
@@ -629,10 +677,10 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
         const QString row = in.next();
         if (row.contains(QLatin1String("aLen:")) || row.contains(QLatin1String("%Ro")))
             break;
-        const QStringList t = tokensOf(row);
-        if (t.size() < 2 || t[0].isEmpty())
+        if (row.isEmpty())
             continue;
-        if (!roomFor(r, lineNo, MaxGrains))
+        const QStringList t = tokensOf(row);
+        if (!twoCountsOrMore(r, lineNo, t) || !roomFor(r, lineNo, MaxGrains))
             return;
         // The composition stands last, after the counts; a row of the two
         // counts alone has none (its Ni is no composition).
@@ -687,6 +735,24 @@ int kindOf(const QString &fileName)
     return HeFTyKind;
 }
 
+namespace {
+
+// A tab-separated line keeps an empty cell as an empty field in its column
+// (two blanks in a row); the cells past the last one filled are no fields.
+QString fieldsOfLine(const QString &line)
+{
+    if (!line.contains(QLatin1Char('\t')))
+        return line.simplified();
+    QStringList cells = line.split(QLatin1Char('\t'));
+    for (QString &cell : cells)
+        cell = cell.simplified();
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 QStringList cleanLines(const QByteArray &bytes, int kind)
 {
     QStringList lines;
@@ -701,8 +767,7 @@ QStringList cleanLines(const QByteArray &bytes, int kind)
             pieces << QString::fromUtf8(raw);
         }
         for (QString line : pieces) {
-            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            line = line.simplified();
+            line = fieldsOfLine(line);
             // A comma separates TrackKey's fields; elsewhere it is read by
             // the field it stands in (a decimal comma, or a thousands
             // separator that no count may hold).

@@ -58,8 +58,9 @@ struct Result
 
 int kindOf(const QString &fileName);
 
-// The clean-up copy's lines: tabs to blanks, white space reduced, commas to
-// tabs (TrackKey; the other kinds keep theirs for the fields to judge); lone
+// The clean-up copy's lines: tabs to blanks, white space reduced (an empty
+// cell between tabs stays an empty field: two blanks), commas to tabs
+// (TrackKey; the other kinds keep theirs for the fields to judge); lone
 // carriage returns end lines.
 QStringList cleanLines(const QByteArray &bytes, int kind);
 

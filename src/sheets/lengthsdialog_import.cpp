@@ -49,11 +49,22 @@ int kineticParameter(const QString &name, int current)
 }
 
 // Tabs to blanks, white space trimmed and collapsed, commas to decimal
-// points (to field separators in a TrackKey file).
+// points (to field separators in a TrackKey file). An empty cell between
+// tabs stays an empty field in its column (two blanks): "13.1<tab><tab>1.8"
+// has no angle, not the angle 1.8; cells past the last one filled are no
+// fields.
 QString normalised(QString line, int kind)
 {
-    line.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    line = line.simplified();
+    if (line.contains(QLatin1Char('\t'))) {
+        QStringList cells = line.split(QLatin1Char('\t'));
+        for (QString &cell : cells)
+            cell = cell.simplified();
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        line = cells.join(QLatin1Char(' '));
+    } else {
+        line = line.simplified();
+    }
     line.replace(QLatin1Char(','), kind == TrackKeyFile ? QLatin1Char(' ') : QLatin1Char('.'));
     return kind == TrackKeyFile ? line.simplified() : line;
 }
@@ -134,15 +145,28 @@ QString trackProblem(const TrackLayout &layout, const QStringList &v, int kind)
     return QObject::tr("the %1 %2 lies outside %3 to %4 %5").arg(r.name, comp).arg(r.lo).arg(r.hi).arg(r.unit);
 }
 
-// The layout a HeFTy column header gives (see readHeFTyCopy).
+// The kind the composition column's heading names (-1: none): the tenth
+// word of a wide header, the second of "Length Cl(wt%)", else the third.
+int namedCompositionKind(const QStringList &words)
+{
+    const int at = words.size() > 6 ? 9 : (words.size() == 2 ? 1 : 2);
+    return kineticParameter(words.value(at), -1);
+}
+
+// The layout a HeFTy column header gives (see readHeFTyCopy). A column whose
+// heading names a kind (Dpar, Cl(wt%) ...) holds that kind; with negative
+// compositions allowed, a header naming none is read as the zeta s.e.
+// layout of effective Cl.
 TrackLayout heftyLayout(const QString &header, int kinPar, int marrick)
 {
     const QStringList words = header.split(QLatin1Char(' '));
+    const int named = namedCompositionKind(words);
     TrackLayout layout;
-    layout.wide = words.size() > 6 || marrick != 0;
+    layout.wide = words.size() > 6 || (marrick != 0 && named < 0);
     if (layout.wide) {
         layout.angles = true;
-        layout.code = marrick != 0 ? 5 : -1;
+        layout.composition = named >= 0 || marrick != 0;
+        layout.code = named >= 0 ? named : (marrick != 0 ? 5 : -1);
     } else if (words.size() == 2) {
         layout.angles = words[1].compare(QLatin1String("angle"), Qt::CaseInsensitive) == 0;
         layout.composition = !layout.angles;
@@ -334,7 +358,8 @@ void LengthsDialog::readHeFTyCopy(QTextStream &in, const QString &header)
 {
     keepTypedOr(SampleID, RunName);
     const QStringList words = header.split(QLatin1Char(' '));
-    const bool wide = words.size() > 6 || Marrick != 0;
+    const TrackLayout layout = heftyLayout(header, KinPar, Marrick);
+    const bool wide = layout.wide;
     RunningStats lengths, comps;
     NLengths = 0;
     KinSD = KinAv = 0.0;
@@ -347,9 +372,9 @@ void LengthsDialog::readHeFTyCopy(QTextStream &in, const QString &header)
         tracks = readTracks(in, MaxLengths, &dropped, [&](int j, const QStringList &v) {
             readWideTrack(j, v, lengths, comps);
         });
-        if (Marrick != 0) {
+        if (layout.composition) {
             Composition = true;
-            KinPar = 5;
+            KinPar = layout.code;
         }
     } else {
         if (words.size() == 1) {
