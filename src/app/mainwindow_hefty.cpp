@@ -17,6 +17,7 @@
 #include <QFile>
 #include "checked_save_file.h"
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,8 +51,15 @@ struct HeftySample
     float zeta = 0.0f, rhoD = 0.0f, nd = 0.0f;
     int rhoDLine = 0;
     std::vector<double> ns, ni, age, ageError, grainKinetic;
-    std::vector<double> length, angle, lengthKinetic;
+    std::vector<double> length, angle, lengthKinetic; // a kinetic value of NaN: none given
     RunningMean kinetic;
+    // The sample's kinetic value is the mean of the values given: a cell
+    // left empty is no value, not 0.
+    void addKinetic(double v)
+    {
+        if (!std::isnan(v))
+            kinetic.add(float(v));
+    }
 };
 
 // The export's lines with their numbers, fields split at single tabs.
@@ -85,7 +93,7 @@ struct FieldRule
 {
     const char *what;
     double lo, hi;
-    bool emptyIsZero;    // an optional trailing value left empty
+    bool emptyIsNone;    // an optional value left empty: no value (NaN), never 0
     bool aboveLo = false; // lo itself is refused (a quantity that is positive)
     bool hiIsSlip = false; // hi is no natural bound, only far beyond any value met
     bool belowHi = false;  // hi itself is refused (rmr0 must stay below 1)
@@ -116,13 +124,16 @@ FieldRule kineticRule(int kineticType)
 }
 
 // Field i of the line taken last as a decimal number within the rule's
-// range; false with *error ("line N: ...") otherwise.
+// range (an empty optional one gives NaN, no value); false with *error
+// ("line N: ...") otherwise.
 bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const FieldRule &rule, double *v, QString *error)
 {
     const QString text = f.value(i).trimmed();
     *v = 0.0;
-    if (text.isEmpty() && rule.emptyIsZero)
+    if (text.isEmpty() && rule.emptyIsNone) {
+        *v = std::nan("");
         return true;
+    }
     if (rule.tracksCounted && CountWithThousandsPoints(text.toUtf8().constData())) {
         *error = QObject::tr("line %1: %2")
                      .arg(in.lineNumber())
@@ -249,12 +260,29 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
     return ExportLines::fields(header).size();
 }
 
-// The grain rows up to the "aLen" line. False with *error when a row lacks
-// the fields its data kind reads, or when there is no "aLen" line.
+// How many of the header's columns the laser-ablation grain rows lack (the
+// uranium export leaves two out), told by the first row; -1 with *error
+// when the first row is too short for its ages to stand after Ns and area.
+int laserColumnsLeftOut(const ExportLines &in, const QStringList &firstRow, int headerWidth, QString *error)
+{
+    const int shift = headerWidth - firstRow.size();
+    if (shift >= 0 && shift <= 2)
+        return shift;
+    *error = QObject::tr("line %1: %2 fields, where the header's %3 columns give a grain row of %4 to %3")
+                 .arg(in.lineNumber())
+                 .arg(firstRow.size())
+                 .arg(headerWidth)
+                 .arg(headerWidth - 2);
+    return -1;
+}
+
+// The grain rows up to the "aLen" line, every row that holds something read
+// as a grain. False with *error when a row lacks the fields its data kind
+// reads (an external-detector row the header's columns), or when there is
+// no "aLen" line.
 bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticType, QString *error)
 {
-    int shift = 0;
-    bool first = true, scan = true;
+    int shift = -1;
     while (!in.atEnd()) {
         const QString line = in.take();
         if (line.contains(QLatin1String("aLen"), Qt::CaseInsensitive))
@@ -264,15 +292,10 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
         if (line.trimmed().isEmpty())
             continue;
         const QStringList f = ExportLines::fields(line);
-        if (first) {
-            first = false;
-            scan = f.size() > 3;
-            shift = scan ? headerWidth - f.size() : 0;
-        }
-        if (!scan)
-            continue;
-        const int needed = s.laserAblation ? 7 - shift : 2;
-        if (f.size() < needed || needed < 1) {
+        if (s.laserAblation && shift < 0 && (shift = laserColumnsLeftOut(in, f, headerWidth, error)) < 0)
+            return false;
+        const int needed = s.laserAblation ? 7 - shift : std::max(2, headerWidth);
+        if (f.size() < needed) {
             *error = QObject::tr("line %1: %2 fields, a grain row needs %3").arg(in.lineNumber()).arg(f.size())
                          .arg(needed);
             return false;
@@ -309,7 +332,7 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
         s.ns.push_back(ns);
         s.ni.push_back(ni);
         s.grainKinetic.push_back(float(kinetic));
-        s.kinetic.add(s.grainKinetic.back());
+        s.addKinetic(kinetic);
     }
     *error = QObject::tr("no line \"aLen\" after the grain table");
     return false;
@@ -323,9 +346,15 @@ bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *erro
         return false;
     }
     while (!in.atEnd()) {
-        const QStringList f = ExportLines::fields(in.take());
-        if (f.size() < 2)
+        const QString line = in.take();
+        if (line.trimmed().isEmpty())
             continue;
+        // A track needs its length and angle: a line of one field is refused.
+        const QStringList f = ExportLines::fields(line);
+        if (f.size() < 2) {
+            *error = QObject::tr("line %1: 1 field, a track gives its length and c-axis angle").arg(in.lineNumber());
+            return false;
+        }
         if (int(s.length.size()) == MOST_TRACK_LENGTHS) {
             *error = QObject::tr("line %1: track %2, but a sample file holds at most %3 lengths; nothing is written")
                          .arg(in.lineNumber())
@@ -341,7 +370,7 @@ bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *erro
         s.length.push_back(length);
         s.angle.push_back(angle);
         s.lengthKinetic.push_back(float(kinetic));
-        s.kinetic.add(float(last));
+        s.addKinetic(last);
     }
     return true;
 }
@@ -372,6 +401,13 @@ bool countsDateWithinTheEarth(HeftySample &s, QString *error)
 QString g(double v)
 {
     return QString::asprintf("%g", v);
+}
+
+// A grain's or track's kinetic value as the last field of its line; none
+// given leaves the field out, as the sample file's reader takes it.
+QString kineticField(double v)
+{
+    return std::isnan(v) ? QString() : QLatin1Char(' ') + g(v);
 }
 
 // Output beside the input: the path without its file name's extension, then
@@ -410,9 +446,9 @@ QString sampleDataText(const QString &name, HeftySample &s, int kineticType)
     out << g(centralAge) << ' ' << g(stdErr) << '\n';
     out << g(mtl) << ' ' << g(0.1 * mtl) << '\n' << g(sd) << ' ' << g(0.1 * sd) << '\n';
     for (int i = 0; i < nc; ++i)
-        out << g(s.ns[i]) << ' ' << g(s.ni[i]) << ' ' << g(s.grainKinetic[i]) << '\n';
+        out << g(s.ns[i]) << ' ' << g(s.ni[i]) << kineticField(s.grainKinetic[i]) << '\n';
     for (int i = 0; i < nl; ++i)
-        out << g(s.length[i]) << ' ' << g(s.angle[i]) << ' ' << g(s.lengthKinetic[i]) << '\n';
+        out << g(s.length[i]) << ' ' << g(s.angle[i]) << kineticField(s.lengthKinetic[i]) << '\n';
     out.flush();
     return text;
 }
