@@ -246,6 +246,14 @@ private slots:
             {"c-axis angle 100", Traditional, 15, "13.5|100|0|0|0.5", "line 16: c-axis angle (degrees) 100 lies outside"},
             {"laser age inf", Ratio, 6, "20|1e-5|0.1|0.01|inf|8|9|0.3", "line 7: age (Ma) \"inf\""},
             {"negative laser age error", Ratio, 7, "15|1e-5|0.1|0.01|60|-7|7|0.4", "line 8: age error (Ma) -7 lies outside"},
+            // Lines that were skipped: a short first grain row left a sample
+            // of no grains, a track of one field was dropped.
+            {"a short first grain row", Traditional, 10, "10|25|0.4", "line 11: 3 fields, a grain row needs 4"},
+            {"a short later grain row", Traditional, 11, "12|30|0.5", "line 12: 3 fields, a grain row needs 4"},
+            {"a short first laser row", Ratio, 6, "20|1e-5|0.1",
+             "line 7: 3 fields, where the header's 8 columns give a grain row of 6 to 8"},
+            {"a track of one field", Traditional, 15, "13.5", "line 16: 1 field, a track gives its length and c-axis angle"},
+            {"an empty c-axis angle", Traditional, 15, "13.5||0|0|0.5", "line 16: c-axis angle (degrees) \"\" is not"},
         };
         for (const auto &v : values) {
             QStringList rows = v.rows;
@@ -269,6 +277,46 @@ private slots:
         convert({in}, prompts, 1);
         QVERIFY2(prompts.lastMessage().contains(in + ": " + reason), qPrintable(prompts.lastMessage()));
         QCOMPARE(ScratchSession::readFile(session.workPath("XCorvane.txt")), QByteArray("kept\n"));
+    }
+
+    // A kinetic cell left empty is no value: the grain or track is written
+    // without one (the sample file's reader takes the field as optional) and
+    // stays out of the sample's mean, which is 0 0 when nothing gives one.
+    void anEmptyKineticCellIsNoValue_data()
+    {
+        QTest::addColumn<QList<int>>("emptied"); // rows of Traditional whose kinetic cell is emptied
+        QTest::addColumn<QString>("kineticLine");
+        QTest::addColumn<QStringList>("dataLines");
+        // The mean and SD over n, as the converter writes the kinetic line.
+        const auto kineticLine = [](const std::vector<double> &values) {
+            double mean = 0, var = 0;
+            for (double v : values)
+                mean += v / values.size();
+            for (double v : values)
+                var += (v - mean) * (v - mean) / values.size();
+            return QString::asprintf("0 %g %g", mean, std::sqrt(var));
+        };
+        QTest::newRow("one grain") << QList<int>{10} << kineticLine({0.5, 0.4, 0.5, 0.45})
+                                   << QStringList{"10 25", "12 30 0.5", "14 35 0.4", "13.5 60 0.5", "12.2 20 0.45"};
+        QTest::newRow("one track") << QList<int>{15} << kineticLine({0.4, 0.5, 0.4, 0.45})
+                                   << QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60", "12.2 20 0.45"};
+        QTest::newRow("every grain and track") << QList<int>{10, 11, 14, 15, 16} << QString("0 0 0")
+                                               << QStringList{"10 25", "12 30", "14 35", "13.5 60", "12.2 20"};
+    }
+
+    void anEmptyKineticCellIsNoValue()
+    {
+        QFETCH(QList<int>, emptied);
+        QStringList rows = Traditional;
+        for (int row : emptied)
+            rows[row] = rows[row].left(rows[row].lastIndexOf('|') + 1);
+        const QString in = write("K.txt", rows);
+        ScriptedPrompts prompts;
+        convert({in}, prompts);
+        const QStringList lines = outputLines(session.workPath("KCorvane.txt"));
+        QTEST(lines.value(4), "kineticLine");
+        QTEST(lines.mid(13), "dataLines");
+        QCOMPARE(lines.value(2), QString("1 3 2 350 1e+06 2000"));
     }
 
     // A sample file holds at most 500 grains: an export of more is named

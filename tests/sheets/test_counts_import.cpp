@@ -384,7 +384,35 @@ private slots:
             << "grains.GRA" << QByteArray("2 \"a\"") << QByteArray("5 \"a\"") << "line 7: 5 grains announced, 2 read";
         QTest::newRow("GRA grain line of two fields")
             << "grains.GRA" << QByteArray("2, 8, 20, x, x, x, x, x, x, 1.7, 0, 0") << QByteArray("2, 8")
-            << "line 7: 2 fields where at least 3 are needed";
+            << "line 7: 2 fields where a grain row gives 12";
+        // Lines that were skipped or read short without a word: every data
+        // line is a grain or the file is refused, naming the line and why.
+        QTest::newRow("HeFTy grain line of Ns alone")
+            << "S1age" << QByteArray("8 20 1.7") << QByteArray("8") << "line 8: 1 field \"8\" where a grain row gives Ns and Ni";
+        QTest::newRow("HeFTy empty Ni cell between tabs")
+            << "S1age" << QByteArray("8 20 1.7") << QByteArray("8\t\t20") << "line 8: Ni is missing";
+        QTest::newRow("HeFTy empty Ns cell between tabs")
+            << "S1age" << QByteArray("8 20 1.7") << QByteArray("\t8\t20") << "line 8: Ns is missing";
+        QTest::newRow("EarthChem grain line of Ns alone")
+            << "s-earthchem.txt" << QByteArray("8 20 1.7") << QByteArray("8") << "line 14: 1 field \"8\" where a grain row gives Ns and Ni";
+        QTest::newRow("GRA giving more grains than it announces")
+            << "grains.GRA" << QByteArray("2 \"a\"") << QByteArray("1 \"a\"") << "line 7: a line past the 1 grains announced on line 1";
+        const char *notWhole[] = {"abc", "-3", "2.5", "+2", "501"};
+        for (const char *count : notWhole)
+            QTest::newRow(qPrintable(QString("GRA grain count %1").arg(count)))
+                << "grains.GRA" << QByteArray("2 \"a\"") << QByteArray(count) + " \"a\""
+                << QString("line 1: the number of grains \"%1\" is not a whole number from 0 to 500").arg(count);
+        QTest::newRow("GRA grain row cut to 11 fields")
+            << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1.7, 0") << "line 7: 11 fields where a grain row gives 12";
+        QTest::newRow("GRA grain row cut to 5 fields")
+            << "grains.GRA" << QByteArray("8, 20, x, x, x, x, x, x, 1.7, 0, 0") << QByteArray("8, 20, x, x")
+            << "line 7: 5 fields where a grain row gives 12";
+        QTest::newRow("GRA Dpar nan")
+            << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("1.7, 0, nan")
+            << "line 7: field 12 (Dpar) \"nan\" is not a decimal number";
+        QTest::newRow("GRA Cl inf")
+            << "grains.GRA" << QByteArray("1.7, 0, 0") << QByteArray("inf, 0, 0")
+            << "line 7: field 10 (Cl wt %) \"inf\" is not a decimal number";
         QTest::newRow("HeFTy export of an unknown calibration")
             << "S1age" << QByteArray("Traditional") << QByteArray("Fancy")
             << "line 3: the zeta line names no calibration read here";
@@ -411,7 +439,8 @@ private slots:
         ScriptedPrompts user;
         user.acceptUnscriptedMessages = true;
         QVERIFY(!d.importCountFile(path));
-        QVERIFY2(user.lastMessage().contains(says) && user.lastMessage().contains("not opened"),
+        QVERIFY2(user.lastMessage().contains(path + ", ") && user.lastMessage().contains(says)
+                     && user.lastMessage().contains("not opened"),
                  qPrintable(user.lastMessage()));
         QCOMPARE(d.N_crystals, 0);
         QCOMPARE(d.text(0, 0), QString());

@@ -306,30 +306,43 @@ private slots:
         QTest::addColumn<bool>("composition");
         QTest::addColumn<QStringList>("firstRow");
         QTest::addColumn<QString>("compLabel");
+        QTest::addColumn<int>("marrick"); // "Allow negative compositions": -1 as the first start sets it
         const QString hefty = "Sample S9\nsome line\nLength\tangle\tDpar\n14.2\t35\t1.9\n12.0\t60\t2.1\n";
         QTest::newRow("HeFTy: length, angle and Dpar")
             << "S9.txt" << hefty << 2 << 0 << true << true << QStringList{"14.2", "35", "1.9"}
-            << "Average comp. 2.000+0.1414";
+            << "Average comp. 2.000+0.1414" << 0;
         QTest::newRow("HeFTy: lengths and Cl (wt %)")
             << "S9.txt" << "Sample\nLength Cl(wt%)\n14.2 0.4\n12.0 0.6\n" << 2 << 3 << false << true
-            << QStringList{"14.2", "", "0.4"} << "Average comp. 0.500+0.1414";
+            << QStringList{"14.2", "", "0.4"} << "Average comp. 0.500+0.1414" << 0;
         QTest::newRow("HeFTy: a word in the fourth value")
             << "S9.txt" << "S\nlength angle Dpar note\n14.2 35 1.9 gr3\n" << 1 << 0 << true << true
-            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000";
+            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000" << 0;
         QTest::newRow("HeFTy: a number in the fourth value")
             << "S9.txt" << "S\nlength angle Dpar x\n14.2 35 1.9 0.8\n" << 1 << 0 << true << true
-            << QStringList{"14.2", "35", "0.8"} << "Average comp. 0.800+0.0000";
+            << QStringList{"14.2", "35", "0.8"} << "Average comp. 0.800+0.0000" << 0;
         QTest::newRow("decimal commas read as points")
             << "S9.txt" << "S\nLength\tangle\tDpar\n14,2\t35\t1,9\n" << 1 << 0 << true << true
-            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000";
+            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000" << 0;
         QTest::newRow("a lower-case .gra file is HeFTy")
             << "S9.gra" << hefty << 2 << 0 << true << true << QStringList{"14.2", "35", "1.9"}
-            << "Average comp. 2.000+0.1414";
+            << "Average comp. 2.000+0.1414" << 0;
         QTest::newRow("EarthChem with Dpar")
             << "S9-earthchem.txt"
             << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle a b Dpar\n"
                "14.0 30 0 0 1.6\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
-            << 2 << 0 << true << true << QStringList{"14.0", "30", "1.6"} << "Average comp. 1.700+0.1414";
+            << 2 << 0 << true << true << QStringList{"14.0", "30", "1.6"} << "Average comp. 1.700+0.1414" << 0;
+        // The header names the composition column's kind, whatever the option
+        // allowing negative compositions says; only a header naming none is
+        // read as the zeta s.e. layout of effective Cl.
+        QTest::newRow("HeFTy Dpar heading, negative compositions allowed")
+            << "S9.txt" << hefty << 2 << 0 << true << true << QStringList{"14.2", "35", "1.9"}
+            << "Average comp. 2.000+0.1414" << -1;
+        QTest::newRow("HeFTy Cl(wt%) heading, negative compositions allowed")
+            << "S9.txt" << "S\nLength\tangle\tCl(wt%)\n14.2\t35\t0.4\n12.0\t60\t0.6\n" << 2 << 3 << true << true
+            << QStringList{"14.2", "35", "0.4"} << "Average comp. 0.500+0.1414" << 1;
+        QTest::newRow("HeFTy heading naming no kind, negative compositions allowed: effective Cl")
+            << "S9.txt" << "S\nlength angle x\n14.2 35 0.4\n12.0 60 -0.2\n" << 2 << 5 << true << true
+            << QStringList{"14.2", "35", "0.4"} << "Average comp. 0.100+0.4243" << 1;
     }
 
     void importReadsOutsideLengthFiles()
@@ -344,6 +357,8 @@ private slots:
         QFETCH(QString, compLabel);
         const QString path = dir.path() + "/" + name;
         writeText(path, content);
+        QFETCH(int, marrick);
+        Marrick = marrick;
         auto d = newSheet();
         ScriptedPrompts prompts;
         prompts.answerOpenFile(path);
@@ -462,6 +477,13 @@ private slots:
         QTest::newRow("Cf-irradiated, length nan")
             << "S.txt" << QByteArray("Sample Q\nCf-irradiated\nLength Angle\n14.2 30\nnan 40\n")
             << "line 5: the track length \"nan\" is not a number";
+        // An empty cell between tabs is an empty field in its column: the
+        // Dpar 1.8 was read as the angle and a 0 went into the mean.
+        QTest::newRow("empty angle cell")
+            << "S.txt" << QByteArray("S\nLength\tangle\tDpar\n14.2\t30\t1.9\n13.1\t\t1.8\n")
+            << "line 4: the c-axis angle \"\" is no angle";
+        QTest::newRow("empty length cell")
+            << "S.txt" << QByteArray("S\nLength\tangle\tDpar\n\t30\t1.9\n") << "line 3: the track length \"\" is not a number";
         QTest::newRow("Cf-irradiated, no column header")
             << "S.txt" << QByteArray("Sample Q\nCf-irradiated\n14.2 30\n") << "no column header";
     }
