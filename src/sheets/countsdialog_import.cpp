@@ -735,10 +735,6 @@ int kindOf(const QString &fileName)
     return HeFTyKind;
 }
 
-namespace {
-
-// A tab-separated line keeps an empty cell as an empty field in its column
-// (two blanks in a row); the cells past the last one filled are no fields.
 QString fieldsOfLine(const QString &line)
 {
     if (!line.contains(QLatin1Char('\t')))
@@ -751,7 +747,6 @@ QString fieldsOfLine(const QString &line)
     return cells.join(QLatin1Char(' '));
 }
 
-} // namespace
 
 QStringList cleanLines(const QByteArray &bytes, int kind)
 {

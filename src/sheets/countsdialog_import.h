@@ -58,6 +58,11 @@ struct Result
 
 int kindOf(const QString &fileName);
 
+// An outside file's line as blank-separated fields, white space reduced: in
+// a tab-separated line an empty cell stays an empty field in its column (two
+// blanks in a row), and the cells past the last one filled are no fields.
+QString fieldsOfLine(const QString &line);
+
 // The clean-up copy's lines: tabs to blanks, white space reduced (an empty
 // cell between tabs stays an empty field: two blanks), commas to tabs
 // (TrackKey; the other kinds keep theirs for the fields to judge); lone

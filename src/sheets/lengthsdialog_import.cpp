@@ -6,6 +6,7 @@
 #include "lengthsdialog.h"
 
 #include "countsdialog_globals.h"
+#include "countsdialog_import.h"
 #include "input_limits.h"
 #include "run_state.h"
 #include "sheet_table.h"
@@ -55,16 +56,7 @@ int kineticParameter(const QString &name, int current)
 // fields.
 QString normalised(QString line, int kind)
 {
-    if (line.contains(QLatin1Char('\t'))) {
-        QStringList cells = line.split(QLatin1Char('\t'));
-        for (QString &cell : cells)
-            cell = cell.simplified();
-        while (!cells.isEmpty() && cells.last().isEmpty())
-            cells.removeLast();
-        line = cells.join(QLatin1Char(' '));
-    } else {
-        line = line.simplified();
-    }
+    line = count_import::fieldsOfLine(line);
     line.replace(QLatin1Char(','), kind == TrackKeyFile ? QLatin1Char(' ') : QLatin1Char('.'));
     return kind == TrackKeyFile ? line.simplified() : line;
 }

@@ -16,6 +16,7 @@
 #include "set_up_fix.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
