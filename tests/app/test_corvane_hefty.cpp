@@ -316,7 +316,8 @@ private slots:
         convert({in}, prompts);
         const QStringList lines = outputLines(session.workPath("KCorvane.txt"));
         QTEST(lines.value(4), "kineticLine");
-        QTEST(lines.mid(13), "dataLines");
+        QFETCH(QStringList, dataLines);
+        QCOMPARE(QStringList(lines.mid(13)), dataLines);
         QCOMPARE(lines.value(2), QString("1 3 2 350 1e+06 2000"));
     }
 

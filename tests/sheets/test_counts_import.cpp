@@ -431,7 +431,7 @@ private slots:
         QVERIFY(good.open(QIODevice::ReadOnly));
         QByteArray text = good.readAll();
         QVERIFY(text.contains(from));
-        const QString path = dir.filePath(name == "grains.GRA" ? "short.GRA" : "short");
+        const QString path = dir.filePath("short-" + name);
         writeBytes(path, text.replace(from, to));
         CountsDialog d(nullptr, 0, false);
         d.SampleID->setText("Mine");
