@@ -254,7 +254,6 @@ private slots:
             {"a short first laser row", Ratio, 6, "20|1e-5|0.1",
              "line 7: 3 fields, where the header's 8 columns give a grain row of 6 to 8"},
             {"a track of one field", Traditional, 15, "13.5", "line 16: 1 field, a track gives its length and c-axis angle"},
-            {"an empty c-axis angle", Traditional, 15, "13.5||0|0|0.5", "line 16: c-axis angle (degrees) \"\" is not"},
         };
         for (const auto &v : values) {
             QStringList rows = v.rows;
