@@ -405,7 +405,11 @@ void HeZonedDialog::Mypaste()
         }
     }
     closeProfileAtEdge();
-    N_R = zoneRecords().records.size();
+    N_R = 0;
+    const QVector<QStringList> tableRows = sheet::rowTexts(HeZoneTableWidget, TableColumns, 0, MaxZones);
+    for (int row = 0; row < tableRows.size(); ++row)
+        if (!tableRows[row].join(QString()).trimmed().isEmpty())
+            N_R = row + 1;
     somethingChanged();
 }
 
