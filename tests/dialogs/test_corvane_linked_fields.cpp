@@ -6,6 +6,7 @@
 // typed); one that does not holds OK back, naming both fields and texts.
 #include "../../src/sheets/ui_hedialog.h"
 #include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/sheets/ui_hezoneddialog.h"
 #include "../../src/shell/ui_syntheticdialog.h"
 #include <QtTest>
 
