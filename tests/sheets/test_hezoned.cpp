@@ -195,10 +195,10 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("hint");
         const auto rim = [](const QString &u) { return QStringList{"30 " + u + " 15 2"}; };
-        QTest::newRow("U abc") << 50.0 << 2 << rim("abc") << "row 3, U (ppm): \"abc\" is not a number";
-        QTest::newRow("U with a decimal comma") << 50.0 << 2 << rim("2,5") << "row 3, U (ppm): \"2,5\" is not a number";
-        QTest::newRow("U nan") << 50.0 << 2 << rim("nan") << "row 3, U (ppm): \"nan\" is not a number";
-        QTest::newRow("U inf") << 50.0 << 2 << rim("inf") << "row 3, U (ppm): \"inf\" is not a number";
+        QTest::newRow("U abc") << 50.0 << 2 << rim("abc") << "row 3, U (ppm): \"abc\" is not a number from 0 to 1e+06";
+        QTest::newRow("U with a decimal comma") << 50.0 << 2 << rim("2,5") << "row 3, U (ppm): \"2,5\" is not a number from 0 to 1e+06";
+        QTest::newRow("U nan") << 50.0 << 2 << rim("nan") << "row 3, U (ppm): \"nan\" is not a number from 0 to 1e+06";
+        QTest::newRow("U inf") << 50.0 << 2 << rim("inf") << "row 3, U (ppm): \"inf\" is not a number from 0 to 1e+06";
         QTest::newRow("U negative") << 50.0 << 2 << rim("-1") << "row 3, U (ppm): -1 lies outside 0 to 1e+06";
         QTest::newRow("Th left empty") << 50.0 << 2 << QStringList{"30 10 _ 2"}
                                        << "row 3, Th (ppm): empty: type a value, or clear the row";
