@@ -231,9 +231,15 @@ void HeZonedDialog::takeZones(const sheet::Records &zones)
 {
     float *members[TableColumns] = {R, U, Th, Sm};
     N_R = std::min<int>(zones.records.size(), MaxZones);
-    for (int k = 0; k < N_R; ++k)
-        for (int column = 0; column < TableColumns; ++column)
+    zoneTexts.clear();
+    for (int k = 0; k < N_R; ++k) {
+        QStringList texts;
+        for (int column = 0; column < TableColumns; ++column) {
             members[column][k] = float(zones.records[k].value(column));
+            texts << zones.records[k].fields[column].text;
+        }
+        zoneTexts << texts;
+    }
 }
 
 // ---- Small slots -----------------------------------------------------------------------------

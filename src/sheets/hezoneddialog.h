@@ -56,6 +56,9 @@ public:
     float U[MaxZones] = {};
     float Th[MaxZones] = {};
     float Sm[MaxZones] = {};
+    // The zone rows' radius, U, Th and Sm as the table shows them: the files
+    // take them as typed.
+    QVector<QStringList> zoneTexts;
     // The grain's mean contents; until Ok they are the bulk contents the
     // sheet was opened with, so a cancelled sheet hands those back.
     float USum = 0.0f, ThSum = 0.0f, SmSum = 0.0f;

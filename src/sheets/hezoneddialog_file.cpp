@@ -103,9 +103,12 @@ void HeZonedDialog::GetTitle()
 QString HeZonedDialog::zoneRows(bool trailingBlank) const
 {
     QString text;
-    for (int k = 0; k < std::abs(N_R); ++k)
-        text += QStringList{general(R[k]), general(U[k]), general(Th[k]), general(Sm[k])}.join(QLatin1Char(' '))
-                + (trailingBlank ? QStringLiteral(" \n") : QStringLiteral("\n"));
+    for (int k = 0; k < std::abs(N_R); ++k) {
+        const QStringList row = k < zoneTexts.size()
+                                    ? zoneTexts[k]
+                                    : QStringList{general(R[k]), general(U[k]), general(Th[k]), general(Sm[k])};
+        text += row.join(QLatin1Char(' ')) + (trailingBlank ? QStringLiteral(" \n") : QStringLiteral("\n"));
+    }
     return text;
 }
 

@@ -153,6 +153,9 @@ private slots:
         QTest::newRow("two rims, outer first")
             << 50.0 << 2 << QStringList{"40 1 2 3", "20 4 5 6"}
             << QStringList{"0.0 20 30 5", "20 4 5 6", "40 1 2 3", "50 20 30 5"};
+        QTest::newRow("digits kept as typed")
+            << 50.0 << 2 << QStringList{"12.3456789 1.25 2e1 3"}
+            << QStringList{"0.0 20 30 5", "12.3456789 1.25 2e1 3", "50 20 30 5"};
         QTest::newRow("edge retyped inside the grain: closed at the edge")
             << 50.0 << 1 << QStringList{"30 10 15 2"} << QStringList{"0.0 20 30 5", "30 10 15 2", "50 10 15 2"};
     }
@@ -175,13 +178,7 @@ private slots:
         QCOMPARE(table, shown);
         const QStringList lines = QString::fromUtf8(work.read("MCMCHeZ.txt")).split('\n');
         QCOMPARE(lines.value(2), QString::number(shown.size()));
-        for (int k = 0; k < shown.size(); ++k) {
-            QStringList saved = lines.value(3 + k).trimmed().split(' ');
-            QStringList expected = shown[k].split(' ');
-            QCOMPARE(saved.size(), 4);
-            for (int c = 0; c < 4; ++c)
-                QCOMPARE(saved[c].toDouble(), expected[c].toDouble());
-        }
+        QCOMPARE(lines.mid(3, shown.size()).replaceInStrings(QRegularExpression(" $"), QString()), shown);
     }
 
     // A cell OK cannot save stays as typed; OK is held back with a hint
@@ -352,8 +349,8 @@ private slots:
     {
         QTest::addColumn<bool>("interpolate");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("constant") << false << QByteArray("S1\n1 2 300\n2\n0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
-        QTest::newRow("interpolated") << true << QByteArray("S1\n1 2 300\n-2\n0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
+        QTest::newRow("constant") << false << QByteArray("S1\n1 2 300\n2\n0.0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
+        QTest::newRow("interpolated") << true << QByteArray("S1\n1 2 300\n-2\n0.0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
     }
     void workingFileHoldsTheZoningBlock()
     {
@@ -365,7 +362,7 @@ private slots:
         pressOk(*d);
         QTEST(work.read("MCMCHeZ.txt"), "text");
         QCOMPARE(d->N_R, interpolate ? -2 : 2);
-        QCOMPARE(d->zoningBlock(), QString(interpolate ? "-2" : "2") + "\n0 10 20 5\n45.5 10 20 5\n5 2 2\n");
+        QCOMPARE(d->zoningBlock(), QString(interpolate ? "-2" : "2") + "\n0.0 10 20 5\n45.5 10 20 5\n5 2 2\n");
     }
 
     // An edge typed as the grain's radius is the edge, whatever the last
