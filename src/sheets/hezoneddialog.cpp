@@ -419,16 +419,12 @@ void HeZonedDialog::Mypaste()
     somethingChanged();
 }
 
-// Moves row `from` into row `to` and empties `from`; entries are rewritten
-// as numbers with six significant digits.
+// Moves row `from` into row `to` and empties `from`; the entries move as
+// typed.
 void HeZonedDialog::moveRowUp(int from, int to)
 {
     for (int column = 0; column < TableColumns; ++column) {
-        const QString entry = formula(from, column);
-        QString moved;
-        if (!entry.isEmpty())
-            moved.setNum(entry.toDouble(), 'g', 6);
-        setFormula(to, column, moved);
+        setFormula(to, column, formula(from, column));
         setFormula(from, column, QString());
     }
 }

@@ -545,7 +545,7 @@ private slots:
         setRow(*d, 3, {"45.5", "4", "4", "4"});
         selectBlock(*d, 1, 0, 1, 3);
         d->del();
-        QCOMPARE(row(*d, 1), (QStringList{"20.1235", "3", "3", "3"}));
+        QCOMPARE(row(*d, 1), (QStringList{"20.123456789", "3", "3", "3"})); // moved as typed
         QCOMPARE(row(*d, 2), (QStringList{"45.5", "4", "4", "4"}));
         QCOMPARE(row(*d, 3), (QStringList{"", "", "", ""}));
     }
