@@ -1,12 +1,12 @@
-// The zoned-grain sheet window: construction, the concentration mode and
-// zone-count controls, the rules that keep the radius column increasing and
-// the edge row at the grain's radius, the paste and delete of its table and
-// the mean contents of the grain.
+// The zoned-grain sheet window: construction, the concentration mode, the
+// table's declared columns and what Ok requires of its rows, the paste and
+// delete of its table and the mean contents of the grain.
 
 #include "hezoneddialog.h"
 #include "linked_fields.h"
 #include "ok_hint.h"
 #include "form_text_fit.h"
+#include "input_limits.h"
 
 #include "personal_validators.h"
 #include "sheet_table.h"
@@ -75,10 +75,6 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
     }
     ZoneFlag4radioButton->setCheckable(true);
     ZoneFlag4radioButton->setChecked(true);
-    for (QSpinBox *box : {ZoneMinspinBox, ZoneMaxspinBox}) {
-        box->setMinimum(NZoneMin);
-        box->setMaximum(NZoneMax);
-    }
     makeConnections();
 
     N_R = 0;
@@ -92,6 +88,7 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
         LoadFile();
     HeZoneTableWidget->setSortingEnabled(false);
     setAutoRecalculate(true);
+    textChanged();
 }
 
 HeZonedDialog::~HeZonedDialog() = default;
@@ -132,13 +129,9 @@ void HeZonedDialog::makeConnections()
         connect(box, &QCheckBox::clicked, this, &HeZonedDialog::SetInterpolate);
         connect(box, &QCheckBox::clicked, this, &HeZonedDialog::textChanged);
     }
-    connect(HeZoneTableWidget, &QTableWidget::cellPressed, this, &HeZonedDialog::MycellChanged);
-    connect(HeZoneTableWidget, &QTableWidget::currentCellChanged, this, &HeZonedDialog::MycurrentCellChanged);
-    // A zone count typed past its bound holds OK back, with the hint.
-    for (QSpinBox *box : {ZoneMinspinBox, ZoneMaxspinBox})
-        connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &HeZonedDialog::textChanged);
-    connect(ZoneMinspinBox, qOverload<int>(&QSpinBox::valueChanged), this, &HeZonedDialog::valChangedMin);
-    connect(ZoneMaxspinBox, qOverload<int>(&QSpinBox::valueChanged), this, &HeZonedDialog::valChangedMax);
+    // A cell that cannot be saved holds OK back, with the hint; nothing in
+    // the table is rewritten while the user types.
+    connect(HeZoneTableWidget, &QTableWidget::itemChanged, this, &HeZonedDialog::textChanged);
 }
 
 // The first field holding what the sheet cannot save, named as the sheet
@@ -146,15 +139,107 @@ void HeZonedDialog::makeConnections()
 // Z is left as the helium sheet gave it.
 QString HeZonedDialog::refusedField() const
 {
-    QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
-    if (refused.isEmpty())
-        refused = ZoneMinspinBox->refusal(tr("Minimum number of zones"));
-    if (refused.isEmpty())
-        refused = ZoneMaxspinBox->refusal(tr("Maximum number of zones"));
-    if (refused.isEmpty())
-        refused = belowRefusal({ZoneMaxspinBox->findChild<QLineEdit *>(), tr("Maximum number of zones")},
-                               {ZoneMinspinBox->findChild<QLineEdit *>(), tr("Minimum number of zones")});
-    return refused;
+    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    return refused.isEmpty() ? zoneTableRefusal() : refused;
+}
+
+// ---- The zone table's columns ------------------------------------------------------------------
+
+// A zone boundary lies within the grain (anywhere up to the largest grain a
+// sheet takes while the grain's radius is unknown); its contents are
+// concentrations.
+QVector<sheet::Column> HeZonedDialog::zoneColumns() const
+{
+    const auto header = [this](int column) { return HeZoneTableWidget->horizontalHeaderItem(column)->text(); };
+    const double grain = MyEqRadius > 0 ? MyEqRadius : LARGEST_GRAIN_RADIUS_UM;
+    QVector<sheet::Column> columns;
+    columns << sheet::Column{header(0), sheet::ColumnKind::Decimal, 0.0, grain, true, true, true};
+    for (int column = 1; column < TableColumns; ++column)
+        columns << sheet::Column{header(column), sheet::ColumnKind::Decimal, 0.0, MOST_PPM, true, true, true};
+    return columns;
+}
+
+sheet::Records HeZonedDialog::zoneRecords() const
+{
+    return sheet::readRecords(HeZoneTableWidget, zoneColumns(), 0, MaxZones);
+}
+
+// What keeps the table's rows from being saved as the zone profile, or
+// empty: a cell that does not read, no row at all, two rows at one radius
+// (the run needs the radii to rise from the centre), or a full table whose
+// outermost row stops short of the grain's radius (no row is left to close
+// the profile at the edge).
+QString HeZonedDialog::zoneTableRefusal() const
+{
+    const sheet::Records zones = zoneRecords();
+    if (!zones.ok())
+        return zones.refusal;
+    const QString radius = zoneColumns().first().name;
+    if (zones.records.isEmpty())
+        return tr("%1: no zone: type the centre's radius and contents").arg(radius);
+    const sheet::Record *outermost = &zones.records.first();
+    for (int i = 0; i < zones.records.size(); ++i) {
+        const sheet::Record &zone = zones.records[i];
+        if (zone.value(0) > outermost->value(0))
+            outermost = &zone;
+        for (int j = 0; j < i; ++j)
+            if (zones.records[j].value(0) == zone.value(0))
+                return tr("rows %1 and %2, %3: both at %4: each zone boundary needs a radius of its own")
+                    .arg(zones.records[j].row + 1)
+                    .arg(zone.row + 1)
+                    .arg(radius, zone.fields[0].text);
+    }
+    if (zones.records.size() >= MaxZones && MyEqRadius > 0 && float(outermost->value(0)) < float(MyEqRadius))
+        return tr("row %1, %2: %3 stops short of the grain's radius %4, and a zoned grain holds at most %5 rows: "
+                  "make the outermost row the grain's edge")
+            .arg(outermost->row + 1)
+            .arg(radius, outermost->fields[0].text, general(MyEqRadius))
+            .arg(int(MaxZones));
+    return QString();
+}
+
+// Orders the rows from the centre out, moving each row's entries whole.
+void HeZonedDialog::sortZonesByRadius()
+{
+    sheet::sortRowsByColumn(HeZoneTableWidget, MaxZones, TableColumns, 0, true,
+                            [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+}
+
+// A profile that reads and stops short of the grain's radius gets an edge
+// row below its outermost row, at the grain's radius with the outermost
+// row's contents as typed. Radii are compared as the run holds them (single
+// precision), so an edge typed as the grain's radius is the edge.
+void HeZonedDialog::closeProfileAtEdge()
+{
+    const sheet::Records zones = zoneRecords();
+    if (!zones.ok() || zones.records.isEmpty() || MyEqRadius <= 0)
+        return;
+    const sheet::Record &last = zones.records.last();
+    for (const sheet::Record &zone : zones.records)
+        if (zone.value(0) > last.value(0))
+            return; // not yet in order: Ok sorts first
+    const int edge = last.row + 1;
+    if (edge >= MaxZones || !(float(MyEqRadius) > float(last.value(0))))
+        return;
+    setFormula(edge, 0, general(MyEqRadius));
+    for (int column = 1; column < TableColumns; ++column)
+        setFormula(edge, column, last.fields[column].text);
+}
+
+// The zone members from the rows the table shows, centre to edge.
+void HeZonedDialog::takeZones(const sheet::Records &zones)
+{
+    float *members[TableColumns] = {R, U, Th, Sm};
+    N_R = std::min<int>(zones.records.size(), MaxZones);
+    zoneTexts.clear();
+    for (int k = 0; k < N_R; ++k) {
+        QStringList texts;
+        for (int column = 0; column < TableColumns; ++column) {
+            members[column][k] = float(zones.records[k].value(column));
+            texts << zones.records[k].fields[column].text;
+        }
+        zoneTexts << texts;
+    }
 }
 
 // ---- Small slots -----------------------------------------------------------------------------
@@ -177,22 +262,6 @@ void HeZonedDialog::textChanged()
     okButton()->setEnabled(refused.isEmpty() && (ConstantcheckBox->isChecked() || InterpolatecheckBox->isChecked()));
     showHeldBackHint(okButton(), refusalFor(tr("To save the zones"), refused));
 }
-
-void HeZonedDialog::valChangedMin(int)
-{
-    NZoneMin = ZoneMinspinBox->value();
-    // The maximum follows a larger minimum unless the user set it; then OK
-    // names the two.
-    if (ZoneMaxspinBox->value() < ZoneMinspinBox->value() && !ZoneMaxspinBox->setByUser())
-        ZoneMaxspinBox->setMinimum(NZoneMin);
-}
-
-void HeZonedDialog::valChangedMax(int)
-{
-    NZoneMax = ZoneMaxspinBox->value();
-}
-
-void HeZonedDialog::MycellChanged(int, int) {}
 
 void HeZonedDialog::NoData()
 {
@@ -241,97 +310,6 @@ void HeZonedDialog::SetInterpolate()
         else
             setFormula(k - 1, column, formula(k, column));
     }
-}
-
-void HeZonedDialog::swapRows(int first, int second)
-{
-    for (int column = 0; column < TableColumns; ++column) {
-        const QString a = formula(first, column);
-        const QString b = formula(second, column);
-        setFormula(first, column, b.isEmpty() ? b : general(b.toDouble()));
-        setFormula(second, column, a.isEmpty() ? a : general(a.toDouble()));
-    }
-}
-
-// Finds the edge row: the first row after the centre whose radius is empty or
-// reaches the grain's radius. An empty one becomes the edge. Sets *j so that
-// the rows of the profile are 0 .. *j - 1. A full table has no row left for
-// a new edge: its last row becomes the edge.
-void HeZonedDialog::findEdge(int *j)
-{
-    int s = 1;
-    while (s < MaxZones && !formula(s, 0).isEmpty() && radiusValue(s) < 0.99999 * MyEqRadius)
-        ++s;
-    if (s >= MaxZones) {
-        prompts().information(this, QStringLiteral("Corvane"),
-                              tr("A zoned grain holds at most %1 zones: the last row becomes the grain's edge, "
-                                 "at its equivalent radius.")
-                                  .arg(int(MaxZones)));
-        s = MaxZones - 1;
-        setRadius(s, MyEqRadius);
-        *j = s + 1;
-        return;
-    }
-    if (formula(s, 0).isEmpty() && MyEqRadius > 0) {
-        setRadius(s, MyEqRadius);
-        *j = s;
-    } else {
-        *j = s + 1;
-    }
-}
-
-// Each radius ends up above the one before it.
-void HeZonedDialog::keepRadiiIncreasing(int j)
-{
-    double a = radiusValue(0);
-    for (int k = 1; k < j && k < MaxZones; ++k) {
-        if (formula(k, 0).isEmpty())
-            continue;
-        const double v = radiusValue(k);
-        if (v > a) {
-            a = v;
-        } else {
-            a += 1;
-            setRadius(k, a);
-        }
-    }
-}
-
-void HeZonedDialog::MycurrentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn)
-{
-    int j = 0;
-    findEdge(&j);
-    const double last = j >= 1 ? radiusValue(j - 1) : 0.0;
-    const bool constant = !Interpolate;
-
-    if (currentRow == j - 1) {
-        if (constant && j >= 2)
-            for (int column = 1; column < TableColumns; ++column)
-                if (!formula(j - 2, column).isEmpty())
-                    setFormula(j - 1, column, formula(j - 2, column));
-        return;
-    }
-    if (currentRow == j && previousColumn == 3) {
-        if (constant && j >= 2 && !formula(j - 2, 3).isEmpty())
-            setFormula(j - 1, 3, general(formula(j - 2, 3).toDouble()));
-        return;
-    }
-    int r = currentRow;
-    if (previousRow >= 0 && previousRow < r)
-        r = previousRow;
-    const int m = previousColumn >= 0 ? previousColumn : currentColumn;
-    r = std::min(r, j);
-    if (r > 0 && r < MaxZones) {
-        const double v = radiusValue(r);
-        if (v > MyEqRadius)
-            setRadius(r, MyEqRadius);
-        else if (r == j && last > v && !formula(r, 0).isEmpty())
-            swapRows(j - 1, j);
-    }
-    keepRadiiIncreasing(j);
-    if (constant && m > 0 && j == r + 2 && r >= 0)
-        for (int column = 1; column < TableColumns; ++column)
-            setFormula(r + 1, column, general(formula(r, column).toDouble()));
 }
 
 // ---- Mean contents ------------------------------------------------------------------------------
@@ -417,7 +395,6 @@ void HeZonedDialog::Mypaste()
                               tr("A zoned grain holds at most %1 zones: the last %2 pasted line(s) are left out.")
                                   .arg(int(MaxZones))
                                   .arg(rows - fitting));
-    int placed = 0;
     for (int i = 0; i < fitting; ++i) {
         const QString line = block.lines[i].simplified();
         if (line.isEmpty())
@@ -432,23 +409,22 @@ void HeZonedDialog::Mypaste()
             setFormula(top + i, column, entry);
             zones[column][top + i] = entry.toFloat();
         }
-        placed = i + 1;
     }
-    N_R = top + placed;
-    closeProfileAtEdge(true);
+    closeProfileAtEdge();
+    N_R = 0;
+    const QVector<QStringList> tableRows = sheet::rowTexts(HeZoneTableWidget, TableColumns, 0, MaxZones);
+    for (int row = 0; row < tableRows.size(); ++row)
+        if (!tableRows[row].join(QString()).trimmed().isEmpty())
+            N_R = row + 1;
     somethingChanged();
 }
 
-// Moves row `from` into row `to` and empties `from`; entries are rewritten
-// as numbers with six significant digits.
+// Moves row `from` into row `to` and empties `from`; the entries move as
+// typed.
 void HeZonedDialog::moveRowUp(int from, int to)
 {
     for (int column = 0; column < TableColumns; ++column) {
-        const QString entry = formula(from, column);
-        QString moved;
-        if (!entry.isEmpty())
-            moved.setNum(entry.toDouble(), 'g', 6);
-        setFormula(to, column, moved);
+        setFormula(to, column, formula(from, column));
         setFormula(from, column, QString());
     }
 }

@@ -9,9 +9,14 @@
 // grain's bulk U, Th and Sm; the helium sheet then copies the zone profile
 // into its own working file.
 //
-// A grain holds at most MaxZones rows, as the run reads them.
+// The table's cells keep what was typed while the user types: Ok orders the
+// rows by radius (moving whole rows), closes a profile short of the grain's
+// radius with an edge row, and saves the rows it then shows, or is held back
+// naming the cell that cannot be saved. A grain holds at most MaxZones rows,
+// as the run reads them.
 
 #include "data_sheet.h"
+#include "sheet_columns.h"
 #if __has_include("ui_hezoneddialog.h")
 #include "ui_hezoneddialog.h"
 #endif
@@ -33,7 +38,10 @@ public:
     void GetTitle();
     // The zoning block as the helium working file and the sample data file
     // carry it: N_R (signed), one line per zone, then ZoneFlag, NZoneMin and
-    // NZoneMax. Valid once Ok (writeFile) has filled the zone members.
+    // NZoneMax. Valid once Ok (writeFile) has filled the zone members. The
+    // sheet keeps the zoning as entered (ZoneFlag 5, whose zone counts the
+    // run takes from N_R); a file that asked the run to vary it keeps its
+    // code and zone counts.
     QString zoningBlock() const;
 
     bool CANCELLED = false;
@@ -48,6 +56,9 @@ public:
     float U[MaxZones] = {};
     float Th[MaxZones] = {};
     float Sm[MaxZones] = {};
+    // The zone rows' radius, U, Th and Sm as the table shows them: the files
+    // take them as typed.
+    QVector<QStringList> zoneTexts;
     // The grain's mean contents; until Ok they are the bulk contents the
     // sheet was opened with, so a cancelled sheet hands those back.
     float USum = 0.0f, ThSum = 0.0f, SmSum = 0.0f;
@@ -57,8 +68,6 @@ public:
 
 public slots:
     void SetInterpolate();
-    void valChangedMin(int value);
-    void valChangedMax(int value);
     void SetCancel();
     void UnsetCancel();
     void textChanged();
@@ -66,8 +75,6 @@ public slots:
     void Mypaste() override;
     void del() override;
     void NoData();
-    void MycellChanged(int row, int column);
-    void MycurrentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
     void RetToPrev();
     void GetAvConcs();
 
@@ -81,12 +88,13 @@ private:
     void setZoneFlagButtons();
     double radiusValue(int row) const;
     void setRadius(int row, double radius);
-    void swapRows(int first, int second);
-    void findEdge(int *j);
-    void keepRadiiIncreasing(int j);
     void moveRowUp(int from, int to);
-    void readZonesFromTable();
-    void closeProfileAtEdge(bool oneDecimal);
+    QVector<sheet::Column> zoneColumns() const;
+    sheet::Records zoneRecords() const;
+    QString zoneTableRefusal() const;
+    void sortZonesByRadius();
+    void closeProfileAtEdge();
+    void takeZones(const sheet::Records &zones);
     QString zoneRows(bool trailingBlank) const;
     void applyLoadedFile(const ZoneProfileFile &file);
 };

@@ -6,6 +6,7 @@
 // zoning-variation code with the smallest and largest number of zones.
 
 #include "hezoneddialog.h"
+#include "ok_hint.h"
 
 #include "shell_globals.h"
 #include "user_prompts.h"
@@ -99,61 +100,15 @@ void HeZonedDialog::GetTitle()
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-// The zone rows as the table holds them: each row up to its first empty
-// cell; the profile ends with the last row that holds anything.
-void HeZonedDialog::readZonesFromTable()
-{
-    float *zones[TableColumns] = {R, U, Th, Sm};
-    N_R = 0;
-    // Every row of the table counts, also rows typed below a pasted block.
-    for (int row = 0; row < MaxZones; ++row) {
-        for (int column = 0; column < TableColumns; ++column) {
-            const QString entry = formula(row, column);
-            if (entry.isEmpty())
-                break;
-            zones[column][row] = float(entry.toDouble());
-            N_R = row + 1;
-        }
-    }
-}
-
-// Radii beyond the grain's radius are dropped, and a profile that stops
-// short of it gets an edge row with the composition of its last row. Radii
-// are compared as the run holds them (single precision), so an edge typed
-// as the grain's radius is the edge.
-void HeZonedDialog::closeProfileAtEdge(bool oneDecimal)
-{
-    const float edge = float(MyEqRadius);
-    while (N_R > 0 && R[N_R - 1] > edge) {
-        --N_R;
-        for (int column = 0; column < TableColumns; ++column)
-            setFormula(N_R, column, QString());
-    }
-    if (N_R == 0 || !(edge > R[N_R - 1]))
-        return;
-    const auto text = [oneDecimal](float v) { return oneDecimal ? QString::number(v, 'f', 1) : general(v); };
-    if (N_R == MaxZones) {
-        // No row left for another zone: the last one reaches the edge.
-        R[N_R - 1] = edge;
-        setFormula(N_R - 1, 0, text(edge));
-        return;
-    }
-    R[N_R] = edge;
-    U[N_R] = U[N_R - 1];
-    Th[N_R] = Th[N_R - 1];
-    Sm[N_R] = Sm[N_R - 1];
-    const float values[TableColumns] = {R[N_R], U[N_R], Th[N_R], Sm[N_R]};
-    for (int column = 0; column < TableColumns; ++column)
-        setFormula(N_R, column, text(values[column]));
-    ++N_R;
-}
-
 QString HeZonedDialog::zoneRows(bool trailingBlank) const
 {
     QString text;
-    for (int k = 0; k < std::abs(N_R); ++k)
-        text += QStringList{general(R[k]), general(U[k]), general(Th[k]), general(Sm[k])}.join(QLatin1Char(' '))
-                + (trailingBlank ? QStringLiteral(" \n") : QStringLiteral("\n"));
+    for (int k = 0; k < std::abs(N_R); ++k) {
+        const QStringList row = k < zoneTexts.size()
+                                    ? zoneTexts[k]
+                                    : QStringList{general(R[k]), general(U[k]), general(Th[k]), general(Sm[k])};
+        text += row.join(QLatin1Char(' ')) + (trailingBlank ? QStringLiteral(" \n") : QStringLiteral("\n"));
+    }
     return text;
 }
 
@@ -185,11 +140,17 @@ bool HeZonedDialog::writeFile()
     ColumnCount = TableColumns;
     RunName = SampleID->text();
 
+    // The rows are saved as the sheet shows them once ordered and closed
+    // at the edge.
+    sortZonesByRadius();
+    closeProfileAtEdge();
+    const QString refused = zoneTableRefusal();
+    if (!refused.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), refusalFor(tr("To save the zones"), refused));
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    readZonesFromTable();
-    closeProfileAtEdge(false);
-    NZoneMin = ZoneMinspinBox->value();
-    NZoneMax = ZoneMaxspinBox->value();
+    takeZones(zoneRecords());
     if (N_R < NZoneMin)
         NZoneMin = N_R;
     if (NZoneMax < N_R)
@@ -244,10 +205,6 @@ void HeZonedDialog::applyLoadedFile(const ZoneProfileFile &file)
         b->setAutoExclusive(true);
     }
     buttons[ZoneFlag >= 0 && ZoneFlag < 5 ? ZoneFlag : 5]->setChecked(true);
-    const int code = ZoneFlag;
-    ZoneMinspinBox->setValue(NZoneMin);
-    ZoneMaxspinBox->setValue(NZoneMax);
-    ZoneFlag = code;
     ColumnCount = file.rows.last().size();
     RowCount = std::abs(N_R) + 1;
 }

@@ -32,6 +32,17 @@ QString boundFault(const Column &column, int row, const QString &text, double va
         .arg(column.hi, 0, 'g', digits);
 }
 
+// A text that reads as no number is named with the bounds a number there
+// keeps, so the user knows what to type instead.
+QString notANumberFault(const Column &column, int row, const QString &text)
+{
+    const int digits = DigitsToTellApart(column.lo, column.hi);
+    return QObject::tr("%1: \"%2\" is not a number from %3 to %4")
+        .arg(at(column, row), text)
+        .arg(column.lo, 0, 'g', digits)
+        .arg(column.hi, 0, 'g', digits);
+}
+
 // Tracks counted are a whole number: a fraction is a slip, and a count
 // grouped with points (5.000) would be read as a thousandth of the tracks.
 QString countFault(const Column &column, int row, const QString &text, double value)
@@ -137,7 +148,7 @@ QString cellFault(const Column &column, int row, const QString &text, double *va
         return QString();
     double v = 0.0;
     if (!parseDecimalText(written, &v))
-        return QObject::tr("%1: \"%2\" is not a number").arg(at(column, row), written);
+        return notANumberFault(column, row, written);
     QString fault = column.kind == ColumnKind::Count ? countFault(column, row, written, v) : QString();
     if (fault.isEmpty())
         fault = boundFault(column, row, written, v);

@@ -86,11 +86,6 @@ std::unique_ptr<QWidget> synthetic(const QString &)
     return d;
 }
 
-std::unique_ptr<QWidget> zones(const QString &)
-{
-    return std::make_unique<HeZonedDialog>(nullptr, 45.5, "S1", "1", "2", "300", "10", "20", "0", 0, false);
-}
-
 // A helium grain whose age the sheet calculated, offering an 8 % error.
 std::unique_ptr<QWidget> calculatedHeliumAge(const QString &)
 {
@@ -134,8 +129,6 @@ const QList<PairCase> &pairCases()
          "He/Ar absolute error", "0.5", "HePercentlineEdit", "He/Ar % error", "5", true, nullptr},
         {"synthetic errors, VR absolute error and percentage", synthetic, "VRPercentlineEdit", "VR % error", "2",
          "VRAbsErrorlineEdit", "VR absolute error", "0.1", true, nullptr},
-        {"zoned grain, maximum below the minimum", zones, "ZoneMaxspinBox", "Maximum number of zones", "3",
-         "ZoneMinspinBox", "Minimum number of zones", "5", true, nullptr},
         {"helium sheet, age error kept when the age is calculated again", calculatedHeliumAge,
          "HeAgeErrorlineEdit", "He age error", "1.5", "UlineEdit", "U", "12", false, nullptr, false},
     };

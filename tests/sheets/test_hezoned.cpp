@@ -1,5 +1,5 @@
-// The zoned-grain sheet: a new sheet's uniform grain, the rules that keep
-// the radii increasing and the edge at the grain's radius, the mean
+// The zoned-grain sheet: a new sheet's uniform grain, rows typed key by key
+// kept as typed and ordered by radius at OK, cells OK refuses, the mean
 // contents, paste and delete within the 14-zone capacity, and the working
 // file "MCMCHeZ.txt" written, read back and refused when malformed.
 
@@ -34,10 +34,40 @@ void setRow(HeZonedDialog &d, int r, const QStringList &cells)
         d.setFormula(r, c, cells[c]);
 }
 
-// The user leaves cell (fromRow, fromColumn) for (toRow, toColumn).
-void move(HeZonedDialog &d, int fromRow, int fromColumn, int toRow, int toColumn)
+// Keys as the user types rows from row `first` down: a click on the row's
+// radius cell, each cell's text with Tab between cells, Return after the
+// last. A cell given as "_" is passed over with Tab.
+void typeRows(HeZonedDialog &d, int first, const QStringList &rows)
 {
-    d.MycurrentCellChanged(toRow, toColumn, fromRow, fromColumn);
+    QTableWidget *table = d.HeZoneTableWidget;
+    QApplication::setActiveWindow(&d); // keys go where the user's focus is
+    for (int i = 0; i < rows.size(); ++i) {
+        const QModelIndex radius = table->model()->index(first + i, 0);
+        table->scrollTo(radius);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(radius).center());
+        const QStringList cells = rows[i].split(' ');
+        for (int c = 0; c < cells.size(); ++c) {
+            const QString text = cells[c] == "_" ? QString() : cells[c];
+            // Tab leaves the next cell open for editing; a cell not yet open
+            // opens with its first key.
+            QWidget *focus = QApplication::focusWidget();
+            const bool editing = focus && focus != table && table->isAncestorOf(focus);
+            if (!text.isEmpty() && editing) {
+                QTest::keyClicks(focus, text);
+            } else if (!text.isEmpty()) {
+                QTest::keyClicks(table, text.left(1));
+                QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+            }
+            QTest::keyClick(QApplication::focusWidget(), c + 1 < cells.size() ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        // Return hands the entry to the table once the key is handled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
+
+QString hintOf(HeZonedDialog &d)
+{
+    return okHintOf(d.buttonBox->button(QDialogButtonBox::Ok))->text();
 }
 
 void pressOk(HeZonedDialog &d)
@@ -108,94 +138,110 @@ private slots:
         QCOMPARE(row(*d, 1), (QStringList{"45.5", "10", "20", "5"})); // the edge takes its composition back
     }
 
-    void typedBoundaryMovesInFrontOfTheEdge()
+    // Rows typed left to right keep each value in the row it was typed in;
+    // OK orders the rows by radius, closes a profile short of the grain's
+    // radius, and saves exactly the rows the sheet then shows. The grain
+    // opens with rows 0 20 30 5 and <radius> 20 30 5.
+    void typedRowsAreSavedInRadiusOrder_data()
     {
+        QTest::addColumn<double>("grain");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("rim typed below the edge")
+            << 50.0 << 2 << QStringList{"30 10 15 2"} << QStringList{"0.0 20 30 5", "30 10 15 2", "50 20 30 5"};
+        QTest::newRow("two rims, outer first")
+            << 50.0 << 2 << QStringList{"40 1 2 3", "20 4 5 6"}
+            << QStringList{"0.0 20 30 5", "20 4 5 6", "40 1 2 3", "50 20 30 5"};
+        QTest::newRow("digits kept as typed")
+            << 50.0 << 2 << QStringList{"12.3456789 1.25 2e1 3"}
+            << QStringList{"0.0 20 30 5", "12.3456789 1.25 2e1 3", "50 20 30 5"};
+        QTest::newRow("edge retyped inside the grain: closed at the edge")
+            << 50.0 << 1 << QStringList{"30 10 15 2"} << QStringList{"0.0 20 30 5", "30 10 15 2", "50 10 15 2"};
+    }
+    void typedRowsAreSavedInRadiusOrder()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
         ScratchWorkDir work;
-        auto d = zonedSheet(45.5, "10", "20", "5");
-        d->setFormula(2, 0, "20");
-        move(*d, 2, 0, 2, 1);
-        QCOMPARE(row(*d, 1), (QStringList{"20", "", "", ""}));
-        QCOMPARE(row(*d, 2), (QStringList{"45.5", "10", "20", "5"}));
+        ScriptedPrompts user;
+        auto d = zonedSheet(fetched<double>("grain"), "20", "30", "5");
+        d->show();
+        typeRows(*d, fetched<int>("first"), typed);
+        QCOMPARE(hintOf(*d), QString());
+        pressOk(*d);
+        QVERIFY(d->OKed);
+        QStringList table;
+        for (int r = 0; r < HeZonedDialog::MaxZones; ++r)
+            if (!row(*d, r).join("").isEmpty())
+                table << row(*d, r).join(' ');
+        QCOMPARE(table, shown);
+        const QStringList lines = QString::fromUtf8(work.read("MCMCHeZ.txt")).split('\n');
+        QCOMPARE(lines.value(2), QString::number(shown.size()));
+        QCOMPARE(lines.mid(3, shown.size()).replaceInStrings(QRegularExpression(" $"), QString()), shown);
     }
 
-    void radiiAreKeptIncreasing_data()
+    // A cell OK cannot save stays as typed; OK is held back with a hint
+    // naming the row, the column, the text and the bound, and nothing is
+    // saved. The grain (radius 50, or 200 where the table is filled) opens
+    // with rows 0 20 30 5 and <radius> 20 30 5.
+    void zoneCellRefusedAtOk_data()
     {
-        QTest::addColumn<QStringList>("radii");
-        QTest::addColumn<QStringList>("after");
-        QTest::newRow("edge appended") << QStringList{"0", "10", "5", ""} << QStringList{"0", "10", "11", "45.5", ""};
-        QTest::newRow("two raised") << QStringList{"0", "10", "5", "10.5"}
-                                    << QStringList{"0", "10", "11", "12", "45.5"};
+        QTest::addColumn<double>("grain");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("hint");
+        const auto rim = [](const QString &u) { return QStringList{"30 " + u + " 15 2"}; };
+        QTest::newRow("U abc") << 50.0 << 2 << rim("abc") << "row 3, U (ppm): \"abc\" is not a number from 0 to 1e+06";
+        QTest::newRow("U with a decimal comma") << 50.0 << 2 << rim("2,5") << "row 3, U (ppm): \"2,5\" is not a number from 0 to 1e+06";
+        QTest::newRow("U nan") << 50.0 << 2 << rim("nan") << "row 3, U (ppm): \"nan\" is not a number from 0 to 1e+06";
+        QTest::newRow("U inf") << 50.0 << 2 << rim("inf") << "row 3, U (ppm): \"inf\" is not a number from 0 to 1e+06";
+        QTest::newRow("U negative") << 50.0 << 2 << rim("-1") << "row 3, U (ppm): -1 lies outside 0 to 1e+06";
+        QTest::newRow("Th left empty") << 50.0 << 2 << QStringList{"30 10 _ 2"}
+                                       << "row 3, Th (ppm): empty: type a value, or clear the row";
+        QTest::newRow("radius negative") << 50.0 << 2 << QStringList{"-10 10 15 2"}
+                                         << "row 3, R (microns): -10 lies outside 0 to 50";
+        QTest::newRow("radius past the grain") << 50.0 << 2 << QStringList{"80 10 15 2"}
+                                               << "row 3, R (microns): 80 lies outside 0 to 50";
+        QTest::newRow("two rows at one radius") << 50.0 << 2 << QStringList{"0 1 2 3"}
+                                                << "rows 1 and 3, R (microns): both at 0";
+        QStringList full;
+        for (int r = 1; r < HeZonedDialog::MaxZones; ++r)
+            full << QString("%1 1 1 1").arg(r * 10);
+        QTest::newRow("full table short of the edge")
+            << 200.0 << 1 << full
+            << "row 14, R (microns): 130 stops short of the grain's radius 200, and a zoned grain holds at most "
+               "14 rows";
     }
-    void radiiAreKeptIncreasing()
+    void zoneCellRefusedAtOk()
     {
-        QFETCH(QStringList, radii);
+        QFETCH(int, first);
+        QFETCH(QStringList, typed);
         ScratchWorkDir work;
-        auto d = zonedSheet(45.5);
-        for (int r = 0; r < radii.size(); ++r)
-            d->setFormula(r, 0, radii[r]);
-        move(*d, 0, 0, 0, 1);
-        QStringList after;
-        for (int r = 0; r < 5; ++r)
-            after << d->formula(r, 0);
-        QTEST(after, "after");
+        ScriptedPrompts user;
+        auto d = zonedSheet(fetched<double>("grain"), "20", "30", "5");
+        d->show();
+        typeRows(*d, first, typed);
+        pressOk(*d);
+        QCoreApplication::sendPostedEvents(d.get(), QEvent::MetaCall);
+        QCOMPARE(row(*d, first + typed.size() - 1),
+                 typed.last().replace("_", "").split(' '));
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+        QVERIFY(!d->OKed && !d->CANCELLED);
+        const QString hint = hintOf(*d);
+        QVERIFY2(hint.startsWith("To save the zones: ") && hint.contains(fetched<QString>("hint")), qPrintable(hint));
+        QVERIFY(!QFile::exists(work.path("MCMCHeZ.txt")));
     }
 
-    void radiusBeyondTheGrainIsClamped()
-    {
-        ScratchWorkDir work;
-        auto d = zonedSheet(45.5);
-        d->setFormula(2, 0, "100");
-        move(*d, 2, 0, 2, 1);
-        QCOMPARE(d->formula(2, 0), QString("45.5"));
-    }
-
-    void edgeRowTakesPreviousCompositionInConstantMode_data()
-    {
-        QTest::addColumn<bool>("interpolate");
-        QTest::addColumn<QString>("edgeU");
-        QTest::newRow("constant") << false << "30";
-        QTest::newRow("interpolated") << true << "50";
-    }
-    void edgeRowTakesPreviousCompositionInConstantMode()
-    {
-        ScratchWorkDir work;
-        auto d = zonedSheet(45.5);
-        if (fetched<bool>("interpolate"))
-            d->ConstantcheckBox->click();
-        setRow(*d, 0, {"0", "10", "1", "1"});
-        setRow(*d, 1, {"20", "30", "3", "3"});
-        setRow(*d, 2, {"45.5", "50", "5", "5"});
-        move(*d, 0, 1, 2, 1);
-        QTEST(d->formula(2, 1), "edgeU");
-    }
-
-    void minimumZoneBoxRaisesMaximum()
-    {
-        ScratchWorkDir work;
-        auto d = zonedSheet(45.5);
-        d->ZoneMaxspinBox->setValue(5);
-        d->ZoneMinspinBox->setValue(7);
-        QCOMPARE(d->ZoneMaxspinBox->value(), 7);
-        QCOMPARE(d->ZoneMaxspinBox->minimum(), 7);
-        d->ZoneMinspinBox->setValue(2);
-        QCOMPARE(d->ZoneMaxspinBox->minimum(), 7);
-        QCOMPARE(d->NZoneMin, 2);
-        QCOMPARE(d->NZoneMax, 7);
-    }
-
-    // A zone count or Z the sheet cannot take stays as typed; OK is held
-    // back with a hint naming the field, the text and the bound, and the
-    // sheet stays open, unsaved.
+    // Z the sheet cannot take stays as typed; OK is held back with a hint
+    // naming the field, the text and the bound, and the sheet stays open,
+    // unsaved.
     void numberRefusedAtOkNamesTheField_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("maximum past 14") << "ZoneMaxspinBox" << "15" << "Maximum number of zones \"15\" is above 14";
-        QTest::newRow("minimum below 1") << "ZoneMinspinBox" << "0" << "Minimum number of zones \"0\" is below 1";
-        QTest::newRow("decimal comma") << "ZoneMinspinBox" << "2,5"
-                                       << "Minimum number of zones \"2,5\" is not a whole number";
-        QTest::newRow("empty") << "ZoneMaxspinBox" << "" << "Maximum number of zones is empty";
         QTest::newRow("Z past its bound") << "Zlocation" << "50001" << "Z \"50001\" is above 50000";
     }
     void numberRefusedAtOkNamesTheField()
@@ -303,8 +349,8 @@ private slots:
     {
         QTest::addColumn<bool>("interpolate");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("constant") << false << QByteArray("S1\n1 2 300\n2\n0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
-        QTest::newRow("interpolated") << true << QByteArray("S1\n1 2 300\n-2\n0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
+        QTest::newRow("constant") << false << QByteArray("S1\n1 2 300\n2\n0.0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
+        QTest::newRow("interpolated") << true << QByteArray("S1\n1 2 300\n-2\n0.0 10 20 5 \n45.5 10 20 5 \n5 2 2\n");
     }
     void workingFileHoldsTheZoningBlock()
     {
@@ -316,7 +362,7 @@ private slots:
         pressOk(*d);
         QTEST(work.read("MCMCHeZ.txt"), "text");
         QCOMPARE(d->N_R, interpolate ? -2 : 2);
-        QCOMPARE(d->zoningBlock(), QString(interpolate ? "-2" : "2") + "\n0 10 20 5\n45.5 10 20 5\n5 2 2\n");
+        QCOMPARE(d->zoningBlock(), QString(interpolate ? "-2" : "2") + "\n0.0 10 20 5\n45.5 10 20 5\n5 2 2\n");
     }
 
     // An edge typed as the grain's radius is the edge, whatever the last
@@ -346,7 +392,6 @@ private slots:
         auto d = zonedSheet(30);
         setRow(*d, 0, {"0", "10", "20", "5"});
         setRow(*d, 1, {"12", "30", "40", "6"});
-        d->setFormula(2, 0, "40"); // beyond the grain: dropped
         pressOk(*d);
         QCOMPARE(d->N_R, 3);
         QCOMPARE(row(*d, 2), (QStringList{"30", "30", "40", "6"}));
@@ -364,9 +409,11 @@ private slots:
         QCOMPARE(d->MyEqRadius, 35.5);
         QCOMPARE(d->ZoneFlag, 2);
         QVERIFY(!d->ZoneFlag4radioButton->isChecked() && !d->ZoneFlag2radioButton->isChecked());
-        QCOMPARE(d->ZoneMinspinBox->value(), 1);
-        QCOMPARE(d->ZoneMaxspinBox->value(), 4);
         QCOMPARE(d->RowCount, 4);
+        // The file's zoning-variation code and zone counts are saved again.
+        pressOk(*d);
+        QVERIFY(d->OKed);
+        QVERIFY2(work.read("MCMCHeZ.txt").endsWith("\n2 1 4\n"), work.read("MCMCHeZ.txt").constData());
     }
 
     void malformedWorkingFileIsRefusedWhole_data()
@@ -412,8 +459,9 @@ private slots:
         QTest::addColumn<int>("zones");
         QTest::addColumn<QStringList>("second");
         QTest::addColumn<QStringList>("third");
-        QTest::newRow("edge added") << 30.0 << 3 << QStringList{"20", "5", "6", "7"} << QStringList{"30.0", "5.0", "6.0", "7.0"};
-        QTest::newRow("last row trimmed") << 15.0 << 2 << QStringList{"15.0", "1.2", "3.0", "4.0"} << QStringList{"", "", "", ""};
+        QTest::newRow("edge added") << 30.0 << 3 << QStringList{"20", "5", "6", "7"} << QStringList{"30", "5", "6", "7"};
+        // A pasted row past the grain stays for OK to refuse.
+        QTest::newRow("last row past the grain") << 15.0 << 2 << QStringList{"20", "5", "6", "7"} << QStringList{"", "", "", ""};
         QTest::newRow("last row is the edge") << 20.0 << 2 << QStringList{"20", "5", "6", "7"} << QStringList{"", "", "", ""};
     }
     void pasteFillsZonesUpToTheEdge()
@@ -482,19 +530,9 @@ private slots:
         d->Mypaste();
         QCOMPARE(boxes.texts(), QStringList{"A zoned grain holds at most 14 zones: the last 2 pasted line(s) are left out."});
         QCOMPARE(d->N_R, 14);
-        QCOMPARE(row(*d, 13), (QStringList{"200.0", "3", "3", "3"})); // the last row reaches the edge
-    }
-
-    void typingPastTheCapacityMakesTheLastRowTheEdge()
-    {
-        ScratchWorkDir work;
-        auto d = zonedSheet(200);
-        for (int r = 0; r < 14; ++r)
-            d->setFormula(r, 0, QString::number(r * 10));
-        MessageBoxCatcher boxes;
-        move(*d, 13, 0, 13, 1);
-        QCOMPARE(boxes.texts(), QStringList{"A zoned grain holds at most 14 zones: the last row becomes the grain's edge, at its equivalent radius."});
-        QCOMPARE(d->formula(13, 0), QString("200"));
+        QCOMPARE(row(*d, 13), (QStringList{"130", "3", "3", "3"}));
+        QVERIFY2(hintOf(*d).contains("row 14, R (microns): 130 stops short of the grain's radius 200"),
+                 qPrintable(hintOf(*d)));
     }
 
     void deleteClosesTheGap()
@@ -507,7 +545,7 @@ private slots:
         setRow(*d, 3, {"45.5", "4", "4", "4"});
         selectBlock(*d, 1, 0, 1, 3);
         d->del();
-        QCOMPARE(row(*d, 1), (QStringList{"20.1235", "3", "3", "3"}));
+        QCOMPARE(row(*d, 1), (QStringList{"20.123456789", "3", "3", "3"})); // moved as typed
         QCOMPARE(row(*d, 2), (QStringList{"45.5", "4", "4", "4"}));
         QCOMPARE(row(*d, 3), (QStringList{"", "", "", ""}));
     }

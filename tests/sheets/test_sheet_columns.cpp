@@ -63,10 +63,10 @@ private slots:
         QTest::newRow("fraction of a track") << 1 << "2.5" << "row 1, Ni: 2.5 is no whole number of tracks";
         QTest::newRow("thousands with points") << 1 << "1.000" << "row 1, Ni \"1.000\" is written with a point";
         QTest::newRow("German thousands") << 1 << "1.500" << "row 1, Ni: 1.500 is no whole number of tracks";
-        QTest::newRow("decimal comma") << 1 << "2,5" << "row 1, Ni: \"2,5\" is not a number";
-        QTest::newRow("text") << 0 << "abc" << "row 1, Ns: \"abc\" is not a number";
-        QTest::newRow("nan") << 2 << "nan" << "row 1, Comp: \"nan\" is not a number";
-        QTest::newRow("inf") << 2 << "inf" << "row 1, Comp: \"inf\" is not a number";
+        QTest::newRow("decimal comma") << 1 << "2,5" << "row 1, Ni: \"2,5\" is not a number from 0 to 100000";
+        QTest::newRow("text") << 0 << "abc" << "row 1, Ns: \"abc\" is not a number from 0 to 100000";
+        QTest::newRow("nan") << 2 << "nan" << "row 1, Comp: \"nan\" is not a number from -100 to 100";
+        QTest::newRow("inf") << 2 << "inf" << "row 1, Comp: \"inf\" is not a number from -100 to 100";
         QTest::newRow("negative count") << 0 << "-3" << "row 1, Ns: -3 lies outside 0 to 100000";
         QTest::newRow("composition above its bound") << 2 << "1e30" << "row 1, Comp: 1e30 lies outside -100 to 100";
         QTest::newRow("missing count") << 1 << "" << "row 1, Ni: no count";
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(r.records[2].row, 5);
         QCOMPARE(r.records[2].value(2), 2.0);
         QCOMPARE(r.refusedRows, 1);
-        QCOMPARE(r.refusal, QString("row 4, Ni: \"x\" is not a number"));
+        QCOMPARE(r.refusal, QString("row 4, Ni: \"x\" is not a number from 0 to 100000"));
     }
 
     void pastedBlocks_data()
