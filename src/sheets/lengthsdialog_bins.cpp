@@ -18,6 +18,7 @@
 #include "user_prompts.h"
 #include "zovez_p.h"
 
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -292,6 +293,7 @@ void LengthsDialog::ReadFile()
     KinAv = 0.0;
     int total = 0, bins = 0;
     QVector<double> allLengths, allComps;
+    QScopedValueRollback<bool> bulk(inBulkChange, true);
     for (const QStringList &f : binLines) {
         if (!readBinLine(f, bins, total, allLengths, allComps))
             return;
