@@ -338,6 +338,15 @@ void LengthsDialog::InACell(int row, int column)
         c->setDirty();
     if (column < 0 || column >= 3)
         return;
+    // A typed formula gives way to the value it shows: the sheet keeps
+    // numbers, and the working file writes the entries.
+    const QTableWidgetItem *item = LengthTableWidget->item(row, column);
+    const QString shown = item ? item->text() : QString();
+    if (!shown.trimmed().isEmpty() && shown != formula(row, column)) {
+        inCellChange = true;
+        setFormula(row, column, shown);
+        inCellChange = false;
+    }
     takeRecordsAfterDataChange();
 }
 

@@ -394,8 +394,15 @@ void LengthsDialog::GetComp()
     }
     SortAscend = false;
     my_sectionClicked(2);
-    CompMin = float(KinComp[0]);
-    CompMax = float(KinComp[NLengths - 1]);
+    // The range of the compositions typed; a track without one has none.
+    CompMin = 1000000.0f;
+    CompMax = -1000000.0f;
+    for (const sheet::Record &record : trackRecords().records) {
+        if (!record.has(2))
+            continue;
+        CompMin = std::min(CompMin, float(record.value(2)));
+        CompMax = std::max(CompMax, float(record.value(2)));
+    }
 
     QStringList lines;
     if (!readCountsFile(this, &lines))

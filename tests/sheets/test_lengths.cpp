@@ -99,8 +99,11 @@ void typeKeys(LengthsDialog &d, int row, int column, const QString &text, bool l
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY2(editor && table->isAncestorOf(editor), "no cell editor opened");
     QTest::keyClicks(editor, text.mid(1));
-    if (!leaveOpen)
+    if (!leaveOpen) {
         QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text over once the posted call runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
 }
 
 void clickSection(QHeaderView *header, int section)
@@ -225,7 +228,7 @@ private slots:
         type(*d, 7, 0, "14.5");
         QCOMPARE(d->NLengths, 1);
         QCOMPARE(d->NoLengths->text(), QString("No. of lengths 1"));
-        QCOMPARE(d->Length[7], 14.5);
+        QCOMPARE(d->Length[0], 14.5); // the sheet's one track, whatever its row
         d->textChanged();
         QVERIFY(!ok(*d)->isEnabled());
         fillHeader(*d);
@@ -278,6 +281,8 @@ private slots:
         QCOMPARE(d->KinComp[0], 1.5);
         QVERIFY(d->Composition);
         type(*d, 1, 0, "13");
+        QCOMPARE(d->NLengths, 1); // among tracks with angles one without is refused
+        type(*d, 1, 1, "20");
         QCOMPARE(d->NLengths, 2);
         QCOMPARE(d->Length[1], 13.0);
     }
@@ -551,11 +556,11 @@ private slots:
         auto d = fresh();
         d->LengthTableWidget->setRowCount(LengthsDialog::MaxLengths);
         for (int r = 0; r < LengthsDialog::MaxLengths; ++r)
-            type(*d, r, 0, QString::number(LengthsDialog::MaxLengths - r));
+            type(*d, r, 0, QString::number((LengthsDialog::MaxLengths - r) / 100.0));
         QCOMPARE(d->NLengths, 2000);
         d->my_sectionClicked(0);
-        QCOMPARE(d->text(0, 0), QString("1"));
-        QCOMPARE(d->text(1999, 0), QString("2000"));
+        QCOMPARE(d->text(0, 0), QString("0.01"));
+        QCOMPARE(d->text(1999, 0), QString("20"));
     }
 
     void projectionUsesAnglesAndEtchant()
@@ -717,10 +722,11 @@ private slots:
                                       << QByteArray("2 0 0 0\n-100.0 -100.0\n14.2\n12\n");
         QTest::newRow("angles") << QStringList{"14.2|30|", "12|45|"}
                                 << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n");
-        QTest::newRow("line stops at empty cell") << QStringList{"14.2|30|", "12||"}
-                                                  << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12\n");
-        QTest::newRow("compositions") << QStringList{"14.2||1.8", "12|45|2.2"}
-                                      << QByteArray("2 -1 0 0\n2 0.282843\n14.2  1.8\n12 45 2.2\n");
+        // An empty cell is never written: the next field would take its place.
+        QTest::newRow("line stops at empty cell") << QStringList{"14.2||1.8", "12||"}
+                                                  << QByteArray("2 0 0 0\n1.8 0\n14.2 1.8\n12\n");
+        QTest::newRow("compositions") << QStringList{"14.2|30|1.8", "12|45|2.2"}
+                                      << QByteArray("2 -1 0 0\n2 0.282843\n14.2 30 1.8\n12 45 2.2\n");
     }
     void typedTracksAreWritten()
     {
@@ -755,8 +761,8 @@ private slots:
         QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false;
         QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true;
         QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
-        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2  1.8\n") << 3 << false << false;
-        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2  1.8\n") << 3 << false << false;
+        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2 1.8\n") << 2 << false << false;
+        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2 1.8\n") << 2 << false << false;
     }
     void fileSurvivesReloadAndSave()
     {

@@ -73,6 +73,8 @@ void typeKeys(VitriniteDialog &d, int row, int column, const QString &text)
     QVERIFY2(editor && table->isAncestorOf(editor), "no cell editor opened");
     QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the posted call runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 } // namespace
