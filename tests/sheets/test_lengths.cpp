@@ -397,7 +397,7 @@ private slots:
     void savedTracksAreTheTracksCounted_data()
     {
         QTest::addColumn<QStringList>("typed");  // "row column text", rows and columns from 1
-        QTest::addColumn<QString>("action");     // "delete row 2", "sort by Comp" or none
+        QTest::addColumn<QString>("action");     // "delete row 2", "sort by Comp", "paste <block>" or none
         QTest::addColumn<QString>("count");      // the count shown
         QTest::addColumn<QString>("refusal");    // what the hint and the save say; empty: saved
         QTest::addColumn<QStringList>("saved");  // the file's counts line and track lines
@@ -429,6 +429,12 @@ private slots:
         QTest::newRow("tracks with angles, one without composition")
             << QStringList{"1 1 13.5", "1 2 60", "1 3 1.9", "2 1 13.1", "2 2 30"} << "" << "2" << ""
             << QStringList{"2 -1 0 0", "1.9 0", "13.5 60 1.9", "13.1 30"};
+        QTest::newRow("pasted with empty angle fields")
+            << QStringList{} << "paste 13.1\t\t1.8\n12.5\t\t1.7\n" << "2" << ""
+            << QStringList{"2 0 0 0", "1.75 0.0707107", "13.1 1.8", "12.5 1.7"};
+        QTest::newRow("pasted, one track without its angle")
+            << QStringList{} << "paste 14.0\t30\t1.9\n13.1\t\t1.8\n" << "1"
+            << "row 2, C-axis angle (\u00b0): empty" << QStringList{};
         QTest::newRow("sorted by Comp with an empty composition")
             << QStringList{"1 1 14.0", "1 3 1.7", "2 1 13.0", "3 1 12.0", "3 3 1.9"} << "sort by Comp" << "3" << ""
             << QStringList{"3 0 0 0", "1.8 0.141421", "14.0 1.7", "12.0 1.9", "13.0"};
@@ -447,7 +453,12 @@ private slots:
             const QStringList at = entry.split(' ');
             typeKeys(*d, at[0].toInt() - 1, at[1].toInt() - 1, at[2], action == "sort by Comp");
         }
-        if (action == "delete row 2") {
+        if (action.startsWith("paste ")) {
+            QApplication::clipboard()->setText(action.mid(6));
+            d->LengthTableWidget->setFocus();
+            d->LengthTableWidget->setCurrentCell(0, 0);
+            QTest::keyClick(d->LengthTableWidget, Qt::Key_V, Qt::ControlModifier);
+        } else if (action == "delete row 2") {
             clickSection(d->LengthTableWidget->verticalHeader(), 1);
             d->del();
         } else if (action == "sort by Comp") {

@@ -271,6 +271,9 @@ private slots:
         QTest::newRow("negative activation energy") << 1 << "-5" << "row 2, Eact (kJ/mol): -5 lies outside 0 to";
         QTest::newRow("frequency factor nan") << 3 << "nan" << "row 2, A (/m.y.): \"nan\" is not a number";
         QTest::newRow("a sound weight") << 2 << "0.25" << "";
+        // A pasted empty field stays an empty cell: the next field keeps its column.
+        QTest::newRow("pasted reaction without its weight")
+            << 1 << "paste 150\t\t1e26" << "row 2, F(0-1): empty";
     }
     void typedReactionCellsAreJudgedAtOk()
     {
@@ -285,8 +288,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&d));
         fillHeader(d);
         observe(d, "0.85", "0.05");
-        typeKeys(d, 1, column - 1, typed);
-        QCOMPARE(d.formula(1, column - 1), typed);
+        if (typed.startsWith("paste ")) {
+            QApplication::clipboard()->setText(typed.mid(6));
+            d.VRTableWidget->setFocus();
+            d.VRTableWidget->setCurrentCell(1, 0);
+            QTest::keyClick(d.VRTableWidget, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(row(d, 1), (QStringList{"150", "", "1e26"}));
+        } else {
+            typeKeys(d, 1, column - 1, typed);
+            QCOMPARE(d.formula(1, column - 1), typed);
+        }
         const QString hint = d.findChild<QLabel *>("okHint")->text();
         if (!refusal.isEmpty()) {
             QVERIFY(!ok(d)->isEnabled());
