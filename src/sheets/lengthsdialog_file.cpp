@@ -85,9 +85,16 @@ void LengthsDialog::summariseTypedTracks()
     }
     if (Composition && KinAv <= -10.0) {
         const sheet::Records read = trackRecords();
-        for (int i = 0; i < n; ++i)
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
             use[i] = read.records.value(i).has(2);
-        meanAndSpread(KinComp, use, n, KinAv, KinSD);
+            any = any || use[i];
+        }
+        // Compositions typed and then all cleared leave none to sum up.
+        if (any)
+            meanAndSpread(KinComp, use, n, KinAv, KinSD);
+        else
+            Composition = false;
     }
 }
 
