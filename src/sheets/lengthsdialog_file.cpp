@@ -279,7 +279,8 @@ void LengthsDialog::loadTrack(int row, QStringList pieces, float &sumSquares)
         pieces[2] = pieces.at(3);
         k = 3;
     }
-    if (MyMultiComp && k == 2 && !pieces.at(1).isEmpty()) {
+    // With angles a second field is the angle, as the run reads it.
+    if (MyMultiComp && k == 2 && !Angles && !pieces.at(1).isEmpty()) {
         pieces = QStringList{pieces.at(0), QString(), pieces.at(1)};
         k = 3;
     }

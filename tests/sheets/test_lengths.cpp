@@ -768,12 +768,16 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<bool>("angles");
         QTest::addColumn<bool>("projected");
-        QTest::newRow("lengths only") << QByteArray("2 0 1 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
-        QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false;
-        QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true;
-        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
-        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2 1.8\n") << 2 << false << false;
-        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2 1.8\n") << 2 << false << false;
+        QTest::addColumn<bool>("multiComp");
+        QTest::newRow("lengths only") << QByteArray("2 0 1 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false << false;
+        QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false << false;
+        QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true << false;
+        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false << false;
+        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2 1.8\n") << 2 << false << false << false;
+        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2 1.8\n") << 2 << false << false << false;
+        // Several composition groups: a second field is still the angle where the tracks carry angles.
+        QTest::newRow("angles, one track without composition, several groups")
+            << QByteArray("2 -1 0 0\n1.9 0\n14.2 30 1.9\n12 45\n") << 3 << true << false << true;
     }
     void fileSurvivesReloadAndSave()
     {
@@ -781,7 +785,7 @@ private slots:
         ScratchWorkDir work;
         const QByteArray file = "Rock A  1\n100 200 1500\n" + body;
         work.write("MCMCLENGTHS.txt", file);
-        auto d = reload();
+        auto d = reload(FETCHED(bool, multiComp));
         QCOMPARE(d->SampleID->text(), QString("Rock A  1"));
         QCOMPARE(d->ColumnCount, FETCHED(int, columns));
         QCOMPARE(d->Angles, FETCHED(bool, angles));
