@@ -172,6 +172,13 @@ void LengthsDialog::makeFirstConnections()
     connect(FMcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Etchset);
     connect(FFMcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Etchset);
     connect(LengthTableWidget, &QTableWidget::cellChanged, this, &LengthsDialog::InACell);
+    // A deleted cell (Delete, Cut, a row cleared by its header) sends no
+    // cell change, only the model's.
+    connect(LengthTableWidget->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft) {
+                if (topLeft.column() < 3 && !sheet::cellAt(LengthTableWidget, topLeft.row(), topLeft.column()))
+                    takeRecordsAfterDataChange();
+            });
 }
 
 void LengthsDialog::makeLastConnections()
@@ -266,7 +273,9 @@ QString LengthsDialog::stillToFill() const
 void LengthsDialog::textChanged()
 {
     // A place typed wrong holds OK back, whatever else the sheet holds.
-    const QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    QString refused = sheet::placeRefusal(Xlocation, Ylocation, Zlocation);
+    if (refused.isEmpty())
+        refused = trackRefusal();
     if (!refused.isEmpty()) {
         holdBack(okButton(), refusalFor(tr("To save the sheet"), refused));
         return;
@@ -323,60 +332,22 @@ void LengthsDialog::InACell(int row, int column)
     // that nested change carries nothing new.
     if (inCellChange)
         return;
-    QTableWidgetItem *item = LengthTableWidget->item(row, column);
     // A cell reports its change before it drops the value it had cached, so
     // the new entry is read from a fresh evaluation.
     if (Cell *c = cell(row, column))
         c->setDirty();
-    if (!item || item->text().isEmpty())
+    if (column < 0 || column >= 3)
         return;
-    // Rows past the per-track arrays keep their text but are no tracks.
-    if (row < 0 || row >= MaxLengths)
-        return;
-    const QString entry = item->text();
-    const double value = entry.toDouble();
-    inCellChange = true;
-    switch (column) {
-    case 0: {
-        setFormula(row, 0, entry);
-        Length[row] = value;
-        if (row >= NLengths)
-            ++NLengths;
-        showLengthCount();
-        const float d = float(value) - MTL1;
-        MTL1 += d / float(row + 1);
-        SD1 += d * (float(value) - MTL1);
-        break;
+    // A typed formula gives way to the value it shows: the sheet keeps
+    // numbers, and the working file writes the entries.
+    const QTableWidgetItem *item = LengthTableWidget->item(row, column);
+    const QString shown = item ? item->text() : QString();
+    if (!shown.trimmed().isEmpty() && shown != formula(row, column)) {
+        inCellChange = true;
+        setFormula(row, column, shown);
+        inCellChange = false;
     }
-    case 1:
-        if (entry != QLatin1String(" ")) {
-            setFormula(row, 1, entry);
-            Angle[row] = value;
-            Angles = true;
-        }
-        break;
-    case 2: {
-        setFormula(row, 2, entry);
-        KinComp[row] = value;
-        if (row == 0 || (KinAv1 < 0.0 && Marrick == 0))
-            KinAv1 = 0.0;
-        if (row == 0 || KinSD1 < 0.0)
-            KinSD1 = 0.0;
-        const double d = value - KinAv1;
-        KinAv1 += d / (row + 1);
-        KinSD1 += d * (value - KinAv1);
-        Composition = true;
-        break;
-    }
-    default:
-        break;
-    }
-    inCellChange = false;
-    if (MyCompCounts && Composition)
-        CompBinscheckBox->setCheckable(true);
-    // A length typed may be what OK waited for; the hint follows.
-    if (column == 0)
-        textChanged();
+    takeRecordsAfterDataChange();
 }
 
 // ---- Table operations -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "data_sheet.h"
 #include "run_state.h"
+#include "sheet_columns.h"
 // Code outside the window library (its tests) includes the generated form by
 // its path from the source tree before this header.
 #if __has_include("ui_lengthsdialog.h")
@@ -52,6 +53,13 @@ public:
     // The sheet's tracks in the order of its rows: what the projected column
     // and its mean and spread show.
     QVector<Track> tracks() const;
+    // The table's columns as a track reads them: length, c-axis angle and
+    // composition, each with the bounds the run's set-up holds. Once any
+    // track has an angle every track needs one: the working file has no way
+    // to write a track without its angle between a length and a composition.
+    QVector<sheet::Column> trackColumns(bool anglesRequired) const;
+    // The tracks the table holds, or the first cell that cannot stand.
+    sheet::Records trackRecords() const;
     void sortL(const SpreadsheetCompare &compare) { sort(compare); }
     bool LoadFile();
     // An entry replacing another recalculates the sheet and reports the change.
@@ -133,14 +141,18 @@ private:
     void makeFirstConnections();
     void makeLastConnections();
     void showLengthCount();
-    void sortColumnValues(double *x, int column);
-    void writeColumn(int column, const double *values);
-    void moveColumnWithTracks(int column, double *values);
+    // Takes the tracks from the table's texts: the count, the per-track
+    // arrays (one slot per track, in row order), the statistics and the hint
+    // all follow the records, never a row number.
+    void takeRecords();
+    void takeRecordsAfterDataChange();
+    void showCompositionAverage();
+    void commitOpenEditor();
+    QString trackRefusal() const;
     void showProjectedLengths();
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void rewriteOtherHeaders(const QString &header);
-    QString trackLine(int row, int columns) const;
-    QString trackWithoutLength(int n) const;
+    QString trackLine(const sheet::Record &record) const;
     void warnMalformed(const QString &fileName, int line, const QString &fault);
     bool writeCountGrainsHandOff(const QStringList &countLines);
     void summariseTypedTracks();
@@ -153,19 +165,9 @@ private:
         void add(double x, int count);
         double sd(int n) const;
     };
-    struct PasteState
-    {
-        double maxAngle = -100.0;
-        double firstColumnSum = 0.0;
-        bool comps = false;
-        bool binned = false;
-        int nonBlank = 0;
-    };
-    void pasteValues(int row, int firstColumn, const QStringList &values, RunningStats &lengths,
-                     RunningStats &comps, PasteState &state);
-    void takeSecondColumnAsCompositions(RunningStats &comps);
+    void movePastedAnglesToCompositions(int top, int rows);
     bool drawPastedHistogram(int columns, RunningStats &lengths);
-    void finishPaste(bool pastedComps, RunningStats &lengths, RunningStats &comps);
+    void finishPaste();
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);
     void readHeFTyCopy(class QTextStream &in, const QString &header);
@@ -179,4 +181,5 @@ private:
     bool startDrawRule(double mtl, double sd, double unguidedStart, BinnedDrawRule &rule);
 
     bool inCellChange = false;
+    bool inBulkChange = false;  // pasting, sorting or loading: records taken once at the end
 };

@@ -18,6 +18,7 @@
 #include "user_prompts.h"
 #include "zovez_p.h"
 
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -292,6 +293,7 @@ void LengthsDialog::ReadFile()
     KinAv = 0.0;
     int total = 0, bins = 0;
     QVector<double> allLengths, allComps;
+    QScopedValueRollback<bool> bulk(inBulkChange, true);
     for (const QStringList &f : binLines) {
         if (!readBinLine(f, bins, total, allLengths, allComps))
             return;
@@ -392,8 +394,15 @@ void LengthsDialog::GetComp()
     }
     SortAscend = false;
     my_sectionClicked(2);
-    CompMin = float(KinComp[0]);
-    CompMax = float(KinComp[NLengths - 1]);
+    // The range of the compositions typed; a track without one has none.
+    CompMin = 1000000.0f;
+    CompMax = -1000000.0f;
+    for (const sheet::Record &record : trackRecords().records) {
+        if (!record.has(2))
+            continue;
+        CompMin = std::min(CompMin, float(record.value(2)));
+        CompMax = std::max(CompMax, float(record.value(2)));
+    }
 
     QStringList lines;
     if (!readCountsFile(this, &lines))

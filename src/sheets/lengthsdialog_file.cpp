@@ -84,49 +84,43 @@ void LengthsDialog::summariseTypedTracks()
         SDlineEdit->setText(QString::number(SD, 'f', 3));
     }
     if (Composition && KinAv <= -10.0) {
-        for (int i = 0; i < n; ++i)
-            use[i] = !text(i, 2).trimmed().isEmpty();
-        meanAndSpread(KinComp, use, n, KinAv, KinSD);
+        const sheet::Records read = trackRecords();
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            use[i] = read.records.value(i).has(2);
+            any = any || use[i];
+        }
+        // Compositions typed and then all cleared leave none to sum up.
+        if (any)
+            meanAndSpread(KinComp, use, n, KinAv, KinSD);
+        else
+            Composition = false;
     }
 }
 
-QString LengthsDialog::trackLine(int row, int columns) const
+// A track's line: its length, its angle where the sheet's tracks carry
+// angles, and its composition where it has one, each as typed. An empty
+// field is never written: the readers split at blanks, so a missing angle
+// would pass its place to the composition.
+QString LengthsDialog::trackLine(const sheet::Record &record) const
 {
-    QStringList cells;
-    for (int column = 0; column < columns; ++column) {
-        const QString entry = formula(row, column);
-        // Without compositions a line ends at the first empty cell.
-        if (entry.isEmpty() && !(Composition || MyMultiComp))
-            break;
-        cells << entry;
-    }
-    return cells.join(QLatin1Char(' '));
-}
-
-// A track whose length was cut or deleted while its angle or composition
-// stayed would move that angle into the length's place on its line: the
-// sheet names the track instead of writing it.
-QString LengthsDialog::trackWithoutLength(int n) const
-{
-    for (int row = 0; row < n; ++row) {
-        if (!formula(row, 0).trimmed().isEmpty())
-            continue;
-        for (int column = 1; column < 3; ++column)
-            if (!formula(row, column).trimmed().isEmpty())
-                return tr("Track %1 has an angle or composition but no length: type its length or clear its row.")
-                    .arg(row + 1);
-    }
-    return QString();
+    QStringList fields{record.fields.value(0).text};
+    for (int column = 1; column < 3; ++column)
+        if (record.has(column))
+            fields << record.fields.value(column).text;
+    return fields.join(QLatin1Char(' '));
 }
 
 bool LengthsDialog::writeFile()
 {
-    const QString missing = NoDataradioButton->isChecked() ? QString()
-                                                            : trackWithoutLength(std::min<int>(NLengths, MaxLengths));
-    if (!missing.isEmpty()) {
-        prompts().warning(this, tr("Track lengths"), missing + QLatin1Char('\n') + tr("The length sheet is not saved."));
+    const sheet::Records read = NoDataradioButton->isChecked() ? sheet::Records() : trackRecords();
+    if (!read.ok()) {
+        prompts().warning(this, tr("Track lengths"),
+                          read.refusal + QLatin1Char('\n') + tr("The length sheet is not saved."));
         return false;
     }
+    if (!NoDataradioButton->isChecked())
+        takeRecords();
     const QString fileName = workingFile(LengthsFileName);
     CheckedSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -154,7 +148,7 @@ bool LengthsDialog::writeFile()
         Projtracks = 0;
     if (Angles && !ProjcheckBox->isChecked())
         Projtracks = -1;
-    if (!Angles && Projtracks != 1 && Projtracks != 2)
+    if (!Angles && Projtracks != 2)
         Projtracks = 0;
 
     QString content = header;
@@ -172,13 +166,8 @@ bool LengthsDialog::writeFile()
             content += QLatin1Char('\n') + generalText(compL[g]) + QLatin1Char(' ') + generalText(compU[g]);
     }
 
-    if (n > 0) {
-        const int columns = (Composition || MyMultiComp) ? 3 : std::min(ColumnCount, 3);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (int row = 0; row < n; ++row)
-            content += QLatin1Char('\n') + trackLine(row, columns);
-        QApplication::restoreOverrideCursor();
-    }
+    for (int t = 0; t < n; ++t)
+        content += QLatin1Char('\n') + trackLine(read.records.at(t));
     content += QLatin1Char('\n');
 
     // The other sheets take this sheet's header above their own lines.
@@ -290,7 +279,8 @@ void LengthsDialog::loadTrack(int row, QStringList pieces, float &sumSquares)
         pieces[2] = pieces.at(3);
         k = 3;
     }
-    if (MyMultiComp && k == 2 && !pieces.at(1).isEmpty()) {
+    // With angles a second field is the angle, as the run reads it.
+    if (MyMultiComp && k == 2 && !Angles && !pieces.at(1).isEmpty()) {
         pieces = QStringList{pieces.at(0), QString(), pieces.at(1)};
         k = 3;
     }
@@ -339,8 +329,10 @@ bool LengthsDialog::LoadFile()
             warnMalformed(fileName, first + MaxLengths + 1,
                           tr("more than %1 track lengths; the rest is not read").arg(MaxLengths));
         tracks = std::clamp(available, 0, int(MaxLengths));
+        inBulkChange = true;
         for (int t = 0; t < tracks; ++t)
             loadTrack(t, splitAtBlanks(lines.at(first + t)), sumSquares);
+        inBulkChange = false;
     }
     NLengths = RowCount = tracks;
 

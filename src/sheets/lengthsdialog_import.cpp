@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include "checked_save_file.h"
+#include <QScopedValueRollback>
 #include <QTextStream>
 #include <cmath>
 #include <functional>
@@ -560,6 +561,8 @@ void LengthsDialog::HeFTy()
                           tr("Cannot write file %1:\n%2.").arg(copyName, scratch.errorString()));
 
     QTextStream in(&text);
+    // The file was judged whole above: its tracks are taken as read.
+    QScopedValueRollback<bool> bulk(inBulkChange, true);
     if (kind == EarthChemFile)
         readEarthChemCopy(in);
     else

@@ -9,6 +9,7 @@
 #include "run_state.h"
 #include "sheet_random.h"
 #include "shell_globals.h"
+#include "text_file_bytes.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -22,21 +23,39 @@ QString generalText(double v)
     return QString::number(v, 'g', 6);
 }
 
-// The clipboard text cut into lines: at carriage returns when there are
-// any, else at line feeds.
-QStringList clipboardLines(const QString &text)
+// A pasted block is a 20-class length histogram when it has 20 lines from
+// the sheet's first cell: counts alone, or class numbers 1 to 20 beside them.
+bool isPastedHistogram(const QVector<QStringList> &rows, int top, int left)
 {
-    if (text.contains(QLatin1Char('\r')))
-        return text.split(QLatin1Char('\r'));
-    return text.split(QLatin1Char('\n'));
+    if (top != 0 || left != 0 || rows.size() != LengthClasses)
+        return false;
+    double classSum = 0.0;
+    for (const QStringList &fields : rows) {
+        if (fields.isEmpty())
+            return false;
+        classSum += fields.first().toDouble();
+    }
+    const int width = sheet::pastedWidth(rows);
+    return rows.first().first().toDouble() < 1.1 && (width == 1 || std::fabs(classSum - 210.0) < 0.001);
 }
 
-int firstLineColumns(const QString &first)
+// A second column whose values all lie below 10 degrees holds compositions
+// (Dpar and the like), not c-axis angles.
+bool secondColumnIsCompositions(const QVector<QStringList> &rows, int left)
 {
-    if (first.contains(QLatin1Char('\t')))
-        return first.count(QLatin1Char('\t')) + 1;
-    const int pieces = first.split(QLatin1Char(' ')).size();
-    return pieces > 1 ? pieces : 1;
+    if (left > 1 || left + sheet::pastedWidth(rows) != 2)
+        return false;
+    bool any = false;
+    for (const QStringList &fields : rows) {
+        const QString entry = fields.value(1 - left);
+        if (entry.isEmpty())
+            continue;
+        double x = 0.0;
+        if (!parseDecimalText(entry, &x) || x >= 10.0)
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 } // namespace
@@ -64,77 +83,20 @@ void LengthsDialog::warnCapacity(int dropped, const QString &what)
                           .arg(what));
 }
 
-void LengthsDialog::pasteValues(int t, int c0, const QStringList &values, RunningStats &lengths,
-                                RunningStats &comps, PasteState &state)
-{
-    for (int j = 0; j < values.size(); ++j) {
-        QString entry = values[j];
-        entry.replace(QLatin1Char(','), QLatin1Char('.'));
-        setFormula(t, c0 + j, entry);
-        const double x = entry.toDouble();
-        switch (c0 + j) {
-        case 0:
-            Length[t] = float(x);
-            state.firstColumnSum += x;
-            if (t == 0 && x < 1.1 && state.nonBlank == LengthClasses)
-                state.binned = true;
-            lengths.add(Length[t], t + 1);
-            NLengths = t + 1;
-            break;
-        case 1:
-            if (!entry.isEmpty()) {
-                Angle[t] = x;
-                state.maxAngle = std::max(state.maxAngle, x);
-                Angles = true;
-            }
-            break;
-        case 2:
-            if (comps.mean < 0.0 && Marrick == 0)
-                comps.mean = 0.0;
-            if (comps.sum < 0.0 || t == 0)
-                comps.sum = 0.0;
-            KinComp[t] = x;
-            comps.add(x, t + 1);
-            Composition = true;
-            state.comps = true;
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// A second column of values below 10 degrees holds compositions (Dpar and
-// the like), not c-axis angles.
-void LengthsDialog::takeSecondColumnAsCompositions(RunningStats &comps)
-{
-    Angles = false;
-    Composition = true;
-    LengthTableWidget->setColumnCount(3);
-    comps = RunningStats();
-    for (int t = 0; t < NLengths; ++t) {
-        KinComp[t] = Angle[t];
-        Angle[t] = 0.0;
-        if (cell(t, 1))
-            setFormula(t, 1, QStringLiteral(" "));
-        setFormula(t, 2, generalText(KinComp[t]));
-        comps.add(KinComp[t], t + 1);
-    }
-    recalculate();
-}
-
 // Replaces the sheet's tracks by drawn lengths (two decimals in column 0).
 void LengthsDialog::writeDrawnLengths(const QVector<double> &drawn)
 {
     const int n = std::min<int>(drawn.size(), MaxLengths);
     RowCount = n;
     LengthTableWidget->setRowCount(n);
-    // The cell-change handler takes each written length into Length.
+    inBulkChange = true;
     for (int t = 0; t < n; ++t) {
         setFormula(t, 0, QString::number(drawn[t], 'f', 2));
         setFormula(t, 1, QString());
         setFormula(t, 2, QString());
     }
+    inBulkChange = false;
+    takeRecords();
     NLengths = n;
     showLengthCount();
 }
@@ -170,33 +132,37 @@ bool LengthsDialog::drawPastedHistogram(int columns, RunningStats &lengths)
     return true;
 }
 
-void LengthsDialog::finishPaste(bool pastedComps, RunningStats &lengths, RunningStats &comps)
+// The mean composition of the tracks that have one, shown beside the sheet;
+// without any, the count sheet's mean where it has one.
+void LengthsDialog::showCompositionAverage()
 {
-    somethingChanged();
-    textChanged();
-    if (pastedComps || CountsKin > 0.0f) {
-        KinSD = comps.sd(NLengths);
-        if (pastedComps) {
-            KinAv = comps.mean;
-            label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
-                                + QString::number(KinSD, 'f', 4));
-        } else {
-            KinAv = CountsKin;
-            label_comp->setText(tr("Average comp from counts ") + QString::number(CountsKin, 'f', 3));
-            Composition = true;
-            KinSD = 0.0;
-        }
-        for (int t = 0; t < NLengths; ++t) {
-            const Cell *c = cell(t, 2);
-            if (c && !c->text().isEmpty() && c->text() != QLatin1String(" "))
-                continue;
-            KinComp[t] = KinAv;
-            setFormula(t, 2, generalText(KinAv));
-            recalculate();
-        }
+    RunningStats comps;
+    int n = 0;
+    for (const sheet::Record &record : trackRecords().records)
+        if (record.has(2))
+            comps.add(record.value(2), ++n);
+    if (n > 0) {
+        KinAv = comps.mean;
+        KinSD = comps.sd(n);
+        Composition = true;
+        label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
+                            + QString::number(KinSD, 'f', 4));
+    } else if (CountsKin > 0.0f) {
+        KinAv = CountsKin;
+        KinSD = 0.0;
+        Composition = true;
+        label_comp->setText(tr("Average comp from counts ") + QString::number(CountsKin, 'f', 3));
     }
-    showLengthCount();
-    RowCount = NLengths;
+}
+
+void LengthsDialog::finishPaste()
+{
+    takeRecords();
+    showCompositionAverage();
+    somethingChanged();
+    RunningStats lengths;
+    for (int t = 0; t < NLengths; ++t)
+        lengths.add(Length[t], t + 1);
     MTL = float(lengths.mean);
     MTLlineEdit->setText(QString::number(MTL, 'f', 3));
     SD = float(lengths.sd(NLengths));
@@ -206,6 +172,21 @@ void LengthsDialog::finishPaste(bool pastedComps, RunningStats &lengths, Running
     recalculate();
     if (SortedByComp)
         my_sectionClicked(2);
+    textChanged();
+}
+
+// Moves the pasted second column into the composition column, texts as
+// pasted, leaving the angle cells empty.
+void LengthsDialog::movePastedAnglesToCompositions(int top, int rows)
+{
+    for (int row = top; row < top + rows && row < MaxLengths; ++row) {
+        const QString entry = formula(row, 1);
+        if (entry.isEmpty())
+            continue;
+        setFormula(row, 2, entry);
+        setFormula(row, 1, QString());
+    }
+    LengthTableWidget->setColumnCount(3);
 }
 
 void LengthsDialog::Mypaste()
@@ -213,63 +194,40 @@ void LengthsDialog::Mypaste()
     const QTableWidgetSelectionRange range = selectedRange();
     if (range.topRow() < 0)
         return;
-    QString str = QApplication::clipboard()->text();
-    str.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (str.isEmpty())
+    const QVector<QStringList> rows = sheet::pastedFields(QApplication::clipboard()->text());
+    if (rows.isEmpty())
         return;
-    const int r = range.topRow(), c0 = range.leftColumn();
-    QStringList lines = clipboardLines(str);
+    const int top = range.topRow(), left = range.leftColumn();
 
     // Lines past the sheet's capacity are left out, and the user is told.
     int dropped = 0;
-    const int room = std::max(0, int(MaxLengths) - r);
-    for (int k = room; k < lines.size(); ++k)
-        dropped += lines[k].simplified().isEmpty() ? 0 : 1;
-    if (lines.size() > room)
-        lines = lines.mid(0, room);
+    for (int k = std::max(0, int(MaxLengths) - top); k < rows.size(); ++k)
+        dropped += rows[k].join(QString()).isEmpty() ? 0 : 1;
+    const int placedRows = std::min<int>(rows.size(), std::max(0, int(MaxLengths) - top));
 
-    int columns = firstLineColumns(lines.value(0));
-    RowCount = r + lines.size();
-    LengthTableWidget->setRowCount(RowCount + 1);
-    PasteState state;
-    bool keepThree = false;
-    for (QString &line : lines) {
-        line = line.simplified();
-        if (line.isEmpty())
-            continue;
-        ++state.nonBlank;
-        const int n = line.count(QLatin1Char(' ')) + 1;
-        if (keepThree)
-            continue;
-        keepThree = columns == 3 && n == 3;
-        columns = keepThree ? 3 : n;
-    }
-    ColumnCount = std::max(columns, range.rightColumn() + 1);
-    Angles = false;
+    // Rows are only added, never taken away: the tracks below the block stay.
+    LengthTableWidget->setRowCount(std::max(LengthTableWidget->rowCount(), top + placedRows + 1));
+    RowCount = LengthTableWidget->rowCount();
+    ColumnCount = std::max(ColumnCount, std::min<int>(left + sheet::pastedWidth(rows), 3));
+    inBulkChange = true;
+    sheet::placePastedFields(LengthTableWidget, rows, top, left, 3, MaxLengths,
+                             [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    const bool histogram = isPastedHistogram(rows, top, left);
+    if (!histogram && secondColumnIsCompositions(rows, left))
+        movePastedAnglesToCompositions(top, placedRows);
+    inBulkChange = false;
 
-    // The statistics continue from the rows above the block.
-    RunningStats lengths, comps;
-    lengths.mean = MTL;
-    comps.mean = KinAv;
-    if (r > 0) {
-        lengths.sum = SD > 0.0f ? double(SD) * SD * (r - 1) : 0.0;
-        comps.sum = KinSD > 0.0 ? KinSD * KinSD * (r - 1) : (KinSD < 0.0 ? KinSD : 0.0);
+    if (histogram) {
+        const int width = sheet::pastedWidth(rows);
+        for (int b = 0; b < LengthClasses; ++b) {
+            Length[b] = rows[b].value(0).toDouble();
+            Angle[b] = rows[b].value(1).toDouble();
+        }
+        RunningStats drawn;
+        if (!drawPastedHistogram(width, drawn))
+            return;
     }
-    for (int k = 0; k < lines.size(); ++k)
-        if (!lines[k].isEmpty())
-            pasteValues(r + k, c0, lines[k].split(QLatin1Char(' ')), lengths, comps, state);
-
-    // A histogram is read only when it is one: 20 lines whose class numbers,
-    // where given, run from 1 to 20. Otherwise the values stay as pasted.
-    const bool histogram = state.binned && NLengths == LengthClasses
-                           && (ColumnCount == 1 || std::fabs(state.firstColumnSum - 210.0) < 0.001);
-    if (state.maxAngle < 10.0 && state.maxAngle > -99.0 && !histogram) {
-        takeSecondColumnAsCompositions(comps);
-        state.comps = true;
-    }
-    if (histogram && !drawPastedHistogram(ColumnCount, lengths))
-        return;
     if (dropped > 0)
         warnCapacity(dropped, tr("pasted lines"));
-    finishPaste(state.comps, lengths, comps);
+    finishPaste();
 }

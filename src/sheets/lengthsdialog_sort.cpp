@@ -4,8 +4,11 @@
 #include "lengthsdialog.h"
 
 #include "run_state.h"
-#include "sorting.h"
 #include "track.h"
+#include "input_limits.h"
+
+#include <QAbstractItemDelegate>
+#include <QTableWidget>
 
 #include <QHeaderView>
 #include <cmath>
@@ -13,82 +16,116 @@
 
 namespace {
 
-QString generalText(double v)
+QString headerText(const QTableWidget *table, int column)
 {
-    return QString::number(v, 'g', 6);
+    const QTableWidgetItem *item = table->horizontalHeaderItem(column);
+    return item ? item->text() : QString::number(column + 1);
+}
+
+// A track's composition is of the sample's kinetic kind and within that
+// kind's bound; a negative one marks a value not measured, down to the
+// bound every composition holds (the run's set-up reads them so).
+sheet::Column compositionColumn(const QString &name, int kind)
+{
+    sheet::Column column{name, sheet::ColumnKind::Decimal, -LARGEST_COMPOSITION, LARGEST_COMPOSITION};
+    if (kind >= 0 && kind <= 5) {
+        const KineticRange range = KineticParameterRange(kind);
+        column.hi = range.hi;
+        column.hiIncluded = !range.hiOpen;
+    }
+    return column;
 }
 
 } // namespace
 
-// Sorts x[0..n-1] with the heapsort, which works on slots 1..n: slot n takes
-// the first track. Nsort[0..n-1] ends holding the former row of each sorted
-// row. Ascending order is had by sorting the negated values descending.
-void LengthsDialog::sortColumnValues(double *x, int column)
+QVector<sheet::Column> LengthsDialog::trackColumns(bool anglesRequired) const
 {
-    const int n = NLengths;
-    // One slot more than the tracks, so a full sheet of tracks sorts too.
-    std::vector<double> keys(x, x + n);
-    keys.push_back(0.0);
-    std::vector<int> order(n + 1);
-    for (int i = 0; i < n; ++i)
-        order[i] = i;
-    order[n] = 0;
-    if (SortAscend)
-        for (int i = 0; i < n; ++i)
-            keys[i] = -keys[i];
-    keys[n] = keys[0];
-    sort2(n, keys.data(), order.data());
-    // A composition comes back as it was, sign and all, whichever way it is
-    // sorted: a negative one (effective Cl) is no positive one. Lengths and
-    // angles are magnitudes.
-    const bool composition = column == 2;
-    for (int i = 1; i <= n; ++i) {
-        x[i - 1] = !composition ? std::fabs(keys[i]) : (SortAscend ? -keys[i] : keys[i]);
-        Nsort[i - 1] = order[i];
-    }
+    const QTableWidget *table = LengthTableWidget;
+    sheet::Column length{headerText(table, 0), sheet::ColumnKind::Decimal, 0.0, LONGEST_TRACK_UM};
+    length.loIncluded = false;
+    length.required = true;
+    sheet::Column angle{headerText(table, 1), sheet::ColumnKind::Decimal, 0.0, LARGEST_C_AXIS_ANGLE};
+    angle.required = anglesRequired;
+    return {length, angle, compositionColumn(headerText(table, 2), KinPar)};
 }
 
-void LengthsDialog::writeColumn(int column, const double *values)
+sheet::Records LengthsDialog::trackRecords() const
 {
-    for (int row = 0; row < NLengths; ++row)
-        setFormula(row, column, generalText(values[row]));
+    sheet::Records read = sheet::readRecords(LengthTableWidget, trackColumns(false));
+    for (const sheet::Record &record : read.records)
+        if (record.has(1)) {
+            read = sheet::readRecords(LengthTableWidget, trackColumns(true));
+            break;
+        }
+    // The working file and the run hold MaxLengths tracks: one more is
+    // refused rather than left out of the file unsaid.
+    if (read.ok() && read.records.size() > MaxLengths)
+        read.refusal = tr("row %1: the sheet holds at most %2 tracks").arg(read.records[MaxLengths].row + 1).arg(int(MaxLengths));
+    return read;
 }
 
-// Moves the entries of a column with their tracks (Nsort: the former row of
-// each row), blanks included: a track without an angle or composition stays
-// without one, wherever the sort puts it.
-void LengthsDialog::moveColumnWithTracks(int column, double *values)
+QString LengthsDialog::trackRefusal() const
 {
-    QStringList entries;
-    std::vector<double> moved(NLengths);
-    for (int row = 0; row < NLengths; ++row) {
-        entries << formula(Nsort[row], column);
-        moved[row] = values[Nsort[row]];
+    return NoDataradioButton->isChecked() ? QString() : trackRecords().refusal;
+}
+
+void LengthsDialog::takeRecords()
+{
+    const sheet::Records read = trackRecords();
+    const int n = std::min<int>(read.records.size(), MaxLengths);
+    bool anyAngle = false, anyComposition = false;
+    for (int t = 0; t < n; ++t) {
+        const sheet::Record &record = read.records[t];
+        Length[t] = record.value(0);
+        Angle[t] = record.has(1) ? record.value(1) : 0.0;
+        KinComp[t] = record.has(2) ? record.value(2) : 0.0;
+        anyAngle = anyAngle || record.has(1);
+        anyComposition = anyComposition || record.has(2);
     }
-    for (int row = 0; row < NLengths; ++row) {
-        values[row] = moved[row];
-        if (entries[row] != formula(row, column))
-            setFormula(row, column, entries[row]);
-    }
+    NLengths = n;
+    Angles = anyAngle;
+    if (anyComposition)
+        Composition = true;
+    showLengthCount();
+    if (MyCompCounts && Composition)
+        CompBinscheckBox->setCheckable(true);
+}
+
+// Every change of the table's cells, a deleted cell included (a deletion
+// sends no cell change), takes the records again; a paste, sort or load
+// takes them once when done.
+void LengthsDialog::takeRecordsAfterDataChange()
+{
+    if (inBulkChange || inCellChange)
+        return;
+    takeRecords();
+    textChanged();
+}
+
+// A cell still in its editor holds text the table has not yet got: a sort
+// or a save would pass it over.
+void LengthsDialog::commitOpenEditor()
+{
+    QTableWidget *table = LengthTableWidget;
+    // The view's widget at a position is the editor open there, if any.
+    QWidget *editor = table->indexWidget(table->currentIndex());
+    if (!editor)
+        return;
+    emit table->itemDelegate()->commitData(editor);
+    emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QVector<LengthsDialog::Track> LengthsDialog::tracks() const
 {
     QVector<Track> list;
-    const int rows = std::min<int>(NLengths, MaxLengths);
-    for (int row = 0; row < rows; ++row) {
-        const QString length = text(row, 0).trimmed();
-        if (length.isEmpty())
-            continue;
+    for (const sheet::Record &record : trackRecords().records) {
         Track t;
-        t.row = row;
-        t.length = length.toDouble(); // as a typed entry is read
-        const QString angle = text(row, 1).trimmed();
-        t.hasAngle = Angles && !angle.isEmpty();
-        t.angle = t.hasAngle ? angle.toDouble() : 0.0;
-        const QString composition = text(row, 2).trimmed();
-        t.hasComposition = !composition.isEmpty();
-        t.composition = t.hasComposition ? composition.toDouble() : 0.0;
+        t.row = record.row;
+        t.length = record.value(0);
+        t.hasAngle = record.has(1);
+        t.angle = record.value(1);
+        t.hasComposition = record.has(2);
+        t.composition = record.value(2);
         t.projected = caxisproj(t.length, t.angle, UCLEtch, 1);
         list << t;
     }
@@ -103,7 +140,8 @@ void LengthsDialog::showProjectedLengths()
     SDP = 0.0f;
     int n = 0;
     for (const Track &t : tracks()) {
-        LengthProj[t.row] = t.projected;
+        if (n < MaxLengths)
+            LengthProj[n] = t.projected;
         setFormula(t.row, 3, QString::number(t.projected, 'f', 2));
         ++n;
         const double d = t.projected - MTLP;
@@ -117,35 +155,35 @@ void LengthsDialog::showProjectedLengths()
 void LengthsDialog::my_sectionClicked(int logicalIndex)
 {
     my_vertical_header->setSortIndicator(logicalIndex, Qt::AscendingOrder);
-    if (logicalIndex < 0 || logicalIndex >= TableColumns || text(0, logicalIndex).isEmpty())
+    // The projected column is the sheet's own: a click on it only turns
+    // the order the next sort takes.
+    if (logicalIndex == 3 && !text(0, 3).isEmpty()) {
+        SortAscend = !SortAscend;
+        SortLabel->setText(QString());
+    }
+    if (logicalIndex < 0 || logicalIndex >= 3)
         return;
+    commitOpenEditor();
     SortAscend = !SortAscend;
-
-    double *arrays[3] = {Length, Angle, KinComp};
     static const char *const labels[3] = {QT_TR_NOOP("Sorted by Length"), QT_TR_NOOP("Sorted by Angle"),
                                           QT_TR_NOOP("Sorted by comp.")};
-    QString label;
-    // A single track has nothing to move; a sort needs two.
-    if (logicalIndex < 3 && NLengths >= 2) {
-        label = tr(labels[logicalIndex]);
-        if (logicalIndex == 2)
-            SortedByComp = true;
-        double *x = arrays[logicalIndex];
-        sortColumnValues(x, logicalIndex);
-        writeColumn(logicalIndex, x);
-        for (int column = 0; column < 3; ++column)
-            if (column != logicalIndex)
-                moveColumnWithTracks(column, arrays[column]);
-        if (Projtracks == 1)
-            showProjectedLengths();
-    } else if (logicalIndex < 3) {
-        label = tr(labels[logicalIndex]);
-    }
+    if (logicalIndex == 2)
+        SortedByComp = true;
+    // Whole rows move, texts as typed: an empty cell stays empty and goes
+    // last, and nothing is written that was not typed.
+    inBulkChange = true;
+    sheet::sortRowsByColumn(LengthTableWidget, LengthTableWidget->rowCount(), 3, logicalIndex, SortAscend,
+                            [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    inBulkChange = false;
+    takeRecords();
+    if (Projtracks == 1)
+        showProjectedLengths();
     recalculate();
-    SortLabel->setText(label);
+    SortLabel->setText(tr(labels[logicalIndex]));
     QPalette palette = SortLabel->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     SortLabel->setPalette(palette);
+    textChanged();
 }
 
 void LengthsDialog::projset()

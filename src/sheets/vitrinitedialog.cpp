@@ -143,6 +143,12 @@ void VitriniteDialog::makeConnections()
         connect(field, &QLineEdit::textChanged, this, &VitriniteDialog::checkOk);
     // Typed reactions feed the frequency factors computed from c and d.
     connect(VRTableWidget, &QTableWidget::cellChanged, this, &VitriniteDialog::InACell);
+    // A deleted cell sends no cell change, only the model's: OK and its
+    // hint follow it too.
+    connect(VRTableWidget->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+        if (!sheet::cellAt(VRTableWidget, topLeft.row(), topLeft.column()))
+            checkOk();
+    });
 }
 
 void VitriniteDialog::setKineticColumn(int column, const double *values, char format, int decimals)
@@ -226,6 +232,7 @@ void VitriniteDialog::NoData()
 
 void VitriniteDialog::InACell(int row, int column)
 {
+    checkOk();
     const QTableWidgetItem *item = VRTableWidget->item(row, column);
     if (!item || item->text().isEmpty() || row < 0 || row >= MaxReactions)
         return;
@@ -257,6 +264,8 @@ QString VitriniteDialog::refusedField() const
                                      {c_lineEdit, label_3->text()},
                                      {d_lineEdit, label_9->text()}},
                                     true);
+    if (refused.isEmpty() && !NoDataradioButton->isChecked())
+        refused = reactionRecords().refusal;
     return refusalFor(tr("To save the sheet"), refused);
 }
 
@@ -384,7 +393,7 @@ void VitriniteDialog::VRIN()
     // A reaction is a row with an activation energy; the rest of a row
     // without one is cleared, and the rows that have one are counted.
     const QVector<int> reactions = reactionRows();
-    for (int r = 0; r < kineticExtent && r < MaxReactions; ++r) {
+    for (int r = 0; r < MaxReactions; ++r) {
         if (reactions.contains(r))
             continue;
         for (int column = 1; column < TableColumns; ++column)
@@ -396,21 +405,15 @@ void VitriniteDialog::VRIN()
 
 // ---- Paste -----------------------------------------------------------------------------------
 
-void VitriniteDialog::pasteRow(int row, int leftColumn, const QString &line)
+// The per-reaction values the frequency factors follow, from the pasted
+// rows' cells.
+void VitriniteDialog::takePastedValues(int top, int rows)
 {
-    const QStringList values = line.split(QRegularExpression(QStringLiteral("\\s+")));
-    for (int j = 0; j < values.size(); ++j) {
-        const int column = leftColumn + j;
-        const QString entry = QString(values[j]).replace(QLatin1Char(','), QLatin1Char('.'));
-        setFormula(row, column, entry);
-        const double value = entry.toDouble();
-        if (column == 0)
-            E[row] = value;
-        else if (column == 1)
-            F[row] = value;
-        else if (column == 2)
-            A[row] = value;
-    }
+    double *values[TableColumns] = {E, F, A};
+    for (int r = top; r < top + rows && r < MaxReactions; ++r)
+        for (int column = 0; column < TableColumns; ++column)
+            if (!formula(r, column).isEmpty())
+                values[column][r] = text(r, column).toDouble();
 }
 
 void VitriniteDialog::Mypaste()
@@ -418,17 +421,16 @@ void VitriniteDialog::Mypaste()
     const QTableWidgetSelectionRange range = selectedRange();
     if (range.rowCount() == 0)
         return;
-    QString text = QApplication::clipboard()->text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const PasteBlock block = pasteBlock(text);
-    if (block.lines.isEmpty())
+    const QVector<QStringList> block = sheet::pastedFields(QApplication::clipboard()->text());
+    if (block.isEmpty())
         return;
     const int top = range.topRow();
-    const int rows = block.lines.size();
-    RowCount = top + rows;
-    ColumnCount = std::max(block.columns, range.rightColumn() + 1);
-    if (!pasteAreaFits(range, rows, block.columns))
+    const int rows = block.size();
+    const int width = sheet::pastedWidth(block);
+    if (!pasteAreaFits(range, rows, width))
         return;
+    RowCount = top + rows;
+    ColumnCount = std::max(width, range.rightColumn() + 1);
     // The kinetic table holds MaxReactions rows; lines below it are not pasted.
     const int fitting = std::min(rows, MaxReactions - top);
     if (fitting < rows)
@@ -436,15 +438,14 @@ void VitriniteDialog::Mypaste()
                               tr("The kinetic table holds %1 reactions: the last %2 pasted line(s) are left out.")
                                   .arg(MaxReactions)
                                   .arg(rows - fitting));
-    for (int k = 0; k < fitting; ++k) {
-        const QString line = block.lines[k].simplified();
-        if (!line.isEmpty())
-            pasteRow(top + k, range.leftColumn(), line);
-    }
+    sheet::placePastedFields(VRTableWidget, block, top, range.leftColumn(), TableColumns, MaxReactions,
+                             [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    takePastedValues(top, fitting);
     VRin = true;
-    N_Ea = kineticExtent = top + fitting;
-    No_A = ColumnCount;
+    N_Ea = reactionRows().size();
+    No_A = std::max<int>(ColumnCount, No_A);
     somethingChanged();
+    checkOk();
 }
 
 void VitriniteDialog::clear()

@@ -12,6 +12,7 @@
 // ReturnToPrevious.
 
 #include "data_sheet.h"
+#include "sheet_columns.h"
 
 struct VrWorkingFile;
 // Code outside the window library (its tests) includes the generated form by
@@ -99,14 +100,15 @@ private:
     QString headerLines() const;
     QString observationLine() const;
     QString coefficientLine(bool fieldsAlways) const;
+    // The kinetic table's columns: activation energy, weight and frequency
+    // factor, within the bounds the run's set-up holds them to.
+    QVector<sheet::Column> reactionColumns() const;
+    // The table's rows that are reactions (those with an activation
+    // energy), or the first cell that cannot stand.
+    sheet::Records reactionRecords() const;
     QVector<int> reactionRows() const;
     QString kineticBlock();
     void warnCannotWrite(const QString &fileName, const QString &reason);
     void applyLoadedFile(const VrWorkingFile &file);
-    void pasteRow(int row, int leftColumn, const QString &line);
-
-    // Rows of the kinetic table in use: those VRIN looks at for reactions.
-    // Set when the table is filled, pasted or loaded; unlike N_Ea it does not
-    // shrink when rows are found empty.
-    int kineticExtent = MaxReactions;
+    void takePastedValues(int top, int rows);
 };

@@ -4,6 +4,7 @@
 
 #include "vitrinitedialog.h"
 
+#include "input_limits.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
 
@@ -191,12 +192,56 @@ QString VitriniteDialog::coefficientLine(bool fieldsAlways) const
            + QLatin1Char(' ') + floatText(d_lineEdit->text());
 }
 
+namespace {
+
+QString headerText(const QTableWidget *table, int column)
+{
+    const QTableWidgetItem *item = table->horizontalHeaderItem(column);
+    return item ? item->text() : QString::number(column + 1);
+}
+
+} // namespace
+
+QVector<sheet::Column> VitriniteDialog::reactionColumns() const
+{
+    // Activation energies and frequency factors are never negative; a
+    // weight is a fraction of the kerogen, 0 to 1.
+    const QTableWidget *table = VRTableWidget;
+    return {{headerText(table, 0), sheet::ColumnKind::Decimal, 0.0, LARGEST_STORED_VALUE},
+            {headerText(table, 1), sheet::ColumnKind::Decimal, 0.0, 1.0},
+            {headerText(table, 2), sheet::ColumnKind::Decimal, 0.0, LARGEST_STORED_VALUE}};
+}
+
+sheet::Records VitriniteDialog::reactionRecords() const
+{
+    const QVector<sheet::Column> columns = reactionColumns();
+    sheet::Records read = sheet::readRecords(VRTableWidget, columns, 0, MaxReactions);
+    // A row is a reaction by its activation energy; a reaction line holds
+    // the columns the table has, so none of them may be empty there.
+    sheet::Records reactions;
+    reactions.refusal = read.refusal;
+    reactions.refusedRows = read.refusedRows;
+    const int needed = std::min<int>(No_A, TableColumns);
+    for (const sheet::Record &record : read.records) {
+        if (!record.has(0))
+            continue;
+        for (int column = 1; column < needed && reactions.refusal.isEmpty(); ++column) {
+            if (record.has(column))
+                continue;
+            sheet::Column required = columns[column];
+            required.required = true;
+            reactions.refusal = sheet::cellFault(required, record.row, QString(), nullptr);
+        }
+        reactions.records << record;
+    }
+    return reactions;
+}
+
 QVector<int> VitriniteDialog::reactionRows() const
 {
     QVector<int> rows;
-    for (int r = 0; r < kineticExtent && r < MaxReactions; ++r)
-        if (!formula(r, 0).isEmpty())
-            rows << r;
+    for (const sheet::Record &record : reactionRecords().records)
+        rows << record.row;
     return rows;
 }
 
@@ -235,6 +280,11 @@ QString VitriniteDialog::kineticBlock()
 
 bool VitriniteDialog::writeFile()
 {
+    const QString refused = NoDataradioButton->isChecked() ? QString() : reactionRecords().refusal;
+    if (!refused.isEmpty()) {
+        prompts().warning(this, tr("Vitrinite reactions"), refused + QLatin1Char('\n') + tr("The sheet is not saved."));
+        return false;
+    }
     VRIN();
     const QString fileName = workingFile(VrFileName);
     if (NoDataradioButton->isChecked())
@@ -318,7 +368,7 @@ void VitriniteDialog::applyLoadedFile(const VrWorkingFile &file)
         A[r] = fields.value(2).toDouble();
     }
     ColumnCount = file.rows.isEmpty() ? 0 : file.rows.last().size();
-    RowCount = kineticExtent = file.rows.size();
+    RowCount = file.rows.size();
     QApplication::restoreOverrideCursor();
 }
 

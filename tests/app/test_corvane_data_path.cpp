@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -282,7 +283,7 @@ private slots:
             okClicks(c->buttonBox);
         });
         QString refusal, typedBack;
-        std::unique_ptr<WhenShown<LengthsDialog>> shownAgain;
+        bool heldBack = false;
         WhenShown<LengthsDialog> lengthSheet([&](LengthsDialog *l) {
             lengths = QString("%1 %2 %3 (%4)").arg(l->text(0, 0), l->text(1, 0), l->text(2, 0)).arg(l->NLengths);
             // Edit > Cut reaches the length sheet, once.
@@ -290,20 +291,18 @@ private slots:
             l->LengthTableWidget->setCurrentCell(2, 0);
             w.cutAction->trigger();
             cut = QApplication::clipboard()->text().trimmed() + " cut, left \"" + l->text(2, 0) + "\"";
-            // The sheet comes back unsaved; the length pasted back, it saves.
-            shownAgain = std::make_unique<WhenShown<LengthsDialog>>([&](LengthsDialog *again) {
-                again->LengthTableWidget->setCurrentCell(2, 0);
-                w.pasteAction->trigger();
-                typedBack = again->text(2, 0);
-                QPointer<LengthsDialog> sheet = again;
-                okClicks(again->buttonBox);
-                // The mean of the lengths as saved.
-                QVERIFY(sheet);
-                sheetMTL = QString::number(sheet->MTL, 'f', 2);
-            });
-            prompts.answerWarning();
+            // The track left without its length holds OK back, and the hint names it.
+            heldBack = !l->buttonBox->button(QDialogButtonBox::Ok)->isEnabled();
+            refusal = l->findChild<QLabel *>("okHint")->text();
+            // The length pasted back, it saves.
+            l->LengthTableWidget->setCurrentCell(2, 0);
+            w.pasteAction->trigger();
+            typedBack = l->text(2, 0);
+            QPointer<LengthsDialog> sheet = l;
             okClicks(l->buttonBox);
-            refusal = prompts.lastMessage();
+            // The mean of the lengths as saved.
+            QVERIFY(sheet);
+            sheetMTL = QString::number(sheet->MTL, 'f', 2);
         });
         bool noHelium = false, noVitrinite = false;
         WhenShown<HeDialog> heSheet([&](HeDialog *h) {
@@ -337,7 +336,8 @@ private slots:
         QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
         // The cut left track 3 with its angle and composition but no length:
         // the sheet names it rather than write its angle where the length stands.
-        QVERIFY2(refusal.contains("Track 3 has an angle or composition but no length"), qPrintable(refusal));
+        QVERIFY(heldBack);
+        QVERIFY2(refusal.contains("row 3, Length (microns): empty"), qPrintable(refusal));
         QCOMPARE(typedBack, QString("13.5"));
         QVERIFY(w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(QFile::exists(saved));

@@ -8,6 +8,7 @@
 #include "countsdialog_globals.h"
 #include "lengthsdialog.h"
 #include "run_state.h"
+#include "scripted_prompts.h"
 #include "set_up_fix.h"
 #include "track.h"
 
@@ -72,6 +73,45 @@ bool save(LengthsDialog &d)
 QPushButton *ok(const LengthsDialog &d)
 {
     return d.buttonBox->button(QDialogButtonBox::Ok);
+}
+
+// The sheet on screen and active, as a user has it: keys reach its cells.
+std::unique_ptr<LengthsDialog> shownFresh()
+{
+    auto d = fresh();
+    d->resize(900, 700);
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    if (!QTest::qWaitForWindowActive(d.get()))
+        qWarning("the length sheet did not become active");
+    return d;
+}
+
+// What a user's typing does through the keyboard: the cell made current,
+// its editor opened by the first key, the rest typed into it, and Return
+// to leave it, unless it is left open.
+void typeKeys(LengthsDialog &d, int row, int column, const QString &text, bool leaveOpen = false)
+{
+    QTableWidget *table = d.LengthTableWidget;
+    table->setFocus();
+    table->setCurrentCell(row, column);
+    QTest::keyClick(table, text.at(0).toLatin1());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY2(editor && table->isAncestorOf(editor), "no cell editor opened");
+    QTest::keyClicks(editor, text.mid(1));
+    if (!leaveOpen) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text over once the posted call runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
+
+void clickSection(QHeaderView *header, int section)
+{
+    const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    const QPoint at = header->orientation() == Qt::Horizontal ? QPoint(middle, header->height() / 2)
+                                                               : QPoint(header->width() / 2, middle);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
 } // namespace
@@ -188,7 +228,7 @@ private slots:
         type(*d, 7, 0, "14.5");
         QCOMPARE(d->NLengths, 1);
         QCOMPARE(d->NoLengths->text(), QString("No. of lengths 1"));
-        QCOMPARE(d->Length[7], 14.5);
+        QCOMPARE(d->Length[0], 14.5); // the sheet's one track, whatever its row
         d->textChanged();
         QVERIFY(!ok(*d)->isEnabled());
         fillHeader(*d);
@@ -234,15 +274,17 @@ private slots:
         type(*d, 0, 1, "35");
         QVERIFY(d->Angles);
         type(*d, 0, 2, "abc");
-        QCOMPARE(d->KinComp[0], 0.0); // not a number: 0, the cell keeps its text
+        // Not a number: the cell keeps its text and its row is no track.
         QCOMPARE(d->text(0, 2), QString("abc"));
+        QCOMPARE(d->NLengths, 0);
+        type(*d, 0, 2, "1.5");
+        QCOMPARE(d->KinComp[0], 1.5);
         QVERIFY(d->Composition);
         type(*d, 1, 0, "13");
-        // Rows past the 2000-track capacity take text but are no tracks.
-        d->LengthTableWidget->setRowCount(2001);
-        type(*d, 2000, 0, "11");
+        QCOMPARE(d->NLengths, 1); // among tracks with angles one without is refused
+        type(*d, 1, 1, "20");
         QCOMPARE(d->NLengths, 2);
-        QCOMPARE(d->text(2000, 0), QString("11"));
+        QCOMPARE(d->Length[1], 13.0);
     }
 
     void titleFromCountSheetFile()
@@ -345,13 +387,110 @@ private slots:
         QCOMPARE(work.read("MCMCLENGTHS.txt"), QByteArray("the earlier sheet\n"));
     }
 
+    // ---- What is counted, shown and saved ---------------------------------------------------
+
+    // The tracks are the rows that read, whatever rows lie between them; a
+    // cell that cannot stand holds OK back, naming row, column, text and
+    // bound, and the file holds exactly the tracks counted, each field as
+    // typed. Typed through the keyboard, rows deleted by their header,
+    // sorted by a header click.
+    void savedTracksAreTheTracksCounted_data()
+    {
+        QTest::addColumn<QStringList>("typed");  // "row column text", rows and columns from 1
+        QTest::addColumn<QString>("action");     // "delete row 2", "sort by Comp", "paste <block>" or none
+        QTest::addColumn<QString>("count");      // the count shown
+        QTest::addColumn<QString>("refusal");    // what the hint and the save say; empty: saved
+        QTest::addColumn<QStringList>("saved");  // the file's counts line and track lines
+        QTest::newRow("a skipped row") << QStringList{"1 1 14.0", "3 1 12.0"} << "" << "2" << ""
+                                       << QStringList{"2 0 0 0", "-100.0 -100.0", "14.0", "12.0"};
+        QTest::newRow("a row deleted by its header")
+            << QStringList{"1 1 14.0", "2 1 12.0", "3 1 13.0"} << "delete row 2" << "2" << ""
+            << QStringList{"2 0 0 0", "-100.0 -100.0", "14.0", "13.0"};
+        QTest::newRow("length nan") << QStringList{"1 1 nan"} << "" << "0"
+                                    << "row 1, Length (microns): \"nan\" is not a number" << QStringList{};
+        QTest::newRow("length text") << QStringList{"1 1 14.0", "2 1 abc"} << "" << "1"
+                                     << "row 2, Length (microns): \"abc\" is not a number" << QStringList{};
+        QTest::newRow("length with a decimal comma")
+            << QStringList{"1 1 2,5"} << "" << "0" << "row 1, Length (microns): \"2,5\" is not a number"
+            << QStringList{};
+        QTest::newRow("length past the longest track")
+            << QStringList{"1 1 1e30"} << "" << "0" << "row 1, Length (microns): 1e30 lies outside 0 to 25"
+            << QStringList{};
+        QTest::newRow("angle past 90") << QStringList{"1 1 14.0", "1 2 95"} << "" << "0"
+                                       << "row 1, C-axis angle (\u00b0): 95 lies outside 0 to 90" << QStringList{};
+        QTest::newRow("composition nan") << QStringList{"1 1 14.0", "1 3 nan"} << "" << "0"
+                                         << "row 1, Comp: \"nan\" is not a number" << QStringList{};
+        QTest::newRow("composition with a decimal comma")
+            << QStringList{"1 1 14.0", "1 3 1.7", "2 1 13.0", "2 3 2,5"} << "" << "1"
+            << "row 2, Comp: \"2,5\" is not a number" << QStringList{};
+        QTest::newRow("a track without its angle among angles")
+            << QStringList{"1 1 13.5", "1 2 60", "1 3 1.9", "2 1 13.1", "2 3 1.8"} << "" << "1"
+            << "row 2, C-axis angle (\u00b0): empty" << QStringList{};
+        QTest::newRow("tracks with angles, one without composition")
+            << QStringList{"1 1 13.5", "1 2 60", "1 3 1.9", "2 1 13.1", "2 2 30"} << "" << "2" << ""
+            << QStringList{"2 -1 0 0", "1.9 0", "13.5 60 1.9", "13.1 30"};
+        QTest::newRow("pasted with empty angle fields")
+            << QStringList{} << "paste 13.1\t\t1.8\n12.5\t\t1.7\n" << "2" << ""
+            << QStringList{"2 0 0 0", "1.75 0.0707107", "13.1 1.8", "12.5 1.7"};
+        QTest::newRow("pasted, one track without its angle")
+            << QStringList{} << "paste 14.0\t30\t1.9\n13.1\t\t1.8\n" << "1"
+            << "row 2, C-axis angle (\u00b0): empty" << QStringList{};
+        QTest::newRow("sorted by Comp with an empty composition")
+            << QStringList{"1 1 14.0", "1 3 1.7", "2 1 13.0", "3 1 12.0", "3 3 1.9"} << "sort by Comp" << "3" << ""
+            << QStringList{"3 0 0 0", "1.8 0.141421", "14.0 1.7", "12.0 1.9", "13.0"};
+    }
+
+    void savedTracksAreTheTracksCounted()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, action);
+        QFETCH(QString, refusal);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = shownFresh();
+        fillHeader(*d);
+        for (const QString &entry : typed) {
+            const QStringList at = entry.split(' ');
+            typeKeys(*d, at[0].toInt() - 1, at[1].toInt() - 1, at[2], action == "sort by Comp");
+        }
+        if (action.startsWith("paste ")) {
+            QApplication::clipboard()->setText(action.mid(6));
+            d->LengthTableWidget->setFocus();
+            d->LengthTableWidget->setCurrentCell(0, 0);
+            QTest::keyClick(d->LengthTableWidget, Qt::Key_V, Qt::ControlModifier);
+        } else if (action == "delete row 2") {
+            clickSection(d->LengthTableWidget->verticalHeader(), 1);
+            d->del();
+        } else if (action == "sort by Comp") {
+            clickSection(d->LengthTableWidget->horizontalHeader(), 2);  // the last cell still in its editor
+            QCOMPARE(column(*d, 2, 4), (QStringList{"1.7", "1.9", "", ""}));
+        }
+        d->textChanged();
+        QCOMPARE(d->NoLengths->text(), "No. of lengths " + FETCHED(QString, count));
+        const QString hint = d->findChild<QLabel *>("okHint")->text();
+        if (!refusal.isEmpty()) {
+            QVERIFY(!ok(*d)->isEnabled());
+            QVERIFY2(hint.contains(refusal), qPrintable(hint));
+            user.answerWarning();
+            QVERIFY(!save(*d));
+            QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
+            QVERIFY(!QFile::exists(work.path("MCMCLENGTHS.txt")) || work.read("MCMCLENGTHS.txt").isEmpty());
+            return;
+        }
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(hint));
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        const QStringList lines = QString::fromUtf8(work.read("MCMCLENGTHS.txt")).split('\n');
+        QCOMPARE(lines.mid(2, lines.size() - 3), FETCHED(QStringList, saved));
+    }
+
     // ---- Sorting and projection ---------------------------------------------------------
 
     void headerClickSortsAllColumns()
     {
         ScratchWorkDir work;
         auto d = fresh();
-        const QStringList lengths{"12", "15", "9"}, angles{"20", "-30", "40"}, comps{"1.1", "1.2", "1.3"};
+        const QStringList lengths{"12", "15", "9"}, angles{"20", "35", "40"}, comps{"1.1", "1.2", "1.3"};
         for (int r = 0; r < 3; ++r) {
             type(*d, r, 0, lengths[r]);
             type(*d, r, 1, angles[r]);
@@ -359,17 +498,17 @@ private slots:
         }
         d->my_sectionClicked(0);
         QCOMPARE(column(*d, 0, 3), (QStringList{"9", "12", "15"}));
-        QCOMPARE(column(*d, 1, 3), (QStringList{"40", "20", "-30"}));
+        QCOMPARE(column(*d, 1, 3), (QStringList{"40", "20", "35"}));
         QCOMPARE(column(*d, 2, 3), (QStringList{"1.3", "1.1", "1.2"}));
         QCOMPARE(d->SortLabel->text(), QString("Sorted by Length"));
-        QCOMPARE(d->Angle[2], -30.0);
+        QCOMPARE(d->Angle[2], 35.0);
         d->my_sectionClicked(0);
         QCOMPARE(column(*d, 0, 3), (QStringList{"15", "12", "9"}));
         QCOMPARE(column(*d, 2, 3), (QStringList{"1.2", "1.1", "1.3"}));
-        d->my_sectionClicked(1); // a negative angle comes back as its magnitude
-        const QStringList sortedAngles = column(*d, 1, 3);
-        QVERIFY(sortedAngles.contains("30") && !sortedAngles.contains("-30"));
-        QCOMPARE(d->Angle[sortedAngles.indexOf("30")], 30.0);
+        d->my_sectionClicked(1); // rows move whole, each text as typed
+        QCOMPARE(column(*d, 1, 3), (QStringList{"20", "35", "40"}));
+        QCOMPARE(column(*d, 0, 3), (QStringList{"12", "15", "9"}));
+        QCOMPARE(d->Angle[1], 35.0);
     }
 
     // A sort moves compositions, it never changes one: a negative composition
@@ -379,8 +518,9 @@ private slots:
         QTest::addColumn<int>("marrick");
         QTest::addColumn<QStringList>("first");
         QTest::addColumn<QStringList>("second");
-        QTest::newRow("negative allowed") << 1 << QStringList{"-1", "-0.5", "1.2"} << QStringList{"1.2", "-0.5", "-1"};
-        QTest::newRow("not allowed") << 0 << QStringList{"-1", "-0.5", "1.2"} << QStringList{"1.2", "-0.5", "-1"};
+        QTest::newRow("negative allowed") << 1 << QStringList{"-1.0", "-0.5", "1.2"}
+                                          << QStringList{"1.2", "-0.5", "-1.0"};
+        QTest::newRow("not allowed") << 0 << QStringList{"-1.0", "-0.5", "1.2"} << QStringList{"1.2", "-0.5", "-1.0"};
     }
     void compositionSortKeepsSigns()
     {
@@ -406,8 +546,8 @@ private slots:
         type(*d, 0, 0, "12");
         type(*d, 1, 0, "9");
         const bool before = d->SortAscend;
-        d->my_sectionClicked(1); // empty first-row cell
-        QCOMPARE(d->SortAscend, before);
+        d->my_sectionClicked(1); // no angles: the rows keep their order
+        QCOMPARE(d->SortAscend, !before);
         QCOMPARE(column(*d, 0, 2), (QStringList{"12", "9"}));
 
         d->Angles = true;
@@ -416,7 +556,7 @@ private slots:
         d->ProjcheckBox->click();
         d->SortLabel->setText("x");
         d->my_sectionClicked(3); // projected column: nothing moves, toggle flips
-        QCOMPARE(d->SortAscend, !before);
+        QCOMPARE(d->SortAscend, before);
         QCOMPARE(d->SortLabel->text(), QString());
         QCOMPARE(column(*d, 0, 2), (QStringList{"12", "9"}));
     }
@@ -427,11 +567,11 @@ private slots:
         auto d = fresh();
         d->LengthTableWidget->setRowCount(LengthsDialog::MaxLengths);
         for (int r = 0; r < LengthsDialog::MaxLengths; ++r)
-            type(*d, r, 0, QString::number(LengthsDialog::MaxLengths - r));
+            type(*d, r, 0, QString::number((LengthsDialog::MaxLengths - r) / 100.0));
         QCOMPARE(d->NLengths, 2000);
         d->my_sectionClicked(0);
-        QCOMPARE(d->text(0, 0), QString("1"));
-        QCOMPARE(d->text(1999, 0), QString("2000"));
+        QCOMPARE(d->text(0, 0), QString("0.01"));
+        QCOMPARE(d->text(1999, 0), QString("20"));
     }
 
     void projectionUsesAnglesAndEtchant()
@@ -593,10 +733,11 @@ private slots:
                                       << QByteArray("2 0 0 0\n-100.0 -100.0\n14.2\n12\n");
         QTest::newRow("angles") << QStringList{"14.2|30|", "12|45|"}
                                 << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n");
-        QTest::newRow("line stops at empty cell") << QStringList{"14.2|30|", "12||"}
-                                                  << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12\n");
-        QTest::newRow("compositions") << QStringList{"14.2||1.8", "12|45|2.2"}
-                                      << QByteArray("2 -1 0 0\n2 0.282843\n14.2  1.8\n12 45 2.2\n");
+        // An empty cell is never written: the next field would take its place.
+        QTest::newRow("line stops at empty cell") << QStringList{"14.2||1.8", "12||"}
+                                                  << QByteArray("2 0 0 0\n1.8 0\n14.2 1.8\n12\n");
+        QTest::newRow("compositions") << QStringList{"14.2|30|1.8", "12|45|2.2"}
+                                      << QByteArray("2 -1 0 0\n2 0.282843\n14.2 30 1.8\n12 45 2.2\n");
     }
     void typedTracksAreWritten()
     {
@@ -627,12 +768,16 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<bool>("angles");
         QTest::addColumn<bool>("projected");
-        QTest::newRow("lengths only") << QByteArray("2 0 1 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
-        QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false;
-        QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true;
-        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false;
-        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2  1.8\n") << 3 << false << false;
-        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2  1.8\n") << 3 << false << false;
+        QTest::addColumn<bool>("multiComp");
+        QTest::newRow("lengths only") << QByteArray("2 0 1 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false << false;
+        QTest::newRow("angles, not projected") << QByteArray("2 -1 0 0\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << false << false;
+        QTest::newRow("angles, projected") << QByteArray("2 1 0 1\n-100.0 -100.0\n14.2 30\n12 45\n") << 2 << true << true << false;
+        QTest::newRow("already projected") << QByteArray("2 2 0 1\n-100.0 -100.0\n14.2\n12\n") << 1 << false << false << false;
+        QTest::newRow("composition, no angle") << QByteArray("1 0 0 1\n1.8 0.25\n14.2 1.8\n") << 2 << false << false << false;
+        QTest::newRow("zero deviation with groups") << QByteArray("1 0 0 1\n1.8 -0\n1\n1 2\n14.2 1.8\n") << 2 << false << false << false;
+        // Several composition groups: a second field is still the angle where the tracks carry angles.
+        QTest::newRow("angles, one track without composition, several groups")
+            << QByteArray("2 -1 0 0\n1.9 0\n14.2 30 1.9\n12 45\n") << 3 << true << false << true;
     }
     void fileSurvivesReloadAndSave()
     {
@@ -640,7 +785,7 @@ private slots:
         ScratchWorkDir work;
         const QByteArray file = "Rock A  1\n100 200 1500\n" + body;
         work.write("MCMCLENGTHS.txt", file);
-        auto d = reload();
+        auto d = reload(FETCHED(bool, multiComp));
         QCOMPARE(d->SampleID->text(), QString("Rock A  1"));
         QCOMPARE(d->ColumnCount, FETCHED(int, columns));
         QCOMPARE(d->Angles, FETCHED(bool, angles));

@@ -142,8 +142,8 @@ private slots:
                                         << QString();
         QTest::newRow("second column below 10 degrees: compositions")
             << lines(30, [](int i) { return QString("%1\t%2").arg(12 + 0.1 * i).arg(1.5 + 0.02 * i); }) << 0 << 30
-            << false << QStringList{"12", " ", "1.5"} << "Average comp. 1.790+0.1761";
-        QTest::newRow("a blank line keeps its row") << "14\t30\n\n12\t40\n" << 0 << 3 << true
+            << false << QStringList{"12", "", "1.5"} << "Average comp. 1.790+0.1761";
+        QTest::newRow("a blank line keeps its row, and is no track") << "14\t30\n\n12\t40\n" << 0 << 2 << true
                                                     << QStringList{"14", "30", ""} << QString();
     }
 
@@ -184,7 +184,8 @@ private slots:
         auto d = newSheet();
         paste(*d, "10\n11\n12\n13\n14\n");
         paste(*d, lines(10, [](int i) { return QString::number(15 + i); }).chopped(1), 5);
-        QCOMPARE(d->LengthTableWidget->rowCount(), 16);
+        QVERIFY(d->LengthTableWidget->rowCount() >= 16);
+        QCOMPARE(d->formula(15, 0), QString());
         QCOMPARE(d->NLengths, 15);
         QCOMPARE(d->MTL, float(17.0));
         QVERIFY(std::fabs(d->SD - sdOf(d->Length, 15)) < 1e-4);
@@ -195,8 +196,9 @@ private slots:
         auto d = newSheet(2.1f);
         paste(*d, "14\n13\n");
         QCOMPARE(d->label_comp->text(), QString("Average comp from counts 2.100"));
-        QCOMPARE(d->formula(0, 2), QString("2.1"));
-        QCOMPARE(d->KinComp[1], 2.1);
+        // The tracks' own compositions stay blank: only the summary is the count sheet's.
+        QCOMPARE(d->formula(0, 2), QString());
+        QCOMPARE(d->KinAv, double(2.1f));
         QVERIFY(d->Composition);
     }
 

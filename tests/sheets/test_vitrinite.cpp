@@ -60,6 +60,23 @@ QStringList fileLines(const ScratchWorkDir &work, const QString &name = "MCMCVR.
     return lines;
 }
 
+// What a user's typing does through the keyboard: the cell made current,
+// its editor opened by the first key (replacing what the cell showed), the
+// rest typed into it, and Return to leave it.
+void typeKeys(VitriniteDialog &d, int row, int column, const QString &text)
+{
+    QTableWidget *table = d.VRTableWidget;
+    table->setFocus();
+    table->setCurrentCell(row, column);
+    QTest::keyClick(table, text.at(0).toLatin1());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY2(editor && table->isAncestorOf(editor), "no cell editor opened");
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the posted call runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 } // namespace
 
 class TestVitrinite : public QObject
@@ -240,6 +257,63 @@ private slots:
         QVERIFY(!d.VR_lineEdit->hasAcceptableInput());
     }
 
+    // A reaction cell that the run's set-up would refuse holds OK back,
+    // naming row, column, text and bound, and is never saved; a sound one
+    // is saved as typed.
+    void typedReactionCellsAreJudgedAtOk_data()
+    {
+        QTest::addColumn<int>("column");  // from 1
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");  // empty: saved
+        QTest::newRow("weight as text") << 2 << "abc" << "row 2, F(0-1): \"abc\" is not a number";
+        QTest::newRow("weight with a decimal comma") << 2 << "2,5" << "row 2, F(0-1): \"2,5\" is not a number";
+        QTest::newRow("weight past a fraction") << 2 << "1e30" << "row 2, F(0-1): 1e30 lies outside 0 to 1";
+        QTest::newRow("negative activation energy") << 1 << "-5" << "row 2, Eact (kJ/mol): -5 lies outside 0 to";
+        QTest::newRow("frequency factor nan") << 3 << "nan" << "row 2, A (/m.y.): \"nan\" is not a number";
+        QTest::newRow("a sound weight") << 2 << "0.25" << "";
+        // A pasted empty field stays an empty cell: the next field keeps its column.
+        QTest::newRow("pasted reaction without its weight")
+            << 1 << "paste 150\t\t1e26" << "row 2, F(0-1): empty";
+    }
+    void typedReactionCellsAreJudgedAtOk()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        VitriniteDialog d(nullptr, 0, false);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillHeader(d);
+        observe(d, "0.85", "0.05");
+        if (typed.startsWith("paste ")) {
+            QApplication::clipboard()->setText(typed.mid(6));
+            d.VRTableWidget->setFocus();
+            d.VRTableWidget->setCurrentCell(1, 0);
+            QTest::keyClick(d.VRTableWidget, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(row(d, 1), (QStringList{"150", "", "1e26"}));
+        } else {
+            typeKeys(d, 1, column - 1, typed);
+            QCOMPARE(d.formula(1, column - 1), typed);
+        }
+        const QString hint = d.findChild<QLabel *>("okHint")->text();
+        if (!refusal.isEmpty()) {
+            QVERIFY(!ok(d)->isEnabled());
+            QVERIFY2(hint.contains(refusal), qPrintable(hint));
+            user.answerWarning();
+            QVERIFY(!d.writeFile());
+            QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
+            QVERIFY(!QFile::exists(work.path("MCMCVR.txt")));
+            return;
+        }
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(hint));
+        ok(d)->click();
+        QVERIFY(d.OKed);
+        QCOMPARE(fileLines(work).value(8), QString("150.6240 0.25 3.156e+26"));
+    }
+
     void resampleBoxesExcludeEachOther()
     {
         ScratchWorkDir work;
@@ -308,7 +382,7 @@ private slots:
         QCOMPARE(row(d, 5), (QStringList{"184.0960", "0.050", "3.156e+26"}));
         QCOMPARE(d.E[3], 160.0);
         QCOMPARE(d.F[4], 0.3);
-        QCOMPARE(d.N_Ea, 5);
+        QCOMPARE(d.N_Ea, 20); // the reactions below the block stay reactions
         QCOMPARE(d.No_A, 3);
     }
 

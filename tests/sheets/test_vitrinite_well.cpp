@@ -29,6 +29,10 @@ const QByteArray Well = "512 4123456\n"
 // A sheet whose kinetic table holds two reactions.
 void twoReactions(VitriniteDialog &d)
 {
+    // The built-in model's rows below the two go first: every row shown is a reaction.
+    d.VRTableWidget->setRangeSelected(QTableWidgetSelectionRange(2, 0, VitriniteDialog::MaxReactions - 1, 2), true);
+    d.del();
+    d.VRTableWidget->clearSelection();
     d.VRTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
     QApplication::clipboard()->setText("150 0.1 1e26\n160 0.2 2e26");
     d.Mypaste();
