@@ -1,21 +1,50 @@
 #include "unsaved_input.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStringList>
 #include <QVariant>
+
+#include "user_prompts.h"
 
 namespace unsaved_input {
 
 namespace {
 const char *const Property = "unsavedInput";
+
+bool isWatched(const QWidget *w)
+{
+    return w->property(Property).isValid();
+}
+
+// A cell's editor holds what the user typed until it hands the text to its
+// table, which it does only when the focus leaves it: a close request of the
+// window manager comes without that, so the editor itself is asked. Its text
+// counts once typed into (the table fills it with the cell's own text).
+bool holdsTypedCellEditor(const QWidget *window)
+{
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        for (const QLineEdit *editor : view->viewport()->findChildren<QLineEdit *>())
+            if (editor->isVisible() && editor->isModified())
+                return true;
+    return false;
+}
+
+bool holdsUnsavedInput(const QWidget *w)
+{
+    return w->isVisible() && isWatched(w) && (w->property(Property).toBool() || holdsTypedCellEditor(w));
+}
+
 } // namespace
 
 void watch(QDialog *dialog)
 {
+    dialog->setProperty(Property, false);
     for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
         QObject::connect(field, &QLineEdit::textEdited, dialog, [dialog] { markTyped(dialog); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty(Property, false); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { markSaved(dialog); });
 }
 
 void markTyped(QWidget *dialog)
@@ -29,13 +58,40 @@ void markUnsaved(QWidget *dialog)
     dialog->setProperty(Property, true);
 }
 
+void markSaved(QWidget *dialog)
+{
+    dialog->setProperty(Property, false);
+}
+
 QList<QWidget *> windowsHoldingUnsavedInput()
 {
     QList<QWidget *> holding;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->property(Property).toBool())
+        if (holdsUnsavedInput(w))
             holding << w;
     return holding;
+}
+
+bool agreesToDropUnsavedInput(QWidget *parent, const QString &title)
+{
+    const QList<QWidget *> holding = windowsHoldingUnsavedInput();
+    if (holding.isEmpty())
+        return true;
+    QStringList titles;
+    for (const QWidget *w : holding)
+        titles << QStringLiteral("\"%1\"").arg(w->windowTitle());
+    const QMessageBox::StandardButton answer = prompts().question(
+        parent, title,
+        QApplication::translate("unsaved_input",
+                                "%1 holds values typed but not saved. Quitting now throws them away.\n\n"
+                                "Discard them and quit, or cancel and keep editing?")
+            .arg(titles.join(QStringLiteral(", "))),
+        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    holding.first()->raise();
+    holding.first()->activateWindow();
+    return false;
 }
 
 } // namespace unsaved_input

@@ -6,12 +6,15 @@
 #include <QList>
 
 class QDialog;
+class QString;
 class QWidget;
 
 namespace unsaved_input {
 
-// Text typed into the dialog's fields (line edits, spin boxes) counts as
-// unsaved input until the dialog is closed (OK saves, Cancel drops it).
+// Text typed or pasted into the dialog's fields (line edits, spin boxes)
+// counts as unsaved input until the dialog is closed (OK saves, Cancel drops
+// it); so does a cell of its tables still in its editor with text typed into
+// it. Moving the focus, Tab and selecting change nothing and do not count.
 void watch(QDialog *dialog);
 
 // Other input of the user into a shown dialog: a cell typed, a paste. A
@@ -21,7 +24,17 @@ void markTyped(QWidget *dialog);
 // The dialog went back to the user without saving: what it holds is unsaved.
 void markUnsaved(QWidget *dialog);
 
+// What the dialog holds has been written where it is kept: nothing of it is
+// lost any more by closing it.
+void markSaved(QWidget *dialog);
+
 // The shown windows holding unsaved input.
 QList<QWidget *> windowsHoldingUnsavedInput();
+
+// Asked at every way of quitting the program: true when no shown window
+// holds unsaved input or the user chooses to discard it; false (keep on
+// editing) brings the first such window to the front. `title` is the
+// question's title ("Quit Corvane").
+bool agreesToDropUnsavedInput(QWidget *parent, const QString &title);
 
 } // namespace unsaved_input
