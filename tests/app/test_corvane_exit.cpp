@@ -97,7 +97,8 @@ class CorvaneExitTest : public RunTestCase
     }
 
     // The user goes through the form without changing a field: a cell's
-    // editor opened by F2, text selected, the cursor moved, Tab.
+    // editor opened by F2 on an empty cell, text selected, the cursor moved,
+    // Tab (which hands the editor's text back to the sheet).
     static void goThroughWithoutTyping(QDialog *form, const QString &field)
     {
         QWidget *target = form->findChild<QLineEdit *>(field);
@@ -110,8 +111,7 @@ class CorvaneExitTest : public RunTestCase
         QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(target, Qt::Key_End);
         QTest::keyClick(target, Qt::Key_Home, Qt::ShiftModifier);
-        if (!sheetTable(form))
-            QTest::keyClick(target, Qt::Key_Tab);
+        QTest::keyClick(target, Qt::Key_Tab);
     }
 
     // The ways out of Corvane. The frame's close button is clicked in the

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QStringList>
+#include <QTableWidget>
 #include <QVariant>
 
 #include "user_prompts.h"
@@ -32,6 +33,15 @@ bool holdsTypedCellEditor(const QWidget *window)
     return false;
 }
 
+// The editor of a cell handing back the text the table gave it.
+bool handsBackUntypedEditor(const QAbstractItemView *view)
+{
+    for (const QLineEdit *editor : view->viewport()->findChildren<QLineEdit *>())
+        if (editor->isVisible() && !editor->isModified())
+            return true;
+    return false;
+}
+
 bool holdsUnsavedInput(const QWidget *w)
 {
     return w->isVisible() && isWatched(w) && (w->property(Property).toBool() || holdsTypedCellEditor(w));
@@ -45,6 +55,14 @@ void watch(QDialog *dialog)
     for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
         QObject::connect(field, &QLineEdit::textEdited, dialog, [dialog] { markTyped(dialog); });
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { markSaved(dialog); });
+}
+
+void watchCells(QWidget *dialog, QTableWidget *table)
+{
+    QObject::connect(table, &QTableWidget::cellChanged, dialog, [dialog, table] {
+        if (!handsBackUntypedEditor(table))
+            markTyped(dialog);
+    });
 }
 
 void markTyped(QWidget *dialog)

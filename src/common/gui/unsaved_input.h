@@ -7,6 +7,7 @@
 
 class QDialog;
 class QString;
+class QTableWidget;
 class QWidget;
 
 namespace unsaved_input {
@@ -16,6 +17,12 @@ namespace unsaved_input {
 // it); so does a cell of its tables still in its editor with text typed into
 // it. Moving the focus, Tab and selecting change nothing and do not count.
 void watch(QDialog *dialog);
+
+// A cell of the table changed by the user counts as unsaved input of the
+// dialog: typed, pasted, cleared, imported. Only a cell's editor that nobody
+// typed into changes nothing when it hands its text back on Tab or a click
+// elsewhere, even where it leaves an empty cell behind.
+void watchCells(QWidget *dialog, QTableWidget *table);
 
 // Other input of the user into a shown dialog: a cell typed, a paste. A
 // dialog not shown yet is being filled by the program, not by the user.
