@@ -13,6 +13,7 @@
 #include "checked_file.h"
 #include "countsdialog.h"
 #include "mcmcdialog.h"
+#include "mcmcdialogpost.h"
 #include "samplesettingsdialog.h"
 #include "thermalhistorypdialog.h"
 #include "run_test_support.h"
@@ -48,6 +49,8 @@ class CorvaneExitTest : public RunTestCase
             return new ThermalHistoryPDialog(nullptr, 0.0f, 100.0, 2, false, dir);
         if (form == "MCMC settings")
             return new MCMCDialog(nullptr, 1, 100.0, false, dir);
+        if (form == "MCMC settings after a run")
+            return new MCMCDialogPost(nullptr, 1, dir, 0, 0);
         if (form == "sample settings")
             return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f,
                                              0, 0, 1, 0, 0, 0, 0, 0, 1, true, 0, 0, 0, 0, 0, 0, dir, false);
@@ -427,7 +430,8 @@ private slots:
     }
 
     // Every form that holds values typed and not saved counts at every way
-    // out: the prior and the MCMC settings open beside the main window, the
+    // out: the prior and the MCMC settings (before and after a run) open
+    // beside the main window, the
     // sample settings, a sheet's cell still in its editor. Cancel keeps the
     // program, the form and what was typed; Discard then quits. Going
     // through a form without changing a field is no typing: no question.
@@ -441,6 +445,7 @@ private slots:
             const char *form, *field, *text;
         } forms[] = {{"prior", "OffsetRangelineEdit", "77.5"},
                      {"MCMC settings", "BurninlineEdit", "1234"},
+                     {"MCMC settings after a run", "BurninlineEdit", "2345"},
                      {"sample settings", "TimeMaxlineEdit", "120"},
                      {"count sheet", "", "12"}};
         for (const char *way : {"File > Exit", "Ctrl+Q", "close button", "window manager's close request"})
