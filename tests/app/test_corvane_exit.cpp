@@ -431,10 +431,10 @@ private slots:
 
     // Every form that holds values typed and not saved counts at every way
     // out: the prior and the MCMC settings (before and after a run) open
-    // beside the main window, the
-    // sample settings, a sheet's cell still in its editor. Cancel keeps the
-    // program, the form and what was typed; Discard then quits. Going
-    // through a form without changing a field is no typing: no question.
+    // beside the main window, the sample settings, a sheet's cell still in
+    // its editor. Cancel keeps the program, the form and what was typed;
+    // Discard then quits. Going through a form without changing a field is
+    // no typing: no question.
     void everyWayOutAsksForEveryTypedForm_data()
     {
         QTest::addColumn<QString>("form");
