@@ -14,8 +14,9 @@ namespace unsaved_input {
 
 // Text typed or pasted into the dialog's fields (line edits, spin boxes)
 // counts as unsaved input until the dialog is closed (OK saves, Cancel drops
-// it); so does a cell of its tables still in its editor with text typed into
-// it. Moving the focus, Tab and selecting change nothing and do not count.
+// it); so does a cell of its tables still in its editor with text typed or
+// pasted into it. Moving the focus, Tab and selecting change nothing and do
+// not count. The dialog's tables must exist by now.
 void watch(QDialog *dialog);
 
 // A cell of the table changed by the user counts as unsaved input of the
@@ -41,7 +42,8 @@ QList<QWidget *> windowsHoldingUnsavedInput();
 // Asked at every way of quitting the program: true when no shown window
 // holds unsaved input or the user chooses to discard it; false (keep on
 // editing) brings the first such window to the front. `title` is the
-// question's title ("Quit Corvane").
+// question's title ("Quit Corvane"). Discarded, the input is forgotten: the
+// closing of the windows that follows asks nothing more.
 bool agreesToDropUnsavedInput(QWidget *parent, const QString &title);
 
 } // namespace unsaved_input
