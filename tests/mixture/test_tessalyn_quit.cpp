@@ -2,6 +2,7 @@
 // written: every way out asks first, Cancel keeps the program and what was
 // typed, Discard quits. Going through a dialog without changing a field is
 // no typing and asks nothing.
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
