@@ -242,12 +242,15 @@ bool MainWindow::mayReplaceUnsavedResults()
     QStringList unsaved = notedUnsavedResults(MyDir);
     if (unsaved.isEmpty()) return true;
     for (QString &name : unsaved) name.prepend(MyDir + '/');
-    const QMessageBox::StandardButton answer = prompts().question(
+    // Each button is reached from the keyboard by a letter of its own (Alt+S).
+    const QMessageBox::StandardButton answer = prompts().questionWithButtonTexts(
         this, tr("Corvane"),
         tr("The last run's results were not saved; they are in %1:\n%2\n\nThe new run replaces them. Save them "
            "first? (Discard lets the run replace them; Cancel keeps them and starts no run.)")
             .arg(MyDir, unsaved.join('\n')),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
+        {{QMessageBox::Save, tr("&Save")}, {QMessageBox::Discard, tr("&Discard")},
+         {QMessageBox::Cancel, tr("&Cancel")}});
     if (answer == QMessageBox::Discard) return true;
     if (answer == QMessageBox::Save) {
         if (saveRunOutputs(true).failedSources.isEmpty()) return true;

@@ -156,34 +156,6 @@ bool MainWindow::okToContinue()
     return true;
 }
 
-namespace {
-
-// A sheet or dialog holding values the user typed and has not saved: quitting
-// would throw them away, so the user is asked first, as an editor asks.
-// Keeping on editing brings the first such window to the front.
-bool agreesToDropUnsavedInput(QWidget *parent)
-{
-    const QList<QWidget *> holding = unsaved_input::windowsHoldingUnsavedInput();
-    if (holding.isEmpty())
-        return true;
-    QStringList titles;
-    for (const QWidget *w : holding)
-        titles << QStringLiteral("\"%1\"").arg(w->windowTitle());
-    const QMessageBox::StandardButton answer = prompts().question(
-        parent, MainWindow::tr("Quit Corvane"),
-        MainWindow::tr("%1 holds values typed but not saved. Quitting now throws them away.\n\n"
-           "Discard them and quit, or cancel and keep editing?")
-            .arg(titles.join(QStringLiteral(", "))),
-        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer == QMessageBox::Discard)
-        return true;
-    holding.first()->raise();
-    holding.first()->activateWindow();
-    return false;
-}
-
-} // namespace
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (runInProgress) {
@@ -197,7 +169,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!agreesToDropUnsavedInput(this)) {
+    // A sheet or dialog holding values the user typed and has not saved:
+    // quitting would throw them away, so the user is asked first.
+    if (!unsaved_input::agreesToDropUnsavedInput(this, tr("Quit Corvane"))) {
         event->ignore();
         return;
     }

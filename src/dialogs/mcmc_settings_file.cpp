@@ -211,11 +211,13 @@ bool readMcmcSettingsOrWarn(QWidget *parent, const QString &dir, McmcSettingsGro
     return true;
 }
 
-void writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringList &chain, const QStringList &steps,
+bool writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringList &chain, const QStringList &steps,
                              const QStringList &rates)
 {
     const QString path = mcmcSettingsPath(dir);
     QString error;
-    if (!writeMcmcSettingsFile(path, chain, steps, rates, &error))
-        warnCannotWriteSettings(parent, path, error);
+    if (writeMcmcSettingsFile(path, chain, steps, rates, &error))
+        return true;
+    warnCannotWriteSettings(parent, path, error);
+    return false;
 }

@@ -61,9 +61,9 @@ bool forgetMeasuredRates(const QString &dir, QString *error);
 
 // The dialogs' way in and out: the file in dir is read into *group (false
 // once the matching warning has been shown over parent), or written with
-// a warning over parent when that fails.
+// a warning over parent when that fails (false).
 bool readMcmcSettingsOrWarn(QWidget *parent, const QString &dir, McmcSettingsGroup *group);
-void writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringList &chain, const QStringList &steps,
+bool writeMcmcSettingsOrWarn(QWidget *parent, const QString &dir, const QStringList &chain, const QStringList &steps,
                              const QStringList &rates);
 
 // The warning boxes of the settings dialogs, titled "Corvane", over parent.

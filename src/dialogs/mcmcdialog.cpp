@@ -1,4 +1,5 @@
 #include "mcmcdialog.h"
+#include "unsaved_input.h"
 #include "ok_hint.h"
 
 #include "mcmc_form_fields.h"
@@ -142,6 +143,9 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
         // A text the field cannot take stays in it: OK follows every keystroke.
         connect(field, &QLineEdit::textEdited, this, &MCMCDialog::MytextChanged);
     }
+    // The dialog stays open beside the main window: what is typed into it is
+    // lost at a quit unless the user agrees.
+    unsaved_input::watch(this);
 }
 
 McmcFormFields MCMCDialog::fields()

@@ -1,4 +1,5 @@
 #include "mcmcdialogpost.h"
+#include "unsaved_input.h"
 #include "ok_hint.h"
 
 #include "mcmc_form_fields.h"
@@ -77,6 +78,9 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
         connect(field, &QLineEdit::textEdited, this, &MCMCDialogPost::MytextChanged);
     }
     greyUnusedMoves();
+    // The dialog stays open beside the main window: what is typed into it and
+    // not saved for the rerun is lost at a quit unless the user agrees.
+    unsaved_input::watch(this);
 }
 
 McmcFormFields MCMCDialogPost::fields()
@@ -191,8 +195,10 @@ void MCMCDialogPost::WriteParams()
     RejectComplex = radioButtonRejectComplex->isChecked() ? 1 : 0;
     takeSettingsFromFields();
     const McmcFormFields f = fields();
-    writeMcmcSettingsOrWarn(this, MyForwardPath, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
-                            mcmcRateTexts(f));
+    // Written, the values typed are kept: a quit no longer throws them away.
+    if (writeMcmcSettingsOrWarn(this, MyForwardPath, mcmcChainTexts(f, GaussianProposal, RejectComplex),
+                                mcmcStepTexts(f), mcmcRateTexts(f)))
+        unsaved_input::markSaved(this);
 
     RERUN = true;
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);

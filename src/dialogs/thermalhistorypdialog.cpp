@@ -1,4 +1,5 @@
 #include "thermalhistorypdialog.h"
+#include "unsaved_input.h"
 #include "linked_fields.h"
 #include "ok_hint.h"
 #include "user_prompts.h"
@@ -157,6 +158,9 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
     // they lie outside a field's range; the input check then judges them.
     attachValidators();
     connectFieldChecks();
+    // The dialog stays open beside the main window: what is typed into it is
+    // lost at a quit unless the user agrees.
+    unsaved_input::watch(this);
 }
 
 ThermalHistoryPDialog::~ThermalHistoryPDialog()

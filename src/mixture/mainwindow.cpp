@@ -1,6 +1,7 @@
 // The main window's construction: log, actions, menus, settings store,
 // recent-file list, about box and closing.
 #include "mainwindow.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QAction>
@@ -366,6 +367,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
             if (pDialog)
                 pDialog->cancel();
         }
+        event->ignore();
+        return;
+    }
+    // A parameter dialog holding values the user typed and has not written:
+    // quitting would throw them away, so the user is asked first.
+    if (!unsaved_input::agreesToDropUnsavedInput(this, tr("Quit Tessalyn"))) {
         event->ignore();
         return;
     }

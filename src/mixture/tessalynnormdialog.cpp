@@ -1,4 +1,5 @@
 #include "tessalynnormdialog.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -136,6 +137,9 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
         connect(field.first, &QLineEdit::textChanged, this, &TessalynNormDialog::MytextChanged);
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialog::ParamsFile);
     MytextChanged();
+    // What is typed here and not written yet is lost at a quit unless the
+    // user agrees.
+    unsaved_input::watch(this);
 }
 
 TessalynNormDialog::~TessalynNormDialog() = default;

@@ -1,4 +1,5 @@
 #include "tessalynnormdialogs.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -38,6 +39,9 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
     connect(LoadPreviousButton, &QPushButton::clicked, this, &TessalynNormDialogS::WriteParams);
     connectFieldRules(this, &TessalynNormDialogS::textChanged, dependentFields());
     disableOnUnacceptableEdit(modifyButton, validatedFields(), this);
+    // What is typed here and not written yet is lost at a quit unless the
+    // user agrees.
+    unsaved_input::watch(this);
 }
 
 TessalynNormDialogS::~TessalynNormDialogS() = default;
@@ -67,6 +71,9 @@ bool TessalynNormDialogS::writeTo(const QString &fileName)
     bool sampled = false;
     const bool written = saveParamFile(this, fileName, normParamFileText(*this, CurrentFile, &sampled));
     okButton()->setEnabled(true);
+    // Written, the values typed are kept: a quit no longer throws them away.
+    if (written)
+        unsaved_input::markSaved(this);
     return written;
 }
 

@@ -1,4 +1,5 @@
 #include "tessalynskewdialog.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -258,6 +259,9 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
     for (const NamedField &field : validatedFields())
         connect(field.first, &QLineEdit::textChanged, this, &TessalynSkewDialog::textChanged);
     textChanged();
+    // What is typed here and not written yet is lost at a quit unless the
+    // user agrees.
+    unsaved_input::watch(this);
 }
 
 TessalynSkewDialog::~TessalynSkewDialog() = default;

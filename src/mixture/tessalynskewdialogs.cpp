@@ -1,4 +1,5 @@
 #include "tessalynskewdialogs.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 #include <QApplication>
@@ -46,6 +47,9 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
 
     connectFieldRules(this, &TessalynSkewDialogS::textChanged, coupledFields());
     disableOnUnacceptableEdit(modifyButton, validatedFields(), this);
+    // What is typed here and not written yet is lost at a quit unless the
+    // user agrees.
+    unsaved_input::watch(this);
 }
 
 TessalynSkewDialogS::~TessalynSkewDialogS() = default;
@@ -86,6 +90,9 @@ bool TessalynSkewDialogS::writeTo(const QString &fileName)
     bool sampled = false;
     const bool written = saveParamFile(this, fileName, skewParamFileText(*this, CurrentFile, &sampled));
     okButton()->setEnabled(true);
+    // Written, the values typed are kept: a quit no longer throws them away.
+    if (written)
+        unsaved_input::markSaved(this);
     return written;
 }
 

@@ -40,7 +40,7 @@ void DataSheet::setTable(QTableWidget *table)
     // Cells typed, pasted or imported into the shown sheet, and its fields,
     // are the user's until the sheet is saved or cancelled.
     unsaved_input::watch(this);
-    connect(table, &QTableWidget::cellChanged, this, [this] { unsaved_input::markTyped(this); });
+    unsaved_input::watchCells(this, table);
 }
 
 namespace {

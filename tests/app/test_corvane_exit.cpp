@@ -1,13 +1,21 @@
 // The end of a session: the working files of the exit's list go and nothing
 // else; the last run's leftovers move into the output directory and its
 // outputs are saved there once more; a copy that fails keeps its source.
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 #include "../../src/sheets/ui_countsdialog.h"
 #include "checked_file.h"
 #include "countsdialog.h"
+#include "mcmcdialog.h"
+#include "mcmcdialogpost.h"
+#include "samplesettingsdialog.h"
+#include "thermalhistorypdialog.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "working_files.h"
@@ -31,6 +39,102 @@ class CorvaneExitTest : public RunTestCase
         w.RunAction->trigger();
     }
 
+
+    // The forms that stay open beside the main window, by the names of the
+    // table below.
+    QDialog *newForm(const QString &form)
+    {
+        const QString dir = session.workPath();
+        if (form == "prior")
+            return new ThermalHistoryPDialog(nullptr, 0.0f, 100.0, 2, false, dir);
+        if (form == "MCMC settings")
+            return new MCMCDialog(nullptr, 1, 100.0, false, dir);
+        if (form == "MCMC settings after a run")
+            return new MCMCDialogPost(nullptr, 1, dir, 0, 0);
+        if (form == "sample settings")
+            return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f,
+                                             0, 0, 1, 0, 0, 0, 0, 0, 1, true, 0, 0, 0, 0, 0, 0, dir, false);
+        return new CountsDialog(nullptr, 0, false);
+    }
+
+    static QTableWidget *sheetTable(QDialog *form)
+    {
+        auto *sheet = qobject_cast<CountsDialog *>(form);
+        return sheet ? sheet->CountTableWidget : nullptr;
+    }
+
+    static QLineEdit *openCellEditor(QTableWidget *table)
+    {
+        QLineEdit *editor = table->viewport()->findChild<QLineEdit *>();
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+
+    // What the form shows in the field typed into: a cell's editor while it
+    // is open, else the cell.
+    static QString shownText(QDialog *form, const QString &field)
+    {
+        if (QTableWidget *table = sheetTable(form)) {
+            const QLineEdit *editor = openCellEditor(table);
+            return editor ? editor->text() : table->item(0, 0)->text();
+        }
+        return form->findChild<QLineEdit *>(field)->text();
+    }
+
+    // Types text as the user does: into the field over its whole text, or
+    // into the sheet's first cell, whose editor the first key opens and
+    // which stays open.
+    static void typeInto(QDialog *form, const QString &field, const QString &text)
+    {
+        if (QTableWidget *table = sheetTable(form)) {
+            table->setCurrentCell(0, 0);
+            QTest::keyClick(table, text.at(0).toLatin1());
+            QLineEdit *editor = openCellEditor(table);
+            QVERIFY(editor);
+            QTest::keyClicks(editor, text.mid(1));
+            return;
+        }
+        QLineEdit *edit = form->findChild<QLineEdit *>(field);
+        QVERIFY2(edit && edit->isEnabled(), qPrintable(field));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+
+    // The user goes through the form without changing a field: a cell's
+    // editor opened by F2 on an empty cell, text selected, the cursor moved,
+    // Tab (which hands the editor's text back to the sheet).
+    static void goThroughWithoutTyping(QDialog *form, const QString &field)
+    {
+        QWidget *target = form->findChild<QLineEdit *>(field);
+        if (QTableWidget *table = sheetTable(form)) {
+            table->setCurrentCell(0, 0);
+            QTest::keyClick(table, Qt::Key_F2);
+            target = openCellEditor(table);
+            QVERIFY(target);
+        }
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_End);
+        QTest::keyClick(target, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(target, Qt::Key_Tab);
+    }
+
+    // The ways out of Corvane. The frame's close button is clicked in the
+    // window, which takes the focus first; the window manager's close request
+    // comes with no click into Corvane (a cell editor elsewhere stays open).
+    static void quitBy(MainWindow &w, const QString &way)
+    {
+        if (way == "File > Exit") {
+            w.exitAction->trigger();
+        } else if (way == "Ctrl+Q") {
+            QApplication::setActiveWindow(&w);
+            QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        } else if (way == "close button") {
+            QApplication::setActiveWindow(&w);
+            w.windowHandle()->close();
+        } else {
+            QCloseEvent request;
+            QCoreApplication::sendEvent(&w, &request);
+        }
+    }
 private slots:
 
     // Without a run: the exit removes the session's own folder with every
@@ -323,6 +427,69 @@ private slots:
         QCOMPARE(w.isVisible(), kept);
         QCOMPARE(sheet.isVisible(), kept);
         QCOMPARE(sheet.text(0, 0), QString("12"));
+    }
+
+    // Every form that holds values typed and not saved counts at every way
+    // out: the prior and the MCMC settings (before and after a run) open
+    // beside the main window, the sample settings, a sheet's cell still in
+    // its editor. Cancel keeps the program, the form and what was typed;
+    // Discard then quits. Going through a form without changing a field is
+    // no typing: no question.
+    void everyWayOutAsksForEveryTypedForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text"); // empty: gone through without typing
+        QTest::addColumn<QString>("way");
+        const struct {
+            const char *form, *field, *text;
+        } forms[] = {{"prior", "OffsetRangelineEdit", "77.5"},
+                     {"MCMC settings", "BurninlineEdit", "1234"},
+                     {"MCMC settings after a run", "BurninlineEdit", "2345"},
+                     {"sample settings", "TimeMaxlineEdit", "120"},
+                     {"count sheet", "", "12"}};
+        for (const char *way : {"File > Exit", "Ctrl+Q", "close button", "window manager's close request"})
+            for (const auto &f : forms)
+                QTest::addRow("%s typed, %s", f.form, way) << f.form << f.field << f.text << way;
+        for (const auto &f : forms)
+            QTest::addRow("%s gone through, window manager", f.form)
+                << f.form << f.field << QString() << "window manager's close request";
+    }
+    void everyWayOutAsksForEveryTypedForm()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, way);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        std::unique_ptr<QDialog> dialog(newForm(form));
+        dialog->show();
+        if (text.isEmpty()) {
+            goThroughWithoutTyping(dialog.get(), field);
+            quitBy(w, way);
+            QVERIFY2(prompts.lastMessage("question").isEmpty(), qPrintable(prompts.lastMessage("question")));
+            QVERIFY(!w.isVisible());
+            return;
+        }
+        typeInto(dialog.get(), field, text);
+        QCOMPARE(shownText(dialog.get(), field), text);
+
+        prompts.answerQuestion(QMessageBox::Cancel);
+        quitBy(w, way);
+        const QString question = prompts.lastMessage("question");
+        QVERIFY2(question.startsWith("Quit Corvane|") && question.contains(dialog->windowTitle()) &&
+                     question.contains("not saved"),
+                 qPrintable(question));
+        QVERIFY(w.isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(shownText(dialog.get(), field), text);
+
+        prompts.answerQuestion(QMessageBox::Discard);
+        quitBy(w, way);
+        QCOMPARE(prompts.count("question"), 2);
+        QVERIFY(!w.isVisible());
     }
 };
 

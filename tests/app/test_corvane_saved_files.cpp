@@ -124,7 +124,8 @@ private slots:
 
     // A save fails on a full output folder; the next Run asks before it
     // replaces the unsaved results: Cancel keeps them and runs nothing,
-    // Discard runs, Save saves them under the run's name first.
+    // Discard runs, Save saves them under the run's name first; Alt+C, Alt+D
+    // and Alt+S answer from the keyboard.
     void aNewRunAsksBeforeItReplacesUnsavedResults_data()
     {
         QTest::addColumn<int>("answer");
@@ -166,6 +167,8 @@ private slots:
         for (const AskedQuestion &q : prompts.asked)
             if (q.kind == "question" && rerunQuestion.isEmpty()) rerunQuestion = q.text;
         QVERIFY2(rerunQuestion.contains(MyDir + "/CorvaneSummary.txt"), qPrintable(rerunQuestion));
+        // Each button is reached from the keyboard by a letter of its own (Alt+S saves).
+        QCOMPARE(prompts.buttonMnemonics(), QStringList({"c", "d", "s"}));
         QCOMPARE(samplerCalls, runs ? 1 : 0);
         if (!runs) {
             QCOMPARE(bytes(MyDir + "/CorvaneSummary.txt"), unsaved + "the unsaved run\n");

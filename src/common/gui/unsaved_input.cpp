@@ -1,21 +1,113 @@
 #include "unsaved_input.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStringList>
+#include <QTableWidget>
 #include <QVariant>
+
+#include "user_prompts.h"
 
 namespace unsaved_input {
 
 namespace {
 const char *const Property = "unsavedInput";
+const char *const TypedInto = "typedInto";
+
+bool isWatched(const QWidget *w)
+{
+    return w->property(Property).isValid();
+}
+
+// A cell's editor is made anew for each edit: each is told, as it comes up
+// in its table, to note the user's first key or paste into it.
+class CellEditorWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child()))
+                QObject::connect(editor, &QLineEdit::textEdited, editor,
+                                 [editor] { editor->setProperty(TypedInto, true); });
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QList<QLineEdit *> openCellEditors(const QAbstractItemView *view)
+{
+    QList<QLineEdit *> open;
+    for (QLineEdit *editor : view->viewport()->findChildren<QLineEdit *>())
+        if (editor->isVisible())
+            open << editor;
+    return open;
+}
+
+bool isTypedInto(const QLineEdit *editor)
+{
+    return editor->property(TypedInto).toBool();
+}
+
+// A cell's editor holds what the user typed until it hands the text to its
+// table, which it does only when the focus leaves it: a close request of the
+// window manager comes without that, so the editor itself is asked.
+bool holdsTypedCellEditor(const QWidget *window)
+{
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        for (const QLineEdit *editor : openCellEditors(view))
+            if (isTypedInto(editor))
+                return true;
+    return false;
+}
+
+// The editor of a cell handing back the text the table gave it.
+bool handsBackUntypedEditor(const QAbstractItemView *view)
+{
+    for (const QLineEdit *editor : openCellEditors(view))
+        if (!isTypedInto(editor))
+            return true;
+    return false;
+}
+
+bool holdsUnsavedInput(const QWidget *w)
+{
+    return w->isVisible() && isWatched(w) && (w->property(Property).toBool() || holdsTypedCellEditor(w));
+}
+
+// The user chose to throw away what the window holds: a close that follows
+// (the program's own closing of every window) has nothing left to ask about.
+void forgetTypedInput(QWidget *window)
+{
+    markSaved(window);
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        for (QLineEdit *editor : openCellEditors(view))
+            editor->setProperty(TypedInto, false);
+}
+
 } // namespace
 
 void watch(QDialog *dialog)
 {
+    dialog->setProperty(Property, false);
     for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
         QObject::connect(field, &QLineEdit::textEdited, dialog, [dialog] { markTyped(dialog); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty(Property, false); });
+    for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+        view->viewport()->installEventFilter(new CellEditorWatch(view));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { markSaved(dialog); });
+}
+
+void watchCells(QWidget *dialog, QTableWidget *table)
+{
+    QObject::connect(table, &QTableWidget::cellChanged, dialog, [dialog, table] {
+        if (!handsBackUntypedEditor(table))
+            markTyped(dialog);
+    });
 }
 
 void markTyped(QWidget *dialog)
@@ -29,13 +121,43 @@ void markUnsaved(QWidget *dialog)
     dialog->setProperty(Property, true);
 }
 
+void markSaved(QWidget *dialog)
+{
+    dialog->setProperty(Property, false);
+}
+
 QList<QWidget *> windowsHoldingUnsavedInput()
 {
     QList<QWidget *> holding;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->property(Property).toBool())
+        if (holdsUnsavedInput(w))
             holding << w;
     return holding;
+}
+
+bool agreesToDropUnsavedInput(QWidget *parent, const QString &title)
+{
+    const QList<QWidget *> holding = windowsHoldingUnsavedInput();
+    if (holding.isEmpty())
+        return true;
+    QStringList titles;
+    for (const QWidget *w : holding)
+        titles << QStringLiteral("\"%1\"").arg(w->windowTitle());
+    const QMessageBox::StandardButton answer = prompts().question(
+        parent, title,
+        QApplication::translate("unsaved_input",
+                                "%1 holds values typed but not saved. Quitting now throws them away.\n\n"
+                                "Discard them and quit, or cancel and keep editing?")
+            .arg(titles.join(QStringLiteral(", "))),
+        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) {
+        for (QWidget *w : holding)
+            forgetTypedInput(w);
+        return true;
+    }
+    holding.first()->raise();
+    holding.first()->activateWindow();
+    return false;
 }
 
 } // namespace unsaved_input

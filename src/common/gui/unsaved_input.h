@@ -6,13 +6,24 @@
 #include <QList>
 
 class QDialog;
+class QString;
+class QTableWidget;
 class QWidget;
 
 namespace unsaved_input {
 
-// Text typed into the dialog's fields (line edits, spin boxes) counts as
-// unsaved input until the dialog is closed (OK saves, Cancel drops it).
+// Text typed or pasted into the dialog's fields (line edits, spin boxes)
+// counts as unsaved input until the dialog is closed (OK saves, Cancel drops
+// it); so does a cell of its tables still in its editor with text typed or
+// pasted into it. Moving the focus, Tab and selecting change nothing and do
+// not count. The dialog's tables must exist by now.
 void watch(QDialog *dialog);
+
+// A cell of the table changed by the user counts as unsaved input of the
+// dialog: typed, pasted, cleared, imported. Only a cell's editor that nobody
+// typed into changes nothing when it hands its text back on Tab or a click
+// elsewhere, even where it leaves an empty cell behind.
+void watchCells(QWidget *dialog, QTableWidget *table);
 
 // Other input of the user into a shown dialog: a cell typed, a paste. A
 // dialog not shown yet is being filled by the program, not by the user.
@@ -21,7 +32,18 @@ void markTyped(QWidget *dialog);
 // The dialog went back to the user without saving: what it holds is unsaved.
 void markUnsaved(QWidget *dialog);
 
+// What the dialog holds has been written where it is kept: nothing of it is
+// lost any more by closing it.
+void markSaved(QWidget *dialog);
+
 // The shown windows holding unsaved input.
 QList<QWidget *> windowsHoldingUnsavedInput();
+
+// Asked at every way of quitting the program: true when no shown window
+// holds unsaved input or the user chooses to discard it; false (keep on
+// editing) brings the first such window to the front. `title` is the
+// question's title ("Quit Corvane"). Discarded, the input is forgotten: the
+// closing of the windows that follows asks nothing more.
+bool agreesToDropUnsavedInput(QWidget *parent, const QString &title);
 
 } // namespace unsaved_input

@@ -102,6 +102,18 @@ public:
     QList<AskedQuestion> asked;
     // The texts of the buttons of the last question that gave its own.
     QStringList buttonTexts;
+    // The keyboard letters of those buttons (the letter after '&', lower
+    // case; empty for a text without one), sorted.
+    QStringList buttonMnemonics() const
+    {
+        QStringList letters;
+        for (const QString& text : buttonTexts) {
+            const int amp = text.indexOf('&');
+            letters << (amp >= 0 ? text.mid(amp + 1, 1).toLower() : QString());
+        }
+        letters.sort();
+        return letters;
+    }
 
     // The recorded questions of one kind, as "title|text".
     QStringList messages(const QString& kind = "warning") const
