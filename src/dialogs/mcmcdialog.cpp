@@ -109,8 +109,12 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     ok->setEnabled(false);
-    connect(ok, &QPushButton::clicked, this, &MCMCDialog::WriteParams);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // OK closes the dialog only once the settings are written: a file that
+    // cannot be written leaves the typed values in their fields.
+    connect(buttonBox, &QDialogButtonBox::accepted, this, [this] {
+        if (WriteParams())
+            accept();
+    });
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this](int result) { closedWithCancel = result != QDialog::Accepted; });
 
@@ -225,7 +229,7 @@ void MCMCDialog::MytextChanged()
     showWholeMcmcHint(buttonBox->button(QDialogButtonBox::Ok));
 }
 
-void MCMCDialog::WriteParams()
+bool MCMCDialog::WriteParams()
 {
     // The run reads RejectComplex and the stores whatever happens to the
     // file, so they follow the dialog even when the file cannot be written.
@@ -233,8 +237,8 @@ void MCMCDialog::WriteParams()
     GaussianProposalStore = GaussianProposal;
     RejectComplexStore = RejectComplex;
     const McmcFormFields f = fields();
-    writeMcmcSettingsOrWarn(this, MyForwardPath, mcmcChainTexts(f, GaussianProposal, RejectComplex), mcmcStepTexts(f),
-                            mcmcRateTexts(f));
+    return writeMcmcSettingsOrWarn(this, MyForwardPath, mcmcChainTexts(f, GaussianProposal, RejectComplex),
+                                   mcmcStepTexts(f), mcmcRateTexts(f));
 }
 
 void MCMCDialog::SetProposal()

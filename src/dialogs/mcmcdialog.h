@@ -39,7 +39,7 @@ public:
 
 public slots:
     void MytextChanged();      // enables OK exactly when the fields are acceptable
-    void WriteParams();        // OK: saves the settings file
+    bool WriteParams();        // OK: saves the settings file (false: not written, warned)
     void ParamsFilePrevious(); // fills the fields from the settings file
     void SetProposal();        // a policy button was clicked
 

@@ -111,10 +111,12 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     setOkEnabled(false);
 
-    // OK runs WriteParams after the button box has accepted the dialog.
-    connect(ui->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this,
-            &ThermalHistoryPDialog::WriteParams);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // OK closes the dialog only once the prior is written: a file that
+    // cannot be written leaves the typed values in their fields.
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, [this] {
+        if (WriteParams())
+            accept();
+    });
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->ConstraincheckBox, &QCheckBox::clicked, this, &ThermalHistoryPDialog::constrain);
     connect(ui->ConstraincheckBox_2, &QCheckBox::clicked, this, &ThermalHistoryPDialog::constrain2);
@@ -463,7 +465,7 @@ bool ThermalHistoryPDialog::writePriorTo(const QString &fileName)
     return true;
 }
 
-void ThermalHistoryPDialog::WriteParams()
+bool ThermalHistoryPDialog::WriteParams()
 {
     NTIME_MIN = ui->NumberTtspinBox->value();
     if (profileOffsetsSampled()) {
@@ -478,7 +480,7 @@ void ThermalHistoryPDialog::WriteParams()
     }
     RateTolerance = ui->lineEditdT->text().toFloat();
     Ntime = PRIOR_MIN_COUNT + checkedBoxCount();
-    writePriorTo(TFilename);
+    return writePriorTo(TFilename);
 }
 
 void ThermalHistoryPDialog::SaveFile()
@@ -487,12 +489,17 @@ void ThermalHistoryPDialog::SaveFile()
     const QString chosen = prompts().saveFileName(this, tr("Thermal history file"), QDir::currentPath(),
                                                         tr("text file (*.txt)"));
     // A cancelled chooser writes no copy; the working file is rewritten all the same.
+    bool written = true;
     if (!chosen.isEmpty()) {
         TFilename = chosen;
-        WriteParams();
+        written = WriteParams();
     }
     TFilename = workingPriorFile();
-    WriteParams();
+    written = WriteParams() && written;
+    // Saved where the user chose and for the run, the typed values are no
+    // longer lost by a quit.
+    if (written && !chosen.isEmpty())
+        unsaved_input::markSaved(this);
 }
 
 // ---------------------------------------------------------------------------

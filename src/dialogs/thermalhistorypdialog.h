@@ -45,7 +45,7 @@ signals:
     void workingPriorWritten();
 
 public slots:
-    void WriteParams();
+    bool WriteParams();  // false: the prior could not be written (warned)
     void ParamsFilePrevious();
     void SaveFile();
     void OpenFile();

@@ -219,6 +219,7 @@ private:
     void enableRunResults(bool available);
     template <class View>
     void showPostRunView(View *&view);
+    void reloadUnlessTyped(QWidget *dialog, const std::function<void()> &reload);
     void logRunResult();
     void reportWriteFailures();
     void logInRed(const QStringList &lines);

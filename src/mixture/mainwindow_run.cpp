@@ -1,6 +1,7 @@
 // Choosing the mixture, running its sampler with a progress dialog and a
 // Cancel button, and the main window's state after a run.
 #include "mainwindow.h"
+#include "unsaved_input.h"
 
 #include "checked_save_file.h"
 #include "results_io.h"
@@ -62,7 +63,7 @@ void MainWindow::LoadNormDialog()
     if (running)
         return;
     if (normDialog)
-        normDialog->ParamsFilePrevious();
+        reloadUnlessTyped(normDialog, [this] { normDialog->ParamsFilePrevious(); });
     else
         normDialog = new TessalynNormDialog(this);
     normDialog->CurrentDirectory = QDir::current();
@@ -78,7 +79,7 @@ void MainWindow::LoadSkewDialog()
     if (running)
         return;
     if (skewDialog)
-        skewDialog->ParamsFilePrevious();
+        reloadUnlessTyped(skewDialog, [this] { skewDialog->ParamsFilePrevious(); });
     else
         skewDialog = new TessalynSkewDialog(this);
     skewDialog->CurrentDirectory = QDir::current();
@@ -449,12 +450,23 @@ void MainWindow::reportRefusedRun(const MixtureRunSettings &settings)
     prompts().warning(this, tr("Tessalyn"), tr("The run did not start:\n%1").arg(reason));
 }
 
+// A parameter dialog shown again reads its file again, unless it is still
+// open with values the user typed: those stay, and it is only brought up.
+// Read again, it holds nothing typed.
+void MainWindow::reloadUnlessTyped(QWidget *dialog, const std::function<void()> &reload)
+{
+    if (unsaved_input::holdsUnsavedInput(dialog))
+        return;
+    reload();
+    unsaved_input::markSaved(dialog);
+}
+
 // The post-run view reads the parameter file the sampler has just rewritten.
 template <class View>
 void MainWindow::showPostRunView(View *&view)
 {
     if (view)
-        view->ParamsFile();
+        reloadUnlessTyped(view, [view] { view->ParamsFile(); });
     else
         view = new View(this);
     present(view);

@@ -1,6 +1,7 @@
 // The end of a session: the working files of the exit's list go and nothing
 // else; the last run's leftovers move into the output directory and its
 // outputs are saved there once more; a copy that fails keeps its source.
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -490,6 +491,37 @@ private slots:
         quitBy(w, way);
         QCOMPARE(prompts.count("question"), 2);
         QVERIFY(!w.isVisible());
+    }
+
+    // A box ticked or an option picked with the mouse is the user's input
+    // as much as a typed field: a quit asks before it is thrown away.
+    void aClickedChoiceCountsAsInput_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("prior, constraint box") << "prior" << "ConstraincheckBox";
+        QTest::newRow("MCMC settings, reject-complex option") << "MCMC settings" << "radioButtonRejectComplex";
+    }
+    void aClickedChoiceCountsAsInput()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, button);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        std::unique_ptr<QDialog> dialog(newForm(form));
+        dialog->show();
+        auto *box = dialog->findChild<QAbstractButton *>(button);
+        QVERIFY(box);
+        const bool wasChecked = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QVERIFY(box->isChecked() != wasChecked);
+
+        prompts.answerQuestion(QMessageBox::Cancel);
+        quitBy(w, "File > Exit");
+        QVERIFY2(prompts.lastMessage("question").contains(dialog->windowTitle()),
+                 qPrintable(prompts.lastMessage("question")));
+        QVERIFY(w.isVisible());
     }
 };
 

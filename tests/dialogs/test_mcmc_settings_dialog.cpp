@@ -388,15 +388,19 @@ private slots:
     }
 
     // The complexity choice and the stores follow OK even when the file
-    // cannot be written, and the user is told.
+    // cannot be written, and the user is told; the dialog stays open.
     void unwritableFileIsReported()
     {
         const QString missing = dir_->filePath("no/such/dir");
         MCMCDialog d(nullptr, 1, 500.0, false, missing);
+        d.show();
         QVERIFY(boxes_->boxes().isEmpty());
         d.radioButtonRejectComplex->setChecked(false);
         okButton(d)->click();
         QCOMPARE(boxes_->boxes().size(), 1);
+        // Not written, the settings stay in the open dialog for another try.
+        QVERIFY(d.isVisible());
+        QVERIFY(d.result() != QDialog::Accepted);
         QVERIFY2(boxes_->boxes()[0].text.startsWith(QString("Cannot write file %1/MCMC_run.txt:\n").arg(missing)),
                  qPrintable(boxes_->boxes()[0].text));
         QCOMPARE(d.RejectComplex, 0);

@@ -591,6 +591,25 @@ private slots:
                  qPrintable(text));
     }
 
+    // OK closes the dialog only once the prior is written: the typed values
+    // stay in their fields for another try.
+    void okThatCannotWriteKeepsTheDialogOpen()
+    {
+        writeText(dir->path() + "/plain", "x");
+        auto d = makeDialog(1);
+        d->TFilename = dir->path() + "/plain/MTdata.txt";
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QPushButton *ok = child<QDialogButtonBox>(d.get(), "buttonBox")->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        ScriptedPrompts user;
+        user.answerWarning();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(user.count("warning"), 1);
+        QVERIFY(d->isVisible());
+        QVERIFY(d->result() != QDialog::Accepted);
+    }
+
     void minimumPointsFollowTheHiddenSpinBox()
     {
         NTIME_MIN = 4;

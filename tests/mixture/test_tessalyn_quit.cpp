@@ -141,6 +141,29 @@ private slots:
         QVERIFY(quitBy(way));
         QCOMPARE(prompts.count("question"), 2);
     }
+
+    // Choosing the mixture again while its dialog is open with typed values
+    // brings the dialog up as it is: reading the parameter file again would
+    // throw the values away without a word. Untyped, it reads the file anew.
+    void choosingTheOpenMixtureAgainKeepsTypedValues()
+    {
+        ScriptedPrompts prompts;
+        QLineEdit *burnin = nullptr;
+        QDialog *dialog = openForm("normal parameters", &burnin);
+        QVERIFY(dialog && burnin);
+        const QString fromFile = burnin->text();
+        QTest::keyClick(burnin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(burnin, "1234");
+        window->MixNormalAction->trigger();
+        QCOMPARE(window->normDialog->Burnin->text(), QString("1234"));
+
+        prompts.answerQuestion(QMessageBox::Discard);
+        dialog->reject();
+        window->MixNormalAction->trigger();
+        QCOMPARE(window->normDialog->Burnin->text(), fromFile);
+        QVERIFY(quitBy("File > Exit"));
+        QVERIFY2(prompts.lastMessage("question").isEmpty(), qPrintable(prompts.lastMessage("question")));
+    }
 };
 
 QTEST_MAIN(TessalynQuitTest)

@@ -1,6 +1,8 @@
 #include "unsaved_input.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
@@ -15,6 +17,7 @@ namespace unsaved_input {
 
 namespace {
 const char *const Property = "unsavedInput";
+const char *const CheckedWhenPressed = "checkedWhenPressed";
 const char *const TypedInto = "typedInto";
 
 bool isWatched(const QWidget *w)
@@ -75,11 +78,6 @@ bool handsBackUntypedEditor(const QAbstractItemView *view)
     return false;
 }
 
-bool holdsUnsavedInput(const QWidget *w)
-{
-    return w->isVisible() && isWatched(w) && (w->property(Property).toBool() || holdsTypedCellEditor(w));
-}
-
 // The user chose to throw away what the window holds: a close that follows
 // (the program's own closing of every window) has nothing left to ask about.
 void forgetTypedInput(QWidget *window)
@@ -92,11 +90,31 @@ void forgetTypedInput(QWidget *window)
 
 } // namespace
 
+bool holdsUnsavedInput(const QWidget *w)
+{
+    return w->isVisible() && isWatched(w) && (w->property(Property).toBool() || holdsTypedCellEditor(w));
+}
+
 void watch(QDialog *dialog)
 {
     dialog->setProperty(Property, false);
     for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
         QObject::connect(field, &QLineEdit::textEdited, dialog, [dialog] { markTyped(dialog); });
+    // A box ticked or a choice picked by the user is input of the form too;
+    // these signals come from the user's click or key only.
+    // A click on an option already chosen changes nothing and is no input.
+    for (QAbstractButton *box : dialog->findChildren<QAbstractButton *>()) {
+        if (!box->isCheckable())
+            continue;
+        QObject::connect(box, &QAbstractButton::pressed, box,
+                         [box] { box->setProperty(CheckedWhenPressed, box->isChecked()); });
+        QObject::connect(box, &QAbstractButton::clicked, dialog, [dialog, box] {
+            if (box->property(CheckedWhenPressed).toBool() != box->isChecked())
+                markTyped(dialog);
+        });
+    }
+    for (QComboBox *choice : dialog->findChildren<QComboBox *>())
+        QObject::connect(choice, QOverload<int>::of(&QComboBox::activated), dialog, [dialog] { markTyped(dialog); });
     for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
         view->viewport()->installEventFilter(new CellEditorWatch(view));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { markSaved(dialog); });

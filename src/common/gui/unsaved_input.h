@@ -12,7 +12,8 @@ class QWidget;
 
 namespace unsaved_input {
 
-// Text typed or pasted into the dialog's fields (line edits, spin boxes)
+// Text typed or pasted into the dialog's fields (line edits, spin boxes),
+// a box ticked or a choice picked by the user,
 // counts as unsaved input until the dialog is closed (OK saves, Cancel drops
 // it); so does a cell of its tables still in its editor with text typed or
 // pasted into it. Moving the focus, Tab and selecting change nothing and do
@@ -35,6 +36,10 @@ void markUnsaved(QWidget *dialog);
 // What the dialog holds has been written where it is kept: nothing of it is
 // lost any more by closing it.
 void markSaved(QWidget *dialog);
+
+// The window is shown and holds unsaved input: reading a file into it
+// would throw that input away.
+bool holdsUnsavedInput(const QWidget *window);
 
 // The shown windows holding unsaved input.
 QList<QWidget *> windowsHoldingUnsavedInput();
