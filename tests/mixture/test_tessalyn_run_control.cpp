@@ -279,8 +279,9 @@ private slots:
         window->exitAction->trigger();
         QCOMPARE(prompts.count("question"), 1);
         const QString question = prompts.last("question")->text;
-        QVERIFY2(question.startsWith(QString("The run was cancelled (stopped at iteration 20 of %1); its outputs are "
-                                             "partial")
+        QVERIFY2(question.startsWith(QString("The %1 mixture run was cancelled (stopped at iteration 20 of %2); its "
+                                             "outputs are partial")
+                                         .arg(normal ? "normal" : "skew-t")
                                          .arg(kIterations)),
                  qPrintable(question));
         QVERIFY2(question.contains(besideData("Partial_SampledAges.txt") + "\n") &&
