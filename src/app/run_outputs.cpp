@@ -84,21 +84,6 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
     return copies;
 }
 
-namespace {
-
-// base + "_earlier" + suffix, or with 2, 3, ... after "_earlier" when that
-// name is taken (or already given to another file of the set).
-QString freeEarlierName(const QString &base, const QString &suffix, const QStringList &given)
-{
-    for (int n = 1;; ++n) {
-        const QString name =
-            base + QStringLiteral("_earlier") + (n == 1 ? QString() : QString::number(n)) + suffix;
-        if (!QFileInfo::exists(name) && !given.contains(name)) return name;
-    }
-}
-
-} // namespace
-
 QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
                                      const QStringList &skipped)
 {

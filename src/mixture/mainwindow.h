@@ -233,12 +233,16 @@ private:
     bool saveRunOutputs(const QString &dataFile, QStringList *failed, bool *declined = nullptr);
     QStringList filesHoldingEarlierResults(const std::vector<FileCopy> &copies) const;
     bool savedByThisSession(const QStringList &paths) const;
-    bool lastSaveWasPartial = false; // the last save was a cancelled run's, under the partial names
+    QStringList savedSetTexts; // what the last save put beside its data file, one text per run's set
     QStringList outputsTheNextRunReplaces() const;
     QHash<QString, FileIdentity> savedBySession; // what this session's saves wrote, as they wrote it
     // "stopped at iteration N of M" while the session folder holds the
-    // partial outputs of a cancelled run; empty otherwise.
-    QString cancelledRunText;
+    // partial outputs of a cancelled run of the mixture; empty while it holds
+    // a complete run's or none. Each mixture's outputs keep their own, so
+    // that a later run of the other mixture changes nothing of it.
+    QString cancelledNormalRun, cancelledSkewRun;
+    QString &cancelledRunText(bool normal) { return normal ? cancelledNormalRun : cancelledSkewRun; }
+    QString cancelledRunInFolder(bool normal) const;
     // The mixture whose run wrote the outputs both samplers name alike (true:
     // normal); none before a run and after a save.
     std::optional<bool> sharedOutputsNormal;
@@ -248,7 +252,7 @@ private:
     void reportSavedOutputs(const QString &dataFile);
     QStringList exitCopies;  // copies the last save made
     QStringList keptAsideCopies; // an earlier run's files the last save kept under their mixture's names
-    QStringList earlierCopiesBesideTheNewSet(const QString &stem) const;
+    QStringList earlierKeptCopies; // earlier files under the saved sets' names the last save kept as "_earlier"
     void noteGrainlessComponents();
     std::unique_ptr<SessionFolder> session;
     void startSession();

@@ -14,10 +14,12 @@
 #include "save_journal.h"
 #include "text_file_bytes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include "normal_shared.h"
+#include "results_io.h"
 #include "saved_runs.h"
 #include "user_prompts.h"
 
@@ -79,14 +81,43 @@ static QStringList outputNamesAt(const QString &stem)
 
 namespace {
 
+// One run's set among the session folder's outputs: the files of one
+// mixture (or, for the shared names no run of the session is known to have
+// written, of none), saved beside the data file under stem: the data file's
+// own for a complete run, followed by the partial prefix for a cancelled one.
+struct RunSet {
+    RunMixture mixture = RunMixture::Unknown;
+    QString stem;
+    QString cancelled;         // "stopped at iteration N of M"; empty for a complete run
+    bool writesShared = false; // it takes the names both mixtures share
+};
+
+// Where each mixture's set goes, by whether its run was cancelled.
+struct SetStems {
+    QString data; // the data file's stem; empty when no data file is loaded
+    QString cancelledNormal, cancelledSkew;
+    QString cancelled(RunMixture m) const
+    {
+        return m == RunMixture::Normal ? cancelledNormal : m == RunMixture::Skew ? cancelledSkew : QString();
+    }
+    QString of(RunMixture m) const
+    {
+        return data.isEmpty() || cancelled(m).isEmpty() ? data : data + partialRunPrefix();
+    }
+};
+
 // The session folder's outputs sorted for a save: those copied (with the
-// path of each copy), those only deleted, and the files of earlier runs
-// beside the data file that the save keeps under their mixture's own names
-// before it replaces them.
+// path of each copy), those only deleted, the files of earlier runs beside
+// the data file that the save keeps under their mixture's own names before
+// it replaces them, and those under the names a set takes that it does not
+// replace, kept under "_earlier" names so that no name of a set holds
+// another run's file.
 struct RunOutputSet {
     std::vector<FileCopy> copies;
     std::vector<FileCopy> keptAside;
+    QVector<KeptAside> earlierKept;
     QStringList dropped;
+    std::vector<RunSet> sets;
     // The working files the save takes from the session folder.
     QStringList working() const
     {
@@ -108,22 +139,45 @@ struct RunOutputSet {
                 return true;
         return false;
     }
+    bool keepsAside(const QString &path) const
+    {
+        for (const KeptAside &k : earlierKept)
+            if (k.path == path)
+                return true;
+        return false;
+    }
+    RunSet &setOf(RunMixture mixture, const SetStems &stems)
+    {
+        for (RunSet &run : sets)
+            if (run.mixture == mixture)
+                return run;
+        sets.push_back({mixture, stems.of(mixture), stems.cancelled(mixture), false});
+        return sets.back();
+    }
 };
+
+// The mixture whose set a working file is part of.
+RunMixture setOfWorkingFile(const QString &name, RunMixture sharedMixture)
+{
+    return sharedOutputNames().contains(name) ? sharedMixture : mixtureOfOutput(SessionPath, name);
+}
 
 // The models, their chains, the sampled ages and the Corvane export are kept
 // whatever "Delete all files on quitting" says; a run log goes to the name
 // the user chose. The outputs both mixtures name alike are saved under the
 // name of the mixture that wrote them as well, so each run's are found by
 // its mixture's name whatever ran after it. An empty file holds no result
-// (no component number was monitored, say) and is not saved. stem is the
-// data file's, followed by the partial prefix for a cancelled run's set,
-// whose logs are kept too: they say that the set is partial.
-RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &normLog, const QString &skewLog,
-                            RunMixture sharedMixture, bool partial)
+// (no component number was monitored, say) and is not saved. Each mixture's
+// files go under its own set's stem (see SetStems); a cancelled run's logs
+// are kept too: they say that the set is partial.
+RunOutputSet sortRunOutputs(const SetStems &stems, bool deleteAll, const QString &normLog, const QString &skewLog,
+                            RunMixture sharedMixture)
 {
     QStringList alwaysKept = exportNamesAt(SessionPath);
-    if (partial)
-        alwaysKept << "Tessalyn_Norm.txt" << "Tessalyn_Skew.txt";
+    if (!stems.cancelledNormal.isEmpty())
+        alwaysKept << "Tessalyn_Norm.txt";
+    if (!stems.cancelledSkew.isEmpty())
+        alwaysKept << "Tessalyn_Skew.txt";
     for (const QString &shared : sharedOutputNames())
         alwaysKept << shared << ownNameOf(shared, true) << ownNameOf(shared, false);
     RunOutputSet set;
@@ -139,9 +193,13 @@ RunOutputSet sortRunOutputs(const QString &stem, bool deleteAll, const QString &
             set.dropped << working.filePath();
             continue;
         }
-        set.copies.push_back({working.filePath(), chosen.isEmpty() ? stem + name : chosen});
-        if (sharedOutputNames().contains(name) && sharedMixture != RunMixture::Unknown)
-            set.copies.push_back({working.filePath(), stem + ownNameOf(name, sharedMixture == RunMixture::Normal)});
+        RunSet &run = set.setOf(setOfWorkingFile(name, sharedMixture), stems);
+        set.copies.push_back({working.filePath(), chosen.isEmpty() ? run.stem + name : chosen});
+        if (!sharedOutputNames().contains(name))
+            continue;
+        run.writesShared = true;
+        if (sharedMixture != RunMixture::Unknown)
+            set.copies.push_back({working.filePath(), run.stem + ownNameOf(name, sharedMixture == RunMixture::Normal)});
     }
     return set;
 }
@@ -165,18 +223,55 @@ QString keptUnderOwnName(const QString &stem, const QString &shared)
 // saved under these names only, are first kept under that run's mixture's
 // own name, in the same transaction, unless they are found there already or
 // this save's own run of that mixture takes the name.
-void keepEarlierRunsAside(const QString &stem, RunMixture thisRun, RunOutputSet *set)
+void keepEarlierRunsAside(const RunSet &run, RunOutputSet *set)
 {
     for (const QString &shared : sharedOutputNames()) {
-        const QString plain = stem + shared;
-        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !keptUnderOwnName(stem, shared).isEmpty())
+        const QString plain = run.stem + shared;
+        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !keptUnderOwnName(run.stem, shared).isEmpty())
             continue;
-        const RunMixture earlier = mixtureOfOutput(stem, shared);
-        if (earlier == RunMixture::Unknown || earlier == thisRun)
+        const RunMixture earlier = mixtureOfOutput(run.stem, shared);
+        if (earlier == RunMixture::Unknown || earlier == run.mixture)
             continue;
-        const QString own = stem + ownNameOf(shared, earlier == RunMixture::Normal);
+        const QString own = run.stem + ownNameOf(shared, earlier == RunMixture::Normal);
         if (!set->writes(own))
             set->keptAside.push_back({plain, own});
+    }
+}
+
+// Every name a run's set takes under its stem: its mixture's own names (for a
+// skew run its export's as well), and the names both mixtures share when it
+// writes them. A file under one of them that the set does not replace is
+// another run's, and does not stay among the set's.
+QStringList namesTakenBy(const RunSet &run)
+{
+    QStringList names;
+    if (run.mixture != RunMixture::Unknown)
+        for (const QString &name : runOutputNames())
+            if (!sharedOutputNames().contains(name) && mixtureOfOutput(run.stem, name) == run.mixture)
+                names << name;
+    if (run.mixture == RunMixture::Skew)
+        names << exportNamesAt(run.stem);
+    if (run.writesShared)
+        names << sharedOutputNames();
+    return names;
+}
+
+// The files of earlier runs under the names each set takes that no copy of
+// the save replaces: each is kept beside them under an "_earlier" name,
+// renamed in the save's transaction.
+void keepUnreplacedFilesAside(RunOutputSet *set)
+{
+    QStringList given;
+    for (const RunSet &run : set->sets) {
+        for (const QString &name : namesTakenBy(run)) {
+            const QString path = QFileInfo(run.stem + name).absoluteFilePath();
+            if (!QFileInfo(path).isFile() || set->writes(path) || set->keepsAside(path))
+                continue;
+            const int dot = name.lastIndexOf('.');
+            const QString suffix = dot > 0 ? name.mid(dot) : QString();
+            given << freeEarlierName(path.chopped(suffix.size()), suffix, given);
+            set->earlierKept.append({path, given.last(), {}});
+        }
     }
 }
 
@@ -240,6 +335,9 @@ QString keptAs(const QString &path, const QString &stem, const RunOutputSet &set
     for (const FileCopy &c : set.keptAside)
         if (c.source == path)
             return c.target;
+    for (const KeptAside &k : set.earlierKept)
+        if (k.path == path)
+            return k.keptAs;
     const QString name = path.mid(stem.size());
     if (!sharedOutputNames().contains(name))
         return QString();
@@ -292,6 +390,8 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
     QStringList normal, skew, unknown;
     QStringList normalPaths, skewPaths;
     for (const QString &path : paths) {
+        if (!path.startsWith(stem))
+            continue;
         QString line = path;
         if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
             line = MainWindow::tr("%1 (write-protected)").arg(path);
@@ -317,6 +417,68 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
     return text.join('\n');
 }
 
+// What the question before a save and the log after it say of one run's set.
+QString runSetName(const RunSet &run)
+{
+    return run.mixture == RunMixture::Normal ? MainWindow::tr("normal mixture run")
+           : run.mixture == RunMixture::Skew ? MainWindow::tr("skew-t mixture run")
+                                             : MainWindow::tr("run");
+}
+
+QString runSetText(const RunSet &run)
+{
+    if (!run.cancelled.isEmpty())
+        return MainWindow::tr("The %1 was cancelled (%2); its outputs are partial and are saved under names beginning "
+                              "\"%3\", apart from any complete set.")
+            .arg(runSetName(run), run.cancelled, run.stem);
+    return MainWindow::tr("The %1's outputs are complete and are saved under names beginning \"%2\".")
+        .arg(runSetName(run), run.stem);
+}
+
+QString savedSetText(const RunSet &run, const QString &dataFile)
+{
+    if (!run.cancelled.isEmpty())
+        return MainWindow::tr("The partial results of the cancelled %1 on %2 are saved beside it under names "
+                              "beginning \"%3\"; any complete set there is as it was.")
+            .arg(runSetName(run), dataFile, run.stem);
+    return MainWindow::tr("The results of the %1 on %2 are saved beside it.").arg(runSetName(run), dataFile);
+}
+
+// The question before a save replaces files beside the data file: what each
+// set is and where it goes, then the earlier files grouped by their run, at
+// each set's stem.
+QString replaceQuestion(const RunOutputSet &set, const QStringList &others,
+                        const std::function<bool(const QStringList &)> &bySession)
+{
+    QStringList sets, earlier;
+    for (const RunSet &run : set.sets)
+        sets << runSetText(run);
+    QStringList stems;
+    for (const RunSet &run : set.sets)
+        if (!stems.contains(run.stem))
+            stems << run.stem;
+    // The longer stem first: a partial stem begins with the complete one.
+    std::sort(stems.begin(), stems.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QStringList left = others;
+    for (const QString &stem : stems) {
+        QStringList here;
+        for (const QString &path : left)
+            if (path.startsWith(stem) && (stem.endsWith(partialRunPrefix()) || !path.startsWith(stem + partialRunPrefix())))
+                here << path;
+        for (const QString &path : here)
+            left.removeAll(path);
+        if (!here.isEmpty())
+            earlier << earlierRunsText(here, stem, set, bySession);
+    }
+    if (!left.isEmpty())
+        earlier << MainWindow::tr("Not recognised as the outputs of a Tessalyn run:") << left;
+    return sets.join('\n') + '\n' +
+           MainWindow::tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
+                          "with the new outputs? Those the new outputs do not replace are kept under the names "
+                          "given beside them. (No keeps every earlier file; the outputs then stay in %2.)")
+               .arg(earlier.join('\n'), SessionPath);
+}
+
 } // namespace
 
 // Saves the run's outputs beside dataFile all together or not at all, and
@@ -324,42 +486,39 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
 // and every working file stays as it was, and *failed names what failed
 // (*declined tells whether the user chose to keep the earlier files).
 // Files there, this session's earlier saves among them, are replaced only
-// when the user agrees. A cancelled run's set goes under names of its own,
-// never mixed with a complete set. A journal in the session folder follows
-// the save, so that a kill at any moment leaves the earlier set or the new
-// one whole.
+// when the user agrees. Each mixture's set goes under its own run's names:
+// a cancelled run's under names of their own, never mixed with a complete
+// set, whatever else the session ran. A journal in the session folder
+// follows the save, so that a kill at any moment leaves the earlier set or
+// the new one whole.
 bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bool *declined)
 {
     if (declined)
         *declined = false;
     exchangeStoredNames();
-    const QString dataStem = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
-    const bool partial = !cancelledRunText.isEmpty();
-    const QString stem = partial && !dataStem.isEmpty() ? dataStem + partialRunPrefix() : dataStem;
-    const RunMixture sharedMixture = sharedOutputsMixture();
+    SetStems stems;
+    stems.data = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
+    stems.cancelledNormal = cancelledRunInFolder(true);
+    stems.cancelledSkew = cancelledRunInFolder(false);
     RunOutputSet set =
-        sortRunOutputs(stem, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedMixture, partial);
-    if (stem.isEmpty() && !set.copies.empty()) {
+        sortRunOutputs(stems, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedOutputsMixture());
+    if (stems.data.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;
     }
     for (FileCopy &c : set.copies)
         c.target = QFileInfo(c.target).absoluteFilePath();
-    if (!stem.isEmpty())
-        keepEarlierRunsAside(stem, sharedMixture, &set);
-    const QStringList others = filesHoldingEarlierResults(set.allCopies());
-    const QString question =
-        !partial ? tr("These files exist already and were not written by this run:\n%1\n\nReplace them "
-                      "with the run's outputs? (No keeps them; the outputs then stay in %2.)")
-                 : tr("The run was cancelled (%3); its outputs are partial and are saved under names beginning "
-                      "\"%4\", apart from any complete set. These files exist already:\n%1\n\nReplace them "
-                      "with the cancelled run's partial outputs? (No keeps every earlier file; the partial outputs "
-                      "then stay in %2.)")
-                       .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText, stem);
+    for (const RunSet &run : std::vector<RunSet>(set.sets))
+        if (!run.stem.isEmpty())
+            keepEarlierRunsAside(run, &set);
+    keepUnreplacedFilesAside(&set);
+    QStringList others = filesHoldingEarlierResults(set.allCopies());
+    for (const KeptAside &k : set.earlierKept)
+        if (!others.contains(k.path))
+            others << k.path;
     const auto bySession = [this](const QStringList &paths) { return savedByThisSession(paths); };
     if (!others.isEmpty() &&
-        prompts().question(this, tr("Tessalyn"),
-                           question.arg(earlierRunsText(others, stem, set, bySession), SessionPath),
+        prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
         if (declined)
@@ -372,7 +531,7 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
         return writeFileReplacing(journal, saveJournalLines(j).join('\n').toUtf8() + '\n', &problem);
     };
     const std::vector<FileCopy> copies = set.allCopies();
-    if (!copyAllOrNoneJournaled(copies, record, failed)) {
+    if (!copyAllOrNoneJournaled(copies, record, failed, false, set.earlierKept)) {
         QFile::remove(journal);
         return false;
     }
@@ -383,8 +542,14 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     QFile::remove(journal);
     exitCopies.clear();
     keptAsideCopies.clear();
+    earlierKeptCopies.clear();
+    savedSetTexts.clear();
     for (const FileCopy &c : set.keptAside)
         keptAsideCopies << tr("%1 as %2").arg(c.source, c.target);
+    for (const KeptAside &k : set.earlierKept)
+        earlierKeptCopies << tr("%1 as %2").arg(k.path, k.keptAs);
+    for (const RunSet &run : set.sets)
+        savedSetTexts << savedSetText(run, dataFile);
     for (const FileCopy &c : copies) {
         exitCopies << c.target;
         savedBySession.insert(c.target, IdentifyFile(QFile::encodeName(c.target).toStdString()));
@@ -393,51 +558,44 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     StoreRunFileSKEW.clear();
     resultsDataFile.clear();
     sharedOutputsNormal.reset();
-    lastSaveWasPartial = partial;
-    cancelledRunText.clear();
+    cancelledNormalRun.clear();
+    cancelledSkewRun.clear();
     return true;
 }
 
-// Copies an earlier save left beside the data file that this save did not
-// replace: named, so that the new set is not taken for the whole of them.
-QStringList MainWindow::earlierCopiesBesideTheNewSet(const QString &stem) const
+// A mixture's outputs in the session folder are a cancelled run's when its
+// run was cancelled in this session, or when its log says so (the first line
+// a cancel puts there, which stays with the working files).
+QString MainWindow::cancelledRunInFolder(bool normal) const
 {
-    QStringList earlier;
-    if (stem.isEmpty() || exitCopies.isEmpty())
-        return earlier;
-    for (const QString &name : outputNamesAt(stem))
-        if (QFile::exists(stem + name) && !exitCopies.contains(stem + name))
-            earlier << stem + name;
-    return earlier;
+    const QString known = normal ? cancelledNormalRun : cancelledSkewRun;
+    if (!known.isEmpty())
+        return known;
+    QStringList lines;
+    QString why;
+    const QString log = SessionPath + runLogName(normal);
+    if (!QFileInfo(log).isFile() || !readTextFileLines(log, &lines, &why) || !isCancelledRunLogLine(lines.value(0)))
+        return QString();
+    return lines.value(0).section(QStringLiteral("Run cancelled: "), 1).section(QStringLiteral("; this run's"), 0, 0);
 }
 
-// Says where a saved set went and which earlier copies stay beside it.
-void MainWindow::reportSavedOutputs(const QString &dataFile)
+// Says where each saved set went and which earlier files were kept aside.
+void MainWindow::reportSavedOutputs(const QString &)
 {
     if (exitCopies.isEmpty())
         return;
     textEdit->setTextColor(Qt::darkGreen);
-    if (lastSaveWasPartial) {
-        // The complete set beside the data file is not this run's: the
-        // partial one has names of its own.
-        textEdit->append(tr("The partial results of the cancelled run on %1 are saved beside it under names "
-                            "beginning \"%2\"; any complete set there is as it was.")
-                             .arg(dataFile, stemOf(dataFile) + partialRunPrefix()));
-        textEdit->setTextColor(Qt::black);
-        return;
-    }
-    textEdit->append(tr("The results of the run on %1 are saved beside it.").arg(dataFile));
+    for (const QString &text : savedSetTexts)
+        textEdit->append(text);
     if (!keptAsideCopies.isEmpty())
         textEdit->append(tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
                             "own names:\n%1")
                              .arg(keptAsideCopies.join('\n')));
+    if (!earlierKeptCopies.isEmpty())
+        textEdit->append(tr("Earlier files under the names of the saved sets that the new ones do not replace are "
+                            "kept beside them:\n%1")
+                             .arg(earlierKeptCopies.join('\n')));
     textEdit->setTextColor(Qt::black);
-    const QStringList earlier = earlierCopiesBesideTheNewSet(stemOf(dataFile));
-    if (!earlier.isEmpty())
-        prompts().information(this, tr("Tessalyn"),
-                              tr("These files of an earlier session stay beside this session's and are not part of "
-                                 "it:\n%1")
-                                  .arg(earlier.join('\n')));
 }
 
 // The results of another data file's run are saved before this one's data
@@ -474,6 +632,8 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
         QFile::remove(SessionPath + name);
     resultsDataFile.clear();
     sharedOutputsNormal.reset();
+    cancelledNormalRun.clear();
+    cancelledSkewRun.clear();
     enableRunResults(false);
     logInRed({tr("The results of the run on %1 were discarded.").arg(owner)});
     return true;

@@ -193,7 +193,7 @@ void MainWindow::runBayes()
     const int postBurnin = settings.postBurnin.toInt();
 
     openProgressDialog(burnin + postBurnin);
-    cancelledRunText.clear();
+    cancelledRunText(NORM).clear();
 
     const QByteArray paramFile = settings.paramFile.toUtf8();
     MixMonitorAction->setEnabled(false);
@@ -280,8 +280,8 @@ bool MainWindow::agreesToStopRunAndQuit()
 // partial set when it is saved (under names of its own, see saveRunOutputs).
 void MainWindow::reportCancelledRun(int iterations)
 {
-    cancelledRunText = tr("stopped at iteration %1 of %2").arg(cancelledAtIteration).arg(iterations);
-    logInRed({tr("Run cancelled: %1; its outputs are partial.").arg(cancelledRunText)});
+    cancelledRunText(NORM) = tr("stopped at iteration %1 of %2").arg(cancelledAtIteration).arg(iterations);
+    logInRed({tr("Run cancelled: %1; its outputs are partial.").arg(cancelledRunText(NORM))});
     markRunLogCancelled(QStringLiteral("stopped at iteration %1 of %2").arg(cancelledAtIteration).arg(iterations));
 }
 

@@ -94,6 +94,47 @@ RunMixture mixtureOfModelFile(const QString &path, bool expectedModel)
     return RunMixture::Unknown;
 }
 
+namespace {
+
+// The mixture told by the layout of a model file, and for the sampled ages
+// (both samplers write them alike) by the models one save wrote with them.
+RunMixture mixtureOfSharedLayout(const QString &stem, const QString &name)
+{
+    if (name != QLatin1String("SampledAges.txt"))
+        return mixtureOfModelFile(stem + name, name == QLatin1String("TESSALYN_MON"));
+    for (const char *model : {"TESSALYN_MAP", "TESSALYN_LL"}) {
+        const RunMixture m = mixtureOfModelFile(stem + model, false);
+        if (m != RunMixture::Unknown)
+            return m;
+    }
+    return RunMixture::Unknown;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every save writes a shared output under its mixture's own name as well:
+// a cancelled run's set, whose sampler stopped before it wrote its models,
+// is told by that copy.
+RunMixture mixtureOfOwnCopy(const QString &stem, const QString &name)
+{
+    const QFileInfo plain(stem + name);
+    if (!plain.isFile())
+        return RunMixture::Unknown;
+    const QByteArray content = contentOf(plain.filePath());
+    for (bool normal : {true, false}) {
+        const QFileInfo own(stem + ownNameOf(name, normal));
+        if (own.isFile() && own.size() == plain.size() && contentOf(own.filePath()) == content)
+            return normal ? RunMixture::Normal : RunMixture::Skew;
+    }
+    return RunMixture::Unknown;
+}
+
+} // namespace
+
 RunMixture mixtureOfOutput(const QString &stem, const QString &name)
 {
     // A cancelled run's saved set is told apart as a complete one is, among
@@ -104,19 +145,10 @@ RunMixture mixtureOfOutput(const QString &stem, const QString &name)
         return RunMixture::Normal;
     if (name.startsWith(QLatin1String("Tessalyn_Skew")) || isExportName(name))
         return RunMixture::Skew;
-    if (name == QLatin1String("TESSALYN_MAP") || name == QLatin1String("TESSALYN_LL") ||
-        name == QLatin1String("TESSALYN_MON"))
-        return mixtureOfModelFile(stem + name, name == QLatin1String("TESSALYN_MON"));
-    if (name != QLatin1String("SampledAges.txt"))
+    if (!sharedOutputNames().contains(name))
         return RunMixture::Unknown;
-    // Both samplers write the sampled ages alike; one save wrote them with
-    // the models of the same run.
-    for (const char *model : {"TESSALYN_MAP", "TESSALYN_LL"}) {
-        const RunMixture m = mixtureOfModelFile(stem + model, false);
-        if (m != RunMixture::Unknown)
-            return m;
-    }
-    return RunMixture::Unknown;
+    const RunMixture byLayout = mixtureOfSharedLayout(stem, name);
+    return byLayout != RunMixture::Unknown ? byLayout : mixtureOfOwnCopy(stem, name);
 }
 
 QString cancelledRunLogLine(const QString &stoppedAt)

@@ -119,7 +119,8 @@ SaveJournal readJournal(const QString &folder)
 
 // Every file beside dataFile that a save of its run could have touched:
 // the outputs under their names (complete and partial), the run's Corvane
-// export, and the unfinished copies a save leaves (".partial-", ".earlier-").
+// export, the unfinished copies a save leaves (".partial-", ".earlier-") and
+// the earlier files it keeps beside a new set ("_earlier").
 QStringList filesASaveCouldTouch(const QString &dataFile)
 {
     QStringList files;
@@ -132,7 +133,8 @@ QStringList filesASaveCouldTouch(const QString &dataFile)
             if (QFileInfo(at + name).isFile())
                 files << at + name;
     for (const QString &name : QDir(data.path()).entryList({data.completeBaseName() + "*"}, QDir::Files | QDir::Hidden))
-        if (name.contains(QLatin1String(".partial-")) || name.contains(QLatin1String(".earlier-")))
+        if (name.contains(QLatin1String(".partial-")) || name.contains(QLatin1String(".earlier-")) ||
+            name.contains(QLatin1String("_earlier")))
             files << data.path() + '/' + name;
     return files;
 }

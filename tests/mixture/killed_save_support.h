@@ -53,12 +53,21 @@ protected:
                   {"SCorv.txt", "new SCorv.txt"},
                   {"MP_1.corvane", "new MP_1.corvane"}};
     }
+    // As sameMixtureSets, the earlier run having monitored a number of
+    // components, which the new run does not: the save keeps its credible
+    // intervals under an "_earlier" name.
+    void sameMixtureSetsWithAFileTheNewRunDoesNotMake()
+    {
+        sameMixtureSets();
+        earlierSet["Tessalyn_Norm_cred.txt"] = "earlier Tessalyn_Norm_cred.txt";
+    }
     // The files beside the data file after a whole save.
     QHash<QString, QString> renewedSet(bool otherMixture) const
     {
         QHash<QString, QString> renewed;
         for (auto it = earlierSet.begin(); it != earlierSet.end(); ++it)
-            renewed["L" + it.key()] = it.value();
+            renewed["L" + (!otherMixture && !runSet.contains(it.key()) ? QString(it.key()).replace(".txt", "_earlier.txt")
+                                                                       : it.key())] = it.value();
         for (auto it = runSet.begin(); it != runSet.end(); ++it)
             renewed["L" + it.key()] = it.value();
         // The run's models and sampled ages go under its mixture's name too;
@@ -179,10 +188,12 @@ protected:
     }
 
     // Kills the close's save at each of its steps in turn (see closeKilledAt).
-    void killAtEveryStep(bool otherMixture, bool savedHere)
+    void killAtEveryStep(bool otherMixture, bool savedHere, bool withUnmadeFile = false)
     {
         if (otherMixture)
             otherMixtureSets();
+        else if (withUnmadeFile)
+            sameMixtureSetsWithAFileTheNewRunDoesNotMake();
         else
             sameMixtureSets();
         QHash<QString, QString> earlier;

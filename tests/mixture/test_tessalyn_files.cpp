@@ -112,32 +112,37 @@ private slots:
         QCOMPARE(readText(summary), QString("Tessalyn_Norm.txt"));
     }
 
-    // Copies an earlier Exit left beside the data file that this Exit does
-    // not replace are named, whether or not the files are kept.
-    void earlierCopiesBesideTheNewSetAreNamed_data()
+    // Files an earlier Exit left under the names the new set takes that this
+    // Exit does not replace are named in its question, and kept under
+    // "_earlier" names, whether or not the files are kept: no name of the
+    // saved set holds another run's file.
+    void earlierCopiesUnderTheNewSetsNamesAreAskedAboutAndKeptAside_data()
     {
         QTest::addColumn<bool>("deleteAll");
         QTest::newRow("files kept") << false;
         QTest::newRow("delete all files on quitting") << true;
     }
-    void earlierCopiesBesideTheNewSetAreNamed()
+    void earlierCopiesUnderTheNewSetsNamesAreAskedAboutAndKeptAside()
     {
         QFETCH(bool, deleteAll);
+        window->NORM = true;
+        window->Precleanupfiles(); // a normal run's
         makeWorkingFiles({"TESSALYN_LL", "Tessalyn_Norm_03.txt", "SampledAges.txt"});
         writeText(stem + "Tessalyn_Norm_07.txt", "an earlier Exit");
         writeText(stem + "TESSALYN_LL", "an earlier Exit");
         if (deleteAll)
             window->deleteAllFilesAction->trigger();
         ScriptedPrompts answers;
-        answers.answerQuestion(QMessageBox::Yes).answerInformation();
+        answers.answerQuestion(QMessageBox::Yes);
         window->exitAction->trigger();
-        QVERIFY2(answers.lastMessage("question").contains(stem + "TESSALYN_LL\n"),
-                 qPrintable(answers.lastMessage("question")));
-        const QString note = answers.lastMessage("information");
-        QVERIFY2(note.contains("not part of it:\n" + stem + "Tessalyn_Norm_07.txt"), qPrintable(note));
-        QVERIFY2(!note.contains("TESSALYN_LL") && !note.contains("Norm_03"), qPrintable(note));
-        QCOMPARE(readText(stem + "Tessalyn_Norm_07.txt"), QString("an earlier Exit"));
+        const QString asked = answers.lastMessage("question");
+        QVERIFY2(asked.contains(stem + "TESSALYN_LL\n") &&
+                     asked.contains(stem + "Tessalyn_Norm_07.txt (kept as " + stem + "Tessalyn_Norm_07_earlier.txt)"),
+                 qPrintable(asked));
+        QVERIFY(!QFile::exists(stem + "Tessalyn_Norm_07.txt"));
+        QCOMPARE(readText(stem + "Tessalyn_Norm_07_earlier.txt"), QString("an earlier Exit"));
         QCOMPARE(stemCopy("TESSALYN_LL"), QString("TESSALYN_LL"));
+        QCOMPARE(answers.count("information"), 0);
     }
 
     void choosingDeleteTwiceRestoresCopying()
@@ -208,7 +213,7 @@ private slots:
     }
 
     // An empty output holds no result: it is not saved, and an earlier
-    // copy of its name stays and is named as not part of the new set.
+    // copy of its name is asked about and kept under an "_earlier" name.
     void emptyOutputsAreNotSaved()
     {
         makeWorkingFiles({"TESSALYN_MAP", "Tessalyn_Norm.txt"});
@@ -216,12 +221,13 @@ private slots:
             writeText(session(empty), "");
         writeText(stem + "Tessalyn_Norm_cred.txt", "an earlier Exit");
         ScriptedPrompts answers;
-        answers.answerInformation();
+        answers.answerQuestion(QMessageBox::Yes);
         window->exitAction->trigger();
         QVERIFY(!QFile::exists(stem + "Tessalyn_Norm_04.txt"));
-        QCOMPARE(stemCopy("Tessalyn_Norm_cred.txt"), QString("an earlier Exit"));
-        QVERIFY2(answers.lastMessage("information").contains(stem + "Tessalyn_Norm_cred.txt"),
-                 qPrintable(answers.lastMessage("information")));
+        QVERIFY(!QFile::exists(stem + "Tessalyn_Norm_cred.txt"));
+        QCOMPARE(readText(stem + "Tessalyn_Norm_cred_earlier.txt"), QString("an earlier Exit"));
+        QVERIFY2(answers.lastMessage("question").contains(stem + "Tessalyn_Norm_cred.txt (kept as "),
+                 qPrintable(answers.lastMessage("question")));
         QCOMPARE(stemCopy("TESSALYN_MAP"), QString("TESSALYN_MAP"));
         QVERIFY(!working("Tessalyn_Norm_cred.txt") && !working("Tessalyn_Norm_04.txt"));
     }

@@ -26,13 +26,16 @@ private slots:
     void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce_data()
     {
         QTest::addColumn<bool>("otherMixture");
-        QTest::newRow("a run over an earlier run of its mixture") << false;
-        QTest::newRow("a skew run with its export over an earlier normal run") << true;
+        QTest::addColumn<bool>("withUnmadeFile");
+        QTest::newRow("a run over an earlier run of its mixture") << false << false;
+        QTest::newRow("a skew run with its export over an earlier normal run") << true << false;
+        QTest::newRow("a run over an earlier run with a file it does not make, kept as _earlier") << false << true;
     }
     void aKillAtAnyStepLeavesOneSetWholeAndIsSaidOnce()
     {
         QFETCH(bool, otherMixture);
-        killAtEveryStep(otherMixture, false);
+        QFETCH(bool, withUnmadeFile);
+        killAtEveryStep(otherMixture, false, withUnmadeFile);
     }
     // A journal damaged after a kill left a mixed set: the start names it
     // and the files it names, touches nothing, keeps it under another name

@@ -247,7 +247,7 @@ private slots:
         const QString data = work->path("data/site4.txt");
         QVERIFY(copyFixture("site4.txt", data));
         writeText(work->path("skewprevious.txt"), kTinySkewParams);
-        // Files of an earlier export that this one does not replace.
+        // Files of an earlier export that this one does not make.
         const QStringList earlier = {work->path("data/site4MP_9.corvane"), work->path("data/site4_9_1.corvane")};
         for (const QString &path : earlier)
             writeText(path, "earlier export");
@@ -260,16 +260,19 @@ private slots:
         QVERIFY(!QFile::exists(work->path("data/site4SCorv.txt")));
         QVERIFY(!QFile::exists(work->path("data/site4MP_1.corvane")));
 
+        // The earlier export's files are asked about and kept under
+        // "_earlier" names: none stays under a name of the new set.
         ScriptedPrompts answers;
-        answers.answerInformation();
+        answers.answerQuestion(QMessageBox::Yes);
         window->exitAction->trigger();
-        const QString note = "These files of an earlier session stay beside this session's and are not part of it:\n";
-        const QString said = answers.lastMessage("information");
-        QVERIFY2(said.contains(note), qPrintable(said));
-        const QStringList named = said.mid(said.indexOf(note) + note.size()).split('\n');
-        QCOMPARE(QSet<QString>(named.begin(), named.end()), QSet<QString>(earlier.begin(), earlier.end()));
-        for (const QString &path : earlier)
-            QCOMPARE(readText(path), QString("earlier export"));
+        const QString asked = answers.lastMessage("question");
+        for (const QString &path : earlier) {
+            const QString kept = QString(path).replace(".corvane", "_earlier.corvane");
+            QVERIFY2(asked.contains(path + " (kept as " + kept + ")"), qPrintable(asked));
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(readText(kept), QString("earlier export"));
+        }
+        QCOMPARE(answers.count("information"), 0);
 
         const QString summary = readText(work->path("data/site4SCorv.txt"));
         QVERIFY2(summary.startsWith("Site 4 detrital apatite\nMax Post : k = "), qPrintable(summary));

@@ -5,6 +5,7 @@
 // run's results that no save has taken yet, and a run saved there is
 // replaced at the end of the session only when the user says so.
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,6 +75,10 @@ class TessalynRunControlTest : public QObject, MainWindowFixture
     void loadAndChoose(bool normal)
     {
         QVERIFY(window->loadFile(data()));
+        choose(normal);
+    }
+    void choose(bool normal)
+    {
         if (normal)
             window->MixNormalAction->trigger();
         else
@@ -113,6 +118,26 @@ class TessalynRunControlTest : public QObject, MainWindowFixture
     }
 
     QString log() const { return window->textEdit->toPlainText(); }
+
+    // The md5 of every file in folder, by name.
+    static QMap<QString, QByteArray> md5sIn(const QString &folder)
+    {
+        QMap<QString, QByteArray> sums;
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            sums[name] = QCryptographicHash::hash(readFileBytes(folder + "/" + name), QCryptographicHash::Md5).toHex();
+        return sums;
+    }
+    // Runs the chosen mixture to its end, or cancels it at iteration 20.
+    void runOnce(bool normal, bool cancelled)
+    {
+        choose(normal);
+        if (cancelled)
+            atIteration(20, [this] { clickCancel(); });
+        window->MixRunAction->trigger();
+        QCOMPARE(ICANCEL, cancelled ? 1 : 0);
+        if (!cancelled)
+            QVERIFY(completed(normal));
+    }
 
 private slots:
     void initTestCase() { isolate(); }
@@ -279,8 +304,9 @@ private slots:
         window->exitAction->trigger();
         QCOMPARE(prompts.count("question"), 1);
         const QString question = prompts.last("question")->text;
-        QVERIFY2(question.startsWith(QString("The run was cancelled (stopped at iteration 20 of %1); its outputs are "
-                                             "partial")
+        QVERIFY2(question.startsWith(QString("The %1 mixture run was cancelled (stopped at iteration 20 of %2); its "
+                                             "outputs are partial")
+                                         .arg(normal ? "normal" : "skew-t")
                                          .arg(kIterations)),
                  qPrintable(question));
         QVERIFY2(question.contains(besideData("Partial_SampledAges.txt") + "\n") &&
@@ -297,6 +323,100 @@ private slots:
             QCOMPARE(after, before);
             QVERIFY(QFile::exists(session("SampledAges.txt")));
         }
+    }
+
+    // An earlier session saved a complete run of the first mixture beside
+    // the data file. This session runs the first mixture and then the other,
+    // one of the two cancelled, the other complete, and exits agreeing to
+    // replace: the cancelled run's files (its log, chains, models and
+    // sampled ages) are saved under the partial names only and the complete
+    // run's under the complete names only, byte for byte as the session
+    // folder held them; the question says which set is partial; a cancelled
+    // run of the first mixture leaves the earlier complete run's files as
+    // they were, and a complete one replaces them.
+    void eachRunIsSavedUnderItsOwnSetWhateverRanAfterIt_data()
+    {
+        QTest::addColumn<bool>("firstNormal");
+        QTest::addColumn<bool>("firstCancelled");
+        for (bool firstNormal : {true, false})
+            for (bool firstCancelled : {true, false})
+                QTest::addRow("%s %s, then %s %s", firstCancelled ? "cancelled" : "complete",
+                              firstNormal ? "normal" : "skew-t", firstCancelled ? "complete" : "cancelled",
+                              firstNormal ? "skew-t" : "normal")
+                    << firstNormal << firstCancelled;
+    }
+    void eachRunIsSavedUnderItsOwnSetWhateverRanAfterIt()
+    {
+        QFETCH(bool, firstNormal);
+        QFETCH(bool, firstCancelled);
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.checkAllUsed = false;
+        loadAndChoose(firstNormal);
+        window->MixRunAction->trigger();
+        QVERIFY(completed(firstNormal));
+        window->exitAction->trigger();
+        const QMap<QString, QByteArray> earlier = md5sIn(work->path("data"));
+
+        newWindow();
+        QVERIFY(window->loadFile(data()));
+        runOnce(firstNormal, firstCancelled);
+        runOnce(!firstNormal, !firstCancelled);
+        const QMap<QString, QByteArray> working = md5sIn(session());
+        prompts.asked.clear();
+        prompts.answerQuestion(QMessageBox::Yes);
+        window->exitAction->trigger();
+        QVERIFY(!window->isVisible());
+        const QMap<QString, QByteArray> saved = md5sIn(work->path("data"));
+
+        const bool cancelledNormal = firstNormal == firstCancelled;
+        const QString cancelledPrefix = cancelledNormal ? "Tessalyn_Norm" : "Tessalyn_Skew";
+        const QString completePrefix = cancelledNormal ? "Tessalyn_Skew" : "Tessalyn_Norm";
+        int cancelledFiles = 0, completeFiles = 0;
+        const QByteArray nothing = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Md5).toHex();
+        for (auto it = working.begin(); it != working.end(); ++it) {
+            const QString &name = it.key();
+            if (it.value() == nothing) // holds no result and is not saved
+                continue;
+            if (name.startsWith(cancelledPrefix)) {
+                ++cancelledFiles;
+                QVERIFY2(saved.value("site4Partial_" + name) == it.value(), qPrintable("Partial_" + name));
+                QVERIFY2(saved.value("site4" + name) == earlier.value("site4" + name),
+                         qPrintable("the complete name of the cancelled run's " + name));
+            } else if (name.startsWith(completePrefix)) {
+                ++completeFiles;
+                QVERIFY2(saved.value("site4" + name) == it.value(), qPrintable(name));
+                QVERIFY2(!saved.contains("site4Partial_" + name), qPrintable("Partial_" + name));
+            }
+        }
+        QVERIFY2(cancelledFiles >= 1 && completeFiles >= 2, qPrintable(QStringList(working.keys()).join(" ")));
+        // The names both mixtures share hold the last run's, in its own set.
+        const QString lastSet = firstCancelled ? "site4" : "site4Partial_";
+        QCOMPARE(saved.value(lastSet + "SampledAges.txt"), working.value("SampledAges.txt"));
+        QVERIFY(readText(besideData("Partial_" + cancelledPrefix + ".txt")).startsWith("Run cancelled: stopped at iteration 20 of "));
+        QVERIFY(!readText(besideData(completePrefix + ".txt")).startsWith("Run cancelled"));
+        // The earlier complete run of the first mixture: kept whole when
+        // this session's run of it was cancelled.
+        if (firstCancelled)
+            for (auto it = earlier.begin(); it != earlier.end(); ++it)
+                if (it.key().startsWith("site4" + cancelledPrefix))
+                    QVERIFY2(saved.value(it.key()) == it.value(), qPrintable(it.key()));
+        QCOMPARE(prompts.count("question"), 1);
+        const QString asked = prompts.last("question")->text;
+        const QString cancelledName = cancelledNormal ? "normal mixture" : "skew-t mixture";
+        const QString completeName = cancelledNormal ? "skew-t mixture" : "normal mixture";
+        QVERIFY2(asked.contains(QString("The %1 run was cancelled (stopped at iteration 20 of %2); its outputs are "
+                                        "partial and are saved under names beginning \"%3\"")
+                                    .arg(cancelledName)
+                                    .arg(kIterations)
+                                    .arg(besideData("Partial_"))) &&
+                     asked.contains(QString("The %1 run's outputs are complete and are saved under names beginning "
+                                            "\"%2\"")
+                                        .arg(completeName, besideData(""))),
+                 qPrintable(asked));
+        QVERIFY2(log().contains("The partial results of the cancelled " + cancelledName + " run on " + data()) &&
+                     log().contains("The results of the " + completeName + " run on " + data() + " are saved"),
+                 qPrintable(log()));
     }
 
     // "Delete all files on quitting" drops a run's logs, but a cancelled

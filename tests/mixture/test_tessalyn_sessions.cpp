@@ -330,6 +330,81 @@ private slots:
         QCOMPARE(readText(stem + "Tessalyn_Norm_02.txt"), normal["Tessalyn_Norm_02.txt"]);
     }
 
+    // Session 1 saved a normal run that monitored a number of components
+    // (its "_MON" models and credible intervals); session 2's normal run
+    // monitors none. Its question lists every earlier file under the names
+    // the new set takes, those it does not make among them, each with the
+    // "_earlier" name it is kept under; Yes leaves no earlier file under the
+    // set's names, each kept byte for byte, No leaves every file as it was.
+    void earlierFilesTheNewRunDoesNotMakeAreAskedAboutAndKeptAside_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void earlierFilesTheNewRunDoesNotMakeAreAskedAboutAndKeptAside()
+    {
+        QFETCH(bool, replace);
+        runInSession(true, "monitored");
+        writeText(session("TESSALYN_MON"), mixtureModelText(true, "monitored MON"));
+        writeText(session("Tessalyn_Norm_cred.txt"), "monitored cred\n");
+        window->exitAction->trigger();
+        const QHash<QString, QString> first = besideTheData();
+        QVERIFY(first.contains("ATessalyn_Norm_MON") && first.contains("ATessalyn_Norm_cred.txt"));
+
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(data));
+        runInSession(true, "unmonitored");
+        ScriptedPrompts answers;
+        const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
+        const QString listed = filesOfRun(asked, "Of an earlier normal mixture run:\n");
+        for (const QString &name : {"Tessalyn_Norm_MON", "TESSALYN_MON", "Tessalyn_Norm_cred.txt"}) {
+            const int dot = name.lastIndexOf('.');
+            const QString earlier = dot < 0 ? name + "_earlier" : name.left(dot) + "_earlier" + name.mid(dot);
+            QVERIFY2(listed.contains(stem + name + " (kept as " + stem + earlier + ")"), qPrintable(asked));
+            if (replace) {
+                QVERIFY2(!QFile::exists(stem + name), qPrintable(name));
+                QCOMPARE(md5(readFileBytes(stem + earlier)), md5(first.value("A" + name).toUtf8()));
+            }
+        }
+        QCOMPARE(answers.count("information"), 0);
+        if (replace)
+            verifyRunFindable(true, "unmonitored", true, "the unmonitored run");
+        else
+            QCOMPARE(besideTheData(), first);
+    }
+
+    // A cancelled run's set, whose sampler stopped before it wrote its
+    // models, is saved with its sampled ages under its mixture's own name as
+    // well: a later cancelled run's question names those files as that
+    // mixture's earlier run, none as unrecognised.
+    void anEarlierPartialSetIsRecognisedAsItsMixturesRun()
+    {
+        const auto cancelledRun = [this](const QString &run) {
+            window->NORM = true;
+            window->Precleanupfiles();
+            writeText(session("Tessalyn_Norm.txt"),
+                      "Run cancelled: stopped at iteration 5 of 60; this run's files are partial.\n" + run + " log\n");
+            writeText(session("SampledAges.txt"), run + " sampled ages\n");
+            writeText(session("Tessalyn_Norm_01.txt"), run + " chain\n");
+        };
+        cancelledRun("first");
+        window->exitAction->trigger();
+        QVERIFY(QFile::exists(stem + "Partial_SampledAges.txt"));
+        QVERIFY(!QFile::exists(stem + "SampledAges.txt"));
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(data));
+        cancelledRun("second");
+        ScriptedPrompts answers;
+        const QString asked = exitAnswering(answers, QMessageBox::Yes);
+        QVERIFY2(filesOfRun(asked, "Of an earlier normal mixture run:\n").contains(stem + "Partial_SampledAges.txt\n") &&
+                     !asked.contains("Not recognised"),
+                 qPrintable(asked));
+        QVERIFY2(asked.contains("The normal mixture run was cancelled (stopped at iteration 5 of 60)"), qPrintable(asked));
+        QCOMPARE(readText(stem + "Partial_SampledAges.txt"), QString("second sampled ages\n"));
+        QCOMPARE(readText(stem + "Partial_Tessalyn_Norm_SampledAges.txt"), QString("second sampled ages\n"));
+    }
+
     // Session A saved a skew run with its Corvane export beside the data
     // file; session B runs the skew mixture on the same file. B's run leaves
     // A's export alone; at Exit B asks, naming the export files as an earlier

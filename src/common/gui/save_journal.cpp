@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -543,4 +544,13 @@ SaveRepair repairInterruptedSave(const SaveJournal &journal)
     repair.saved = journal.phase == SaveJournal::Phase::Replaced;
     for (const KeptAside &a : journal.keptAside) repairKeptAside(a, repair.saved, &repair);
     return repair;
+}
+
+QString freeEarlierName(const QString &base, const QString &suffix, const QStringList &given)
+{
+    for (int n = 1;; ++n) {
+        const QString name = base + QStringLiteral("_earlier") + (n == 1 ? QString() : QString::number(n)) + suffix;
+        if (!QFileInfo::exists(name) && !given.contains(name))
+            return name;
+    }
 }

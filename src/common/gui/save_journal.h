@@ -65,6 +65,11 @@ struct SaveJournal
     QString damage;
 };
 
+// base + "_earlier" + suffix, or with 2, 3, ... after "_earlier" when that
+// name is taken (or already given to another file of the set): the name an
+// earlier set's file is kept under when a new set takes its name.
+QString freeEarlierName(const QString &base, const QString &suffix, const QStringList &given);
+
 // The journal as lines of a session's note ("save<TAB>phase", "entry<TAB>...").
 QStringList saveJournalLines(const SaveJournal &journal);
 // Reads one line of a note (split at tabs) into journal; false when the line
