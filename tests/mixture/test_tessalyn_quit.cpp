@@ -157,7 +157,6 @@ private slots:
         window->MixNormalAction->trigger();
         QCOMPARE(window->normDialog->Burnin->text(), QString("1234"));
 
-        prompts.answerQuestion(QMessageBox::Discard);
         dialog->reject();
         window->MixNormalAction->trigger();
         QCOMPARE(window->normDialog->Burnin->text(), fromFile);
