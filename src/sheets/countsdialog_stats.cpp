@@ -160,12 +160,14 @@ void CountsDialog::showNoStatistics()
 // The table read as its grains: rows 0 .. the last the table holds.
 count_grains::Grains CountsDialog::grainList() const
 {
-    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    QVector<count_grains::RowCells> cells;
-    cells.reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        cells << count_grains::RowCells{formula(row, 0), formula(row, 1), formula(row, compositionColumn)};
-    return count_grains::read(cells);
+    const count_grains::Layout layout = tableLayout();
+    return count_grains::read(sheet::rowTexts(CountTableWidget, layout.columns.size(), 0, tableRows()), layout);
+}
+
+count_grains::Layout CountsDialog::tableLayout() const
+{
+    // Converted ages are Ni equivalents with decimals; counted Ni are whole.
+    return compositionColumn == 3 ? count_grains::laserLayout() : count_grains::countLayout(NiConverted);
 }
 
 // The per-grain arrays the statistics and plots read, from the table's grain
@@ -353,7 +355,7 @@ nicalibration::Grains CountsDialog::calibrationGrains()
 
 void CountsDialog::GetNi()
 {
-    if (!CountsIn || NiConverted)
+    if (!(CountsIn || ICPMSManual) || NiConverted)
         return;
     int mask = 0;
     using nicalibration::ZetaBound;
