@@ -358,7 +358,7 @@ private slots:
 
     // A typed 2,5 stays 2,5 in its cell and is refused at OK, as in every
     // field; pasted rows, from a spreadsheet of any locale, read it as 2.5 in
-    // every sheet.
+    // every sheet, which a composition takes and a count refuses.
     void decimalCommaIsRefusedTypedAndReadPasted()
     {
         QFETCH(bool, pasted);
@@ -377,11 +377,13 @@ private slots:
         const QString shown = pasted ? "2.5" : "2,5";
         QCOMPARE(d.formula(1, column), shown);
         QCOMPARE(d.CountTableWidget->item(1, column)->text(), shown);
-        if (pasted) {  // an Ni of 2.5 is what converted counts hold: the reader takes it
+        if (pasted && column == 2) {  // a composition of 2.5
             QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
             QCOMPARE(d.N_crystals, 3);
             return;
         }
+        // Tracks counted are whole: an Ni of 2.5 is refused, typed or pasted
+        // (only a conversion of laser-ablation ages makes fractional Ni).
         QVERIFY(!ok(d)->isEnabled());
         QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains(shown), qPrintable(d.okHint->text()));
     }
@@ -562,7 +564,7 @@ private slots:
         QTest::newRow("Ni alone") << "" << "12" << 0 << true;
         QTest::newRow("Ni 0") << "4" << "0" << 1 << false;
         QTest::newRow("Ns 0") << "0" << "12" << 1 << false;
-        QTest::newRow("5000.000") << "12" << "5000.000" << 0 << true;
+        QTest::newRow("5000.000") << "12" << "5000.000" << 1 << false;
         QTest::newRow("thousands point") << "12" << "5.000" << 0 << true;
         QTest::newRow("Ns 2.5") << "2.5" << "12" << 0 << true;
     }
