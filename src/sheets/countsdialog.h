@@ -81,6 +81,9 @@ public:
 
     bool CountsIn = false;
     bool NiConverted = false;
+    // Ni holds equivalents with decimals (converted laser-ablation ages,
+    // drawn means, a reopened file holding them), not tracks counted.
+    bool niEquivalents = false;
     bool CANCELLED = false;
     bool OKed = false;
     bool NODATA = false;

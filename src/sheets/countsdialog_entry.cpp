@@ -436,6 +436,10 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
 
     recalculate();
     takeTableChange();
+    // The grains' ages follow their rows: the statistics shown are made again
+    // in the new order.
+    if (!CentralAgelineEdit->text().isEmpty())
+        CenAge();
     QPalette palette = SortLabel->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     SortLabel->setPalette(palette);
@@ -473,7 +477,7 @@ void CountsDialog::Mypaste()
 
     CountsIn = true;
     RowCount = std::max(RowCount, std::min(topRow + pasted.lines, int(MaxGrains)));
-    ColumnCount = std::max(ColumnCount, columns);
+    ColumnCount = std::max(ColumnCount, std::min(leftColumn + pasted.width, columns));
     if (CountTableWidget->rowCount() < RowCount + 1)
         CountTableWidget->setRowCount(RowCount + 1);
     takeTableChange();

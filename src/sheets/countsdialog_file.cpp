@@ -416,7 +416,9 @@ bool CountsDialog::writeFile()
         // none where it has none.
         for (const count_grains::Grain &g : grainList().grains) {
             out << '\n' << g.nsText << ' ' << g.niText;
-            if (g.hasComposition)
+            // Beside grains with compositions, a grain without one ends
+            // with an empty field, as the file has always kept it.
+            if (g.hasComposition || ColumnCount >= 3)
                 out << ' ' << g.compositionText;
         }
         out << '\n';
@@ -597,7 +599,7 @@ bool CountsDialog::loadGrains(const QList<QStringList> &rows)
                 writeResult(row, j, fields[j]);
         // A saved converted sample holds Ni equivalents with decimals.
         if (fields.value(1).contains(QLatin1Char('.')))
-            NiConverted = true;
+            niEquivalents = true;
         if (columns != 3 || fields.size() < 3)
             continue;
         compositionStep = true;

@@ -167,7 +167,7 @@ count_grains::Grains CountsDialog::grainList() const
 count_grains::Layout CountsDialog::tableLayout() const
 {
     // Converted ages are Ni equivalents with decimals; counted Ni are whole.
-    return compositionColumn == 3 ? count_grains::laserLayout() : count_grains::countLayout(NiConverted);
+    return compositionColumn == 3 ? count_grains::laserLayout() : count_grains::countLayout(NiConverted || niEquivalents);
 }
 
 // The per-grain arrays the statistics and plots read, from the table's grain
@@ -642,6 +642,7 @@ void CountsDialog::SampleNsNi()
                 setFormula(row, column, QString());
     RowCount = Nc;
     ColumnCount = 2;
+    niEquivalents = true; // each Ni is the mean of two draws
     for (int j = 0; j < Nc; ++j) {
         setFormula(j, 0, numberFieldText(Ns[j]));
         setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));

@@ -217,6 +217,7 @@ DataSheet::PastedBlock DataSheet::pasteBlockAt(int topRow, int leftColumn, int c
     const QVector<QStringList> rows = sheet::pastedFields(QApplication::clipboard()->text());
     PastedBlock pasted;
     pasted.lines = rows.size();
+    pasted.width = sheet::pastedWidth(rows);
     pasted.leftOut = sheet::placePastedFields(sheetTable, rows, std::max(topRow, 0), std::max(leftColumn, 0),
                                               columnCount, rowLimit,
                                               [this](int row, int column, const QString &f) { setFormula(row, column, f); });

@@ -93,11 +93,12 @@ protected:
     // exactly its size; otherwise the user is told and false returned.
     bool pasteAreaFits(const QTableWidgetSelectionRange &range, int rows, int columns);
 
-    // What a paste did: the block's lines, and the non-empty fields that
+    // What a paste did: the block's lines and width, and the non-empty fields that
     // had no column (past columnCount) or no row (past rowLimit).
     struct PastedBlock
     {
         int lines = 0;
+        int width = 0; // fields of its widest line
         int leftOut = 0;
     };
     // Puts the clipboard's block into the table from (topRow, leftColumn),

@@ -509,7 +509,10 @@ private slots:
         QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
         QTest::mouseClick(ok(d), Qt::LeftButton);
         const QStringList lines = savedLines();
-        QCOMPARE(lines.mid(7, saved.size()), saved);
+        QStringList grainLines = lines.mid(7, saved.size());
+        for (QString &line : grainLines)
+            line = line.trimmed(); // a grain without a composition ends with its empty field
+        QCOMPARE(grainLines, saved);
         QVERIFY2(!lines.value(3).startsWith("-100"), qPrintable(lines.value(3))); // the compositions' mean
     }
 

@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(fields(lines[5]).value(0).toInt(), 2);
         QCOMPARE(lines[6], QString("40.0"));
         QCOMPARE(fields(lines[7]), (QStringList{"12", "30", "1.5"}));
-        // The paste gave the grain without a composition the mean composition.
-        QCOMPARE(fields(lines[8]), (QStringList{"8", "20", "1.5"}));
+        // The grain pasted without a composition is saved without one.
+        QCOMPARE(fields(lines[8]), (QStringList{"8", "20"}));
     }
 
     void rowWithoutCompositionEndsWithSpace()
