@@ -435,7 +435,8 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
         agesShownAt << GrainRow[k];
 
     recalculate();
-    takeTableChange();
+    // A sort changes no grain: the mean composition stays as it was.
+    updateOkButton();
     // The grains' ages follow their rows: the statistics shown are made again
     // in the new order.
     if (!CentralAgelineEdit->text().isEmpty())

@@ -425,6 +425,7 @@ void CountsDialog::holdConvertedGrains()
         Ni[i] = ni.toDouble();
     }
     ColumnCount = 3;
+    niEquivalents = true;
     // The converted table is a count table: its compositions stand in the
     // third column, its ages in the fourth and fifth.
     compositionColumn = 2;
