@@ -1,7 +1,9 @@
 #include "count_grains.h"
 
-#include "countsdialog_file.h"
+#include "input_limits.h"
 #include "text_file_bytes.h"
+
+#include <QObject>
 
 namespace count_grains {
 
@@ -13,7 +15,69 @@ bool readsAsZero(const QString &text)
     return parseDecimalText(text, &value) && value == 0.0;
 }
 
+sheet::Column countColumn(const QString &name)
+{
+    return {name, sheet::ColumnKind::Count, 0.0, MOST_TRACKS_PER_GRAIN, true, true, true};
+}
+
+sheet::Column compositionColumn()
+{
+    return {QObject::tr("Comp"), sheet::ColumnKind::Decimal, -LARGEST_COMPOSITION, LARGEST_COMPOSITION, true, true,
+            false};
+}
+
+// One grain shows at most MOST_TRACKS_PER_GRAIN tracks, Ns and Ni together.
+QString tooManyTracks(const sheet::Record &record, const Layout &layout)
+{
+    const double ns = record.value(0), ni = record.value(1);
+    if (ns + ni <= MOST_TRACKS_PER_GRAIN)
+        return QString();
+    return QObject::tr("row %1, %2: %3 lies outside 0 to %4")
+        .arg(record.row + 1)
+        .arg(layout.columns[1].name, record.fields[1].text)
+        .arg(MOST_TRACKS_PER_GRAIN - ns, 0, 'g', 6);
+}
+
+Grain grainOf(const sheet::Record &record, const Layout &layout)
+{
+    Grain g;
+    g.row = record.row;
+    g.ns = record.value(0);
+    g.ni = record.value(1);
+    g.nsText = record.fields[0].text;
+    g.niText = record.fields[1].text;
+    g.hasComposition = record.has(layout.composition);
+    if (g.hasComposition) {
+        g.composition = record.value(layout.composition);
+        g.compositionText = record.fields[layout.composition].text;
+    }
+    return g;
+}
+
 } // namespace
+
+Layout countLayout(bool niEquivalents)
+{
+    Layout layout;
+    sheet::Column ni = countColumn(QObject::tr("Ni"));
+    if (niEquivalents)
+        ni.kind = sheet::ColumnKind::Decimal;
+    layout.columns = {countColumn(QObject::tr("Ns")), ni, compositionColumn()};
+    layout.composition = 2;
+    return layout;
+}
+
+Layout laserLayout()
+{
+    Layout layout;
+    const sheet::Column age{QObject::tr("Age (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true, true,
+                            true};
+    const sheet::Column error{QObject::tr("Age Error (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true,
+                              true, false};
+    layout.columns = {countColumn(QObject::tr("Ns")), age, error, compositionColumn()};
+    layout.composition = 3;
+    return layout;
+}
 
 bool isNoGrain(const RowCells &cells)
 {
@@ -23,32 +87,33 @@ bool isNoGrain(const RowCells &cells)
     return readsAsZero(ns) && readsAsZero(ni);
 }
 
-Grains read(const QVector<RowCells> &rows)
+Grains read(const QVector<QStringList> &rows, const Layout &layout)
 {
+    const sheet::Records records = sheet::readRecords(rows, layout.columns);
     Grains result;
-    for (int row = 0; row < rows.size(); ++row) {
-        const RowCells &cells = rows[row];
-        if (isNoGrain(cells))
-            continue;
-        const QString composition = cells.composition.trimmed();
-        const QString fault =
-            counts_file::grainFault(row + 1, {cells.ns.trimmed(), cells.ni.trimmed(), composition});
+    result.refusal = records.refusal;
+    result.refusedRows = records.refusedRows;
+    for (const sheet::Record &record : records.records) {
+        if (record.value(0) == 0.0 && record.value(1) == 0.0)
+            continue; // counted without tracks: no age to tell
+        const QString fault = tooManyTracks(record, layout);
         if (!fault.isEmpty()) {
             if (result.refusal.isEmpty())
                 result.refusal = fault;
             ++result.refusedRows;
             continue;
         }
-        Grain g;
-        g.row = row;
-        parseDecimalText(cells.ns, &g.ns);
-        parseDecimalText(cells.ni, &g.ni);
-        g.hasComposition = !composition.isEmpty();
-        if (g.hasComposition)
-            parseDecimalText(composition, &g.composition);
-        result.grains << g;
+        result.grains << grainOf(record, layout);
     }
     return result;
+}
+
+Grains read(const QVector<RowCells> &rows)
+{
+    QVector<QStringList> texts;
+    for (const RowCells &cells : rows)
+        texts << QStringList{cells.ns, cells.ni, cells.composition};
+    return read(texts, countLayout());
 }
 
 } // namespace count_grains

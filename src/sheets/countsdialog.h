@@ -81,6 +81,9 @@ public:
 
     bool CountsIn = false;
     bool NiConverted = false;
+    // Ni holds equivalents with decimals (converted laser-ablation ages,
+    // drawn means, a reopened file holding them), not tracks counted.
+    bool niEquivalents = false;
     bool CANCELLED = false;
     bool OKed = false;
     bool NODATA = false;
@@ -225,10 +228,14 @@ private:
     void keepValueOfFormula(int row, int column);
     void refreshShownStatistics();
     void takeFilledSheetComposition(int row, int column, const QString &text);
-    void sortKeyArray(double *keys, bool composition);
-    void rewriteColumn(int column, double *values, bool onlyShownRows);
-    void pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions);
-    void fillMissingCompositions();
+    // The table's declared columns: external-detector counts, or
+    // laser-ablation ages typed beside Ns until they are converted.
+    count_grains::Layout tableLayout() const;
+    int tableRows() const;
+    // Laser-ablation ages not yet converted to Ni equivalents: the working
+    // file holds counts, so the sheet cannot be saved yet; empty otherwise.
+    QString unconvertedAges() const;
+    bool columnHoldsText(int column) const;
     void summariseGrainCompositions();
     void forgetComposition();
     void warnFile(const QString &fileName, const QString &reason);

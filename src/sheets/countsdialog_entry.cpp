@@ -9,14 +9,12 @@
 #include "personal_validators.h"
 #include "run_state.h"
 #include "shell_globals.h"
-#include "sorting.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include "text_file_bytes.h"
 #include <QValidator>
 #include <cmath>
@@ -26,11 +24,6 @@ namespace {
 double toNumber(const QString &text)
 {
     return text.toDouble(); // locale-independent; no number gives 0
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 6);
 }
 
 bool acceptable(const QLineEdit *field)
@@ -76,6 +69,9 @@ QString CountsDialog::okBlockedBy() const
     for (const auto &field : calibration)
         if (!field.first->text().isEmpty() && !acceptable(field.first))
             return calibrationFault(field.first, field.second);
+    const QString ages = unconvertedAges();
+    if (!ages.isEmpty())
+        return tr("To save the sheet: %1.").arg(ages);
     // A grain whose cell does not read is named before anything still to fill in.
     const QString grainFault = grainList().refusal;
     if (!grainFault.isEmpty())
@@ -91,6 +87,13 @@ QString CountsDialog::okBlockedBy() const
         if (field.first->text().isEmpty())
             return tr("To save the sheet: enter %1.").arg(field.second);
     return QString();
+}
+
+QString CountsDialog::unconvertedAges() const
+{
+    if (compositionColumn != 3 || NiConverted)
+        return QString();
+    return tr("convert the laser-ablation ages to Ni equivalents (\"%1\")").arg(ConvertAgecheckBox->text());
 }
 
 // A field value OK cannot take, as typed, with the bound it passes.
@@ -379,6 +382,8 @@ void CountsDialog::applyCellEntry(int row, int column)
         setColumnHeader(2, tr("Comp"));
         Composition = true;
         ConvertAgecheckBox->setCheckable(true);
+        // The ages are saved as Ni equivalents: OK waits for the conversion.
+        ConvertAgecheckBox->setEnabled(true);
         break;
     default:
         break;
@@ -387,86 +392,55 @@ void CountsDialog::applyCellEntry(int row, int column)
 
 // ---- Sorting by a column header -------------------------------------------------------------
 
-void CountsDialog::sortKeyArray(double *keys, bool composition)
+// The rows a sort, a paste or the grain list covers: those the table holds,
+// up to the grains the arrays can take.
+int CountsDialog::tableRows() const
 {
-    const int n = N_crystals;
-    const bool negateBefore = SortAscend || (composition && Marrick != 0);
-    if (negateBefore)
-        for (int i = 0; i < n; ++i)
-            keys[i] = -keys[i];
-    // The heapsort works on slots 1..n; slot n takes the first grain.
-    keys[n] = keys[0];
-    Nsort[n] = 0;
-    sort2(n, keys, Nsort);
-    for (int i = 0; i < n; ++i)
-        keys[i] = keys[i + 1];
-    // The keys come back as they were, sign and all: a negative composition
-    // stays negative whichever way it is sorted.
-    if (negateBefore)
-        for (int i = 0; i < n; ++i)
-            keys[i] = -keys[i];
+    return std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
 }
 
-void CountsDialog::rewriteColumn(int column, double *values, bool onlyShownRows)
+bool CountsDialog::columnHoldsText(int column) const
 {
-    for (int i = 0; i < N_crystals; ++i) {
-        if (column == 2) {
-            writeResult(i, column, Composition ? numberText(values[i]) : QString());
-            continue;
-        }
-        if (onlyShownRows && text(i, column).isEmpty())
-            continue;
-        writeResult(i, column, numberText(values[i]));
-    }
+    for (int row = 0; row < tableRows(); ++row)
+        if (!text(row, column).trimmed().isEmpty())
+            return true;
+    return false;
 }
 
+// A header click sorts the rows by that column, moving each row's cells
+// whole: no cell takes a value it did not hold, and a row without that
+// value (a grain without a composition) keeps its empty cell and goes last.
 void CountsDialog::my_sectionClicked(int logicalIndex)
 {
+    commitOpenEditor();
     mysortcol = logicalIndex;
     CountTableWidget->horizontalHeader()->setSortIndicator(logicalIndex, Qt::AscendingOrder);
-    if (logicalIndex < 0 || logicalIndex >= TableColumns || text(0, logicalIndex).isEmpty())
+    if (logicalIndex < 0 || logicalIndex >= TableColumns || !columnHoldsText(logicalIndex))
         return;
     SortAscend = !SortAscend;
-    SortedByComp = false;
-
-    double *arrays[TableColumns] = {Ns, Ni, KinComp, SingleGrainAge, SingleGrainAgeError};
+    SortedByComp = logicalIndex == compositionColumn;
+    // With negative compositions allowed every click sorts them ascending.
+    const bool ascending = SortAscend || (SortedByComp && Marrick != 0);
     const char *messages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
                                           "Sorted by error..why ?"};
-    if (logicalIndex == 2)
-        SortedByComp = true;
 
-    // The sort rewrites rows 0 .. N-1 from the grains' arrays: the grains
-    // stand there first, and the arrays hold the statistics of the grains.
+    const bool wasApplying = applyingEntry;
+    applyingEntry = true;
+    sortRowsBy(logicalIndex, tableRows(), TableColumns, ascending);
+    applyingEntry = wasApplying;
+    // The ages the sheet wrote moved with their grains.
     takeGrainsFromTable();
-    if (N_crystals > 0 && GrainRow[N_crystals - 1] != N_crystals - 1) {
-        closeGrainRows();
-        takeGrainsFromTable();
-    }
-
-    // The heapsort uses the slot past the last grain; with fewer than two
-    // grains, or a full table, the order stays.
-    if (N_crystals >= 2 && N_crystals < MaxGrains) {
-        for (int i = 0; i < N_crystals; ++i)
-            Nsort[i] = i;
-        sortKeyArray(arrays[logicalIndex], logicalIndex == 2);
-        rewriteColumn(logicalIndex, arrays[logicalIndex], false);
-        for (int i = 0; i < N_crystals; ++i)
-            Nsort[i] = Nsort[i + 1];
-
-        for (int column = 0; column < TableColumns; ++column) {
-            if (column == logicalIndex || text(0, logicalIndex).isEmpty())
-                continue;
-            double *values = arrays[column];
-            for (int i = 0; i < N_crystals; ++i)
-                age[i] = values[Nsort[i]];
-            for (int i = 0; i < N_crystals; ++i)
-                values[i] = age[i];
-            rewriteColumn(column, values, true);
-        }
-    }
+    agesShownAt.clear();
+    for (int k = 0; k < N_crystals; ++k)
+        agesShownAt << GrainRow[k];
 
     recalculate();
-    takeGrainsFromTable();
+    // A sort changes no grain: the mean composition stays as it was.
+    updateOkButton();
+    // The grains' ages follow their rows: the statistics shown are made again
+    // in the new order.
+    if (!CentralAgelineEdit->text().isEmpty())
+        CenAge();
     QPalette palette = SortLabel->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     SortLabel->setPalette(palette);
@@ -475,81 +449,39 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
 
 // ---- Paste ----------------------------------------------------------------------------------
 
+// The pasted block fills the cells from the chosen cell on, one column per
+// field of the sheet's layout: an empty field empties its cell, a grain
+// pasted without a composition keeps none, and the block's width never
+// changes the layout (that is the user's choice). Fields with no column
+// of the layout, or past the last grain the sheet holds, are left out and
+// the user is told.
 void CountsDialog::Mypaste()
 {
+    commitOpenEditor();
     const QTableWidgetSelectionRange range = selectedRange();
-    const int topRow = std::max(range.topRow(), 0);
-    // Pasted rows come from spreadsheets in any locale: a decimal comma is
-    // read as a point, as every sheet's paste reads it; a typed one is refused.
-    QString str = QApplication::clipboard()->text();
-    str.replace(QLatin1Char(','), QLatin1Char('.'));
-
+    int topRow = range.topRow(), leftColumn = range.leftColumn();
+    if (topRow < 0) {
+        topRow = std::max(CountTableWidget->currentRow(), 0);
+        leftColumn = std::max(CountTableWidget->currentColumn(), 0);
+    }
+    if (QApplication::clipboard()->text().trimmed().isEmpty())
+        return;
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);
     NoDataradioButton->setChecked(false);
-    if (str.isEmpty())
-        return;
 
-    QStringList rows;
-    if (str.contains(QLatin1Char('\r')))
-        rows = str.split(QLatin1Char('\r'));
-    else
-        rows = str.split(QLatin1Char('\n'));
-
-    const QString &first = rows.first();
-    const int numColumns =
-        1 + (first.contains(QLatin1Char('\t')) ? first.count(QLatin1Char('\t')) : first.count(QLatin1Char(' ')));
-
-    for (int j = 0; j < numColumns; ++j)
-        if (CurrentCol + j >= 0 && CurrentCol + j < TableColumns)
-            filled[CurrentCol + j] = 1;
-    int totalColumns = 0;
-    for (int flag : filled)
-        totalColumns += flag != 0 ? 1 : 0;
-
-    // Grains past the arrays' capacity are not taken: the paste stops there.
-    const int lineCount = std::max(0, std::min<int>(rows.size(), MaxGrains - topRow));
-    RowCount = lineCount + topRow;
-    CountTableWidget->setRowCount(RowCount + 1);
-    NiConverted = false;
-    ColumnCount = std::max(numColumns, range.rightColumn() + 1);
-    if (totalColumns > 2)
-        Composition = true;
-
-    int blankLines = 0;
-    int compositions = 0;
+    const count_grains::Layout layout = tableLayout();
+    const int columns = layout.columns.size();
     pasting = true;
-    for (int i = 0; i < lineCount; ++i) {
-        const QString line = rows[i].simplified();
-        if (line.isEmpty()) {
-            ++blankLines;
-            continue;
-        }
-        pasteLine(line.split(QRegularExpression(QStringLiteral("\\s+"))), topRow + i, totalColumns,
-                  compositions);
-    }
+    const PastedBlock pasted = pasteBlockAt(topRow, leftColumn, columns, MaxGrains);
     pasting = false;
 
     CountsIn = true;
-    if (ICPMSIN || totalColumns > 3) {
-        setColumnHeader(3, tr("Comp"));
-        setColumnHeader(1, tr("ICPMS Age (Ma)"));
-        setColumnHeader(2, tr("Age Error (Ma)"));
-    }
-
-    RowCount = std::min<int>((lineCount - blankLines) + topRow, MaxGrains);
+    RowCount = std::max(RowCount, std::min(topRow + pasted.lines, int(MaxGrains)));
+    ColumnCount = std::max(ColumnCount, std::min(leftColumn + pasted.width, columns));
+    if (CountTableWidget->rowCount() < RowCount + 1)
+        CountTableWidget->setRowCount(RowCount + 1);
     takeTableChange();
-    if (compositions > 0 && !ICPMSIN)
-        fillMissingCompositions();
-
-    if (totalColumns > 3) {
-        if (ConvertAgecheckBox->isChecked()) {
-            MarrickFileOpen = 0;
-            GetNi();
-            ConvertAgecheckBox->setChecked(true);
-        }
-        ConvertAgecheckBox->setEnabled(true);
-    }
 
     showCrystalCount(QStringLiteral("No. of crystals "));
     somethingChanged();
@@ -558,47 +490,11 @@ void CountsDialog::Mypaste()
     textChanged();
     if (N_crystals > 0)
         NoDataradioButton->setChecked(false);
-}
-
-void CountsDialog::pasteLine(const QStringList &fields, int row, int totalColumns, int &compositions)
-{
-    const int pastedCompositions = totalColumns > 3 ? 3 : (totalColumns == 3 ? 2 : -1);
-    if (pastedCompositions > 0)
-        compositionColumn = pastedCompositions;
-    for (int j = 0; j < fields.size(); ++j) {
-        const int column = CurrentCol + j;
-        if (column < 0 || column >= TableColumns)
-            break; // fields past the table's five columns have nowhere to go
-        setFormula(row, column, fields[j]);
-        const double x = toNumber(fields[j]);
-        if (column == 1) {
-            if (x < 0.001)
-                ICPMSIN = true;
-        } else if (column == pastedCompositions) {
-            if (column == 2)
-                NiErr[row] = x;
-            if (x > 10.0 && totalColumns > 3)
-                ICPMSIN = true;
-            ++compositions;
-        } else if (column == 2 && totalColumns > 3) {
-            NiErr[row] = x;
-        }
-    }
-}
-
-// Every kept grain row without a composition takes the mean; a row that is
-// no grain (a blank line of the paste) stays as it is.
-void CountsDialog::fillMissingCompositions()
-{
-    Composition = true;
-    for (int row : savedRows()) {
-        const Cell *c = cell(row, 2);
-        if (c && !c->text().isEmpty() && c->text() != QLatin1String(" "))
-            continue;
-        setFormula(row, 2, numberText(KinAv));
-    }
-    recalculate();
-    takeGrainsFromTable();
+    QStringList names;
+    for (const sheet::Column &column : layout.columns)
+        names << column.name;
+    tellFieldsLeftOut(pasted.leftOut, tr("columns %1; at most %2 grains").arg(names.join(QStringLiteral(", ")))
+                                          .arg(int(MaxGrains)));
 }
 
 // A sheet whose compositions were all cleared is a sheet without any: the

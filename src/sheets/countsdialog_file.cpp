@@ -376,9 +376,14 @@ bool CountsDialog::writeFile()
     const QVector<int> rows = savedRows();
     const int n = rows.size();
     // A grain whose cell does not read is named, never left out of the file.
-    const QString fault = NoDataradioButton->isChecked() ? QString() : grainList().refusal.isEmpty()
-                                                                            ? valueOutsideLimits(rows)
-                                                                            : grainList().refusal;
+    QString fault;
+    if (!NoDataradioButton->isChecked()) {
+        fault = unconvertedAges();
+        if (fault.isEmpty())
+            fault = grainList().refusal;
+        if (fault.isEmpty())
+            fault = valueOutsideLimits(rows);
+    }
     if (!fault.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           tr("%1\nNo sample can have this value: the count sheet is not saved.").arg(fault));
@@ -407,16 +412,14 @@ bool CountsDialog::writeFile()
         NoDataradioButton->setChecked(false);
         ColumnCount = std::min(ColumnCount, 3);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (int row : rows) {
-            out << '\n';
-            for (int column = 0; column < ColumnCount; ++column) {
-                const QString entry = formula(row, column);
-                if (entry.isEmpty())
-                    break;
-                out << entry;
-                if (column != ColumnCount - 1)
-                    out << ' ';
-            }
+        // Each grain as it reads: its counts and its composition as shown,
+        // none where it has none.
+        for (const count_grains::Grain &g : grainList().grains) {
+            out << '\n' << g.nsText << ' ' << g.niText;
+            // Beside grains with compositions, a grain without one ends
+            // with an empty field, as the file has always kept it.
+            if (g.hasComposition || ColumnCount >= 3)
+                out << ' ' << g.compositionText;
         }
         out << '\n';
         QApplication::restoreOverrideCursor();
@@ -594,6 +597,9 @@ bool CountsDialog::loadGrains(const QList<QStringList> &rows)
         for (int j = 0; j < fields.size() && j < TableColumns; ++j)
             if (!fields[j].isEmpty())
                 writeResult(row, j, fields[j]);
+        // A saved converted sample holds Ni equivalents with decimals.
+        if (fields.value(1).contains(QLatin1Char('.')))
+            niEquivalents = true;
         if (columns != 3 || fields.size() < 3)
             continue;
         compositionStep = true;

@@ -160,12 +160,14 @@ void CountsDialog::showNoStatistics()
 // The table read as its grains: rows 0 .. the last the table holds.
 count_grains::Grains CountsDialog::grainList() const
 {
-    const int rows = std::min(std::max(RowCount, CountTableWidget->rowCount()), int(MaxGrains));
-    QVector<count_grains::RowCells> cells;
-    cells.reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        cells << count_grains::RowCells{formula(row, 0), formula(row, 1), formula(row, compositionColumn)};
-    return count_grains::read(cells);
+    const count_grains::Layout layout = tableLayout();
+    return count_grains::read(sheet::rowTexts(CountTableWidget, layout.columns.size(), 0, tableRows()), layout);
+}
+
+count_grains::Layout CountsDialog::tableLayout() const
+{
+    // Converted ages are Ni equivalents with decimals; counted Ni are whole.
+    return compositionColumn == 3 ? count_grains::laserLayout() : count_grains::countLayout(NiConverted || niEquivalents);
 }
 
 // The per-grain arrays the statistics and plots read, from the table's grain
@@ -353,7 +355,7 @@ nicalibration::Grains CountsDialog::calibrationGrains()
 
 void CountsDialog::GetNi()
 {
-    if (!CountsIn || NiConverted)
+    if (!(CountsIn || ICPMSManual) || NiConverted)
         return;
     int mask = 0;
     using nicalibration::ZetaBound;
@@ -423,6 +425,7 @@ void CountsDialog::holdConvertedGrains()
         Ni[i] = ni.toDouble();
     }
     ColumnCount = 3;
+    niEquivalents = true;
     // The converted table is a count table: its compositions stand in the
     // third column, its ages in the fourth and fifth.
     compositionColumn = 2;
@@ -640,6 +643,7 @@ void CountsDialog::SampleNsNi()
                 setFormula(row, column, QString());
     RowCount = Nc;
     ColumnCount = 2;
+    niEquivalents = true; // each Ni is the mean of two draws
     for (int j = 0; j < Nc; ++j) {
         setFormula(j, 0, numberFieldText(Ns[j]));
         setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));

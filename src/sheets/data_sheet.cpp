@@ -1,10 +1,13 @@
 #include "data_sheet.h"
 
 #include "cell.h"
+#include "sheet_columns.h"
 #include "unsaved_input.h"
 #include "user_prompts.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -207,6 +210,44 @@ bool DataSheet::pasteAreaFits(const QTableWidgetSelectionRange &range, int rows,
                           tr("The information cannot be pasted because the copy and paste areas aren't "
                              "the same size."));
     return false;
+}
+
+DataSheet::PastedBlock DataSheet::pasteBlockAt(int topRow, int leftColumn, int columnCount, int rowLimit)
+{
+    const QVector<QStringList> rows = sheet::pastedFields(QApplication::clipboard()->text());
+    PastedBlock pasted;
+    pasted.lines = rows.size();
+    pasted.width = sheet::pastedWidth(rows);
+    pasted.leftOut = sheet::placePastedFields(sheetTable, rows, std::max(topRow, 0), std::max(leftColumn, 0),
+                                              columnCount, rowLimit,
+                                              [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+    return pasted;
+}
+
+void DataSheet::tellFieldsLeftOut(int leftOut, const QString &columnNames)
+{
+    if (leftOut <= 0)
+        return;
+    prompts().information(this, windowTitle(),
+                          tr("%n pasted value(s) had no place in this sheet (%1) and were left out.", nullptr, leftOut)
+                              .arg(columnNames));
+}
+
+void DataSheet::sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending)
+{
+    sheet::sortRowsByColumn(sheetTable, rowCount, columnCount, keyColumn, ascending,
+                            [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+}
+
+void DataSheet::commitOpenEditor()
+{
+    // The open editor stands in the view as the current cell's widget.
+    QWidget *editor = sheetTable->indexWidget(sheetTable->currentIndex());
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = sheetTable->itemDelegate(sheetTable->currentIndex());
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DataSheet::cut()

@@ -93,6 +93,29 @@ protected:
     // exactly its size; otherwise the user is told and false returned.
     bool pasteAreaFits(const QTableWidgetSelectionRange &range, int rows, int columns);
 
+    // What a paste did: the block's lines and width, and the non-empty fields that
+    // had no column (past columnCount) or no row (past rowLimit).
+    struct PastedBlock
+    {
+        int lines = 0;
+        int width = 0; // fields of its widest line
+        int leftOut = 0;
+    };
+    // Puts the clipboard's block into the table from (topRow, leftColumn),
+    // one column per field through setFormula (sheet::pastedFields and
+    // placePastedFields): an empty field empties its cell, and the block's
+    // width never changes what the columns hold. The caller tells the user
+    // of fields left out (tellFieldsLeftOut).
+    PastedBlock pasteBlockAt(int topRow, int leftColumn, int columnCount, int rowLimit);
+    void tellFieldsLeftOut(int leftOut, const QString &columnNames);
+    // Sorts rows 0 .. rowCount - 1 by keyColumn, moving each row's entries
+    // across columns 0 .. columnCount - 1 whole (sheet::sortRowsByColumn):
+    // no value is written that was not a row's own, and empty keys go last.
+    void sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending);
+    // A cell still in its editor takes what was typed there, so that a
+    // header click or a paste acts on the table the user sees.
+    void commitOpenEditor();
+
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 

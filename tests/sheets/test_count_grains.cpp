@@ -85,6 +85,67 @@ private:
         d.del();
     }
 
+    // Keys as the user types rows (typeRow), the last cell left open in its
+    // editor when leaveLastOpen is set: what was typed there is not yet in
+    // the table.
+    static void typeKeys(CountsDialog &d, const QStringList &rows, bool leaveLastOpen)
+    {
+        for (int row = 0; row + 1 < rows.size(); ++row)
+            typeRow(d, row, rows[row].split(' '));
+        QStringList last = rows.last().split(' ');
+        const QString open = leaveLastOpen ? last.takeLast() : QString();
+        typeRow(d, rows.size() - 1, last);
+        if (open.isEmpty())
+            return;
+        QTableWidget *table = d.CountTableWidget;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != table && table->isAncestorOf(focus)) {
+            QTest::keyClicks(focus, open);
+        } else {
+            QTest::keyClicks(table, open.left(1));
+            QTest::keyClicks(QApplication::focusWidget(), open.mid(1));
+        }
+    }
+
+    // The clipboard pasted with the Paste key into the chosen cell.
+    static void pasteByKeys(CountsDialog &d, int row, int column, const QString &clipboard)
+    {
+        QTableWidget *table = d.CountTableWidget;
+        QApplication::setActiveWindow(&d);
+        table->setFocus();
+        table->setCurrentCell(row, column);
+        QApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // A click on a column's header section, as the user sorts.
+    static void clickColumnHeader(CountsDialog &d, int column)
+    {
+        QHeaderView *header = d.CountTableWidget->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    // Rows 0 .. rows - 1 as shown: Ns|Ni|Comp.
+    static QStringList shownRows(const CountsDialog &d, int rows)
+    {
+        QStringList shown;
+        for (int row = 0; row < rows; ++row)
+            shown << QStringList{d.text(row, 0), d.text(row, 1), d.text(row, 2)}.join('|');
+        return shown;
+    }
+
+    static QStringList headers(const CountsDialog &d)
+    {
+        QStringList texts;
+        for (int column = 0; column < 4; ++column) {
+            const QTableWidgetItem *item = d.CountTableWidget->horizontalHeaderItem(column);
+            texts << (item ? item->text() : QString());
+        }
+        return texts;
+    }
+
     static void setCalibration(CountsDialog &d, const QString &zeta, const QString &rhoD, const QString &nd)
     {
         d.zetalineEdit->setText(zeta);
@@ -297,7 +358,7 @@ private slots:
 
     // A typed 2,5 stays 2,5 in its cell and is refused at OK, as in every
     // field; pasted rows, from a spreadsheet of any locale, read it as 2.5 in
-    // every sheet.
+    // every sheet, which a composition takes and a count refuses.
     void decimalCommaIsRefusedTypedAndReadPasted()
     {
         QFETCH(bool, pasted);
@@ -316,11 +377,13 @@ private slots:
         const QString shown = pasted ? "2.5" : "2,5";
         QCOMPARE(d.formula(1, column), shown);
         QCOMPARE(d.CountTableWidget->item(1, column)->text(), shown);
-        if (pasted) {  // an Ni of 2.5 is what converted counts hold: the reader takes it
+        if (pasted && column == 2) {  // a composition of 2.5
             QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
             QCOMPARE(d.N_crystals, 3);
             return;
         }
+        // Tracks counted are whole: an Ni of 2.5 is refused, typed or pasted
+        // (only a conversion of laser-ablation ages makes fractional Ni).
         QVERIFY(!ok(d)->isEnabled());
         QVERIFY2(d.okHint->text().contains(cell) && d.okHint->text().contains(shown), qPrintable(d.okHint->text()));
     }
@@ -363,6 +426,132 @@ private slots:
         QVERIFY(!ok(d)->isEnabled());
         QVERIFY2(d.okHint->text().contains(field) && d.okHint->text().contains("above 0"),
                  qPrintable(d.okHint->text()));
+    }
+
+    void everyCellKeepsItsColumn_data()
+    {
+        QTest::addColumn<QString>("way");    // "pasted" (Paste key at row 1, Ns) or "typed" (keys)
+        QTest::addColumn<QString>("input");  // the clipboard, or rows typed (blank-separated; "_" an empty cell)
+        QTest::addColumn<QString>("action"); // then: "", "sort Ns", "sort Comp", "delete row 1"
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("told");   // what the user is told of fields left out
+        QTest::addColumn<QString>("held");   // what holds OK back; empty: saved
+        QTest::addColumn<QStringList>("saved");
+        const QString three = "5\t10\t1.3\n12\t30\n8\t20\t1.5\n";
+        const QStringList threeShown{"5|10|1.3", "12|30|", "8|20|1.5"};
+        const QStringList threeSaved{"5 10 1.3", "12 30", "8 20 1.5"};
+        QTest::newRow("blank composition stays blank")
+            << "pasted" << three << "" << threeShown << "" << "" << threeSaved;
+        QTest::newRow("trailing tabs keep the count layout")
+            << "pasted" << "12\t30\t1.5\t\n8\t20\t1.3\t\n" << "" << QStringList{"12|30|1.5", "8|20|1.3"} << ""
+            << "" << QStringList{"12 30 1.5", "8 20 1.3"};
+        QTest::newRow("empty Ni field stays empty")
+            << "pasted" << "30\t\t4.2" << "" << QStringList{"30||4.2"} << "" << "row 1, Ni" << QStringList();
+        QTest::newRow("comma-separated line")
+            << "pasted" << "12,30,1.5\n8,20,1.3" << "" << QStringList{"12|30|1.5", "8|20|1.3"} << "" << ""
+            << QStringList{"12 30 1.5", "8 20 1.3"};
+        QTest::newRow("fourth field has no column")
+            << "pasted" << "12\t30\t1.5\t7\n8\t20\t1.3\t9" << "" << QStringList{"12|30|1.5", "8|20|1.3"}
+            << "2 pasted value(s)" << "" << QStringList{"12 30 1.5", "8 20 1.3"};
+        QTest::newRow("sorted by Ns")
+            << "pasted" << three << "sort Ns" << QStringList{"5|10|1.3", "8|20|1.5", "12|30|"} << "" << ""
+            << QStringList{"5 10 1.3", "8 20 1.5", "12 30"};
+        QTest::newRow("sorted by Comp, the empty last")
+            << "pasted" << three << "sort Comp" << QStringList{"5|10|1.3", "8|20|1.5", "12|30|"} << "" << ""
+            << QStringList{"5 10 1.3", "8 20 1.5", "12 30"};
+        QTest::newRow("typed, sorted with the last cell still open")
+            << "typed" << "5 10 1.3\n12 30\n8 20 1.5" << "sort Ns" << QStringList{"5|10|1.3", "8|20|1.5", "12|30|"}
+            << "" << "" << QStringList{"5 10 1.3", "8 20 1.5", "12 30"};
+        QTest::newRow("first row deleted by its header")
+            << "pasted" << three << "delete row 1" << QStringList{"12|30|", "8|20|1.5", "||"} << "" << ""
+            << QStringList{"12 30", "8 20 1.5"};
+    }
+
+    // Pasted or typed, sorted or deleted, each value stays in its column as
+    // entered: an empty field is an empty cell, a grain without a
+    // composition keeps none (shown and saved), the block's width never
+    // changes the layout, and a field with no column is left out with the
+    // user told.
+    void everyCellKeepsItsColumn()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, input);
+        QFETCH(QString, action);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, told);
+        QFETCH(QString, held);
+        QFETCH(QStringList, saved);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        ScriptedPrompts user;
+        if (!told.isEmpty())
+            user.answerInformation();
+        if (way == "pasted")
+            pasteByKeys(d, 0, 0, input);
+        else
+            typeKeys(d, input.split('\n'), action.startsWith("sort"));
+        if (action == "sort Ns")
+            clickColumnHeader(d, 0);
+        else if (action == "sort Comp")
+            clickColumnHeader(d, 2);
+        else if (action == "delete row 1")
+            deleteRowsByHeader(d, 0, 0);
+        QCOMPARE(shownRows(d, shown.size()), shown);
+        QVERIFY2(!headers(d).contains("ICPMS Age (Ma)"), qPrintable(headers(d).join('|'))); // the count layout
+        if (!told.isEmpty())
+            QVERIFY2(user.lastMessage("information").contains(told), qPrintable(user.lastMessage("information")));
+        if (!held.isEmpty()) {
+            QVERIFY(!ok(d)->isEnabled());
+            QVERIFY2(d.okHint->text().contains(held), qPrintable(d.okHint->text()));
+            return;
+        }
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        const QStringList lines = savedLines();
+        QStringList grainLines = lines.mid(7, saved.size());
+        for (QString &line : grainLines)
+            line = line.trimmed(); // a grain without a composition ends with its empty field
+        QCOMPARE(grainLines, saved);
+        QVERIFY2(!lines.value(3).startsWith("-100"), qPrintable(lines.value(3))); // the compositions' mean
+    }
+
+    void countsAreWholeNumbersAtOk_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("ni");     // as entered
+        QTest::addColumn<QString>("shown");  // as the cell shows it and OK names it
+        QTest::newRow("typed 1.500") << "typed" << "1.500" << "1.500";
+        QTest::newRow("typed 2.5") << "typed" << "2.5" << "2.5";
+        QTest::newRow("pasted 1,234") << "pasted" << "1,234" << "1.234";
+        QTest::newRow("typed abc") << "typed" << "abc" << "abc";
+        QTest::newRow("typed nan") << "typed" << "nan" << "nan";
+    }
+
+    // Tracks counted are whole: a Ni with a fraction, or no number, holds OK
+    // back naming the row, the column and the text, and is never saved.
+    void countsAreWholeNumbersAtOk()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, ni);
+        QFETCH(QString, shown);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        if (way == "typed")
+            typeRows(d, {"12 " + ni + " 1.5", "8 20 1.3"});
+        else
+            pasteByKeys(d, 0, 0, "12\t" + ni + "\t1.5\n8\t20\t1.3");
+        QCOMPARE(d.text(0, 1), shown);
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains("row 1, Ni") && d.okHint->text().contains(shown),
+                 qPrintable(d.okHint->text()));
+        ScriptedPrompts user;
+        user.answerWarning();
+        bool saved = true;
+        QVERIFY(QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(!saved);
+        QVERIFY(savedLines().isEmpty());
     }
 
     // The grain list itself: which rows are grains, which are none.

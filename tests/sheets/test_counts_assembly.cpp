@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("composition -1e30") << "12\t30\t-1e30\n7\t20\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
                                            << "row 1, Comp: -1e30 lies outside" << "";
         QTest::newRow("Ni of 1e6 tracks") << "12\t30\t1.9\n7\t1e6\t2.1\n10\t25\t2.0" << "350" << "95.2 ± 6.1"
-                                          << "row 2, Ni: 1e6 lies outside 0 to 99993" << "";
+                                          << "row 2, Ni: 1e6 is no whole number of tracks" << "";
         QTest::newRow("zeta 0") << grains << "0" << "95.2 ± 6.1" << "zeta: 0 lies outside 0 to 10000" << "";
         // Every field within its limits, but together they date the grains
         // past the age of the Earth.

@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(fields(lines[5]).value(0).toInt(), 2);
         QCOMPARE(lines[6], QString("40.0"));
         QCOMPARE(fields(lines[7]), (QStringList{"12", "30", "1.5"}));
-        // The paste gave the grain without a composition the mean composition.
-        QCOMPARE(fields(lines[8]), (QStringList{"8", "20", "1.5"}));
+        // The grain pasted without a composition is saved without one.
+        QCOMPARE(fields(lines[8]), (QStringList{"8", "20"}));
     }
 
     void rowWithoutCompositionEndsWithSpace()
@@ -211,8 +211,13 @@ private slots:
             fillHeader(d);
             d.zetalineEdit->setText(zeta);
             d.NdlineEdit->setText(nd);
+            // The user chooses the laser-ablation layout (a composition typed
+            // after the age and its error); a pasted block's width never does.
+            QAbstractItemModel *model = d.CountTableWidget->model();
+            model->setData(model->index(0, 3), "1.5", Qt::EditRole);
+            QVERIFY(d.ICPMSManual);
             paste(d, "16\t50.2\t12.8\t1.5\n25\t80.4\t17.1\t1.7\n0\t0\t30.5\t1.6\n7\t21.3\t8.4\t1.2");
-            QVERIFY(d.ICPMSIN);
+            QVERIFY(!d.okHint->text().isEmpty()); // OK waits for the conversion
             QVERIFY(QMetaObject::invokeMethod(&d, "GetNi"));
             QVERIFY(d.NiConverted);
             QCOMPARE(d.N_crystals, grains);

@@ -304,18 +304,19 @@ private slots:
         QVERIFY(d.StatisticsNotice->text().startsWith("Zeta and rho_d"));
     }
 
-    // An Ni of 0.01 (a laser-ablation equivalent) is a grain; an Ni past the
-    // most tracks a grain holds is refused by its row, never dropped.
+    // Tracks counted are whole: an Ni of 0.01 pasted among counts is refused
+    // by its row (only converted laser-ablation ages hold such equivalents),
+    // as is an Ni past the most tracks a grain holds; neither is dropped.
     void niBoundsAreReadOrNamed()
     {
         CountsDialog d(nullptr, 0, false);
         fill(d, {"4\t0.01", "5\t100000", "6\t30"});
         d.ReturnToPrevious = true;
         calculate(d);
-        QCOMPARE(d.N_crystals, 2);
-        QCOMPARE(d.Ni[0], 0.01);
-        QCOMPARE(d.Ns[1], 6.0);
-        QVERIFY2(d.grainRefusal.startsWith("row 2, Ni"), qPrintable(d.grainRefusal));
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.Ni[0], 30.0);
+        QCOMPARE(d.Ns[0], 6.0);
+        QVERIFY2(d.grainRefusal.startsWith("row 1, Ni: 0.01"), qPrintable(d.grainRefusal));
     }
 
     void groupCallLeavesTheSheetAlone()

@@ -8,6 +8,7 @@
 #include "countsdialog_globals.h"
 #include "form_text_check.h"
 #include "run_state.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 
 #include <QApplication>
@@ -278,21 +279,24 @@ private slots:
         QApplication::clipboard()->setText("5 10 2\n6 11\n7 12 4");
         d.Mypaste();
         QCOMPARE(d.N_crystals, 3);
-        // The row without a composition gets the mean composition.
-        QCOMPARE(d.formula(1, 2), QString("3"));
-        QCOMPARE(d.KinComp[1], 3.0);
+        // The row without a composition keeps none; the mean is of those pasted.
+        QCOMPARE(d.formula(1, 2), QString());
+        QCOMPARE(d.KinAv, 3.0);
     }
 
-    void pasteZeroNiSwitchesToLaIcpms()
+    // A pasted Ni of 0 is a grain without induced tracks: the layout stays
+    // the user's choice, never one a pasted value picks.
+    void pasteZeroNiKeepsTheCountLayout()
     {
         CountsDialog d(nullptr, 0, false);
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
         QApplication::clipboard()->setText("5\t0\t1.2");
         d.Mypaste();
-        QVERIFY(d.ICPMSIN);
-        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(1)->text(), QString("ICPMS Age (Ma)"));
-        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Age Error (Ma)"));
-        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Comp"));
+        QVERIFY(!d.ICPMSIN);
+        QCOMPARE(d.N_crystals, 1);
+        QCOMPARE(d.Ni[0], 0.0);
+        QCOMPARE(d.formula(0, 2), QString("1.2"));
+        QVERIFY(d.CountTableWidget->horizontalHeaderItem(1)->text() != QString("ICPMS Age (Ma)"));
     }
 
     void compositionsGiveOneMean_data()
@@ -580,8 +584,8 @@ private slots:
         QCOMPARE(d.CentralAgelineEdit->text(), typedSheetAge(six.mid(1)));
     }
 
-    // A paste's grain without a composition takes the mean of the pasted
-    // ones, wherever it stands; a blank line among the grains stays blank.
+    // A paste's grain without a composition keeps none, wherever it stands;
+    // a blank line among the grains stays blank.
     void pastedBlankLineTakesNoComposition()
     {
         CountsDialog d(nullptr, 0, false);
@@ -591,7 +595,7 @@ private slots:
         QStringList comp;
         for (int row = 0; row < 4; ++row)
             comp << d.formula(row, 2);
-        QCOMPARE(comp, (QStringList{"1.5", "", "1.7", "1.6"}));
+        QCOMPARE(comp, (QStringList{"1.5", "", "1.7", ""}));
         QCOMPARE(d.N_crystals, 3);
     }
 
@@ -687,7 +691,11 @@ private slots:
             lines << QString("%1\t%2").arg(i + 1).arg(i + 2);
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
         QApplication::clipboard()->setText(lines.join('\n'));
+        ScriptedPrompts user;
+        user.answerInformation(); // the grains past the last are left out, and the user told
         d.Mypaste();
+        QVERIFY2(user.lastMessage("information").contains("200 pasted value(s)"),
+                 qPrintable(user.lastMessage("information")));
         QCOMPARE(d.N_crystals, 500);
         QCOMPARE(d.Ns[499], 500.0);
         QCOMPARE(d.formula(500, 0), QString());
@@ -1000,6 +1008,8 @@ private slots:
         d.CountTableWidget->setRowCount(700);
         d.CountTableWidget->setRangeSelected(QTableWidgetSelectionRange(650, 0, 650, 0), true);
         QApplication::clipboard()->setText("1\t2");
+        ScriptedPrompts user;
+        user.answerInformation();
         d.Mypaste();
         QVERIFY(d.N_crystals <= CountsDialog::MaxGrains);
         QCOMPARE(d.formula(650, 0), QString());
