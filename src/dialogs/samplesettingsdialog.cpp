@@ -150,10 +150,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     ui->Helabel->setText(ui->Helabel->text() + " " + QString::number(NNHe));
     takeKineticArguments(KinPar, KinValue, KinValueErr);
     if (!MFileName.isEmpty() && QFileInfo(MFileName).isFile()) {
-        ParamsFilePrevious(MFileName);
-        ui->SavepushButton->setEnabled(true);
-        const int code = kinpar.startsWith('-') ? kinpar.mid(1).toInt() : kinpar.toInt();
-        setKineticValidator(kinpar.isEmpty() ? -1 : code);
+        readSampleFile(MFileName);
     } else {
         takeModelArguments(Anneal, CalcInitialLength, InitialLength, Projtracks, Cftracks, UCLEtch,
                            VRConstrain);

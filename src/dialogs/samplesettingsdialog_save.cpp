@@ -24,6 +24,7 @@
 #include "set_up_fix.h"
 #include "samplesettingsdialog.h"
 #include "ok_hint.h"
+#include "linked_fields.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
 
@@ -283,11 +284,12 @@ bool SampleAssembly::readLengthHeader()
 
 // The value the dialog shows is the one saved: the sheets' line replaces it
 // only while the user has not changed it (it then holds the same value in
-// more digits, or stands in for none). The sheets' kind becomes the
-// dialog's only when the dialog was given none.
+// more digits, or stands in for none); a value read from a sample file is
+// never replaced. The sheets' kind becomes the dialog's only when the dialog
+// was given none.
 bool SampleAssembly::kineticUntouched() const
 {
-    return d.ui->KinParlineEdit->text() == d.kineticTextShown;
+    return !d.kineticFromFile && d.ui->KinParlineEdit->text() == d.kineticTextShown;
 }
 
 void SampleAssembly::takeSheetKinetics(const KineticLine& k)
@@ -390,8 +392,10 @@ QStringList SampleAssembly::constraintLines()
     if (d.PisConstrained && !d.ui->PTempMinlineEdit->text().isEmpty() && !d.ui->PTempMaxlineEdit->text().isEmpty()) {
         const float P = d.ui->PTempMinlineEdit->text().toFloat();
         float dP = d.ui->PTempMaxlineEdit->text().toFloat();
-        if (P - dP < 0) dP = P;
-        lines << general(P) + " " + general(-dP);
+        if (rangePastMean(dP, P)) dP = P;
+        // A negative range fixes the present day, as the dialog's samples
+        // do; a range read from a file as one stays one.
+        lines << general(P) + " " + general(d.presentDayAsRange ? dP : -dP);
     }
     return lines;
 }
