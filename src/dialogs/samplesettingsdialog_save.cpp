@@ -113,6 +113,16 @@ KineticLine parseKinetic(const QString& line)
     return k;
 }
 
+// A number as its field shows it, negated as a sign in the file says how it
+// is used ("-0" too: a fixed present day without a range).
+QString withSign(const QString& shown, bool negate)
+{
+    QString magnitude = shown.trimmed();
+    const bool negative = magnitude.startsWith('-');
+    if (negative || magnitude.startsWith('+')) magnitude.remove(0, 1);
+    return negative != negate ? QStringLiteral("-") + magnitude : magnitude;
+}
+
 class SampleAssembly
 {
 public:
@@ -381,21 +391,22 @@ QStringList SampleAssembly::constraintLines()
                            !d.ui->TempMinlineEdit->text().isEmpty() && !d.ui->TempMaxlineEdit->text().isEmpty();
     if (d.isConstrained && boxFilled) {
         const float t = d.ui->TimeMinlineEdit->text().toFloat();
-        float dt = d.ui->TimeMaxlineEdit->text().toFloat();
+        const float dt = d.ui->TimeMaxlineEdit->text().toFloat();
         const float T = d.ui->TempMinlineEdit->text().toFloat();
-        float dT = d.ui->TempMaxlineEdit->text().toFloat();
-        if (t - std::fabs(dt) < 0) dt = t;
-        if (T - std::fabs(dT) < 0) dT = -T;
-        const float sign = d.ui->PreDepcheckBox->isChecked() ? 1.0f : -1.0f;
-        lines << general(sign * t) + " " + general(sign * dt) + " " + general(T) + " " + general(dT);
+        const float dT = d.ui->TempMaxlineEdit->text().toFloat();
+        const QString dtText = t - std::fabs(dt) < 0 ? general(t) : d.ui->TimeMaxlineEdit->text();
+        const QString dTText = T - std::fabs(dT) < 0 ? general(-T) : d.ui->TempMaxlineEdit->text();
+        const bool negate = !d.ui->PreDepcheckBox->isChecked();
+        lines << withSign(d.ui->TimeMinlineEdit->text(), negate) + " " + withSign(dtText, negate) + " " +
+                     d.ui->TempMinlineEdit->text().trimmed() + " " + dTText.trimmed();
     }
     if (d.PisConstrained && !d.ui->PTempMinlineEdit->text().isEmpty() && !d.ui->PTempMaxlineEdit->text().isEmpty()) {
-        const float P = d.ui->PTempMinlineEdit->text().toFloat();
-        float dP = d.ui->PTempMaxlineEdit->text().toFloat();
-        if (rangePastMean(dP, P)) dP = P;
+        const QString P = d.ui->PTempMinlineEdit->text().trimmed();
+        const QString dP = d.ui->PTempMaxlineEdit->text();
+        const bool pastMean = rangePastMean(dP.toFloat(), P.toFloat());
         // A negative range fixes the present day, as the dialog's samples
         // do; a range read from a file as one stays one.
-        lines << general(P) + " " + general(d.presentDayAsRange ? dP : -dP);
+        lines << P + " " + withSign(pastMean ? P : dP, !d.presentDayAsRange);
     }
     return lines;
 }
