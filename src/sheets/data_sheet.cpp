@@ -40,7 +40,13 @@ void DataSheet::setTable(QTableWidget *table)
     // Cells typed, pasted or imported into the shown sheet, and its fields,
     // are the user's until the sheet is saved or cancelled.
     unsaved_input::watch(this);
-    connect(table, &QTableWidget::cellChanged, this, [this] { unsaved_input::markTyped(this); });
+    // Only a cell's entry counts: the sheet tinting its groups or centring a
+    // clicked cell changes no value.
+    connect(table->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QVector<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    unsaved_input::markTyped(this);
+            });
 }
 
 namespace {
