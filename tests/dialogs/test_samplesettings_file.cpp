@@ -408,6 +408,7 @@ void TestSampleSettingsFile::sampleFileNumbersAreSavedAsWritten()
     if (reviewed) QVERIFY(d->showReviewedFile(work.path("sample.txt")));
     d->show();
     button(*d, "SavepushButton")->click();
+    QVERIFY(d->SAVEed && d->FileSaved);
     const QStringList lines = linesOf(work.read(reviewed ? "saved.txt" : "sample.txt"));
     QCOMPARE(lines.value(4), QString::fromLatin1(kinetic));
     QCOMPARE(lines.value(5), QString("1 16.25"));
