@@ -431,6 +431,8 @@ void MainWindow::THSDialog()
         this, a.MaxAge, a.MTL, a.SD, a.name, a.Anneal, a.KinPar, a.KinValue, a.KinValueErr, a.CalcInitialLength,
         a.InitialLength, a.Projtracks, a.Cftracks, a.UCLEtch, NHe, a.AlphaDam, N_VR, a.VRConstrain, a.VRObserved,
         NFILES, a.sheetInput, a.Tmin, a.Tmax, a.Temin, a.Temax, a.PTemin, a.PTemax, a.StoreDir, a.multi);
+    if (MyMopenfilesDialog && MyMopenfilesDialog->Review)
+        MyThermalHistorySDialog->showReviewedFile(MyMopenfilesDialog->MyFilenames[0]);
     if (VRStrat_Dialog *notice = MyThermalHistorySDialog->MyVRStratDialog) {
         notice->setWindowModality(Qt::ApplicationModal);
         notice->show();

@@ -31,6 +31,10 @@ const char* const kKinDefault[] = {"2.00", "0.01", "0.05", "0.04", "0.83", ""};
 const double kKinForeignDefault[6][2] = {{0.8, 0.04}, {0, 0}, {0, 0}, {2, 0.8}, {2, 0.04}, {0, 0}};
 const bool kKinReplacesForeign[] = {true, false, false, true, true, false};
 
+// A sample file writes its kinetic value with six decimals (Tessalyn's
+// component files do): the field takes as many.
+const int kKineticDecimals = 6;
+
 // Fixed initial lengths of the Tagami and Yamada models (list index 3 to 5).
 float fixedInitialLength(int index)
 {
@@ -150,10 +154,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     ui->Helabel->setText(ui->Helabel->text() + " " + QString::number(NNHe));
     takeKineticArguments(KinPar, KinValue, KinValueErr);
     if (!MFileName.isEmpty() && QFileInfo(MFileName).isFile()) {
-        ParamsFilePrevious(MFileName);
-        ui->SavepushButton->setEnabled(true);
-        const int code = kinpar.startsWith('-') ? kinpar.mid(1).toInt() : kinpar.toInt();
-        setKineticValidator(kinpar.isEmpty() ? -1 : code);
+        readSampleFile(MFileName);
     } else {
         takeModelArguments(Anneal, CalcInitialLength, InitialLength, Projtracks, Cftracks, UCLEtch,
                            VRConstrain);
@@ -249,10 +250,10 @@ void ThermalHistorySDialog::setKineticValidator(int code)
     const double bottom = kineticCode >= 0 ? range.lo : KineticParameterRange(5).lo;
     const double top = kineticCode >= 0 ? range.hi : KineticParameterRange(0).hi;
     if (!kineticValidator) {
-        kineticValidator = new QPersonalDoubleValidator(bottom, top, 5, this);
+        kineticValidator = new QPersonalDoubleValidator(bottom, top, kKineticDecimals, this);
         ui->KinParlineEdit->setValidator(kineticValidator);
     } else {
-        kineticValidator->setRange(bottom, top, 5);
+        kineticValidator->setRange(bottom, top, kKineticDecimals);
     }
     showCalibrationNotice();
 }

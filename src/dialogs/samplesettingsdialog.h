@@ -63,6 +63,9 @@ public:
     int NN_VR = 0;
     int VRCon = 0;
     bool PTempFixed = false;
+    // The sample file read held the present day as a range (a positive one
+    // with no box line): a save keeps it one.
+    bool presentDayAsRange = false;
     bool CHANGED = true;
     bool FileSaved = false;
     bool OKed = false;
@@ -93,6 +96,8 @@ public:
     // saved as the sheets hold it; one typed is saved as typed.
     QString kineticTextShown;
     bool kineticKindGiven = false;
+    // The kinetic value is a sample file's: the sheets' lines do not replace it.
+    bool kineticFromFile = false;
     void checkOnlyKineticBox(int code);
 
     // Directory of the data sheets' working files, of the temporary files and
@@ -101,6 +106,9 @@ public:
     QString WorkDir;
 
     bool ParamsFilePrevious(QString MFileName);
+    // A sample under review: its file's settings replace those the sheets
+    // and the run's summary gave, kept as the file writes them.
+    bool showReviewedFile(const QString& path);
 
 public slots:
     bool saveAs();
@@ -151,6 +159,8 @@ private:
     void showProjection(int flag);
     void showEtchant(int flag);
     void showVitrinite();
+    bool readSampleFile(const QString& path);
+    void showPresentDay(const QStringList& meanAndRange, bool fixesIt);
     bool rewriteFileList();
 
     QDoubleValidator* kineticValidator = nullptr;

@@ -26,7 +26,6 @@ namespace {
 
 using samplesettings::field;
 using samplesettings::fieldsOf;
-using samplesettings::fixed;
 
 // Lines of a text file; past the end every line reads as empty.
 class LineReader
@@ -39,6 +38,14 @@ public:
 private:
     QTextStream& in;
 };
+
+// A number's text as the file holds it, without its sign: the file's sign
+// says how a value is used (a fixed present day, a box without
+// predepositional history), the field holds the size.
+QString magnitudeText(const QString& text)
+{
+    return text.startsWith('-') || text.startsWith('+') ? text.mid(1) : text;
+}
 
 }  // namespace
 
@@ -54,6 +61,7 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     LineReader r(in);
     isConstrained = false;
     PisConstrained = false;
+    presentDayAsRange = false;
 
     r.next();
     r.next();
@@ -65,8 +73,10 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
 
     const QStringList kin = r.nextFields();
     kinpar = field(kin, 0);
-    kinetic_par = fixed(field(kin, 1).toDouble(), 4);
-    kinetic_par_err = fixed(field(kin, 2).toDouble(), 5);
+    // The numbers stay as the file writes them: a save of the untouched
+    // settings writes them back unchanged.
+    kinetic_par = field(kin, 1);
+    kinetic_par_err = field(kin, 2);
     // A "-" before the code announces composition bins: the code itself still
     // names the parameter, and the bin lines are passed over.
     const bool binned = kinpar.startsWith('-');
@@ -90,7 +100,7 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     ui->ResampleLengthcheckBox->setChecked(initiallength < 0);
     initiallength = std::fabs(initiallength);
     ui->CalcInitialLengthcheckBox->setChecked(setinitiallength == 1);
-    ui->InitialLengthlineEdit->setText(fixed(initiallength, 2));
+    ui->InitialLengthlineEdit->setText(magnitudeText(field(len, 1)));
 
     SProjtracks = field(r.nextFields(), 0).toInt();
     showProjection(SProjtracks);
@@ -102,30 +112,16 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     if (Ntime > 0) {
         const QStringList c = r.nextFields();
         if (c.size() == 4) {
-            ui->TimeMinlineEdit->setText(fixed(c[0].toDouble(), 2));
-            ui->TimeMaxlineEdit->setText(fixed(std::fabs(c[1].toDouble()), 2));
-            ui->TempMinlineEdit->setText(fixed(c[2].toDouble(), 2));
-            ui->TempMaxlineEdit->setText(fixed(std::fabs(c[3].toDouble()), 2));
+            ui->TimeMinlineEdit->setText(c[0]);
+            ui->TimeMaxlineEdit->setText(magnitudeText(c[1]));
+            ui->TempMinlineEdit->setText(c[2]);
+            ui->TempMaxlineEdit->setText(magnitudeText(c[3]));
             isConstrained = true;
             ui->ConstraincheckBox->setChecked(true);
-            if (Ntime == 2) {
-                const QStringList p = r.nextFields();
-                if (field(p, 1).toDouble() <= 0) {
-                    ui->PTempMinlineEdit->setText(fixed(field(p, 0).toDouble(), 2));
-                    ui->PTempMaxlineEdit->setText(fixed(-field(p, 1).toDouble(), 2));
-                    PTempFixed = true;
-                    ui->PresTemplabel->setText(QStringLiteral("fixed"));
-                    ui->PTempConstraincheckBox->setChecked(true);
-                    PisConstrained = true;
-                }
-            }
+            // With a box before it the present day is always fixed.
+            if (Ntime == 2) showPresentDay(r.nextFields(), true);
         } else {
-            ui->PTempMinlineEdit->setText(fixed(field(c, 0).toDouble(), 2));
-            ui->PTempMaxlineEdit->setText(fixed(field(c, 1).toDouble(), 2));
-            PTempFixed = false;
-            ui->PresTemplabel->setText(QStringLiteral("range"));
-            ui->PTempConstraincheckBox->setChecked(true);
-            PisConstrained = true;
+            showPresentDay(c, c.size() >= 2 && c[1].startsWith('-'));
             isConstrained = false;
             for (QLineEdit* e : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit})
                 e->clear();
@@ -140,6 +136,39 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     showVitrinite();
     if (!LOCALINPUTDATA) holdBack(okButton(), QString());
     return true;
+}
+
+// The settings of a sample file, in the fields as the file writes them; the
+// value field takes the kind the file names.
+bool ThermalHistorySDialog::readSampleFile(const QString& path)
+{
+    if (!ParamsFilePrevious(path)) return false;
+    ui->SavepushButton->setEnabled(true);
+    const int code = kinpar.startsWith('-') ? kinpar.mid(1).toInt() : kinpar.toInt();
+    setKineticValidator(kinpar.isEmpty() ? -1 : code);
+    kineticKindGiven = true;
+    kineticFromFile = true;
+    return true;
+}
+
+bool ThermalHistorySDialog::showReviewedFile(const QString& path)
+{
+    if (!readSampleFile(path)) return false;
+    kineticTextShown = ui->KinParlineEdit->text();
+    return true;
+}
+
+// The present-day line "mean range" as the engine reads it: a negative range
+// (or a box line before it) fixes the temperature for the whole run.
+void ThermalHistorySDialog::showPresentDay(const QStringList& meanAndRange, bool fixesIt)
+{
+    ui->PTempMinlineEdit->setText(field(meanAndRange, 0));
+    ui->PTempMaxlineEdit->setText(magnitudeText(field(meanAndRange, 1)));
+    PTempFixed = fixesIt;
+    presentDayAsRange = !fixesIt;
+    ui->PresTemplabel->setText(fixesIt ? QStringLiteral("fixed") : QStringLiteral("range"));
+    ui->PTempConstraincheckBox->setChecked(true);
+    PisConstrained = true;
 }
 
 void ThermalHistorySDialog::Modified()

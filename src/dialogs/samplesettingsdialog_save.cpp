@@ -24,6 +24,7 @@
 #include "set_up_fix.h"
 #include "samplesettingsdialog.h"
 #include "ok_hint.h"
+#include "linked_fields.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
 
@@ -110,6 +111,16 @@ KineticLine parseKinetic(const QString& line)
         if (k.valueText.startsWith('-')) k.valueText.remove(0, 1);
     }
     return k;
+}
+
+// A number as its field shows it, negated as a sign in the file says how it
+// is used ("-0" too: a fixed present day without a range).
+QString withSign(const QString& shown, bool negate)
+{
+    QString magnitude = shown.trimmed();
+    const bool negative = magnitude.startsWith('-');
+    if (negative || magnitude.startsWith('+')) magnitude.remove(0, 1);
+    return negative != negate ? QStringLiteral("-") + magnitude : magnitude;
 }
 
 class SampleAssembly
@@ -283,11 +294,12 @@ bool SampleAssembly::readLengthHeader()
 
 // The value the dialog shows is the one saved: the sheets' line replaces it
 // only while the user has not changed it (it then holds the same value in
-// more digits, or stands in for none). The sheets' kind becomes the
-// dialog's only when the dialog was given none.
+// more digits, or stands in for none); a value read from a sample file is
+// never replaced. The sheets' kind becomes the dialog's only when the dialog
+// was given none.
 bool SampleAssembly::kineticUntouched() const
 {
-    return d.ui->KinParlineEdit->text() == d.kineticTextShown;
+    return !d.kineticFromFile && d.ui->KinParlineEdit->text() == d.kineticTextShown;
 }
 
 void SampleAssembly::takeSheetKinetics(const KineticLine& k)
@@ -379,19 +391,22 @@ QStringList SampleAssembly::constraintLines()
                            !d.ui->TempMinlineEdit->text().isEmpty() && !d.ui->TempMaxlineEdit->text().isEmpty();
     if (d.isConstrained && boxFilled) {
         const float t = d.ui->TimeMinlineEdit->text().toFloat();
-        float dt = d.ui->TimeMaxlineEdit->text().toFloat();
+        const float dt = d.ui->TimeMaxlineEdit->text().toFloat();
         const float T = d.ui->TempMinlineEdit->text().toFloat();
-        float dT = d.ui->TempMaxlineEdit->text().toFloat();
-        if (t - std::fabs(dt) < 0) dt = t;
-        if (T - std::fabs(dT) < 0) dT = -T;
-        const float sign = d.ui->PreDepcheckBox->isChecked() ? 1.0f : -1.0f;
-        lines << general(sign * t) + " " + general(sign * dt) + " " + general(T) + " " + general(dT);
+        const float dT = d.ui->TempMaxlineEdit->text().toFloat();
+        const QString dtText = t - std::fabs(dt) < 0 ? general(t) : d.ui->TimeMaxlineEdit->text();
+        const QString dTText = T - std::fabs(dT) < 0 ? general(-T) : d.ui->TempMaxlineEdit->text();
+        const bool negate = !d.ui->PreDepcheckBox->isChecked();
+        lines << withSign(d.ui->TimeMinlineEdit->text(), negate) + " " + withSign(dtText, negate) + " " +
+                     d.ui->TempMinlineEdit->text().trimmed() + " " + dTText.trimmed();
     }
     if (d.PisConstrained && !d.ui->PTempMinlineEdit->text().isEmpty() && !d.ui->PTempMaxlineEdit->text().isEmpty()) {
-        const float P = d.ui->PTempMinlineEdit->text().toFloat();
-        float dP = d.ui->PTempMaxlineEdit->text().toFloat();
-        if (P - dP < 0) dP = P;
-        lines << general(P) + " " + general(-dP);
+        const QString P = d.ui->PTempMinlineEdit->text().trimmed();
+        const QString dP = d.ui->PTempMaxlineEdit->text();
+        const bool pastMean = rangePastMean(dP.toFloat(), P.toFloat());
+        // A negative range fixes the present day, as the dialog's samples
+        // do; a range read from a file as one stays one.
+        lines << P + " " + withSign(pastMean ? P : dP, !d.presentDayAsRange);
     }
     return lines;
 }

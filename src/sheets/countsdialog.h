@@ -207,6 +207,7 @@ private:
     QVector<int> savedRows() const;
     void showGrainAges();
     void showNoStatistics();
+    void setAgeColumnHeaders();
     void takeTableChange();
     // Rows no longer holding a grain lose the ages the sheet wrote beside
     // them and emptied rows close up, the others keeping their order;
@@ -215,6 +216,7 @@ private:
     void writeResult(int row, int column, const QString &text);
     void showStatisticsNotice();
     bool countsHaveNoSpread() const;
+    bool countsHaveNoInducedTracks() const;
     void makeConnections();
     bool calibrationAcceptable() const;
     bool headerComplete() const;

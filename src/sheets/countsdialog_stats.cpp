@@ -125,12 +125,23 @@ void CountsDialog::CenAge()
 
     if (ColumnCount <= 3)
         showGrainAges();
+    const QString none = QString::fromUtf8("\u2014");
+    if (countsHaveNoInducedTracks()) {
+        // The engine dates such grains 0 for want of an age: the sheet shows
+        // none rather than an age of 0 with an error of 0.
+        CentralAgelineEdit->clear();
+        showColoured(Pchisqlabel, "P(chisq) = " + none, QColor(Qt::darkGreen));
+        Dispersionqlabel->setText("Dispersion = " + none);
+        PooledAgeqlabel->setText("pooled age = " + none);
+        setAgeColumnHeaders();
+        showStatisticsNotice();
+        return;
+    }
     CentralAgelineEdit->setText(QString::number(central_age, 'f', 2) + QString::fromUtf8("\u00b1")
                                 + QString::number(std_err, 'f', 2));
     if (countsHaveNoSpread()) {
         // The notice says why there is no test and no dispersion; the labels
         // show none rather than numbers that stand for nothing.
-        const QString none = QString::fromUtf8("\u2014");
         showColoured(Pchisqlabel, "P(chisq) = " + none, QColor(Qt::darkGreen));
         Dispersionqlabel->setText("Dispersion = " + none);
     } else {
@@ -139,10 +150,15 @@ void CountsDialog::CenAge()
         Dispersionqlabel->setText("Dispersion = " + QString::number(Dispersion, 'f', 3) + " % ");
     }
     PooledAgeqlabel->setText("pooled age = " + QString::number(pooledAge, 'f', 2) + " Ma");
+    setAgeColumnHeaders();
+    showStatisticsNotice();
+}
+
+void CountsDialog::setAgeColumnHeaders()
+{
     const char *headers[] = {"Ni", "Comp", "Age (Ma)", "Age Error (Ma)"};
     for (int column = 1; column <= 4; ++column)
         setColumnHeader(column, tr(headers[column - 1]));
-    showStatisticsNotice();
 }
 
 // A sheet without grains has no ages: none is shown, and the grains' age
@@ -293,6 +309,13 @@ bool CountsDialog::countsHaveNoSpread() const
            (N_crystals > 1 && std::all_of(Ns, Ns + N_crystals, [](double ns) { return ns <= 0.0; }));
 }
 
+// Grains with spontaneous tracks and not one induced track: the ratio Ns/Ni
+// has no upper bound, so neither the grains nor the sample have an age.
+bool CountsDialog::countsHaveNoInducedTracks() const
+{
+    return N_crystals > 0 && std::all_of(Ni, Ni + N_crystals, [](double ni) { return ni <= 0.0; });
+}
+
 // A plain word on what the numbers cannot say, where the statistics are
 // degenerate: the labels then hold values that are limits or placeholders.
 void CountsDialog::showStatisticsNotice()
@@ -304,6 +327,9 @@ void CountsDialog::showStatisticsNotice()
         notice = tr("Zeta and rho_d must be above 0: every age is 0.");
     else if (Nd <= 0.0)
         notice = tr("Nd must be above 0: the errors cannot be computed.");
+    else if (countsHaveNoInducedTracks())
+        notice = tr("No induced tracks: no grain has an age (Ns/Ni has no upper bound); no central age, "
+                    "dispersion or P(chisq).");
     else if (N_crystals == 1)
         notice = tr("One grain: its own age; no dispersion or P(chisq).");
     else if (countsHaveNoSpread())

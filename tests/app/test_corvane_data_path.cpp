@@ -333,7 +333,8 @@ private slots:
         QCOMPARE(cut, QString("13.5 cut, left \"\""));
         QVERIFY(noHelium && noVitrinite);
         // The length sheet's own mean (of its projected lengths) reaches the settings.
-        QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.450 | 15.00 | 20.00 | " + sheetMTL + " | 16.3");
+        // The reviewed file's own settings, as it writes them.
+        QCOMPARE(settingsShown, sheetAge + " | Ketcham et al 2007 | 0.45 | 15 | 20.0 | " + sheetMTL + " | 16.3");
         // The cut left track 3 with its angle and composition but no length:
         // the sheet names it rather than write its angle where the length stands.
         QVERIFY(heldBack);
@@ -341,6 +342,11 @@ private slots:
         QCOMPARE(typedBack, QString("13.5"));
         QVERIFY(w.MyThermalHistorySDialog->SAVEed);
         QVERIFY(QFile::exists(saved));
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> savedLines = savedFile.readAll().split('\n');
+        QCOMPARE(savedLines.value(4), QByteArray("3 0.45 0.1"));
+        QCOMPARE(savedLines.value(9), QByteArray("15 5 20.0 20.0"));
         QCOMPARE(w.curFile, saved);
         QVERIFY(w.INDTHERMALDONE && w.FTAGEDONE && w.LENGTHSDONE && w.HEDONE && w.VRDONE);
         QVERIFY(!w.REVIEW);

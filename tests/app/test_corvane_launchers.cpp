@@ -20,6 +20,7 @@
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "lengthsdialog.h"
 #include "mainwindow.h"
+#include "unsaved_input.h"
 #include "mcmcdialog.h"
 #include "samplesettingsdialog.h"
 #include "thermalhistorypdialog.h"
@@ -396,6 +397,7 @@ private slots:
         const QRect movedRadial(130, 140, 820, 610);
         QString labelBefore;
         int groupsBefore = 0;
+        bool typedInSheet = true;
         // Each step runs on its own pass of the launcher's wait, as the
         // user's clicks would.
         QTimer::singleShot(0, [&] {
@@ -410,7 +412,12 @@ private slots:
                 w.MyCountsDialog->agecompplot->selectedComp(QRectF(QPointF(2.15, 0), QPointF(2.5, 1)));
                 QTimer::singleShot(0, [&] {
                     w.MyCountsDialog->activateWindow();
-                    QTimer::singleShot(0, [&] { w.MyCountsDialog->SetCancel(); });
+                    QTimer::singleShot(0, [&] {
+                        // The sheet read from its file shows the plot's
+                        // groups: nothing in it was typed.
+                        typedInSheet = unsaved_input::windowsHoldingUnsavedInput().contains(w.MyCountsDialog);
+                        w.MyCountsDialog->SetCancel();
+                    });
                 });
             });
         });
@@ -418,6 +425,7 @@ private slots:
 
         CountsDialog *sheet = w.MyCountsDialog;
         QCOMPARE(groupsBefore, 2);
+        QVERIFY(!typedInSheet);
         QCOMPARE(labelBefore, QString("Compositional groups : 2"));
         QCOMPARE(sheet->ComponentsLabel->text(), QString("Compositional groups  : 3"));
         QVERIFY(sheet->CompBins);

@@ -44,6 +44,8 @@ private slots:
     void refusedTypedValueHoldsBothButtonsBack();
     void retypingAMeanKeepsItsRange();
     void typedConstraintsEnableButtons();
+    void subZeroPresentDayTakesAWidth_data();
+    void subZeroPresentDayTakesAWidth();
     void readSampleFile_data();
     void readSampleFile();
     void unreadableSampleFileIsNamed();
@@ -579,6 +581,51 @@ void TestSampleSettingsDialog::retypingAMeanKeepsItsRange()
     QCOMPARE(range->text(), QString("1500"));
 }
 
+// A present day below 0 °C (the mean field takes -100 to 500) takes a range
+// of 0 (fixed) or more: a range is a width, whatever the mean's sign. A
+// range left to the dialog is never proposed a text its field refuses.
+void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth_data()
+{
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<bool>("saveEnabled");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("sub-zero mean, range left empty") << "-5" << "" << true << "";
+    QTest::newRow("sub-zero mean, fixed") << "-5" << "0" << true << "";
+    QTest::newRow("sub-zero mean, a range") << "-5" << "2" << true << "";
+    QTest::newRow("mean of 0, fixed") << "0" << "0" << true << "";
+    QTest::newRow("a range past a mean above 0")
+        << "15" << "20" << false << "Present day temperature range \"20\" is larger than Present day temperature mean \"15\"";
+}
+
+void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth()
+{
+    QFETCH(QString, mean);
+    QFETCH(QString, range);
+    QFETCH(QString, refusal);
+    SampleArgs a;
+    auto d = a.make();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    QLineEdit* meanField = edit(*d, "PTempMinlineEdit");
+    QLineEdit* rangeField = edit(*d, "PTempMaxlineEdit");
+    QTest::mouseClick(meanField, Qt::LeftButton);
+    QTest::keyClicks(meanField, mean);
+    // Leaving the mean is where a range not typed is offered one.
+    QTest::mouseClick(rangeField, Qt::LeftButton);
+    QTest::keyClicks(rangeField, range);
+    QTest::mouseClick(meanField, Qt::LeftButton);
+    QCOMPARE(meanField->text(), mean);
+    QCOMPARE(rangeField->text(), range);
+    const QLabel* hint = d->findChild<QLabel*>("okHint");
+    const QString said = hint && hint->isVisible() ? hint->text() : QString();
+    if (refusal.isEmpty())
+        QVERIFY2(!said.contains("Present day temperature range"), qPrintable(said));
+    else
+        QVERIFY2(said.contains(refusal), qPrintable(said));
+    QTEST(button(*d, "SavepushButton")->isEnabled(), "saveEnabled");
+}
+
 void TestSampleSettingsDialog::readSampleFile_data()
 {
     QTest::addColumn<QByteArray>("header");
@@ -586,21 +633,27 @@ void TestSampleSettingsDialog::readSampleFile_data()
 
     const QByteArray top = "Rock\n1 2 300\n";
     QTest::newRow("no constraint") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n"
-                                   << QStringList{"ConstraincheckBox=0", "PTempConstraincheckBox=0", "TimeMinlineEdit=", "AnnealcomboBox=0", "DparcheckBox=1", "KinParlineEdit=2.1000", "KinParErrlineEdit=0.20000", "ProjectedLengthscheckBox=1", "FMcheckBox=1"};
-    QTest::newRow("present-day range") << top + "1 0 0 0 0 0\n100\n0 2.1 0.2\n1 16.3\n1\n0\n1\n15 -10\n"
-                                       << QStringList{"ConstraincheckBox=0", "PTempConstraincheckBox=1", "PTempMinlineEdit=15.00", "PTempMaxlineEdit=-10.00", "PresTemplabel=range", "TimeMinlineEdit=", "AnnealcomboBox=1"};
-    QTest::newRow("box and fixed present day") << top + "2 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n-50 -50 100 -100\n15 -10\n"
-                                               << QStringList{"ConstraincheckBox=1", "TimeMinlineEdit=-50.00", "TimeMaxlineEdit=50.00", "TempMinlineEdit=100.00", "TempMaxlineEdit=100.00", "PTempConstraincheckBox=1", "PTempMinlineEdit=15.00", "PTempMaxlineEdit=10.00", "PresTemplabel=fixed"};
+                                   << QStringList{"ConstraincheckBox=0", "PTempConstraincheckBox=0", "TimeMinlineEdit=", "AnnealcomboBox=0", "DparcheckBox=1", "KinParlineEdit=2.1", "KinParErrlineEdit=0.2", "ProjectedLengthscheckBox=1", "FMcheckBox=1"};
+    // The engine fixes the present day by a negative range, and always
+    // when a box line stands before it; the field holds the range's size.
+    QTest::newRow("fixed present day") << top + "1 0 0 0 0 0\n100\n0 2.1 0.2\n1 16.3\n1\n0\n1\n15 -10\n"
+                                       << QStringList{"ConstraincheckBox=0", "PTempConstraincheckBox=1", "PTempMinlineEdit=15", "PTempMaxlineEdit=10", "PresTemplabel=fixed", "TimeMinlineEdit=", "AnnealcomboBox=1"};
+    QTest::newRow("present-day range") << top + "1 0 0 0 0 0\n100\n0 2.1 0.2\n1 16.3\n1\n0\n1\n15.5 10\n"
+                                       << QStringList{"PTempConstraincheckBox=1", "PTempMinlineEdit=15.5", "PTempMaxlineEdit=10", "PresTemplabel=range"};
+    QTest::newRow("sub-zero present day") << top + "1 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n-5 -0\n"
+                                          << QStringList{"PTempMinlineEdit=-5", "PTempMaxlineEdit=0", "PresTemplabel=fixed"};
+    QTest::newRow("box and fixed present day") << top + "2 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n-50 -50 100 -100\n15 10\n"
+                                               << QStringList{"ConstraincheckBox=1", "TimeMinlineEdit=-50", "TimeMaxlineEdit=50", "TempMinlineEdit=100", "TempMaxlineEdit=100", "PTempConstraincheckBox=1", "PTempMinlineEdit=15", "PTempMaxlineEdit=10", "PresTemplabel=fixed"};
     QTest::newRow("sampled initial length") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 -16.3\n1\n0\n1\n"
-                                            << QStringList{"ResampleLengthcheckBox=1", "InitialLengthlineEdit=16.30", "CalcInitialLengthcheckBox=1"};
+                                            << QStringList{"ResampleLengthcheckBox=1", "InitialLengthlineEdit=16.3", "CalcInitialLengthcheckBox=1"};
     QTest::newRow("Tagami calculates") << top + "0 0 0 0 0 0\n106\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"
                                        << QStringList{"AnnealcomboBox=3", "CalcInitialLengthcheckBox=1"};
     QTest::newRow("Laslett keeps the length") << top + "0 0 0 0 0 0\n102\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"
                                               << QStringList{"AnnealcomboBox=2", "CalcInitialLengthcheckBox=0"};
     QTest::newRow("Cl wt %") << top + "0 0 0 0 0 0\n105\n3 0.123456 0.02\n1 16.3\n1\n0\n1\n"
-                             << QStringList{"ClWtcheckBox=1", "DparcheckBox=0", "KinParlineEdit=0.1235", "KinParErrlineEdit=0.02000"};
+                             << QStringList{"ClWtcheckBox=1", "DparcheckBox=0", "KinParlineEdit=0.123456", "KinParErrlineEdit=0.02"};
     QTest::newRow("binned kinetics stay in step") << top + "0 0 0 0 0 0\n105\n-0 0.8 -0.22\n3\n0 0.5\n0.5 1\n1 2\n1 16.3\n-1\n1\n0\n"
-                                                  << QStringList{"DparcheckBox=1", "NComp_label=Multi-comp", "InitialLengthlineEdit=16.30", "ProjectedLengthscheckBox=0", "CfLengthscheckBox=1", "FFMcheckBox=1", "FMcheckBox=0"};
+                                                  << QStringList{"DparcheckBox=1", "NComp_label=Multi-comp", "InitialLengthlineEdit=16.3", "ProjectedLengthscheckBox=0", "CfLengthscheckBox=1", "FFMcheckBox=1", "FMcheckBox=0"};
     QTest::newRow("no projection possible") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n0\n0\n1\n"
                                             << QStringList{"ProjectedLengthscheckBox.enabled=0"};
 }

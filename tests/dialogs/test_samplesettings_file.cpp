@@ -123,6 +123,8 @@ private slots:
     void savedKineticParameterIsTheShownOne_data();
     void savedKineticParameterIsTheShownOne();
     void typedDparSurvivesLengthsWithoutComposition();
+    void sampleFileNumbersAreSavedAsWritten_data();
+    void sampleFileNumbersAreSavedAsWritten();
     void countedKindIsSaved_data();
     void countedKindIsSaved();
     void willettWritesMinusTwo();
@@ -160,7 +162,7 @@ void TestSampleSettingsFile::assembledFileIsReadByEngine()
     const QStringList lines = linesOf(work.read("rock.txt"));
     QCOMPARE(lines.mid(0, 11), (QStringList{"Rock A", "100 200 1500", "2 2 3 350 1.23457e+06 5000",
                                             "100", "0 1.920 0.167", "1 -16.3", "1", "0", "1",
-                                            "50 10 100 20", "15 -5"}));
+                                            "50.00 10.00 100.00 20.00", "15.00 -5.00"}));
     QCOMPARE(lines.mid(11, 8), (QStringList{"95.2 6.1", "14.50 1.45", "1.900 0.19", "12 30 1.9",
                                             "7 20 2.1", "10 25 2.0", "14.2 30 1.8", "13.1 45"}));
     QVERIFY2(!work.read("rock.txt").contains("MYFileOut"), "no temporary file name leaks");
@@ -359,6 +361,58 @@ void TestSampleSettingsFile::savedKineticParameterIsTheShownOne()
     QCOMPARE(shown, QList<int>{kineticLine.section(' ', 0, 0).toInt()});
     QCOMPARE(tickedCodes(), shown);
     QVERIFY2(readWithEngine(work, {work.path("sample.txt")}) >= 0, SetupMessage);
+}
+
+// A sample file read into the dialog, opened or under review, is saved with
+// its numbers as the file writes them while the user changes none: its
+// kinetic line, initial length and present day.
+void TestSampleSettingsFile::sampleFileNumbersAreSavedAsWritten_data()
+{
+    QTest::addColumn<bool>("reviewed");
+    QTest::addColumn<QByteArray>("kinetic");
+    QTest::addColumn<QByteArray>("presentDay");
+    for (const bool reviewed : {false, true}) {
+        const char* way = reviewed ? "reviewed" : "opened";
+        QTest::addRow("%s, Cl wt %%", way) << reviewed << QByteArray("3 0.123456 0.02") << QByteArray("15.25 -10");
+        QTest::addRow("%s, rmr0", way) << reviewed << QByteArray("4 0.8347 0.0123") << QByteArray("-5 -0");
+        QTest::addRow("%s, a present-day range", way) << reviewed << QByteArray("0 2.1 0.2") << QByteArray("12.5 4");
+    }
+}
+
+void TestSampleSettingsFile::sampleFileNumbersAreSavedAsWritten()
+{
+    QFETCH(bool, reviewed);
+    QFETCH(QByteArray, kinetic);
+    QFETCH(QByteArray, presentDay);
+    const QByteArray grainComposition = kinetic.split(' ').value(1);
+    ScratchWorkDir work;
+    work.write("MCMCCOUNTS.txt", "Rock A\n100 200 1500\n1 350 1234567 5000\n-100.0 -100.0\n1\n1 95.2 0.0\n"
+                                 "95.2 6.1\n12 30 " + grainComposition + "\n");
+    const QByteArray sample = "Rock A\n100 200 1500\n1 0 1 350 1234567 5000\n105\n" + kinetic + "\n1 16.25\n1\n0\n1\n" +
+                              presentDay + "\n95.2 6.1\n0 0\n0 0\n12 30 " + grainComposition + "\n";
+    work.write("sample.txt", sample);
+    QVERIFY2(readWithEngine(work, {work.path("sample.txt")}) >= 0, SetupMessage);
+    const QStringList fields = QString::fromLatin1(kinetic).split(' ');
+    SampleArgs a;
+    a.MTL = a.SD = -1;
+    // A review gives the dialog the run's summary of the file (numbers in
+    // single precision) and then the file itself.
+    a.KinPar = fields[0].toInt();
+    a.KinValue = fields[1].toFloat();
+    a.KinValueErr = fields[2].toFloat();
+    a.INPUTDATA = reviewed;
+    a.MFileName = reviewed ? QStringLiteral("Rock A") : work.path("sample.txt");
+    ScriptedPrompts user;
+    if (reviewed) user.answerSaveFile(work.path("saved.txt"));
+    auto d = a.make();
+    if (reviewed) QVERIFY(d->showReviewedFile(work.path("sample.txt")));
+    d->show();
+    button(*d, "SavepushButton")->click();
+    QVERIFY(d->SAVEed && d->FileSaved);
+    const QStringList lines = linesOf(work.read(reviewed ? "saved.txt" : "sample.txt"));
+    QCOMPARE(lines.value(4), QString::fromLatin1(kinetic));
+    QCOMPARE(lines.value(5), QString("1 16.25"));
+    QCOMPARE(lines.value(9), QString::fromLatin1(presentDay));
 }
 
 // Lengths measured without a composition leave "0 0" as their sheet's

@@ -6,6 +6,7 @@
 #include "countsdialog.h"
 #include "countsdialog_file.h"
 #include "run_state.h"
+#include "unsaved_input.h"
 #include "shell_globals.h"
 
 #include <QApplication>
@@ -258,6 +259,43 @@ private slots:
         QVERIFY(d.NoDataradioButton->isChecked());
         QVERIFY(d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(!d.NODATA); // reading back runs neither NoData nor the writer
+    }
+
+    // A sheet filled by reading its working file (a review, a return to
+    // it) holds nothing the user typed: moving through it, into the
+    // central-age field and across its cells, types nothing. A key typed
+    // into a cell does.
+    void readSheetHoldsNothingTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("looked at") << "";
+        QTest::newRow("a count typed") << "7";
+    }
+
+    void readSheetHoldsNothingTyped()
+    {
+        QFETCH(QString, typed);
+        writeText("MCMCCOUNTS.txt", "S\n1 2 3\n2 350 50000.0 5000.000000\n1.500000 0.100000\n1\n2 12.5 0.9 \n"
+                                    "12.50\u00b11.00\n4 9 1.4\n6 11 1.6\n");
+        CountsDialog d(nullptr, 0, true);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::mouseClick(d.CentralAgelineEdit, Qt::LeftButton);
+        QTableWidget *table = d.CountTableWidget;
+        table->setFocus();
+        for (int row = 0; row < 2; ++row)
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              table->visualRect(table->model()->index(row, 0)).center());
+        QCoreApplication::processEvents();
+        if (!typed.isEmpty()) {
+            table->setCurrentCell(2, 0);
+            QTest::keyClicks(table, typed);
+            QTest::keyClick(table->viewport()->findChild<QLineEdit *>(), Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QCOMPARE(d.text(2, 0), typed);
+        }
+        QCOMPARE(unsaved_input::windowsHoldingUnsavedInput().contains(&d), !typed.isEmpty());
     }
 
     void noCompositionLine()

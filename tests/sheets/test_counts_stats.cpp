@@ -294,6 +294,48 @@ private slots:
         QCOMPARE(d.Dispersionqlabel->text(), QString::fromUtf8("Dispersion = \u2014"));
     }
 
+    // Grains without induced tracks (Ni = 0) have no age: the ratio Ns/Ni
+    // has no upper bound. The sheet shows no age of 0 +- 0 and no "nan";
+    // among grains that have induced tracks such a grain has no age cells
+    // and counts in the central age as in Galbraith's model.
+    void grainsWithoutInducedTracksShowNoAge_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("central");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("one grain") << QStringList{"5\t0"} << "" << "No induced tracks";
+        QTest::newRow("two grains") << QStringList{"5\t0", "7\t0"} << "" << "No induced tracks";
+        QTest::newRow("one among others") << QStringList{"5\t0", "10\t20", "12\t22"} << "an age" << "";
+    }
+
+    void grainsWithoutInducedTracksShowNoAge()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, central);
+        QFETCH(QString, notice);
+        CountsDialog d(nullptr, 0, false);
+        fill(d, rows);
+        calculate(d);
+        QCOMPARE(d.N_crystals, rows.size());
+        QStringList shown{d.CentralAgelineEdit->text(), d.Pchisqlabel->text(), d.Dispersionqlabel->text(),
+                          d.PooledAgeqlabel->text(), d.StatisticsNotice->text()};
+        for (int row = 0; row < rows.size(); ++row)
+            shown << d.formula(row, 3) << d.formula(row, 4);
+        for (const QString &text : shown)
+            QVERIFY2(!text.contains("nan", Qt::CaseInsensitive) && !text.contains("inf", Qt::CaseInsensitive),
+                     qPrintable(shown.join(" | ")));
+        QVERIFY2(d.formula(0, 3).isEmpty() && d.formula(0, 4).isEmpty(), qPrintable(shown.join(" | ")));
+        if (central.isEmpty()) {
+            QVERIFY2(d.CentralAgelineEdit->text().isEmpty(), qPrintable(shown.join(" | ")));
+            QCOMPARE(d.PooledAgeqlabel->text(), QString::fromUtf8("pooled age = \u2014"));
+        } else {
+            QVERIFY2(d.central_age > 0 && d.CentralAgelineEdit->text() == centralText(d.central_age, d.std_err),
+                     qPrintable(shown.join(" | ")));
+        }
+        const QString said = d.StatisticsNotice->text();
+        QVERIFY2(notice.isEmpty() ? said.isEmpty() : said.startsWith(notice), qPrintable(said));
+    }
+
     void zeroCalibrationIsExplained()
     {
         CountsDialog d(nullptr, 0, false);

@@ -40,9 +40,14 @@ void proposeLeaderText(const QLineEdit *leader, QLineEdit *follower)
         proposeText(follower, leader->text());
 }
 
+bool rangePastMean(double range, double mean)
+{
+    return mean >= 0.0 && range > mean;
+}
+
 void proposeRangeWithinMean(const QLineEdit *mean, QLineEdit *range)
 {
-    if (linkedValue(range) > linkedValue(mean))
+    if (rangePastMean(linkedValue(range), linkedValue(mean)) && takesWhole(range, mean->text()))
         proposeText(range, mean->text());
 }
 
@@ -71,7 +76,7 @@ QString belowRefusal(const NamedField &upper, const NamedField &lower)
 
 QString pastMeanRefusal(const NamedField &range, const NamedField &mean)
 {
-    if (!bothFilled(range, mean) || linkedValue(range.first) <= linkedValue(mean.first))
+    if (!bothFilled(range, mean) || !rangePastMean(linkedValue(range.first), linkedValue(mean.first)))
         return QString();
     return pairRefusal(range, QObject::tr("is larger than"), mean);
 }

@@ -26,8 +26,11 @@ bool proposeText(QLineEdit *field, const QString &text);
 // Proposes leader's text to follower, as long as follower's validator takes
 // that text whole (a half-typed number is not passed on).
 void proposeLeaderText(const QLineEdit *leader, QLineEdit *follower);
-// A range whose value is larger than its mean's is offered the mean's text
-// (an empty field counts as 0).
+// A range is a width (0 or more) about its mean: one larger than a mean of 0
+// or more would reach below 0. A mean below 0 takes any range.
+bool rangePastMean(double range, double mean);
+// A range past its mean is offered the mean's text (an empty field counts
+// as 0), when the range field takes that text.
 void proposeRangeWithinMean(const QLineEdit *mean, QLineEdit *range);
 
 // The field's text read as a number in the C locale or the user's (0 when it
@@ -40,6 +43,6 @@ QString pairRefusal(const NamedField &field, const QString &relation, const Name
 // The refusal of an upper field whose value lies below its lower one; empty
 // when both are in order (or one of them is empty).
 QString belowRefusal(const NamedField &upper, const NamedField &lower);
-// The refusal of a range whose value is larger than its mean's; empty when it
-// is not (or one of them is empty).
+// The refusal of a range past its mean (rangePastMean); empty when it is not
+// (or one of them is empty).
 QString pastMeanRefusal(const NamedField &range, const NamedField &mean);

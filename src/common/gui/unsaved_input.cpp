@@ -122,10 +122,15 @@ void watch(QDialog *dialog)
 
 void watchCells(QWidget *dialog, QTableWidget *table)
 {
-    QObject::connect(table, &QTableWidget::cellChanged, dialog, [dialog, table] {
-        if (!handsBackUntypedEditor(table))
-            markTyped(dialog);
-    });
+    // Only a cell's entry counts: the sheet tinting its groups or centring a
+    // clicked cell changes no value.
+    QObject::connect(table->model(), &QAbstractItemModel::dataChanged, dialog,
+                     [dialog, table](const QModelIndex &, const QModelIndex &, const QVector<int> &roles) {
+                         const bool entry = roles.isEmpty() || roles.contains(Qt::DisplayRole)
+                                            || roles.contains(Qt::EditRole);
+                         if (entry && !handsBackUntypedEditor(table))
+                             markTyped(dialog);
+                     });
 }
 
 void markTyped(QWidget *dialog)

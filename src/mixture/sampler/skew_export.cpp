@@ -123,8 +123,10 @@ void single_grain(double* centage, double* relerr, double* std_err, float ns, fl
     const double q = invbetai(0.95, 2.0 / 2.0, nn / 2.0);
     const double h = q * nn / ((1.0 - q) * 2.0);
     const double p = h / (h + ni);
+    // The age 0 has only its upper limit: that is its error, as Corvane's
+    // central age gives it, and the value the summary shows for the grain.
     *relerr = ratio_age(p / (1.0 - p), zeta_f, rho_d);
-    *std_err = *centage * *relerr;
+    *std_err = *relerr;
 }
 
 // --- Component files ---------------------------------------------------------

@@ -68,8 +68,12 @@ std::vector<ExportCase> exportCases()
          "0.000000 0.000000", "Pchi = 100.000000"},
         {"one grain without induced tracks", {{5, 0, 1.5, 0}}, 1, "350 1200000 5000", "0.000000 0.000000",
          "Nc = 1 "},
-        {"one grain without spontaneous tracks", {{0, 25, 1.5, 0}}, 1, "350 1200000 5000", "0.000000 0.000000",
-         "Nc = 1 Age upper limit 95% (Ma) = "},
+        // Age 0 with the upper limit of its 25 induced tracks as its error
+        // (the central-age line, after the present day), as Corvane's
+        // central age gives it.
+        {"one grain without spontaneous tracks", {{0, 25, 1.5, 0}}, 1, "350 1200000 5000",
+         "0.000000 10.000000\n0.000000 26.678642",
+         "Nc = 1 Age upper limit 95% (Ma) = 26.67864"},
         {"one grain whose error passes 100 Ma", {{1, 1, 1.5, 0}}, 1, "350 1200000 5000", "",
          "Nc = 1 Age error (Ma) = 2"},
         {"a component spread over 100 %", {{1, 200, 1.5, 0}, {300, 100, 1.6, 0}, {2, 150, 1.5, 0}}, 1,

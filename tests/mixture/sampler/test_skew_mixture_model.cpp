@@ -579,8 +579,8 @@ TEST(CentralAge, SingleGrainCases)
     ni = 25.0f;
     Central_age(&age, &disp, &se, 1, &ns, &ni, 350.0f, 15000.0, 1.2e6f, &pooled, &mean, &pchi);
     EXPECT_EQ(age, 0.0);
-    EXPECT_EQ(se, 0.0);
     EXPECT_GT(disp, 0.0); // the upper 95 % age limit
+    EXPECT_DOUBLE_EQ(se, disp); // the age 0's error is that limit, as Corvane gives it
 }
 
 TEST(CentralAge, IncompleteGammaBranches)
