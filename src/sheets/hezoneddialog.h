@@ -12,6 +12,7 @@
 // A grain holds at most MaxZones rows, as the run reads them.
 
 #include "data_sheet.h"
+#include "zoned_grain.h"
 #if __has_include("ui_hezoneddialog.h")
 #include "ui_hezoneddialog.h"
 #endif
@@ -35,6 +36,14 @@ public:
     // carry it: N_R (signed), one line per zone, then ZoneFlag, NZoneMin and
     // NZoneMax. Valid once Ok (writeFile) has filled the zone members.
     QString zoningBlock() const;
+
+    // The zoning as the run takes it (radii in metres), valid once Ok has
+    // filled the zone members: the helium sheet works out the grain's Ft
+    // from it.
+    GrainZoningRows zoningRows() const;
+    // The same from a zoning block as zoningBlock() writes it (no rows when
+    // the block cannot be read).
+    static GrainZoningRows rowsOfBlock(const QStringList &block);
 
     bool CANCELLED = false;
     bool OKed = false;

@@ -589,8 +589,9 @@ private slots:
     {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("u");
-        QTest::newRow("accepted") << true << "12.69";
-        QTest::newRow("cancelled") << false << "100.00";
+        // A core of 100 ppm out to half the radius: an eighth of the volume.
+        QTest::newRow("accepted") << true << "12.5";
+        QTest::newRow("cancelled") << false << "100";
     }
     void zonedGrainTakesTheMeanContents()
     {
@@ -698,7 +699,10 @@ private slots:
         // Complete before the width was typed: the analysis stays armed.
         QTest::newRow("width not acceptable") << QStringList{"", "", "", "", "45.6", "2.3", "60", "-"} << 0 << false << true;
         QTest::newRow("no length") << QStringList{"", "", "", "", "45.6", "2.3", ""} << 0 << false << false;
-        QTest::newRow("damage model with U alone") << QStringList{"", "10", "", "", "", "", "60"} << 2 << true << false;
+        // Neither an age nor He to work one out of: OK waits, naming them.
+        QTest::newRow("damage model with U alone") << QStringList{"", "10", "", "", "", "", "60"} << 2 << false << false;
+        QTest::newRow("damage model without U or Th")
+            << QStringList{"", "", "", "", "45.6", "2.3", "60"} << 2 << false << false;
     }
     void completeAnalysisEnablesSaving()
     {
