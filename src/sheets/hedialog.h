@@ -116,6 +116,7 @@ private:
     void proposeEjection(float distance);
     double showGrainMass(double L, double W, double H, double *radius);
     void convertToFileUnits(double mass, float content[3], float *He);
+    void showInFileUnits();
     double alphaRetention() const;
     GrainZoningRows zoningOnShow() const;
     void showRetention(double age);

@@ -219,6 +219,22 @@ void HeDialog::convertToFileUnits(double mass, float content[3], float *He)
     *He = float(ncc);
 }
 
+// The working file holds ppm and ncc per gram: amounts typed in other units
+// are shown converted before they are saved (the grain's mass known).
+void HeDialog::showInFileUnits()
+{
+    if (UcomboBox->currentIndex() == 0 && HecomboBox->currentIndex() == 0)
+        return;
+    const double mass = grainMass(HeLengthlineEdit->text().toDouble(), HeWidthlineEdit->text().toDouble(),
+                                  HeThicknesslineEdit->text().toDouble(), MyMineral)
+                            .grams;
+    if (!(mass > 0))
+        return;
+    float content[3] = {UlineEdit->text().toFloat(), ThlineEdit->text().toFloat(), SmlineEdit->text().toFloat()};
+    float He = HeNcclineEdit->text().toFloat();
+    convertToFileUnits(mass, content, &He);
+}
+
 void HeDialog::computeAge(bool ageWanted)
 {
     double L = HeLengthlineEdit->text().toDouble();

@@ -403,6 +403,8 @@ bool HeDialog::writeParams()
         // "Calculate Age" dates it, and saved with that age.
         if (!noData && HeAgelineEdit->text().isEmpty() && ageCalculable())
             calculate(true);
+        if (!noData)
+            showInFileUnits();
         // A field changed after the analysis was complete may hold what the
         // sheet cannot save (leaving it does not say so).
         QString refused = noData ? QString() : refusedField();

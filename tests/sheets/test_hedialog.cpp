@@ -529,6 +529,25 @@ private slots:
         QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
     }
 
+    // The working file holds ncc per gram: He typed in nmol beside a typed
+    // age is saved converted, never as if it were ncc per gram.
+    void heliumBesideATypedAgeIsSavedPerGram()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        d->HecomboBox->setCurrentIndex(3);
+        emit d->HecomboBox->activated(3);
+        typeByKeys({{d->HeAgelineEdit, "10"}, {d->HeAgeErrorlineEdit, "1"}, {d->UlineEdit, "10"},
+                    {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "1e-6"}, {d->HeLengthlineEdit, "60"}});
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+        ok(*d)->click();
+        const double perGram = 1e-6 * 22413.6 / sphereMass(1, 60);
+        QCOMPARE(savedDataLine(work).value(0), QString::number(perGram, 'g', 6));
+    }
+
     // The age equation dates a grain whose parents make He, whichever they
     // are: U alone, Th alone, Sm alone. The age shown is the engine's and
     // the analysis is saved with it.
