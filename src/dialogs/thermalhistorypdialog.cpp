@@ -167,6 +167,10 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
 
 ThermalHistoryPDialog::~ThermalHistoryPDialog()
 {
+    // A window closed by its deletion takes the focus out of its field
+    // afterwards: that field's checks must not read the form deleted here.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
     delete ui;
 }
 

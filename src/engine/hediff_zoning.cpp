@@ -6,6 +6,7 @@
 
 #include "he_parents.h"
 #include "hediff.h"
+#include "zoned_grain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,34 +247,58 @@ ParentRates alphaRatesPerPpm()
             perPpm * kAlphaTh232 * l232 / kMolarTh, perPpm * kAlphaSm * l147 / kMolarSm};
 }
 
+// Integral of c r^2 over [r0, r1] for c running straight from (a, ca) to (b, cb).
+double straightPieceMoment(double a, double ca, double b, double cb, double r0, double r1)
+{
+    const double slope = b != a ? (cb - ca) / (b - a) : 0.0;
+    const double offset = ca - slope * a;
+    return offset * (r1 * r1 * r1 - r0 * r0 * r0) / 3.0 + slope * (r1 * r1 * r1 * r1 - r0 * r0 * r0 * r0) / 4.0;
+}
+
 }  // namespace
 
-double ZonedEjectionFactor(int s, double sphereFt)
+double ZoningVolumeMean(const GrainZoning& zoning, const double* contents)
 {
-    // The grain model stops each parent's alphas at that parent's own
-    // distance; the line's distance only says whether alphas leave at all.
-    // The Ft beside the grain's age is what that model retains.
-    if (s < 0 || s >= MAXSETS || M_IsZoned[s] == 0 || !(MHe_eject[0][s] > 1e-12)) return sphereFt;
-    const int count = std::abs(M_IsZoned[s]);
-    if (count > MAXZONES || !Z_R_zoned[s] || !Z_USpatial[s] || !Z_ThSpatial[s] || !Z_SmSpatial[s])
-        return sphereFt;
+    const int count = std::abs(zoning.signedCount);
+    if (count < 1 || count > MAXZONES || !zoning.radius || !contents) return 0.0;
     const int n = count - 1;
-    const bool continuous = M_IsZoned[s] < 0;
-    const double* Rz = Z_R_zoned[s];
+    const double* R = zoning.radius;
+    const double edge = R[n];
+    if (n == 0 || !(edge > 0.0)) return contents[0];
+    double moment = 0.0;
+    for (int z = 0; z < n; z++) {
+        // The first piece reaches in to the centre.
+        const double inner = z == 0 ? 0.0 : R[z], outer = R[z + 1];
+        if (!(outer > inner)) continue;
+        if (zoning.signedCount < 0)
+            moment += straightPieceMoment(R[z], contents[z], R[z + 1], contents[z + 1], inner, outer);
+        else
+            moment += contents[z] * (outer * outer * outer - inner * inner * inner) / 3.0;
+    }
+    return 3.0 * moment / (edge * edge * edge);
+}
+
+double ZoningRetainedFraction(const GrainZoning& zoning, bool withU, bool withTh, bool withSm)
+{
+    const int count = std::abs(zoning.signedCount);
+    if (count < 1 || count > MAXZONES || !zoning.radius || !zoning.U || !zoning.Th || !zoning.Sm) return -1.0;
+    const int n = count - 1;
+    const bool continuous = zoning.signedCount < 0;
+    const double* Rz = zoning.radius;
     const double R = Rz[n];
-    if (!(R > 0.0)) return sphereFt;
+    if (!(R > 0.0)) return -1.0;
     const ParentRates rates = alphaRatesPerPpm();
     const struct {
         const double* zone;
-        int field;
+        bool held;
         double stop, rate;
-    } parents[3] = {{Z_USpatial[s], 1, kStopU, rates.uranium},
-                    {Z_ThSpatial[s], 2, kStopTh, rates.thorium},
-                    {Z_SmSpatial[s], 11, kStopSm, rates.samarium}};
+    } parents[3] = {{zoning.U, withU, kStopU, rates.uranium},
+                    {zoning.Th, withTh, kStopTh, rates.thorium},
+                    {zoning.Sm, withSm, kStopSm, rates.samarium}};
     double made = 0.0, kept = 0.0;
     const double dr = R / kRetentionShells;
     for (const auto& p : parents) {
-        if (!(MHe_obs[0][p.field][s] > 0.0)) continue;
+        if (!p.held) continue;
         for (int i = 0; i < kRetentionShells; i++) {
             const double r = (i + 0.5) * dr;
             const double bornHere = p.rate * zoneValueAt(Rz, p.zone, n, continuous, r) * r * r;
@@ -281,5 +306,17 @@ double ZonedEjectionFactor(int s, double sphereFt)
             kept += bornHere * retainedAt(r, R, p.stop);
         }
     }
-    return made > 0.0 ? kept / made : sphereFt;
+    return made > 0.0 ? kept / made : -1.0;
+}
+
+double ZonedEjectionFactor(int s, double sphereFt)
+{
+    // The grain model stops each parent's alphas at that parent's own
+    // distance; the line's distance only says whether alphas leave at all.
+    // The Ft beside the grain's age is what that model retains.
+    if (s < 0 || s >= MAXSETS || M_IsZoned[s] == 0 || !(MHe_eject[0][s] > 1e-12)) return sphereFt;
+    const GrainZoning zoning{M_IsZoned[s], Z_R_zoned[s], Z_USpatial[s], Z_ThSpatial[s], Z_SmSpatial[s]};
+    const double ft = ZoningRetainedFraction(zoning, MHe_obs[0][1][s] > 0.0, MHe_obs[0][2][s] > 0.0,
+                                             MHe_obs[0][11][s] > 0.0);
+    return ft >= 0.0 ? ft : sphereFt;
 }

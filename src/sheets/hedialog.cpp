@@ -11,6 +11,7 @@
 #include "heg2015dialog.h"
 #include "hezoneddialog.h"
 #include "input_limits.h"
+#include "linked_fields.h"
 #include "personal_validators.h"
 #include "sheet_table.h"
 #include "text_file_bytes.h"
@@ -106,7 +107,6 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
         SpherecomboBox->setCurrentIndex(0);
     }
     NHe = 0;
-    HeEjectionEntered[NHe] = false;
     NoHeAges->setText(RELOAD ? tr("No. of He Ages = ") + QString::number(MyNHe)
                              : tr("No. of He Ages entered = ") + QString::number(NHe));
     eUcheckBox->setCheckable(false);
@@ -263,8 +263,8 @@ void HeDialog::makeLastConnections()
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit, DolineEdit, ActEnlineEdit,
                              HeEjectlineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
-    connect(HeEjectlineEdit, &QLineEdit::selectionChanged, this, &HeDialog::HeChanged);
     connect(ReturnpushButton, &QPushButton::clicked, this, &HeDialog::RetToPrev);
+    connect(HeAgelineEdit, &QLineEdit::textEdited, this, [this] { ageFromContents = false; });
     // The hint beside OK follows each keystroke in a number field.
     for (QLineEdit *field : findChildren<QLineEdit *>())
         if (field->validator())
@@ -289,12 +289,6 @@ void HeDialog::UnsetCancel()
 {
     CANCELLED = false;
     OKed = true;
-}
-
-void HeDialog::HeChanged()
-{
-    if (NHe >= 0 && NHe <= MaxAnalyses)
-        HeEjectionEntered[NHe] = true;
 }
 
 void HeDialog::SetGeometry(int)
@@ -414,9 +408,11 @@ void HeDialog::showRadius(double radius)
     Req->show();
 }
 
+// The distance worked out for the grain goes into the field unless the user
+// typed one there.
 void HeDialog::showEjection()
 {
-    HeEjectlineEdit->setText(QString::number(alpha_eject, 'f', 2));
+    proposeText(HeEjectlineEdit, QString::number(alpha_eject, 'f', 2));
 }
 
 void HeDialog::textChanged()
@@ -459,20 +455,25 @@ void HeDialog::textChanged()
     uncheckRadio(NoDataradioButton);
     NoDataradioButton->setCheckable(false);
 
-    const bool complete = (ageOk || (ok(UlineEdit) && ok(ThlineEdit) && ok(HeNcclineEdit))) && lengthOk
-                          && okOrEmpty(HeWidthlineEdit) && okOrEmpty(HeThicknesslineEdit) && ok(DolineEdit)
-                          && ok(ActEnlineEdit) && ok(HeEjectlineEdit) && headerOk;
+    // An analysis has its age and error, typed or worked out of the
+    // contents when it is saved; a damage model also needs U or Th.
+    const QString ageHeld = ageHeldBack();
+    const bool grainOk = lengthOk && okOrEmpty(HeWidthlineEdit) && okOrEmpty(HeThicknesslineEdit)
+                         && ok(DolineEdit) && ok(ActEnlineEdit) && ok(HeEjectlineEdit) && headerOk;
+    const bool damageParentsOk = Alpha == 0 || ok(UlineEdit) || ok(ThlineEdit);
+    const bool complete = grainOk && ageHeld.isEmpty() && damageParentsOk;
     okButton()->setEnabled(complete);
-    if (!complete && refused.isEmpty())
-        showHeldBackHint(okButton(), stillToFill());
+    if (!complete && refused.isEmpty()) {
+        QString why = stillToFill();
+        if (grainOk && !ageHeld.isEmpty())
+            why = ageHeld;
+        else if (grainOk && !damageParentsOk)
+            why = tr("To save the analysis: the damage model needs the grain's U or Th.");
+        showHeldBackHint(okButton(), why);
+    }
     SavepushButton->setEnabled(complete);
     if (complete)
         OKtoWrite = true;
-    if (Alpha != 0 && headerOk && lengthOk) {
-        const bool parents = ok(UlineEdit) || ok(ThlineEdit);
-        okButton()->setEnabled(parents);
-        SavepushButton->setEnabled(parents);
-    }
     // A sample holds MaxAnalyses analyses: no further one can be added.
     if (!RELOAD && NHe >= MaxAnalyses)
         SavepushButton->setEnabled(false);

@@ -12,6 +12,7 @@
 // main window polls OKed, CANCELLED, NODATA and ReturnToPrevious.
 
 #include <QDialog>
+#include "zoned_grain.h"
 #include <QSignalBlocker>
 #include <QStringList>
 #include <vector>
@@ -63,7 +64,6 @@ public:
     bool RELOAD = false;
     bool MyReview = false;
     bool AgeDown = false;
-    bool HeEjectionEntered[MaxAnalyses + 1] = {};
     bool OKtoWrite = false;
     float Ft_store = -1.0f;
     QString lineAlpha;
@@ -79,7 +79,6 @@ private slots:
     bool writeParams();
     void ClearParams();
     void textChanged();
-    void HeChanged();
     void SetCancel();
     void UnsetCancel();
     void MyRadDam(int index);
@@ -111,10 +110,22 @@ private:
     void attachValidators();
     QString refusedField() const;
     void setThicknessRange(double bottom);
-    void computeAge();
+    void calculate(bool ageWanted);
+    void computeAge(bool ageWanted);
+    void switchAgeOff();
+    void proposeEjection(float distance);
+    double showGrainMass(double L, double W, double H, double *radius);
+    void convertToFileUnits(double mass, float content[3], float *He);
+    void showInFileUnits();
+    double alphaRetention() const;
+    GrainZoningRows zoningOnShow() const;
+    void showRetention(double age);
+    bool ageCalculable() const;
+    QStringList ageCalculationLacks() const;
+    QString ageHeldBack() const;
     void showRadius(double radius);
     void showEjection();
-    bool &ejectionKept();
+    bool ejectionKept() const;
     int damageCode(bool *g2015) const;
     QString dataLine() const;
     QString mineralLine(int code) const;
@@ -139,6 +150,11 @@ private:
     // writes it back keeps them.
     int storedG2015Code = 0;
     QStringList storedZoning;
+    // The analysis on show came from the working file with its ejection
+    // distance: the contents propose no other.
+    bool storedEjection = false;
+    // The age on show was worked out from He, U, Th and Sm.
+    bool ageFromContents = false;
     // Analyses of the snapshot, known once it has been read.
     int storedAnalyses = 0;
     // This sheet has begun the working file anew.

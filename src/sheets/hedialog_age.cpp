@@ -6,6 +6,7 @@
 
 #include "hedialog.h"
 #include "linked_fields.h"
+#include "personal_validators.h"
 
 #include "he_grain.h"
 #include "he_parents.h"
@@ -14,9 +15,9 @@
 #include "hezoneddialog.h"
 #include "sheet_table.h"
 #include "shell_globals.h"
+#include "zoned_grain.h"
 
 #include <QApplication>
-#include "sheet_table.h"
 
 #include <QPushButton>
 
@@ -42,16 +43,199 @@ void setColouredText(QLabel *label, const QString &text, const QColor &colour)
 
 void HeDialog::GetHeAge()
 {
+    calculate(AgeDown);
+}
+
+void HeDialog::calculate(bool ageWanted)
+{
     // A field rewritten here (its selection goes) must not start a second
     // calculation from its rounded text.
     if (computingAge)
         return;
     computingAge = true;
-    computeAge();
+    computeAge(ageWanted);
     computingAge = false;
 }
 
-void HeDialog::computeAge()
+// Calculate Age goes off when the grain has nothing to date.
+void HeDialog::switchAgeOff()
+{
+    if (!AgeDown)
+        return;
+    AgeDown = false;
+    AgecheckBox->setChecked(false);
+}
+
+void HeDialog::proposeEjection(float distance)
+{
+    alpha_eject = distance;
+    showEjection();
+}
+
+namespace {
+
+// A grain's mass from its dimensions as the sheet takes them: a sphere of
+// radius L without width, a block L x W x H (a square section without H),
+// a cylinder of length H and radius |W| for a negative width. Sets the
+// equivalent-sphere radius and names the shape; -1 when there is no mass.
+struct GrainMass {
+    double grams = -1.0;
+    double radius = 0.0;
+    const char *shape = "";
+};
+
+GrainMass grainMass(double L, double W, double H, int mineral)
+{
+    const double density = he_grain::density(mineral);
+    GrainMass m;
+    m.radius = L;
+    if (L > 0 && H > 0 && W > 0) {
+        m.grams = density * H * W * L * 1000 * 1e-18;
+        m.shape = QT_TR_NOOP("parallelapiped");
+    }
+    if (H <= 0)
+        H = W;
+    if (W == 0) {
+        if (m.grams < 0) {
+            m.grams = density * 4.188666666666666 * L * L * L * 1000 * 1e-18;
+            m.shape = QT_TR_NOOP("spherical");
+        }
+    } else if (W > 0) {
+        if (m.grams < 0) {
+            m.grams = density * L * W * H * 1000 * 1e-18;
+            m.shape = QT_TR_NOOP("parallelapiped");
+        }
+        m.radius = he_grain::blockRadius(L, W, H);
+    } else {
+        W = -W;
+        if (m.grams < 0) {
+            m.grams = density * W * 3.1415 * W * H * 1000 * 1e-18;
+            m.shape = QT_TR_NOOP("cylindrical");
+        }
+        m.radius = he_grain::cylinderRadius(L, W);
+    }
+    return m;
+}
+
+} // namespace
+
+// The grain's mass (g) and equivalent-sphere radius from its dimensions, the
+// mass shown; a mass of -1 when the dimensions give none.
+double HeDialog::showGrainMass(double L, double W, double H, double *radius)
+{
+    const GrainMass m = grainMass(L, W, H, MyMineral);
+    *radius = m.radius;
+    Mass->setText(tr("Mass for %1 grain : ").arg(tr(m.shape)) + general(m.grams * 1000.0) + tr(" mg"));
+    // A block's mass shows once it is worked out; the others' at once.
+    if (!(L > 0 && H > 0 && W > 0))
+        Mass->show();
+    return m.grams;
+}
+
+// The sheet can work the age out of what the fields hold: He above 0, U, Th
+// or Sm above 0 (an empty one counts 0) and a grain with a mass.
+bool HeDialog::ageCalculable() const
+{
+    return ageCalculationLacks().isEmpty();
+}
+
+// What the age calculation lacks, as the user would enter it; empty when
+// nothing.
+QStringList HeDialog::ageCalculationLacks() const
+{
+    QStringList lacking;
+    const auto given = [](const QLineEdit *field) {
+        return field->hasAcceptableInput() && field->text().toDouble() > 0;
+    };
+    const auto usable = [](const QLineEdit *field) {
+        return field->text().isEmpty() || field->hasAcceptableInput();
+    };
+    if (!given(HeNcclineEdit))
+        lacking << tr("He above 0");
+    const bool parentsUsable = usable(UlineEdit) && usable(ThlineEdit) && usable(SmlineEdit);
+    if (!parentsUsable || !(given(UlineEdit) || given(ThlineEdit) || given(SmlineEdit)))
+        lacking << tr("U, Th or Sm above 0");
+    const double L = HeLengthlineEdit->text().toDouble();
+    const bool sized = HeLengthlineEdit->hasAcceptableInput() && L >= 2.0
+                       && usable(HeWidthlineEdit) && usable(HeThicknesslineEdit)
+                       && grainMass(L, HeWidthlineEdit->text().toDouble(), HeThicknesslineEdit->text().toDouble(),
+                                    MyMineral)
+                                  .grams
+                              > 0;
+    if (!sized)
+        lacking << tr("the grain's size");
+    return lacking;
+}
+
+// Why OK waits for the age: a typed age without its error, or no age where
+// the sheet cannot work one out (naming what it lacks); empty otherwise.
+QString HeDialog::ageHeldBack() const
+{
+    const QString age = HeAgelineEdit->text();
+    if (!age.isEmpty()) {
+        if (!HeAgelineEdit->hasAcceptableInput())
+            return tr("To save the analysis: %1.").arg(numberFieldRefusal(HeAgelineEdit, tr("He age")));
+        if (HeAgeErrorlineEdit->text().isEmpty())
+            return tr("To save the analysis: enter the error of the He age \"%1\".").arg(age);
+        return QString();
+    }
+    const QStringList lacking = ageCalculationLacks();
+    if (lacking.isEmpty())
+        return QString();
+    return tr("To save the analysis: enter the He age and its error, or %1 for the sheet to calculate the age.")
+        .arg(lacking.join(tr(", ")));
+}
+
+// Amounts typed in moles or atoms become what the working file holds, ppm of
+// the grain's mass and ncc per gram, converted in full and shown with six
+// significant digits (the age from the shown He moves by less than 0.001 %).
+// He keeps the unit typed until then.
+void HeDialog::convertToFileUnits(double mass, float content[3], float *He)
+{
+    const int parentUnit = UcomboBox->currentIndex();
+    if (parentUnit == 1 || parentUnit == 2) {
+        for (int i = 0; i < 3; ++i)
+            content[i] = parentUnit == 2 ? float(double(content[i]) * 1e6 / Avogadro * MolarMass[i] / mass)
+                                         : float(double(content[i]) * 1e-9 * MolarMass[i] / mass * 1e6);
+        UcomboBox->setCurrentIndex(0);
+        label_10->setText(tr("Th (ppm)"));
+        label_21->setText(tr("Sm (ppm)"));
+        UlineEdit->setText(general(content[0]));
+        ThlineEdit->setText(general(content[1]));
+        SmlineEdit->setText(general(content[2]));
+    }
+    const int heUnit = HecomboBox->currentIndex();
+    if (heUnit == 0)
+        return;
+    double ncc = HeNcclineEdit->text().toDouble();
+    if (heUnit == 2 || heUnit == 3)
+        ncc *= MolarVolume;
+    else if (heUnit == 4)
+        ncc /= Avogadro * 1e-9 / MolarVolume;
+    if (heUnit != 2)
+        ncc /= mass;
+    HecomboBox->setCurrentIndex(0);
+    HeNcclineEdit->setText(general(ncc));
+    *He = float(ncc);
+}
+
+// The working file holds ppm and ncc per gram: amounts typed in other units
+// are shown converted before they are saved (the grain's mass known).
+void HeDialog::showInFileUnits()
+{
+    if (UcomboBox->currentIndex() == 0 && HecomboBox->currentIndex() == 0)
+        return;
+    const double mass = grainMass(HeLengthlineEdit->text().toDouble(), HeWidthlineEdit->text().toDouble(),
+                                  HeThicknesslineEdit->text().toDouble(), MyMineral)
+                            .grams;
+    if (!(mass > 0))
+        return;
+    float content[3] = {UlineEdit->text().toFloat(), ThlineEdit->text().toFloat(), SmlineEdit->text().toFloat()};
+    float He = HeNcclineEdit->text().toFloat();
+    convertToFileUnits(mass, content, &He);
+}
+
+void HeDialog::computeAge(bool ageWanted)
 {
     double L = HeLengthlineEdit->text().toDouble();
     double H = HeThicknesslineEdit->text().toDouble();
@@ -59,64 +243,25 @@ void HeDialog::computeAge()
     if (L == 0.0 && H == 0.0 && W == 0.0)
         return;
     float content[3] = {UlineEdit->text().toFloat(), ThlineEdit->text().toFloat(), SmlineEdit->text().toFloat()};
-    float &U = content[0], &Th = content[1], &Sm = content[2];
+    const float &U = content[0], &Th = content[1], &Sm = content[2];
     float He = HeNcclineEdit->text().toFloat();
-    if ((He == 0 && U == 0 && Th == 0 && Sm == 0) || (U == 0 && Th == 0)) {
-        if (AgeDown) {
-            AgeDown = false;
-            AgecheckBox->setChecked(false);
-        }
+    // The age equation dates any grain whose parents make He: U, Th or Sm alone will do.
+    const auto parents = [&] { return U > 0 || Th > 0 || Sm > 0; };
+    if (!parents()) {
+        switchAgeOff();
         return;
     }
 
-    if (!ejectionKept()) {
-        alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
-        if (MyMineral == he_grain::PotassiumBearing)
-            alpha_eject = PotassiumJFactor;
-        showEjection();
-    }
+    if (!ejectionKept())
+        proposeEjection(MyMineral == he_grain::PotassiumBearing ? PotassiumJFactor
+                                                                 : he_grain::ejectionDistance(U, Th, Sm, MyMineral));
     if (L > 0.0 && L < 2.0)
         return; // the length field holds an Ft value
 
-    StoreHecomboBoxIndex = HecomboBox->currentIndex();
-    if (He > 0 && (StoreHecomboBoxIndex == 2 || StoreHecomboBoxIndex == 3)) {
-        He = float(He * MolarVolume);
-        HecomboBox->setCurrentIndex(StoreHecomboBoxIndex == 2 ? 0 : 1);
-        HeNcclineEdit->setText(QString::number(He, 'f', 3));
-    }
-
-    const double density = he_grain::density(MyMineral);
-    const auto showMass = [this](const QString &shape, double grams) {
-        Mass->setText(tr("Mass for %1 grain : ").arg(shape) + general(grams * 1000.0) + tr(" mg"));
-        Mass->show();
-    };
-    double mass = -1.0;
     double radius = L;
-    if (L > 0 && H > 0 && W > 0) {
-        mass = density * H * W * L * 1000 * 1e-18;
-        Mass->setText(tr("Mass for parallelapiped grain : ") + general(mass * 1000.0) + tr(" mg"));
-    }
-    if (H <= 0)
-        H = W;
-    if (W == 0) {
-        if (mass < 0) {
-            mass = density * 4.188666666666666 * L * L * L * 1000 * 1e-18;
-            showMass(tr("spherical"), mass);
-        }
-    } else if (W > 0) {
-        if (mass < 0) {
-            mass = density * L * W * H * 1000 * 1e-18;
-            showMass(tr("parallelapiped"), mass);
-        }
-        radius = L = he_grain::blockRadius(L, W, H);
-    } else {
-        W = -W;
-        if (mass < 0) {
-            mass = density * W * 3.1415 * W * H * 1000 * 1e-18;
-            showMass(tr("cylindrical"), mass);
-        }
-        radius = L = he_grain::cylinderRadius(L, W);
-    }
+    const double mass = showGrainMass(L, W, H, &radius);
+    if (W != 0)
+        L = radius;
     EqRadius = he_grain::roundedRadius(radius);
     showRadius(EqRadius);
     if (mass > 0) {
@@ -125,62 +270,69 @@ void HeDialog::computeAge()
         ZonedcheckBox->setCheckable(sphere);
     }
     if (He == 0) {
-        if (AgeDown) {
-            AgeDown = false;
-            AgecheckBox->setChecked(false);
-        }
+        switchAgeOff();
         return;
     }
-    if (!AgeDown || mass <= 0)
+    if (!ageWanted || mass <= 0)
         return;
 
-    // Amounts in moles or atoms become contents in ppm of the grain's mass.
-    const int parentUnit = UcomboBox->currentIndex();
-    if (parentUnit == 1 || parentUnit == 2) {
-        for (int i = 0; i < 3; ++i)
-            content[i] = parentUnit == 2 ? float(content[i] * 1e6 / Avogadro * MolarMass[i] / mass)
-                                         : float(content[i] * 1e-9 * MolarMass[i] / mass * 1e6);
-        UcomboBox->setCurrentIndex(0);
-        label_10->setText(tr("Th (ppm)"));
-        label_21->setText(tr("Sm (ppm)"));
-        UlineEdit->setText(general(U));
-        ThlineEdit->setText(general(Th));
-        SmlineEdit->setText(general(Sm));
-    }
-    const int heUnit = HecomboBox->currentIndex();
-    if (heUnit == 4 || heUnit == 1) {
-        He = heUnit == 4 ? float(He / (Avogadro * 1e-9 / MolarVolume) / mass) : float(He / mass);
-        HecomboBox->setCurrentIndex(0);
-        HeNcclineEdit->setText(general(He));
-    } else {
-        mass = 1.0;
-    }
-
-    if (U > 0 && Th > 0 && !ejectionKept()) {
-        alpha_eject = he_grain::ejectionDistance(U, Th, Sm, MyMineral);
-        showEjection();
+    convertToFileUnits(mass, content, &He);
+    if (!ejectionKept()) {
+        proposeEjection(he_grain::ejectionDistance(U, Th, Sm, MyMineral));
         if ((L > 0 && L < 2) || (Ft_store > 0 && Ft_store < 2 && W > 0))
             FttosReq();
     }
-    if (He > 0 && U > 0 && Th > 0 && mass > 0) {
+    if (He > 0 && parents()) {
         Mass->show();
         const double age = Calc_Age(U, Th, He, Sm);
         HeAgelineEdit->setText(QString::number(age, 'f', 2));
-        HeAgelineEdit->setModified(true);
-        const double ft = he_grain::sphereFt(HeEjectlineEdit->text().toDouble(), EqRadius);
-        setColouredText(label_HeCorr, QString::number(age / ft, 'f', 2), Qt::blue);
-        setColouredText(label_FtCorr, QString::number(ft, 'f', 4), Qt::red);
+        ageFromContents = true;
+        showRetention(age);
         // An 8 % error is offered; one the user typed stays.
         proposeText(HeAgeErrorlineEdit, QString::number(0.08 * age, 'f', 3));
         textChanged();
     }
 }
 
+// The Ft beside the grain and its age corrected by it. A zoned grain's Ft is
+// the share of its zoning's alphas it keeps, worked out as the run does for
+// it; any other grain's is the sphere's at the ejection distance.
+double HeDialog::alphaRetention() const
+{
+    const double ejection = HeEjectlineEdit->text().toDouble();
+    if (ejection > 0 && Zoned && ZonedcheckBox->isChecked()) {
+        const GrainZoningRows rows = zoningOnShow();
+        const double ft = ZoningRetainedFraction(rows.zoning(), UlineEdit->text().toDouble() > 0,
+                                                 ThlineEdit->text().toDouble() > 0,
+                                                 SmlineEdit->text().toDouble() > 0);
+        if (ft >= 0)
+            return ft;
+    }
+    return he_grain::sphereFt(ejection, EqRadius);
+}
+
+// The zoning of the grain on show: the one just given in the zoned-grain
+// sheet, else the one stored with the analysis.
+GrainZoningRows HeDialog::zoningOnShow() const
+{
+    if (MyHeZonedDialog && MyHeZonedDialog->OKed)
+        return MyHeZonedDialog->zoningRows();
+    return HeZonedDialog::rowsOfBlock(storedZoning);
+}
+
+void HeDialog::showRetention(double age)
+{
+    const double ft = alphaRetention();
+    setColouredText(label_HeCorr, QString::number(age / ft, 'f', 2), Qt::blue);
+    setColouredText(label_FtCorr, QString::number(ft, 'f', 4), Qt::red);
+}
+
 // A distance the user typed, or one a saved analysis holds, stays: the
 // contents weigh a new one only for a grain whose distance nobody gave.
-bool &HeDialog::ejectionKept()
+// Passing through the field (Tab, a click, a selection) gives none.
+bool HeDialog::ejectionKept() const
 {
-    return HeEjectionEntered[std::max(0, std::min<int>(NHe, MaxAnalyses))];
+    return storedEjection || typedByUser(HeEjectlineEdit);
 }
 
 // The length field holds the sphere's Ft: the radius that gives it replaces it.
@@ -369,9 +521,23 @@ void HeDialog::Zonation()
     show();
     raise();
     activateWindow();
-    UlineEdit->setText(QString::number(MyHeZonedDialog->USum, 'f', 2));
-    ThlineEdit->setText(QString::number(MyHeZonedDialog->ThSum, 'f', 2));
-    SmlineEdit->setText(QString::number(MyHeZonedDialog->SmSum, 'f', 2));
+    if (!MyHeZonedDialog->CANCELLED) {
+        // The grain's bulk contents are its zoning's volume means; a field
+        // that already holds its mean keeps its text.
+        const auto showMean = [](QLineEdit *field, float mean) {
+            if (field->text().toFloat() != mean)
+                field->setText(general(mean));
+        };
+        showMean(UlineEdit, MyHeZonedDialog->USum);
+        showMean(ThlineEdit, MyHeZonedDialog->ThSum);
+        showMean(SmlineEdit, MyHeZonedDialog->SmSum);
+    }
+    // The age and Ft follow the zoning: its mean contents date the grain,
+    // and its alphas are kept as the zoning spreads them.
+    if (AgeDown)
+        GetHeAge();
+    else if (HeAgelineEdit->text().toDouble() > 0)
+        showRetention(HeAgelineEdit->text().toDouble());
     // The zoning says where the parents sit, not how much helium the grain
     // holds: the measured He stays, and the run dates a grain typed without
     // an age from it and the mean contents.

@@ -272,7 +272,7 @@ QString HeDialog::ageBeyondTheEarth() const
     const QString age = HeAgelineEdit->text();
     if (!(age.toDouble() > OLDEST_TIME_MA))
         return QString();
-    const QString source = AgeDown ? tr("computed from the He, U, Th and Sm entered")
+    const QString source = ageFromContents ? tr("computed from the He, U, Th and Sm entered")
                                    : tr("as entered");
     return tr("He analysis %1, age (Ma): %2 Ma, %3, is older than the Earth (%4 Ma).")
         .arg(NHe + 1)
@@ -326,10 +326,6 @@ bool HeDialog::writeAnalysis()
     }
     StoreRaddam = RadDamcomboBox->currentIndex();
     Ft_store = -1.0f;
-    if (HeAgelineEdit->text().isEmpty() || HeAgeErrorlineEdit->text().isEmpty()) {
-        HeAgelineEdit->setText(QStringLiteral("0.0"));
-        HeAgeErrorlineEdit->setText(QStringLiteral("0.0"));
-    }
     if (NoDataradioButton->isChecked()) {
         NHe = 0;
         NoHeAges->setText(tr("No. of He Ages = 0 of ") + QString::number(0));
@@ -403,9 +399,17 @@ bool HeDialog::writeParams()
 {
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
+        // An analysis without an age is dated from its contents, as
+        // "Calculate Age" dates it, and saved with that age.
+        if (!noData && HeAgelineEdit->text().isEmpty() && ageCalculable())
+            calculate(true);
+        if (!noData)
+            showInFileUnits();
         // A field changed after the analysis was complete may hold what the
         // sheet cannot save (leaving it does not say so).
-        const QString refused = noData ? QString() : refusedField();
+        QString refused = noData ? QString() : refusedField();
+        if (refused.isEmpty() && !noData)
+            refused = ageHeldBack();
         if (!refused.isEmpty()) {
             prompts().warning(this, QStringLiteral("Corvane"), refused);
             return false;
@@ -468,6 +472,9 @@ void HeDialog::ClearParams()
         label_HeCorr->clear();
     if (RELOAD && NHe < NHe_RELOAD && NHe_current < NHe_RELOAD)
         return;
+    // The next grain's distance is the contents' until the user types one.
+    storedEjection = ageFromContents = false;
+    HeEjectlineEdit->setModified(false);
     NoHeAges->setText(tr("No. of He Ages = ") + QString::number(NHe));
     for (QLineEdit *field : {HeAgelineEdit, HeAgeErrorlineEdit, UlineEdit, ThlineEdit, SmlineEdit, HeNcclineEdit})
         field->clear();
@@ -621,13 +628,8 @@ void HeDialog::showCorrectedAge()
                                                                   HeWidthlineEdit->text().toDouble(),
                                                                   HeThicknesslineEdit->text().toDouble(), fragment));
     const double age = HeAgelineEdit->text().toDouble();
-    if ((MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon) && age > 0) {
-        const double ft = he_grain::sphereFt(HeEjectlineEdit->text().toDouble(), EqRadius);
-        QPalette palette = label_HeCorr->palette();
-        palette.setColor(QPalette::WindowText, Qt::blue);
-        label_HeCorr->setPalette(palette);
-        label_HeCorr->setText(QString::number(age / ft, 'f', 2));
-    }
+    if ((MyMineral == he_grain::Apatite || MyMineral == he_grain::Zircon) && age > 0)
+        showRetention(age);
     showRadius(EqRadius);
     if (fragment == he_grain::OneTermination)
         Req->setText(tr("Req = N/A : 1T Fragment"));
@@ -640,7 +642,8 @@ void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
     const HeAnalysisBlock &block = file.blocks[index];
     showDataLine(block.data);
     showMineralLine(block.mineral, file.code);
-    ejectionKept() = true; // the distance saved with the analysis
+    storedEjection = true; // the distance saved with the analysis
+    ageFromContents = false;
     storedZoning = index == 0 ? block.zoning : QStringList();
     storedG2015Code = isG2015Code(block.code) ? block.code : 0;
     lineAlpha = block.g2015;

@@ -12,6 +12,7 @@
 #include "sheet_table.h"
 #include "shell_globals.h"
 #include "user_prompts.h"
+#include "zoned_grain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -314,64 +315,45 @@ void HeZonedDialog::SetInterpolate()
 
 // ---- Mean contents ------------------------------------------------------------------------------
 
-// Volume-weighted mean of each content over the sphere, 3 x^2 C(x) from the
-// centre to the edge, by the trapezoid rule on 200 steps.
+// Volume-weighted mean of each content over the sphere, exactly as the
+// zoning's steps or straight pieces give it (the run's own reckoning).
 void HeZonedDialog::GetAvConcs()
 {
     const int n = std::abs(N_R);
-    const int e = n - 1;
-    if (n < 2 || R[e] <= 0.0f) {
-        // No profile to integrate: the grain is as uniform as its one row.
-        if (n == 1) {
-            USum = U[0];
-            ThSum = Th[0];
-            SmSum = Sm[0];
-        }
+    if (n < 1)
         return;
+    const GrainZoningRows rows = zoningRows();
+    USum = float(ZoningVolumeMean(rows.zoning(), rows.U.data()));
+    ThSum = float(ZoningVolumeMean(rows.zoning(), rows.Th.data()));
+    SmSum = float(ZoningVolumeMean(rows.zoning(), rows.Sm.data()));
+}
+
+GrainZoningRows HeZonedDialog::zoningRows() const
+{
+    GrainZoningRows rows;
+    rows.signedCount = std::max<int>(-MaxZones, std::min<int>(N_R, MaxZones));
+    for (int k = 0; k < std::abs(rows.signedCount); ++k)
+        rows.add(double(R[k]) * 1e-6, U[k], Th[k], Sm[k]);
+    return rows;
+}
+
+GrainZoningRows HeZonedDialog::rowsOfBlock(const QStringList &block)
+{
+    GrainZoningRows rows;
+    bool read = false;
+    const int count = block.value(0).trimmed().toInt(&read);
+    if (!read || std::abs(count) < 1 || std::abs(count) > MaxZones || block.size() < std::abs(count) + 1)
+        return rows;
+    for (int k = 1; k <= std::abs(count); ++k) {
+        const QStringList values = sheet::valueFields(block[k]);
+        double v[TableColumns] = {};
+        for (int c = 0; c < TableColumns; ++c)
+            if (!sheet::readNumber(values.value(c), &v[c]))
+                return GrainZoningRows();
+        rows.add(v[0] * 1e-6, v[1], v[2], v[3]);
     }
-    const float *contents[3] = {U, Th, Sm};
-    float *means[3] = {&USum, &ThSum, &SmSum};
-    const float step = R[e] / 200.0f;
-    const float outer = 200 * step;
-    float sums[3] = {0.0f, 0.0f, 0.0f};
-    int lo = 0, hi = 1;
-    float previous = 0.0f;
-    for (int k = 0; k <= 200; ++k) {
-        const float r = k * step;
-        float c[3];
-        const auto interpolated = [&](const float *C) {
-            return R[hi] > R[lo] ? C[lo] + (r - R[lo]) * (C[hi] - C[lo]) / (R[hi] - R[lo]) : C[lo];
-        };
-        if (R[hi] > r) {
-            for (int i = 0; i < 3; ++i)
-                c[i] = Interpolate ? interpolated(contents[i]) : contents[i][lo];
-        } else if (!Interpolate) {
-            const float a = R[hi] - previous;
-            const float b = r - R[hi];
-            for (int i = 0; i < 3; ++i)
-                c[i] = a + b > 0.0f ? (contents[i][lo] * a + contents[i][hi] * b) / (a + b) : contents[i][hi];
-            ++lo;
-            ++hi;
-        } else {
-            ++lo;
-            ++hi;
-            for (int i = 0; i < 3; ++i)
-                c[i] = hi > e ? contents[i][lo] : interpolated(contents[i]);
-        }
-        if (hi > e) {
-            for (int i = 0; i < 3; ++i)
-                c[i] = contents[i][std::min(lo, e)];
-            hi = std::min(hi, e);
-            lo = std::min(lo, e);
-        }
-        const float x = r / outer;
-        const float w = (k == 0 || k == 200) ? 0.5f : 1.0f;
-        for (int i = 0; i < 3; ++i)
-            sums[i] = float(double(sums[i]) + 3.0 * double(c[i] * w * x * x * (step / outer)));
-        previous = r;
-    }
-    for (int i = 0; i < 3; ++i)
-        *means[i] = sums[i];
+    rows.signedCount = count;
+    return rows;
 }
 
 // ---- Paste and delete ----------------------------------------------------------------------------

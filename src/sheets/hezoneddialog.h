@@ -17,6 +17,7 @@
 
 #include "data_sheet.h"
 #include "sheet_columns.h"
+#include "zoned_grain.h"
 #if __has_include("ui_hezoneddialog.h")
 #include "ui_hezoneddialog.h"
 #endif
@@ -43,6 +44,14 @@ public:
     // run takes from N_R); a file that asked the run to vary it keeps its
     // code and zone counts.
     QString zoningBlock() const;
+
+    // The zoning as the run takes it (radii in metres), valid once Ok has
+    // filled the zone members: the helium sheet works out the grain's Ft
+    // from it.
+    GrainZoningRows zoningRows() const;
+    // The same from a zoning block as zoningBlock() writes it (no rows when
+    // the block cannot be read).
+    static GrainZoningRows rowsOfBlock(const QStringList &block);
 
     bool CANCELLED = false;
     bool OKed = false;

@@ -27,6 +27,7 @@
 #include "samplesettings_test_support.h"
 #include "syntheticdialog.h"
 #include "thermalhistorypdialog.h"
+#include "hediff.h"
 #include "track_mcmc_fix.h"
 
 namespace {
@@ -75,6 +76,17 @@ std::unique_ptr<QWidget> prior(int dataFiles, const QString &dir)
     auto d = std::make_unique<ThermalHistoryPDialog>(nullptr, 0.0f, 100.0, dataFiles, false, dir);
     // The tolerance shows once the rate is edited.
     typeOverAndLeave(d->findChild<QLineEdit *>("MaxRateEdit"), "5");
+    return d;
+}
+
+// The prior dialog on screen, with the tolerance its rate shows.
+std::unique_ptr<QWidget> priorWithTolerance(const QString &dir)
+{
+    std::unique_ptr<QWidget> d = prior(1, dir);
+    activate(d.get());
+    typeOverAndLeave(d->findChild<QLineEdit *>("MaxRateEdit"), "5");
+    if (!d->findChild<QLineEdit *>("lineEditdT")->isVisible())
+        qFatal("the prior dialog shows no tolerance");
     return d;
 }
 
@@ -131,6 +143,112 @@ const QList<PairCase> &pairCases()
          "VRAbsErrorlineEdit", "VR absolute error", "0.1", true, nullptr},
         {"helium sheet, age error kept when the age is calculated again", calculatedHeliumAge,
          "HeAgeErrorlineEdit", "He age error", "1.5", "UlineEdit", "U", "12", false, nullptr, false},
+    };
+    return cases;
+}
+
+// The follower is given a text by the program, as a file or a default gives it.
+void setByProgram(QWidget *field, const QString &text)
+{
+    if (auto *box = qobject_cast<QSpinBox *>(field))
+        box->setValue(text.toInt());
+    else
+        qobject_cast<QLineEdit *>(field)->setText(text);
+}
+
+bool isTextField(const QWidget *w)
+{
+    return (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)) && w->isEnabled()
+           && w->isVisible() && !w->focusProxy();
+}
+
+// The text field before `field` in the tab order.
+QWidget *textFieldBefore(QWidget *field)
+{
+    for (QWidget *w = field->previousInFocusChain(); w && w != field; w = w->previousInFocusChain())
+        if (isTextField(w))
+            return w;
+    return nullptr;
+}
+
+// Presses Tab from the text field before `field` until the focus is on it;
+// false when it never gets there.
+bool tabOnto(QWidget *field)
+{
+    QWidget *from = textFieldBefore(field);
+    if (!from)
+        return false;
+    from->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 12 && QApplication::focusWidget() != field; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == field;
+}
+
+// A helium grain typed key by key, field after field: U, Th and Sm, He
+// and its length.
+std::unique_ptr<QWidget> heliumGrainByKeys(const QString &)
+{
+    resetHeliumGlobals();
+    auto d = freshSheet();
+    fillHeader(*d);
+    activate(d.get());
+    for (const auto &field : QList<QPair<QLineEdit *, QString>>{
+             {d->UlineEdit, "3"}, {d->ThlineEdit, "6"}, {d->SmlineEdit, "60"}, {d->HeNcclineEdit, "5"},
+             {d->HeLengthlineEdit, "60"}})
+        typeOverAndLeave(field.first, field.second);
+    if (d->HeEjectlineEdit->text() != "19.77")
+        qFatal("the sheet proposed no distance for 3/6/60: %s", qPrintable(d->HeEjectlineEdit->text()));
+    return d;
+}
+
+// A linked pair walked by Tab alone: the follower is reached with Tab and
+// left with Tab, nothing typed, and then its source is typed. The follower
+// still takes the program's proposal.
+struct TabWalkCase {
+    const char *row;
+    std::function<std::unique_ptr<QWidget>(const QString &dir)> open;
+    const char *follower;
+    const char *programText;  // given to the follower before the walk (nullptr: as the form has it)
+    const char *source;
+    const char *sourceProgramText;  // given to the source before the walk (nullptr: as the form has it)
+    const char *sourceText;
+    std::function<QString()> proposal;  // what the follower then shows
+};
+
+std::function<QString()> shows(const char *text)
+{
+    return [text] { return QString(text); };
+}
+
+const QList<TabWalkCase> &tabWalkCases()
+{
+    static const QList<TabWalkCase> cases = {
+        {"sample settings, time range follows its mean", sampleSettings, "TimeMaxlineEdit", "60", "TimeMinlineEdit",
+         "80", "40", shows("40")},
+        {"sample settings, temperature range follows its mean", sampleSettings, "TempMaxlineEdit", "60",
+         "TempMinlineEdit", "80", "40", shows("40")},
+        {"sample settings, present-day range follows its mean", sampleSettings, "PTempMaxlineEdit", "20",
+         "PTempMinlineEdit", "25", "15", shows("15")},
+        {"prior, general time range follows its mean", [](const QString &dir) { return prior(1, dir); },
+         "TimeMaxlineEdit", "120", "TimeMinlineEdit", "200", "100", shows("100")},
+        {"prior, offset range follows its mean", [](const QString &dir) { return prior(2, dir); },
+         "OffsetRangelineEdit", "8", "OffsetMeanlineEdit", "10", "5", shows("5")},
+        {"prior, present-day offset range follows its mean", [](const QString &dir) { return prior(2, dir); },
+         "POffsetRangelineEdit", "8", "POffsetMeanlineEdit", "10", "5", shows("5")},
+        {"prior, tolerance follows the rate", priorWithTolerance, "lineEditdT", "2.5", "MaxRateEdit", nullptr, "8",
+         shows("0.0")},
+        {"synthetic errors, He/Ar absolute error gives way to the percentage", synthetic, "HeAbsErrorlineEdit", "0.5",
+         "HePercentlineEdit", nullptr, "5", shows("")},
+        {"synthetic errors, VR percentage gives way to the absolute error", synthetic, "VRPercentlineEdit", "2",
+         "VRAbsErrorlineEdit", nullptr, "0.1", shows("")},
+        {"zoned grain, maximum follows a larger minimum", zones, "ZoneMaxspinBox", "3", "ZoneMinspinBox", nullptr, "5",
+         shows("5")},
+        {"helium sheet, age error follows the recalculated age", calculatedHeliumAge, "HeAgeErrorlineEdit", nullptr,
+         "UlineEdit", nullptr, "12",
+         [] { return QString::number(0.08 * Calc_Age(12.0f, 20.0f, 20.0f, 30.0f), 'f', 3); }},
+        // 3/6/600 gives 18.01 um; the 19.77 of 3/6/60 stayed.
+        {"helium sheet, ejection distance follows the contents", heliumGrainByKeys, "HeEjectlineEdit", nullptr,
+         "SmlineEdit", nullptr, "600", shows("18.01")},
     };
     return cases;
 }
@@ -198,6 +316,41 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.contains(c.written), qPrintable(text));
         QCOMPARE(textOf(first), QString(c.firstText));
+    }
+
+    // Tab onto a field selects its text and Tab leaves it: that is no
+    // typing, so the field still takes what its source proposes.
+    void pairPassedByTabStillFollows_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < tabWalkCases().size(); i++)
+            QTest::newRow(tabWalkCases().at(i).row) << i;
+    }
+    void pairPassedByTabStillFollows()
+    {
+        QFETCH(int, index);
+        const TabWalkCase &c = tabWalkCases().at(index);
+        std::unique_ptr<QWidget> form = c.open(dir->path());
+        QVERIFY(activate(form.get()));
+        QWidget *follower = fieldNamed(form.get(), c.follower), *source = fieldNamed(form.get(), c.source);
+        if (c.sourceProgramText)
+            setByProgram(source, c.sourceProgramText);
+        if (c.programText)
+            setByProgram(follower, c.programText);
+        const QString before = textOf(follower);
+
+        QVERIFY(tabOnto(follower));
+        // Tab selects the text: selecting is no typing.
+        const auto *edit = qobject_cast<QLineEdit *>(follower) ? qobject_cast<QLineEdit *>(follower)
+                                                               : follower->findChild<QLineEdit *>();
+        QCOMPARE(edit->selectedText(), before);
+        QTest::keyClick(follower, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != follower);
+        QCOMPARE(textOf(follower), before);
+
+        typeOverAndLeave(source, c.sourceText);
+        QCOMPARE(textOf(source), QString(c.sourceText));
+        QCOMPARE(textOf(follower), c.proposal());
     }
 };
 

@@ -156,6 +156,28 @@ private slots:
         QCOMPARE(fileLines(f.file).at(errorScaleLine(Form(form))), QString("2.5"));
     }
 
+    // Passing through Max with Tab (which selects its text) and leaving it
+    // with Tab types nothing there: Max still follows a typed Min.
+    void maxPassedByTabStillFollowsMin_data() { untypedMaxFollowsMin_data(); }
+    void maxPassedByTabStillFollowsMin()
+    {
+        QFETCH(int, form);
+        OpenForm f = openForm(Form(form));
+        QVERIFY(activate(f.window.get()));
+        f.fields->ErrorScaleMax->setText("3");
+        f.fields->ErrorScaleMin->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.fields->ErrorScaleMin, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.fields->ErrorScaleMax);
+        QCOMPARE(f.fields->ErrorScaleMax->selectedText(), QString("3"));
+        QTest::keyClick(f.fields->ErrorScaleMax, Qt::Key_Tab);
+        QCOMPARE(f.fields->ErrorScaleMax->text(), QString("3"));
+        typeOverAndLeave(f.fields->ErrorScaleMin, "2.5");
+        QCOMPARE(f.fields->ErrorScaleMax->text(), QString("2.5"));
+        QVERIFY2(f.write->isEnabled(), qPrintable(heldBackHint(f.write)));
+        f.write->click();
+        QCOMPARE(fileLines(f.file).at(errorScaleLine(Form(form))), QString("2.5"));
+    }
+
     // The samplers leave a move with a proposal scale of 0 alone: a scale
     // to be sampled between two bounds would never leave where it starts.
     void sampledScaleNeedsAProposal_data() { untypedMaxFollowsMin_data(); }

@@ -204,7 +204,7 @@ private slots:
         QVERIFY(!d->ZonedcheckBox->isEnabled() && !d->ZonedcheckBox->isCheckable());
         ok(*d)->click();
         const QByteArray mineral = "A " + eject.toUtf8() + " 0.005 138000 0 2 0\n";
-        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "8 -100.00 -50.00 -10.00 45.6 2.3 45.5 0.0 0.0\n"
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "8 -100 -50 -10 45.6 2.3 45.5 0.0 0.0\n"
                                                          "2\n0.0 100 50 10\n45.5 100 50 10\n5 2 2\n"
                                                          + mineral
                                                          + "0.0 0.0 0.0 0.0 45.6 2.3 120 80 80\n"

@@ -10,6 +10,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
 #include "he_test_support.h"
+#include "linked_pair_check.h"
 #include "scripted_prompts.h"
 #include "hediff.h"
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
@@ -51,6 +52,30 @@ double ejectionDistance(double U, double Th, double Sm, const double stopping[4]
         sum += made[k];
     }
     return d / sum;
+}
+
+// The grain's mass (g) as the sheet works it out for a sphere of the radius.
+double sphereMass(int mineral, double radius)
+{
+    const double density = mineral == 2 ? 4650.0 : 3200.0;
+    return density * 4.188666666666666 * radius * radius * radius * 1000 * 1e-18;
+}
+
+// The fields typed key by key, each left with Tab, on a shown sheet.
+void typeByKeys(const QList<QPair<QLineEdit *, QString>> &fields)
+{
+    for (const auto &field : fields)
+        if (!field.second.isEmpty())
+            typeOverAndLeave(field.first, field.second);
+}
+
+// The data line of the first analysis in the working file, as its values.
+QStringList savedDataLine(const ScratchWorkDir &work)
+{
+    QFile file(work.dir.filePath("MCMCHE.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n').value(3).split(' ');
 }
 
 } // namespace
@@ -439,6 +464,177 @@ private slots:
         QCOMPARE(d->HeNcclineEdit->text(), QString::number(float(float(1e-6f * 22413.6) / mass), 'g', 6));
     }
 
+    // He typed in any of its units dates the grain alike: the amount is
+    // converted in full once the age is worked out (nmol was cut to three
+    // decimals of ncc first: 0.007671 ncc became 0.008, a 5 Ma grain 5.22 Ma).
+    void heliumInEveryUnitGivesTheSameAge_data()
+    {
+        QTest::addColumn<int>("mineral");
+        QTest::addColumn<double>("u");
+        QTest::addColumn<double>("th");
+        QTest::addColumn<double>("sm");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("ncc"); // He of the whole grain
+        QTest::addColumn<int>("unit");
+        struct Grain {
+            const char *name;
+            int mineral;
+            double u, th, sm, radius, ncc;
+        };
+        const Grain grains[] = {
+            {"0.005 ncc apatite", 1, 10, 20, 50, 40, 0.005},
+            {"5 Ma apatite of 40 um", 1, 10, 20, 50, 40, heliumAfter(5, 10, 20, 50) * sphereMass(1, 40)},
+            {"1 Ma apatite of 30 um", 1, 4, 8, 20, 30, heliumAfter(1, 4, 8, 20) * sphereMass(1, 30)},
+            {"0.005 ncc zircon of high eU", 2, 1500, 600, 20, 40, 0.005},
+            {"2 Ma zircon of 30 um", 2, 300, 150, 10, 30, heliumAfter(2, 300, 150, 10) * sphereMass(2, 30)},
+            {"400 Ma apatite of 120 um", 1, 5, 10, 30, 120, heliumAfter(400, 5, 10, 30) * sphereMass(1, 120)},
+        };
+        const char *units[5] = {"ncc/gm", "ncc", "nmol/gm", "nmol", "atoms"};
+        for (const Grain &g : grains)
+            for (int unit = 0; unit < 5; ++unit)
+                QTest::addRow("%s, in %s", g.name, units[unit])
+                    << g.mineral << g.u << g.th << g.sm << g.radius << g.ncc << unit;
+    }
+    void heliumInEveryUnitGivesTheSameAge()
+    {
+        QFETCH(int, mineral);
+        QFETCH(double, u);
+        QFETCH(double, th);
+        QFETCH(double, sm);
+        QFETCH(double, radius);
+        QFETCH(double, ncc);
+        QFETCH(int, unit);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        if (mineral == 2)
+            d->apatiteRadioButton_2->click();
+        d->HecomboBox->setCurrentIndex(unit);
+        emit d->HecomboBox->activated(unit);
+        const double mass = sphereMass(mineral, radius), molarVolume = 22413.6;
+        const double amounts[5] = {ncc / mass, ncc, ncc / molarVolume / mass, ncc / molarVolume,
+                                   ncc * 1e-9 * 6.022e23 / molarVolume};
+        const auto number = [](double v) { return QString::number(v, 'g', 9); };
+        typeByKeys({{d->UlineEdit, number(u)}, {d->ThlineEdit, number(th)}, {d->SmlineEdit, number(sm)},
+                    {d->HeNcclineEdit, number(amounts[unit])}, {d->HeLengthlineEdit, number(radius)}});
+        QCOMPARE(d->HecomboBox->currentIndex(), unit); // the unit typed stays until the age is worked out
+        d->AgecheckBox->click();
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        const double perGram = ncc / mass, shown = d->HeNcclineEdit->text().toDouble();
+        QVERIFY2(std::fabs(shown - perGram) <= 1e-5 * perGram, qPrintable(d->HeNcclineEdit->text()));
+        const double age = Calc_Age(float(u), float(th), float(perGram), float(sm));
+        const double fromShown = Calc_Age(float(u), float(th), float(shown), float(sm));
+        QVERIFY2(std::fabs(fromShown - age) <= 1e-4 * age, qPrintable(QString::number(fromShown, 'g', 9)));
+        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+    }
+
+    // The working file holds ncc per gram: He typed in nmol beside a typed
+    // age is saved converted, never as if it were ncc per gram.
+    void heliumBesideATypedAgeIsSavedPerGram()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        d->HecomboBox->setCurrentIndex(3);
+        emit d->HecomboBox->activated(3);
+        typeByKeys({{d->HeAgelineEdit, "10"}, {d->HeAgeErrorlineEdit, "1"}, {d->UlineEdit, "10"},
+                    {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "1e-6"}, {d->HeLengthlineEdit, "60"}});
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+        ok(*d)->click();
+        const double perGram = 1e-6 * 22413.6 / sphereMass(1, 60);
+        QCOMPARE(savedDataLine(work).value(0), QString::number(perGram, 'g', 6));
+    }
+
+    // The age equation dates a grain whose parents make He, whichever they
+    // are: U alone, Th alone, Sm alone. The age shown is the engine's and
+    // the analysis is saved with it.
+    void grainWithOneParentIsDated_data()
+    {
+        QTest::addColumn<QString>("u");
+        QTest::addColumn<QString>("th");
+        QTest::addColumn<QString>("sm");
+        QTest::newRow("uranium only") << "10" << "0" << "0";
+        QTest::newRow("uranium, thorium left empty") << "10" << "" << "";
+        QTest::newRow("thorium only") << "0" << "40" << "0";
+        QTest::newRow("samarium only") << "0" << "0" << "300";
+    }
+    void grainWithOneParentIsDated()
+    {
+        QFETCH(QString, u);
+        QFETCH(QString, th);
+        QFETCH(QString, sm);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        const QString he = QString::number(heliumAfter(50, u.toDouble(), th.toDouble(), sm.toDouble()), 'g', 8);
+        typeByKeys({{d->UlineEdit, u}, {d->ThlineEdit, th}, {d->SmlineEdit, sm}, {d->HeNcclineEdit, he},
+                    {d->HeLengthlineEdit, "60"}});
+        d->AgecheckBox->click();
+        const double age = Calc_Age(u.toFloat(), th.toFloat(), he.toFloat(), sm.toFloat());
+        QVERIFY2(std::fabs(age - 50) < 0.3, qPrintable(QString::number(age)));
+        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+        QVERIFY(!d->label_FtCorr->text().isEmpty() && !d->label_HeCorr->text().isEmpty());
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+        ok(*d)->click();
+        QCOMPARE(savedDataLine(work).value(4), QString::number(age, 'f', 2));
+    }
+
+    // An analysis is saved with its age and error: a typed error is kept,
+    // an age not typed is worked out of the contents (with the 8 % error
+    // the sheet offers, unless one was typed), and where the sheet cannot
+    // work it out, OK waits, naming what is missing. No 0.0 stands in for
+    // either (the run refuses an age error of 0).
+    void analysisIsSavedWithItsAgeAndError_data()
+    {
+        QTest::addColumn<QStringList>("values"); // He, U, Th, Sm, age, error, length
+        QTest::addColumn<QString>("error");      // the error saved; empty: OK waits
+        QTest::addColumn<QString>("hint");       // what the waiting OK says
+        const QString he = QString::number(heliumAfter(30, 10, 20, 30), 'g', 8);
+        QTest::newRow("contents and a typed error") << QStringList{he, "10", "20", "30", "", "1.5", "60"} << "1.5"
+                                                    << "";
+        QTest::newRow("contents alone") << QStringList{he, "10", "20", "30", "", "", "60"} << "8%" << "";
+        QTest::newRow("typed error without He")
+            << QStringList{"", "10", "20", "30", "", "1.5", "60"} << ""
+            << "To save the analysis: enter the He age and its error, or He above 0 for the sheet to calculate the age.";
+        QTest::newRow("no parents") << QStringList{he, "0", "0", "0", "", "1.5", "60"} << ""
+                                    << "To save the analysis: enter the He age and its error, or U, Th or Sm above 0 "
+                                       "for the sheet to calculate the age.";
+        QTest::newRow("typed age without its error")
+            << QStringList{"", "", "", "", "45.6", "", "60"} << ""
+            << "To save the analysis: enter the error of the He age \"45.6\".";
+    }
+    void analysisIsSavedWithItsAgeAndError()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, error);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        typeByKeys({{d->HeNcclineEdit, values[0]}, {d->UlineEdit, values[1]}, {d->ThlineEdit, values[2]},
+                    {d->SmlineEdit, values[3]}, {d->HeAgelineEdit, values[4]}, {d->HeAgeErrorlineEdit, values[5]},
+                    {d->HeLengthlineEdit, values[6]}});
+        if (error.isEmpty()) {
+            QVERIFY(!ok(*d)->isEnabled());
+            QTEST(ok(*d)->toolTip(), "hint");
+            QVERIFY(!QFile::exists(work.dir.filePath("MCMCHE.txt")));
+            return;
+        }
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        const double age = Calc_Age(values[1].toFloat(), values[2].toFloat(), values[0].toFloat(), values[3].toFloat());
+        const QStringList line = savedDataLine(work);
+        QCOMPARE(line.value(4), QString::number(age, 'f', 2));
+        QCOMPARE(line.value(5), error == "8%" ? QString::number(0.08 * age, 'f', 3) : error);
+    }
+
     void potassiumGrainHasNoEjectionOnceAgeIsCalculated()
     {
         ScratchWorkDir work;
@@ -589,8 +785,9 @@ private slots:
     {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("u");
-        QTest::newRow("accepted") << true << "12.69";
-        QTest::newRow("cancelled") << false << "100.00";
+        // A core of 100 ppm out to half the radius: an eighth of the volume.
+        QTest::newRow("accepted") << true << "12.5";
+        QTest::newRow("cancelled") << false << "100";
     }
     void zonedGrainTakesTheMeanContents()
     {
@@ -618,6 +815,61 @@ private slots:
         QTEST(d->UlineEdit->text(), "u");
         QCOMPARE(d->HeNcclineEdit->text(), QString("8")); // the measured He is kept either way
         QVERIFY(d->MyHeZonedDialog->isHidden());
+    }
+
+    // The Ft beside a zoned grain is the share of its zoning's alphas it
+    // keeps, as the run works it out for that grain (each parent's alphas
+    // at their own distance), not a uniform sphere's; its bulk contents are
+    // the zoning's exact volume means. A 35 um grain whose core out to
+    // 25 um holds 40 % of the rim's U and Th keeps 0.526527 of its alphas
+    // (a uniform sphere at 20 um: 0.5831), and holds 23.4402 ppm U and
+    // 39.0671 ppm Th. Both when the zoning is given and when the analysis
+    // is shown again from the working file.
+    void zonedGrainFtIsTheRunsFt_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("zoning given in the sheet") << false;
+        QTest::newRow("zoned analysis shown again") << true;
+    }
+    void zonedGrainFtIsTheRunsFt()
+    {
+        const double ft = 0.526527, meanU = 30 * (1 - 0.6 * std::pow(25.0 / 35, 3)), meanTh = meanU * 50 / 30;
+        const QString he = "3.5";
+        ScratchWorkDir work;
+        std::unique_ptr<HeDialog> d;
+        if (fetched<bool>("stored")) {
+            work.write("MCMCHE.txt", "Rock He\n100 200 1500\n0\n3.5 -23.4402 -39.0671 -0 4.81 0.38 35 0.0 0.0\n"
+                                     "3\n0 12 20 0\n25 30 50 0\n35 30 50 0\n5 3 3\n"
+                                     "A 20.00 0.005 138000 0 2 0\n");
+            d = std::make_unique<HeDialog>(nullptr, 0, 1, 0, 1, true);
+            QVERIFY(d->Zoned);
+        } else {
+            d = freshSheet();
+            fillHeader(*d);
+            QVERIFY(activate(d.get()));
+            typeByKeys({{d->UlineEdit, "27.54"}, {d->ThlineEdit, "50"}, {d->HeNcclineEdit, he},
+                        {d->HeLengthlineEdit, "35"}});
+            d->AgecheckBox->click();
+            whenWaiting(*d, [](HeDialog &s) {
+                HeZonedDialog *z = s.MyHeZonedDialog;
+                const QStringList rows[3] = {{"0", "12", "20", "0"}, {"25", "30", "50", "0"}, {"35", "30", "50", "0"}};
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        z->setFormula(r, c, rows[r][c]);
+                z->buttonBox->button(QDialogButtonBox::Ok)->click();
+            });
+            d->ZonedcheckBox->click();
+            QVERIFY(d->Zoned);
+            QVERIFY2(std::fabs(d->UlineEdit->text().toDouble() - meanU) < 1e-5 * meanU, qPrintable(d->UlineEdit->text()));
+            QVERIFY2(std::fabs(d->ThlineEdit->text().toDouble() - meanTh) < 1e-5 * meanTh,
+                     qPrintable(d->ThlineEdit->text()));
+            QCOMPARE(d->HeAgelineEdit->text(),
+                     QString::number(Calc_Age(d->UlineEdit->text().toFloat(), d->ThlineEdit->text().toFloat(),
+                                              he.toFloat(), 0.0f), 'f', 2));
+        }
+        QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
+        const double age = d->HeAgelineEdit->text().toDouble();
+        QVERIFY2(std::fabs(d->label_HeCorr->text().toDouble() - age / ft) < 0.006, qPrintable(d->label_HeCorr->text()));
     }
 
     // ---- Bookkeeping ----------------------------------------------------------------------------------
@@ -698,7 +950,10 @@ private slots:
         // Complete before the width was typed: the analysis stays armed.
         QTest::newRow("width not acceptable") << QStringList{"", "", "", "", "45.6", "2.3", "60", "-"} << 0 << false << true;
         QTest::newRow("no length") << QStringList{"", "", "", "", "45.6", "2.3", ""} << 0 << false << false;
-        QTest::newRow("damage model with U alone") << QStringList{"", "10", "", "", "", "", "60"} << 2 << true << false;
+        // Neither an age nor He to work one out of: OK waits, naming them.
+        QTest::newRow("damage model with U alone") << QStringList{"", "10", "", "", "", "", "60"} << 2 << false << false;
+        QTest::newRow("damage model without U or Th")
+            << QStringList{"", "", "", "", "45.6", "2.3", "60"} << 2 << false << false;
     }
     void completeAnalysisEnablesSaving()
     {

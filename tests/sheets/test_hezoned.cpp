@@ -271,15 +271,22 @@ private slots:
         QTest::addColumn<QStringList>("u");
         QTest::addColumn<bool>("interpolate");
         QTest::addColumn<double>("mean");
-        QTest::newRow("uniform, constant") << QStringList{"0", "45.5"} << QStringList{"100", "100"} << false << 100.00127;
+        // The exact volume means: a core out to half the radius is an
+        // eighth of the volume; a straight fall from the centre to half the
+        // radius keeps a quarter of that; a straight rise from 10 at the
+        // centre to 30 at the edge averages 10 + 20 x 3/4; stepwise, the
+        // edge row's contents lie beyond the grain.
+        QTest::newRow("uniform, constant") << QStringList{"0", "45.5"} << QStringList{"100", "100"} << false << 100.0;
         QTest::newRow("uniform, interpolated") << QStringList{"0", "45.5"} << QStringList{"100", "100"} << true
-                                               << 100.00127;
+                                               << 100.0;
         QTest::newRow("core, constant") << QStringList{"0", "22.75", "45.5"} << QStringList{"100", "0", "0"} << false
-                                        << 12.688;
+                                        << 12.5;
         QTest::newRow("core, interpolated") << QStringList{"0", "22.75", "45.5"} << QStringList{"100", "0", "0"}
-                                            << true << 3.1247;
-        QTest::newRow("rim, interpolated") << QStringList{"0", "60"} << QStringList{"10", "30"} << true << 25.0005;
-        QTest::newRow("rim, constant") << QStringList{"0", "60"} << QStringList{"10", "30"} << false << 10.150;
+                                            << true << 3.125;
+        QTest::newRow("rim, interpolated") << QStringList{"0", "60"} << QStringList{"10", "30"} << true << 25.0;
+        QTest::newRow("rim, constant") << QStringList{"0", "60"} << QStringList{"10", "30"} << false << 10.0;
+        QTest::newRow("core at 40 % of the rim, constant")
+            << QStringList{"0", "25", "35"} << QStringList{"12", "30", "30"} << false << 23.4402332;
     }
     void meanContentsOfTheSphere()
     {
@@ -294,8 +301,8 @@ private slots:
             setRow(*d, r, {radii[r], u[r], "2", "0"});
         pressOk(*d);
         QVERIFY(d->OKed);
-        QVERIFY2(qAbs(d->USum - mean) < 2e-4 * mean, qPrintable(QString::number(d->USum, 'g', 9)));
-        QVERIFY(qAbs(d->ThSum - 2.0) < 1e-3);
+        QVERIFY2(qAbs(d->USum - mean) < 1e-6 * mean, qPrintable(QString::number(d->USum, 'g', 9)));
+        QVERIFY(qAbs(d->ThSum - 2.0) < 1e-6);
         QCOMPARE(d->SmSum, 0.0f);
     }
 

@@ -15,9 +15,12 @@
 class QLineEdit;
 
 // True when the user has edited the field's text since the program last set
-// it. Qt's modified flag is exactly this (the user's edits set it, setText
-// clears it, also with the field's signals blocked), so a file read, the
-// defaults or a proposal leave a field untyped.
+// it: keys or a paste that changed it. Qt's modified flag is exactly this
+// (the user's edits set it, setText clears it, also with the field's signals
+// blocked), so a file read, the defaults or a proposal leave a field
+// untyped, and so do the focus, Tab, a click or a selection. Every linked
+// field of both programs asks this, never a flag of its own hung on the
+// field's selection or focus.
 bool typedByUser(const QLineEdit *field);
 
 // Puts text into field unless the user typed it there; true when it did.
