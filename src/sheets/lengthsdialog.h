@@ -156,15 +156,26 @@ private:
     void warnMalformed(const QString &fileName, int line, const QString &fault);
     bool writeCountGrainsHandOff(const QStringList &countLines);
     void summariseTypedTracks();
+    // The composition texts the tracks hold, sorted: a sort of the rows
+    // leaves them as they are, an edit, an added or a deleted composition
+    // does not.
+    QStringList sortedCompositionTexts() const;
+    // Marks the composition summary just set (by a load, an import or a
+    // paste) as the summary of the compositions the sheet now holds.
+    void rememberSummarisedCompositions();
     int loadHeader(const QStringList &lines, const QString &fileName);
     void loadTrack(int row, QStringList pieces, float &sumSquares);
 
+    // Mean and spread of the values added so far: the spread is over the
+    // values actually added, never over the tracks that may lack one.
     struct RunningStats
     {
+        int count = 0;
         double mean = 0.0, sum = 0.0;
-        void add(double x, int count);
-        double sd(int n) const;
+        void add(double x);
+        double sd() const;
     };
+    void readComposition(int j, const QString &text, RunningStats &comps);
     void movePastedAnglesToCompositions(int top, int rows);
     bool drawPastedHistogram(int columns, RunningStats &lengths);
     void finishPaste();
@@ -182,4 +193,7 @@ private:
 
     bool inCellChange = false;
     bool inBulkChange = false;  // pasting, sorting or loading: records taken once at the end
+    // The compositions the kept composition summary was made from (see
+    // rememberSummarisedCompositions).
+    QStringList summarisedCompositions;
 };

@@ -302,13 +302,13 @@ void LengthsDialog::ReadFile()
 
     RunningStats lengths, comps;
     for (int k = 0; k < total; ++k) {
-        lengths.add(allLengths[k], k + 1);
-        comps.add(allComps[k], k + 1);
+        lengths.add(allLengths[k]);
+        comps.add(allComps[k]);
     }
     KinAv = comps.mean;
-    KinSD = comps.sd(total);
+    KinSD = comps.sd();
     MTL = float(lengths.mean);
-    SD = float(lengths.sd(total));
+    SD = float(lengths.sd());
     NLengths = RowCount = total;
     ColumnCount = 3;
     showLengthCount();
@@ -320,6 +320,7 @@ void LengthsDialog::ReadFile()
     Nbins = bins;
     KinCompMin = Nbins > 0 ? compL[0] : 0.0;
     KinCompMax = Nbins > 0 ? compU[Nbins - 1] : 0.0;
+    rememberSummarisedCompositions();
     textChanged();
     mergeCountSheetBins();
 }

@@ -68,7 +68,10 @@ void LengthsDialog::warnCannotWrite(const QString &fileName, const QString &reas
 // The summaries that the main window hands on to the sample settings. Typed
 // tracks have no other place where they are summed up: without this the
 // sample would reach the run with a mean length of 0 and no composition. A
-// composition summary that a loader set is kept, as it may carry a sign.
+// composition summary that a loader set is kept while the sheet holds the
+// compositions it was made from, as it may carry a sign or come from the
+// count sheet; once a composition is edited, added or deleted the summary is
+// that of the compositions the sheet holds.
 void LengthsDialog::summariseTypedTracks()
 {
     const int n = std::min<int>(NLengths, MaxLengths);
@@ -83,19 +86,35 @@ void LengthsDialog::summariseTypedTracks()
         MTLlineEdit->setText(QString::number(MTL, 'f', 3));
         SDlineEdit->setText(QString::number(SD, 'f', 3));
     }
-    if (Composition && KinAv <= -10.0) {
-        const sheet::Records read = trackRecords();
-        bool any = false;
-        for (int i = 0; i < n; ++i) {
-            use[i] = read.records.value(i).has(2);
-            any = any || use[i];
-        }
-        // Compositions typed and then all cleared leave none to sum up.
-        if (any)
-            meanAndSpread(KinComp, use, n, KinAv, KinSD);
-        else
-            Composition = false;
+    if (!Composition || (KinAv > -10.0 && sortedCompositionTexts() == summarisedCompositions))
+        return;
+    std::vector<double> compositions;
+    for (const sheet::Record &record : trackRecords().records)
+        if (record.has(2))
+            compositions.push_back(record.value(2));
+    // Compositions typed and then all cleared leave none to sum up.
+    if (compositions.empty()) {
+        Composition = false;
+        return;
     }
+    const CompositionSummary summary = summariseCompositions(compositions);
+    KinAv = summary.mean;
+    KinSD = summary.sd;
+}
+
+QStringList LengthsDialog::sortedCompositionTexts() const
+{
+    QStringList texts;
+    for (const sheet::Record &record : trackRecords().records)
+        if (record.has(2))
+            texts << record.fields.value(2).text;
+    texts.sort();
+    return texts;
+}
+
+void LengthsDialog::rememberSummarisedCompositions()
+{
+    summarisedCompositions = sortedCompositionTexts();
 }
 
 // A track's line: its length, its angle where the sheet's tracks carry
@@ -356,6 +375,7 @@ bool LengthsDialog::LoadFile()
     SDlineEdit->setText(QString::number(SD, 'f', 3));
     if (ProjcheckBox->isChecked())
         projset();
+    rememberSummarisedCompositions();
     if (REVIEWDATAFILE != 0 && NLengths > 0)
         GetComp();
     GetTitle();

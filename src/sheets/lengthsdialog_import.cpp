@@ -263,6 +263,16 @@ bool readOutsideLines(const QString &fileName, QStringList *lines, QString *prob
 
 } // namespace
 
+// A track's composition as the file gives it; a track without one adds
+// nothing to the mean and spread of the compositions.
+void LengthsDialog::readComposition(int j, const QString &text, RunningStats &comps)
+{
+    KinComp[j] = text.toDouble();
+    setFormula(j, 2, text);
+    if (!text.isEmpty())
+        comps.add(KinComp[j]);
+}
+
 void LengthsDialog::readNarrowTrack(int j, const QStringList &v, RunningStats &lengths, RunningStats &comps)
 {
     ColumnCount = 2;
@@ -270,27 +280,19 @@ void LengthsDialog::readNarrowTrack(int j, const QStringList &v, RunningStats &l
     if (LengthTableWidget->rowCount() <= j)
         LengthTableWidget->setRowCount(j + 1);
     setFormula(j, 0, value(v, 1));
-    lengths.add(Length[j], j + 1);
+    lengths.add(Length[j]);
     if (Angles) {
         Angle[j] = value(v, 2).toDouble();
         setFormula(j, 1, value(v, 2));
-    } else if (Composition) {
-        KinComp[j] = value(v, 2).toDouble();
-        setFormula(j, 2, value(v, 2));
+    } else if (Composition && v.size() <= 2) {
         // A composition in the second column counts in the average too.
-        if (v.size() <= 2)
-            comps.add(KinComp[j], j + 1);
+        readComposition(j, value(v, 2), comps);
     }
     if (v.size() <= 2)
         return;
-    if (j == 0)
-        comps = RunningStats();
     ColumnCount = 3;
     const bool third = v.size() == 3 || (v.size() == 4 && holdsLetters(value(v, 4)));
-    const QString comp = third ? value(v, 3) : value(v, 4);
-    KinComp[j] = comp.toDouble();
-    setFormula(j, 2, comp);
-    comps.add(KinComp[j], j + 1);
+    readComposition(j, third ? value(v, 3) : value(v, 4), comps);
 }
 
 void LengthsDialog::readWideTrack(int j, const QStringList &v, RunningStats &lengths, RunningStats &comps)
@@ -298,7 +300,7 @@ void LengthsDialog::readWideTrack(int j, const QStringList &v, RunningStats &len
     ColumnCount = 2;
     RowCount = j + 1;
     Length[j] = value(v, 1).toDouble();
-    lengths.add(Length[j], j + 1);
+    lengths.add(Length[j]);
     if (LengthTableWidget->rowCount() < RowCount + 1)
         LengthTableWidget->setRowCount(RowCount + 1);
     setFormula(j, 0, value(v, 1));
@@ -311,9 +313,7 @@ void LengthsDialog::readWideTrack(int j, const QStringList &v, RunningStats &len
         comp = value(v, 12);
         KinPar = 4;
     }
-    KinComp[j] = comp.toDouble();
-    setFormula(j, 2, comp);
-    comps.add(KinComp[j], j + 1);
+    readComposition(j, comp, comps);
 }
 
 namespace {
@@ -453,7 +453,7 @@ void LengthsDialog::readEarthChemCopy(QTextStream &in)
         const QStringList v = line.split(QLatin1Char(' '));
         ColumnCount = 2;
         Length[j] = value(v, 1).toDouble();
-        lengths.add(Length[j], j + 1);
+        lengths.add(Length[j]);
         if (LengthTableWidget->rowCount() <= j)
             LengthTableWidget->setRowCount(j + 1);
         setFormula(j, 0, value(v, 1));
@@ -461,12 +461,8 @@ void LengthsDialog::readEarthChemCopy(QTextStream &in)
             Angle[j] = value(v, 2).toDouble();
             setFormula(j, 1, value(v, 2));
         }
-        if (Composition) {
-            KinComp[j] = value(v, 5).toDouble();
-            setFormula(j, 2, value(v, 5));
-        }
-        if (v.size() > 2)
-            comps.add(KinComp[j], j + 1);
+        if (Composition)
+            readComposition(j, value(v, 5), comps);
         ++j;
     }
     NLengths = j;
@@ -481,7 +477,7 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     KinSD1 = comps.sum;
     if (Composition) {
         KinAv = comps.mean;
-        KinSD = comps.sd(NLengths);
+        KinSD = comps.sd();
         KinCompMin = KinAv - std::fabs(2.0 * KinSD);
         KinCompMax = KinAv + std::fabs(2.0 * KinSD);
         label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
@@ -489,7 +485,7 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     }
     MTL = float(lengths.mean);
     MTLlineEdit->setText(QString::number(MTL, 'f', 3));
-    SD = float(lengths.sd(NLengths));
+    SD = float(lengths.sd());
     SDlineEdit->setText(QString::number(SD, 'f', 3));
     showLengthCount();
     keepTypedOr(Xlocation, QStringLiteral("0.0"));
@@ -497,6 +493,7 @@ void LengthsDialog::finishImport(RunningStats &lengths, RunningStats &comps)
     recalculate();
     RowCount = NLengths;
     LengthTableWidget->setRowCount(NLengths);
+    rememberSummarisedCompositions();
     textChanged();
     show();
     raise();

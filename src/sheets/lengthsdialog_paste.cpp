@@ -60,17 +60,18 @@ bool secondColumnIsCompositions(const QVector<QStringList> &rows, int left)
 
 } // namespace
 
-void LengthsDialog::RunningStats::add(double x, int count)
+void LengthsDialog::RunningStats::add(double x)
 {
+    ++count;
     const double d = x - mean;
     mean += d / count;
     sum += d * (x - mean);
 }
 
-double LengthsDialog::RunningStats::sd(int n) const
+double LengthsDialog::RunningStats::sd() const
 {
     // A single track has no spread.
-    return n > 1 ? std::sqrt(sum / (n - 1)) : 0.0;
+    return count > 1 ? std::sqrt(sum / (count - 1)) : 0.0;
 }
 
 void LengthsDialog::warnCapacity(int dropped, const QString &what)
@@ -125,6 +126,7 @@ bool LengthsDialog::drawPastedHistogram(int columns, RunningStats &lengths)
     if (total > MaxLengths)
         warnCapacity(int(total - MaxLengths), tr("drawn lengths"));
     writeDrawnLengths(QVector<double>(draw.lengths.begin(), draw.lengths.end()));
+    lengths.count = NLengths;
     lengths.mean = draw.mean;
     lengths.sum = (NLengths - 1) * draw.sd * draw.sd;
     MTLlineEdit->setText(QString::number(draw.mean, 'f', 3));
@@ -137,13 +139,12 @@ bool LengthsDialog::drawPastedHistogram(int columns, RunningStats &lengths)
 void LengthsDialog::showCompositionAverage()
 {
     RunningStats comps;
-    int n = 0;
     for (const sheet::Record &record : trackRecords().records)
         if (record.has(2))
-            comps.add(record.value(2), ++n);
-    if (n > 0) {
+            comps.add(record.value(2));
+    if (comps.count > 0) {
         KinAv = comps.mean;
-        KinSD = comps.sd(n);
+        KinSD = comps.sd();
         Composition = true;
         label_comp->setText(tr("Average comp. ") + QString::number(KinAv, 'f', 3) + QLatin1Char('+')
                             + QString::number(KinSD, 'f', 4));
@@ -159,13 +160,14 @@ void LengthsDialog::finishPaste()
 {
     takeRecords();
     showCompositionAverage();
+    rememberSummarisedCompositions();
     somethingChanged();
     RunningStats lengths;
     for (int t = 0; t < NLengths; ++t)
-        lengths.add(Length[t], t + 1);
+        lengths.add(Length[t]);
     MTL = float(lengths.mean);
     MTLlineEdit->setText(QString::number(MTL, 'f', 3));
-    SD = float(lengths.sd(NLengths));
+    SD = float(lengths.sd());
     SDlineEdit->setText(QString::number(SD, 'f', 3));
     NoDataradioButton->setChecked(false);
     ReadBins->setCheckable(false);

@@ -390,17 +390,10 @@ void VitriniteDialog::VRIN()
         VRObs = VR_lineEdit->text().toFloat();
         VRerr = ERR_lineEdit->text().toFloat();
     }
-    // A reaction is a row with an activation energy; the rest of a row
-    // without one is cleared, and the rows that have one are counted.
-    const QVector<int> reactions = reactionRows();
-    for (int r = 0; r < MaxReactions; ++r) {
-        if (reactions.contains(r))
-            continue;
-        for (int column = 1; column < TableColumns; ++column)
-            if (cell(r, column))
-                setFormula(r, column, QString());
-    }
-    N_Ea = reactions.size();
+    // A reaction is a row with an activation energy; the rows that have one
+    // are counted. A row with other values and no energy is refused at OK,
+    // never cleared: what was typed stays.
+    N_Ea = reactionRows().size();
 }
 
 // ---- Paste -----------------------------------------------------------------------------------

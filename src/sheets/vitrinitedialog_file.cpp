@@ -217,21 +217,28 @@ sheet::Records VitriniteDialog::reactionRecords() const
     const QVector<sheet::Column> columns = reactionColumns();
     sheet::Records read = sheet::readRecords(VRTableWidget, columns, 0, MaxReactions);
     // A row is a reaction by its activation energy; a reaction line holds
-    // the columns the table has, so none of them may be empty there.
+    // the columns the table has, so none of them may be empty there. A
+    // weight or frequency factor without its energy is no reaction the run
+    // can take, and is refused rather than dropped.
     sheet::Records reactions;
     reactions.refusal = read.refusal;
     reactions.refusedRows = read.refusedRows;
+    const auto refuseEmpty = [&](int row, int column) {
+        if (!reactions.refusal.isEmpty())
+            return;
+        sheet::Column required = columns[column];
+        required.required = true;
+        reactions.refusal = sheet::cellFault(required, row, QString(), nullptr);
+    };
     const int needed = std::min<int>(No_A, TableColumns);
     for (const sheet::Record &record : read.records) {
-        if (!record.has(0))
+        if (!record.has(0)) {
+            refuseEmpty(record.row, 0);
             continue;
-        for (int column = 1; column < needed && reactions.refusal.isEmpty(); ++column) {
-            if (record.has(column))
-                continue;
-            sheet::Column required = columns[column];
-            required.required = true;
-            reactions.refusal = sheet::cellFault(required, record.row, QString(), nullptr);
         }
+        for (int column = 1; column < needed; ++column)
+            if (!record.has(column))
+                refuseEmpty(record.row, column);
         reactions.records << record;
     }
     return reactions;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
+#include <cmath>
 
 // A data column's value inside an expression.
 #define FETCHED(Type, name) (*static_cast<Type *>(QTest::qData(#name, ::qMetaTypeId<Type>())))
@@ -841,6 +842,54 @@ private slots:
         QCOMPARE(d->KinPar, FETCHED(int, kind));
         QVERIFY(save(*d));
         QCOMPARE(work.read("MCMCLENGTHS.txt").split('\n').value(3), line);
+    }
+
+    // The composition line a file gave is written again while the tracks
+    // hold the compositions it was made from, in any order; once a
+    // composition is typed over, added or deleted, the line is the mean and
+    // spread of the compositions the sheet holds, the kind kept.
+    void savedCompositionSummaryFollowsTheCompositions_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("summaryLine");
+        const auto line = [](double mean, double sd) {
+            return (QString::number(mean, 'g', 6) + ' ' + QString::number(sd, 'g', 6) + " 3").toUtf8();
+        };
+        QTest::newRow("unchanged") << "none" << QByteArray("1.8 0.25 3");
+        QTest::newRow("sorted by composition") << "sort" << QByteArray("1.8 0.25 3");
+        QTest::newRow("composition typed over") << "type" << line(2.0, std::sqrt(0.28));
+        QTest::newRow("track with a composition added") << "add" << line(2.0, std::sqrt(0.4 / 3));
+        QTest::newRow("composition deleted") << "delete" << line(1.9, std::sqrt(0.18));
+    }
+    void savedCompositionSummaryFollowsTheCompositions()
+    {
+        QFETCH(QString, step);
+        ScratchWorkDir work;
+        // The stored summary is not the tracks' own (1.8667 +- 0.3055): only
+        // a changed set of compositions replaces it.
+        work.write("MCMCLENGTHS.txt", "R\n1 2 3\n3 0 0 1\n1.8 0.25 3\n14.2  1.8\n13.1  2.2\n12  1.6\n");
+        ScriptedPrompts prompts;
+        auto d = reload();
+        d->resize(900, 700);
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        if (step == "sort") {
+            clickSection(d->LengthTableWidget->horizontalHeader(), 2);
+            QCOMPARE(column(*d, 2, 3), QStringList({"1.6", "1.8", "2.2"}));
+        } else if (step == "type") {
+            typeKeys(*d, 1, 2, "2.6");
+        } else if (step == "add") {
+            typeKeys(*d, 3, 0, "11.5");
+            typeKeys(*d, 3, 2, "2.4");
+        } else if (step == "delete") {
+            d->LengthTableWidget->setCurrentCell(0, 2);
+            d->del();
+        }
+        QVERIFY(ok(*d)->isEnabled());
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QCOMPARE(work.read("MCMCLENGTHS.txt").split('\n').value(3), FETCHED(QByteArray, summaryLine));
     }
 
     void groupsReloadWithOutsideTrack()

@@ -345,6 +345,19 @@ private slots:
         QTest::newRow("HeFTy heading naming no kind, negative compositions allowed: effective Cl")
             << "S9.txt" << "S\nlength angle x\n14.2 35 0.4\n12.0 60 -0.2\n" << 2 << 5 << true << true
             << QStringList{"14.2", "35", "0.4"} << "Average comp. 0.100+0.4243" << 1;
+        // Tracks without a composition add nothing to the compositions' mean
+        // and spread: both are those of the compositions given.
+        QTest::newRow("HeFTy: a track without its Dpar")
+            << "S9.txt" << "S\nLength\tangle\tDpar\n14.2\t35\t1.9\n13.0\t40\n12.0\t60\t2.1\n" << 3 << 0 << true
+            << true << QStringList{"14.2", "35", "1.9"} << "Average comp. 2.000+0.1414" << 0;
+        QTest::newRow("HeFTy: a length without its Cl (wt %)")
+            << "S9.txt" << "S\nLength Cl(wt%)\n13.0\n14.2 0.4\n12.0 0.6\n" << 3 << 3 << false << true
+            << QStringList{"13.0", "", ""} << "Average comp. 0.500+0.1414" << 0;
+        QTest::newRow("EarthChem: a track without its Dpar")
+            << "S9-earthchem.txt"
+            << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle a b Dpar\n"
+               "14.0 30 0 0 1.6\n13.5 35\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
+            << 3 << 0 << true << true << QStringList{"14.0", "30", "1.6"} << "Average comp. 1.700+0.1414" << 0;
     }
 
     void importReadsOutsideLengthFiles()

@@ -274,6 +274,9 @@ private slots:
         // A pasted empty field stays an empty cell: the next field keeps its column.
         QTest::newRow("pasted reaction without its weight")
             << 1 << "paste 150\t\t1e26" << "row 2, F(0-1): empty";
+        // A weight and frequency factor are no reaction without their
+        // energy: refused, and kept as typed.
+        QTest::newRow("activation energy deleted") << 1 << "delete" << "row 2, Eact (kJ/mol): empty";
     }
     void typedReactionCellsAreJudgedAtOk()
     {
@@ -294,6 +297,11 @@ private slots:
             d.VRTableWidget->setCurrentCell(1, 0);
             QTest::keyClick(d.VRTableWidget, Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(row(d, 1), (QStringList{"150", "", "1e26"}));
+        } else if (typed == "delete") {
+            d.VRTableWidget->setFocus();
+            d.VRTableWidget->setCurrentCell(1, column - 1);
+            d.del();
+            QCOMPARE(d.formula(1, column - 1), QString());
         } else {
             typeKeys(d, 1, column - 1, typed);
             QCOMPARE(d.formula(1, column - 1), typed);
@@ -302,10 +310,12 @@ private slots:
         if (!refusal.isEmpty()) {
             QVERIFY(!ok(d)->isEnabled());
             QVERIFY2(hint.contains(refusal), qPrintable(hint));
+            const QStringList typedRow = row(d, 1);
             user.answerWarning();
             QVERIFY(!d.writeFile());
             QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
             QVERIFY(!QFile::exists(work.path("MCMCVR.txt")));
+            QCOMPARE(row(d, 1), typedRow);
             return;
         }
         QVERIFY2(ok(d)->isEnabled(), qPrintable(hint));
@@ -327,16 +337,18 @@ private slots:
         QVERIFY(!d.VRResamplecheckBox->isChecked() && d.VRResamplecheckBox_1->isChecked());
     }
 
-    // A row without an activation energy is no reaction; asking again does
-    // not drop further rows.
+    // A row without an activation energy is no reaction, and its other
+    // cells stay as they were (OK refuses the row); asking again does not
+    // drop further rows.
     void rowWithoutActivationEnergyIsNoReaction()
     {
         ScratchWorkDir work;
         VitriniteDialog d(nullptr, 0, false);
+        const QStringList before = row(d, 4);
         d.setFormula(4, 0, QString());
         d.VRIN();
         QCOMPARE(d.N_Ea, 19);
-        QCOMPARE(row(d, 4), (QStringList{"", "", ""}));
+        QCOMPARE(row(d, 4), (QStringList{"", before.value(1), before.value(2)}));
         d.VRIN();
         d.VRIN();
         QCOMPARE(d.N_Ea, 19);
