@@ -1,5 +1,6 @@
 #include "he_grain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "he_parents.h"
@@ -84,6 +85,13 @@ double ejectionRatioForFt(double ft)
     const double q = 16.0 * (1.0 - ft);
     return 2.0 * std::sqrt(-p / 3.0)
            * std::cos(std::acos((1.5 * q / p) * std::sqrt(-3.0 / p)) * 0.33333 - 3.14159265359 * 0.6666666666666666);
+}
+
+QString ageText(double ageMa)
+{
+    const int magnitude = ageMa > 0 ? int(std::floor(std::log10(ageMa))) : 0;
+    const int decimals = std::max(2, std::min(6, 4 - magnitude));
+    return QString::number(ageMa, 'f', decimals);
 }
 
 } // namespace he_grain

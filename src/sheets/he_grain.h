@@ -1,4 +1,6 @@
 #pragma once
+
+#include <QString>
 // Grain quantities the helium sheet shows while an analysis is typed: the
 // alpha-ejection distance from the parent contents, the grain's mass and
 // equivalent-sphere radius from its dimensions, and the sphere's alpha
@@ -39,5 +41,10 @@ double sphereFt(double ejection, double radius);
 // The x (ejection distance over radius) of a sphere with retention Ft: the
 // trigonometric root of x^3/16 - 3x/4 + (1 - Ft) = 0.
 double ejectionRatioForFt(double ft);
+
+// An age worked out from the contents as its field shows it: five
+// significant digits or more (two decimals at least, six at most), so that
+// the age saved moves less than 0.01 % from the one worked out.
+QString ageText(double ageMa);
 
 } // namespace he_grain

@@ -159,7 +159,7 @@ QPushButton *HeDialog::okButton() const
 
 void HeDialog::attachValidators()
 {
-    HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, 5000, 3, HeAgelineEdit));
+    HeAgelineEdit->setValidator(new QPersonalDoubleValidator(0, 5000, 6, HeAgelineEdit));
     // An age error down to the smallest the run takes, digit for digit, and
     // up to the largest (a negative error marks the analysis resampled).
     HeAgeErrorlineEdit->setValidator(

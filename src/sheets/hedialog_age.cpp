@@ -285,7 +285,7 @@ void HeDialog::computeAge(bool ageWanted)
     if (He > 0 && parents()) {
         Mass->show();
         const double age = Calc_Age(U, Th, He, Sm);
-        HeAgelineEdit->setText(QString::number(age, 'f', 2));
+        HeAgelineEdit->setText(he_grain::ageText(age));
         ageFromContents = true;
         showRetention(age);
         // An 8 % error is offered; one the user typed stays.

@@ -62,9 +62,12 @@ bool negative(const QString &text)
     return text.trimmed().startsWith(QLatin1Char('-'));
 }
 
-QString absolute(const QString &text, int decimals)
+// A stored value shown again as the file writes it, without the minus sign
+// that flags it: rounding it here would save a changed number.
+QString absolute(const QString &text)
 {
-    return QString::number(std::fabs(text.toDouble()), 'f', decimals);
+    const QString t = text.trimmed();
+    return negative(t) ? t.mid(1) : t;
 }
 
 // A flag is a minus sign in front of the text.
@@ -529,8 +532,8 @@ void HeDialog::showDataLine(const QStringList &values)
 {
     const bool eight = values.size() == 8;
     const QString age = values.value(eight ? 3 : 4), error = values.value(eight ? 4 : 5);
-    HeAgelineEdit->setText(absolute(age, 2));
-    HeAgeErrorlineEdit->setText(absolute(error, 2));
+    HeAgelineEdit->setText(absolute(age));
+    HeAgeErrorlineEdit->setText(absolute(error));
     const bool ageFlag = negative(age), errorFlag = negative(error);
     HeIgnorecheckBox->setChecked(ageFlag && errorFlag);
     HeResamplecheckBox->setChecked(ageFlag && !errorFlag);
@@ -538,7 +541,7 @@ void HeDialog::showDataLine(const QStringList &values)
     MyIgnore = HeIgnorecheckBox->isChecked();
     Hierachical = HeResamplecheckBox_1->isChecked();
 
-    HeNcclineEdit->setText(absolute(values.value(0), 2));
+    HeNcclineEdit->setText(absolute(values.value(0)));
     if (values.value(1).contains(QLatin1Char('-'))) {
         ZonedcheckBox->setEnabled(true);
         ZonedcheckBox->setCheckable(true);
@@ -548,17 +551,17 @@ void HeDialog::showDataLine(const QStringList &values)
         ZonedcheckBox->setPalette(palette);
         Zoned = true;
     }
-    UlineEdit->setText(absolute(values.value(1), 2));
-    ThlineEdit->setText(absolute(values.value(2), 2));
-    SmlineEdit->setText(eight ? QStringLiteral("0.00") : absolute(values.value(3), 2));
+    UlineEdit->setText(absolute(values.value(1)));
+    ThlineEdit->setText(absolute(values.value(2)));
+    SmlineEdit->setText(eight ? QStringLiteral("0.00") : absolute(values.value(3)));
     const int first = eight ? 5 : 6;
     const QString length = values.value(first), width = values.value(first + 1);
     if (negative(length))
         SpherecomboBox->setCurrentIndex(4);
     else if (negative(width))
         SpherecomboBox->setCurrentIndex(3);
-    HeLengthlineEdit->setText(absolute(length, 3));
-    HeWidthlineEdit->setText(absolute(width, 2));
+    HeLengthlineEdit->setText(absolute(length));
+    HeWidthlineEdit->setText(absolute(width));
     HeThicknesslineEdit->setText(QString::number(values.value(first + 2).toDouble(), 'f', 2));
 }
 

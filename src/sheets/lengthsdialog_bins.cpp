@@ -237,8 +237,9 @@ bool LengthsDialog::readBinLine(const QStringList &f, int bin, int &total, QVect
         LengthTableWidget->insertRow(LengthTableWidget->rowCount());
         RowCount = LengthTableWidget->rowCount();
         setFormula(r, 1, QStringLiteral(" "));
-        if (KinAv > 0.0)
-            setFormula(r, 2, QString::number(KinAv, 'f', 3));
+        // Every drawn track carries its bin's midpoint, as the summary
+        // counts it: a negative effective Cl as much as a positive Dpar.
+        setFormula(r, 2, QString::number(midpoint, 'f', 3));
     }
     ColumnCount = 3;
     total += drawn.size();

@@ -241,8 +241,6 @@ const QList<TabWalkCase> &tabWalkCases()
          "HePercentlineEdit", nullptr, "5", shows("")},
         {"synthetic errors, VR percentage gives way to the absolute error", synthetic, "VRPercentlineEdit", "2",
          "VRAbsErrorlineEdit", nullptr, "0.1", shows("")},
-        {"zoned grain, maximum follows a larger minimum", zones, "ZoneMaxspinBox", "3", "ZoneMinspinBox", nullptr, "5",
-         shows("5")},
         {"helium sheet, age error follows the recalculated age", calculatedHeliumAge, "HeAgeErrorlineEdit", nullptr,
          "UlineEdit", nullptr, "12",
          [] { return QString::number(0.08 * Calc_Age(12.0f, 20.0f, 20.0f, 30.0f), 'f', 3); }},

@@ -577,6 +577,23 @@ private slots:
         QVERIFY(std::fabs(back->KinAv - kinAv) < 1e-5);
     }
 
+    // A bin below 0 (effective Cl may be negative) gives its tracks its
+    // midpoint as every other bin does: the summary counts it, so the cells
+    // and the saved tracks must carry it too.
+    void binBelowZeroGivesItsTracksItsMidpoint()
+    {
+        const QString path = dir.path() + "/bins.txt";
+        writeText(path, "-0.5 -0.3 13.0 1.2 0 0 0 0 0 0 0 0 0 0 0 2 5 4 2 0 0 0 0 0\n");
+        auto d = newSheet(-1.0f, true);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(path);
+        d->ReadFile();
+        QCOMPARE(d->NLengths, 13);
+        for (int t = 0; t < 13; ++t)
+            QCOMPARE(d->formula(t, 2), QString("-0.400"));
+        QVERIFY(std::fabs(d->KinAv + 0.4) < 1e-6);
+    }
+
     void binsWithoutMTLShowTheNoticeOncePerBin()
     {
         const QString path = dir.path() + "/bins.txt";
