@@ -323,7 +323,7 @@ GrainZoningRows HeDialog::zoningOnShow() const
 void HeDialog::showRetention(double age)
 {
     const double ft = alphaRetention();
-    setColouredText(label_HeCorr, QString::number(age / ft, 'f', 2), Qt::blue);
+    setColouredText(label_HeCorr, he_grain::ageText(age / ft), Qt::blue);
     setColouredText(label_FtCorr, QString::number(ft, 'f', 4), Qt::red);
 }
 

@@ -562,7 +562,7 @@ void HeDialog::showDataLine(const QStringList &values)
         SpherecomboBox->setCurrentIndex(3);
     HeLengthlineEdit->setText(absolute(length));
     HeWidthlineEdit->setText(absolute(width));
-    HeThicknesslineEdit->setText(QString::number(values.value(first + 2).toDouble(), 'f', 2));
+    HeThicknesslineEdit->setText(values.value(first + 2).trimmed());
 }
 
 void HeDialog::showMineralLine(const QStringList &values, int sampleCode)

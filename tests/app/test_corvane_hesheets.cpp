@@ -144,7 +144,7 @@ private slots:
         WhenShown<VitriniteDialog> vr([](VitriniteDialog *d, int) { d->ReturnpushButton->click(); });
         w.newHeAge();
         QCOMPARE(he.shown, 2);
-        QCOMPARE(shownAge, QString("45.60"));
+        QCOMPARE(shownAge, QString("45.6"));
         QVERIFY(w.RELOADHE && w.RELOADVR);
         QVERIFY(w.MyVitriniteDialog->isHidden());
     }

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <cmath>
+#include <algorithm>
 // Shared by the helium sheet tests: the sheet's fields as a user fills them
 // (leaving a field changes its selection, which runs the sheet's
 // bookkeeping), and answers to the dialogs the sheet waits for, queued
@@ -84,4 +87,14 @@ inline void chooseDamageModel(HeDialog &d, int entry)
 {
     d.RadDamcomboBox->setCurrentIndex(entry);
     emit d.RadDamcomboBox->activated(entry);
+}
+
+// An age worked out by the sheet shows the age within 0.01 %, or to the
+// field's six decimals for an age under 10 ka: the field keeps the digits
+// a saved age needs.
+inline bool showsAgeWithin(const QString &shown, double age)
+{
+    bool ok = false;
+    const double value = shown.toDouble(&ok);
+    return ok && std::fabs(value - age) <= std::max(1e-4 * std::fabs(age), 5e-7);
 }

@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(d->SavepushButton->text(), QString("Review next age"));
         QCOMPARE(d->NoHeAges->text(), QString("No. of He Ages = 1 of 3"));
         QVERIFY(d->HeIgnorecheckBox->isChecked() && d->MyIgnore);
-        QCOMPARE(d->HeAgelineEdit->text(), QString("45.60"));
+        QCOMPARE(d->HeAgelineEdit->text(), QString("45.6"));
         addAnother(*d);
         QVERIFY(!d->HeIgnorecheckBox->isChecked() && d->HeResamplecheckBox_1->isChecked());
         QCOMPARE(d->SpherecomboBox->currentIndex(), 3);
@@ -331,16 +331,12 @@ private slots:
         addAnother(*d);
         QCOMPARE(d->SpherecomboBox->currentIndex(), 4);
         QVERIFY(d->apatiteRadioButton_2->isChecked());
-        QCOMPARE(d->HeLengthlineEdit->text(), QString("120.000"));
+        QCOMPARE(d->HeLengthlineEdit->text(), QString("120"));
         QCOMPARE(d->SavepushButton->text(), QString("Add another age"));
         ok(*d)->click();
         QCOMPARE(d->NHe, 3);
-        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "5.20 10.10 20.30 0.00 -45.60 -2.30 120.000 80.00 80.00\n"
-                                                         "A 20 0.005 138000 0 2 0\n"
-                                                         "5.20 10.10 20.30 0.00 45.60 -2.30 120.000 -80.00 80.00\n"
-                                                         "A 20 0.005 138000 0 2 0\n"
-                                                         "5.20 10.10 20.30 1.00 45.60 2.30 -120.000 -80.00 80.00\n"
-                                                         "Z 20 4.6e-05 169000 0 2 0\n");
+        // Gone through without a change, every number is saved as the file wrote it.
+        QCOMPARE(work.read("MCMCHE.txt"), stored);
     }
 
     // Leaving a review early keeps the analyses not yet shown.
@@ -354,7 +350,7 @@ private slots:
         d->HeAgelineEdit->setText("36.6");
         ok(*d)->click();
         QCOMPARE(d->NHe, 3);
-        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "5.20 10.10 20.30 0.00 36.6 2.30 120.000 80.00 80.00\n"
+        QCOMPARE(work.read("MCMCHE.txt"), header("0") + "5.2 10.1 20.3 0 36.6 2.3 120 80 80\n"
                                                          "A 20 0.005 138000 0 2 0\n" + rest);
     }
 
@@ -457,13 +453,13 @@ private slots:
         QTest::addColumn<int>("mineral");
         QTest::newRow("eight values, three-value mineral line")
             << QByteArray("0") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
-            << QStringList{"5.20", "10.10", "20.30", "0.00", "45.60", "2.30", "120.000", "80.00", "80.00"} << 1;
+            << QStringList{"5.2", "10.1", "20.3", "0.00", "45.6", "2.3", "120", "80", "80"} << 1;
         QTest::newRow("zircon by the sample's code")
             << QByteArray("3") << QByteArray("5.2 10.1 20.3 45.6 2.3 120 80 80\n20 4.6e-05 169000\n")
-            << QStringList{"5.20", "10.10", "20.30", "0.00", "45.60", "2.30", "120.000", "80.00", "80.00"} << 2;
+            << QStringList{"5.2", "10.1", "20.3", "0.00", "45.6", "2.3", "120", "80", "80"} << 2;
         QTest::newRow("six-value mineral line")
             << QByteArray("0") << QByteArray("5.2\t10.1 20.3 1 45.6 2.3 120 80 80\nz 20 4.6e-05 169000 0 2\n")
-            << QStringList{"5.20", "10.10", "20.30", "1.00", "45.60", "2.30", "120.000", "80.00", "80.00"} << 2;
+            << QStringList{"5.2", "10.1", "20.3", "1", "45.6", "2.3", "120", "80", "80"} << 2;
     }
     void olderFormsAreRead()
     {

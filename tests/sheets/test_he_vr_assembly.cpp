@@ -103,7 +103,7 @@ private slots:
         he->AgecheckBox->click(); // "Calculate Age (uncorrected)"
         QVERIFY(!he->HeAgelineEdit->text().isEmpty());
         typed[2] = onSheet(*he);
-        QCOMPARE(he->HeAgelineEdit->text(), QString::number(Calc_Age(15, 25, 3200, 3), 'f', 2));
+        QVERIFY2(showsAgeWithin(he->HeAgelineEdit->text(), Calc_Age(15, 25, 3200, 3)), qPrintable(he->HeAgelineEdit->text()));
         ok(*he)->click();
         QVERIFY(he->OKed);
         QCOMPARE(he->NHe, 3);

@@ -230,7 +230,7 @@ private slots:
         d->AgecheckBox->click();
         QVERIFY(d->AgeDown);
         const double engine = Calc_Age(float(u), float(th), he.toFloat(), float(sm));
-        QCOMPARE(d->HeAgelineEdit->text(), QString::number(engine, 'f', 2));
+        QVERIFY2(showsAgeWithin(d->HeAgelineEdit->text(), engine), qPrintable(d->HeAgelineEdit->text()));
         QVERIFY2(std::fabs(engine - age) < 0.3, qPrintable(QString::number(engine)));
         QCOMPARE(d->HeAgeErrorlineEdit->text(), QString::number(0.08 * engine, 'f', 3));
         QVERIFY(d->Mass->text().startsWith("Mass for spherical grain : "));
@@ -239,7 +239,7 @@ private slots:
         const double x = eject / 60.0;
         const double ft = 1 - 0.75 * x + 0.0625 * x * x * x;
         QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
-        QCOMPARE(d->label_HeCorr->text(), QString::number(engine / ft, 'f', 2));
+        QVERIFY2(showsAgeWithin(d->label_HeCorr->text(), engine / ft), qPrintable(d->label_HeCorr->text()));
     }
 
     void ageOlderThanTheEarthIsRefused_data()
@@ -317,7 +317,7 @@ private slots:
             emit field.first->editingFinished(); // Tab to the next field
         }
         const double age = Calc_Age(25.0f, 50.0f, he.toFloat(), 40.0f);
-        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+        QVERIFY2(showsAgeWithin(d->HeAgelineEdit->text(), age), qPrintable(d->HeAgelineEdit->text()));
         QCOMPARE(d->EqRadius, 45.0);
         QVERIFY(d->Req->isVisibleTo(d.get()));
         const double mass = 4650 * 4.188666666666666 * 45 * 45 * 45 * 1000 * 1e-18;
@@ -526,7 +526,7 @@ private slots:
         const double age = Calc_Age(float(u), float(th), float(perGram), float(sm));
         const double fromShown = Calc_Age(float(u), float(th), float(shown), float(sm));
         QVERIFY2(std::fabs(fromShown - age) <= 1e-4 * age, qPrintable(QString::number(fromShown, 'g', 9)));
-        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+        QVERIFY2(showsAgeWithin(d->HeAgelineEdit->text(), age), qPrintable(d->HeAgelineEdit->text()));
     }
 
     // The working file holds ncc per gram: He typed in nmol beside a typed
@@ -577,11 +577,11 @@ private slots:
         d->AgecheckBox->click();
         const double age = Calc_Age(u.toFloat(), th.toFloat(), he.toFloat(), sm.toFloat());
         QVERIFY2(std::fabs(age - 50) < 0.3, qPrintable(QString::number(age)));
-        QCOMPARE(d->HeAgelineEdit->text(), QString::number(age, 'f', 2));
+        QVERIFY2(showsAgeWithin(d->HeAgelineEdit->text(), age), qPrintable(d->HeAgelineEdit->text()));
         QVERIFY(!d->label_FtCorr->text().isEmpty() && !d->label_HeCorr->text().isEmpty());
         QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
         ok(*d)->click();
-        QCOMPARE(savedDataLine(work).value(4), QString::number(age, 'f', 2));
+        QVERIFY2(showsAgeWithin(savedDataLine(work).value(4), age), qPrintable(savedDataLine(work).value(4)));
     }
 
     // An analysis is saved with its age and error: a typed error is kept,
@@ -631,7 +631,7 @@ private slots:
         QVERIFY(d->OKed);
         const double age = Calc_Age(values[1].toFloat(), values[2].toFloat(), values[0].toFloat(), values[3].toFloat());
         const QStringList line = savedDataLine(work);
-        QCOMPARE(line.value(4), QString::number(age, 'f', 2));
+        QVERIFY2(showsAgeWithin(line.value(4), age), qPrintable(line.value(4)));
         QCOMPARE(line.value(5), error == "8%" ? QString::number(0.08 * age, 'f', 3) : error);
     }
 
@@ -863,9 +863,10 @@ private slots:
             QVERIFY2(std::fabs(d->UlineEdit->text().toDouble() - meanU) < 1e-5 * meanU, qPrintable(d->UlineEdit->text()));
             QVERIFY2(std::fabs(d->ThlineEdit->text().toDouble() - meanTh) < 1e-5 * meanTh,
                      qPrintable(d->ThlineEdit->text()));
-            QCOMPARE(d->HeAgelineEdit->text(),
-                     QString::number(Calc_Age(d->UlineEdit->text().toFloat(), d->ThlineEdit->text().toFloat(),
-                                              he.toFloat(), 0.0f), 'f', 2));
+            const double expected =
+                Calc_Age(d->UlineEdit->text().toFloat(), d->ThlineEdit->text().toFloat(), he.toFloat(), 0.0f);
+            QVERIFY2(showsAgeWithin(d->HeAgelineEdit->text(), expected),
+                     qPrintable(d->HeAgelineEdit->text() + " for " + QString::number(expected, 'g', 9)));
         }
         QCOMPARE(d->label_FtCorr->text(), QString::number(ft, 'f', 4));
         const double age = d->HeAgelineEdit->text().toDouble();
