@@ -1,6 +1,7 @@
 #pragma once
 // Shared by Tessalyn's window tests: a scratch working directory, an isolated
 // settings store and the window fixture built on them.
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -61,6 +62,18 @@ inline bool copyFixture(const char *name, const QString &to)
 {
     QFile::remove(to);
     return QFile::copy(tessalynFixture(name), to);
+}
+
+// A working directory as the run tests start from: a site's ages in
+// data/site4.txt and a few iterations' parameters for both mixtures.
+inline bool writeTinyRunFiles(const QString &dir)
+{
+    const QDir work(dir);
+    if (!work.mkpath("data") || !copyFixture("site4.txt", work.filePath("data/site4.txt"))
+        || !copyFixture("normprevious_tiny.txt", work.filePath("normprevious.txt")))
+        return false;
+    writeText(work.filePath("skewprevious.txt"), kTinySkewParams);
+    return true;
 }
 
 // A main window over a fresh working directory for every test, with the

@@ -145,10 +145,7 @@ private slots:
     void init()
     {
         work.reset(new ScratchWorkingDir);
-        QVERIFY(QDir(work->path()).mkpath("data"));
-        QVERIFY(copyFixture("site4.txt", data()));
-        QVERIFY(copyFixture("normprevious_tiny.txt", work->path("normprevious.txt")));
-        writeText(work->path("skewprevious.txt"), kTinySkewParams);
+        QVERIFY(writeTinyRunFiles(work->path()));
         newWindow();
     }
 

@@ -4,6 +4,7 @@
 // count that does not read is named at OK and never dropped, and a sheet
 // without grains shows and saves nothing of grains that are gone.
 
+#include "cell_keys.h"
 #include "counts_test_support.h"
 #include "../../src/sheets/ui_countsdialog.h"
 #include "count_grains.h"
@@ -40,16 +41,7 @@ private:
         table->setFocus();
         table->setCurrentCell(row, 0);
         for (const QString &text : cells) {
-            // Tab leaves the next cell open for editing; a cell not yet open
-            // opens with its first key.
-            QWidget *focus = QApplication::focusWidget();
-            const bool editing = focus && focus != table && table->isAncestorOf(focus);
-            if (!text.isEmpty() && editing) {
-                QTest::keyClicks(focus, text);
-            } else if (!text.isEmpty()) {
-                QTest::keyClicks(table, text.left(1));
-                QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
-            }
+            typeIntoCurrentCell(table, text);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
     }
@@ -95,16 +87,7 @@ private:
         QStringList last = rows.last().split(' ');
         const QString open = leaveLastOpen ? last.takeLast() : QString();
         typeRow(d, rows.size() - 1, last);
-        if (open.isEmpty())
-            return;
-        QTableWidget *table = d.CountTableWidget;
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && focus != table && table->isAncestorOf(focus)) {
-            QTest::keyClicks(focus, open);
-        } else {
-            QTest::keyClicks(table, open.left(1));
-            QTest::keyClicks(QApplication::focusWidget(), open.mid(1));
-        }
+        typeIntoCurrentCell(d.CountTableWidget, open);
     }
 
     // The clipboard pasted with the Paste key into the chosen cell.

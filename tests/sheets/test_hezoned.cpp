@@ -3,6 +3,7 @@
 // contents, paste and delete within the 14-zone capacity, and the working
 // file "MCMCHeZ.txt" written, read back and refused when malformed.
 
+#include "cell_keys.h"
 #include "text_reading.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "../dialogs/samplesettings_test_support.h"
@@ -47,17 +48,7 @@ void typeRows(HeZonedDialog &d, int first, const QStringList &rows)
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(radius).center());
         const QStringList cells = rows[i].split(' ');
         for (int c = 0; c < cells.size(); ++c) {
-            const QString text = cells[c] == "_" ? QString() : cells[c];
-            // Tab leaves the next cell open for editing; a cell not yet open
-            // opens with its first key.
-            QWidget *focus = QApplication::focusWidget();
-            const bool editing = focus && focus != table && table->isAncestorOf(focus);
-            if (!text.isEmpty() && editing) {
-                QTest::keyClicks(focus, text);
-            } else if (!text.isEmpty()) {
-                QTest::keyClicks(table, text.left(1));
-                QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
-            }
+            typeIntoCurrentCell(table, cells[c] == "_" ? QString() : cells[c]);
             QTest::keyClick(QApplication::focusWidget(), c + 1 < cells.size() ? Qt::Key_Tab : Qt::Key_Return);
         }
         // Return hands the entry to the table once the key is handled.

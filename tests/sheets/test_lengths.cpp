@@ -2,6 +2,7 @@
 // projection, and its working file "MCMCLENGTHS.txt" written, read back by the
 // sheet and assembled into a sample data file.
 
+#include "cell_keys.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "cell.h"
@@ -93,18 +94,7 @@ std::unique_ptr<LengthsDialog> shownFresh()
 // to leave it, unless it is left open.
 void typeKeys(LengthsDialog &d, int row, int column, const QString &text, bool leaveOpen = false)
 {
-    QTableWidget *table = d.LengthTableWidget;
-    table->setFocus();
-    table->setCurrentCell(row, column);
-    QTest::keyClick(table, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(editor && table->isAncestorOf(editor), "no cell editor opened");
-    QTest::keyClicks(editor, text.mid(1));
-    if (!leaveOpen) {
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The editor hands its text over once the posted call runs.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
+    typeIntoCell(d.LengthTableWidget, row, column, text, leaveOpen);
 }
 
 void clickSection(QHeaderView *header, int section)

@@ -2,6 +2,7 @@
 // choose them, the kinetic table's paste and copy, and its working file
 // "MCMCVR.txt" written, refused when malformed, and read back.
 
+#include "cell_keys.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "../dialogs/samplesettings_test_support.h"
 #include "fetched.h"
@@ -65,16 +66,7 @@ QStringList fileLines(const ScratchWorkDir &work, const QString &name = "MCMCVR.
 // rest typed into it, and Return to leave it.
 void typeKeys(VitriniteDialog &d, int row, int column, const QString &text)
 {
-    QTableWidget *table = d.VRTableWidget;
-    table->setFocus();
-    table->setCurrentCell(row, column);
-    QTest::keyClick(table, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(editor && table->isAncestorOf(editor), "no cell editor opened");
-    QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The editor hands its text over once the posted call runs.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    typeIntoCell(d.VRTableWidget, row, column, text);
 }
 
 } // namespace
