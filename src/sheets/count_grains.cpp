@@ -51,6 +51,8 @@ Grain grainOf(const sheet::Record &record, const Layout &layout)
         g.composition = record.value(layout.composition);
         g.compositionText = record.fields[layout.composition].text;
     }
+    if (layout.ageError >= 0 && record.has(layout.ageError))
+        g.ageError = record.value(layout.ageError);
     return g;
 }
 
@@ -76,6 +78,13 @@ Layout laserLayout()
                               true, false};
     layout.columns = {countColumn(QObject::tr("Ns")), age, error, compositionColumn()};
     layout.composition = 3;
+    layout.ageError = 2;
+    return layout;
+}
+
+Layout withCompositionRequired(Layout layout)
+{
+    layout.columns[layout.composition].required = true;
     return layout;
 }
 
@@ -94,8 +103,11 @@ Grains read(const QVector<QStringList> &rows, const Layout &layout)
     result.refusal = records.refusal;
     result.refusedRows = records.refusedRows;
     for (const sheet::Record &record : records.records) {
-        if (record.value(0) == 0.0 && record.value(1) == 0.0)
-            continue; // counted without tracks: no age to tell
+        // Counted without tracks: no age to tell. A laser-ablation grain
+        // without spontaneous tracks (its age 0) is dated by its age's error.
+        const bool dated = layout.ageError >= 0 && record.has(layout.ageError);
+        if (record.value(0) == 0.0 && record.value(1) == 0.0 && !dated)
+            continue;
         const QString fault = tooManyTracks(record, layout);
         if (!fault.isEmpty()) {
             if (result.refusal.isEmpty())

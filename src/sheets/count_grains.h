@@ -22,6 +22,7 @@ struct Layout
 {
     QVector<sheet::Column> columns;
     int composition = 2; // the declared column of the composition
+    int ageError = -1;   // the declared column of a laser-ablation age's error; -1: none
 };
 
 // External-detector counts: Ns and Ni tracks counted (digits only, whole
@@ -31,6 +32,10 @@ Layout countLayout(bool niEquivalents = false);
 // Laser-ablation ages typed beside Ns: the age (read where Ni stands), its
 // error and the composition.
 Layout laserLayout();
+
+// The layout with its composition required: a grain without one cannot be
+// placed in a composition group.
+Layout withCompositionRequired(Layout layout);
 
 // A table row's cells as typed: Ns, Ni and the composition (empty: none).
 struct RowCells
@@ -45,6 +50,7 @@ struct Grain
     bool hasComposition = false;
     double composition = 0.0;
     QString nsText, niText, compositionText; // as typed, blanks at the ends removed
+    double ageError = 0.0; // the laser-ablation age's error (Ma); 0 where the layout or the grain has none
 };
 
 struct Grains

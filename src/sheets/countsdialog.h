@@ -229,7 +229,6 @@ private:
     void applyCellEntry(int row, int column);
     void keepValueOfFormula(int row, int column);
     void refreshShownStatistics();
-    void takeFilledSheetComposition(int row, int column, const QString &text);
     // The table's declared columns: external-detector counts, or
     // laser-ablation ages typed beside Ns until they are converted.
     count_grains::Layout tableLayout() const;
@@ -244,6 +243,10 @@ private:
     void writeGroupBlock(class QTextStream &out, int n);
     void writeCompositionBounds(class QTextStream &out);
     const class MyAgeCompPlot *groupingPlot() const;
+    // The grains are split into composition groups: the groups drawn on the
+    // sheet's plot by composition, or the bins the sheet reopened or took
+    // from the length sheet. Every grain then needs its composition.
+    bool compositionGroupsSet() const;
     void loadLengthBins();
     bool loadGrains(const QList<QStringList> &rows);
     void adoptLengthBins();

@@ -21,11 +21,6 @@
 
 namespace {
 
-double toNumber(const QString &text)
-{
-    return text.toDouble(); // locale-independent; no number gives 0
-}
-
 bool acceptable(const QLineEdit *field)
 {
     return field->hasAcceptableInput();
@@ -307,10 +302,11 @@ void CountsDialog::InACell(int row, int column)
         centre(cell(row, column));
         if (!CountsIn)
             keepValueOfFormula(row, column);
-    } else if (CountsIn)
-        takeFilledSheetComposition(row, column, c->text());
-    else if (!c->text().isEmpty())
+    } else if (!CountsIn && !c->text().isEmpty()) {
+        // A pasted or read sheet keeps its layout; its cells are read with
+        // the grains below.
         applyCellEntry(row, column);
+    }
     if (!pasting) {
         takeTableChange();
         if (column <= 1)
@@ -337,16 +333,6 @@ void CountsDialog::refreshShownStatistics()
         CentralAgelineEdit->clear();
 }
 
-// An edit of a grain's composition in a pasted or read sheet is its
-// composition, as a pasted one would be.
-void CountsDialog::takeFilledSheetComposition(int row, int column, const QString &text)
-{
-    if (column != compositionColumn || pasting)
-        return;
-    if (column == 2)
-        NiErr[row] = toNumber(text);
-}
-
 // A typed sheet keeps a formula's value, as it kept it before; any other
 // entry stays as typed (a count "1.000" is refused as typed, not read as 1).
 void CountsDialog::keepValueOfFormula(int row, int column)
@@ -360,13 +346,8 @@ void CountsDialog::applyCellEntry(int row, int column)
 {
     Cell *c = cell(row, column);
     centre(c);
-    const QString t = c->text();
-    const double x = toNumber(t);
     keepValueOfFormula(row, column);
     switch (column) {
-    case 2:
-        NiErr[row] = x;
-        break;
     case 3:
         // Beside compositions typed in the third column, the fourth is the
         // grain's age: a value typed there (one column too far) is no

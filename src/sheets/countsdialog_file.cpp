@@ -288,6 +288,13 @@ const MyAgeCompPlot *CountsDialog::groupingPlot() const
     return agecompplot->ageCompPlot();
 }
 
+bool CountsDialog::compositionGroupsSet() const
+{
+    if (const MyAgeCompPlot *plot = groupingPlot())
+        return !plot->AgeOnly && plot->Ncomponents > 1;
+    return Ncompositions > 1 && !AgevAgeCheck && (CompBins || REVIEWDATAFILE != 0);
+}
+
 void CountsDialog::writeGroupBlock(QTextStream &out, int n)
 {
     // The groups drawn on the plot are the sample's: by composition they

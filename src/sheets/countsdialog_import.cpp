@@ -104,6 +104,14 @@ bool countField(Result &r, int line, const QStringList &t, int k, const char *wh
     return true;
 }
 
+// A count as the sheet's count cells hold it: digits alone. A file may write
+// the whole count 12 as "12.0"; the sheet shows it as 12.
+QString countDigits(const QString &written, double value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(written).hasMatch() ? written : QString::number(value, 'f', 0);
+}
+
 // A value read is at most hi.
 bool atMost(Result &r, int line, const char *what, double v, double hi)
 {
@@ -206,6 +214,8 @@ bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns
     g->niText = t[ns + 1].trimmed();
     if (!countField(r, line, t, ns, "Ns", &g->ns) || !countField(r, line, t, ns + 1, "Ni", &g->ni))
         return false;
+    g->nsText = countDigits(g->nsText, g->ns);
+    g->niText = countDigits(g->niText, g->ni);
     if (g->ns + g->ni <= MOST_TRACKS_PER_GRAIN)
         return true;
     return refuseFile(r, line, QStringLiteral("Ns + Ni %1 is above %2 tracks, more than a grain has")
@@ -385,6 +395,7 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
             || !positiveField(r, lineNo, t, 2, "ratio", &p, MOST_PPM)
             || !positiveField(r, lineNo, t, 3, "ratio error", &sigmaP, MOST_PPM))
             return;
+        g.nsText = countDigits(g.nsText.trimmed(), g.ns);
         int k = 4;
         if (!withZetaSe && t.size() >= 6) {
             k = 10;

@@ -124,6 +124,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
         const Grain &g = r.grains[i];
         Ns[i] = g.ns;
         Ni[i] = g.ni;
+        GrainRow[i] = i;
         writeResult(i, 0, g.nsText);
         if (laser) {
             SingleGrainAge[i] = g.age;

@@ -183,7 +183,12 @@ count_grains::Grains CountsDialog::grainList() const
 count_grains::Layout CountsDialog::tableLayout() const
 {
     // Converted ages are Ni equivalents with decimals; counted Ni are whole.
-    return compositionColumn == 3 ? count_grains::laserLayout() : count_grains::countLayout(NiConverted || niEquivalents);
+    const count_grains::Layout layout = compositionColumn == 3
+                                            ? count_grains::laserLayout()
+                                            : count_grains::countLayout(NiConverted || niEquivalents);
+    // Split into composition groups, a grain without a composition could be
+    // placed in none of them.
+    return compositionGroupsSet() ? count_grains::withCompositionRequired(layout) : layout;
 }
 
 // The per-grain arrays the statistics and plots read, from the table's grain
@@ -191,6 +196,7 @@ count_grains::Layout CountsDialog::tableLayout() const
 // change of the table, so that no count of an earlier state stays behind.
 void CountsDialog::takeGrainsFromTable()
 {
+    const count_grains::Layout layout = tableLayout();
     const count_grains::Grains list = grainList();
     N_crystals = list.grains.size();
     grainRefusal = list.refusal;
@@ -200,6 +206,10 @@ void CountsDialog::takeGrainsFromTable()
         Ns[k] = g.ns;
         Ni[k] = g.ni;
         KinComp[k] = g.hasComposition ? g.composition : 0.0;
+        // A laser-ablation age's error goes with its grain, whatever rows
+        // lie empty between the grains.
+        if (layout.ageError >= 0)
+            NiErr[k] = g.ageError;
     }
 }
 
@@ -431,6 +441,8 @@ void CountsDialog::GetNi()
     CenAge();
     NiConverted = true;
     ICPMS_UPDATE = false;
+    // The conversion OK waited for is made: OK follows at once.
+    updateOkButton();
 }
 
 // The converted grains as the working file keeps them: Ns, the Ni
@@ -446,8 +458,10 @@ void CountsDialog::holdConvertedGrains()
         // Three decimals at most, and none that are zeros: 12.000 would read
         // as a count with a thousands point.
         const QString ni = numberFieldText(std::round(Ni[i] * 1000.0) / 1000.0);
-        setFormula(i, 2, QString::number(KinComp[i], 'f', 5));
-        setFormula(i, 1, ni);
+        // Each grain's values go to its own row: rows left empty between
+        // the grains stay empty.
+        setFormula(GrainRow[i], 2, QString::number(KinComp[i], 'f', 5));
+        setFormula(GrainRow[i], 1, ni);
         Ni[i] = ni.toDouble();
     }
     ColumnCount = 3;

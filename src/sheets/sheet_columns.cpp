@@ -56,6 +56,19 @@ QString countFault(const Column &column, int row, const QString &text, double va
     return QString();
 }
 
+// A count is written in digits alone: "12.0" or "+12" is no way of writing
+// tracks counted, and the point of "5000.000" may be a slip of a thousands
+// separator. The digits the count would have are named.
+QString digitsFault(const Column &column, int row, const QString &text, double value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (digits.match(text).hasMatch())
+        return QString();
+    return QObject::tr("%1: %2 is not written in digits alone: write the tracks counted as %3")
+        .arg(at(column, row), text)
+        .arg(value, 0, 'f', 0);
+}
+
 QString emptyFault(const Column &column, int row)
 {
     if (column.kind == ColumnKind::Count)
@@ -152,6 +165,8 @@ QString cellFault(const Column &column, int row, const QString &text, double *va
     QString fault = column.kind == ColumnKind::Count ? countFault(column, row, written, v) : QString();
     if (fault.isEmpty())
         fault = boundFault(column, row, written, v);
+    if (fault.isEmpty() && column.kind == ColumnKind::Count)
+        fault = digitsFault(column, row, written, v);
     if (fault.isEmpty() && value)
         *value = v;
     return fault;

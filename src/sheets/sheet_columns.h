@@ -20,7 +20,7 @@
 namespace sheet {
 
 enum class ColumnKind {
-    Count,    // tracks counted: digits only, a whole number within the bounds
+    Count,    // tracks counted: digits only (blanks at the ends aside), a whole number within the bounds
     Decimal,  // a finite decimal number within the bounds
     Text      // any text; never refused
 };

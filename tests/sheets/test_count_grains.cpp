@@ -10,6 +10,7 @@
 #include "count_grains.h"
 #include "countsdialog.h"
 #include "fission_track_ages.h"
+#include "personal_validators.h"
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 class TestCountGrains : public QObject
 {
@@ -138,6 +140,41 @@ private:
 
     static void showStatistics(CountsDialog &d) { QVERIFY(QMetaObject::invokeMethod(&d, "CenAge")); }
 
+    void writeSheetFile(const QByteArray &text) const
+    {
+        QFile file(dir.filePath("MCMCCOUNTS.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    // Laser-ablation grains ("Ns age error comp") typed by keys into the
+    // given rows, converted to Ni equivalents with the sheet's box and saved
+    // with OK: the Ni shown in each grain's row, the central age and the
+    // saved file.
+    void typeConvertAndSave(const QStringList &grains, const QVector<int> &rows, const QString &zeta,
+                            const QString &nd, QStringList *ni, QString *age, QStringList *saved)
+    {
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        d.zetalineEdit->setText(zeta);
+        d.NdlineEdit->setText(nd);
+        for (int k = 0; k < grains.size(); ++k)
+            typeRow(d, rows[k], grains[k].split(' '));
+        QVERIFY(d.ICPMSManual);
+        QCOMPARE(d.N_crystals, grains.size());
+        QVERIFY(!ok(d)->isEnabled()); // OK waits for the conversion
+        QVERIFY(d.ConvertAgecheckBox->isEnabled());
+        QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
+        QVERIFY(d.NiConverted);
+        for (int row : rows)
+            *ni << d.text(row, 1);
+        *age = d.CentralAgelineEdit->text();
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        *saved = savedLines();
+    }
+
     QStringList savedLines() const
     {
         QFile file(dir.filePath("MCMCCOUNTS.txt"));
@@ -160,7 +197,7 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("count");
         for (const int column : {0, 1})
-            for (const char *count : {"2,5", "abc", "x30", "30x", "1.000", "1e400"})
+            for (const char *count : {"2,5", "abc", "x30", "30x", "1.000", "1e400", "12.0", "5000.000", "+12"})
                 QTest::newRow(qPrintable(QString("%1 %2").arg(column == 0 ? "Ns" : "Ni", count)))
                     << column << QString(count);
     }
@@ -507,6 +544,8 @@ private slots:
         QTest::newRow("typed 1.500") << "typed" << "1.500" << "1.500";
         QTest::newRow("typed 2.5") << "typed" << "2.5" << "2.5";
         QTest::newRow("pasted 1,234") << "pasted" << "1,234" << "1.234";
+        QTest::newRow("typed 20.0") << "typed" << "20.0" << "20.0";
+        QTest::newRow("pasted 20.0") << "pasted" << "20.0" << "20.0";
         QTest::newRow("typed abc") << "typed" << "abc" << "abc";
         QTest::newRow("typed nan") << "typed" << "nan" << "nan";
     }
@@ -537,6 +576,112 @@ private slots:
         QVERIFY(savedLines().isEmpty());
     }
 
+    // Laser-ablation grains typed with an empty row between them: each
+    // grain keeps its own age error (the grain without spontaneous tracks
+    // takes the Ni whose upper-limit age is its error), the conversion writes
+    // each grain's Ni equivalent in its own row, and the statistics and the
+    // saved file are those of the same grains typed without the gap. The
+    // sheet reopens what it saved, Ni equivalents with decimals and all.
+    void laserAblationErrorsStayWithTheirGrains_data()
+    {
+        QTest::addColumn<QStringList>("grains"); // Ns, age, error, composition
+        QTest::addColumn<QString>("zeta");
+        QTest::addColumn<QString>("nd");
+        // Given the calibration, the error dates the grain without
+        // spontaneous tracks; searched, every grain's error weighs in the fit.
+        QTest::newRow("calibration given, a grain without spontaneous tracks")
+            << QStringList{"16 50.2 12.8 1.5", "0 0 30.5 1.6", "7 21.3 8.4 1.2"} << "350" << "5000";
+        QTest::newRow("calibration searched")
+            << QStringList{"16 50.2 12.8 1.5", "25 80.4 17.1 1.6", "7 21.3 8.4 1.2"} << "" << "";
+    }
+
+    void laserAblationErrorsStayWithTheirGrains()
+    {
+        QFETCH(QStringList, grains);
+        QFETCH(QString, zeta);
+        QFETCH(QString, nd);
+        QStringList niApart, savedApart, niTogether, savedTogether;
+        QString ageApart, ageTogether;
+        typeConvertAndSave(grains, {0, 2, 3}, zeta, nd, &niApart, &ageApart, &savedApart);
+        typeConvertAndSave(grains, {0, 1, 2}, zeta, nd, &niTogether, &ageTogether, &savedTogether);
+        if (QTest::currentTestFailed())
+            return;
+        if (grains[1].startsWith("0 ")) {
+            const double zeroTrackNi = CountsDialog::getNifromError(30.5, 350, 1234000);
+            QVERIFY(zeroTrackNi > 1.0);
+            QCOMPARE(niApart.value(1), numberFieldText(std::round(zeroTrackNi * 1000.0) / 1000.0));
+        }
+        QCOMPARE(niApart, niTogether);
+        QVERIFY(!ageApart.isEmpty());
+        QCOMPARE(ageApart, ageTogether);
+        QCOMPARE(savedApart, savedTogether);
+        QVERIFY2(savedApart.contains(grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " 1.60000"),
+                 qPrintable(savedApart.join('|')));
+
+        CountsDialog reopened(nullptr, 0, true);
+        QCOMPARE(reopened.N_crystals, 3);
+        QVERIFY2(ok(reopened)->isEnabled(), qPrintable(reopened.okHint->text()));
+    }
+
+    void compositionGroupsNeedEveryGrainsComposition_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QByteArray>("groups"); // the working file's composition line and groups
+        QTest::addColumn<bool>("held");
+        const QByteArray bounds("1.000000 -0.500000\n2\n0.5 1.0\n1.0 1.5\n");
+        const QByteArray none("0.950000 0.353553\n1\n2 0 0 \n");
+        QTest::newRow("typed, composition groups") << "typed" << bounds << true;
+        QTest::newRow("pasted, composition groups") << "pasted" << bounds << true;
+        QTest::newRow("typed, no groups") << "typed" << none << false;
+        QTest::newRow("pasted, no groups") << "pasted" << none << false;
+    }
+
+    // With the grains split into composition groups, a grain added without
+    // a composition can be placed in none: OK is held naming its row and
+    // column, a forced save is refused, and the grain's composition lets OK
+    // save it. Without groups such a grain is saved as it is.
+    void compositionGroupsNeedEveryGrainsComposition()
+    {
+        QFETCH(QString, way);
+        QFETCH(QByteArray, groups);
+        QFETCH(bool, held);
+        writeSheetFile("S1\n10.5 -3 1200\n2 350 1234000 5000.000000\n" + groups + "\n5 10 1.2\n6 11 0.7\n");
+        CountsDialog d(nullptr, 0, true);
+        d.show();
+        QCOMPARE(d.N_crystals, 2);
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        if (way == "typed")
+            typeRow(d, 2, {"9", "12"});
+        else
+            pasteByKeys(d, 2, 0, "9\t12");
+        QCOMPARE(d.text(2, 0), QString("9"));
+        if (!held) {
+            QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+            QCOMPARE(d.N_crystals, 3);
+            QTest::mouseClick(ok(d), Qt::LeftButton);
+            QVERIFY2(savedLines().contains("9 12 "), qPrintable(savedLines().join('|')));
+            return;
+        }
+        QVERIFY(!ok(d)->isEnabled());
+        QVERIFY2(d.okHint->text().contains("row 3, Comp"), qPrintable(d.okHint->text()));
+        {
+            ScriptedPrompts user;
+            user.answerWarning();
+            bool saved = true;
+            QVERIFY(QMetaObject::invokeMethod(&d, "writeFile", Q_RETURN_ARG(bool, saved)));
+            QVERIFY(!saved);
+            QVERIFY2(user.asked.value(0).text.contains("row 3, Comp"), qPrintable(user.asked.value(0).text));
+        }
+        if (way == "typed")
+            typeRow(d, 2, {"9", "12", "0.8"});
+        else
+            pasteByKeys(d, 2, 0, "9\t12\t0.8");
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+        QCOMPARE(d.N_crystals, 3);
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+        QVERIFY2(savedLines().contains("9 12 0.8"), qPrintable(savedLines().join('|')));
+    }
+
     // The grain list itself: which rows are grains, which are none.
     void grainListRows_data()
     {
@@ -550,7 +695,7 @@ private slots:
         QTest::newRow("Ni alone") << "" << "12" << 0 << true;
         QTest::newRow("Ni 0") << "4" << "0" << 1 << false;
         QTest::newRow("Ns 0") << "0" << "12" << 1 << false;
-        QTest::newRow("5000.000") << "12" << "5000.000" << 1 << false;
+        QTest::newRow("5000.000") << "12" << "5000.000" << 0 << true; // digits alone, even when whole
         QTest::newRow("thousands point") << "12" << "5.000" << 0 << true;
         QTest::newRow("Ns 2.5") << "2.5" << "12" << 0 << true;
     }

@@ -132,6 +132,24 @@ private slots:
         QCOMPARE(d.formula(2, 0), QString("5"));
     }
 
+    // A file may write whole counts with a point (12.0); the sheet's count
+    // cells hold digits alone, so the grains come in as 12 and 30 and read.
+    void wholeCountsWrittenWithAPointComeInAsDigits()
+    {
+        const QString path = dir.filePath("points");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\nNs Ni Dpar\n"
+                "12.0 30.0 1.5\n8 20 1.3\n");
+        f.close();
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(path));
+        QCOMPARE(d.formula(0, 0), QString("12"));
+        QCOMPARE(d.formula(0, 1), QString("30"));
+        QCOMPARE(d.N_crystals, 2);
+        QVERIFY2(d.grainRefusal.isEmpty(), qPrintable(d.grainRefusal));
+    }
+
     void heftyLaserAblation()
     {
         // Areas in the file's units that date the grains in Ma; the first

@@ -415,10 +415,11 @@ private slots:
     {
         CountsDialog d(nullptr, 0, false);
         fill(d, {"12\t0\t0.5"}, "340", "1300000", "4000");
-        // Replace the pasted row by laser-ablation ages: Ns, age, error.
+        // Replace the pasted row by laser-ablation ages: Ns, age, error, in rows 0 to 2.
         d.ICPMSIN = true;
         const double ages[] = {55.0, 80.0, 120.0};
         for (int i = 0; i < 3; ++i) {
+            d.GrainRow[i] = i;
             d.Ns[i] = 10 + 5 * i;
             d.Ni[i] = ages[i];
             d.NiErr[i] = 6.0;

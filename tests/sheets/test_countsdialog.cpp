@@ -212,7 +212,6 @@ private slots:
         QCOMPARE(d.formula(0, 0), QString("42"));
         QCOMPARE(d.Ns[0], 42.0);
         type(d, 0, 2, "-1.5");
-        QCOMPARE(d.NiErr[0], -1.5);
         QCOMPARE(d.KinComp[0], -1.5); // a composition is what was typed, sign and all
         QVERIFY(d.Composition);
         // Beside typed compositions the fourth column is the grain's age: a
@@ -234,9 +233,10 @@ private slots:
         QCOMPARE(d.KinComp[0], -7.0);
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Age (Ma)"));
         QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Comp"));
-        // Column 2 no longer reaches the compositions.
+        // Column 2 no longer reaches the compositions: it holds the age's error.
         type(d, 0, 2, "3");
         QCOMPARE(d.KinComp[0], -7.0);
+        QCOMPARE(d.NiErr[0], 3.0);
     }
 
     // A sheet already filled (pasted or read) takes a typed count as a

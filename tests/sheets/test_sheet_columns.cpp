@@ -59,7 +59,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("count") << 0 << "12" << "";
-        QTest::newRow("count written whole with a point") << 0 << "12.0" << "";
+        QTest::newRow("count surrounded by blanks") << 0 << " 12\t" << "";
+        // A count is written in digits alone, even where its value is whole.
+        QTest::newRow("count written whole with a point")
+            << 0 << "12.0" << "row 1, Ns: 12.0 is not written in digits alone";
+        QTest::newRow("count past three zeros after a point")
+            << 1 << "5000.000" << "row 1, Ni: 5000.000 is not written in digits alone";
+        QTest::newRow("count with a sign") << 0 << "+12" << "row 1, Ns: +12 is not written in digits alone";
+        QTest::newRow("count with an exponent") << 0 << "1e1" << "row 1, Ns: 1e1 is no whole number of tracks";
+        QTest::newRow("decimal written whole with a point") << 2 << "12.0" << "";
         QTest::newRow("fraction of a track") << 1 << "2.5" << "row 1, Ni: 2.5 is no whole number of tracks";
         QTest::newRow("thousands with points") << 1 << "1.000" << "row 1, Ni \"1.000\" is written with a point";
         QTest::newRow("German thousands") << 1 << "1.500" << "row 1, Ni: 1.500 is no whole number of tracks";
