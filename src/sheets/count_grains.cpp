@@ -72,7 +72,7 @@ Layout countLayout(bool niEquivalents)
 Layout laserLayout()
 {
     Layout layout;
-    const sheet::Column age{QObject::tr("Age (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true, true,
+    const sheet::Column age{QObject::tr("ICPMS Age (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true, true,
                             true};
     const sheet::Column error{QObject::tr("Age Error (Ma)"), sheet::ColumnKind::Decimal, 0.0, OLDEST_TIME_MA, true,
                               true, false};

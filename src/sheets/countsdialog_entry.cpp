@@ -356,11 +356,13 @@ void CountsDialog::applyCellEntry(int row, int column)
             break;
         // Typed beside laser-ablation ages (Ns, age, error), the
         // compositions take the fourth column: the mean is read from there.
+        // The headers name what each column now holds, as after a pasted
+        // laser-ablation block, until the conversion makes the ages Ni.
         ICPMSManual = true;
         compositionColumn = 3;
-        setColumnHeader(3, tr("Age (Ma)"));
-        setColumnHeader(4, tr("Age Error (Ma)"));
-        setColumnHeader(2, tr("Comp"));
+        setColumnHeader(1, tr("ICPMS Age (Ma)"));
+        setColumnHeader(2, tr("Age Error (Ma)"));
+        setColumnHeader(3, tr("Comp"));
         Composition = true;
         ConvertAgecheckBox->setCheckable(true);
         // The ages are saved as Ni equivalents: OK waits for the conversion.

@@ -222,7 +222,7 @@ private slots:
     }
 
     // Typed beside laser-ablation ages (Ns, age, error), the compositions
-    // take the fourth column.
+    // take the fourth column, and the headers name what each column holds.
     void typedLaserAblationLayout()
     {
         CountsDialog d(nullptr, 0, false);
@@ -231,8 +231,10 @@ private slots:
         type(d, 0, 3, "-7");
         QVERIFY(d.ICPMSManual);
         QCOMPARE(d.KinComp[0], -7.0);
-        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(3)->text(), QString("Age (Ma)"));
-        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(2)->text(), QString("Comp"));
+        QStringList headers;
+        for (int column = 0; column < 4; ++column)
+            headers << d.CountTableWidget->horizontalHeaderItem(column)->text();
+        QCOMPARE(headers, (QStringList{"Ns", "ICPMS Age (Ma)", "Age Error (Ma)", "Comp"}));
         // Column 2 no longer reaches the compositions: it holds the age's error.
         type(d, 0, 2, "3");
         QCOMPARE(d.KinComp[0], -7.0);
