@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSet>
 #include <QPalette>
 #include <QPointer>
 #include <QVector>
@@ -454,13 +455,20 @@ void CountsDialog::GetNi()
 // know the grains by.)
 void CountsDialog::holdConvertedGrains()
 {
+    // A grain typed or pasted without a composition keeps none: the
+    // conversion moves compositions, it does not make them.
+    QSet<int> rowsWithComposition;
+    for (const count_grains::Grain &g : grainList().grains)
+        if (g.hasComposition)
+            rowsWithComposition.insert(g.row);
     for (int i = 0; i < N_crystals; ++i) {
         // Three decimals at most, and none that are zeros: 12.000 would read
         // as a count with a thousands point.
         const QString ni = numberFieldText(std::round(Ni[i] * 1000.0) / 1000.0);
         // Each grain's values go to its own row: rows left empty between
         // the grains stay empty.
-        setFormula(GrainRow[i], 2, QString::number(KinComp[i], 'f', 5));
+        setFormula(GrainRow[i], 2,
+                   rowsWithComposition.contains(GrainRow[i]) ? QString::number(KinComp[i], 'f', 5) : QString());
         setFormula(GrainRow[i], 1, ni);
         Ni[i] = ni.toDouble();
     }

@@ -593,6 +593,8 @@ private slots:
             << QStringList{"16 50.2 12.8 1.5", "0 0 30.5 1.6", "7 21.3 8.4 1.2"} << "350" << "5000";
         QTest::newRow("calibration searched")
             << QStringList{"16 50.2 12.8 1.5", "25 80.4 17.1 1.6", "7 21.3 8.4 1.2"} << "" << "";
+        QTest::newRow("a grain without a composition")
+            << QStringList{"16 50.2 12.8 1.5", "25 80.4 17.1 ", "7 21.3 8.4 1.2"} << "350" << "5000";
     }
 
     void laserAblationErrorsStayWithTheirGrains()
@@ -615,8 +617,11 @@ private slots:
         QVERIFY(!ageApart.isEmpty());
         QCOMPARE(ageApart, ageTogether);
         QCOMPARE(savedApart, savedTogether);
-        QVERIFY2(savedApart.contains(grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " 1.60000"),
-                 qPrintable(savedApart.join('|')));
+        // The grain's composition is saved as given, and none where none was.
+        const QString composition = grains[1].section(' ', 3, 3);
+        const QString line = grains[1].section(' ', 0, 0) + " " + niApart.value(1) + " "
+                             + (composition.isEmpty() ? QString() : QString::number(composition.toDouble(), 'f', 5));
+        QVERIFY2(savedApart.contains(line), qPrintable(savedApart.join('|')));
 
         CountsDialog reopened(nullptr, 0, true);
         QCOMPARE(reopened.N_crystals, 3);
