@@ -94,4 +94,11 @@ QString ageText(double ageMa)
     return QString::number(ageMa, 'f', decimals);
 }
 
+QString offeredErrorText(double errorMa)
+{
+    const int magnitude = errorMa > 0 ? int(std::floor(std::log10(errorMa))) : 0;
+    const int decimals = std::max(3, std::min(6, 1 - magnitude));
+    return QString::number(errorMa, 'f', decimals);
+}
+
 } // namespace he_grain

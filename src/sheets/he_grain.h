@@ -46,5 +46,9 @@ double ejectionRatioForFt(double ft);
 // significant digits or more (two decimals at least, six at most), so that
 // the age saved moves less than 0.01 % from the one worked out.
 QString ageText(double ageMa);
+// The error offered beside a worked-out age: three decimals, and as many
+// more (up to the field's six) as a young age's error needs so that it is
+// not shown, and saved, as 0.
+QString offeredErrorText(double errorMa);
 
 } // namespace he_grain

@@ -289,7 +289,7 @@ void HeDialog::computeAge(bool ageWanted)
         ageFromContents = true;
         showRetention(age);
         // An 8 % error is offered; one the user typed stays.
-        proposeText(HeAgeErrorlineEdit, QString::number(0.08 * age, 'f', 3));
+        proposeText(HeAgeErrorlineEdit, he_grain::offeredErrorText(0.08 * age));
         textChanged();
     }
 }

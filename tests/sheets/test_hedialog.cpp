@@ -598,6 +598,9 @@ private slots:
         QTest::newRow("contents and a typed error") << QStringList{he, "10", "20", "30", "", "1.5", "60"} << "1.5"
                                                     << "";
         QTest::newRow("contents alone") << QStringList{he, "10", "20", "30", "", "", "60"} << "8%" << "";
+        const QString young = QString::number(heliumAfter(0.005, 10, 20, 30), 'g', 8);
+        QTest::newRow("a young grain's contents alone") << QStringList{young, "10", "20", "30", "", "", "60"} << "8%"
+                                                        << "";
         QTest::newRow("typed error without He")
             << QStringList{"", "10", "20", "30", "", "1.5", "60"} << ""
             << "To save the analysis: enter the He age and its error, or He above 0 for the sheet to calculate the age.";
@@ -632,7 +635,13 @@ private slots:
         const double age = Calc_Age(values[1].toFloat(), values[2].toFloat(), values[0].toFloat(), values[3].toFloat());
         const QStringList line = savedDataLine(work);
         QVERIFY2(showsAgeWithin(line.value(4), age), qPrintable(line.value(4)));
-        QCOMPARE(line.value(5), error == "8%" ? QString::number(0.08 * age, 'f', 3) : error);
+        if (error == "8%") {
+            // The error offered keeps the digits that tell it from 0, which the run refuses.
+            const double saved = line.value(5).toDouble();
+            QVERIFY2(saved > 0 && std::fabs(saved - 0.08 * age) <= 0.05 * 0.08 * age, qPrintable(line.value(5)));
+        } else {
+            QCOMPARE(line.value(5), error);
+        }
     }
 
     void potassiumGrainHasNoEjectionOnceAgeIsCalculated()
