@@ -64,13 +64,14 @@ QString CountsDialog::okBlockedBy() const
     for (const auto &field : calibration)
         if (!field.first->text().isEmpty() && !acceptable(field.first))
             return calibrationFault(field.first, field.second);
-    const QString ages = unconvertedAges();
-    if (!ages.isEmpty())
-        return tr("To save the sheet: %1.").arg(ages);
-    // A grain whose cell does not read is named before anything still to fill in.
+    // A grain whose cell does not read is named before anything still to
+    // do: the laser-ablation ages are converted only once every grain reads.
     const QString grainFault = grainList().refusal;
     if (!grainFault.isEmpty())
         return tr("To save the sheet: %1.").arg(grainFault);
+    const QString ages = unconvertedAges();
+    if (!ages.isEmpty())
+        return tr("To save the sheet: %1.").arg(ages);
     if (N_crystals <= 0)
         return tr("To save the sheet: enter the grains' counts, or choose \"No Count Data\".");
     const std::pair<const QLineEdit *, QString> place[] = {
@@ -100,6 +101,10 @@ QString CountsDialog::calibrationFault(const QLineEdit *field, const QString &na
 void CountsDialog::updateOkButton()
 {
     holdBack(okButton(), okBlockedBy());
+    // A grain left out of the conversion would stand, unconverted, as a
+    // count grain afterwards: the ages convert only once every grain reads.
+    if (!unconvertedAges().isEmpty())
+        ConvertAgecheckBox->setEnabled(grainList().refusal.isEmpty());
 }
 
 void CountsDialog::showCrystalCount(const QString &prefix)

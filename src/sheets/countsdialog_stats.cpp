@@ -394,6 +394,12 @@ void CountsDialog::GetNi()
 {
     if (!(CountsIn || ICPMSManual) || NiConverted)
         return;
+    // Every grain is converted or none: a row that does not read is named
+    // by the hint and keeps the ages as they are.
+    if (!grainList().refusal.isEmpty()) {
+        ConvertAgecheckBox->setChecked(false);
+        return;
+    }
     int mask = 0;
     using nicalibration::ZetaBound;
     using nicalibration::RhoDBound;

@@ -628,6 +628,43 @@ private slots:
         QVERIFY2(ok(reopened)->isEnabled(), qPrintable(reopened.okHint->text()));
     }
 
+    // A laser-ablation row that does not read would be left out of the
+    // conversion and then stand, its age and error read as Ni and a
+    // composition, as a count grain: the ages convert once every row reads.
+    void laserAblationAgesConvertOnceEveryRowReads_data()
+    {
+        QTest::addColumn<QString>("cell"); // the last grain's composition
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("a decimal comma") << "1,2" << "To save the sheet: row 3, Comp: \"1,2\" is not a number";
+        QTest::newRow("text") << "abc" << "To save the sheet: row 3, Comp: \"abc\" is not a number";
+    }
+    void laserAblationAgesConvertOnceEveryRowReads()
+    {
+        QFETCH(QString, cell);
+        CountsDialog d(nullptr, 0, false);
+        d.show();
+        fillHeader(d);
+        d.zetalineEdit->setText("350");
+        d.NdlineEdit->setText("5000");
+        typeRow(d, 0, {"16", "50.2", "12.8", "1.5"});
+        typeRow(d, 2, {"7", "21.3", "8.4", cell});
+        QVERIFY(d.ICPMSManual);
+        QFETCH(QString, hint);
+        QVERIFY2(d.okHint->text().startsWith(hint), qPrintable(d.okHint->text()));
+        QVERIFY(!d.ConvertAgecheckBox->isEnabled());
+        QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
+        QVERIFY(!d.NiConverted);
+        QCOMPARE(d.text(2, 3), cell); // the text typed stays for the user to mend
+
+        typeRow(d, 2, {"7", "21.3", "8.4", "1.2"});
+        QVERIFY(d.ConvertAgecheckBox->isEnabled());
+        QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
+        QVERIFY(d.NiConverted);
+        QCOMPARE(d.N_crystals, 2);
+        QCOMPARE(d.text(2, 2), QString("1.20000"));
+        QVERIFY2(ok(d)->isEnabled(), qPrintable(d.okHint->text()));
+    }
+
     void compositionGroupsNeedEveryGrainsComposition_data()
     {
         QTest::addColumn<QString>("way");
