@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "../sheets/he_test_support.h"
+#include "he_grain.h"
 #include "linked_pair_check.h"
 #include "prior_file.h"
 #include "run_state.h"
@@ -243,7 +244,7 @@ const QList<TabWalkCase> &tabWalkCases()
          "VRAbsErrorlineEdit", nullptr, "0.1", shows("")},
         {"helium sheet, age error follows the recalculated age", calculatedHeliumAge, "HeAgeErrorlineEdit", nullptr,
          "UlineEdit", nullptr, "12",
-         [] { return QString::number(0.08 * Calc_Age(12.0f, 20.0f, 20.0f, 30.0f), 'f', 3); }},
+         [] { return he_grain::offeredErrorText(0.08 * Calc_Age(12.0f, 20.0f, 20.0f, 30.0f)); }},
         // 3/6/600 gives 18.01 um; the 19.77 of 3/6/60 stayed.
         {"helium sheet, ejection distance follows the contents", heliumGrainByKeys, "HeEjectlineEdit", nullptr,
          "SmlineEdit", nullptr, "600", shows("18.01")},
