@@ -285,11 +285,6 @@ double HeZonedDialog::radiusValue(int row) const
     return double(formula(row, 0).toFloat());
 }
 
-void HeZonedDialog::setRadius(int row, double radius)
-{
-    setFormula(row, 0, general(radius));
-}
-
 void HeZonedDialog::SetInterpolate()
 {
     Interpolate = !Interpolate;
@@ -304,7 +299,6 @@ void HeZonedDialog::SetInterpolate()
         ++k;
     if (k >= MaxZones)
         return;
-    setRadius(k, radiusValue(k));
     for (int column = 1; column < TableColumns; ++column) {
         if (!formula(k - 1, column).isEmpty())
             setFormula(k, column, formula(k - 1, column));

@@ -96,7 +96,6 @@ private:
     void makeConnections();
     void setZoneFlagButtons();
     double radiusValue(int row) const;
-    void setRadius(int row, double radius);
     void moveRowUp(int from, int to);
     QVector<sheet::Column> zoneColumns() const;
     sheet::Records zoneRecords() const;

@@ -129,6 +129,18 @@ private slots:
         QCOMPARE(row(*d, 1), (QStringList{"45.5", "10", "20", "5"})); // the edge takes its composition back
     }
 
+    // Going back to constant contents gives the edge row its composition;
+    // its radius stays as typed.
+    void backToConstantKeepsTheEdgeRadiusAsTyped()
+    {
+        ScratchWorkDir work;
+        auto d = zonedSheet(45.5, "10", "20", "5");
+        d->ConstantcheckBox->click();
+        setRow(*d, 1, {"45.50", "11", "21", "6"});
+        d->InterpolatecheckBox->click();
+        QCOMPARE(row(*d, 1), (QStringList{"45.50", "10", "20", "5"}));
+    }
+
     // Rows typed left to right keep each value in the row it was typed in;
     // OK orders the rows by radius, closes a profile short of the grain's
     // radius, and saves exactly the rows the sheet then shows. The grain
