@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -355,37 +354,24 @@ GrainZoningRows HeZonedDialog::rowsOfBlock(const QStringList &block)
 void HeZonedDialog::Mypaste()
 {
     const QTableWidgetSelectionRange range = selectedRange();
-    const PasteBlock block = pasteBlock(QApplication::clipboard()->text());
-    if (block.lines.isEmpty())
+    const QVector<QStringList> block = sheet::pastedFields(QApplication::clipboard()->text());
+    if (block.isEmpty())
         return;
     const int top = range.topRow();
-    const int left = range.leftColumn();
-    const int rows = block.lines.size();
-    RowCount = top + rows;
-    ColumnCount = std::max(block.columns, range.rightColumn() + 1);
-    if (!pasteAreaFits(range, rows, block.columns))
+    const int rows = block.size();
+    const int width = sheet::pastedWidth(block);
+    if (!pasteAreaFits(range, rows, width))
         return;
+    RowCount = top + rows;
+    ColumnCount = std::max(width, range.rightColumn() + 1);
     const int fitting = std::min(rows, MaxZones - top);
     if (fitting < rows)
         prompts().information(this, QStringLiteral("Spreadsheet"),
                               tr("A zoned grain holds at most %1 zones: the last %2 pasted line(s) are left out.")
                                   .arg(int(MaxZones))
                                   .arg(rows - fitting));
-    for (int i = 0; i < fitting; ++i) {
-        const QString line = block.lines[i].simplified();
-        if (line.isEmpty())
-            continue;
-        const QStringList tokens = line.split(QRegularExpression(QStringLiteral("\\s+")));
-        float *zones[TableColumns] = {R, U, Th, Sm};
-        for (int t = 0; t < tokens.size(); ++t) {
-            const int column = left + t;
-            if (column >= TableColumns)
-                break;
-            const QString entry = QString(tokens[t]).replace(QLatin1Char(','), QLatin1Char('.'));
-            setFormula(top + i, column, entry);
-            zones[column][top + i] = entry.toFloat();
-        }
-    }
+    sheet::placePastedFields(HeZoneTableWidget, block, top, range.leftColumn(), TableColumns, MaxZones,
+                             [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
     closeProfileAtEdge();
     N_R = 0;
     const QVector<QStringList> tableRows = sheet::rowTexts(HeZoneTableWidget, TableColumns, 0, MaxZones);

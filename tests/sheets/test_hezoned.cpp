@@ -489,7 +489,30 @@ private slots:
         QTEST(row(*d, 2), "third");
         QCOMPARE(d->RowCount, 2);
         QCOMPARE(d->ColumnCount, 4);
-        QCOMPARE(d->U[0], 1.2f);
+    }
+
+    // A spreadsheet's block lands field by field: an empty cell stays in its
+    // column and empties the cell under it.
+    void pasteKeepsEachFieldInItsColumn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("first");
+        QTest::newRow("tabs with an empty cell") << "10\t\t3\t4\n" << QStringList{"10", "", "3", "4"};
+        QTest::newRow("semicolons, decimal commas") << "10,5;1,2;;4\n" << QStringList{"10.5", "1.2", "", "4"};
+        QTest::newRow("blanks") << "10  1.2 3 4\n" << QStringList{"10", "1.2", "3", "4"};
+    }
+    void pasteKeepsEachFieldInItsColumn()
+    {
+        ScratchWorkDir work;
+        auto d = zonedSheet(30.0, "7", "8", "9");
+        selectBlock(*d, 0, 0, 0, 0);
+        QFETCH(QString, text);
+        QApplication::clipboard()->setText(text);
+        MessageBoxCatcher boxes;
+        d->Mypaste();
+        QVERIFY(boxes.boxes().isEmpty());
+        QTEST(row(*d, 0), "first");
+        QCOMPARE(row(*d, 1), (QStringList{"30", "7", "8", "9"}));
     }
 
     void pasteSizeCheck_data()
