@@ -1,8 +1,10 @@
 #pragma once
 // A zoned (U-Th-Sm)/He grain as a zoning gives it, apart from any run: the
 // exact volume means of its parents and the share of its alphas it keeps.
-// The run dates and corrects the zoned grain of a sample with these, and the
-// helium sheet shows the same numbers beside the grain while it is typed.
+// The run corrects the zoned grain of a sample with this Ft, and the helium
+// sheet shows the same Ft beside the grain while it is typed, with the
+// means as the grain's bulk contents (the run's radial grid averages to
+// them within its spacing).
 //
 // A zoning is a signed count n of zone points (negative: the contents are
 // linear between points) and, per point from the centre to the grain's edge,

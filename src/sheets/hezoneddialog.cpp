@@ -309,7 +309,7 @@ void HeZonedDialog::SetInterpolate()
 // ---- Mean contents ------------------------------------------------------------------------------
 
 // Volume-weighted mean of each content over the sphere, exactly as the
-// zoning's steps or straight pieces give it (the run's own reckoning).
+// zoning's steps or straight pieces give it.
 void HeZonedDialog::GetAvConcs()
 {
     const int n = std::abs(N_R);
