@@ -112,7 +112,9 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     if (Ntime > 0) {
         const QStringList c = r.nextFields();
         if (c.size() == 4) {
-            ui->TimeMinlineEdit->setText(c[0]);
+            // A negative time: no predepositional history before the box.
+            ui->PreDepcheckBox->setChecked(!c[0].startsWith('-'));
+            ui->TimeMinlineEdit->setText(magnitudeText(c[0]));
             ui->TimeMaxlineEdit->setText(magnitudeText(c[1]));
             ui->TempMinlineEdit->setText(c[2]);
             ui->TempMaxlineEdit->setText(magnitudeText(c[3]));

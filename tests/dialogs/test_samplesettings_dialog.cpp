@@ -643,7 +643,7 @@ void TestSampleSettingsDialog::readSampleFile_data()
     QTest::newRow("sub-zero present day") << top + "1 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n-5 -0\n"
                                           << QStringList{"PTempMinlineEdit=-5", "PTempMaxlineEdit=0", "PresTemplabel=fixed"};
     QTest::newRow("box and fixed present day") << top + "2 0 0 0 0 0\n105\n0 2.1 0.2\n1 16.3\n1\n0\n1\n-50 -50 100 -100\n15 10\n"
-                                               << QStringList{"ConstraincheckBox=1", "TimeMinlineEdit=-50", "TimeMaxlineEdit=50", "TempMinlineEdit=100", "TempMaxlineEdit=100", "PTempConstraincheckBox=1", "PTempMinlineEdit=15", "PTempMaxlineEdit=10", "PresTemplabel=fixed"};
+                                               << QStringList{"ConstraincheckBox=1", "TimeMinlineEdit=50", "PreDepcheckBox=0", "TimeMaxlineEdit=50", "TempMinlineEdit=100", "TempMaxlineEdit=100", "PTempConstraincheckBox=1", "PTempMinlineEdit=15", "PTempMaxlineEdit=10", "PresTemplabel=fixed"};
     QTest::newRow("sampled initial length") << top + "0 0 0 0 0 0\n105\n0 2.1 0.2\n1 -16.3\n1\n0\n1\n"
                                             << QStringList{"ResampleLengthcheckBox=1", "InitialLengthlineEdit=16.3", "CalcInitialLengthcheckBox=1"};
     QTest::newRow("Tagami calculates") << top + "0 0 0 0 0 0\n106\n0 2.1 0.2\n0 16.3\n1\n0\n1\n"

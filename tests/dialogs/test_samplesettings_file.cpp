@@ -125,6 +125,8 @@ private slots:
     void typedDparSurvivesLengthsWithoutComposition();
     void sampleFileNumbersAreSavedAsWritten_data();
     void sampleFileNumbersAreSavedAsWritten();
+    void sampleFileBoxKeepsItsPredepositionalHistory_data();
+    void sampleFileBoxKeepsItsPredepositionalHistory();
     void countedKindIsSaved_data();
     void countedKindIsSaved();
     void willettWritesMinusTwo();
@@ -413,6 +415,42 @@ void TestSampleSettingsFile::sampleFileNumbersAreSavedAsWritten()
     QCOMPARE(lines.value(4), QString::fromLatin1(kinetic));
     QCOMPARE(lines.value(5), QString("1 16.25"));
     QCOMPARE(lines.value(9), QString::fromLatin1(presentDay));
+}
+
+// A box read from a sample file shows its time without the sign that says
+// whether the sample has a predepositional history; the box says so, and a
+// save writes the line back as the file has it.
+void TestSampleSettingsFile::sampleFileBoxKeepsItsPredepositionalHistory_data()
+{
+    QTest::addColumn<QByteArray>("boxLine");
+    QTest::addColumn<bool>("predep");
+    QTest::newRow("without predepositional history") << QByteArray("-100 -20 80 10") << false;
+    QTest::newRow("with predepositional history") << QByteArray("100 20 80 10") << true;
+}
+
+void TestSampleSettingsFile::sampleFileBoxKeepsItsPredepositionalHistory()
+{
+    QFETCH(QByteArray, boxLine);
+    ScratchWorkDir work;
+    work.write("MCMCCOUNTS.txt", "Rock A\n100 200 1500\n1 350 1234567 5000\n-100.0 -100.0\n1\n1 95.2 0.0\n"
+                                 "95.2 6.1\n12 30 2.1\n");
+    work.write("sample.txt", "Rock A\n100 200 1500\n2 0 1 350 1234567 5000\n105\n0 2.1 0.2\n1 16.25\n1\n0\n1\n" +
+                                 boxLine + "\n15.25 -10\n95.2 6.1\n0 0\n0 0\n12 30 2.1\n");
+    QVERIFY2(readWithEngine(work, {work.path("sample.txt")}) >= 0, SetupMessage);
+    SampleArgs a;
+    a.MTL = a.SD = -1;
+    a.INPUTDATA = false;
+    a.MFileName = work.path("sample.txt");
+    ScriptedPrompts user;
+    auto d = a.make();
+    d->show();
+    QCOMPARE(edit(*d, "TimeMinlineEdit")->text(), QString("100"));
+    QTEST(box(*d, "PreDepcheckBox")->isChecked(), "predep");
+    button(*d, "SavepushButton")->click();
+    QVERIFY(d->SAVEed && d->FileSaved);
+    const QStringList lines = linesOf(work.read("sample.txt"));
+    QCOMPARE(lines.value(9), QString::fromLatin1(boxLine));
+    QCOMPARE(lines.value(10), QString("15.25 -10"));
 }
 
 // Lengths measured without a composition leave "0 0" as their sheet's
