@@ -194,15 +194,18 @@ void HeDialog::convertToFileUnits(double mass, float content[3], float *He)
 {
     const int parentUnit = UcomboBox->currentIndex();
     if (parentUnit == 1 || parentUnit == 2) {
-        for (int i = 0; i < 3; ++i)
-            content[i] = parentUnit == 2 ? float(double(content[i]) * 1e6 / Avogadro * MolarMass[i] / mass)
-                                         : float(double(content[i]) * 1e-9 * MolarMass[i] / mass * 1e6);
+        // From the typed text, every digit of it, as He is.
+        QLineEdit *const fields[3] = {UlineEdit, ThlineEdit, SmlineEdit};
+        for (int i = 0; i < 3; ++i) {
+            const double typed = fields[i]->text().toDouble();
+            const double ppm = parentUnit == 2 ? typed * 1e6 / Avogadro * MolarMass[i] / mass
+                                               : typed * 1e-9 * MolarMass[i] / mass * 1e6;
+            content[i] = float(ppm);
+            fields[i]->setText(general(ppm));
+        }
         UcomboBox->setCurrentIndex(0);
         label_10->setText(tr("Th (ppm)"));
         label_21->setText(tr("Sm (ppm)"));
-        UlineEdit->setText(general(content[0]));
-        ThlineEdit->setText(general(content[1]));
-        SmlineEdit->setText(general(content[2]));
     }
     const int heUnit = HecomboBox->currentIndex();
     if (heUnit == 0)
