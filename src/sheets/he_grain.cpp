@@ -89,14 +89,15 @@ double ejectionRatioForFt(double ft)
 
 QString ageText(double ageMa)
 {
-    const int magnitude = ageMa > 0 ? int(std::floor(std::log10(ageMa))) : 0;
+    // An Ft of 0 (a grain too small to keep any alphas) corrects to no finite age.
+    const int magnitude = ageMa > 0 && std::isfinite(ageMa) ? int(std::floor(std::log10(ageMa))) : 0;
     const int decimals = std::max(2, std::min(6, 4 - magnitude));
     return QString::number(ageMa, 'f', decimals);
 }
 
 QString offeredErrorText(double errorMa)
 {
-    const int magnitude = errorMa > 0 ? int(std::floor(std::log10(errorMa))) : 0;
+    const int magnitude = errorMa > 0 && std::isfinite(errorMa) ? int(std::floor(std::log10(errorMa))) : 0;
     const int decimals = std::max(3, std::min(6, 1 - magnitude));
     return QString::number(errorMa, 'f', decimals);
 }
