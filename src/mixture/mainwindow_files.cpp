@@ -240,8 +240,9 @@ void keepEarlierRunsAside(const RunSet &run, RunOutputSet *set)
 
 // Every name a run's set takes under its stem: its mixture's own names (for a
 // skew run its export's as well), and the names both mixtures share when it
-// writes them. A file under one of them that the set does not replace is
-// another run's, and does not stay among the set's.
+// writes them or when they hold an earlier run of its mixture. A file under
+// one of them that the set does not replace is another run's, and does not
+// stay among the set's.
 QStringList namesTakenBy(const RunSet &run)
 {
     QStringList names;
@@ -251,8 +252,10 @@ QStringList namesTakenBy(const RunSet &run)
                 names << name;
     if (run.mixture == RunMixture::Skew)
         names << exportNamesAt(run.stem);
-    if (run.writesShared)
-        names << sharedOutputNames();
+    for (const QString &shared : sharedOutputNames())
+        if (run.writesShared ||
+            (run.mixture != RunMixture::Unknown && mixtureOfOutput(run.stem, shared) == run.mixture))
+            names << shared;
     return names;
 }
 

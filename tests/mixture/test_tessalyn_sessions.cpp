@@ -374,6 +374,58 @@ private slots:
             QCOMPARE(besideTheData(), first);
     }
 
+    // Session 1 saved a run of one mixture, complete or cancelled, with its
+    // models and sampled ages under the shared names of its set. Session 2
+    // runs that mixture again, the same way, and then the other mixture the
+    // other way, whose set goes under the other names: the new run takes
+    // only its mixture's own names, and the first run's files under the
+    // shared names are asked about and kept as "_earlier", so that the set's
+    // names hold the new run's files or none.
+    void anEarlierRunUnderTheSharedNamesDoesNotStayInALaterRunsSet_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<bool>("cancelled");
+        for (bool normal : {true, false})
+            for (bool cancelled : {false, true})
+                QTest::addRow("%s %s, then the other mixture %s", cancelled ? "cancelled" : "complete",
+                              normal ? "normal" : "skew-t", cancelled ? "complete" : "cancelled")
+                    << normal << cancelled;
+    }
+    void anEarlierRunUnderTheSharedNamesDoesNotStayInALaterRunsSet()
+    {
+        QFETCH(bool, normal);
+        QFETCH(bool, cancelled);
+        const auto run = [this](bool normalRun, const QString &name, bool cancelledRun) {
+            runInSession(normalRun, name);
+            if (cancelledRun)
+                writeText(session(normalRun ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"),
+                          "Run cancelled: stopped at iteration 5 of 60; this run's files are partial.\n" + name +
+                              " log\n");
+        };
+        const QString set = cancelled ? stem + "Partial_" : stem;
+        run(normal, "first", cancelled);
+        window->exitAction->trigger();
+        const QHash<QString, QString> first = runFiles(normal, "first");
+        QCOMPARE(readText(set + "TESSALYN_MAP"), first["TESSALYN_MAP"]);
+
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(data));
+        run(normal, "second", cancelled);
+        run(!normal, "other", !cancelled);
+        ScriptedPrompts answers;
+        const QString asked = exitAnswering(answers, QMessageBox::Yes);
+        const QHash<QString, QString> second = runFiles(normal, "second");
+        for (const QString &shared : {"TESSALYN_MAP", "TESSALYN_LL", "SampledAges.txt"}) {
+            const QString own = (normal ? "Tessalyn_Norm_" : "Tessalyn_Skew_") + QString(shared).remove("TESSALYN_");
+            QCOMPARE(readText(set + own), second[shared]);
+            const QString earlier = QString(shared).replace(".txt", "_earlier.txt") +
+                                    (shared.endsWith(".txt") ? "" : "_earlier");
+            QVERIFY2(!QFile::exists(set + shared), qPrintable(set + shared));
+            QCOMPARE(readText(set + earlier), first[shared]);
+            QVERIFY2(asked.contains(set + shared + " (kept as " + set + earlier + ")"), qPrintable(asked));
+        }
+    }
+
     // A cancelled run's set, whose sampler stopped before it wrote its
     // models, is saved with its sampled ages under its mixture's own name as
     // well: a later cancelled run's question names those files as that
