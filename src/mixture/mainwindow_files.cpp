@@ -503,30 +503,50 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     stems.data = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
     stems.cancelledNormal = cancelledRunInFolder(true);
     stems.cancelledSkew = cancelledRunInFolder(false);
-    RunOutputSet set =
-        sortRunOutputs(stems, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedOutputsMixture());
+    const auto plan = [&] {
+        RunOutputSet planned =
+            sortRunOutputs(stems, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedOutputsMixture());
+        for (FileCopy &c : planned.copies)
+            c.target = QFileInfo(c.target).absoluteFilePath();
+        for (const RunSet &run : planned.sets)
+            if (!run.stem.isEmpty())
+                keepEarlierRunsAside(run, &planned);
+        keepUnreplacedFilesAside(&planned);
+        return planned;
+    };
+    RunOutputSet set = plan();
     if (stems.data.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;
     }
-    for (FileCopy &c : set.copies)
-        c.target = QFileInfo(c.target).absoluteFilePath();
-    for (const RunSet &run : std::vector<RunSet>(set.sets))
-        if (!run.stem.isEmpty())
-            keepEarlierRunsAside(run, &set);
-    keepUnreplacedFilesAside(&set);
-    QStringList others = filesHoldingEarlierResults(set.allCopies());
-    for (const KeptAside &k : set.earlierKept)
-        if (!others.contains(k.path))
-            others << k.path;
+    // The question waits for the user while another session may save beside
+    // the data file: the save is planned again once it is answered, and asks
+    // again when the earlier files it would replace or keep aside are no
+    // longer those the user agreed to.
     const auto bySession = [this](const QStringList &paths) { return savedByThisSession(paths); };
-    if (!others.isEmpty() &&
-        prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-        *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
-        if (declined)
-            *declined = true;
-        return false;
+    QHash<QString, FileIdentity> agreed;
+    for (;;) {
+        QStringList others = filesHoldingEarlierResults(set.allCopies());
+        for (const KeptAside &k : set.earlierKept)
+            if (!others.contains(k.path))
+                others << k.path;
+        QHash<QString, FileIdentity> found;
+        bool asAgreed = true;
+        for (const QString &path : others) {
+            found.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
+            asAgreed = asAgreed && agreed.contains(path) && agreed.value(path) == found.value(path);
+        }
+        if (asAgreed)
+            break;
+        if (prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
+            if (declined)
+                *declined = true;
+            return false;
+        }
+        agreed = found;
+        set = plan();
     }
     const QString journal = SessionPath + kJournalName;
     const JournalRecorder record = [journal](const SaveJournal &j) {

@@ -9,9 +9,26 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 #include "mainwindow.h"
 #include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
+
+// The answers of the user, while another session saves beside the data
+// file as the first question waits for one.
+class PromptsWhileAnotherSessionSaves : public ScriptedPrompts
+{
+public:
+    std::function<void()> anotherSessionSaves;
+    Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons, Button def) override
+    {
+        if (anotherSessionSaves)
+            std::exchange(anotherSessionSaves, nullptr)();
+        return ScriptedPrompts::question(parent, title, text, buttons, def);
+    }
+};
 
 class TessalynSessionsTest : public QObject, MainWindowFixture
 {
@@ -154,6 +171,35 @@ private slots:
         QCOMPARE(readText(folderY + "TESSALYN_MAP"), QString("Y TESSALYN_MAP"));
         QVERIFY2(answers.lastMessage("warning").contains("stay in " + folderY),
                  qPrintable(answers.lastMessage("warning")));
+    }
+
+    // Another session saves beside the data file while this session's
+    // question waits: Yes agreed to the files as they were asked about, so a
+    // file changed or made since is asked about again, and No then keeps
+    // every file as it is.
+    void filesChangedWhileTheQuestionWaitsAreAskedAboutAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a file asked about, changed since") << "TESSALYN_MAP";
+        QTest::newRow("a file made since") << "Tessalyn_Norm_05.txt";
+    }
+    void filesChangedWhileTheQuestionWaitsAreAskedAboutAgain()
+    {
+        QFETCH(QString, name);
+        makeRun("X", runSet);
+        window->exitAction->trigger();
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(data));
+        makeRun("Y", runSet + QStringList{"Tessalyn_Norm_05.txt"});
+        PromptsWhileAnotherSessionSaves answers;
+        answers.anotherSessionSaves = [&] { writeText(stem + name, "Z " + name); };
+        answers.answerQuestion(QMessageBox::Yes).answerQuestion(QMessageBox::No).answerWarning();
+        window->exitAction->trigger();
+        QCOMPARE(answers.count("question"), 2);
+        QVERIFY2(answers.lastMessage("question").contains(stem + name + "\n"),
+                 qPrintable(answers.messages("question").join("\n----\n")));
+        QCOMPARE(readText(stem + name), "Z " + name);
+        QCOMPARE(readText(stem + "Tessalyn_Norm_02.txt"), QString("X Tessalyn_Norm_02.txt"));
     }
 
     // A run this session saved beside the data file is a saved run like any
@@ -415,7 +461,7 @@ private slots:
         ScriptedPrompts answers;
         const QString asked = exitAnswering(answers, QMessageBox::Yes);
         const QHash<QString, QString> second = runFiles(normal, "second");
-        for (const QString &shared : {"TESSALYN_MAP", "TESSALYN_LL", "SampledAges.txt"}) {
+        for (const QString &shared : QStringList{"TESSALYN_MAP", "TESSALYN_LL", "SampledAges.txt"}) {
             const QString own = (normal ? "Tessalyn_Norm_" : "Tessalyn_Skew_") + QString(shared).remove("TESSALYN_");
             QCOMPARE(readText(set + own), second[shared]);
             const QString earlier = QString(shared).replace(".txt", "_earlier.txt") +
