@@ -204,20 +204,6 @@ RunOutputSet sortRunOutputs(const SetStems &stems, bool deleteAll, const QString
     return set;
 }
 
-// The mixture's own name under which the copy at stem + shared is found
-// already, with the same content; empty when there is none.
-QString keptUnderOwnName(const QString &stem, const QString &shared)
-{
-    const FileIdentity plain = IdentifyFile(QFile::encodeName(stem + shared).toStdString());
-    for (bool normal : {true, false}) {
-        const QString own = stem + ownNameOf(shared, normal);
-        const FileIdentity copy = IdentifyFile(QFile::encodeName(own).toStdString());
-        if (plain.exists && copy.exists && copy.size == plain.size && copy.digest == plain.digest)
-            return own;
-    }
-    return QString();
-}
-
 // A save replaces the copies under the names both mixtures share. Those that
 // hold an earlier run of the other mixture, or of a run an older version
 // saved under these names only, are first kept under that run's mixture's
@@ -227,7 +213,7 @@ void keepEarlierRunsAside(const RunSet &run, RunOutputSet *set)
 {
     for (const QString &shared : sharedOutputNames()) {
         const QString plain = run.stem + shared;
-        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !keptUnderOwnName(run.stem, shared).isEmpty())
+        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !ownCopyOf(run.stem, shared).isEmpty())
             continue;
         const RunMixture earlier = mixtureOfOutput(run.stem, shared);
         if (earlier == RunMixture::Unknown || earlier == run.mixture)
@@ -344,7 +330,7 @@ QString keptAs(const QString &path, const QString &stem, const RunOutputSet &set
     const QString name = path.mid(stem.size());
     if (!sharedOutputNames().contains(name))
         return QString();
-    const QString own = keptUnderOwnName(stem, name);
+    const QString own = ownCopyOf(stem, name);
     return set.writes(own) ? QString() : own;
 }
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "checked_file.h"
+
 namespace {
 
 // More components than a model holds: a file with more lines before its
@@ -110,30 +112,32 @@ RunMixture mixtureOfSharedLayout(const QString &stem, const QString &name)
     return RunMixture::Unknown;
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every save writes a shared output under its mixture's own name as well:
 // a cancelled run's set, whose sampler stopped before it wrote its models,
 // is told by that copy.
 RunMixture mixtureOfOwnCopy(const QString &stem, const QString &name)
 {
-    const QFileInfo plain(stem + name);
-    if (!plain.isFile())
+    const QString own = ownCopyOf(stem, name);
+    if (own.isEmpty())
         return RunMixture::Unknown;
-    const QByteArray content = contentOf(plain.filePath());
-    for (bool normal : {true, false}) {
-        const QFileInfo own(stem + ownNameOf(name, normal));
-        if (own.isFile() && own.size() == plain.size() && contentOf(own.filePath()) == content)
-            return normal ? RunMixture::Normal : RunMixture::Skew;
-    }
-    return RunMixture::Unknown;
+    return own == stem + ownNameOf(name, true) ? RunMixture::Normal : RunMixture::Skew;
 }
 
 } // namespace
+
+QString ownCopyOf(const QString &stem, const QString &shared)
+{
+    const FileIdentity plain = IdentifyFile(QFile::encodeName(stem + shared).toStdString());
+    if (!plain.exists)
+        return QString();
+    for (bool normal : {true, false}) {
+        const QString own = stem + ownNameOf(shared, normal);
+        const FileIdentity copy = IdentifyFile(QFile::encodeName(own).toStdString());
+        if (copy.exists && copy.size == plain.size && copy.digest == plain.digest)
+            return own;
+    }
+    return QString();
+}
 
 RunMixture mixtureOfOutput(const QString &stem, const QString &name)
 {
