@@ -370,7 +370,7 @@ QString savedRunText(const QStringList &paths, const QString &log, bool bySessio
            "; " + runLogSays(log);
 }
 
-// The files of earlier runs a save would replace, grouped by the run each
+// The files of earlier runs at stem a save would replace, grouped by the run each
 // holds, each run named by its mixture, when it was saved and its
 // iterations, for the question that asks whether they go.
 QString earlierRunsText(const QStringList &paths, const QString &stem, const RunOutputSet &set,
@@ -379,15 +379,13 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
     QStringList normal, skew, unknown;
     QStringList normalPaths, skewPaths;
     for (const QString &path : paths) {
-        if (!path.startsWith(stem))
-            continue;
         QString line = path;
         if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
             line = MainWindow::tr("%1 (write-protected)").arg(path);
         const QString kept = keptAs(path, stem, set);
         if (!kept.isEmpty())
             line += MainWindow::tr(" (kept as %1)").arg(kept);
-        const RunMixture m = path.startsWith(stem) ? mixtureOfOutput(stem, path.mid(stem.size())) : RunMixture::Unknown;
+        const RunMixture m = mixtureOfOutput(stem, path.mid(stem.size()));
         (m == RunMixture::Normal ? normal : m == RunMixture::Skew ? skew : unknown) << line;
         if (m != RunMixture::Unknown)
             (m == RunMixture::Normal ? normalPaths : skewPaths) << path;
@@ -549,20 +547,24 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     // Last: a start after a kill before this line reads in the journal that
     // the save was complete, and says so.
     QFile::remove(journal);
-    exitCopies.clear();
-    keptAsideCopies.clear();
-    earlierKeptCopies.clear();
-    savedSetTexts.clear();
-    for (const FileCopy &c : set.keptAside)
-        keptAsideCopies << tr("%1 as %2").arg(c.source, c.target);
-    for (const KeptAside &k : set.earlierKept)
-        earlierKeptCopies << tr("%1 as %2").arg(k.path, k.keptAs);
+    savedReport.clear();
     for (const RunSet &run : set.sets)
-        savedSetTexts << savedSetText(run, dataFile);
-    for (const FileCopy &c : copies) {
-        exitCopies << c.target;
+        savedReport << savedSetText(run, dataFile);
+    QStringList keptAside, earlierKept;
+    for (const FileCopy &c : set.keptAside)
+        keptAside << tr("%1 as %2").arg(c.source, c.target);
+    for (const KeptAside &k : set.earlierKept)
+        earlierKept << tr("%1 as %2").arg(k.path, k.keptAs);
+    if (!keptAside.isEmpty())
+        savedReport << tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
+                          "own names:\n%1")
+                           .arg(keptAside.join('\n'));
+    if (!earlierKept.isEmpty())
+        savedReport << tr("Earlier files under the names of the saved sets that the new ones do not replace are "
+                          "kept beside them:\n%1")
+                           .arg(earlierKept.join('\n'));
+    for (const FileCopy &c : copies)
         savedBySession.insert(c.target, IdentifyFile(QFile::encodeName(c.target).toStdString()));
-    }
     StoreRunFileNORM.clear();
     StoreRunFileSKEW.clear();
     resultsDataFile.clear();
@@ -588,23 +590,17 @@ QString MainWindow::cancelledRunInFolder(bool normal) const
     return lines.value(0).section(QStringLiteral("Run cancelled: "), 1).section(QStringLiteral("; this run's"), 0, 0);
 }
 
-// Says where each saved set went and which earlier files were kept aside.
-void MainWindow::reportSavedOutputs(const QString &)
+// Says where each set the last save wrote went and which earlier files it
+// kept aside, once.
+void MainWindow::reportSavedOutputs()
 {
-    if (exitCopies.isEmpty())
+    if (savedReport.isEmpty())
         return;
     textEdit->setTextColor(Qt::darkGreen);
-    for (const QString &text : savedSetTexts)
+    for (const QString &text : savedReport)
         textEdit->append(text);
-    if (!keptAsideCopies.isEmpty())
-        textEdit->append(tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
-                            "own names:\n%1")
-                             .arg(keptAsideCopies.join('\n')));
-    if (!earlierKeptCopies.isEmpty())
-        textEdit->append(tr("Earlier files under the names of the saved sets that the new ones do not replace are "
-                            "kept beside them:\n%1")
-                             .arg(earlierKeptCopies.join('\n')));
     textEdit->setTextColor(Qt::black);
+    savedReport.clear();
 }
 
 // The results of another data file's run are saved before this one's data
@@ -619,8 +615,7 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
     QStringList failed;
     bool declined = false;
     if (saveRunOutputs(owner, &failed, &declined)) {
-        reportSavedOutputs(owner);
-        exitCopies.clear();
+        reportSavedOutputs();
         enableRunResults(false);
         return true;
     }
@@ -731,7 +726,7 @@ void MainWindow::cleanupfiles()
     QStringList failed;
     bool declined = false;
     if (saveRunOutputs(owner, &failed, &declined)) {
-        reportSavedOutputs(owner);
+        reportSavedOutputs();
     } else if (declined) {
         prompts().warning(this, tr("Tessalyn"),
                           tr("At your choice, the run's set was not saved beside %1; every earlier file there is "
@@ -744,7 +739,6 @@ void MainWindow::cleanupfiles()
                                  "it was. The run's files stay in %2.")
                                   .arg(owner, SessionPath));
     }
-    exitCopies.clear();
 
     std::free(myfoo);
     myfoo = nullptr;
