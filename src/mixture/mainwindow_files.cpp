@@ -585,9 +585,9 @@ QString MainWindow::cancelledRunInFolder(bool normal) const
     QStringList lines;
     QString why;
     const QString log = SessionPath + runLogName(normal);
-    if (!QFileInfo(log).isFile() || !readTextFileLines(log, &lines, &why) || !isCancelledRunLogLine(lines.value(0)))
+    if (!QFileInfo(log).isFile() || !readTextFileLines(log, &lines, &why))
         return QString();
-    return lines.value(0).section(QStringLiteral("Run cancelled: "), 1).section(QStringLiteral("; this run's"), 0, 0);
+    return stoppedAtIn(lines.value(0));
 }
 
 // Says where each set the last save wrote went and which earlier files it

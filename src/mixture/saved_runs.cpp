@@ -162,6 +162,14 @@ QString cancelledRunLogLine(const QString &stoppedAt)
 
 bool isCancelledRunLogLine(const QString &line)
 {
-    return line.startsWith(QLatin1String("Run cancelled: ")) &&
-           line.trimmed().endsWith(QLatin1String("; this run's files are partial."));
+    return !stoppedAtIn(line).isEmpty();
+}
+
+QString stoppedAtIn(const QString &line)
+{
+    static const QLatin1String start("Run cancelled: "), end("; this run's files are partial.");
+    const QString trimmed = line.trimmed();
+    if (!line.startsWith(start) || !trimmed.endsWith(end) || trimmed.size() <= start.size() + end.size())
+        return QString();
+    return trimmed.mid(start.size(), trimmed.size() - start.size() - end.size());
 }

@@ -51,3 +51,5 @@ RunMixture mixtureOfModelFile(const QString &path, bool expectedModel);
 // partial." stoppedAt is "stopped at iteration 33 of 60".
 QString cancelledRunLogLine(const QString &stoppedAt);
 bool isCancelledRunLogLine(const QString &line);
+// The "stopped at iteration N of M" of such a line; empty for another line.
+QString stoppedAtIn(const QString &line);
