@@ -233,7 +233,6 @@ private:
     bool saveRunOutputs(const QString &dataFile, QStringList *failed, bool *declined = nullptr);
     QStringList filesHoldingEarlierResults(const std::vector<FileCopy> &copies) const;
     bool savedByThisSession(const QStringList &paths) const;
-    QStringList savedSetTexts; // what the last save put beside its data file, one text per run's set
     QStringList outputsTheNextRunReplaces() const;
     QHash<QString, FileIdentity> savedBySession; // what this session's saves wrote, as they wrote it
     // "stopped at iteration N of M" while the session folder holds the
@@ -249,10 +248,10 @@ private:
     RunMixture sharedOutputsMixture() const;
     void setAsideTheOtherMixturesOutputs();
     bool saveResultsOfAnotherDataFile(const QString &dataFile);
-    void reportSavedOutputs(const QString &dataFile);
-    QStringList exitCopies;  // copies the last save made
-    QStringList keptAsideCopies; // an earlier run's files the last save kept under their mixture's names
-    QStringList earlierKeptCopies; // earlier files under the saved sets' names the last save kept as "_earlier"
+    void reportSavedOutputs();
+    // What the last save put beside its data file and kept aside there, for
+    // the log; empty once reported.
+    QStringList savedReport;
     void noteGrainlessComponents();
     std::unique_ptr<SessionFolder> session;
     void startSession();

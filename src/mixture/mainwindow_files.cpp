@@ -204,20 +204,6 @@ RunOutputSet sortRunOutputs(const SetStems &stems, bool deleteAll, const QString
     return set;
 }
 
-// The mixture's own name under which the copy at stem + shared is found
-// already, with the same content; empty when there is none.
-QString keptUnderOwnName(const QString &stem, const QString &shared)
-{
-    const FileIdentity plain = IdentifyFile(QFile::encodeName(stem + shared).toStdString());
-    for (bool normal : {true, false}) {
-        const QString own = stem + ownNameOf(shared, normal);
-        const FileIdentity copy = IdentifyFile(QFile::encodeName(own).toStdString());
-        if (plain.exists && copy.exists && copy.size == plain.size && copy.digest == plain.digest)
-            return own;
-    }
-    return QString();
-}
-
 // A save replaces the copies under the names both mixtures share. Those that
 // hold an earlier run of the other mixture, or of a run an older version
 // saved under these names only, are first kept under that run's mixture's
@@ -227,7 +213,7 @@ void keepEarlierRunsAside(const RunSet &run, RunOutputSet *set)
 {
     for (const QString &shared : sharedOutputNames()) {
         const QString plain = run.stem + shared;
-        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !keptUnderOwnName(run.stem, shared).isEmpty())
+        if (!set->writes(plain) || !QFileInfo(plain).isFile() || !ownCopyOf(run.stem, shared).isEmpty())
             continue;
         const RunMixture earlier = mixtureOfOutput(run.stem, shared);
         if (earlier == RunMixture::Unknown || earlier == run.mixture)
@@ -240,8 +226,9 @@ void keepEarlierRunsAside(const RunSet &run, RunOutputSet *set)
 
 // Every name a run's set takes under its stem: its mixture's own names (for a
 // skew run its export's as well), and the names both mixtures share when it
-// writes them. A file under one of them that the set does not replace is
-// another run's, and does not stay among the set's.
+// writes them or when they hold an earlier run of its mixture. A file under
+// one of them that the set does not replace is another run's, and does not
+// stay among the set's.
 QStringList namesTakenBy(const RunSet &run)
 {
     QStringList names;
@@ -251,8 +238,10 @@ QStringList namesTakenBy(const RunSet &run)
                 names << name;
     if (run.mixture == RunMixture::Skew)
         names << exportNamesAt(run.stem);
-    if (run.writesShared)
-        names << sharedOutputNames();
+    for (const QString &shared : sharedOutputNames())
+        if (run.writesShared ||
+            (run.mixture != RunMixture::Unknown && mixtureOfOutput(run.stem, shared) == run.mixture))
+            names << shared;
     return names;
 }
 
@@ -341,7 +330,7 @@ QString keptAs(const QString &path, const QString &stem, const RunOutputSet &set
     const QString name = path.mid(stem.size());
     if (!sharedOutputNames().contains(name))
         return QString();
-    const QString own = keptUnderOwnName(stem, name);
+    const QString own = ownCopyOf(stem, name);
     return set.writes(own) ? QString() : own;
 }
 
@@ -381,7 +370,7 @@ QString savedRunText(const QStringList &paths, const QString &log, bool bySessio
            "; " + runLogSays(log);
 }
 
-// The files of earlier runs a save would replace, grouped by the run each
+// The files of earlier runs at stem a save would replace, grouped by the run each
 // holds, each run named by its mixture, when it was saved and its
 // iterations, for the question that asks whether they go.
 QString earlierRunsText(const QStringList &paths, const QString &stem, const RunOutputSet &set,
@@ -390,15 +379,13 @@ QString earlierRunsText(const QStringList &paths, const QString &stem, const Run
     QStringList normal, skew, unknown;
     QStringList normalPaths, skewPaths;
     for (const QString &path : paths) {
-        if (!path.startsWith(stem))
-            continue;
         QString line = path;
         if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
             line = MainWindow::tr("%1 (write-protected)").arg(path);
         const QString kept = keptAs(path, stem, set);
         if (!kept.isEmpty())
             line += MainWindow::tr(" (kept as %1)").arg(kept);
-        const RunMixture m = path.startsWith(stem) ? mixtureOfOutput(stem, path.mid(stem.size())) : RunMixture::Unknown;
+        const RunMixture m = mixtureOfOutput(stem, path.mid(stem.size()));
         (m == RunMixture::Normal ? normal : m == RunMixture::Skew ? skew : unknown) << line;
         if (m != RunMixture::Unknown)
             (m == RunMixture::Normal ? normalPaths : skewPaths) << path;
@@ -500,30 +487,50 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     stems.data = stemOf(dataFile.isEmpty() ? dataFile : QFileInfo(dataFile).absoluteFilePath());
     stems.cancelledNormal = cancelledRunInFolder(true);
     stems.cancelledSkew = cancelledRunInFolder(false);
-    RunOutputSet set =
-        sortRunOutputs(stems, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedOutputsMixture());
+    const auto plan = [&] {
+        RunOutputSet planned =
+            sortRunOutputs(stems, Idelete == 1, StoreRunFileNORM, StoreRunFileSKEW, sharedOutputsMixture());
+        for (FileCopy &c : planned.copies)
+            c.target = QFileInfo(c.target).absoluteFilePath();
+        for (const RunSet &run : planned.sets)
+            if (!run.stem.isEmpty())
+                keepEarlierRunsAside(run, &planned);
+        keepUnreplacedFilesAside(&planned);
+        return planned;
+    };
+    RunOutputSet set = plan();
     if (stems.data.isEmpty() && !set.copies.empty()) {
         *failed << tr("No data file is loaded: the run's files have nowhere to go.");
         return false;
     }
-    for (FileCopy &c : set.copies)
-        c.target = QFileInfo(c.target).absoluteFilePath();
-    for (const RunSet &run : std::vector<RunSet>(set.sets))
-        if (!run.stem.isEmpty())
-            keepEarlierRunsAside(run, &set);
-    keepUnreplacedFilesAside(&set);
-    QStringList others = filesHoldingEarlierResults(set.allCopies());
-    for (const KeptAside &k : set.earlierKept)
-        if (!others.contains(k.path))
-            others << k.path;
+    // The question waits for the user while another session may save beside
+    // the data file: the save is planned again once it is answered, and asks
+    // again when the earlier files it would replace or keep aside are no
+    // longer those the user agreed to.
     const auto bySession = [this](const QStringList &paths) { return savedByThisSession(paths); };
-    if (!others.isEmpty() &&
-        prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-        *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
-        if (declined)
-            *declined = true;
-        return false;
+    QHash<QString, FileIdentity> agreed;
+    for (;;) {
+        QStringList others = filesHoldingEarlierResults(set.allCopies());
+        for (const KeptAside &k : set.earlierKept)
+            if (!others.contains(k.path))
+                others << k.path;
+        QHash<QString, FileIdentity> found;
+        bool asAgreed = true;
+        for (const QString &path : others) {
+            found.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
+            asAgreed = asAgreed && agreed.contains(path) && agreed.value(path) == found.value(path);
+        }
+        if (asAgreed)
+            break;
+        if (prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
+            if (declined)
+                *declined = true;
+            return false;
+        }
+        agreed = found;
+        set = plan();
     }
     const QString journal = SessionPath + kJournalName;
     const JournalRecorder record = [journal](const SaveJournal &j) {
@@ -540,20 +547,24 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     // Last: a start after a kill before this line reads in the journal that
     // the save was complete, and says so.
     QFile::remove(journal);
-    exitCopies.clear();
-    keptAsideCopies.clear();
-    earlierKeptCopies.clear();
-    savedSetTexts.clear();
-    for (const FileCopy &c : set.keptAside)
-        keptAsideCopies << tr("%1 as %2").arg(c.source, c.target);
-    for (const KeptAside &k : set.earlierKept)
-        earlierKeptCopies << tr("%1 as %2").arg(k.path, k.keptAs);
+    savedReport.clear();
     for (const RunSet &run : set.sets)
-        savedSetTexts << savedSetText(run, dataFile);
-    for (const FileCopy &c : copies) {
-        exitCopies << c.target;
+        savedReport << savedSetText(run, dataFile);
+    QStringList keptAside, earlierKept;
+    for (const FileCopy &c : set.keptAside)
+        keptAside << tr("%1 as %2").arg(c.source, c.target);
+    for (const KeptAside &k : set.earlierKept)
+        earlierKept << tr("%1 as %2").arg(k.path, k.keptAs);
+    if (!keptAside.isEmpty())
+        savedReport << tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
+                          "own names:\n%1")
+                           .arg(keptAside.join('\n'));
+    if (!earlierKept.isEmpty())
+        savedReport << tr("Earlier files under the names of the saved sets that the new ones do not replace are "
+                          "kept beside them:\n%1")
+                           .arg(earlierKept.join('\n'));
+    for (const FileCopy &c : copies)
         savedBySession.insert(c.target, IdentifyFile(QFile::encodeName(c.target).toStdString()));
-    }
     StoreRunFileNORM.clear();
     StoreRunFileSKEW.clear();
     resultsDataFile.clear();
@@ -574,28 +585,22 @@ QString MainWindow::cancelledRunInFolder(bool normal) const
     QStringList lines;
     QString why;
     const QString log = SessionPath + runLogName(normal);
-    if (!QFileInfo(log).isFile() || !readTextFileLines(log, &lines, &why) || !isCancelledRunLogLine(lines.value(0)))
+    if (!QFileInfo(log).isFile() || !readTextFileLines(log, &lines, &why))
         return QString();
-    return lines.value(0).section(QStringLiteral("Run cancelled: "), 1).section(QStringLiteral("; this run's"), 0, 0);
+    return stoppedAtIn(lines.value(0));
 }
 
-// Says where each saved set went and which earlier files were kept aside.
-void MainWindow::reportSavedOutputs(const QString &)
+// Says where each set the last save wrote went and which earlier files it
+// kept aside, once.
+void MainWindow::reportSavedOutputs()
 {
-    if (exitCopies.isEmpty())
+    if (savedReport.isEmpty())
         return;
     textEdit->setTextColor(Qt::darkGreen);
-    for (const QString &text : savedSetTexts)
+    for (const QString &text : savedReport)
         textEdit->append(text);
-    if (!keptAsideCopies.isEmpty())
-        textEdit->append(tr("An earlier run's files under the names both mixtures share are kept under its mixture's "
-                            "own names:\n%1")
-                             .arg(keptAsideCopies.join('\n')));
-    if (!earlierKeptCopies.isEmpty())
-        textEdit->append(tr("Earlier files under the names of the saved sets that the new ones do not replace are "
-                            "kept beside them:\n%1")
-                             .arg(earlierKeptCopies.join('\n')));
     textEdit->setTextColor(Qt::black);
+    savedReport.clear();
 }
 
 // The results of another data file's run are saved before this one's data
@@ -610,8 +615,7 @@ bool MainWindow::saveResultsOfAnotherDataFile(const QString &dataFile)
     QStringList failed;
     bool declined = false;
     if (saveRunOutputs(owner, &failed, &declined)) {
-        reportSavedOutputs(owner);
-        exitCopies.clear();
+        reportSavedOutputs();
         enableRunResults(false);
         return true;
     }
@@ -722,7 +726,7 @@ void MainWindow::cleanupfiles()
     QStringList failed;
     bool declined = false;
     if (saveRunOutputs(owner, &failed, &declined)) {
-        reportSavedOutputs(owner);
+        reportSavedOutputs();
     } else if (declined) {
         prompts().warning(this, tr("Tessalyn"),
                           tr("At your choice, the run's set was not saved beside %1; every earlier file there is "
@@ -735,7 +739,6 @@ void MainWindow::cleanupfiles()
                                  "it was. The run's files stay in %2.")
                                   .arg(owner, SessionPath));
     }
-    exitCopies.clear();
 
     std::free(myfoo);
     myfoo = nullptr;

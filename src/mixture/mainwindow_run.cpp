@@ -322,8 +322,7 @@ bool MainWindow::mayReplaceUnsavedResults()
         return true;
     QStringList failed;
     if (answer == QMessageBox::Save && saveRunOutputs(owner, &failed)) {
-        reportSavedOutputs(owner);
-        exitCopies.clear();
+        reportSavedOutputs();
         return true;
     }
     logInRed(QStringList{tr("Run not started: the last run's results are kept in %1.").arg(SessionPath)} + failed);

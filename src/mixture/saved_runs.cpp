@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "checked_file.h"
+
 namespace {
 
 // More components than a model holds: a file with more lines before its
@@ -110,30 +112,32 @@ RunMixture mixtureOfSharedLayout(const QString &stem, const QString &name)
     return RunMixture::Unknown;
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every save writes a shared output under its mixture's own name as well:
 // a cancelled run's set, whose sampler stopped before it wrote its models,
 // is told by that copy.
 RunMixture mixtureOfOwnCopy(const QString &stem, const QString &name)
 {
-    const QFileInfo plain(stem + name);
-    if (!plain.isFile())
+    const QString own = ownCopyOf(stem, name);
+    if (own.isEmpty())
         return RunMixture::Unknown;
-    const QByteArray content = contentOf(plain.filePath());
-    for (bool normal : {true, false}) {
-        const QFileInfo own(stem + ownNameOf(name, normal));
-        if (own.isFile() && own.size() == plain.size() && contentOf(own.filePath()) == content)
-            return normal ? RunMixture::Normal : RunMixture::Skew;
-    }
-    return RunMixture::Unknown;
+    return own == stem + ownNameOf(name, true) ? RunMixture::Normal : RunMixture::Skew;
 }
 
 } // namespace
+
+QString ownCopyOf(const QString &stem, const QString &shared)
+{
+    const FileIdentity plain = IdentifyFile(QFile::encodeName(stem + shared).toStdString());
+    if (!plain.exists)
+        return QString();
+    for (bool normal : {true, false}) {
+        const QString own = stem + ownNameOf(shared, normal);
+        const FileIdentity copy = IdentifyFile(QFile::encodeName(own).toStdString());
+        if (copy.exists && copy.size == plain.size && copy.digest == plain.digest)
+            return own;
+    }
+    return QString();
+}
 
 RunMixture mixtureOfOutput(const QString &stem, const QString &name)
 {
@@ -158,6 +162,14 @@ QString cancelledRunLogLine(const QString &stoppedAt)
 
 bool isCancelledRunLogLine(const QString &line)
 {
-    return line.startsWith(QLatin1String("Run cancelled: ")) &&
-           line.trimmed().endsWith(QLatin1String("; this run's files are partial."));
+    return !stoppedAtIn(line).isEmpty();
+}
+
+QString stoppedAtIn(const QString &line)
+{
+    static const QLatin1String start("Run cancelled: "), end("; this run's files are partial.");
+    const QString trimmed = line.trimmed();
+    if (!line.startsWith(start) || !trimmed.endsWith(end) || trimmed.size() <= start.size() + end.size())
+        return QString();
+    return trimmed.mid(start.size(), trimmed.size() - start.size() - end.size());
 }

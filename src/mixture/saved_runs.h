@@ -26,6 +26,10 @@ const QString &partialRunPrefix();
 // shared output keeps under its mixture's own prefix.
 QString ownNameOf(const QString &shared, bool normal);
 
+// The mixture's own name (stem + "Tessalyn_Norm_MAP", ...) that holds what
+// stem + shared holds, as a save writes both; empty when neither does.
+QString ownCopyOf(const QString &stem, const QString &shared);
+
 // The names of a skew run's Corvane export (its summary "SCorv.txt" and its
 // component files "MP_1.corvane", "_3_2.corvane", ...) that exist as
 // stem + name, stem being a folder with its trailing "/" or a data file's stem.
@@ -47,3 +51,5 @@ RunMixture mixtureOfModelFile(const QString &path, bool expectedModel);
 // partial." stoppedAt is "stopped at iteration 33 of 60".
 QString cancelledRunLogLine(const QString &stoppedAt);
 bool isCancelledRunLogLine(const QString &line);
+// The "stopped at iteration N of M" of such a line; empty for another line.
+QString stoppedAtIn(const QString &line);

@@ -9,9 +9,26 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 #include "mainwindow.h"
 #include "scripted_prompts.h"
 #include "tessalyn_test_support.h"
+
+// The answers of the user, while another session saves beside the data
+// file as the first question waits for one.
+class PromptsWhileAnotherSessionSaves : public ScriptedPrompts
+{
+public:
+    std::function<void()> anotherSessionSaves;
+    Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons, Button def) override
+    {
+        if (anotherSessionSaves)
+            std::exchange(anotherSessionSaves, nullptr)();
+        return ScriptedPrompts::question(parent, title, text, buttons, def);
+    }
+};
 
 class TessalynSessionsTest : public QObject, MainWindowFixture
 {
@@ -154,6 +171,35 @@ private slots:
         QCOMPARE(readText(folderY + "TESSALYN_MAP"), QString("Y TESSALYN_MAP"));
         QVERIFY2(answers.lastMessage("warning").contains("stay in " + folderY),
                  qPrintable(answers.lastMessage("warning")));
+    }
+
+    // Another session saves beside the data file while this session's
+    // question waits: Yes agreed to the files as they were asked about, so a
+    // file changed or made since is asked about again, and No then keeps
+    // every file as it is.
+    void filesChangedWhileTheQuestionWaitsAreAskedAboutAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a file asked about, changed since") << "TESSALYN_MAP";
+        QTest::newRow("a file made since") << "Tessalyn_Norm_05.txt";
+    }
+    void filesChangedWhileTheQuestionWaitsAreAskedAboutAgain()
+    {
+        QFETCH(QString, name);
+        makeRun("X", runSet);
+        window->exitAction->trigger();
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(data));
+        makeRun("Y", runSet + QStringList{"Tessalyn_Norm_05.txt"});
+        PromptsWhileAnotherSessionSaves answers;
+        answers.anotherSessionSaves = [&] { writeText(stem + name, "Z " + name); };
+        answers.answerQuestion(QMessageBox::Yes).answerQuestion(QMessageBox::No).answerWarning();
+        window->exitAction->trigger();
+        QCOMPARE(answers.count("question"), 2);
+        QVERIFY2(answers.lastMessage("question").contains(stem + name + "\n"),
+                 qPrintable(answers.messages("question").join("\n----\n")));
+        QCOMPARE(readText(stem + name), "Z " + name);
+        QCOMPARE(readText(stem + "Tessalyn_Norm_02.txt"), QString("X Tessalyn_Norm_02.txt"));
     }
 
     // A run this session saved beside the data file is a saved run like any
@@ -372,6 +418,58 @@ private slots:
             verifyRunFindable(true, "unmonitored", true, "the unmonitored run");
         else
             QCOMPARE(besideTheData(), first);
+    }
+
+    // Session 1 saved a run of one mixture, complete or cancelled, with its
+    // models and sampled ages under the shared names of its set. Session 2
+    // runs that mixture again, the same way, and then the other mixture the
+    // other way, whose set goes under the other names: the new run takes
+    // only its mixture's own names, and the first run's files under the
+    // shared names are asked about and kept as "_earlier", so that the set's
+    // names hold the new run's files or none.
+    void anEarlierRunUnderTheSharedNamesDoesNotStayInALaterRunsSet_data()
+    {
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<bool>("cancelled");
+        for (bool normal : {true, false})
+            for (bool cancelled : {false, true})
+                QTest::addRow("%s %s, then the other mixture %s", cancelled ? "cancelled" : "complete",
+                              normal ? "normal" : "skew-t", cancelled ? "complete" : "cancelled")
+                    << normal << cancelled;
+    }
+    void anEarlierRunUnderTheSharedNamesDoesNotStayInALaterRunsSet()
+    {
+        QFETCH(bool, normal);
+        QFETCH(bool, cancelled);
+        const auto run = [this](bool normalRun, const QString &name, bool cancelledRun) {
+            runInSession(normalRun, name);
+            if (cancelledRun)
+                writeText(session(normalRun ? "Tessalyn_Norm.txt" : "Tessalyn_Skew.txt"),
+                          "Run cancelled: stopped at iteration 5 of 60; this run's files are partial.\n" + name +
+                              " log\n");
+        };
+        const QString set = cancelled ? stem + "Partial_" : stem;
+        run(normal, "first", cancelled);
+        window->exitAction->trigger();
+        const QHash<QString, QString> first = runFiles(normal, "first");
+        QCOMPARE(readText(set + "TESSALYN_MAP"), first["TESSALYN_MAP"]);
+
+        window.reset(new MainWindow);
+        QVERIFY(window->loadFile(data));
+        run(normal, "second", cancelled);
+        run(!normal, "other", !cancelled);
+        ScriptedPrompts answers;
+        const QString asked = exitAnswering(answers, QMessageBox::Yes);
+        const QHash<QString, QString> second = runFiles(normal, "second");
+        for (const QString &shared : QStringList{"TESSALYN_MAP", "TESSALYN_LL", "SampledAges.txt"}) {
+            const QString own = (normal ? "Tessalyn_Norm_" : "Tessalyn_Skew_") + QString(shared).remove("TESSALYN_");
+            QCOMPARE(readText(set + own), second[shared]);
+            const QString earlier = QString(shared).replace(".txt", "_earlier.txt") +
+                                    (shared.endsWith(".txt") ? "" : "_earlier");
+            QVERIFY2(!QFile::exists(set + shared), qPrintable(set + shared));
+            QCOMPARE(readText(set + earlier), first[shared]);
+            QVERIFY2(asked.contains(set + shared + " (kept as " + set + earlier + ")"), qPrintable(asked));
+        }
     }
 
     // A cancelled run's set, whose sampler stopped before it wrote its
