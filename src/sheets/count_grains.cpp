@@ -1,19 +1,12 @@
 #include "count_grains.h"
 
 #include "input_limits.h"
-#include "text_file_bytes.h"
 
 #include <QObject>
 
 namespace count_grains {
 
 namespace {
-
-bool readsAsZero(const QString &text)
-{
-    double value = 1.0;
-    return parseDecimalText(text, &value) && value == 0.0;
-}
 
 sheet::Column countColumn(const QString &name)
 {
@@ -86,14 +79,6 @@ Layout withCompositionRequired(Layout layout)
 {
     layout.columns[layout.composition].required = true;
     return layout;
-}
-
-bool isNoGrain(const RowCells &cells)
-{
-    const QString ns = cells.ns.trimmed(), ni = cells.ni.trimmed();
-    if (ns.isEmpty() && ni.isEmpty())
-        return true;
-    return readsAsZero(ns) && readsAsZero(ni);
 }
 
 Grains read(const QVector<QStringList> &rows, const Layout &layout)
