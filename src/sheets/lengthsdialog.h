@@ -147,7 +147,6 @@ private:
     void takeRecords();
     void takeRecordsAfterDataChange();
     void showCompositionAverage();
-    void commitOpenEditor();
     QString trackRefusal() const;
     void showProjectedLengths();
     void warnCannotWrite(const QString &fileName, const QString &reason);

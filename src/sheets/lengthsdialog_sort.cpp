@@ -7,7 +7,6 @@
 #include "track.h"
 #include "input_limits.h"
 
-#include <QAbstractItemDelegate>
 #include <QTableWidget>
 
 #include <QHeaderView>
@@ -102,19 +101,6 @@ void LengthsDialog::takeRecordsAfterDataChange()
     textChanged();
 }
 
-// A cell still in its editor holds text the table has not yet got: a sort
-// or a save would pass it over.
-void LengthsDialog::commitOpenEditor()
-{
-    QTableWidget *table = LengthTableWidget;
-    // The view's widget at a position is the editor open there, if any.
-    QWidget *editor = table->indexWidget(table->currentIndex());
-    if (!editor)
-        return;
-    emit table->itemDelegate()->commitData(editor);
-    emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
 QVector<LengthsDialog::Track> LengthsDialog::tracks() const
 {
     QVector<Track> list;
@@ -172,8 +158,7 @@ void LengthsDialog::my_sectionClicked(int logicalIndex)
     // Whole rows move, texts as typed: an empty cell stays empty and goes
     // last, and nothing is written that was not typed.
     inBulkChange = true;
-    sheet::sortRowsByColumn(LengthTableWidget, LengthTableWidget->rowCount(), 3, logicalIndex, SortAscend,
-                            [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    sortRowsBy(logicalIndex, LengthTableWidget->rowCount(), 3, SortAscend);
     inBulkChange = false;
     takeRecords();
     if (Projtracks == 1)
