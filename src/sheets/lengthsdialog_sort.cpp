@@ -125,7 +125,16 @@ void LengthsDialog::showProjectedLengths()
     MTLP = 0.0f;
     SDP = 0.0f;
     int n = 0;
-    for (const Track &t : tracks()) {
+    const QVector<Track> shown = tracks();
+    // A row that holds no track (emptied, or moved there by a sort) shows no
+    // projection: the column moves with no sort.
+    QVector<bool> isTrack(LengthTableWidget->rowCount(), false);
+    for (const Track &t : shown)
+        isTrack[t.row] = true;
+    for (int row = 0; row < isTrack.size(); ++row)
+        if (!isTrack[row] && !formula(row, 3).isEmpty())
+            setFormula(row, 3, QString());
+    for (const Track &t : shown) {
         if (n < MaxLengths)
             LengthProj[n] = t.projected;
         setFormula(t.row, 3, QString::number(t.projected, 'f', 2));
