@@ -119,6 +119,7 @@ public slots:
     void SetCancel();
     void UnsetCancel();
     void Mypaste() override;
+    void del() override;
     void InACell(int row, int column);
     void my_sectionClicked(int logicalIndex);
     void GetComp();
