@@ -18,11 +18,6 @@
 
 namespace {
 
-QString generalText(double v)
-{
-    return QString::number(v, 'g', 6);
-}
-
 // A pasted block is a 20-class length histogram when it has 20 lines from
 // the sheet's first cell: counts alone, or class numbers 1 to 20 beside them.
 bool isPastedHistogram(const QVector<QStringList> &rows, int top, int left)
