@@ -1,19 +1,13 @@
 #include "count_grains.h"
 
 #include "input_limits.h"
-#include "text_file_bytes.h"
 
 #include <QObject>
+#include <algorithm>
 
 namespace count_grains {
 
 namespace {
-
-bool readsAsZero(const QString &text)
-{
-    double value = 1.0;
-    return parseDecimalText(text, &value) && value == 0.0;
-}
 
 sheet::Column countColumn(const QString &name)
 {
@@ -56,6 +50,26 @@ Grain grainOf(const sheet::Record &record, const Layout &layout)
     return g;
 }
 
+// A laser-ablation grain without spontaneous tracks has no age of its own:
+// where the age stands, the import leaves the equivalent count its ratio's
+// precision gives ((P/sP)^2: 10000 for a ratio known to 1 %), which the
+// conversion keeps or replaces. That column takes such a count; a grain
+// with spontaneous tracks keeps its age within its column's bound.
+QString ageFault(const sheet::Record &record, const Layout &layout)
+{
+    if (layout.ageError < 0 || record.value(0) == 0.0)
+        return QString();
+    return sheet::cellFault(layout.columns[1], record.row, record.fields[1].text, nullptr);
+}
+
+QVector<sheet::Column> readColumns(const Layout &layout)
+{
+    QVector<sheet::Column> columns = layout.columns;
+    if (layout.ageError >= 0)
+        columns[1].hi = std::max(columns[1].hi, MOST_TRACKS_PER_GRAIN);
+    return columns;
+}
+
 } // namespace
 
 Layout countLayout(bool niEquivalents)
@@ -88,17 +102,9 @@ Layout withCompositionRequired(Layout layout)
     return layout;
 }
 
-bool isNoGrain(const RowCells &cells)
-{
-    const QString ns = cells.ns.trimmed(), ni = cells.ni.trimmed();
-    if (ns.isEmpty() && ni.isEmpty())
-        return true;
-    return readsAsZero(ns) && readsAsZero(ni);
-}
-
 Grains read(const QVector<QStringList> &rows, const Layout &layout)
 {
-    const sheet::Records records = sheet::readRecords(rows, layout.columns);
+    const sheet::Records records = sheet::readRecords(rows, readColumns(layout));
     Grains result;
     result.refusal = records.refusal;
     result.refusedRows = records.refusedRows;
@@ -108,7 +114,9 @@ Grains read(const QVector<QStringList> &rows, const Layout &layout)
         const bool dated = layout.ageError >= 0 && record.has(layout.ageError);
         if (record.value(0) == 0.0 && record.value(1) == 0.0 && !dated)
             continue;
-        const QString fault = tooManyTracks(record, layout);
+        QString fault = ageFault(record, layout);
+        if (fault.isEmpty())
+            fault = tooManyTracks(record, layout);
         if (!fault.isEmpty()) {
             if (result.refusal.isEmpty())
                 result.refusal = fault;

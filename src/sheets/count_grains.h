@@ -60,9 +60,6 @@ struct Grains
     int refusedRows = 0;    // rows with text that do not read
 };
 
-// Empty count cells, or counts that both read as 0.
-bool isNoGrain(const RowCells &cells);
-
 // The grains of rows given as their declared cells' texts.
 Grains read(const QVector<QStringList> &rows, const Layout &layout);
 // The grains of rows of external-detector counts.

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTextStream>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -172,13 +173,17 @@ void LengthsDialog::makeFirstConnections()
     connect(FMcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Etchset);
     connect(FFMcheckBox, &QCheckBox::clicked, this, &LengthsDialog::Etchset);
     connect(LengthTableWidget, &QTableWidget::cellChanged, this, &LengthsDialog::InACell);
-    // A deleted cell (Delete, Cut, a row cleared by its header) sends no
-    // cell change, only the model's.
-    connect(LengthTableWidget->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft) {
-                if (topLeft.column() < 3 && !sheet::cellAt(LengthTableWidget, topLeft.row(), topLeft.column()))
-                    takeRecordsAfterDataChange();
-            });
+}
+
+// Deleted cells (Delete, Cut, a row cleared by its header) send no cell
+// change: the tracks are taken again once the whole selection is gone.
+void LengthsDialog::del()
+{
+    {
+        QScopedValueRollback<bool> bulk(inBulkChange, true);
+        DataSheet::del();
+    }
+    takeRecordsAfterDataChange();
 }
 
 void LengthsDialog::makeLastConnections()

@@ -119,6 +119,7 @@ public slots:
     void SetCancel();
     void UnsetCancel();
     void Mypaste() override;
+    void del() override;
     void InACell(int row, int column);
     void my_sectionClicked(int logicalIndex);
     void GetComp();
@@ -147,7 +148,6 @@ private:
     void takeRecords();
     void takeRecordsAfterDataChange();
     void showCompositionAverage();
-    void commitOpenEditor();
     QString trackRefusal() const;
     void showProjectedLengths();
     void warnCannotWrite(const QString &fileName, const QString &reason);

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString generalText(double v)
-{
-    return QString::number(v, 'g', 6);
-}
-
 // A pasted block is a 20-class length histogram when it has 20 lines from
 // the sheet's first cell: counts alone, or class numbers 1 to 20 beside them.
 bool isPastedHistogram(const QVector<QStringList> &rows, int top, int left)
@@ -212,8 +207,11 @@ void LengthsDialog::Mypaste()
     RowCount = LengthTableWidget->rowCount();
     ColumnCount = std::max(ColumnCount, std::min<int>(left + sheet::pastedWidth(rows), 3));
     inBulkChange = true;
-    sheet::placePastedFields(LengthTableWidget, rows, top, left, 3, MaxLengths,
-                             [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    // The lines past the capacity are counted above; of the lines placed, a
+    // field past the composition column has no place and the user is told.
+    const int fieldsLeftOut =
+        sheet::placePastedFields(LengthTableWidget, rows.mid(0, placedRows), top, left, 3, MaxLengths,
+                                 [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
     const bool histogram = isPastedHistogram(rows, top, left);
     if (!histogram && secondColumnIsCompositions(rows, left))
         movePastedAnglesToCompositions(top, placedRows);
@@ -231,5 +229,9 @@ void LengthsDialog::Mypaste()
     }
     if (dropped > 0)
         warnCapacity(dropped, tr("pasted lines"));
+    QStringList names;
+    for (const sheet::Column &column : trackColumns(false))
+        names << column.name;
+    tellFieldsLeftOut(fieldsLeftOut, tr("columns %1").arg(names.join(QStringLiteral(", "))));
     finishPaste();
 }

@@ -7,7 +7,6 @@
 #include "track.h"
 #include "input_limits.h"
 
-#include <QAbstractItemDelegate>
 #include <QTableWidget>
 
 #include <QHeaderView>
@@ -102,19 +101,6 @@ void LengthsDialog::takeRecordsAfterDataChange()
     textChanged();
 }
 
-// A cell still in its editor holds text the table has not yet got: a sort
-// or a save would pass it over.
-void LengthsDialog::commitOpenEditor()
-{
-    QTableWidget *table = LengthTableWidget;
-    // The view's widget at a position is the editor open there, if any.
-    QWidget *editor = table->indexWidget(table->currentIndex());
-    if (!editor)
-        return;
-    emit table->itemDelegate()->commitData(editor);
-    emit table->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
 QVector<LengthsDialog::Track> LengthsDialog::tracks() const
 {
     QVector<Track> list;
@@ -139,7 +125,16 @@ void LengthsDialog::showProjectedLengths()
     MTLP = 0.0f;
     SDP = 0.0f;
     int n = 0;
-    for (const Track &t : tracks()) {
+    const QVector<Track> shown = tracks();
+    // A row that holds no track (emptied, or moved there by a sort) shows no
+    // projection: the column moves with no sort.
+    QVector<bool> isTrack(LengthTableWidget->rowCount(), false);
+    for (const Track &t : shown)
+        isTrack[t.row] = true;
+    for (int row = 0; row < isTrack.size(); ++row)
+        if (!isTrack[row] && !formula(row, 3).isEmpty())
+            setFormula(row, 3, QString());
+    for (const Track &t : shown) {
         if (n < MaxLengths)
             LengthProj[n] = t.projected;
         setFormula(t.row, 3, QString::number(t.projected, 'f', 2));
@@ -172,8 +167,7 @@ void LengthsDialog::my_sectionClicked(int logicalIndex)
     // Whole rows move, texts as typed: an empty cell stays empty and goes
     // last, and nothing is written that was not typed.
     inBulkChange = true;
-    sheet::sortRowsByColumn(LengthTableWidget, LengthTableWidget->rowCount(), 3, logicalIndex, SortAscend,
-                            [this](int row, int column, const QString &entry) { setFormula(row, column, entry); });
+    sortRowsBy(logicalIndex, LengthTableWidget->rowCount(), 3, SortAscend);
     inBulkChange = false;
     takeRecords();
     if (Projtracks == 1)

@@ -245,10 +245,14 @@ int placePastedFields(QTableWidget *table, const QVector<QStringList> &rows, int
                       int columnCount, int rowLimit, const PlaceFormula &place)
 {
     int leftOut = 0;
+    // A line shorter than the block (its empty fields at the end dropped, or
+    // an empty line) has empty fields up to the block's width: the cells
+    // under them are emptied, as under any empty field.
+    const int width = pastedWidth(rows);
     for (int i = 0; i < rows.size(); ++i) {
         const int row = topRow + i;
-        for (int j = 0; j < rows[i].size(); ++j) {
-            const QString &field = rows[i][j];
+        for (int j = 0; j < width; ++j) {
+            const QString field = rows[i].value(j);
             const int column = leftColumn + j;
             if (row >= rowLimit || column >= columnCount) {
                 leftOut += field.isEmpty() ? 0 : 1;

@@ -92,7 +92,8 @@ int pastedWidth(const QVector<QStringList> &rows);
 
 // Puts a pasted block into the table from (topRow, leftColumn) through place
 // (the sheet's own entry step), each field in its column: an empty field
-// empties its cell. Fields past columnCount have no column and are not
+// empties its cell, and so does a line shorter than the block where the
+// block has fields. Fields past columnCount have no column and are not
 // placed; rows past rowLimit are not placed either; the table grows rows as
 // needed. Returns the number of non-empty fields left out (the caller says
 // so).

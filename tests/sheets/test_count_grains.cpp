@@ -754,6 +754,32 @@ private slots:
         if (refused)
             QVERIFY2(list.refusal.startsWith("row 1, N"), qPrintable(list.refusal));
     }
+
+    // Beside Ns, a laser-ablation row holds the grain's age; a grain without
+    // spontaneous tracks has none, and holds there the equivalent count an
+    // import gives it ((P/sP)^2, 10000 for a ratio known to 1 %).
+    void laserAblationRows_data()
+    {
+        QTest::addColumn<QStringList>("row"); // Ns, age, error, composition
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("dated grain") << QStringList{"16", "50.2", "12.8", "1.5"} << QString();
+        QTest::newRow("age past the Earth's") << QStringList{"16", "4601", "12.8", "1.5"}
+                                              << "row 1, ICPMS Age (Ma): 4601 lies outside 0 to 4600";
+        QTest::newRow("no spontaneous tracks, equivalent count")
+            << QStringList{"0", "10000", "3.1", "1.2"} << QString();
+        QTest::newRow("no spontaneous tracks, count past a grain's")
+            << QStringList{"0", "100001", "3.1", "1.2"} << "row 1, ICPMS Age (Ma): 100001 lies outside 0 to";
+    }
+
+    void laserAblationRows()
+    {
+        QFETCH(QStringList, row);
+        QFETCH(QString, refusal);
+        const count_grains::Grains list = count_grains::read(QVector<QStringList>{row}, count_grains::laserLayout());
+        QCOMPARE(list.grains.size(), refusal.isEmpty() ? 1 : 0);
+        QVERIFY2(refusal.isEmpty() ? list.refusal.isEmpty() : list.refusal.startsWith(refusal),
+                 qPrintable(list.refusal));
+    }
 };
 
 QTEST_MAIN(TestCountGrains)

@@ -190,6 +190,23 @@ private slots:
         QVERIFY(d.ConvertAgecheckBox->isChecked());
     }
 
+    // A grain without spontaneous tracks whose ratio is known to 1 % has an
+    // equivalent count of 10000, no age: the import converts every grain.
+    void heftyLaserAblationPreciseRatioWithoutTracks()
+    {
+        const QString name = dir.filePath("la_precise.txt");
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\nNs Area P sP Dpar\n"
+                "0 0.00005 0.05 0.0005 1.2\n10 0.00005 0.05 0.005 1.8\n");
+        f.close();
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(name));
+        QVERIFY2(d.grainRefusal.isEmpty(), qPrintable(d.grainRefusal));
+        QVERIFY(d.NiConverted);
+        QCOMPARE(d.N_crystals, 2);
+    }
+
     // Areas that date the grains in years (a file in other area units) give
     // equivalent counts of hundreds of millions of tracks, for the grain with
     // spontaneous tracks as for the one without: the sheet names the first

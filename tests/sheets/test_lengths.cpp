@@ -649,6 +649,24 @@ private slots:
         }
     }
 
+    // A sort moves an empty row below the tracks: the row it leaves to the
+    // track below shows that track's projection, and the empty row none.
+    void aRowLeftEmptyBySortShowsNoProjection()
+    {
+        ScratchWorkDir work;
+        auto d = fresh();
+        type(*d, 0, 0, "14");
+        type(*d, 0, 1, "30");
+        type(*d, 2, 0, "12");
+        type(*d, 2, 1, "75");
+        d->ProjcheckBox->click();
+        QCOMPARE(d->formula(2, 3), QString::number(caxisproj(12.0, 75.0, d->UCLEtch, 1), 'f', 2));
+        d->my_sectionClicked(0);
+        QCOMPARE(column(*d, 0, 3), (QStringList{"12", "14", ""}));
+        QCOMPARE(d->formula(1, 3), QString::number(caxisproj(14.0, 30.0, d->UCLEtch, 1), 'f', 2));
+        QCOMPARE(d->formula(2, 3), QString());
+    }
+
     void aTrackWithoutAngleKeepsItsBlankWhenSorted()
     {
         ScratchWorkDir work;

@@ -212,6 +212,22 @@ private slots:
         QVERIFY(prompts.lastMessage().contains("2000 kept, 1 pasted lines left out"));
     }
 
+    // A block wider than the sheet's three columns keeps each track's
+    // length, angle and composition; the fields past them are named as left
+    // out, and the projected column holds none of them.
+    void pasteOneColumnTooWideSaysSo()
+    {
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.answerInformation();
+        paste(*d, "14\t30\t1.8\t99\n13\t40\t1.7\t98\n");
+        QCOMPARE(d->NLengths, 2);
+        QCOMPARE(d->formula(1, 2), QString("1.7"));
+        QCOMPARE(d->formula(0, 3), QString());
+        QVERIFY2(prompts.lastMessage("information").contains("2 pasted value(s)"),
+                 qPrintable(prompts.lastMessage("information")));
+    }
+
     void pastedHistogramBecomesLengths_data()
     {
         QTest::addColumn<QString>("text");

@@ -144,6 +144,27 @@ private slots:
         QCOMPARE(tableRows(table, 3), QString("1|2|3/30||4.2/7|8|9"));
     }
 
+    // A spreadsheet's row of empty cells ends in tabs, which no field
+    // follows: the block's cells on that row are emptied all the same, and
+    // the cells beside the block stay.
+    void pasteEmptiesTheBlockUnderAShortLine_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty fields at the end") << "30\t40\n31\t\n32\t42" << "30|40|3/31||6/32|42|9";
+        QTest::newRow("empty line") << "30\t40\n\n32\t42" << "30|40|3/||6/32|42|9";
+    }
+    void pasteEmptiesTheBlockUnderAShortLine()
+    {
+        QFETCH(QString, clipboard);
+        QTableWidget table(3, 3);
+        fill(table, {"1|2|3", "4|5|6", "7|8|9"});
+        const auto place = [&table](int r, int c, const QString &f) { sheet::placeFormula(&table, r, c, f); };
+        QCOMPARE(sheet::placePastedFields(&table, sheet::pastedFields(clipboard), 0, 0, 3, 100, place), 0);
+        QFETCH(QString, expected);
+        QCOMPARE(tableRows(table, 3), expected);
+    }
+
     // A sort moves rows' texts: an empty cell stays empty and sorts last,
     // blank rows go to the end, a value is never written for a missing one.
     void sortMovesRowsWhole_data()
