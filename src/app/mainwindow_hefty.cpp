@@ -362,10 +362,12 @@ bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *erro
                          .arg(MOST_TRACK_LENGTHS);
             return false;
         }
-        double length = 0.0, angle = 0.0, kinetic = 0.0, last = 0.0;
+        // The sample's kinetic value is the mean over the tracks' last fields;
+        // a line of length and angle alone ends in its angle and gives none.
+        double length = 0.0, angle = 0.0, kinetic = 0.0, last = std::nan("");
         if (!fieldNumber(in, f, 0, LengthRule, &length, error) || !fieldNumber(in, f, 1, AngleRule, &angle, error)
             || !fieldNumber(in, f, 4, KineticRule, &kinetic, error)
-            || !fieldNumber(in, f, f.size() - 1, kineticRule(kineticType), &last, error))
+            || (f.size() > 2 && !fieldNumber(in, f, f.size() - 1, kineticRule(kineticType), &last, error)))
             return false;
         s.length.push_back(length);
         s.angle.push_back(angle);

@@ -720,7 +720,7 @@ void MainWindow::cleanupfiles()
     // Closing must not pull the files and the data from under a running sampler.
     if (running)
         return;
-    for (const QString &scratch : {"Axis.txt", ".tessalyndata.txt"})
+    for (const char *scratch : {"Axis.txt", ".tessalyndata.txt"})
         QFile::remove(SessionPath + scratch);
     const QString owner = resultsOwner();
     QStringList failed;

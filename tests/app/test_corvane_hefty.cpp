@@ -284,7 +284,7 @@ private slots:
     // stays out of the sample's mean, which is 0 0 when nothing gives one.
     void anEmptyKineticCellIsNoValue_data()
     {
-        QTest::addColumn<QList<int>>("emptied"); // rows of Traditional whose kinetic cell is emptied
+        QTest::addColumn<QList<int>>("emptied"); // rows of Traditional whose kinetic cell is emptied (-row: cut)
         QTest::addColumn<QString>("kineticLine");
         QTest::addColumn<QStringList>("dataLines");
         // The mean and SD over n, as the converter writes the kinetic line.
@@ -302,14 +302,23 @@ private slots:
                                    << QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60", "12.2 20 0.45"};
         QTest::newRow("every grain and track") << QList<int>{10, 11, 14, 15, 16} << QString("0 0 0")
                                                << QStringList{"10 25", "12 30", "14 35", "13.5 60", "12.2 20"};
+        // A track line of its length and angle alone ends in the angle: it
+        // gives no kinetic value, even where the angle lies in the range of one.
+        QTest::newRow("a track of length and angle alone")
+            << QList<int>{-15} << kineticLine({0.4, 0.5, 0.4, 0.45})
+            << QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 0.6", "12.2 20 0.45"};
     }
 
     void anEmptyKineticCellIsNoValue()
     {
         QFETCH(QList<int>, emptied);
         QStringList rows = Traditional;
-        for (int row : emptied)
-            rows[row] = rows[row].left(rows[row].lastIndexOf('|') + 1);
+        for (int row : emptied) {
+            if (row < 0) // the row cut to its first two fields, the angle made 0.6
+                rows[-row] = rows[-row].section('|', 0, 0) + "|0.6";
+            else
+                rows[row] = rows[row].left(rows[row].lastIndexOf('|') + 1);
+        }
         const QString in = write("K.txt", rows);
         ScriptedPrompts prompts;
         convert({in}, prompts);

@@ -404,7 +404,7 @@ private slots:
         ScriptedPrompts answers;
         const QString asked = exitAnswering(answers, replace ? QMessageBox::Yes : QMessageBox::No);
         const QString listed = filesOfRun(asked, "Of an earlier normal mixture run:\n");
-        for (const QString &name : {"Tessalyn_Norm_MON", "TESSALYN_MON", "Tessalyn_Norm_cred.txt"}) {
+        for (const QString &name : QStringList{"Tessalyn_Norm_MON", "TESSALYN_MON", "Tessalyn_Norm_cred.txt"}) {
             const int dot = name.lastIndexOf('.');
             const QString earlier = dot < 0 ? name + "_earlier" : name.left(dot) + "_earlier" + name.mid(dot);
             QVERIFY2(listed.contains(stem + name + " (kept as " + stem + earlier + ")"), qPrintable(asked));
