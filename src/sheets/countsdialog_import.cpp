@@ -2,6 +2,7 @@
 
 #include "bound_text.h"
 #include "fission_track_ages.h"
+#include "import_columns.h"
 #include "input_limits.h"
 #include "text_reading.h"
 #include "run_state.h" // MAXGRAINS
@@ -26,12 +27,17 @@ QStringList tokensOf(const QString &line)
     return line.split(QLatin1Char(' '));
 }
 
+using import_columns::Quantity;
+
 struct Reader
 {
-    const QStringList &lines;
+    const QStringList &lines; // cleaned
+    const QStringList &raw;   // as the file has them: a table's rows keep their tabs
     int at = 0;
     bool atEnd() const { return at >= lines.size(); }
     QString next() { return atEnd() ? QString() : lines[at++]; }
+    // The line taken last as the file has it, and its number.
+    QString lastRaw() const { return raw.value(at - 1); }
     // Moves to the first line from here that satisfies test; false at the end.
     template <class Test> bool seek(Test test)
     {
@@ -51,6 +57,14 @@ bool refuseFile(Result &r, int line, const QString &why)
 {
     if (r.refusal.isEmpty())
         r.refusal = QStringLiteral("line %1: %2").arg(line).arg(why);
+    return false;
+}
+
+// The same with the refusal already naming its line.
+bool refusedAs(Result &r, const QString &lineAndWhy)
+{
+    if (r.refusal.isEmpty())
+        r.refusal = lineAndWhy;
     return false;
 }
 
@@ -195,24 +209,14 @@ bool roomFor(Result &r, int line, int capacity)
     return refuseFile(r, line, QStringLiteral("more than %1 grains, where %2 at most %1").arg(capacity).arg(holder));
 }
 
-// A grain row of the HeFTy and EarthChem layouts starts with Ns and Ni: a
-// row of fewer fields is refused, not skipped, so that no grain is lost
-// without a word. Blank lines are no rows.
-bool twoCountsOrMore(Result &r, int line, const QStringList &t)
-{
-    if (t.size() >= 2)
-        return true;
-    return refuseFile(r, line, QStringLiteral("1 field \"%1\" where a grain row gives Ns and Ni").arg(t.value(0)));
-}
-
-// A grain holding the spontaneous and induced counts of fields ns and ns + 1
-// (the callers refuse rows of fewer); false when they are no track counts.
-bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns = 0)
+// A grain holding the spontaneous and induced counts of fields ns and ni;
+// false when they are no track counts.
+bool grainFromCounts(Result &r, int line, const QStringList &t, Grain *g, int ns, int ni)
 {
     g->line = line;
-    g->nsText = t[ns].trimmed();
-    g->niText = t[ns + 1].trimmed();
-    if (!countField(r, line, t, ns, "Ns", &g->ns) || !countField(r, line, t, ns + 1, "Ni", &g->ni))
+    g->nsText = token(t, ns).trimmed();
+    g->niText = token(t, ni).trimmed();
+    if (!countField(r, line, t, ns, "Ns", &g->ns) || !countField(r, line, t, ni, "Ni", &g->ni))
         return false;
     g->nsText = countDigits(g->nsText, g->ns);
     g->niText = countDigits(g->niText, g->ni);
@@ -248,16 +252,6 @@ bool takeComposition(Result &r, int line, Grain &g, const QStringList &t, int k,
                                    .arg(LARGEST_COMPOSITION));
 }
 
-int kineticCode(const QString &name)
-{
-    if (name == QLatin1String("Dpar")) return 0;
-    if (name == QLatin1String("Cl(wt%)")) return 3;
-    if (name == QLatin1String("Cl(apfu)")) return 1;
-    if (name == QLatin1String("OH(apfu)")) return 2;
-    if (name == QLatin1String("rmr0")) return 4;
-    return -2;
-}
-
 QString companionLengthFile(const QString &fileName)
 {
     QString name = fileName;
@@ -271,6 +265,58 @@ void takeCompanion(Result &r, const QString &fileName)
     r.fileOpened = QFile::exists(r.openedFileName) ? 1 : 0;
 }
 
+// --- Grain tables: HeFTy and EarthChem ---
+
+// The column header at the reader's next line, mapped onto a format; false
+// (the file refused naming the header) when it reads no file. Its kinetic
+// column gives the grains' compositions their kind.
+bool tableHeader(Reader &in, Result &r, const import_columns::Format &format, import_columns::Header *header)
+{
+    in.next();
+    *header = import_columns::readHeader(in.lastRaw(), in.at, format);
+    if (!header->ok())
+        return refusedAs(r, header->refusal);
+    r.notice = header->notReadNotice();
+    r.compositions = header->has(Quantity::Kinetic);
+    if (r.compositions)
+        r.kinPar = header->kineticKind;
+    return true;
+}
+
+// The next grain row of a table, its fields one per column of the header;
+// false at a row of another width (the file refused naming it).
+bool tableRow(Reader &in, Result &r, const import_columns::Header &header, QStringList *fields)
+{
+    QString why;
+    if (header.rowFields(in.lastRaw(), in.at, fields, &why))
+        return true;
+    return refusedAs(r, why);
+}
+
+// A grain's composition from its kinetic column; an empty cell is none.
+bool compositionOfRow(Result &r, int line, Grain &g, const import_columns::Header &header, const QStringList &t)
+{
+    const int k = header.column(Quantity::Kinetic);
+    if (k < 0 || token(t, k).trimmed().isEmpty())
+        return true;
+    return takeComposition(r, line, g, t, k, header.kineticKind);
+}
+
+// A grain row of counts, read by its header's columns.
+bool countedGrain(Reader &in, Result &r, const import_columns::Header &header)
+{
+    const int lineNo = in.at;
+    QStringList t;
+    if (!tableRow(in, r, header, &t) || !roomFor(r, lineNo, MaxGrains))
+        return false;
+    Grain g;
+    if (!grainFromCounts(r, lineNo, t, &g, header.column(Quantity::Ns), header.column(Quantity::Ni))
+        || !compositionOfRow(r, lineNo, g, header, t))
+        return false;
+    r.grains << g;
+    return true;
+}
+
 // --- HeFTy external detector ---
 
 void parseTraditional(Reader &in, Result &r, const QString &fileName)
@@ -279,23 +325,14 @@ void parseTraditional(Reader &in, Result &r, const QString &fileName)
     const Field cal = nextField(in, 0);
     if (!calibrationFields(r, cal, {cal.line, cal.tokens, 2}, {cal.line, cal.tokens, 3}))
         return;
-    const QStringList header = tokensOf(in.next());
-    r.compositions = header.size() == 3;
-    if (r.compositions)
-        r.kinPar = kineticCode(header[2]);
+    import_columns::Header header;
+    if (!tableHeader(in, r, import_columns::countColumns(), &header))
+        return;
     while (!in.atEnd()) {
-        const int lineNo = in.at + 1;
-        const QString row = in.next();
-        if (row.isEmpty())
+        if (in.next().isEmpty())
             continue;
-        const QStringList t = tokensOf(row);
-        if (!twoCountsOrMore(r, lineNo, t) || !roomFor(r, lineNo, MaxGrains))
+        if (!countedGrain(in, r, header))
             return;
-        Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g)
-            || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() == 4 ? 3 : 2, r.kinPar)))
-            return;
-        r.grains << g;
     }
     takeCompanion(r, fileName);
 }
@@ -363,14 +400,14 @@ bool laserAgeFits(Result &r, int line, const Grain &g)
 
 void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
 {
-    r.kinPar = 0;
-    r.compositions = true;
     Calibration c;
     if (!withZetaSe)
         in.next();
     if (!readCalibration(in, r, withZetaSe, &c))
         return;
-    in.next();
+    import_columns::Header header;
+    if (!tableHeader(in, r, import_columns::laserCountColumns(), &header))
+        return;
     const int capacity = withZetaSe ? MaxGrains : MaxLaGrains;
     while (!in.atEnd()) {
         const int lineNo = in.at + 1;
@@ -379,36 +416,19 @@ void parseLaser(Reader &in, Result &r, const QString &fileName, bool withZetaSe)
             break;
         if (line.isEmpty())
             continue;
-        const QStringList t = tokensOf(line);
-        const int needed = (!withZetaSe && t.size() >= 6) ? 13 : 5;
-        if (t.size() < needed) {
-            refuseFile(r, lineNo, QStringLiteral("%1 fields where %2 are needed").arg(t.size()).arg(needed));
-            return;
-        }
-        if (!roomFor(r, lineNo, capacity))
+        QStringList t;
+        if (!tableRow(in, r, header, &t) || !roomFor(r, lineNo, capacity))
             return;
         Grain g;
-        g.nsText = t[0];
+        g.nsText = token(t, header.column(Quantity::Ns));
         double area = 0.0, p = 0.0, sigmaP = 0.0;
-        if (!countField(r, lineNo, t, 0, "Ns", &g.ns)
-            || !positiveField(r, lineNo, t, 1, "area", &area, LARGEST_LASER_SPOT_UM2)
-            || !positiveField(r, lineNo, t, 2, "ratio", &p, MOST_PPM)
-            || !positiveField(r, lineNo, t, 3, "ratio error", &sigmaP, MOST_PPM))
+        if (!countField(r, lineNo, t, header.column(Quantity::Ns), "Ns", &g.ns)
+            || !positiveField(r, lineNo, t, header.column(Quantity::Area), "area", &area, LARGEST_LASER_SPOT_UM2)
+            || !positiveField(r, lineNo, t, header.column(Quantity::Ratio), "ratio", &p, MOST_PPM)
+            || !positiveField(r, lineNo, t, header.column(Quantity::RatioError), "ratio error", &sigmaP, MOST_PPM)
+            || !compositionOfRow(r, lineNo, g, header, t))
             return;
         g.nsText = countDigits(g.nsText.trimmed(), g.ns);
-        int k = 4;
-        if (!withZetaSe && t.size() >= 6) {
-            k = 10;
-            bool whole = false;
-            const int code = token(t, 12).trimmed().toInt(&whole);
-            if (whole && code != 0) {
-                k = 12;
-                r.kinPar = 4;
-            }
-        }
-        // The compositions of a file with a zeta s.e. line are effective Cl.
-        if (!takeComposition(r, lineNo, g, t, k, withZetaSe ? 5 : r.kinPar))
-            return;
         laserAge(g, area, p, sigmaP, c, withZetaSe);
         if (!laserAgeFits(r, lineNo, g))
             return;
@@ -570,14 +590,17 @@ void parseTrackKey(Reader &in, Result &r, const QString &fileName)
     for (int i = 0; i < rows.size(); ++i) {
         const int lineNo = rowLines[i];
         const QStringList &t = rows[i];
-        if (t.size() < TrackKeyRowFields) {
+        // A TrackKey file has no column header: its fields stand in their
+        // documented order, and a row of another width would give one of
+        // them from a neighbouring column, or drop one.
+        if (t.size() != TrackKeyRowFields) {
             refuseFile(r, lineNo, QStringLiteral("%1 fields where a grain row gives %2").arg(t.size()).arg(TrackKeyRowFields));
             return;
         }
         if (!roomFor(r, lineNo, MaxGrains))
             return;
         Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g, 1))
+        if (!grainFromCounts(r, lineNo, t, &g, 1, 2))
             return;
         if (!compositionColumnsOfRow(r, lineNo, t, column))
             return;
@@ -677,28 +700,17 @@ void parseEarthChem(Reader &in, Result &r, const QString &fileName)
     const Field rhoD = nextField(in, 1), nd = nextField(in, 1);
     if (!calibrationFields(r, zeta, rhoD, nd))
         return;
-    const QString header = in.next();
-    for (const char *name : {"Dpar", "Cl(wt%)", "Cl(apfu)", "OH(apfu)", "rmr0"})
-        if (header.contains(QLatin1String(name))) {
-            r.kinPar = kineticCode(QLatin1String(name));
-            break;
-        }
+    import_columns::Header header;
+    if (!tableHeader(in, r, import_columns::countColumns(), &header))
+        return;
     while (!in.atEnd()) {
-        const int lineNo = in.at + 1;
         const QString row = in.next();
         if (row.contains(QLatin1String("aLen:")) || row.contains(QLatin1String("%Ro")))
             break;
         if (row.isEmpty())
             continue;
-        const QStringList t = tokensOf(row);
-        if (!twoCountsOrMore(r, lineNo, t) || !roomFor(r, lineNo, MaxGrains))
+        if (!countedGrain(in, r, header))
             return;
-        // The composition stands last, after the counts; a row of the two
-        // counts alone has none (its Ni is no composition).
-        Grain g;
-        if (!grainFromCounts(r, lineNo, t, &g) || (t.size() >= 3 && !takeComposition(r, lineNo, g, t, t.size() - 1, r.kinPar)))
-            return;
-        r.grains << g;
     }
     r.complete = true;
 }
@@ -759,31 +771,42 @@ QString fieldsOfLine(const QString &line)
 }
 
 
-QStringList cleanLines(const QByteArray &bytes, int kind)
+QStringList fileLines(const QByteArray &bytes)
 {
     QStringList lines;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        QStringList pieces;
+    for (QByteArray raw : bytes.split('\n')) {
         const int cr = raw.count('\r');
         const int crlf = raw.endsWith('\r') ? 1 : 0;
         if (cr > crlf) {
             for (const QByteArray &piece : raw.split('\r'))
-                pieces << QString::fromUtf8(piece);
+                lines << QString::fromUtf8(piece);
         } else {
-            pieces << QString::fromUtf8(raw);
-        }
-        for (QString line : pieces) {
-            line = fieldsOfLine(line);
-            // A comma separates TrackKey's fields; elsewhere it is read by
-            // the field it stands in (a decimal comma, or a thousands
-            // separator that no count may hold).
-            if (kind == TrackKeyKind)
-                line.replace(QLatin1Char(','), QLatin1Char('\t'));
-            lines << line;
+            if (crlf)
+                raw.chop(1);
+            lines << QString::fromUtf8(raw);
         }
     }
     if (!lines.isEmpty() && lines.last().isEmpty() && bytes.endsWith('\n'))
         lines.removeLast();
+    return lines;
+}
+
+QString cleanLine(const QString &line, int kind)
+{
+    QString clean = fieldsOfLine(line);
+    // A comma separates TrackKey's fields; elsewhere it is read by the field
+    // it stands in (a decimal comma, or a thousands separator that no count
+    // may hold).
+    if (kind == TrackKeyKind)
+        clean.replace(QLatin1Char(','), QLatin1Char('\t'));
+    return clean;
+}
+
+QStringList cleanLines(const QByteArray &bytes, int kind)
+{
+    QStringList lines = fileLines(bytes);
+    for (QString &line : lines)
+        line = cleanLine(line, kind);
     return lines;
 }
 
@@ -802,7 +825,10 @@ Result parse(const QStringList &lines, int kind, const QString &fileName)
     Result r;
     r.kind = kind;
     r.openedFileName = fileName;
-    Reader in{lines};
+    QStringList clean = lines;
+    for (QString &line : clean)
+        line = cleanLine(line, kind);
+    Reader in{clean, lines};
     switch (kind) {
     case TrackKeyKind: parseTrackKey(in, r, fileName); break;
     case EarthChemKind: parseEarthChem(in, r, fileName); break;

@@ -50,6 +50,9 @@ struct Result
     QVector<Grain> grains;
     QString openedFileName;
     int fileOpened = 1;
+    // Columns of the grain table that are not read, named once for the user;
+    // empty when every column is read.
+    QString notice;
     // What makes the file unreadable ("line N: why"), a value no sample can
     // have or grains missing: the whole file is refused and nothing of it
     // reaches the sheet.
@@ -63,19 +66,24 @@ int kindOf(const QString &fileName);
 // blanks in a row), and the cells past the last one filled are no fields.
 QString fieldsOfLine(const QString &line);
 
-// The clean-up copy's lines: tabs to blanks, white space reduced (an empty
-// cell between tabs stays an empty field: two blanks), commas to tabs
-// (TrackKey; the other kinds keep theirs for the fields to judge); lone
-// carriage returns end lines.
+// A file's lines as it has them: lone carriage returns end lines too.
+QStringList fileLines(const QByteArray &bytes);
+// A line cleaned up: tabs to blanks, white space reduced (an empty cell
+// between tabs stays an empty field: two blanks), commas to tabs (TrackKey;
+// the other kinds keep theirs for the fields to judge).
+QString cleanLine(const QString &line, int kind);
+// The clean-up copy's lines: the file's lines cleaned up.
 QStringList cleanLines(const QByteArray &bytes, int kind);
 
 // Token k of a cleaned line (split at single blanks), and its number.
 QString token(const QStringList &tokens, int k);
 double number(const QStringList &tokens, int k);
 
-// Reads the cleaned lines. Counts must be whole numbers of tracks (at most
-// MOST_TRACKS_PER_GRAIN in a grain), zeta and rho-d positive, every number
-// decimal and finite; otherwise Result::refusal says which line.
+// Reads the file's lines (fileLines). A grain table's columns are what its
+// header names; a row of another width than its header is refused. Counts
+// must be whole numbers of tracks (at most MOST_TRACKS_PER_GRAIN in a
+// grain), zeta and rho-d positive, every number decimal and finite;
+// otherwise Result::refusal says which line.
 Result parse(const QStringList &lines, int kind, const QString &fileName);
 
 } // namespace count_import

@@ -64,7 +64,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
     // refused whole and the sheet stays as it was.
     Result r;
     if (checkTextFileBytes(&bytes, &problem))
-        r = parse(cleanLines(bytes, HeFTy_TrackKey_EarthChem), HeFTy_TrackKey_EarthChem, fileName);
+        r = parse(fileLines(bytes), HeFTy_TrackKey_EarthChem, fileName);
     if (!problem.isEmpty() || !r.refusal.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           QStringLiteral("%1, %2\nThe count data were not opened.")
@@ -117,8 +117,10 @@ bool CountsDialog::importCountFile(const QString &fileName)
     // The table is filled in bulk: the cell-entry rules stay out.
     CountsIn = true;
     NiConverted = false;
-    if (CountTableWidget->rowCount() < n)
-        CountTableWidget->setRowCount(n);
+    // The file's grains replace the sheet's: no row or cell of an earlier
+    // import or typing stays beside or below them to be read as a grain.
+    CountTableWidget->setRowCount(0);
+    CountTableWidget->setRowCount(n);
     ColumnCount = n > 0 ? 2 : ColumnCount;
     for (int i = 0; i < n; ++i) {
         const Grain &g = r.grains[i];
@@ -138,8 +140,8 @@ bool CountsDialog::importCountFile(const QString &fileName)
             continue;
         }
         writeResult(i, 1, g.niText);
+        KinComp[i] = g.hasComposition ? g.composition : 0.0;
         if (g.hasComposition) {
-            KinComp[i] = g.composition;
             writeResult(i, 2, g.compositionText);
             ColumnCount = 3;
         }
@@ -171,11 +173,8 @@ bool CountsDialog::importCountFile(const QString &fileName)
         if (r.variant == 'M') {
             MarrickFileOpen = 1;
             EffClcheckBox->setChecked(true);
-            KinPar = 3;
         }
         GetNi();
-        if (r.variant == 'M')
-            KinPar = 5;
         ConvertAgecheckBox->setChecked(true);
     }
 
@@ -197,5 +196,7 @@ bool CountsDialog::importCountFile(const QString &fileName)
     show();
     raise();
     activateWindow();
+    if (!r.notice.isEmpty())
+        prompts().information(this, QStringLiteral("Corvane"), QStringLiteral("%1, %2").arg(fileName, r.notice));
     return true;
 }

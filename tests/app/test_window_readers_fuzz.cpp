@@ -146,7 +146,7 @@ class WindowReadersFuzz : public QObject
             QString problem;
             if (!checkTextFileBytes(&bytes, &problem)) return Outcome{false, path + ", " + problem};
             const int kind = count_import::kindOf(path);
-            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
+            const count_import::Result r = count_import::parse(count_import::fileLines(bytes), kind, path);
             return Outcome{r.refusal.isEmpty(), path + ", " + r.refusal};
         };
         return {
@@ -434,7 +434,7 @@ private slots:
                 continue;
             }
             const int kind = count_import::kindOf(path);
-            const count_import::Result r = count_import::parse(count_import::cleanLines(bytes, kind), kind, path);
+            const count_import::Result r = count_import::parse(count_import::fileLines(bytes), kind, path);
             if (!r.refusal.isEmpty()) {
                 QVERIFY2(r.refusal.startsWith("line "), qPrintable(shown(text, r.refusal)));
                 refused++;

@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(d.KinPar, 0);
         QVERIFY(d.Composition);
         QCOMPARE(d.formula(2, 0), QString("5"));
-        QCOMPARE(d.formula(2, 2), QString("1.6")); // four tokens: the fourth is the composition
+        QCOMPARE(d.formula(2, 2), QString("1.6")); // a tab-separated row is read as the blank-separated ones
         QVERIFY(qAbs(d.KinAv - 1.6) < 1e-12);
         QVERIFY(qAbs(d.KinSD - 0.1) < 1e-12);
         QCOMPARE(d.label_comp->text(), QString("Average comp. 1.600+0.1000"));
@@ -165,8 +165,7 @@ private slots:
         QFile file(name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const int kind = count_import::kindOf(name);
-        const count_import::Result parsed =
-            count_import::parse(count_import::cleanLines(file.readAll(), kind), kind, name);
+        const count_import::Result parsed = count_import::parse(count_import::fileLines(file.readAll()), kind, name);
         QCOMPARE(parsed.grains.size(), 2);
         QCOMPARE(parsed.grains[0].ni, 100.0);
         QCOMPARE(parsed.grains[0].compositionText, QString("1.2"));
@@ -423,13 +422,15 @@ private slots:
         // Lines that were skipped or read short without a word: every data
         // line is a grain or the file is refused, naming the line and why.
         QTest::newRow("HeFTy grain line of Ns alone")
-            << "S1age" << QByteArray("8 20 1.7") << QByteArray("8") << "line 8: 1 field \"8\" where a grain row gives Ns and Ni";
+            << "S1age" << QByteArray("8 20 1.7") << QByteArray("8")
+            << "line 8: 1 field, where the column header on line 6 has 3 (Ns, Ni, Dpar)";
         QTest::newRow("HeFTy empty Ni cell between tabs")
             << "S1age" << QByteArray("8 20 1.7") << QByteArray("8\t\t20") << "line 8: Ni is missing";
         QTest::newRow("HeFTy empty Ns cell between tabs")
             << "S1age" << QByteArray("8 20 1.7") << QByteArray("\t8\t20") << "line 8: Ns is missing";
         QTest::newRow("EarthChem grain line of Ns alone")
-            << "s-earthchem.txt" << QByteArray("8 20 1.7") << QByteArray("8") << "line 14: 1 field \"8\" where a grain row gives Ns and Ni";
+            << "s-earthchem.txt" << QByteArray("8 20 1.7") << QByteArray("8")
+            << "line 14: 1 field, where the column header on line 12 has 3 (Ns, Ni, Dpar)";
         QTest::newRow("GRA giving more grains than it announces")
             << "grains.GRA" << QByteArray("2 \"a\"") << QByteArray("1 \"a\"") << "line 7: a line past the 1 grains announced on line 1";
         const char *notWhole[] = {"abc", "-3", "2.5", "+2", "501"};
@@ -627,6 +628,132 @@ private slots:
         QCOMPARE(young->NoCrystals->text(), QString("No. of crystals 3"));
     }
 
+    // A grain table's column is what its header names, never where it
+    // stands: each grain's values come from the columns named Ns, Ni, area,
+    // ratio and kinetic value (whose name gives the kind), a column of
+    // another name is passed over and named once, and a row of another width
+    // than its header, a header without a needed column or naming one twice
+    // refuse the file naming the line.
+    void columnsAreWhatTheHeaderNames_data()
+    {
+        QTest::addColumn<QString>("layout");    // "E" external detector, "L" / "M" laser ablation, "EarthChem"
+        QTest::addColumn<QString>("header");    // '|' stands for a tab
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("grains"); // as the sheet shows them: Ns Ni comp (laser: Ns comp)
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<QString>("said");       // the refusal, or the columns named as not read
+        const QString Ns = "Ns|Area|Ratio|sRatio|Age|-sAge|+sAge|Dpar";
+        // Tabbed exports, as HeFTy writes them.
+        QTest::newRow("Area beside an empty Dpar cell")
+            << "E" << "Ns|Ni|Area|Dpar" << QStringList{"12|30|100|1.5", "8|20|4.5|"}
+            << QStringList{"12 30 1.5", "8 20 "} << 0 << QString();
+        QTest::newRow("Area beside a missing Dpar cell")
+            << "E" << "Ns|Ni|Area|Dpar" << QStringList{"12|30|100|1.5", "8|20|4.5"} << QStringList() << 0
+            << "line 8: 3 fields, where the column header on line 6 has 4 (Ns, Ni, Area, Dpar)";
+        QTest::newRow("Cl (wt%) keeps its kind") << "E" << "Ns|Ni|Area|Cl(wt%)" << QStringList{"12|30|100|0.6"}
+                                                << QStringList{"12 30 0.6"} << 3 << QString();
+        QTest::newRow("a column name of two words") << "E" << "Ns|Ni|Cl (wt%)" << QStringList{"12|30|0.6"}
+                                                    << QStringList{"12 30 0.6"} << 3 << QString();
+        QTest::newRow("Ni before Ns") << "E" << "Ni|Ns|Dpar" << QStringList{"30|12|1.5"} << QStringList{"12 30 1.5"}
+                                      << 0 << QString();
+        QTest::newRow("Dpar first") << "E" << "Dpar|Ns|Ni" << QStringList{"1.5|12|30"} << QStringList{"12 30 1.5"}
+                                    << 0 << QString();
+        QTest::newRow("empty cells past the header") << "E" << "Ns|Ni|Dpar" << QStringList{"12|30|1.5||"}
+                                                     << QStringList{"12 30 1.5"} << 0 << QString();
+        QTest::newRow("a column of no known name")
+            << "E" << "Ns|Ni|Grain|Dpar" << QStringList{"12|30|G7|1.5"} << QStringList{"12 30 1.5"} << 0
+            << "line 6: the column \"Grain\" is not read";
+        QTest::newRow("no kinetic column") << "E" << "Ns|Ni|Area" << QStringList{"12|30|100"} << QStringList{"12 30 "}
+                                           << -1 << QString();
+        // Blank-separated files: a row of another width cannot be told apart.
+        QTest::newRow("a row wider than its header") << "E" << "Ns Ni Dpar" << QStringList{"12 30 1.5 9"}
+                                                     << QStringList() << 0
+                                                     << "line 7: 4 fields, where the column header on line 6 has 3";
+        QTest::newRow("a row narrower than its header") << "E" << "Ns Ni Dpar" << QStringList{"12 30 1.5", "8 20"}
+                                                        << QStringList() << 0
+                                                        << "line 8: 2 fields, where the column header on line 6 has 3";
+        QTest::newRow("blank-separated name of two words") << "E" << "Ns Ni Cl (wt%)" << QStringList{"12 30 0.6"}
+                                                           << QStringList{"12 30 0.6"} << 3 << QString();
+        QTest::newRow("no Ns column") << "E" << "Nx Ni Dpar" << QStringList{"12 30 1.5"} << QStringList() << 0
+                                      << "line 6: the column header \"Nx Ni Dpar\" names no Ns column";
+        QTest::newRow("Dpar twice") << "E" << "Ns Ni Dpar Dpar" << QStringList{"12 30 1.5 1.6"} << QStringList() << 0
+                                    << "line 6: the column header names \"Dpar\" twice (columns 3 and 4)";
+        QTest::newRow("Dpar and Cl") << "E" << "Ns Ni Dpar Cl(wt%)" << QStringList{"12 30 1.5 0.6"} << QStringList()
+                                     << 0 << "line 6: the column header names \"Dpar\" and \"Cl(wt%)\", two columns "
+                                             "of one kinetic value: a grain row has one";
+        QTest::newRow("EarthChem Ni before Ns") << "EarthChem" << "Ni Ns Dpar" << QStringList{"30 12 1.5"}
+                                                << QStringList{"12 30 1.5"} << 0 << QString();
+        QTest::newRow("EarthChem row wider than its header")
+            << "EarthChem" << "Ns Ni Dpar" << QStringList{"12 30 1.5 9"} << QStringList() << 0
+            << "line 13: 4 fields, where the column header on line 12 has 3";
+        // Laser ablation: the export's age columns are the count sheet's to work out.
+        QTest::newRow("laser export with ages") << "L" << Ns
+                                                << QStringList{"10|0.00005|0.05|0.005|80|8|9|1.8"}
+                                                << QStringList{"10 1.80000"} << 0 << QString();
+        QTest::newRow("laser row without its Dpar")
+            << "L" << Ns << QStringList{"10|0.00005|0.05|0.005|80|8|9"} << QStringList() << 0
+            << "line 6: 7 fields, where the column header on line 5 has 8";
+        QTest::newRow("laser export without a kinetic column")
+            << "L" << "Ns Area P sP" << QStringList{"10 0.00005 0.05 0.005"} << QStringList{"10 "} << -1 << QString();
+        QTest::newRow("laser export with zeta s.e. giving Dpar")
+            << "M" << "Ns Area P sP Dpar" << QStringList{"10 0.00005 0.05 0.005 1.8"} << QStringList{"10 1.80000"} << 0
+            << QString();
+        QTest::newRow("laser export with zeta s.e. giving effective Cl")
+            << "M" << "Ns Area P sP eCl" << QStringList{"10 0.00005 0.05 0.005 -0.2"} << QStringList{"10 -0.20000"} << 5
+            << QString();
+    }
+
+    void columnsAreWhatTheHeaderNames()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, header);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, grains);
+        QFETCH(int, kinPar);
+        QFETCH(QString, said);
+        QString text;
+        if (layout == "E")
+            text = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n";
+        else if (layout == "EarthChem")
+            text = "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\nUpper strat age: 100\nLower strat age: "
+                   "50\n*** AFT Data ***\nEtch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\n";
+        else if (layout == "L")
+            text = "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\n";
+        else // the zeta s.e. layout: its header follows the calibration at once
+            text = "LA sample\nZeta zeta s.e.\n\"15.5\" \"0.5\"\n";
+        text += QString(header).replace('|', '\t') + "\n";
+        for (const QString &row : rows)
+            text += QString(row).replace('|', '\t') + "\n";
+        const QString path = dir.filePath(layout == "EarthChem" ? "named-earthchem.txt" : "named.txt");
+        writeBytes(path, text.toUtf8());
+        // Over a sheet holding grains with compositions: nothing of them stays.
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(fixture("S1age")));
+        d.KinPar = -1;
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        const bool read = d.importCountFile(path);
+        if (grains.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + said), qPrintable(user.lastMessage()));
+            QCOMPARE(d.N_crystals, 3);
+            QCOMPARE(d.formula(1, 2), QString("1.7"));
+            return;
+        }
+        QVERIFY2(read, qPrintable(user.lastMessage()));
+        QCOMPARE(user.count("warning"), 0);
+        QCOMPARE(d.N_crystals, grains.size());
+        const bool laser = layout == "L" || layout == "M";
+        QStringList shown;
+        for (int r = 0; r < grains.size(); ++r)
+            shown << (laser ? d.formula(r, 0) + " " + d.formula(r, 2) // the sheet converts the ages: Comp moves to column 2
+                            : d.formula(r, 0) + " " + d.formula(r, 1) + " " + d.formula(r, 2));
+        QCOMPARE(shown, grains);
+        QCOMPARE(d.KinPar, kinPar);
+        QCOMPARE(user.lastMessage("information"),
+                 said.isEmpty() ? QString() : "Corvane|" + path + ", " + said + ": no column of that name is read here");
+    }
+
     // Values no count file can hold: the whole file is refused naming its
     // line, and the sheet keeps what it held.
     void impossibleValuesRefuseTheFile_data()
@@ -694,9 +821,9 @@ private slots:
                                  << "line 8: composition 50 lies outside Dpar 0 to 10 um";
         QTest::newRow("Dpar -3") << hefty << QByteArray("8 20 1.7") << QByteArray("8 20 -3")
                                  << "line 8: composition -3 lies outside Dpar 0 to 10 um";
-        QTest::newRow("composition 1e30 of no named parameter")
-            << hefty << QByteArray("Dpar\n12 30 1.5") << QByteArray("Other\n12 30 1e30")
-            << "line 7: composition 1e30 lies outside -100 to 100";
+        QTest::newRow("rmr0 1e30")
+            << hefty << QByteArray("Dpar\n12 30 1.5") << QByteArray("rmr0\n12 30 1e30")
+            << "line 7: composition 1e30 lies outside rmr0 0 to 1";
         QTest::newRow("EarthChem composition -1e30") << "s-earthchem.txt" << QByteArray("8 20 1.7")
                                                      << QByteArray("8 20 -1e30")
                                                      << "line 14: composition -1e30 lies outside Dpar";
