@@ -23,6 +23,7 @@ class QHeaderView;
 class QVBoxLayout;
 class ZOVEZ_P;
 struct BinnedDrawRule;
+struct ImportedTracks;
 class NoMTLSD;
 
 class LengthsDialog : public DataSheet, public Ui::LengthsDialog
@@ -181,10 +182,9 @@ private:
     void finishPaste();
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);
-    void readHeFTyCopy(class QTextStream &in, const QString &header);
-    void readEarthChemCopy(class QTextStream &in);
-    void readNarrowTrack(int j, const QStringList &values, RunningStats &lengths, RunningStats &comps);
-    void readWideTrack(int j, const QStringList &values, RunningStats &lengths, RunningStats &comps);
+    void readTrackTable(const ImportedTracks &table);
+    void takeEarthChemNameAndEtchant(const QStringList &lines);
+    void writeImportCopy(const QStringList &copy);
     void finishImport(RunningStats &lengths, RunningStats &comps);
     bool readBinLine(const QStringList &fields, int bin, int &tracksSoFar, QVector<double> &allLengths,
                      QVector<double> &allComps);

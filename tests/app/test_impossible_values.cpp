@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("HeFTy: angle 400") << "length import" << "S.txt" << lengths + "13 400\n"
                                           << "line 4: the c-axis angle \"400\"";
         QTest::newRow("HeFTy: Dpar nan") << "length import" << "S.txt" << QByteArray("S\nLength angle Dpar\n14.2 30 nan\n")
-                                         << "line 3: the composition \"nan\" is not a number";
+                                         << "line 3: the Dpar \"nan\" is not a number";
         QTest::newRow("HeFTy: Dpar 50") << "length import" << "S.txt" << QByteArray("S\nLength angle Dpar\n14.2 30 50\n")
                                         << "line 3: the Dpar 50 lies outside 0 to 10 um";
         const QByteArray earthChem = "D\nSample Number: AB12\nEtch method: 5.5M\nLength angle a b Dpar\n";

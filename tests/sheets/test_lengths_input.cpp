@@ -332,12 +332,12 @@ private slots:
         QTest::newRow("HeFTy: lengths and Cl (wt %)")
             << "S9.txt" << "Sample\nLength Cl(wt%)\n14.2 0.4\n12.0 0.6\n" << 2 << 3 << false << true
             << QStringList{"14.2", "", "0.4"} << "Average comp. 0.500+0.1414" << 0;
-        QTest::newRow("HeFTy: a word in the fourth value")
+        QTest::newRow("HeFTy: a column of no known name after Dpar")
             << "S9.txt" << "S\nlength angle Dpar note\n14.2 35 1.9 gr3\n" << 1 << 0 << true << true
             << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000" << 0;
-        QTest::newRow("HeFTy: a number in the fourth value")
+        QTest::newRow("HeFTy: a position after Dpar")
             << "S9.txt" << "S\nlength angle Dpar x\n14.2 35 1.9 0.8\n" << 1 << 0 << true << true
-            << QStringList{"14.2", "35", "0.8"} << "Average comp. 0.800+0.0000" << 0;
+            << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000" << 0;
         QTest::newRow("decimal commas read as points")
             << "S9.txt" << "S\nLength\tangle\tDpar\n14,2\t35\t1,9\n" << 1 << 0 << true << true
             << QStringList{"14.2", "35", "1.9"} << "Average comp. 1.900+0.0000" << 0;
@@ -346,33 +346,37 @@ private slots:
             << "Average comp. 2.000+0.1414" << 0;
         QTest::newRow("EarthChem with Dpar")
             << "S9-earthchem.txt"
-            << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle a b Dpar\n"
+            << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle x y Dpar\n"
                "14.0 30 0 0 1.6\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
             << 2 << 0 << true << true << QStringList{"14.0", "30", "1.6"} << "Average comp. 1.700+0.1414" << 0;
         // The header names the composition column's kind, whatever the option
-        // allowing negative compositions says; only a header naming none is
-        // read as the zeta s.e. layout of effective Cl.
+        // allowing negative compositions says: a header naming none gives no
+        // compositions.
         QTest::newRow("HeFTy Dpar heading, negative compositions allowed")
             << "S9.txt" << hefty << 2 << 0 << true << true << QStringList{"14.2", "35", "1.9"}
             << "Average comp. 2.000+0.1414" << -1;
         QTest::newRow("HeFTy Cl(wt%) heading, negative compositions allowed")
             << "S9.txt" << "S\nLength\tangle\tCl(wt%)\n14.2\t35\t0.4\n12.0\t60\t0.6\n" << 2 << 3 << true << true
             << QStringList{"14.2", "35", "0.4"} << "Average comp. 0.500+0.1414" << 1;
-        QTest::newRow("HeFTy heading naming no kind, negative compositions allowed: effective Cl")
-            << "S9.txt" << "S\nlength angle x\n14.2 35 0.4\n12.0 60 -0.2\n" << 2 << 5 << true << true
+        QTest::newRow("HeFTy effective Cl heading, negative compositions allowed")
+            << "S9.txt" << "S\nlength angle eCl\n14.2 35 0.4\n12.0 60 -0.2\n" << 2 << 5 << true << true
             << QStringList{"14.2", "35", "0.4"} << "Average comp. 0.100+0.4243" << 1;
-        // Tracks without a composition add nothing to the compositions' mean
-        // and spread: both are those of the compositions given.
+        QTest::newRow("HeFTy heading naming no kind, negative compositions allowed")
+            << "S9.txt" << "S\nlength angle x\n14.2 35 0.4\n12.0 60 -0.2\n" << 2 << -1 << true << false
+            << QStringList{"14.2", "35", ""} << "" << 1;
+        // Tracks without a composition (an empty cell between tabs) add
+        // nothing to the compositions' mean and spread: both are those of the
+        // compositions given.
         QTest::newRow("HeFTy: a track without its Dpar")
-            << "S9.txt" << "S\nLength\tangle\tDpar\n14.2\t35\t1.9\n13.0\t40\n12.0\t60\t2.1\n" << 3 << 0 << true
+            << "S9.txt" << "S\nLength\tangle\tDpar\n14.2\t35\t1.9\n13.0\t40\t\n12.0\t60\t2.1\n" << 3 << 0 << true
             << true << QStringList{"14.2", "35", "1.9"} << "Average comp. 2.000+0.1414" << 0;
         QTest::newRow("HeFTy: a length without its Cl (wt %)")
-            << "S9.txt" << "S\nLength Cl(wt%)\n13.0\n14.2 0.4\n12.0 0.6\n" << 3 << 3 << false << true
+            << "S9.txt" << "S\nLength\tCl(wt%)\n13.0\t\n14.2\t0.4\n12.0\t0.6\n" << 3 << 3 << false << true
             << QStringList{"13.0", "", ""} << "Average comp. 0.500+0.1414" << 0;
         QTest::newRow("EarthChem: a track without its Dpar")
             << "S9-earthchem.txt"
-            << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle a b Dpar\n"
-               "14.0 30 0 0 1.6\n13.5 35\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
+            << "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\nLength angle x y Dpar\n"
+               "14.0 30 0 0 1.6\n13.5\t35\t\t\t\n13.0 40 0 0 1.8\n%Ro\n9 9\n"
             << 3 << 0 << true << true << QStringList{"14.0", "30", "1.6"} << "Average comp. 1.700+0.1414" << 0;
     }
 
@@ -392,9 +396,11 @@ private slots:
         Marrick = marrick;
         auto d = newSheet();
         ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // a column of no known name is named once
         prompts.answerOpenFile(path);
         d->HeFTy();
         QCOMPARE(prompts.last("openFile")->title, QString("Select a length file to open"));
+        QCOMPARE(prompts.count("warning"), 0);
         QCOMPARE(d->NLengths, tracks);
         QCOMPARE(d->KinPar, kinPar);
         QCOMPARE(d->Angles, angles);
@@ -408,6 +414,101 @@ private slots:
         QCOMPARE(d->Xlocation->text(), QString("0.0"));
         QCOMPARE(d->LengthTableWidget->rowCount(), tracks);
         QVERIFY(QFile::exists(dir.path() + "/Corvfile.txt"));
+    }
+
+    // A length file's column is what its header names, never where it
+    // stands: each track's length, angle and composition come from the
+    // columns named so, the composition's kind from its column's name; a
+    // column of no known name is passed over and named once; a row of
+    // another width than its header, a header naming a column twice or two
+    // compositions refuse the file naming the line.
+    void columnsAreWhatTheHeaderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("header");  // '|' stands for a tab
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("tracks"); // as the sheet shows them: length angle composition
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<QString>("said");       // the refusal, or the columns named as not read
+        QTest::newRow("Dpar before A") << "S.txt" << "Length|angle|Dpar|A" << QStringList{"14.2|30|1.9|3.3"}
+                                       << QStringList{"14.2 30 1.9"} << 0 << QString();
+        QTest::newRow("x and y before Dpar") << "S.txt" << "Length|angle|x|y|Dpar" << QStringList{"14.2|30|0|0|1.9"}
+                                             << QStringList{"14.2 30 1.9"} << 0 << QString();
+        QTest::newRow("Dpar before x and y") << "S.txt" << "Length|angle|Dpar|x|y" << QStringList{"14.2|30|1.9|0|0"}
+                                             << QStringList{"14.2 30 1.9"} << 0 << QString();
+        QTest::newRow("seven columns") << "S.txt" << "Grain|Length|angle|x|y|A|Dpar"
+                                       << QStringList{"G1|14.2|30|0|0|3.3|1.9"} << QStringList{"14.2 30 1.9"} << 0
+                                       << "line 2: the column \"Grain\" is not read";
+        QTest::newRow("angle first") << "S.txt" << "angle|Length|Cl(wt%)" << QStringList{"30|14.2|0.6"}
+                                     << QStringList{"14.2 30 0.6"} << 3 << QString();
+        QTest::newRow("a column name of two words") << "S.txt" << "Length|angle|Cl (wt%)" << QStringList{"14.2|30|0.6"}
+                                                    << QStringList{"14.2 30 0.6"} << 3 << QString();
+        QTest::newRow("no composition column") << "S.txt" << "Length|angle" << QStringList{"14.2|30"}
+                                               << QStringList{"14.2 30 "} << -1 << QString();
+        QTest::newRow("effective Cl") << "S.txt" << "Length angle effective Cl" << QStringList{"14.2 30 -0.3"}
+                                      << QStringList{"14.2 30 -0.3"} << 5 << QString();
+        QTest::newRow("EarthChem Dpar before the angle")
+            << "S-earthchem.txt" << "Length Dpar angle" << QStringList{"14.2 1.9 30"} << QStringList{"14.2 30 1.9"}
+            << 0 << QString();
+        QTest::newRow("a row wider than its header")
+            << "S.txt" << "Length angle Dpar" << QStringList{"14.2 30 1.9", "13.5 60 1.5 9.9"} << QStringList() << 0
+            << "line 4: 4 fields, where the column header on line 2 has 3 (Length, angle, Dpar)";
+        QTest::newRow("a row narrower than its header")
+            << "S.txt" << "Length|angle|Dpar" << QStringList{"14.2|30"} << QStringList() << 0
+            << "line 3: 2 fields, where the column header on line 2 has 3";
+        QTest::newRow("EarthChem row narrower than its header")
+            << "S-earthchem.txt" << "Length angle x y Dpar" << QStringList{"14.0 30 0 0 1.6", "13.5 35"}
+            << QStringList() << 0 << "line 6: 2 fields, where the column header on line 4 has 5";
+        QTest::newRow("angle twice") << "S.txt" << "Length angle angle" << QStringList{"14.2 30 1.9"} << QStringList()
+                                     << 0 << "line 2: the column header names \"angle\" twice (columns 2 and 3)";
+        QTest::newRow("Dpar and Cl") << "S.txt" << "Length angle Dpar Cl(wt%)" << QStringList{"14.2 30 1.9 0.6"}
+                                     << QStringList() << 0
+                                     << "line 2: the column header names \"Dpar\" and \"Cl(wt%)\", two columns of "
+                                        "one kinetic value: a track row has one";
+    }
+
+    void columnsAreWhatTheHeaderNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, header);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, tracks);
+        QFETCH(int, kinPar);
+        QFETCH(QString, said);
+        const bool earthChem = name.contains("-earthchem");
+        QString text = earthChem ? "Download\nSample Number: AB12 x\nEtch method: 5.5M HNO3\n" : "Sample S\n";
+        text += QString(header).replace('|', '\t') + "\n";
+        for (const QString &row : rows)
+            text += QString(row).replace('|', '\t') + "\n";
+        const QString path = dir.path() + "/" + name;
+        writeText(path, text);
+        // Over a sheet holding three tracks with angles and Cl: nothing of them stays.
+        writeText(dir.path() + "/before.txt", "B\nLength angle Cl\n10 10 1\n11 11 1\n12 12 1\n");
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerOpenFile(dir.path() + "/before.txt").answerOpenFile(path);
+        d->HeFTy();
+        QCOMPARE(d->NLengths, 3);
+        d->KinPar = -1;
+        d->HeFTy();
+        if (tracks.isEmpty()) {
+            QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n" + said),
+                     qPrintable(prompts.lastMessage()));
+            QCOMPARE(d->NLengths, 3);
+            QCOMPARE(d->formula(2, 2), QString("1"));
+            return;
+        }
+        QCOMPARE(prompts.count("warning"), 0);
+        QCOMPARE(d->NLengths, tracks.size());
+        QStringList shown;
+        for (int r = 0; r < tracks.size(); ++r)
+            shown << d->formula(r, 0) + " " + d->formula(r, 1) + " " + d->formula(r, 2);
+        QCOMPARE(shown, tracks);
+        QCOMPARE(d->KinPar, kinPar);
+        QCOMPARE(d->Composition, kinPar >= 0);
+        QCOMPARE(prompts.lastMessage("information"),
+                 said.isEmpty() ? QString() : "Corvane|" + path + ", " + said + ": no column of that name is read here");
     }
 
     // Importing from another folder, even once the process's current folder
