@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "fission_track_ages.h"
+#include "import_columns.h"
 #include "input_limits.h"
 #include "text_reading.h"
 #include "ni_calibration.h"
@@ -107,7 +108,6 @@ const FieldRule NdRule{"Nd", FEWEST_DOSIMETER_TRACKS, MOST_DOSIMETER_TRACKS, fal
 const FieldRule CountRule{"track count", 0.0, MOST_TRACKS_PER_GRAIN, false, false, false, false, true};
 const FieldRule AgeRule{"age (Ma)", 0.0, OLDEST_TIME_MA, false};
 const FieldRule AgeErrorRule{"age error (Ma)", 0.0, OLDEST_TIME_MA, false};
-const FieldRule KineticRule{"kinetic value", -LARGEST_COMPOSITION, LARGEST_COMPOSITION, true};
 const FieldRule LengthRule{"track length (um)", 0.0, LONGEST_TRACK_UM, false, true};
 const FieldRule AngleRule{"c-axis angle (degrees)", 0.0, LARGEST_C_AXIS_ANGLE, false};
 
@@ -193,9 +193,9 @@ bool nextLineValue(ExportLines &in, const FieldRule &rule, float *v, QString *er
     return true;
 }
 
-// Header part: stratigraphic ages, etchant, method, zeta, dosimeter and the
-// column header. Returns the header's field count, or -1 with *error.
-int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error)
+// Header part: stratigraphic ages, etchant, method, zeta and dosimeter, up
+// to the grain table's column header. False with *error.
+bool readHeader(ExportLines &in, HeftySample &s, QString *error)
 {
     QString line;
     bool etch = false;
@@ -209,20 +209,20 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
             double upper = 0.0;
             if (!fieldNumber(in, ExportLines::fields(line), 1, StratAgeRule, &upper, error)
                 || !nextLineValue(in, StratAgeRule, &s.lowerAge, error))
-                return -1;
+                return false;
             s.upperAge = float(upper);
             s.strat = true;
         }
     }
     if (!etch) {
         *error = QObject::tr("no line naming the etchant (\"Etch\")");
-        return -1;
+        return false;
     }
     if (ExportLines::fields(line).size() < 2) {
         *error = QObject::tr("line %1: the etchant line has no tab-separated value; HeFTy exports separate their "
                              "fields by tabs")
                      .arg(in.lineNumber());
-        return -1;
+        return false;
     }
     s.etchant = ExportLines::fields(line).value(1) == QLatin1String("5.5M") ? 0 : 1;
     const QString method = in.take();
@@ -236,70 +236,64 @@ int readHeader(ExportLines &in, HeftySample &s, int *kineticType, QString *error
         s.suffix = QStringLiteral("_LAICPMS_Uppm");
     }
     if (!nextLineValue(in, ZetaRule, &s.zeta, error))
-        return -1;
+        return false;
     in.take();
     if (!s.laserAblation && !nextLineValue(in, RhoDRule, &s.rhoD, error))
-        return -1;
+        return false;
     s.rhoDLine = in.lineNumber();
     if (!s.laserAblation && !nextLineValue(in, NdRule, &s.nd, error))
-        return -1;
+        return false;
     if (!s.laserAblation && double(s.zeta) * s.rhoD < SMALLEST_ZETA_RHOD) {
         *error = QObject::tr("line %1: zeta x rho-d %2 is below %3").arg(in.lineNumber() - 1).arg(double(s.zeta) * s.rhoD)
                      .arg(SMALLEST_ZETA_RHOD);
-        return -1;
+        return false;
     }
-    const QString header = in.take();
-    if (in.atEnd()) {
-        *error = QObject::tr("the file ends before the grain table");
-        return -1;
-    }
-    if (header.contains(QLatin1String("Dpar")))
-        *kineticType = 0;
-    else if (header.contains(QLatin1String("Cl")))
-        *kineticType = 3;
-    return ExportLines::fields(header).size();
+    return true;
 }
 
-// How many of the header's columns the laser-ablation grain rows lack (the
-// uranium export leaves two out), told by the first row; -1 with *error
-// when the first row is too short for its ages to stand after Ns and area.
-int laserColumnsLeftOut(const ExportLines &in, const QStringList &firstRow, int headerWidth, QString *error)
+// A table's column header, the line taken next, mapped onto its format; the
+// columns it does not read are added to *notices. False with *error when it
+// reads no table.
+bool tableHeader(ExportLines &in, const import_columns::Format &format, import_columns::Header *header,
+                 QStringList *notices, QString *error)
 {
-    const int shift = headerWidth - firstRow.size();
-    if (shift >= 0 && shift <= 2)
-        return shift;
-    *error = QObject::tr("line %1: %2 fields, where the header's %3 columns give a grain row of %4 to %3")
-                 .arg(in.lineNumber())
-                 .arg(firstRow.size())
-                 .arg(headerWidth)
-                 .arg(headerWidth - 2);
-    return -1;
+    const QString line = in.take();
+    *header = import_columns::readHeader(line, in.lineNumber(), format);
+    if (!header->ok()) {
+        *error = header->refusal;
+        return false;
+    }
+    if (!header->notReadNotice().isEmpty())
+        *notices << header->notReadNotice();
+    return true;
+}
+
+// A row's kinetic value from its header's kinetic column: NaN (none) when
+// the header names none or the cell is empty.
+bool kineticOfRow(const ExportLines &in, const import_columns::Header &header, const QStringList &f, double *kinetic,
+                  QString *error)
+{
+    *kinetic = std::nan("");
+    const int k = header.column(import_columns::Quantity::Kinetic);
+    return k < 0 || fieldNumber(in, f, k, kineticRule(header.kineticKind), kinetic, error);
 }
 
 // The grain rows up to the "aLen" line, every row that holds something read
-// as a grain. False with *error when a row lacks the fields its data kind
-// reads (an external-detector row the header's columns), or when there is
-// no "aLen" line.
-bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticType, QString *error)
+// as a grain by the columns its header names. False with *error when a row
+// has another width than the header, or when there is no "aLen" line.
+bool readGrains(ExportLines &in, HeftySample &s, const import_columns::Header &header, QString *error)
 {
-    int shift = -1;
+    using import_columns::Quantity;
     while (!in.atEnd()) {
         const QString line = in.take();
         if (line.contains(QLatin1String("aLen"), Qt::CaseInsensitive))
             return true;
-        // A blank line is no grain row: the first row that holds something
-        // tells how the rows are laid out.
+        // A blank line is no grain row.
         if (line.trimmed().isEmpty())
             continue;
-        const QStringList f = ExportLines::fields(line);
-        if (s.laserAblation && shift < 0 && (shift = laserColumnsLeftOut(in, f, headerWidth, error)) < 0)
+        QStringList f;
+        if (!header.rowFields(line, in.lineNumber(), &f, error))
             return false;
-        const int needed = s.laserAblation ? 7 - shift : std::max(2, headerWidth);
-        if (f.size() < needed) {
-            *error = QObject::tr("line %1: %2 fields, a grain row needs %3").arg(in.lineNumber()).arg(f.size())
-                         .arg(needed);
-            return false;
-        }
         if (int(s.ns.size()) == MOST_COUNTED_GRAINS) {
             *error = QObject::tr("line %1: grain %2, but a sample file holds at most %3 grains; nothing is written")
                          .arg(in.lineNumber())
@@ -308,17 +302,16 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
             return false;
         }
         double ns = 0.0, ni = 0.0, age = 0.0, minus = 0.0, plus = 0.0, kinetic = 0.0;
-        if (!countNumber(in, f, 0, &ns, error)
-            || !fieldNumber(in, f, f.size() - 1, kineticRule(kineticType), &kinetic, error))
+        if (!countNumber(in, f, header.column(Quantity::Ns), &ns, error) || !kineticOfRow(in, header, f, &kinetic, error))
             return false;
         if (s.laserAblation) {
-            if (!fieldNumber(in, f, 4 - shift, AgeRule, &age, error)
-                || !fieldNumber(in, f, 5 - shift, AgeErrorRule, &minus, error)
-                || !fieldNumber(in, f, 6 - shift, AgeErrorRule, &plus, error))
+            if (!fieldNumber(in, f, header.column(Quantity::Age), AgeRule, &age, error)
+                || !fieldNumber(in, f, header.column(Quantity::AgeErrorBelow), AgeErrorRule, &minus, error)
+                || !fieldNumber(in, f, header.column(Quantity::AgeErrorAbove), AgeErrorRule, &plus, error))
                 return false;
             s.age.push_back(age);
             s.ageError.push_back((minus + plus) / 2.0);
-        } else if (!countNumber(in, f, 1, &ni, error)) {
+        } else if (!countNumber(in, f, header.column(Quantity::Ni), &ni, error)) {
             return false;
         } else if (ns + ni > MOST_TRACKS_PER_GRAIN) {
             // The run refuses a grain of more tracks, naming only the sample file.
@@ -338,23 +331,44 @@ bool readGrains(ExportLines &in, HeftySample &s, int headerWidth, int kineticTyp
     return false;
 }
 
-bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *error)
+// The track rows after the "Length" line, read by the columns that line
+// names. The tracks' kinetic values are of the grains' kind: a sample has
+// one. *kineticType becomes the tracks' kind when they give one.
+bool readLengths(ExportLines &in, HeftySample &s, const import_columns::Header &grains, int *kineticType,
+                 QStringList *notices, QString *error)
 {
+    using import_columns::Quantity;
     QString line;
     if (!in.takeUntil(QStringLiteral("Length"), &line)) {
         *error = QObject::tr("no line \"Length\" heading the track lengths");
         return false;
     }
+    const import_columns::Header header =
+        import_columns::readHeader(line, in.lineNumber(), import_columns::convertedTrackColumns());
+    if (!header.ok()) {
+        *error = header.refusal;
+        return false;
+    }
+    if (!header.notReadNotice().isEmpty())
+        *notices << header.notReadNotice();
+    if (header.has(Quantity::Kinetic) && grains.has(Quantity::Kinetic) && header.kineticKind != grains.kineticKind) {
+        *error = QObject::tr("line %1: the tracks give %2 where the grains (line %3) give %4: a sample has one kind "
+                             "of kinetic value")
+                     .arg(header.line)
+                     .arg(header.nameOf(Quantity::Kinetic))
+                     .arg(grains.line)
+                     .arg(grains.nameOf(Quantity::Kinetic));
+        return false;
+    }
+    if (header.has(Quantity::Kinetic))
+        *kineticType = header.kineticKind;
     while (!in.atEnd()) {
-        const QString line = in.take();
-        if (line.trimmed().isEmpty())
+        const QString row = in.take();
+        if (row.trimmed().isEmpty())
             continue;
-        // A track needs its length and angle: a line of one field is refused.
-        const QStringList f = ExportLines::fields(line);
-        if (f.size() < 2) {
-            *error = QObject::tr("line %1: 1 field, a track gives its length and c-axis angle").arg(in.lineNumber());
+        QStringList f;
+        if (!header.rowFields(row, in.lineNumber(), &f, error))
             return false;
-        }
         if (int(s.length.size()) == MOST_TRACK_LENGTHS) {
             *error = QObject::tr("line %1: track %2, but a sample file holds at most %3 lengths; nothing is written")
                          .arg(in.lineNumber())
@@ -362,17 +376,16 @@ bool readLengths(ExportLines &in, HeftySample &s, int kineticType, QString *erro
                          .arg(MOST_TRACK_LENGTHS);
             return false;
         }
-        // The sample's kinetic value is the mean over the tracks' last fields;
-        // a line of length and angle alone ends in its angle and gives none.
-        double length = 0.0, angle = 0.0, kinetic = 0.0, last = std::nan("");
-        if (!fieldNumber(in, f, 0, LengthRule, &length, error) || !fieldNumber(in, f, 1, AngleRule, &angle, error)
-            || !fieldNumber(in, f, 4, KineticRule, &kinetic, error)
-            || (f.size() > 2 && !fieldNumber(in, f, f.size() - 1, kineticRule(kineticType), &last, error)))
+        // The kinetic value written for a track is the one its mean takes.
+        double length = 0.0, angle = 0.0, kinetic = 0.0;
+        if (!fieldNumber(in, f, header.column(Quantity::Length), LengthRule, &length, error)
+            || !fieldNumber(in, f, header.column(Quantity::Angle), AngleRule, &angle, error)
+            || !kineticOfRow(in, header, f, &kinetic, error))
             return false;
         s.length.push_back(length);
         s.angle.push_back(angle);
         s.lengthKinetic.push_back(float(kinetic));
-        s.addKinetic(last);
+        s.addKinetic(kinetic);
     }
     return true;
 }
@@ -456,8 +469,10 @@ QString sampleDataText(const QString &name, HeftySample &s, int kineticType)
 }
 
 // Converts one export. The kinetic-parameter type carries over from the
-// file before when the column header names none. False with *error.
-bool convertExport(const QString &path, const QStringList &lines, int *kineticType, QString *error)
+// file before when no column header names one. Columns not read are added
+// to *notices. False with *error.
+bool convertExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
+                   QString *error)
 {
     // An export saved with other separators ("|", ";", blanks) would lose
     // every value: HeFTy separates its fields by tabs.
@@ -468,14 +483,25 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
     ExportLines in(lines);
     HeftySample s;
     in.take();
-    const int width = readHeader(in, s, kineticType, error);
-    if (width < 0 || !readGrains(in, s, width, *kineticType, error) || !readLengths(in, s, *kineticType, error)
+    import_columns::Header grains;
+    QStringList said;
+    if (!readHeader(in, s, error)
+        || !tableHeader(in, s.laserAblation ? import_columns::laserAgeColumns() : import_columns::countColumns(),
+                        &grains, &said, error))
+        return false;
+    if (in.atEnd()) {
+        *error = QObject::tr("the file ends before the grain table");
+        return false;
+    }
+    int type = grains.has(import_columns::Quantity::Kinetic) ? grains.kineticKind : *kineticType;
+    if (!readGrains(in, s, grains, error) || !readLengths(in, s, grains, &type, &said, error)
         || !countsDateWithinTheEarth(s, error))
         return false;
+    *kineticType = type;
     const QString stem = stemOf(path);
     const QString name = stem.mid(stem.lastIndexOf(QLatin1Char('/')) + 1) + s.suffix;
     const QString outName = stem + QStringLiteral("Corvane.txt");
-    const QByteArray bytes = sampleDataText(name, s, *kineticType).toUtf8();
+    const QByteArray bytes = sampleDataText(name, s, type).toUtf8();
     // What the export's values give (a central age, an equivalent count) is
     // checked by the run's own reader before anything is written.
     const std::string refusal = SampleTextRefusal(bytes.toStdString(), outName.toStdString());
@@ -489,6 +515,8 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
         *error = QObject::tr("cannot write %1: %2").arg(outName, out.errorString());
         return false;
     }
+    for (const QString &notice : said)
+        *notices << QObject::tr("%1, %2").arg(path, notice);
     return true;
 }
 
@@ -543,7 +571,7 @@ void MainWindow::ConvertHeFTy()
     const QStringList names = prompts().openFileNames(this, tr("Select one or more Corvane files to open"),
                                                       QDir::currentPath(), tr("Data file (*)"));
     int kineticType = 0;
-    QStringList refused;
+    QStringList refused, notices;
     for (const QString &name : names) {
         if (name.isEmpty())
             continue;
@@ -553,9 +581,14 @@ void MainWindow::ConvertHeFTy()
             prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(name, error));
             return;
         }
-        if (!checkTextFileBytes(&bytes, &error) || !convertExport(name, exportLines(bytes), &kineticType, &error))
+        if (!checkTextFileBytes(&bytes, &error)
+            || !convertExport(name, exportLines(bytes), &kineticType, &notices, &error))
             refused << tr("%1: %2").arg(name, error);
     }
+    // Columns of a converted export that no sample file keeps are named once.
+    if (!notices.isEmpty())
+        prompts().information(this, tr("Convert HeFTy to Corvane data file(s)"),
+                              tr("Converted without these columns:\n%1").arg(notices.join(QLatin1Char('\n'))));
     // A file whose layout is not a HeFTy export is named, not converted.
     if (!refused.isEmpty())
         prompts().warning(this, tr("Convert HeFTy to Corvane data file(s)"),

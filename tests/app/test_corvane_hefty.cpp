@@ -37,15 +37,14 @@ const QStringList Traditional = {
     "aLen", "Length|angle|x|y|Dpar", "14.0|35|0|0|0.4", "13.5|60|0|0|0.5", "12.2|20|0|0|0.45"};
 
 // Laser-ablation exports: ages with asymmetric errors; a grain without
-// spontaneous tracks. In the uranium export each grain row lacks two of the
-// header's columns, which moves the age columns left.
+// spontaneous tracks. The uranium export gives no kinetic values.
 const QStringList Ratio = {
-    "LA export", "Etch|5.0M", "Method|LAICPMS Ratio", "Zeta|2.5", "skip", "Ns|Area|R|Rerr|Age|Em|Ep|Cl",
+    "LA export", "Etch|5.0M", "Method|LAICPMS Ratio", "Zeta|2.5", "skip", "Ns|Area|Ratio|sRatio|Age|-sAge|+sAge|Cl",
     "20|1e-5|0.1|0.01|80|8|9|0.3", "15|1e-5|0.1|0.01|60|7|7|0.4", "0|1e-5|0.1|0.01|0|15|15|0.5", "aLen",
     "Length|angle|x|y|Cl", "14.1|40|0|0|0.3", "13.2|50|0|0|0.4"};
 const QStringList Uppm = {
-    "LA export", "Etch|", "Method|LAICPMS-Uppm", "Zeta|2.5", "skip", "Ns|Area|U|Uerr|Age|Em|Ep|Other",
-    "20|1e-5|80|8|9|0.3", "15|1e-5|60|7|7|0.4", "aLen", "Length|angle|x|y|z", "14.1|40|0|0|0.3"};
+    "LA export", "Etch|", "Method|LAICPMS-Uppm", "Zeta|2.5", "skip", "Ns|Area|U|sU|Age|-sAge|+sAge",
+    "20|1e-5|50|5|80|8|9", "15|1e-5|40|4|60|7|7", "aLen", "Length|angle|x|y", "14.1|40|0|0"};
 
 } // namespace
 
@@ -206,7 +205,8 @@ private slots:
         QTest::newRow("no aLen line") << noALen << QByteArray() << "no line \"aLen\"";
         QStringList shortRow = Ratio;
         shortRow[7] = "15|1e-5|0.1|0.01";
-        QTest::newRow("a short grain row") << shortRow << QByteArray() << "line 8: 4 fields, a grain row needs 7";
+        QTest::newRow("a short grain row") << shortRow << QByteArray()
+                                           << "line 8: 4 fields, where the column header on line 6 has 8";
         // Values no sample has, and bytes that are no text.
         QTest::newRow("fields separated by |") << QStringList() << (Traditional.join('\n') + '\n').toUtf8()
                                                << "no line holds a tab; HeFTy exports separate their fields by tabs";
@@ -249,11 +249,16 @@ private slots:
             {"negative laser age error", Ratio, 7, "15|1e-5|0.1|0.01|60|-7|7|0.4", "line 8: age error (Ma) -7 lies outside"},
             // Lines that were skipped: a short first grain row left a sample
             // of no grains, a track of one field was dropped.
-            {"a short first grain row", Traditional, 10, "10|25|0.4", "line 11: 3 fields, a grain row needs 4"},
-            {"a short later grain row", Traditional, 11, "12|30|0.5", "line 12: 3 fields, a grain row needs 4"},
-            {"a short first laser row", Ratio, 6, "20|1e-5|0.1",
-             "line 7: 3 fields, where the header's 8 columns give a grain row of 6 to 8"},
-            {"a track of one field", Traditional, 15, "13.5", "line 16: 1 field, a track gives its length and c-axis angle"},
+            {"a short first grain row", Traditional, 10, "10|25|0.4",
+             "line 11: 3 fields, where the column header on line 10 has 4"},
+            {"a short later grain row", Traditional, 11, "12|30|0.5",
+             "line 12: 3 fields, where the column header on line 10 has 4"},
+            {"a short first laser row", Ratio, 6, "20|1e-5|0.1", "line 7: 3 fields, where the column header on line 6 has 8"},
+            {"a track of one field", Traditional, 15, "13.5", "line 16: 1 field, where the column header on line 14 has 5"},
+            // A track line of its length and angle alone under a header of
+            // five columns: its angle was read as a kinetic value.
+            {"a track of length and angle alone", Traditional, 15, "13.5|0.6",
+             "line 16: 2 fields, where the column header on line 14 has 5"},
         };
         for (const auto &v : values) {
             QStringList rows = v.rows;
@@ -279,12 +284,87 @@ private slots:
         QCOMPARE(ScratchSession::readFile(session.workPath("XCorvane.txt")), QByteArray("kept\n"));
     }
 
+    // An export's column is what its header names, never where it stands:
+    // each grain's and track's values, and the kinetic value written for it
+    // and taken into the sample's mean, come from the columns named so; a
+    // column of no known name is passed over and named once; a row of
+    // another width than its header, or a header without a needed column,
+    // refuses the export naming the line.
+    void columnsAreWhatTheHeaderNames_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("kineticLine"); // line 5 written
+        QTest::addColumn<QStringList>("dataLines"); // the grains and tracks written
+        QTest::addColumn<QString>("said");           // the refusal, or the columns named as not read
+        const auto with = [](QStringList rows, std::initializer_list<std::pair<int, const char *>> changes) {
+            for (const auto &c : changes)
+                rows[c.first] = c.second;
+            return rows;
+        };
+        const QString traditionalKinetic = "0 0.45 0.0447214"; // 0.4, 0.5, 0.4, 0.5, 0.45
+        const QStringList traditionalData{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60 0.5", "12.2 20 0.45"};
+        QTest::newRow("tracks of length, angle and Dpar")
+            << with(Traditional, {{13, "Length|angle|Dpar"}, {14, "14.0|35|0.4"}, {15, "13.5|60|0.5"}, {16, "12.2|20|0.45"}})
+            << traditionalKinetic << traditionalData << QString();
+        QTest::newRow("Ni before Ns") << with(Traditional, {{9, "Ni|Ns|Area|Dpar"}, {10, "25|10|100|0.4"}, {11, "30|12|100|0.5"}})
+                                      << traditionalKinetic << traditionalData << QString();
+        QTest::newRow("Dpar before Area")
+            << with(Traditional, {{9, "Ns|Ni|Dpar|Area"}, {10, "10|25|0.4|100"}, {11, "12|30|0.5|100"}})
+            << traditionalKinetic << traditionalData << QString();
+        QTest::newRow("Cl (wt%) of grains and tracks")
+            << with(Traditional, {{9, "Ns|Ni|Area|Cl (wt%)"}, {13, "Length|angle|x|y|Cl(wt%)"}})
+            << "3 0.45 0.0447214" << traditionalData << QString();
+        QTest::newRow("a grain column of no known name")
+            << with(Traditional, {{9, "Ns|Ni|Grain|Dpar"}, {10, "10|25|G1|0.4"}, {11, "12|30|G2|0.5"}})
+            << traditionalKinetic << traditionalData << "line 10: the column \"Grain\" is not read";
+        QTest::newRow("a track row wider than its header")
+            << with(Traditional, {{15, "13.5|60|0|0|1.5|9.9"}}) << QString() << QStringList()
+            << "line 16: 6 fields, where the column header on line 14 has 5 (Length, angle, x, y, Dpar)";
+        QTest::newRow("a laser row without its Dpar")
+            << with(Ratio, {{6, "20|1e-5|0.1|0.01|80|8|9"}}) << QString() << QStringList()
+            << "line 7: 7 fields, where the column header on line 6 has 8";
+        QTest::newRow("tracks of another kinetic value than the grains")
+            << with(Traditional, {{13, "Length|angle|x|y|Cl"}}) << QString() << QStringList()
+            << "line 14: the tracks give Cl where the grains (line 10) give Dpar: a sample has one kind of kinetic value";
+        QTest::newRow("a track header without an angle")
+            << with(Traditional, {{13, "Length|x|y|Dpar"}}) << QString() << QStringList()
+            << "line 14: the column header \"Length x y Dpar\" names no c-axis angle column";
+        QTest::newRow("a laser header without the age's error above")
+            << with(Ratio, {{5, "Ns|Area|Ratio|sRatio|Age|-sAge|Err|Cl"}}) << QString() << QStringList()
+            << "line 6: the column header \"Ns Area Ratio sRatio Age -sAge Err Cl\" names no age error above column";
+    }
+
+    void columnsAreWhatTheHeaderNames()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, dataLines);
+        QFETCH(QString, said);
+        const QString in = write("N.txt", rows);
+        ScratchSession::writeFile(session.workPath("NCorvane.txt"), "kept\n");
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        convert({in}, prompts);
+        QCOMPARE(prompts.count("warning") + prompts.count("information"), said.isEmpty() ? 0 : 1);
+        if (dataLines.isEmpty()) {
+            QVERIFY2(prompts.lastMessage().contains(in + ": " + said), qPrintable(prompts.lastMessage()));
+            QCOMPARE(ScratchSession::readFile(session.workPath("NCorvane.txt")), QByteArray("kept\n"));
+            return;
+        }
+        const QStringList lines = outputLines(session.workPath("NCorvane.txt"));
+        QTEST(lines.value(4), "kineticLine");
+        QCOMPARE(QStringList(lines.mid(13)), dataLines);
+        QCOMPARE(prompts.lastMessage("information"),
+                 said.isEmpty() ? QString()
+                                : "Convert HeFTy to Corvane data file(s)|Converted without these columns:\n" + in + ", "
+                                      + said + ": no column of that name is read here");
+    }
+
     // A kinetic cell left empty is no value: the grain or track is written
     // without one (the sample file's reader takes the field as optional) and
     // stays out of the sample's mean, which is 0 0 when nothing gives one.
     void anEmptyKineticCellIsNoValue_data()
     {
-        QTest::addColumn<QList<int>>("emptied"); // rows of Traditional whose kinetic cell is emptied (-row: cut)
+        QTest::addColumn<QList<int>>("emptied"); // rows of Traditional whose kinetic cell is emptied
         QTest::addColumn<QString>("kineticLine");
         QTest::addColumn<QStringList>("dataLines");
         // The mean and SD over n, as the converter writes the kinetic line.
@@ -302,23 +382,14 @@ private slots:
                                    << QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60", "12.2 20 0.45"};
         QTest::newRow("every grain and track") << QList<int>{10, 11, 14, 15, 16} << QString("0 0 0")
                                                << QStringList{"10 25", "12 30", "14 35", "13.5 60", "12.2 20"};
-        // A track line of its length and angle alone ends in the angle: it
-        // gives no kinetic value, even where the angle lies in the range of one.
-        QTest::newRow("a track of length and angle alone")
-            << QList<int>{-15} << kineticLine({0.4, 0.5, 0.4, 0.45})
-            << QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 0.6", "12.2 20 0.45"};
     }
 
     void anEmptyKineticCellIsNoValue()
     {
         QFETCH(QList<int>, emptied);
         QStringList rows = Traditional;
-        for (int row : emptied) {
-            if (row < 0) // the row cut to its first two fields, the angle made 0.6
-                rows[-row] = rows[-row].section('|', 0, 0) + "|0.6";
-            else
-                rows[row] = rows[row].left(rows[row].lastIndexOf('|') + 1);
-        }
+        for (int row : emptied)
+            rows[row] = rows[row].left(rows[row].lastIndexOf('|') + 1);
         const QString in = write("K.txt", rows);
         ScriptedPrompts prompts;
         convert({in}, prompts);
