@@ -51,10 +51,13 @@ struct WellFile
         fault = QObject::tr("line %1: %2").arg(line).arg(what);
         return false;
     }
+    // A count line holds the count alone: "3 4" could be a count and a
+    // value, and either reading would drop one without a word.
     bool readCount(const QString &what, int *count)
     {
         bool ok = false;
-        *count = lines.value(next).simplified().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        const QStringList fields = sheet::valueFields(lines.value(next));
+        *count = fields.size() == 1 ? fields[0].toInt(&ok) : 0;
         ++next;
         if (next > lines.size())
             return fail(next, QObject::tr("the file ends before the number of %1").arg(what));
@@ -62,7 +65,8 @@ struct WellFile
             return fail(next, QObject::tr("\"%1\" is not a number of %2").arg(lines.value(next - 1), what));
         return true;
     }
-    // One data line of at least n numbers into the given columns.
+    // One data line of exactly as many numbers as the given columns: a value
+    // more would be dropped without a word.
     bool readRow(const QString &what, std::initializer_list<std::vector<float> *> columns)
     {
         ++next;
@@ -71,6 +75,8 @@ struct WellFile
         const QStringList fields = sheet::valueFields(lines[next - 1]);
         if (fields.size() < int(columns.size()))
             return fail(next, QObject::tr("%1 values expected for a %2").arg(columns.size()).arg(what));
+        if (fields.size() > int(columns.size()))
+            return fail(next, QObject::tr("%1 values, where a %2 gives %3").arg(fields.size()).arg(what).arg(columns.size()));
         int i = 0;
         for (std::vector<float> *column : columns) {
             // Decimal numbers only: a nan or inf went into the sample files
@@ -89,6 +95,7 @@ struct WellFile
     bool checkTop();
     bool checkTemperaturePoint();
     bool checkReflectance(bool calibrates);
+    bool nothingPastTheSamples(int countLine, int announced);
 };
 
 // The location becomes the X and Y of every sample file, before the sample's
@@ -188,12 +195,25 @@ bool WellFile::parse(bool calibrates)
     }
     if (!readCount(QObject::tr("VR samples"), &nVR))
         return false;
+    const int countLine = next;
     for (int i = 0; i < nVR; ++i) {
         if (!readRow(QObject::tr("VR sample (depth, VR, error)"), {&depths, &vr, &vrErrors})
             || !checkReflectance(calibrates))
             return false;
         vrLines.push_back(next);
     }
+    return nothingPastTheSamples(countLine, nVR);
+}
+
+// A measurement past the count announced would get no sample file: the well
+// file is refused rather than split short. Blank lines at its end are none.
+bool WellFile::nothingPastTheSamples(int countLine, int announced)
+{
+    for (int i = next; i < lines.size(); ++i)
+        if (!lines[i].trimmed().isEmpty())
+            return fail(i + 1, QObject::tr("a line past the %1 VR samples announced on line %2")
+                                   .arg(announced)
+                                   .arg(countLine));
     return true;
 }
 

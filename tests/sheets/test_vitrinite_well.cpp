@@ -164,7 +164,8 @@ private slots:
     void wellWithoutTemperaturesAndWithCalibration()
     {
         ScratchWorkDir work;
-        work.write("W2", "5 6\n2\n0 0\n2000 200\n0\n1\n250 0.45 0.05\n");
+        // Blank lines at the end of the file are no measurement.
+        work.write("W2", "5 6\n2\n0 0\n2000 200\n0\n1\n250 0.45 0.05\n\n  \n");
         VitriniteDialog d(nullptr, 0, false);
         twoReactions(d);
         d.CalibratecheckBox->click();
@@ -224,6 +225,23 @@ private slots:
         QTest::newRow("lone carriage returns") << QByteArray("5 6\r2\r0 0\r2000 200\r0\r")
                                                << "line 1: ends its lines with a lone carriage return (CR), as old "
                                                   "Mac OS files do: save the file with LF or CR LF line ends";
+        // Every line is read or the file is refused: a measurement past the
+        // count announced, or a value past a line's own, was dropped without a word.
+        QTest::newRow("a measurement past the count") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n3\n250 0.4 0.05\n"
+                                                                    "500 0.6 0.06\n1500 1.1 0.1\n1800 1.3 0.1\n")
+                                                      << "line 10: a line past the 3 VR samples announced on line 6";
+        QTest::newRow("a measurement past the count, after a blank line")
+            << QByteArray("5 6\n2\n0 0\n2000 200\n0\n1\n250 0.4 0.05\n\n500 0.6 0.06\n")
+            << "line 9: a line past the 1 VR samples announced on line 6";
+        QTest::newRow("a VR sample of four values") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n1\n250 0.4 0.05 0.7\n")
+                                                    << "line 7: 4 values, where a VR sample (depth, VR, error) gives 3";
+        QTest::newRow("a top of three values") << QByteArray("5 6\n2\n0 0 5\n2000 200\n0\n1\n250 0.4 0.05\n")
+                                               << "line 3: 3 values, where a stratigraphic top (depth, age) gives 2";
+        QTest::newRow("a temperature point of four values")
+            << QByteArray("5 6\n2\n0 0\n2000 200\n1\n0 10 1 3\n1\n250 0.4 0.05\n")
+            << "line 6: 4 values, where a temperature point (depth, temperature, error) gives 3";
+        QTest::newRow("a count line of two values") << QByteArray("5 6\n2 5\n0 0\n2000 200\n0\n1\n250 0.4 0.05\n")
+                                                    << "line 2: \"2 5\" is not a number of stratigraphic tops";
         QTest::newRow("sample below the tops") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n2\n250 0.4 0.05\n2500 1 0.1\n")
                                                << "line 8: the sample at depth 2500 lies outside the dated tops; "
                                                   "its depositional age cannot be interpolated";
