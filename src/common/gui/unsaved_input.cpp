@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVariant>
 
+#include "personal_spinbox.h"
 #include "user_prompts.h"
 
 namespace unsaved_input {
@@ -113,6 +114,10 @@ void watch(QDialog *dialog)
                 markTyped(dialog);
         });
     }
+    // A spin box's digits come through its line edit above; its arrows,
+    // Page Up or Down and the wheel change its text without an edit.
+    for (QPersonalSpinBox *box : dialog->findChildren<QPersonalSpinBox *>())
+        QObject::connect(box, &QPersonalSpinBox::stepped, dialog, [dialog] { markTyped(dialog); });
     for (QComboBox *choice : dialog->findChildren<QComboBox *>())
         QObject::connect(choice, QOverload<int>::of(&QComboBox::activated), dialog, [dialog] { markTyped(dialog); });
     for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
