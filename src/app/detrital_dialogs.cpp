@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "unsaved_input.h"
 #include "user_prompts.h"
 
 namespace {
@@ -60,6 +61,7 @@ DetritalInputs_Dialog::DetritalInputs_Dialog(QWidget *parent, float z1, float z2
     spinBox->setValue(10);
     connectButtons(OKpushButton);
     connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &DetritalInputs_Dialog::setDelta);
+    unsaved_input::watch(this);
 }
 
 QString DetritalInputs_Dialog::refusedField() const

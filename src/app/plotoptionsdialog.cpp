@@ -8,6 +8,7 @@
 #include "personal_validators.h"
 #include "shell_globals.h"
 #include "track_mcmc_fix.h" // MinHeErrorScale, MaxHeErrorScale, Gradient
+#include "unsaved_input.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ PlotOptionsDialog::PlotOptionsDialog(QWidget *parent, int PlotTscale, int PlotPl
     label_6->setText(fontText(MyFontName, MyFontSize, MyFontStyle, MyFontWeight));
     applyApplicationFont();
     fitFormToText(this);
+    unsaved_input::watch(this);
 }
 
 void PlotOptionsDialog::colourLabels()

@@ -10,6 +10,7 @@
 #include "project_list_widget.h"
 #include "set_up_fix.h" // companionFileName
 #include "shell_globals.h"
+#include "unsaved_input.h"
 
 bool isDetritalSample(const QString &path)
 {
@@ -47,6 +48,9 @@ ProjectDialog::ProjectDialog(QWidget *parent, int NFiles, const QString *FileNam
         PredcheckBox->setChecked(false);
         PredcheckBox->setCheckable(false);
     }
+    // The files moved between the lists and the boxes ticked are the
+    // user's choice until OK takes it.
+    unsaved_input::watch(this);
 }
 
 // Both lists are wide enough for the longest file name, whichever list it
@@ -107,4 +111,5 @@ void ProjectDialog::moveCurrentItem(ProjectListWidget *source, ProjectListWidget
     target->addItem(copy);
     target->setCurrentItem(copy);
     delete item;
+    unsaved_input::markTyped(this);
 }

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include "unsaved_input.h"
+
 ProjectListWidget::ProjectListWidget(QWidget *parent) : QListWidget(parent)
 {
     setAcceptDrops(true);
@@ -76,6 +78,7 @@ void ProjectListWidget::dropEvent(QDropEvent *event)
     bool known = false;
     const int fileIndex = event->mimeData()->data(FileIndexMime).toInt(&known);
     takeDropped(event->mimeData()->text(), known ? fileIndex : -1);
+    unsaved_input::markTyped(window());
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "run_outputs.h"
+#include "unsaved_input.h"
 #include "window_placement.h"
 
 RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilenames, QWidget *MyParent)
@@ -30,6 +31,7 @@ RunNameDialog::RunNameDialog(QWidget *parent, int Nfiles, const QString *MyFilen
     // OK accepts only through update, which may refuse the name.
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &RunNameDialog::update);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    unsaved_input::watch(this);
 }
 
 void RunNameDialog::setVisible(bool visible)

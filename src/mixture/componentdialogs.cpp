@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "form_text_fit.h"
+#include "unsaved_input.h"
 #include "user_prompts.h"
 #include "ui_componentmonitordialog.h"
 #include "ui_componentselectdialog.h"
@@ -23,6 +24,7 @@ void ComponentChoiceDialog::connectForm(Dialog *dialog, int largest, int smalles
     connect(ok, &QPushButton::clicked, dialog, &Dialog::kupdate);
     connect(ok, &QPushButton::clicked, this, QOverload<>::of(&QWidget::repaint));
     connect(cancel, &QPushButton::clicked, this, &ComponentChoiceDialog::kdowndate);
+    unsaved_input::watch(this);
 }
 
 void ComponentChoiceDialog::valChanged(int)

@@ -5,6 +5,7 @@
 #include "user_prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -379,4 +380,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     cleanupfiles();
     writeSettings();
     event->accept();
+    // A choice still waited for (the components to monitor, an axis scale)
+    // ends with its dialog: every other window closes too, so no wait
+    // outlives the program's window.
+    QApplication::closeAllWindows();
 }

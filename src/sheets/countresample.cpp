@@ -1,4 +1,5 @@
 #include "countresample.h"
+#include "unsaved_input.h"
 
 #include "form_text_fit.h"
 #include "ok_hint.h"
@@ -33,6 +34,7 @@ CountResample::CountResample(QWidget *parent) : QDialog(parent)
     for (QLineEdit *field : findChildren<QLineEdit *>())
         connect(field, &QLineEdit::textChanged, this, &CountResample::holdOkBack);
     holdOkBack();
+    unsaved_input::watch(this);
 }
 
 void CountResample::holdOkBack()

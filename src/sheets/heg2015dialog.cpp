@@ -2,6 +2,7 @@
 #include "form_text_fit.h"
 
 #include "sheet_table.h"
+#include "unsaved_input.h"
 
 #include <QPushButton>
 
@@ -54,6 +55,9 @@ HeG2015Dialog::HeG2015Dialog(QWidget *parent, QString Req)
         if (!OKed)
             SetCancel();
     });
+    // What is typed here is the dialog's own until OK hands it to the sheet:
+    // a quit meanwhile names this dialog.
+    unsaved_input::watch(this);
 }
 
 void HeG2015Dialog::SetAnnealingModel(int)

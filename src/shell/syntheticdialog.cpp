@@ -5,6 +5,7 @@
 
 #include "detrital.h" // HeError, HePercentV, HeErrorV
 #include "personal_validators.h"
+#include "unsaved_input.h"
 
 #include <QPushButton>
 
@@ -62,6 +63,7 @@ SynDataOptionsDialog::SynDataOptionsDialog(QWidget *parent) : AnsweredDialog(par
     connect(HeAbsErrorlineEdit, &QLineEdit::editingFinished, this, &SynDataOptionsDialog::MytextChanged1);
     for (QLineEdit *field : {HePercentlineEdit, HeAbsErrorlineEdit, VRPercentlineEdit, VRAbsErrorlineEdit})
         connect(field, &QLineEdit::textChanged, this, &SynDataOptionsDialog::updateOkButton);
+    unsaved_input::watch(this);
 }
 
 // OK stays grey while a field holds what it cannot take, and says which.

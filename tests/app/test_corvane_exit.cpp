@@ -10,16 +10,36 @@
 
 #include <memory>
 
+#include "../../src/app/ui_detrital_inputs_dialog.h"
+#include "../../src/app/ui_plotoptionsdialog.h"
+#include "../../src/app/ui_project_dialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
+#include "../../src/sheets/ui_countresample.h"
 #include "../../src/sheets/ui_countsdialog.h"
+#include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_heg2015dialog.h"
+#include "../../src/shell/ui_syntheticdialog.h"
+#include "../common/gui/user_typing.h"
+#include "axisdialog.h"
 #include "checked_file.h"
+#include "countresample.h"
 #include "countsdialog.h"
+#include "detrital_dialogs.h"
+#include "hedialog.h"
+#include "heg2015dialog.h"
 #include "mcmcdialog.h"
 #include "mcmcdialogpost.h"
+#include "plotoptionsdialog.h"
+#include "project_dialog.h"
+#include "run_name_dialog.h"
 #include "samplesettingsdialog.h"
+#include "syntheticdialog.h"
 #include "thermalhistorypdialog.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
+#include "unsaved_input.h"
 #include "working_files.h"
+#include "when_shown.h"
 
 class CorvaneExitTest : public RunTestCase
 {
@@ -55,6 +75,31 @@ class CorvaneExitTest : public RunTestCase
         if (form == "sample settings")
             return new ThermalHistorySDialog(nullptr, 95.2f, 14.5f, 1.9f, "Rock A", -100, 0, 2.1f, 0.2f, -100, 16.3f,
                                              0, 0, 1, 0, 0, 0, 0, 0, 1, true, 0, 0, 0, 0, 0, 0, dir, false);
+        if (form == "plot options")
+            return new PlotOptionsDialog(nullptr, 1, 0, 0, 0, 1, 0, 0, 0);
+        if (form == "synthetic data") {
+            // The He/Ar row as the box ticked leaves it, ready for a value.
+            auto *options = new SynDataOptionsDialog(nullptr);
+            options->HeErrorcheckBox->setChecked(true);
+            options->SetHe();
+            return options;
+        }
+        if (form == "detrital placeholder samples")
+            return new DetritalInputs_Dialog(nullptr, 120.0f, 2450.0f);
+        if (form == "G2015 parameters")
+            return new HeG2015Dialog(nullptr, "60");
+        if (form == "axis scales") {
+            bool enabled[4] = {true, false, true, false};
+            return new AxisDialog(nullptr, 1, enabled, 0, 100, 10, 0, 0, 0, 0, 200, 20, 0, 0, 0);
+        }
+        if (form == "count resampling")
+            return new CountResample(nullptr);
+        if (form == "run name")
+            return new RunNameDialog(nullptr, 0, nullptr, nullptr);
+        if (form == "profile files") {
+            const QString files[] = {dir + "/ridge 12.txt", dir + "/ridge 13.txt"};
+            return new ProjectDialog(nullptr, 2, files);
+        }
         return new CountsDialog(nullptr, 0, false);
     }
 
@@ -78,6 +123,8 @@ class CorvaneExitTest : public RunTestCase
             const QLineEdit *editor = openCellEditor(table);
             return editor ? editor->text() : table->item(0, 0)->text();
         }
+        if (auto *box = form->findChild<QAbstractSpinBox *>(field))
+            return box->text();
         return form->findChild<QLineEdit *>(field)->text();
     }
 
@@ -94,7 +141,10 @@ class CorvaneExitTest : public RunTestCase
             QTest::keyClicks(editor, text.mid(1));
             return;
         }
-        QLineEdit *edit = form->findChild<QLineEdit *>(field);
+        // A spin box takes the keys itself, as from the keyboard.
+        QWidget *edit = form->findChild<QAbstractSpinBox *>(field);
+        if (!edit)
+            edit = form->findChild<QLineEdit *>(field);
         QVERIFY2(edit && edit->isEnabled(), qPrintable(field));
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
@@ -105,7 +155,9 @@ class CorvaneExitTest : public RunTestCase
     // Tab (which hands the editor's text back to the sheet).
     static void goThroughWithoutTyping(QDialog *form, const QString &field)
     {
-        QWidget *target = form->findChild<QLineEdit *>(field);
+        QWidget *target = form->findChild<QAbstractSpinBox *>(field);
+        if (!target)
+            target = form->findChild<QLineEdit *>(field);
         if (QTableWidget *table = sheetTable(form)) {
             table->setCurrentCell(0, 0);
             QTest::keyClick(table, Qt::Key_F2);
@@ -433,34 +485,55 @@ private slots:
     // Every form that holds values typed and not saved counts at every way
     // out: the prior and the MCMC settings (before and after a run) open
     // beside the main window, the sample settings, a sheet's cell still in
-    // its editor. Cancel keeps the program, the form and what was typed;
-    // Discard then quits. Going through a form without changing a field is
-    // no typing: no question.
+    // its editor, the plot and synthetic-data options, the G2015 parameters,
+    // the axis scales, the count resampling, the run name, the placeholder
+    // samples of a detrital sample, also when its number was changed by the
+    // arrows or the wheel. Cancel keeps the program, the form and what was
+    // typed; Discard then quits. Going through a form without changing a
+    // field is no typing: no question.
     void everyWayOutAsksForEveryTypedForm_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text"); // empty: gone through without typing
+        QTest::addColumn<QString>("step"); // a spin box's step instead of typing
         QTest::addColumn<QString>("way");
         const struct {
-            const char *form, *field, *text;
-        } forms[] = {{"prior", "OffsetRangelineEdit", "77.5"},
-                     {"MCMC settings", "BurninlineEdit", "1234"},
-                     {"MCMC settings after a run", "BurninlineEdit", "2345"},
-                     {"sample settings", "TimeMaxlineEdit", "120"},
-                     {"count sheet", "", "12"}};
+            const char *form, *field, *text, *step;
+        } forms[] = {{"prior", "OffsetRangelineEdit", "77.5", ""},
+                     {"MCMC settings", "BurninlineEdit", "1234", ""},
+                     {"MCMC settings after a run", "BurninlineEdit", "2345", ""},
+                     {"sample settings", "TimeMaxlineEdit", "120", ""},
+                     {"count sheet", "", "12", ""},
+                     {"plot options", "MinTemplineEdit", "55", ""},
+                     {"synthetic data", "HePercentlineEdit", "7.5", ""},
+                     {"G2015 parameters", "DxlineEdit", "4e-07", ""},
+                     {"axis scales", "XbmaxlineEdit", "150", ""},
+                     {"count resampling", "AgelineEdit", "35.2", ""},
+                     {"run name", "TitlelineEdit", "ridge", ""},
+                     {"detrital placeholder samples", "spinBox", "12", ""},
+                     {"detrital placeholder samples", "spinBox", "11", "Up key"}};
         for (const char *way : {"File > Exit", "Ctrl+Q", "close button", "window manager's close request"})
             for (const auto &f : forms)
-                QTest::addRow("%s typed, %s", f.form, way) << f.form << f.field << f.text << way;
+                QTest::addRow("%s %s, %s", f.form, *f.step ? f.step : "typed", way)
+                    << f.form << f.field << f.text << f.step << way;
+        // Each way of stepping a spin box, and the digits of its line, count.
+        for (const QString &step : spinBoxSteps())
+            QTest::addRow("detrital placeholder samples by %s", qPrintable(step))
+                << "detrital placeholder samples" << "spinBox"
+                << QString(step == "Down key" ? "9" : step == "Page Up" ? "20" : "11")
+                << step << "File > Exit";
         for (const auto &f : forms)
-            QTest::addRow("%s gone through, window manager", f.form)
-                << f.form << f.field << QString() << "window manager's close request";
+            if (!*f.step)
+                QTest::addRow("%s gone through, window manager", f.form)
+                    << f.form << f.field << QString() << QString() << "window manager's close request";
     }
     void everyWayOutAsksForEveryTypedForm()
     {
         QFETCH(QString, form);
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, step);
         QFETCH(QString, way);
         ScriptedPrompts prompts;
         MainWindow w;
@@ -474,7 +547,10 @@ private slots:
             QVERIFY(!w.isVisible());
             return;
         }
-        typeInto(dialog.get(), field, text);
+        if (step.isEmpty())
+            typeInto(dialog.get(), field, text);
+        else
+            stepSpinBox(dialog->findChild<QAbstractSpinBox *>(field), step);
         QCOMPARE(shownText(dialog.get(), field), text);
 
         prompts.answerQuestion(QMessageBox::Cancel);
@@ -494,13 +570,19 @@ private slots:
     }
 
     // A box ticked or an option picked with the mouse is the user's input
-    // as much as a typed field: a quit asks before it is thrown away.
+    // as much as a typed field: a quit asks before it is thrown away. So is
+    // a profile's file moved to the ignored ones.
     void aClickedChoiceCountsAsInput_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("button");
         QTest::newRow("prior, constraint box") << "prior" << "ConstraincheckBox";
         QTest::newRow("MCMC settings, reject-complex option") << "MCMC settings" << "radioButtonRejectComplex";
+        QTest::newRow("plot options, SVG box") << "plot options" << "GraphicscheckBox";
+        QTest::newRow("synthetic data, VR box") << "synthetic data" << "VRErrorcheckBox";
+        QTest::newRow("G2015 parameters, Eb resampled") << "G2015 parameters" << "ReSampleEbcheckBox";
+        QTest::newRow("profile files, no dummy data plotted") << "profile files" << "NoPlotcheckBox";
+        QTest::newRow("profile files, a file ignored") << "profile files" << "rightButton";
     }
     void aClickedChoiceCountsAsInput()
     {
@@ -513,15 +595,61 @@ private slots:
         dialog->show();
         auto *box = dialog->findChild<QAbstractButton *>(button);
         QVERIFY(box);
+        if (auto *files = dialog->findChild<QListWidget *>("projectA"))
+            files->setCurrentRow(0); // a selection, no input yet
+        QVERIFY2(unsaved_input::windowsHoldingUnsavedInput().isEmpty(), qPrintable(button));
         const bool wasChecked = box->isChecked();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-        QVERIFY(box->isChecked() != wasChecked);
+        if (box->isCheckable())
+            QVERIFY(box->isChecked() != wasChecked);
+        else
+            QCOMPARE(dialog->findChild<QListWidget *>("projectB")->count(), 1);
 
         prompts.answerQuestion(QMessageBox::Cancel);
         quitBy(w, "File > Exit");
         QVERIFY2(prompts.lastMessage("question").contains(dialog->windowTitle()),
                  qPrintable(prompts.lastMessage("question")));
         QVERIFY(w.isVisible());
+    }
+
+    // G2015 picked on the He sheet opens its parameter dialog, which the
+    // sheet waits for: a quit then names that dialog, where the value typed
+    // is, ahead of the sheet it came from. Cancel keeps both with the value;
+    // Discard quits, which ends the sheet's wait.
+    void aQuitNamesTheG2015DialogAheadOfTheHeSheet()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        auto *sheet = new HeDialog(&w, 0, 0, 0, 0, false);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        for (QLineEdit *field : {sheet->UlineEdit, sheet->HeLengthlineEdit}) {
+            retype(field, "20");
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QVERIFY(sheet->RadDamcomboBox->isEnabled());
+        QString question, kept;
+        bool allShown = false;
+        WhenShown<HeG2015Dialog> typeAndQuit([&](HeG2015Dialog *g2015) {
+            retype(g2015->DxlineEdit, "4e-07");
+            prompts.answerQuestion(QMessageBox::Cancel);
+            quitBy(w, "window manager's close request");
+            question = prompts.lastMessage("question");
+            allShown = w.isVisible() && sheet->isVisible() && g2015->isVisible();
+            kept = g2015->DxlineEdit->text();
+            prompts.answerQuestion(QMessageBox::Discard);
+            quitBy(w, "File > Exit");
+        });
+        // G2015, four entries down the damage models, picked by the keyboard.
+        for (int entry = 0; entry < 4 && w.isVisible(); ++entry)
+            QTest::keyClick(sheet->RadDamcomboBox, Qt::Key_Down);
+        QVERIFY(typeAndQuit.answered);
+        QVERIFY2(question.startsWith("Quit Corvane|\"G2015 parameters\", \"Helium Data\" hold"), qPrintable(question));
+        QVERIFY(allShown);
+        QCOMPARE(kept, QString("4e-07"));
+        QCOMPARE(prompts.count("question"), 2);
+        QVERIFY(!w.isVisible());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "checked_save_file.h"
 #include "text_file_bytes.h"
 #include "ui_axisdialog.h"
+#include "unsaved_input.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -77,6 +78,7 @@ void AxisDialog::buildForm()
     // ended the dialog, so a caller polling the flags can tell OK from Cancel.
     connect(buttonBox->button(QDialogButtonBox::Ok), SIGNAL(clicked()), this, SLOT(update()));
     connect(buttonBox->button(QDialogButtonBox::Cancel), SIGNAL(clicked()), this, SLOT(noupdate()));
+    unsaved_input::watch(this);
 }
 
 AxisDialog::AxisDialog(QWidget* parent, int PlotiD, bool* AxisEnabled, double xbmin, double xbmax, double xbint,

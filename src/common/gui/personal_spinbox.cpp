@@ -61,12 +61,15 @@ QString QPersonalSpinBox::textFromValue(int value) const
 void QPersonalSpinBox::stepBy(int steps)
 {
     m_setByUser = true;
+    const QString before = lineEdit()->text();
     int pos = 0;
-    QString typed = lineEdit()->text();
+    QString typed = before;
     if (validate(typed, pos) != QValidator::Acceptable) {
         bool whole = false;
         const int typedValue = QLocale::c().toInt(typed, &whole);
         lineEdit()->setText(QString::number(whole ? qBound(minimum(), typedValue, maximum()) : value()));
     }
     QSpinBox::stepBy(steps);
+    if (lineEdit()->text() != before)
+        emit stepped();
 }

@@ -34,6 +34,12 @@ public:
     // field proposes no longer goes into it.
     bool setByUser() const { return m_setByUser; }
 
+signals:
+    // The user changed the number by the arrows (buttons or keys), Page Up
+    // or Down, or the wheel: input of the form as much as typed digits. A
+    // step at a bound that changes nothing is no input.
+    void stepped();
+
 protected:
     int valueFromText(const QString &text) const override;
     QString textFromValue(int value) const override;

@@ -11,6 +11,9 @@
 #include <QTableWidget>
 #include <QVariant>
 
+#include <algorithm>
+
+#include "personal_spinbox.h"
 #include "user_prompts.h"
 
 namespace unsaved_input {
@@ -88,6 +91,17 @@ void forgetTypedInput(QWidget *window)
             editor->setProperty(TypedInto, false);
 }
 
+// How many windows the window was opened from: a dialog over a sheet (the
+// G2015 parameters over the He sheet) lies deeper than the sheet.
+int windowDepth(const QWidget *w)
+{
+    int depth = 0;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow())
+            ++depth;
+    return depth;
+}
+
 } // namespace
 
 bool holdsUnsavedInput(const QWidget *w)
@@ -113,6 +127,10 @@ void watch(QDialog *dialog)
                 markTyped(dialog);
         });
     }
+    // A spin box's digits come through its line edit above; its arrows,
+    // Page Up or Down and the wheel change its text without an edit.
+    for (QPersonalSpinBox *box : dialog->findChildren<QPersonalSpinBox *>())
+        QObject::connect(box, &QPersonalSpinBox::stepped, dialog, [dialog] { markTyped(dialog); });
     for (QComboBox *choice : dialog->findChildren<QComboBox *>())
         QObject::connect(choice, QOverload<int>::of(&QComboBox::activated), dialog, [dialog] { markTyped(dialog); });
     for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
@@ -155,6 +173,12 @@ QList<QWidget *> windowsHoldingUnsavedInput()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (holdsUnsavedInput(w))
             holding << w;
+    // The dialog the user works in, over the window it was opened from,
+    // comes first; else by title, the same order at every question.
+    std::sort(holding.begin(), holding.end(), [](const QWidget *a, const QWidget *b) {
+        const int da = windowDepth(a), db = windowDepth(b);
+        return da != db ? da > db : a->windowTitle() < b->windowTitle();
+    });
     return holding;
 }
 
@@ -166,19 +190,25 @@ bool agreesToDropUnsavedInput(QWidget *parent, const QString &title)
     QStringList titles;
     for (const QWidget *w : holding)
         titles << QStringLiteral("\"%1\"").arg(w->windowTitle());
-    const QMessageBox::StandardButton answer = prompts().question(
-        parent, title,
-        QApplication::translate("unsaved_input",
-                                "%1 holds values typed but not saved. Quitting now throws them away.\n\n"
-                                "Discard them and quit, or cancel and keep editing?")
-            .arg(titles.join(QStringLiteral(", "))),
-        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    const char *const text =
+        holding.size() == 1 ? QT_TRANSLATE_NOOP("unsaved_input",
+                                                "%1 holds values typed but not saved. Quitting now throws them away."
+                                                "\n\nDiscard them and quit, or cancel and keep editing?")
+                            : QT_TRANSLATE_NOOP("unsaved_input",
+                                                "%1 hold values typed but not saved. Quitting now throws them away."
+                                                "\n\nDiscard them and quit, or cancel and keep editing?");
+    const QMessageBox::StandardButton answer =
+        prompts().question(parent, title,
+                           QApplication::translate("unsaved_input", text).arg(titles.join(QStringLiteral(", "))),
+                           QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) {
         for (QWidget *w : holding)
             forgetTypedInput(w);
         return true;
     }
-    holding.first()->raise();
+    // Every window holding input comes to the front, the first named on top.
+    for (auto w = holding.crbegin(); w != holding.crend(); ++w)
+        (*w)->raise();
     holding.first()->activateWindow();
     return false;
 }

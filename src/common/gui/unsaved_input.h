@@ -13,7 +13,8 @@ class QWidget;
 namespace unsaved_input {
 
 // Text typed or pasted into the dialog's fields (line edits, spin boxes),
-// a box ticked or a choice picked by the user,
+// a spin box stepped by its arrows or the wheel, a box ticked or a choice
+// picked by the user,
 // counts as unsaved input until the dialog is closed (OK saves, Cancel drops
 // it); so does a cell of its tables still in its editor with text typed or
 // pasted into it. Moving the focus, Tab and selecting change nothing and do
