@@ -207,7 +207,11 @@ QString HeDialog::dataLine() const
 {
     const bool zoned = Zoned && NHe == 1;
     const int geometry = SpherecomboBox->currentIndex();
-    QString u = UlineEdit->text(), th = ThlineEdit->text(), sm = SmlineEdit->text();
+    // The amounts in the file's units: as given when given in them, else
+    // converted in full from what was typed.
+    const he_grain::Amounts given = amounts();
+    QString u = given.ppmText(he_grain::Uranium), th = given.ppmText(he_grain::Thorium),
+            sm = given.ppmText(he_grain::Samarium);
     if (zoned) {
         u = flagged(u);
         th = flagged(th);
@@ -227,7 +231,7 @@ QString HeDialog::dataLine() const
         width = flagged(width);
     if (geometry == 4)
         length = flagged(length);
-    return QStringList{HeNcclineEdit->text(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
+    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
         .join(QLatin1Char(' '));
 }
 
@@ -319,14 +323,6 @@ bool HeDialog::writeAnalysis()
     const bool noDataBefore = NODATA;
     const QString countShownBefore = NoHeAges->text();
     ++NHe;
-    HecomboBoxIndex = HecomboBox->currentIndex();
-    UcomboBoxIndex = UcomboBox->currentIndex();
-    if (NHe > 0) {
-        UcomboBoxIndex = StoreUnitsU;
-        HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe;
-        UcomboBox->setCurrentIndex(UcomboBoxIndex);
-        HecomboBox->setCurrentIndex(HecomboBoxIndex);
-    }
     StoreRaddam = RadDamcomboBox->currentIndex();
     Ft_store = -1.0f;
     if (NoDataradioButton->isChecked()) {
@@ -402,17 +398,19 @@ bool HeDialog::writeParams()
 {
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
-        // An analysis without an age is dated from its contents, as
-        // "Calculate Age" dates it, and saved with that age.
-        if (!noData && HeAgelineEdit->text().isEmpty() && ageCalculable())
-            calculate(true);
+        // Every value derived from the analysis is worked out once more from
+        // what it holds now, so that none saved is left from an earlier
+        // unit, size or amount. An analysis without an age is dated from
+        // its contents, as "Calculate Age" dates it, and saved with that age.
         if (!noData)
-            showInFileUnits();
+            calculate(AgeDown || ageFromContents || (HeAgelineEdit->text().isEmpty() && ageCalculable()));
         // A field changed after the analysis was complete may hold what the
         // sheet cannot save (leaving it does not say so).
         QString refused = noData ? QString() : refusedField();
         if (refused.isEmpty() && !noData)
             refused = ageHeldBack();
+        if (refused.isEmpty() && !noData)
+            refused = unconvertibleAmounts();
         if (!refused.isEmpty()) {
             prompts().warning(this, QStringLiteral("Corvane"), refused);
             return false;
@@ -487,6 +485,10 @@ void HeDialog::ClearParams()
     }
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         field->clear();
+    // The next grain's fields hold nothing the user typed: the age, error
+    // and distance worked out for it are offered again.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setModified(false);
     // The next grain's Ft, Req and mass are shown once its own are known.
     label_FtCorr->clear();
     Req->hide();
@@ -499,9 +501,7 @@ void HeDialog::ClearParams()
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
     }
-    HecomboBox->setCurrentIndex(StoreHecomboBoxIndex);
-    HecomboBoxIndex = StoreHecomboBoxIndex;
-    UcomboBox->setCurrentIndex(UcomboBoxIndex);
+    // The next grain keeps the units picked in this sheet.
     SavepushButton->setEnabled(false);
     HeEjectlineEdit->setEnabled(true);
     storedZoning.clear();
@@ -643,6 +643,10 @@ void HeDialog::showCorrectedAge()
 void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
 {
     const HeAnalysisBlock &block = file.blocks[index];
+    // A stored analysis is shown as the file holds it, in the file's units,
+    // and its age is the file's.
+    setUnits(he_grain::Ppm, he_grain::NccPerGram, false);
+    switchAgeOff();
     showDataLine(block.data);
     showMineralLine(block.mineral, file.code);
     storedEjection = true; // the distance saved with the analysis
