@@ -53,24 +53,13 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     eUlineEdit->hide();
     FttoReqcheckBox->hide();
 
+    // A sheet opened on stored analyses shows what the working file holds
+    // (a count from elsewhere, say of a review left before, may not fit it).
+    if (MyNHe > 0)
+        MyNHe = snapshotWorkingFile(MyNHe);
     if (MyNHe > 0) {
         RELOAD = true;
         NHe_RELOAD = MyNHe;
-        // The sheet shows the stored analyses from a snapshot while it
-        // rewrites the working file from its first analysis on.
-        // A working file that cannot be read at all (an over-long line, a
-        // pipe in its place) is named here: without a snapshot the sheet
-        // would open empty without a word.
-        QByteArray stored;
-        QString why;
-        const QString current = workingFile("MCMCHE.txt");
-        if (readTextFile(current, &stored, &why)) {
-            sheet::saveText(workingFile("MCMCHESTORE.txt"), stored, nullptr);
-        } else {
-            if (QFileInfo::exists(current) || QFileInfo(current).isSymLink())
-                sheet::warnCannotRead(this, QStringLiteral("Corvane"), current, why);
-            QFile::remove(workingFile("MCMCHESTORE.txt"));
-        }
     } else if (REVIEW || MyNHe < 0) {
         NoDataradioButton->setChecked(true);
     }
@@ -214,6 +203,9 @@ void HeDialog::setThicknessRange(double bottom)
 
 void HeDialog::makeFirstConnections()
 {
+    // OK leaves the sheet once its analysis is written: one that cannot be
+    // written keeps the sheet open on it, with what was typed.
+    disconnect(buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
     connect(okButton(), &QPushButton::clicked, this, [this] {
         if (!writeParams()) {
             comeBackUnsaved();
@@ -221,6 +213,7 @@ void HeDialog::makeFirstConnections()
         }
         UnsetCancel();
         keepRemainingStoredAnalyses();
+        accept();
     });
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeDialog::SetCancel);
     // Closing the window by its frame counts as Cancel, so the main
@@ -286,8 +279,13 @@ void HeDialog::makeLastConnections()
             connect(field, &QLineEdit::textChanged, this, [this] { showHeldBackHint(okButton(), refusedField()); });
     connect(eUcheckBox, &QCheckBox::clicked, this, &HeDialog::GeteUvariation);
     connect(SavepushButton, &QPushButton::clicked, this, [this] {
-        if (writeParams())
-            ClearParams();
+        if (!writeParams())
+            return;
+        ClearParams();
+        // Analyses stored in the working file are no sample yet: until OK
+        // the sheet holds them unsaved, and a quit asks.
+        if (!RELOAD || NHe > NHe_RELOAD)
+            unsaved_input::markUnsaved(this);
     });
     connect(NoDataradioButton, &QRadioButton::clicked, this, &HeDialog::NoData);
 }
@@ -574,6 +572,7 @@ void HeDialog::RetToPrev()
 void HeDialog::comeBackUnsaved()
 {
     OKed = NODATA = ReturnToPrevious = false;
+    unsaved_input::markUnsaved(this);
     sheet::showAgainOnceHandled(this);
 }
 

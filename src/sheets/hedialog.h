@@ -136,6 +136,8 @@ private:
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;
     void comeBackUnsaved();
+    int snapshotWorkingFile(int expected);
+    QString analysesKeptAt(const QString &fileName) const;
     void keepRemainingStoredAnalyses();
     void showStoredAnalysis(const HeWorkingFile &file, int index);
     void showDataLine(const QStringList &values);

@@ -25,8 +25,10 @@
 #include "user_prompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -305,6 +307,18 @@ QString HeDialog::grainRadiusOutsideLimits() const
         .arg(LARGEST_GRAIN_RADIUS_UM);
 }
 
+// Where the analyses of a sheet that could not save its analysis on show
+// are: that one stays on the sheet, the ones added before it in the file.
+QString HeDialog::analysesKeptAt(const QString &fileName) const
+{
+    const int before = std::max(0, NHe - (RELOAD ? NHe_RELOAD : 0));
+    if (before == 0)
+        return tr("The analysis on show stays in this sheet, as typed.");
+    return tr("The analysis on show stays in this sheet, as typed; the %1 added before it are in %2.")
+        .arg(before)
+        .arg(fileName);
+}
+
 bool HeDialog::writeAnalysis()
 {
     if (!NoDataradioButton->isChecked()) {
@@ -383,7 +397,9 @@ bool HeDialog::writeAnalysis()
         NHe = writtenBefore;
         NODATA = noDataBefore;
         NoHeAges->setText(countShownBefore);
-        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot write file %1:\n%2.").arg(fileName, error) + QLatin1Char('\n')
+                              + analysesKeptAt(fileName));
         return false;
     }
     rewroteFile = rewroteFile || NHe >= 1;
@@ -432,6 +448,33 @@ bool HeDialog::writeParams()
         LoadFile();
     }
     return true;
+}
+
+// Copies the working file to the snapshot the sheet shows stored analyses
+// from, and tells how many it holds: 0 when there is no file to show (none,
+// or one without analyses), `expected` when it holds no layout the sheet
+// reads (showing it names the fault).
+int HeDialog::snapshotWorkingFile(int expected)
+{
+    // A working file that cannot be read at all (an over-long line, a pipe
+    // in its place) is named here: without a snapshot the sheet would open
+    // empty without a word.
+    QByteArray stored;
+    QString why;
+    const QString current = workingFile("MCMCHE.txt");
+    QFile::remove(workingFile("MCMCHESTORE.txt"));
+    if (!readTextFile(current, &stored, &why)) {
+        if (QFileInfo::exists(current) || QFileInfo(current).isSymLink())
+            sheet::warnCannotRead(this, QStringLiteral("Corvane"), current, why);
+        return 0;
+    }
+    sheet::saveText(workingFile("MCMCHESTORE.txt"), stored, nullptr);
+    HeWorkingFile file;
+    QStringList lines;
+    QString error;
+    if (sheet::readLines(current, &lines, &error) != sheet::Reading::Read || !file.parse(lines, &error))
+        return expected;
+    return file.blocks.size();
 }
 
 // A reviewed sample left before every stored analysis was shown keeps the
