@@ -75,7 +75,16 @@ void MainWindow::newFTAge()
 {
     LENGTHSDONE = FTAGEDONE = VRDONE = false;
     THERMALDONE = INDTHERMALDONE = HEDONE = false;
-    for (const char *name : {"MCMCLENGTHS.txt", "MCMCCOUNTS.txt", "MCMCVR.txt", "MCMCHE.txt", "MCMCHeZ.txt"}) {
+    // A review left before (cancelled on a sheet) is over: its sheets, the
+    // analyses they stored and the count of them belong to the reviewed file,
+    // not to the sample built now.
+    RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = false;
+    REVIEW = false;
+    if (MyMopenfilesDialog) MyMopenfilesDialog->Review = false;
+    discardLengthSheet();
+    discardHeliumSheet();
+    for (const char *name :
+         {"MCMCLENGTHS.txt", "MCMCCOUNTS.txt", "MCMCVR.txt", "MCMCHE.txt", "MCMCHESTORE.txt", "MCMCHeZ.txt"}) {
         const QString path = MyDir + '/' + QLatin1String(name);
         if (QFile::exists(path)) QFile::remove(path);
     }

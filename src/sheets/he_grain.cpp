@@ -75,6 +75,10 @@ double roundedRadius(double radius)
 
 double sphereFt(double ejection, double radius)
 {
+    if (!(ejection > 1.0e-12) || !(radius > 0.0))
+        return 1.0;
+    if (ejection >= 2.0 * radius)
+        return 0.0;
     const double rr = ejection / radius;
     return 1.0 - 0.75 * rr + 0.0625 * rr * rr * rr;
 }
@@ -100,6 +104,130 @@ QString offeredErrorText(double errorMa)
     const int magnitude = errorMa > 0 && std::isfinite(errorMa) ? int(std::floor(std::log10(errorMa))) : 0;
     const int decimals = std::max(3, std::min(6, 1 - magnitude));
     return QString::number(errorMa, 'f', decimals);
+}
+
+// ---- Units of the amounts ---------------------------------------------------------------
+
+namespace {
+
+const double MolarVolume = 22413.6; // cc per mole
+const double Avogadro = 6.022e23;
+const double MolarMass[3] = {he_parents::kMolarU, he_parents::kMolarTh, he_parents::kMolarSm};
+
+} // namespace
+
+bool parentUnitNeedsMass(int unit)
+{
+    return unit == ParentNmol || unit == ParentAtoms;
+}
+
+bool heUnitNeedsMass(int unit)
+{
+    return unit == Ncc || unit == HeNmol || unit == HeAtoms;
+}
+
+double parentToPpm(double amount, int unit, int parent, double massGrams)
+{
+    const double molar = MolarMass[std::max(0, std::min(2, parent))];
+    if (unit == ParentAtoms)
+        return amount * 1e6 / Avogadro * molar / massGrams;
+    if (unit == ParentNmol)
+        return amount * 1e-9 * molar / massGrams * 1e6;
+    return amount;
+}
+
+double heToNccPerGram(double amount, int unit, double massGrams)
+{
+    switch (unit) {
+    case Ncc: return amount / massGrams;
+    case NmolPerGram: return amount * MolarVolume;
+    case HeNmol: return amount * MolarVolume / massGrams;
+    case HeAtoms: return amount / (Avogadro * 1e-9 / MolarVolume) / massGrams;
+    default: return amount;
+    }
+}
+
+GrainMass grainMass(double L, double W, double H, int mineral)
+{
+    const double rho = density(mineral);
+    GrainMass m;
+    m.radius = L;
+    if (L > 0 && H > 0 && W > 0) {
+        m.grams = rho * H * W * L * 1000 * 1e-18;
+        m.shape = "parallelapiped";
+    }
+    if (H <= 0)
+        H = W;
+    if (W == 0) {
+        if (m.grams < 0) {
+            m.grams = rho * 4.188666666666666 * L * L * L * 1000 * 1e-18;
+            m.shape = "spherical";
+        }
+    } else if (W > 0) {
+        if (m.grams < 0) {
+            m.grams = rho * L * W * H * 1000 * 1e-18;
+            m.shape = "parallelapiped";
+        }
+        m.radius = blockRadius(L, W, H);
+    } else {
+        W = -W;
+        if (m.grams < 0) {
+            m.grams = rho * W * 3.1415 * W * H * 1000 * 1e-18;
+            m.shape = "cylindrical";
+        }
+        m.radius = cylinderRadius(L, W);
+    }
+    return m;
+}
+
+double Amounts::massGrams() const
+{
+    return grainMass(length, width, thickness, mineral).grams;
+}
+
+bool Amounts::convertible() const
+{
+    return (!parentUnitNeedsMass(parentUnit) && !heUnitNeedsMass(heUnit)) || massGrams() > 0;
+}
+
+double Amounts::ppm(int parent) const
+{
+    const double mass = parentUnitNeedsMass(parentUnit) ? massGrams() : 1.0;
+    return parentToPpm(text[parent].toDouble(), parentUnit, parent, mass);
+}
+
+double Amounts::nccPerGram() const
+{
+    const double mass = heUnitNeedsMass(heUnit) ? massGrams() : 1.0;
+    return heToNccPerGram(he.toDouble(), heUnit, mass);
+}
+
+QString Amounts::ppmText(int parent) const
+{
+    if (parentUnit == Ppm || text[parent].isEmpty())
+        return text[parent];
+    return convertedText(ppm(parent));
+}
+
+QString Amounts::nccPerGramText() const
+{
+    if (heUnit == NccPerGram || he.isEmpty())
+        return he;
+    return convertedText(nccPerGram());
+}
+
+float Amounts::ejection() const
+{
+    // Each content over the same mass: any mass gives the same shares.
+    double contents[3];
+    for (int k = 0; k < 3; ++k)
+        contents[k] = parentToPpm(text[k].toDouble(), parentUnit, k, 1.0);
+    return ejectionDistance(float(contents[0]), float(contents[1]), float(contents[2]), mineral);
+}
+
+QString convertedText(double value)
+{
+    return QString::number(value, 'g', 12);
 }
 
 } // namespace he_grain

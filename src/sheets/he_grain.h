@@ -35,7 +35,8 @@ double equivalentRadius(double length, double width, double thickness, Fragment 
 double roundedRadius(double radius);
 
 // Alpha retention of a sphere of the given radius: 1 - 3x/4 + x^3/16 with x
-// the ejection distance over the radius.
+// the ejection distance over the radius; 0 for a grain smaller than half the
+// distance (every alpha leaves it), as the run takes it; 1 without ejection.
 double sphereFt(double ejection, double radius);
 
 // The x (ejection distance over radius) of a sphere with retention Ft: the
@@ -50,5 +51,68 @@ QString ageText(double ageMa);
 // more (up to the field's six) as a young age's error needs so that it is
 // not shown, and saved, as 0.
 QString offeredErrorText(double errorMa);
+
+// ---- Units of the amounts ---------------------------------------------------------------
+
+// The U, Th and Sm list and the He list of the sheet, in their order. The
+// working file holds ppm and ncc per gram.
+enum ParentUnit { Ppm = 0, ParentNmol = 1, ParentAtoms = 2 };
+enum HeUnit { NccPerGram = 0, Ncc = 1, NmolPerGram = 2, HeNmol = 3, HeAtoms = 4 };
+enum Parent { Uranium = 0, Thorium = 1, Samarium = 2 };
+
+// A unit that gives the whole grain's amount, which the grain's mass turns
+// into a content.
+bool parentUnitNeedsMass(int unit);
+bool heUnitNeedsMass(int unit);
+
+// An amount of the parent in the unit given as ppm of a grain of the mass
+// (grams).
+double parentToPpm(double amount, int unit, int parent, double massGrams);
+// An amount of He in the unit given as ncc per gram of a grain of the mass.
+double heToNccPerGram(double amount, int unit, double massGrams);
+
+// A grain's mass (grams) from its dimensions as the sheet takes them: a
+// sphere of radius L without width, a block L x W x H (a square section
+// without H), a cylinder of length H and radius |W| for a negative width.
+// Also the equivalent-sphere radius and the shape's name; -1 grams when
+// the dimensions give none.
+struct GrainMass {
+    double grams = -1.0;
+    double radius = 0.0;
+    const char *shape = "";
+};
+GrainMass grainMass(double L, double W, double H, int mineral);
+
+// One analysis as the sheet holds it: the amounts as given (the text
+// typed or read, in the unit picked beside it), the grain's dimensions and
+// mineral. Everything the working file keeps of the amounts, and every
+// value derived from them, is worked out from this alone, so that no order
+// of typing, units or calculations can leave a value behind.
+struct Amounts {
+    QString text[3]; // U, Th, Sm as given
+    int parentUnit = Ppm;
+    QString he;
+    int heUnit = NccPerGram;
+    double length = 0, width = 0, thickness = 0;
+    int mineral = Apatite;
+
+    double massGrams() const;
+    // False when a unit needs the grain's mass and the dimensions give none.
+    bool convertible() const;
+    // In the working file's units (ppm, ncc per gram); 0 for an empty text.
+    double ppm(int parent) const;
+    double nccPerGram() const;
+    // The text the working file keeps: the text given when it is in the
+    // file's unit (every digit of it), else the conversion in full.
+    QString ppmText(int parent) const;
+    QString nccPerGramText() const;
+    // The mean ejection distance of the grain's parents (the mass cancels:
+    // a grain of unknown size already has one).
+    float ejection() const;
+};
+
+// A number converted into the working file's units, written with the
+// digits that keep it within a part in 10^12.
+QString convertedText(double value);
 
 } // namespace he_grain

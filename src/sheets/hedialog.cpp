@@ -36,9 +36,6 @@ void uncheckRadio(QRadioButton *button)
 
 } // namespace
 
-int HeDialog::StoreUnitsU = 0;
-int HeDialog::StoreUnitsHe = 0;
-
 HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int TitleDone, bool REVIEW)
     : QDialog(parent)
 {
@@ -56,24 +53,13 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     eUlineEdit->hide();
     FttoReqcheckBox->hide();
 
+    // A sheet opened on stored analyses shows what the working file holds
+    // (a count from elsewhere, say of a review left before, may not fit it).
+    if (MyNHe > 0)
+        MyNHe = snapshotWorkingFile(MyNHe);
     if (MyNHe > 0) {
         RELOAD = true;
         NHe_RELOAD = MyNHe;
-        // The sheet shows the stored analyses from a snapshot while it
-        // rewrites the working file from its first analysis on.
-        // A working file that cannot be read at all (an over-long line, a
-        // pipe in its place) is named here: without a snapshot the sheet
-        // would open empty without a word.
-        QByteArray stored;
-        QString why;
-        const QString current = workingFile("MCMCHE.txt");
-        if (readTextFile(current, &stored, &why)) {
-            sheet::saveText(workingFile("MCMCHESTORE.txt"), stored, nullptr);
-        } else {
-            if (QFileInfo::exists(current) || QFileInfo(current).isSymLink())
-                sheet::warnCannotRead(this, QStringLiteral("Corvane"), current, why);
-            QFile::remove(workingFile("MCMCHESTORE.txt"));
-        }
     } else if (REVIEW || MyNHe < 0) {
         NoDataradioButton->setChecked(true);
     }
@@ -93,10 +79,8 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     }
     AgecheckBox->setCheckable(false);
     AgecheckBox->setChecked(false);
-    UcomboBox->setCurrentIndex(0);
-    label_10->setText(tr("Th (ppm)"));
-    label_21->setText(tr("Sm (ppm)"));
-    HecomboBox->setCurrentIndex(0);
+    // Units belong to this sheet: it starts from the working file's own.
+    setUnits(he_grain::Ppm, he_grain::NccPerGram, false);
     if (ii == 0 && !RELOAD && MyNHe >= 0) {
         alpha_eject = 20.0f;
         showEjection();
@@ -174,7 +158,8 @@ void HeDialog::attachValidators()
     // (the damage models put 6.0714e-5 here): the decimals leave room for them.
     DolineEdit->setValidator(new QPersonalDoubleValidator(1e-8, 1e6, 16, DolineEdit));
     ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
-    HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, HeEjectlineEdit));
+    // A distance the file holds comes back with its digits (18.0123).
+    HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 6, HeEjectlineEdit));
     eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
@@ -197,6 +182,17 @@ QString HeDialog::refusedField() const
     for (const auto &field : fields)
         if (!field.first->text().isEmpty() && !field.first->hasAcceptableInput())
             return tr("To save the analysis: %1.").arg(numberFieldRefusal(field.first, field.second));
+    // Amounts of the whole grain are held to the contents' bound once converted.
+    const he_grain::Amounts given = amounts();
+    if (given.parentUnit != he_grain::Ppm && given.convertible()) {
+        const QLineEdit *parents[3] = {UlineEdit, ThlineEdit, SmlineEdit};
+        const char *names[3] = {"U", "Th", "Sm"};
+        for (int k = 0; k < 3; ++k)
+            if (given.ppm(k) > MOST_PPM)
+                return tr("To save the analysis: %1 \"%2\" %3 is %4 ppm of the grain, above %5 ppm.")
+                    .arg(QLatin1String(names[k]), parents[k]->text(), UcomboBox->currentText(),
+                         QString::number(given.ppm(k), 'g', 6), QString::number(MOST_PPM, 'g', 6));
+    }
     return QString();
 }
 
@@ -207,6 +203,9 @@ void HeDialog::setThicknessRange(double bottom)
 
 void HeDialog::makeFirstConnections()
 {
+    // OK leaves the sheet once its analysis is written: one that cannot be
+    // written keeps the sheet open on it, with what was typed.
+    disconnect(buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
     connect(okButton(), &QPushButton::clicked, this, [this] {
         if (!writeParams()) {
             comeBackUnsaved();
@@ -214,6 +213,7 @@ void HeDialog::makeFirstConnections()
         }
         UnsetCancel();
         keepRemainingStoredAnalyses();
+        accept();
     });
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeDialog::SetCancel);
     // Closing the window by its frame counts as Cancel, so the main
@@ -226,6 +226,10 @@ void HeDialog::makeFirstConnections()
     connect(SpherecomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::SetGeometry);
     connect(UcomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::UsetUnits);
     connect(HecomboBox, qOverload<int>(&QComboBox::activated), this, &HeDialog::HesetUnits);
+    // However a unit is picked (click, keys, wheel), what the fields hold is
+    // read in it from then on, and every value derived from them follows.
+    for (QComboBox *units : {UcomboBox, HecomboBox})
+        connect(units, qOverload<int>(&QComboBox::currentIndexChanged), this, &HeDialog::unitsChanged);
     connect(FttoReqcheckBox, &QCheckBox::clicked, this, &HeDialog::FttosReq);
     for (QRadioButton *mineral : {apatiteRadioButton, apatiteRadioButton_2, apatiteRadioButton_3, apatiteRadioButton_4})
         connect(mineral, &QRadioButton::clicked, this, &HeDialog::Mineral);
@@ -264,15 +268,24 @@ void HeDialog::makeLastConnections()
                              HeEjectlineEdit})
         connect(field, &QLineEdit::selectionChanged, this, &HeDialog::textChanged);
     connect(ReturnpushButton, &QPushButton::clicked, this, &HeDialog::RetToPrev);
-    connect(HeAgelineEdit, &QLineEdit::textEdited, this, [this] { ageFromContents = false; });
+    // An age typed is the user's: the sheet no longer works one out for it.
+    connect(HeAgelineEdit, &QLineEdit::textEdited, this, [this] {
+        ageFromContents = false;
+        switchAgeOff();
+    });
     // The hint beside OK follows each keystroke in a number field.
     for (QLineEdit *field : findChildren<QLineEdit *>())
         if (field->validator())
             connect(field, &QLineEdit::textChanged, this, [this] { showHeldBackHint(okButton(), refusedField()); });
     connect(eUcheckBox, &QCheckBox::clicked, this, &HeDialog::GeteUvariation);
     connect(SavepushButton, &QPushButton::clicked, this, [this] {
-        if (writeParams())
-            ClearParams();
+        if (!writeParams())
+            return;
+        ClearParams();
+        // Analyses stored in the working file are no sample yet: until OK
+        // the sheet holds them unsaved, and a quit asks.
+        if (!RELOAD || NHe > NHe_RELOAD)
+            unsaved_input::markUnsaved(this);
     });
     connect(NoDataradioButton, &QRadioButton::clicked, this, &HeDialog::NoData);
 }
@@ -319,26 +332,55 @@ void HeDialog::SetGeometry(int)
     textChanged();
 }
 
+// The user picked the parents' unit: amounts in moles or atoms need the He
+// amount in the same kind of unit.
 void HeDialog::UsetUnits(int)
 {
-    UcomboBoxIndex = UcomboBox->currentIndex();
-    static const char *const units[3] = {"ppm", "nmol", "atoms"};
-    const QString unit = QLatin1String(units[std::max(0, std::min(2, UcomboBoxIndex))]);
-    label_10->setText(tr("Th (%1)").arg(unit));
-    label_21->setText(tr("Sm (%1)").arg(unit));
-    // Amounts in moles or atoms need the He amount in the same kind of unit.
-    if (UcomboBoxIndex > 0) {
-        const int heUnit = UcomboBoxIndex == 1 ? 3 : 4;
-        HecomboBox->setCurrentIndex(heUnit);
-        HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe = heUnit;
-    }
-    StoreUnitsU = UcomboBoxIndex;
+    const int unit = UcomboBox->currentIndex();
+    if (unit == he_grain::ParentNmol || unit == he_grain::ParentAtoms)
+        HecomboBox->setCurrentIndex(unit == he_grain::ParentNmol ? he_grain::HeNmol : he_grain::HeAtoms);
     textChanged();
 }
 
 void HeDialog::HesetUnits(int)
 {
-    HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe = HecomboBox->currentIndex();
+    textChanged();
+}
+
+// The sheet itself shows amounts in these units (a new sheet, a stored
+// analysis, a zoning's means); without rework the fields it has not yet
+// shown, a stored analysis before its fields) rework nothing.
+void HeDialog::setUnits(int parentUnit, int heUnit, bool rework)
+{
+    {
+        const QSignalBlocker parentQuiet(UcomboBox), heQuiet(HecomboBox);
+        UcomboBox->setCurrentIndex(parentUnit);
+        HecomboBox->setCurrentIndex(heUnit);
+    }
+    if (rework)
+        unitsChanged();
+    else
+        showUnits();
+}
+
+void HeDialog::showUnits()
+{
+    // The bound of a content holds for ppm; a grain's amount in moles or
+    // atoms is bounded once it is converted (at saving).
+    const double top = UcomboBox->currentIndex() == he_grain::Ppm ? MOST_PPM : 1e30;
+    for (QLineEdit *field : {UlineEdit, ThlineEdit, SmlineEdit})
+        if (auto *range = qobject_cast<QDoubleValidator *>(const_cast<QValidator *>(field->validator())))
+            range->setTop(top);
+    UcomboBoxIndex = UcomboBox->currentIndex();
+    HecomboBoxIndex = StoreHecomboBoxIndex = HecomboBox->currentIndex();
+    label_10->setText(tr("Th (%1)").arg(UcomboBox->currentText()));
+    label_21->setText(tr("Sm (%1)").arg(UcomboBox->currentText()));
+}
+
+void HeDialog::unitsChanged()
+{
+    showUnits();
+    GetHeAge();
     textChanged();
 }
 
@@ -530,6 +572,7 @@ void HeDialog::RetToPrev()
 void HeDialog::comeBackUnsaved()
 {
     OKed = NODATA = ReturnToPrevious = false;
+    unsaved_input::markUnsaved(this);
     sheet::showAgainOnceHandled(this);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include "zoned_grain.h"
+#include "he_grain.h"
 #include <QSignalBlocker>
 #include <QStringList>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     int Alpha = 0;
     int MyMineral = 1;
     int StoreRaddam = 0;
+    // The units picked in this sheet (its lists' entries); a new sheet starts
+    // from ppm and ncc/gm, a stored analysis is shown in them.
     int StoreHecomboBoxIndex = 0, HecomboBoxIndex = 0;
     int UcomboBoxIndex = 0;
     bool eUpeturb = false;
@@ -67,11 +70,6 @@ public:
     bool OKtoWrite = false;
     float Ft_store = -1.0f;
     QString lineAlpha;
-
-    // The U and He units last chosen in any helium sheet; the next analysis
-    // starts with them.
-    static int StoreUnitsU;
-    static int StoreUnitsHe;
 
 private slots:
     // False when the analysis could not be written (the warning named the
@@ -115,8 +113,11 @@ private:
     void switchAgeOff();
     void proposeEjection(float distance);
     double showGrainMass(double L, double W, double H, double *radius);
-    void convertToFileUnits(double mass, float content[3], float *He);
-    void showInFileUnits();
+    he_grain::Amounts amounts() const;
+    void setUnits(int parentUnit, int heUnit, bool rework = true);
+    void unitsChanged();
+    void showUnits();
+    QString unconvertibleAmounts() const;
     double alphaRetention() const;
     GrainZoningRows zoningOnShow() const;
     void showRetention(double age);
@@ -135,6 +136,8 @@ private:
     QString ageBeyondTheEarth() const;
     QString grainRadiusOutsideLimits() const;
     void comeBackUnsaved();
+    int snapshotWorkingFile(int expected);
+    QString analysesKeptAt(const QString &fileName) const;
     void keepRemainingStoredAnalyses();
     void showStoredAnalysis(const HeWorkingFile &file, int index);
     void showDataLine(const QStringList &values);

@@ -23,10 +23,6 @@
 
 namespace {
 
-const double MolarVolume = 22413.6; // cc per mole
-const double Avogadro = 6.022e23;
-// Molar masses (g/mol) of the elements whose amounts the U, Th and Sm fields hold.
-const double MolarMass[3] = {he_parents::kMolarU, he_parents::kMolarTh, he_parents::kMolarSm};
 const float PotassiumJFactor = 9.54f;
 
 using sheet::general;
@@ -41,9 +37,11 @@ void setColouredText(QLabel *label, const QString &text, const QColor &colour)
 
 } // namespace
 
+// An age worked out from the contents follows them (and their units) until
+// the user types one.
 void HeDialog::GetHeAge()
 {
-    calculate(AgeDown);
+    calculate(AgeDown || ageFromContents);
 }
 
 void HeDialog::calculate(bool ageWanted)
@@ -72,58 +70,11 @@ void HeDialog::proposeEjection(float distance)
     showEjection();
 }
 
-namespace {
-
-// A grain's mass from its dimensions as the sheet takes them: a sphere of
-// radius L without width, a block L x W x H (a square section without H),
-// a cylinder of length H and radius |W| for a negative width. Sets the
-// equivalent-sphere radius and names the shape; -1 when there is no mass.
-struct GrainMass {
-    double grams = -1.0;
-    double radius = 0.0;
-    const char *shape = "";
-};
-
-GrainMass grainMass(double L, double W, double H, int mineral)
-{
-    const double density = he_grain::density(mineral);
-    GrainMass m;
-    m.radius = L;
-    if (L > 0 && H > 0 && W > 0) {
-        m.grams = density * H * W * L * 1000 * 1e-18;
-        m.shape = QT_TR_NOOP("parallelapiped");
-    }
-    if (H <= 0)
-        H = W;
-    if (W == 0) {
-        if (m.grams < 0) {
-            m.grams = density * 4.188666666666666 * L * L * L * 1000 * 1e-18;
-            m.shape = QT_TR_NOOP("spherical");
-        }
-    } else if (W > 0) {
-        if (m.grams < 0) {
-            m.grams = density * L * W * H * 1000 * 1e-18;
-            m.shape = QT_TR_NOOP("parallelapiped");
-        }
-        m.radius = he_grain::blockRadius(L, W, H);
-    } else {
-        W = -W;
-        if (m.grams < 0) {
-            m.grams = density * W * 3.1415 * W * H * 1000 * 1e-18;
-            m.shape = QT_TR_NOOP("cylindrical");
-        }
-        m.radius = he_grain::cylinderRadius(L, W);
-    }
-    return m;
-}
-
-} // namespace
-
 // The grain's mass (g) and equivalent-sphere radius from its dimensions, the
 // mass shown; a mass of -1 when the dimensions give none.
 double HeDialog::showGrainMass(double L, double W, double H, double *radius)
 {
-    const GrainMass m = grainMass(L, W, H, MyMineral);
+    const he_grain::GrainMass m = he_grain::grainMass(L, W, H, MyMineral);
     *radius = m.radius;
     Mass->setText(tr("Mass for %1 grain : ").arg(tr(m.shape)) + general(m.grams * 1000.0) + tr(" mg"));
     // A block's mass shows once it is worked out; the others' at once.
@@ -158,8 +109,8 @@ QStringList HeDialog::ageCalculationLacks() const
     const double L = HeLengthlineEdit->text().toDouble();
     const bool sized = HeLengthlineEdit->hasAcceptableInput() && L >= 2.0
                        && usable(HeWidthlineEdit) && usable(HeThicknesslineEdit)
-                       && grainMass(L, HeWidthlineEdit->text().toDouble(), HeThicknesslineEdit->text().toDouble(),
-                                    MyMineral)
+                       && he_grain::grainMass(L, HeWidthlineEdit->text().toDouble(),
+                                              HeThicknesslineEdit->text().toDouble(), MyMineral)
                                   .grams
                               > 0;
     if (!sized)
@@ -186,78 +137,57 @@ QString HeDialog::ageHeldBack() const
         .arg(lacking.join(tr(", ")));
 }
 
-// Amounts typed in moles or atoms become what the working file holds, ppm of
-// the grain's mass and ncc per gram, converted in full and shown with six
-// significant digits (the age from the shown He moves by less than 0.001 %).
-// He keeps the unit typed until then.
-void HeDialog::convertToFileUnits(double mass, float content[3], float *He)
+// The analysis on show as given: the amounts with the units picked beside
+// them, the grain's dimensions and mineral.
+he_grain::Amounts HeDialog::amounts() const
 {
-    const int parentUnit = UcomboBox->currentIndex();
-    if (parentUnit == 1 || parentUnit == 2) {
-        // From the typed text, every digit of it, as He is.
-        QLineEdit *const fields[3] = {UlineEdit, ThlineEdit, SmlineEdit};
-        for (int i = 0; i < 3; ++i) {
-            const double typed = fields[i]->text().toDouble();
-            const double ppm = parentUnit == 2 ? typed * 1e6 / Avogadro * MolarMass[i] / mass
-                                               : typed * 1e-9 * MolarMass[i] / mass * 1e6;
-            content[i] = float(ppm);
-            fields[i]->setText(general(ppm));
-        }
-        UcomboBox->setCurrentIndex(0);
-        label_10->setText(tr("Th (ppm)"));
-        label_21->setText(tr("Sm (ppm)"));
-    }
-    const int heUnit = HecomboBox->currentIndex();
-    if (heUnit == 0)
-        return;
-    double ncc = HeNcclineEdit->text().toDouble();
-    if (heUnit == 2 || heUnit == 3)
-        ncc *= MolarVolume;
-    else if (heUnit == 4)
-        ncc /= Avogadro * 1e-9 / MolarVolume;
-    if (heUnit != 2)
-        ncc /= mass;
-    HecomboBox->setCurrentIndex(0);
-    HeNcclineEdit->setText(general(ncc));
-    *He = float(ncc);
+    he_grain::Amounts a;
+    a.text[0] = UlineEdit->text();
+    a.text[1] = ThlineEdit->text();
+    a.text[2] = SmlineEdit->text();
+    a.parentUnit = UcomboBox->currentIndex();
+    a.he = HeNcclineEdit->text();
+    a.heUnit = HecomboBox->currentIndex();
+    a.length = HeLengthlineEdit->text().toDouble();
+    a.width = HeWidthlineEdit->text().toDouble();
+    a.thickness = HeThicknesslineEdit->text().toDouble();
+    a.mineral = MyMineral;
+    return a;
 }
 
-// The working file holds ppm and ncc per gram: amounts typed in other units
-// are shown converted before they are saved (the grain's mass known).
-void HeDialog::showInFileUnits()
+// Amounts of the whole grain need its mass to become contents; empty when
+// they have it or need none.
+QString HeDialog::unconvertibleAmounts() const
 {
-    if (UcomboBox->currentIndex() == 0 && HecomboBox->currentIndex() == 0)
-        return;
-    const double mass = grainMass(HeLengthlineEdit->text().toDouble(), HeWidthlineEdit->text().toDouble(),
-                                  HeThicknesslineEdit->text().toDouble(), MyMineral)
-                            .grams;
-    if (!(mass > 0))
-        return;
-    float content[3] = {UlineEdit->text().toFloat(), ThlineEdit->text().toFloat(), SmlineEdit->text().toFloat()};
-    float He = HeNcclineEdit->text().toFloat();
-    convertToFileUnits(mass, content, &He);
+    const he_grain::Amounts a = amounts();
+    if (a.convertible())
+        return QString();
+    const QString unit = he_grain::parentUnitNeedsMass(a.parentUnit) ? UcomboBox->currentText()
+                                                                      : HecomboBox->currentText();
+    return tr("To save the analysis: amounts in %1 need the grain's size (length, width, thickness) to be saved "
+              "as ppm and ncc/gm.")
+        .arg(unit);
 }
 
+// Every value derived from the analysis, worked out from what it holds as
+// given (each amount in the unit picked beside it): the ejection distance,
+// mass and radius, and, when wanted, the age, its offered error and Ft.
 void HeDialog::computeAge(bool ageWanted)
 {
-    double L = HeLengthlineEdit->text().toDouble();
-    double H = HeThicknesslineEdit->text().toDouble();
-    double W = HeWidthlineEdit->text().toDouble();
+    const he_grain::Amounts a = amounts();
+    double L = a.length;
+    const double H = a.thickness, W = a.width;
     if (L == 0.0 && H == 0.0 && W == 0.0)
         return;
-    float content[3] = {UlineEdit->text().toFloat(), ThlineEdit->text().toFloat(), SmlineEdit->text().toFloat()};
-    const float &U = content[0], &Th = content[1], &Sm = content[2];
-    float He = HeNcclineEdit->text().toFloat();
     // The age equation dates any grain whose parents make He: U, Th or Sm alone will do.
-    const auto parents = [&] { return U > 0 || Th > 0 || Sm > 0; };
-    if (!parents()) {
+    const auto given = [&a](int k) { return a.text[k].toDouble() > 0; };
+    if (!(given(0) || given(1) || given(2))) {
         switchAgeOff();
         return;
     }
 
     if (!ejectionKept())
-        proposeEjection(MyMineral == he_grain::PotassiumBearing ? PotassiumJFactor
-                                                                 : he_grain::ejectionDistance(U, Th, Sm, MyMineral));
+        proposeEjection(MyMineral == he_grain::PotassiumBearing ? PotassiumJFactor : a.ejection());
     if (L > 0.0 && L < 2.0)
         return; // the length field holds an Ft value
 
@@ -272,22 +202,26 @@ void HeDialog::computeAge(bool ageWanted)
         ZonedcheckBox->setEnabled(sphere);
         ZonedcheckBox->setCheckable(sphere);
     }
-    if (He == 0) {
+    if (a.he.toDouble() == 0) {
         switchAgeOff();
         return;
     }
-    if (!ageWanted || mass <= 0)
+    if (!ageWanted || mass <= 0) {
+        // A typed age keeps its Ft and corrected age beside the grain as it now is.
+        if (HeAgelineEdit->text().toDouble() > 0 && MyMineral <= he_grain::Zircon)
+            showRetention(HeAgelineEdit->text().toDouble());
         return;
+    }
 
-    convertToFileUnits(mass, content, &He);
     if (!ejectionKept()) {
-        proposeEjection(he_grain::ejectionDistance(U, Th, Sm, MyMineral));
+        proposeEjection(a.ejection());
         if ((L > 0 && L < 2) || (Ft_store > 0 && Ft_store < 2 && W > 0))
             FttosReq();
     }
-    if (He > 0 && parents()) {
+    const double He = a.nccPerGram();
+    if (He > 0) {
         Mass->show();
-        const double age = Calc_Age(U, Th, He, Sm);
+        const double age = Calc_Age(float(a.ppm(0)), float(a.ppm(1)), float(He), float(a.ppm(2)));
         HeAgelineEdit->setText(he_grain::ageText(age));
         ageFromContents = true;
         showRetention(age);
@@ -525,6 +459,9 @@ void HeDialog::Zonation()
     raise();
     activateWindow();
     if (!MyHeZonedDialog->CANCELLED) {
+        // The zoning's means are contents, in ppm.
+        if (UcomboBox->currentIndex() != he_grain::Ppm)
+            setUnits(he_grain::Ppm, HecomboBox->currentIndex());
         // The grain's bulk contents are its zoning's volume means; a field
         // that already holds its mean keeps its text.
         const auto showMean = [](QLineEdit *field, float mean) {

@@ -25,8 +25,10 @@
 #include "user_prompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -207,7 +209,11 @@ QString HeDialog::dataLine() const
 {
     const bool zoned = Zoned && NHe == 1;
     const int geometry = SpherecomboBox->currentIndex();
-    QString u = UlineEdit->text(), th = ThlineEdit->text(), sm = SmlineEdit->text();
+    // The amounts in the file's units: as given when given in them, else
+    // converted in full from what was typed.
+    const he_grain::Amounts given = amounts();
+    QString u = given.ppmText(he_grain::Uranium), th = given.ppmText(he_grain::Thorium),
+            sm = given.ppmText(he_grain::Samarium);
     if (zoned) {
         u = flagged(u);
         th = flagged(th);
@@ -227,7 +233,7 @@ QString HeDialog::dataLine() const
         width = flagged(width);
     if (geometry == 4)
         length = flagged(length);
-    return QStringList{HeNcclineEdit->text(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
+    return QStringList{given.nccPerGramText(), u, th, sm, age, error, length, width, HeThicknesslineEdit->text()}
         .join(QLatin1Char(' '));
 }
 
@@ -301,6 +307,18 @@ QString HeDialog::grainRadiusOutsideLimits() const
         .arg(LARGEST_GRAIN_RADIUS_UM);
 }
 
+// Where the analyses of a sheet that could not save its analysis on show
+// are: that one stays on the sheet, the ones added before it in the file.
+QString HeDialog::analysesKeptAt(const QString &fileName) const
+{
+    const int before = std::max(0, NHe - (RELOAD ? NHe_RELOAD : 0));
+    if (before == 0)
+        return tr("The analysis on show stays in this sheet, as typed.");
+    return tr("The analysis on show stays in this sheet, as typed; the %1 added before it are in %2.")
+        .arg(before)
+        .arg(fileName);
+}
+
 bool HeDialog::writeAnalysis()
 {
     if (!NoDataradioButton->isChecked()) {
@@ -319,14 +337,6 @@ bool HeDialog::writeAnalysis()
     const bool noDataBefore = NODATA;
     const QString countShownBefore = NoHeAges->text();
     ++NHe;
-    HecomboBoxIndex = HecomboBox->currentIndex();
-    UcomboBoxIndex = UcomboBox->currentIndex();
-    if (NHe > 0) {
-        UcomboBoxIndex = StoreUnitsU;
-        HecomboBoxIndex = StoreHecomboBoxIndex = StoreUnitsHe;
-        UcomboBox->setCurrentIndex(UcomboBoxIndex);
-        HecomboBox->setCurrentIndex(HecomboBoxIndex);
-    }
     StoreRaddam = RadDamcomboBox->currentIndex();
     Ft_store = -1.0f;
     if (NoDataradioButton->isChecked()) {
@@ -387,7 +397,9 @@ bool HeDialog::writeAnalysis()
         NHe = writtenBefore;
         NODATA = noDataBefore;
         NoHeAges->setText(countShownBefore);
-        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot write file %1:\n%2.").arg(fileName, error));
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot write file %1:\n%2.").arg(fileName, error) + QLatin1Char('\n')
+                              + analysesKeptAt(fileName));
         return false;
     }
     rewroteFile = rewroteFile || NHe >= 1;
@@ -402,17 +414,19 @@ bool HeDialog::writeParams()
 {
     if (OKtoWrite) {
         const bool noData = NoDataradioButton->isChecked();
-        // An analysis without an age is dated from its contents, as
-        // "Calculate Age" dates it, and saved with that age.
-        if (!noData && HeAgelineEdit->text().isEmpty() && ageCalculable())
-            calculate(true);
+        // Every value derived from the analysis is worked out once more from
+        // what it holds now, so that none saved is left from an earlier
+        // unit, size or amount. An analysis without an age is dated from
+        // its contents, as "Calculate Age" dates it, and saved with that age.
         if (!noData)
-            showInFileUnits();
+            calculate(AgeDown || ageFromContents || (HeAgelineEdit->text().isEmpty() && ageCalculable()));
         // A field changed after the analysis was complete may hold what the
         // sheet cannot save (leaving it does not say so).
         QString refused = noData ? QString() : refusedField();
         if (refused.isEmpty() && !noData)
             refused = ageHeldBack();
+        if (refused.isEmpty() && !noData)
+            refused = unconvertibleAmounts();
         if (!refused.isEmpty()) {
             prompts().warning(this, QStringLiteral("Corvane"), refused);
             return false;
@@ -434,6 +448,33 @@ bool HeDialog::writeParams()
         LoadFile();
     }
     return true;
+}
+
+// Copies the working file to the snapshot the sheet shows stored analyses
+// from, and tells how many it holds: 0 when there is no file to show (none,
+// or one without analyses), `expected` when it holds no layout the sheet
+// reads (showing it names the fault).
+int HeDialog::snapshotWorkingFile(int expected)
+{
+    // A working file that cannot be read at all (an over-long line, a pipe
+    // in its place) is named here: without a snapshot the sheet would open
+    // empty without a word.
+    QByteArray stored;
+    QString why;
+    const QString current = workingFile("MCMCHE.txt");
+    QFile::remove(workingFile("MCMCHESTORE.txt"));
+    if (!readTextFile(current, &stored, &why)) {
+        if (QFileInfo::exists(current) || QFileInfo(current).isSymLink())
+            sheet::warnCannotRead(this, QStringLiteral("Corvane"), current, why);
+        return 0;
+    }
+    sheet::saveText(workingFile("MCMCHESTORE.txt"), stored, nullptr);
+    HeWorkingFile file;
+    QStringList lines;
+    QString error;
+    if (sheet::readLines(current, &lines, &error) != sheet::Reading::Read || !file.parse(lines, &error))
+        return expected;
+    return file.blocks.size();
 }
 
 // A reviewed sample left before every stored analysis was shown keeps the
@@ -487,6 +528,10 @@ void HeDialog::ClearParams()
     }
     for (QLineEdit *field : {HeLengthlineEdit, HeWidthlineEdit, HeThicknesslineEdit})
         field->clear();
+    // The next grain's fields hold nothing the user typed: the age, error
+    // and distance worked out for it are offered again.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setModified(false);
     // The next grain's Ft, Req and mass are shown once its own are known.
     label_FtCorr->clear();
     Req->hide();
@@ -499,9 +544,7 @@ void HeDialog::ClearParams()
         DolineEdit->setEnabled(true);
         ActEnlineEdit->setEnabled(true);
     }
-    HecomboBox->setCurrentIndex(StoreHecomboBoxIndex);
-    HecomboBoxIndex = StoreHecomboBoxIndex;
-    UcomboBox->setCurrentIndex(UcomboBoxIndex);
+    // The next grain keeps the units picked in this sheet.
     SavepushButton->setEnabled(false);
     HeEjectlineEdit->setEnabled(true);
     storedZoning.clear();
@@ -643,6 +686,10 @@ void HeDialog::showCorrectedAge()
 void HeDialog::showStoredAnalysis(const HeWorkingFile &file, int index)
 {
     const HeAnalysisBlock &block = file.blocks[index];
+    // A stored analysis is shown as the file holds it, in the file's units,
+    // and its age is the file's.
+    setUnits(he_grain::Ppm, he_grain::NccPerGram, false);
+    switchAgeOff();
     showDataLine(block.data);
     showMineralLine(block.mineral, file.code);
     storedEjection = true; // the distance saved with the analysis

@@ -8,10 +8,17 @@
 #include <QtTest>
 #include <functional>
 
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_hedialog.h"
+#include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
 #include "app_test_support.h"
+#include "countsdialog.h"
+#include "lengthsdialog.h"
+#include "mopenfilesdialog.h"
+#include "unsaved_input.h"
 #include "hedialog.h"
 #include "hezoneddialog.h"
 #include "mainwindow.h"
@@ -76,10 +83,36 @@ public:
     explicit FileChooser(const QString &path) : path(path) { setPrompts(this); }
     ~FileChooser() override { setPrompts(nullptr); }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {path};
+    }
+    Button warning(QWidget *, const QString &, const QString &text, Buttons, Button) override
+    {
+        warnings << text;
+        return QMessageBox::Ok;
+    }
+    Button information(QWidget *, const QString &, const QString &, Buttons, Button) override
+    {
+        return QMessageBox::Ok;
+    }
+    QStringList warnings;
 
 private:
     QString path;
 };
+
+// A fission-track sample with two He analyses.
+const QByteArray SampleWithTwoHeAnalyses = "Rock Two\n0.0 0.0 0.0\n1 3 2 350 1e+06 2000\n105\n3 0.45 0.1\n1 16.3\n"
+                                           "1\n0\n1\n15 5 20.0 20.0\n69.62 17.63\n14.1 1.41\n1.5 0.15\n"
+                                           "10 25 0.4\n12 30 0.5\n14.0 35 0.4\n13.5 60 0.5\n12.2 20 0.45\n"
+                                           "2\n0\n5000 0.2 0.3 0 100.0123 8 60 0 0\nA 18.0123 0.005 138000 0 2 0\n"
+                                           "4000 0.2 0.3 0 44.81 3.5 60 0 0\nA 18.0123 0.005 138000 0 2 0\n";
+
+void okClick(QDialogButtonBox *box)
+{
+    box->button(QDialogButtonBox::Ok)->click();
+}
 
 void leaveSettings(ThermalHistorySDialog *settings, int)
 {
@@ -108,6 +141,44 @@ private slots:
         QVERIFY(!w.MyVitriniteDialog);
         QVERIFY(!w.HEDONE);
         QVERIFY(!w.ThermalHistPAction->isEnabled());
+    }
+
+    // A review cancelled at the He sheet leaves nothing for the sample built
+    // next: its He sheet starts empty, counts no stored analysis and offers
+    // no review.
+    void buildNewAfterACancelledReviewStartsClean()
+    {
+        MainWindow w;
+        const QString file = session.workPath("RockTwo.txt");
+        ScratchSession::writeFile(file, SampleWithTwoHeAnalyses);
+        FileChooser chooser(file);
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d, int) {
+            d->OpenNextButton->click();
+            d->FinishButton->click();
+        });
+        WhenShown<CountsDialog> counts([](CountsDialog *c, int n) {
+            if (n == 1)
+                okClick(c->buttonBox);
+            else
+                c->NoDataradioButton->click();
+        });
+        WhenShown<LengthsDialog> lengths([](LengthsDialog *l, int n) {
+            if (n == 1)
+                okClick(l->buttonBox);
+            else
+                l->NoDataradioButton->click();
+        });
+        QStringList shown;
+        WhenShown<HeDialog> he([&shown](HeDialog *h, int) {
+            shown << h->NoHeAges->text() + " | " + h->SavepushButton->text() + " | " + h->UlineEdit->text();
+            h->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        w.reviewAction->trigger();
+        QCOMPARE(shown.value(0), QString("No. of He Ages = 1 of 2 | Review next age | 0.2"));
+        w.BuildAction->trigger();
+        QCOMPARE(he.shown, 2);
+        QCOMPARE(shown.value(1), QString("No. of He Ages entered = 0 | Add another age | "));
+        QVERIFY(!QFile::exists(ScratchSession::workingFile("MCMCHESTORE.txt")));
     }
 
     void forwardThroughVitriniteToTheSampleSettings()

@@ -25,7 +25,6 @@ inline void resetHeliumGlobals()
 {
     QUITALL = 0;
     Arbel = 0;
-    HeDialog::StoreUnitsU = HeDialog::StoreUnitsHe = 0;
 }
 
 inline void touch(QLineEdit *field)

@@ -339,6 +339,53 @@ private slots:
         QCOMPARE(work.read("MCMCHE.txt"), stored);
     }
 
+    // A review shows each stored analysis in the file's units, whatever units
+    // an earlier sheet of the session used, and writes every number back in
+    // its digits (an ejection distance of four decimals included).
+    void reviewWritesTheFileBackAsRead()
+    {
+        ScratchWorkDir work;
+        {
+            auto earlier = freshSheet();
+            earlier->UcomboBox->setCurrentIndex(1);
+            emit earlier->UcomboBox->activated(1);
+            earlier->HecomboBox->setCurrentIndex(4);
+            emit earlier->HecomboBox->activated(4);
+        }
+        const QByteArray stored = header("0") + "5000 0.2 0.3 0 100.0123 8.00123 60 0 0\n"
+                                                "A 18.0123 0.005 138000 0 2 0\n"
+                                                "5000 0.2 0.3 0 44.81 3.58 60.125 0 0\n"
+                                                "A 18.0123 0.005 138000 0 2 0\n";
+        work.write("MCMCHE.txt", stored);
+        ScriptedPrompts prompts;
+        auto d = reviewSheet(2);
+        QCOMPARE(d->UcomboBox->currentText(), QString("ppm"));
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        addAnother(*d);
+        QCOMPARE(d->NoHeAges->text(), QString("No. of He Ages = 2 of 2"));
+        QCOMPARE(d->UcomboBox->currentText(), QString("ppm"));
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        QCOMPARE(d->HeEjectlineEdit->text(), QString("18.0123"));
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(prompts.messages().join('\n')));
+        QCOMPARE(work.read("MCMCHE.txt"), stored);
+    }
+
+    // A sheet opened on more analyses than its working file holds (a count
+    // left from another sample) shows what the file holds.
+    void sheetCountsTheAnalysesItsFileHolds()
+    {
+        ScratchWorkDir work;
+        auto missing = reviewSheet(2);
+        QCOMPARE(missing->NoHeAges->text(), QString("No. of He Ages entered = 0"));
+        QCOMPARE(missing->SavepushButton->text(), QString("Add another age"));
+        QVERIFY(!missing->RELOAD);
+        work.write("MCMCHE.txt", header("0") + "5.2 10.1 20.3 0 45.6 2.3 120 80 80\nA 20 0.005 138000 0 2 0\n");
+        auto one = reviewSheet(2);
+        QCOMPARE(one->NoHeAges->text(), QString("No. of He Ages = 1 of 1"));
+        QCOMPARE(one->SavepushButton->text(), QString("Add another age"));
+    }
+
     // Leaving a review early keeps the analyses not yet shown.
     void okDuringReviewKeepsTheRest()
     {

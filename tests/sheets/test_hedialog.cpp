@@ -13,6 +13,9 @@
 #include "linked_pair_check.h"
 #include "scripted_prompts.h"
 #include "hediff.h"
+#include "he_grain.h"
+#include "unsaved_input.h"
+#include <QComboBox>
 #include "track.h" // SphereEjectionFactor: the Ft the run writes
 
 #include <QtTest>
@@ -76,6 +79,60 @@ QStringList savedDataLine(const ScratchWorkDir &work)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n').value(3).split(' ');
+}
+
+// The age (Ma) in which a grain of U, Th, Sm ppm grows He ncc/g, solved from
+// heliumAfter by bisection.
+double ageOf(double he, double U, double Th, double Sm)
+{
+    double young = 0, old = 4500;
+    for (int k = 0; k < 200; ++k) {
+        const double mid = 0.5 * (young + old);
+        (heliumAfter(mid, U, Th, Sm) < he ? young : old) = mid;
+    }
+    return 0.5 * (young + old);
+}
+
+// A content in ppm as the grain's whole amount in nmol (1) or atoms (2).
+double parentAmount(double ppm, double molarMass, double mass, int unit)
+{
+    const double grams = ppm * 1e-6 * mass;
+    return unit == 1 ? grams / molarMass * 1e9 : grams / molarMass * 6.022e23;
+}
+
+// He in ncc/g of a grain as each He unit gives it.
+double heliumAmount(double perGram, double mass, int unit)
+{
+    const double molarVolume = 22413.6;
+    const double amounts[5] = {perGram, perGram * mass, perGram / molarVolume, perGram * mass / molarVolume,
+                               perGram * mass * 1e-9 * 6.022e23 / molarVolume};
+    return amounts[unit];
+}
+
+// Picks an entry of a unit list by keys, as the user does with the list focused.
+void pickByKeys(QComboBox *list, int entry)
+{
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int k = 0; k < entry; ++k)
+        QTest::keyClick(list, Qt::Key_Down);
+}
+
+// The line of the working file's first analysis at `line` (3 the data line,
+// 4 the mineral line), as its values.
+QStringList savedLine(const ScratchWorkDir &work, int line)
+{
+    QFile file(work.dir.filePath("MCMCHE.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n').value(line).split(' ');
+}
+
+bool within(const QString &text, double expected, double relative)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::fabs(value - expected) <= relative * std::fabs(expected);
 }
 
 } // namespace
@@ -326,6 +383,8 @@ private slots:
         QCOMPARE(d->HeEjectlineEdit->text(), QString::number(ejectionDistance(25, 50, 40, zircon), 'f', 2));
         const double x = d->HeEjectlineEdit->text().toDouble() / 45.0;
         QCOMPARE(d->label_FtCorr->text(), QString::number(1 - 0.75 * x + 0.0625 * x * x * x, 'f', 4));
+        // The error is offered with the age, as for the first grain.
+        QCOMPARE(d->HeAgeErrorlineEdit->text(), he_grain::offeredErrorText(0.08 * d->HeAgelineEdit->text().toDouble()));
     }
 
     // The ejection distance weights each chain by the alphas its parent's
@@ -448,20 +507,25 @@ private slots:
         QVERIFY(d->FttoReqcheckBox->isHidden());
     }
 
-    void nanomolesOfHeliumBecomeNccPerGram()
+    // He typed in nmol stays as typed, in its unit; the working file gets it
+    // in ncc per gram of the grain: nmol to ncc, then per gram, in full.
+    void nanomolesOfHeliumAreSavedAsNccPerGram()
     {
         ScratchWorkDir work;
         auto d = freshSheet();
+        fillHeader(*d);
         d->HecomboBox->setCurrentIndex(3);
         emit d->HecomboBox->activated(3);
         type(*d, {"", "10", "20", "", "", "", "60", "", ""});
         d->AgeDown = true; // "Calculate Age" already on when the amount is typed
         d->HeNcclineEdit->setText("1e-6");
         touch(d->HeNcclineEdit);
-        // Both conversions in the one call: nmol to ncc, then per gram of the grain.
+        QCOMPARE(d->HecomboBox->currentText(), QString("nmol"));
+        QCOMPARE(d->HeNcclineEdit->text(), QString("1e-6"));
+        ok(*d)->click();
         const double mass = 3200 * 4.188666666666666 * 60 * 60 * 60 * 1000 * 1e-18;
-        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
-        QCOMPARE(d->HeNcclineEdit->text(), QString::number(float(float(1e-6f * 22413.6) / mass), 'g', 6));
+        QVERIFY2(within(savedDataLine(work).value(0), 1e-6 * 22413.6 / mass, 1e-10),
+                 qPrintable(savedDataLine(work).join(' ')));
     }
 
     // He typed in any of its units dates the grain alike: the amount is
@@ -518,14 +582,11 @@ private slots:
         const auto number = [](double v) { return QString::number(v, 'g', 9); };
         typeByKeys({{d->UlineEdit, number(u)}, {d->ThlineEdit, number(th)}, {d->SmlineEdit, number(sm)},
                     {d->HeNcclineEdit, number(amounts[unit])}, {d->HeLengthlineEdit, number(radius)}});
-        QCOMPARE(d->HecomboBox->currentIndex(), unit); // the unit typed stays until the age is worked out
         d->AgecheckBox->click();
-        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
-        const double perGram = ncc / mass, shown = d->HeNcclineEdit->text().toDouble();
-        QVERIFY2(std::fabs(shown - perGram) <= 1e-5 * perGram, qPrintable(d->HeNcclineEdit->text()));
-        const double age = Calc_Age(float(u), float(th), float(perGram), float(sm));
-        const double fromShown = Calc_Age(float(u), float(th), float(shown), float(sm));
-        QVERIFY2(std::fabs(fromShown - age) <= 1e-4 * age, qPrintable(QString::number(fromShown, 'g', 9)));
+        // The amount stays as typed, in the unit typed.
+        QCOMPARE(d->HecomboBox->currentIndex(), unit);
+        QCOMPARE(d->HeNcclineEdit->text(), number(amounts[unit]));
+        const double age = Calc_Age(float(u), float(th), float(ncc / mass), float(sm));
         QVERIFY2(showsAgeWithin(d->HeAgelineEdit->text(), age), qPrintable(d->HeAgelineEdit->text()));
     }
 
@@ -545,7 +606,7 @@ private slots:
         QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
         ok(*d)->click();
         const double perGram = 1e-6 * 22413.6 / sphereMass(1, 60);
-        QCOMPARE(savedDataLine(work).value(0), QString::number(perGram, 'g', 6));
+        QVERIFY2(within(savedDataLine(work).value(0), perGram, 1e-10), qPrintable(savedDataLine(work).join(' ')));
     }
 
     // The age equation dates a grain whose parents make He, whichever they
@@ -1005,6 +1066,180 @@ private slots:
         HeDialog d(nullptr, 0, 0, 0, 1, false);
         QCOMPARE(d.SampleID->text(), QString("Rock L"));
         QCOMPARE(d.Zlocation->text(), QString("3"));
+    }
+
+    // ---- One analysis whatever the order of units and entries ----------------------------------
+
+    // Units picked before or after the amounts, before or after "Calculate
+    // Age", before the grain's size, or beside an age the lab gave: the saved
+    // contents, He, age, error and ejection distance are the grain's (an
+    // 8.2 Ma-old unit or a distance weighted by nmol as ppm is none of them).
+    void everyUnitInEveryOrderSavesTheGrain_data()
+    {
+        QTest::addColumn<int>("parentUnit");
+        QTest::addColumn<int>("heUnit");
+        QTest::addColumn<QString>("order");
+        const char *parentUnits[3] = {"ppm", "nmol", "atoms"};
+        const char *heUnits[5] = {"ncc/gm", "ncc", "nmol/gm", "nmol", "atoms"};
+        const char *orders[5] = {"units, amounts, calculate", "amounts, units, calculate",
+                                 "amounts, calculate, units", "units, calculate, amounts, size last",
+                                 "units, amounts, lab age"};
+        for (int p = 0; p < 3; ++p)
+            for (int h = 0; h < 5; ++h)
+                for (const char *order : orders)
+                    QTest::addRow("U in %s, He in %s: %s", parentUnits[p], heUnits[h], order)
+                        << p << h << QString(order);
+    }
+    void everyUnitInEveryOrderSavesTheGrain()
+    {
+        QFETCH(int, parentUnit);
+        QFETCH(int, heUnit);
+        QFETCH(QString, order);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        const double U = 12, Th = 45, Sm = 80, radius = 48, age = 33.3;
+        const double perGram = heliumAfter(age, U, Th, Sm), mass = sphereMass(1, radius);
+        const auto number = [](double v) { return QString::number(v, 'g', 10); };
+        const auto parent = [&](double ppm, double molar) {
+            return number(parentUnit == 0 ? ppm : parentAmount(ppm, molar, mass, parentUnit));
+        };
+        const auto pickUnits = [&] {
+            pickByKeys(d->UcomboBox, parentUnit);
+            pickByKeys(d->HecomboBox, heUnit);
+        };
+        const auto typeAmounts = [&] {
+            typeByKeys({{d->UlineEdit, parent(U, UraniumMass)}, {d->ThlineEdit, parent(Th, ThoriumMass)},
+                        {d->SmlineEdit, parent(Sm, SamariumMass)},
+                        {d->HeNcclineEdit, number(heliumAmount(perGram, mass, heUnit))}});
+        };
+        const auto typeSize = [&] { typeByKeys({{d->HeLengthlineEdit, number(radius)}}); };
+        const bool labAge = order.endsWith("lab age");
+        if (order.startsWith("units, calculate")) {
+            pickUnits();
+            d->AgecheckBox->click();
+            typeAmounts();
+            typeSize();
+        } else if (order.startsWith("units")) {
+            pickUnits();
+            typeAmounts();
+            typeSize();
+            if (labAge)
+                typeByKeys({{d->HeAgelineEdit, "33.3"}, {d->HeAgeErrorlineEdit, "2.1"}});
+            else
+                d->AgecheckBox->click();
+        } else if (order == "amounts, units, calculate") {
+            typeAmounts();
+            typeSize();
+            pickUnits();
+            d->AgecheckBox->click();
+        } else {
+            typeAmounts();
+            typeSize();
+            d->AgecheckBox->click();
+            pickUnits();
+        }
+        QVERIFY2(ok(*d)->isEnabled(), qPrintable(ok(*d)->toolTip()));
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(user.messages().join('\n')));
+        const QStringList data = savedLine(work, 3), mineral = savedLine(work, 4);
+        QVERIFY2(within(data.value(0), perGram, 1e-4), qPrintable(data.join(' ')));
+        QVERIFY2(within(data.value(1), U, 1e-4) && within(data.value(2), Th, 1e-4) && within(data.value(3), Sm, 1e-4),
+                 qPrintable(data.join(' ')));
+        if (labAge) {
+            QCOMPARE(data.value(4), QString("33.3"));
+            QCOMPARE(data.value(5), QString("2.1"));
+        } else {
+            QVERIFY2(within(data.value(4), ageOf(perGram, U, Th, Sm), 1e-4), qPrintable(data.join(' ')));
+            QVERIFY2(within(data.value(5), 0.08 * data.value(4).toDouble(), 1e-3), qPrintable(data.join(' ')));
+        }
+        const double apatite[4] = {18.81, 21.8, 22.25, 5.93};
+        QVERIFY2(std::fabs(mineral.value(1).toDouble() - ejectionDistance(U, Th, Sm, apatite)) <= 0.005,
+                 qPrintable(mineral.join(' ')));
+    }
+
+    // The sheet's Ft of a sphere is the run's: 0 for a grain smaller than half
+    // the ejection distance (the polynomial alone rises again to 2 at 5 um).
+    void sphereFtIsTheRunsFt_data()
+    {
+        QTest::addColumn<double>("radius");
+        for (double r : {5.0, 9.99, 10.0, 10.01, 40.0})
+            QTest::addRow("R %g um", r) << r;
+    }
+    void sphereFtIsTheRunsFt()
+    {
+        QFETCH(double, radius);
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        typeByKeys({{d->HeAgelineEdit, "20"}, {d->HeAgeErrorlineEdit, "1.6"}, {d->UlineEdit, "10"},
+                    {d->ThlineEdit, "20"}, {d->HeNcclineEdit, "5000"}, {d->HeEjectlineEdit, "20"},
+                    {d->HeLengthlineEdit, QString::number(radius)}});
+        QCOMPARE(d->label_FtCorr->text(), QString::number(SphereEjectionFactor(radius, 20.0), 'f', 4));
+        QCOMPARE(he_grain::sphereFt(20.0, radius), SphereEjectionFactor(radius, 20.0));
+    }
+
+    // An analysis the sheet cannot write keeps the sheet open on it, as typed,
+    // says where it is, and counts as unsaved at a quit.
+    void analysisThatCannotBeWrittenStaysOnTheOpenSheet()
+    {
+        ScratchWorkDir work;
+        QVERIFY(QDir(work.dir.path()).mkdir("MCMCHE.txt")); // no file can be written there
+        ScriptedPrompts user;
+        user.answerWarning();
+        auto d = freshSheet();
+        fillHeader(*d);
+        QVERIFY(activate(d.get()));
+        typeByKeys({{d->HeAgelineEdit, "45.6"}, {d->HeAgeErrorlineEdit, "2.3"}, {d->HeLengthlineEdit, "60"}});
+        ok(*d)->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!d->OKed);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->HeAgelineEdit->text(), QString("45.6"));
+        QVERIFY2(user.messages().value(0).contains("stays in this sheet"), qPrintable(user.messages().join('\n')));
+        QVERIFY(unsaved_input::windowsHoldingUnsavedInput().contains(d.get()));
+    }
+
+    // Analyses stored by "Add another age" are no sample until OK: the sheet
+    // holding them counts as unsaved at a quit, though its fields are empty.
+    void analysesAddedCountAsUnsavedUntilOK()
+    {
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        d->show();
+        type(*d, {"", "", "", "", "45.6", "2.3", "60", "", ""});
+        d->SavepushButton->click();
+        QCOMPARE(d->NHe, 1);
+        QVERIFY(unsaved_input::holdsUnsavedInput(d.get()));
+        type(*d, {"", "", "", "", "12", "1", "60", "", ""});
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        QVERIFY(!unsaved_input::holdsUnsavedInput(d.get()));
+    }
+
+    // Units belong to the sheet on show: a new sheet starts from ppm and
+    // ncc/gm whatever an earlier sheet picked.
+    void newSheetStartsFromTheFileUnits()
+    {
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        {
+            auto earlier = freshSheet();
+            QVERIFY(activate(earlier.get()));
+            pickByKeys(earlier->UcomboBox, 2);
+            fillHeader(*earlier);
+            type(*earlier, {"1e9", "1e9", "1e9", "", "45.6", "2.3", "60", "", ""});
+            earlier->SavepushButton->click();
+            QCOMPARE(earlier->UcomboBox->currentText(), QString("atoms")); // the next grain of that sheet keeps them
+        }
+        auto d = freshSheet();
+        QCOMPARE(d->UcomboBox->currentText(), QString("ppm"));
+        QCOMPARE(d->HecomboBox->currentText(), QString("ncc/gm"));
+        QCOMPARE(d->label_10->text(), QString("Th (ppm)"));
     }
 };
 
