@@ -446,8 +446,14 @@ private:
     void writeSummaryHeader();
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
-    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
-                           const QVector<KeptAside> &leftBeside);
+    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies, const QStringList &skip,
+                           QVector<KeptAside> *leftBeside);
+    struct ReplaceQuestion {
+        QString text;      // empty: nothing to ask
+        QStringList named; // the files it names, and the names it keeps some under
+    };
+    ReplaceQuestion replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
+                                    const QVector<KeptAside> &leftBeside) const;
     bool mayReplaceUnsavedResults();
     void noteRunResultsUnsaved();
     QString takeOutputBase();
