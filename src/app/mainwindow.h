@@ -214,6 +214,9 @@ public:
     // The last run evaluated one history (thinning -1 or 0 from the run
     // settings): its outputs take the forward names, as a drawing's do.
     bool lastRunWasForward = false;
+    // Which outputs the last run made, taken from the run state when it
+    // ended: its save copies those, whatever data are open by then.
+    RunOutputKinds lastRunOutputs;
     struct RunTimings {
         double setUp = 0, sampler = 0, save = 0;
     } lastRunTimings;

@@ -193,6 +193,9 @@ void MainWindow::runAndReport()
         prompts().warning(this, tr("Corvane"), why);
         return;
     }
+    // What the run made is known from the run state now; a data set opened
+    // before the results are saved puts its own in the run state's place.
+    lastRunOutputs = runOutputKindsFromRunState(Hierachical);
     const int limit = settings.burnin + settings.postburn;
     cancelledRunText = stoppedAt > 0 && stoppedAt < limit
                            ? tr("stopped at iteration %1 of %2").arg(stoppedAt).arg(limit)
@@ -268,7 +271,7 @@ void MainWindow::noteRunResultsUnsaved()
     note.runName = runSavesAsForward() ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     // The run file is named only after this first note: the run decides.
     const QString base = runSavesAsForward() ? forwardOutputBase() : takeInversionOutputBase();
-    for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) {
+    for (const OutputCopy &c : outputCopies(MyDir, lastRunOutputs)) {
         note.results << c.source;
         note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     }
@@ -826,7 +829,7 @@ QString MainWindow::takeInversionOutputBase()
 SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
 {
     const QString base = takeOutputBase();
-    QVector<OutputCopy> copies = outputCopies(MyDir, runOutputKindsFromRunState(Hierachical));
+    QVector<OutputCopy> copies = outputCopies(MyDir, lastRunOutputs);
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
