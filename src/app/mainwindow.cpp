@@ -291,7 +291,7 @@ QStringList MainWindow::saveRunLeftovers()
     if (leftovers.isEmpty()) return {};
     const QString base = outdirectory + '/' + QFileInfo(MyRunFile).completeBaseName();
     QStringList kept;
-    if (!mayReplaceOutputs(base, leftovers, {})) {
+    if (!mayReplaceOutputs(base, leftovers, {}, nullptr)) {
         for (const OutputCopy &c : leftovers) kept << c.source;
         return kept;
     }

@@ -214,6 +214,9 @@ public:
     // The last run evaluated one history (thinning -1 or 0 from the run
     // settings): its outputs take the forward names, as a drawing's do.
     bool lastRunWasForward = false;
+    // Which outputs the last run made, taken from the run state when it
+    // ended: its save copies those, whatever data are open by then.
+    RunOutputKinds lastRunOutputs;
     struct RunTimings {
         double setUp = 0, sampler = 0, save = 0;
     } lastRunTimings;
@@ -446,8 +449,14 @@ private:
     void writeSummaryHeader();
     void reportRun(double runSeconds);
     static RunSettings settingsThatRan(RunSettings settings, int stoppedAt);
-    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
-                           const QVector<KeptAside> &leftBeside);
+    bool mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies, const QStringList &skip,
+                           QVector<KeptAside> *leftBeside);
+    struct ReplaceQuestion {
+        QString text;      // empty: nothing to ask
+        QStringList named; // the files it names, and the names it keeps some under
+    };
+    ReplaceQuestion replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
+                                    const QVector<KeptAside> &leftBeside) const;
     bool mayReplaceUnsavedResults();
     void noteRunResultsUnsaved();
     QString takeOutputBase();

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include "checked_save_file.h"
+#include "replace_agreement.h"
 #include "text_file_bytes.h"
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -192,6 +193,9 @@ void MainWindow::runAndReport()
         prompts().warning(this, tr("Corvane"), why);
         return;
     }
+    // What the run made is known from the run state now; a data set opened
+    // before the results are saved puts its own in the run state's place.
+    lastRunOutputs = runOutputKindsFromRunState(Hierachical);
     const int limit = settings.burnin + settings.postburn;
     cancelledRunText = stoppedAt > 0 && stoppedAt < limit
                            ? tr("stopped at iteration %1 of %2").arg(stoppedAt).arg(limit)
@@ -267,7 +271,7 @@ void MainWindow::noteRunResultsUnsaved()
     note.runName = runSavesAsForward() ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     // The run file is named only after this first note: the run decides.
     const QString base = runSavesAsForward() ? forwardOutputBase() : takeInversionOutputBase();
-    for (const OutputCopy &c : outputCopies(MyDir, runOutputKindsFromRunState(Hierachical))) {
+    for (const OutputCopy &c : outputCopies(MyDir, lastRunOutputs)) {
         note.results << c.source;
         note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     }
@@ -825,7 +829,7 @@ QString MainWindow::takeInversionOutputBase()
 SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
 {
     const QString base = takeOutputBase();
-    QVector<OutputCopy> copies = outputCopies(MyDir, runOutputKindsFromRunState(Hierachical));
+    QVector<OutputCopy> copies = outputCopies(MyDir, lastRunOutputs);
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [&skip](const OutputCopy &c) { return skip.contains(c.source); }),
                  copies.end());
@@ -844,13 +848,9 @@ SaveResult MainWindow::saveRunOutputs(bool showNotice, const QStringList &skip)
     note.journal = SaveJournal();
     for (const OutputCopy &c : copies) note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
     writeUnsavedResultsNote(MyDir, note);
-    // This run's own files saved before (its detrital log moved at Exit) stay.
-    QVector<KeptAside> leftBeside = outputsLeftBeside(base, copies, skip);
-    leftBeside.erase(std::remove_if(leftBeside.begin(), leftBeside.end(),
-                                    [this](const KeptAside &o) { return holdsThisRun(QFileInfo(o.path)); }),
-                     leftBeside.end());
+    QVector<KeptAside> leftBeside;
     runSaveDeclined =
-        liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, leftBeside);
+        liesInSessionFolder(QFileInfo(base).absolutePath()) || !mayReplaceOutputs(base, copies, skip, &leftBeside);
     if (runSaveDeclined) {
         logLine(Qt::red, tr("The run outputs were not saved under %1; they stay in %2.").arg(base, MyDir));
         return declined;
@@ -910,11 +910,44 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 // file of those names (a sample, another session's run, an earlier run of
 // this session that was saved), a write-protected one, and any earlier file
 // at all when the run was cancelled, is replaced only when the user agrees;
-// the question names the run each file holds.
-bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies,
-                                   const QVector<KeptAside> &leftBeside)
+// the question names the run each file holds. The user may answer long after
+// the question was put, when another session has saved under these names:
+// the save is planned again after every answer, and asks again while what it
+// would replace is not what the user agreed to. With leftBeside, the earlier
+// files under base that the copies (and the `skip`ped sources) do not make
+// are part of the plan: kept under names of their own (*leftBeside, as the
+// last plan has them).
+bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy> &copies, const QStringList &skip,
+                                   QVector<KeptAside> *leftBeside)
+{
+    ReplaceQuestion question;
+    const auto plan = [&] {
+        QVector<KeptAside> left;
+        if (leftBeside) {
+            // This run's own files saved before (its detrital log moved at Exit) stay.
+            left = outputsLeftBeside(base, copies, skip);
+            left.erase(std::remove_if(left.begin(), left.end(),
+                                      [this](const KeptAside &o) { return holdsThisRun(QFileInfo(o.path)); }),
+                       left.end());
+            *leftBeside = left;
+        }
+        question = replaceQuestion(base, copies, left);
+        return question.named;
+    };
+    return agreeToReplace(plan, [&] {
+        return prompts().question(this, tr("Corvane"), question.text, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) == QMessageBox::Yes;
+    });
+}
+
+// The question before the copies replace what is under their names now, and
+// the files it names; no question (and no file) when nothing but this run's
+// own copies is in the way.
+MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
+                                                        const QVector<KeptAside> &leftBeside) const
 {
     const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
+    ReplaceQuestion asked;
     QStringList holders;
     QHash<QString, QStringList> held;
     for (const OutputCopy &c : copies) {
@@ -931,6 +964,7 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
         const QString holder = runHeldBy(target, base);
         if (!holders.contains(holder)) holders << holder;
         held[holder] << file;
+        asked.named << target.filePath();
     }
     // The earlier set's files the run does not make leave its names with it
     // (a continued run's without a question, as the rest of its set).
@@ -940,8 +974,9 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
         const QString holder = runHeldBy(earlier, base);
         if (!holders.contains(holder)) holders << holder;
         held[holder] << tr("%1 (not made by this run: kept as %2)").arg(o.path, QFileInfo(o.keptAs).fileName());
+        asked.named << o.path << o.keptAs;
     }
-    if (holders.isEmpty()) return true;
+    if (holders.isEmpty()) return asked;
     QStringList groups;
     for (const QString &holder : holders) groups << holder + ":\n  " + held[holder].join(QStringLiteral("\n  "));
     const QString question =
@@ -951,8 +986,8 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
             : tr("The run was cancelled (%3). These files exist already:\n%1\n\nReplace them with "
                  "the cancelled run's partial outputs? (No keeps them; the outputs then stay in %2.)")
                   .arg(QStringLiteral("%1"), QStringLiteral("%2"), cancelledRunText);
-    return prompts().question(this, tr("Corvane"), question.arg(groups.join(QStringLiteral("\n\n")), MyDir),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    asked.text = question.arg(groups.join(QStringLiteral("\n\n")), MyDir);
+    return asked;
 }
 
 // What a file of a saved set holds, for the question before it is replaced:

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include "checked_save_file.h"
 #include "save_journal.h"
+#include "replace_agreement.h"
 #include "text_file_bytes.h"
 
 #include <algorithm>
@@ -508,29 +509,27 @@ bool MainWindow::saveRunOutputs(const QString &dataFile, QStringList *failed, bo
     // again when the earlier files it would replace or keep aside are no
     // longer those the user agreed to.
     const auto bySession = [this](const QStringList &paths) { return savedByThisSession(paths); };
-    QHash<QString, FileIdentity> agreed;
-    for (;;) {
-        QStringList others = filesHoldingEarlierResults(set.allCopies());
-        for (const KeptAside &k : set.earlierKept)
+    QStringList others;
+    const auto planAgain = [&] {
+        set = plan();
+        others = filesHoldingEarlierResults(set.allCopies());
+        QStringList named = others;
+        for (const KeptAside &k : set.earlierKept) {
             if (!others.contains(k.path))
                 others << k.path;
-        QHash<QString, FileIdentity> found;
-        bool asAgreed = true;
-        for (const QString &path : others) {
-            found.insert(path, IdentifyFile(QFile::encodeName(path).toStdString()));
-            asAgreed = asAgreed && agreed.contains(path) && agreed.value(path) == found.value(path);
+            named << k.path << k.keptAs;
         }
-        if (asAgreed)
-            break;
-        if (prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-            *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
-            if (declined)
-                *declined = true;
-            return false;
-        }
-        agreed = found;
-        set = plan();
+        return named;
+    };
+    const auto ask = [&] {
+        return prompts().question(this, tr("Tessalyn"), replaceQuestion(set, others, bySession),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    if (!agreeToReplace(planAgain, ask)) {
+        *failed << tr("At your choice, the files beside %1 were kept as they were.").arg(dataFile);
+        if (declined)
+            *declined = true;
+        return false;
     }
     const QString journal = SessionPath + kJournalName;
     const JournalRecorder record = [journal](const SaveJournal &j) {

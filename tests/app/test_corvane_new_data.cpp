@@ -219,6 +219,51 @@ private slots:
         QCOMPARE(prompts.count("warning"), 0);
         QVERIFY(QFile::exists(session.workPath("first/R1.txt")));
     }
+
+    // A run on a sample with a deposition constraint is not saved (the user
+    // keeps the file of its name); a sample without one is opened, and at
+    // the next run's question Save saves the first run: with every output
+    // that run made, its predepositional sampling among them, whatever the
+    // data opened since hold.
+    void aRunSavedAfterOtherDataAreOpenedKeepsEveryOutputItMade()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w;
+        const QString first = sampleAt(session, "first/A.txt");
+        const QString second = sampleAt(session, "second/B.txt");
+        // B's one constraint line fixes the present-day temperature instead.
+        QByteArray sample = ScratchSession::readFile(second);
+        QVERIFY(sample.contains("\n15 5 20.0 20.0\n"));
+        QVERIFY(ScratchSession::writeFile(second, sample.replace("\n15 5 20.0 20.0\n", "\n10 -2\n")));
+        QVERIFY(ScratchSession::writeFile(session.workPath("first/r.txt"), "the user's r.txt\n"));
+
+        const auto fixture = fixtureSampler(session, "run_one");
+        w.runSampler = [fixture](const SamplerArguments &a) {
+            fixture(a);
+            ScratchSession::writeFile(ScratchSession::workingFile("Corvane_predep.txt"), "run 1's predep\n");
+        };
+        openWithFileOpen(w, prompts, first, "r");
+        QFile::remove(ScratchSession::workingFile("MTdata.txt"));
+        QVERIFY(QFile::copy(examplePath("MTdata.txt"), ScratchSession::workingFile("MTdata.txt")));
+        setChain(w, 20, 40, 2);
+        prompts.answerQuestion(QMessageBox::No); // the user's r.txt stays
+        w.RunAction->trigger();
+        QVERIFY(ConstrainStratAge != 0);
+        const QByteArray firstSummary = ScratchSession::readFile(ScratchSession::workingFile("CorvaneSummary.txt"));
+        QVERIFY(firstSummary.size() > 5000);
+        QVERIFY(!QFile::exists(session.workPath("first/r_predep.txt")));
+
+        openWithFileOpen(w, prompts, second, "r2");
+        QCOMPARE(ConstrainStratAge, 0);
+        w.runSampler = fixture;
+        prompts.answerQuestion(QMessageBox::Save).answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
+        runWithChain(w, prompts);
+
+        QCOMPARE(ScratchSession::readFile(session.workPath("first/r.txt")), firstSummary);
+        QCOMPARE(ScratchSession::readFile(session.workPath("first/r_predep.txt")), QByteArray("run 1's predep\n"));
+        QVERIFY(QFile::exists(session.workPath("second/r2.txt")));
+        QVERIFY(!QFile::exists(session.workPath("second/r2_predep.txt")));
+    }
 };
 
 QTEST_MAIN(CorvaneNewDataTest)

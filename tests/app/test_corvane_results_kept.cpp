@@ -452,27 +452,41 @@ private slots:
     }
 
     // Killed while the question before replacing another run's files is
-    // open: the next start keeps the finished run, says which run it is and
-    // where it was to be saved, and the user's files are as they were.
+    // open, or while it is asked again after Yes because another session
+    // saved over them meanwhile: the next start keeps the finished run, says
+    // which run it is and where it was to be saved, and the files beside the
+    // data are as they were at the kill.
+    void aKillDuringTheQuestionLosesNothing_data()
+    {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("the first question") << false;
+        QTest::newRow("the question asked again") << true;
+    }
     void aKillDuringTheQuestionLosesNothing()
     {
+        QFETCH(bool, askedAgain);
         const QString out = session.workPath("data/");
         QDir().mkpath(out);
         QVERIFY(ScratchSession::writeFile(out + "big.txt", "an earlier run's summary\n"));
+        const QByteArray atKill = askedAgain ? "another session's summary\n" : "an earlier run's summary\n";
         QString killed;
         QByteArray summary;
         {
             WatchingPrompts prompts;
+            int questions = 0;
             prompts.atQuestion = [&] {
+                if (++questions == 1 && askedAgain) QVERIFY(saveOverAsAnotherSession(out + "big.txt", atKill));
+                if (questions != (askedAgain ? 2 : 1)) return;
                 killed = copyAsKilledSession(session.workPath());
                 summary = bytes(MyDir + "/CorvaneSummary.txt");
             };
             prompts.acceptUnscriptedMessages = true;
+            if (askedAgain) prompts.answerQuestion(QMessageBox::Yes);
             MainWindow w;
             run(w, "big");
         }
         QVERIFY(!killed.isEmpty());
-        QCOMPARE(bytes(out + "big.txt"), QByteArray("an earlier run's summary\n"));
+        QCOMPARE(bytes(out + "big.txt"), atKill);
         ScriptedPrompts prompts;
         prompts.answerWarning();
         MainWindow next;
