@@ -70,9 +70,13 @@ void MainWindow::deleteInputUnlessReviewing()
     dismantleInput();
 }
 
-// A new sample: nothing of what the sheets held stays.
+// A new sample: nothing of what the sheets held stays, nor of a review: the
+// file reviewed last (finished or left with Cancel) stays loaded until the
+// new sample's first sheet is done, but no longer gives the sheets or the
+// sample settings its name, analyses, kinetic value or constraints.
 void MainWindow::newFTAge()
 {
+    if (MyMopenfilesDialog) MyMopenfilesDialog->Review = false;
     LENGTHSDONE = FTAGEDONE = VRDONE = false;
     THERMALDONE = INDTHERMALDONE = HEDONE = false;
     // A review left before (cancelled on a sheet) is over: its sheets, the

@@ -171,9 +171,9 @@ ThermalHistorySDialog::ThermalHistorySDialog(
 
     // The check runs at each keystroke too, so that the buttons follow the
     // field being typed into before the user reaches for them. Neither
-    // typing nor selecting moves another field's text: a range is offered
-    // its mean only when the user leaves a field, and only when the user has
-    // not typed the range.
+    // typing nor selecting moves another field's text: a time range is
+    // offered its mean only when the user leaves a field, and only when the
+    // user has not typed the range.
     for (QLineEdit* edit : {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMaxlineEdit, ui->TempMinlineEdit,
                             ui->PTempMaxlineEdit, ui->PTempMinlineEdit, ui->KinParlineEdit, ui->KinParErrlineEdit,
                             ui->InitialLengthlineEdit}) {

@@ -66,6 +66,9 @@ public:
     // The sample file read held the present day as a range (a positive one
     // with no box line): a save keeps it one.
     bool presentDayAsRange = false;
+    // The present-day line read after a box line gave its range without a
+    // sign (the box line fixes it all the same): a save keeps it so.
+    bool presentDayReadUnsigned = false;
     bool CHANGED = true;
     bool FileSaved = false;
     bool OKed = false;
@@ -153,8 +156,9 @@ private:
                             int Cftracks, int UCLEtch, int VRConstrain);
     void showConstraintArguments(float Tmin, float Tmax, float Temin, float Temax, float PTemin,
                                  float PTemax);
-    // capRanges: a range larger than its mean is cut to the mean (not while
-    // the user types, when the mean may still be growing).
+    // capRanges: a time range larger than its mean that the user did not
+    // type is offered the mean (not while the user types, when the mean may
+    // still be growing).
     void runInputCheck(bool emptyConstraintsValid, bool capRanges);
     void showProjection(int flag);
     void showEtchant(int flag);

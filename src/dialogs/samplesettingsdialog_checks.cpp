@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "input_limits.h"
 #include "linked_fields.h"
 #include "ok_hint.h"
 #include "samplesettingsdialog.h"
@@ -26,6 +27,21 @@ bool acceptable(const QLineEdit* edit)
 }
 
 bool filledAndAcceptable(const QLineEdit* edit) { return !edit->text().isEmpty() && acceptable(edit); }
+
+// A temperature mean and its range (a width, whatever the mean's sign) span
+// mean - range to mean + range, which lies within what a rock can have.
+QString temperaturePairRefusal(const NamedField& mean, const NamedField& range)
+{
+    if (mean.first->text().trimmed().isEmpty() || range.first->text().trimmed().isEmpty()) return QString();
+    const double T = linkedValue(mean.first), dT = linkedValue(range.first);
+    if (TemperatureBoxReachesBelowZeroKelvin(T, dT))
+        return pairRefusal(range, QObject::tr("about"), mean) +
+               QObject::tr(" reaches below absolute zero (%1 °C)").arg(LOWEST_TEMPERATURE_C);
+    if (TemperatureBoxReachesTooHot(T, dT))
+        return pairRefusal(range, QObject::tr("about"), mean) +
+               QObject::tr(" reaches above %1 °C").arg(HIGHEST_TEMPERATURE_C);
+    return QString();
+}
 
 }  // namespace
 
@@ -73,13 +89,13 @@ void ThermalHistorySDialog::runInputCheck(bool emptyConstraintsValid, bool capRa
                            || (acceptable(ui->KinParlineEdit)
                                && (ui->KinParErrlineEdit->text().isEmpty() || acceptable(ui->KinParErrlineEdit)));
 
-    if (capRanges) {
-        // A range larger than its mean is cut to the mean, unless the user
-        // typed it: then OK names the pair.
+    // A time range past its mean would date the deposition after the
+    // present. When the user types a mean below a range the program put
+    // there, the range is offered the mean; a range typed, or a pair read
+    // from the sample's file, is named at OK instead. A temperature range may
+    // reach below 0 C: it stays as given.
+    if (capRanges && typedByUser(ui->TimeMinlineEdit))
         proposeRangeWithinMean(ui->TimeMinlineEdit, ui->TimeMaxlineEdit);
-        proposeRangeWithinMean(ui->TempMinlineEdit, ui->TempMaxlineEdit);
-        proposeRangeWithinMean(ui->PTempMinlineEdit, ui->PTempMaxlineEdit);
-    }
     const QLineEdit* boxFields[] = {ui->TimeMinlineEdit, ui->TimeMaxlineEdit, ui->TempMinlineEdit, ui->TempMaxlineEdit};
     bool boxFilled = true;
     for (const QLineEdit* e : boxFields) boxFilled = boxFilled && filledAndAcceptable(e);
@@ -154,9 +170,11 @@ QString ThermalHistorySDialog::refusedField() const
                << NamedField(ui->KinParErrlineEdit, kind + tr(" uncertainty"));
     }
     QString refused = firstFieldRefusal(fields, true);
-    // A box reaching before the present (or a range past its mean) is the
-    // user's to mend: a typed range is never cut.
-    for (int mean = 0; refused.isEmpty() && mean < 6; mean += 2)
-        refused = pastMeanRefusal(fields.at(mean + 1), fields.at(mean));
+    // The pairs as the run's reader takes them, whether typed or read from
+    // the sample's file: a box dated after the present is the user's to
+    // mend, never cut; a temperature and its range stay above absolute zero.
+    if (refused.isEmpty()) refused = pastMeanRefusal(fields.at(1), fields.at(0));
+    for (int mean = 2; refused.isEmpty() && mean < 6; mean += 2)
+        refused = temperaturePairRefusal(fields.at(mean), fields.at(mean + 1));
     return refusalFor(tr("To use the sample settings"), refused);
 }

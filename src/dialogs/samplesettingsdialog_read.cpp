@@ -62,6 +62,7 @@ bool ThermalHistorySDialog::ParamsFilePrevious(QString MFileName)
     isConstrained = false;
     PisConstrained = false;
     presentDayAsRange = false;
+    presentDayReadUnsigned = false;
 
     r.next();
     r.next();
@@ -157,6 +158,13 @@ bool ThermalHistorySDialog::showReviewedFile(const QString& path)
 {
     if (!readSampleFile(path)) return false;
     kineticTextShown = ui->KinParlineEdit->text();
+    // What the file holds stays as read: a field or pair the sample cannot
+    // take is named, and the file is not saved until the user mends it.
+    const QString refused = refusedField();
+    if (!refused.isEmpty()) {
+        ui->SavepushButton->setEnabled(false);
+        holdBack(okButton(), refused);
+    }
     return true;
 }
 
@@ -168,6 +176,7 @@ void ThermalHistorySDialog::showPresentDay(const QStringList& meanAndRange, bool
     ui->PTempMaxlineEdit->setText(magnitudeText(field(meanAndRange, 1)));
     PTempFixed = fixesIt;
     presentDayAsRange = !fixesIt;
+    presentDayReadUnsigned = !field(meanAndRange, 1).startsWith('-');
     ui->PresTemplabel->setText(fixesIt ? QStringLiteral("fixed") : QStringLiteral("range"));
     ui->PTempConstraincheckBox->setChecked(true);
     PisConstrained = true;

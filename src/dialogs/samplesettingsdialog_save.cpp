@@ -24,7 +24,6 @@
 #include "set_up_fix.h"
 #include "samplesettingsdialog.h"
 #include "ok_hint.h"
-#include "linked_fields.h"
 #include "ui_samplesettingsdialog.h"
 #include "samplesettingstext.h"
 
@@ -389,24 +388,23 @@ QStringList SampleAssembly::constraintLines()
     QStringList lines;
     const bool boxFilled = !d.ui->TimeMinlineEdit->text().isEmpty() && !d.ui->TimeMaxlineEdit->text().isEmpty() &&
                            !d.ui->TempMinlineEdit->text().isEmpty() && !d.ui->TempMaxlineEdit->text().isEmpty();
-    if (d.isConstrained && boxFilled) {
-        const float t = d.ui->TimeMinlineEdit->text().toFloat();
-        const float dt = d.ui->TimeMaxlineEdit->text().toFloat();
-        const float T = d.ui->TempMinlineEdit->text().toFloat();
-        const float dT = d.ui->TempMaxlineEdit->text().toFloat();
-        const QString dtText = t - std::fabs(dt) < 0 ? general(t) : d.ui->TimeMaxlineEdit->text();
-        const QString dTText = T - std::fabs(dT) < 0 ? general(-T) : d.ui->TempMaxlineEdit->text();
+    // The fields' texts as they stand: the input check holds back a pair
+    // the run's reader would refuse, and nothing is cut here.
+    const bool boxLine = d.isConstrained && boxFilled;
+    if (boxLine) {
         const bool negate = !d.ui->PreDepcheckBox->isChecked();
-        lines << withSign(d.ui->TimeMinlineEdit->text(), negate) + " " + withSign(dtText, negate) + " " +
-                     d.ui->TempMinlineEdit->text().trimmed() + " " + dTText.trimmed();
+        lines << withSign(d.ui->TimeMinlineEdit->text(), negate) + " " +
+                     withSign(d.ui->TimeMaxlineEdit->text(), negate) + " " + d.ui->TempMinlineEdit->text().trimmed() +
+                     " " + d.ui->TempMaxlineEdit->text().trimmed();
     }
     if (d.PisConstrained && !d.ui->PTempMinlineEdit->text().isEmpty() && !d.ui->PTempMaxlineEdit->text().isEmpty()) {
         const QString P = d.ui->PTempMinlineEdit->text().trimmed();
-        const QString dP = d.ui->PTempMaxlineEdit->text();
-        const bool pastMean = rangePastMean(dP.toFloat(), P.toFloat());
         // A negative range fixes the present day, as the dialog's samples
-        // do; a range read from a file as one stays one.
-        lines << P + " " + withSign(pastMean ? P : dP, !d.presentDayAsRange);
+        // do; a range read from a file as one stays one, and a fixed one read
+        // without its sign after a box line (which fixes it as well) keeps
+        // its text while that box line stays.
+        const bool keepUnsigned = d.presentDayAsRange || (d.presentDayReadUnsigned && boxLine);
+        lines << P + " " + withSign(d.ui->PTempMaxlineEdit->text(), !keepUnsigned);
     }
     return lines;
 }

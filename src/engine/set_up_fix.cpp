@@ -499,12 +499,15 @@ int checkTemperatureRange(LineSource& src, const char* what, double centre, doub
 }
 
 // A deposition box: the time's sign is a flag, its magnitude and error lie
-// within the age of the Earth.
+// within the age of the Earth and the present.
 int checkBox(LineSource& src, const double* v)
 {
     if (std::fabs(v[0]) + std::fabs(v[1]) > OLDEST_TIME_MA + LIMIT_ROUNDING)
         return src.fail("constraint time %g +- %g Ma reaches beyond %g Ma", std::fabs(v[0]), std::fabs(v[1]),
                         OLDEST_TIME_MA);
+    if (DepositionBoxReachesPastThePresent(v[0], v[1]))
+        return src.fail("constraint time %g +- %g Ma reaches past the present (0 Ma): its range is at most the time",
+                        std::fabs(v[0]), std::fabs(v[1]));
     return checkTemperatureRange(src, "constraint temperature", v[2], v[3]);
 }
 

@@ -313,9 +313,16 @@ bool readHeader(NumberReader& in, MixtureSample* s)
             return false;
     // The sign of the time is a flag (no history before deposition).
     if (!within(std::fabs(s->constraint[0]) + std::fabs(s->constraint[1]), 0.0, OLDEST_TIME_MA, in.line(),
-                "the constraint time plus its range (Ma)") ||
-        !temperatureWithin(s->constraint[2], s->constraint[3], in.line(), "the constraint temperature"))
+                "the constraint time plus its range (Ma)"))
         return false;
+    if (!temperatureWithin(s->constraint[2], s->constraint[3], in.line(), "the constraint temperature"))
+        return false;
+    // The component files carry this line to Corvane, whose reader takes no
+    // deposition still to come.
+    if (DepositionBoxReachesPastThePresent(s->constraint[0], s->constraint[1]))
+        return refuseValue(in.line(), "the constraint time %g +- %g Ma reaches past the present (0 Ma): its range is "
+                                      "at most the time",
+                           std::fabs(s->constraint[0]), std::fabs(s->constraint[1]));
     for (int i = 0; i < 2; i++)
         if (!in.readFloat(&s->pconstraint[i], "a value of the present-day constraint"))
             return false;

@@ -277,33 +277,17 @@ void HeZonedDialog::RetToPrev()
     writeFile();
 }
 
-// ---- Concentration mode and the edge row -------------------------------------------------------
+// ---- Concentration mode -----------------------------------------------------------------------
 
-double HeZonedDialog::radiusValue(int row) const
-{
-    return double(formula(row, 0).toFloat());
-}
-
+// The mode only says how the contents run between the rows: the rows stay
+// as typed or pasted. With constant contents the edge row's own contents
+// count for nothing (each shell holds its inner row's), so they need no
+// mending, and an interpolated profile chosen again finds its edge as given.
 void HeZonedDialog::SetInterpolate()
 {
     Interpolate = !Interpolate;
     ConstantcheckBox->setChecked(!Interpolate);
     InterpolatecheckBox->setChecked(Interpolate);
-    if (Interpolate)
-        return;
-    // Back to constant contents: the edge row takes the composition of the
-    // row before it, which is what the shell out to the edge holds.
-    int k = 1;
-    while (k < MaxZones && radiusValue(k) < 0.99999 * MyEqRadius)
-        ++k;
-    if (k >= MaxZones)
-        return;
-    for (int column = 1; column < TableColumns; ++column) {
-        if (!formula(k - 1, column).isEmpty())
-            setFormula(k, column, formula(k - 1, column));
-        else
-            setFormula(k - 1, column, formula(k, column));
-    }
 }
 
 // ---- Mean contents ------------------------------------------------------------------------------

@@ -95,7 +95,6 @@ private:
     QString refusedField() const;
     void makeConnections();
     void setZoneFlagButtons();
-    double radiusValue(int row) const;
     void moveRowUp(int from, int to);
     QVector<sheet::Column> zoneColumns() const;
     sheet::Records zoneRecords() const;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -134,6 +135,71 @@ class CorvaneDataPathTest : public QObject
         return offered + (taken ? QString(" -> %1 files taken").arg(taken->Nfiles) : QString(" -> not taken")) +
                QString(", %1 warning(s)").arg(prompts.count("warning") - earlierWarnings) +
                (w.QUIT_SENT ? ", quitting" : "");
+    }
+
+    // The example sample with these constraint lines in place of its box.
+    QString reviewedSample(const QStringList &constraints)
+    {
+        QByteArray text = DataPathSession::read(examplePath());
+        const int box = text.indexOf("\n15 5 20.0 20.0\n");
+        const int count = text.indexOf('\n') + 1;
+        if (box < 0 || text.indexOf("\n", count) < 0) qFatal("the example sample changed");
+        const int line3 = text.indexOf('\n', count) + 1;
+        text.replace(box + 1, QByteArray("15 5 20.0 20.0").size(), constraints.join('\n').toLatin1());
+        text.replace(line3, 1, QByteArray::number(constraints.size()));
+        const QString path = session.workPath("S12.txt");
+        DataPathSession::write(path, text);
+        return path;
+    }
+
+    static QList<QLineEdit *> constraintFields(const ThermalHistorySDialog *s)
+    {
+        return {s->ui->TimeMinlineEdit,  s->ui->TimeMaxlineEdit,  s->ui->TempMinlineEdit,
+                s->ui->TempMaxlineEdit, s->ui->PTempMinlineEdit, s->ui->PTempMaxlineEdit};
+    }
+
+    static QStringList constraintTexts(const ThermalHistorySDialog *s)
+    {
+        QStringList texts;
+        for (const QLineEdit *field : constraintFields(s)) texts << field->text();
+        return texts;
+    }
+
+    // What the sample settings start from: kinetic parameter and value,
+    // model, initial length, the box and the present day.
+    static QStringList settingsState(const ThermalHistorySDialog *s)
+    {
+        QStringList kinds;
+        for (const QCheckBox *b : {s->ui->DparcheckBox, s->ui->ClWtcheckBox, s->ui->ClApcheckBox,
+                                   s->ui->OHApcheckBox, s->ui->Rmr0checkBox, s->ui->EffClcheckBox})
+            if (b->isChecked()) kinds << b->text();
+        const QStringList c = constraintTexts(s);
+        return {"kinetic " + kinds.join(", ") + " " + s->ui->KinParlineEdit->text() + " +- " +
+                    s->ui->KinParErrlineEdit->text(),
+                "model " + s->ui->AnnealcomboBox->currentText(),
+                "initial length " + s->ui->InitialLengthlineEdit->text() +
+                    (s->ui->CalcInitialLengthcheckBox->isChecked() ? " calculated" : ""),
+                QString("box %1").arg(s->ui->ConstraincheckBox->isChecked() ? "on" : "off"),
+                "box " + c.mid(0, 4).join(' '),
+                QString("present day %1").arg(s->ui->PTempConstraincheckBox->isChecked() ? "on" : "off"),
+                "present day " + c.mid(4, 2).join(' '), s->ui->Helabel->text()};
+    }
+
+    // Build New with no data on any sheet: the sample settings it opens.
+    QStringList newSampleSettings(MainWindow &w)
+    {
+        QStringList state;
+        WhenShown<CountsDialog> counts([](CountsDialog *c) { c->NoDataradioButton->click(); });
+        WhenShown<LengthsDialog> lengthSheet([](LengthsDialog *l) { l->NoDataradioButton->click(); });
+        WhenShown<HeDialog> heSheet([](HeDialog *h) { h->NoDataradioButton->click(); });
+        WhenShown<VitriniteDialog> vrSheet([](VitriniteDialog *v) { v->NoDataradioButton->click(); });
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
+            state = settingsState(s);
+            s->ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        w.BuildAction->trigger();
+        if (!settings.answered) qWarning("Build New did not reach the sample settings");
+        return state;
     }
 
 private slots:
@@ -351,6 +417,111 @@ private slots:
         QVERIFY(w.INDTHERMALDONE && w.FTAGEDONE && w.LENGTHSDONE && w.HEDONE && w.VRDONE);
         QVERIFY(!w.REVIEW);
         QCOMPARE(ReviewMyDir, session.workPath());
+    }
+
+    // A review writes back the constraint lines the file holds, as it holds
+    // them: a temperature range past its mean (reaching below 0 C, which the
+    // run reads) is shown and saved as read, however focus and Tab pass
+    // over the fields, not cut to the mean.
+    void reviewWritesItsRangesBackAsRead_data()
+    {
+        QTest::addColumn<QStringList>("constraints");
+        QTest::addColumn<QStringList>("shown"); // box time, range, temperature, range; present day, range
+        QTest::newRow("box and present day") << QStringList{"15 5 10.0 20.0", "5 10"}
+                                             << QStringList{"15", "5", "10.0", "20.0", "5", "10"};
+        QTest::newRow("present day alone") << QStringList{"5 10"} << QStringList{"", "", "", "", "5", "10"};
+    }
+
+    void reviewWritesItsRangesBackAsRead()
+    {
+        QFETCH(QStringList, constraints);
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QString rock = reviewedSample(constraints);
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
+        WhenShown<CountsDialog> counts([](CountsDialog *c) { okClicks(c->buttonBox); });
+        WhenShown<LengthsDialog> lengthSheet([](LengthsDialog *l) { okClicks(l->buttonBox); });
+        WhenShown<HeDialog> heSheet([](HeDialog *h) { okClicks(h->buttonBox); });
+        WhenShown<VitriniteDialog> vrSheet([](VitriniteDialog *v) { okClicks(v->buttonBox); });
+        QStringList shown, afterTabs;
+        bool saveOffered = false;
+        const QString saved = session.workPath("S12_saved.txt");
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
+            shown = constraintTexts(s);
+            QApplication::setActiveWindow(s);
+            for (QLineEdit *field : constraintFields(s)) {
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClick(field, Qt::Key_Tab);
+            }
+            afterTabs = constraintTexts(s);
+            saveOffered = s->ui->SavepushButton->isEnabled();
+            prompts.answerSaveFile(saved);
+            s->ui->SavepushButton->click();
+        });
+        w.reviewAction->trigger();
+        QTEST(shown, "shown");
+        QTEST(afterTabs, "shown");
+        QVERIFY(saveOffered);
+        QVERIFY(w.MyThermalHistorySDialog && w.MyThermalHistorySDialog->SAVEed);
+        const QList<QByteArray> read = DataPathSession::read(rock).split('\n');
+        const QList<QByteArray> written = DataPathSession::read(saved).split('\n');
+        QCOMPARE(written.value(2).split(' ').value(0), QByteArray::number(constraints.size()));
+        QCOMPARE(written.mid(9, constraints.size()), read.mid(9, constraints.size()));
+    }
+
+    // A sample built with Build New starts from the settings' defaults:
+    // nothing of a file reviewed before (its kinetic value, its box, its
+    // present day) reaches its sample settings, whether that review was
+    // saved or left with Cancel on the way. The same sheets in a window that
+    // reviewed nothing give the defaults.
+    void aNewSampleStartsFromTheDefaultSettings_data()
+    {
+        QTest::addColumn<QString>("reviewEnds");
+        QTest::newRow("review saved") << "saved";
+        QTest::newRow("review left with Cancel on the He sheet") << "He sheet cancelled";
+        QTest::newRow("review left with Cancel on the sample settings") << "settings cancelled";
+    }
+
+    void aNewSampleStartsFromTheDefaultSettings()
+    {
+        QFETCH(QString, reviewEnds);
+        QStringList defaults;
+        {
+            MainWindow fresh;
+            defaults = newSampleSettings(fresh);
+        }
+        QVERIFY(!defaults.isEmpty());
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QString rock = reviewedSample({"15 5 10.0 20.0", "5 10"});
+        QString reviewedSettings;
+        {
+            WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
+            WhenShown<CountsDialog> counts([](CountsDialog *c) { okClicks(c->buttonBox); });
+            WhenShown<LengthsDialog> lengthSheet([](LengthsDialog *l) { okClicks(l->buttonBox); });
+            WhenShown<HeDialog> heSheet([&](HeDialog *h) {
+                if (reviewEnds == "He sheet cancelled")
+                    h->buttonBox->button(QDialogButtonBox::Cancel)->click();
+                else
+                    okClicks(h->buttonBox);
+            });
+            WhenShown<VitriniteDialog> vrSheet([](VitriniteDialog *v) { okClicks(v->buttonBox); });
+            WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
+                reviewedSettings = settingsState(s).join(" | ");
+                if (reviewEnds == "saved") {
+                    prompts.answerSaveFile(session.workPath("S12_saved.txt"));
+                    s->ui->SavepushButton->click();
+                } else {
+                    s->ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
+                }
+            });
+            w.reviewAction->trigger();
+        }
+        if (reviewEnds != "He sheet cancelled")
+            QVERIFY2(reviewedSettings.contains("0.45 +- 0.1") && reviewedSettings.contains("box 15 5 10.0 20.0") &&
+                         reviewedSettings.contains("present day 5 10"),
+                     qPrintable(reviewedSettings));
+        QCOMPARE(newSampleSettings(w), defaults);
     }
 
     // A detrital sample opened alone: the user is asked for the number of

@@ -119,11 +119,16 @@ const QList<PairCase> &pairCases()
          "Constrained point time range", "30", "TimeMinlineEdit", "Constrained point time mean", "40", false, nullptr},
         {"sample settings, time range past its mean", sampleSettings, "TimeMaxlineEdit",
          "Constrained point time range", "60", "TimeMinlineEdit", "Constrained point time mean", "40", true, nullptr},
+        // A temperature range may reach below 0 C (a cold surface), as the
+        // run reads it, but not below absolute zero.
         {"sample settings, temperature range past its mean", sampleSettings, "TempMaxlineEdit",
          "Constrained point temperature range", "60", "TempMinlineEdit", "Constrained point temperature mean", "40",
+         false, nullptr},
+        {"sample settings, temperature range below absolute zero", sampleSettings, "TempMaxlineEdit",
+         "Constrained point temperature range", "300", "TempMinlineEdit", "Constrained point temperature mean", "-40",
          true, nullptr},
         {"sample settings, present-day range past its mean", sampleSettings, "PTempMaxlineEdit",
-         "Present day temperature range", "20", "PTempMinlineEdit", "Present day temperature mean", "15", true,
+         "Present day temperature range", "20", "PTempMinlineEdit", "Present day temperature mean", "15", false,
          nullptr},
         {"prior, general time range within its mean", [](const QString &dir) { return prior(1, dir); },
          "TimeMaxlineEdit", "General prior time range", "50", "TimeMinlineEdit", "General prior time mean", "100",
@@ -226,10 +231,11 @@ const QList<TabWalkCase> &tabWalkCases()
     static const QList<TabWalkCase> cases = {
         {"sample settings, time range follows its mean", sampleSettings, "TimeMaxlineEdit", "60", "TimeMinlineEdit",
          "80", "40", shows("40")},
-        {"sample settings, temperature range follows its mean", sampleSettings, "TempMaxlineEdit", "60",
-         "TempMinlineEdit", "80", "40", shows("40")},
-        {"sample settings, present-day range follows its mean", sampleSettings, "PTempMaxlineEdit", "20",
-         "PTempMinlineEdit", "25", "15", shows("15")},
+        // A temperature range is a width that may reach below 0 C: it stays.
+        {"sample settings, temperature range stays past its mean", sampleSettings, "TempMaxlineEdit", "60",
+         "TempMinlineEdit", "80", "40", shows("60")},
+        {"sample settings, present-day range stays past its mean", sampleSettings, "PTempMaxlineEdit", "20",
+         "PTempMinlineEdit", "25", "15", shows("20")},
         {"prior, general time range follows its mean", [](const QString &dir) { return prior(1, dir); },
          "TimeMaxlineEdit", "120", "TimeMinlineEdit", "200", "100", shows("100")},
         {"prior, offset range follows its mean", [](const QString &dir) { return prior(2, dir); },

@@ -387,11 +387,12 @@ void TestSampleSettingsDialog::inputChecks()
     d->MytextChanged();
     QVERIFY2(okEnabled(*d), "empty constraint fields are no error while typing");
 
-    fill(edit(*d, "TimeMinlineEdit"), "40");
     fill(edit(*d, "TimeMaxlineEdit"), "60");
+    QTest::keyClicks(edit(*d, "TimeMinlineEdit"), "40");
     fill(edit(*d, "TempMinlineEdit"), "100");
     fill(edit(*d, "TempMaxlineEdit"), "20");
-    // Leaving a field cuts a range the user did not type to its mean.
+    // Leaving a field offers a time range the user did not type the mean
+    // typed below it.
     emit edit(*d, "TempMaxlineEdit")->editingFinished();
     QCOMPARE(edit(*d, "TimeMaxlineEdit")->text(), QString("40"));
     QVERIFY(box(*d, "ConstraincheckBox")->isChecked());
@@ -582,8 +583,9 @@ void TestSampleSettingsDialog::retypingAMeanKeepsItsRange()
 }
 
 // A present day below 0 °C (the mean field takes -100 to 500) takes a range
-// of 0 (fixed) or more: a range is a width, whatever the mean's sign. A
-// range left to the dialog is never proposed a text its field refuses.
+// of 0 (fixed) or more: a range is a width, whatever the mean's sign, and
+// may reach below 0 °C (a cold surface, as the run reads it) but not below
+// absolute zero. A range is never proposed a text.
 void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth_data()
 {
     QTest::addColumn<QString>("mean");
@@ -594,8 +596,11 @@ void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth_data()
     QTest::newRow("sub-zero mean, fixed") << "-5" << "0" << true << "";
     QTest::newRow("sub-zero mean, a range") << "-5" << "2" << true << "";
     QTest::newRow("mean of 0, fixed") << "0" << "0" << true << "";
-    QTest::newRow("a range past a mean above 0")
-        << "15" << "20" << false << "Present day temperature range \"20\" is larger than Present day temperature mean \"15\"";
+    QTest::newRow("a range past a mean above 0") << "15" << "20" << true << "";
+    QTest::newRow("a range reaching below absolute zero")
+        << "-100" << "200" << false
+        << "Present day temperature range \"200\" about Present day temperature mean \"-100\" reaches below absolute "
+           "zero (-273.15 °C)";
 }
 
 void TestSampleSettingsDialog::subZeroPresentDayTakesAWidth()

@@ -127,6 +127,9 @@ private slots:
     void sampleFileNumbersAreSavedAsWritten();
     void sampleFileBoxKeepsItsPredepositionalHistory_data();
     void sampleFileBoxKeepsItsPredepositionalHistory();
+    void sampleFileRangesAreSavedAsRead_data();
+    void sampleFileRangesAreSavedAsRead();
+    void boxPastThePresentHoldsTheSaveNamingThePair();
     void countedKindIsSaved_data();
     void countedKindIsSaved();
     void willettWritesMinusTwo();
@@ -451,6 +454,150 @@ void TestSampleSettingsFile::sampleFileBoxKeepsItsPredepositionalHistory()
     const QStringList lines = linesOf(work.read("sample.txt"));
     QCOMPARE(lines.value(9), QString::fromLatin1(boxLine));
     QCOMPARE(lines.value(10), QString("15.25 -10"));
+}
+
+namespace {
+
+// A sample of one counted grain whose constraint lines are `constraints`,
+// with the count sheet that built it.
+void writeSampleWithConstraints(const ScratchWorkDir& work, const QStringList& constraints)
+{
+    work.write("MCMCCOUNTS.txt", "Rock A\n100 200 1500\n1 350 1234567 5000\n-100.0 -100.0\n1\n1 95.2 0.0\n"
+                                 "95.2 6.1\n12 30 2.1\n");
+    work.write("sample.txt", "Rock A\n100 200 1500\n" + QByteArray::number(constraints.size()) +
+                                 " 0 1 350 1234567 5000\n105\n0 2.1 0.2\n1 16.25\n1\n0\n1\n" +
+                                 (constraints.join('\n') + "\n").toLatin1() + "95.2 6.1\n0 0\n0 0\n12 30 2.1\n");
+}
+
+// The dialog for the sample file, opened or under review as the main window
+// builds it: a review passes the run's summary of the file (in single
+// precision) and then reads the file itself.
+std::unique_ptr<ThermalHistorySDialog> dialogForSample(const ScratchWorkDir& work, const QStringList& constraints,
+                                                       bool reviewed)
+{
+    SampleArgs a;
+    a.MTL = a.SD = -1;
+    a.INPUTDATA = reviewed;
+    a.MFileName = reviewed ? QStringLiteral("Rock A") : work.path("sample.txt");
+    for (const QString& line : constraints) {
+        const QStringList f = line.split(' ');
+        if (f.size() == 4) {
+            a.Tmin = f[0].toFloat(), a.Tmax = f[1].toFloat(), a.Temin = f[2].toFloat(), a.Temax = f[3].toFloat();
+        } else {
+            a.PTemin = f[0].toFloat(), a.PTemax = f[1].toFloat();
+        }
+    }
+    auto d = a.make();
+    if (reviewed && !d->showReviewedFile(work.path("sample.txt"))) return nullptr;
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    return d;
+}
+
+const char* const kConstraintFields[] = {"TimeMinlineEdit",  "TimeMaxlineEdit",  "TempMinlineEdit",
+                                         "TempMaxlineEdit",  "PTempMinlineEdit", "PTempMaxlineEdit"};
+
+QStringList constraintTexts(const ThermalHistorySDialog& d)
+{
+    QStringList texts;
+    for (const char* name : kConstraintFields) texts << edit(d, name)->text();
+    return texts;
+}
+
+QString okHintText(const ThermalHistorySDialog& d)
+{
+    const QLabel* hint = d.findChild<QLabel*>("okHint");
+    return hint && hint->isVisible() ? hint->text() : QString();
+}
+
+}  // namespace
+
+// A sample file's constraint lines, opened or under review, are shown and
+// saved as the file writes them, digits and signs, however the user passes
+// over the fields with the mouse and Tab: a temperature and its range may
+// reach below 0 C (a cold surface), as the run reads them.
+void TestSampleSettingsFile::sampleFileRangesAreSavedAsRead_data()
+{
+    QTest::addColumn<bool>("reviewed");
+    QTest::addColumn<QStringList>("constraints");
+    QTest::addColumn<QStringList>("shown");  // time, its range, temperature, its range; present day, its range
+    for (const bool reviewed : {false, true}) {
+        const char* way = reviewed ? "reviewed" : "opened";
+        QTest::addRow("%s, box and present day past their means", way)
+            << reviewed << QStringList{"15 5 10.0 20.0", "5 10"}
+            << QStringList{"15", "5", "10.0", "20.0", "5", "10"};
+        QTest::addRow("%s, box without predepositional history, fixed present day", way)
+            << reviewed << QStringList{"-15 -5 10.0 20.0", "5 -10"}
+            << QStringList{"15", "5", "10.0", "20.0", "5", "10"};
+        QTest::addRow("%s, box alone, below-zero temperature", way)
+            << reviewed << QStringList{"40 20 -2 30"} << QStringList{"40", "20", "-2", "30", "", ""};
+        QTest::addRow("%s, present-day range alone", way)
+            << reviewed << QStringList{"5 10"} << QStringList{"", "", "", "", "5", "10"};
+        QTest::addRow("%s, fixed present day alone", way)
+            << reviewed << QStringList{"5 -10.5"} << QStringList{"", "", "", "", "5", "10.5"};
+        QTest::addRow("%s, below-zero present day with a range", way)
+            << reviewed << QStringList{"-5 10"} << QStringList{"", "", "", "", "-5", "10"};
+    }
+}
+
+void TestSampleSettingsFile::sampleFileRangesAreSavedAsRead()
+{
+    QFETCH(bool, reviewed);
+    QFETCH(QStringList, constraints);
+    QFETCH(QStringList, shown);
+    ScratchWorkDir work;
+    writeSampleWithConstraints(work, constraints);
+    QVERIFY2(readWithEngine(work, {work.path("sample.txt")}) >= 0, SetupMessage);
+    freeAllSetupMemory();
+    ScriptedPrompts user;
+    auto d = dialogForSample(work, constraints, reviewed);
+    QVERIFY(d);
+    QCOMPARE(constraintTexts(*d), shown);
+    // Focus and Tab pass over every field: nothing is typed, nothing moves.
+    for (const char* name : kConstraintFields) {
+        QTest::mouseClick(edit(*d, name), Qt::LeftButton);
+        QTest::keyClick(edit(*d, name), Qt::Key_Tab);
+    }
+    QCOMPARE(constraintTexts(*d), shown);
+    QVERIFY2(button(*d, "SavepushButton")->isEnabled(), qPrintable(okHintText(*d)));
+    if (reviewed) user.answerSaveFile(work.path("saved.txt"));
+    button(*d, "SavepushButton")->click();
+    QVERIFY(d->SAVEed && d->FileSaved);
+    const QString saved = work.path(reviewed ? "saved.txt" : "sample.txt");
+    const QStringList lines = linesOf(work.read(reviewed ? "saved.txt" : "sample.txt"));
+    QCOMPARE(lines.value(2).section(' ', 0, 0), QString::number(constraints.size()));
+    QCOMPARE(lines.mid(9, constraints.size()), constraints);
+    QVERIFY2(readWithEngine(work, {saved}) >= 0, SetupMessage);
+}
+
+// A box whose time range passes its time would date the deposition after
+// the present: the run's reader refuses such a file naming its line, and a
+// dialog given one holds the save and OK back naming the pair, never cutting
+// the range.
+void TestSampleSettingsFile::boxPastThePresentHoldsTheSaveNamingThePair()
+{
+    ScratchWorkDir work;
+    const QStringList constraints{"5 15 80 10", "12 2"};
+    writeSampleWithConstraints(work, constraints);
+    QVERIFY(readWithEngine(work, {work.path("sample.txt")}) < 0);
+    QVERIFY2(QString(SetupMessage).contains("sample.txt, line 10: constraint time 5 +- 15 Ma reaches past the present"),
+             SetupMessage);
+    freeAllSetupMemory();
+    for (const bool reviewed : {false, true}) {
+        ScriptedPrompts user;  // the save asks for no file name
+        auto d = dialogForSample(work, constraints, reviewed);
+        QVERIFY(d);
+        QCOMPARE(constraintTexts(*d), (QStringList{"5", "15", "80", "10", "12", "2"}));
+        QVERIFY(!button(*d, "SavepushButton")->isEnabled());
+        QVERIFY(!buttons(*d, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
+        QVERIFY2(okHintText(*d).contains(
+                     "Constrained point time range \"15\" is larger than Constrained point time mean \"5\""),
+                 qPrintable(okHintText(*d)));
+        button(*d, "SavepushButton")->click();
+        QVERIFY(!d->SAVEed);
+        QVERIFY(!QFile::exists(work.path("saved.txt")));
+        QVERIFY(work.read("sample.txt").contains("\n5 15 80 10\n"));
+    }
 }
 
 // Lengths measured without a composition leave "0 0" as their sheet's

@@ -591,6 +591,12 @@ std::vector<BadCase> impossibleValueCases()
          "line 10: constraint temperature 80 +- 1e+09 C"},
         {"box time beyond 4600 Ma", withConstraint("-5000 5 80 10"), 1, "", "s.txt",
          "line 10: constraint time 5000 +- 5 Ma reaches beyond 4600 Ma"},
+        // A deposition box dates the sample's arrival at the surface: never
+        // after the present, with or without a predepositional history.
+        {"box time range past its time", withConstraint("5 15 80 10"), 1, "", "s.txt",
+         "line 10: constraint time 5 +- 15 Ma reaches past the present (0 Ma)"},
+        {"box time range past its time, no predepositional history", withConstraint("-5 -5.01 80 10"), 1, "",
+         "s.txt", "line 10: constraint time 5 +- 5.01 Ma reaches past the present (0 Ma)"},
         // He ages, errors and grain sizes the He likelihood can score; zone rows.
         {"He age of 5000 Ma", withAnalysis("5 10 20 0 5000 2 100 80 80", kMineral), 1, "", "s.txt",
          "line 19: He analysis 1: age 5000 Ma is beyond 4600 Ma"},
@@ -1082,7 +1088,12 @@ INSTANTIATE_TEST_SUITE_P(SetUpConstraints, ConstraintLineTest, ::testing::Values
     ConstraintCase{"box alone", 1, "50 5 80 10\n", 1, 0, 0, 0.0f, 0.0f},
     ConstraintCase{"box and marked present day", 2, "50 5 80 10\n20 -5\n", 1, 1, 1, 20.0f, 5.0f},
     // After a box the present-day line fixes the temperature whatever its sign.
-    ConstraintCase{"box and unmarked present day", 2, "50 5 80 10\n20 5\n", 1, 1, 1, 20.0f, 5.0f}),
+    ConstraintCase{"box and unmarked present day", 2, "50 5 80 10\n20 5\n", 1, 1, 1, 20.0f, 5.0f},
+    // Temperatures may reach below 0 C (a cold surface); a box may reach
+    // back to the present itself.
+    ConstraintCase{"ranges reaching below zero", 2, "15 5 10.0 20.0\n5 10\n", 1, 1, 1, 5.0f, 10.0f},
+    ConstraintCase{"present day range past its mean", 1, "5 10\n", 0, 1, 0, 5.0f, 10.0f},
+    ConstraintCase{"box reaching the present", 1, "-5 -5 80 10\n", 1, 0, 0, 0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<ConstraintCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n) if (ch == ' ') ch = '_';

@@ -120,7 +120,7 @@ private slots:
     void zeroGrainsLoad()
     {
         const QString file = work->path("empty.txt");
-        writeText(file, "No grains\n0\n2 0 0 350 1e6 5000\n1 2 3 4\n0 10\n");
+        writeText(file, "No grains\n0\n2 0 0 350 1e6 5000\n2 1 3 4\n0 10\n");
         QVERIFY(window->loadFile(file));
         QCOMPARE(R1, 0);
         QCOMPARE(readText(session(".tessalyndata.txt")), QString("0\n"));
@@ -164,7 +164,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");
-        const QString head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
+        const QString head = "Bad sample\n100\n2 0 2 350 1e6 5000\n2 1 3 4\n0 10\n";
         QTest::newRow("decimal comma in an age") << head + "10 1 5 6 1 1\n12,5 1 5 6 1 2\n" << "line 7: the age of grain 2 of 2";
         QTest::newRow("file ends inside the grains") << head + "10 1 5 6 1 1\n" << "line 6: the file ends where the age of grain 2 of 2";
         QTest::newRow("identifier not whole") << head + "10 1 5 6 1 1.5\n" << "line 6: the identifier of grain 1 of 2";
@@ -173,7 +173,7 @@ private slots:
                                               << "line 3: 10001 grains is outside 0 to 10000";
         QTest::newRow("lengths past capacity") << "Big\n100\n2 501 1 350 1e6 5000\n" << "line 3: 501 track lengths is outside 0 to 500";
         QTest::newRow("negative count") << "Neg\n100\n2 0 -1 350 1e6 5000\n" << "line 3: -1 grains";
-        QTest::newRow("missing track record") << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14.0 30\n" << "line 7: the file ends where the grain identifier of track 1 of 1";
+        QTest::newRow("missing track record") << "L\n100\n2 1 1 350 1e6 5000\n2 1 3 4\n0 10\n10 1 5 6 1 1\n14.0 30\n" << "line 7: the file ends where the grain identifier of track 1 of 1";
         QTest::newRow("title only") << "Just a title\n" << "line 2: the file ends where the depth";
         // Values no measurement gives: each would reach the samplers or the
         // exported Corvane files.
@@ -186,19 +186,23 @@ private slots:
                                             << "line 7: the age of grain 2 of 2 is 5000";
         QTest::newRow("error of 1e-4 Ma") << head + "10 1e-4 5 6 1 1\n10 1e-4 5 6 1 2\n"
                                           << "line 6: the error of grain 1 of 2 is 0.0001, outside 0.001 to 4600";
-        QTest::newRow("zeta 0") << "Z\n100\n2 0 2 0 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n11 1 5 6 1 2\n"
+        QTest::newRow("zeta 0") << "Z\n100\n2 0 2 0 1e6 5000\n2 1 3 4\n0 10\n10 1 5 6 1 1\n11 1 5 6 1 2\n"
                                 << "line 3: zeta 0, rhod 1e+06 and Nd 5000 must be positive";
         QTest::newRow("constraint temperature 1e9") << "T\n100\n2 0 2 350 1e6 5000\n1 2 1e9 4\n0 10\n"
                                                     << "line 4: the constraint temperature 1e+09 +- 4 C";
         QTest::newRow("constraint time past the Earth") << "T\n100\n2 0 2 350 1e6 5000\n-5000 2 30 4\n0 10\n"
                                                         << "line 4: the constraint time plus its range (Ma) is 5002";
-        QTest::newRow("present day below absolute zero") << "T\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n-300 10\n"
+        // The component files carry the box to Corvane, which takes no
+        // deposition after the present.
+        QTest::newRow("constraint time past the present") << "T\n100\n2 0 2 350 1e6 5000\n-1 2 30 4\n0 10\n"
+                                                          << "line 4: the constraint time 1 +- 2 Ma reaches past the present";
+        QTest::newRow("present day below absolute zero") << "T\n100\n2 0 2 350 1e6 5000\n2 1 3 4\n-300 10\n"
                                                          << "line 5: the present-day temperature -300 +- 10 C";
         QTest::newRow("track length 40 um")
-            << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n40 30 1\n"
+            << "L\n100\n2 1 1 350 1e6 5000\n2 1 3 4\n0 10\n10 1 5 6 1 1\n40 30 1\n"
             << "line 7: the length of track 1 of 1 is 40, outside 0 to 25";
         QTest::newRow("c-axis angle 100")
-            << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n14 100 1\n"
+            << "L\n100\n2 1 1 350 1e6 5000\n2 1 3 4\n0 10\n10 1 5 6 1 1\n14 100 1\n"
             << "line 7: the angle of track 1 of 1 is 100, outside 0 to 90";
         // What Corvane's reader refuses in the exported component files.
         QTest::newRow("composition 500") << head + "10 1 5 6 500 1\n11 1 5 6 1 2\n"
@@ -232,7 +236,7 @@ private slots:
         QTest::newRow("counts older than the Earth") << head + "10 1 500 1 1 1\n11 1 5 6 1 2\n"
                                                      << "line 6: Ns 500 and Ni 1 date grain 1 of 2 to 17";
         QTest::newRow("track length 0")
-            << "L\n100\n2 1 1 350 1e6 5000\n1 2 3 4\n0 10\n10 1 5 6 1 1\n0 30 1\n"
+            << "L\n100\n2 1 1 350 1e6 5000\n2 1 3 4\n0 10\n10 1 5 6 1 1\n0 30 1\n"
             << "line 7: the length of track 1 of 1 is 0, outside 0 to 25";
         QTest::newRow("hexadecimal age") << head + "0x10 1 5 6 1 1\n11 1 5 6 1 2\n"
                                          << "line 6: the age of grain 1 of 2 must be a number";
@@ -253,7 +257,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        const QByteArray head = "Bad sample\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n";
+        const QByteArray head = "Bad sample\n100\n2 0 2 350 1e6 5000\n2 1 3 4\n0 10\n";
         QTest::newRow("NUL byte cutting an age short") << head + QByteArray("10 1 5 6 1 1\n12\0" "0 1 5 6 1 2\n", 26)
                                                        << ":\nline 7: holds a NUL byte";
         QByteArray utf16("\xff\xfe", 2);
@@ -271,7 +275,7 @@ private slots:
     void byteOrderMarkIsReadPast()
     {
         const QString file = work->path("bom.txt");
-        writeText(file, QString::fromUtf8("\xEF\xBB\xBFMarked\n100\n2 0 2 350 1e6 5000\n1 2 3 4\n0 10\n"
+        writeText(file, QString::fromUtf8("\xEF\xBB\xBFMarked\n100\n2 0 2 350 1e6 5000\n2 1 3 4\n0 10\n"
                                           "10 1 5 6 1 1\n11 1 5 6 1 2\n"));
         QVERIFY(window->loadFile(file));
         QCOMPARE(R1, 2);

@@ -126,19 +126,85 @@ private slots:
         d->setFormula(1, 1, QString());
         d->InterpolatecheckBox->click();
         QVERIFY(!d->Interpolate && d->ConstantcheckBox->isChecked());
-        QCOMPARE(row(*d, 1), (QStringList{"45.5", "10", "20", "5"})); // the edge takes its composition back
+        // The cell emptied stays empty: OK names it rather than fill it.
+        QCOMPARE(row(*d, 1), (QStringList{"45.5", "", "20", "5"}));
+        QVERIFY2(hintOf(*d).contains("row 2, U (ppm)"), qPrintable(hintOf(*d)));
     }
 
-    // Going back to constant contents gives the edge row its composition;
-    // its radius stays as typed.
-    void backToConstantKeepsTheEdgeRadiusAsTyped()
+    // Going back to constant contents leaves the edge row as typed, radius
+    // and contents.
+    void backToConstantKeepsTheEdgeRowAsTyped()
     {
         ScratchWorkDir work;
         auto d = zonedSheet(45.5, "10", "20", "5");
         d->ConstantcheckBox->click();
         setRow(*d, 1, {"45.50", "11", "21", "6"});
         d->InterpolatecheckBox->click();
-        QCOMPARE(row(*d, 1), (QStringList{"45.50", "10", "20", "5"}));
+        QCOMPARE(row(*d, 1), (QStringList{"45.50", "11", "21", "6"}));
+    }
+
+    // Switching between constant and interpolated contents, back and forth,
+    // never rewrites a row typed or pasted: OK saves the rows as given, and
+    // the grain's means are those of the mode left in force (worked out
+    // independently for the three rows: U falls 30, 20, 5 from the centre
+    // to the edge at 50 um, through a boundary at 20 um).
+    void switchingTheModeKeepsTheRowsAsGiven_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QStringList>("clicks");  // the box clicked each time, by its mode
+        QTest::addColumn<bool>("interpolated");
+        const QList<std::pair<QStringList, bool>> switches = {
+            {{"Interpolate", "Constant", "Interpolate"}, true},
+            {{"Interpolate", "Constant"}, false},
+            {{"Interpolate", "Constant", "Interpolate", "Constant"}, false},
+            {{"Interpolate"}, true}};
+        for (const bool pasted : {false, true})
+            for (const auto &s : switches)
+                QTest::addRow("%s, %s", pasted ? "pasted" : "typed", qPrintable(s.first.join(" > ")))
+                    << pasted << s.first << s.second;
+    }
+    void switchingTheModeKeepsTheRowsAsGiven()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(bool, interpolated);
+        ScratchWorkDir work;
+        ScriptedPrompts user;
+        auto d = zonedSheet(50.0);
+        d->show();
+        const QStringList rows{"0 30 10 2", "20 20 10 2", "50 5 4 1"};
+        if (fetched<bool>("pasted")) {
+            selectBlock(*d, 0, 0, 0, 0);
+            QApplication::clipboard()->setText("0\t30\t10\t2\n20\t20\t10\t2\n50\t5\t4\t1\n");
+            d->Mypaste();
+        } else {
+            typeRows(*d, 0, rows);
+        }
+        const auto table = [&d] {
+            QStringList shown;
+            for (int r = 0; r < HeZonedDialog::MaxZones; ++r)
+                if (!row(*d, r).join("").isEmpty())
+                    shown << row(*d, r).join(' ');
+            return shown;
+        };
+        QCOMPARE(table(), rows);
+        for (const QString &mode : clicks) {
+            QCheckBox *box = mode == "Interpolate" ? d->InterpolatecheckBox : d->ConstantcheckBox;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            QVERIFY(box->isChecked());
+            QCOMPARE(table(), rows);
+        }
+        QCOMPARE(d->Interpolate, interpolated);
+        pressOk(*d);
+        QVERIFY(d->OKed);
+        QCOMPARE(table(), rows);
+        const QStringList lines = QString::fromUtf8(work.read("MCMCHeZ.txt")).split('\n');
+        QCOMPARE(lines.value(2), QString(interpolated ? "-3" : "3"));
+        QCOMPARE(lines.mid(3, 3).replaceInStrings(QRegularExpression(" $"), QString()), rows);
+        const double u = interpolated ? 11.25 : 20.64, th = interpolated ? 6.436 : 10.0,
+                     sm = interpolated ? 1.406 : 2.0;
+        QVERIFY2(qAbs(d->USum - u) < 1e-6 * u, qPrintable(QString::number(d->USum, 'g', 9)));
+        QVERIFY2(qAbs(d->ThSum - th) < 1e-6 * th, qPrintable(QString::number(d->ThSum, 'g', 9)));
+        QVERIFY2(qAbs(d->SmSum - sm) < 1e-6 * sm, qPrintable(QString::number(d->SmSum, 'g', 9)));
     }
 
     // Rows typed left to right keep each value in the row it was typed in;

@@ -33,6 +33,15 @@ inline bool TimeBoxReachesBeyondTheEarth(double centre, double half)
 {
     return centre + AbsoluteValue(half) > OLDEST_TIME_MA + LIMIT_ROUNDING;
 }
+// A sample's deposition box (a constraint line of its file) dates when the
+// sample reached the surface: unlike a prior box it may not reach past the
+// present, where the run would draw a deposition still to come and drop the
+// box from that history. Its temperature may pass 0 C (a cold surface) down
+// to absolute zero.
+inline bool DepositionBoxReachesPastThePresent(double time, double range)
+{
+    return AbsoluteValue(range) > AbsoluteValue(time) + LIMIT_ROUNDING;
+}
 inline bool OffsetTooWide(double mean, double range)
 {
     return AbsoluteValue(mean) + AbsoluteValue(range) > WIDEST_OFFSET_C + LIMIT_ROUNDING;

@@ -118,7 +118,7 @@ TEST_F(MixtureReaderFuzz, DamagedGrainAgeFilesAreRefusedOrRunCleanly)
     const std::string original = readText(std::string(TEST_DATA_DIR) + "/tessalyn/site4.txt");
     ASSERT_FALSE(original.empty());
     Stream rng(4242);
-    for (int k = 0; k < 80; k++) {
+    for (int k = 0; k < 90; k++) {
         const std::string what = "grain-age case " + std::to_string(k);
         const std::string text = mutate(original, rng, 1);
         startCase();
