@@ -3,6 +3,7 @@
 
 #include "zovez_plotdiff_he43.h"
 #include "zovez_plotdiff_items.h"
+#include "zovez_plotdiff_summary.h"
 #include "zovez_plotdiff_text.h"
 #include "zovez_plottt_io.h"
 
@@ -29,6 +30,8 @@ using plottt::word;
 
 namespace {
 
+constexpr int kMaxProfileRows = 202;
+
 // Staircase of the summary's step table: two points per heating step.
 struct StepCurves {
     int steps = 0;
@@ -48,9 +51,17 @@ struct HeliumProfile {
     QVector<double> r, he;
 };
 
+// The observed and predicted values the plot shows as text lines.
+struct SampleLines {
+    QStringList track;    // fission-track lines, those the sample has data for
+    QStringList helium;   // one per He analysis
+    int analyses = 0;     // the count of the sample's "He = <n>" line
+};
+
 struct SampleSection {
     bool found = false;
     QString elevation, likelihood;
+    SampleLines lines;
     StepCurves table;
     ZoningCurves zoning;
     HeliumProfile profile;
@@ -184,7 +195,7 @@ void readZoning(LineReader& in, bool expected, ZoningCurves& z)
 // header, then radius and helium first in each row.
 void readHeliumProfile(LineReader& in, const QStringList& words, HeliumProfile& p)
 {
-    const int rows = std::clamp(integer(words, 1), 0, ZOVEZ_plot43He::kMaxPoints);
+    const int rows = std::clamp(integer(words, 1), 0, kMaxProfileRows);
     QString line;
     if (!in.next(line)) return;   // column header
     double largestHe = -1.0;
@@ -201,16 +212,31 @@ void readHeliumProfile(LineReader& in, const QStringList& words, HeliumProfile& 
     }
 }
 
-// Reads on to the sample's "43He" line, taking the first analysis's helium
-// profile on the way.
-bool findStepTable(LineReader& in, HeliumProfile& profile)
+// Reads on to the sample's "43He" line, taking on the way the fission-track
+// lines after its "Oldest" line, the line of each He analysis and the first
+// analysis's helium profile. False when the sample has no step table.
+bool readToStepTable(LineReader& in, SampleLines& lines, HeliumProfile& profile)
 {
-    QStringList words;
-    bool profileRead = false;
-    while (findInSampleAny(in, {QStringLiteral("43He"), QStringLiteral("HeProfile")}, words)) {
-        if (word(words, 0) == QLatin1String("43He")) return true;
-        if (!profileRead) readHeliumProfile(in, words, profile);
-        profileRead = true;
+    const QStringList marks{QStringLiteral("Oldest"), QStringLiteral("HeR"), QStringLiteral("HeProfile"),
+                            QStringLiteral("43He")};
+    QStringList words, data, stats, count;
+    bool trackRead = false, profileRead = false;
+    while (findInSampleAny(in, marks, words)) {
+        const QString first = word(words, 0);
+        if (first == QLatin1String("43He")) return true;
+        if (first == QLatin1String("Oldest") && !trackRead) {
+            // Composition groups repeat the block; the first one holds the analyses.
+            trackRead = true;
+            if (!in.nextWords(data) || !in.nextWords(stats) || !in.nextWords(count)) return false;
+            lines.track = plotdiff::fissionTrackLines(data, stats, plotdiff::TrackLines::WhenObserved);
+            lines.analyses = std::clamp(integer(count, 2), 0, ZOVEZ_plot43He::kMaxAnalyses);
+        } else if (first == QLatin1String("HeR") && lines.helium.size() < lines.analyses) {
+            if (!in.nextWords(stats)) return false;
+            lines.helium << plotdiff::heliumLine(words, stats);
+        } else if (first == QLatin1String("HeProfile") && !profileRead) {
+            readHeliumProfile(in, words, profile);
+            profileRead = true;
+        }
     }
     return false;
 }
@@ -232,7 +258,7 @@ SampleSection readSampleSection(LineReader& in, int single, int sample, const pl
     // the word "Elevation".
     s.elevation = plotdiff::cutNumber(word(words, 4));
     s.likelihood = word(words, 11).isEmpty() ? s.likelihood : word(words, 11);
-    if (!findStepTable(in, s.profile)) return s;
+    if (!readToStepTable(in, s.lines, s.profile)) return s;
     readStepTable(in, chain, s.table);
     readZoning(in, single >= 1 && single < 100, s.zoning);
     return s;
@@ -346,6 +372,15 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
                                         : "LL= " + plotdiff::cutLikelihood(section.likelihood) + " 43He " +
                                               t.misfit + " Weight : " + t.weight;
     d_mrk3 = textMarker(this, likeLine, 0.01, 1.05 * ymax);
+    // The fission-track lines, then one line per He analysis, hang below it.
+    const QStringList& track = section.lines.track;
+    const QStringList& helium = section.lines.helium;
+    const int shown = track.size(), analyses = section.lines.analyses;
+    for (int j = 0; j < shown; ++j)
+        d_mrk4[j] = textMarker(this, track[j], 0.01, ymax - 0.3 * (j + 1) * (ymax - ymin) / (analyses + 3));
+    for (int a = 0; a < helium.size(); ++a)
+        d_mrk2[a] =
+            textMarker(this, helium[a], 0.01, ymax - 0.3 * (a + shown + 1) * (ymax - ymin) / (analyses + shown));
 
     const HeliumProfile& p = section.profile;
     d_crveHe = newCurve(this, "He Profile", Qt::yellow, 1.0, true);

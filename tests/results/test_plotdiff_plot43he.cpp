@@ -1,11 +1,14 @@
 // The 4He/3He step-heating plot built from a run summary and step-heating
 // file in the sampler's layout: staircases of one sample, the chain's mean and
 // bounds read past the fit's notes, the chosen model's section, zoning, the
-// observed data left out, and runs whose files are missing or hold no step.
+// observed data left out, and runs whose files are missing or hold no step;
+// and from the outputs of a small real run, the text lines of the observed and
+// predicted fission-track and He values and the first grain's helium profile.
 
 #include <QtTest>
 
 #include "test_plot_tt_support.h"
+#include "test_plotdiff_support.h"
 #include "zovez_p_shell.h"
 #include "zovez_plotdiff.h"
 
@@ -48,6 +51,29 @@ bool near(const QVector<double>& a, const QVector<double>& b)
         if (qAbs(a[i] - b[i]) > 1e-9) return false;
     return true;
 }
+
+// The place of a text line: where the text begins, at its top.
+QPointF placeOf(const QwtPlotMarker* marker)
+{
+    return marker ? marker->value() : QPointF(-1, -1);
+}
+
+// The labels a plot has attached, in the order it attached them.
+QStringList attachedLabels(const QwtPlot& plot)
+{
+    QStringList texts;
+    for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotMarker))
+        texts << static_cast<const QwtPlotMarker*>(item)->label().text();
+    return texts;
+}
+
+// Lines of the maximum-likelihood block of the "stepheat" run's summary.
+constexpr int kTrackLine = 683;   // the line after "Oldest trk = ..."
+constexpr int kTrackStats = 684;  // its chain statistics
+constexpr int kHeliumStats = 952; // the chain statistics of the He analysis
+
+const QString kTrackData = "0.000000 104.923502 69.620000 17.630000 14.333637 %1 1.410000 1.339743 1.500000 %2 "
+                           "10.339690 0.450000 0.479693 0.100000";
 
 } // namespace
 
@@ -223,6 +249,8 @@ private slots:
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He"));
         QCOMPARE(int(plot.d_crv1->dataSize()), 0);
         QVERIFY(!plot.d_crveU);
+        QVERIFY(!plot.d_mrk4[0]);
+        QVERIFY(!plot.d_mrk2[0]);
     }
 
     void missingFilesLeaveAnEmptyPlot_data()
@@ -242,6 +270,116 @@ private slots:
         ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
         QCOMPARE(attachedCurves(plot), 0);
         QVERIFY(!QFile::exists(dir() + "/Axis.txt"));
+    }
+
+    // A run with fission-track data and one He analysis: under the
+    // likelihood line the fission-track lines, then the analysis's line, each
+    // with the numbers of the chosen model's block, spaced down from the top
+    // of the data by 0.3 of the scale over the lines' count.
+    void textLinesOfARun_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<QString>("likeLine");
+        QTest::addColumn<QStringList>("track");
+        QTest::addColumn<QString>("helium");
+        QTest::newRow("max like") << -1 << "LL= -10.23 43He 0.54349 Weight : 1.000"
+                                  << QStringList{"FTA O:69.62 P:104.9 SP: 96.97+8.965 Oldest track:128.8",
+                                                 "MTL Op : 14.10 P: 14.33 SP: 14.49+0.164",
+                                                 "Kin O:0.450 P:0.479 S: 0.422+0.034"}
+                                  << "HeO: 45.00 P:44.69 SP: 43.07+2.873 tc: 128.8";
+        QTest::newRow("max post") << 0 << "LL= -10.26 43He 0.0362848 Weight : 1.000"
+                                  << QStringList{"FTA O:69.62 P:87.33 SP: 96.97+8.965 Oldest track:95.13",
+                                                 "MTL Op : 14.10 P: 14.74 SP: 14.49+0.164",
+                                                 "Kin O:0.450 P:0.396 S: 0.422+0.034"}
+                                  << "HeO: 45.00 P:43.38 SP: 43.07+2.873 tc: 95.13";
+        QTest::newRow("mode") << 100 << "LL= -10.78 43He -0.104106 Weight : 1.000"
+                              << QStringList{"FTA O:69.62 P:99.08 SP: 96.97+8.965 Oldest track:114.9",
+                                             "MTL Op : 14.10 P: 14.45 SP: 14.49+0.164",
+                                             "Kin O:0.450 P:0.422 S: 0.422+0.034"}
+                              << "HeO: 45.00 P:43.13 SP: 43.07+2.873 tc: 114.9";
+    }
+
+    void textLinesOfARun()
+    {
+        QFETCH(int, single);
+        QFETCH(QString, likeLine);
+        QFETCH(QStringList, track);
+        QFETCH(QString, helium);
+        QVERIFY(useDiffRun("stepheat", dir(), {"CorvaneSummary.txt", "43HeDiff.txt"}));
+        ZOVEZ_plot43He plot(nullptr, "r", single, 0);
+        QCOMPARE(attachedLabels(plot), QStringList{likeLine} + track + QStringList{helium});
+        const double ymax = axisEnds(plot, QwtPlot::yLeft).second / 1.05;
+        QCOMPARE(placeOf(plot.d_mrk3), QPointF(0.01, 1.05 * ymax));
+        for (int j = 0; j < 3; ++j)
+            QCOMPARE(placeOf(plot.d_mrk4[j]), QPointF(0.01, ymax - 0.3 * (j + 1) * ymax / 4));
+        QCOMPARE(placeOf(plot.d_mrk2[0]), QPointF(0.01, ymax - 0.3 * ymax));
+        QVERIFY(!plot.d_mrk2[1]);
+    }
+
+    // Each fission-track line is shown only when the sample has the data it
+    // shows, the analysis's line always, in the form its chain statistics
+    // give; the analysis's line moves up when fewer fission-track lines
+    // stand above it.
+    void linesFollowTheData_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QStringList>("track");
+        QTest::addColumn<QString>("helium");
+        const QString fta = "FTA O:69.62 P:104.9 SP: 96.97+8.965 Oldest track:128.8";
+        const QString mtl = "MTL Op : 14.10 P: 14.33 SP: 14.49+0.164";
+        const QString kin = "Kin O:0.450 P:0.479 S: 0.422+0.034";
+        const QString he = "HeO: 45.00 P:44.69 SP: 43.07+2.873 tc: 128.8";
+        QTest::newRow("no oldest track") << kTrackLine << kTrackData.arg("-14.100000", "-1.000000")
+                                         << QStringList{mtl, kin} << he;
+        QTest::newRow("no lengths") << kTrackLine << kTrackData.arg("-1.000000", "128.811768") << QStringList{fta}
+                                    << he;
+        QTest::newRow("no fission-track data") << kTrackLine << kTrackData.arg("-1.000000", "-1.000000")
+                                               << QStringList{} << he;
+        QTest::newRow("lengths not projected")
+            << kTrackLine << kTrackData.arg("14.100000", "128.811768")
+            << QStringList{fta, "MTL O: 14.10 P: 14.33 SP: 14.49+0.164", kin} << he;
+        QTest::newRow("kinetic value not sampled")
+            << kTrackStats << "96.972963 8.965647 14.494750 0.164296 0.000000 0.000000 0"
+            << QStringList{fta, mtl, "Kin O:0.450 P:0.479 S: 0.000+0.000"} << he;
+        QTest::newRow("observed age sampled") << kHeliumStats << "45.500000 1.250000 43.072192 2.873085 0"
+                                              << QStringList{fta, mtl, kin}
+                                              << "HeO: 45.00 P:44.69 SO: 45.50+1.250 SP: 43.07+2.873 tc: 128.8";
+        QTest::newRow("no chain statistics") << kHeliumStats << "0.000000 0.000000 0.000000 0.000000 0"
+                                             << QStringList{fta, mtl, kin}
+                                             << "HeO: 45.00 P:44.69 FtC: 56.74 eU: 27.05 Req = 72.00 tc: 128.8";
+    }
+
+    void linesFollowTheData()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, with);
+        QFETCH(QStringList, track);
+        QFETCH(QString, helium);
+        QVERIFY(useDiffRun("stepheat", dir(), {"43HeDiff.txt"}));
+        writeCutOutput("stepheat", "CorvaneSummary.txt", dir(), 100000, at, with);
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 0);
+        QStringList shown;
+        for (const QwtPlotMarker* line : plot.d_mrk4)
+            if (line) shown << markerText(line);
+        QCOMPARE(shown, track);
+        QCOMPARE(markerText(plot.d_mrk2[0]), helium);
+        const double ymax = axisEnds(plot, QwtPlot::yLeft).second / 1.05;
+        const int j = track.size();
+        QCOMPARE(placeOf(plot.d_mrk2[0]).y(), ymax - 0.3 * (j + 1) * ymax / (1 + j));
+    }
+
+    // The first grain's helium profile over all the nodes of its fine grid,
+    // out to the grain's radius.
+    void heliumProfileOfARun()
+    {
+        QVERIFY(useDiffRun("stepheat", dir(), {"CorvaneSummary.txt", "43HeDiff.txt"}));
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 0);
+        QCOMPARE(int(plot.d_crveHe->dataSize()), 201);
+        QCOMPARE(curveXs(plot.d_crveHe).last(), 1.0);
+        QCOMPARE(curveXs(plot.d_crveHe)[1], 0.36 / 72.000003);
+        QCOMPARE(curveYs(plot.d_crveHe).first(), 1.0);
+        QCOMPARE(curveYs(plot.d_crveHe).last(), 0.0);
     }
 
     void piksrtSortsAscending()
