@@ -5,6 +5,7 @@
 #include "zovez_plotdiff_items.h"
 #include "zovez_plotdiff_summary.h"
 #include "zovez_plotdiff_text.h"
+#include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
 
 #include "run_state.h"
@@ -16,6 +17,7 @@
 #include <QPen>
 #include <QVector>
 #include <qwt_legend.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_text.h>
@@ -31,6 +33,8 @@ using plottt::word;
 namespace {
 
 constexpr int kMaxProfileRows = 202;
+// The canvas the plot keeps at least, whatever its text lines.
+constexpr int kLeastCanvasHeight = 240;
 
 // Staircase of the summary's step table: two points per heating step.
 struct StepCurves {
@@ -292,6 +296,16 @@ double scaleTop(const StepCurves& t, bool forward)
     return ymax;
 }
 
+// The top of what the plot draws: the steps, and the helium profile and the
+// eU zoning, which are normalised to 1.
+double dataTop(double ymax, const SampleSection& s)
+{
+    double top = ymax;
+    for (const QVector<double>* values : {&s.profile.he, &s.zoning.eu, &s.zoning.up})
+        for (double v : *values) top = std::max(top, v);
+    return top;
+}
+
 } // namespace
 
 void ZOVEZ_plot43He::piksrt(int n, double* arr)
@@ -371,16 +385,20 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
     const QString likeLine = NoPlotData ? QStringLiteral("Predicted")
                                         : "LL= " + plotdiff::cutLikelihood(section.likelihood) + " 43He " +
                                               t.misfit + " Weight : " + t.weight;
-    d_mrk3 = textMarker(this, likeLine, 0.01, 1.05 * ymax);
-    // The fission-track lines, then one line per He analysis, hang below it.
+    // The likelihood line, the fission-track lines, then one line per He
+    // analysis, hang from the top left in a band of their own above the
+    // steps and the profiles, sized for the least canvas, which keeps at
+    // least three fifths of its height for the data below them.
+    QVector<QwtPlotMarker*> rows{d_mrk3 = textMarker(this, likeLine, 0.01, ymax)};
     const QStringList& track = section.lines.track;
     const QStringList& helium = section.lines.helium;
-    const int shown = track.size(), analyses = section.lines.analyses;
-    for (int j = 0; j < shown; ++j)
-        d_mrk4[j] = textMarker(this, track[j], 0.01, ymax - 0.3 * (j + 1) * (ymax - ymin) / (analyses + 3));
-    for (int a = 0; a < helium.size(); ++a)
-        d_mrk2[a] =
-            textMarker(this, helium[a], 0.01, ymax - 0.3 * (a + shown + 1) * (ymax - ymin) / (analyses + shown));
+    for (int j = 0; j < track.size(); ++j) rows << (d_mrk4[j] = textMarker(this, track[j], 0.01, ymax));
+    for (int a = 0; a < helium.size(); ++a) rows << (d_mrk2[a] = textMarker(this, helium[a], 0.01, ymax));
+    const int band = predplot::rowsHeight(rows);
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    canvas()->setMinimumHeight(leastCanvas);
+    const double top = predplot::topAboveBand(ymin, 1.05 * dataTop(ymax, section), band, leastCanvas);
+    predplot::hangRows(rows, 0.01, ymin, top, leastCanvas);
 
     const HeliumProfile& p = section.profile;
     d_crveHe = newCurve(this, "He Profile", Qt::yellow, 1.0, true);
@@ -401,7 +419,7 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
     setTitle(plottt::titled(filename + " " + section.elevation + "m" + titleSuffix(Single)));
     setAxisTitle(QwtPlot::yLeft, plottt::titled("4He/3He"));
     setAxisTitle(QwtPlot::xBottom, plottt::titled(z.count > 0 ? "F3He/Radius" : "F3He"));
-    setAxisScale(QwtPlot::yLeft, ymin, 1.05 * ymax);
+    setAxisScale(QwtPlot::yLeft, ymin, top);
     setAxisScale(QwtPlot::xBottom, 0.0, 1.0);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) setAxisFont(axis, plottt::plotFont());
 
@@ -411,5 +429,5 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
 
     const double delx = plottt::majorStep(this, QwtPlot::xBottom);
     const double dely = plottt::majorStep(this, QwtPlot::yLeft);
-    plottt::writeAxisFile(MyPath + "/Axis.txt", {{0, 0.0, 1.0, delx}, {2, ymin, 1.05 * ymax, dely}});
+    plottt::writeAxisFile(MyPath + "/Axis.txt", {{0, 0.0, 1.0, delx}, {2, ymin, top, dely}});
 }

@@ -3,6 +3,7 @@
 #include "zovez_plotdiff_items.h"
 #include "zovez_plotdiff_summary.h"
 #include "zovez_plotdiff_text.h"
+#include "zovez_plotpred_items.h"
 
 #include "shell_globals.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QVector>
 #include <qwt_legend.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
@@ -22,6 +24,9 @@ using plottt::number;
 using plottt::word;
 
 namespace {
+
+// The canvas the plot keeps at least.
+constexpr int kLeastCanvasHeight = 240;
 
 struct GrainProfile {
     QString likelihood, predictedAge, closureTime;
@@ -235,16 +240,24 @@ ZOVEZ_plotProfile::ZOVEZ_plotProfile(QWidget* parent, QString filename, int Sing
     const QString label = "LL= " + plotdiff::cutLikelihood(g.likelihood) + " : Pred. Age=" + g.predictedAge +
                           "Ma tc = " + g.closureTime + " Ma";
     d_mrk3 = plotdiff::textMarker(this, label, 0.01, 1.05 * r.ymax);
+    // The label hangs from the top left in a band of its own above the ages
+    // and the concentrations, sized for the least canvas the plot keeps.
+    const int band = predplot::rowsHeight({d_mrk3});
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    canvas()->setMinimumHeight(leastCanvas);
+    const double top = predplot::topAboveBand(r.ymin, 1.05 * r.ymax, band, leastCanvas);
+    const double top1 = predplot::topAboveBand(r.ymin1, 1.05 * r.ymax1, band, leastCanvas);
+    predplot::hangRows({d_mrk3}, 0.01, r.ymin, top, leastCanvas);
 
-    setAxisScale(QwtPlot::yLeft, r.ymin, 1.05 * r.ymax);
+    setAxisScale(QwtPlot::yLeft, r.ymin, top);
     setAxisScale(QwtPlot::xBottom, 0.0, r.xmax);
-    setAxisScale(QwtPlot::yRight, r.ymin1, 1.05 * r.ymax1);
+    setAxisScale(QwtPlot::yRight, r.ymin1, top1);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) setAxisFont(axis, plottt::plotFont());
     setTitle(plottt::titled(title));
     plotdiff::finishReplot(this, savedAutoReplot);
 
     plottt::writeAxisFile(MyPath + "/Axis.txt",
                           {{0, 0.0, r.xmax, plottt::majorStep(this, QwtPlot::xBottom)},
-                           {2, r.ymin, 1.05 * r.ymax, plottt::majorStep(this, QwtPlot::yLeft)},
-                           {3, r.ymin1, 1.05 * r.ymax1, plottt::majorStep(this, QwtPlot::yRight)}});
+                           {2, r.ymin, top, plottt::majorStep(this, QwtPlot::yLeft)},
+                           {3, r.ymin1, top1, plottt::majorStep(this, QwtPlot::yRight)}});
 }

@@ -58,6 +58,15 @@ QPointF placeOf(const QwtPlotMarker* marker)
     return marker ? marker->value() : QPointF(-1, -1);
 }
 
+// The largest value of the plot's curves.
+double curvesTop(const QwtPlot& plot)
+{
+    double top = -1e300;
+    for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve))
+        for (double y : curveYs(static_cast<const QwtPlotCurve*>(item))) top = std::max(top, y);
+    return top;
+}
+
 // The labels a plot has attached, in the order it attached them.
 QStringList attachedLabels(const QwtPlot& plot)
 {
@@ -88,8 +97,18 @@ class PlotDiffPlot43HeTest : public QObject
 
     void useRun(const QString& diffFile = "43HeDiff.txt")
     {
+        QFile::remove(dir() + "/CorvaneSummary.txt");
+        QFile::remove(dir() + "/43HeDiff.txt");
         QVERIFY(QFile::copy(diffFixture("CorvaneSummary.txt"), dir() + "/CorvaneSummary.txt"));
         QVERIFY(QFile::copy(diffFixture(diffFile), dir() + "/43HeDiff.txt"));
+    }
+
+    // The upper end of the ratio axis of sample 1's maximum-likelihood plot.
+    double ratioAxisTop(const QString& diffFile = "43HeDiff.txt")
+    {
+        useRun(diffFile);
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
+        return axisEnds(plot, QwtPlot::yLeft).second;
     }
 
 private slots:
@@ -120,7 +139,13 @@ private slots:
         QCOMPARE(plot.d_mrk3->label().text(), QString("LL= -123.45 43He 2.5 Weight : 0.731"));
         // Constant zones: the bottom axis is shared with the normalised radius.
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He/Radius"));
-        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 6.0);
+        // The text lines hang in a band of their own above the data.
+        const double top = axisEnds(plot, QwtPlot::yLeft).second;
+        QVERIFY(top > 1.05 * 6.0);
+        QCOMPARE(attachedLabels(plot), (QStringList{"LL= -123.45 43He 2.5 Weight : 0.731",
+                                                    "FTA O:60.00 P:55.12 SP: 54.00+3.250 Oldest track:80.50",
+                                                    "HeO: 45.00 P:40.00 SO: 45.00+1.000 SP: 40.00+1.000 tc: 60.00"}));
+        QVERIFY(placeOf(plot.d_mrk2[0]).y() > 1.05 * 6.0);
         QVERIFY(near(xs(plot.d_crveU), {0.2, 0.6, 0.6, 1.0}));
         QVERIFY(near(ys(plot.d_crveU), {0.5, 0.5, 1.0, 1.0}));
         QVERIFY(!plot.d_crveU_U);
@@ -130,7 +155,8 @@ private slots:
         const QStringList axis = readLines(dir() + "/Axis.txt");
         QCOMPARE(axis.size(), 2);
         QVERIFY(axis[0].startsWith("0|0|1|"));
-        QVERIFY(axis[1].startsWith("2|0|6.3|"));
+        QVERIFY(axis[1].startsWith("2|0|"));
+        QVERIFY(qAbs(axis[1].section('|', 2, 2).toDouble() - top) < 1e-5 * top);
     }
 
     // Each model reads its own section; the expected model draws the eU band
@@ -215,7 +241,9 @@ private slots:
         QCOMPARE(barsOfColour(plot, Qt::red), 0);
         QCOMPARE(barsOfColour(plot, Qt::cyan), 4);
         QCOMPARE(int(plot.d_crv1->dataSize()), 6);
-        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 5.5);
+        // The observed steps' top, 5.5, under the same text lines as the
+        // chain's 97.5 % bound of 6.0.
+        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second / ratioAxisTop(), 5.5 / 6.0);
     }
 
     void observedDataLeftOut()
@@ -232,12 +260,13 @@ private slots:
         QCOMPARE(int(plot.d_crv1->dataSize()), 6);
     }
 
+    // The used steps' top, 3.4, against the excluded step's 6.0.
     void excludedStepsIgnoredByScale()
     {
-        useRun();
         PlotPlotscale = 1;
-        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
-        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 3.4);
+        const double used = ratioAxisTop();
+        PlotPlotscale = 0;
+        QCOMPARE(used / ratioAxisTop(), 3.4 / 6.0);
     }
 
     // A sample without a step table does not borrow the next sample's.
@@ -274,8 +303,8 @@ private slots:
 
     // A run with fission-track data and one He analysis: under the
     // likelihood line the fission-track lines, then the analysis's line, each
-    // with the numbers of the chosen model's block, spaced down from the top
-    // of the data by 0.3 of the scale over the lines' count.
+    // with the numbers of the chosen model's block, hanging one below the
+    // other from the top left, above every curve.
     void textLinesOfARun_data()
     {
         QTest::addColumn<int>("single");
@@ -308,12 +337,15 @@ private slots:
         QVERIFY(useDiffRun("stepheat", dir(), {"CorvaneSummary.txt", "43HeDiff.txt"}));
         ZOVEZ_plot43He plot(nullptr, "r", single, 0);
         QCOMPARE(attachedLabels(plot), QStringList{likeLine} + track + QStringList{helium});
-        const double ymax = axisEnds(plot, QwtPlot::yLeft).second / 1.05;
-        QCOMPARE(placeOf(plot.d_mrk3), QPointF(0.01, 1.05 * ymax));
-        for (int j = 0; j < 3; ++j)
-            QCOMPARE(placeOf(plot.d_mrk4[j]), QPointF(0.01, ymax - 0.3 * (j + 1) * ymax / 4));
-        QCOMPARE(placeOf(plot.d_mrk2[0]), QPointF(0.01, ymax - 0.3 * ymax));
+        const QVector<const QwtPlotMarker*> rows{plot.d_mrk3, plot.d_mrk4[0], plot.d_mrk4[1], plot.d_mrk4[2],
+                                                 plot.d_mrk2[0]};
         QVERIFY(!plot.d_mrk2[1]);
+        QVERIFY(placeOf(rows[0]).y() < axisEnds(plot, QwtPlot::yLeft).second);
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(placeOf(rows[i]).x(), 0.01);
+            if (i > 0) QVERIFY(placeOf(rows[i]).y() < placeOf(rows[i - 1]).y());
+        }
+        QVERIFY(placeOf(rows.last()).y() > 1.05 * curvesTop(plot));
     }
 
     // Each fission-track line is shown only when the sample has the data it
@@ -364,9 +396,10 @@ private slots:
             if (line) shown << markerText(line);
         QCOMPARE(shown, track);
         QCOMPARE(markerText(plot.d_mrk2[0]), helium);
-        const double ymax = axisEnds(plot, QwtPlot::yLeft).second / 1.05;
-        const int j = track.size();
-        QCOMPARE(placeOf(plot.d_mrk2[0]).y(), ymax - 0.3 * (j + 1) * ymax / (1 + j));
+        // The analysis's line follows the last line shown above it.
+        const QwtPlotMarker* above = track.isEmpty() ? plot.d_mrk3 : plot.d_mrk4[track.size() - 1];
+        QCOMPARE(attachedLabels(plot).indexOf(helium), attachedLabels(plot).indexOf(markerText(above)) + 1);
+        QVERIFY(placeOf(plot.d_mrk2[0]).y() < placeOf(above).y());
     }
 
     // The first grain's helium profile over all the nodes of its fine grid,
