@@ -232,8 +232,8 @@ ZOVEZ_plotProfile::ZOVEZ_plotProfile(QWidget* parent, QString filename, int Sing
     // The concentration measured at the points, beside the placement the
     // model made of it.
     if (g.hasMeasured()) {
-        d_crvMeasured = concentration("Measured conc", Qt::darkRed, 1.0, g.radius, g.measured, Qt::DashLine);
-        d_crvMeasured->setSymbol(new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::darkRed), QPen(Qt::darkRed), QSize(6, 6)));
+        d_crvMeasured = concentration("Measured conc", Qt::black, 1.0, g.radius, g.measured, Qt::DashLine);
+        d_crvMeasured->setSymbol(new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::white), QPen(Qt::black), QSize(7, 7)));
         d_crvMeasured->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);
     }
 
