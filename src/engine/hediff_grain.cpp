@@ -204,42 +204,19 @@ void series_tables(int s, int a, double rmax, const double (**sin2)[52], const d
     *sinr = localSinR;
 }
 
-// Multiplies the ejection factors by the measured concentration profile and
-// normalises them to a largest value of 1.
+// Multiplies the grid's ejection factors by the measured concentration profile.
 void apply_measured_profile(int s)
 {
-    const int n = Nprofile[s];
-    if (n < 1 || n >= MAXPROFILE) {
-        printf("He profile of sample %d has %d points (1 to %d allowed); profile ignored\n", s, n,
+    switch (ScaleByMeasuredProfile(s, rA, Nn, splace)) {
+    case ProfileScaling::BadCount:
+        printf("He profile of sample %d has %d points (1 to %d allowed); profile ignored\n", s, Nprofile[s],
                MAXPROFILE - 1);
-        return;
-    }
-    double* R = Rprofile[s];
-    double* V = UCa[s];
-    R[n] = 1.0001 * rA[Nn];
-    V[n] = V[n - 1];
-    int q = 0;
-    double spmax = -1e300;
-    for (int i = 0; i <= Nn; i++) {
-        const double r = rA[i];
-        if (!(q < n && R[q + 1] >= r)) {
-            while (q < n - 1 && r > R[q + 1]) q++;
-        }
-        const double span = R[q + 1] - R[q];
-        const double f = V[q] + (span != 0.0 ? (V[q + 1] - V[q]) * (r - R[q]) / span : 0.0);
-        splace[i] = static_cast<float>(splace[i] * f);
-        if (std::isfinite(splace[i]) && splace[i] > spmax) spmax = splace[i];
-    }
-    if (!(spmax > 0.0)) {
+        break;
+    case ProfileScaling::NoPositive:
         printf("He profile of sample %d has no positive value; profile ignored\n", s);
-        for (int i = 0; i <= Nn; i++) splace[i] = 1.0f;
-        return;
-    }
-    for (int i = Nn; i >= 0; i--) {
-        if (i < Nn && !std::isfinite(splace[i]))
-            splace[i] = splace[i + 1];  // already normalised
-        else
-            splace[i] = static_cast<float>(splace[i] / spmax);
+        break;
+    case ProfileScaling::Done:
+        break;
     }
 }
 
@@ -914,4 +891,37 @@ float get_he(int kk, int nt, double* he_time, double* he_temp, float rmax, float
     if (!(condTemp[last] < kMeltTemp)) return 0.0f;
     return diffuse(kk, last, condTime.data(), condTemp.data(), 0, 0, MEa_, MDo_, rmax, eject, U2380,
                    U2350, T2320, Sm1470, s, a, RadDam, eU, rmr0, kappa, Lc01, Lctotal);
+}
+
+ProfileScaling ScaleByMeasuredProfile(int s, const double* r, int last, float* factors)
+{
+    const int n = Nprofile[s];
+    if (n < 1 || n >= MAXPROFILE) return ProfileScaling::BadCount;
+    double* R = Rprofile[s];
+    double* V = UCa[s];
+    R[n] = 1.0001 * r[last];
+    V[n] = V[n - 1];
+    int q = 0;
+    double spmax = -1e300;
+    for (int i = 0; i <= last; i++) {
+        const double ri = r[i];
+        if (!(q < n && R[q + 1] >= ri)) {
+            while (q < n - 1 && ri > R[q + 1]) q++;
+        }
+        const double span = R[q + 1] - R[q];
+        const double f = V[q] + (span != 0.0 ? (V[q + 1] - V[q]) * (ri - R[q]) / span : 0.0);
+        factors[i] = static_cast<float>(factors[i] * f);
+        if (std::isfinite(factors[i]) && factors[i] > spmax) spmax = factors[i];
+    }
+    if (!(spmax > 0.0)) {
+        for (int i = 0; i <= last; i++) factors[i] = 1.0f;
+        return ProfileScaling::NoPositive;
+    }
+    for (int i = last; i >= 0; i--) {
+        if (i < last && !std::isfinite(factors[i]))
+            factors[i] = factors[i + 1];  // already normalised
+        else
+            factors[i] = static_cast<float>(factors[i] / spmax);
+    }
+    return ProfileScaling::Done;
 }

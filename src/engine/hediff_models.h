@@ -107,6 +107,15 @@ double he_series_average(double rmax);
 // (running, with a profile); exact for factors linear between the nodes.
 double he_series_production(double rmax, double HeProdSUM, int haveProfile, int final);
 
+// Multiplies the production factors factors[0..last] of the nodes at radii
+// r[0..last] (m, the rim last) by set s's measured concentration profile,
+// linear between its points, and normalises them to a largest value of 1:
+// the uranium placement of a grain that is not zoned. A profile of no
+// usable point count leaves them as they are; one that leaves no factor
+// positive makes them all 1.
+enum class ProfileScaling { Done, BadCount, NoPositive };
+ProfileScaling ScaleByMeasuredProfile(int s, const double* r, int last, float* factors);
+
 // ---- Bulk He of a sphere with uniform diffusivity ------------------------------
 // The grain's volume-mean He followed mode by mode (every mode of the sphere,
 // the high ones in bands), so that the thin layer at the rim of a nearly

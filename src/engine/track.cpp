@@ -858,6 +858,15 @@ void writeHeProfileBlock(FILE* fp, int s, int a, int nodes) {
     // global, which the last modelled analysis left; this analysis' own here.
     const double grainRadiusSq = rmaxsq;
     rmaxsq = rim * rim;
+    // A grain that is not zoned places its uranium as the grain model did:
+    // the alpha retention, shaped by the measured profile when there is one.
+    std::vector<double> radii(nodes);
+    std::vector<float> placement(nodes);
+    for (int j = 0; j < nodes && !zoned; ++j) {
+        radii[j] = Rhe[a][j];
+        placement[j] = MHe_eject[a][s] > 1.0e-12f && j > 0 ? alpha_eject(radii[j], rim, MHe_eject[a][s]) : 1.0f;
+    }
+    if (!zoned && HaveProfile[s]) ScaleByMeasuredProfile(s, radii.data(), nodes - 1, placement.data());
     for (int j = 0; j < nodes; ++j) {
         const double r = Rhe[a][j];
         if (zoned) {
@@ -868,9 +877,7 @@ void writeHeProfileBlock(FILE* fp, int s, int a, int nodes) {
                          zoningValue(SplaceSm[s], j + 1, entries), HeProfile_age[a][j], U, Th,
                          zoningValue(M_SmSpatial[s], j, entries), U + 0.235 * Th);
         } else {
-            const double retained =
-                MHe_eject[a][s] > 1.0e-12f && j > 0 ? alpha_eject(r, rim, MHe_eject[a][s]) : 1.0;
-            std::fprintf(fp, "%f\t%f\t%f\t%f\t%f\t%lf\n", r * 1.0e6, Hehe[a][j] / centre, retained, 0.0, 0.0,
+            std::fprintf(fp, "%f\t%f\t%f\t%f\t%f\t%lf\n", r * 1.0e6, Hehe[a][j] / centre, placement[j], 0.0, 0.0,
                          HeProfile_age[a][j]);
         }
     }

@@ -3,7 +3,9 @@
 
 #include "zovez_plotdiff_he43.h"
 #include "zovez_plotdiff_items.h"
+#include "zovez_plotdiff_summary.h"
 #include "zovez_plotdiff_text.h"
+#include "zovez_plotpred_items.h"
 #include "zovez_plottt_io.h"
 
 #include "run_state.h"
@@ -15,6 +17,7 @@
 #include <QPen>
 #include <QVector>
 #include <qwt_legend.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_text.h>
@@ -28,6 +31,10 @@ using plottt::number;
 using plottt::word;
 
 namespace {
+
+constexpr int kMaxProfileRows = 202;
+// The canvas the plot keeps at least, whatever its text lines.
+constexpr int kLeastCanvasHeight = 240;
 
 // Staircase of the summary's step table: two points per heating step.
 struct StepCurves {
@@ -48,9 +55,17 @@ struct HeliumProfile {
     QVector<double> r, he;
 };
 
+// The observed and predicted values the plot shows as text lines.
+struct SampleLines {
+    QStringList track;    // fission-track lines, those the sample has data for
+    QStringList helium;   // one per He analysis
+    int analyses = 0;     // the count of the sample's "He = <n>" line
+};
+
 struct SampleSection {
     bool found = false;
     QString elevation, likelihood;
+    SampleLines lines;
     StepCurves table;
     ZoningCurves zoning;
     HeliumProfile profile;
@@ -184,7 +199,7 @@ void readZoning(LineReader& in, bool expected, ZoningCurves& z)
 // header, then radius and helium first in each row.
 void readHeliumProfile(LineReader& in, const QStringList& words, HeliumProfile& p)
 {
-    const int rows = std::clamp(integer(words, 1), 0, ZOVEZ_plot43He::kMaxPoints);
+    const int rows = std::clamp(integer(words, 1), 0, kMaxProfileRows);
     QString line;
     if (!in.next(line)) return;   // column header
     double largestHe = -1.0;
@@ -201,16 +216,31 @@ void readHeliumProfile(LineReader& in, const QStringList& words, HeliumProfile& 
     }
 }
 
-// Reads on to the sample's "43He" line, taking the first analysis's helium
-// profile on the way.
-bool findStepTable(LineReader& in, HeliumProfile& profile)
+// Reads on to the sample's "43He" line, taking on the way the fission-track
+// lines after its "Oldest" line, the line of each He analysis and the first
+// analysis's helium profile. False when the sample has no step table.
+bool readToStepTable(LineReader& in, SampleLines& lines, HeliumProfile& profile)
 {
-    QStringList words;
-    bool profileRead = false;
-    while (findInSampleAny(in, {QStringLiteral("43He"), QStringLiteral("HeProfile")}, words)) {
-        if (word(words, 0) == QLatin1String("43He")) return true;
-        if (!profileRead) readHeliumProfile(in, words, profile);
-        profileRead = true;
+    const QStringList marks{QStringLiteral("Oldest"), QStringLiteral("HeR"), QStringLiteral("HeProfile"),
+                            QStringLiteral("43He")};
+    QStringList words, data, stats, count;
+    bool trackRead = false, profileRead = false;
+    while (findInSampleAny(in, marks, words)) {
+        const QString first = word(words, 0);
+        if (first == QLatin1String("43He")) return true;
+        if (first == QLatin1String("Oldest") && !trackRead) {
+            // Composition groups repeat the block; the first one holds the analyses.
+            trackRead = true;
+            if (!in.nextWords(data) || !in.nextWords(stats) || !in.nextWords(count)) return false;
+            lines.track = plotdiff::fissionTrackLines(data, stats, plotdiff::TrackLines::WhenObserved);
+            lines.analyses = std::clamp(integer(count, 2), 0, ZOVEZ_plot43He::kMaxAnalyses);
+        } else if (first == QLatin1String("HeR") && lines.helium.size() < lines.analyses) {
+            if (!in.nextWords(stats)) return false;
+            lines.helium << plotdiff::heliumLine(words, stats);
+        } else if (first == QLatin1String("HeProfile") && !profileRead) {
+            readHeliumProfile(in, words, profile);
+            profileRead = true;
+        }
     }
     return false;
 }
@@ -232,7 +262,7 @@ SampleSection readSampleSection(LineReader& in, int single, int sample, const pl
     // the word "Elevation".
     s.elevation = plotdiff::cutNumber(word(words, 4));
     s.likelihood = word(words, 11).isEmpty() ? s.likelihood : word(words, 11);
-    if (!findStepTable(in, s.profile)) return s;
+    if (!readToStepTable(in, s.lines, s.profile)) return s;
     readStepTable(in, chain, s.table);
     readZoning(in, single >= 1 && single < 100, s.zoning);
     return s;
@@ -264,6 +294,16 @@ double scaleTop(const StepCurves& t, bool forward)
         if (!forward) ymax = std::max(ymax, t.upper[i]);
     }
     return ymax;
+}
+
+// The top of what the plot draws: the steps, and the helium profile and the
+// eU zoning, which are normalised to 1.
+double dataTop(double ymax, const SampleSection& s)
+{
+    double top = ymax;
+    for (const QVector<double>* values : {&s.profile.he, &s.zoning.eu, &s.zoning.up})
+        for (double v : *values) top = std::max(top, v);
+    return top;
 }
 
 } // namespace
@@ -345,7 +385,20 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
     const QString likeLine = NoPlotData ? QStringLiteral("Predicted")
                                         : "LL= " + plotdiff::cutLikelihood(section.likelihood) + " 43He " +
                                               t.misfit + " Weight : " + t.weight;
-    d_mrk3 = textMarker(this, likeLine, 0.01, 1.05 * ymax);
+    // The likelihood line, the fission-track lines, then one line per He
+    // analysis, hang from the top left in a band of their own above the
+    // steps and the profiles, sized for the least canvas, which keeps at
+    // least three fifths of its height for the data below them.
+    QVector<QwtPlotMarker*> rows{d_mrk3 = textMarker(this, likeLine, 0.01, ymax)};
+    const QStringList& track = section.lines.track;
+    const QStringList& helium = section.lines.helium;
+    for (int j = 0; j < track.size(); ++j) rows << (d_mrk4[j] = textMarker(this, track[j], 0.01, ymax));
+    for (int a = 0; a < helium.size(); ++a) rows << (d_mrk2[a] = textMarker(this, helium[a], 0.01, ymax));
+    const int band = predplot::rowsHeight(rows);
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    canvas()->setMinimumHeight(leastCanvas);
+    const double top = predplot::topAboveBand(ymin, 1.05 * dataTop(ymax, section), band, leastCanvas);
+    predplot::hangRows(rows, 0.01, ymin, top, leastCanvas);
 
     const HeliumProfile& p = section.profile;
     d_crveHe = newCurve(this, "He Profile", Qt::yellow, 1.0, true);
@@ -366,7 +419,7 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
     setTitle(plottt::titled(filename + " " + section.elevation + "m" + titleSuffix(Single)));
     setAxisTitle(QwtPlot::yLeft, plottt::titled("4He/3He"));
     setAxisTitle(QwtPlot::xBottom, plottt::titled(z.count > 0 ? "F3He/Radius" : "F3He"));
-    setAxisScale(QwtPlot::yLeft, ymin, 1.05 * ymax);
+    setAxisScale(QwtPlot::yLeft, ymin, top);
     setAxisScale(QwtPlot::xBottom, 0.0, 1.0);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) setAxisFont(axis, plottt::plotFont());
 
@@ -376,5 +429,5 @@ ZOVEZ_plot43He::ZOVEZ_plot43He(QWidget* parent, QString filename, int Single, in
 
     const double delx = plottt::majorStep(this, QwtPlot::xBottom);
     const double dely = plottt::majorStep(this, QwtPlot::yLeft);
-    plottt::writeAxisFile(MyPath + "/Axis.txt", {{0, 0.0, 1.0, delx}, {2, ymin, 1.05 * ymax, dely}});
+    plottt::writeAxisFile(MyPath + "/Axis.txt", {{0, 0.0, 1.0, delx}, {2, ymin, top, dely}});
 }

@@ -2,8 +2,10 @@
 
 // The 4He/3He step-heating plot of one sample of a finished run: observed and
 // predicted ratio of each heating step against the cumulative 3He fraction
-// released, the chain's mean and 95 % range of the recorded step values, and
-// the sample's eU zoning on the same normalised axes. Built once from the run
+// released, the chain's mean and 95 % range of the recorded step values, the
+// first He analysis's helium profile and the sample's eU zoning on the same
+// normalised axes, and text lines with the sample's likelihood and the
+// observed and predicted fission-track and He values. Built once from the run
 // summary "CorvaneSummary.txt" and the step-heating file "43HeDiff.txt".
 
 #include <QString>
@@ -26,6 +28,7 @@ public:
     static void piksrt(int n, double* arr);
 
     static constexpr int kMaxPoints = 100;
+    static constexpr int kMaxAnalyses = 30;
 
     QwtPlotCurve* d_crv1 = nullptr;  // "Calculated"
     QwtPlotCurve* d_crv2 = nullptr;  // "Observed": observed + error
@@ -40,7 +43,7 @@ public:
     QwtPlotCurve* d_crveU_L = nullptr; // eU band, lower edge
     QwtPlotCurve* d_crvL = nullptr;    // chain 2.5 % bound
     QwtPlotCurve* d_crvU = nullptr;    // chain 97.5 % bound
-    QwtPlotMarker* d_mrk2[30] = {};    // one line per (U-Th-Sm)/He analysis
+    QwtPlotMarker* d_mrk2[kMaxAnalyses] = {}; // one line per (U-Th-Sm)/He analysis
     QwtPlotMarker* d_mrk3 = nullptr;   // likelihood line
     QwtPlotMarker* d_mrk4[3] = {};     // fission-track lines
 };

@@ -3,6 +3,7 @@
 #include "zovez_plotdiff_items.h"
 #include "zovez_plotdiff_summary.h"
 #include "zovez_plotdiff_text.h"
+#include "zovez_plotpred_items.h"
 
 #include "shell_globals.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QVector>
 #include <qwt_legend.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_symbol.h>
@@ -23,17 +25,18 @@ using plottt::word;
 
 namespace {
 
+// The canvas the plot keeps at least.
+constexpr int kLeastCanvasHeight = 240;
+
 struct GrainProfile {
     QString likelihood, predictedAge, closureTime;
     bool zoned = false;
-    QVector<double> radius, age, error, uMeasured;        // observed points
+    QVector<double> radius, age, error, measured;         // observed points
     QVector<double> r, he, uPlacement, predicted, eu;     // radial nodes
 
-    // A grain without zoning takes its U from the measured profile, which
-    // the points carry normalised to their largest value; the node column
-    // then holds only the alpha retention (1 without ejection). A summary
-    // whose points carry no U keeps the node column.
-    bool measuredU() const { return !zoned && !radius.isEmpty() && uMeasured.size() == radius.size(); }
+    // The points carry the measured concentration, normalised to its
+    // largest value, when every one of them has it.
+    bool hasMeasured() const { return !radius.isEmpty() && measured.size() == radius.size(); }
 };
 
 // A table row split at tabs, each field cut as the summary's six-decimal
@@ -65,7 +68,7 @@ bool readObserved(RecordFile& in, int count, GrainProfile& g)
         g.radius << number(f, 0);
         g.age << number(f, 2);
         g.error << number(f, 3);
-        if (f.size() > 4) g.uMeasured << number(f, 4);
+        if (f.size() > 4) g.measured << number(f, 4);
     }
     return true;
 }
@@ -134,15 +137,11 @@ Ranges rangesOf(GrainProfile& g)
     Ranges r;
     const int n = g.r.size();
     double eumin = 1.0e10, eumax = -1.0e10;
-    const bool measuredU = g.measuredU();
     for (int k = 0; k < n; ++k) {
         const bool drawn = k < n - 1;
         r.ymax = std::max(r.ymax, g.predicted[k]);
-        r.ymax1 = std::max(r.ymax1, g.he[k]);
-        if (!measuredU) {
-            r.ymax1 = std::max(r.ymax1, g.uPlacement[k]);
-            r.ymin1 = std::min(r.ymin1, g.uPlacement[k]);
-        }
+        r.ymax1 = std::max({r.ymax1, g.he[k], g.uPlacement[k]});
+        r.ymin1 = std::min(r.ymin1, g.uPlacement[k]);
         eumax = std::max(eumax, g.eu[k]);
         if (drawn) {
             r.ymin = std::min(r.ymin, g.predicted[k]);
@@ -160,8 +159,8 @@ Ranges rangesOf(GrainProfile& g)
         r.ymin = std::min(r.ymin, g.age[k] - g.error[k]);
         r.ymax = std::max(r.ymax, g.age[k] + g.error[k]);
     }
-    if (measuredU)
-        for (double u : g.uMeasured) {
+    if (g.hasMeasured())
+        for (double u : g.measured) {
             r.ymin1 = std::min(r.ymin1, u);
             r.ymax1 = std::max(r.ymax1, u);
         }
@@ -216,8 +215,8 @@ ZOVEZ_plotProfile::ZOVEZ_plotProfile(QWidget* parent, QString filename, int Sing
     d_crv3[0] = plotdiff::newCurve(this, "Predicted", Qt::cyan, 1.5, true);
     d_crv3[0]->setSamples(drawn(g.r), drawn(g.predicted));
     auto concentration = [this](const QString& name, const QColor& colour, double width, const QVector<double>& x,
-                                const QVector<double>& y) {
-        QwtPlotCurve* curve = plotdiff::newCurve(this, name, colour, width, true);
+                                const QVector<double>& y, Qt::PenStyle style = Qt::SolidLine) {
+        QwtPlotCurve* curve = plotdiff::newCurve(this, name, colour, width, true, style);
         curve->setYAxis(QwtPlot::yRight);
         curve->setSamples(x, y);
         return curve;
@@ -227,25 +226,38 @@ ZOVEZ_plotProfile::ZOVEZ_plotProfile(QWidget* parent, QString filename, int Sing
     if (g.zoned) {
         d_crv2[1] = concentration("Alpha Redist.", Qt::magenta, 1.0, nodes, drawn(g.uPlacement));
         d_crv2[2] = concentration("eU", Qt::red, 1.5, nodes, drawn(g.eu));
-    } else if (g.measuredU()) {
-        d_crv2[1] = concentration("U conc", Qt::red, 1.5, g.radius, g.uMeasured);
     } else {
         d_crv2[1] = concentration("U conc", Qt::red, 1.5, nodes, drawn(g.uPlacement));
+    }
+    // The concentration measured at the points, beside the placement the
+    // model made of it.
+    if (g.hasMeasured()) {
+        d_crvMeasured = concentration("Measured conc", Qt::black, 1.0, g.radius, g.measured, Qt::DashLine);
+        d_crvMeasured->setSymbol(new QwtSymbol(QwtSymbol::Rect, QBrush(Qt::white), QPen(Qt::black), QSize(7, 7)));
+        d_crvMeasured->setLegendAttribute(QwtPlotCurve::LegendShowSymbol, true);
     }
 
     const QString label = "LL= " + plotdiff::cutLikelihood(g.likelihood) + " : Pred. Age=" + g.predictedAge +
                           "Ma tc = " + g.closureTime + " Ma";
     d_mrk3 = plotdiff::textMarker(this, label, 0.01, 1.05 * r.ymax);
+    // The label hangs from the top left in a band of its own above the ages
+    // and the concentrations, sized for the least canvas the plot keeps.
+    const int band = predplot::rowsHeight({d_mrk3});
+    const int leastCanvas = std::max(kLeastCanvasHeight, band * 5 / 2);
+    canvas()->setMinimumHeight(leastCanvas);
+    const double top = predplot::topAboveBand(r.ymin, 1.05 * r.ymax, band, leastCanvas);
+    const double top1 = predplot::topAboveBand(r.ymin1, 1.05 * r.ymax1, band, leastCanvas);
+    predplot::hangRows({d_mrk3}, 0.01, r.ymin, top, leastCanvas);
 
-    setAxisScale(QwtPlot::yLeft, r.ymin, 1.05 * r.ymax);
+    setAxisScale(QwtPlot::yLeft, r.ymin, top);
     setAxisScale(QwtPlot::xBottom, 0.0, r.xmax);
-    setAxisScale(QwtPlot::yRight, r.ymin1, 1.05 * r.ymax1);
+    setAxisScale(QwtPlot::yRight, r.ymin1, top1);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) setAxisFont(axis, plottt::plotFont());
     setTitle(plottt::titled(title));
     plotdiff::finishReplot(this, savedAutoReplot);
 
     plottt::writeAxisFile(MyPath + "/Axis.txt",
                           {{0, 0.0, r.xmax, plottt::majorStep(this, QwtPlot::xBottom)},
-                           {2, r.ymin, 1.05 * r.ymax, plottt::majorStep(this, QwtPlot::yLeft)},
-                           {3, r.ymin1, 1.05 * r.ymax1, plottt::majorStep(this, QwtPlot::yRight)}});
+                           {2, r.ymin, top, plottt::majorStep(this, QwtPlot::yLeft)},
+                           {3, r.ymin1, top1, plottt::majorStep(this, QwtPlot::yRight)}});
 }

@@ -3,10 +3,9 @@
 // The intra-grain profile of one (U-Th-Sm)/He grain of a finished run: the
 // ages measured along the grain's radius with their errors and the age
 // profile that one chosen model predicts (left axis, Ma), and the predicted
-// helium with, for a grain without zoning, the measured U profile or, for a
-// zoned grain, the uranium alpha redistribution and the eU across the radius
-// (right axis, normalised). Built once from the run
-// summary "CorvaneSummary.txt".
+// helium, the model's uranium alpha placement and, for a zoned grain, the eU
+// across the radius, with the concentration measured at the points (right
+// axis, normalised). Built once from the run summary "CorvaneSummary.txt".
 
 #include <QString>
 #include <qwt_plot.h>
@@ -30,5 +29,6 @@ public:
     QwtPlotCurve* d_crv2[3] = {};              // "He conc", "U conc" / "Alpha Redist.", "eU"
     QwtPlotCurve* d_crv3[3] = {};              // [0] "Predicted"
     QwtPlotCurve* d_crv4[kMaxObserved] = {};   // error bar of each observed point
+    QwtPlotCurve* d_crvMeasured = nullptr;     // "Measured conc" at the observed points
     QwtPlotMarker* d_mrk3 = nullptr;           // likelihood, predicted age, closure time
 };

@@ -39,26 +39,28 @@ QStringList cutFields(const QStringList& words, int count)
     return cut;
 }
 
-// The fission-track lines: age, mean length and kinetic parameter, each
-// only when the sample has the data it shows.
-QStringList trackLines(const QStringList& f, const QStringList& s, QString length)
+} // namespace
+
+QStringList fissionTrackLines(const QStringList& data, const QStringList& stats, TrackLines rule)
 {
-    QStringList lines;
+    const QStringList f = cutFields(data, 13), s = cutFields(stats, 6);
+    QString length = word(data, 5);
     const double observedLength = length.toDouble();
     length = cutNumber(length.remove('-'));
+    const bool spectrum = rule == TrackLines::WhenPredicted;
+    QStringList lines;
     if (f[9] != QLatin1String("-1.00"))
         lines << "FTA O:" + f[2] + " P:" + f[1] + " SP: " + s[0] + "+" + s[1] + " Oldest track:" + f[9];
+    // An observed mean length of -1 is a sample without lengths.
     const bool haveLengths = f[5] != QLatin1String("-1.00");
-    if (haveLengths && f[4].toDouble() > 0.0)
+    if (haveLengths && (!spectrum || f[4].toDouble() > 0.0))
         lines << (observedLength < 0.0 ? "MTL Op : " : "MTL O: ") + length + " P: " + f[4] + " SP: " + s[2] + "+" +
                      s[3];
-    if (haveLengths && s[5] != QLatin1String("0.000") && f[12].toDouble() > 0.0)
+    if (haveLengths && (!spectrum || (s[5] != QLatin1String("0.000") && f[12].toDouble() > 0.0)))
         lines << "Kin O:" + f[11] + " P:" + f[12] + " S: " + s[4] + "+" + s[5];
     return lines;
 }
 
-// A (U-Th-Sm)/He analysis line "HeR = ..." and the chain statistics line
-// that follows it.
 QString heliumLine(const QStringList& a, const QStringList& stats)
 {
     const QString observed = cutNumber(word(a, 10)), predicted = cutNumber(word(a, 6));
@@ -73,8 +75,6 @@ QString heliumLine(const QStringList& a, const QStringList& stats)
     const QString corrected = full ? cutByPoint(word(a, 29)) : observed;
     return head + " FtC: " + corrected + " eU: " + eu + " Req = " + cutNumber(word(a, 2)) + closure;
 }
-
-} // namespace
 
 bool findModelSample(RecordFile& in, int single, int sample, QStringList& words)
 {
@@ -92,7 +92,7 @@ bool readSampleLabels(RecordFile& in, const QString& stopWord, int maxAnalyses, 
         !in.nextWords(count, "the line \"He = ...\""))
         return false;
     labels.elevation = cutNumber(word(words, 0));
-    labels.lines = trackLines(cutFields(words, 13), cutFields(stats, 6), word(words, 5));
+    labels.lines = fissionTrackLines(words, stats, TrackLines::WhenPredicted);
     const int analyses = std::min(integer(count, 2), maxAnalyses);
     int found = 0;
     while (in.lines().nextWords(words)) {

@@ -20,6 +20,22 @@ namespace plotdiff {
 // section or the line is missing.
 bool findModelSample(RecordFile& in, int single, int sample, QStringList& words);
 
+// Which fission-track lines a plot shows of a sample with the data they
+// show: the spectrum plot shows the length line only for a positive
+// predicted length and the kinetic line only for a sampled, positive kinetic
+// value; the 4He/3He plot shows both whenever the sample has lengths.
+enum class TrackLines { WhenPredicted, WhenObserved };
+
+// The fission-track text lines ("FTA O:...", "MTL O: ...", "Kin O:...") of a
+// sample, from the words of its line after "Oldest ..." and of the chain
+// statistics line after that. The age line needs an oldest track, the other
+// two an observed mean length (-1 when there is none).
+QStringList fissionTrackLines(const QStringList& data, const QStringList& stats, TrackLines rule);
+
+// The text line "HeO: ..." of a (U-Th-Sm)/He analysis, from the words of its
+// "HeR = ..." line and of the chain statistics line after it.
+QString heliumLine(const QStringList& analysis, const QStringList& stats);
+
 // The observed-value text lines of a sample, read from its "Oldest" line to
 // the line whose word 0 is `stopWord` (which is read too).
 struct SampleLabels {

@@ -830,6 +830,46 @@ TEST_F(TrackSummary, MeasuredProfileGetsItsAgeProfileBlockAfterEachAnalysis) {
     HaveProfile[0] = Nprofile[0] = 0;
 }
 
+// The uranium placement written for a grain with a measured profile is the
+// one its production used: the alpha retention shaped by the profile, so a
+// dip in the measured concentration inside the grain, where no alpha leaves
+// it, shows in the column.
+TEST_F(TrackSummary, MeasuredProfileShapesTheWrittenUraniumPlacement) {
+    addHeAnalyses(0, 1);
+    HaveProfile[0] = 1;
+    Nprofile[0] = 3;
+    const double conc[] = {1.0, 0.4, 0.8};
+    for (int k = 0; k < 3; ++k) {
+        Rprofile[0][k] = (10.0 + 20.0 * k) * 1e-6;
+        UCa[0][k] = conc[k];
+        ProfileAgeObs[0][k] = 40.0;
+        ProfileAgeErr[0][k] = 1.5;
+    }
+    BlockReader r(summaryLines());
+    skipToHelium(&r);
+    r.exact("He = 1 0");
+    skipRunningAges(&r);
+    r.words(40);
+    r.words(5);
+    r.exact("AGEPROFILE");
+    for (int k = 0; k <= 3; ++k) r.next();
+    const int nodes = std::atoi(r.words(2)[1].c_str());
+    ASSERT_EQ(nodes, 51);
+    r.next();
+    double largest = 0.0, atDip = -1.0;
+    for (int j = 0; j < nodes; ++j) {
+        const std::vector<std::string> row = r.fields(6);
+        const double radius = std::atof(row[0].c_str()), placed = std::atof(row[2].c_str());
+        EXPECT_NEAR(placed, splace[j], 1e-6) << "node " << j << ": as the grain model placed it";
+        largest = std::fmax(largest, placed);
+        if (std::fabs(radius - 30.0) < 0.7) atDip = placed;
+    }
+    EXPECT_NEAR(largest, 1.0, 1e-6);
+    // 0.4 against the 1.3 that the first two points extend to at the centre.
+    EXPECT_NEAR(atDip, 0.4 / 1.3, 0.02);
+    HaveProfile[0] = Nprofile[0] = 0;
+}
+
 TEST_F(TrackSummary, MeasuredProfileAgesJoinTheScore) {
     addHeAnalyses(0, 1);
     HaveProfile[0] = 1;

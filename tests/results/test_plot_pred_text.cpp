@@ -1,5 +1,5 @@
-// The per-run and per-sample prediction plots and the argon spectrum of real
-// runs, each in its results window at the least size the window keeps: every
+// The per-run and per-sample prediction plots, the argon and 4He/3He spectra
+// and the intra-grain profile of real runs, each in its results window at the least size the window keeps: every
 // title, axis title and tick label whole, no caption over another, and the
 // captions written on the canvas clear of the plotted data.
 
@@ -29,7 +29,7 @@ private slots:
 
     void plotTextsWholeAtTheLeastSize_data()
     {
-        QTest::addColumn<QString>("run");   // a prediction fixture, or "argon"
+        QTest::addColumn<QString>("run");   // a prediction fixture, or a step-heating or profile run
         QTest::addColumn<int>("code");      // as the launchers pass it
         QTest::addColumn<int>("single");    // the model
         QTest::addColumn<int>("chain");     // the sample, or the profile's sample count
@@ -46,6 +46,9 @@ private slots:
         QTest::newRow("luminescence v elevation") << "luminescence" << -30 << 1 << 1;
         QTest::newRow("argon spectrum, max like") << "argon" << -40 << -1 << 0;
         QTest::newRow("argon spectrum, expected") << "argon" << -40 << 1 << 0;
+        QTest::newRow("4He/3He steps, max like") << "stepheat" << -4 << -1 << 0;
+        QTest::newRow("4He/3He steps, mode") << "stepheat" << -4 << 100 << 0;
+        QTest::newRow("intra-grain profile, max like") << "intragrain" << -400 << -1 << 0;
     }
 
     void plotTextsWholeAtTheLeastSize()
@@ -54,8 +57,11 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, single);
         QFETCH(int, chain);
-        if (run == "argon")
-            QVERIFY(useDiffRun("argon", dir(), {"CorvaneSummary.txt", "4039ArDiff.txt"}));
+        const QMap<QString, QStringList> diffRuns{{"argon", {"CorvaneSummary.txt", "4039ArDiff.txt"}},
+                                                  {"stepheat", {"CorvaneSummary.txt", "43HeDiff.txt"}},
+                                                  {"intragrain", {"CorvaneSummary.txt"}}};
+        if (diffRuns.contains(run))
+            QVERIFY(useDiffRun(run, dir(), diffRuns[run]));
         else
             QVERIFY(usePredRun(run, dir()));
         ScriptedPrompts prompts;

@@ -1,11 +1,14 @@
 // The 4He/3He step-heating plot built from a run summary and step-heating
 // file in the sampler's layout: staircases of one sample, the chain's mean and
 // bounds read past the fit's notes, the chosen model's section, zoning, the
-// observed data left out, and runs whose files are missing or hold no step.
+// observed data left out, and runs whose files are missing or hold no step;
+// and from the outputs of a small real run, the text lines of the observed and
+// predicted fission-track and He values and the first grain's helium profile.
 
 #include <QtTest>
 
 #include "test_plot_tt_support.h"
+#include "test_plotdiff_support.h"
 #include "zovez_p_shell.h"
 #include "zovez_plotdiff.h"
 
@@ -49,6 +52,38 @@ bool near(const QVector<double>& a, const QVector<double>& b)
     return true;
 }
 
+// The place of a text line: where the text begins, at its top.
+QPointF placeOf(const QwtPlotMarker* marker)
+{
+    return marker ? marker->value() : QPointF(-1, -1);
+}
+
+// The largest value of the plot's curves.
+double curvesTop(const QwtPlot& plot)
+{
+    double top = -1e300;
+    for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotCurve))
+        for (double y : curveYs(static_cast<const QwtPlotCurve*>(item))) top = std::max(top, y);
+    return top;
+}
+
+// The labels a plot has attached, in the order it attached them.
+QStringList attachedLabels(const QwtPlot& plot)
+{
+    QStringList texts;
+    for (const QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotMarker))
+        texts << static_cast<const QwtPlotMarker*>(item)->label().text();
+    return texts;
+}
+
+// Lines of the maximum-likelihood block of the "stepheat" run's summary.
+constexpr int kTrackLine = 683;   // the line after "Oldest trk = ..."
+constexpr int kTrackStats = 684;  // its chain statistics
+constexpr int kHeliumStats = 952; // the chain statistics of the He analysis
+
+const QString kTrackData = "0.000000 104.923502 69.620000 17.630000 14.333637 %1 1.410000 1.339743 1.500000 %2 "
+                           "10.339690 0.450000 0.479693 0.100000";
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<double>)
@@ -62,8 +97,18 @@ class PlotDiffPlot43HeTest : public QObject
 
     void useRun(const QString& diffFile = "43HeDiff.txt")
     {
+        QFile::remove(dir() + "/CorvaneSummary.txt");
+        QFile::remove(dir() + "/43HeDiff.txt");
         QVERIFY(QFile::copy(diffFixture("CorvaneSummary.txt"), dir() + "/CorvaneSummary.txt"));
         QVERIFY(QFile::copy(diffFixture(diffFile), dir() + "/43HeDiff.txt"));
+    }
+
+    // The upper end of the ratio axis of sample 1's maximum-likelihood plot.
+    double ratioAxisTop(const QString& diffFile = "43HeDiff.txt")
+    {
+        useRun(diffFile);
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
+        return axisEnds(plot, QwtPlot::yLeft).second;
     }
 
 private slots:
@@ -94,7 +139,13 @@ private slots:
         QCOMPARE(plot.d_mrk3->label().text(), QString("LL= -123.45 43He 2.5 Weight : 0.731"));
         // Constant zones: the bottom axis is shared with the normalised radius.
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He/Radius"));
-        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 6.0);
+        // The text lines hang in a band of their own above the data.
+        const double top = axisEnds(plot, QwtPlot::yLeft).second;
+        QVERIFY(top > 1.05 * 6.0);
+        QCOMPARE(attachedLabels(plot), (QStringList{"LL= -123.45 43He 2.5 Weight : 0.731",
+                                                    "FTA O:60.00 P:55.12 SP: 54.00+3.250 Oldest track:80.50",
+                                                    "HeO: 45.00 P:40.00 SO: 45.00+1.000 SP: 40.00+1.000 tc: 60.00"}));
+        QVERIFY(placeOf(plot.d_mrk2[0]).y() > 1.05 * 6.0);
         QVERIFY(near(xs(plot.d_crveU), {0.2, 0.6, 0.6, 1.0}));
         QVERIFY(near(ys(plot.d_crveU), {0.5, 0.5, 1.0, 1.0}));
         QVERIFY(!plot.d_crveU_U);
@@ -104,7 +155,8 @@ private slots:
         const QStringList axis = readLines(dir() + "/Axis.txt");
         QCOMPARE(axis.size(), 2);
         QVERIFY(axis[0].startsWith("0|0|1|"));
-        QVERIFY(axis[1].startsWith("2|0|6.3|"));
+        QVERIFY(axis[1].startsWith("2|0|"));
+        QVERIFY(qAbs(axis[1].section('|', 2, 2).toDouble() - top) < 1e-5 * top);
     }
 
     // Each model reads its own section; the expected model draws the eU band
@@ -189,7 +241,9 @@ private slots:
         QCOMPARE(barsOfColour(plot, Qt::red), 0);
         QCOMPARE(barsOfColour(plot, Qt::cyan), 4);
         QCOMPARE(int(plot.d_crv1->dataSize()), 6);
-        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 5.5);
+        // The observed steps' top, 5.5, under the same text lines as the
+        // chain's 97.5 % bound of 6.0.
+        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second / ratioAxisTop(), 5.5 / 6.0);
     }
 
     void observedDataLeftOut()
@@ -206,12 +260,13 @@ private slots:
         QCOMPARE(int(plot.d_crv1->dataSize()), 6);
     }
 
+    // The used steps' top, 3.4, against the excluded step's 6.0.
     void excludedStepsIgnoredByScale()
     {
-        useRun();
         PlotPlotscale = 1;
-        ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
-        QCOMPARE(axisEnds(plot, QwtPlot::yLeft).second, 1.05 * 3.4);
+        const double used = ratioAxisTop();
+        PlotPlotscale = 0;
+        QCOMPARE(used / ratioAxisTop(), 3.4 / 6.0);
     }
 
     // A sample without a step table does not borrow the next sample's.
@@ -223,6 +278,8 @@ private slots:
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("F3He"));
         QCOMPARE(int(plot.d_crv1->dataSize()), 0);
         QVERIFY(!plot.d_crveU);
+        QVERIFY(!plot.d_mrk4[0]);
+        QVERIFY(!plot.d_mrk2[0]);
     }
 
     void missingFilesLeaveAnEmptyPlot_data()
@@ -242,6 +299,120 @@ private slots:
         ZOVEZ_plot43He plot(nullptr, "r", -1, 1);
         QCOMPARE(attachedCurves(plot), 0);
         QVERIFY(!QFile::exists(dir() + "/Axis.txt"));
+    }
+
+    // A run with fission-track data and one He analysis: under the
+    // likelihood line the fission-track lines, then the analysis's line, each
+    // with the numbers of the chosen model's block, hanging one below the
+    // other from the top left, above every curve.
+    void textLinesOfARun_data()
+    {
+        QTest::addColumn<int>("single");
+        QTest::addColumn<QString>("likeLine");
+        QTest::addColumn<QStringList>("track");
+        QTest::addColumn<QString>("helium");
+        QTest::newRow("max like") << -1 << "LL= -10.23 43He 0.54349 Weight : 1.000"
+                                  << QStringList{"FTA O:69.62 P:104.9 SP: 96.97+8.965 Oldest track:128.8",
+                                                 "MTL Op : 14.10 P: 14.33 SP: 14.49+0.164",
+                                                 "Kin O:0.450 P:0.479 S: 0.422+0.034"}
+                                  << "HeO: 45.00 P:44.69 SP: 43.07+2.873 tc: 128.8";
+        QTest::newRow("max post") << 0 << "LL= -10.26 43He 0.0362848 Weight : 1.000"
+                                  << QStringList{"FTA O:69.62 P:87.33 SP: 96.97+8.965 Oldest track:95.13",
+                                                 "MTL Op : 14.10 P: 14.74 SP: 14.49+0.164",
+                                                 "Kin O:0.450 P:0.396 S: 0.422+0.034"}
+                                  << "HeO: 45.00 P:43.38 SP: 43.07+2.873 tc: 95.13";
+        QTest::newRow("mode") << 100 << "LL= -10.78 43He -0.104106 Weight : 1.000"
+                              << QStringList{"FTA O:69.62 P:99.08 SP: 96.97+8.965 Oldest track:114.9",
+                                             "MTL Op : 14.10 P: 14.45 SP: 14.49+0.164",
+                                             "Kin O:0.450 P:0.422 S: 0.422+0.034"}
+                              << "HeO: 45.00 P:43.13 SP: 43.07+2.873 tc: 114.9";
+    }
+
+    void textLinesOfARun()
+    {
+        QFETCH(int, single);
+        QFETCH(QString, likeLine);
+        QFETCH(QStringList, track);
+        QFETCH(QString, helium);
+        QVERIFY(useDiffRun("stepheat", dir(), {"CorvaneSummary.txt", "43HeDiff.txt"}));
+        ZOVEZ_plot43He plot(nullptr, "r", single, 0);
+        QCOMPARE(attachedLabels(plot), QStringList{likeLine} + track + QStringList{helium});
+        const QVector<const QwtPlotMarker*> rows{plot.d_mrk3, plot.d_mrk4[0], plot.d_mrk4[1], plot.d_mrk4[2],
+                                                 plot.d_mrk2[0]};
+        QVERIFY(!plot.d_mrk2[1]);
+        QVERIFY(placeOf(rows[0]).y() < axisEnds(plot, QwtPlot::yLeft).second);
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(placeOf(rows[i]).x(), 0.01);
+            if (i > 0) QVERIFY(placeOf(rows[i]).y() < placeOf(rows[i - 1]).y());
+        }
+        QVERIFY(placeOf(rows.last()).y() > 1.05 * curvesTop(plot));
+    }
+
+    // Each fission-track line is shown only when the sample has the data it
+    // shows, the analysis's line always, in the form its chain statistics
+    // give; the analysis's line moves up when fewer fission-track lines
+    // stand above it.
+    void linesFollowTheData_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QStringList>("track");
+        QTest::addColumn<QString>("helium");
+        const QString fta = "FTA O:69.62 P:104.9 SP: 96.97+8.965 Oldest track:128.8";
+        const QString mtl = "MTL Op : 14.10 P: 14.33 SP: 14.49+0.164";
+        const QString kin = "Kin O:0.450 P:0.479 S: 0.422+0.034";
+        const QString he = "HeO: 45.00 P:44.69 SP: 43.07+2.873 tc: 128.8";
+        QTest::newRow("no oldest track") << kTrackLine << kTrackData.arg("-14.100000", "-1.000000")
+                                         << QStringList{mtl, kin} << he;
+        QTest::newRow("no lengths") << kTrackLine << kTrackData.arg("-1.000000", "128.811768") << QStringList{fta}
+                                    << he;
+        QTest::newRow("no fission-track data") << kTrackLine << kTrackData.arg("-1.000000", "-1.000000")
+                                               << QStringList{} << he;
+        QTest::newRow("lengths not projected")
+            << kTrackLine << kTrackData.arg("14.100000", "128.811768")
+            << QStringList{fta, "MTL O: 14.10 P: 14.33 SP: 14.49+0.164", kin} << he;
+        QTest::newRow("kinetic value not sampled")
+            << kTrackStats << "96.972963 8.965647 14.494750 0.164296 0.000000 0.000000 0"
+            << QStringList{fta, mtl, "Kin O:0.450 P:0.479 S: 0.000+0.000"} << he;
+        QTest::newRow("observed age sampled") << kHeliumStats << "45.500000 1.250000 43.072192 2.873085 0"
+                                              << QStringList{fta, mtl, kin}
+                                              << "HeO: 45.00 P:44.69 SO: 45.50+1.250 SP: 43.07+2.873 tc: 128.8";
+        QTest::newRow("no chain statistics") << kHeliumStats << "0.000000 0.000000 0.000000 0.000000 0"
+                                             << QStringList{fta, mtl, kin}
+                                             << "HeO: 45.00 P:44.69 FtC: 56.74 eU: 27.05 Req = 72.00 tc: 128.8";
+    }
+
+    void linesFollowTheData()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, with);
+        QFETCH(QStringList, track);
+        QFETCH(QString, helium);
+        QVERIFY(useDiffRun("stepheat", dir(), {"43HeDiff.txt"}));
+        writeCutOutput("stepheat", "CorvaneSummary.txt", dir(), 100000, at, with);
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 0);
+        QStringList shown;
+        for (const QwtPlotMarker* line : plot.d_mrk4)
+            if (line) shown << markerText(line);
+        QCOMPARE(shown, track);
+        QCOMPARE(markerText(plot.d_mrk2[0]), helium);
+        // The analysis's line follows the last line shown above it.
+        const QwtPlotMarker* above = track.isEmpty() ? plot.d_mrk3 : plot.d_mrk4[track.size() - 1];
+        QCOMPARE(attachedLabels(plot).indexOf(helium), attachedLabels(plot).indexOf(markerText(above)) + 1);
+        QVERIFY(placeOf(plot.d_mrk2[0]).y() < placeOf(above).y());
+    }
+
+    // The first grain's helium profile over all the nodes of its fine grid,
+    // out to the grain's radius.
+    void heliumProfileOfARun()
+    {
+        QVERIFY(useDiffRun("stepheat", dir(), {"CorvaneSummary.txt", "43HeDiff.txt"}));
+        ZOVEZ_plot43He plot(nullptr, "r", -1, 0);
+        QCOMPARE(int(plot.d_crveHe->dataSize()), 201);
+        QCOMPARE(curveXs(plot.d_crveHe).last(), 1.0);
+        QCOMPARE(curveXs(plot.d_crveHe)[1], 0.36 / 72.000003);
+        QCOMPARE(curveYs(plot.d_crveHe).first(), 1.0);
+        QCOMPARE(curveYs(plot.d_crveHe).last(), 0.0);
     }
 
     void piksrtSortsAscending()

@@ -1,7 +1,8 @@
 // The intra-grain profile plot built from the run summary of a small real
 // run (five (U-Th-Sm)/He grains, the first with a measured age profile):
 // the measured ages with their errors, the chosen model's age and
-// concentration profiles, the label of each model, and damaged summaries.
+// concentration profiles beside the measured concentration, the label of
+// each model, and damaged summaries.
 
 #include <QtTest>
 
@@ -35,7 +36,7 @@ private slots:
         QCOMPARE(curveYs(plot.d_crv3[0])[0], 91.50);
         QCOMPARE(int(plot.d_crv2[0]->dataSize()), 50);
         QCOMPARE(plot.d_crv2[0]->yAxis(), int(QwtPlot::yRight));
-        QCOMPARE(legendTitles(plot), (QStringList{"Observed", "Predicted", "He conc", "U conc"}));
+        QCOMPARE(legendTitles(plot), (QStringList{"Observed", "Predicted", "He conc", "U conc", "Measured conc"}));
         QCOMPARE(markerText(plot.d_mrk3), QString("LL= -54.22 : Pred. Age=47.15Ma tc = 103.9 Ma"));
         QCOMPARE(plot.axisTitle(QwtPlot::yLeft).text(), QString("Age (Ma)"));
         QCOMPARE(plot.axisTitle(QwtPlot::xBottom).text(), QString("Radius (microns)"));
@@ -47,32 +48,29 @@ private slots:
         QVERIFY(axis[2].startsWith("3|"));
     }
 
-    // A grain without zoning shows as "U conc" the U profile measured at its
-    // points (the summary carries it normalised to its largest value), not
-    // the node column, which holds only the alpha retention; a summary whose
-    // points do not all carry U keeps the node column.
-    void uProfile_data()
+    // "U conc" is the uranium placement the model made, the radial nodes'
+    // column, also for a grain with a measured profile; the concentration
+    // measured at the points (normalised to its largest value) stands beside
+    // it as "Measured conc", and is left out when a point does not carry it.
+    void uPlacementBesideMeasuredProfile_data()
     {
         QTest::addColumn<int>("at");
         QTest::addColumn<QString>("with");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QVector<double>>("xs");
-        QTest::addColumn<QVector<double>>("ys");
+        QTest::addColumn<QVector<double>>("placement");
+        QTest::addColumn<bool>("measured");
         QTest::addColumn<double>("rightAxisFrom");
-        QTest::newRow("measured") << 0 << "" << 4 << QVector<double>{0, 15.5, 30, 45}
-                                  << QVector<double>{0.25, 0.5, 1, 0.625} << 0.25;
-        QTest::newRow("a point without U") << 1152 << "15.500000\t63.507416\t80.500000\t4.000000" << 50
-                                           << QVector<double>{0, 1.44, 2.88, 4.32} << QVector<double>{1, 1, 1, 1}
-                                           << 0.345;
+        QTest::newRow("measured profile") << 1157 << "0.000000\t1.000000\t0.900000\t0.000000\t0.000000\t91.502741"
+                                          << QVector<double>{0.9, 1, 1, 1} << true << 0.25;
+        QTest::newRow("a point without concentration") << 1152 << "15.500000\t63.507416\t80.500000\t4.000000"
+                                                       << QVector<double>{1, 1, 1, 1} << false << 0.345;
     }
 
-    void uProfile()
+    void uPlacementBesideMeasuredProfile()
     {
         QFETCH(int, at);
         QFETCH(QString, with);
-        QFETCH(int, points);
-        QFETCH(QVector<double>, xs);
-        QFETCH(QVector<double>, ys);
+        QFETCH(QVector<double>, placement);
+        QFETCH(bool, measured);
         QFETCH(double, rightAxisFrom);
         writeCutOutput("intragrain", "CorvaneSummary.txt", dir(), 100000, at, with);
         ZOVEZ_plotProfile plot(nullptr, "r", -1, 0);
@@ -80,9 +78,19 @@ private slots:
         QVERIFY(u);
         QCOMPARE(u->title().text(), QString("U conc"));
         QCOMPARE(u->yAxis(), int(QwtPlot::yRight));
-        QCOMPARE(int(u->dataSize()), points);
-        QCOMPARE(curveXs(u).mid(0, 4), xs);
-        QCOMPARE(curveYs(u).mid(0, 4), ys);
+        QCOMPARE(int(u->dataSize()), 50);
+        QCOMPARE(curveXs(u).mid(0, 4), (QVector<double>{0, 1.44, 2.88, 4.32}));
+        QCOMPARE(curveYs(u).mid(0, 4), placement);
+        QCOMPARE(curveXs(u).last(), 70.56);
+        QCOMPARE(curveYs(u).last(), 0.465);
+        const QStringList legend{"Observed", "Predicted", "He conc", "U conc"};
+        QCOMPARE(legendTitles(plot), measured ? legend + QStringList{"Measured conc"} : legend);
+        QCOMPARE(plot.d_crvMeasured != nullptr, measured);
+        if (measured) {
+            QCOMPARE(plot.d_crvMeasured->yAxis(), int(QwtPlot::yRight));
+            QCOMPARE(curveXs(plot.d_crvMeasured), (QVector<double>{0, 15.5, 30, 45}));
+            QCOMPARE(curveYs(plot.d_crvMeasured), (QVector<double>{0.25, 0.5, 1, 0.625}));
+        }
         QCOMPARE(plot.axisScaleDiv(QwtPlot::yRight).lowerBound(), rightAxisFrom);
     }
 

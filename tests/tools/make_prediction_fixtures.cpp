@@ -58,6 +58,9 @@ const FixtureRun kRuns[] = {
     {"diff", "argon_binary", {"argon.txt"}, kOnePrior, 300, 1200, 10, 1},
     // Five (U-Th-Sm)/He grains, the first with a measured age profile ("Pr" file).
     {"diff", "intragrain", {"grain.txt"}, kOnePrior, 300, 1200, 10},
+    // An apatite fission-track sample with one (U-Th-Sm)/He grain and its
+    // six-step 4He/3He experiment ("43" file), one step left out of the fit.
+    {"diff", "stepheat", {"stepheat.txt"}, kOnePrior, 200, 600, 10},
     // A river sample with an estimated catchment hypsometry ("Hy" file) below a
     // profile of one real and three placeholder samples.
     {"diff", "detrital",
@@ -76,7 +79,7 @@ const FixtureRun kRuns[] = {
 
 // The outputs the plots read; those a run does not write are left out.
 const std::vector<const char*> kOutputs = {"CorvaneSummary.txt", "MCMC_tto_fix.txt", "OSLSummary.txt",
-                                           "MTdata.txt", "4039ArDiff.txt", "Detrital.txt"};
+                                           "MTdata.txt", "4039ArDiff.txt", "43HeDiff.txt", "Detrital.txt"};
 const std::vector<const char*> kMonitorOutputs = {"Corvane_predictions.txt", "Corvane_LLo.txt",
                                                   "Corvane_predep.txt", "Corvane_Hierachical.txt"};
 
