@@ -76,7 +76,6 @@ void MainWindow::deleteInputUnlessReviewing()
 // sample settings its name, analyses, kinetic value or constraints.
 void MainWindow::newFTAge()
 {
-    if (MyMopenfilesDialog) MyMopenfilesDialog->Review = false;
     LENGTHSDONE = FTAGEDONE = VRDONE = false;
     THERMALDONE = INDTHERMALDONE = HEDONE = false;
     // A review left before (cancelled on a sheet) is over: its sheets, the
