@@ -212,9 +212,9 @@ bool DataSheet::pasteAreaFits(const QTableWidgetSelectionRange &range, int rows,
     return false;
 }
 
-DataSheet::PastedBlock DataSheet::pasteBlockAt(int topRow, int leftColumn, int columnCount, int rowLimit)
+DataSheet::PastedBlock DataSheet::pasteBlockAt(const QVector<QStringList> &rows, int topRow, int leftColumn,
+                                               int columnCount, int rowLimit)
 {
-    const QVector<QStringList> rows = sheet::pastedFields(QApplication::clipboard()->text());
     PastedBlock pasted;
     pasted.lines = rows.size();
     pasted.width = sheet::pastedWidth(rows);
@@ -233,10 +233,10 @@ void DataSheet::tellFieldsLeftOut(int leftOut, const QString &columnNames)
                               .arg(columnNames));
 }
 
-void DataSheet::sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending)
+QVector<int> DataSheet::sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending)
 {
-    sheet::sortRowsByColumn(sheetTable, rowCount, columnCount, keyColumn, ascending,
-                            [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+    return sheet::sortRowsByColumn(sheetTable, rowCount, columnCount, keyColumn, ascending,
+                                   [this](int row, int column, const QString &f) { setFormula(row, column, f); });
 }
 
 void DataSheet::commitOpenEditor()

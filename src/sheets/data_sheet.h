@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QTableWidgetSelectionRange>
+#include <QVector>
 
 class Cell;
 class QKeyEvent;
@@ -101,17 +102,19 @@ protected:
         int width = 0; // fields of its widest line
         int leftOut = 0;
     };
-    // Puts the clipboard's block into the table from (topRow, leftColumn),
-    // one column per field through setFormula (sheet::pastedFields and
-    // placePastedFields): an empty field empties its cell, and the block's
+    // Puts a pasted block (sheet::pastedFields) into the table from
+    // (topRow, leftColumn), one column per field through setFormula
+    // (placePastedFields): an empty field empties its cell, and the block's
     // width never changes what the columns hold. The caller tells the user
     // of fields left out (tellFieldsLeftOut).
-    PastedBlock pasteBlockAt(int topRow, int leftColumn, int columnCount, int rowLimit);
+    PastedBlock pasteBlockAt(const QVector<QStringList> &rows, int topRow, int leftColumn, int columnCount,
+                             int rowLimit);
     void tellFieldsLeftOut(int leftOut, const QString &columnNames);
     // Sorts rows 0 .. rowCount - 1 by keyColumn, moving each row's entries
     // across columns 0 .. columnCount - 1 whole (sheet::sortRowsByColumn):
     // no value is written that was not a row's own, and empty keys go last.
-    void sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending);
+    // Returns where each row came from (row r holds what row from[r] held).
+    QVector<int> sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending);
     // A cell still in its editor takes what was typed there, so that a
     // header click or a paste acts on the table the user sees.
     void commitOpenEditor();
