@@ -83,8 +83,18 @@ bool DataSheet::leaveTableByTab(const QKeyEvent *key)
 
 bool DataSheet::eventFilter(QObject *object, QEvent *event)
 {
-    if (object == sheetTable && event->type() == QEvent::KeyPress && leaveTableByTab(static_cast<QKeyEvent *>(event)))
-        return true;
+    if (object == sheetTable && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (leaveTableByTab(key))
+            return true;
+        // The Delete key is Edit > Delete's shortcut, which the main
+        // window does not hear while the sheet has the keyboard: the table
+        // deletes as the menu does (a cell being edited keeps the key).
+        if (key->matches(QKeySequence::Delete)) {
+            del();
+            return true;
+        }
+    }
     if (event->type() != QEvent::FocusIn)
         return false;
     InTableWidget = (object == sheetTable);
