@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
 
@@ -247,6 +248,33 @@ QVector<int> DataSheet::sortRowsBy(int keyColumn, int rowCount, int columnCount,
 {
     return sheet::sortRowsByColumn(sheetTable, rowCount, columnCount, keyColumn, ascending,
                                    [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+}
+
+void DataSheet::sortOnHeaderClicks(int columnCount, int rowCount)
+{
+    headerSortColumns = columnCount;
+    headerSortRows = rowCount;
+    connect(sheetTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataSheet::sortByHeader);
+}
+
+void DataSheet::sortByHeader(int column)
+{
+    commitOpenEditor();
+    if (column < 0 || column >= headerSortColumns)
+        return;
+    bool anyText = false;
+    for (int row = 0; row < headerSortRows && !anyText; ++row)
+        anyText = !text(row, column).trimmed().isEmpty();
+    if (!anyText)
+        return;
+    const bool ascending = column != lastSortColumn || !lastSortAscending;
+    lastSortColumn = column;
+    lastSortAscending = ascending;
+    sortRowsBy(column, headerSortRows, headerSortColumns, ascending);
+    sheetTable->horizontalHeader()->setSortIndicatorShown(true);
+    sheetTable->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    rowsSorted();
+    somethingChanged();
 }
 
 void DataSheet::commitOpenEditor()

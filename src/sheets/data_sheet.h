@@ -115,6 +115,12 @@ protected:
     // no value is written that was not a row's own, and empty keys go last.
     // Returns where each row came from (row r holds what row from[r] held).
     QVector<int> sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending);
+    // A click on the header of one of columns 0 .. columnCount - 1 sorts
+    // rows 0 .. rowCount - 1 by it (sortRowsBy), ascending, and the next
+    // click on the same header descending; a column without any text sorts
+    // nothing. The sheet then hears of it through rowsSorted.
+    void sortOnHeaderClicks(int columnCount, int rowCount);
+    virtual void rowsSorted() {}
     // A cell still in its editor takes what was typed there, so that a
     // header click or a paste acts on the table the user sees.
     void commitOpenEditor();
@@ -129,8 +135,12 @@ private:
     // Moves the keyboard on from the table for a Tab it would keep; true
     // when it did.
     bool leaveTableByTab(const QKeyEvent *key);
+    void sortByHeader(int column);
 
     QTableWidget *sheetTable = nullptr;
+    int headerSortColumns = 0, headerSortRows = 0;
+    int lastSortColumn = -1;
+    bool lastSortAscending = false;
 };
 
 // One row comparator for every sheet's sort.

@@ -1,5 +1,7 @@
-// Every data sheet's table answers the same keys: the Delete key deletes
-// the selection as Edit > Delete does.
+// Every data sheet's table answers the same keys and clicks: a click on a
+// column's header sorts the rows by that column (again: the other way),
+// moving whole rows, and the Delete key deletes the selection as Edit >
+// Delete does.
 
 #include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
@@ -11,6 +13,7 @@
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "shell_globals.h"
+#include "text_file_bytes.h"
 #include "vitrinitedialog.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(QTableWidgetSelectionRange)
@@ -83,6 +87,31 @@ QStringList rowsOf(DataSheet &sheet, int columns)
     return rows;
 }
 
+QVector<double> columnValues(DataSheet &sheet, int column)
+{
+    QVector<double> values;
+    for (int row = 0; row < tableOf(sheet)->rowCount(); ++row) {
+        double v = 0.0;
+        if (parseDecimalText(sheet.text(row, column).trimmed(), &v))
+            values << v;
+    }
+    return values;
+}
+
+void clickHeader(DataSheet &sheet, int column)
+{
+    QHeaderView *header = tableOf(sheet)->horizontalHeader();
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QStringList sorted(QStringList rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 } // namespace
 
 class TestSheetKeys : public QObject
@@ -103,6 +132,43 @@ private slots:
         Marrick = 0;
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
+    }
+
+    void headerClickSortsTheRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("column");
+        QTest::newRow("count sheet, Ni") << "count" << 1;
+        QTest::newRow("length sheet, angle") << "length" << 1;
+        QTest::newRow("vitrinite sheet, weight F") << "vitrinite" << 1;
+        QTest::newRow("vitrinite sheet, activation energy") << "vitrinite" << 0;
+        QTest::newRow("zoned-grain sheet, U") << "zoned" << 1;
+        QTest::newRow("zoned-grain sheet, Sm") << "zoned" << 3;
+    }
+
+    // A click on a header sorts every table that has rows by that column,
+    // ascending, a second click descending; each row keeps its entries.
+    void headerClickSortsTheRows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, column);
+        std::unique_ptr<DataSheet> sheet = newSheet(kind);
+        sheet->show();
+        pasteByKeys(*sheet, blockOf(kind));
+        const QStringList before = rowsOf(*sheet, columnsOf(kind));
+        QVERIFY(before.size() >= 3);
+        for (const bool ascending : {true, false}) {
+            clickHeader(*sheet, column);
+            const QVector<double> values = columnValues(*sheet, column);
+            QCOMPARE(values.size(), before.size());
+            QVector<double> ordered = values;
+            if (ascending)
+                std::sort(ordered.begin(), ordered.end());
+            else
+                std::sort(ordered.begin(), ordered.end(), std::greater<double>());
+            QVERIFY2(values == ordered, qPrintable(rowsOf(*sheet, columnsOf(kind)).join(", ")));
+            QCOMPARE(sorted(rowsOf(*sheet, columnsOf(kind))), sorted(before));
+        }
     }
 
     void deleteKeyDeletesAsEditDelete_data()
