@@ -1,8 +1,12 @@
-// What a paste gives a sheet is read as what its place says: a column
-// pasted alone into the length sheet is lengths (or angles) where it lands,
-// and a block holding nothing its columns take is refused.
+// What a paste or a file gives a sheet is read as what its place says: a
+// column pasted alone into the length sheet is lengths (or angles) where it
+// lands, a block holding nothing its columns take is refused, and a count
+// that is no whole number (an imported Nd of 1.500) is refused naming the
+// file and line, as a typed one is.
 
+#include "../../src/sheets/ui_countsdialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
+#include "countsdialog.h"
 #include "lengthsdialog.h"
 #include "run_state.h"
 #include "scripted_prompts.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -108,6 +113,56 @@ private slots:
             QVERIFY2(!hint.contains("row "), qPrintable(hint));
         else
             QVERIFY2(hint.contains(held), qPrintable(hint));
+    }
+
+    void importedNdIsACount_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("says"); // the refusal, or empty: read
+        QTest::addColumn<QString>("nd");   // the Nd field once read
+        QTest::newRow("TrackKey Nd 1.500")
+            << "grains.GRA" << QByteArray("d, 4000") << QByteArray("d, 1.500")
+            << "line 4: Nd 1.500 is not a whole number of tracks" << "";
+        QTest::newRow("TrackKey Nd 4000.0") << "grains.GRA" << QByteArray("d, 4000") << QByteArray("d, 4000.0")
+                                            << "" << "4000";
+        QTest::newRow("HeFTy Nd 5000.5") << "S1age" << QByteArray("1234000 5000") << QByteArray("1234000 5000.5")
+                                         << "line 5: Nd 5000.5 is not a whole number of tracks" << "";
+    }
+
+    // Nd is tracks counted: a file's Nd with a fraction is refused naming
+    // the file and line, as the Nd field refuses it typed, never read as
+    // one and a half tracks.
+    void importedNdIsACount()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, says);
+        QFile good(QStringLiteral(TEST_DATA_DIR "/sheets/") + name);
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QByteArray text = good.readAll();
+        QVERIFY(text.contains(from));
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.replace(from, to));
+        out.close();
+        CountsDialog d(nullptr, 0, false);
+        ScriptedPrompts user;
+        if (!says.isEmpty())
+            user.answerWarning();
+        QCOMPARE(d.importCountFile(path), says.isEmpty());
+        if (!says.isEmpty()) {
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + says), qPrintable(user.lastMessage()));
+            QCOMPARE(d.NdlineEdit->text(), QString());
+            QCOMPARE(d.N_crystals, 0);
+            return;
+        }
+        QFETCH(QString, nd);
+        QCOMPARE(d.NdlineEdit->text(), nd);
+        QVERIFY(d.NdlineEdit->hasAcceptableInput());
     }
 };
 
