@@ -716,10 +716,17 @@ void CountsDialog::SampleNsNi()
     RowCount = Nc;
     ColumnCount = 2;
     niEquivalents = true; // each Ni is the mean of two draws
+    // The drawn grains are counts, whatever the table read before.
+    compositionColumn = 2;
+    NiConverted = false;
+    // The drawn grains replace the table's rows whole, ages shown and
+    // laser-ablation compositions with them.
+    agesShownAt.clear();
     for (int j = 0; j < Nc; ++j) {
         setFormula(j, 0, numberFieldText(Ns[j]));
         setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));
-        setFormula(j, 2, QString());
+        for (int column = 2; column < TableColumns; ++column)
+            setFormula(j, column, QString());
     }
     recalculate();
     CenAge();
