@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -230,8 +231,15 @@ bool CountsDialog::eventFilter(QObject *object, QEvent *event)
             QStringList names;
             for (const sheet::Column &c : tableLayout().columns)
                 names << c.name;
-            SortLabel->setPalette(QPalette());
-            SortLabel->setText(tr("%1 takes no entry; type into %2.").arg(columnName(column), names.join(", ")));
+            const QRect cellRect = CountTableWidget->visualItemRect(CountTableWidget->currentItem());
+            const QPoint at = CountTableWidget->viewport()->mapToGlobal(
+                CountTableWidget->currentItem() ? cellRect.bottomLeft()
+                                                : QPoint(CountTableWidget->columnViewportPosition(column),
+                                                         CountTableWidget->rowViewportPosition(
+                                                             CountTableWidget->currentRow())));
+            QToolTip::showText(at, tr("%1 is worked out by the sheet; type into %2.")
+                                       .arg(columnName(column), names.join(QStringLiteral(", "))),
+                               CountTableWidget);
             QApplication::beep();
             return true;
         }

@@ -460,8 +460,10 @@ void CountsDialog::GetNi()
     rho_d = float(x.rho_d);
     ICPMS_UPDATE = true;
     holdConvertedGrains();
-    CenAge();
+    // Converted before the statistics show them: the sheet stays a
+    // laser-ablation sheet, its ages now Ni equivalents.
     NiConverted = true;
+    CenAge();
     ICPMS_UPDATE = false;
     // The conversion OK waited for is made: OK follows at once.
     updateOkButton();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 
@@ -251,7 +252,7 @@ private slots:
         // The age column is the sheet's: a key there is no entry, and the
         // user is told where the layout takes one.
         QCOMPARE(d.formula(1, 3), QString());
-        QVERIFY2(d.SortLabel->text().contains("Age (Ma)"), qPrintable(d.SortLabel->text()));
+        QVERIFY2(QToolTip::text().contains("Age (Ma)"), qPrintable(QToolTip::text()));
     }
 
     void noGrainRowsByEveryWayIn_data()

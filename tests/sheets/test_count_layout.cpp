@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 class TestCountLayout : public QObject
@@ -163,6 +164,8 @@ private slots:
         QCOMPARE(headers(d), countHeaders());
         QFETCH(QStringList, shown);
         QCOMPARE(shownRows(d, shown.size()), shown);
+        // The key in the age column told the user where counts go.
+        QVERIFY2(QToolTip::text().contains("Age (Ma)"), qPrintable(QToolTip::text()));
         QVERIFY(!d.ConvertAgecheckBox->isEnabled());
         QFETCH(QStringList, saved);
         QCOMPARE(pressOk(d, saved.size()), saved);
@@ -223,6 +226,10 @@ private slots:
         QVERIFY2(d.okHint->text().contains("convert"), qPrintable(d.okHint->text()));
         QTest::mouseClick(d.ConvertAgecheckBox, Qt::LeftButton);
         QVERIFY(d.NiConverted);
+        // Converted, the sheet still says what its grains are.
+        QCOMPARE(layoutBox(d)->currentText(), QString("Laser ablation"));
+        QVERIFY(d.ConvertAgecheckBox->isChecked());
+        QCOMPARE(this->headers(d), countHeaders());
         const QStringList saved = pressOk(d, 2);
         QCOMPARE(saved.size(), 2);
         QCOMPARE(saved[0].section(' ', 0, 0), QString("20"));
