@@ -159,6 +159,12 @@ QString cellFault(const Column &column, int row, const QString &text, double *va
         return column.required ? emptyFault(column, row) : QString();
     if (column.kind == ColumnKind::Text)
         return QString();
+    // A comma in tracks counted may part thousands (1,234) or be a
+    // decimal comma: either way it is no count, and the user is told why.
+    if (column.kind == ColumnKind::Count && written.contains(QLatin1Char(',')))
+        return QObject::tr("%1: %2 holds a comma: tracks counted are a whole number, written without a "
+                           "thousands separator")
+            .arg(at(column, row), written);
     double v = 0.0;
     if (!parseDecimalText(written, &v))
         return notANumberFault(column, row, written);
