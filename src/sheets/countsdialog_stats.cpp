@@ -123,9 +123,7 @@ void CountsDialog::CenAge()
     // conversion to Ni equivalents, and nothing is written beside them.
     if (readsLaserAges()) {
         clearShownStatistics();
-        StatisticsNotice->setText(tr("Laser-ablation ages: the central age follows their conversion to Ni "
-                                     "equivalents (\"%1\").")
-                                      .arg(ConvertAgecheckBox->text()));
+        StatisticsNotice->setText(tr("No central age before the ages' conversion."));
         return;
     }
     if (N_crystals < 1) {
