@@ -4,9 +4,8 @@
 // that is no whole number (an imported Nd of 1.500) is refused naming the
 // file and line, as a typed one is.
 
-#include "../../src/sheets/ui_countsdialog.h"
+#include "counts_test_support.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
-#include "countsdialog.h"
 #include "lengthsdialog.h"
 #include "run_state.h"
 #include "scripted_prompts.h"
@@ -51,12 +50,7 @@ private slots:
         MyDir = MyPath = dir.path();
     }
 
-    void init()
-    {
-        Marrick = 0;
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-    }
+    void init() { freshCountSheetDirectory(dir); }
 
     void lengthSheetColumnPaste_data()
     {

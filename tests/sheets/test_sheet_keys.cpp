@@ -3,11 +3,10 @@
 // moving whole rows, and the Delete key deletes the selection as Edit >
 // Delete does.
 
-#include "../../src/sheets/ui_countsdialog.h"
+#include "counts_test_support.h"
 #include "../../src/sheets/ui_hezoneddialog.h"
 #include "../../src/sheets/ui_lengthsdialog.h"
 #include "../../src/sheets/ui_vitrinitedialog.h"
-#include "countsdialog.h"
 #include "hezoneddialog.h"
 #include "lengthsdialog.h"
 #include "run_state.h"
@@ -127,12 +126,7 @@ private slots:
         MyDir = MyPath = dir.path();
     }
 
-    void init()
-    {
-        Marrick = 0;
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-    }
+    void init() { freshCountSheetDirectory(dir); }
 
     void headerClickSortsTheRows_data()
     {
