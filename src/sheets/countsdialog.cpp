@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
 
 int PlotAgevAge = 0;
 int FileOpened = 0;
@@ -105,14 +108,42 @@ CountsDialog::CountsDialog(QWidget *parent, int TitleDone, bool RELOAD)
         }
         if (NoDataradioButton->isChecked())
             okButton()->setEnabled(true);
-        CountTableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Ni")));
     }
 
+    showTableLayout();
     updateOkButton();
     keepSpacerBelowFittedText(label_7);
 }
 
-CountsDialog::~CountsDialog() = default;
+// A field losing the focus as the window's children go signals the sheet,
+// whose own members are gone by then: the sheet hears none of them.
+CountsDialog::~CountsDialog()
+{
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
+namespace {
+
+// The columns the user types into take an editor; the ages' columns are the
+// sheet's results, shown but not typed.
+class EntryColumns : public QStyledItemDelegate
+{
+public:
+    EntryColumns(std::function<bool(int)> takesEntry, QObject *parent)
+        : QStyledItemDelegate(parent), takesEntry(std::move(takesEntry))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return takesEntry(index.column()) ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    }
+
+private:
+    std::function<bool(int)> takesEntry;
+};
+
+} // namespace
 
 void CountsDialog::makeConnections()
 {
@@ -171,6 +202,11 @@ void CountsDialog::makeConnections()
     // written once, and a write that fails keeps the user on the sheet.
     connect(NoDataradioButton, &QRadioButton::clicked, this, &CountsDialog::NoData);
     ConvertAgecheckBox->setEnabled(false);
+    // The layout is what the user chooses here: no typed cell or pasted
+    // block chooses it.
+    connect(LayoutcomboBox, QOverload<int>::of(&QComboBox::activated), this, &CountsDialog::chooseTableLayout);
+    CountTableWidget->setItemDelegate(
+        new EntryColumns([this](int column) { return takesEntry(column); }, CountTableWidget));
     connect(HeFTypushButton, &QPushButton::clicked, this, &CountsDialog::HeFTy);
     connect(ResamplepushButton, &QPushButton::clicked, this, &CountsDialog::ResampleAgeCountsData);
 }
@@ -184,6 +220,30 @@ QPushButton *CountsDialog::okButton() const
 
 bool CountsDialog::eventFilter(QObject *object, QEvent *event)
 {
+    if (object == CountTableWidget && event->type() == QEvent::KeyPress) {
+        // A key typed where the sheet shows its results is no entry: the
+        // user is told where the layout takes one.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typing = !key->text().trimmed().isEmpty() && key->text().at(0).isPrint()
+                            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const int column = CountTableWidget->currentColumn();
+        if (typing && column >= 0 && !takesEntry(column)) {
+            QStringList names;
+            for (const sheet::Column &c : tableLayout().columns)
+                names << c.name;
+            const QRect cellRect = CountTableWidget->visualItemRect(CountTableWidget->currentItem());
+            const QPoint at = CountTableWidget->viewport()->mapToGlobal(
+                CountTableWidget->currentItem() ? cellRect.bottomLeft()
+                                                : QPoint(CountTableWidget->columnViewportPosition(column),
+                                                         CountTableWidget->rowViewportPosition(
+                                                             CountTableWidget->currentRow())));
+            QToolTip::showText(at, tr("%1 is worked out by the sheet; type into %2.")
+                                       .arg(columnName(column), names.join(QStringLiteral(", "))),
+                               CountTableWidget);
+            QApplication::beep();
+            return true;
+        }
+    }
     if (event->type() != QEvent::FocusIn)
         return DataSheet::eventFilter(object, event);
     if (object == CentralAgelineEdit && !AgeDone) {

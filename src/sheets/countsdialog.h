@@ -120,7 +120,7 @@ public:
     double SingleGrainAgeError[MaxGrains] = {};
     int GrainRow[MaxGrains] = {};      // the table row of grain k
     QString grainRefusal;               // the first grain cell that does not read ("row 2, Ni: ..."), or empty
-    QVector<int> agesShownAt;           // rows whose age cells the sheet last filled
+    QVector<int> agesShownAt;           // rows whose age cells hold the ages the sheet wrote
     int Nsort[MaxGrains] = {};
     double KinAv = -100.0;
     double KinSD = -100.0;
@@ -158,7 +158,9 @@ public:
     QLabel *okHint = nullptr; // what keeps OK grey, naming the field
     bool ReturnToPrevious = false;
     bool Composition = false;
-    int compositionColumn = 2; // 3 when the table holds LA-ICPMS ages and their errors
+    // 3 when the table reads laser-ablation ages and their errors (the
+    // layout the user chose in LayoutcomboBox, not yet converted), else 2.
+    int compositionColumn = 2;
     bool AgeDone = false;
     bool centralAgeWithdrawn = false; // the age shown went while a grain was half typed
 
@@ -198,8 +200,39 @@ private slots:
     void NoData();
     void checkBoxStateChanged(int state);
     void checkBoxStateChanged2(int state);
+    // The layout chosen in LayoutcomboBox: 0 external detector, 1 laser
+    // ablation. Values already in the table are read anew only when the
+    // user agrees.
+    void chooseTableLayout(int index);
 
 private:
+    // The table reads laser-ablation ages (Ns, age, error, Comp).
+    bool readsLaserAges() const { return compositionColumn == 3; }
+    // The box and the headers show the layout the table is read by.
+    void showTableLayout();
+    // Switches the reading of the table; the ages the sheet wrote go.
+    void setLaserLayout(bool laser);
+    // The columns the user types into: the layout's own (the age columns
+    // are the sheet's results).
+    bool takesEntry(int column) const;
+    QString layoutName(bool laser) const;
+    QString columnName(int column) const;
+    bool tableHoldsEntries() const;
+    // A value left in a column the layout does not read (the ages' columns,
+    // or the column past a laser-ablation row), named with its row; empty
+    // when there is none.
+    QString strayValue() const;
+    // What of the table OK cannot save: a grain cell that does not read or
+    // a stray value; empty when there is none.
+    QString tableFault() const;
+    // A pasted block of laser-ablation lines (four values a line) met by
+    // the external-detector layout: the user is offered the laser-ablation
+    // layout, or told why it is not pasted. True when it is then pasted.
+    bool takeLaserBlock();
+    // Decimal commas read as points in the columns of decimals; a count
+    // keeps its comma, as pasted, and is refused as no count.
+    void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;
+    void clearShownStatistics();
     nicalibration::Grains calibrationGrains();
     void holdConvertedGrains();
     count_grains::Grains grainList() const;
@@ -207,7 +240,6 @@ private:
     QVector<int> savedRows() const;
     void showGrainAges();
     void showNoStatistics();
-    void setAgeColumnHeaders();
     void takeTableChange();
     // Rows no longer holding a grain lose the ages the sheet wrote beside
     // them and emptied rows close up, the others keeping their order;

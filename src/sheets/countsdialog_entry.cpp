@@ -14,8 +14,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include "text_file_bytes.h"
+#include "user_prompts.h"
 #include <QValidator>
 #include <cmath>
 
@@ -64,9 +66,10 @@ QString CountsDialog::okBlockedBy() const
     for (const auto &field : calibration)
         if (!field.first->text().isEmpty() && !acceptable(field.first))
             return calibrationFault(field.first, field.second);
-    // A grain whose cell does not read is named before anything still to
-    // do: the laser-ablation ages are converted only once every grain reads.
-    const QString grainFault = grainList().refusal;
+    // A grain whose cell does not read, or a value the layout does not
+    // read, is named before anything still to do: the laser-ablation ages
+    // are converted only once every grain reads.
+    const QString grainFault = tableFault();
     if (!grainFault.isEmpty())
         return tr("To save the sheet: %1.").arg(grainFault);
     const QString ages = unconvertedAges();
@@ -347,35 +350,138 @@ void CountsDialog::keepValueOfFormula(int row, int column)
         setFormula(row, column, c->text());
 }
 
+// A typed entry is what its column of the chosen layout reads; it never
+// chooses another layout.
 void CountsDialog::applyCellEntry(int row, int column)
 {
-    Cell *c = cell(row, column);
-    centre(c);
+    centre(cell(row, column));
     keepValueOfFormula(row, column);
-    switch (column) {
-    case 3:
-        // Beside compositions typed in the third column, the fourth is the
-        // grain's age: a value typed there (one column too far) is no
-        // laser-ablation layout.
-        if (AgeDone || (Composition && !ICPMSManual))
-            break;
-        // Typed beside laser-ablation ages (Ns, age, error), the
-        // compositions take the fourth column: the mean is read from there.
-        // The headers name what each column now holds, as after a pasted
-        // laser-ablation block, until the conversion makes the ages Ni.
-        ICPMSManual = true;
-        compositionColumn = 3;
-        setColumnHeader(1, tr("ICPMS Age (Ma)"));
-        setColumnHeader(2, tr("Age Error (Ma)"));
-        setColumnHeader(3, tr("Comp"));
-        Composition = true;
-        ConvertAgecheckBox->setCheckable(true);
-        // The ages are saved as Ni equivalents: OK waits for the conversion.
-        ConvertAgecheckBox->setEnabled(true);
-        break;
-    default:
-        break;
+}
+
+// ---- The table's layout ----------------------------------------------------------------------
+
+QString CountsDialog::layoutName(bool laser) const
+{
+    return LayoutcomboBox->itemText(laser ? 1 : 0).toLower();
+}
+
+QString CountsDialog::columnName(int column) const
+{
+    const QTableWidgetItem *item = CountTableWidget->horizontalHeaderItem(column);
+    const QString name = item ? item->text() : QString();
+    return name.isEmpty() ? tr("column %1").arg(QChar('A' + column)) : name;
+}
+
+bool CountsDialog::takesEntry(int column) const
+{
+    return column >= 0 && column < tableLayout().columns.size();
+}
+
+// The box and the headers follow the layout the table is read by: laser
+// ablation while its ages wait for their conversion and once they are
+// converted (to Ni equivalents, read as counts), else external detector.
+void CountsDialog::showTableLayout()
+{
+    const bool laser = readsLaserAges() || NiConverted;
+    if (LayoutcomboBox->currentIndex() != (laser ? 1 : 0)) {
+        const QSignalBlocker quiet(LayoutcomboBox);
+        LayoutcomboBox->setCurrentIndex(laser ? 1 : 0);
     }
+    const QStringList headers = readsLaserAges()
+                                    ? QStringList{tr("Ns"), tr("ICPMS Age (Ma)"), tr("Age Error (Ma)"), tr("Comp"), QString()}
+                                    : QStringList{tr("Ns"), tr("Ni"), tr("Comp"), tr("Age (Ma)"), tr("Age Error (Ma)")};
+    for (int column = 0; column < TableColumns; ++column) {
+        const QTableWidgetItem *item = CountTableWidget->horizontalHeaderItem(column);
+        if (!item || item->text() != headers[column])
+            setColumnHeader(column, headers[column]);
+    }
+    // Counts are not converted: only laser-ablation ages are.
+    if (!readsLaserAges() && !NiConverted) {
+        ConvertAgecheckBox->setChecked(false);
+        ConvertAgecheckBox->setEnabled(false);
+    }
+}
+
+bool CountsDialog::tableHoldsEntries() const
+{
+    for (int row = 0; row < tableRows(); ++row)
+        for (int column = 0; column < TableColumns; ++column)
+            if (!formula(row, column).trimmed().isEmpty() && !(column >= 3 && agesShownAt.contains(row)))
+                return true;
+    return false;
+}
+
+QString CountsDialog::strayValue() const
+{
+    const int read = tableLayout().columns.size();
+    for (int row = 0; row < tableRows(); ++row)
+        for (int column = read; column < TableColumns; ++column) {
+            const QString entry = formula(row, column).trimmed();
+            if (entry.isEmpty() || agesShownAt.contains(row))
+                continue;
+            QStringList names;
+            for (const sheet::Column &c : tableLayout().columns)
+                names << c.name;
+            return tr("row %1, %2: %3 is not read in the %4 layout (%5): clear it, or choose the layout it "
+                      "belongs to above the table")
+                .arg(row + 1)
+                .arg(columnName(column), entry, layoutName(readsLaserAges()), names.join(QStringLiteral(", ")));
+        }
+    return QString();
+}
+
+QString CountsDialog::tableFault() const
+{
+    const QString refusal = grainList().refusal;
+    return refusal.isEmpty() ? strayValue() : refusal;
+}
+
+void CountsDialog::setLaserLayout(bool laser)
+{
+    // The ages the sheet showed are its results, not the user's: they go,
+    // so that no column reads them as entries.
+    for (int row : std::as_const(agesShownAt))
+        for (int column : {3, 4})
+            if (!formula(row, column).isEmpty())
+                writeResult(row, column, QString());
+    agesShownAt.clear();
+    NiConverted = false;
+    compositionColumn = laser ? 3 : 2;
+    clearShownStatistics();
+    showTableLayout();
+    takeTableChange();
+}
+
+void CountsDialog::chooseTableLayout(int index)
+{
+    commitOpenEditor();
+    const bool laser = index == 1;
+    if (laser == readsLaserAges() || (laser && NiConverted)) {
+        showTableLayout();
+        return;
+    }
+    // Converted ages are Ni equivalents: as external-detector counts the
+    // table reads them the same.
+    if (!laser && NiConverted) {
+        NiConverted = false;
+        showTableLayout();
+        takeTableChange();
+        return;
+    }
+    if (tableHoldsEntries()) {
+        const QString change = laser ? tr("Ni becomes ICPMS Age (Ma), Comp becomes Age Error (Ma) and the fourth "
+                                          "column Comp")
+                                     : tr("ICPMS Age (Ma) becomes Ni, Age Error (Ma) becomes Comp, and the fourth "
+                                          "column (Comp) holds what the sheet cannot read there until it is cleared");
+        const auto answer = prompts().question(this, windowTitle(),
+                                               tr("Read the values in the table as %1 data? %2.")
+                                                   .arg(layoutName(laser), change));
+        if (answer != QMessageBox::Yes) {
+            showTableLayout();
+            return;
+        }
+    }
+    setLaserLayout(laser);
 }
 
 // ---- Sorting by a column header -------------------------------------------------------------
@@ -409,18 +515,23 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
     SortedByComp = logicalIndex == compositionColumn;
     // With negative compositions allowed every click sorts them ascending.
     const bool ascending = SortAscend || (SortedByComp && Marrick != 0);
-    const char *messages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
-                                          "Sorted by error..why ?"};
+    const char *countMessages[TableColumns] = {"Sorted by Ns", "Sorted by Ni", "Sorted by comp.", "Sorted by age",
+                                               "Sorted by error..why ?"};
+    const char *laserMessages[TableColumns] = {"Sorted by Ns", "Sorted by age", "Sorted by error", "Sorted by comp.",
+                                               ""};
+    const char *const *messages = readsLaserAges() ? laserMessages : countMessages;
 
     const bool wasApplying = applyingEntry;
     applyingEntry = true;
-    sortRowsBy(logicalIndex, tableRows(), TableColumns, ascending);
+    const QVector<int> from = sortRowsBy(logicalIndex, tableRows(), TableColumns, ascending);
     applyingEntry = wasApplying;
     // The ages the sheet wrote moved with their grains.
     takeGrainsFromTable();
-    agesShownAt.clear();
-    for (int k = 0; k < N_crystals; ++k)
-        agesShownAt << GrainRow[k];
+    QVector<int> shown;
+    for (int row = 0; row < from.size(); ++row)
+        if (agesShownAt.contains(from[row]))
+            shown << row;
+    agesShownAt = shown;
 
     recalculate();
     // A sort changes no grain: the mean composition stays as it was.
@@ -437,12 +548,56 @@ void CountsDialog::my_sectionClicked(int logicalIndex)
 
 // ---- Paste ----------------------------------------------------------------------------------
 
+namespace {
+
+// Four values a line from the table's first column: Ns, a laser-ablation
+// age, its error and the composition.
+bool laserAblationLines(const QVector<QStringList> &block, int leftColumn)
+{
+    return leftColumn == 0 && sheet::pastedWidth(block) == 4;
+}
+
+} // namespace
+
+bool CountsDialog::takeLaserBlock()
+{
+    const QString what = tr("The pasted block holds four values a line, as laser-ablation data do (Ns, ICPMS Age "
+                            "(Ma), Age Error (Ma), Comp); the table is set for external-detector counts (Ns, Ni, "
+                            "Comp), which would take the ages as Ni and their errors as compositions.");
+    if (tableHoldsEntries()) {
+        prompts().information(this, windowTitle(),
+                              tr("%1\nNothing was pasted: the table already holds external-detector values. Paste "
+                                 "laser-ablation data into a new sheet with \"%2\" chosen above the table.")
+                                  .arg(what, LayoutcomboBox->itemText(1)));
+        return false;
+    }
+    const auto answer = prompts().question(
+        this, windowTitle(),
+        tr("%1\nSwitch the table to laser ablation and paste the block there? (No pastes nothing.)").arg(what));
+    if (answer != QMessageBox::Yes)
+        return false;
+    setLaserLayout(true);
+    return true;
+}
+
+void CountsDialog::readDecimalCommas(QVector<QStringList> &block, int leftColumn) const
+{
+    const QVector<sheet::Column> columns = tableLayout().columns;
+    for (QStringList &line : block)
+        for (int j = 0; j < line.size(); ++j) {
+            const int column = leftColumn + j;
+            if (column < columns.size() && columns[column].kind != sheet::ColumnKind::Count)
+                line[j].replace(QLatin1Char(','), QLatin1Char('.'));
+        }
+}
+
 // The pasted block fills the cells from the chosen cell on, one column per
 // field of the sheet's layout: an empty field empties its cell, a grain
 // pasted without a composition keeps none, and the block's width never
-// changes the layout (that is the user's choice). Fields with no column
-// of the layout, or past the last grain the sheet holds, are left out and
-// the user is told.
+// changes the layout (that is the user's choice; a block of laser-ablation
+// lines is offered it). Each field shows as pasted, but for the decimal
+// comma of a decimal. Fields with no column of the layout, or past the last
+// grain the sheet holds, are left out and the user is told.
 void CountsDialog::Mypaste()
 {
     commitOpenEditor();
@@ -452,7 +607,11 @@ void CountsDialog::Mypaste()
         topRow = std::max(CountTableWidget->currentRow(), 0);
         leftColumn = std::max(CountTableWidget->currentColumn(), 0);
     }
-    if (QApplication::clipboard()->text().trimmed().isEmpty())
+    const QString clipboard = QApplication::clipboard()->text();
+    if (clipboard.trimmed().isEmpty())
+        return;
+    QVector<QStringList> block = sheet::pastedFields(clipboard, false);
+    if (!readsLaserAges() && laserAblationLines(block, leftColumn) && !takeLaserBlock())
         return;
     NoDataradioButton->setCheckable(true);
     NoDataradioButton->setUpdatesEnabled(true);
@@ -460,8 +619,9 @@ void CountsDialog::Mypaste()
 
     const count_grains::Layout layout = tableLayout();
     const int columns = layout.columns.size();
+    readDecimalCommas(block, leftColumn);
     pasting = true;
-    const PastedBlock pasted = pasteBlockAt(topRow, leftColumn, columns, MaxGrains);
+    const PastedBlock pasted = pasteBlockAt(block, topRow, leftColumn, columns, MaxGrains);
     pasting = false;
 
     CountsIn = true;

@@ -182,6 +182,11 @@ bool calibrationFields(Result &r, const Field &zeta, const Field &rhoD, const Fi
         return refuseFile(r, nd.line, QStringLiteral("Nd %1 is below %2: the dosimeter's tracks counted are at least one")
                                           .arg(r.nd)
                                           .arg(FEWEST_DOSIMETER_TRACKS));
+    // Nd is tracks counted, as in the sheet's Nd field: 1.500 is no count
+    // (one and a half tracks, or 1500 on a German desktop).
+    if (std::floor(r.nd) != r.nd)
+        return refuseFile(r, nd.line, QStringLiteral("Nd %1 is not a whole number of tracks")
+                                          .arg(token(nd.tokens, nd.k).trimmed()));
     r.rhoD *= rhoDScale;
     if (!atMost(r, rhoD.line, "rho-d", r.rhoD, LARGEST_RHO_D))
         return false;

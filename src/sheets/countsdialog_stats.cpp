@@ -115,9 +115,17 @@ void CountsDialog::CenAge()
     // The statistics are those of the grains the sheet counts and saves.
     takeGrainsFromTable();
     showCrystalCount(QStringLiteral("No. of crystals "));
+    showTableLayout();
 
     central_age = std_err = Pchi = 0.0f;
     centralAgeNote.clear();
+    // Laser-ablation ages are no counts: their statistics wait for their
+    // conversion to Ni equivalents, and nothing is written beside them.
+    if (readsLaserAges()) {
+        clearShownStatistics();
+        StatisticsNotice->setText(tr("No central age before the ages' conversion."));
+        return;
+    }
     if (N_crystals < 1) {
         showNoStatistics();
         return;
@@ -134,7 +142,6 @@ void CountsDialog::CenAge()
         showColoured(Pchisqlabel, "P(chisq) = " + none, QColor(Qt::darkGreen));
         Dispersionqlabel->setText("Dispersion = " + none);
         PooledAgeqlabel->setText("pooled age = " + none);
-        setAgeColumnHeaders();
         showStatisticsNotice();
         return;
     }
@@ -151,25 +158,23 @@ void CountsDialog::CenAge()
         Dispersionqlabel->setText("Dispersion = " + QString::number(Dispersion, 'f', 3) + " % ");
     }
     PooledAgeqlabel->setText("pooled age = " + QString::number(pooledAge, 'f', 2) + " Ma");
-    setAgeColumnHeaders();
     showStatisticsNotice();
 }
 
-void CountsDialog::setAgeColumnHeaders()
+void CountsDialog::clearShownStatistics()
 {
-    const char *headers[] = {"Ni", "Comp", "Age (Ma)", "Age Error (Ma)"};
-    for (int column = 1; column <= 4; ++column)
-        setColumnHeader(column, tr(headers[column - 1]));
+    CentralAgelineEdit->clear();
+    Pchisqlabel->clear();
+    Dispersionqlabel->clear();
+    PooledAgeqlabel->clear();
+    StatisticsNotice->clear();
 }
 
 // A sheet without grains has no ages: none is shown, and the grains' age
 // cells the sheet filled before are emptied.
 void CountsDialog::showNoStatistics()
 {
-    CentralAgelineEdit->clear();
-    Pchisqlabel->clear();
-    Dispersionqlabel->clear();
-    PooledAgeqlabel->clear();
+    clearShownStatistics();
     showGrainAges();
     showStatisticsNotice();
 }
@@ -227,12 +232,16 @@ QVector<int> CountsDialog::savedRows() const
 }
 
 // Each grain's age and error beside its own counts; the rows whose ages the
-// sheet showed before and that hold no grain now are emptied (what the user
-// typed in an age cell stays).
+// sheet showed before and that hold no grain now are emptied. What the user
+// left in an age cell (typed there under the laser-ablation layout) stays,
+// and its grain shows no age until it is cleared.
 void CountsDialog::showGrainAges()
 {
     QVector<int> shown;
     for (int k = 0; k < N_crystals; ++k) {
+        const int row = GrainRow[k];
+        if (!agesShownAt.contains(row) && !(formula(row, 3).isEmpty() && formula(row, 4).isEmpty()))
+            continue;
         const bool finite = std::isfinite(SingleGrainAge[k]);
         writeResult(GrainRow[k], 3, finite ? QString::number(SingleGrainAge[k], 'f', 2) : QString());
         writeResult(GrainRow[k], 4, finite ? QString::number(SingleGrainAgeError[k], 'f', 3) : QString());
@@ -256,39 +265,42 @@ void CountsDialog::closeGrainRows(bool grainsFirst)
     QVector<int> grainRows;
     for (const count_grains::Grain &g : grainList().grains)
         grainRows << g.row;
-    QVector<QStringList> grains, others, inOrder;
-    QVector<int> grainsInOrder;
-    for (int row = 0; row < rows; ++row) {
+    struct Row
+    {
         QStringList cells;
+        bool agesShown = false; // its age cells hold the ages the sheet wrote
+    };
+    QVector<Row> grains, others, inOrder;
+    for (int row = 0; row < rows; ++row) {
+        Row kept;
         for (int column = 0; column < TableColumns; ++column)
-            cells << formula(row, column);
+            kept.cells << formula(row, column);
+        kept.agesShown = agesShownAt.contains(row);
         // The ages the sheet wrote beside a row's counts go with them, and
         // are no entry of a row whose counts are gone.
-        if (!grainRows.contains(row) && agesShownAt.contains(row))
-            cells[3] = cells[4] = QString();
+        if (!grainRows.contains(row) && kept.agesShown) {
+            kept.cells[3] = kept.cells[4] = QString();
+            kept.agesShown = false;
+        }
         if (grainRows.contains(row)) {
-            grains << cells;
-            grainsInOrder << inOrder.size();
-            inOrder << cells;
-        } else if (!cells.join(QString()).isEmpty()) {
-            others << cells;
-            inOrder << cells;
+            grains << kept;
+            inOrder << kept;
+        } else if (!kept.cells.join(QString()).isEmpty()) {
+            others << kept;
+            inOrder << kept;
         }
     }
-    const QVector<QStringList> kept = grainsFirst ? grains + others : inOrder;
-    for (int row = 0; row < rows; ++row)
+    const QVector<Row> kept = grainsFirst ? grains + others : inOrder;
+    agesShownAt.clear();
+    for (int row = 0; row < rows; ++row) {
+        if (row < kept.size() && kept[row].agesShown)
+            agesShownAt << row;
         for (int column = 0; column < TableColumns; ++column) {
-            const QString wanted = row < kept.size() ? kept[row].value(column) : QString();
+            const QString wanted = row < kept.size() ? kept[row].cells.value(column) : QString();
             if (formula(row, column) != wanted)
                 writeResult(row, column, wanted);
         }
-    agesShownAt.clear();
-    if (!grainsFirst) {
-        agesShownAt = grainsInOrder;
-        return;
     }
-    for (int row = 0; row < grains.size(); ++row)
-        agesShownAt << row;
 }
 
 // Deleted cells leave the grains at once: the count, the mean composition
@@ -392,7 +404,8 @@ nicalibration::Grains CountsDialog::calibrationGrains()
 
 void CountsDialog::GetNi()
 {
-    if (!(CountsIn || ICPMSManual) || NiConverted)
+    // Only laser-ablation ages convert: counts are no ages.
+    if (!readsLaserAges() || NiConverted)
         return;
     // Every grain is converted or none: a row that does not read is named
     // by the hint and keeps the ages as they are.
@@ -445,8 +458,10 @@ void CountsDialog::GetNi()
     rho_d = float(x.rho_d);
     ICPMS_UPDATE = true;
     holdConvertedGrains();
-    CenAge();
+    // Converted before the statistics show them: the sheet stays a
+    // laser-ablation sheet, its ages now Ni equivalents.
     NiConverted = true;
+    CenAge();
     ICPMS_UPDATE = false;
     // The conversion OK waited for is made: OK follows at once.
     updateOkButton();
@@ -476,6 +491,9 @@ void CountsDialog::holdConvertedGrains()
         setFormula(GrainRow[i], 2,
                    rowsWithComposition.contains(GrainRow[i]) ? QString::number(KinComp[i], 'f', 5) : QString());
         setFormula(GrainRow[i], 1, ni);
+        // The composition moved from the fourth column, where the ages
+        // will stand.
+        setFormula(GrainRow[i], 3, QString());
         Ni[i] = ni.toDouble();
     }
     ColumnCount = 3;
@@ -698,10 +716,17 @@ void CountsDialog::SampleNsNi()
     RowCount = Nc;
     ColumnCount = 2;
     niEquivalents = true; // each Ni is the mean of two draws
+    // The drawn grains are counts, whatever the table read before.
+    compositionColumn = 2;
+    NiConverted = false;
+    // The drawn grains replace the table's rows whole, ages shown and
+    // laser-ablation compositions with them.
+    agesShownAt.clear();
     for (int j = 0; j < Nc; ++j) {
         setFormula(j, 0, numberFieldText(Ns[j]));
         setFormula(j, 1, numberFieldText(std::round(Ni[j] * 1000.0) / 1000.0));
-        setFormula(j, 2, QString());
+        for (int column = 2; column < TableColumns; ++column)
+            setFormula(j, column, QString());
     }
     recalculate();
     CenAge();

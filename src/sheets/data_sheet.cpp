@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
 
@@ -83,8 +84,18 @@ bool DataSheet::leaveTableByTab(const QKeyEvent *key)
 
 bool DataSheet::eventFilter(QObject *object, QEvent *event)
 {
-    if (object == sheetTable && event->type() == QEvent::KeyPress && leaveTableByTab(static_cast<QKeyEvent *>(event)))
-        return true;
+    if (object == sheetTable && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (leaveTableByTab(key))
+            return true;
+        // The Delete key is Edit > Delete's shortcut, which the main
+        // window does not hear while the sheet has the keyboard: the table
+        // deletes as the menu does (a cell being edited keeps the key).
+        if (key->matches(QKeySequence::Delete)) {
+            del();
+            return true;
+        }
+    }
     if (event->type() != QEvent::FocusIn)
         return false;
     InTableWidget = (object == sheetTable);
@@ -212,9 +223,9 @@ bool DataSheet::pasteAreaFits(const QTableWidgetSelectionRange &range, int rows,
     return false;
 }
 
-DataSheet::PastedBlock DataSheet::pasteBlockAt(int topRow, int leftColumn, int columnCount, int rowLimit)
+DataSheet::PastedBlock DataSheet::pasteBlockAt(const QVector<QStringList> &rows, int topRow, int leftColumn,
+                                               int columnCount, int rowLimit)
 {
-    const QVector<QStringList> rows = sheet::pastedFields(QApplication::clipboard()->text());
     PastedBlock pasted;
     pasted.lines = rows.size();
     pasted.width = sheet::pastedWidth(rows);
@@ -233,10 +244,37 @@ void DataSheet::tellFieldsLeftOut(int leftOut, const QString &columnNames)
                               .arg(columnNames));
 }
 
-void DataSheet::sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending)
+QVector<int> DataSheet::sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending)
 {
-    sheet::sortRowsByColumn(sheetTable, rowCount, columnCount, keyColumn, ascending,
-                            [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+    return sheet::sortRowsByColumn(sheetTable, rowCount, columnCount, keyColumn, ascending,
+                                   [this](int row, int column, const QString &f) { setFormula(row, column, f); });
+}
+
+void DataSheet::sortOnHeaderClicks(int columnCount, int rowCount)
+{
+    headerSortColumns = columnCount;
+    headerSortRows = rowCount;
+    connect(sheetTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataSheet::sortByHeader);
+}
+
+void DataSheet::sortByHeader(int column)
+{
+    commitOpenEditor();
+    if (column < 0 || column >= headerSortColumns)
+        return;
+    bool anyText = false;
+    for (int row = 0; row < headerSortRows && !anyText; ++row)
+        anyText = !text(row, column).trimmed().isEmpty();
+    if (!anyText)
+        return;
+    const bool ascending = column != lastSortColumn || !lastSortAscending;
+    lastSortColumn = column;
+    lastSortAscending = ascending;
+    sortRowsBy(column, headerSortRows, headerSortColumns, ascending);
+    sheetTable->horizontalHeader()->setSortIndicatorShown(true);
+    sheetTable->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    rowsSorted();
+    somethingChanged();
 }
 
 void DataSheet::commitOpenEditor()

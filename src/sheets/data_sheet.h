@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QTableWidgetSelectionRange>
+#include <QVector>
 
 class Cell;
 class QKeyEvent;
@@ -101,17 +102,25 @@ protected:
         int width = 0; // fields of its widest line
         int leftOut = 0;
     };
-    // Puts the clipboard's block into the table from (topRow, leftColumn),
-    // one column per field through setFormula (sheet::pastedFields and
-    // placePastedFields): an empty field empties its cell, and the block's
+    // Puts a pasted block (sheet::pastedFields) into the table from
+    // (topRow, leftColumn), one column per field through setFormula
+    // (placePastedFields): an empty field empties its cell, and the block's
     // width never changes what the columns hold. The caller tells the user
     // of fields left out (tellFieldsLeftOut).
-    PastedBlock pasteBlockAt(int topRow, int leftColumn, int columnCount, int rowLimit);
+    PastedBlock pasteBlockAt(const QVector<QStringList> &rows, int topRow, int leftColumn, int columnCount,
+                             int rowLimit);
     void tellFieldsLeftOut(int leftOut, const QString &columnNames);
     // Sorts rows 0 .. rowCount - 1 by keyColumn, moving each row's entries
     // across columns 0 .. columnCount - 1 whole (sheet::sortRowsByColumn):
     // no value is written that was not a row's own, and empty keys go last.
-    void sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending);
+    // Returns where each row came from (row r holds what row from[r] held).
+    QVector<int> sortRowsBy(int keyColumn, int rowCount, int columnCount, bool ascending);
+    // A click on the header of one of columns 0 .. columnCount - 1 sorts
+    // rows 0 .. rowCount - 1 by it (sortRowsBy), ascending, and the next
+    // click on the same header descending; a column without any text sorts
+    // nothing. The sheet then hears of it through rowsSorted.
+    void sortOnHeaderClicks(int columnCount, int rowCount);
+    virtual void rowsSorted() {}
     // A cell still in its editor takes what was typed there, so that a
     // header click or a paste acts on the table the user sees.
     void commitOpenEditor();
@@ -126,8 +135,12 @@ private:
     // Moves the keyboard on from the table for a Tab it would keep; true
     // when it did.
     bool leaveTableByTab(const QKeyEvent *key);
+    void sortByHeader(int column);
 
     QTableWidget *sheetTable = nullptr;
+    int headerSortColumns = 0, headerSortRows = 0;
+    int lastSortColumn = -1;
+    bool lastSortAscending = false;
 };
 
 // One row comparator for every sheet's sort.

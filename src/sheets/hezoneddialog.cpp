@@ -87,6 +87,9 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
     if (reload)
         LoadFile();
     HeZoneTableWidget->setSortingEnabled(false);
+    // A header click sorts the zones by that column, whole rows moving; Ok
+    // orders them by radius again before it saves them.
+    sortOnHeaderClicks(TableColumns, MaxZones);
     setAutoRecalculate(true);
     textChanged();
 }
@@ -391,6 +394,11 @@ void HeZonedDialog::del()
     const int h = stop - start + 1;
     for (int to = start; to + h < MaxZones; ++to)
         moveRowUp(to + h, to);
+}
+
+void HeZonedDialog::rowsSorted()
+{
+    textChanged();
 }
 
 void HeZonedDialog::clear()

@@ -89,6 +89,7 @@ public slots:
 
 protected:
     void clear() override;
+    void rowsSorted() override;
 
 private:
     QPushButton *okButton() const;

@@ -178,7 +178,10 @@ private:
     };
     void readComposition(int j, const QString &text, RunningStats &comps);
     void movePastedAnglesToCompositions(int top, int rows);
-    bool drawPastedHistogram(int columns, RunningStats &lengths);
+    bool drawPastedHistogram(RunningStats &lengths);
+    // Why a pasted block is no tracks (the first of its values, none of
+    // which its column takes), or empty.
+    QString pasteRefusal(const QVector<QStringList> &rows, int top, int left) const;
     void finishPaste();
     void warnCapacity(int dropped, const QString &what);
     void writeDrawnLengths(const QVector<double> &lengths);

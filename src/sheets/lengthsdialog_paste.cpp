@@ -19,10 +19,11 @@
 namespace {
 
 // A pasted block is a 20-class length histogram when it has 20 lines from
-// the sheet's first cell: counts alone, or class numbers 1 to 20 beside them.
+// the sheet's first cell with the class numbers 1 to 20 beside the counts.
+// A single column is what its place says: lengths in the Length column.
 bool isPastedHistogram(const QVector<QStringList> &rows, int top, int left)
 {
-    if (top != 0 || left != 0 || rows.size() != LengthClasses)
+    if (top != 0 || left != 0 || rows.size() != LengthClasses || sheet::pastedWidth(rows) < 2)
         return false;
     double classSum = 0.0;
     for (const QStringList &fields : rows) {
@@ -30,15 +31,15 @@ bool isPastedHistogram(const QVector<QStringList> &rows, int top, int left)
             return false;
         classSum += fields.first().toDouble();
     }
-    const int width = sheet::pastedWidth(rows);
-    return rows.first().first().toDouble() < 1.1 && (width == 1 || std::fabs(classSum - 210.0) < 0.001);
+    return rows.first().first().toDouble() < 1.1 && std::fabs(classSum - 210.0) < 0.001;
 }
 
-// A second column whose values all lie below 10 degrees holds compositions
-// (Dpar and the like), not c-axis angles.
+// Beside lengths, a second column whose values all lie below 10 degrees
+// holds compositions (Dpar and the like), not c-axis angles; a column
+// pasted alone into the angle column holds angles.
 bool secondColumnIsCompositions(const QVector<QStringList> &rows, int left)
 {
-    if (left > 1 || left + sheet::pastedWidth(rows) != 2)
+    if (left != 0 || sheet::pastedWidth(rows) != 2)
         return false;
     bool any = false;
     for (const QStringList &fields : rows) {
@@ -100,12 +101,12 @@ void LengthsDialog::writeDrawnLengths(const QVector<double> &drawn)
 // The pasted 20 classes as individual lengths that reproduce the typed MTL
 // and SD; without them the notice is shown and one draw is taken. False when
 // the program is quitting.
-bool LengthsDialog::drawPastedHistogram(int columns, RunningStats &lengths)
+bool LengthsDialog::drawPastedHistogram(RunningStats &lengths)
 {
     int counts[LengthClasses];
     long total = 0;
     for (int b = 0; b < LengthClasses; ++b) {
-        const double count = columns == 1 ? Length[b] : Angle[b];
+        const double count = Angle[b];
         Angle[b] = count;
         counts[b] = std::max(0, int(count));
         total += counts[b];
@@ -186,6 +187,26 @@ void LengthsDialog::movePastedAnglesToCompositions(int top, int rows)
     LengthTableWidget->setColumnCount(3);
 }
 
+QString LengthsDialog::pasteRefusal(const QVector<QStringList> &rows, int top, int left) const
+{
+    if (isPastedHistogram(rows, top, left))
+        return QString();
+    const QVector<sheet::Column> columns = trackColumns(false);
+    QString firstFault;
+    for (int i = 0; i < rows.size(); ++i)
+        for (int j = 0; j < rows[i].size(); ++j) {
+            const int column = left + j;
+            if (rows[i][j].isEmpty() || column >= columns.size())
+                continue;
+            const QString fault = sheet::cellFault(columns[column], top + i, rows[i][j], nullptr);
+            if (fault.isEmpty())
+                return QString();
+            if (firstFault.isEmpty())
+                firstFault = fault;
+        }
+    return firstFault;
+}
+
 void LengthsDialog::Mypaste()
 {
     const QTableWidgetSelectionRange range = selectedRange();
@@ -195,6 +216,15 @@ void LengthsDialog::Mypaste()
     if (rows.isEmpty())
         return;
     const int top = range.topRow(), left = range.leftColumn();
+    // A block that holds no value its columns take (counts of 0, text) is
+    // no tracks: it is refused, naming why, and the sheet stays as it was.
+    const QString refusal = pasteRefusal(rows, top, left);
+    if (!refusal.isEmpty()) {
+        prompts().information(this, windowTitle(), tr("Nothing was pasted: none of the pasted values is one "
+                                                      "its column takes (%1).")
+                                                       .arg(refusal));
+        return;
+    }
 
     // Lines past the sheet's capacity are left out, and the user is told.
     int dropped = 0;
@@ -218,13 +248,12 @@ void LengthsDialog::Mypaste()
     inBulkChange = false;
 
     if (histogram) {
-        const int width = sheet::pastedWidth(rows);
         for (int b = 0; b < LengthClasses; ++b) {
             Length[b] = rows[b].value(0).toDouble();
             Angle[b] = rows[b].value(1).toDouble();
         }
         RunningStats drawn;
-        if (!drawPastedHistogram(width, drawn))
+        if (!drawPastedHistogram(drawn))
             return;
     }
     if (dropped > 0)

@@ -103,7 +103,7 @@ QChar blockSeparator(const QStringList &lines)
     return QChar();
 }
 
-QStringList splitLine(const QString &line, QChar separator)
+QStringList splitLine(const QString &line, QChar separator, bool decimalCommas)
 {
     QStringList fields;
     if (separator.isNull())
@@ -112,7 +112,7 @@ QStringList splitLine(const QString &line, QChar separator)
         fields = line.split(separator);
     for (QString &field : fields) {
         field = field.trimmed();
-        if (separator != QLatin1Char(','))
+        if (separator != QLatin1Char(',') && decimalCommas)
             field.replace(QLatin1Char(','), QLatin1Char('.'));
     }
     while (!fields.isEmpty() && fields.last().isEmpty())
@@ -159,6 +159,12 @@ QString cellFault(const Column &column, int row, const QString &text, double *va
         return column.required ? emptyFault(column, row) : QString();
     if (column.kind == ColumnKind::Text)
         return QString();
+    // A comma in tracks counted may part thousands (1,234) or be a
+    // decimal comma: either way it is no count, and the user is told why.
+    if (column.kind == ColumnKind::Count && written.contains(QLatin1Char(',')))
+        return QObject::tr("%1: %2 holds a comma: tracks counted are a whole number, written without a "
+                           "thousands separator")
+            .arg(at(column, row), written);
     double v = 0.0;
     if (!parseDecimalText(written, &v))
         return notANumberFault(column, row, written);
@@ -218,7 +224,7 @@ Records readRecords(const QTableWidget *table, const QVector<Column> &columns, i
     return readRecords(rowTexts(table, columns.size(), firstColumn, rowCount), columns);
 }
 
-QVector<QStringList> pastedFields(const QString &clipboardText)
+QVector<QStringList> pastedFields(const QString &clipboardText, bool decimalCommas)
 {
     QString text = clipboardText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -229,7 +235,7 @@ QVector<QStringList> pastedFields(const QString &clipboardText)
     const QChar separator = blockSeparator(lines);
     QVector<QStringList> rows;
     for (const QString &line : lines)
-        rows << splitLine(line, separator);
+        rows << splitLine(line, separator, decimalCommas);
     return rows;
 }
 
@@ -268,14 +274,15 @@ int placePastedFields(QTableWidget *table, const QVector<QStringList> &rows, int
     return leftOut;
 }
 
-void sortRowsByColumn(QTableWidget *table, int rowCount, int columnCount, int keyColumn, bool ascending,
-                      const PlaceFormula &place)
+QVector<int> sortRowsByColumn(QTableWidget *table, int rowCount, int columnCount, int keyColumn, bool ascending,
+                              const PlaceFormula &place)
 {
     struct Row
     {
         QStringList entries;
         SortKey key;
         bool blank = true;
+        int from = 0;
     };
     const int n = std::min(rowCount, table->rowCount());
     std::vector<Row> rows;
@@ -285,6 +292,7 @@ void sortRowsByColumn(QTableWidget *table, int rowCount, int columnCount, int ke
             row.entries << formulaAt(table, r, c);
         row.blank = rowIsEmpty(row.entries, columnCount);
         row.key = sortKey(textAt(table, r, keyColumn));
+        row.from = r;
         rows.push_back(row);
     }
     std::stable_sort(rows.begin(), rows.end(), [ascending](const Row &a, const Row &b) {
@@ -294,10 +302,14 @@ void sortRowsByColumn(QTableWidget *table, int rowCount, int columnCount, int ke
             return b.key.empty;
         return !a.key.empty && keyBefore(a.key, b.key, ascending);
     });
-    for (int r = 0; r < n; ++r)
+    QVector<int> from;
+    for (int r = 0; r < n; ++r) {
+        from << rows[r].from;
         for (int c = 0; c < columnCount; ++c)
             if (formulaAt(table, r, c) != rows[r].entries[c])
                 place(r, c, rows[r].entries[c]);
+    }
+    return from;
 }
 
 } // namespace sheet

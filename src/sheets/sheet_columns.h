@@ -83,9 +83,10 @@ QVector<QStringList> rowTexts(const QTableWidget *table, int columnCount, int fi
 // blanks; a block of none of these is separated by commas when a line holds
 // more than one comma or a comma beside a point (12,30,1.5), else a comma is
 // a decimal comma. Decimal commas become points, as a paste from a
-// spreadsheet in any locale means them; an empty field stays empty, and
-// empty fields at a line's end are dropped.
-QVector<QStringList> pastedFields(const QString &clipboardText);
+// spreadsheet in any locale means them, unless decimalCommas is false (the
+// caller then reads each field's commas as its column takes them); an empty
+// field stays empty, and empty fields at a line's end are dropped.
+QVector<QStringList> pastedFields(const QString &clipboardText, bool decimalCommas = true);
 
 // The widest line of a pasted block, in fields.
 int pastedWidth(const QVector<QStringList> &rows);
@@ -104,8 +105,9 @@ int placePastedFields(QTableWidget *table, const QVector<QStringList> &rows, int
 // does not read), moving each row's entries across columns 0 ..
 // columnCount - 1 whole through place. Rows with an empty key keep their
 // order after those with one; rows with no text at all go last. Nothing is
-// written but the rows' own entries, and only where a row moved.
-void sortRowsByColumn(QTableWidget *table, int rowCount, int columnCount, int keyColumn, bool ascending,
-                      const PlaceFormula &place);
+// written but the rows' own entries, and only where a row moved. Returns
+// where each row came from: row r now holds what row from[r] held.
+QVector<int> sortRowsByColumn(QTableWidget *table, int rowCount, int columnCount, int keyColumn, bool ascending,
+                              const PlaceFormula &place);
 
 } // namespace sheet

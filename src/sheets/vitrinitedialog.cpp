@@ -46,10 +46,11 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     fitFormToText(this);
     setTable(VRTableWidget);
     commasToPoints = true;
-    // Sorting by a clicked header stays off: the sheet writes its kinetic
-    // rows cell by cell, and a table that re-sorts itself would move a row
-    // between two of its cells.
+    // The table never re-sorts itself (the sheet writes its kinetic rows
+    // cell by cell, and a row would move between two of its cells): a
+    // header click sorts the reactions by that column, whole rows moving.
     VRTableWidget->setSortingEnabled(false);
+    sortOnHeaderClicks(TableColumns, MaxReactions);
 
     for (QLineEdit *field : {Xlocation, Ylocation, Zlocation, SampleID, VR_lineEdit, ERR_lineEdit})
         field->clear();
@@ -398,8 +399,8 @@ void VitriniteDialog::VRIN()
 
 // ---- Paste -----------------------------------------------------------------------------------
 
-// The per-reaction values the frequency factors follow, from the pasted
-// rows' cells.
+// The per-reaction values the frequency factors follow, from the cells of
+// the rows pasted or sorted.
 void VitriniteDialog::takePastedValues(int top, int rows)
 {
     double *values[TableColumns] = {E, F, A};
@@ -438,6 +439,14 @@ void VitriniteDialog::Mypaste()
     N_Ea = reactionRows().size();
     No_A = std::max<int>(ColumnCount, No_A);
     somethingChanged();
+    checkOk();
+}
+
+// The reactions' values follow their rows.
+void VitriniteDialog::rowsSorted()
+{
+    takePastedValues(0, MaxReactions);
+    N_Ea = reactionRows().size();
     checkOk();
 }
 

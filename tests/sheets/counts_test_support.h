@@ -8,10 +8,12 @@
 #include "scripted_prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 #include <memory>
 
 // Starts a test function with an empty working directory and negative
@@ -35,3 +37,20 @@ inline void fillHeader(CountsDialog &d)
     d.NdlineEdit->setText("5000");
 }
 
+
+// The laser-ablation layout chosen as the user does, with the keyboard in
+// the box above the table (the sheet is new: nothing is asked).
+inline void chooseLaserAblation(CountsDialog &d)
+{
+    QApplication::setActiveWindow(&d);
+    d.LayoutcomboBox->setFocus();
+    if (d.LayoutcomboBox->currentIndex() == 0)
+        QTest::keyClick(d.LayoutcomboBox, Qt::Key_Down);
+}
+
+// The table reads laser-ablation ages: its headers say so.
+inline bool readsLaserAges(const CountsDialog &d)
+{
+    const QTableWidgetItem *item = d.CountTableWidget->horizontalHeaderItem(1);
+    return item && item->text() == QStringLiteral("ICPMS Age (Ma)");
+}

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 
@@ -159,9 +160,10 @@ private:
         fillHeader(d);
         d.zetalineEdit->setText(zeta);
         d.NdlineEdit->setText(nd);
+        chooseLaserAblation(d);
         for (int k = 0; k < grains.size(); ++k)
             typeRow(d, rows[k], grains[k].split(' '));
-        QVERIFY(d.ICPMSManual);
+        QVERIFY(readsLaserAges(d));
         QCOMPARE(d.N_crystals, grains.size());
         QVERIFY(!ok(d)->isEnabled()); // OK waits for the conversion
         QVERIFY(d.ConvertAgecheckBox->isEnabled());
@@ -246,7 +248,11 @@ private slots:
         QCOMPARE(d.label_comp->text(), QString("Average comp. 4.200+0.0000"));
         QCOMPARE(d.NoCrystals->text(), QString("No. of crystals 1"));
         QVERIFY(d.okHint->text().contains("row 2, Ns"));
-        QCOMPARE(d.formula(1, 3), QString("4.5")); // what was typed stays
+        QCOMPARE(d.formula(1, 2), QString("55")); // what was typed stays
+        // The age column is the sheet's: a key there is no entry, and the
+        // user is told where the layout takes one.
+        QCOMPARE(d.formula(1, 3), QString());
+        QVERIFY2(QToolTip::text().contains("Age (Ma)"), qPrintable(QToolTip::text()));
     }
 
     void noGrainRowsByEveryWayIn_data()
@@ -377,8 +383,9 @@ private slots:
     }
 
     // A typed 2,5 stays 2,5 in its cell and is refused at OK, as in every
-    // field; pasted rows, from a spreadsheet of any locale, read it as 2.5 in
-    // every sheet, which a composition takes and a count refuses.
+    // field; pasted rows, from a spreadsheet of any locale, read it as 2.5
+    // in a composition, while a count shows it as pasted (a comma in tracks
+    // counted may part thousands) and refuses it.
     void decimalCommaIsRefusedTypedAndReadPasted()
     {
         QFETCH(bool, pasted);
@@ -394,7 +401,7 @@ private slots:
             paste(d, rows);
         else
             typeRows(d, rows);
-        const QString shown = pasted ? "2.5" : "2,5";
+        const QString shown = pasted && column == 2 ? "2.5" : "2,5";
         QCOMPARE(d.formula(1, column), shown);
         QCOMPARE(d.CountTableWidget->item(1, column)->text(), shown);
         if (pasted && column == 2) {  // a composition of 2.5
@@ -470,9 +477,10 @@ private slots:
         QTest::newRow("comma-separated line")
             << "pasted" << "12,30,1.5\n8,20,1.3" << "" << QStringList{"12|30|1.5", "8|20|1.3"} << "" << ""
             << QStringList{"12 30 1.5", "8 20 1.3"};
-        QTest::newRow("fourth field has no column")
-            << "pasted" << "12\t30\t1.5\t7\n8\t20\t1.3\t9" << "" << QStringList{"12|30|1.5", "8|20|1.3"}
-            << "2 pasted value(s)" << "" << QStringList{"12 30 1.5", "8 20 1.3"};
+        QTest::newRow("fourth and fifth fields have no column")
+            << "pasted" << "12\t30\t1.5\t85.8\t29.3\n8\t20\t1.3\t82.4\t26" << ""
+            << QStringList{"12|30|1.5", "8|20|1.3"} << "4 pasted value(s)" << ""
+            << QStringList{"12 30 1.5", "8 20 1.3"};
         QTest::newRow("sorted by Ns")
             << "pasted" << three << "sort Ns" << QStringList{"5|10|1.3", "8|20|1.5", "12|30|"} << "" << ""
             << QStringList{"5 10 1.3", "8 20 1.5", "12 30"};
@@ -543,7 +551,7 @@ private slots:
         QTest::addColumn<QString>("shown");  // as the cell shows it and OK names it
         QTest::newRow("typed 1.500") << "typed" << "1.500" << "1.500";
         QTest::newRow("typed 2.5") << "typed" << "2.5" << "2.5";
-        QTest::newRow("pasted 1,234") << "pasted" << "1,234" << "1.234";
+        QTest::newRow("pasted 1,234") << "pasted" << "1,234" << "1,234";
         QTest::newRow("typed 20.0") << "typed" << "20.0" << "20.0";
         QTest::newRow("pasted 20.0") << "pasted" << "20.0" << "20.0";
         QTest::newRow("typed abc") << "typed" << "abc" << "abc";
@@ -646,9 +654,10 @@ private slots:
         fillHeader(d);
         d.zetalineEdit->setText("350");
         d.NdlineEdit->setText("5000");
+        chooseLaserAblation(d);
         typeRow(d, 0, {"16", "50.2", "12.8", "1.5"});
         typeRow(d, 2, {"7", "21.3", "8.4", cell});
-        QVERIFY(d.ICPMSManual);
+        QVERIFY(readsLaserAges(d));
         QFETCH(QString, hint);
         QVERIFY2(d.okHint->text().startsWith(hint), qPrintable(d.okHint->text()));
         QVERIFY(!d.ConvertAgecheckBox->isEnabled());

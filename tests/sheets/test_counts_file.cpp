@@ -212,11 +212,10 @@ private slots:
             fillHeader(d);
             d.zetalineEdit->setText(zeta);
             d.NdlineEdit->setText(nd);
-            // The user chooses the laser-ablation layout (a composition typed
-            // after the age and its error); a pasted block's width never does.
-            QAbstractItemModel *model = d.CountTableWidget->model();
-            model->setData(model->index(0, 3), "1.5", Qt::EditRole);
-            QVERIFY(d.ICPMSManual);
+            // The user chooses the laser-ablation layout; a pasted block's
+            // width never does.
+            chooseLaserAblation(d);
+            QVERIFY(readsLaserAges(d));
             paste(d, "16\t50.2\t12.8\t1.5\n25\t80.4\t17.1\t1.7\n0\t0\t30.5\t1.6\n7\t21.3\t8.4\t1.2");
             QVERIFY(!d.okHint->text().isEmpty()); // OK waits for the conversion
             QVERIFY(QMetaObject::invokeMethod(&d, "GetNi"));

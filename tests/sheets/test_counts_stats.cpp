@@ -415,8 +415,10 @@ private slots:
     {
         CountsDialog d(nullptr, 0, false);
         fill(d, {"12\t0\t0.5"}, "340", "1300000", "4000");
-        // Replace the pasted row by laser-ablation ages: Ns, age, error, in rows 0 to 2.
+        // Replace the pasted row by laser-ablation ages: Ns, age, error, in
+        // rows 0 to 2, in the laser-ablation layout.
         d.ICPMSIN = true;
+        d.compositionColumn = 3;
         const double ages[] = {55.0, 80.0, 120.0};
         for (int i = 0; i < 3; ++i) {
             d.GrainRow[i] = i;
@@ -453,6 +455,7 @@ private slots:
             d.N_crystals = 4;
             d.CountsIn = true;
             d.NiConverted = false;
+            d.compositionColumn = 3; // the laser-ablation layout
             convert(d);
             *zetaShown = d.zetalineEdit->text();
             *ndShown = d.NdlineEdit->text();

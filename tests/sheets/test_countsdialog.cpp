@@ -133,7 +133,9 @@ private slots:
         QCOMPARE(d.windowTitle(), QString("Track Count Data"));
         QCOMPARE(d.CountTableWidget->rowCount(), 100);
         QCOMPARE(d.CountTableWidget->columnCount(), 5);
-        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(1)->text(), QString("Ni/La-ICPMS age"));
+        // The layout is the user's choice; a new sheet reads counts.
+        QCOMPARE(d.CountTableWidget->horizontalHeaderItem(1)->text(), QString("Ni"));
+        QCOMPARE(d.LayoutcomboBox->currentText(), QString("External detector"));
         QVERIFY(!d.CountTableWidget->isSortingEnabled());
         QVERIFY(!ok(d)->isEnabled());
         QVERIFY(d.buttonBox->button(QDialogButtonBox::Cancel)->isEnabled());
@@ -221,15 +223,17 @@ private slots:
         QCOMPARE(d.KinComp[0], -1.5);
     }
 
-    // Typed beside laser-ablation ages (Ns, age, error), the compositions
-    // take the fourth column, and the headers name what each column holds.
+    // In the laser-ablation layout the user chose (Ns, age, error), the
+    // compositions take the fourth column, and the headers name what each
+    // column holds.
     void typedLaserAblationLayout()
     {
         CountsDialog d(nullptr, 0, false);
+        d.show();
+        chooseLaserAblation(d);
         type(d, 0, 0, "4");
         type(d, 0, 1, "21");
         type(d, 0, 3, "-7");
-        QVERIFY(d.ICPMSManual);
         QCOMPARE(d.KinComp[0], -7.0);
         QStringList headers;
         for (int column = 0; column < 4; ++column)
@@ -386,6 +390,7 @@ private slots:
         QFETCH(QString, label);
         CountsDialog d(nullptr, 0, false);
         d.show();
+        chooseLaserAblation(d);
         // Ns, laser-ablation age (Ma), its error, composition.
         const QStringList grains = {"5 12.5 0.8 2.1", "1 30 2 1.9", "3 20 1.5 2.3"};
         for (int row = 0; row < grains.size(); ++row) {
@@ -394,7 +399,7 @@ private slots:
             for (int column = 0; column < 3; ++column)
                 type(d, row, column, f[column]);
         }
-        QVERIFY(d.ICPMSManual);
+        QVERIFY(readsLaserAges(d));
         type(d, 2, 3, entry);
         QCOMPARE(d.label_comp->text(), label);
         const double mean = entry.isEmpty() ? 2.0 : (2.1 + 1.9 + entry.toDouble()) / 3.0;

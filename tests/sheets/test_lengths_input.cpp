@@ -236,9 +236,9 @@ private slots:
         QTest::addColumn<bool>("notice");
         const int counts[20] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 6, 9, 12, 10, 8, 5, 3, 1, 0, 0};
         const QString twoColumns = lines(20, [&](int b) { return QString("%1\t%2").arg(b + 1).arg(counts[b]); });
-        const QString oneColumn = lines(20, [&](int b) { return QString::number(counts[b]); });
+        const QString blankSeparated = lines(20, [&](int b) { return QString("%1 %2").arg(b + 1).arg(counts[b]); });
         QTest::newRow("class numbers and counts") << twoColumns << "12.7" << "2.19" << false;
-        QTest::newRow("a column of counts") << oneColumn << "12.7" << "2.19" << false;
+        QTest::newRow("class numbers and counts, blank-separated") << blankSeparated << "12.7" << "2.19" << false;
         QTest::newRow("without MTL and SD: the notice, one draw") << twoColumns << "" << "" << true;
     }
 
@@ -297,7 +297,7 @@ private slots:
             else
                 d->MyNoMTLSD->close();
         });
-        paste(*d, lines(20, [](int b) { return QString::number(b == 10 ? 5 : 0); }));
+        paste(*d, lines(20, [](int b) { return QString("%1\t%2").arg(b + 1).arg(b == 10 ? 5 : 0); }));
         QCOMPARE(d->NLengths, 5);
         for (int t = 0; t < 5; ++t)
             QVERIFY(d->Length[t] >= 10.0 && d->Length[t] <= 11.0);
@@ -307,10 +307,10 @@ private slots:
     {
         auto d = newSheet();
         QTimer::singleShot(0, d.get(), [] { QUITALL = 1; });
-        paste(*d, lines(20, [](int b) { return QString::number(b == 10 ? 5 : 0); }));
+        paste(*d, lines(20, [](int b) { return QString("%1\t%2").arg(b + 1).arg(b == 10 ? 5 : 0); }));
         // The finishing steps never ran: no statistics shown, no lengths drawn.
         QCOMPARE(d->MTLlineEdit->text(), QString());
-        QCOMPARE(d->formula(10, 0), QString("5"));
+        QCOMPARE(d->formula(10, 1), QString("5"));
         QUITALL = 0;
     }
 

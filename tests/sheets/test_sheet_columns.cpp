@@ -71,7 +71,8 @@ private slots:
         QTest::newRow("fraction of a track") << 1 << "2.5" << "row 1, Ni: 2.5 is no whole number of tracks";
         QTest::newRow("thousands with points") << 1 << "1.000" << "row 1, Ni \"1.000\" is written with a point";
         QTest::newRow("German thousands") << 1 << "1.500" << "row 1, Ni: 1.500 is no whole number of tracks";
-        QTest::newRow("decimal comma") << 1 << "2,5" << "row 1, Ni: \"2,5\" is not a number from 0 to 100000";
+        QTest::newRow("decimal comma") << 1 << "2,5" << "row 1, Ni: 2,5 holds a comma: tracks counted are a whole number";
+        QTest::newRow("thousands comma") << 0 << "1,234" << "row 1, Ns: 1,234 holds a comma";
         QTest::newRow("text") << 0 << "abc" << "row 1, Ns: \"abc\" is not a number from 0 to 100000";
         QTest::newRow("nan") << 2 << "nan" << "row 1, Comp: \"nan\" is not a number from -100 to 100";
         QTest::newRow("inf") << 2 << "inf" << "row 1, Comp: \"inf\" is not a number from -100 to 100";
