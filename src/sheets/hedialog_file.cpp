@@ -413,6 +413,8 @@ bool HeDialog::writeParams()
         QString refused = noData ? QString() : refusedField();
         if (refused.isEmpty() && !noData)
             refused = ageHeldBack();
+        if (refused.isEmpty() && !noData)
+            refused = variationHeldBack();
         if (!refused.isEmpty()) {
             prompts().warning(this, QStringLiteral("Corvane"), refused);
             return false;
