@@ -59,6 +59,16 @@ SampleArgs fullSampleArgs()
     return a;
 }
 
+// A sample without fission-track data: no summary values, no kinetic value.
+SampleArgs withoutFissionTrack()
+{
+    SampleArgs a;
+    a.MaxAge = a.MTL = a.SD = -1;
+    a.KinPar = -100;
+    a.KinValue = a.KinValueErr = -100;
+    return a;
+}
+
 void copyFullSheets(const ScratchWorkDir& work)
 {
     work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
@@ -275,10 +285,7 @@ void TestSampleSettingsFile::vitriniteOnlySampleIsReadable()
 {
     ScratchWorkDir work;
     work.copyFixture("vr.txt", "MCMCVR.txt");
-    SampleArgs a;
-    a.MaxAge = a.MTL = a.SD = -1;
-    a.KinPar = -100;
-    a.KinValue = a.KinValueErr = -100;
+    SampleArgs a = withoutFissionTrack();
     a.N_VR = 1;
     a.VRObserved = 0.85f;
     auto d = a.make();
@@ -298,10 +305,7 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     ScratchWorkDir work;
     work.copyFixture("he_zoned_g2015.txt", "MCMCHE.txt");
     work.write("MCMCLENGTHS.txt", "\n\n0 0 0 0\n-100.0 -100.0\n");
-    SampleArgs a;
-    a.MaxAge = a.MTL = a.SD = -1;
-    a.KinPar = -100;
-    a.KinValue = a.KinValueErr = -100;
+    SampleArgs a = withoutFissionTrack();
     a.NHe = 2;
     a.AlphaDam = 5;
     auto d = a.make();
@@ -568,10 +572,7 @@ void TestSampleSettingsFile::mixedDamageModelsAreWrittenAsMixed()
     work.write("MCMCHE.txt", "Rock A\n100 200 1500\n2\n0 20 30 50 -60 3 60 0 0\nA 20 0.005 138000 2 2 10\n"
                              "0 20 30 50 -60 3 60 0 0\n" + second.toLocal8Bit());
     work.write("MCMCLENGTHS.txt", "\n\n0 0 0 0\n-100.0 -100.0\n");
-    SampleArgs a;
-    a.MaxAge = a.MTL = a.SD = -1;
-    a.KinPar = -100;
-    a.KinValue = a.KinValueErr = -100;
+    SampleArgs a = withoutFissionTrack();
     a.NHe = 2;
     a.AlphaDam = shown;
     auto d = a.make();

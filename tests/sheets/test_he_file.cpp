@@ -29,6 +29,20 @@ QByteArray header(const QByteArray &code)
     return "Rock He\n100 200 1500\n" + code + "\n";
 }
 
+// Accepts the G2015 dialog the sheet will wait for, with Eb sampled within
+// 20 to 40 kJ/mol when asked.
+void answerG2015(HeDialog &d, bool resampleEb)
+{
+    whenWaiting(d, [resampleEb](HeDialog &s) {
+        if (resampleEb) {
+            s.MyHeG2015Dialog->ReSampleEbcheckBox->click();
+            s.MyHeG2015Dialog->ReSampleEbMinlineEdit->setText("20");
+            s.MyHeG2015Dialog->ReSampleEbMaxlineEdit->setText("40");
+        }
+        acceptG2015(s);
+    });
+}
+
 std::unique_ptr<HeDialog> reviewSheet(int analyses)
 {
     return std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
@@ -234,14 +248,7 @@ private slots:
         fillHeader(*d);
         type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
         if (entry == 4)
-            whenWaiting(*d, [resampleEb](HeDialog &s) {
-                if (resampleEb) {
-                    s.MyHeG2015Dialog->ReSampleEbcheckBox->click();
-                    s.MyHeG2015Dialog->ReSampleEbMinlineEdit->setText("20");
-                    s.MyHeG2015Dialog->ReSampleEbMaxlineEdit->setText("40");
-                }
-                acceptG2015(s);
-            });
+            answerG2015(*d, resampleEb);
         chooseDamageModel(*d, entry);
         touch(d->HeAgelineEdit);
         ok(*d)->click();
@@ -326,14 +333,7 @@ private slots:
         d->eUlineEdit->setText("10");
         if (entry == 4) {
             d->HeResamplecheckBox->click(); // the mark taken off again
-            whenWaiting(*d, [resampleEb](HeDialog &s) {
-                if (resampleEb) {
-                    s.MyHeG2015Dialog->ReSampleEbcheckBox->click();
-                    s.MyHeG2015Dialog->ReSampleEbMinlineEdit->setText("20");
-                    s.MyHeG2015Dialog->ReSampleEbMaxlineEdit->setText("40");
-                }
-                acceptG2015(s);
-            });
+            answerG2015(*d, resampleEb);
         }
         chooseDamageModel(*d, entry);
         QVERIFY(!d->eUcheckBox->isChecked());
