@@ -132,6 +132,8 @@ public:
 
     bool build();
     std::vector<FileText> groupFiles(const QString& target) const;
+    // The He sheet's analyses alone, as the sample file gets them.
+    bool heliumBlock() { return writeHeliumBlock(); }
 
     QStringList out;       // the lines of the sample file
     QString message;       // why the assembly stopped; empty after success
@@ -662,6 +664,15 @@ bool ThermalHistorySDialog::mayWriteUntitled(const QString& name)
             .arg(MyfileName);
     return prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+// The damage list shows "Mixed" from the start where the He sheet's analyses
+// name different models, as the sample file will be written.
+void ThermalHistorySDialog::showMixedDamageModels()
+{
+    if (NNHe <= 0 || Arbel) return;
+    SampleAssembly probe(*this, WorkDir);
+    probe.heliumBlock();
 }
 
 // The chooser offers text files only: a name chosen without ".txt" gets it.

@@ -550,8 +550,8 @@ void TestSampleSettingsFile::willettWritesMinusTwo()
     QVERIFY2(lines.contains("A 20 0.005 138000 5 2 10"), "analysis damage codes are copied unchanged");
 }
 
-// A sample whose analyses name different damage models is written with the
-// sample code 7 ("Mixed"), whatever model the He sheet showed last; the
+// A sample whose analyses name different damage models is shown and written
+// with the sample code 7 ("Mixed"), whatever model the He sheet showed last; the
 // analyses keep their own codes. One model (a G2015 grain with Eb fixed and
 // one with Eb sampled are one model) keeps the sample's code.
 void TestSampleSettingsFile::mixedDamageModelsAreWrittenAsMixed_data()
@@ -576,6 +576,7 @@ void TestSampleSettingsFile::mixedDamageModelsAreWrittenAsMixed()
     a.NHe = 2;
     a.AlphaDam = shown;
     auto d = a.make();
+    QCOMPARE(combo(*d, "RadDamcomboBox")->currentIndex(), written.toInt()); // shown so from the start
     QVERIFY(saveTo(*d, work.path("he.txt")));
     const QStringList lines = linesOf(work.read("he.txt"));
     const int count = lines.indexOf("2", 9);
