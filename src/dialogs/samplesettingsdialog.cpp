@@ -125,6 +125,7 @@ ThermalHistorySDialog::ThermalHistorySDialog(
     NAlphaDam = isFinite(AlphaDam) ? static_cast<int>(AlphaDam) : 0;
     if (Arbel) NAlphaDam = 8;
     ui->RadDamcomboBox->setCurrentIndex(std::abs(NAlphaDam) <= 8 ? std::abs(NAlphaDam) : 0);
+    showMixedDamageModels();
 
     if (NN_VR > 0) {
         MyVRStratDialog = new VRStrat_Dialog(this);

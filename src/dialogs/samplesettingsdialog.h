@@ -143,6 +143,8 @@ private:
     QString refusedField() const;
     QString okHeldBackBy(const QString& refused, bool kineticOk, bool boxOk, bool presentOk) const;
     bool mayWriteUntitled(const QString& name);
+    QString withTextSuffix(const QString& chosen);
+    void showMixedDamageModels();
     QPushButton* okButton() const;
     QCheckBox* kineticBox(int code) const;
     void uncheckComposition();

@@ -11,6 +11,7 @@
 // refused with a message naming the file and line.
 
 #include <QFile>
+#include <QFileInfo>
 #include "user_prompts.h"
 #include <QFileDialog>
 #include <QMessageBox>
@@ -36,6 +37,7 @@ const int kMaxLengths = 2000;  // track lengths per sample
 const int kMaxHe = 30;         // He analyses per sample
 const int kMaxZones = 14;      // zoning rows of a zoned grain
 const int kMaxReactions = 20;  // vitrinite reaction rows
+const int kMixedDamageModels = 7;  // the sample's damage code when its analyses name different models
 
 using samplesettings::field;
 using samplesettings::fieldsOf;
@@ -129,6 +131,8 @@ public:
 
     bool build();
     std::vector<FileText> groupFiles(const QString& target) const;
+    // The He sheet's analyses alone, as the sample file gets them.
+    bool heliumBlock() { return writeHeliumBlock(); }
 
     QStringList out;       // the lines of the sample file
     QString message;       // why the assembly stopped; empty after success
@@ -152,7 +156,7 @@ private:
     void writeSummaryLines();
     bool copyRows(SheetFile& s, int n, QStringList& rows);
     bool writeHeliumBlock();
-    bool copyAnalysis(SheetFile& he);
+    bool copyAnalysis(SheetFile& he, int& code);
     QString replaceDamageCode(const QString& line, int excludedCode, int& code);
     bool copyLine(SheetFile& s, const QString& what);
     bool writeVitriniteBlock();
@@ -464,12 +468,12 @@ QString SampleAssembly::replaceDamageCode(const QString& line, int excludedCode,
     return line;
 }
 
-bool SampleAssembly::copyAnalysis(SheetFile& he)
+bool SampleAssembly::copyAnalysis(SheetFile& he, int& code)
 {
     if (!copyLine(he, "an analysis line")) return false;
     if (he.atEnd()) { he.next(); return fail(he, "the file ends before a mineral line"); }
     const QString next = he.next();
-    int code = 0;
+    code = 0;
     const QStringList f = next.split(' ');
     if (f.size() == 1) {
         int zones = 0;
@@ -495,10 +499,24 @@ bool SampleAssembly::writeHeliumBlock()
     if (d.NNHe > kMaxHe) return fail(he, QStringLiteral("%1 He analyses, at most %2").arg(d.NNHe).arg(kMaxHe));
     out << QString::number(d.NNHe);
     if (Arbel) d.NAlphaDam = -2;
+    const int damageLine = out.size();
     out << QString::number(d.NAlphaDam);
     for (int i = 0; i < 3; ++i) he.next();
-    for (int a = 0; a < d.NNHe; ++a)
-        if (!copyAnalysis(he)) return false;
+    QVector<int> models;
+    for (int a = 0; a < d.NNHe; ++a) {
+        int code = 0;
+        if (!copyAnalysis(he, code)) return false;
+        // A model is its code's magnitude (a negative G2015 code samples its
+        // Eb), Willett's -2 apart; codes from 10 substitute default kinetics.
+        const int model = code == -2 ? -2 : std::abs(code) % 10;
+        if (!models.contains(model)) models << model;
+    }
+    // Analyses naming different models make a mixed sample.
+    if (models.size() > 1 && !Arbel) {
+        d.NAlphaDam = kMixedDamageModels;
+        d.ui->RadDamcomboBox->setCurrentIndex(kMixedDamageModels);
+        out[damageLine] = QString::number(kMixedDamageModels);
+    }
     return true;
 }
 
@@ -646,12 +664,37 @@ bool ThermalHistorySDialog::mayWriteUntitled(const QString& name)
            QMessageBox::Yes;
 }
 
+// The damage list shows "Mixed" from the start where the He sheet's analyses
+// name different models, as the sample file will be written.
+void ThermalHistorySDialog::showMixedDamageModels()
+{
+    if (NNHe <= 0 || Arbel) return;
+    SampleAssembly probe(*this, WorkDir);
+    probe.heliumBlock();
+}
+
+// The chooser offers text files only: a name chosen without ".txt" gets it.
+// The chooser asked about replacing the name typed, not this one, so a file
+// of this name is replaced only once the user says so; an empty name after a
+// No, as after a cancel.
+QString ThermalHistorySDialog::withTextSuffix(const QString& chosen)
+{
+    if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) return chosen;
+    const QString name = chosen + QLatin1String(".txt");
+    if (!QFileInfo::exists(name)) return name;
+    const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(name);
+    return prompts().question(this, "Corvane", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+                   QMessageBox::Yes
+               ? name
+               : QString();
+}
+
 bool ThermalHistorySDialog::saveAs()
 {
     FileSaved = false;
     if (MYSAVE) {
-        const QString name = prompts().saveFileName(this, tr("Save Data in Corvane format"),
-                                                          MyFile, tr("text file only (*.txt)"));
+        const QString name = withTextSuffix(prompts().saveFileName(this, tr("Save Data in Corvane format"),
+                                                                   MyFile, tr("text file only (*.txt)")));
         if (name.isEmpty()) return false;
         MyfileName = name;
     } else if (MyfileName.isEmpty()) {

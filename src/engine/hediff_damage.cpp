@@ -7,6 +7,7 @@
 // The store grows with the history: long or strongly oscillating histories
 // make far more damage sub-steps than a fixed table would hold.
 #include "he_parents.h"
+#include "he_variation.h"
 #include "hediff.h"
 #include "hediff_models.h"
 
@@ -1372,8 +1373,7 @@ double damage_scale(const HeDamageCall* c)
         feU = c->reuse ? c->eU / eUref : 1.0;
     else
         feU = c->reuse ? eUFD[0] / eUrefFD[0] : 1.0;
-    const double fv = eUvary ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
-    return feU * fv;
+    return feU * c->eUFactor;
 }
 
 // The apatite laws: the lattice's diffusivity slowed by trapping at the damage.
@@ -1475,12 +1475,15 @@ void set_lifetime_rule(const HeDamageCall* c, const DensityTable* table, double 
 int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
 {
     if (c->code > 3 || Arbel) c->reuse = 0;
+    // The grain's own variation only: another analysis's value means
+    // nothing here (an Eb in J/mol would scale the damage a hundredfold).
+    c->eUFactor = HeVariesEU(c->s, c->a) ? 1.0 + 0.01 * MHeVaryeU_P[c->s][c->a] : 1.0;
     modelEa = c->Ea;
     modelDo = c->Do;
     if (c->code >= 4 && c->code <= 6) {
         const int a = c->a, s = c->s;
         modelCc = MG2015c[a][s] / secmy;
-        modelErad = Ebvary ? MHeVaryeU_P[s][a] : MG2015Eb[a][s];
+        modelErad = HeVariesEb(s, a) ? MHeVaryeU_P[s][a] : MG2015Eb[a][s];
         c0G = MG2015coeffs[0][a][s];
         c1G = MG2015coeffs[1][a][s];
         c2G = MG2015coeffs[2][a][s];
@@ -1498,7 +1501,7 @@ int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320)
     if (c->code > 0 && c->reuse == 0) {
         const int a = c->a, s = c->s;
         eUref = MHe_obs[a][1][s] + 0.235 * MHe_obs[a][2][s];
-        if (eUvary) eUref *= 1.0 + 0.01 * MHeVaryeU_P[s][a];
+        eUref *= c->eUFactor;
         if (eUref < 0.1) eUref = 0.1;
     }
     if (!c->constantD) {

@@ -3,6 +3,7 @@
 // spherical series and the finite-volume solution, the running and closure
 // ages, and the "RunningHeAges.txt" log of output runs.
 #include "he_parents.h"
+#include "he_variation.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "hediff_stepheat.h"
@@ -576,7 +577,7 @@ float diffuse(int indx, int nt, double* he_time, double* he_temp, int NCarlo, in
     if (zoned && a == 0) constantD = 0;
     if (zoned && a == 1) reuse = 0;
 
-    if (eUvary) {
+    if (HeVariesEU(s, a)) {
         eU *= 1.0 + 0.01 * MHeVaryeU_P[s][a];
         atomsU238 = U2380;
         atomsU235 = U2350;

@@ -72,7 +72,8 @@ void fill_he_series_tables200();
 // owning module provides it; see the note of this module) ---------------------
 extern int SingleModel;                   // output-mode run of the driver
 extern int ForwardCalculation;            // forward calculation for display
-extern float MHeVaryeU_P[MAXSETS][MAXHE]; // proposal's eU scaling (%) or Eb (J/mol)
+extern float MHeVaryeU_P[MAXSETS][MAXHE]; // proposal's eU scaling (%) or Eb (J/mol), by what the
+                                          // analysis varies (he_variation.h)
 extern double* SplaceU[MAXSETS];          // zoning factors per node, from 1
 extern double* SplaceTh[MAXSETS];
 extern double* SplaceSm[MAXSETS];
@@ -192,6 +193,7 @@ struct HeDamageCall {
     double rmr0, kappa;
     double rmax;       // grain radius (m)
     double Ea, Do;     // analysis' own kinetics (J/mol, m2/s)
+    double eUFactor = 1.0;  // the chain's eU variation of the analysis, as a factor (set-up)
 };
 // Set-up at every call (step 1 of the damage rules); returns the reuse flag.
 int he_damage_setup(HeDamageCall* c, double U2380, double U2350, double T2320);

@@ -13,6 +13,7 @@
 #include "BurnhamEasyRo.h"
 #include "central_age_fit.h"
 #include "detrital.h"
+#include "he_variation.h"
 #include "hediff.h"
 #include "hediff_models.h"
 #include "hediff_profile.h"
@@ -804,10 +805,11 @@ void writeHeAnalysisLine(FILE* fp, int s, int a) {
     const double closure = (HeClosureTime[s] != nullptr && a <= MNHe[s]) ? HeClosureTime[s][a] : 0.0;
     std::fprintf(fp, "HeR = %f Pred Age = %f Obs Age = %f Error = %f ", radius, MHe_age[a][s], observed,
                  MHe_obs[a][kHeError][s]);
-    // The sampled value stands where the error scaling stands in other runs.
-    if (Ebvary)
+    // An analysis whose eU or Eb the chain varies gives the value the model
+    // ran in the place of its error scaling.
+    if (HeVariesEb(s, a))
         std::fprintf(fp, "Eb = %f ", MHeVaryeU_P[s][a]);
-    else if (eUvary)
+    else if (HeVariesEU(s, a))
         std::fprintf(fp, "eU Scaling = %f ", MHeVaryeU_P[s][a]);
     else
         std::fprintf(fp, "Error Scaling = %f ", MHealpha[a][s]);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "detrital.h"
+#include "he_variation.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
 #include "random.h"
@@ -61,11 +62,6 @@ bool HasHeAnalyses(int s)
 bool ResamplesKinetics(int s)
 {
     return MySampleFT[s] == 1 && kinpar[s] >= 0;
-}
-
-bool EUOrEbVaries()
-{
-    return eUvary != 0 || Ebvary != 0;
 }
 
 bool IsKeptIteration(int i)
@@ -294,7 +290,8 @@ void CopyPredictions(int s)
     if (Detrital[s] == 0) {
         for (int a = 0; a < HeAnalysisCount(s); a++) {
             MeanHeAPred_C[a][s] = MeanHeAPred_P[a][s];
-            if (MySampleHe[a][s] == 1 && !EUOrEbVaries()) MeanHeAObs_C[a][s] = MeanHeAObs_P[a][s];
+            if (MySampleHe[a][s] == 1 && HeVariationOf(s, a) == HE_VARIES_AGE)
+                MeanHeAObs_C[a][s] = MeanHeAObs_P[a][s];
         }
     }
     MeanVR_C[s] = MeanVR_P[s];
@@ -499,7 +496,7 @@ void AcceptHeValues(int s)
         if (MySampleHe[a][s] <= 0) continue;
         MHe_obs_store[a][s] = MHe_obs[a][3][s];
         MHealpha_store[a][s] = MHealpha[a][s];
-        if (EUOrEbVaries()) MHeVaryeU_C[s][a] = MHeVaryeU_P[s][a];
+        if (HeVariesEUOrEb(s, a)) MHeVaryeU_C[s][a] = MHeVaryeU_P[s][a];
     }
     MHe43alpha_store[s] = MHe43alpha[s];
 }
@@ -516,7 +513,7 @@ void RejectHeValues(int s)
         if (MySampleHe[a][s] <= 0) continue;
         MHe_obs[a][3][s] = MHe_obs_store[a][s];
         MHealpha[a][s] = MHealpha_store[a][s];
-        if (EUOrEbVaries()) MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a];
+        if (HeVariesEUOrEb(s, a)) MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a];
     }
     MHe43alpha[s] = MHe43alpha_store[s];
 }
@@ -826,11 +823,12 @@ float DataMoveFactor(void)
             }
             break;
         case 1:
-            if (!HasHeAnalyses(s) || EUOrEbVaries()) break;
+            if (!HasHeAnalyses(s)) break;
+            // An eU or damage-energy variation has a uniform prior: no term.
             for (int a = 0; a < HeAnalysisCount(s); a++) {
-                if (MySampleHe[a][s] != 1) continue;
+                if (MySampleHe[a][s] != 1 || HeVariesEUOrEb(s, a)) continue;
                 float pc, pp;
-                if (HIERACHICAL != 0) {
+                if (HeVariationOf(s, a) == HE_VARIES_SCALE) {
                     pc = JeffreysTerm(MHealpha_store[a][s]);
                     pp = JeffreysTerm(MHealpha[a][s]);
                 } else {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "he_variation.h"
 #include "he_zoning.h"
 #include "hediff_models.h"    // MHeVaryeU_P
 #include "hediff_stepheat.h"  // IX, IY, IZ
@@ -72,26 +73,28 @@ void drawOrGiveUp(T* value, T current, Propose propose, double lo, double hi)
 bool heEligible(int a, int s) { return MySampleHe[a][s] > 0; }
 bool heSetEligible(int s) { return MNHe[s] > 0 && Detrital[s] == 0; }
 
-// One He analysis: its error scale, eU variation, damage energy or age.
+// One He analysis: what it varies of its own (he_variation.h): its error
+// scale, eU variation, damage energy or age.
 void resampleHeAnalysis(int a, int s, int i)
 {
     const double scale = std::fabs(MHescale);
     iattempt = 0;
     float* target;
     float current;
-    if (HIERACHICAL != 0) {
+    const int kind = HeVariationOf(s, a);
+    if (kind == HE_VARIES_SCALE) {
         target = &MHealpha[a][s];
         current = MHealpha_store[a][s];
         iattempt = redrawIntoBounds(target, [&] { return static_cast<float>(scale * current * DrawNormal() + current); },
                                     HeMinIn, HeMaxIn, DATAMOVE_HE_MAX_DRAWS);
-    } else if (eUvary != 0) {
+    } else if (kind == HE_VARIES_EU) {
         const double half = MHeVaryeU[s][a];
         target = &MHeVaryeU_P[s][a];
         current = MHeVaryeU_C[s][a];
         iattempt = redrawIntoBounds(
             target, [&] { return static_cast<float>(scale * half * (DrawUniform() - 0.5) + current); }, -half, half,
             DATAMOVE_HE_MAX_DRAWS);
-    } else if (Ebvary != 0) {
+    } else if (kind == HE_VARIES_EB) {
         const double lo = MG2015EbMin[a][s], hi = MG2015EbMax[a][s];
         target = &MHeVaryeU_P[s][a];
         current = MHeVaryeU_C[s][a];

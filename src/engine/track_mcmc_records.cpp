@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "detrital.h"
+#include "he_variation.h"
 #include "he_zoning.h"
 #include "present_day_mark.h"
 #include "track_mcmc_moves.h"
@@ -88,11 +89,14 @@ int HasVitrinite(void) { return NOVITRINITE == 0; }
 // The analysis's observed age is resampled itself or through the set's 4He/3He scale.
 int HeAgeSampled(int s, int a) { return MySampleHe[a][s] > 0 || MySampleHe43[s] == 1; }
 
-int HeVaried(void) { return eUvary || Ebvary; }
-
 // The chain's copy of the age in use follows the proposals only for an age
 // resampled on its own; otherwise the age in use is the analysis's age.
-int ChainFollowsHeAge(int s, int a) { return MySampleHe[a][s] == 1 && !HeVaried(); }
+int ChainFollowsHeAge(int s, int a) { return MySampleHe[a][s] == 1 && HeVariationOf(s, a) == HE_VARIES_AGE; }
+
+// The quantity the chain varies of the analysis, as the model ran it: its
+// eU variation (%) or Eb (J/mol) when it varies one, else its error scale
+// (1 unless the chain varies it).
+double HeVariedValue(int s, int a) { return HeVariesEUOrEb(s, a) ? MHeVaryeU_C[s][a] : MHealpha[a][s]; }
 
 }  // namespace
 
@@ -327,7 +331,7 @@ void WriteHierarchicalRecord(int i)
         RecordInt(fp, "%d ", MNHe[s]);
         for (int a = 0; a < ListedHeAnalyses(s); a++) {
             RecordInt(fp, "%d ", a);
-            RecordFloat(fp, "%f ", HIERACHICAL ? MHealpha[a][s] : MHeVaryeU_C[s][a]);
+            RecordFloat(fp, "%f ", HeVariedValue(s, a));
             if (a == 0) {
                 RecordInt(fp, "%d ", -1);
                 RecordFloat(fp, "%f ", MHe43alpha[s]);
@@ -450,12 +454,11 @@ void RecordHeAnalysis(int s, int a)
 
     UpdateRunningMoment(MeanHeAPred_C[a][s], Niter, &MeanHeAPred[a][0][s], &MeanHeAPred[a][1][s]);
     if (sampled) {
-        if (HIERACHICAL && !HeVaried())
+        if (HeVariationOf(s, a) == HE_VARIES_SCALE)
             MeanHeAObs_C[a][s] = MHe_obs_prior[a][s];
         else if (!ChainFollowsHeAge(s, a))
             MeanHeAObs_C[a][s] = MHe_obs[a][3][s];
-        const double scale = HeVaried() ? MHeVaryeU_C[s][a] : MHealpha[a][s];
-        UpdateRunningMoment(scale, Niter, &MeanHealpha[a][0][s], &MeanHealpha[a][1][s]);
+        UpdateRunningMoment(HeVariedValue(s, a), Niter, &MeanHealpha[a][0][s], &MeanHealpha[a][1][s]);
         UpdateRunningMoment(MeanHeAObs_C[a][s], Niter, &MeanHeAObs[a][0][s], &MeanHeAObs[a][1][s]);
     }
     if (a == 0 && MySampleHe43[s] == 1)
@@ -743,7 +746,7 @@ void TakeSetParameters(const BestModelStore& st, int s)
         st.heObs[a][s] = MHe_obs[a][3][s];
         st.heAlpha[a][s] = StoredScale(MHealpha[a][s]);
         if (a == 0) st.he43Alpha[s] = StoredScale(MHe43alpha[s]);
-        if (HeVaried()) st.heVary[s][a] = MHeVaryeU_C[s][a];
+        st.heVary[s][a] = MHeVaryeU_C[s][a];
     }
     // The current model's own draws (a rejected proposal's were put back).
     if (NumberOSL[s] > 0) st.oslDraws[s] = OSLDraws[s];

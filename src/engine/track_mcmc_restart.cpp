@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "he_variation.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
 #include "input_limits.h"
@@ -28,8 +29,10 @@ namespace {
 constexpr const char* RESTART_NAME = "MTReRun.txt";
 constexpr int RESTART_MAX_LAST_POINT = MCMC_STORE_POINTS - 2;  // N of a full history (50 points)
 
-// Code of the He variation a block records with each sampled analysis.
-int HeVariationCode(void) { return eUvary ? 1 : (Ebvary ? 2 : 0); }
+// Code of the He variation a block records with a sampled analysis: what
+// that analysis varies of its own, 1 its eU, 2 its Eb, else 0 (its error
+// scale is recorded).
+int HeVariationCode(int s, int a) { return HeVariesEU(s, a) ? 1 : (HeVariesEb(s, a) ? 2 : 0); }
 
 int RunSets(void) { return std::max(0, std::min(ndata_sets, MAXSETS)); }
 
@@ -115,10 +118,10 @@ void WriteHeGroup(FILE* fp, int s, bool ml)
 {
     if (SampleHe != 1 || Detrital[s]) return;
     Put(fp, "%d %d\n", s, MNHe[s]);
-    const int code = HeVariationCode();
     for (int a = 0; a < ListedHeAnalyses(s); a++) {
         Put(fp, "%d\n", MySampleHe[a][s]);
         if (!(MySampleHe[a][s] > 0 || SampleHe43 == 1)) continue;
+        const int code = HeVariationCode(s, a);
         if (ml) {
             MHe_obs[a][3][s] = MHe_obs_ML[a][s];
             MHealpha[a][s] = MHealpha_ML[a][s];
@@ -518,13 +521,15 @@ void InstallHe(const RestartGroup& g, int s)
     for (int a = 0; a < g.nHe; a++) {
         if (!g.hasH2[a]) continue;
         MHe_obs[a][3][s] = g.heObs[a];
-        eUvary = g.heCode[a] == 1;
-        Ebvary = g.heCode[a] == 2;
-        if (g.heCode[a] == 0) {
+        // A value goes where the analysis's own variation keeps it; one the
+        // analysis does not vary (a file that coded every analysis by the
+        // run's variation) leaves its start value.
+        const int code = HeVariationCode(s, a);
+        if (g.heCode[a] != code) continue;
+        if (code == 0)
             MHealpha[a][s] = g.heValue[a];
-        } else {
+        else
             MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = g.heValue[a];
-        }
     }
     if (g.hasH3) {
         MySampleHe43[s] = g.sampleHe43;
@@ -626,6 +631,8 @@ int ReadRestartFile(int RERUN)
 
     if (RERUN == 2) StoreAlwaysKept(file->block[0]);
     InstallBlock(file->block[RERUN - 1], file->flags, RERUN);
+    // The analyses' sampling flags are the file's now.
+    SettleHeVariationSwitches();
     std::remove(path.c_str());
     PresentDayFromSample();
     return 0;

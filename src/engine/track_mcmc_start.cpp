@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "he_variation.h"
 #include "hediff_models.h"
 #include "random.h"
 #include "out_of_memory.h"
@@ -338,11 +339,10 @@ void StartHeAnalyses(int s)
     if (heAnalysisCount(s) == 0 || Detrital[s]) return;
     for (int a = 0; a < heAnalysisCount(s); a++) {
         MHe_obs_store[a][s] = MHe_obs_prior[a][s] = MHe_obs[a][3][s];
-        if (eUvary) {
-            MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = MHeVaryeU[s][a];
-        } else if (Ebvary) {
-            MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = MG2015Eb[a][s];
-        }
+        // Each analysis starts as read, whatever the other analyses vary: the
+        // model scores the start from the same value the chain keeps, so the
+        // start's likelihood is that of its state.
+        MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = HeVariationStart(s, a);
         if (MySampleHe[a][s] == 1) SampleHe = 1;
         if (a == 0 && MNHe43[s] != 0 && MySampleHe43[s]) SampleHe43 = 1;
     }
@@ -712,6 +712,7 @@ int ReadPriorAndBounds(void)
     }
     N = ntime;
     EnsureStoredHistoryCapacity();
+    SettleHeVariationSwitches();
     WriteSummary("HIERACHICAL %d\n", Ebvary == 1 ? 3 : (eUvary == 1 ? 2 : HIERACHICAL));
     WriteFirstListing();
     if (GEN_SYNTHETIC <= 0) OrderBoxes();

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "detrital.h"
+#include "he_variation.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
 #include "osl_draws_file.h"
@@ -219,7 +220,7 @@ void InstallMPDataParameters()
                 if (!(MySampleHe[a][s] > 0 || SampleHe43)) continue;
                 MHe_obs[a][3][s] = MHe_obs_MP[a][s];
                 MHealpha[a][s] = MHealpha_MP[a][s];
-                if (eUvary || Ebvary) MHeVaryeU_P[s][a] = MHeVaryeU_MP[s][a];
+                if (HeVariesEUOrEb(s, a)) MHeVaryeU_P[s][a] = MHeVaryeU_MP[s][a];
                 if (a == 0 && SampleHe43) MHe43alpha[s] = MHe43alpha_MP[s];
             }
         }
@@ -309,7 +310,7 @@ void WriteHierarchicalAnalysis(int s, int a)
                               MeanHealpha[a][1][s]};
     if (BinaryOutput) {
         WriteBinaryInt32(stream6, a);
-        WriteBinaryInt32(stream6, MySampleHe[a][s]);
+        WriteBinaryInt32(stream6, HeVariationFlag(s, a));
         for (double v : values) WriteBinaryFloat64(stream6, v);
         if (a == 0) {
             WriteBinaryInt32(stream6, -1);
@@ -318,7 +319,7 @@ void WriteHierarchicalAnalysis(int s, int a)
             WriteBinaryFloat64(stream6, MeanHe43alpha[1][s]);
         }
     } else {
-        fprintf(stream6, "%d %d ", a, MySampleHe[a][s]);
+        fprintf(stream6, "%d %d ", a, HeVariationFlag(s, a));
         fprintf(stream6, "%lf %lf %lf %lf\n", values[0], values[1], values[2], values[3]);
         if (a == 0) fprintf(stream6, "%d %d %lf %lf\n", -1, MySampleHe43[s], MeanHe43alpha[0][s], MeanHe43alpha[1][s]);
     }
@@ -332,7 +333,7 @@ void InstallHeMeans(int s, int a)
     if (!(MySampleHe[a][s] > 0 || MySampleHe43[s] == 1)) return;
     MHe_obs[a][3][s] = static_cast<float>(MeanHeAObs[a][0][s]);
     MHealpha[a][s] = static_cast<float>(MeanHealpha[a][0][s]);
-    if (eUvary || Ebvary) {
+    if (HeVariesEUOrEb(s, a)) {
         MHealpha[a][s] = 1.0f;
         MHeVaryeU_P[s][a] = static_cast<float>(MeanHealpha[a][0][s]);
     }

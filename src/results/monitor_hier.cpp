@@ -1,5 +1,5 @@
 // The hierarchical sampling monitor: per He analysis of the sample the
-// quantity the run varies (its error scale, or its eU or Eb variation), and
+// quantity the chain varied of it (its error scale, or its eU or Eb), and
 // the sample's 4He/3He and vitrinite error scales, along the chain and as
 // histograms with the posterior mean and one standard deviation either side.
 
@@ -21,14 +21,31 @@ struct HeLabels
     QString tracePrefix, traceAxis, histogramAxis;
 };
 
-HeLabels heLabels()
+// What the chain varied of a He analysis shown here.
+enum class Quantity { Scale, EU, Eb };
+
+HeLabels heLabels(Quantity q)
 {
     // The trace's title is its prefix followed by the run and file name.
-    if (eUvary)
+    if (q == Quantity::EU)
         return {"eU % variation ", "eU % variation", "eU % variation"};
-    if (Ebvary)
+    if (q == Quantity::Eb)
         return {"Eb (kJ/mol) ", "Eb (kJ/mol)", "Eb (kJ/mol)"};
     return {"He Error scale ", "He Error Scale", "Error Scale"};
+}
+
+// Each analysis's end-of-run code says what the chain varied of it (3 its
+// eU, 4 its Eb, 2 its error scale); the files of earlier runs coded a marked
+// analysis 1 whatever it varied, and their run-wide switches tell what.
+Quantity quantityOf(int code)
+{
+    if (code == 3)
+        return Quantity::EU;
+    if (code == 4)
+        return Quantity::Eb;
+    if (code == 1)
+        return eUvary ? Quantity::EU : (Ebvary ? Quantity::Eb : Quantity::Scale);
+    return Quantity::Scale;
 }
 
 // One varied quantity: its values along the chain, mean and spread.
@@ -60,33 +77,30 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
     const HierarchicalFile file = readHierarchical(path, BinaryOutput != 0, littleEndianHost(), Single, Detrital);
     if (file.missing)
         return;
-    const HeLabels labels = heLabels();
-    // Eb is sampled in J/mol and shown in kJ/mol.
-    const double factor = Ebvary ? 0.001 : 1.0;
-    const bool varies = eUvary || Ebvary;
+    // Each analysis the chain varied, grouped by what it varied (error
+    // scales, eU, Eb): a trace plot holds up to five of one quantity. An
+    // analysis that varied nothing, or its age alone (the He age monitor
+    // shows that), has a constant value here and is not shown.
+    struct HeShown
+    {
+        int analysis;
+        Quantity quantity;
+    };
+    QVector<HeShown> heShown;
+    for (const Quantity q : {Quantity::Scale, Quantity::EU, Quantity::Eb})
+        for (int a = 0; a < file.listed; ++a) {
+            const int code = file.heVaried.value(a, 0);
+            if (quantityOf(code) != q)
+                continue;
+            const double mean = file.heMean.value(a), sd = file.heSd.value(a);
+            if (code == 3 || code == 4 || (sd > 0 && (mean > 0 || q != Quantity::Scale)))
+                heShown.append({a, q});
+        }
 
     QVector<Varied> shown;
-    QVector<int> shownAnalysis;
-    for (int a = 0; a < file.listed; ++a) {
-        Varied v{"He Sampled " + QString::number(a), labels.histogramAxis, listColour(shown.size() % 5),
-                 scaled(file.he.at(a), factor), file.heMean.value(a) * factor, file.heSd.value(a) * factor};
-        if ((v.mean > 0 && v.sd > 0) || varies) {
-            shown.append(v);
-            shownAnalysis.append(a);
-        }
-    }
-    const int heShown = shown.size();
-    const bool he43 = file.he43Mean > 0 && file.he43Sd > 0;
-    const bool vr = file.vrMean > 0 && file.vrSd > 0;
-    if (he43)
-        shown.append({"43He Sampled ", "Error Scale", listColour(1), file.he43, file.he43Mean, file.he43Sd});
-    if (vr)
-        shown.append({"VR Sampled ", "Error Scale", listColour(2), file.vr, file.vrMean, file.vrSd});
-
-    // Traces: one plot per five analyses, then 4He/3He, then vitrinite.
+    QVector<int> traceColumn, traceRow; // per shown quantity, the column of its trace plot and its row below it
     const QVector<double>& x = file.iteration;
     QwtPlot* trace = nullptr;
-    QVector<int> traceColumn; // per shown quantity, the column of its trace plot
     auto newTrace = [&](const QString& title, const QString& axis) {
         trace = newPlot(title + filename);
         addLegend(trace);
@@ -94,36 +108,60 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
         place(trace, 0, 2 * *NCurves, 1, 2);
         ++*NCurves;
     };
-    for (int k = 0; k < heShown; ++k) {
-        if (k % kAnalysesPerTrace == 0)
+    int inTrace = 0;
+    for (int k = 0; k < heShown.size(); ++k) {
+        const HeShown& h = heShown.at(k);
+        const HeLabels labels = heLabels(h.quantity);
+        if (k == 0 || inTrace == kAnalysesPerTrace || heShown.at(k - 1).quantity != h.quantity) {
             newTrace(labels.tracePrefix, labels.traceAxis);
-        traceCurve(trace, "He Sampled " + QString::number(shownAnalysis.at(k)), x, shown.at(k).values,
-                   QPen(QBrush(listColour(k % 5)), 0, Qt::DotLine), QwtPlot::yLeft, Listed::Plainly);
+            inTrace = 0;
+        }
+        // Eb is sampled in J/mol and shown in kJ/mol.
+        const double factor = h.quantity == Quantity::Eb ? 0.001 : 1.0;
+        const int a = h.analysis;
+        shown.append({"He Sampled " + QString::number(a), labels.histogramAxis, listColour(inTrace % 5),
+                      scaled(file.he.at(a), factor), file.heMean.value(a) * factor, file.heSd.value(a) * factor});
+        traceCurve(trace, "He Sampled " + QString::number(a), x, shown.last().values,
+                   QPen(QBrush(listColour(inTrace % 5)), 0, Qt::DotLine), QwtPlot::yLeft, Listed::Plainly);
         traceColumn.append(2 * (*NCurves - 1));
+        traceRow.append(1 + inTrace);
+        ++inTrace;
     }
+    const bool he43 = file.he43Mean > 0 && file.he43Sd > 0;
+    const bool vr = file.vrMean > 0 && file.vrSd > 0;
     if (he43) {
+        shown.append({"43He Sampled ", "Error Scale", listColour(1), file.he43, file.he43Mean, file.he43Sd});
         newTrace("He43 Error scale ", "He43 Error Scale");
         traceCurve(trace, "He43 Sampled", x, file.he43, QPen(listColour(1)), QwtPlot::yLeft, Listed::Plainly);
         traceColumn.append(2 * (*NCurves - 1));
+        traceRow.append(1);
     }
     if (vr) {
+        shown.append({"VR Sampled ", "Error Scale", listColour(2), file.vr, file.vrMean, file.vrSd});
         newTrace("VR Error scale ", "VR Error Scale");
         traceCurve(trace, "VR Sampled", x, file.vr, QPen(listColour(2)), QwtPlot::yLeft, Listed::Plainly);
         traceColumn.append(2 * (*NCurves - 1));
+        traceRow.append(1);
     }
 
-    // Histograms: each range takes in the ranges of the histograms before it.
-    Range range;
-    for (int k = 0; k < heShown; ++k)
+    // Histograms: each range takes in the ranges of the histograms of its
+    // quantity before it; the 4He/3He and vitrinite scales go with the He
+    // error scales.
+    Range ranges[3];
+    auto rangeOf = [&](int h) -> Range& {
+        return ranges[h < heShown.size() ? static_cast<int>(heShown.at(h).quantity) : 0];
+    };
+    for (int k = 0; k < heShown.size(); ++k)
         for (double v : shown.at(k).values)
             if (v > 0)
-                range.take(v);
+                rangeOf(k).take(v);
     if (he43)
         for (double v : file.he43)
             if (v > 0)
-                range.take(v);
+                ranges[0].take(v);
     for (int h = 0; h < shown.size(); ++h) {
         const Varied& v = shown.at(h);
+        Range& range = rangeOf(h);
         QwtPlot* plot = newPlot(v.histogramTitle);
         setHistogramTitles(plot, v.axisTitle);
         const QVector<double> values = sorted(v.values);
@@ -140,8 +178,7 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
             plot->setAxisScale(QwtPlot::yLeft, 0, top);
             plot->setAxisScale(QwtPlot::xBottom, range.lo - bins.margin, range.hi + bins.margin);
         }
-        const bool heAnalysis = h < heShown;
-        place(plot, heAnalysis ? 1 + h % kAnalysesPerTrace : 1, traceColumn.at(h));
+        place(plot, traceRow.at(h), traceColumn.at(h));
         ++*NHistograms;
     }
     finish();

@@ -629,6 +629,8 @@ void readHierarchicalSummaryText(TextIn& in, int single, HierarchicalFile& out)
             out.problem = in.here(what.isEmpty() ? QString("the file ends inside the summary") : what);
             return;
         }
+        int varied = 0;
+        out.heVaried.append(integer(f, 1, &varied) ? varied : 0);
         out.heMean.append(v[0]);
         out.heSd.append(v[1]);
         if (a > 0)
@@ -758,9 +760,12 @@ void readHierarchicalSummaryBinary(BinaryIn& in, const QVector<HierarchicalHead>
         const bool mine = s == single;
         in.skip(12 + 48);
         for (int a = 0; a < heads.at(s).listed; ++a) {
-            in.skip(8 + 16);
+            in.skip(4);
+            const int varied = in.i32();
+            in.skip(16);
             const double mean = in.f64(), sd = in.f64();
             if (mine) {
+                out.heVaried.append(varied);
                 out.heMean.append(mean);
                 out.heSd.append(sd);
             }

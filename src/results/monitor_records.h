@@ -102,6 +102,11 @@ struct HierarchicalFile : ReadOutcome
     QVector<double> he43, vr;    // 4He/3He and vitrinite error scales, per record
     bool haveSummary = false;    // the end-of-run means of the chosen sample were found
     QVector<double> heMean, heSd;
+    // Per listed analysis, the end-of-run code of what the chain varied of it:
+    // -1 left out, 0 nothing, 1 its age, 2 its error scale, 3 its eU, 4 its Eb
+    // (files of earlier runs wrote 1 for an analysis whose age was marked,
+    // whatever the run varied of it).
+    QVector<int> heVaried;
     double he43Mean = 0, he43Sd = 0, vrMean = 0, vrSd = 0;
 };
 

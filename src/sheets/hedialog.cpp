@@ -425,6 +425,50 @@ void HeDialog::eUResample()
         eUlineEdit->clear();
         eUpercent = 0.0f;
     }
+    // The run varies the eU of an analysis it resamples, in place of its age.
+    if (eUpeturb)
+        markForResampling();
+}
+
+// "Resample He age with MCMC" marks the analysis for the run's resampling,
+// of its eU or Eb when it asks for one; the error and ignore boxes exclude it.
+void HeDialog::markForResampling()
+{
+    HeResamplecheckBox->setChecked(true);
+    HeResamplecheckBox_1->setChecked(false);
+    HeIgnorecheckBox->setChecked(false);
+    Hierachical = false;
+    MyIgnore = false;
+}
+
+// A model without the eU variation: the box shows what is written, no
+// variation, and cannot be ticked.
+void HeDialog::dropEUVariation()
+{
+    eUcheckBox->setChecked(false);
+    eUcheckBox->setCheckable(false);
+    eUResample();
+    GeteUvariation();
+}
+
+// An eU or Eb variation varies only for an analysis marked for resampling,
+// and an eU variation needs its percentage: what is missing, else empty.
+QString HeDialog::variationHeldBack() const
+{
+    const bool eU = eUcheckBox->isChecked();
+    if (eU && !(eUlineEdit->text().toDouble() > 0))
+        return tr("To save the analysis: enter the % variation of its eU, or untick \"Resample eU\".");
+    bool g2015 = false;
+    const bool eb = damageCode(&g2015) < -3;
+    if ((!eU && !eb) || HeResamplecheckBox->isChecked())
+        return QString();
+    if (eU)
+        return tr("To save the analysis: its eU varies by the %1 % entered only when \"Resample He age with "
+                  "MCMC\" is ticked (its age then stays as measured). Tick that box, or untick \"Resample eU\".")
+            .arg(eUlineEdit->text());
+    return tr("To save the analysis: its Eb varies (\"Resample Eb\" of its G2015 model) only when \"Resample He "
+              "age with MCMC\" is ticked (its age then stays as measured). Tick that box, or choose the G2015 "
+              "model again without \"Resample Eb\".");
 }
 
 void HeDialog::GeteUvariation()

@@ -124,6 +124,9 @@ private:
     bool ageCalculable() const;
     QStringList ageCalculationLacks() const;
     QString ageHeldBack() const;
+    QString variationHeldBack() const;
+    void markForResampling();
+    void dropEUVariation();
     void showRadius(double radius);
     void showEjection();
     bool ejectionKept() const;

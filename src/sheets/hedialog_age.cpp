@@ -389,10 +389,10 @@ void HeDialog::MyRadDam(int index)
             if (!waitForG2015())
                 return;
             const bool cancelled = MyHeG2015Dialog->CANCELLED;
-            if (!cancelled) {
-                eUcheckBox->setCheckable(false);
-                eUlineEdit->setEnabled(false);
-            }
+            // The G2015 model varies Eb, not eU; "None" after a cancel neither.
+            dropEUVariation();
+            if (!cancelled && MyHeG2015Dialog->ResampleEb)
+                markForResampling();
             MyHeG2015Dialog->hide();
             show();
             raise();
@@ -413,8 +413,7 @@ void HeDialog::MyRadDam(int index)
     } else {
         for (QLineEdit *field : {DolineEdit, ActEnlineEdit, HeEjectlineEdit})
             field->setEnabled(true);
-        eUcheckBox->setCheckable(false);
-        eUlineEdit->setEnabled(false);
+        dropEUVariation();
     }
     Mineral();
 }

@@ -427,6 +427,8 @@ bool HeDialog::writeParams()
             refused = ageHeldBack();
         if (refused.isEmpty() && !noData)
             refused = unconvertibleAmounts();
+        if (refused.isEmpty() && !noData)
+            refused = variationHeldBack();
         if (!refused.isEmpty()) {
             prompts().warning(this, QStringLiteral("Corvane"), refused);
             return false;

@@ -59,6 +59,16 @@ SampleArgs fullSampleArgs()
     return a;
 }
 
+// A sample without fission-track data: no summary values, no kinetic value.
+SampleArgs withoutFissionTrack()
+{
+    SampleArgs a;
+    a.MaxAge = a.MTL = a.SD = -1;
+    a.KinPar = -100;
+    a.KinValue = a.KinValueErr = -100;
+    return a;
+}
+
 void copyFullSheets(const ScratchWorkDir& work)
 {
     work.copyFixture("counts.txt", "MCMCCOUNTS.txt");
@@ -133,6 +143,10 @@ private slots:
     void countedKindIsSaved_data();
     void countedKindIsSaved();
     void willettWritesMinusTwo();
+    void mixedDamageModelsAreWrittenAsMixed_data();
+    void mixedDamageModelsAreWrittenAsMixed();
+    void saveForReloadNamesTheFileAsItsFilter_data();
+    void saveForReloadNamesTheFileAsItsFilter();
     void incompleteBoxWritesNoLine();
     void malformedSheets_data();
     void malformedSheets();
@@ -274,10 +288,7 @@ void TestSampleSettingsFile::vitriniteOnlySampleIsReadable()
 {
     ScratchWorkDir work;
     work.copyFixture("vr.txt", "MCMCVR.txt");
-    SampleArgs a;
-    a.MaxAge = a.MTL = a.SD = -1;
-    a.KinPar = -100;
-    a.KinValue = a.KinValueErr = -100;
+    SampleArgs a = withoutFissionTrack();
     a.N_VR = 1;
     a.VRObserved = 0.85f;
     auto d = a.make();
@@ -297,10 +308,7 @@ void TestSampleSettingsFile::heliumOnlySampleGetsDparDefault()
     ScratchWorkDir work;
     work.copyFixture("he_zoned_g2015.txt", "MCMCHE.txt");
     work.write("MCMCLENGTHS.txt", "\n\n0 0 0 0\n-100.0 -100.0\n");
-    SampleArgs a;
-    a.MaxAge = a.MTL = a.SD = -1;
-    a.KinPar = -100;
-    a.KinValue = a.KinValueErr = -100;
+    SampleArgs a = withoutFissionTrack();
     a.NHe = 2;
     a.AlphaDam = 5;
     auto d = a.make();
@@ -687,6 +695,89 @@ void TestSampleSettingsFile::willettWritesMinusTwo()
     QVERIFY(count > 0);
     QCOMPARE(lines.value(count + 1), QString("-2"));
     QVERIFY2(lines.contains("A 20 0.005 138000 5 2 10"), "analysis damage codes are copied unchanged");
+}
+
+// A sample whose analyses name different damage models is shown and written
+// with the sample code 7 ("Mixed"), whatever model the He sheet showed last; the
+// analyses keep their own codes. One model (a G2015 grain with Eb fixed and
+// one with Eb sampled are one model) keeps the sample's code.
+void TestSampleSettingsFile::mixedDamageModelsAreWrittenAsMixed_data()
+{
+    QTest::addColumn<QString>("second");   // the second analysis's mineral and G2015 lines
+    QTest::addColumn<int>("shown");        // the He sheet's last model
+    QTest::addColumn<QString>("written");  // the sample's damage line
+    QTest::newRow("Flowers and G2015") << "A 20 3e-07 100000 -4 2 0\n2.4e-07 30 13 0.225 -5451 20 40\n" << 4 << "7";
+    QTest::newRow("Flowers and Willett") << "A 20 6.0714e-5 122300 -2 2 0\n" << 2 << "7";
+    QTest::newRow("Flowers twice") << "A 20 0.005 138000 2 2 0\n" << 2 << "2";
+}
+void TestSampleSettingsFile::mixedDamageModelsAreWrittenAsMixed()
+{
+    ScratchWorkDir work;
+    QFETCH(QString, second);
+    QFETCH(int, shown);
+    QFETCH(QString, written);
+    work.write("MCMCHE.txt", "Rock A\n100 200 1500\n2\n0 20 30 50 -60 3 60 0 0\nA 20 0.005 138000 2 2 10\n"
+                             "0 20 30 50 -60 3 60 0 0\n" + second.toLocal8Bit());
+    work.write("MCMCLENGTHS.txt", "\n\n0 0 0 0\n-100.0 -100.0\n");
+    SampleArgs a = withoutFissionTrack();
+    a.NHe = 2;
+    a.AlphaDam = shown;
+    auto d = a.make();
+    QCOMPARE(combo(*d, "RadDamcomboBox")->currentIndex(), written.toInt()); // shown so from the start
+    QVERIFY(saveTo(*d, work.path("he.txt")));
+    const QStringList lines = linesOf(work.read("he.txt"));
+    const int count = lines.indexOf("2", 9);
+    QVERIFY(count > 0);
+    QCOMPARE(lines.value(count + 1), written);
+    QCOMPARE(combo(*d, "RadDamcomboBox")->currentIndex(), written.toInt());
+    QVERIFY(lines.contains("A 20 0.005 138000 2 2 10"));
+    QVERIFY2(readWithEngine(work, {work.path("he.txt")}) >= 0, SetupMessage);
+    QCOMPARE(HeRaddamSample[0], written.toInt());
+    QCOMPARE(MRaddam[0][0], 2);
+}
+
+// "Save data for reload" offers text files only: a name chosen without
+// ".txt" is saved with it, and a file of that name is replaced only when the
+// user says so (the chooser asked about the name typed).
+void TestSampleSettingsFile::saveForReloadNamesTheFileAsItsFilter_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("existing");  // a file of the saved name is there before
+    QTest::addColumn<int>("answer");     // to the question whether to replace it
+    QTest::newRow("no suffix") << "site" << "site.txt" << false << 0;
+    QTest::newRow("upper case suffix") << "site.TXT" << "site.TXT" << false << 0;
+    QTest::newRow("another suffix") << "site.dat" << "site.dat.txt" << false << 0;
+    QTest::newRow("replaced when agreed") << "site" << "site.txt" << true << int(QMessageBox::Yes);
+    QTest::newRow("kept when not") << "site" << "site.txt" << true << int(QMessageBox::No);
+}
+void TestSampleSettingsFile::saveForReloadNamesTheFileAsItsFilter()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    ScratchWorkDir work;
+    copyFullSheets(work);
+    const QString path = work.path(saved);
+    if (existing) work.write(saved, "the user's earlier file\n");
+    ScriptedPrompts user;
+    user.answerSaveFile(work.path(chosen));
+    if (existing) user.answerQuestion(QMessageBox::StandardButton(answer));
+    auto d = fullSampleArgs().make();
+    const bool written = !existing || answer == QMessageBox::Yes;
+    QCOMPARE(d->saveAs(), written);
+    QCOMPARE(user.count("question"), existing ? 1 : 0);
+    if (existing)
+        QVERIFY2(user.lastMessage("question").contains(path + " already exists."),
+                 qPrintable(user.lastMessage("question")));
+    if (written) {
+        QCOMPARE(d->MyfileName, path);
+        QCOMPARE(linesOf(work.read(saved)).value(0), QString("Rock A"));
+    } else {
+        QCOMPARE(work.read(saved), QByteArray("the user's earlier file\n"));
+    }
+    QVERIFY(!QFile::exists(work.path("site")));
 }
 
 void TestSampleSettingsFile::incompleteBoxWritesNoLine()

@@ -600,7 +600,13 @@ protected:
     void TearDown() override {
         for (int s = 0; s < 2; ++s) {
             HeClosureTime[s] = savedClosure[s];
-            for (int a = 0; a < MAXHE; ++a) MySampleHe[a][s] = 0;
+            for (int a = 0; a < MAXHE; ++a) {
+                MySampleHe[a][s] = MRaddam[a][s] = 0;
+                MHeVaryeU[s][a] = MHeVaryeU_P[s][a] = 0.0f;
+                MG2015c[a][s] = 0.0;
+                MG2015Eb[a][s] = MG2015EbMin[a][s] = MG2015EbMax[a][s] = 0.0f;
+                for (int k = 0; k < 3; ++k) MG2015coeffs[k][a][s] = 0.0f;
+            }
             Detrital[s] = 0;
             MNHe[s] = MNHe43[s] = MNHensteps[s] = M_IsZoned[s] = 0;
             NVR[s] = MNVR_E[s] = MVRconstrain[s] = 0;
@@ -756,32 +762,49 @@ std::vector<std::string> heLineOfOneAnalysis(BlockReader* r) {
     return r->words(40);
 }
 
+// Each analysis gives what the chain varies of its own in the place of its
+// error scaling, whatever the other analyses vary; an eU variation or Eb
+// range that the analysis asks for without being resampled is not used.
 TEST_F(TrackSummary, SampledHeParametersTakeTheErrorScalingsPlace) {
     addHeAnalyses(0, 1);
+    MG2015c[0][0] = 2.4e-7;
+    MG2015Eb[0][0] = 30000.0f;
+    MG2015EbMin[0][0] = 20000.0f;
+    MG2015EbMax[0][0] = 40000.0f;
+    const float coeffs[3] = {13.0f, 0.225f, -5451.0f};
+    for (int k = 0; k < 3; ++k) MG2015coeffs[k][0][0] = coeffs[k];
     MHeVaryeU_P[0][0] = 12.5f;
-    struct Case { int eU, Eb; size_t words; const char* label; int closureWord; };
+    struct Case { int sampled; float eU; int code; size_t words; const char* label; int closureWord; };
     const Case cases[] = {
-        {0, 0, 40, "Error", 19},
-        {1, 0, 40, "eU", 19},
-        {0, 1, 39, "Eb", 18},  // one word fewer before the closure time
+        {0, 0.0f, 0, 40, "Error", 19},
+        {1, 10.0f, 0, 40, "eU", 19},
+        {0, 10.0f, 0, 40, "Error", 19},   // asked, not resampled
+        {1, 0.0f, -4, 39, "Eb", 18},      // one word fewer before the closure time
+        {0, 0.0f, -4, 40, "Error", 19},
     };
     for (const Case& c : cases) {
-        eUvary = c.eU;
-        Ebvary = c.Eb;
+        MySampleHe[0][0] = c.sampled;
+        MHeVaryeU[0][0] = c.eU;
+        MRaddam[0][0] = c.code;
+        if (c.code < 0) MHeVaryeU_P[0][0] = 31000.0f;
         BlockReader r(summaryLines());
         skipToHelium(&r);
         r.words(4);
         skipRunningAges(&r);
         const std::vector<std::string> he = r.words(c.words);
         ASSERT_GE(he.size(), 30u);
-        EXPECT_EQ(he[14], c.label);
+        EXPECT_EQ(he[14], c.label) << c.sampled << " " << c.eU << " " << c.code;
         EXPECT_EQ(he[c.closureWord - 1], "HeClosureTime");
-        if (c.eU || c.Eb) {
+        if (c.label[0] == 'e') {
             EXPECT_NEAR(std::atof(he[c.closureWord - 2].c_str()), 12.5, 1e-6);
         }
+        if (c.label[0] == 'E' && c.label[1] == 'b') {
+            EXPECT_NEAR(std::atof(he[c.closureWord - 2].c_str()), 31000.0, 1e-6);
+        }
+        if (c.label[0] == 'E' && c.label[1] == 'r') {
+            EXPECT_NEAR(std::atof(he[c.closureWord - 2].c_str()), 1.0, 1e-6);
+        }
     }
-    eUvary = Ebvary = 0;
-    MHeVaryeU_P[0][0] = 0.0f;
 }
 
 TEST_F(TrackSummary, MeasuredProfileGetsItsAgeProfileBlockAfterEachAnalysis) {

@@ -419,21 +419,21 @@ TEST_F(StoredStateTest, AcceptanceMakesTheProposalTheStoredState)
 
 TEST_F(StoredStateTest, VariationOfTheHeModelFollowsTheDecision)
 {
-    eUvary = 1;
-    MHeVaryeU_C[0][1] = 5.0f;
-    MHeVaryeU_P[0][1] = 5.0f;
+    MHeVaryeU[0][0] = 10.0f;  // analysis 0 (its age marked) varies its eU
+    MHeVaryeU_C[0][0] = 5.0f;
+    MHeVaryeU_P[0][0] = 5.0f;
     SaveChainState();
-    MHeVaryeU_P[0][1] = 8.0f;  // the proposal the He model scores
+    MHeVaryeU_P[0][0] = 8.0f;  // the proposal the He model scores
     iru = MOVE_DATA;
     RejectProposal(12);
-    EXPECT_EQ(MHeVaryeU_P[0][1], 5.0f) << "a rejected variation is not scored again";
-    EXPECT_EQ(MHeVaryeU_C[0][1], 5.0f);
+    EXPECT_EQ(MHeVaryeU_P[0][0], 5.0f) << "a rejected variation is not scored again";
+    EXPECT_EQ(MHeVaryeU_C[0][0], 5.0f);
     SaveChainState();
-    MHeVaryeU_P[0][1] = 6.5f;
+    MHeVaryeU_P[0][0] = 6.5f;
     AcceptProposal(13);
-    EXPECT_EQ(MHeVaryeU_C[0][1], 6.5f);
-    EXPECT_EQ(MHeVaryeU_P[0][1], 6.5f);
-    eUvary = 0;
+    EXPECT_EQ(MHeVaryeU_C[0][0], 6.5f);
+    EXPECT_EQ(MHeVaryeU_P[0][0], 6.5f);
+    MHeVaryeU[0][0] = 0.0f;
 }
 
 TEST_F(DecisionTest, AcceptanceKeepsAFiniteLogPriorAndTheOffsetCount)

@@ -101,7 +101,8 @@ protected:
                 MHe_obs[a][3][s] = MHe_obs_prior[a][s] = 40.0f + 10.0f * a;
                 MHe_obs[a][4][s] = 2.0f;
                 MHealpha[a][s] = 1.0f;
-                MHeVaryeU[s][a] = 20.0f;
+                MHeVaryeU[s][a] = 0.0f;
+                MRaddam[a][s] = 0;
                 MG2015EbMin[a][s] = 20000.0f;
                 MG2015EbMax[a][s] = 40000.0f;
                 MHeVaryeU_C[s][a] = MHeVaryeU_P[s][a] = 0.0f;
@@ -117,7 +118,10 @@ protected:
         for (int s = 0; s < kSets; s++) {
             MNHe[s] = MNHe43[s] = 0;
             MySampleFT[s] = MySampleVR[s] = MVRconstrain[s] = lengthredperturb[s] = 0;
-            for (int a = 0; a < 2; a++) MySampleHe[a][s] = 0;
+            for (int a = 0; a < 2; a++) {
+                MySampleHe[a][s] = MRaddam[a][s] = 0;
+                MHeVaryeU[s][a] = 0.0f;
+            }
         }
         ndata_sets = 0;
         HIERACHICAL = eUvary = Ebvary = 0;
@@ -202,7 +206,7 @@ TEST_F(DataMoves, EachKindChangesItsOwnParameterInsideItsBounds)
     struct Case {
         const char* what;
         std::function<void()> enable;
-        int hierarchical, euVary, ebVary;
+        int hierarchical, asksEU, asksEb;  // the last two: analysis 0 of set 1 asks for its eU / Eb to vary
         int kind;
         std::string name;
         std::function<double()> value;
@@ -232,13 +236,12 @@ TEST_F(DataMoves, EachKindChangesItsOwnParameterInsideItsBounds)
     for (const Case& c : cases) {
         SetUp();
         c.enable();
-        if (c.ebVary) {
-            for (int a = 0; a < 2; a++)
-                for (int s = 0; s < kSets; s++) MHeVaryeU_C[s][a] = MHeVaryeU_P[s][a] = 30000.0f;
+        if (c.asksEU) MHeVaryeU[1][0] = 20.0f;
+        if (c.asksEb) {
+            MRaddam[0][1] = -4;
+            MHeVaryeU_C[1][0] = MHeVaryeU_P[1][0] = 30000.0f;
         }
         HIERACHICAL = c.hierarchical;
-        eUvary = c.euVary;
-        Ebvary = c.ebVary;
         // Only one set has the initial length sampled, so its move must not
         // spread to the others in this table: the sharing is tested below.
         if (c.kind == 4) ndata_sets = 1;

@@ -360,7 +360,7 @@ TEST_F(KeptSampleRecords, MeanAgeInUseIsTheAnalysisAgeWhereTheChainDoesNotResamp
     };
     for (const Case& c : cases) {
         HIERACHICAL = c.hierarchical;
-        eUvary = c.eu;
+        MHeVaryeU[0][0] = c.eu ? 10.0f : 0.0f;  // the analysis asks for its eU to vary
         MySampleHe[0][0] = c.sampleHe;
         MySampleHe43[0] = c.sampleHe43;
         MeanHeAObs_C[0][0] = c.sampleHe && !c.eu ? 22.5 : 0.0;  // kept only where the chain follows the age
@@ -369,6 +369,7 @@ TEST_F(KeptSampleRecords, MeanAgeInUseIsTheAnalysisAgeWhereTheChainDoesNotResamp
         for (int k = 1; k <= 3; k++) RecordKeptSample(10 * k);
         EXPECT_NEAR(MeanHeAObs[0][0][0], c.expected, 1e-5) << c.name;
     }
+    MHeVaryeU[0][0] = 0.0f;
 }
 
 // Tail counts of set 0 owned by the test.

@@ -365,6 +365,50 @@ TEST_F(RestartFile, MissingOrMalformedFileIsRefusedAndNothingIsInstalled)
     EXPECT_EQ(ReadRestartFile(3), -1) << "an entered starting model reads nothing";
 }
 
+// Each resampled analysis's line codes what that analysis varies (1 its eU,
+// 2 its Eb), and a read gives each its own value, whatever the other varies
+// and without touching the run-wide switches' meaning; a code the analysis
+// does not vary (a file that coded every analysis by the run's variation)
+// leaves the analysis's value as it was.
+TEST_F(RestartFile, EachAnalysisKeepsWhatItVaries)
+{
+    KEEP_ALL(guard_, MHeVaryeU, MRaddam, MHeVaryeU_C, MHeVaryeU_P, MHeVaryeU_Store, MHeVaryeU_ML);
+    MySampleHe[1][0] = 1;
+    MHeVaryeU[0][0] = 10.0f;  // analysis 0 varies its eU
+    MRaddam[1][0] = -4;       // analysis 1 its Eb
+    MHeVaryeU_C[0][0] = 3.5f;
+    MHeVaryeU_C[0][1] = 31000.0f;
+    MHeVaryeU_ML[0][0] = 2.5f;
+    MHeVaryeU_ML[0][1] = 29000.0f;
+    WriteRestartFile();
+    EXPECT_FLOAT_EQ(MHeVaryeU_P[0][0], 2.5f) << "the maximum-likelihood model is installed";
+    EXPECT_FLOAT_EQ(MHeVaryeU_P[0][1], 29000.0f);
+    std::vector<std::string> lines = ReadLines(Path());
+    const auto eU = std::find(lines.begin(), lines.end(), "0 21.500000 3.500000 1");
+    const auto eb = std::find(lines.begin(), lines.end(), "1 33.250000 31000.000000 2");
+    ASSERT_NE(eU, lines.end());
+    ASSERT_NE(eb, lines.end());
+
+    auto readBack = [&](const std::vector<std::string>& file) {
+        WriteLines(Path(), file);
+        for (int a = 0; a < 2; a++) MHeVaryeU_P[0][a] = MHeVaryeU_C[0][a] = MHeVaryeU_Store[0][a] = -1.0f;
+        eUvary = Ebvary = 0;
+        return ReadRestartFile(1);
+    };
+    ASSERT_EQ(readBack(lines), 0) << RestartFileMessage;
+    for (const float* v : {MHeVaryeU_P[0], MHeVaryeU_C[0], MHeVaryeU_Store[0]}) {
+        EXPECT_FLOAT_EQ(v[0], 3.5f);
+        EXPECT_FLOAT_EQ(v[1], 31000.0f);
+    }
+    EXPECT_EQ(eUvary, 1);
+    EXPECT_EQ(Ebvary, 1);
+
+    *eb = "1 33.25 31000 1";  // an earlier run's code for its eU
+    ASSERT_EQ(readBack(lines), 0) << RestartFileMessage;
+    EXPECT_FLOAT_EQ(MHeVaryeU_P[0][0], 3.5f);
+    EXPECT_FLOAT_EQ(MHeVaryeU_P[0][1], -1.0f) << "no eU value for an analysis that varies its Eb";
+}
+
 TEST_F(RestartFile, UnwritableFileStillInstallsTheModelForTheRerun)
 {
     guard_.Keep(myfoo);

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>  // mkdtemp
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -1063,4 +1064,230 @@ TEST_F(TrackMcmcRun, LuminescenceBestModelsRepeatFromTheRunsKeptDraws)
         EXPECT_NE(note.find("over 20 draws"), std::string::npos) << note;
     }
     fs::remove_all(samples);
+}
+
+// ---- Each He analysis varies what it asks for ----------------------------------------------
+
+namespace {
+
+// One He analysis of a test sample.
+struct HeGrain {
+    bool marked;  // "Resample He age with MCMC": a minus sign before its age
+    int code;     // damage code: 2 Flowers; -4 G2015 with Eb sampled within 20-40 kJ/mol
+    double eU;    // eU variation asked for (%), 0 none
+};
+
+// A sample of two counted grains and two lengths with the given He analyses:
+// spheres of 60 um, 20 ppm U, 30 Th, 50 Sm, observed 60 +- 3 Ma; a G2015
+// analysis has the G2015 dialog's values (Eb 30 kJ/mol).
+std::string heSample(const std::vector<HeGrain>& grains)
+{
+    std::ostringstream t;
+    t << "HeVary\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n"
+         "50 2\n14 1.4\n1.5 0.15\n10 20\n12 25\n14 30\n13 40\n"
+      << grains.size() << "\n7\n";
+    for (const HeGrain& g : grains) {
+        const bool g2015 = std::abs(g.code) >= 4;
+        t << "0 20 30 50 " << (g.marked ? "-60" : "60") << " 3 60 0 0\n"
+          << "A 20 " << (g2015 ? "3e-07 100000 " : "0.005 138000 ") << g.code << " 2 " << g.eU << "\n";
+        if (g2015) t << "2.4e-07 30 13 0.225 -5451" << (g.code < 0 ? " 20 40" : "") << "\n";
+    }
+    return t.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The text hierarchical file of a one-sample run: per analysis the value of
+// each record, and the analysis's code in the end-of-run block.
+struct HierarchicalValues {
+    std::vector<std::vector<double>> values;
+    std::vector<int> flags;
+};
+
+HierarchicalValues hierarchicalValues(const std::string& text, int analyses)
+{
+    HierarchicalValues h;
+    h.values.resize(analyses);
+    const std::vector<std::string> lines = linesOf(text);
+    size_t k = 0;
+    for (; k < lines.size() && lines[k].rfind("HIERACHICAL", 0) != 0; k++) {
+        if (lines[k].empty() || lines[k][0] != ' ') continue;  // a record's line begins with a blank
+        const std::vector<std::string> w = wordsOf(lines[k]);
+        for (int a = 0; a < analyses; a++) h.values[a].push_back(std::atof(w.at(a == 0 ? 7 : 9 + 2 * a).c_str()));
+    }
+    // "HIERACHICAL", "Sample 0", the fission-track line, "0 <count>", then the analyses.
+    for (size_t at = k + 4; at < lines.size() && static_cast<int>(h.flags.size()) < analyses; at++) {
+        const std::vector<std::string> w = wordsOf(lines[at]);
+        if (w.size() == 6) h.flags.push_back(std::atoi(w[1].c_str()));
+    }
+    return h;
+}
+
+// Per analysis, the age in use of each prediction record (one sample).
+std::vector<std::vector<double>> agesInUse(const std::string& text, int analyses)
+{
+    std::vector<std::vector<double>> ages(analyses);
+    bool records = false;
+    for (const std::string& line : linesOf(text)) {
+        if (line.rfind("N\tIter", 0) == 0) {
+            records = true;
+            continue;
+        }
+        if (!records) continue;
+        const std::vector<std::string> w = wordsOf(line);
+        for (int a = 0; a < analyses; a++) ages[a].push_back(std::atof(w.at(12 + 4 * a + 3).c_str()));
+    }
+    return ages;
+}
+
+// The first analysis lines ("HeR = ...") of the maximum-likelihood model.
+std::vector<std::string> bestModelHeLines(const std::string& summary, int analyses)
+{
+    std::vector<std::string> found;
+    const size_t at = summary.find("Max Like\nLL = ");
+    if (at == std::string::npos) return found;
+    for (const std::string& line : linesOf(summary.substr(at)))
+        if (line.rfind("HeR = ", 0) == 0 && static_cast<int>(found.size()) < analyses) found.push_back(line);
+    return found;
+}
+
+double lowest(const std::vector<double>& v) { return v.empty() ? NAN : *std::min_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v) { return v.empty() ? NAN : *std::max_element(v.begin(), v.end()); }
+
+}  // namespace
+
+// Every analysis varies what its own boxes ask, whatever the others vary: in
+// one sample, an eU-varying grain beside a G2015 grain with Eb sampled, or
+// beside a grain with its age resampled; a grain that asks for an eU
+// variation without being marked for resampling is run as read, and the
+// files say so. The records, the end-of-run codes, the predictions and the
+// best model's lines all give the value the model ran.
+TEST_F(TrackMcmcRun, EachHeAnalysisVariesWhatItAsksFor)
+{
+    enum Varies { NOTHING = 0, AGE = 1, EU = 3, EB = 4 };
+    struct Case {
+        const char* name;
+        std::vector<HeGrain> grains;
+        std::vector<int> varies;
+    };
+    const Case cases[] = {
+        {"eU beside Eb", {{true, 2, 10}, {true, -4, 0}}, {EU, EB}},
+        {"eU beside the age", {{true, 2, 10}, {true, 2, 0}}, {EU, AGE}},
+        {"eU without the age box", {{false, 2, 10}, {true, 2, 5}}, {NOTHING, EU}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/corvane_hevary_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        RunSettings s;
+        s.burn = 20;
+        s.m = 200;
+        s.sample = std::string(pattern) + "/he.txt";
+        std::ofstream(s.sample) << heSample(c.grains);
+        run(s);
+        fs::remove_all(pattern);
+        const int n = static_cast<int>(c.grains.size());
+        const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), n);
+        const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), n);
+        const std::vector<std::string> best = bestModelHeLines(text("CorvaneSummary.txt"), n);
+        EXPECT_EQ(h.flags, c.varies) << "the end-of-run code of each analysis";
+        ASSERT_EQ(best.size(), c.grains.size());
+        for (int a = 0; a < n; a++) {
+            SCOPED_TRACE("analysis " + std::to_string(a));
+            const std::vector<double>& v = h.values[a];
+            ASSERT_EQ(v.size(), 100u);
+            const bool eU = c.varies[a] == EU, eb = c.varies[a] == EB;
+            if (eU) {
+                EXPECT_GE(lowest(v), -c.grains[a].eU);
+                EXPECT_LE(highest(v), c.grains[a].eU);
+            } else if (eb) {
+                EXPECT_GE(lowest(v), 20000.0);
+                EXPECT_LE(highest(v), 40000.0);
+            } else {
+                EXPECT_EQ(lowest(v), 1.0) << "not varied: its error scale";
+                EXPECT_EQ(highest(v), 1.0);
+            }
+            if (eU || eb) EXPECT_LT(lowest(v), highest(v)) << "the chain moved it";
+            if (c.varies[a] == AGE) {
+                EXPECT_LT(lowest(ages[a]), highest(ages[a])) << "its age moves";
+                EXPECT_GE(lowest(ages[a]), 60.0 - 9.0);
+                EXPECT_LE(highest(ages[a]), 60.0 + 9.0);
+            } else {
+                EXPECT_EQ(lowest(ages[a]), 60.0);
+                EXPECT_EQ(highest(ages[a]), 60.0);
+            }
+            const char* label = eU ? "eU Scaling = " : eb ? "Eb = " : "Error Scaling = ";
+            EXPECT_NE(best[a].find(label), std::string::npos) << best[a];
+            const double shown = valueAfter(best[a], label);
+            EXPECT_TRUE(eb ? shown >= 20000.0 && shown <= 40000.0 : eU ? std::fabs(shown) <= 10.0 : shown == 1.0)
+                << best[a];
+        }
+        // The He moves are taken at a rate of their own, not frozen.
+        EXPECT_GT(iaccept[7], icount[7] / 4) << iaccept[7] << " of " << icount[7];
+    }
+}
+
+// A G2015 grain whose Eb is sampled predicts, on one history, the same age
+// beside a grain that varies its eU as on its own: each is modelled with its
+// own Eb and eU, the G2015 grain at its Eb as read (30 kJ/mol).
+TEST_F(TrackMcmcRun, AG2015GrainPredictsTheSameAgeBesideAnEUVaryingGrain)
+{
+    char pattern[] = "/tmp/corvane_hevary_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    auto predicted = [&](const std::vector<HeGrain>& grains) {
+        RunSettings s;
+        s.burn = 0;
+        s.m = 1;
+        s.thin = 5;
+        s.prior = kPathPrior;
+        s.sample = folder + "/he.txt";
+        std::ofstream(s.sample) << heSample(grains);
+        run(s);
+        const std::vector<std::string> lines = bestModelHeLines(text("CorvaneSummary.txt"), grains.size());
+        return lines.empty() ? NAN : valueAfter(lines.back(), "Pred Age = ");
+    };
+    const HeGrain g2015{true, -4, 0};
+    const double alone = predicted({g2015});
+    const double beside = predicted({{true, 2, 10}, g2015});
+    fs::remove_all(folder);
+    ASSERT_TRUE(alone > 1.0 && alone < 120.0) << alone;
+    EXPECT_NEAR(beside, alone, 1e-6 * alone);
+}
+
+// The chain starts from the state the model scores, so a run repeats
+// whatever ran before it (here a run that left its G2015 grain's Eb at a
+// posterior mean), and its moves are taken at their own rates.
+TEST_F(TrackMcmcRun, AnEUAndEbRunRepeatsWhateverRanBefore)
+{
+    char pattern[] = "/tmp/corvane_hevary_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    RunSettings mixed;
+    mixed.burn = 20;
+    mixed.m = 100;
+    mixed.sample = folder + "/mixed.txt";
+    std::ofstream(mixed.sample) << heSample({{true, 2, 10}, {true, -4, 0}});
+    RunSettings other = mixed;
+    other.sample = folder + "/other.txt";
+    std::ofstream(other.sample) << heSample({{true, 2, 0}, {true, -4, 0}});
+
+    run(mixed);
+    const auto first = outputs();
+    run(other);
+    run(mixed);
+    const auto second = outputs();
+    fs::remove_all(folder);
+    for (const char* name : {"CorvaneSummary.txt", "Corvane_Hierachical.txt", "Corvane_predictions.txt"}) {
+        ASSERT_TRUE(first.count(name) && second.count(name)) << name;
+        EXPECT_TRUE(first.at(name) == second.at(name))
+            << name << " differs from the first run's at " << firstDifference(first.at(name), second.at(name));
+    }
+    for (int move : {1, 2, 7}) EXPECT_GT(iaccept[move], icount[move] / 4) << "move " << move;
 }

@@ -79,6 +79,36 @@ bool renumberRecords(const QString& path, int later)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines.join('\n').toLatin1()) > 0;
 }
 
+// Gives the analyses of sample 0 in a text hierarchical file's end-of-run
+// block the codes of what the chain varied of them, with the mean and spread
+// of an analysis coded `flat` set to those of a value that never moved.
+bool recodeAnalyses(const QString& path, const QVector<int>& codes, int flat = -1)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    file.close();
+    const int sample = lines.indexOf("Sample 0");
+    if (sample < 0)
+        return false;
+    int line = sample + 3; // past the fission-track line and "0 <count>"
+    for (int a = 0; a < codes.size(); ++a, ++line) {
+        QStringList fields = lines.value(line).split(' ');
+        if (fields.size() < 6)
+            return false;
+        fields[1] = QString::number(codes.at(a));
+        if (a == flat) {
+            fields[4] = "1.000000";
+            fields[5] = "0.000000";
+        }
+        lines[line] = fields.join(' ');
+        if (a == 0)
+            ++line; // the 4He/3He line
+    }
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(lines.join('\n').toLatin1()) > 0;
+}
+
 // A working directory holding the outputs of one fixture run.
 class RunDir
 {
@@ -387,6 +417,7 @@ private slots:
         QTest::addColumn<int>("varies"); // 0 error scales, 1 eU, 2 Eb
         QTest::newRow("text") << "hierarchical" << false << 0;
         QTest::newRow("binary") << "hierarchical_binary" << true << 0;
+        // Earlier runs coded each marked analysis 1; their switches tell what it varied.
         QTest::newRow("read as eU") << "hierarchical" << false << 1;
         QTest::newRow("read as Eb") << "hierarchical" << false << 2;
     }
@@ -396,6 +427,8 @@ private slots:
         QFETCH(bool, binary);
         QFETCH(int, varies);
         RunDir dir(run);
+        if (varies != 0)
+            QVERIFY(recodeAnalyses(dir.path("Corvane_Hierachical.txt"), {1, 1, 1}));
         resetGlobals(binary);
         eUvary = varies == 1;
         Ebvary = varies == 2;
@@ -421,6 +454,37 @@ private slots:
         // Each histogram's range takes in those before it.
         const double lo0 = hier->plotAt(1, 0)->axisScaleDiv(QwtPlot::xBottom).lowerBound();
         QVERIFY(hier->plotAt(3, 0)->axisScaleDiv(QwtPlot::xBottom).lowerBound() <= lo0);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    // Each analysis is shown with what the chain varied of it, whatever the
+    // others varied: an eU and an Eb in one sample get a trace plot each,
+    // titled and scaled for their quantity; an analysis whose age alone was
+    // resampled (its value here never moved) is not shown as varied.
+    void hierarchicalMonitorShowsEachAnalysisAsItVaried()
+    {
+        RunDir dir("hierarchical");
+        QVERIFY(recodeAnalyses(dir.path("Corvane_Hierachical.txt"), {3, 4, 1}, 2));
+        resetGlobals();
+        eUvary = Ebvary = 1;
+        ScriptedPrompts prompts;
+        int nCurves, nHistograms;
+        auto hier = build<MyWidgetHier>(0, &nCurves, &nHistograms);
+        QCOMPARE(nCurves, 2);
+        QCOMPARE(nHistograms, 2);
+        QCOMPARE(titleAt(*hier, 0, 0), "eU % variation " + kName);
+        QCOMPARE(titleAt(*hier, 0, 2), "Eb (kJ/mol) " + kName);
+        QCOMPARE(titleAt(*hier, 1, 0), QString("He Sampled 0"));
+        QCOMPARE(titleAt(*hier, 1, 2), QString("He Sampled 1"));
+        QCOMPARE(hier->plotAt(1, 0)->axisTitle(QwtPlot::xBottom).text(), QString("eU % variation"));
+        QCOMPARE(hier->plotAt(1, 2)->axisTitle(QwtPlot::xBottom).text(), QString("Eb (kJ/mol)"));
+        QVERIFY(!hier->plotAt(2, 0));
+        const monitor::HierarchicalFile file =
+            monitor::readHierarchical(dir.path("Corvane_Hierachical.txt"), false, true, 0, nullptr);
+        QCOMPARE(file.heVaried, QVector<int>({3, 4, 1}));
+        QCOMPARE(curves(hier->plotAt(0, 0)).at(0)->sample(5).y(), file.he.at(0).at(5));
+        QCOMPARE(curves(hier->plotAt(0, 2)).at(0)->sample(5).y(), file.he.at(1).at(5) * 0.001);
+        QCOMPARE(markerX(hier->plotAt(1, 2)), file.heMean.at(1) * 0.001);
         QVERIFY(prompts.asked.isEmpty());
     }
 

@@ -29,6 +29,20 @@ QByteArray header(const QByteArray &code)
     return "Rock He\n100 200 1500\n" + code + "\n";
 }
 
+// Accepts the G2015 dialog the sheet will wait for, with Eb sampled within
+// 20 to 40 kJ/mol when asked.
+void answerG2015(HeDialog &d, bool resampleEb)
+{
+    whenWaiting(d, [resampleEb](HeDialog &s) {
+        if (resampleEb) {
+            s.MyHeG2015Dialog->ReSampleEbcheckBox->click();
+            s.MyHeG2015Dialog->ReSampleEbMinlineEdit->setText("20");
+            s.MyHeG2015Dialog->ReSampleEbMaxlineEdit->setText("40");
+        }
+        acceptG2015(s);
+    });
+}
+
 std::unique_ptr<HeDialog> reviewSheet(int analyses)
 {
     return std::make_unique<HeDialog>(nullptr, 0, analyses, 0, 1, true);
@@ -234,22 +248,105 @@ private slots:
         fillHeader(*d);
         type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
         if (entry == 4)
-            whenWaiting(*d, [resampleEb](HeDialog &s) {
-                if (resampleEb) {
-                    s.MyHeG2015Dialog->ReSampleEbcheckBox->click();
-                    s.MyHeG2015Dialog->ReSampleEbMinlineEdit->setText("20");
-                    s.MyHeG2015Dialog->ReSampleEbMaxlineEdit->setText("40");
-                }
-                acceptG2015(s);
-            });
+            answerG2015(*d, resampleEb);
         chooseDamageModel(*d, entry);
         touch(d->HeAgelineEdit);
         ok(*d)->click();
         QVERIFY(d->OKed);
         QFETCH(QByteArray, code);
         const QString lines = fetched<QString>("lines").arg(d->HeEjectlineEdit->text());
-        QCOMPARE(work.read("MCMCHE.txt"), header(code) + "0 10 20 0.0 45.6 2.3 120 80 80\n" + lines.toUtf8());
+        // A sampled Eb marks the analysis for resampling (the minus sign before its age).
+        const QByteArray age = resampleEb ? "-45.6" : "45.6";
+        QCOMPARE(work.read("MCMCHE.txt"), header(code) + "0 10 20 0.0 " + age + " 2.3 120 80 80\n" + lines.toUtf8());
         QTEST(Arbel, "arbel");
+    }
+
+    // Asking for an eU variation marks the analysis for the run's
+    // resampling: the eU varies only for an analysis so marked. Where the
+    // mark or the percentage is missing, OK is held naming it, and nothing
+    // is written.
+    void anEUVariationIsWrittenWithItsResamplingMark_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QStringList>("afterwards"); // boxes clicked after "Resample eU"
+        QTest::addColumn<QString>("held");            // part of the message; empty: written
+        QTest::newRow("marked with it") << "10" << QStringList{} << "";
+        QTest::newRow("mark taken off") << "10" << QStringList{"age"} << "only when \"Resample He age with MCMC\"";
+        QTest::newRow("ignored instead") << "10" << QStringList{"ignore"} << "only when \"Resample He age";
+        QTest::newRow("error resampled instead") << "10" << QStringList{"error"} << "untick \"Resample eU\"";
+        QTest::newRow("no percentage") << "" << QStringList{} << "enter the % variation of its eU";
+    }
+    void anEUVariationIsWrittenWithItsResamplingMark()
+    {
+        const QString percent = fetched<QString>("percent");
+        const QString held = fetched<QString>("held");
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
+        chooseDamageModel(*d, 2); // Flowers
+        d->eUcheckBox->click();
+        QVERIFY(d->HeResamplecheckBox->isChecked());
+        d->eUlineEdit->setText(percent);
+        for (const QString &box : fetched<QStringList>("afterwards"))
+            (box == "age" ? d->HeResamplecheckBox : box == "error" ? d->HeResamplecheckBox_1 : d->HeIgnorecheckBox)
+                ->click();
+        touch(d->HeAgelineEdit);
+        ScriptedPrompts user;
+        if (!held.isEmpty())
+            user.answerWarning();
+        ok(*d)->click();
+        if (held.isEmpty()) {
+            QVERIFY(d->OKed);
+            QVERIFY(user.asked.isEmpty());
+            const QString mineral = "A " + d->HeEjectlineEdit->text() + " 6.0714e-5 122300 2 2 10\n";
+            QCOMPARE(work.read("MCMCHE.txt"), header("2") + "0 10 20 0.0 -45.6 2.3 120 80 80\n" + mineral.toUtf8());
+        } else {
+            QVERIFY(!d->OKed);
+            QVERIFY2(user.lastMessage().contains(held), qPrintable(user.lastMessage()));
+            QVERIFY(!QFile::exists(work.path("MCMCHE.txt")));
+        }
+    }
+
+    // The G2015 model varies Eb, not eU: choosing it (or no model) unticks a
+    // "Resample eU" ticked before and greys it, so the box shows what is
+    // written; "Resample Eb" marks the analysis for resampling instead.
+    void aModelWithoutEUVariationShowsTheBoxAsWritten_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<bool>("resampleEb");
+        QTest::addColumn<QByteArray>("written"); // the data line's age and the mineral line's end
+        QTest::newRow("G2015") << 4 << false << QByteArray("45.6|4 2 0");
+        QTest::newRow("G2015, Eb resampled") << 4 << true << QByteArray("-45.6|-4 2 0");
+        QTest::newRow("None") << 0 << false << QByteArray("-45.6|0 2 0");
+    }
+    void aModelWithoutEUVariationShowsTheBoxAsWritten()
+    {
+        const int entry = fetched<int>("entry");
+        const bool resampleEb = fetched<bool>("resampleEb");
+        ScratchWorkDir work;
+        auto d = freshSheet();
+        fillHeader(*d);
+        type(*d, {"0", "10", "20", "", "45.6", "2.3", "120", "80", "80"});
+        chooseDamageModel(*d, 2);
+        d->eUcheckBox->click();
+        d->eUlineEdit->setText("10");
+        if (entry == 4) {
+            d->HeResamplecheckBox->click(); // the mark taken off again
+            answerG2015(*d, resampleEb);
+        }
+        chooseDamageModel(*d, entry);
+        QVERIFY(!d->eUcheckBox->isChecked());
+        QVERIFY(!d->eUcheckBox->isCheckable());
+        QVERIFY(d->eUlineEdit->text().isEmpty() && d->eUlineEdit->isHidden());
+        QCOMPARE(d->HeResamplecheckBox->isChecked(), entry != 4 || resampleEb);
+        touch(d->HeAgelineEdit);
+        ok(*d)->click();
+        QVERIFY(d->OKed);
+        const QList<QByteArray> written = fetched<QByteArray>("written").split('|');
+        const QList<QByteArray> lines = work.read("MCMCHE.txt").split('\n');
+        QVERIFY(lines.value(3).contains(" " + written[0] + " "));
+        QVERIFY2(lines.value(4).endsWith(" " + written[1]), lines.value(4).constData());
     }
 
     void potassiumGrainIsACylinder()
