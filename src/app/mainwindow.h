@@ -457,7 +457,11 @@ private:
     };
     ReplaceQuestion replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
                                     const QVector<KeptAside> &leftBeside) const;
-    bool mayReplaceUnsavedResults();
+    // What would take the place of the last run's unsaved results in the
+    // working folder.
+    enum class ResultsReplacedBy { NewRun, SavedSummary, ReopenedRun };
+    bool mayReplaceUnsavedResults(ResultsReplacedBy by = ResultsReplacedBy::NewRun);
+    void forgetLastRunResults();
     void noteRunResultsUnsaved();
     QString takeOutputBase();
     QString forwardOutputBase() const;
@@ -490,7 +494,8 @@ private:
 
     // Re-plotting a previous summary (mainwindow_replot.cpp) and the export
     // of all plots (mainwindow_autoplot.cpp).
-    QString loadSavedSummary(const QString &chosen, bool newDataSet);
+    enum class SummaryLoad { Loaded, Refused, ResultsKept };
+    SummaryLoad loadSavedSummary(const QString &chosen, bool newDataSet, QString *problem);
     void takeReplotSummary(const ReplotSummary &summary, bool newDataSet);
     ZOVEZ_P *newestPlotWindow() const;
     void clearPlotList();

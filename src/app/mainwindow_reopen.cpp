@@ -59,6 +59,9 @@ void MainWindow::Prevopen()
         refuseRunFile(problem);
         return;
     }
+    // The run's saved outputs beside its run file come back for plotting in
+    // the place of the last run's results: unsaved, they go only as the user says.
+    if (QFile::exists(summaryPathFor(path)) && !mayReplaceUnsavedResults(ResultsReplacedBy::ReopenedRun)) return;
     ReRunDialog *rerun = askHowTheChainStarts(this, QUIT_SENT);
     if (!rerun || QUIT_SENT || !locateDataFiles(path, &run.paths)) {
         delete rerun;
@@ -159,10 +162,9 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     const QFileInfo reopened(runFile);
     continuedRunStem = reopened.absolutePath() + '/' + reopened.completeBaseName();
     // The run's saved outputs beside its run file come back for plotting.
-    if (QFile::exists(summaryPathFor(runFile))) {
-        const QString problem = loadSavedSummary(runFile, false);
-        if (!problem.isEmpty()) logLine(Qt::red, problem);
-    }
+    QString problem;
+    if (QFile::exists(summaryPathFor(runFile)) && loadSavedSummary(runFile, false, &problem) == SummaryLoad::Refused)
+        logLine(Qt::red, problem);
 }
 
 // The settings file the MCMC settings dialog reads, and the dialog filled

@@ -80,13 +80,18 @@ void MainWindow::replotfile()
     const QString chosen = prompts().openFileName(this, tr("Open Previous Corvane Summary file"),
                                                   QDir::currentPath(), tr("Data file (*)"));
     if (chosen.isEmpty()) return;
-    const QString problem = loadSavedSummary(chosen, true);
-    if (problem.isEmpty()) {
+    QString problem;
+    switch (loadSavedSummary(chosen, true, &problem)) {
+    case SummaryLoad::Loaded:
         // The summary holds no data a chain could run on, and a run now would
         // write its outputs over the saved run's files under the saved run's
         // name: running needs a data set opened again.
         turnRunMenuOff();
         return;
+    case SummaryLoad::ResultsKept:
+        return;
+    case SummaryLoad::Refused:
+        break;
     }
     logLine(Qt::red, problem);
     prompts().warning(this, tr("Open previous summary file for plotting"), problem + '\n' + tr("Nothing was re-plotted."));
@@ -94,24 +99,30 @@ void MainWindow::replotfile()
 
 // The saved summary of the chosen file (and its companions) under the
 // working names, and the Plotting menu for them. With newDataSet the summary's
-// files become the session's data set (as the re-plot has it); otherwise the
-// data set in place (a reopened run) stays, with its prior. Returns what
-// stopped it; nothing has changed then.
-QString MainWindow::loadSavedSummary(const QString &chosen, bool newDataSet)
+// files become the session's data set (as the re-plot has it), once the user
+// agreed that they take the place of the last run's unsaved results;
+// otherwise the data set in place (a reopened run, which asked) stays, with
+// its prior. Refused, with *problem, or with the results kept, nothing has
+// changed.
+MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool newDataSet, QString *problem)
 {
     const QString summaryPath = summaryPathFor(chosen);
     const QString stem = stemOf(summaryPath);
     ReplotSummary summary;
     CompanionCounts counts;
-    QString problem;
-    if (!readReplotSummary(summaryPath, &summary, &problem) ||
-        !scanCompanions(stem, summary.samples.size(), &counts, &problem))
-        return problem;
-    if (!newDataSet && (!MyMopenfilesDialog || MyMopenfilesDialog->Nfiles != summary.samples.size()))
-        return tr("The saved summary %1 holds %2 data files, not those of the run.")
-            .arg(summaryPath)
-            .arg(summary.samples.size());
+    if (!readReplotSummary(summaryPath, &summary, problem) ||
+        !scanCompanions(stem, summary.samples.size(), &counts, problem))
+        return SummaryLoad::Refused;
+    if (!newDataSet && (!MyMopenfilesDialog || MyMopenfilesDialog->Nfiles != summary.samples.size())) {
+        *problem = tr("The saved summary %1 holds %2 data files, not those of the run.")
+                       .arg(summaryPath)
+                       .arg(summary.samples.size());
+        return SummaryLoad::Refused;
+    }
+    if (newDataSet && !mayReplaceUnsavedResults(ResultsReplacedBy::SavedSummary)) return SummaryLoad::ResultsKept;
 
+    // From here the working folder holds the saved run's files, not the last run's.
+    forgetLastRunResults();
     TheCurrentDir = chosen.left(chosen.lastIndexOf('/') + 1);
     QFile::remove(MyDir + QStringLiteral("/CorvaneSummary.txt"));
     for (const Companion &c : kCompanions) QFile::remove(MyDir + '/' + c.working);
@@ -158,7 +169,7 @@ QString MainWindow::loadSavedSummary(const QString &chosen, bool newDataSet)
     HaveDetrital = found[kDetrital] ? summary.samples.size() : 0;
     takeReplotSummary(summary, newDataSet);
     buildReplotActions(found[kDensity], found[kPredictions], found[kPredep]);
-    return QString();
+    return SummaryLoad::Loaded;
 }
 
 // The summary's header, prior and chain as the current session's data set:

@@ -238,20 +238,38 @@ void MainWindow::runAndReport()
 }
 
 // The last run's results that a failed or declined save left in the working
-// folder are replaced by the next run only when the user says so: Save tries
-// the save again (the run starts once it worked), Discard lets the run replace
-// them, Cancel keeps them and starts nothing.
-bool MainWindow::mayReplaceUnsavedResults()
+// folder are replaced (by the next run, or by a saved run brought back for
+// plotting) only when the user says so: Save tries the save again (the
+// replacement goes on once it worked), Discard lets them be replaced, Cancel
+// keeps them and nothing is done.
+bool MainWindow::mayReplaceUnsavedResults(ResultsReplacedBy by)
 {
     QStringList unsaved = notedUnsavedResults(MyDir);
     if (unsaved.isEmpty()) return true;
     for (QString &name : unsaved) name.prepend(MyDir + '/');
+    QString question, kept;
+    switch (by) {
+    case ResultsReplacedBy::NewRun:
+        question = tr("The last run's results were not saved; they are in %1:\n%2\n\nThe new run replaces them. Save "
+                      "them first? (Discard lets the run replace them; Cancel keeps them and starts no run.)");
+        kept = tr("Run not started: the last run's results are kept in %1.");
+        break;
+    case ResultsReplacedBy::SavedSummary:
+        question = tr("The last run's results were not saved; they are in %1:\n%2\n\nThe summary opened for plotting "
+                      "takes their place. Save them first? (Discard lets it take their place; Cancel keeps them and "
+                      "opens nothing.)");
+        kept = tr("Nothing was re-plotted: the last run's results are kept in %1.");
+        break;
+    case ResultsReplacedBy::ReopenedRun:
+        question = tr("The last run's results were not saved; they are in %1:\n%2\n\nThe reopened run's saved "
+                      "outputs come back for plotting in their place. Save them first? (Discard lets them take their "
+                      "place; Cancel keeps them and reopens nothing.)");
+        kept = tr("The run was not reopened: the last run's results are kept in %1.");
+        break;
+    }
     // Each button is reached from the keyboard by a letter of its own (Alt+S).
     const QMessageBox::StandardButton answer = prompts().questionWithButtonTexts(
-        this, tr("Corvane"),
-        tr("The last run's results were not saved; they are in %1:\n%2\n\nThe new run replaces them. Save them "
-           "first? (Discard lets the run replace them; Cancel keeps them and starts no run.)")
-            .arg(MyDir, unsaved.join('\n')),
+        this, tr("Corvane"), question.arg(MyDir, unsaved.join('\n')),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
         {{QMessageBox::Save, tr("&Save")}, {QMessageBox::Discard, tr("&Discard")},
          {QMessageBox::Cancel, tr("&Cancel")}});
@@ -259,7 +277,7 @@ bool MainWindow::mayReplaceUnsavedResults()
     if (answer == QMessageBox::Save) {
         if (saveRunOutputs(true).failedSources.isEmpty()) return true;
     }
-    logLine(Qt::red, tr("Run not started: the last run's results are kept in %1.").arg(MyDir));
+    logLine(Qt::red, kept.arg(MyDir));
     return false;
 }
 
@@ -597,9 +615,17 @@ void MainWindow::PreRunCleanup()
 {
     removeFiles(MyDir, preRunFileNames());
     // A new run takes the place of the last one's results, saved or not.
+    forgetLastRunResults();
+    MyPath = MyDir;
+}
+
+// The working folder is about to hold other results than the last run's
+// (the user let them go, or they were saved): they are no longer to be
+// saved, or copied again, under that run's name.
+void MainWindow::forgetLastRunResults()
+{
     forgetUnsavedResults(MyDir);
     savedResultsBase.clear();
-    MyPath = MyDir;
 }
 
 // The top of the run summary: run name, the data files with their elevation

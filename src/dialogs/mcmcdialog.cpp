@@ -138,7 +138,10 @@ MCMCDialog::MCMCDialog(QWidget *parent, int NFILES, double TimeMaxTt, bool CRASH
     if (!haveFile || !loadSettingsFile())
         fillDefaults(TimeMaxTt);
     showNoOffsetForOneFile(f, Nfiles);
-    ok->setEnabled(true);
+    // The line that says why OK is held back has its place from the start:
+    // made at the first key, it would push OK up under the user's pointer,
+    // and a click where OK was drawn would close nothing.
+    holdBack(ok, QString());
 
     // Values from the file are not checked on loading: the validators come after.
     attachMcmcValidators(f, -2, Nfiles);

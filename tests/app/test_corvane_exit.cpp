@@ -616,6 +616,55 @@ private slots:
     // sheet waits for: a quit then names that dialog, where the value typed
     // is, ahead of the sheet it came from. Cancel keeps both with the value;
     // Discard quits, which ends the sheet's wait.
+
+    // OK of the MCMC settings stays where the dialog first drew it while the
+    // user types or selects: a click there takes the values (the dialog
+    // closes, the settings file holds them), and a quit after the run, with
+    // the post-run dialog of the same title in front and untouched, asks
+    // nothing.
+    void okWhereFirstDrawnTakesTheMcmcSettings_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("values typed") << true;
+        QTest::newRow("a value selected, nothing typed") << false;
+    }
+    void okWhereFirstDrawnTakesTheMcmcSettings()
+    {
+        QFETCH(bool, typed);
+        ScriptedPrompts prompts;
+        MainWindow w;
+        w.show();
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.setRunAction->setEnabled(true);
+        w.setRunAction->trigger();
+        MCMCDialog *settings = w.MyMCMCDialog;
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QPushButton *ok = settings->buttonBox->button(QDialogButtonBox::Ok);
+        const QPoint drawnAt = ok->mapTo(settings, ok->rect().center());
+        if (typed) {
+            retype(settings->BurninlineEdit, "10");
+            retype(settings->PostBurninlineEdit, "80");
+        } else {
+            QTest::mouseDClick(settings->ThinninglineEdit, Qt::LeftButton);
+            QVERIFY(settings->ThinninglineEdit->hasSelectedText());
+        }
+        QWidget *clicked = settings->childAt(drawnAt);
+        QVERIFY(clicked);
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->mapFrom(settings, drawnAt));
+        QVERIFY2(clicked == ok && !settings->isVisible(), qPrintable(clicked->objectName()));
+        const QString chain = typed ? "10 80 1" : "10000 10000 1";
+        QVERIFY2(textLines(ScratchSession::workingFile("MCMC_run.txt")).value(0).startsWith(chain + ' '),
+                 qPrintable(textLines(ScratchSession::workingFile("MCMC_run.txt")).value(0)));
+
+        w.runSampler = fixtureSampler(session, "run_one");
+        prompts.answerDialog({"OK"});
+        w.RunAction->trigger();
+        QVERIFY(w.MyMCMCDialogPost && w.MyMCMCDialogPost->isVisible());
+        quitBy(w, "Ctrl+Q");
+        QVERIFY2(prompts.lastMessage("question").isEmpty(), qPrintable(prompts.lastMessage("question")));
+        QVERIFY(!w.isVisible());
+    }
+
     void aQuitNamesTheG2015DialogAheadOfTheHeSheet()
     {
         ScriptedPrompts prompts;

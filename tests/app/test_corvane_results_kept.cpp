@@ -499,6 +499,110 @@ private slots:
         QVERIFY(summary.size() > 5000);
     }
 
+    // Run r's results are unsaved (the user kept the earlier r.txt) when an
+    // earlier run, alpha, comes back for plotting: its summary opened for
+    // plotting, or its run file reopened with its summary beside it. The
+    // user is asked first, as before a new run: Cancel keeps r's results and
+    // brings nothing back, Discard lets alpha's take their place, Save saves
+    // r's under r's name first. Whatever the answer, no file kept or saved
+    // under r's name holds alpha's summary, in the data folder or, after
+    // Exit, in the session's folder.
+    void unsavedResultsAreAskedAboutBeforeAnEarlierRunComesBack_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<int>("answer");
+        for (bool reopen : {false, true})
+            for (int answer : {int(QMessageBox::Cancel), int(QMessageBox::Discard), int(QMessageBox::Save)})
+                QTest::addRow("%s, %s", reopen ? "run reopened" : "summary re-plotted",
+                              answer == QMessageBox::Cancel ? "Cancel" : answer == QMessageBox::Discard ? "Discard" : "Save")
+                    << reopen << answer;
+    }
+    void unsavedResultsAreAskedAboutBeforeAnEarlierRunComesBack()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(int, answer);
+        const QString out = session.workPath("data/");
+        QDir().mkpath(out);
+        QVERIFY(ScratchSession::writeFile(out + "r.txt", "the user's own r.txt\n"));
+        QString folder;
+        QByteArray alpha, unsaved;
+        {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            MainWindow w;
+            folder = MyDir;
+            run(w, "alpha");
+            alpha = bytes(out + "alpha.txt");
+            QVERIFY(alpha.size() > 5000);
+            prompts.answerQuestion(QMessageBox::No); // r.txt is the user's: kept, and r's results unsaved
+            run(w, "r", [] {
+                QFile summary(ScratchSession::workingFile("CorvaneSummary.txt"));
+                QVERIFY(summary.open(QIODevice::Append));
+                summary.write("run r\n");
+            });
+            unsaved = bytes(MyDir + "/CorvaneSummary.txt");
+            QVERIFY(unsaved.endsWith("run r\n"));
+            QVERIFY(notedUnsavedResults(MyDir).contains("CorvaneSummary.txt"));
+
+            prompts.asked.clear();
+            prompts.answerOpenFile(out + (reopen ? "alpha.run" : "alpha.txt"));
+            prompts.answerQuestion(QMessageBox::StandardButton(answer));
+            if (answer == QMessageBox::Save) prompts.answerQuestion(QMessageBox::Yes).answerDialog({"OK"});
+            if (reopen && answer != QMessageBox::Cancel)
+                prompts.answerDialog({"Start from last model in previous run", "OK"});
+            (reopen ? w.openPrevRunAction : w.replotfileAction)->trigger();
+
+            QString asked;
+            for (const AskedQuestion &q : prompts.asked)
+                if (q.kind == "question" && asked.isEmpty()) asked = q.text;
+            QVERIFY2(asked.contains("results were not saved") && asked.contains(MyDir + "/CorvaneSummary.txt"),
+                     qPrintable(asked));
+            QCOMPARE(prompts.buttonMnemonics(), QStringList({"c", "d", "s"}));
+            const bool broughtBack = answer != QMessageBox::Cancel;
+            QCOMPARE(w.ReplotFile, broughtBack);
+            QCOMPARE(bytes(MyDir + "/CorvaneSummary.txt"), broughtBack ? alpha : unsaved);
+            QCOMPARE(notedUnsavedResults(MyDir).contains("CorvaneSummary.txt"), !broughtBack);
+            if (answer == QMessageBox::Save) QCOMPARE(bytes(out + "r.txt"), unsaved);
+        }
+        QCOMPARE(bytes(out + "r.txt"), answer == QMessageBox::Save ? unsaved : QByteArray("the user's own r.txt\n"));
+        QCOMPARE(bytes(out + "alpha.txt"), alpha);
+        QCOMPARE(QFileInfo::exists(folder), answer == QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) QCOMPARE(bytes(folder + "/r.txt"), unsaved);
+    }
+
+    // Run r saved, then an earlier run brought back for plotting and another
+    // output folder chosen: Exit saves nothing there, since the files in the
+    // working folder are no longer r's.
+    void anEarlierRunBroughtBackIsNotSavedUnderTheLastRunsName_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("summary re-plotted") << false;
+        QTest::newRow("run reopened") << true;
+    }
+    void anEarlierRunBroughtBackIsNotSavedUnderTheLastRunsName()
+    {
+        QFETCH(bool, reopen);
+        const QString out = session.workPath("data/");
+        const QString other = session.workPath("other");
+        QDir().mkpath(other);
+        {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            MainWindow w;
+            run(w, "alpha");
+            run(w, "r");
+            QVERIFY(QFile::exists(out + "r.txt"));
+            prompts.answerOpenFile(out + (reopen ? "alpha.run" : "alpha.txt"));
+            if (reopen) prompts.answerDialog({"Start from last model in previous run", "OK"});
+            (reopen ? w.openPrevRunAction : w.replotfileAction)->trigger();
+            QVERIFY(w.ReplotFile);
+            prompts.answerDirectory(other);
+            w.BrowseAction->trigger();
+            QCOMPARE(w.outdirectory, other);
+        }
+        QCOMPARE(QDir(other).entryList(QDir::Files), QStringList());
+    }
+
     // Results that Exit could not save (the user kept the other files of
     // their names) stay in the session's folder under the names their copies
     // would have; the next start names the run and where they belong.
