@@ -3,6 +3,7 @@
 #include "set_up_fix.h"
 
 #include "Argon.h"
+#include "he_variation.h"
 #include "hediff_models.h"
 #include "hediff_profile.h"
 #include "osl.h"
@@ -1383,6 +1384,26 @@ TEST_F(SetUpTest, FailureHalfWayLeavesStateReleasable)
     EXPECT_EQ(MemorySet, 1);
     freeAllSetupMemory();
     EXPECT_EQ(MemorySet, 0);
+}
+
+// A G2015 analysis whose mineral line also gives an eU variation: marked for
+// resampling, the run varies its eU, from the measured eU, and keeps its Eb
+// as given even where its code asks for Eb sampled; unmarked, it varies
+// nothing. The He sheet shows a stored line so.
+TEST_F(SetUpTest, G2015AnalysisWithAnEUVariationVariesItsEU)
+{
+    const std::string g2015 = "2.4e-07 30 13 0.225 -5451 20 40\n";
+    writeFile(dir + "s.txt", withHe("3\n7\n"
+                                    "5 10 20 0 -50 2 100 80 80\nA 20 3e-07 100000 -4 2 10\n" + g2015 +
+                                    "5 10 20 0 -50 2 100 80 80\nA 20 3e-07 100000 -4 2 0\n" + g2015 +
+                                    "5 10 20 0 50 2 100 80 80\nA 20 3e-07 100000 -4 2 10\n" + g2015));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(HeVariationOf(0, 0), HE_VARIES_EU);
+    EXPECT_EQ(HeVariationOf(0, 1), HE_VARIES_EB);
+    EXPECT_EQ(HeVariationOf(0, 2), HE_VARIES_NOTHING);
+    EXPECT_FLOAT_EQ(HeVariationStart(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(HeVariationStart(0, 1), 30000.0f);
 }
 
 } // namespace
