@@ -129,7 +129,7 @@ const SampleRow kSampleRows[] = {
 QString hierarchicalSuffix(const monitor::HeMonitorContents &c)
 {
     QStringList kinds;
-    if (c.errorScales || c.he43Scale || c.vitriniteScale)
+    if (c.anyErrorScale())
         kinds << QStringLiteral("ErrorScale");
     if (c.eU)
         kinds << QStringLiteral("eU");

@@ -83,7 +83,7 @@ QString heSubmenuTitle(const QVector<monitor::HeMonitorContents> &samples)
     bool ages = false, scales = false, eU = false, eb = false;
     for (const monitor::HeMonitorContents &c : samples) {
         ages = ages || c.ageMonitor();
-        scales = scales || c.errorScales || c.he43Scale || c.vitriniteScale;
+        scales = scales || c.anyErrorScale();
         eU = eU || c.eU;
         eb = eb || c.eb;
     }
@@ -108,7 +108,7 @@ QString heSubmenuTitle(const QVector<monitor::HeMonitorContents> &samples)
 QString hierarchicalTip(const monitor::HeMonitorContents &c)
 {
     QStringList what;
-    if (c.errorScales || c.he43Scale || c.vitriniteScale)
+    if (c.anyErrorScale())
         what << MainWindow::tr("error scale");
     if (c.eU)
         what << MainWindow::tr("eU");

@@ -51,7 +51,9 @@ struct HeMonitorContents
     bool errorScales = false, eU = false, eb = false, he43Scale = false, vitriniteScale = false;
 
     bool ageMonitor() const { return ages || vitriniteValues; }
-    bool hierarchicalMonitor() const { return errorScales || eU || eb || he43Scale || vitriniteScale; }
+    bool hierarchicalMonitor() const { return anyErrorScale() || eU || eb; }
+    // An error scale of a He analysis, of the 4He/3He data or of vitrinite.
+    bool anyErrorScale() const { return errorScales || he43Scale || vitriniteScale; }
     // The monitors' trace titles of what they show: "He Age Sampling",
     // "VR Error scale"; "He Error scale", "eU % variation", "Eb (kJ/mol)",
     // "He43 Error scale", "VR Error scale".
