@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "checked_file.h" // FileIdentity
+#include "he_monitor_contents.h"
 #include "run_data.h"
 #include "run_outputs.h"
 #include "run_settings.h"
@@ -153,6 +154,7 @@ public:
     double TimeMaxTt = 0.0;
     int toggleLL = -1, toggleMAP = -1, toggleExp = -1, toggleExpTt = -1, toggleMode = -1;
     int toggleModeTt = -1, toggleKin = -1, toggleHe = -1, togglePredep = -1;
+    int toggleHier = -1;
 
     // --- Actions and menus ---
     QAction *openAction, *BuildAction, *reviewAction, *convertAction;
@@ -181,6 +183,13 @@ public:
     QAction *PlotActionIndE[MAXSETS] = {}, *PlotActionIndTti[MAXSETS] = {};
     QAction *PlotActionIndKin[MAXSETS] = {}, *PlotActionIndHe[MAXSETS] = {};
     QAction *PlotActionIndPredep[MAXSETS] = {};
+    // The He submenu holds, per sample, an entry of the He age monitor
+    // (PlotActionIndHe) and one of the hierarchical monitor (PlotActionIndHier)
+    // where each shows what the chain varied of the sample; a sample with
+    // neither has one entry that offers nothing (PlotActionIndHe).
+    QAction *PlotActionIndHier[MAXSETS] = {};
+    // What the He monitors show of each sample of the run on the menus.
+    QVector<monitor::HeMonitorContents> heMonitors;
 
     // --- Run control ---
     // The data set of the last run (file list, samples, run name).
@@ -329,6 +338,7 @@ public slots:
     void plotTtExpi();
     void MyPlotWidgeKin();
     void MyPlotWidgeHe();
+    void MyPlotWidgeHier();
     void MyPlotWidgePredep();
     void Autoplot();
 
@@ -483,7 +493,8 @@ private:
     void buildSampleActions();
     QAction *newSampleAction(QAction **array, int i, QMenu *menu, const QString &tip,
                              void (MainWindow::*slot)(), bool active);
-    void retitleHeSubmenu(QString *statusTip);
+    void buildHeMonitorActions(bool listed);
+    void deleteHeMonitorActions();
 
     // Reopening a previous run (mainwindow_reopen.cpp).
     void refuseRunFile(const QString &problem);

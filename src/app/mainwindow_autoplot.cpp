@@ -75,7 +75,7 @@ const SummaryRow kSummaryRows[] = {
 };
 
 // The view of a per-sample row, with the data a sample needs for it.
-enum class View { Plain, He43, Ar, Luminescence, FissionTrackMonitor, HeMonitor, PredepMonitor };
+enum class View { Plain, He43, Ar, Luminescence, FissionTrackMonitor, HeMonitor, HierMonitor, PredepMonitor };
 
 struct SampleRow
 {
@@ -116,10 +116,29 @@ const SampleRow kSampleRows[] = {
      "_ExpectedTt.pdf"},
     {&MainWindow::MyPlotWidgeKin, &MainWindow::PlotActionIndKin, &MainWindow::toggleKin,
      View::FissionTrackMonitor, "_FTKin.pdf"},
-    {&MainWindow::MyPlotWidgeHe, &MainWindow::PlotActionIndHe, &MainWindow::toggleHe, View::HeMonitor, nullptr},
+    {&MainWindow::MyPlotWidgeHe, &MainWindow::PlotActionIndHe, &MainWindow::toggleHe, View::HeMonitor, "_HeAge.pdf"},
+    {&MainWindow::MyPlotWidgeHier, &MainWindow::PlotActionIndHier, &MainWindow::toggleHier, View::HierMonitor,
+     nullptr},
     {&MainWindow::MyPlotWidgePredep, &MainWindow::PlotActionIndPredep, &MainWindow::togglePredep,
      View::PredepMonitor, "_Predep.pdf"},
 };
+
+// The hierarchical monitor's file by what it shows of the sample:
+// "_HeErrorScale.pdf", "_He_eU_Vary.pdf", "_He_Eb_Vary.pdf", or for more
+// than one of them "_He_eU_Eb_Vary.pdf" and the like.
+QString hierarchicalSuffix(const monitor::HeMonitorContents &c)
+{
+    QStringList kinds;
+    if (c.anyErrorScale())
+        kinds << QStringLiteral("ErrorScale");
+    if (c.eU)
+        kinds << QStringLiteral("eU");
+    if (c.eb)
+        kinds << QStringLiteral("Eb");
+    if (kinds.size() == 1 && kinds.first() == QLatin1String("ErrorScale"))
+        return QStringLiteral("_HeErrorScale.pdf");
+    return QStringLiteral("_He_%1_Vary.pdf").arg(kinds.join('_'));
+}
 
 // The first of many failures, and how many more the log names: a box
 // listing every plot of a full disk would stand taller than the screen, its
@@ -269,13 +288,6 @@ void MainWindow::exportSamplePlots(const QString &base, QStringList *problems)
 {
     // In a run with a detrital sample, the last data file gets no plots of its own.
     const int samples = runData.count() - (HaveDetrital != 0 ? 1 : 0);
-    QString heSuffix = QStringLiteral("_HeAge.pdf");
-    if (Hierachical)
-        heSuffix = QStringLiteral("_HeErrorScale.pdf");
-    else if (eUvary)
-        heSuffix = QStringLiteral("_He_eU_Vary.pdf");
-    else if (Ebvary)
-        heSuffix = QStringLiteral("_He_Eb_Vary.pdf");
     for (int i = 0; i < samples && i < MAXSETS; ++i) {
         const RunSample &s = runData.samples.at(i);
         const QString sampleBase = base + '_' + runData.fileName(i);
@@ -289,7 +301,8 @@ void MainWindow::exportSamplePlots(const QString &base, QStringList *problems)
             case View::Ar: wanted = MNAr[i] > 0; break;
             case View::Luminescence: wanted = HaveOSL[i] > 0; break;
             case View::FissionTrackMonitor: wanted = s.kinValueErr > 0.0f; break;
-            case View::HeMonitor: wanted = s.nHe > 0; break;
+            case View::HeMonitor: wanted = heMonitors.value(i).ageMonitor(); break;
+            case View::HierMonitor: wanted = heMonitors.value(i).hierarchicalMonitor(); break;
             case View::PredepMonitor: wanted = s.predep > 0 && s.predep != 2; break;
             }
             QAction *action = (this->*row.actions)[i];
@@ -309,7 +322,9 @@ void MainWindow::exportSamplePlots(const QString &base, QStringList *problems)
             ZOVEZ_P *window = launchHidden(this, row.launcher, newestPlotWindow());
             action->setChecked(false);
             action->setCheckable(checkable);
-            exportNewestWindow(window, sampleBase + (row.suffix ? QString(row.suffix) : heSuffix), problems);
+            exportNewestWindow(window,
+                               sampleBase + (row.suffix ? QString(row.suffix) : hierarchicalSuffix(heMonitors.value(i))),
+                               problems);
 
             plot43He = plotAr = plotOSL = false;
             if (row.view == View::Luminescence) HaveOSLData = 0;

@@ -62,13 +62,15 @@ void MainWindow::forgetRunsOfDataSet()
 {
     QAction **perSample[] = {PlotActionIndL,   PlotActionIndM,       PlotActionIndE,
                              PlotActionIndTti, PlotActionIndTtModei, PlotActionIndMode,
-                             PlotActionIndKin, PlotActionIndHe,      PlotActionIndPredep};
+                             PlotActionIndKin, PlotActionIndHe,      PlotActionIndPredep,
+                             PlotActionIndHier};
     for (QAction **actions : perSample) {
         for (int i = 0; i < MAXSETS; ++i) {
             delete actions[i]; // leaves its submenu
             actions[i] = nullptr;
         }
     }
+    heMonitors.clear();
     // Settings saved from the last run's post-run dialog belong to that run.
     if (MyMCMCDialogPost) MyMCMCDialogPost->RERUN = false;
     // What the engine keeps of a data set between its runs, and the

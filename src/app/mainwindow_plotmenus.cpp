@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSysInfo>
+
+#include <algorithm>
 
 #include "shell_globals.h"
 #include "thermalhistorypdialog.h"
@@ -34,6 +37,8 @@ void MainWindow::afterRunMenus(int thinning, int postburn)
         detachSampleActions();
         buildSampleActions();
     }
+    // What the chain varied of each sample is this run's.
+    buildHeMonitorActions(true);
     ALREADYRUN = true;
 }
 
@@ -68,21 +73,106 @@ void MainWindow::enableResultActions(int thinning, int postburn)
     plotLLSubMenui->setEnabled(true);
 }
 
-// The He submenu's title and its actions' tip follow what the run sampled.
-void MainWindow::retitleHeSubmenu(QString *statusTip)
+namespace {
+
+// "Individual He/eU/VR sampling": what the chain varied of the run's samples,
+// as the He submenu's title names it; "Individual Error Scale sampling" for
+// error scales alone, "Individual He/VR sampling" for ages or nothing.
+QString heSubmenuTitle(const QVector<monitor::HeMonitorContents> &samples)
 {
-    if (Hierachical) {
-        plotExpSubMenHe->setTitle(QStringLiteral("Individual Error Scale sampling"));
-        *statusTip = tr("Plot error scale sampling for an individual sample");
-    } else if (eUvary) {
-        plotExpSubMenHe->setTitle(QStringLiteral("Individual eU/VR sampling"));
-        *statusTip = tr("Plot eU sampling for an individual sample");
-    } else if (Ebvary) {
-        plotExpSubMenHe->setTitle(QStringLiteral("Individual Eb/VR sampling"));
-        *statusTip = tr("Plot Eb sampling for an individual sample");
-    } else {
-        plotExpSubMenHe->setTitle(QStringLiteral("Individual He/VR sampling"));
-        *statusTip = tr("Plot He sampling for an individual sample");
+    bool ages = false, scales = false, eU = false, eb = false;
+    for (const monitor::HeMonitorContents &c : samples) {
+        ages = ages || c.ageMonitor();
+        scales = scales || c.anyErrorScale();
+        eU = eU || c.eU;
+        eb = eb || c.eb;
+    }
+    QStringList kinds;
+    if (ages)
+        kinds << QStringLiteral("He");
+    if (scales)
+        kinds << QStringLiteral("Error Scale");
+    if (eU)
+        kinds << QStringLiteral("eU");
+    if (eb)
+        kinds << QStringLiteral("Eb");
+    if (kinds == QStringList{QStringLiteral("Error Scale")})
+        return QStringLiteral("Individual Error Scale sampling");
+    if (kinds.isEmpty())
+        kinds << QStringLiteral("He");
+    return QStringLiteral("Individual %1/VR sampling").arg(kinds.join('/'));
+}
+
+// "Plot eU and Eb sampling for an individual sample": what the hierarchical
+// monitor of a sample draws.
+QString hierarchicalTip(const monitor::HeMonitorContents &c)
+{
+    QStringList what;
+    if (c.anyErrorScale())
+        what << MainWindow::tr("error scale");
+    if (c.eU)
+        what << MainWindow::tr("eU");
+    if (c.eb)
+        what << MainWindow::tr("Eb");
+    const QString last = what.takeLast();
+    const QString listed = what.isEmpty() ? last : MainWindow::tr("%1 and %2").arg(what.join(", "), last);
+    return MainWindow::tr("Plot %1 sampling for an individual sample").arg(listed);
+}
+
+// "S1.txt: eU % variation, Eb (kJ/mol)": the sample and the titles of what
+// the monitor shows of it.
+QString monitorEntryText(const QString &file, const QStringList &parts)
+{
+    return QStringLiteral("%1: %2").arg(file, parts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void MainWindow::deleteHeMonitorActions()
+{
+    for (QAction **array : {PlotActionIndHe, PlotActionIndHier})
+        for (int i = 0; i < MAXSETS; ++i) {
+            delete array[i]; // leaves its submenu
+            array[i] = nullptr;
+        }
+}
+
+// The He submenu: per sample an entry of each He monitor that shows what the
+// chain varied of it, named by the monitor's titles of what it shows (the
+// monitors read the run's record files, and so does this); a sample of which
+// the chain varied nothing has one entry that offers nothing. Without
+// `listed` (a reopened run without predictions or hierarchical samples) the
+// entries are made but not put in the submenu.
+void MainWindow::buildHeMonitorActions(bool listed)
+{
+    deleteHeMonitorActions();
+    const int samples = std::min(runData.count(), int(MAXSETS));
+    QString problem;
+    heMonitors = monitor::heMonitorContents(MyDir, BinaryOutput != 0, QSysInfo::ByteOrder == QSysInfo::LittleEndian,
+                                            Detrital, samples, monitor::RunSwitches{eUvary != 0, Ebvary != 0},
+                                            &problem);
+    if (!problem.isEmpty())
+        logLine(Qt::red, tr("The He sampling monitors cannot tell all the chain varied: %1").arg(problem));
+    plotExpSubMenHe->setTitle(heSubmenuTitle(heMonitors));
+    const QString ageTip = tr("Plot He sampling for an individual sample");
+    const auto make = [&](QAction **array, int i, const QString &text, const QString &tip,
+                          void (MainWindow::*slot)(), bool active) {
+        QAction *action = newSampleAction(array, i, plotExpSubMenHe, tip, slot, active);
+        action->setText(text);
+        if (!listed)
+            plotExpSubMenHe->removeAction(action);
+    };
+    for (int i = 0; i < samples; ++i) {
+        const monitor::HeMonitorContents &c = heMonitors.at(i);
+        const QString file = runData.fileName(i);
+        if (c.ageMonitor())
+            make(PlotActionIndHe, i, monitorEntryText(file, c.ageMonitorParts()), ageTip, &MainWindow::MyPlotWidgeHe,
+                 true);
+        if (c.hierarchicalMonitor())
+            make(PlotActionIndHier, i, monitorEntryText(file, c.hierarchicalMonitorParts()), hierarchicalTip(c),
+                 &MainWindow::MyPlotWidgeHier, true);
+        if (!c.ageMonitor() && !c.hierarchicalMonitor())
+            make(PlotActionIndHe, i, file, ageTip, &MainWindow::MyPlotWidgeHe, false);
     }
 }
 
@@ -107,8 +197,6 @@ void MainWindow::buildSampleActions()
 {
     NFILES = runData.count();
     TimeMaxTt = runData.timeMaxTt;
-    QString heTip;
-    retitleHeSubmenu(&heTip);
     for (int i = 0; i < runData.count() && i < MAXSETS; ++i) {
         const RunSample &s = runData.samples.at(i);
         setCurrentFile(s.path);
@@ -121,8 +209,6 @@ void MainWindow::buildSampleActions()
         newSampleAction(PlotActionIndTti, i, plotEXPSubMenuTti, tr(kTtTip), &MainWindow::plotTtExpi, true);
         newSampleAction(PlotActionIndKin, i, plotExpSubMenKin, tr(kFTTip), &MainWindow::MyPlotWidgeKin,
                         s.mtl > 0 || s.centralAge > 0 || s.sampleFT != 0);
-        newSampleAction(PlotActionIndHe, i, plotExpSubMenHe, heTip, &MainWindow::MyPlotWidgeHe,
-                        s.nHe > 0 || (Hierachical && s.nVR > 0) || MySampleVR[i] != 0);
         newSampleAction(PlotActionIndPredep, i, plotExpSubMenPredep, QString(), &MainWindow::MyPlotWidgePredep,
                         s.predep == 1 || s.predep == 3);
     }
@@ -137,7 +223,7 @@ void MainWindow::detachSampleActions()
                   {PlotActionIndMode, plotModeSubMenui},    {PlotActionIndTtModei, plotModeSubMenuTti},
                   {PlotActionIndE, plotEXPSubMenui},        {PlotActionIndTti, plotEXPSubMenuTti},
                   {PlotActionIndKin, plotExpSubMenKin},     {PlotActionIndHe, plotExpSubMenHe},
-                  {PlotActionIndPredep, plotExpSubMenPredep}};
+                  {PlotActionIndHier, plotExpSubMenHe},     {PlotActionIndPredep, plotExpSubMenPredep}};
     for (int k = 0; k < MAXSETS; ++k)
         for (const auto &g : groups)
             if (g.array[k]) g.menu->removeAction(g.array[k]);
@@ -199,14 +285,6 @@ void MainWindow::buildReplotActions(bool haveDensity, bool havePredictions, bool
             if (havePredictions)
                 offerDisabled(kin, plotExpSubMenKin, this, &MainWindow::MyPlotWidgeKin,
                               s.sampleFT != 0 || HaveLLo != 0);
-            QString heTip;
-            retitleHeSubmenu(&heTip);
-            QAction *he = build(PlotActionIndHe, v, heTip);
-            he->setCheckable(false);
-            he->setEnabled(false);
-            if (havePredictions || Hierachical || eUvary || Ebvary)
-                offerDisabled(he, plotExpSubMenHe, this, &MainWindow::MyPlotWidgeHe,
-                              s.nHe > 0 || (Hierachical && s.nVR > 0) || MySampleVR[v] != 0);
             QAction *predep = build(PlotActionIndPredep, v, tr("Plot He sampling for an individual sample"));
             predep->setCheckable(false);
             predep->setEnabled(false);
@@ -217,4 +295,7 @@ void MainWindow::buildReplotActions(bool haveDensity, bool havePredictions, bool
         ReplotFile = true;
         PassReplotFile = 1;
     }
+    // The He monitors of a run that kept samples, as its files tell.
+    if (chain)
+        buildHeMonitorActions(havePredictions || Hierachical || eUvary || Ebvary);
 }

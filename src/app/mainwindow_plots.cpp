@@ -305,11 +305,16 @@ void MainWindow::MyPlotWidgeKin()
 {
     openSampleMonitor(PlotActionIndKin, &toggleKin, 8);
 }
+// The He age monitor (ages and vitrinite values in use) and the hierarchical
+// monitor (error scales, eU, Eb), each of a sample whose entry offers it.
 void MainWindow::MyPlotWidgeHe()
 {
-    const int code = Hierachical || eUvary || Ebvary ? -9 : 9;
-    openSampleMonitor(PlotActionIndHe, &toggleHe, code,
-                      [this](int i) { return runData.samples.at(i).nHe > 0 || MySampleVR[i] != 0; });
+    openSampleMonitor(PlotActionIndHe, &toggleHe, 9, [this](int i) { return heMonitors.value(i).ageMonitor(); });
+}
+void MainWindow::MyPlotWidgeHier()
+{
+    openSampleMonitor(PlotActionIndHier, &toggleHier, -9,
+                      [this](int i) { return heMonitors.value(i).hierarchicalMonitor(); });
 }
 void MainWindow::MyPlotWidgePredep()
 {

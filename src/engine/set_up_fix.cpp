@@ -854,8 +854,19 @@ int readDamageParameters(LineSource& src, int a, int s, int codeRead)
     MG2015Eb[a][s] = static_cast<float>(v[1] * 1000.0);
     for (int k = 0; k < 3; k++) MG2015coeffs[k][a][s] = static_cast<float>(v[2 + k]);
     if (codeRead < 0) {
-        MG2015EbMin[a][s] = static_cast<float>(v[5] * 1000.0);
-        MG2015EbMax[a][s] = static_cast<float>(v[6] * 1000.0);
+        const double eb = v[1], lower = v[5], upper = v[6];
+        if (!EbRangeInOrder(lower, upper)) {
+            const int digits = DigitsToTellApart(lower, upper);
+            return src.fail("He analysis %d: the Eb range of its G2015 model runs from %.*g down to %.*g kJ/mol: "
+                            "its lower bound comes first", a + 1, digits, lower, digits, upper);
+        }
+        if (!EbWithinItsRange(eb, lower, upper)) {
+            const int digits = DigitsToTellApart(eb, eb < lower ? lower : upper);
+            return src.fail("He analysis %d: Eb %.*g kJ/mol of its G2015 model lies outside its range %.*g to %.*g "
+                            "kJ/mol, where the run samples it", a + 1, digits, eb, digits, lower, digits, upper);
+        }
+        MG2015EbMin[a][s] = static_cast<float>(lower * 1000.0);
+        MG2015EbMax[a][s] = static_cast<float>(upper * 1000.0);
         Ebvary = 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include "sampling_monitors.h"
 
+#include "he_monitor_contents.h"
 #include "monitor_records.h"
 #include "run_state.h"
 
@@ -21,31 +22,20 @@ struct HeLabels
     QString tracePrefix, traceAxis, histogramAxis;
 };
 
-// What the chain varied of a He analysis shown here.
-enum class Quantity { Scale, EU, Eb };
-
-HeLabels heLabels(Quantity q)
+HeLabels heLabels(HeQuantity q)
 {
     // The trace's title is its prefix followed by the run and file name.
-    if (q == Quantity::EU)
+    if (q == HeQuantity::EU)
         return {"eU % variation ", "eU % variation", "eU % variation"};
-    if (q == Quantity::Eb)
+    if (q == HeQuantity::Eb)
         return {"Eb (kJ/mol) ", "Eb (kJ/mol)", "Eb (kJ/mol)"};
     return {"He Error scale ", "He Error Scale", "Error Scale"};
 }
 
-// Each analysis's end-of-run code says what the chain varied of it (3 its
-// eU, 4 its Eb, 2 its error scale); the files of earlier runs coded a marked
-// analysis 1 whatever it varied, and their run-wide switches tell what.
-Quantity quantityOf(int code)
+// The histograms' x ranges grow per quantity: error scales, eU, Eb.
+int rangeIndex(HeQuantity q)
 {
-    if (code == 3)
-        return Quantity::EU;
-    if (code == 4)
-        return Quantity::Eb;
-    if (code == 1)
-        return eUvary ? Quantity::EU : (Ebvary ? Quantity::Eb : Quantity::Scale);
-    return Quantity::Scale;
+    return q == HeQuantity::EU ? 1 : q == HeQuantity::Eb ? 2 : 0;
 }
 
 // One varied quantity: its values along the chain, mean and spread.
@@ -84,18 +74,15 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
     struct HeShown
     {
         int analysis;
-        Quantity quantity;
+        HeQuantity quantity;
     };
+    const HierarchicalShown drawn =
+        hierarchicalShown(file, codesPerAnalysis(file.summaries), RunSwitches{eUvary != 0, Ebvary != 0});
     QVector<HeShown> heShown;
-    for (const Quantity q : {Quantity::Scale, Quantity::EU, Quantity::Eb})
-        for (int a = 0; a < file.listed; ++a) {
-            const int code = file.heVaried.value(a, 0);
-            if (quantityOf(code) != q)
-                continue;
-            const double mean = file.heMean.value(a), sd = file.heSd.value(a);
-            if (code == 3 || code == 4 || (sd > 0 && (mean > 0 || q != Quantity::Scale)))
+    for (const HeQuantity q : {HeQuantity::ErrorScale, HeQuantity::EU, HeQuantity::Eb})
+        for (int a = 0; a < file.listed; ++a)
+            if (drawn.analyses.value(a, HeQuantity::Nothing) == q)
                 heShown.append({a, q});
-        }
 
     QVector<Varied> shown;
     QVector<int> traceColumn, traceRow; // per shown quantity, the column of its trace plot and its row below it
@@ -117,7 +104,7 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
             inTrace = 0;
         }
         // Eb is sampled in J/mol and shown in kJ/mol.
-        const double factor = h.quantity == Quantity::Eb ? 0.001 : 1.0;
+        const double factor = h.quantity == HeQuantity::Eb ? 0.001 : 1.0;
         const int a = h.analysis;
         shown.append({"He Sampled " + QString::number(a), labels.histogramAxis, listColour(inTrace % 5),
                       scaled(file.he.at(a), factor), file.heMean.value(a) * factor, file.heSd.value(a) * factor});
@@ -127,8 +114,7 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
         traceRow.append(1 + inTrace);
         ++inTrace;
     }
-    const bool he43 = file.he43Mean > 0 && file.he43Sd > 0;
-    const bool vr = file.vrMean > 0 && file.vrSd > 0;
+    const bool he43 = drawn.he43, vr = drawn.vitrinite;
     if (he43) {
         shown.append({"43He Sampled ", "Error Scale", listColour(1), file.he43, file.he43Mean, file.he43Sd});
         newTrace("He43 Error scale ", "He43 Error Scale");
@@ -149,7 +135,7 @@ MyWidgetHier::MyWidgetHier(QWidget* parent, QString filename, int CHAIN, int Sin
     // error scales.
     Range ranges[3];
     auto rangeOf = [&](int h) -> Range& {
-        return ranges[h < heShown.size() ? static_cast<int>(heShown.at(h).quantity) : 0];
+        return ranges[h < heShown.size() ? rangeIndex(heShown.at(h).quantity) : 0];
     };
     for (int k = 0; k < heShown.size(); ++k)
         for (double v : shown.at(k).values)

@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -52,6 +53,8 @@ public:
         fields = line.split(separator);
         return true;
     }
+    // The next line as it stands; false at the end.
+    bool nextLine(QString& line) { return m_reader.next(line); }
     // "<file>, line <n>: what" for the line read last.
     QString here(const QString& what) const { return where(m_reader.lineNumber(), what); }
     // The same for the line that was expected after it.
@@ -188,8 +191,13 @@ public:
     }
     void skip(qint64 bytes)
     {
-        if (bytes > 0)
-            m_stream.skipRawData(static_cast<int>(bytes));
+        // skipRawData takes an int: a long stretch of records goes in steps.
+        while (bytes > 0) {
+            const int step = static_cast<int>(std::min<qint64>(bytes, 1 << 30));
+            if (m_stream.skipRawData(step) != step)
+                return;
+            bytes -= step;
+        }
     }
     bool ok() const { return m_stream.status() == QDataStream::Ok; }
     qint64 left() const { return m_stream.device()->size() - m_stream.device()->pos(); }
@@ -268,32 +276,43 @@ bool readTextSetHead(const QStringList& f, int noVitrinite, PredictionSetHead& h
     return true;
 }
 
-void readPredictionsText(QFile& file, int single, PredictionFile& out)
+// The head of a text predictions file: the number of samples, the vitrinite
+// flag and each sample's head line. False with out.problem set.
+bool readPredictionsTextHead(TextIn& in, PredictionFile& out)
 {
-    TextIn in(&file, file.fileName());
     QStringList f;
     QString what;
     int sets = 0;
     if (!readSampleCount(in, &sets, &out.problem))
-        return;
+        return false;
     if (!in.next(f) || !integer(f, 0, &out.noVitrinite)) {
         out.problem = in.here("the vitrinite flag is missing or not an integer");
-        return;
+        return false;
     }
     for (int s = 0; s < sets; ++s) {
         PredictionSetHead head;
         if (!in.next(f)) {
             out.problem = in.ahead(QString("the file ends where the head of sample %1 was expected").arg(s + 1));
-            return;
+            return false;
         }
         if (!readTextSetHead(f, out.noVitrinite, head, &what)) {
             out.problem = in.here(what);
-            return;
+            return false;
         }
         out.sets.append(head);
     }
-    if (single < 0 || single >= sets) {
-        out.problem = in.here(notInRun(single, sets));
+    return true;
+}
+
+void readPredictionsText(QFile& file, int single, PredictionFile& out)
+{
+    TextIn in(&file, file.fileName());
+    QStringList f;
+    QString what;
+    if (!readPredictionsTextHead(in, out))
+        return;
+    if (single < 0 || single >= out.sets.size()) {
+        out.problem = in.here(notInRun(single, out.sets.size()));
         return;
     }
     // The announced count and the column names (written with the first record).
@@ -339,40 +358,60 @@ bool readBinarySetHead(BinaryIn& in, int s, int noVitrinite, bool detrital, Pred
     return in.ok();
 }
 
-void readPredictionsBinary(QFile& file, bool littleEndian, int single, const int* detrital, PredictionFile& out)
+// The head of a binary predictions file, up to the records' column count
+// (*columns; -1 when the run kept no record). False with out.problem set.
+bool readPredictionsBinaryHead(BinaryIn& in, const int* detrital, PredictionFile& out, int* columns)
 {
-    BinaryIn in(&file, littleEndian, file.fileName());
     const int sets = in.i32();
     out.noVitrinite = in.i32();
     if (!in.ok() || sets < 0 || sets > kMaxSamples) {
         out.problem = in.head("the head does not begin with a number of samples from 0 to 50");
-        return;
+        return false;
     }
     for (int s = 0; s < sets; ++s) {
         PredictionSetHead head;
         if (!readBinarySetHead(in, s, out.noVitrinite, isDetrital(detrital, s), head)) {
             out.problem = in.head(QString("the head of sample %1 is cut short or out of order").arg(s + 1));
-            return;
+            return false;
         }
         out.sets.append(head);
     }
-    if (single < 0 || single >= sets) {
-        out.problem = in.head(notInRun(single, sets));
-        return;
-    }
     in.i32(); // the announced count
-    const int columns = in.i32();
-    if (!in.ok())
-        return; // no record was kept
+    *columns = in.i32();
+    if (!in.ok()) {
+        *columns = -1; // no record was kept
+        return true;
+    }
     const int expected = blockStart(out, sets);
-    if (columns != expected) {
+    if (*columns != expected) {
         out.problem = in.head(QString("records of %1 columns, where the samples of the head have %2")
-                                  .arg(columns).arg(expected));
+                                  .arg(*columns).arg(expected));
+        return false;
+    }
+    return true;
+}
+
+// Bytes of a binary prediction record of `columns` columns, its end marker counted.
+qint64 predictionRecordBytes(int columns)
+{
+    return 28 + 8 * qint64(columns - 5) + 8;
+}
+
+void readPredictionsBinary(QFile& file, bool littleEndian, int single, const int* detrital, PredictionFile& out)
+{
+    BinaryIn in(&file, littleEndian, file.fileName());
+    int columns = -1;
+    if (!readPredictionsBinaryHead(in, detrital, out, &columns))
+        return;
+    if (single < 0 || single >= out.sets.size()) {
+        out.problem = in.head(notInRun(single, out.sets.size()));
         return;
     }
+    if (columns < 0)
+        return;
     const int first = blockStart(out, single) - 5;
     const int size = blockSize(out.sets.at(single), out.noVitrinite);
-    const qint64 recordBytes = 28 + 8 * qint64(columns - 5) + 8;
+    const qint64 recordBytes = predictionRecordBytes(columns);
     for (int r = 0; in.left() > 0; ++r) {
         if (in.left() < recordBytes) {
             out.problem = in.record(r, "the file ends inside the record");
@@ -391,6 +430,126 @@ void readPredictionsBinary(QFile& file, bool littleEndian, int single, const int
         }
         out.iteration.append(iteration);
         out.block.append(block);
+    }
+}
+
+// ---- Ages and vitrinite values in use that change along the chain -----------------------------------
+
+// The record columns (0-based, the leading fields counted) of every sample's
+// He ages in use and vitrinite value in use.
+struct InUseColumns
+{
+    QVector<QVector<int>> ages; // per sample
+    QVector<int> vitrinite;     // per sample; -1 without vitrinite data
+};
+
+InUseColumns inUseColumns(const PredictionFile& head)
+{
+    InUseColumns c;
+    for (int s = 0; s < head.sets.size(); ++s) {
+        const int first = blockStart(head, s) + kBlockFirstHe;
+        const int listed = head.sets.at(s).listed;
+        QVector<int> ages;
+        for (int a = 0; a < listed; ++a)
+            ages.append(first + 4 * a + 3);
+        c.ages.append(ages);
+        c.vitrinite.append(head.noVitrinite == 0 ? first + 4 * listed + 3 : -1);
+    }
+    return c;
+}
+
+// Marks the samples whose values in use differ from those of the first record.
+class InUseChanges
+{
+public:
+    InUseChanges(const PredictionFile& head, ResampledInUse& out) : m_columns(inUseColumns(head)), m_out(out)
+    {
+        m_out.ages.fill(false, head.sets.size());
+        m_out.vitrinite.fill(false, head.sets.size());
+    }
+    // One record; value(c) gives its column c.
+    template <typename Value>
+    void take(Value value)
+    {
+        for (int s = 0; s < m_columns.ages.size(); ++s) {
+            for (int c : m_columns.ages.at(s))
+                m_out.ages[s] = m_out.ages[s] || changed(c, value(c));
+            const int v = m_columns.vitrinite.at(s);
+            if (v >= 0)
+                m_out.vitrinite[s] = m_out.vitrinite[s] || changed(v, value(v));
+        }
+    }
+
+private:
+    bool changed(int column, double value)
+    {
+        const auto first = m_first.constFind(column);
+        if (first == m_first.constEnd()) {
+            m_first.insert(column, value);
+            return false;
+        }
+        return value != first.value();
+    }
+    InUseColumns m_columns;
+    ResampledInUse& m_out;
+    QHash<int, double> m_first;
+};
+
+void readResampledInUseText(QFile& file, ResampledInUse& out)
+{
+    TextIn in(&file, file.fileName());
+    PredictionFile head;
+    if (!readPredictionsTextHead(in, head)) {
+        out.problem = head.problem;
+        return;
+    }
+    InUseChanges changes(head, out);
+    QStringList f;
+    if (!in.next(f) || !in.next(f))
+        return;
+    while (in.next(f)) {
+        if (isBlank(f))
+            continue;
+        QString what;
+        changes.take([&](int c) {
+            double v = 0;
+            if (!number(f, c, &v) && what.isEmpty())
+                what = notNumber(f, c);
+            return v;
+        });
+        if (!what.isEmpty()) {
+            out.problem = in.here(what);
+            return;
+        }
+    }
+}
+
+void readResampledInUseBinary(QFile& file, bool littleEndian, const int* detrital, ResampledInUse& out)
+{
+    BinaryIn in(&file, littleEndian, file.fileName());
+    PredictionFile head;
+    int columns = -1;
+    if (!readPredictionsBinaryHead(in, detrital, head, &columns)) {
+        out.problem = head.problem;
+        return;
+    }
+    InUseChanges changes(head, out);
+    if (columns < 0)
+        return;
+    QVector<double> values(columns - 5);
+    for (int r = 0; in.left() > 0; ++r) {
+        if (in.left() < predictionRecordBytes(columns)) {
+            out.problem = in.record(r, "the file ends inside the record");
+            return;
+        }
+        in.skip(28);
+        for (double& v : values)
+            v = in.f64();
+        if (in.f64() != kRecordEnd) {
+            out.problem = in.record(r, "no record-end marker where one belongs");
+            return;
+        }
+        changes.take([&](int c) { return values.value(c - 5); });
     }
 }
 
@@ -613,45 +772,83 @@ void trimToWholeRecords(HierarchicalFile& out)
         series.resize(n);
 }
 
-void readHierarchicalSummaryText(TextIn& in, int single, HierarchicalFile& out)
+// One sample's end-of-run lines after its "Sample" line: the fission-track
+// line, the line of its index and count, one line per listed analysis (the
+// 4He/3He line after analysis 0) and the vitrinite line.
+bool readSampleSummaryText(TextIn& in, int listed, HierarchicalSummary& out, QString* problem)
 {
     QStringList f;
     QString what;
-    int s = -1;
-    while (in.next(f, ' '))
-        if (f.value(0) == QLatin1String("Sample") && integer(f, 1, &s) && s == single)
-            break;
-    if (s != single || !in.next(f, ' ') || !in.next(f, ' '))
-        return;
     double v[2];
-    for (int a = 0; a < out.listed; ++a) {
-        if (!in.next(f, ' ') || !numbers(f, 4, 2, v, &what)) {
-            out.problem = in.here(what.isEmpty() ? QString("the file ends inside the summary") : what);
-            return;
-        }
+    const auto fail = [&] {
+        *problem = what.isEmpty() ? in.ahead("the file ends inside the summary") : in.here(what);
+        return false;
+    };
+    if (!in.next(f, ' ') || !in.next(f, ' '))
+        return fail();
+    for (int a = 0; a < listed; ++a) {
+        if (!in.next(f, ' ') || !numbers(f, 4, 2, v, &what))
+            return fail();
         int varied = 0;
         out.heVaried.append(integer(f, 1, &varied) ? varied : 0);
         out.heMean.append(v[0]);
         out.heSd.append(v[1]);
         if (a > 0)
             continue;
-        if (!in.next(f, ' ') || !numbers(f, 2, 2, v, &what)) {
-            out.problem = in.here(what.isEmpty() ? QString("the file ends inside the summary") : what);
-            return;
-        }
+        if (!in.next(f, ' ') || !numbers(f, 2, 2, v, &what))
+            return fail();
+        integer(f, 1, &out.he43Sampled);
         out.he43Mean = v[0];
         out.he43Sd = v[1];
     }
-    if (!in.next(f, ' ') || !numbers(f, 3, 2, v, &what)) {
-        out.problem = in.here(what.isEmpty() ? QString("the file ends inside the summary") : what);
-        return;
-    }
+    if (!in.next(f, ' ') || !numbers(f, 3, 2, v, &what))
+        return fail();
     out.vrMean = v[0];
     out.vrSd = v[1];
-    out.haveSummary = true;
+    integer(f, 0, &out.vrSampled);
+    number(f, 1, &out.vrValueMean);
+    number(f, 2, &out.vrValueSd);
+    return true;
 }
 
-void readHierarchicalText(QFile& file, int single, HierarchicalFile& out)
+// The end-of-run blocks of the samples in order, each after its "HIERACHICAL"
+// and "Sample" lines; `hierarchical` is the switch of the line read last.
+void readHierarchicalSummariesText(TextIn& in, const QVector<HierarchicalHead>& heads, int single, int hierarchical,
+                                   HierarchicalFile& out)
+{
+    QStringList f;
+    for (int s = 0; s < heads.size(); ++s) {
+        int index = -1;
+        bool found = false;
+        while (!found && in.next(f, ' ')) {
+            if (f.value(0) == QLatin1String("HIERACHICAL"))
+                integer(f, 1, &hierarchical);
+            else
+                found = f.value(0) == QLatin1String("Sample") && integer(f, 1, &index) && index == s;
+        }
+        if (!found)
+            return;
+        HierarchicalSummary summary;
+        summary.hierarchical = hierarchical;
+        if (!readSampleSummaryText(in, heads.at(s).listed, summary, &out.problem))
+            return;
+        out.summaries.append(summary);
+        if (s == single) {
+            static_cast<HierarchicalSummary&>(out) = summary;
+            out.haveSummary = true;
+        }
+    }
+}
+
+int switchOf(const QStringList& fields)
+{
+    int value = 0;
+    return integer(fields, 1, &value) ? value : 0;
+}
+
+// With `records` the chosen sample's records and every end-of-run block are
+// read; without, the records are passed over for the blocks.
+void readHierarchicalText(QFile& file, int single, bool records, HierarchicalFile& out)
 {
     TextIn in(&file, file.fileName());
     QStringList f;
@@ -669,18 +866,27 @@ void readHierarchicalText(QFile& file, int single, HierarchicalFile& out)
             return;
         }
     }
-    if (single < 0 || single >= out.sets) {
+    if (records && (single < 0 || single >= out.sets)) {
         out.problem = in.here(notInRun(single, out.sets));
+        return;
+    }
+    if (!in.next(f))
+        return; // no count: no record was kept
+    if (!records) {
+        QString line;
+        while (in.nextLine(line))
+            if (line.startsWith(QLatin1String("HIERACHICAL"))) {
+                readHierarchicalSummariesText(in, heads, -1, switchOf(line.split(' ')), out);
+                return;
+            }
         return;
     }
     out.listed = heads.at(single).listed;
     out.he.resize(out.listed);
-    if (!in.next(f))
-        return; // no count: no record was kept
     for (int line = 0; in.next(f, ' '); ++line) {
         if (f.value(0) == QLatin1String("HIERACHICAL")) {
             trimToWholeRecords(out);
-            readHierarchicalSummaryText(in, single, out);
+            readHierarchicalSummariesText(in, heads, single, switchOf(f), out);
             return;
         }
         const int s = line % out.sets;
@@ -757,38 +963,40 @@ void readHierarchicalSummaryBinary(BinaryIn& in, const QVector<HierarchicalHead>
                                    HierarchicalFile& out)
 {
     for (int s = 0; s < heads.size(); ++s) {
-        const bool mine = s == single;
-        in.skip(12 + 48);
+        HierarchicalSummary summary;
+        summary.hierarchical = in.i32();
+        in.skip(8 + 48);
         for (int a = 0; a < heads.at(s).listed; ++a) {
             in.skip(4);
-            const int varied = in.i32();
+            summary.heVaried.append(in.i32());
             in.skip(16);
-            const double mean = in.f64(), sd = in.f64();
-            if (mine) {
-                out.heVaried.append(varied);
-                out.heMean.append(mean);
-                out.heSd.append(sd);
-            }
+            summary.heMean.append(in.f64());
+            summary.heSd.append(in.f64());
             if (a > 0)
                 continue;
-            in.skip(8);
-            const double mean43 = in.f64(), sd43 = in.f64();
-            if (mine) {
-                out.he43Mean = mean43;
-                out.he43Sd = sd43;
-            }
+            in.skip(4);
+            summary.he43Sampled = in.i32();
+            summary.he43Mean = in.f64();
+            summary.he43Sd = in.f64();
         }
-        in.skip(4 + 16);
-        const double vrMean = in.f64(), vrSd = in.f64();
-        if (mine) {
-            out.vrMean = vrMean;
-            out.vrSd = vrSd;
+        summary.vrSampled = in.i32();
+        summary.vrValueMean = in.f64();
+        summary.vrValueSd = in.f64();
+        summary.vrMean = in.f64();
+        summary.vrSd = in.f64();
+        if (!in.ok())
+            return;
+        out.summaries.append(summary);
+        if (s == single) {
+            static_cast<HierarchicalSummary&>(out) = summary;
+            out.haveSummary = true;
         }
     }
-    out.haveSummary = in.ok();
 }
 
-void readHierarchicalBinary(QFile& file, bool littleEndian, int single, const int* detrital,
+// With `records` the chosen sample's records and every end-of-run block are
+// read; without, the records are passed over for the blocks.
+void readHierarchicalBinary(QFile& file, bool littleEndian, int single, bool records, const int* detrital,
                             HierarchicalFile& out)
 {
     BinaryIn in(&file, littleEndian, file.fileName());
@@ -816,12 +1024,14 @@ void readHierarchicalBinary(QFile& file, bool littleEndian, int single, const in
         out.problem = in.head("no end-of-head marker (-42) and record count after the head");
         return;
     }
-    if (single < 0 || single >= out.sets) {
+    if (records && (single < 0 || single >= out.sets)) {
         out.problem = in.head(notInRun(single, out.sets));
         return;
     }
-    out.listed = heads.at(single).listed;
-    out.he.resize(out.listed);
+    if (records) {
+        out.listed = heads.at(single).listed;
+        out.he.resize(out.listed);
+    }
     const qint64 recordBytes = hierarchicalRecordBytes(heads), summary = hierarchicalSummaryBytes(heads);
     const qint64 left = in.left();
     if (left < summary || (left - summary) % recordBytes != 0) {
@@ -829,8 +1039,10 @@ void readHierarchicalBinary(QFile& file, bool littleEndian, int single, const in
                                   .arg(left));
         return;
     }
-    const qint64 records = (left - summary) / recordBytes;
-    for (qint64 r = 0; r < records; ++r)
+    const qint64 kept = (left - summary) / recordBytes;
+    if (!records)
+        in.skip(kept * recordBytes);
+    for (qint64 r = 0; records && r < kept; ++r)
         if (!readHierarchicalRecord(in, heads, single, out)) {
             out.problem = in.record(static_cast<int>(r), "a set index, analysis index or marker out of place");
             trimToWholeRecords(out);
@@ -912,9 +1124,29 @@ HierarchicalFile readHierarchical(const QString& path, bool binary, bool littleE
 {
     return readFile<HierarchicalFile>(path, [&](QFile& file, HierarchicalFile& out) {
         if (binary)
-            readHierarchicalBinary(file, littleEndian, single, detrital, out);
+            readHierarchicalBinary(file, littleEndian, single, true, detrital, out);
         else
-            readHierarchicalText(file, single, out);
+            readHierarchicalText(file, single, true, out);
+    });
+}
+
+HierarchicalFile readHierarchicalSummaries(const QString& path, bool binary, bool littleEndian, const int* detrital)
+{
+    return readFile<HierarchicalFile>(path, [&](QFile& file, HierarchicalFile& out) {
+        if (binary)
+            readHierarchicalBinary(file, littleEndian, -1, false, detrital, out);
+        else
+            readHierarchicalText(file, -1, false, out);
+    });
+}
+
+ResampledInUse readResampledInUse(const QString& path, bool binary, bool littleEndian, const int* detrital)
+{
+    return readFile<ResampledInUse>(path, [&](QFile& file, ResampledInUse& out) {
+        if (binary)
+            readResampledInUseBinary(file, littleEndian, detrital, out);
+        else
+            readResampledInUseText(file, out);
     });
 }
 

@@ -92,7 +92,27 @@ PredepFile readPredep(const QString& path, bool binary, bool littleEndian, int s
 
 // ---- "Corvane_Hierachical.txt" --------------------------------------------------------------------
 
-struct HierarchicalFile : ReadOutcome
+// One sample's end-of-run block of the hierarchical file: the posterior
+// means and spreads of what the chain varied of it.
+struct HierarchicalSummary
+{
+    int hierarchical = 0; // the run's hierarchical switch, as the block gives it
+    // Per listed analysis, the end-of-run code of what the chain varied of it:
+    // -1 left out, 0 nothing, 1 its age, 2 its error scale, 3 its eU, 4 its Eb
+    // (files of earlier runs wrote 1 for an analysis whose age was marked,
+    // whatever the run varied of it).
+    QVector<int> heVaried;
+    QVector<double> heMean, heSd; // of the value the records give: error scale, eU or Eb
+    int he43Sampled = 0;
+    double he43Mean = 0, he43Sd = 0;
+    int vrSampled = 0;
+    double vrValueMean = 0, vrValueSd = 0; // the vitrinite value in use
+    double vrMean = 0, vrSd = 0;           // the vitrinite error scale
+};
+
+// The chosen sample's series and end-of-run block (the summary fields), and
+// every sample's block.
+struct HierarchicalFile : ReadOutcome, HierarchicalSummary
 {
     int sets = 0;
     int listed = 0;         // the chosen sample's He analyses with entries
@@ -100,17 +120,26 @@ struct HierarchicalFile : ReadOutcome
     QVector<double> iteration;
     QVector<QVector<double>> he; // per listed analysis, per record: error scale or eU / Eb value
     QVector<double> he43, vr;    // 4He/3He and vitrinite error scales, per record
-    bool haveSummary = false;    // the end-of-run means of the chosen sample were found
-    QVector<double> heMean, heSd;
-    // Per listed analysis, the end-of-run code of what the chain varied of it:
-    // -1 left out, 0 nothing, 1 its age, 2 its error scale, 3 its eU, 4 its Eb
-    // (files of earlier runs wrote 1 for an analysis whose age was marked,
-    // whatever the run varied of it).
-    QVector<int> heVaried;
-    double he43Mean = 0, he43Sd = 0, vrMean = 0, vrSd = 0;
+    bool haveSummary = false;    // the end-of-run block of the chosen sample was found
+    // Every sample's end-of-run block, in sample order, as far as they were read.
+    QVector<HierarchicalSummary> summaries;
 };
 
 HierarchicalFile readHierarchical(const QString& path, bool binary, bool littleEndian, int single,
                                   const int* detrital);
+
+// Only the end-of-run blocks of every sample (summaries), the records passed over.
+HierarchicalFile readHierarchicalSummaries(const QString& path, bool binary, bool littleEndian, const int* detrital);
+
+// ---- What the He age monitor shows as resampled ------------------------------------------------------
+
+// Per sample of the predictions file, whether the age in use of one of its
+// listed He analyses, or its vitrinite value in use, changes along the chain.
+struct ResampledInUse : ReadOutcome
+{
+    QVector<bool> ages, vitrinite;
+};
+
+ResampledInUse readResampledInUse(const QString& path, bool binary, bool littleEndian, const int* detrital);
 
 } // namespace monitor

@@ -145,6 +145,7 @@ private:
     void showStoredAnalysis(const HeWorkingFile &file, int index);
     void showDataLine(const QStringList &values);
     void showMineralLine(const QStringList &values, int sampleCode);
+    void showEUVariation(const QString &percent, int code);
     void showCorrectedAge();
     void selectDamageEntry(int code);
     void setMineralButton(int mineral);

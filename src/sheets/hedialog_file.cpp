@@ -620,15 +620,12 @@ void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
         MyMineral = (sampleCode == 3 || values[2].toDouble() < 0.00032) ? he_grain::Zircon : he_grain::Apatite;
         setMineralButton(MyMineral);
         SpherecomboBox->setCurrentIndex(0);
+        showEUVariation(QString(), sampleCode);
     } else {
         const int code = values[4].toInt();
         Alpha = code == -2 ? 5 : code;
         if (code == -2)
             Arbel = 1;
-        if (Alpha > 0) {
-            eUcheckBox->setCheckable(true);
-            eUlineEdit->setEnabled(true);
-        }
         if (!fragment)
             SpherecomboBox->setCurrentIndex(std::max(0, std::min(2, 2 - values[5].toInt())));
         selectDamageEntry(code);
@@ -643,26 +640,31 @@ void HeDialog::showMineralLine(const QStringList &values, int sampleCode)
         DolineEdit->setText(values[2]);
         ActEnlineEdit->setText(values[3]);
         HeEjectlineEdit->setText(values[1]);
-        eUpeturb = false;
-        if (values.size() == 7) {
-            eUcheckBox->setCheckable(true);
-            eUlineEdit->setEnabled(true);
-            eUpercent = values[6].toFloat();
-            if (eUpercent > 0) {
-                eUpeturb = true;
-                eUcheckBox->setChecked(true);
-                eUlineEdit->show();
-                eUlineEdit->setText(values[6]);
-                label_23->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                label_23->setText(tr("Enter % variation"));
-            }
-        }
+        showEUVariation(values.value(6), code);
     }
     alpha_eject = HeEjectlineEdit->text().toFloat();
     if (Alpha > 1) {
         DolineEdit->setEnabled(false);
         ActEnlineEdit->setEnabled(false);
     }
+}
+
+// The eU variation of a stored analysis is its own, whatever the one shown
+// before had: the run varies the analysis's eU by the percentage its line
+// gives (with any damage model, G2015's too, before its Eb) when the
+// analysis is marked for resampling. The box can be ticked where the sheet
+// itself offers the variation: for a damage model other than G2015.
+void HeDialog::showEUVariation(const QString &percent, int code)
+{
+    eUpercent = percent.toFloat();
+    const bool varied = eUpercent > 0;
+    const bool offered = code != 0 && !isG2015Code(code);
+    eUcheckBox->setCheckable(varied || offered);
+    eUcheckBox->setChecked(varied);
+    eUlineEdit->setText(varied ? percent : QString());
+    if (!varied)
+        eUpercent = 0.0f;
+    GeteUvariation();
 }
 
 // The radius and Ft-corrected age of the analysis on show.

@@ -1,6 +1,10 @@
 #include "heg2015dialog.h"
 #include "form_text_fit.h"
 
+#include "input_limits.h"
+#include "linked_fields.h"
+#include "ok_hint.h"
+#include "personal_validators.h"
 #include "sheet_table.h"
 #include "unsaved_input.h"
 
@@ -22,6 +26,10 @@ const AnnealingModel AnnealingModels[3] = {
     {0.83, 0.0, 0.0, false},         // Ketcham et al. (2007): rmr0 alone
     {-4.87, 0.000168, -28.12, true}, // Laslett et al. (1987)
 };
+
+// The damage and annealing parameters are written as typed, with as many
+// decimals as typed; only a number the run keeps is taken.
+constexpr int kAnyDecimals = 1000;
 
 } // namespace
 
@@ -49,6 +57,14 @@ HeG2015Dialog::HeG2015Dialog(QWidget *parent, QString Req)
     connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &HeG2015Dialog::SetCancel);
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &HeG2015Dialog::UnsetCancel);
     connect(ReSampleEbcheckBox, &QCheckBox::clicked, this, &HeG2015Dialog::SetEbVary);
+    for (QLineEdit *field : {clineEdit, EblineEdit, C1lineEdit, C2lineEdit, C3lineEdit, ReSampleEbMinlineEdit,
+                             ReSampleEbMaxlineEdit}) {
+        field->setValidator(
+            new QPersonalDoubleValidator(-LARGEST_STORED_VALUE, LARGEST_STORED_VALUE, kAnyDecimals, field));
+        connect(field, &QLineEdit::textChanged, this, &HeG2015Dialog::updateOkButton);
+    }
+    connect(ReSampleEbcheckBox, &QCheckBox::toggled, this, &HeG2015Dialog::updateOkButton);
+    updateOkButton();
     // Escape or the window's close button count as Cancel, so the helium
     // sheet's wait for a flag ends.
     connect(this, &QDialog::rejected, this, [this] {
@@ -72,6 +88,35 @@ void HeG2015Dialog::SetAnnealingModel(int)
     C3lineEdit->setText(model.threeCoefficients ? general(model.c3) : QStringLiteral("0.0"));
     C2lineEdit->setEnabled(model.threeCoefficients);
     C3lineEdit->setEnabled(model.threeCoefficients);
+}
+
+QString HeG2015Dialog::refusal() const
+{
+    const bool sampled = ReSampleEbcheckBox->isChecked();
+    const NamedField eb{EblineEdit, tr("Eb")}, lower{ReSampleEbMinlineEdit, tr("Minimum")},
+        upper{ReSampleEbMaxlineEdit, tr("Maximum")};
+    QList<NamedField> fields{{clineEdit, tr("c")}, eb, {C1lineEdit, label_15->text()}};
+    for (const auto &field : {NamedField{C2lineEdit, label_14->text()}, NamedField{C3lineEdit, label_13->text()}})
+        if (field.first->isEnabled())
+            fields << field;
+    if (sampled)
+        fields << lower << upper;
+    const QString refused = firstFieldRefusal(fields, false);
+    if (!refused.isEmpty() || !sampled)
+        return refused;
+    const double ebValue = linkedValue(EblineEdit), lowerValue = linkedValue(ReSampleEbMinlineEdit),
+                 upperValue = linkedValue(ReSampleEbMaxlineEdit);
+    if (!EbRangeInOrder(lowerValue, upperValue))
+        return pairRefusal(upper, tr("is below"), lower);
+    if (!EbWithinItsRange(ebValue, lowerValue, upperValue))
+        return ebValue < lowerValue ? pairRefusal(eb, tr("is below"), lower) : pairRefusal(eb, tr("is above"), upper);
+    return QString();
+}
+
+void HeG2015Dialog::updateOkButton()
+{
+    holdBack(buttonBox->button(QDialogButtonBox::Ok),
+             refusalFor(tr("To use these parameters"), refusal()));
 }
 
 void HeG2015Dialog::SetEbVary()

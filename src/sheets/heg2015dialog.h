@@ -4,7 +4,9 @@
 // undamaged crystal, the damage-effect parameters c and Eb (with the range
 // over which a run may resample Eb), and the model that anneals the damage
 // with its three coefficients. The helium sheet opens one each time G2015 is
-// chosen, waits for OKed or CANCELLED, and reads the fields as typed.
+// chosen, waits for OKed or CANCELLED, and reads the fields as typed. OK is
+// held, naming field, text and bound, while a value the sheet writes is no
+// number or a sampled Eb lies outside its range.
 
 #include <QDialog>
 #if __has_include("ui_heg2015dialog.h")
@@ -23,9 +25,16 @@ public:
     bool OKed = false;
     bool CANCELLED = false;
 
+    // Why OK is held: the first value the sheet would write that the sample
+    // reader refuses, with its field, text and bound; empty when none.
+    QString refusal() const;
+
 public slots:
     void SetCancel();
     void UnsetCancel();
     void SetEbVary();
     void SetAnnealingModel(int index);
+
+private:
+    void updateOkButton();
 };

@@ -33,6 +33,34 @@ int attachedCurves(QwtPlot *plot)
     return plot ? plot->itemList(QwtPlotItem::Rtti_PlotCurve).size() : 0;
 }
 
+QString monitorFixture(const QString &run, const QString &name)
+{
+    return QString(TEST_DATA_DIR) + "/results/monitors/" + run + "/" + name;
+}
+
+// Puts the record files of a sampling-monitor fixture run in the working
+// directory, where the run would have left them (and takes out the run's own).
+void placeMonitorFiles(const QString &run, bool withHierarchical = true)
+{
+    for (const char *name : {"Corvane_predictions.txt", "Corvane_Hierachical.txt", "Corvane_predep.txt"}) {
+        QFile::remove(ScratchSession::workingFile(name));
+        if (QFile::exists(monitorFixture(run, name)) && (withHierarchical || QString(name) != "Corvane_Hierachical.txt"))
+            QVERIFY(QFile::copy(monitorFixture(run, name), ScratchSession::workingFile(name)));
+    }
+}
+
+// The trace plots' titles of the He monitor a window shows.
+QStringList traceTitles(ZOVEZ_P *window)
+{
+    QStringList titles;
+    for (QwtPlot *plot : window->shownMonitor()->findChildren<QwtPlot *>()) {
+        const QString title = plot->title().text();
+        if (!title.startsWith("He Sampled") && !title.startsWith("He Accepted") && !title.startsWith("Hist"))
+            titles << title;
+    }
+    return titles;
+}
+
 } // namespace
 
 class CorvanePlotLaunchersTest : public WindowTestCase
@@ -536,8 +564,8 @@ private slots:
         QCOMPARE(w->scrollArea->maximumViewportSize(), he->size());
         QCOMPARE(he->shownMonitor()->findChildren<QwtPlot *>().size(), 6);
 
-        w->Hierachical = true;
-        w->MyPlotWidgeHe();
+        // The hierarchical monitor has entries of its own.
+        w->MyPlotWidgeHier();
         QCOMPARE(newestWindow(*w)->PlotiD1, -9);
     }
 
@@ -567,9 +595,118 @@ private slots:
         QVERIFY(w->PlotActionIndTti[0] != nullptr);          // built all the same
         QCOMPARE(w->plotExpSubMenKin->actions().size(), 2);
         QVERIFY(w->plotExpSubMenPredep->actions().isEmpty());
-        QCOMPARE(w->plotExpSubMenHe->title(), QString("Individual eU/VR sampling"));
+        // The run's files tell nothing the chain varied of a sample's He: its
+        // switch alone offers no monitor.
+        QCOMPARE(w->plotExpSubMenHe->title(), QString("Individual He/VR sampling"));
+        QCOMPARE(actionTexts(w->plotExpSubMenHe), QStringList({"apatite_top.txt", "apatite_ft_sample.txt"}));
+        QVERIFY(!w->PlotActionIndHe[0]->isEnabled() && !w->PlotActionIndHe[1]->isEnabled());
         QVERIFY(w->plotLLChainAction->isEnabled());
         QVERIFY(w->plotActionOffHist->isEnabled());
+    }
+
+    // A run whose He analyses vary an eU, an age and a G2015 Eb: the He
+    // submenu offers the He age monitor (the resampled age) and the
+    // hierarchical monitor (eU and Eb) of the sample, each named by what it
+    // shows, after the run and for the run reopened from its files.
+    void heSubmenuOffersEachMonitorOfWhatTheChainVaried_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("after the run") << "run";
+        QTest::newRow("reopened") << "reopened";
+        QTest::newRow("reopened, binary files") << "binary";
+    }
+    void heSubmenuOffersEachMonitorOfWhatTheChainVaried()
+    {
+        QFETCH(QString, how);
+        writeRunInputs(session, {monitorFixture("inputs", "helium_mixed.txt")});
+        setChain(*w, 100, 300, 3);
+        const auto fixture = fixtureSampler(session, "run_one");
+        w->runSampler = [fixture](const SamplerArguments &a) {
+            fixture(a);
+            placeMonitorFiles("mixed");
+        };
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(w->ALREADYRUN);
+        const int binaryBefore = BinaryOutput;
+        if (how != "run") {
+            w->detachSampleActions();
+            w->ReplotFileChain = 40;
+            eUvary = Ebvary = 0; // a summary names one switch of a mixed run at most
+            if (how == "binary") {
+                placeMonitorFiles("mixed_binary");
+                BinaryOutput = 1;
+            }
+            w->buildReplotActions(true, true, false);
+        }
+        QCOMPARE(w->plotExpSubMenHe->title(), QString("Individual He/eU/Eb/VR sampling"));
+        QCOMPARE(actionTexts(w->plotExpSubMenHe), QStringList({"helium_mixed.txt: He Age Sampling",
+                                                               "helium_mixed.txt: eU % variation, Eb (kJ/mol)"}));
+        QAction *ages = w->PlotActionIndHe[0], *varied = w->PlotActionIndHier[0];
+        QVERIFY(ages && ages->isEnabled() && varied && varied->isEnabled());
+        QCOMPARE(ages->statusTip(), QString("Plot He sampling for an individual sample"));
+        QCOMPARE(varied->statusTip(), QString("Plot eU and Eb sampling for an individual sample"));
+
+        ages->trigger();
+        ZOVEZ_P *ageMonitor = newestWindow(*w);
+        QCOMPARE(ageMonitor->PlotiD1, 9);
+        QCOMPARE(traceTitles(ageMonitor), QStringList({"He Age Sampling Corvane_helium_mixed.txt"}));
+        // The resampled age moves along the chain; the eU grain's stays as measured.
+        QwtPlot *trace = ageMonitor->shownMonitor()->findChildren<QwtPlot *>().first();
+        QwtPlotCurve *age = nullptr, *eUGrain = nullptr;
+        for (QwtPlotItem *item : trace->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            auto *curve = static_cast<QwtPlotCurve *>(item);
+            if (curve->title().text() == "He Acc 1") age = curve;
+            if (curve->title().text() == "He Acc 0") eUGrain = curve;
+        }
+        QVERIFY(age && eUGrain);
+        QVERIFY(age->boundingRect().height() > 0);
+        QCOMPARE(eUGrain->boundingRect().height(), 0.0);
+
+        varied->trigger();
+        ZOVEZ_P *hierarchical = newestWindow(*w);
+        QCOMPARE(hierarchical->PlotiD1, -9);
+        QCOMPARE(traceTitles(hierarchical), QStringList({"eU % variation Corvane_helium_mixed.txt",
+                                                         "Eb (kJ/mol) Corvane_helium_mixed.txt"}));
+        BinaryOutput = binaryBefore;
+    }
+
+    // Of each sample the entries offer what the run's files say the chain
+    // varied; a sample of which it varied nothing has one entry that offers
+    // nothing. Without the hierarchical file (a saved run that varied no
+    // error scale, eU or Eb keeps none) the predictions' records tell.
+    void heSubmenuFollowsTheRunsFiles_data()
+    {
+        QTest::addColumn<QString>("fixtureRun");
+        QTest::addColumn<bool>("withHierarchical");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList ages{"apatite_top.txt: He Age Sampling, VR Error scale", "apatite_ft_sample.txt"};
+        QTest::newRow("ages and vitrinite") << "resampled" << true << "Individual He/VR sampling" << ages;
+        QTest::newRow("binary") << "resampled_binary" << true << "Individual He/VR sampling" << ages;
+        QTest::newRow("no hierarchical file") << "resampled" << false << "Individual He/VR sampling" << ages;
+        QTest::newRow("error scales") << "hierarchical" << true << "Individual Error Scale sampling"
+                                      << QStringList({"apatite_top.txt: He Error scale", "apatite_ft_sample.txt"});
+    }
+    void heSubmenuFollowsTheRunsFiles()
+    {
+        QFETCH(QString, fixtureRun);
+        QFETCH(bool, withHierarchical);
+        QFETCH(QString, title);
+        QFETCH(QStringList, entries);
+        run(true);
+        placeMonitorFiles(fixtureRun, withHierarchical);
+        const int binaryBefore = BinaryOutput;
+        BinaryOutput = fixtureRun.endsWith("_binary") ? 1 : 0;
+        w->detachSampleActions();
+        w->ReplotFileChain = 40;
+        w->buildReplotActions(true, true, false);
+        BinaryOutput = binaryBefore;
+        QCOMPARE(w->plotExpSubMenHe->title(), title);
+        QCOMPARE(actionTexts(w->plotExpSubMenHe), entries);
+        const QList<QAction *> offered = w->plotExpSubMenHe->actions();
+        QVERIFY(offered.first()->isEnabled() && offered.first()->isCheckable());
+        QVERIFY(!offered.last()->isEnabled() && !offered.last()->isCheckable());
     }
 };
 

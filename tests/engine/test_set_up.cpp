@@ -3,6 +3,7 @@
 #include "set_up_fix.h"
 
 #include "Argon.h"
+#include "he_variation.h"
 #include "hediff_models.h"
 #include "hediff_profile.h"
 #include "osl.h"
@@ -716,6 +717,15 @@ std::vector<BadCase> impossibleValueCases()
          "line 20: mineral line of He analysis 1: the ejection distance -20 um lies outside 0 to 100 um"},
         {"ejection distance 1e6 um", withAnalysis(kAnalysis, "1e6 0.005 138000"), 1, "", "s.txt",
          "line 20: mineral line of He analysis 1: the ejection distance 1e+06 um"},
+        // A sampled G2015 Eb (line 21: c, Eb, C1 to C3, its range) starts within its range.
+        {"Eb below its range", withAnalysis("5 10 20 0 -50 2 100 80 80", "A 20 3e-07 100000 -4 2 0") +
+                                   "2.4e-07 15 13 0.225 -5451 20 40\n",
+         1, "", "s.txt", "line 21: He analysis 1: Eb 15 kJ/mol of its G2015 model lies outside its range 20 to 40 kJ/mol"},
+        {"Eb just above its range", withAnalysis(kAnalysis, "A 20 3e-07 100000 -5 2 0") +
+                                        "2.4e-07 40.0001 0.83 0 0 20 40\n",
+         1, "", "s.txt", "line 21: He analysis 1: Eb 40.0001 kJ/mol of its G2015 model lies outside its range 20 to 40"},
+        {"Eb range reversed", withAnalysis(kAnalysis, "A 20 3e-07 100000 -4 2 0") + "2.4e-07 30 13 0.225 -5451 40 20\n",
+         1, "", "s.txt", "line 21: He analysis 1: the Eb range of its G2015 model runs from 40 down to 20 kJ/mol"},
         // Vitrinite: a calibrating reflectance of 0 and a negative reaction weight.
         {"calibrating reflectance 0", withHe("-1\n0 0.05\n1\n-1.6 3.7 0 0\n1\n142 1 3e26\n"), 1, "", "s.txt",
          "line 18: vitrinite reflectance 0 %Ro is no measured reflectance"},
@@ -1374,6 +1384,26 @@ TEST_F(SetUpTest, FailureHalfWayLeavesStateReleasable)
     EXPECT_EQ(MemorySet, 1);
     freeAllSetupMemory();
     EXPECT_EQ(MemorySet, 0);
+}
+
+// A G2015 analysis whose mineral line also gives an eU variation: marked for
+// resampling, the run varies its eU, from the measured eU, and keeps its Eb
+// as given even where its code asks for Eb sampled; unmarked, it varies
+// nothing. The He sheet shows a stored line so.
+TEST_F(SetUpTest, G2015AnalysisWithAnEUVariationVariesItsEU)
+{
+    const std::string g2015 = "2.4e-07 30 13 0.225 -5451 20 40\n";
+    writeFile(dir + "s.txt", withHe("3\n7\n"
+                                    "5 10 20 0 -50 2 100 80 80\nA 20 3e-07 100000 -4 2 10\n" + g2015 +
+                                    "5 10 20 0 -50 2 100 80 80\nA 20 3e-07 100000 -4 2 0\n" + g2015 +
+                                    "5 10 20 0 50 2 100 80 80\nA 20 3e-07 100000 -4 2 10\n" + g2015));
+    writeList({dir + "s.txt"});
+    ASSERT_GE(runSetup(1), 0.0f) << SetupMessage;
+    EXPECT_EQ(HeVariationOf(0, 0), HE_VARIES_EU);
+    EXPECT_EQ(HeVariationOf(0, 1), HE_VARIES_EB);
+    EXPECT_EQ(HeVariationOf(0, 2), HE_VARIES_NOTHING);
+    EXPECT_FLOAT_EQ(HeVariationStart(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(HeVariationStart(0, 1), 30000.0f);
 }
 
 } // namespace

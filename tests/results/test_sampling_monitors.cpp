@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "he_monitor_contents.h"
 #include "monitor_frame.h"
 #include "monitor_records.h"
 #include "monitor_snapshot.h"
@@ -454,6 +455,75 @@ private slots:
         // Each histogram's range takes in those before it.
         const double lo0 = hier->plotAt(1, 0)->axisScaleDiv(QwtPlot::xBottom).lowerBound();
         QVERIFY(hier->plotAt(3, 0)->axisScaleDiv(QwtPlot::xBottom).lowerBound() <= lo0);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    // What each sample's He monitors show as varied, read from the run's
+    // files as the monitors read them: the resampled ages and vitrinite
+    // values (the He age monitor) and the error scales, eU and Eb (the
+    // hierarchical monitor), each analysis as the chain varied it.
+    void heMonitorContentsFromTheRunsFiles_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<bool>("withHierarchical");
+        QTest::addColumn<bool>("earlierEURun"); // its analyses coded 1, its switch set
+        QTest::addColumn<QStringList>("shown"); // per sample: the age monitor's | the hierarchical monitor's
+        const QStringList mixed{"He Age Sampling | eU % variation, Eb (kJ/mol)", " | "};
+        const QStringList resampled{"He Age Sampling, VR Error scale | ", " | "};
+        QTest::newRow("eU, age and Eb") << "mixed" << false << true << false << mixed;
+        QTest::newRow("eU, age and Eb, binary") << "mixed_binary" << true << true << false << mixed;
+        QTest::newRow("ages and vitrinite") << "resampled" << false << true << false << resampled;
+        QTest::newRow("ages and vitrinite, binary") << "resampled_binary" << true << true << false << resampled;
+        QTest::newRow("no hierarchical file") << "resampled" << false << false << false << resampled;
+        QTest::newRow("no hierarchical file, binary") << "resampled_binary" << true << false << false << resampled;
+        QTest::newRow("error scales") << "hierarchical" << false << true << false
+                                      << QStringList({" | He Error scale", " | "});
+        QTest::newRow("earlier eU run") << "hierarchical" << false << true << true
+                                        << QStringList({" | eU % variation", " | "});
+    }
+    void heMonitorContentsFromTheRunsFiles()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, binary);
+        QFETCH(bool, withHierarchical);
+        QFETCH(bool, earlierEURun);
+        QFETCH(QStringList, shown);
+        RunDir dir(run);
+        if (!withHierarchical)
+            QVERIFY(QFile::remove(dir.path("Corvane_Hierachical.txt")));
+        if (earlierEURun)
+            QVERIFY(recodeAnalyses(dir.path("Corvane_Hierachical.txt"), {1, 1, 1}));
+        QString problem = "unset";
+        const QVector<monitor::HeMonitorContents> contents = monitor::heMonitorContents(
+            dir.path(QString()), binary, true, nullptr, 2, monitor::RunSwitches{earlierEURun, false}, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QStringList described;
+        for (const monitor::HeMonitorContents& c : contents)
+            described << c.ageMonitorParts().join(", ") + " | " + c.hierarchicalMonitorParts().join(", ");
+        QCOMPARE(described, shown);
+    }
+
+    // The resampled age of a run that also varies eU and Eb is the He age
+    // monitor's; the hierarchical monitor shows the eU and the Eb, and not
+    // the age's flat scale.
+    void eachMonitorShowsItsShareOfAMixedRun()
+    {
+        RunDir dir("mixed");
+        resetGlobals();
+        eUvary = Ebvary = 1;
+        ScriptedPrompts prompts;
+        int nCurves, nHistograms;
+        auto he = build<MyWidgetHe>(0, &nCurves, &nHistograms);
+        const QList<const QwtPlotCurve*> traces = curves(he->plotAt(0, 0));
+        QCOMPARE(curveTitles(he->plotAt(0, 0)).filter("He Acc"), QStringList({"He Acc 0", "He Acc 1", "He Acc 2"}));
+        for (const QwtPlotCurve* c : traces)
+            if (c->title().text().startsWith("He Acc"))
+                QCOMPARE(c->boundingRect().height() > 0, c->title().text() == "He Acc 1");
+        auto hier = build<MyWidgetHier>(0, &nCurves, &nHistograms);
+        QCOMPARE(nCurves, 2);
+        QCOMPARE(titleAt(*hier, 1, 0), QString("He Sampled 0"));
+        QCOMPARE(titleAt(*hier, 1, 2), QString("He Sampled 2"));
         QVERIFY(prompts.asked.isEmpty());
     }
 

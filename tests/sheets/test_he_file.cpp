@@ -545,6 +545,54 @@ private slots:
         QCOMPARE(work.read("MCMCHE.txt"), header(code) + analyses);
     }
 
+    // A review shows each stored analysis with its own eU variation, as the
+    // run takes the line: a percentage varies the eU of an analysis marked
+    // for resampling whatever its damage model (a G2015 grain's too, its Eb
+    // then staying as given), none leaves the box unticked, whatever the
+    // analysis before showed. The box can be ticked where the sheet offers
+    // the variation (not for G2015 or no model). Gone through, the file is
+    // written back as read.
+    void reviewShowsEachAnalysisItsOwnEUVariation_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArrayList>("analyses");
+        QTest::addColumn<QStringList>("shown"); // per analysis: ticked|text|can be ticked
+        const QByteArray data = "5.20 10.10 20.30 0.00 -41.00 2.30 120.000 80.00 80.00\n";
+        const QByteArray g2015eU = data + "A 20 3e-07 100000 4 2 10\n2.4e-07 30 13 0.225 -5451\n";
+        const QByteArray g2015EbAndEU = data + "A 20 3e-07 100000 -4 2 10\n2.4e-07 30 13 0.225 -5451 20 40\n";
+        const QByteArray g2015 = data + "A 20 3e-07 100000 4 2 0\n2.4e-07 30 13 0.225 -5451\n";
+        const QByteArray flowers = data + "A 20 6.0714e-05 122300 2 2 0\n";
+        const QByteArray flowersEU = data + "A 20 6.0714e-05 122300 2 2 5\n";
+        QTest::newRow("G2015 with eU, then Flowers without")
+            << QByteArray("4") << QByteArrayList{g2015eU, flowers} << QStringList{"1|10|1", "0||1"};
+        QTest::newRow("Flowers with eU, then G2015 without")
+            << QByteArray("2") << QByteArrayList{flowersEU, g2015} << QStringList{"1|5|1", "0||0"};
+        QTest::newRow("G2015 sampling Eb, with eU")
+            << QByteArray("-4") << QByteArrayList{g2015EbAndEU, flowers} << QStringList{"1|10|1", "0||1"};
+    }
+    void reviewShowsEachAnalysisItsOwnEUVariation()
+    {
+        const QByteArrayList analyses = fetched<QByteArrayList>("analyses");
+        const QStringList shown = fetched<QStringList>("shown");
+        ScratchWorkDir work;
+        const QByteArray text = header(fetched<QByteArray>("code")) + analyses.join();
+        work.write("MCMCHE.txt", text);
+        ScriptedPrompts prompts;
+        auto d = reviewSheet(analyses.size());
+        for (int a = 0; a < analyses.size(); ++a) {
+            if (a > 0)
+                addAnother(*d);
+            const QString seen = QStringList{d->eUcheckBox->isChecked() ? "1" : "0", d->eUlineEdit->text(),
+                                             d->eUcheckBox->isCheckable() ? "1" : "0"}
+                                     .join('|');
+            QCOMPARE(seen, shown.at(a));
+            QCOMPARE(d->eUlineEdit->isHidden(), !d->eUcheckBox->isChecked());
+        }
+        ok(*d)->click();
+        QVERIFY2(d->OKed, qPrintable(prompts.messages().join('\n')));
+        QCOMPARE(work.read("MCMCHE.txt"), text);
+    }
+
     void reviewedZonedGrainKeepsItsProfile()
     {
         ScratchWorkDir work;

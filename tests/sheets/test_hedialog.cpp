@@ -835,9 +835,47 @@ private slots:
         QTEST(g.C2lineEdit->isEnabled(), "threeFields");
         g.ReSampleEbcheckBox->click();
         QVERIFY(!g.ReSampleEbMinlineEdit->isHidden());
+        // A sampled Eb needs its range.
+        QVERIFY(!g.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+        g.ReSampleEbMinlineEdit->setText("20");
+        g.ReSampleEbMaxlineEdit->setText("40");
         g.buttonBox->button(QDialogButtonBox::Ok)->click();
         QVERIFY(g.OKed && !g.CANCELLED);
         QCOMPARE(g.ResampleEb, 1);
+    }
+
+    // OK is held while a value the sheet would write is one the sample
+    // reader refuses: the hint names field, text and bound.
+    void g2015DialogHoldsOkOnAValueTheRunRefuses_data()
+    {
+        QTest::addColumn<QString>("eb");
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<QString>("held"); // empty: OK taken
+        QTest::newRow("within its range") << "30" << "20" << "40" << "";
+        QTest::newRow("at its bounds") << "20" << "20" << "20" << "";
+        QTest::newRow("below its range") << "15" << "20" << "40" << "Eb \"15\" is below Minimum \"20\"";
+        QTest::newRow("above its range") << "40.5" << "20" << "40" << "Eb \"40.5\" is above Maximum \"40\"";
+        QTest::newRow("range reversed") << "30" << "40" << "20" << "Maximum \"20\" is below Minimum \"40\"";
+        QTest::newRow("no minimum") << "30" << "" << "40" << "Minimum is empty";
+        QTest::newRow("decimal comma") << "30,5" << "20" << "40" << "Eb \"30,5\"";
+    }
+    void g2015DialogHoldsOkOnAValueTheRunRefuses()
+    {
+        const QString held = fetched<QString>("held");
+        HeG2015Dialog g(nullptr, "45.5");
+        g.ReSampleEbcheckBox->click();
+        g.EblineEdit->setText(fetched<QString>("eb"));
+        g.ReSampleEbMinlineEdit->setText(fetched<QString>("minimum"));
+        g.ReSampleEbMaxlineEdit->setText(fetched<QString>("maximum"));
+        QPushButton *ok = g.buttonBox->button(QDialogButtonBox::Ok);
+        QCOMPARE(ok->isEnabled(), held.isEmpty());
+        QVERIFY2(ok->toolTip().contains(held), qPrintable(ok->toolTip()));
+        if (!held.isEmpty())
+            QVERIFY(ok->toolTip().startsWith("To use these parameters: "));
+        // Without Eb sampled its range is not written, and not asked for.
+        g.ReSampleEbcheckBox->click();
+        QCOMPARE(ok->isEnabled(), !held.startsWith("Eb \"30,5\""));
     }
 
     void g2015DialogCancelNeverResamples()

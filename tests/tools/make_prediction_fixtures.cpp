@@ -69,12 +69,16 @@ const FixtureRun kRuns[] = {
     // The sampling monitors: He ages and a vitrinite value resampled above a
     // fission-track sample whose kinetic value and initial length are
     // resampled under a deposition box; error scales of a hierarchical run;
-    // and a run too short to keep a sample.
+    // a run too short to keep a sample; and a run whose He analyses vary an
+    // eU, an age and an Eb.
     {"monitors", "resampled", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, 0},
     {"monitors", "resampled_binary", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 500, 2000, 20, 1},
     {"monitors", "hierarchical", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, 0},
     {"monitors", "hierarchical_binary", {"helium_hier.txt"}, kOnePrior, 500, 2000, 20, 1},
     {"monitors", "no_samples", {"helium_vr.txt", "kinetic.txt"}, kProfilePrior, 100, 5, 10, 0},
+    // Each He analysis varying its own: an eU, an age and a G2015 Eb.
+    {"monitors", "mixed", {"helium_mixed.txt"}, kOnePrior, 500, 2000, 20, 0},
+    {"monitors", "mixed_binary", {"helium_mixed.txt"}, kOnePrior, 500, 2000, 20, 1},
 };
 
 // The outputs the plots read; those a run does not write are left out.

@@ -194,6 +194,14 @@ inline double OutermostGrainRadiusUm(double radius, double length, double width,
     return 0.5 * std::sqrt(length * length + width * width + t * t);
 }
 
+// The trapping energy Eb (kJ/mol) of a G2015 damage model that the run
+// samples lies within the analysis's own range, given lower bound first:
+// the chain's moves keep Eb within the range, so a start outside it would
+// never be drawn back into it. The sample reader and the G2015 dialog hold
+// the same rule.
+inline bool EbRangeInOrder(double lower, double upper) { return lower <= upper; }
+inline bool EbWithinItsRange(double eb, double lower, double upper) { return eb >= lower && eb <= upper; }
+
 // The alpha-ejection stopping distance: some 5 to 35 um in apatite and
 // zircon; 0 leaves the grain uncorrected.
 constexpr double LONGEST_EJECTION_UM = 100.0;
