@@ -18,6 +18,7 @@
 #include "run_outputs.h"
 #include "shell_globals.h"
 #include "summary_replot.h"
+#include "working_files.h"
 #include "track_mcmc_fix.h" // Gradient
 
 namespace {
@@ -121,11 +122,14 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     }
     if (newDataSet && !mayReplaceUnsavedResults(ResultsReplacedBy::SavedSummary)) return SummaryLoad::ResultsKept;
 
-    // From here the working folder holds the saved run's files, not the last run's.
+    // From here the working folder holds the saved run's files, not the last
+    // run's: every output of the last run goes (saved, or let go just now),
+    // also those the saved run does not bring back (its oldest-track ages,
+    // zoning trace, detrital logs, run file ...), which a plot or a save would
+    // otherwise take for the saved run's.
     forgetLastRunResults();
+    removeFiles(MyDir, savedOutputSources());
     TheCurrentDir = chosen.left(chosen.lastIndexOf('/') + 1);
-    QFile::remove(MyDir + QStringLiteral("/CorvaneSummary.txt"));
-    for (const Companion &c : kCompanions) QFile::remove(MyDir + '/' + c.working);
     outdirectory = summaryPath.left(summaryPath.lastIndexOf('/'));
     logLine(Qt::black, tr("Opening previous run output files"));
     logLine(Qt::red, tr("Setting output directory to  : ") + outdirectory + QStringLiteral(" \n"));
