@@ -91,6 +91,9 @@ void MainWindow::forgetRunsOfDataSet()
     for (QMenu *m : {plotEXPSubMenuTti, plotEXPSubMenui, plotLLSubMenui, plotMAPSubMenui}) m->setEnabled(false);
     plotActionOffHist->setEnabled(false);
     plotActionOffHist1->setEnabled(false);
+    // The working folder still holds the last run's outputs: an export now
+    // would write them under the new data set's run name.
+    PlotAllAction->setEnabled(false);
 }
 
 // Every opening of data files gets an input dialog of its own and starts

@@ -22,6 +22,7 @@
 #include "zovez_p.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QRadioButton>
 
 namespace {
@@ -518,6 +519,45 @@ private slots:
         QCOMPARE(w->MyMopenfilesDialog->Nfiles, 1);
         QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], rock);
         QCOMPARE(w->MyplotDraw, 0);
+    }
+
+    // After a run, a reopened run without a saved summary beside its run
+    // file, or another data file opened, has no results of its own: the
+    // working folder holds the last run's. "Generate all plots" is off with
+    // the other result entries, so that nothing exports the last run's plots
+    // under the new data set's run name.
+    void noPlotOfTheLastRunIsExportedForTheNextDataSet_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("run reopened without its summary") << true;
+        QTest::newRow("another data file opened") << false;
+    }
+    void noPlotOfTheLastRunIsExportedForTheNextDataSet()
+    {
+        QFETCH(bool, reopened);
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 100, 300, 3);
+        w->runSampler = fixtureSampler(session, "run_one");
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(w->PlotAllAction->isEnabled());
+
+        if (reopened) {
+            reopen(placeTwoSampleRun(), kLastModel);
+            QCOMPARE(w->MyMopenfilesDialog->Nfiles, 2);
+        } else {
+            const QString rock = session.workPath("S12.txt");
+            QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+            w->setCurrentFile(rock);
+            w->recentFileActions[0]->trigger();
+            QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], rock);
+        }
+        QVERIFY(!w->ReplotFile);
+        QVERIFY(!w->PlotAllAction->isEnabled());
+        // As the menu would have it (trigger() runs a disabled action too).
+        if (w->PlotAllAction->isEnabled()) w->PlotAllAction->trigger();
+        QDirIterator pdfs(session.workPath(), {"*.pdf", "*.svg"}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!pdfs.hasNext(), qPrintable(pdfs.hasNext() ? pdfs.next() : QString()));
     }
 
     // With SVG output chosen, the plot windows write SVG files.
