@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QToolButton>
 #include <QRadioButton>
 
 namespace {
@@ -558,6 +559,49 @@ private slots:
         if (w->PlotAllAction->isEnabled()) w->PlotAllAction->trigger();
         QDirIterator pdfs(session.workPath(), {"*.pdf", "*.svg"}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!pdfs.hasNext(), qPrintable(pdfs.hasNext() ? pdfs.next() : QString()));
+    }
+
+    // A window of the last run, left open (many windows) while a saved run
+    // is re-plotted: its "Save T(t) to file" / "Save Data to file" saves the
+    // last run's values, the re-plotted run's window that run's, whichever
+    // of them wrote the shared export last.
+    void aWindowLeftOpenAcrossAReplotSavesItsOwnRunsData_data()
+    {
+        QTest::addColumn<bool>("predictions");
+        QTest::newRow("thermal histories") << false;
+        QTest::newRow("predictions") << true;
+    }
+    void aWindowLeftOpenAcrossAReplotSavesItsOwnRunsData()
+    {
+        QFETCH(bool, predictions);
+        const QString exportFile = ScratchSession::workingFile(predictions ? "PlotData.txt" : "Tt.txt");
+        const auto launch = predictions ? &MainWindow::plotPredLL : &MainWindow::plotTtLL;
+        w->NPLOTSMAX = 40;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 100, 300, 3);
+        w->runSampler = fixtureSampler(session, "run_one");
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        (w.data()->*launch)();
+        ZOVEZ_P *lastRuns = w->plot1[w->nplots - 1];
+        const QByteArray lastRunsValues = ScratchSession::readFile(exportFile);
+
+        prompts->answerOpenFile(placeSavedRun() + "/alpha.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        (w.data()->*launch)();
+        ZOVEZ_P *replotted = w->plot1[w->nplots - 1];
+        QVERIFY(replotted != lastRuns && lastRuns->isVisible());
+        const QByteArray replottedValues = ScratchSession::readFile(exportFile);
+        QVERIFY(replottedValues != lastRunsValues);
+
+        const QString saved = session.workPath("saved.txt");
+        prompts->answerSaveFile(saved);
+        lastRuns->btnOutput->click();
+        QCOMPARE(ScratchSession::readFile(saved), lastRunsValues);
+        prompts->answerSaveFile(saved);
+        replotted->btnOutput->click();
+        QCOMPARE(ScratchSession::readFile(saved), replottedValues);
     }
 
     // With SVG output chosen, the plot windows write SVG files.
