@@ -117,6 +117,10 @@ public:
     };
     QHash<QString, SavedOutput> sessionOutputs;
     QString savedResultsBase;      // where the results now in the working folder were saved (absolute base), if they were
+    // The name the results now in the working folder are saved under: their
+    // run's, or the one the user gave their copies since; empty when there
+    // are none. Data opened or drawn since name their own runs, not these.
+    QString resultsName;
     QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
     QStringList priorDataFiles;    // the data files the working prior file was written for (none: any)
