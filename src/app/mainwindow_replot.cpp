@@ -150,13 +150,16 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
 
     plot43He = found[kHe43];
     plotAr = found[kAr];
+    // The spectra the saved run has, as for its initial lengths and
+    // luminescence below: the keys that switch the per-sample view offer
+    // none of the last run's.
+    HaveHe43 = plot43He ? 1 : 0;
+    HaveAr = plotAr ? 1 : 0;
     if (plot43He) {
-        HaveHe43 = 1;
         BinaryOutput = counts.binaryHe43 ? 1 : 0;
         logLine(Qt::magenta, tr("Plotting 4He/3He + AHe : hit Ctrl to plot other data"));
     }
     if (plotAr) {
-        HaveAr = 1;
         BinaryOutput = counts.binaryAr ? 1 : 0;
         logLine(Qt::magenta, He43MDD ? tr("Plotting 4He/3He : hit Ctrl to plot other data")
                                      : tr("Plotting 40Ar/39Ar : hit Ctrl to plot other data"));

@@ -604,6 +604,24 @@ private slots:
         QCOMPARE(ScratchSession::readFile(saved), replottedValues);
     }
 
+    // The last run had 4He/3He and 40Ar/39Ar spectra, the re-plotted run
+    // none: Shift or Control switches its per-sample plots to no spectrum
+    // view, as after a run that made none.
+    void aReplottedRunOffersOnlyItsOwnSpectra()
+    {
+        HaveHe43 = HaveAr = 1; // as a run of samples with spectra leaves them
+        prompts->answerOpenFile(placeSavedRun() + "/alpha.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control}) {
+            QTest::keyRelease(w.data(), key);
+            QVERIFY(!w->plot43He && !w->plotAr);
+        }
+        QVERIFY(!logLines(*w).join('\n').contains("Plotting 4He/3He"));
+        w->PlotActionIndL[1]->trigger();
+        QCOMPARE(w->plot1[w->nplots - 1]->PlotiD1, 4);
+    }
+
     // With SVG output chosen, the plot windows write SVG files.
     void exportWritesSvgWhenChosen()
     {
