@@ -176,6 +176,7 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     HaveDetrital = found[kDetrital] ? summary.samples.size() : 0;
     takeReplotSummary(summary, newDataSet);
     buildReplotActions(found[kDensity], found[kPredictions], found[kPredep]);
+    outputsOfDataSet = dataSetsOpened;
     return SummaryLoad::Loaded;
 }
 

@@ -154,6 +154,7 @@ void MainWindow::runAndReport()
     PassReplotFile = 0;
     takeWriteFailureTexts();  // failures of earlier work were shown already
     PreRunCleanup();
+    outputsOfDataSet = dataSetsOpened;
     writeSummaryHeader();
     logLine(Qt::green, tr("Running...."));
 

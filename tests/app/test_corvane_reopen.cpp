@@ -19,6 +19,7 @@
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "thermalhistorypdialog.h"
+#include "when_shown.h"
 #include "zovez_p.h"
 
 #include <QCheckBox>
@@ -523,19 +524,20 @@ private slots:
     }
 
     // After a run, a reopened run without a saved summary beside its run
-    // file, or another data file opened, has no results of its own: the
-    // working folder holds the last run's. "Generate all plots" is off with
-    // the other result entries, so that nothing exports the last run's plots
-    // under the new data set's run name.
+    // file, another data file opened, or data opened after a re-plot, has no
+    // results of its own: the working folder holds the last run's (or the
+    // re-plotted summary's). "Generate all plots" says so and exports
+    // nothing, rather than the last run's plots under the new run name.
     void noPlotOfTheLastRunIsExportedForTheNextDataSet_data()
     {
-        QTest::addColumn<bool>("reopened");
-        QTest::newRow("run reopened without its summary") << true;
-        QTest::newRow("another data file opened") << false;
+        QTest::addColumn<QString>("next");
+        QTest::newRow("run reopened without its summary") << "reopen";
+        QTest::newRow("another data file opened") << "recent";
+        QTest::newRow("data opened after a re-plot") << "open after replot";
     }
     void noPlotOfTheLastRunIsExportedForTheNextDataSet()
     {
-        QFETCH(bool, reopened);
+        QFETCH(QString, next);
         writeRunInputs(session, {"apatite_ft_sample.txt"});
         setChain(*w, 100, 300, 3);
         w->runSampler = fixtureSampler(session, "run_one");
@@ -543,20 +545,34 @@ private slots:
         w->RunAction->trigger();
         QVERIFY(w->PlotAllAction->isEnabled());
 
-        if (reopened) {
+        const QString rock = session.workPath("S12.txt");
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+        if (next == "reopen") {
             reopen(placeTwoSampleRun(), kLastModel);
             QCOMPARE(w->MyMopenfilesDialog->Nfiles, 2);
-        } else {
-            const QString rock = session.workPath("S12.txt");
-            QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+        } else if (next == "recent") {
             w->setCurrentFile(rock);
             w->recentFileActions[0]->trigger();
-            QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], rock);
+        } else {
+            const QString saved = placeSavedRun();
+            prompts->answerOpenFile(saved + "/alpha.txt");
+            w->replotfileAction->trigger();
+            QVERIFY(w->ReplotFile);
+            prompts->acceptUnscriptedMessages = true;
+            WhenShown<MopenfilesDialog> input([this, rock](MopenfilesDialog *d) {
+                prompts->answerOpenFiles({rock});
+                d->OpenNextButton->click();
+                d->FinishButton->click();
+            });
+            w->openAction->trigger();
         }
+        QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], next == "reopen" ? QString("data/apatite_top.txt") : rock);
         QVERIFY(!w->ReplotFile);
-        QVERIFY(!w->PlotAllAction->isEnabled());
-        // As the menu would have it (trigger() runs a disabled action too).
-        if (w->PlotAllAction->isEnabled()) w->PlotAllAction->trigger();
+        if (w->PlotAllAction->isEnabled()) {
+            prompts->answerWarning();
+            w->PlotAllAction->trigger();
+            QVERIFY2(prompts->lastMessage().contains("No plots were made"), qPrintable(prompts->lastMessage()));
+        }
         QDirIterator pdfs(session.workPath(), {"*.pdf", "*.svg"}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!pdfs.hasNext(), qPrintable(pdfs.hasNext() ? pdfs.next() : QString()));
     }
@@ -620,6 +636,26 @@ private slots:
         QVERIFY(!logLines(*w).join('\n').contains("Plotting 4He/3He"));
         w->PlotActionIndL[1]->trigger();
         QCOMPARE(w->plot1[w->nplots - 1]->PlotiD1, 4);
+    }
+
+    // A re-plotted summary saved without its predictions, pre-depositional
+    // or density files: the menus do not offer the monitors and density
+    // views those files hold, and "Generate all plots" makes none of them
+    // either (it wrote them as blank pages).
+    void exportMakesNoViewOfFilesTheSummaryHasNot()
+    {
+        const QString saved = placeSavedRun();
+        QVERIFY(QFile::remove(saved + "/alpha_tto_fix.txt"));
+        prompts->answerOpenFile(saved + "/alpha.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        for (QMenu *menu : {w->plotExpSubMenKin, w->plotExpSubMenHe, w->plotExpSubMenPredep, w->plotEXPSubMenuTti})
+            QVERIFY2(menu->actions().isEmpty(), qPrintable(menu->title()));
+        w->PlotAllAction->trigger();
+        QVERIFY(QFile::exists(saved + "/Corvane_apatite_top.txt_MaxLPred.pdf"));
+        const QStringList made = QDir(saved).entryList(
+            {"*_FTKin.*", "*_Predep.*", "*_HeAge.*", "*_HeErrorScale.*", "*_Vary.*", "*.txt_ExpectedTt.*"}, QDir::Files);
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(' ')));
     }
 
     // With SVG output chosen, the plot windows write SVG files.
