@@ -148,8 +148,8 @@ void MainWindow::Autoplot()
     // summary's): they are not exported under the new data set's run name.
     if (outputsOfDataSet != dataSetsOpened) {
         const QString why = tr("No plots were made: the outputs in Corvane's working folder are those of the last "
-                               "run, not of the data opened since. Run these data, or open a previous summary for "
-                               "plotting, first.");
+                               "run or re-plotted summary, not of the data opened since. Run these data, or open a "
+                               "previous summary for plotting, first.");
         logLine(Qt::red, why);
         prompts().warning(this, tr("Generate all plots"), why);
         return;
