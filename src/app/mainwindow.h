@@ -118,6 +118,10 @@ public:
     };
     QHash<QString, SavedOutput> sessionOutputs;
     QString savedResultsBase;      // where the results now in the working folder were saved (absolute base), if they were
+    // The name the results now in the working folder are saved under: their
+    // run's, or the one the user gave their copies since; empty when there
+    // are none. Data opened or drawn since name their own runs, not these.
+    QString resultsName;
     QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
     QStringList priorDataFiles;    // the data files the working prior file was written for (none: any)
@@ -219,6 +223,11 @@ public:
     // the outputs.
     int completedRuns = 0; // sampler calls that ran to their end
     int completedRunsOfEarlierData = 0; // completedRuns when the data set in use was opened
+    // Data sets opened (or given up) so far, and which of them the outputs in
+    // the working folder belong to (a run of it, or a summary brought back
+    // for it); -1 for none.
+    int dataSetsOpened = 0;
+    int outputsOfDataSet = -1;
     QString cancelledRunText; // "stopped at iteration N of M" of a cancelled last run, else empty
     // The last run evaluated one history (thinning -1 or 0 from the run
     // settings): its outputs take the forward names, as a drawing's do.

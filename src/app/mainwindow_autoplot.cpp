@@ -162,6 +162,17 @@ QStringList exportedSummaryPlotSuffixes()
 
 void MainWindow::Autoplot()
 {
+    // The entry keeps its state when other data are opened, but the outputs
+    // in the working folder are then the last run's (or a re-plotted
+    // summary's): they are not exported under the new data set's run name.
+    if (outputsOfDataSet != dataSetsOpened) {
+        const QString why = tr("No plots were made: the outputs in Corvane's working folder are those of the last "
+                               "run or re-plotted summary, not of the data opened since. Run these data, or open a "
+                               "previous summary for plotting, first.");
+        logLine(Qt::red, why);
+        prompts().warning(this, tr("Generate all plots"), why);
+        return;
+    }
     AUTOPLOT = MYAUTOPLOT = 1;
     clearPlotList();
     if (!OUTPUTSAVE && !ReplotFile) saveOutput();
@@ -306,7 +317,9 @@ void MainWindow::exportSamplePlots(const QString &base, QStringList *problems)
             case View::PredepMonitor: wanted = s.predep > 0 && s.predep != 2; break;
             }
             QAction *action = (this->*row.actions)[i];
-            if (!wanted || !action) continue;
+            // A view its menu does not offer (a re-plotted summary without
+            // the file it shows) is not exported either: it would be empty.
+            if (!wanted || !action || action->associatedWidgets().isEmpty()) continue;
             plot43He = row.view == View::He43;
             plotAr = row.view == View::Ar;
             plotOSL = row.view == View::Luminescence;

@@ -93,6 +93,8 @@ void MainWindow::forgetRunsOfDataSet()
     for (QMenu *m : {plotEXPSubMenuTti, plotEXPSubMenui, plotLLSubMenui, plotMAPSubMenui}) m->setEnabled(false);
     plotActionOffHist->setEnabled(false);
     plotActionOffHist1->setEnabled(false);
+    // The outputs in the working folder are no longer this data set's.
+    ++dataSetsOpened;
 }
 
 // Every opening of data files gets an input dialog of its own and starts
@@ -106,7 +108,10 @@ MopenfilesDialog *MainWindow::startOpening(bool review)
 
 void MainWindow::Mopen()
 {
-    if (!ReplotFile && !REVIEW) dismantleInput();
+    if (!ReplotFile && !REVIEW)
+        dismantleInput();
+    else if (!REVIEW)
+        ++dataSetsOpened; // the re-plotted summary is not the new data's
     ReplotFile = false;
     PassReplotFile = 0;
 

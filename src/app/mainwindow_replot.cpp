@@ -18,6 +18,7 @@
 #include "run_outputs.h"
 #include "shell_globals.h"
 #include "summary_replot.h"
+#include "working_files.h"
 #include "track_mcmc_fix.h" // Gradient
 
 namespace {
@@ -121,11 +122,14 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     }
     if (newDataSet && !mayReplaceUnsavedResults(ResultsReplacedBy::SavedSummary)) return SummaryLoad::ResultsKept;
 
-    // From here the working folder holds the saved run's files, not the last run's.
+    // From here the working folder holds the saved run's files, not the last
+    // run's: every output of the last run goes (saved, or let go just now),
+    // also those the saved run does not bring back (its oldest-track ages,
+    // zoning trace, detrital logs, run file ...), which a plot or a save would
+    // otherwise take for the saved run's.
     forgetLastRunResults();
+    removeFiles(MyDir, savedOutputSources());
     TheCurrentDir = chosen.left(chosen.lastIndexOf('/') + 1);
-    QFile::remove(MyDir + QStringLiteral("/CorvaneSummary.txt"));
-    for (const Companion &c : kCompanions) QFile::remove(MyDir + '/' + c.working);
     outdirectory = summaryPath.left(summaryPath.lastIndexOf('/'));
     logLine(Qt::black, tr("Opening previous run output files"));
     logLine(Qt::red, tr("Setting output directory to  : ") + outdirectory + QStringLiteral(" \n"));
@@ -146,13 +150,16 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
 
     plot43He = found[kHe43];
     plotAr = found[kAr];
+    // The spectra the saved run has, as for its initial lengths and
+    // luminescence below: the keys that switch the per-sample view offer
+    // none of the last run's.
+    HaveHe43 = plot43He ? 1 : 0;
+    HaveAr = plotAr ? 1 : 0;
     if (plot43He) {
-        HaveHe43 = 1;
         BinaryOutput = counts.binaryHe43 ? 1 : 0;
         logLine(Qt::magenta, tr("Plotting 4He/3He + AHe : hit Ctrl to plot other data"));
     }
     if (plotAr) {
-        HaveAr = 1;
         BinaryOutput = counts.binaryAr ? 1 : 0;
         logLine(Qt::magenta, He43MDD ? tr("Plotting 4He/3He : hit Ctrl to plot other data")
                                      : tr("Plotting 40Ar/39Ar : hit Ctrl to plot other data"));
@@ -169,6 +176,7 @@ MainWindow::SummaryLoad MainWindow::loadSavedSummary(const QString &chosen, bool
     HaveDetrital = found[kDetrital] ? summary.samples.size() : 0;
     takeReplotSummary(summary, newDataSet);
     buildReplotActions(found[kDensity], found[kPredictions], found[kPredep]);
+    outputsOfDataSet = dataSetsOpened;
     return SummaryLoad::Loaded;
 }
 

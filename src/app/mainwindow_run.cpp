@@ -154,6 +154,7 @@ void MainWindow::runAndReport()
     PassReplotFile = 0;
     takeWriteFailureTexts();  // failures of earlier work were shown already
     PreRunCleanup();
+    outputsOfDataSet = dataSetsOpened;
     writeSummaryHeader();
     logLine(Qt::green, tr("Running...."));
 
@@ -289,6 +290,7 @@ void MainWindow::noteRunResultsUnsaved()
     note.runName = runSavesAsForward() ? forwardOutputName() : (MyRunName.isEmpty() ? QStringLiteral("Corvane") : MyRunName);
     // The run file is named only after this first note: the run decides.
     const QString base = runSavesAsForward() ? forwardOutputBase() : takeInversionOutputBase();
+    resultsName = QFileInfo(base).fileName();
     for (const OutputCopy &c : outputCopies(MyDir, lastRunOutputs)) {
         note.results << c.source;
         note.targets.append({c.source, QFileInfo(base + c.suffix).absoluteFilePath()});
@@ -626,6 +628,7 @@ void MainWindow::forgetLastRunResults()
 {
     forgetUnsavedResults(MyDir);
     savedResultsBase.clear();
+    resultsName.clear();
 }
 
 // The top of the run summary: run name, the data files with their elevation
@@ -808,6 +811,8 @@ void MainWindow::saveOutput()
     OUTPUTSAVE = true;
     if (OutFileName.endsWith(QLatin1String(".txt"))) OutFileName.chop(4);
     outdirectory = OutFileName.left(OutFileName.lastIndexOf('/'));
+    // The name given is that of the copies of the results in the working folder.
+    if (!resultsName.isEmpty()) resultsName = OutFileName.mid(OutFileName.lastIndexOf('/') + 1);
 }
 
 // A session's working folder goes at Exit (or at a later start) with
@@ -829,10 +834,14 @@ void MainWindow::fileSaveAs()
     saveRunOutputs(true);
 }
 
-// The base of the run's copies: the output directory and the name kept in
-// OutFileName (the run's name, or "Corvane", when none is kept).
+// The base of the run's copies: the output directory and the name of the
+// results in the working folder, else the name kept in OutFileName (the
+// run's name, or "Corvane", when none is kept).
 QString MainWindow::takeOutputBase()
 {
+    // Another data set opened, a run reopened or a history drawn since have
+    // names of their own: the results keep theirs.
+    if (!resultsName.isEmpty()) return outdirectory + '/' + resultsName;
     // The results in the working folder are a drawn history's evaluation:
     // they go under its own name, never the inversion's the drawing restored.
     if (QFileInfo(MyRunFile).completeBaseName() == forwardOutputName()) return forwardOutputBase();

@@ -84,6 +84,14 @@ QVector<OutputCopy> outputCopies(const QString &dir, const RunOutputKinds &k)
     return copies;
 }
 
+QStringList savedOutputSources()
+{
+    const RunOutputKinds every{true, true, true, true, true, true};
+    QStringList sources;
+    for (const Entry &e : outputEntries(true, every)) sources << QString::fromLatin1(e.source);
+    return sources;
+}
+
 QVector<KeptAside> outputsLeftBeside(const QString &base, const QVector<OutputCopy> &copies,
                                      const QStringList &skipped)
 {

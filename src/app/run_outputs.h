@@ -35,6 +35,10 @@ struct OutputCopy
 // The summary's companions are copied only with the summary.
 QVector<OutputCopy> outputCopies(const QString &workingDir, const RunOutputKinds &kinds);
 
+// The working names of every output a save can copy: what one run leaves in
+// the working directory as its own, and no other run's.
+QStringList savedOutputSources();
+
 struct SaveResult
 {
     QStringList copied;        // targets written

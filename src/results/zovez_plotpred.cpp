@@ -144,9 +144,10 @@ ZOVEZ_plotPred::ZOVEZ_plotPred(QWidget* parent, QString filename, int Single, in
     }
     setRanges(b);
     drawVitrinite(b);
-    if (!b.exportFile.commit(TmpPath + "/PlotData.txt"))
-        predplot::reportUnreadable(parent, TmpPath + "/PlotData.txt: the prediction data file cannot be written; "
-                                           "\"Save Data to file\" has nothing to save");
+    const bool exported = b.exportFile.commit(TmpPath + "/PlotData.txt");
+    dataExport = b.exportFile.text();
+    if (!exported)
+        predplot::reportUnreadable(parent, TmpPath + "/PlotData.txt: the prediction data file cannot be written");
     finishFrame(b);
     if (hasNothingToDraw(b.data))
         sayNothingToPlot(this, m_keeper, d_mrk2);

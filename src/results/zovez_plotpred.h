@@ -52,6 +52,10 @@ public:
     int iFTAGE = 0, iMTL = 0, iAFTMean = 0, iMTLMean = 0, FTSample = 0, FTMSample = 0;
     int HeSample1 = 0, HeSample2 = 0;
     QVector<int> SHeMineral, SOHeMineral, SPHeMineral;
+    // The values this plot shows, as it wrote them to its data export
+    // ("Save Data to file" saves them, whichever plot wrote the export
+    // last); empty when the plot had nothing to show.
+    QString dataExport;
 
     // Fission track: d_crv1 [0] "FT Age Obs", [1] "FT Age Pred", [2] observed
     // and [3] predicted lengths, [8] "Kin In", [9] "Kin Pred"; single-grain

@@ -138,6 +138,7 @@ ZOVEZ_plotTt::ZOVEZ_plotTt(QWidget* parent, QString filename, int Single, int Sa
     const QString exportPath = TmpPath + "/Tt.txt";
     auto finishExport = [&] {
         build.exportOut.flush();
+        dataExport = build.exportText;
         if (!plottt::replaceFile(exportPath, build.exportText))
             plottt::reportReturning();
     };

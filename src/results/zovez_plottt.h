@@ -58,6 +58,9 @@ public:
     QwtPlotMarker* d_mrk3 = nullptr;
     std::vector<double> store_like, store_post;
     QwtLinearColorMap* m_colorMap = nullptr;
+    // The histories this plot shows, as it wrote them to its data export
+    // ("Save T(t) to file" saves them, whichever plot wrote the export last).
+    QString dataExport;
 
 protected:
     void updateLayout() override;

@@ -6,9 +6,14 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "../../src/app/ui_mopenfilesdialog.h"
+#include "../../src/app/ui_run_name_dialog.h"
 #include "mcmcdialogpost.h"
+#include "mopenfilesdialog.h"
+#include "run_name_dialog.h"
 #include "run_test_support.h"
 #include "scripted_prompts.h"
+#include "working_files.h"
 #include "zovez_p.h"
 #include "zovez_plottt_draw.h"
 
@@ -473,6 +478,60 @@ private slots:
         if (runs > 1)
             QVERIFY(prompts.lastMessage("question").startsWith("Corvane|The last run's results were not saved"));
         QVERIFY(QFile::exists(session.workPath("data/Corvane_forward.txt")));
+    }
+
+    // Run r's results are unsaved (the user kept the earlier r.txt) when an
+    // earlier run, alpha, is reopened without its summary beside its run
+    // file, and a drawn history is evaluated: the evaluation asks first, and
+    // Save saves r's results as r's, not under the reopened run's name that
+    // the drawing took (alpha1).
+    void theLastRunsResultsKeepTheirNameWhenSavedForADrawing()
+    {
+        const QString out = session.workPath("data/");
+        QDir().mkpath(out);
+        QVERIFY(ScratchSession::writeFile(out + "r.txt", "the user's own r.txt\n"));
+        MainWindow w;
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(w, 100, 300, 3);
+        w.runSampler = fixtureSampler(session, "run_one");
+        w.runData.hasRunNameDialog = true;
+        w.runData.runName = "alpha";
+        w.RunAction->trigger();
+        QVERIFY(QFile::exists(out + "alpha.run"));
+        QVERIFY(QFile::rename(out + "alpha.txt", session.workPath("alpha_summary_kept_apart.txt")));
+        prompts.answerQuestion(QMessageBox::No); // r.txt is the user's: kept, and r's results unsaved
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        w.runData.runName = "r";
+        w.runSampler = [](const SamplerArguments &a) {
+            fixtureSampler(ScratchSession(), "run_one")(a);
+            QFile summary(ScratchSession::workingFile("CorvaneSummary.txt"));
+            QVERIFY(summary.open(QIODevice::Append));
+            summary.write("run r\n");
+        };
+        w.RunAction->trigger();
+        const QByteArray runR = ScratchSession::readFile(MyDir + "/CorvaneSummary.txt");
+        QVERIFY(runR.endsWith("run r\n"));
+
+        prompts.answerOpenFile(out + "alpha.run").answerDialog({"Start from last model in previous run", "OK"});
+        w.openPrevRunAction->trigger();
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->MyRunNameDialog);
+        // The user takes the run name proposed for the rerun.
+        RunNameDialog *runName = w.MyMopenfilesDialog->MyRunNameDialog;
+        if (runName->isVisible()) runName->buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(runName->RunName, QString("alpha1"));
+        QVERIFY(notedUnsavedResults(MyDir).contains("CorvaneSummary.txt"));
+
+        QList<Evaluation> evaluations;
+        recordEvaluations(w, &evaluations, ScratchSession::workingFile());
+        prompts.answerQuestion(QMessageBox::Save).answerQuestion(QMessageBox::Yes);
+        drawAndEvaluateOnce(w);
+        QCOMPARE(evaluations.size(), 1);
+        const QStringList saved = QDir(out).entryList({"alpha1.*", "alpha1_*", "r.*", "r_*"}, QDir::Files, QDir::Name);
+        QVERIFY2(!saved.contains("alpha1.txt") && !saved.contains("alpha1.run"), qPrintable(saved.join(' ')));
+        QCOMPARE(ScratchSession::readFile(out + "r.txt"), runR);
+        QVERIFY2(saved.contains("r.run") && saved.contains("r_tto_fix.txt"), qPrintable(saved.join(' ')));
     }
 };
 

@@ -19,9 +19,12 @@
 #include "run_test_support.h"
 #include "scripted_prompts.h"
 #include "thermalhistorypdialog.h"
+#include "when_shown.h"
 #include "zovez_p.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QToolButton>
 #include <QRadioButton>
 
 namespace {
@@ -518,6 +521,141 @@ private slots:
         QCOMPARE(w->MyMopenfilesDialog->Nfiles, 1);
         QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], rock);
         QCOMPARE(w->MyplotDraw, 0);
+    }
+
+    // After a run, a reopened run without a saved summary beside its run
+    // file, another data file opened, or data opened after a re-plot, has no
+    // results of its own: the working folder holds the last run's (or the
+    // re-plotted summary's). "Generate all plots" says so and exports
+    // nothing, rather than the last run's plots under the new run name.
+    void noPlotOfTheLastRunIsExportedForTheNextDataSet_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("run reopened without its summary") << "reopen";
+        QTest::newRow("another data file opened") << "recent";
+        QTest::newRow("data opened after a re-plot") << "open after replot";
+    }
+    void noPlotOfTheLastRunIsExportedForTheNextDataSet()
+    {
+        QFETCH(QString, next);
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 100, 300, 3);
+        w->runSampler = fixtureSampler(session, "run_one");
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        QVERIFY(w->PlotAllAction->isEnabled());
+
+        const QString rock = session.workPath("S12.txt");
+        QVERIFY(QFile::copy(examplePath("apatite_ft_sample.txt"), rock));
+        if (next == "reopen") {
+            reopen(placeTwoSampleRun(), kLastModel);
+            QCOMPARE(w->MyMopenfilesDialog->Nfiles, 2);
+        } else if (next == "recent") {
+            w->setCurrentFile(rock);
+            w->recentFileActions[0]->trigger();
+        } else {
+            const QString saved = placeSavedRun();
+            prompts->answerOpenFile(saved + "/alpha.txt");
+            w->replotfileAction->trigger();
+            QVERIFY(w->ReplotFile);
+            prompts->acceptUnscriptedMessages = true;
+            WhenShown<MopenfilesDialog> input([this, rock](MopenfilesDialog *d) {
+                prompts->answerOpenFiles({rock});
+                d->OpenNextButton->click();
+                d->FinishButton->click();
+            });
+            w->openAction->trigger();
+        }
+        QCOMPARE(w->MyMopenfilesDialog->MyFilenames[0], next == "reopen" ? QString("data/apatite_top.txt") : rock);
+        QVERIFY(!w->ReplotFile);
+        if (w->PlotAllAction->isEnabled()) {
+            prompts->answerWarning();
+            w->PlotAllAction->trigger();
+            QVERIFY2(prompts->lastMessage().contains("No plots were made"), qPrintable(prompts->lastMessage()));
+        }
+        QDirIterator pdfs(session.workPath(), {"*.pdf", "*.svg"}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!pdfs.hasNext(), qPrintable(pdfs.hasNext() ? pdfs.next() : QString()));
+    }
+
+    // A window of the last run, left open (many windows) while a saved run
+    // is re-plotted: its "Save T(t) to file" / "Save Data to file" saves the
+    // last run's values, the re-plotted run's window that run's, whichever
+    // of them wrote the shared export last.
+    void aWindowLeftOpenAcrossAReplotSavesItsOwnRunsData_data()
+    {
+        QTest::addColumn<bool>("predictions");
+        QTest::newRow("thermal histories") << false;
+        QTest::newRow("predictions") << true;
+    }
+    void aWindowLeftOpenAcrossAReplotSavesItsOwnRunsData()
+    {
+        QFETCH(bool, predictions);
+        const QString exportFile = ScratchSession::workingFile(predictions ? "PlotData.txt" : "Tt.txt");
+        const auto launch = predictions ? &MainWindow::plotPredLL : &MainWindow::plotTtLL;
+        w->NPLOTSMAX = 40;
+        writeRunInputs(session, {"apatite_ft_sample.txt"});
+        setChain(*w, 100, 300, 3);
+        w->runSampler = fixtureSampler(session, "run_one");
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        (w.data()->*launch)();
+        ZOVEZ_P *lastRuns = w->plot1[w->nplots - 1];
+        const QByteArray lastRunsValues = ScratchSession::readFile(exportFile);
+
+        prompts->answerOpenFile(placeSavedRun() + "/alpha.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        (w.data()->*launch)();
+        ZOVEZ_P *replotted = w->plot1[w->nplots - 1];
+        QVERIFY(replotted != lastRuns && lastRuns->isVisible());
+        const QByteArray replottedValues = ScratchSession::readFile(exportFile);
+        QVERIFY(replottedValues != lastRunsValues);
+
+        const QString saved = session.workPath("saved.txt");
+        prompts->answerSaveFile(saved);
+        lastRuns->btnOutput->click();
+        QCOMPARE(ScratchSession::readFile(saved), lastRunsValues);
+        prompts->answerSaveFile(saved);
+        replotted->btnOutput->click();
+        QCOMPARE(ScratchSession::readFile(saved), replottedValues);
+    }
+
+    // The last run had 4He/3He and 40Ar/39Ar spectra, the re-plotted run
+    // none: Shift or Control switches its per-sample plots to no spectrum
+    // view, as after a run that made none.
+    void aReplottedRunOffersOnlyItsOwnSpectra()
+    {
+        HaveHe43 = HaveAr = 1; // as a run of samples with spectra leaves them
+        prompts->answerOpenFile(placeSavedRun() + "/alpha.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control}) {
+            QTest::keyRelease(w.data(), key);
+            QVERIFY(!w->plot43He && !w->plotAr);
+        }
+        QVERIFY(!logLines(*w).join('\n').contains("Plotting 4He/3He"));
+        w->PlotActionIndL[1]->trigger();
+        QCOMPARE(w->plot1[w->nplots - 1]->PlotiD1, 4);
+    }
+
+    // A re-plotted summary saved without its predictions, pre-depositional
+    // or density files: the menus do not offer the monitors and density
+    // views those files hold, and "Generate all plots" makes none of them
+    // either (it wrote them as blank pages).
+    void exportMakesNoViewOfFilesTheSummaryHasNot()
+    {
+        const QString saved = placeSavedRun();
+        QVERIFY(QFile::remove(saved + "/alpha_tto_fix.txt"));
+        prompts->answerOpenFile(saved + "/alpha.txt");
+        w->replotfileAction->trigger();
+        QVERIFY(w->ReplotFile);
+        for (QMenu *menu : {w->plotExpSubMenKin, w->plotExpSubMenHe, w->plotExpSubMenPredep, w->plotEXPSubMenuTti})
+            QVERIFY2(menu->actions().isEmpty(), qPrintable(menu->title()));
+        w->PlotAllAction->trigger();
+        QVERIFY(QFile::exists(saved + "/Corvane_apatite_top.txt_MaxLPred.pdf"));
+        const QStringList made = QDir(saved).entryList(
+            {"*_FTKin.*", "*_Predep.*", "*_HeAge.*", "*_HeErrorScale.*", "*_Vary.*", "*.txt_ExpectedTt.*"}, QDir::Files);
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(' ')));
     }
 
     // With SVG output chosen, the plot windows write SVG files.

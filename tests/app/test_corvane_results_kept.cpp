@@ -603,6 +603,60 @@ private slots:
         QCOMPARE(QDir(other).entryList(QDir::Files), QStringList());
     }
 
+    // Run r left more than its summary in the working folder (oldest-track
+    // ages, zoning trace, detrital logs, synthetic data, luminescence log, run
+    // file) when an earlier run, alpha, comes back for plotting, after r's
+    // results were saved or let go (Discard). None of r's files stays under
+    // a working name beside alpha's, where a plot or a save would take it
+    // for alpha's, and Exit saves none of them, in alpha's folder or anywhere.
+    void theLastRunsOutputsGoWhenAnEarlierRunComesBack_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<bool>("saved");
+        for (bool reopen : {false, true})
+            for (bool saved : {true, false})
+                QTest::addRow("%s, r's results %s", reopen ? "run reopened" : "summary re-plotted",
+                              saved ? "saved" : "let go")
+                    << reopen << saved;
+    }
+    void theLastRunsOutputsGoWhenAnEarlierRunComesBack()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(bool, saved);
+        const QString out = session.workPath("data/");
+        QDir().mkpath(out);
+        if (!saved) QVERIFY(ScratchSession::writeFile(out + "r.txt", "the user's own r.txt\n"));
+        const char *const extras[] = {"OldestTrack.txt",   "HeZoned.txt",        "DetritalResampler.txt",
+                                      "SyntheticData.txt", "DetritalHypPDF.txt", "OSL_out.txt"};
+        QHash<QString, QByteArray> beforeExit;
+        {
+            ScriptedPrompts prompts;
+            prompts.acceptUnscriptedMessages = true;
+            MainWindow w;
+            run(w, "alpha");
+            QVERIFY(bytes(out + "alpha.txt").size() > 5000);
+            if (!saved) prompts.answerQuestion(QMessageBox::No); // r.txt is the user's: kept
+            run(w, "r", [&extras] {
+                for (const char *name : extras)
+                    QVERIFY(ScratchSession::writeFile(ScratchSession::workingFile(name),
+                                                      QByteArray("run r's ") + name + '\n'));
+            });
+            QCOMPARE(notedUnsavedResults(MyDir).isEmpty(), saved);
+
+            prompts.answerOpenFile(out + (reopen ? "alpha.run" : "alpha.txt"));
+            if (!saved) prompts.answerQuestion(QMessageBox::Discard);
+            if (reopen) prompts.answerDialog({"Start from last model in previous run", "OK"});
+            (reopen ? w.openPrevRunAction : w.replotfileAction)->trigger();
+            QVERIFY(w.ReplotFile);
+            QCOMPARE(bytes(MyDir + "/CorvaneSummary.txt"), bytes(out + "alpha.txt"));
+            for (const QString &name : QDir(MyDir).entryList(QDir::Files))
+                QVERIFY2(!bytes(MyDir + '/' + name).contains("run r's"), qPrintable(name));
+            beforeExit = contents(out);
+        }
+        QCOMPARE(contents(out), beforeExit);
+        if (!saved) QCOMPARE(bytes(out + "r.txt"), QByteArray("the user's own r.txt\n"));
+    }
+
     // Results that Exit could not save (the user kept the other files of
     // their names) stay in the session's folder under the names their copies
     // would have; the next start names the run and where they belong.

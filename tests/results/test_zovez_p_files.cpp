@@ -508,17 +508,48 @@ private slots:
         QCOMPARE(readAll(m_dir.filePath(exportName)), exported);
     }
 
-    // A missing export is reported by name; the program goes on.
+    // The export file is shared by every window: removed, or written over
+    // by another window's plot (of another model, or of a run re-plotted
+    // since), it changes nothing of what a window saves, which is the data
+    // its own plot shows. A window whose plot shows none says so by its name
+    // and asks for no file; the program goes on.
+    void outputSavesTheWindowsOwnData_data()
+    {
+        QTest::addColumn<int>("plotit");
+        QTest::addColumn<QString>("exportName");
+        QTest::newRow("histories") << 2 << "Tt.txt";
+        QTest::newRow("predictions") << 3 << "PlotData.txt";
+    }
+    void outputSavesTheWindowsOwnData()
+    {
+        QFETCH(int, plotit);
+        QFETCH(QString, exportName);
+        ZOVEZ_P first(nullptr, "run", plotit, -1, 1);
+        const QByteArray exported = readAll(m_dir.filePath(exportName));
+        QVERIFY(!exported.isEmpty());
+        ZOVEZ_P second(nullptr, "run", plotit, 1, 1);
+        QVERIFY(readAll(m_dir.filePath(exportName)) != exported);
+        ScriptedPrompts user;
+        user.answerSaveFile(m_dir.filePath("saved.txt"));
+        first.btnOutput->click();
+        QCOMPARE(readAll(m_dir.filePath("saved.txt")), exported);
+        QVERIFY(QFile::remove(m_dir.filePath(exportName)));
+        user.answerSaveFile(m_dir.filePath("again.txt"));
+        first.btnOutput->click();
+        QCOMPARE(readAll(m_dir.filePath("again.txt")), exported);
+    }
+
     void outputReportsAMissingExport()
     {
-        ZOVEZ_P window(nullptr, "run", 2, 0, 1);
-        QVERIFY(QFile::remove(m_dir.filePath("Tt.txt")));
+        QVERIFY(QFile::remove(m_dir.filePath("CorvaneSummary.txt")));
+        ZOVEZ_P window(nullptr, "unread", 3, 0, 1); // its plot says the summary is missing
         ScriptedPrompts user;
-        user.answerSaveFile(m_dir.filePath("saved.txt")).answerWarning();
+        user.answerWarning();
         window.btnOutput->click();
         const AskedQuestion* box = user.last("warning");
         const QString warning = box ? box->text : QString();
-        QVERIFY2(warning.startsWith("Cannot read file " + m_dir.filePath("Tt.txt") + ":\n"), qPrintable(warning));
+        QCOMPARE(warning, QString("Nothing to save: the plot of unread shows no data."));
+        QCOMPARE(user.count("saveFile"), 0);
         QVERIFY(!QFile::exists(m_dir.filePath("saved.txt")));
     }
 
