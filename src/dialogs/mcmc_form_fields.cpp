@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPalette>
@@ -186,26 +185,6 @@ void showNoOffsetForOneFile(const McmcFormFields &f, int nfiles)
         f.steps[step]->setEnabled(false);
         f.steps[step]->setToolTip(why);
     }
-}
-
-void showWholeMcmcHint(QPushButton *button)
-{
-    QLabel *hint = okHintOf(button);
-    QWidget *form = hint->window();
-    QLayout *layout = form->layout();
-    if (hint->text().isEmpty() || !layout)
-        return;
-    layout->activate();
-    const int need = hint->heightForWidth(hint->width() > 0 ? hint->width() : form->width());
-    if (need <= hint->minimumHeight())
-        return;
-    hint->setMinimumHeight(need);
-    layout->invalidate();
-    layout->activate();
-    const int least = layout->totalMinimumSize().height();
-    form->setMaximumHeight(std::max(form->maximumHeight(), least));
-    form->setMinimumHeight(std::max(form->minimumHeight(), least));
-    form->resize(form->width(), std::max(form->height(), least));
 }
 
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles)

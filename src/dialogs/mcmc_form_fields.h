@@ -132,10 +132,6 @@ QStringList mcmcRateTexts(const McmcFormFields &f);
 // step and the birth offset scale show 0, greyed, with a tip saying why, so
 // that the dialogs and the run file agree on what the run was given.
 void showNoOffsetForOneFile(const McmcFormFields &f, int nfiles);
-// The hint of the button held back (OK, or the post-run dialog's save) wraps
-// into as many lines as its text needs at the form's width: the form grows
-// until they all show, rather than cutting them at its lower edge.
-void showWholeMcmcHint(QPushButton *button);
 // Validators of the editable fields (owned by their fields); the offset step
 // and the birth offset scale must be positive only with two or more data files.
 void attachMcmcValidators(const McmcFormFields &f, int thinningBottom, int nfiles);

@@ -229,7 +229,6 @@ void MCMCDialog::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
     holdBack(buttonBox->button(QDialogButtonBox::Ok), refused);
-    showWholeMcmcHint(buttonBox->button(QDialogButtonBox::Ok));
 }
 
 bool MCMCDialog::WriteParams()

@@ -42,6 +42,8 @@ MCMCDialogPost::MCMCDialogPost(QWidget *parent, int NFILES, QString ForwardPath,
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     ReRunpushButton->setEnabled(false);
+    // One hint line says why OK or the save is held back.
+    reserveOkHint(buttonBox->button(QDialogButtonBox::Ok));
     connect(ReRunpushButton, &QPushButton::clicked, this, &MCMCDialogPost::WriteParams);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -153,7 +155,6 @@ void MCMCDialogPost::MytextChanged()
 {
     const QString refused = mcmcFieldsRefusal(fields(), Nfiles);
     holdBack(ReRunpushButton, refused);
-    showWholeMcmcHint(ReRunpushButton);
     if (!refused.isEmpty())
         return;
     QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);

@@ -79,6 +79,11 @@ ThermalHistorySDialog::ThermalHistorySDialog(
 
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     okButton()->setEnabled(false);
+    // Narrow, with long field names: a refusal takes three lines.
+    reserveOkHint(okButton(), 3);
+    // The notice of a kinetic value outside the models' calibration comes
+    // and goes as the value is typed.
+    keepRoomForLines(ui->KinNoticelabel, 3);
     ui->SavepushButton->setEnabled(true);
     LOCALINPUTDATA = INPUTDATA;
     if (!INPUTDATA) {

@@ -110,6 +110,7 @@ ThermalHistoryPDialog::ThermalHistoryPDialog(QWidget *parent, float MaxAge, doub
     fitFormToText(this);
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     setOkEnabled(false);
+    reserveOkHint(ui->buttonBox->button(QDialogButtonBox::Ok));
 
     // OK closes the dialog only once the prior is written: a file that
     // cannot be written leaves the typed values in their fields.

@@ -111,6 +111,9 @@ TessalynNormDialog::TessalynNormDialog(QWidget *parent)
     fitFormToText(this);
     bind(form);
     sizeRateFields(rateFields());
+    // The hint saying why the run's parameters are held back has its room
+    // from the start: its field names are long, a refusal takes three lines.
+    reserveOkHint(okButton(), 3);
     SavedParamsFile = MyPath + "normprevious.txt";
 
     QPushButton *cancel = buttonBox->button(QDialogButtonBox::Cancel);

@@ -22,6 +22,9 @@ TessalynNormDialogS::TessalynNormDialogS(QWidget *parent)
     bind(form);
     sizeRateFields(rateFields());
     modifyButton = form.modifyButton;
+    // The hint saying why the run's parameters are held back has its room
+    // from the start: its field names are long, a refusal takes three lines.
+    reserveOkHint(modifyButton, 3);
 
     setAllEnabled(rateFields(), false);
     // Validators come before the first read, so that a file with values the

@@ -223,6 +223,9 @@ TessalynSkewDialog::TessalynSkewDialog(QWidget *parent)
     fitFormToText(this);
     bind(form);
     sizeRateFields(rateFields());
+    // The hint saying why the run's parameters are held back has its room
+    // from the start: its field names are long, a refusal takes three lines.
+    reserveOkHint(okButton(), 3);
     okButton()->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
 

@@ -26,6 +26,9 @@ TessalynSkewDialogS::TessalynSkewDialogS(QWidget *parent)
     bind(form);
     sizeRateFields(rateFields());
     modifyButton = form.modifyButton;
+    // The hint saying why the run's parameters are held back has its room
+    // from the start: its field names are long, a refusal takes three lines.
+    reserveOkHint(modifyButton, 3);
 
     // Validators come before the first read, so that a file with values the
     // fields do not accept keeps "Modify for Rerun" disabled.

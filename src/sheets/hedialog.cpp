@@ -42,6 +42,7 @@ HeDialog::HeDialog(QWidget *parent, int ii, int MyNHe, int /*IAlpha*/, int Title
     setupUi(this);
     fitFormToText(this);
     setWindowTitle(tr("Helium Data"));
+    reserveOkHint(okButton());
     unsaved_input::watch(this);
     MyReview = REVIEW;
     // Validators first: the title lookup below already asks whether fields

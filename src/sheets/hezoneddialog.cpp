@@ -37,6 +37,7 @@ HeZonedDialog::HeZonedDialog(QWidget *parent, double EqRadius, QString SampleID_
     setupUi(this);
     fitFormToText(this);
     setTable(HeZoneTableWidget);
+    reserveOkHint(okButton());
     HeZoneTableWidget->setRowCount(MaxZones);
     Xlocation->setText(X);
     Ylocation->setText(Y);

@@ -45,6 +45,7 @@ VitriniteDialog::VitriniteDialog(QWidget *parent, int TitleDone, bool RELOAD)
     setupUi(this);
     fitFormToText(this);
     setTable(VRTableWidget);
+    reserveOkHint(okButton());
     commasToPoints = true;
     // The table never re-sorts itself (the sheet writes its kinetic rows
     // cell by cell, and a row would move between two of its cells): a

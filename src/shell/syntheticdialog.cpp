@@ -47,6 +47,7 @@ SynDataOptionsDialog::SynDataOptionsDialog(QWidget *parent) : AnsweredDialog(par
     HeErrorcheckBox->setChecked(false);
     VRErrorcheckBox->setChecked(false);
     connectAnswers(buttonBox);
+    reserveOkHint(buttonBox->button(QDialogButtonBox::Ok));
     for (QLineEdit *field : {HePercentlineEdit, HeAbsErrorlineEdit, VRPercentlineEdit, VRAbsErrorlineEdit}) {
         field->clear();
         field->setEnabled(false);

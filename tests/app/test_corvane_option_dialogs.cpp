@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -233,7 +234,13 @@ private slots:
         SynDataOptionsDialog d(nullptr);
         d.show();
         QCOMPARE(d.windowTitle(), QString("Errors of the synthetic data"));
-        QCOMPARE(d.size(), QSize(611, 206));
+        // The designed size, grown below by the room of the hint that says
+        // why OK is held back.
+        const QLabel *hint = d.findChild<QLabel *>("okHint");
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(d.width(), 611);
+        QVERIFY2(d.height() >= 206 && hint->geometry().bottom() < d.height(),
+                 qPrintable(QString("form %1 high, hint to %2").arg(d.height()).arg(hint->geometry().bottom())));
         for (QLineEdit *f : {d.HePercentlineEdit, d.HeAbsErrorlineEdit, d.VRPercentlineEdit, d.VRAbsErrorlineEdit})
             QVERIFY(!f->isEnabled() && f->text().isEmpty());
         QTest::mouseClick(d.HeErrorcheckBox, Qt::LeftButton);

@@ -36,6 +36,8 @@
 #include "../common/gui/button_answer_check.h"
 #include "../common/gui/form_text_check.h"
 #include "../common/gui/number_field_check.h"
+#include "../common/gui/steady_buttons_check.h"
+#include "test_mcmc_support.h"
 #include "axisdialog.h"
 #include "countresample.h"
 #include "countsdialog.h"
@@ -112,6 +114,49 @@ QDialog *reloadedLengthSheet(const QString &workDir)
 {
     QFile::copy(QString(TEST_DATA_DIR) + "/sheets/lengths/groups.txt", workDir + "/MCMCLENGTHS.txt");
     return new LengthsDialog(nullptr, 0, true, false, false, -1.0f);
+}
+
+void writeWorkingFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+// The review after a run, with the settings file the sampler wrote.
+QDialog *mcmcReviewAfterRun(const QString &workDir)
+{
+    writeWorkingFile(workDir + "/MCMC_run.txt", fixture("two_groups.txt"));
+    return new MCMCDialogPost(nullptr, 1, workDir, 0, 0);
+}
+
+QDialog *reloadedHeSheet(const QString &workDir)
+{
+    writeWorkingFile(workDir + "/MCMCHE.txt", "Rock He\n100 200 1500\n0\n5.2 10 20 300 35.6 2.3 120 80 80\nA 19.76 0.005 138000 0 2 0\n");
+    return new HeDialog(nullptr, 0, 1, 0, 1, true);
+}
+
+QDialog *reloadedZonedSheet(const QString &workDir)
+{
+    writeWorkingFile(workDir + "/MCMCHeZ.txt", "S9\n4 5 600\n-3\n0 1 2 3\n10 4 5 6\n35.5 7 8 9\n2 1 4\n");
+    return new HeZonedDialog(nullptr, 45.5, "S1", "1", "2", "300", "", "", "", 0, true);
+}
+
+QDialog *reloadedVitriniteSheet(const QString &workDir)
+{
+    writeWorkingFile(workDir + "/MCMCVR.txt", "S2\n1 2 300\n1\n0.5 0.05\n0\n-1.2 3.7 0 0\n2\n150 0.1 1e26\n\n");
+    return new VitriniteDialog(nullptr, 0, true);
+}
+
+// The synthetic-data options with both errors ticked, so that their fields
+// take keys.
+QDialog *syntheticErrorsChosen(const QString &)
+{
+    auto *dialog = new SynDataOptionsDialog(nullptr);
+    dialog->show();
+    for (QCheckBox *box : {dialog->HeErrorcheckBox, dialog->VRErrorcheckBox})
+        QTest::mouseClick(box, Qt::LeftButton);
+    return dialog;
 }
 
 } // namespace
@@ -236,6 +281,29 @@ private slots:
             const QStringList faults = buttoncheck::buttonFaults([&] { return make(work.path()); }, size);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         }
+    }
+
+    // Each form's buttons stay where the form drew them as it opened while
+    // the user types what it refuses and what it takes, into every number
+    // field and cell: the hint that says why OK is held back comes, grows to
+    // many lines and goes without moving a button or resizing the form. A
+    // click where OK or Cancel was drawn, after typing, presses it.
+    void buttonsStayWhereDrawnWhileTyping_data()
+    {
+        everyButtonAnswersWhereDrawn_data();
+        QTest::newRow("MCMC settings after a run, from the run's file") << FormFactory(mcmcReviewAfterRun) << QString();
+        QTest::newRow("He sheet read back") << FormFactory(reloadedHeSheet) << QString();
+        QTest::newRow("zoned He sheet read back") << FormFactory(reloadedZonedSheet) << QString();
+        QTest::newRow("vitrinite sheet read back") << FormFactory(reloadedVitriniteSheet) << QString();
+        QTest::newRow("synthetic data, both errors chosen") << FormFactory(syntheticErrorsChosen) << QString();
+    }
+
+    void buttonsStayWhereDrawnWhileTyping()
+    {
+        QFETCH(FormFactory, make);
+        const ScratchMyDir work;
+        const QString faults = steadycheck::faultsWhileTyping([&] { return make(work.path()); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 
     // A sheet fills its labels as the user works; a longer text is fitted

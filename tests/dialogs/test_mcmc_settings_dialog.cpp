@@ -157,8 +157,8 @@ private slots:
     }
 
     // A burn-in beyond its bound holds OK back with a hint that wraps onto
-    // several lines: the form grows until the hint shows whole, above the
-    // window's lower edge.
+    // several lines: the room the form keeps for the hint shows it whole,
+    // above the window's lower edge.
     void hintOfARefusedBurnInShowsWhole()
     {
         MCMCDialog d(nullptr, 2, 500.0, false, dir_->path());

@@ -548,7 +548,7 @@ void TestSampleSettingsDialog::refusedTypedValueHoldsBothButtonsBack()
     QVERIFY(!okEnabled(*d));
     QVERIFY2(said.startsWith("To use the sample settings: ") && said.contains(fetched<QString>("hint")),
              qPrintable(said));
-    // The form is of fixed size: it grows to show the hint's lines whole.
+    // The form is of fixed size: it keeps room to show the hint's lines whole.
     d->layout()->activate();
     QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
              qPrintable(QString("%1 px for %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));

@@ -13,6 +13,8 @@
 #include "../common/gui/button_answer_check.h"
 #include "../common/gui/form_text_check.h"
 #include "../common/gui/number_field_check.h"
+#include "../common/gui/steady_buttons_check.h"
+#include "axisdialog.h"
 #include "componentdialogs.h"
 #include "paramdialog_test_support.h"
 #include "tessalynnormdialog.h"
@@ -35,6 +37,17 @@ QDialog *skewViewAfterRun(const WorkingDir &work)
 {
     writeSkewSamplerRewrite(work.path("skewprevious.txt"), {true, true, true, 100});
     return new TessalynSkewDialogS;
+}
+
+// The axis scales of a plot of ages against their numbers, from the axis
+// file the plot window wrote.
+QDialog *axisScales(const WorkingDir &work)
+{
+    QFile file(work.path("Axis.txt"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("0|0|120|20|\n2|0|100|20|\n");
+    file.close();
+    return new AxisDialog(nullptr, work.path("Axis.txt"));
 }
 
 const QStringList kNormalRates{"MuAccept", "LambdaAccept", "PiAccept", "DataPropSigma_3", "DataPropSigma_4",
@@ -104,6 +117,26 @@ private slots:
             const QStringList faults = buttoncheck::buttonFaults([&] { return make(work); }, size);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         }
+    }
+
+    // Each dialog's buttons, and those of the axis scales its plot windows
+    // open, stay where the dialog drew them as it opened while the user types
+    // what it refuses and what it takes: the hint that says why OK is held
+    // back comes, grows to many lines and goes without moving a button or
+    // resizing the dialog. A click where OK or Cancel was drawn, after
+    // typing, presses it.
+    void buttonsStayWhereDrawnWhileTyping_data()
+    {
+        everyTextShowsWhole_data();
+        QTest::newRow("axis scales") << FormFactory(axisScales) << QString();
+    }
+
+    void buttonsStayWhereDrawnWhileTyping()
+    {
+        QFETCH(FormFactory, make);
+        WorkingDir work;
+        const QString faults = steadycheck::faultsWhileTyping([&] { return make(work); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 
     // The samplers write rates with "%g": 6 significant digits, in fixed or

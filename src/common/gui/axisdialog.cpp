@@ -74,6 +74,7 @@ void AxisDialog::buildForm()
         enabled = 0;
     buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    reserveOkHint(buttonBox->button(QDialogButtonBox::Ok));
     // In addition to the form's accept/reject: these record which button
     // ended the dialog, so a caller polling the flags can tell OK from Cancel.
     connect(buttonBox->button(QDialogButtonBox::Ok), SIGNAL(clicked()), this, SLOT(update()));
