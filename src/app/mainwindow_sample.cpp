@@ -114,8 +114,10 @@ void MainWindow::forgetTypingIn(QWidget *sheet)
     typedSheetsOfSample.removeAll(sheet->windowTitle());
 }
 
-// Every window of the sample goes. Sample settings that have saved the
-// sample stay (hidden): the prior launcher takes the saved file from them.
+// Every window of the sample goes. Sample settings that are not on screen
+// (a sample finished before), or that have saved the sample, stay (hidden):
+// the prior launcher takes the saved sample from them, and the next sample's
+// settings replace them.
 void MainWindow::giveUpSampleWindows()
 {
     removeAllEditRouting();
@@ -128,7 +130,7 @@ void MainWindow::giveUpSampleWindows()
     for (QWidget *sheet : sheets)
         if (sheet)
             giveUp(sheet);
-    if (ThermalHistorySDialog *settings = MyThermalHistorySDialog) {
+    if (ThermalHistorySDialog *settings = MyThermalHistorySDialog; settings && settings->isVisible()) {
         if (settings->SAVEed) {
             unsaved_input::markSaved(settings);
             settings->hide();
