@@ -428,6 +428,40 @@ private slots:
             QVERIFY(!w.isVisible());
         }
     }
+
+    // A review left at its file-input dialog is over: the next File > Open
+    // opens files for a run, not a file to review in the sheets.
+    void openAfterAReviewLeftOpensForARun()
+    {
+        const QString file = sampleFile();
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true; // the data check's notices of an opened file
+        MainWindow w;
+        w.show();
+        QList<bool> inputsForReview;
+        int countSheets = 0;
+        EveryWindowShown script([&](QWidget *window) {
+            if (auto *input = qobject_cast<MopenfilesDialog *>(window)) {
+                inputsForReview << input->Review;
+                if (inputsForReview.size() == 1) {
+                    input->CancelButton->click();
+                    return;
+                }
+                prompts.answerOpenFiles({file});
+                input->OpenNextButton->click();
+                input->FinishButton->click();
+            } else if (auto *counts = qobject_cast<CountsDialog *>(window)) {
+                ++countSheets;
+                cancel(counts);
+            }
+        });
+        w.reviewAction->trigger();
+        w.openAction->trigger();
+        QCOMPARE(inputsForReview, (QList<bool>{true, false}));
+        QCOMPARE(countSheets, 0);
+        QVERIFY(w.MyMopenfilesDialog && w.MyMopenfilesDialog->OKed && !w.MyMopenfilesDialog->Review);
+        QVERIFY(prompts.messages("question").isEmpty());
+    }
 };
 
 QTEST_MAIN(CorvaneSampleUnderWayTest)
