@@ -120,8 +120,8 @@ void MainWindow::CDialog()
             return sheet->OKed || sheet->CANCELLED || sheet->NODATA;
         },
         QUIT_SENT);
-    if (givenUp(sheet, MyCountsDialog)) return;
     RELOADCOUNTS = false;
+    if (givenUp(sheet, MyCountsDialog)) return;
     if (sheet->NODATA) {
         forgetTypingIn(sheet);
         sheet->KinAv = 0;
