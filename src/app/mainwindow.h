@@ -397,7 +397,32 @@ private:
     // review, with the number of its (U-Th-Sm)/He analyses.
     bool fileInputNamesSample(QString *name, int *analyses) const;
 
+    // The sample under way in the data sheets (mainwindow_sample.cpp): an
+    // action that starts another sample or reads other data into the
+    // sheets' working files asks before it throws away what the user typed,
+    // and gives the sample up before it goes on.
+    QList<QWidget *> sampleWindows() const;
+    bool sampleUnderWay() const;
+    QList<QWidget *> sampleWindowsHoldingInput() const;
+    QStringList sampleValuesTakenNotSaved() const;
+    bool agreesToGiveUpSample(const QString &title, const QString &doing, const QString &goOn);
+    bool sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn);
+    void bringSampleToFront();
+    void startSampleRecord();
+    void noteTypingIn(QWidget *sheet);
+    void forgetTypingIn(QWidget *sheet);
+    void giveUpSampleWindows();
+    void giveUp(QWidget *window);
+    void removeSampleWorkingFiles();
+    // Titles of the sample's sheets into which the user typed since the
+    // sample was started; their OK takes the values into the working files.
+    QStringList typedSheetsOfSample;
+    // The sample settings of the sample under way; once they have saved it,
+    // no value taken by a sheet is lost any more.
+    QPointer<ThermalHistorySDialog> settingsOfSample;
+
     // Opening data files (mainwindow_open.cpp).
+    void openDataFiles();
     void dismantleInput();
     void forgetRunsOfDataSet();
     MopenfilesDialog *startOpening(bool review);

@@ -91,11 +91,14 @@ void MainWindow::newHeAge()
 
     MyHeDialog = new HeDialog(this, 0, analyses, 0, named ? 1 : 0, RELOADHE);
     QPointer<HeDialog> sheet = MyHeDialog;
+    noteTypingIn(sheet);
     routeEdit(ZonedSheetEdit);
     showInFront(sheet);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    if (!sheet || sheet->CANCELLED || QUIT_SENT)
+    if (givenUp(sheet, MyHeDialog) || sheet->CANCELLED || QUIT_SENT)
         return;
+    if (sheet->NODATA)
+        forgetTypingIn(sheet);
 
     const QString heName = sheet->SampleID->text();
     if (MyLengthsDialog && MyLengthsDialog->SampleID->text() != heName) {
@@ -146,11 +149,14 @@ void MainWindow::newVR()
 
     MyVitriniteDialog = new VitriniteDialog(this, named ? 1 : 0, RELOADVR);
     QPointer<VitriniteDialog> sheet = MyVitriniteDialog;
+    noteTypingIn(sheet);
     routeEdit(VitriniteSheetEdit);
     showInFront(sheet);
     pollUntil([&sheet] { return finished(sheet); }, QUIT_SENT);
-    if (!sheet || sheet->CANCELLED || QUIT_SENT)
+    if (givenUp(sheet, MyVitriniteDialog) || sheet->CANCELLED || QUIT_SENT)
         return;
+    if (sheet->NODATA)
+        forgetTypingIn(sheet);
 
     const QString vrName = sheet->SampleID->text();
     if (MyHeDialog && MyHeDialog->SampleID->text() != vrName) {

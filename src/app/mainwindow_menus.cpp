@@ -47,8 +47,9 @@ void MainWindow::createActions()
 
     reviewAction = newAction(tr("Review existing Corvane data file"), QKeySequence(),
                              tr("Edit Corvane data files"));
+    // Review asks before it gives up a sample under way, and opens nothing
+    // when the user keeps it; then it opens the file to review.
     connect(reviewAction, &QAction::triggered, this, &MainWindow::reviewFile);
-    connect(reviewAction, &QAction::triggered, this, &MainWindow::Mopen);
 
     convertAction = newAction(tr("Convert HeFTy to Corvane data file(s)..."), QKeySequence(),
                               tr("Convery HeFTy to Corvane data files"));
@@ -376,14 +377,20 @@ void MainWindow::Mdel3()
     if (HeZonedDialog *sheet = zonedSheet(MyHeDialog)) sheet->del();
 }
 
-// Review: every sheet reloads the reviewed file's working file. Qt then runs
-// Mopen, the action's second slot; the working files of the earlier sample go
-// only once a file to review was chosen (the file-input dialog's open).
+// Review: every sheet reloads the reviewed file's working file, which the
+// opening writes from the file chosen; the working files of the earlier
+// sample go only once a file to review was chosen (the file-input dialog's
+// open). A sample under way is given up first, once the user agrees to lose
+// what was typed: kept, nothing changes.
 void MainWindow::reviewFile()
 {
+    if (!sampleGivenUpFor(tr("Review existing Corvane data file"), tr("Reviewing a data file"),
+                          tr("review a data file")))
+        return;
     REVIEW = true;
     REVIEWDATAFILE = 1;
     RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = true;
+    openDataFiles();
 }
 
 void MainWindow::about()

@@ -106,7 +106,29 @@ MopenfilesDialog *MainWindow::startOpening(bool review)
     return MyMopenfilesDialog;
 }
 
+// Opening files writes the sheets' working files: a sample under way in the
+// sheets is given up first, once the user agrees to lose what was typed.
+bool MainWindow::sampleGivenUpFor(const QString &title, const QString &doing, const QString &goOn)
+{
+    if (!agreesToGiveUpSample(title, doing, goOn)) return false;
+    if (sampleUnderWay()) {
+        giveUpSampleWindows();
+        removeSampleWorkingFiles();
+    }
+    return true;
+}
+
+// File > Open: the flag of a review left at its file chooser goes too, so
+// that this opening is no review.
 void MainWindow::Mopen()
+{
+    if (!sampleGivenUpFor(tr("Open existing Corvane data files"), tr("Opening data files"), tr("open data files")))
+        return;
+    REVIEW = false;
+    openDataFiles();
+}
+
+void MainWindow::openDataFiles()
 {
     if (!ReplotFile && !REVIEW)
         dismantleInput();
@@ -134,6 +156,7 @@ void MainWindow::Mopen()
     if (input->Review) {
         ReviewMyDir = input->MyFilenames[0].left(input->MyFilenames[0].lastIndexOf('/'));
         REVIEW = false;
+        startSampleRecord();
         CDialog();
         return;
     }
@@ -438,16 +461,19 @@ void MainWindow::THSDialog()
         this, a.MaxAge, a.MTL, a.SD, a.name, a.Anneal, a.KinPar, a.KinValue, a.KinValueErr, a.CalcInitialLength,
         a.InitialLength, a.Projtracks, a.Cftracks, a.UCLEtch, NHe, a.AlphaDam, N_VR, a.VRConstrain, a.VRObserved,
         NFILES, a.sheetInput, a.Tmin, a.Tmax, a.Temin, a.Temax, a.PTemin, a.PTemax, a.StoreDir, a.multi);
+    QPointer<ThermalHistorySDialog> settings = MyThermalHistorySDialog;
+    settingsOfSample = settings;
     if (MyMopenfilesDialog && MyMopenfilesDialog->Review)
-        MyThermalHistorySDialog->showReviewedFile(MyMopenfilesDialog->MyFilenames[0]);
-    if (VRStrat_Dialog *notice = MyThermalHistorySDialog->MyVRStratDialog) {
+        settings->showReviewedFile(MyMopenfilesDialog->MyFilenames[0]);
+    if (VRStrat_Dialog *shown = settings->MyVRStratDialog) {
+        QPointer<VRStrat_Dialog> notice = shown;
         notice->setWindowModality(Qt::ApplicationModal);
         notice->show();
-        if (!pollUntil([notice] { return notice->isOKed; }, QUIT_SENT)) return;
-        delete notice;
-        MyThermalHistorySDialog->MyVRStratDialog = nullptr;
+        if (!pollUntil([&notice] { return !notice || notice->isOKed; }, QUIT_SENT) || !settings) return;
+        delete notice.data();
+        settings->MyVRStratDialog = nullptr;
     }
-    showInFront(MyThermalHistorySDialog);
+    showInFront(settings);
     // The pointer is read afresh each time: a later call may replace the dialog.
     if (!pollUntil(
             [this] {
@@ -456,6 +482,13 @@ void MainWindow::THSDialog()
             },
             QUIT_SENT))
         return;
+    // Given up meanwhile (a new sample, other data opened): it goes now that
+    // none of its own code runs any more, and what a later sample's settings
+    // did is not this launcher's to finish.
+    if (settings.data() != MyThermalHistorySDialog) {
+        delete settings.data();
+        return;
+    }
     ThermalHistorySDialog *d = MyThermalHistorySDialog;
     if (!d) return;
     if (d->SAVEed) setCurrentFile(d->MyfileName);

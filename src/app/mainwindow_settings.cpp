@@ -169,9 +169,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // A sheet or dialog holding values the user typed and has not saved:
-    // quitting would throw them away, so the user is asked first.
-    if (!unsaved_input::agreesToDropUnsavedInput(this, tr("Quit Corvane"))) {
+    // A sheet or dialog holding values the user typed and has not saved, or
+    // a sample being built whose sheets took typed values that no data file
+    // keeps yet: quitting would throw them away, so the user is asked first.
+    if (!unsaved_input::agreesToDropUnsavedInput(this, tr("Quit Corvane"), sampleValuesTakenNotSaved())) {
+        if (sampleWindowsHoldingInput().isEmpty()) bringSampleToFront();
         event->ignore();
         return;
     }

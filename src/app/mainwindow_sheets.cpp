@@ -73,24 +73,22 @@ void MainWindow::deleteInputUnlessReviewing()
 // A new sample: nothing of what the sheets held stays, nor of a review: the
 // file reviewed last (finished or left with Cancel) stays loaded until the
 // new sample's first sheet is done, but no longer gives the sheets or the
-// sample settings its name, analyses, kinetic value or constraints.
+// sample settings its name, analyses, kinetic value or constraints. A sample
+// under way is given up first, once the user agrees to lose what was typed.
 void MainWindow::newFTAge()
 {
-    LENGTHSDONE = FTAGEDONE = VRDONE = false;
-    THERMALDONE = INDTHERMALDONE = HEDONE = false;
+    if (!agreesToGiveUpSample(tr("Build New Corvane data file"), tr("Building a new data file"),
+                              tr("build a new one")))
+        return;
+    THERMALDONE = INDTHERMALDONE = false;
     // A review left before (cancelled on a sheet) is over: its sheets, the
     // analyses they stored and the count of them belong to the reviewed file,
     // not to the sample built now.
     RELOADCOUNTS = RELOADLENGTHS = RELOADHE = RELOADVR = false;
     REVIEW = false;
     if (MyMopenfilesDialog) MyMopenfilesDialog->Review = false;
-    discardLengthSheet();
-    discardHeliumSheet();
-    for (const char *name :
-         {"MCMCLENGTHS.txt", "MCMCCOUNTS.txt", "MCMCVR.txt", "MCMCHE.txt", "MCMCHESTORE.txt", "MCMCHeZ.txt"}) {
-        const QString path = MyDir + '/' + QLatin1String(name);
-        if (QFile::exists(path)) QFile::remove(path);
-    }
+    giveUpSampleWindows();
+    removeSampleWorkingFiles();
     forgetCountImport();
     CDialog();
 }
@@ -111,6 +109,7 @@ void MainWindow::CDialog()
     }
     MyCountsDialog = new CountsDialog(this, titleDone, RELOADCOUNTS);
     QPointer<CountsDialog> sheet = MyCountsDialog;
+    noteTypingIn(sheet);
     routeEdit(CountSheetEdit);
     showInFront(sheet);
     bool leftForPlot = false;
@@ -122,8 +121,9 @@ void MainWindow::CDialog()
         },
         QUIT_SENT);
     RELOADCOUNTS = false;
-    if (!sheet) return;
+    if (givenUp(sheet, MyCountsDialog)) return;
     if (sheet->NODATA) {
+        forgetTypingIn(sheet);
         sheet->KinAv = 0;
         sheet->KinSD = 0;
     }
@@ -206,6 +206,7 @@ void MainWindow::LDialog()
     }
     MyLengthsDialog = new LengthsDialog(this, titleDone, RELOADLENGTHS, multiComp, compCounts, countsKinAv);
     QPointer<LengthsDialog> sheet = MyLengthsDialog;
+    noteTypingIn(sheet);
     if (fromCounts) sheet->SortedByComp = MyCountsDialog->SortedByComp;
     routeEdit(LengthSheetEdit);
     showInFront(sheet);
@@ -225,8 +226,9 @@ void MainWindow::LDialog()
             return sheet->OKed || sheet->CANCELLED || sheet->NODATA || sheet->ReturnToPrevious;
         },
         QUIT_SENT);
-    if (!sheet) return;
+    if (givenUp(sheet, MyLengthsDialog)) return;
     if (sheet->NODATA) {
+        forgetTypingIn(sheet);
         sheet->NLengths = 0;
         sheet->MTL = sheet->SD = 0;
     }

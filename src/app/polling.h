@@ -6,6 +6,7 @@
 // afresh (QPointer) on every pass.
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 // Returns false when the wait ended because quitting became non-zero.
@@ -14,6 +15,18 @@ bool pollUntil(Done done, const int &quitting)
 {
     while (!done() && !quitting) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return !quitting;
+}
+
+// After a launcher's wait: true when the window waited on is gone, or was
+// given up meanwhile (the launcher's pointer to its kind of window, `current`,
+// holds another or none). A window given up is deleted here: its launcher is
+// the one place sure that none of the window's own code still runs.
+template <typename W>
+bool givenUp(QPointer<W> &waitedOn, const W *current)
+{
+    if (waitedOn && waitedOn.data() == current) return false;
+    delete waitedOn.data();
+    return true;
 }
 
 inline void showInFront(QWidget *w)

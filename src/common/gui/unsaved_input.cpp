@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
+#include <QDynamicPropertyChangeEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTableWidget>
@@ -102,7 +103,42 @@ int windowDepth(const QWidget *w)
     return depth;
 }
 
+// Tells of a window, or a window opened from it, that has come to hold
+// unsaved input; windows opened from it are its children, each told of as
+// it is added.
+class InputNotice : public QObject
+{
+public:
+    InputNotice(QWidget *window, std::function<void()> noted) : QObject(window), noted(std::move(noted)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange) {
+            if (static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == Property
+                && watched->property(Property).toBool())
+                noted();
+        } else if (event->type() == QEvent::ChildAdded && watched == parent()) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> noted;
+};
+
 } // namespace
+
+void onInput(QWidget *window, std::function<void()> noted)
+{
+    auto *notice = new InputNotice(window, std::move(noted));
+    window->installEventFilter(notice);
+    for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->installEventFilter(notice);
+}
 
 bool holdsUnsavedInput(const QWidget *w)
 {
@@ -182,25 +218,30 @@ QList<QWidget *> windowsHoldingUnsavedInput()
     return holding;
 }
 
-bool agreesToDropUnsavedInput(QWidget *parent, const QString &title)
+bool agreesToDrop(QWidget *parent, const QString &title, const QList<QWidget *> &holding, const QStringList &taken,
+                  const QString &doing, const QString &goOn)
 {
-    const QList<QWidget *> holding = windowsHoldingUnsavedInput();
-    if (holding.isEmpty())
-        return true;
     QStringList titles;
     for (const QWidget *w : holding)
         titles << QStringLiteral("\"%1\"").arg(w->windowTitle());
+    for (const QString &name : taken) {
+        const QString quoted = QStringLiteral("\"%1\"").arg(name);
+        if (!titles.contains(quoted))
+            titles << quoted;
+    }
+    if (titles.isEmpty())
+        return true;
     const char *const text =
-        holding.size() == 1 ? QT_TRANSLATE_NOOP("unsaved_input",
-                                                "%1 holds values typed but not saved. Quitting now throws them away."
-                                                "\n\nDiscard them and quit, or cancel and keep editing?")
-                            : QT_TRANSLATE_NOOP("unsaved_input",
-                                                "%1 hold values typed but not saved. Quitting now throws them away."
-                                                "\n\nDiscard them and quit, or cancel and keep editing?");
-    const QMessageBox::StandardButton answer =
-        prompts().question(parent, title,
-                           QApplication::translate("unsaved_input", text).arg(titles.join(QStringLiteral(", "))),
-                           QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        titles.size() == 1 ? QT_TRANSLATE_NOOP("unsaved_input",
+                                               "%1 holds values typed but not saved. %2 now throws them away."
+                                               "\n\nDiscard them and %3, or cancel and keep editing?")
+                           : QT_TRANSLATE_NOOP("unsaved_input",
+                                               "%1 hold values typed but not saved. %2 now throws them away."
+                                               "\n\nDiscard them and %3, or cancel and keep editing?");
+    const QMessageBox::StandardButton answer = prompts().question(
+        parent, title,
+        QApplication::translate("unsaved_input", text).arg(titles.join(QStringLiteral(", ")), doing, goOn),
+        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) {
         for (QWidget *w : holding)
             forgetTypedInput(w);
@@ -209,8 +250,16 @@ bool agreesToDropUnsavedInput(QWidget *parent, const QString &title)
     // Every window holding input comes to the front, the first named on top.
     for (auto w = holding.crbegin(); w != holding.crend(); ++w)
         (*w)->raise();
-    holding.first()->activateWindow();
+    if (!holding.isEmpty())
+        holding.first()->activateWindow();
     return false;
+}
+
+bool agreesToDropUnsavedInput(QWidget *parent, const QString &title, const QStringList &taken)
+{
+    return agreesToDrop(parent, title, windowsHoldingUnsavedInput(), taken,
+                        QApplication::translate("unsaved_input", "Quitting"),
+                        QApplication::translate("unsaved_input", "quit"));
 }
 
 } // namespace unsaved_input

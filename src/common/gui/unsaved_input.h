@@ -4,6 +4,9 @@
 // values away, as an editor asks before it drops an unsaved document.
 
 #include <QList>
+#include <QStringList>
+
+#include <functional>
 
 class QDialog;
 class QString;
@@ -45,11 +48,28 @@ bool holdsUnsavedInput(const QWidget *window);
 // The shown windows holding unsaved input.
 QList<QWidget *> windowsHoldingUnsavedInput();
 
+// Calls `noted` each time the window, or a window opened from it (one of its
+// children), comes to hold unsaved input: the user typed into it.
+void onInput(QWidget *window, std::function<void()> noted);
+
+// Asked before an action that throws away values the user typed: those of
+// the shown windows `holding` (as windowsHoldingUnsavedInput() lists them),
+// and those of the windows named in `taken` (their titles), whose values
+// were taken in by their OK and are not saved yet where they are kept.
+// `doing` begins the sentence that says what throws them away ("Quitting"),
+// `goOn` says what discarding them does ("quit"). True at once when nothing
+// is named; true when the user chooses to discard, which forgets the input
+// of `holding`; false (keep on editing) brings `holding` to the front, the
+// first on top.
+bool agreesToDrop(QWidget *parent, const QString &title, const QList<QWidget *> &holding, const QStringList &taken,
+                  const QString &doing, const QString &goOn);
+
 // Asked at every way of quitting the program: true when no shown window
 // holds unsaved input or the user chooses to discard it; false (keep on
 // editing) brings the first such window to the front. `title` is the
-// question's title ("Quit Corvane"). Discarded, the input is forgotten: the
-// closing of the windows that follows asks nothing more.
-bool agreesToDropUnsavedInput(QWidget *parent, const QString &title);
+// question's title ("Quit Corvane"); `taken` names windows whose values were
+// taken in and are not saved yet (see agreesToDrop). Discarded, the input is
+// forgotten: the closing of the windows that follows asks nothing more.
+bool agreesToDropUnsavedInput(QWidget *parent, const QString &title, const QStringList &taken = {});
 
 } // namespace unsaved_input
