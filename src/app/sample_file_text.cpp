@@ -95,6 +95,15 @@ QByteArray numberText(double v)
     return QByteArray::number(v, 'g', 6);
 }
 
+// A number as the file wrote it, so that a review saves back the file's own
+// digits; a text that is no number is written as the value read from it.
+QByteArray keptText(const QByteArray &text, double value)
+{
+    bool ok = false;
+    const double read = text.toDouble(&ok);
+    return ok && std::isfinite(read) && !text.startsWith('+') ? text : numberText(value);
+}
+
 // Count loops stop at the capacity of what they fill.
 int capped(int count, int capacity)
 {
@@ -112,20 +121,22 @@ void appendLine(QByteArray &file, const QByteArray &line)
 // "-": the sheets read the negative uncertainty as the mark of bins.
 // The kind (the kinetic code) follows as a third field, so that the sheets
 // and the sample settings keep the sample's kind.
-QByteArray sheetKineticLine(double value, double uncertainty, bool bins, int code)
-{
-    const QByteArray kind = ' ' + QByteArray::number(code);
-    if (!bins) return numberText(value) + ' ' + numberText(uncertainty) + kind;
-    const QByteArray err = numberText(uncertainty);
-    return '-' + numberText(value) + ' ' + (uncertainty < 0 ? err : '-' + err) + kind;
-}
-
 struct Kinetics
 {
     double value = 0, uncertainty = 0;
+    QByteArray valueText, uncertaintyText; // as the file wrote them
     bool bins = false;
     int code = 0;
 };
+
+QByteArray sheetKineticLine(const Kinetics &k)
+{
+    const QByteArray kind = ' ' + QByteArray::number(k.code);
+    const QByteArray value = keptText(k.valueText, k.value);
+    const QByteArray err = keptText(k.uncertaintyText, k.uncertainty);
+    if (!k.bins) return value + ' ' + err + kind;
+    return '-' + value + ' ' + (k.uncertainty < 0 ? err : '-' + err) + kind;
+}
 
 // Published D0 (m2/s) and Ea (J/mol) of the damage models 1 to 3.
 void applyDamageModelKinetics(int code, float &d0, float &ea)
@@ -198,10 +209,12 @@ void Splitter::readKineticLine()
     const QList<QByteArray> f = fieldsOf(in.nextNormalised());
     kin.bins = field(f, 0).contains('-');
     kin.code = std::abs(intOf(field(f, 0)));
-    kin.value = field(f, 1).toDouble();
-    kin.uncertainty = f.size() > 2 ? f[2].toDouble() : 0.0;
+    kin.valueText = field(f, 1);
+    kin.uncertaintyText = f.size() > 2 ? f[2] : QByteArray("0");
+    kin.value = kin.valueText.toDouble();
+    kin.uncertainty = kin.uncertaintyText.toDouble();
     s.sampleFT = std::fabs(kin.uncertainty) > 0 ? 1 : 0;
-    appendLine(s.counts, sheetKineticLine(kin.value, kin.uncertainty, kin.bins, kin.code));
+    appendLine(s.counts, sheetKineticLine(kin));
     if (!kin.bins) {
         // One age group holding every grain.
         appendLine(s.counts, "1");
@@ -226,7 +239,7 @@ void Splitter::readLengthFlags()
     const int etchant = leadingInt(in.next());
     appendLine(s.lengths, QByteArray::number(nl) + ' ' + QByteArray::number(projected) + ' ' +
                               QByteArray::number(cf) + ' ' + QByteArray::number(etchant));
-    appendLine(s.lengths, sheetKineticLine(kin.value, kin.uncertainty, kin.bins, kin.code));
+    appendLine(s.lengths, sheetKineticLine(kin));
     if (!kin.bins) return;
     appendLine(s.lengths, QByteArray::number(binLines.size()));
     for (const QByteArray &bin : binLines) appendLine(s.lengths, bin);
@@ -258,7 +271,7 @@ void Splitter::readMineralLine(const QList<QByteArray> &f)
         s.heEject = f[0].toFloat();
         s.d0 = f[1].toFloat();
         s.ea = f[2].toFloat();
-        appendLine(s.helium, numberText(s.heEject) + ' ' + numberText(s.d0) + ' ' + numberText(s.ea));
+        appendLine(s.helium, keptText(f[0], s.heEject) + ' ' + keptText(f[1], s.d0) + ' ' + keptText(f[2], s.ea));
         return;
     }
     s.heEject = f[1].toFloat();
@@ -266,8 +279,13 @@ void Splitter::readMineralLine(const QList<QByteArray> &f)
     s.ea = field(f, 3).toFloat();
     const int code = intOf(field(f, 4));
     applyDamageModelKinetics(code, s.d0, s.ea);
+    // A damage model's own D0 and Ea replace the file's; otherwise the
+    // file's digits stay.
+    const bool modelKinetics = code >= 1 && code <= 3;
     if (m == 6 || m == 7) {
-        QList<QByteArray> out{f[0], numberText(s.heEject), numberText(s.d0), numberText(s.ea), f[4], f[5]};
+        QList<QByteArray> out{f[0], keptText(f[1], s.heEject),
+                              modelKinetics ? numberText(s.d0) : keptText(f[2], s.d0),
+                              modelKinetics ? numberText(s.ea) : keptText(f[3], s.ea), f[4], f[5]};
         if (m == 7) out << f[6];
         appendLine(s.helium, out.join(' '));
     }

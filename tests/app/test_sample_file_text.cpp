@@ -139,7 +139,12 @@ private slots:
         QTest::newRow("decimal comma") << QByteArray("0\t1,8\t0,2") << QByteArray("1.8 0.2 0") << 1;
         QTest::newRow("bins, negative uncertainty") << QByteArray("-0 0.8 -0.22") << QByteArray("-0.8 -0.22 0") << 1;
         QTest::newRow("bins, positive uncertainty") << QByteArray("-3 0.8 0.22") << QByteArray("-0.8 -0.22 3") << 1;
-        QTest::newRow("small values") << QByteArray("3 0.00001 0.0000025") << QByteArray("1e-05 2.5e-06 3") << 1;
+        // The file's digits, whatever their number, so that a review saves them back.
+        QTest::newRow("small values") << QByteArray("3 0.00001 0.0000025") << QByteArray("0.00001 0.0000025 3") << 1;
+        QTest::newRow("seven digits") << QByteArray("0 1.2345678 0.0123456") << QByteArray("1.2345678 0.0123456 0") << 1;
+        QTest::newRow("bins, seven digits") << QByteArray("-0 0.8765432 0.2345678") << QByteArray("-0.8765432 -0.2345678 0")
+                                            << 1;
+        QTest::newRow("plus sign") << QByteArray("0 +1.8 0.2") << QByteArray("1.8 0.2 0") << 1;
         QTest::newRow("Dpar 4.5") << QByteArray("0 4.5 0.22") << QByteArray("4.5 0.22 0") << 1;
         QTest::newRow("effective Cl") << QByteArray("5 -0.3 0.1") << QByteArray("-0.3 0.1 5") << 1;
     }
@@ -172,6 +177,12 @@ private slots:
         QTest::addColumn<float>("ea");
         QTest::newRow("three fields") << QByteArray("20 0.005 138000") << QByteArray("20 0.005 138000") << 0.005f
                                       << 138000.0f;
+        QTest::newRow("three fields, seven digits")
+            << QByteArray("18.01234 1.2345678e-05 138400.5") << QByteArray("18.01234 1.2345678e-05 138400.5")
+            << 1.2345678e-5f << 138400.5f;
+        QTest::newRow("no damage model, seven digits")
+            << QByteArray("A 18.01234 0.0051234 138400.5 0 2") << QByteArray("A 18.01234 0.0051234 138400.5 0 2")
+            << 0.0051234f << 138400.5f;
         QTest::newRow("damage code 1") << QByteArray("A 20 1 1 1 2") << QByteArray("A 20 2e-07 109200 1 2") << 2.0e-7f
                                        << 109200.0f;
         QTest::newRow("damage code 2") << QByteArray("A 20 0.005 138000 2 2")
