@@ -31,9 +31,11 @@ const char* const kKinDefault[] = {"2.00", "0.01", "0.05", "0.04", "0.83", ""};
 const double kKinForeignDefault[6][2] = {{0.8, 0.04}, {0, 0}, {0, 0}, {2, 0.8}, {2, 0.04}, {0, 0}};
 const bool kKinReplacesForeign[] = {true, false, false, true, true, false};
 
-// A sample file writes its kinetic value with six decimals (Tessalyn's
-// component files do): the field takes as many.
-const int kKineticDecimals = 6;
+// The fields write their text as shown, and a sample file's reader takes a
+// number with any decimals: a reviewed file's values (a kinetic value of
+// seven decimals, a box of 15.125 Ma) pass as read. The limit is only the
+// digits a double holds.
+const int kFileDecimals = 15;
 
 // Fixed initial lengths of the Tagami and Yamada models (list index 3 to 5).
 float fixedInitialLength(int index)
@@ -166,14 +168,14 @@ ThermalHistorySDialog::ThermalHistorySDialog(
                            VRConstrain);
     }
 
-    setFieldValidator(ui->TimeMinlineEdit, 0, OLDEST_TIME_MA, 2);
-    setFieldValidator(ui->TimeMaxlineEdit, 0, OLDEST_TIME_MA, 2);
-    setFieldValidator(ui->TempMaxlineEdit, 0, 800, 2);
-    setFieldValidator(ui->TempMinlineEdit, -100, 800, 2);
-    setFieldValidator(ui->PTempMaxlineEdit, 0, 500, 2);
-    setFieldValidator(ui->PTempMinlineEdit, -100, 500, 2);
-    setFieldValidator(ui->InitialLengthlineEdit, 8, 20, 5);
-    setFieldValidator(ui->KinParErrlineEdit, -LARGEST_COMPOSITION, LARGEST_COMPOSITION, 6);
+    setFieldValidator(ui->TimeMinlineEdit, 0, OLDEST_TIME_MA, kFileDecimals);
+    setFieldValidator(ui->TimeMaxlineEdit, 0, OLDEST_TIME_MA, kFileDecimals);
+    setFieldValidator(ui->TempMaxlineEdit, 0, 800, kFileDecimals);
+    setFieldValidator(ui->TempMinlineEdit, -100, 800, kFileDecimals);
+    setFieldValidator(ui->PTempMaxlineEdit, 0, 500, kFileDecimals);
+    setFieldValidator(ui->PTempMinlineEdit, -100, 500, kFileDecimals);
+    setFieldValidator(ui->InitialLengthlineEdit, 8, 20, kFileDecimals);
+    setFieldValidator(ui->KinParErrlineEdit, -LARGEST_COMPOSITION, LARGEST_COMPOSITION, kFileDecimals);
 
     // The check runs at each keystroke too, so that the buttons follow the
     // field being typed into before the user reaches for them. Neither
@@ -256,10 +258,10 @@ void ThermalHistorySDialog::setKineticValidator(int code)
     const double bottom = kineticCode >= 0 ? range.lo : KineticParameterRange(5).lo;
     const double top = kineticCode >= 0 ? range.hi : KineticParameterRange(0).hi;
     if (!kineticValidator) {
-        kineticValidator = new QPersonalDoubleValidator(bottom, top, kKineticDecimals, this);
+        kineticValidator = new QPersonalDoubleValidator(bottom, top, kFileDecimals, this);
         ui->KinParlineEdit->setValidator(kineticValidator);
     } else {
-        kineticValidator->setRange(bottom, top, kKineticDecimals);
+        kineticValidator->setRange(bottom, top, kFileDecimals);
     }
     showCalibrationNotice();
 }

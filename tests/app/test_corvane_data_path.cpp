@@ -469,6 +469,45 @@ private slots:
         QCOMPARE(written.mid(9, constraints.size()), read.mid(9, constraints.size()));
     }
 
+    // A review saved without an edit keeps every digit of its kinetic line
+    // and of its He analysis's ejection distance, D0 and Ea, however many
+    // the file gives.
+    void reviewWritesItsDigitsBack()
+    {
+        MainWindow w;
+        ScriptedPrompts prompts;
+        const QByteArray box = "15.125 5.0625 20.25 20.0";
+        QByteArray text = DataPathSession::read(reviewedSample({box}));
+        text.replace("\n3 0.45 0.1\n", "\n3 0.4512345 0.1012345\n");
+        const QByteArray mineral = "A 18.01234 0.0051234 138400.5 0 2 0";
+        text += "1\n0\n5000 0.2 0.3 0 100.0123 8 60 0 0\n" + mineral + "\n";
+        const QString rock = session.workPath("S12.txt");
+        DataPathSession::write(rock, text);
+        WhenShown<MopenfilesDialog> input([&](MopenfilesDialog *d) { openAndFinish(d, prompts, {rock}); });
+        WhenShown<CountsDialog> counts([](CountsDialog *c) { okClicks(c->buttonBox); });
+        WhenShown<LengthsDialog> lengthSheet([](LengthsDialog *l) { okClicks(l->buttonBox); });
+        WhenShown<HeDialog> heSheet([](HeDialog *h) { okClicks(h->buttonBox); });
+        WhenShown<VitriniteDialog> vrSheet([](VitriniteDialog *v) { okClicks(v->buttonBox); });
+        const QString saved = session.workPath("S12_saved.txt");
+        QString held;
+        WhenShown<ThermalHistorySDialog> settings([&](ThermalHistorySDialog *s) {
+            if (!s->ui->SavepushButton->isEnabled()) {
+                held = s->ui->buttonBox->button(QDialogButtonBox::Ok)->toolTip();
+                s->ui->buttonBox->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            prompts.answerSaveFile(saved);
+            s->ui->SavepushButton->click();
+        });
+        w.reviewAction->trigger();
+        QCOMPARE(held, QString());
+        QVERIFY(w.MyThermalHistorySDialog && w.MyThermalHistorySDialog->SAVEed);
+        const QList<QByteArray> written = DataPathSession::read(saved).split('\n');
+        QCOMPARE(written.value(9), box);
+        QCOMPARE(written.value(4), QByteArray("3 0.4512345 0.1012345"));
+        QVERIFY2(written.contains(mineral), DataPathSession::read(saved).constData());
+    }
+
     // A sample built with Build New starts from the settings' defaults:
     // nothing of a file reviewed before (its kinetic value, its box, its
     // present day) reaches its sample settings, whether that review was
