@@ -42,6 +42,8 @@ const int kMixedDamageModels = 7;  // the sample's damage code when its analyses
 using samplesettings::field;
 using samplesettings::fieldsOf;
 using samplesettings::general;
+using samplesettings::numberAsGiven;
+using samplesettings::wholeNumber;
 
 // One working file, read whole. Lines past its end read as empty, as the
 // sheets' short files (no data of that kind) are meant to.
@@ -594,8 +596,8 @@ bool SampleAssembly::build()
     constraintCount = constraints.size();
     modelLines << constraints;
     countsLine3 = QString::number(constraintCount) + " " + QString::number(Nl) + " " +
-                  QString::number(Nc) + " " + general(zeta.toFloat()) + " " +
-                  general(rhod.toFloat()) + " " + general(Nd.toFloat());
+                  QString::number(Nc) + " " + numberAsGiven(zeta) + " " + numberAsGiven(rhod) + " " +
+                  wholeNumber(Nd);
 
     out << nameLines << countsLine3 << modelLines;
     writeSummaryLines();
@@ -623,8 +625,7 @@ std::vector<FileText> SampleAssembly::groupFiles(const QString& target) const
         QStringList lines;
         lines << nameLines.value(0) + "_" + QString::number(n) << nameLines.value(1);
         lines << QString::number(constraintCount) + " 0 " + QString::number(grains) + " " +
-                     general(zeta.toFloat()) + " " + general(rhod.toFloat()) + " " +
-                     general(Nd.toFloat());
+                     numberAsGiven(zeta) + " " + numberAsGiven(rhod) + " " + wholeNumber(Nd);
         lines << modelLines;
         lines << general(MeanAge[i]) + " " + general(MeanChi[i]) << mtlLine << sdLine;
         lines << countRows.mid(first, grains);

@@ -3,6 +3,7 @@
 // sample files separate fields by blanks or tabs, and numbers are shown fixed
 // or in the six-digit general form of a text stream.
 
+#include <cmath>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,26 @@ inline QString field(const QStringList& fields, int i) { return i < fields.size(
 inline QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 inline QString general(double v) { return QString::number(v, 'g', 6); }
+
+// A number in the six-digit general form where that form reads back as the
+// same value, else as the sheet gave it, with all its digits (a zeta of
+// 350.12345 is not cut to 350.123, a rho-d of 1234567 not to 1.23457e+06).
+inline QString numberAsGiven(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return general(text.toFloat());
+    const QString usual = general(v);
+    return usual.toDouble() == v ? usual : text.trimmed();
+}
+
+// A count of tracks as the reader takes it: whole, with every digit (the
+// count sheet's file may give it as 2000.000000).
+inline QString wholeNumber(const QString& text)
+{
+    const double v = text.trimmed().toDouble();
+    return std::isfinite(v) && std::fabs(v) < 9e15 ? QString::number(static_cast<long long>(std::llround(v))) : QStringLiteral("0");
+}
 
 // Annealing-model codes in the order of the dialog's annealing list: Ketcham
 // et al 2007, Ketcham et al 1999, Laslett et al 1987, Tagami et 1998, Yamada

@@ -469,9 +469,9 @@ private slots:
         QCOMPARE(written.mid(9, constraints.size()), read.mid(9, constraints.size()));
     }
 
-    // A review saved without an edit keeps every digit of its kinetic line
-    // and of its He analysis's ejection distance, D0 and Ea, however many
-    // the file gives.
+    // A review saved without an edit keeps every digit of its zeta and rho-d,
+    // its kinetic line, its constraint box and its He analysis's ejection
+    // distance, D0 and Ea, however many the file gives.
     void reviewWritesItsDigitsBack()
     {
         MainWindow w;
@@ -479,6 +479,7 @@ private slots:
         const QByteArray box = "15.125 5.0625 20.25 20.0";
         QByteArray text = DataPathSession::read(reviewedSample({box}));
         text.replace("\n3 0.45 0.1\n", "\n3 0.4512345 0.1012345\n");
+        text.replace(" 2 350 1e+06 2000\n", " 2 350.12345 1.2345678e+06 2000\n");
         const QByteArray mineral = "A 18.01234 0.0051234 138400.5 0 2 0";
         text += "1\n0\n5000 0.2 0.3 0 100.0123 8 60 0 0\n" + mineral + "\n";
         const QString rock = session.workPath("S12.txt");
@@ -503,6 +504,9 @@ private slots:
         QCOMPARE(held, QString());
         QVERIFY(w.MyThermalHistorySDialog && w.MyThermalHistorySDialog->SAVEed);
         const QList<QByteArray> written = DataPathSession::read(saved).split('\n');
+        QCOMPARE(written.value(2).split(' ').value(4).toDouble(), 1.2345678e+06);
+        QCOMPARE(written.value(2).split(' ').value(3), QByteArray("350.12345"));
+        QCOMPARE(written.value(2).split(' ').value(5), QByteArray("2000"));
         QCOMPARE(written.value(9), box);
         QCOMPARE(written.value(4), QByteArray("3 0.4512345 0.1012345"));
         QVERIFY2(written.contains(mineral), DataPathSession::read(saved).constData());

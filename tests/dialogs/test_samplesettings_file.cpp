@@ -179,7 +179,7 @@ void TestSampleSettingsFile::assembledFileIsReadByEngine()
     QCOMPARE(edit(*d, "KinParErrlineEdit")->text(), QString("0.167"));
 
     const QStringList lines = linesOf(work.read("rock.txt"));
-    QCOMPARE(lines.mid(0, 11), (QStringList{"Rock A", "100 200 1500", "2 2 3 350 1.23457e+06 5000",
+    QCOMPARE(lines.mid(0, 11), (QStringList{"Rock A", "100 200 1500", "2 2 3 350 1234567 5000",
                                             "100", "0 1.920 0.167", "1 -16.3", "1", "0", "1",
                                             "50.00 10.00 100.00 20.00", "15.00 -5.00"}));
     QCOMPARE(lines.mid(11, 8), (QStringList{"95.2 6.1", "14.50 1.45", "1.900 0.19", "12 30 1.9",
@@ -247,9 +247,9 @@ void TestSampleSettingsFile::ageGroupsGetFilesOfTheirOwn()
     const QStringList first = linesOf(work.read("Rock1.txt"));
     const QStringList second = linesOf(work.read("Rock2.txt"));
     QCOMPARE(first.value(0), QString("Rock G_1"));
-    QCOMPARE(first.value(2), QString("0 0 2 350 1.23457e+06 5000"));
+    QCOMPARE(first.value(2), QString("0 0 2 350 1234567 5000"));
     QCOMPARE(first.mid(first.size() - 5), (QStringList{"40 4", "0.00 0", "0.000 0", "12 30", "7 20"}));
-    QCOMPARE(second.value(2), QString("0 0 3 350 1.23457e+06 5000"));
+    QCOMPARE(second.value(2), QString("0 0 3 350 1234567 5000"));
     QCOMPARE(second.mid(second.size() - 6), (QStringList{"80 8", "0.00 0", "0.000 0", "10 25", "3 9", "6 11"}));
 
     QVERIFY2(readWithEngine(work, {work.path("Rock2.txt")}) >= 0, SetupMessage);

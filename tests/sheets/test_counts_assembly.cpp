@@ -70,7 +70,9 @@ private slots:
         QCOMPARE(lines.value(0), QString("Rock B"));
         QCOMPARE(lines.value(1), QString("100 200 1500"));
         const QStringList counts = lines.value(2).split(' ');
-        QCOMPARE(counts.mid(1, 5), (QStringList{"2", "3", "350", "1.23457e+06", "5000"}));
+        QCOMPARE(counts.mid(1, 3), (QStringList{"2", "3", "350"}));
+        QCOMPARE(counts.value(4).toDouble(), 1234567.0); // every digit typed
+        QCOMPARE(counts.value(5), QString("5000"));
         const int first = lines.indexOf("12 30 1.9");
         QVERIFY(first > 0);
         // Each composition is saved as its cell shows it: the pasted 2.0 stays 2.0.
