@@ -350,8 +350,13 @@ void LengthsDialog::HeFTy()
                 cfIrradiated = true;
         }
         if (header < 0) {
-            prompts().warning(this, QStringLiteral("Corvane"),
-                              tr("Cannot read file %1:\n%2.").arg(fileName, tr("no column header naming length and angle")));
+            // A HeFTy export begins with the sample's name: a column header on
+            // line 1 stands where the name does.
+            const QString why = !normal.isEmpty() && isColumnHeader(normal[0])
+                                    ? tr("line 1: a column header where the sample's name stands; a HeFTy length "
+                                         "export gives the sample's name on line 1 and the column header after it")
+                                    : tr("no column header naming length and angle");
+            prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, why));
             return;
         }
     } else {

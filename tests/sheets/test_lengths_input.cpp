@@ -616,6 +616,10 @@ private slots:
             << "line 4: the c-axis angle \"\" is no angle";
         QTest::newRow("empty length cell")
             << "S.txt" << QByteArray("S\nLength\tangle\tDpar\n\t30\t1.9\n") << "line 3: the track length \"\" is not a number";
+        // The header on line 1, where the sample's name stands, was reported
+        // as no header at all.
+        QTest::newRow("column header on line 1")
+            << "S.txt" << QByteArray("Length\tangle\tDpar\n14.2\t30\t1.9\n") << "line 1: a column header where";
         QTest::newRow("Cf-irradiated, no column header")
             << "S.txt" << QByteArray("Sample Q\nCf-irradiated\n14.2 30\n") << "no column header";
     }
