@@ -520,17 +520,6 @@ bool convertExport(const QString &path, const QStringList &lines, int *kineticTy
     return true;
 }
 
-// The export's lines, whichever of LF, CR LF or a lone CR ends them.
-QStringList exportLines(QByteArray bytes)
-{
-    bytes.replace("\r\n", "\n");
-    bytes.replace('\r', '\n');
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (bytes.endsWith('\n'))
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
 float MainWindow::GetCentral_age(double *Ns, double *Ni, int N_crystal, double Nd, double zeta, double rho_d,
@@ -581,8 +570,8 @@ void MainWindow::ConvertHeFTy()
             prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(name, error));
             return;
         }
-        if (!checkTextFileBytes(&bytes, &error)
-            || !convertExport(name, exportLines(bytes), &kineticType, &notices, &error))
+        QStringList lines;
+        if (!decodeOutsideText(bytes, &lines, &error) || !convertExport(name, lines, &kineticType, &notices, &error))
             refused << tr("%1: %2").arg(name, error);
     }
     // Columns of a converted export that no sample file keeps are named once.

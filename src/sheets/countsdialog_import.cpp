@@ -779,21 +779,8 @@ QString fieldsOfLine(const QString &line)
 QStringList fileLines(const QByteArray &bytes)
 {
     QStringList lines;
-    for (QByteArray raw : bytes.split('\n')) {
-        const int cr = raw.count('\r');
-        const int crlf = raw.endsWith('\r') ? 1 : 0;
-        if (cr > crlf) {
-            for (const QByteArray &piece : raw.split('\r'))
-                lines << QString::fromUtf8(piece);
-        } else {
-            if (crlf)
-                raw.chop(1);
-            lines << QString::fromUtf8(raw);
-        }
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty() && bytes.endsWith('\n'))
-        lines.removeLast();
-    return lines;
+    QString problem;
+    return decodeOutsideText(bytes, &lines, &problem) ? lines : QStringList();
 }
 
 QString cleanLine(const QString &line, int kind)

@@ -66,7 +66,8 @@ int kindOf(const QString &fileName);
 // blanks in a row), and the cells past the last one filled are no fields.
 QString fieldsOfLine(const QString &line);
 
-// A file's lines as it has them: lone carriage returns end lines too.
+// A file's lines as it has them (decodeOutsideText: in the lab's encoding,
+// lone carriage returns ending lines too); none for bytes that are no text.
 QStringList fileLines(const QByteArray &bytes);
 // A line cleaned up: tabs to blanks, white space reduced (an empty cell
 // between tabs stays an empty field: two blanks), commas to tabs (TrackKey;

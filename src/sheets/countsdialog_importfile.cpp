@@ -61,10 +61,12 @@ bool CountsDialog::importCountFile(const QString &fileName)
         return false;
     }
     // Bytes that are no text, or a value no sample can have: the file is
-    // refused whole and the sheet stays as it was.
+    // refused whole and the sheet stays as it was. The text is read in the
+    // encoding the lab saved it in.
     Result r;
-    if (checkTextFileBytes(&bytes, &problem))
-        r = parse(fileLines(bytes), HeFTy_TrackKey_EarthChem, fileName);
+    QStringList lines;
+    if (decodeOutsideText(bytes, &lines, &problem))
+        r = parse(lines, HeFTy_TrackKey_EarthChem, fileName);
     if (!problem.isEmpty() || !r.refusal.isEmpty()) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           QStringLiteral("%1, %2\nThe count data were not opened.")

@@ -254,7 +254,7 @@ void LengthsDialog::ReadFile()
         return;
     QStringList lines;
     QString why;
-    if (!readTextFileLines(fileName, &lines, &why)) {
+    if (!readOutsideTextLines(fileName, &lines, &why)) {
         sheet::warnCannotRead(this, QStringLiteral("Corvane"), fileName, why);
         return;
     }

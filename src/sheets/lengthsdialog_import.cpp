@@ -181,22 +181,6 @@ int earthChemLengthHeader(const QStringList &lines)
     return header;
 }
 
-// The file's bytes as text lines: a NUL (which would cut a length short)
-// or UTF-16 text is refused; lone carriage returns end lines like line feeds,
-// as old Mac OS programs wrote them.
-bool readOutsideLines(const QString &fileName, QStringList *lines, QString *problem)
-{
-    QByteArray content;
-    if (!readTextFile(fileName, &content, problem))
-        return false;
-    content.replace("\r\n", "\n");
-    content.replace('\r', '\n');
-    if (!checkTextFileBytes(&content, problem))
-        return false;
-    *lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
-    return true;
-}
-
 } // namespace
 
 // A track's composition as the file gives it; a track without one adds
@@ -319,13 +303,10 @@ void LengthsDialog::HeFTy()
     // An outside file is only read: it is never created or changed here.
     QStringList raw;
     QString why;
-    if (!readOutsideLines(fileName, &raw, &why)) {
+    if (!readOutsideTextLines(fileName, &raw, &why)) {
         prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, why));
         return;
     }
-    // A final line end gives no line of its own.
-    if (!raw.isEmpty() && raw.last().isEmpty())
-        raw.removeLast();
     if (kind == TrackKeyFile) {
         prompts().warning(this, QStringLiteral("Corvane"),
                           tr("Cannot read file %1:\n%2.").arg(fileName, tr("track lengths are not read from TrackKey files")));

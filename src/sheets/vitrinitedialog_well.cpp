@@ -373,7 +373,7 @@ void VitriniteDialog::VRfiles()
     }
     WellFile well;
     QString why;
-    if (!readTextFileLines(wellName, &well.lines, &why)) {
+    if (!readOutsideTextLines(wellName, &well.lines, &why)) {
         sheet::warnCannotRead(this, QStringLiteral("Corvane"), wellName, why);
         VRfileradioButton->setChecked(false);
         return;

@@ -142,11 +142,12 @@ class WindowReadersFuzz : public QObject
         const std::string summary = joinLines(std::vector<std::string>(summaryLines.begin(), summaryLines.begin() + 19))
                                     + "CHAIN 1 1 0\nCHAIN END\n";
         const Reader countImport = [](const QString &path) {
-            QByteArray bytes = QByteArray::fromStdString(readText(path.toStdString()));
+            const QByteArray bytes = QByteArray::fromStdString(readText(path.toStdString()));
             QString problem;
-            if (!checkTextFileBytes(&bytes, &problem)) return Outcome{false, path + ", " + problem};
+            QStringList lines;
+            if (!decodeOutsideText(bytes, &lines, &problem)) return Outcome{false, path + ", " + problem};
             const int kind = count_import::kindOf(path);
-            const count_import::Result r = count_import::parse(count_import::fileLines(bytes), kind, path);
+            const count_import::Result r = count_import::parse(lines, kind, path);
             return Outcome{r.refusal.isEmpty(), path + ", " + r.refusal};
         };
         return {
@@ -397,10 +398,12 @@ private slots:
     // Lone carriage returns as line ends and a line of 2 MB, given to every
     // window reader: each is refused at once naming the file and the line
     // where the damage starts (before, the readers read the 2 MB line whole,
-    // some for seconds).
+    // some for seconds). Files of other programs (the count imports) take a
+    // lone CR as a line end, as old Mac OS programs wrote them, and read.
     void loneCarriageReturnsAndOverlongLinesAreRefusedAtTheirLine()
     {
         Stream rng(1717);
+        const QStringList outsideFiles{"S1age", "grains.GRA", "s-earthchem.txt", "la_age.txt"};
         for (const WindowReader &reader : windowReaders()) {
             for (int k = 0; k < 6; k++) {
                 int line = 0;
@@ -408,6 +411,10 @@ private slots:
                 const QString path = write(reader.name, text);
                 const Outcome outcome = reader.read(path);
                 const QString said = QString("%1 -> %2").arg(line).arg(outcome.message.left(300));
+                if (outsideFiles.contains(reader.name) && text.find('\r') != std::string::npos) {
+                    QVERIFY2(outcome.read, qPrintable(said));
+                    continue;
+                }
                 QVERIFY2(!outcome.read && outcome.message.contains(path)
                              && outcome.message.contains(QString("line %1: ").arg(line)),
                          qPrintable(said));
@@ -426,15 +433,16 @@ private slots:
             const auto &file = files[k % 4];
             const std::string text = mutate(fixture(file.fixture), rng, 0);
             const QString path = write(file.name, text);
-            QByteArray bytes = QByteArray::fromStdString(text);
+            const QByteArray bytes = QByteArray::fromStdString(text);
             QString problem;
-            if (!checkTextFileBytes(&bytes, &problem)) {
+            QStringList lines;
+            if (!decodeOutsideText(bytes, &lines, &problem)) {
                 QVERIFY2(problem.startsWith("line "), qPrintable(shown(text, problem)));
                 refused++;
                 continue;
             }
             const int kind = count_import::kindOf(path);
-            const count_import::Result r = count_import::parse(count_import::fileLines(bytes), kind, path);
+            const count_import::Result r = count_import::parse(lines, kind, path);
             if (!r.refusal.isEmpty()) {
                 QVERIFY2(r.refusal.startsWith("line "), qPrintable(shown(text, r.refusal)));
                 refused++;

@@ -76,7 +76,8 @@ private slots:
 
     void cleanUpOfLines()
     {
-        QCOMPARE(count_import::cleanLines("a\rb  c\r", 1), (QStringList{"a", "b c", ""}));
+        // A lone CR ends a line as LF does, the last one closing the last line.
+        QCOMPARE(count_import::cleanLines("a\rb  c\r", 1), (QStringList{"a", "b c"}));
         // Other kinds keep their commas for each field to judge: a decimal
         // comma in a measured value, a thousands separator no count may hold.
         QCOMPARE(count_import::cleanLines("a\r\n1,5\t 2\r\n", 1), (QStringList{"a", "1,5 2"}));

@@ -591,7 +591,9 @@ private slots:
         QTest::newRow("HeFTy without a column header") << "S.txt" << QByteArray("S\n14 30\n") << "no column header";
         QTest::newRow("TrackKey") << "S.GRA" << QByteArray("S,1\n14,30\n") << "TrackKey";
         // Lengths that are no number gave an MTL of nan without a word; a
-        // NUL cut 14.2 to 1 and dropped the rest; UTF-16 got a wrong reason.
+        // NUL cut 14.2 to 1 and dropped the rest; UTF-16 got a wrong reason
+        // (UTF-16 with its byte-order mark is read: only one without, whose
+        // byte order is a guess, is refused).
         const QByteArray head = "S\nLength Angle\n14.2 30\n";
         QTest::newRow("length nan") << "S.txt" << head + "nan 40\n" << "line 4: the track length \"nan\" is not a number";
         QTest::newRow("length inf") << "S.txt" << head + "13.1 20\ninf 40\n" << "line 5: the track length \"inf\"";
@@ -599,11 +601,11 @@ private slots:
         QTest::newRow("length negative") << "S.txt" << head + "-13 40\n" << "line 4: the track length -13";
         QTest::newRow("NUL in a length") << "S.txt" << QByteArray("S\nLength Angle\n1\0" "4.2 30\n13 20\n", 29)
                                          << "line 3: holds a NUL byte";
-        QByteArray utf16("\xFF\xFE");
+        QByteArray utf16;
         for (char c : head)
             utf16 += QByteArray(1, c) + QByteArray(1, '\0');
-        QTest::newRow("UTF-16") << "S.txt" << utf16 << "line 1: holds UTF-16 text, which this program does not "
-                                                       "read: save the file as UTF-8 or plain text";
+        QTest::newRow("UTF-16 without its mark") << "S.txt" << utf16 << "line 1: holds UTF-16 text without the "
+                                                                        "byte-order mark";
         // The name and the Cf line come before the bad length: they were
         // taken into the sheet although the file was refused.
         QTest::newRow("Cf-irradiated, length nan")
@@ -804,8 +806,9 @@ private slots:
         QTest::newRow("half a track") << "1.5 2.0 13 1 0.5" + counts.mid(2) << "line 2: the count \"0.5\" of class 1";
         QTest::newRow("negative count") << "1.5 2.0 13 1 -3" + counts.mid(2) << "the count \"-3\" of class 1";
         QTest::newRow("NUL in a number") << QByteArray("1.5 2.0 1\0" "3 1", 11) + counts << "line 2: holds a NUL byte";
-        QTest::newRow("lone CR line ends") << "1.5 2.0 13 1" + counts + "\r1.5 2.0 13 1" + counts
-                                           << "line 2: ends its lines with a lone carriage return";
+        // A lone CR ends a line, as old Mac OS programs wrote them.
+        QTest::newRow("lone CR line ends") << "1.5 2.0 13 1" + counts + "\r1.5 2.0 nan 1" + counts
+                                           << "line 3: the MTL \"nan\" is not a number";
         QTest::newRow("2 MB line") << QByteArray(2 << 20, '1') << QString("line 2: ") + TEXT_LONG_LINE_FAULT;
     }
 

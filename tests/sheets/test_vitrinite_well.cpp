@@ -222,9 +222,9 @@ private slots:
                                            << "line 6: \"1e400\" is not a number";
         QTest::newRow("error 0x10") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n1\n250 0.4 0x10\n")
                                     << "line 7: \"0x10\" is not a number";
+        // Lone carriage returns end lines, as old Mac OS programs wrote them.
         QTest::newRow("lone carriage returns") << QByteArray("5 6\r2\r0 0\r2000 200\r0\r")
-                                               << "line 1: ends its lines with a lone carriage return (CR), as old "
-                                                  "Mac OS files do: save the file with LF or CR LF line ends";
+                                               << "line 6: the file ends before the number of VR samples";
         // Every line is read or the file is refused: a measurement past the
         // count announced, or a value past a line's own, was dropped without a word.
         QTest::newRow("a measurement past the count") << QByteArray("5 6\n2\n0 0\n2000 200\n0\n3\n250 0.4 0.05\n"

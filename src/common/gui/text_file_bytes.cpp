@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "outside_text.h"
 #include "text_reading.h"
 
 namespace {
@@ -136,4 +137,29 @@ QStringList textLines(const QByteArray &content)
     for (QString &line : lines)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     return lines;
+}
+
+bool decodeOutsideText(const QByteArray &content, QStringList *lines, QString *problem)
+{
+    const OutsideText text = DecodeOutsideText(content.constData(), std::size_t(content.size()));
+    if (text.fault) {
+        *problem = lineFault(text.faultLine, text.fault);
+        return false;
+    }
+    *lines = textLines(QByteArray::fromStdString(text.utf8));
+    return true;
+}
+
+bool readOutsideTextLines(const QString &path, QStringList *lines, QString *problem)
+{
+    // Opened without the long-line check, which counts LF alone: a file of
+    // lone CRs is judged once its line ends are read.
+    QFile file(path);
+    if (!openCheckedDescriptor(&file, problem, QIODevice::ReadOnly, OpenTextFileDescriptor)) return false;
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *problem = file.errorString();
+        return false;
+    }
+    return decodeOutsideText(content, lines, problem);
 }

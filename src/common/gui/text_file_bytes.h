@@ -42,6 +42,17 @@ QStringList textLines(const QByteArray &content);
 // else false with *problem "line <n>: <why>".
 bool checkTextFileBytes(QByteArray *content, QString *problem);
 
+// The lines of a file another program wrote (a lab's count, length or well
+// file, a HeFTy export), decoded as outside_text.h tells: UTF-8, UTF-16
+// with its mark or Windows-1252, lines ended by LF, CR LF or a lone CR, the
+// last line end closing the last line. false with *problem "line <n>:
+// <why>" for bytes that are no text.
+bool decodeOutsideText(const QByteArray &content, QStringList *lines, QString *problem);
+
+// The same for the file at path, opened as openTextFileForReading opens it
+// (its long lines judged once decoded); false with *problem.
+bool readOutsideTextLines(const QString &path, QStringList *lines, QString *problem);
+
 // text as a finite decimal number (no hexadecimal, "inf" or "nan"), blanks
 // around it ignored; false when it is not one.
 bool parseDecimalText(const QString &text, double *value);
