@@ -1,5 +1,6 @@
 #include "import_columns.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QRegularExpression>
 #include <algorithm>
@@ -10,45 +11,85 @@ namespace {
 
 const int QuantityCount = int(Quantity::Position) + 1;
 
-// One name a column may carry: its spellings (compared without case or
-// blanks), each alone or followed by one of its units in brackets.
+// One name a column may carry: its spellings, as compared (folded: see
+// folded()), each alone or followed by one of its units (in brackets or
+// not: "Dpar (um)", "Dpar um"); prefixUnits may stand before it ("wt% Cl").
 struct ColumnName
 {
     Quantity quantity;
     const char *name; // as messages name it
     QStringList spellings;
-    QStringList units; // "*": any unit
+    QStringList units; // "*": any unit in brackets
     int kind;
+    QStringList prefixUnits = {};
 };
 
 const QStringList Microns{"um", "microns", "micron"};
+const QStringList Tracks{"tracks", "#"};
+const QStringList Degrees{"deg", "degrees", "degree", "\u00b0"};
+
+// Error columns of a ratio: "sRatio", "s238U/43Ca", "U err", ...
+QStringList errorSpellings(const QStringList &values)
+{
+    QStringList out;
+    for (const QString &v : values)
+        out << "s" + v << "1s" + v << v + "err" << v + "error" << v + "1s";
+    return out;
+}
+
+const QStringList RatioSpellings{"ratio", "p", "r", "238u/43ca", "u/ca", "u", "uppm", "238u"};
 
 const QVector<ColumnName> &columnNames()
 {
     static const QVector<ColumnName> names = {
-        {Quantity::Ns, "Ns", {"ns"}, {}, NoKind},
-        {Quantity::Ni, "Ni", {"ni"}, {}, NoKind},
+        {Quantity::Ns, "Ns", {"ns", "nspont", "nspontaneous"}, Tracks, NoKind},
+        {Quantity::Ni, "Ni", {"ni", "nind", "ninduced"}, Tracks, NoKind},
         {Quantity::Area, "Area", {"area"}, {"*"}, NoKind},
-        {Quantity::Ratio, "Ratio", {"ratio", "p", "r", "238u/43ca", "u/ca", "u", "uppm", "238u"}, {"ppm"}, NoKind},
-        {Quantity::RatioError,
-         "sRatio",
-         {"sratio", "sp", "sr", "rerr", "ratioerror", "σratio", "σp", "su", "uerr", "uerror", "σu"},
-         {"ppm"},
-         NoKind},
+        {Quantity::Ratio, "Ratio", RatioSpellings, {"ppm"}, NoKind},
+        {Quantity::RatioError, "sRatio", errorSpellings(RatioSpellings), {"ppm"}, NoKind},
         {Quantity::Age, "Age", {"age"}, {"ma"}, NoKind},
-        {Quantity::AgeErrorBelow, "-sAge", {"-sage", "-σage", "-s", "-σ", "-1s", "-1σ", "-error", "-err"}, {"ma"}, NoKind},
-        {Quantity::AgeErrorAbove, "+sAge", {"+sage", "+σage", "+s", "+σ", "+1s", "+1σ", "+error", "+err"}, {"ma"}, NoKind},
-        {Quantity::Length, "Length", {"length", "len", "tracklength"}, Microns, NoKind},
-        {Quantity::Angle, "angle", {"angle", "c-axisangle", "caxisangle", "angletoc"}, {"deg", "degrees", "°"}, NoKind},
-        {Quantity::Kinetic, "Dpar", {"dpar"}, Microns, Dpar},
-        {Quantity::Kinetic, "Cl (apfu)", {"cl(apfu)", "clapfu"}, {}, ClApfu},
-        {Quantity::Kinetic, "OH (apfu)", {"oh(apfu)", "ohapfu", "oh"}, {}, OhApfu},
-        {Quantity::Kinetic, "Cl (wt%)", {"cl(wt%)", "clwt%", "cl(wt.%)", "cl"}, {}, ClWtPercent},
+        {Quantity::AgeErrorBelow, "-sAge", {"-sage", "-s", "-1s", "-error", "-err"}, {"ma"}, NoKind},
+        {Quantity::AgeErrorAbove, "+sAge", {"+sage", "+s", "+1s", "+error", "+err"}, {"ma"}, NoKind},
+        {Quantity::Length, "Length", {"length", "len", "tracklength", "l"}, Microns, NoKind},
+        {Quantity::Angle,
+         "angle",
+         {"angle", "caxisangle", "angletoc", "angletocaxis", "theta", "\u03b8", "anglec"},
+         Degrees,
+         NoKind},
+        {Quantity::Kinetic, "Dpar", {"dpar", "meandpar", "dparmean"}, Microns, Dpar},
+        {Quantity::Kinetic, "Cl (apfu)", {"clapfu"}, {}, ClApfu},
+        {Quantity::Kinetic, "OH (apfu)", {"ohapfu", "oh"}, {}, OhApfu},
+        {Quantity::Kinetic, "Cl (wt%)", {"clwt%", "cl"}, {"wt%", "%"}, ClWtPercent, {"wt%"}},
         {Quantity::Kinetic, "rmr0", {"rmr0"}, {}, Rmr0},
-        {Quantity::Kinetic, "effective Cl", {"effectivecl", "ecl", "cl(eff)", "effcl"}, {"apfu"}, EffectiveCl},
+        {Quantity::Kinetic, "effective Cl", {"effectivecl", "ecl", "cleff", "effcl"}, {"apfu"}, EffectiveCl},
         {Quantity::Position, "x", {"x"}, {}, NoKind},
         {Quantity::Position, "y", {"y"}, {}, NoKind},
         {Quantity::Position, "A", {"a"}, {}, NoKind},
+    };
+    return names;
+}
+
+// Names that look like a column read here but hold something else, or do
+// not say which value they belong to: refused rather than read as another.
+struct Misleading
+{
+    Quantity quantity; // refused where a format reads this
+    QStringList spellings;
+    const char *why;
+};
+
+const QVector<Misleading> &misleadingNames()
+{
+    static const QVector<Misleading> names = {
+        {Quantity::Length,
+         {"lc", "lcaxis", "lengthc", "cprojectedlength", "caxisprojectedlength", "lcproj"},
+         QT_TRANSLATE_NOOP("import_columns", "holds c-axis projected lengths, not the measured lengths read here "
+                                             "(the c-axis projection is worked out from each track's length and "
+                                             "angle)")},
+        {Quantity::RatioError,
+         {"1s", "2s", "s", "err", "error", "sd", "se", "1se", "\u00b1", "\u00b11s", "2se"},
+         QT_TRANSLATE_NOOP("import_columns", "is an error that does not say of which value (the ratio's, the "
+                                             "age's below or above)")},
     };
     return names;
 }
@@ -72,28 +113,47 @@ QString quantityName(Quantity q)
     return QObject::tr("position");
 }
 
-// A name as compared: no case, no blanks, micro signs and minus signs as typed.
-QString comparable(const QString &name)
+// A name as compared: no case, blanks or punctuation (_ . # : and a
+// hyphen within the name), micro, minus and sigma signs as typed with a
+// keyboard ("µm" as "um", "σ" as "s"); brackets dropped, their content kept
+// in place ("Cl [wt%]" as "clwt%").
+QString folded(const QString &name)
 {
     QString s = name.toLower();
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
     s.replace(QChar(0x00B5), QLatin1Char('u')).replace(QChar(0x03BC), QLatin1Char('u'));
     s.replace(QChar(0x2212), QLatin1Char('-')).replace(QChar(0x00B2), QLatin1Char('2'));
+    s.replace(QChar(0x03C3), QLatin1Char('s'));
+    s.remove(QRegularExpression(QStringLiteral("[\\s_.#:()\\[\\]{}]")));
+    // A sign leads an error's name ("-sAge"); elsewhere a hyphen joins words.
+    const QChar sign = s.isEmpty() ? QChar() : s.front();
+    s.remove(QLatin1Char('-'));
+    if (sign == QLatin1Char('-'))
+        s.prepend(sign);
     return s;
 }
 
-bool spelledAs(const ColumnName &n, const QString &written)
+// The bracketed unit of a name ("Area (cm2)": "cm2"), folded; empty when none.
+QString bracketedUnit(const QString &name)
 {
+    static const QRegularExpression unit(QStringLiteral("[\\(\\[]([^\\)\\]]*)[\\)\\]]\\s*$"));
+    const QRegularExpressionMatch m = unit.match(name);
+    return m.hasMatch() ? folded(m.captured(1)) : QString();
+}
+
+bool spelledAs(const ColumnName &n, const QString &name)
+{
+    const QString written = folded(name);
     for (const QString &base : n.spellings) {
         if (written == base)
             return true;
-        if (!written.startsWith(base))
-            continue;
-        const QString rest = written.mid(base.size());
-        const bool bracketed = rest.size() > 2
-                               && ((rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')')))
-                                   || (rest.startsWith(QLatin1Char('[')) && rest.endsWith(QLatin1Char(']'))));
-        if (bracketed && (n.units.contains(QStringLiteral("*")) || n.units.contains(rest.mid(1, rest.size() - 2))))
+        for (const QString &unit : n.units)
+            if (written == base + unit)
+                return true;
+        for (const QString &unit : n.prefixUnits)
+            if (written == unit + base)
+                return true;
+        const QString unit = bracketedUnit(name);
+        if (n.units.contains(QStringLiteral("*")) && !unit.isEmpty() && written == base + unit)
             return true;
     }
     return false;
@@ -102,11 +162,43 @@ bool spelledAs(const ColumnName &n, const QString &written)
 // The name table's entry a written name is, or -1.
 int entryNamed(const QString &name)
 {
-    const QString written = comparable(name);
     const QVector<ColumnName> &names = columnNames();
     for (int e = 0; e < names.size(); ++e)
-        if (spelledAs(names[e], written))
+        if (spelledAs(names[e], name))
             return e;
+    return -1;
+}
+
+// The words of a name, folded ("Dpar SD": "dpar", "sd").
+QStringList foldedWords(const QString &name)
+{
+    QStringList words;
+    for (const QString &w : name.toLower().split(QRegularExpression(QStringLiteral("[^\\w%\u00b5\u03b8]+")),
+                                                   Qt::SkipEmptyParts))
+        words << folded(w);
+    return words;
+}
+
+// The quantity a name that names no column looks like (Dpar or Cl: a
+// kinetic value, an angle, Ns or Ni), or -1.
+int lookalikeOf(const QString &name)
+{
+    const QStringList words = foldedWords(name);
+    const auto any = [&words](std::initializer_list<const char *> starts) {
+        for (const QString &w : words)
+            for (const char *s : starts)
+                if (w.startsWith(QLatin1String(s)))
+                    return true;
+        return false;
+    };
+    if (any({"dpar", "chlor"}) || words.contains(QStringLiteral("cl")) || words.contains(QStringLiteral("ecl")))
+        return int(Quantity::Kinetic);
+    if (any({"angle", "theta", "\u03b8"}))
+        return int(Quantity::Angle);
+    if (any({"nspont"}) || words.contains(QStringLiteral("ns")))
+        return int(Quantity::Ns);
+    if (any({"nind"}) || words.contains(QStringLiteral("ni")))
+        return int(Quantity::Ni);
     return -1;
 }
 
@@ -149,6 +241,52 @@ QString shownName(const QString &name, int column)
 {
     return name.isEmpty() ? QObject::tr("(column %1, no name)").arg(column + 1)
                           : QStringLiteral("\"%1\"").arg(name);
+}
+
+// The names accepted for a quantity, as the user would type them.
+QString acceptedNames(Quantity q)
+{
+    switch (q) {
+    case Quantity::Ns: return QStringLiteral("Ns, #Ns, N_s, Nspont, Ns (tracks)");
+    case Quantity::Ni: return QStringLiteral("Ni, #Ni, N_i, Nind, Ni (tracks)");
+    case Quantity::Length: return QStringLiteral("Length, Len, L, Track length, Length (\u00b5m)");
+    case Quantity::Angle:
+        return QStringLiteral("angle, c-axis angle, Angle to c-axis, Theta, angle (\u00b0), angle (deg)");
+    case Quantity::RatioError:
+        return QStringLiteral("sRatio, sP, sU, s238U/43Ca, \u03c3Ratio, Ratio error, U error");
+    case Quantity::Kinetic:
+        return QStringLiteral("Dpar, Dpar (\u00b5m), Mean Dpar, Cl (wt%), Cl (%), wt% Cl, Cl (apfu), OH (apfu), "
+                              "eCl, Cl eff, rmr0");
+    default: return QString();
+    }
+}
+
+// Why a column the header names refuses the file, or empty: a name that is
+// no column read here but looks like one of a quantity this format reads
+// and the header names no column of (a "Dpar SD" with no Dpar beside it, an
+// "Lc" with no Length), or one that does not say which value it is ("1s"
+// where a ratio's error is wanted). Passed over, its values would be lost.
+QString misnamedColumn(const Header &h, const Format &format)
+{
+    const auto wanted = [&](Quantity q) {
+        const Reads *r = readsOf(format, q);
+        return r && r->use != Use::NotRead && !h.has(q);
+    };
+    for (const QString &name : h.notRead) {
+        const QString shown = shownName(name, int(h.names.indexOf(name)));
+        const QString written = folded(name);
+        for (const Misleading &m : misleadingNames())
+            if (wanted(m.quantity) && m.spellings.contains(written))
+                return QObject::tr("the column %1 %2: a %3 column is named %4")
+                    .arg(shown, QCoreApplication::translate("import_columns", m.why), quantityName(m.quantity),
+                         acceptedNames(m.quantity));
+        const int q = lookalikeOf(name);
+        if (q >= 0 && wanted(Quantity(q)))
+            return QObject::tr("the column %1 looks like a %2 column, but no name read here: a %2 column is "
+                               "named %3 (in any case, with or without blanks)")
+                .arg(shown, quantityName(Quantity(q)), acceptedNames(Quantity(q)));
+    }
+    return QString();
 }
 
 } // namespace
@@ -317,6 +455,9 @@ Header readHeader(const QString &headerLine, int lineNumber, const Format &forma
         if (table[e].quantity == Quantity::Kinetic)
             h.kineticKind = table[e].kind;
     }
+    const QString misnamed = misnamedColumn(h, format);
+    if (!misnamed.isEmpty())
+        return refuse(misnamed);
     for (const Reads &r : format.columns) {
         if (r.use != Use::Required || h.has(r.quantity))
             continue;

@@ -67,6 +67,11 @@ bool isColumnHeader(const QString &line)
     const import_columns::Header named = import_columns::readHeader(line, 0, import_columns::trackColumns());
     if (named.has(Quantity::Length) && named.has(Quantity::Angle))
         return true;
+    // A header naming a length or an angle beside a name refused (an "Lc"
+    // beside "angle"): the file is refused naming that column, not read as
+    // one without a header.
+    if (!named.ok() && (named.has(Quantity::Length) || named.has(Quantity::Angle)))
+        return true;
     return w.size() > 1 && w[0].compare(QLatin1String("length"), Qt::CaseInsensitive) == 0
            && import_columns::kineticKindOf(w.mid(1).join(QLatin1Char(' '))) != import_columns::NoKind;
 }

@@ -14,6 +14,7 @@
 #include "run_state.h"
 #include "scripted_prompts.h"
 #include "set_up_fix.h"
+#include "../common/lab_encodings.h"
 
 #include <cmath>
 #include <vector>
@@ -357,6 +358,68 @@ private slots:
                  said.isEmpty() ? QString()
                                 : "Convert HeFTy to Corvane data file(s)|Converted without these columns:\n" + in + ", "
                                       + said + ": no column of that name is read here");
+    }
+
+    // An export is read in the encoding and spelling it was saved in: the
+    // grain and track headers saved by Excel on Windows (µ and ° a byte
+    // each), in UTF-16 or with old Mac OS line ends, and the spellings labs
+    // give their columns. Before, these were converted without their angles
+    // or kinetic values ("Converted without these columns"), or refused.
+    void headerSpellingsAndEncodings_data()
+    {
+        QTest::addColumn<QString>("encoding"); // as lab_encodings.h names it, and the line ends
+        QTest::addColumn<QString>("grains");   // the grain table's header ('|' a tab)
+        QTest::addColumn<QString>("tracks");   // the track table's header
+        QTest::addColumn<QString>("kineticLine");
+        QTest::addColumn<QString>("refusal");
+        const auto read = [](const char *name, const char *encoding, const char *grains, const char *tracks,
+                             const char *kinetic) {
+            QTest::newRow(name) << encoding << QString::fromUtf8(grains) << QString::fromUtf8(tracks) << kinetic
+                                << QString();
+        };
+        read("Windows-1252", "Windows-1252 CRLF", "Ns|Ni|Area|Dpar (µm)", "Length|C-axis angle (°)|x|y|Dpar (µm)",
+             "0 0.45 0.0447214");
+        read("UTF-16LE", "UTF-16LE CRLF", "Ns|Ni|Area|Dpar (µm)", "Length (µm)|C-axis angle (°)|x|y|Dpar (µm)",
+             "0 0.45 0.0447214");
+        read("UTF-16BE", "UTF-16BE LF", "Ns|Ni|Area|Dpar", "Length|angle|x|y|Dpar", "0 0.45 0.0447214");
+        read("UTF-8 with its mark, old Mac OS line ends", "UTF-8 BOM CR", "Ns|Ni|Area|Mean Dpar (µm)",
+             "Length|Angle to c-axis|x|y|Dpar mean", "0 0.45 0.0447214");
+        read("Cl spellings", "UTF-8 LF", "#Ns|#Ni|Area|Cl [wt%]", "Length|Theta|x|y|wt% Cl", "3 0.45 0.0447214");
+        read("effective Cl spellings", "UTF-8 LF", "Ns (tracks)|Ni (tracks)|Area|e-Cl", "Length|angle|x|y|Cl eff",
+             "5 0.45 0.0447214");
+        QTest::newRow("angle in radians") << "UTF-8 LF" << "Ns|Ni|Area|Dpar" << "Length|angle (rad)|x|y|Dpar"
+                                          << QString()
+                                          << "line 14: the column \"angle (rad)\" looks like a c-axis angle column";
+        QTest::newRow("Dpar in nm") << "UTF-8 LF" << "Ns|Ni|Area|Dpar (nm)" << "Length|angle|x|y|Dpar" << QString()
+                                    << "line 10: the column \"Dpar (nm)\" looks like a kinetic value column";
+    }
+
+    void headerSpellingsAndEncodings()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, grains);
+        QFETCH(QString, tracks);
+        QFETCH(QString, kineticLine);
+        QFETCH(QString, refusal);
+        QStringList rows = Traditional;
+        rows[9] = grains;
+        rows[13] = tracks;
+        const QString in = session.workPath("L.txt");
+        const int blank = int(encoding.lastIndexOf(' '));
+        ScratchSession::writeFile(in, savedAs(tabbed(rows), encoding.left(blank), encoding.mid(blank + 1)));
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        convert({in}, prompts);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(prompts.lastMessage().contains(in + ": " + refusal), qPrintable(prompts.lastMessage()));
+            QVERIFY(!QFile::exists(session.workPath("LCorvane.txt")));
+            return;
+        }
+        QCOMPARE(prompts.count("warning") + prompts.count("information"), 0); // nothing passed over
+        const QStringList lines = outputLines(session.workPath("LCorvane.txt"));
+        QCOMPARE(lines.value(4), kineticLine);
+        QCOMPARE(QStringList(lines.mid(13)),
+                 (QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60 0.5", "12.2 20 0.45"}));
     }
 
     // A kinetic cell left empty is no value: the grain or track is written

@@ -8,6 +8,7 @@
 #include "run_state.h"
 #include "shell_globals.h"
 #include "personal_validators.h"
+#include "../common/lab_encodings.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -753,6 +754,120 @@ private slots:
         QCOMPARE(d.KinPar, kinPar);
         QCOMPARE(user.lastMessage("information"),
                  said.isEmpty() ? QString() : "Corvane|" + path + ", " + said + ": no column of that name is read here");
+    }
+
+    // A lab's count file is read in the encoding and spelling the lab
+    // wrote: a header saved by Excel on Windows (µ a single byte), in
+    // UTF-16, with old Mac OS line ends, and the spellings labs give their
+    // columns. Before, each of these loaded the grains without their
+    // compositions (the column "not read") or refused the file with another
+    // reason. A name that looks like a column read here but is none refuses
+    // the file naming it.
+    void headerSpellingsAndEncodings_data()
+    {
+        QTest::addColumn<QString>("layout");   // "E" HeFTy external detector, "L" laser ablation, "EarthChem"
+        QTest::addColumn<QString>("encoding"); // as lab_encodings.h names it, and the line ends
+        QTest::addColumn<QString>("header");   // '|' stands for a tab
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("grain");    // as the sheet shows it, or empty when refused
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<QString>("refusal");
+        const auto read = [](const char *name, const char *layout, const char *encoding, const char *header,
+                             const char *row, const char *grain, int kinPar) {
+            QTest::newRow(name) << layout << encoding << QString::fromUtf8(header) << row << grain << kinPar
+                                << QString();
+        };
+        const auto refused = [](const char *name, const char *layout, const char *header, const char *row,
+                                const char *refusal) {
+            QTest::newRow(name) << layout << "UTF-8 LF" << QString::fromUtf8(header) << row << QString() << 0
+                                << QString::fromUtf8(refusal);
+        };
+        // Encodings and line ends.
+        read("Dpar (µm) in Windows-1252", "E", "Windows-1252 CRLF", "Ns|Ni|Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar (µm) in UTF-8", "E", "UTF-8 LF", "Ns|Ni|Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar (µm) in UTF-8 with its mark", "E", "UTF-8 BOM CRLF", "Ns|Ni|Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar (µm) in UTF-16LE", "E", "UTF-16LE CRLF", "Ns|Ni|Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar (µm) in UTF-16BE", "E", "UTF-16BE LF", "Ns|Ni|Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("old Mac OS line ends", "E", "Windows-1252 CR", "Ns|Ni|Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("blank-separated Dpar (µm) in Windows-1252", "E", "Windows-1252 LF", "Ns Ni Dpar (µm)", "12 30 1.5",
+             "12 30 1.5", 0);
+        read("EarthChem in Windows-1252", "EarthChem", "Windows-1252 CRLF", "Ns Ni Dpar (µm)", "12 30 1.5",
+             "12 30 1.5", 0);
+        // Spellings of the kinetic value: the kind is the one the name gives.
+        read("Mean Dpar (µm)", "E", "UTF-8 LF", "Ns|Ni|Mean Dpar (µm)", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar mean", "E", "UTF-8 LF", "Ns|Ni|Dpar mean", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar µm", "E", "Windows-1252 LF", "Ns|Ni|Dpar µm", "12|30|1.5", "12 30 1.5", 0);
+        read("Dpar_um", "E", "UTF-8 LF", "Ns|Ni|Dpar_um", "12|30|1.5", "12 30 1.5", 0);
+        read("Cl [wt%]", "E", "UTF-8 LF", "Ns|Ni|Cl [wt%]", "12|30|0.6", "12 30 0.6", 3);
+        read("Cl wt.%", "E", "UTF-8 LF", "Ns|Ni|Cl wt.%", "12|30|0.6", "12 30 0.6", 3);
+        read("wt% Cl", "E", "UTF-8 LF", "Ns|Ni|wt% Cl", "12|30|0.6", "12 30 0.6", 3);
+        read("Cl (%)", "E", "UTF-8 LF", "Ns|Ni|Cl (%)", "12|30|0.6", "12 30 0.6", 3);
+        read("Cl (apfu)", "E", "UTF-8 LF", "Ns|Ni|Cl (apfu)", "12|30|0.2", "12 30 0.2", 1);
+        read("Cl eff", "E", "UTF-8 LF", "Ns|Ni|Cl eff", "12|30|0.2", "12 30 0.2", 5);
+        read("e-Cl", "E", "UTF-8 LF", "Ns|Ni|e-Cl", "12|30|0.2", "12 30 0.2", 5);
+        // Spellings of the counts.
+        read("Ns (tracks)", "E", "UTF-8 LF", "Ns (tracks)|Ni (tracks)|Dpar", "12|30|1.5", "12 30 1.5", 0);
+        read("#Ns", "E", "UTF-8 LF", "#Ns|#Ni|Dpar", "12|30|1.5", "12 30 1.5", 0);
+        read("Nspont", "E", "UTF-8 LF", "Nspont|Nind|Dpar", "12|30|1.5", "12 30 1.5", 0);
+        read("N_s", "E", "UTF-8 LF", "N_s|N_i|Dpar", "12|30|1.5", "12 30 1.5", 0);
+        // Laser ablation: the ratio's error by its ratio's name.
+        read("s238U/43Ca", "L", "UTF-8 LF", "Ns|Area|238U/43Ca|s238U/43Ca|Dpar", "10|0.00005|0.05|0.005|1.8",
+             "10 1.80000", 0);
+        read("σ238U/43Ca in Windows-1252", "L", "UTF-16LE LF", "Ns|Area|238U/43Ca|σ238U/43Ca|Dpar",
+             "10|0.00005|0.05|0.005|1.8", "10 1.80000", 0);
+        // Names that look like a column read here but are none.
+        refused("Dpar in nm", "E", "Ns|Ni|Dpar (nm)", "12|30|1500",
+                "line 6: the column \"Dpar (nm)\" looks like a kinetic value column, but no name read here: a "
+                "kinetic value column is named Dpar, Dpar (µm), Mean Dpar,");
+        refused("Cl in ppm", "E", "Ns|Ni|Cl ppm", "12|30|6000",
+                "line 6: the column \"Cl ppm\" looks like a kinetic value column");
+        refused("Ns total", "E", "Ns total|Ni|Dpar", "12|30|1.5",
+                "line 6: the column \"Ns total\" looks like a Ns column, but no name read here: a Ns column is "
+                "named Ns, #Ns, N_s, Nspont, Ns (tracks)");
+        refused("1σ", "L", "Ns|Area|238U/43Ca|1σ|Dpar", "10|0.00005|0.05|0.005|1.8",
+                "line 5: the column \"1σ\" is an error that does not say of which value (the ratio's, the age's "
+                "below or above): a ratio error column is named sRatio,");
+    }
+
+    void headerSpellingsAndEncodings()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, encoding);
+        QFETCH(QString, header);
+        QFETCH(QString, row);
+        QFETCH(QString, grain);
+        QFETCH(int, kinPar);
+        QFETCH(QString, refusal);
+        QString text;
+        if (layout == "E")
+            text = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n350.0 x 1234000 5000\n";
+        else if (layout == "EarthChem")
+            text = "EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\nUpper strat age: 100\nLower strat age: "
+                   "50\n*** AFT Data ***\nEtch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: 4000\n";
+        else
+            text = "LA sample\nZeta LAICPMS\nignored\n\"15.5\" \"0.5\"\n";
+        text += QString(header).replace('|', '\t') + "\n" + QString(row).replace('|', '\t') + "\n";
+        const QString path = dir.filePath(layout == "EarthChem" ? "lab-earthchem.txt" : "lab.txt");
+        const int blank = int(encoding.lastIndexOf(' '));
+        writeBytes(path, savedAs(text, encoding.left(blank), encoding.mid(blank + 1)));
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(fixture("S1age")));
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        const bool read = d.importCountFile(path);
+        if (grain.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + refusal), qPrintable(user.lastMessage()));
+            QCOMPARE(d.N_crystals, 3); // the sheet keeps what it held
+            return;
+        }
+        QVERIFY2(read, qPrintable(user.lastMessage()));
+        QCOMPARE(user.count("warning") + user.count("information"), 0); // no column passed over
+        const bool laser = layout == "L";
+        QCOMPARE(laser ? d.formula(0, 0) + " " + d.formula(0, 2)
+                       : d.formula(0, 0) + " " + d.formula(0, 1) + " " + d.formula(0, 2),
+                 grain);
+        QCOMPARE(d.KinPar, kinPar);
     }
 
     // Values no count file can hold: the whole file is refused naming its

@@ -16,6 +16,7 @@
 #include "scripted_prompts.h"
 #include "shell_globals.h"
 #include "zovez_p.h"
+#include "../common/lab_encodings.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -509,6 +510,88 @@ private slots:
         QCOMPARE(d->Composition, kinPar >= 0);
         QCOMPARE(prompts.lastMessage("information"),
                  said.isEmpty() ? QString() : "Corvane|" + path + ", " + said + ": no column of that name is read here");
+    }
+
+    // A lab's length file is read in the encoding and spelling the lab
+    // wrote. Before, a header saved by Excel on Windows ("C-axis angle (°)"
+    // with ° a single byte), and the spellings below, loaded the tracks
+    // without their angles or compositions (the column "not read"), and a
+    // UTF-16 file was refused. A name that looks like a column read here but
+    // is none refuses the file naming it.
+    void headerSpellingsAndEncodings_data()
+    {
+        QTest::addColumn<QString>("encoding"); // as lab_encodings.h names it, and the line ends
+        QTest::addColumn<QString>("header");   // '|' stands for a tab
+        QTest::addColumn<QString>("track");    // as the sheet shows it (length angle composition), or empty
+        QTest::addColumn<int>("kinPar");
+        QTest::addColumn<QString>("refusal");
+        const auto read = [](const char *name, const char *encoding, const char *header, int kinPar) {
+            QTest::newRow(name) << encoding << QString::fromUtf8(header)
+                                << (kinPar >= 0 ? "14.2 30 1.9" : "14.2 30 ") << kinPar << QString();
+        };
+        const auto refused = [](const char *name, const char *header, const char *refusal) {
+            QTest::newRow(name) << "UTF-8 LF" << QString::fromUtf8(header) << QString() << 0
+                                << QString::fromUtf8(refusal);
+        };
+        read("C-axis angle (°) in Windows-1252", "Windows-1252 CRLF", "Length|C-axis angle (°)|Dpar (µm)", 0);
+        read("C-axis angle (°) in UTF-8", "UTF-8 LF", "Length|C-axis angle (°)|Dpar (µm)", 0);
+        read("UTF-16LE", "UTF-16LE CRLF", "Length (µm)|C-axis angle (°)|Dpar (µm)", 0);
+        read("UTF-16BE", "UTF-16BE LF", "Length|angle|Dpar", 0);
+        read("old Mac OS line ends", "Windows-1252 CR", "Length|C-axis angle (°)|Dpar (µm)", 0);
+        read("blank-separated in Windows-1252", "Windows-1252 LF", "Length C-axis angle (°) Dpar (µm)", 0);
+        read("Angle to c-axis", "UTF-8 LF", "Length|Angle to c-axis|Dpar", 0);
+        read("Theta", "UTF-8 LF", "Length|Theta", -1);
+        read("θ", "UTF-16LE LF", "Length|θ", -1);
+        read("Mean Dpar (µm)", "UTF-8 LF", "Length|angle|Mean Dpar (µm)", 0);
+        read("Dpar_um", "UTF-8 LF", "Length|angle|Dpar_um", 0);
+        read("Cl [wt%]", "UTF-8 LF", "Length|angle|Cl [wt%]", 3);
+        read("wt% Cl", "UTF-8 LF", "Length|angle|wt% Cl", 3);
+        read("e-Cl", "UTF-8 LF", "Length|angle|e-Cl", 5);
+        refused("Lc", "Lc|angle|Dpar",
+                "line 2: the column \"Lc\" holds c-axis projected lengths, not the measured lengths read here");
+        refused("angle in radians", "Length|angle (rad)|Dpar",
+                "line 2: the column \"angle (rad)\" looks like a c-axis angle column, but no name read here: a "
+                "c-axis angle column is named angle, c-axis angle, Angle to c-axis, Theta");
+        refused("Dpar SD alone", "Length|angle|Dpar SD",
+                "line 2: the column \"Dpar SD\" looks like a kinetic value column");
+    }
+
+    void headerSpellingsAndEncodings()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, header);
+        QFETCH(QString, track);
+        QFETCH(int, kinPar);
+        QFETCH(QString, refusal);
+        const bool blanks = !header.contains('|');
+        QString text = "Sample S\n" + QString(header).replace('|', '\t') + "\n";
+        const int fields = int(header.count('|')) + 1;
+        const QStringList values{"14.2", "30", "1.9"};
+        text += (blanks ? values.join(' ') : QStringList(values.mid(0, fields)).join('\t')) + "\n";
+        const QString path = dir.path() + "/lab.txt";
+        const int blank = int(encoding.lastIndexOf(' '));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(savedAs(text, encoding.left(blank), encoding.mid(blank + 1)));
+        file.close();
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerOpenFile(path);
+        d->HeFTy();
+        if (track.isEmpty()) {
+            QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n" + refusal),
+                     qPrintable(prompts.lastMessage()));
+            QCOMPARE(d->NLengths, 0);
+            return;
+        }
+        QCOMPARE(prompts.count("warning") + prompts.count("information"), 0); // no column passed over
+        QCOMPARE(d->NLengths, 1);
+        QCOMPARE(d->formula(0, 0) + " " + d->formula(0, 1) + " " + d->formula(0, 2), track);
+        QCOMPARE(d->Angles, true);
+        QCOMPARE(d->Composition, kinPar >= 0);
+        if (kinPar >= 0)
+            QCOMPARE(d->KinPar, kinPar);
     }
 
     // Importing from another folder, even once the process's current folder
