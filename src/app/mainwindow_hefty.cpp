@@ -140,7 +140,12 @@ bool fieldNumber(const ExportLines &in, const QStringList &f, int i, const Field
                      .arg(QString::fromStdString(ThousandsPointsRefusal(rule.what, text.toUtf8().constData())));
         return false;
     }
-    if (!parseDecimalText(text, v)) {
+    // A lone comma in a measured value is a decimal comma, as the count and
+    // length imports read it; a track count is a whole number.
+    QString decimal = text;
+    if (!rule.tracksCounted && decimal.count(QLatin1Char(',')) == 1 && !decimal.contains(QLatin1Char('.')))
+        decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!parseDecimalText(decimal, v)) {
         *error = QObject::tr("line %1: %2 \"%3\" is not a decimal number").arg(in.lineNumber()).arg(rule.what, text);
         return false;
     }
@@ -471,8 +476,23 @@ QString sampleDataText(const QString &name, HeftySample &s, int kineticType)
 // Converts one export. The kinetic-parameter type carries over from the
 // file before when no column header names one. Columns not read are added
 // to *notices. False with *error.
+bool convertTabbedExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
+                         QString *error);
+
+// A spreadsheet's CSV of an export is read as the tab-separated export it
+// was saved from; a refusal names its separator.
 bool convertExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
                    QString *error)
+{
+    const import_columns::Separator separator = import_columns::separatorOf(lines);
+    if (convertTabbedExport(path, import_columns::tabSeparated(lines, separator), kineticType, notices, error))
+        return true;
+    *error += import_columns::separatorNote(separator);
+    return false;
+}
+
+bool convertTabbedExport(const QString &path, const QStringList &lines, int *kineticType, QStringList *notices,
+                         QString *error)
 {
     // An export saved with other separators ("|", ";", blanks) would lose
     // every value: HeFTy separates its fields by tabs.

@@ -812,7 +812,25 @@ double number(const QStringList &tokens, int k)
     return token(tokens, k).trimmed().toDouble();
 }
 
+namespace {
+Result parseTabbed(const QStringList &lines, int kind, const QString &fileName);
+} // namespace
+
 Result parse(const QStringList &lines, int kind, const QString &fileName)
+{
+    // A spreadsheet's CSV of a HeFTy or EarthChem file is read as the
+    // tab-separated file it was saved from; TrackKey's commas are its own.
+    const import_columns::Separator separator =
+        kind == TrackKeyKind ? import_columns::Separator::TabsOrBlanks : import_columns::separatorOf(lines);
+    Result r = parseTabbed(import_columns::tabSeparated(lines, separator), kind, fileName);
+    if (!r.refusal.isEmpty())
+        r.refusal += import_columns::separatorNote(separator);
+    return r;
+}
+
+namespace {
+
+Result parseTabbed(const QStringList &lines, int kind, const QString &fileName)
 {
     Result r;
     r.kind = kind;
@@ -830,5 +848,7 @@ Result parse(const QStringList &lines, int kind, const QString &fileName)
     refuseAgesBeyondTheEarth(r);
     return r;
 }
+
+} // namespace
 
 } // namespace count_import

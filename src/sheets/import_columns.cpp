@@ -366,6 +366,62 @@ QStringList lineFields(const QString &line)
     return cells;
 }
 
+namespace {
+
+// Whether line split at separator names two or more known columns.
+bool namesColumns(const QString &line, QChar separator)
+{
+    int named = 0;
+    for (const QString &cell : line.split(separator))
+        if (entryNamed(cell.trimmed()) >= 0)
+            ++named;
+    return named >= 2;
+}
+
+bool anyLineNamesColumns(const QStringList &lines, QChar separator)
+{
+    for (const QString &line : lines)
+        if (line.contains(separator) && namesColumns(line, separator))
+            return true;
+    return false;
+}
+
+} // namespace
+
+Separator separatorOf(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        if (line.contains(QLatin1Char('\t')))
+            return Separator::TabsOrBlanks;
+    if (anyLineNamesColumns(lines, QLatin1Char(';')))
+        return Separator::Semicolons;
+    if (anyLineNamesColumns(lines, QLatin1Char(',')))
+        return Separator::Commas;
+    return Separator::TabsOrBlanks;
+}
+
+QStringList tabSeparated(const QStringList &lines, Separator separator)
+{
+    if (separator == Separator::TabsOrBlanks)
+        return lines;
+    const QChar from = separator == Separator::Semicolons ? QLatin1Char(';') : QLatin1Char(',');
+    QStringList out = lines;
+    for (QString &line : out)
+        line.replace(from, QLatin1Char('\t'));
+    return out;
+}
+
+QString separatorNote(Separator separator)
+{
+    switch (separator) {
+    case Separator::Semicolons: return QObject::tr(" (read as a file whose fields are separated by semicolons)");
+    case Separator::Commas:
+        return QObject::tr(" (read as a file whose fields are separated by commas, where a comma cannot stand for "
+                           "a decimal point)");
+    default: return QString();
+    }
+}
+
 int Header::column(Quantity q) const
 {
     return m_columnOf.value(int(q), -1);

@@ -72,6 +72,24 @@ QString kineticName(int kind);
 // empty field, blanks around a cell are dropped), else at runs of blanks.
 QStringList lineFields(const QString &line);
 
+// How a lab file's fields are separated: by tabs or blanks (as HeFTy and
+// EarthChem write them), or by semicolons or commas (a spreadsheet's CSV,
+// semicolons where the desktop writes decimal commas).
+enum class Separator { TabsOrBlanks, Semicolons, Commas };
+
+// The separator of a file's lines: tabs or blanks when any line holds a
+// tab; else semicolons, or else commas, when a line split at them names two
+// or more columns known here (a header "Ns;Ni;Dpar"); else tabs or blanks
+// (a blank-separated file's decimal commas part no fields).
+Separator separatorOf(const QStringList &lines);
+// The lines with their separator turned into tabs, so that every rule of
+// the tab-separated files holds for them: a semicolon file keeps its
+// decimal commas inside its fields, a comma-separated file has none.
+QStringList tabSeparated(const QStringList &lines, Separator separator);
+// What a refusal of a file so read adds, naming its separator; empty for
+// tabs or blanks.
+QString separatorNote(Separator separator);
+
 // A header mapped onto a format.
 class Header
 {

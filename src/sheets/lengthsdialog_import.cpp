@@ -318,6 +318,15 @@ void LengthsDialog::HeFTy()
         return;
     }
 
+    // A spreadsheet's CSV is read as the tab-separated file it was saved
+    // from; a refusal names its separator.
+    const import_columns::Separator separator = import_columns::separatorOf(raw);
+    raw = import_columns::tabSeparated(raw, separator);
+    const auto refuse = [&](const QString &why) {
+        prompts().warning(this, QStringLiteral("Corvane"),
+                          tr("Cannot read file %1:\n%2.").arg(fileName, why + import_columns::separatorNote(separator)));
+    };
+
     // The whole file is read and judged before the sheet changes: a refused
     // file leaves the sheet's name, Cf box and working copy as they were.
     // Values are read with decimal points, whichever the file wrote.
@@ -342,7 +351,7 @@ void LengthsDialog::HeFTy()
                                     ? tr("line 1: a column header where the sample's name stands; a HeFTy length "
                                          "export gives the sample's name on line 1 and the column header after it")
                                     : tr("no column header naming length and angle");
-            prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, why));
+            refuse(why);
             return;
         }
     } else {
@@ -355,7 +364,7 @@ void LengthsDialog::HeFTy()
         });
     }
     if (!table.refusal.isEmpty()) {
-        prompts().warning(this, QStringLiteral("Corvane"), tr("Cannot read file %1:\n%2.").arg(fileName, table.refusal));
+        refuse(table.refusal);
         return;
     }
     RunName = normal.value(0);

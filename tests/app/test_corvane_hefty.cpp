@@ -422,6 +422,53 @@ private slots:
                  (QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60 0.5", "12.2 20 0.45"}));
     }
 
+    // A spreadsheet's CSV of an export is read by its separator:
+    // semicolons (beside decimal commas, as a German desktop saves it) or
+    // commas; where its rows break the export's rules, the refusal names
+    // the separator. Before, each was refused as holding no tab.
+    void separatedBySemicolonsOrCommas_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("decimalCommas"); // in the grain and track rows
+        QTest::addColumn<QString>("refusal");    // empty: converted as the tab-separated export
+        QTest::newRow("semicolons and decimal commas") << ";" << true << QString();
+        QTest::newRow("semicolons") << ";" << false << QString();
+        QTest::newRow("commas") << "," << false << QString();
+        QTest::newRow("commas beside decimal commas")
+            << "," << true
+            << "line 11: 5 fields, where the column header on line 10 has 4 (Ns, Ni, Area, Dpar): a grain row gives "
+               "one field for each (read as a file whose fields are separated by commas, where a comma cannot "
+               "stand for a decimal point)";
+    }
+
+    void separatedBySemicolonsOrCommas()
+    {
+        QFETCH(QString, separator);
+        QFETCH(bool, decimalCommas);
+        QFETCH(QString, refusal);
+        QStringList rows = Traditional;
+        for (int i : {10, 11, 14, 15, 16})
+            if (decimalCommas)
+                rows[i].replace('.', ',');
+        for (QString &row : rows)
+            row.replace('|', separator);
+        const QString in = session.workPath("C.txt");
+        ScratchSession::writeFile(in, (rows.join('\n') + '\n').toUtf8());
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        convert({in}, prompts);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(prompts.lastMessage().contains(in + ": " + refusal), qPrintable(prompts.lastMessage()));
+            QVERIFY(!QFile::exists(session.workPath("CCorvane.txt")));
+            return;
+        }
+        QCOMPARE(prompts.count("warning") + prompts.count("information"), 0);
+        const QStringList lines = outputLines(session.workPath("CCorvane.txt"));
+        QCOMPARE(lines.value(4), QString("0 0.45 0.0447214"));
+        QCOMPARE(QStringList(lines.mid(13)),
+                 (QStringList{"10 25 0.4", "12 30 0.5", "14 35 0.4", "13.5 60 0.5", "12.2 20 0.45"}));
+    }
+
     // A kinetic cell left empty is no value: the grain or track is written
     // without one (the sample file's reader takes the field as optional) and
     // stays out of the sample's mean, which is 0 0 when nothing gives one.

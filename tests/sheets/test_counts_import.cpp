@@ -49,6 +49,32 @@ private:
         return QString::fromUtf8(f.readAll()).split('\n').value(3).split(' ', Qt::SkipEmptyParts);
     }
 
+    // Opens bytes saved at path over a sheet holding S1age's three grains:
+    // read as the first grain shown (laser: Ns and Comp) and the kind, or
+    // refused with the refusal and the sheet kept.
+    void checkImport(const QString &path, const QByteArray &bytes, bool laser, const QString &grain, int kinPar,
+                     const QString &refusal)
+    {
+        writeBytes(path, bytes);
+        CountsDialog d(nullptr, 0, false);
+        QVERIFY(d.importCountFile(fixture("S1age")));
+        ScriptedPrompts user;
+        user.acceptUnscriptedMessages = true;
+        const bool read = d.importCountFile(path);
+        if (grain.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + refusal), qPrintable(user.lastMessage()));
+            QCOMPARE(d.N_crystals, 3); // the sheet keeps what it held
+            return;
+        }
+        QVERIFY2(read, qPrintable(user.lastMessage()));
+        QCOMPARE(user.count("warning") + user.count("information"), 0); // no column passed over
+        QCOMPARE(laser ? d.formula(0, 0) + " " + d.formula(0, 2)
+                       : d.formula(0, 0) + " " + d.formula(0, 1) + " " + d.formula(0, 2),
+                 grain);
+        QCOMPARE(d.KinPar, kinPar);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -849,25 +875,46 @@ private slots:
         text += QString(header).replace('|', '\t') + "\n" + QString(row).replace('|', '\t') + "\n";
         const QString path = dir.filePath(layout == "EarthChem" ? "lab-earthchem.txt" : "lab.txt");
         const int blank = int(encoding.lastIndexOf(' '));
-        writeBytes(path, savedAs(text, encoding.left(blank), encoding.mid(blank + 1)));
-        CountsDialog d(nullptr, 0, false);
-        QVERIFY(d.importCountFile(fixture("S1age")));
-        ScriptedPrompts user;
-        user.acceptUnscriptedMessages = true;
-        const bool read = d.importCountFile(path);
-        if (grain.isEmpty()) {
-            QVERIFY(!read);
-            QVERIFY2(user.lastMessage().startsWith("Corvane|" + path + ", " + refusal), qPrintable(user.lastMessage()));
-            QCOMPARE(d.N_crystals, 3); // the sheet keeps what it held
-            return;
-        }
-        QVERIFY2(read, qPrintable(user.lastMessage()));
-        QCOMPARE(user.count("warning") + user.count("information"), 0); // no column passed over
-        const bool laser = layout == "L";
-        QCOMPARE(laser ? d.formula(0, 0) + " " + d.formula(0, 2)
-                       : d.formula(0, 0) + " " + d.formula(0, 1) + " " + d.formula(0, 2),
-                 grain);
-        QCOMPARE(d.KinPar, kinPar);
+        checkImport(path, savedAs(text, encoding.left(blank), encoding.mid(blank + 1)), layout == "L", grain, kinPar,
+                    refusal);
+    }
+
+    // A spreadsheet's CSV of a count file is read by its separator:
+    // semicolons (beside decimal commas, as a German desktop saves it) or
+    // commas, or refused naming the separator where its rows break the
+    // sheet's rules. Before, each was refused for a missing Ns column.
+    void separatedBySemicolonsOrCommas_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("grain"); // as the sheet shows it, or empty when refused
+        QTest::addColumn<QString>("refusal");
+        const QByteArray head = "S1\nexported by HeFTy\nZeta calibration Traditional\nignored\n";
+        QTest::newRow("semicolons and decimal commas")
+            << head + "350,0;x;1234000;5000\nNs;Ni;Dpar (\xB5m)\n12;30;1,5\n" << "12 30 1.5" << QString();
+        QTest::newRow("commas") << head + "350.0,x,1234000,5000\nNs,Ni,Dpar\n12,30,1.5\n" << "12 30 1.5" << QString();
+        QTest::newRow("EarthChem, semicolons")
+            << QByteArray("EarthChem export\nSample Number: AB12 x\nDepth: 120 feet\nUpper strat age: 100\nLower strat "
+                          "age: 50\n*** AFT Data ***\nEtch method: 5.0M HNO3\nzeta: 350\nskip\nrhod: 1200000\nNd: "
+                          "4000\nNs;Ni;Dpar\n12;30;1,5\n")
+            << "12 30 1.5" << QString();
+        QTest::newRow("commas beside a decimal comma")
+            << head + "350.0,x,1234000,5000\nNs,Ni,Dpar\n12,30,1,5\n" << QString()
+            << "line 7: 4 fields, where the column header on line 6 has 3 (Ns, Ni, Dpar): a grain row gives one "
+               "field for each (read as a file whose fields are separated by commas, where a comma cannot stand "
+               "for a decimal point)";
+        QTest::newRow("semicolons, a count with a thousands comma")
+            << head + "350,0;x;1234000;5000\nNs;Ni;Dpar\n12;1,030;1,5\n" << QString()
+            << "line 7: Ni \"1,030\" holds a comma: tracks counted are a whole number, written without a thousands "
+               "separator (read as a file whose fields are separated by semicolons)";
+    }
+
+    void separatedBySemicolonsOrCommas()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, grain);
+        QFETCH(QString, refusal);
+        const QString path = dir.filePath(text.startsWith("EarthChem") ? "csv-earthchem.txt" : "csv.txt");
+        checkImport(path, text, false, grain, 0, refusal);
     }
 
     // Values no count file can hold: the whole file is refused naming its

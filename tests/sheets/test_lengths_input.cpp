@@ -114,6 +114,36 @@ class LengthsInputTest : public QObject
 
     QTemporaryDir dir;
 
+    // Opens bytes as a HeFTy length file in a new sheet: read as the one
+    // track shown (length angle composition) and the kind, or refused with
+    // the refusal and no track.
+    void checkTrackImport(const QByteArray &bytes, const QString &track, int kinPar, const QString &refusal)
+    {
+        const QString path = dir.path() + "/lab.txt";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        auto d = newSheet();
+        ScriptedPrompts prompts;
+        prompts.acceptUnscriptedMessages = true;
+        prompts.answerOpenFile(path);
+        d->HeFTy();
+        if (track.isEmpty()) {
+            QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n" + refusal),
+                     qPrintable(prompts.lastMessage()));
+            QCOMPARE(d->NLengths, 0);
+            return;
+        }
+        QCOMPARE(prompts.count("warning") + prompts.count("information"), 0); // no column passed over
+        QCOMPARE(d->NLengths, 1);
+        QCOMPARE(d->formula(0, 0) + " " + d->formula(0, 1) + " " + d->formula(0, 2), track);
+        QVERIFY(d->Angles);
+        QCOMPARE(d->Composition, kinPar >= 0);
+        if (kinPar >= 0)
+            QCOMPARE(d->KinPar, kinPar);
+    }
+
 private slots:
     void init()
     {
@@ -568,30 +598,35 @@ private slots:
         const int fields = int(header.count('|')) + 1;
         const QStringList values{"14.2", "30", "1.9"};
         text += (blanks ? values.join(' ') : QStringList(values.mid(0, fields)).join('\t')) + "\n";
-        const QString path = dir.path() + "/lab.txt";
         const int blank = int(encoding.lastIndexOf(' '));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(savedAs(text, encoding.left(blank), encoding.mid(blank + 1)));
-        file.close();
-        auto d = newSheet();
-        ScriptedPrompts prompts;
-        prompts.acceptUnscriptedMessages = true;
-        prompts.answerOpenFile(path);
-        d->HeFTy();
-        if (track.isEmpty()) {
-            QVERIFY2(prompts.lastMessage().startsWith("Corvane|Cannot read file " + path + ":\n" + refusal),
-                     qPrintable(prompts.lastMessage()));
-            QCOMPARE(d->NLengths, 0);
-            return;
-        }
-        QCOMPARE(prompts.count("warning") + prompts.count("information"), 0); // no column passed over
-        QCOMPARE(d->NLengths, 1);
-        QCOMPARE(d->formula(0, 0) + " " + d->formula(0, 1) + " " + d->formula(0, 2), track);
-        QCOMPARE(d->Angles, true);
-        QCOMPARE(d->Composition, kinPar >= 0);
-        if (kinPar >= 0)
-            QCOMPARE(d->KinPar, kinPar);
+        checkTrackImport(savedAs(text, encoding.left(blank), encoding.mid(blank + 1)), track, kinPar, refusal);
+    }
+
+    // A spreadsheet's CSV of a length file is read by its separator:
+    // semicolons (beside decimal commas) or commas, or refused naming the
+    // separator where its rows break the sheet's rules. Before, each was
+    // refused as a file without a column header.
+    void separatedBySemicolonsOrCommas_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("refusal"); // empty: read as the track 14.2 30 1.9 (Dpar)
+        QTest::newRow("semicolons and decimal commas") << QByteArray("Sample S\nLength;angle;Dpar\n14,2;30;1,9\n")
+                                                       << QString();
+        QTest::newRow("semicolons in Windows-1252")
+            << QByteArray("Sample S\r\nLength (\xB5m);C-axis angle (\xB0);Dpar (\xB5m)\r\n14,2;30;1,9\r\n") << QString();
+        QTest::newRow("commas") << QByteArray("Sample S\nLength,angle,Dpar\n14.2,30,1.9\n") << QString();
+        QTest::newRow("commas beside decimal commas")
+            << QByteArray("Sample S\nLength,angle,Dpar\n14,2,30,1,9\n")
+            << "line 3: 5 fields, where the column header on line 2 has 3 (Length, angle, Dpar): a track row gives "
+               "one field for each (read as a file whose fields are separated by commas, where a comma cannot "
+               "stand for a decimal point)";
+    }
+
+    void separatedBySemicolonsOrCommas()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, refusal);
+        checkTrackImport(text, refusal.isEmpty() ? "14.2 30 1.9" : QString(), 0, refusal);
     }
 
     // Importing from another folder, even once the process's current folder
