@@ -691,6 +691,10 @@ private slots:
         QTest::newRow("a column of no known name")
             << "E" << "Ns|Ni|Grain|Dpar" << QStringList{"12|30|G7|1.5"} << QStringList{"12 30 1.5"} << 0
             << "line 6: the column \"Grain\" is not read";
+        // A name that looks like a kinetic value beside the kinetic column is passed over.
+        QTest::newRow("Dpar SD beside Dpar")
+            << "E" << "Ns|Ni|Dpar|Dpar SD" << QStringList{"12|30|1.5|0.1"} << QStringList{"12 30 1.5"} << 0
+            << "line 6: the column \"Dpar SD\" is not read";
         QTest::newRow("no kinetic column") << "E" << "Ns|Ni|Area" << QStringList{"12|30|100"} << QStringList{"12 30 "}
                                            << -1 << QString();
         // Blank-separated files: a row of another width cannot be told apart.

@@ -7,6 +7,7 @@
 #include "../dialogs/samplesettings_test_support.h"
 #include "vitrinitedialog.h"
 #include "checked_file.h"
+#include "../common/lab_encodings.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -93,6 +94,35 @@ private slots:
         QCOMPARE(work.read("wells/W1_VR_1.txt"), sampleFile("W1_VR_1", "-500.00", "50 2.5", "25 -1.5", "0.6 0.06"));
         QCOMPARE(work.read("wells/W1_VR_2.txt"),
                  sampleFile("W1_VR_2", "-1500.00", "150 7.5", "55 -2.23607", "1.1 0.1"));
+    }
+
+    // A well file saved on another desktop is read alike: UTF-8 with its
+    // mark, Windows-1252, UTF-16 with its mark, CR LF or old Mac OS line
+    // ends. Before, UTF-16 and lone CRs were refused.
+    void wellSavedOnAnyDesktopReadsAlike_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnds");
+        QTest::newRow("UTF-8 with its mark, CR LF") << "UTF-8 BOM" << "CRLF";
+        QTest::newRow("Windows-1252, CR LF") << "Windows-1252" << "CRLF";
+        QTest::newRow("UTF-16LE, CR LF") << "UTF-16LE" << "CRLF";
+        QTest::newRow("UTF-16BE") << "UTF-16BE" << "LF";
+        QTest::newRow("old Mac OS line ends") << "UTF-8" << "CR";
+    }
+
+    void wellSavedOnAnyDesktopReadsAlike()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnds);
+        ScratchWorkDir work;
+        work.write("W2.txt", savedAs(QString::fromUtf8(Well), encoding, lineEnds));
+        VitriniteDialog d(nullptr, 0, false);
+        twoReactions(d);
+        ScriptedPrompts prompts;
+        prompts.answerOpenFile(work.path("W2.txt"));
+        d.VRfileradioButton->click();
+        QVERIFY2(d.FilesDone == 3, qPrintable(prompts.lastMessage()));
+        QCOMPARE(work.read("W2_VR_2.txt"), sampleFile("W2_VR_2", "-1500.00", "150 7.5", "55 -2.23607", "1.1 0.1"));
     }
 
     // Earlier sample files are replaced only after the user agreed, files of
