@@ -497,7 +497,8 @@ bool convertTabbedExport(const QString &path, const QStringList &lines, int *kin
     // An export saved with other separators ("|", ";", blanks) would lose
     // every value: HeFTy separates its fields by tabs.
     if (!lines.join(QLatin1Char('\n')).contains(QLatin1Char('\t'))) {
-        *error = QObject::tr("no line holds a tab; HeFTy exports separate their fields by tabs");
+        *error = QObject::tr("no line holds a tab; HeFTy exports separate their fields by tabs (a spreadsheet's CSV "
+                             "of one by semicolons or commas, between the names of its columns too)");
         return false;
     }
     ExportLines in(lines);

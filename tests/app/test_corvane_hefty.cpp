@@ -210,7 +210,8 @@ private slots:
                                            << "line 8: 4 fields, where the column header on line 6 has 8";
         // Values no sample has, and bytes that are no text.
         QTest::newRow("fields separated by |") << QStringList() << (Traditional.join('\n') + '\n').toUtf8()
-                                               << "no line holds a tab; HeFTy exports separate their fields by tabs";
+                                               << "no line holds a tab; HeFTy exports separate their fields by tabs "
+                                                  "(a spreadsheet's CSV of one by semicolons or commas";
         QTest::newRow("NUL byte in a count")
             << QStringList() << tabbed(Traditional).toUtf8().replace("12\t30", QByteArray("12\t3\0" "0", 5))
             << "line 12: holds a NUL byte";
