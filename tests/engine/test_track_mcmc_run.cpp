@@ -1075,12 +1075,13 @@ struct HeGrain {
     bool marked;  // "Resample He age with MCMC": a minus sign before its age
     int code;     // damage code: 2 Flowers; -4 G2015 with Eb sampled within 20-40 kJ/mol
     double eU;    // eU variation asked for (%), 0 none
+    bool errorMarked = false;  // "Resample He error": a minus sign before its error
 };
 
 // A sample of two counted grains and two lengths with the given He analyses:
 // spheres of 60 um, 20 ppm U, 30 Th, 50 Sm, observed 60 +- 3 Ma; a G2015
 // analysis has the G2015 dialog's values (Eb 30 kJ/mol).
-std::string heSample(const std::vector<HeGrain>& grains)
+std::string heSample(const std::vector<HeGrain>& grains, const std::string& vitrinite = "")
 {
     std::ostringstream t;
     t << "HeVary\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n"
@@ -1088,10 +1089,11 @@ std::string heSample(const std::vector<HeGrain>& grains)
       << grains.size() << "\n7\n";
     for (const HeGrain& g : grains) {
         const bool g2015 = std::abs(g.code) >= 4;
-        t << "0 20 30 50 " << (g.marked ? "-60" : "60") << " 3 60 0 0\n"
+        t << "0 20 30 50 " << (g.marked ? "-60" : "60") << (g.errorMarked ? " -3" : " 3") << " 60 0 0\n"
           << "A 20 " << (g2015 ? "3e-07 100000 " : "0.005 138000 ") << g.code << " 2 " << g.eU << "\n";
         if (g2015) t << "2.4e-07 30 13 0.225 -5451" << (g.code < 0 ? " 20 40" : "") << "\n";
     }
+    if (!vitrinite.empty()) t << "1\n" << vitrinite;
     return t.str();
 }
 
@@ -1290,4 +1292,130 @@ TEST_F(TrackMcmcRun, AnEUAndEbRunRepeatsWhateverRanBefore)
             << name << " differs from the first run's at " << firstDifference(first.at(name), second.at(name));
     }
     for (int move : {1, 2, 7}) EXPECT_GT(iaccept[move], icount[move] / 4) << "move " << move;
+}
+
+namespace {
+
+// The prediction records of a text predictions file, by iteration, each
+// without its count of kept samples (which differs between runs of other
+// burn-ins).
+std::map<int, std::vector<std::string>> predictionRecords(const std::string& text)
+{
+    std::map<int, std::vector<std::string>> records;
+    bool inRecords = false;
+    for (const std::string& line : linesOf(text)) {
+        if (line.rfind("N\tIter", 0) == 0) {
+            inRecords = true;
+            continue;
+        }
+        if (!inRecords) continue;
+        std::vector<std::string> w = wordsOf(line);
+        if (w.size() < 2) continue;
+        w.erase(w.begin() + 1);
+        records[std::atoi(w[0].c_str())] = w;
+    }
+    return records;
+}
+
+}  // namespace
+
+// A kept record holds the predictions of the model the chain holds at its
+// iteration, whatever the burn-in and whatever ran before: a chain without
+// burn-in (as a continued run often is) records from its first iteration
+// the same values as the same chain with a burn-in records after it.
+TEST_F(TrackMcmcRun, EveryKeptRecordHoldsItsOwnIterationsPredictions)
+{
+    char pattern[] = "/tmp/corvane_records_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    RunSettings chain;
+    chain.thin = 1;
+    chain.sample = folder + "/he.txt";
+    std::ofstream(chain.sample) << heSample({{true, 2, 0}, {false, 2, 0}});
+    RunSettings other = chain;
+    other.sample = folder + "/other.txt";
+    std::string otherSample = heSample({{true, 2, 0}});
+    otherSample.replace(otherSample.find("0 20 30 50 -60 3"), 16, "0 80 10 50 -90 5");
+    std::ofstream(other.sample) << otherSample;
+
+    RunSettings noBurnIn = chain;
+    noBurnIn.burn = 0;
+    noBurnIn.m = 30;
+    RunSettings burnIn = chain;
+    burnIn.burn = 15;
+    burnIn.m = 15;
+
+    run(noBurnIn);
+    const auto fresh = predictionRecords(text("Corvane_predictions.txt"));
+    run(other);
+    run(noBurnIn);
+    const auto afterOther = predictionRecords(text("Corvane_predictions.txt"));
+    run(burnIn);
+    const auto afterBurnIn = predictionRecords(text("Corvane_predictions.txt"));
+    fs::remove_all(folder);
+
+    ASSERT_EQ(fresh.size(), 30u);
+    EXPECT_TRUE(fresh == afterOther) << "the first record: " << testing::PrintToString(fresh.begin()->second)
+                                     << " after another run: " << testing::PrintToString(afterOther.begin()->second);
+    ASSERT_EQ(afterBurnIn.size(), 15u);
+    for (const auto& [iteration, record] : afterBurnIn) {
+        SCOPED_TRACE("iteration " + std::to_string(iteration));
+        ASSERT_TRUE(fresh.count(iteration));
+        EXPECT_EQ(record, fresh.at(iteration));
+    }
+}
+
+// An analysis marked for age resampling varies its age beside an analysis
+// whose error is marked, or beside a vitrinite value whose error is marked;
+// each error-marked item varies its own error scale. The end-of-run codes
+// say so.
+TEST_F(TrackMcmcRun, AnAgeMarkVariesTheAgeBesideAnyErrorMark)
+{
+    enum Varies { AGE = 1, SCALE = 2 };
+    // A calibrating vitrinite value of 0.85 +- 0.05 %Ro, its error marked.
+    const std::string vitriniteErrorMarked = "0.85 -0.05\n1\n-1.6 3.7 0 0\n2\n142.256 0.03 3.156e+26\n150 0.97 3.156e+26\n";
+    struct Case {
+        const char* name;
+        std::vector<HeGrain> grains;
+        std::string vitrinite;
+        std::vector<int> varies;
+    };
+    const Case cases[] = {
+        {"beside an analysis's error mark", {{true, 2, 0}, {false, 2, 0, true}}, "", {AGE, SCALE}},
+        {"beside the vitrinite's error mark", {{true, 2, 0}, {true, 2, 0}}, vitriniteErrorMarked, {AGE, AGE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/corvane_hemarks_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        RunSettings s;
+        s.burn = 20;
+        s.m = 200;
+        s.sample = std::string(pattern) + "/he.txt";
+        std::ofstream(s.sample) << heSample(c.grains, c.vitrinite);
+        ::testing::internal::CaptureStdout();
+        run(s);
+        ::testing::internal::GetCapturedStdout();
+        fs::remove_all(pattern);
+        const int n = static_cast<int>(c.grains.size());
+        const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), n);
+        const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), n);
+        EXPECT_EQ(h.flags, c.varies) << "the end-of-run code of each analysis";
+        for (int a = 0; a < n; a++) {
+            SCOPED_TRACE("analysis " + std::to_string(a));
+            ASSERT_EQ(ages[a].size(), 100u);
+            ASSERT_EQ(h.values[a].size(), 100u);
+            if (c.varies[a] == AGE) {
+                EXPECT_LT(lowest(ages[a]), highest(ages[a])) << "its age moves";
+                EXPECT_GE(lowest(ages[a]), 60.0 - 9.0);
+                EXPECT_LE(highest(ages[a]), 60.0 + 9.0);
+                EXPECT_EQ(lowest(h.values[a]), 1.0) << "its error scale stays";
+                EXPECT_EQ(highest(h.values[a]), 1.0);
+            } else {
+                EXPECT_EQ(lowest(ages[a]), 60.0) << "its age stays as measured";
+                EXPECT_EQ(highest(ages[a]), 60.0);
+                EXPECT_LT(lowest(h.values[a]), highest(h.values[a])) << "its error scale moves";
+            }
+        }
+    }
 }
