@@ -119,6 +119,23 @@ protected:
         trackmcmc(0, s.rerun, s.burn, s.m, s.thin, s.sigtime, 5.0f, s.sigoffset, 10.0f, s.offscale, 0.1f, 0.1f, 0.1f, 1, 0);
     }
 
+    // Runs 20 burn-in and 200 post-burn-in iterations on the sample `sample`
+    // (the text of its file), kept in a folder of its own while it is read.
+    void runSampleText(const std::string& sample)
+    {
+        char pattern[] = "/tmp/corvane_hevary_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        RunSettings s;
+        s.burn = 20;
+        s.m = 200;
+        s.sample = std::string(pattern) + "/he.txt";
+        std::ofstream(s.sample) << sample;
+        ::testing::internal::CaptureStdout();
+        run(s);
+        ::testing::internal::GetCapturedStdout();
+        fs::remove_all(pattern);
+    }
+
     void finishRun()
     {
         if (dir.empty()) return;
@@ -1185,15 +1202,7 @@ TEST_F(TrackMcmcRun, EachHeAnalysisVariesWhatItAsksFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char pattern[] = "/tmp/corvane_hevary_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        RunSettings s;
-        s.burn = 20;
-        s.m = 200;
-        s.sample = std::string(pattern) + "/he.txt";
-        std::ofstream(s.sample) << heSample(c.grains);
-        run(s);
-        fs::remove_all(pattern);
+        runSampleText(heSample(c.grains));
         const int n = static_cast<int>(c.grains.size());
         const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), n);
         const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), n);
@@ -1386,17 +1395,7 @@ TEST_F(TrackMcmcRun, AnAgeMarkVariesTheAgeBesideAnyErrorMark)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char pattern[] = "/tmp/corvane_hemarks_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        RunSettings s;
-        s.burn = 20;
-        s.m = 200;
-        s.sample = std::string(pattern) + "/he.txt";
-        std::ofstream(s.sample) << heSample(c.grains, c.vitrinite);
-        ::testing::internal::CaptureStdout();
-        run(s);
-        ::testing::internal::GetCapturedStdout();
-        fs::remove_all(pattern);
+        runSampleText(heSample(c.grains, c.vitrinite));
         const int n = static_cast<int>(c.grains.size());
         const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), n);
         const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), n);
