@@ -1823,8 +1823,13 @@ int readSampleLines(LineSource& src, int s)
 
 } // namespace
 
+namespace {
+std::vector<std::string> dataSetFileNames;
+}  // namespace
+
 void ForgetAllDataSets()
 {
+    dataSetFileNames.clear();
     for (int s = 0; s < MAXSETS; s++) clearSample(s);
     ForgetDataSet();
 }
@@ -1902,8 +1907,15 @@ int writeCentralAges()
     return 0;
 }
 
+const char* DataSetFileName(int s)
+{
+    if (s < 0 || s >= static_cast<int>(dataSetFileNames.size())) return "";
+    return dataSetFileNames[s].c_str();
+}
+
 float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* directory)
 {
+    dataSetFileNames.clear();
     SetupMessage[0] = '\0';
     SetupRefusedFile = -1;
     PlaceholderProfileAsked = -1;
@@ -1942,6 +1954,8 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
         char path[PATHBUF + 2];
         std::snprintf(path, sizeof path, "%s", listed[i].path.c_str());
         NDATA = i;
+        const std::string& listedPath = listed[i].path;
+        dataSetFileNames.push_back(listedPath.substr(listedPath.find_last_of("/\\") + 1));
         if (MGet_Data1(path, i)) {
             SetupRefusedFile = i;
             return -1.0f;

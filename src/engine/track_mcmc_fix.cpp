@@ -388,6 +388,7 @@ void KeepRunArguments(int fixTt, int rerun, float sigoffsetIn, float tscale, flo
 // continue a chain, and a new chain from the prior would pass for it.
 int StartingHistoryOrRestart(void)
 {
+    ForgetContinuedRunNotes();
     if (RERUN == 1 || RERUN == 2) {
         if (ReadRestartFile(RERUN) != 0) {
             WriteSummary("%s\n", RestartFileMessage);

@@ -1093,6 +1093,7 @@ struct HeGrain {
     int code;     // damage code: 2 Flowers; -4 G2015 with Eb sampled within 20-40 kJ/mol
     double eU;    // eU variation asked for (%), 0 none
     bool errorMarked = false;  // "Resample He error": a minus sign before its error
+    double ebLo = 20, ebHi = 40;  // the range of a sampled Eb (kJ/mol)
 };
 
 // A sample of two counted grains and two lengths with the given He analyses:
@@ -1108,7 +1109,9 @@ std::string heSample(const std::vector<HeGrain>& grains, const std::string& vitr
         const bool g2015 = std::abs(g.code) >= 4;
         t << "0 20 30 50 " << (g.marked ? "-60" : "60") << (g.errorMarked ? " -3" : " 3") << " 60 0 0\n"
           << "A 20 " << (g2015 ? "3e-07 100000 " : "0.005 138000 ") << g.code << " 2 " << g.eU << "\n";
-        if (g2015) t << "2.4e-07 30 13 0.225 -5451" << (g.code < 0 ? " 20 40" : "") << "\n";
+        if (g2015) t << "2.4e-07 30 13 0.225 -5451";
+        if (g2015 && g.code < 0) t << " " << g.ebLo << " " << g.ebHi;
+        if (g2015) t << "\n";
     }
     if (!vitrinite.empty()) t << "1\n" << vitrinite;
     return t.str();
@@ -1416,5 +1419,93 @@ TEST_F(TrackMcmcRun, AnAgeMarkVariesTheAgeBesideAnyErrorMark)
                 EXPECT_LT(lowest(h.values[a]), highest(h.values[a])) << "its error scale moves";
             }
         }
+    }
+}
+
+namespace {
+
+// The carried values of block 1 of a restart file: per analysis line
+// "a age value code", by analysis.
+std::map<int, std::vector<double>> carriedHeLines(const std::string& restart)
+{
+    std::map<int, std::vector<double>> lines;
+    for (const std::string& line : linesOf(restart)) {
+        const std::vector<std::string> w = wordsOf(line);
+        if (w.size() != 4 || line[0] == ' ') continue;
+        const int a = std::atoi(w[0].c_str());
+        if (lines.count(a)) break;  // block 2 begins
+        lines[a] = {std::atof(w[1].c_str()), std::atof(w[2].c_str()), std::atof(w[3].c_str())};
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A continued run starts from the sample as it is now: an eU variation or an
+// Eb range narrowed since the run it continues keeps the chain within the
+// new bounds, a carried value outside them starts from the sample's value
+// with a line naming the analysis and both values, and an age mark removed
+// leaves the age as measured, said the same way.
+TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
+{
+    std::vector<HeGrain> grains = {{true, 2, 10}, {true, -4, 0}, {true, 2, 0}};
+    runSampleText(heSample(grains));
+    ASSERT_TRUE(exists("MTReRun.txt"));
+    const auto carried = carriedHeLines(text("MTReRun.txt"));
+    ASSERT_EQ(carried.size(), 3u);
+    const double eU = carried.at(0)[1], eb = carried.at(1)[1] / 1000.0, age = carried.at(2)[0];
+    ASSERT_EQ(carried.at(0)[2], 1);
+    ASSERT_EQ(carried.at(1)[2], 2);
+    ASSERT_GT(std::fabs(eU), 0.02);
+    ASSERT_GT(std::fabs(eb - 30.0), 0.5);
+    ASSERT_NE(age, 60.0);
+
+    // Narrowed so that the carried values lie outside; the third age no longer marked.
+    grains[0].eU = std::floor(std::fabs(eU) / 2.0 * 1000.0) / 1000.0;
+    if (eb > 30.0)
+        grains[1].ebHi = std::floor((30.0 + eb) / 2.0 * 100.0) / 100.0;
+    else
+        grains[1].ebLo = std::ceil((30.0 + eb) / 2.0 * 100.0) / 100.0;
+    grains[2].marked = false;
+    std::ofstream(dir + "now.txt") << heSample(grains);
+    std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "now.txt\n";
+    double timeMax = 0;
+    int hier = 0;
+    std::string d = dir;
+    ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+    ::testing::internal::CaptureStdout();
+    trackmcmc(0, 1, 0, 200, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+    ::testing::internal::GetCapturedStdout();
+
+    const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), 3);
+    const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), 3);
+    ASSERT_EQ(h.values[0].size(), 100u);
+    EXPECT_GE(lowest(h.values[0]), -grains[0].eU);
+    EXPECT_LE(highest(h.values[0]), grains[0].eU);
+    EXPECT_LT(lowest(h.values[0]), highest(h.values[0])) << "its eU moves";
+    EXPECT_GE(lowest(h.values[1]), grains[1].ebLo * 1000.0);
+    EXPECT_LE(highest(h.values[1]), grains[1].ebHi * 1000.0);
+    EXPECT_LT(lowest(h.values[1]), highest(h.values[1])) << "its Eb moves";
+    EXPECT_EQ(lowest(ages[2]), 60.0) << "an age no longer marked stays as measured";
+    EXPECT_EQ(highest(ages[2]), 60.0);
+    EXPECT_EQ(h.flags, (std::vector<int>{3, 4, 0}));
+
+    const std::string notes = ContinuedRunNotes();
+    char expected[3][200];
+    std::snprintf(expected[0], sizeof expected[0],
+                  "Continued run: now.txt, He analysis 1: the carried eU variation %g %% lies outside the sample's "
+                  "present %g to %g %%; the run starts it at 0 %%",
+                  eU, -grains[0].eU, grains[0].eU);
+    std::snprintf(expected[1], sizeof expected[1],
+                  "Continued run: now.txt, He analysis 2: the carried Eb (kJ/mol) %g lies outside the sample's "
+                  "present %g to %g; the run starts it at 30",
+                  static_cast<double>(static_cast<float>(carried.at(1)[1])) / 1000.0, grains[1].ebLo, grains[1].ebHi);
+    std::snprintf(expected[2], sizeof expected[2],
+                  "Continued run: now.txt, He analysis 3: the sample does not vary its age in use now: the carried "
+                  "%g Ma gives way to its 60 Ma",
+                  static_cast<double>(static_cast<float>(age)));
+    for (const char* line : expected) {
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\nin\n" << notes;
+        EXPECT_NE(text("CorvaneSummary.txt").find(line), std::string::npos) << "the run summary says so too";
     }
 }
