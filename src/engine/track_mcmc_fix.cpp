@@ -388,7 +388,6 @@ void KeepRunArguments(int fixTt, int rerun, float sigoffsetIn, float tscale, flo
 // continue a chain, and a new chain from the prior would pass for it.
 int StartingHistoryOrRestart(void)
 {
-    ForgetContinuedRunNotes();
     if (RERUN == 1 || RERUN == 2) {
         if (ReadRestartFile(RERUN) != 0) {
             WriteSummary("%s\n", RestartFileMessage);
@@ -524,6 +523,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     KeepRunArguments(FixTtIn, RERUNIn, sigoffsetIn, TSCALEIn, OFFSCALEIn, FTscaleIn, MHescaleIn, VRscaleIn,
                      GaussianProposalIn, RejectComplexIn);
     ResetRunState(sigtimeIn, sigtempIn);
+    ForgetContinuedRunNotes();
     // The modes decide which output files a forward-only run leaves out of
     // the detrital set-up, so they are known before the files open; the
     // seeds are set in their place in the order of the phases.
