@@ -469,6 +469,31 @@ TEST_F(RestartFile, EachAnalysisKeepsWhatItVaries)
     EXPECT_FLOAT_EQ(MHeVaryeU_P[0][1], -1.0f) << "no eU value for an analysis that varies its Eb";
 }
 
+// The samples' deposition constraints as they are now decide: constraints
+// the chain did not have refuse the continuation (the chain holds no
+// deposition values for them); constraints no longer in the samples leave
+// the carried values unused.
+TEST_F(RestartFile, TheSamplesConstraintsAsTheyAreNowDecide)
+{
+    WriteRestartFile();
+    AsTheSamplesGiveIt();
+    ConstrainStratAge = 0;
+    ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+    EXPECT_EQ(ConstrainStratAge, 0);
+    EXPECT_FLOAT_EQ(time_fixed[0][0], -1.0f) << "the carried deposition time is not used";
+
+    ConstrainStratAge = 0;
+    WriteRestartFile();
+    AsTheSamplesGiveIt();
+    ConstrainStratAge = 1;
+    EXPECT_EQ(ReadRestartFile(1), 1);
+    EXPECT_NE(std::string(RestartFileMessage).find(Path() + ": the samples have deposition constraints now"),
+              std::string::npos)
+        << RestartFileMessage;
+    EXPECT_EQ(N, 1) << "nothing is installed";
+    EXPECT_TRUE(std::filesystem::exists(Path()));
+}
+
 TEST_F(RestartFile, UnwritableFileStillInstallsTheModelForTheRerun)
 {
     guard_.Keep(myfoo);
