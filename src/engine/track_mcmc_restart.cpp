@@ -581,7 +581,7 @@ void ReconcileHeAnalysis(const RestartGroup& g, int s, int a)
     else if (code == 1)
         DropUnvaried(eU, g.heValue[a], 0.0);
 
-    const Carried eb{s, item, "Eb (kJ/mol)", "", 1e-3};
+    const Carried eb{s, item, "Eb", " kJ/mol", 1e-3};
     if (code == 2 && kind == HE_VARIES_EB)
         SetHeVariation(s, a,
                        CarryWithin(eb, g.heValue[a], MG2015EbMin[a][s], MG2015EbMax[a][s], HeVariationStart(s, a)));
@@ -627,7 +627,7 @@ void ReconcileFissionTrack(const RestartGroup& g, int s)
 void ReconcileVitrinite(const RestartGroup& g, int s)
 {
     const bool varied = MySampleVR[s] == 1 && MVRconstrain[s] == 1;
-    const Carried value{s, "vitrinite", "reflectance (%Ro)", "", 1.0};
+    const Carried value{s, "vitrinite", "reflectance", " %Ro", 1.0};
     const Carried scale{s, "vitrinite", "error scale", "", 1.0};
     if (varied && !VitriniteVariesScale(s)) {
         const double prior = MVR_obs_prior[s], error = MVRErr[s];

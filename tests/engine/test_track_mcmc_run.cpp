@@ -1497,8 +1497,8 @@ TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
                   "present %g to %g %%; the run starts it at 0 %%",
                   eU, -grains[0].eU, grains[0].eU);
     std::snprintf(expected[1], sizeof expected[1],
-                  "Continued run: now.txt, He analysis 2: the carried Eb (kJ/mol) %g lies outside the sample's "
-                  "present %g to %g; the run starts it at 30",
+                  "Continued run: now.txt, He analysis 2: the carried Eb %g kJ/mol lies outside the sample's "
+                  "present %g to %g kJ/mol; the run starts it at 30 kJ/mol",
                   static_cast<double>(static_cast<float>(carried.at(1)[1])) / 1000.0, grains[1].ebLo, grains[1].ebHi);
     std::snprintf(expected[2], sizeof expected[2],
                   "Continued run: now.txt, He analysis 3: the sample does not vary its age in use now: the carried "
