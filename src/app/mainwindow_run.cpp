@@ -688,6 +688,10 @@ void MainWindow::reportRun(double runSeconds)
         logLine(Qt::green, tr("Finished...,"));
     else
         logLine(Qt::red, tr("Cancelled: ") + cancelledRunText);
+    // What a continued run took from the samples as they are now in place of
+    // the chain's carried values.
+    for (const QString &note : QString::fromLocal8Bit(ContinuedRunNotes()).split('\n', Qt::SkipEmptyParts))
+        logLine(Qt::darkRed, note);
     logLine(Qt::red, tr("Time to burnin ") + general(time_taken_burn) + tr(" seconds\n"));
     logLine(Qt::green, runTimeText(runSeconds));
     logLine(Qt::magenta, QStringLiteral("*"));

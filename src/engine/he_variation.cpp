@@ -21,10 +21,12 @@ int HeVariationOf(int s, int a)
     if (MySampleHe[a][s] == 2) return HE_VARIES_SCALE;
     if (HeAsksEUVariation(s, a)) return HE_VARIES_EU;
     if (HeAsksEbVariation(s, a)) return HE_VARIES_EB;
-    return HIERACHICAL != 0 ? HE_VARIES_SCALE : HE_VARIES_AGE;
+    return HE_VARIES_AGE;
 }
 
 float HeVariationStart(int s, int a) { return HeVariesEb(s, a) ? MG2015Eb[a][s] : 0.0f; }
+
+bool VitriniteVariesScale(int s) { return s >= 0 && s < MAXSETS && MySampleVR[s] == 1 && MVRScaleSampled[s] != 0; }
 
 int HeVariationFlag(int s, int a)
 {

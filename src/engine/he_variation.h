@@ -9,8 +9,11 @@
 //     percentage), when it asks for one;
 //   - else the trapping energy Eb of its G2015 damage model, within the
 //     analysis's bounds, when its damage code is a negative G2015 code;
-//   - else its error scale in a run that samples error scales (hierarchical);
-//   - else its age.
+//   - else its age,
+// whatever other analyses or the vitrinite of the run resample. A minus
+// sign before the error alone varies the error scale instead: the reader
+// refuses it beside an eU variation or a sampled Eb, which the one value
+// the move varies cannot carry too.
 // An analysis not marked for resampling, or of a detrital set, is modelled
 // as read: an eU variation or Eb range it asks for is not used.
 //
@@ -47,6 +50,10 @@ float HeVariationStart(int s, int a);
 // The code the hierarchical file's end-of-run block writes for the
 // analysis: -1 left out of the inversion, else its HeVariationKind.
 int HeVariationFlag(int s, int a);
+
+// A resampled vitrinite value varies its error scale when its error is
+// marked, else the value itself, whatever the He analyses of the run vary.
+bool VitriniteVariesScale(int s);
 
 // Sets the run-wide switches eUvary and Ebvary to whether any He analysis of
 // the run varies its eU / its Eb: the switches name the run's quantities in

@@ -115,6 +115,7 @@ float MVRErr[MAXSETS]{};
 float MVRalpha[MAXSETS]{};
 int MVRconstrain[MAXSETS]{};
 int MySampleVR[MAXSETS]{};
+int MVRScaleSampled[MAXSETS]{};
 int NVR[MAXSETS]{};
 double MVREa[MAXVRREACT][MAXSETS]{};
 double MVRA[MAXVRREACT][MAXSETS]{};

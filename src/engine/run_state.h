@@ -156,6 +156,7 @@ extern float MVRErr[MAXSETS];        // its error
 extern float MVRalpha[MAXSETS];      // VR error-scale factor
 extern int MVRconstrain[MAXSETS];    // calibration/constraint switch
 extern int MySampleVR[MAXSETS];      // VR value resampled
+extern int MVRScaleSampled[MAXSETS];  // of a resampled VR, its error scale (its error marked), not its value
 extern int NVR[MAXSETS];             // vitrinite observations of the set (0 or 1)
 extern double MVREa[MAXVRREACT][MAXSETS]; // activation energies (kJ/mol)
 extern double MVRA[MAXVRREACT][MAXSETS];  // frequency factors (per Myr)

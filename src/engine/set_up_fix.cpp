@@ -256,7 +256,7 @@ void clearSample(int s)
     MN_crystal[s] = MN_obstrack[s] = 0;
     MNHe[s] = MNHe43[s] = MNHensteps[s] = MNAr[s] = NumberOSL[s] = 0;
     HeRaddamSample[s] = 0;
-    NVR[s] = MVRconstrain[s] = MySampleVR[s] = MNVR_E[s] = 0;
+    NVR[s] = MVRconstrain[s] = MySampleVR[s] = MVRScaleSampled[s] = MNVR_E[s] = 0;
     MVR[s] = MVRErr[s] = 0;
     MVRalpha[s] = 1;
     MFTalpha[s] = 1;
@@ -817,6 +817,9 @@ int readMineralLine(LineSource& src, int a, int s, int* codeRead)
             return src.fail("mineral line of He analysis %d: geometry code %d is not 0 (slab), 1 (cylinder) "
                             "or 2 (sphere)", a + 1, HeMineralP[a][s]);
         if (n == 7) {
+            if (!EUVariationFits(v[6]))
+                return src.fail("mineral line of He analysis %d: the eU variation %g %% lies outside 0 to %g %%", a + 1,
+                                v[6], LARGEST_EU_VARIATION_PERCENT);
             MHeVaryeU[s][a] = static_cast<float>(v[6]);
             if (v[6] > 0) eUvary = 1;
         }
@@ -986,6 +989,15 @@ int readAnalysis(LineSource& src, int a, int s)
     }
     int codeRead = 0;
     if (readMineralLine(src, a, s, &codeRead)) return 1;
+    if (HeErrorMarkBesideVariation(MySampleHe[a][s] == 1, MySampleHe[a][s] == 2, MHeVaryeU[s][a], codeRead)) {
+        if (MHeVaryeU[s][a] > 0)
+            return src.fail("He analysis %d: its error is marked for resampling (a minus sign before the error) beside "
+                            "an eU variation of %g %%; the run varies one of them: mark its age instead to vary its "
+                            "eU, or give no eU variation", a + 1, MHeVaryeU[s][a]);
+        return src.fail("He analysis %d: its error is marked for resampling (a minus sign before the error) beside "
+                        "the sampled Eb of damage code %d; the run varies one of them: mark its age instead to vary "
+                        "its Eb, or give the code without its minus sign", a + 1, codeRead);
+    }
     int absCode = std::abs(codeRead);
     if (absCode >= 4 && absCode <= 6 && readDamageParameters(src, a, s, codeRead)) return 1;
     return 0;
@@ -1047,10 +1059,10 @@ int readVitrinite(LineSource& src, int s)
                       "the reflectance law exp(%g + %g Fr) with these reaction weights reaches %g %%Ro, past %g %%Ro",
                       MVRa[s], MVRb[s], highestReflectance(s), HIGHEST_REFLECTANCE);
     // A minus sign on the error resamples the set's error scale, one on the
-    // value the value itself; either way the set takes part in the
-    // vitrinite moves, which act on the scale in a hierarchical run.
+    // value the value itself, whatever the other data of the run resample.
     if (calibrate && std::signbit(err)) HIERACHICAL = 1;
     if (calibrate && (std::signbit(err) || std::signbit(vr))) MySampleVR[s] = 1;
+    if (calibrate && std::signbit(err)) MVRScaleSampled[s] = 1;
     MVR[s] = static_cast<float>(std::fabs(vr));
     MVRErr[s] = static_cast<float>(std::fabs(err));
     MVRconstrain[s] = calibrate;
@@ -1811,8 +1823,13 @@ int readSampleLines(LineSource& src, int s)
 
 } // namespace
 
+namespace {
+std::vector<std::string> dataSetFileNames;
+}  // namespace
+
 void ForgetAllDataSets()
 {
+    dataSetFileNames.clear();
     for (int s = 0; s < MAXSETS; s++) clearSample(s);
     ForgetDataSet();
 }
@@ -1890,8 +1907,15 @@ int writeCentralAges()
     return 0;
 }
 
+const char* DataSetFileName(int s)
+{
+    if (s < 0 || s >= static_cast<int>(dataSetFileNames.size())) return "";
+    return dataSetFileNames[s].c_str();
+}
+
 float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* directory)
 {
+    dataSetFileNames.clear();
     SetupMessage[0] = '\0';
     SetupRefusedFile = -1;
     PlaceholderProfileAsked = -1;
@@ -1930,6 +1954,8 @@ float setup(int N, double* TimeMaxRet, int* Hierachical, int dirlength, char* di
         char path[PATHBUF + 2];
         std::snprintf(path, sizeof path, "%s", listed[i].path.c_str());
         NDATA = i;
+        const std::string& listedPath = listed[i].path;
+        dataSetFileNames.push_back(listedPath.substr(listedPath.find_last_of("/\\") + 1));
         if (MGet_Data1(path, i)) {
             SetupRefusedFile = i;
             return -1.0f;

@@ -56,6 +56,10 @@ std::string SampleTextRefusal(const std::string& text, const std::string& name);
 // nothing. Without it such a run is refused with a notice.
 extern int (*SetUpDummyFilesHook)(int i, float zmin, float zmax);
 
+// The file name (without its folder) of data set s as the last set-up read
+// it; "" for a set it did not read.
+const char* DataSetFileName(int s);
+
 // Set by each set-up: the data file (0..N-1) it refused, or -1 when it
 // refused none (or stopped for something that is no file's fault).
 extern int SetupRefusedFile;

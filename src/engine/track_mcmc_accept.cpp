@@ -300,12 +300,11 @@ void CopyPredictions(int s)
     MeanFTOldestTrackStore[s] = MeanFTOldestTrack[s];
 }
 
-// At the last burn-in iteration the chain's predictions and the length
-// envelopes start from that iteration's proposal, accepted or not.
-void SeedCurrentPredictions()
+// At the last burn-in iteration the length envelopes start from the
+// predictions of the model the chain holds.
+void SeedLengthEnvelopes()
 {
     for (int s = 0; s < SetCount(); s++) {
-        CopyPredictions(s);
         if (length_tails[s] == nullptr) continue;
         for (int b = 1; b <= FT_LENGTH_BINS; b++) {
             length_tails[s][b] = LengthTailSketch();
@@ -826,9 +825,10 @@ float DataMoveFactor(void)
             if (!HasHeAnalyses(s)) break;
             // An eU or damage-energy variation has a uniform prior: no term.
             for (int a = 0; a < HeAnalysisCount(s); a++) {
-                if (MySampleHe[a][s] != 1 || HeVariesEUOrEb(s, a)) continue;
+                const int kind = HeVariationOf(s, a);
+                if (kind != HE_VARIES_SCALE && kind != HE_VARIES_AGE) continue;
                 float pc, pp;
-                if (HeVariationOf(s, a) == HE_VARIES_SCALE) {
+                if (kind == HE_VARIES_SCALE) {
                     pc = JeffreysTerm(MHealpha_store[a][s]);
                     pp = JeffreysTerm(MHealpha[a][s]);
                 } else {
@@ -840,7 +840,7 @@ float DataMoveFactor(void)
             break;
         case 2:
             if (MySampleVR[s] != 1) break;
-            if (HIERACHICAL != 0)
+            if (VitriniteVariesScale(s))
                 f -= JeffreysTerm(MVRalpha_store[s]) - JeffreysTerm(MVRalpha[s]);
             else
                 f -= NormalPriorTerm(MVR_obs_prior[s], MVR_obs_store[s], MVRErr[s]) -
@@ -923,6 +923,11 @@ int DecideAcceptance(void)
     return alpha > rv ? 1 : 0;
 }
 
+void TakeStartingPredictions(void)
+{
+    for (int s = 0; s < SetCount(); s++) CopyPredictions(s);
+}
+
 // ---- Acceptance and rejection ----------------------------------------------------------------------
 
 void AcceptProposal(int i)
@@ -941,12 +946,13 @@ void AcceptProposal(int i)
     for (int s = 0; s < SetCount(); s++)
         AcceptSet(i, s);
     StoreForwardPaths();
-    if (i > BURN) {
-        for (int s = 0; s < SetCount(); s++)
-            CopyPredictions(s);
-        WriteOldestTrackLine(i);
-        if (HaveDetrital) StoreDetritalDensities();
-    }
+    // The accepted model's predictions are the chain's from now on, in the
+    // burn-in too: a kept record after a rejection shows the model the
+    // chain holds, not one it left or one it never took.
+    for (int s = 0; s < SetCount(); s++)
+        CopyPredictions(s);
+    if (HaveDetrital) StoreDetritalDensities();
+    if (i > BURN) WriteOldestTrackLine(i);
     lik = nlik;
     logpost = std::isfinite(nlogpost) ? nlogpost : 0.0;
     GatherLikelihood(i);
@@ -991,7 +997,7 @@ void ScoreAndDecide(int i)
     CountProposal(i);
     PrepareHistoryForScoring(i);
     ScoreProposal(i);
-    if (i == BURN) SeedCurrentPredictions();
+    if (i == BURN) SeedLengthEnvelopes();
     nlogpost = ProposalLogPrior();
     factor = (iru == MOVE_DATA) ? DataMoveFactor() : 0.0f;
     alpha = AcceptanceLogRatio();

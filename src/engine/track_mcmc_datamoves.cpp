@@ -180,7 +180,7 @@ bool vrEligible(int s) { return MVRconstrain[s] == 1 && MySampleVR[s] == 1; }
 
 void resampleVR(int s)
 {
-    if (HIERACHICAL != 0) {
+    if (VitriniteVariesScale(s)) {
         const double scale = std::fabs(VRscale);
         const float current = MVRalpha_store[s];
         drawOrGiveUp(&MVRalpha[s], current,

@@ -425,7 +425,12 @@ double StartingLogPrior(void)
 // Phase 11.
 void ScoreStartingHistory(void)
 {
+    // Every scoring from here on fills the predictions the records take
+    // (the starting model's too), so that the chain's copy of them always
+    // belongs to the model it holds.
+    OUTPUT3 = 1;
     tracks(&lik, 0, 0, ndata_sets, -1);
+    TakeStartingPredictions();
     logpost = StartingLogPrior();
     StoreStartingBestModels();
     HECORRK = 0;
@@ -459,7 +464,6 @@ void PrepareChain(void)
     idatadiv = 1;
     Niter = 0;
     WriteKeptSampleCounts();
-    OUTPUT3 = 0;
     DICMEAN = 0;
     postburnin = 0;
     BurnInRun = PostBurnInRun = 0;
@@ -519,6 +523,7 @@ void trackmcmc(int FixTtIn, int RERUNIn, int BURNIn, int MIn, int ITHINIn, float
     KeepRunArguments(FixTtIn, RERUNIn, sigoffsetIn, TSCALEIn, OFFSCALEIn, FTscaleIn, MHescaleIn, VRscaleIn,
                      GaussianProposalIn, RejectComplexIn);
     ResetRunState(sigtimeIn, sigtempIn);
+    ForgetContinuedRunNotes();
     // The modes decide which output files a forward-only run leaves out of
     // the detrital set-up, so they are known before the files open; the
     // seeds are set in their place in the order of the phases.

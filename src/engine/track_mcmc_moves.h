@@ -178,3 +178,6 @@ int DecideAcceptance(void);
 // The proposal becomes the chain's state / the stored state is put back.
 void AcceptProposal(int i);
 void RejectProposal(int i);
+// The starting model's predictions, which its scoring filled, become the
+// chain's, so that a record before any acceptance shows them.
+void TakeStartingPredictions(void);

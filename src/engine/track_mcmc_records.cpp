@@ -489,7 +489,7 @@ void RecordVitrinite(int s)
     if (MVRconstrain[s] != 1) return;
     UpdateRunningMoment(MeanVR_C[s], Niter, &MeanVRPred[0][s], &MeanVRPred[1][s]);
     if (MySampleVR[s] != 1) return;
-    const double inUse = HIERACHICAL ? MVR_obs_prior[s] : MVR[s];
+    const double inUse = VitriniteVariesScale(s) ? MVR_obs_prior[s] : MVR[s];
     UpdateRunningMoment(inUse, Niter, &MeanVRObs[0][s], &MeanVRObs[1][s]);
     UpdateRunningMoment(MVRalpha[s], Niter, &MeanVRalpha[0][s], &MeanVRalpha[1][s]);
 }

@@ -89,7 +89,18 @@ void WriteKeptSampleCounts(void);
 // Returns 0 when read; 1 when the file is missing, short or malformed
 // (RestartFileMessage says where; nothing is installed and the file is left
 // alone; the run then stops before its chain); -1 for any other kind.
+//
+// The chain's state is taken where the samples as they are now let it: each
+// item's marks, eU variation, Eb range and bounds are the samples', never the
+// file's. A carried value of an item no longer varied, or outside its present
+// bounds, gives way to the value the sample gives it, with a line naming
+// the sample, the item and both values (ContinuedRunNotes, the run summary
+// and standard output). Samples that now have deposition constraints the
+// chain did not have refuse the continuation (1, RestartFileMessage).
 int ReadRestartFile(int RERUN);
+// The lines of the last continuation, one per line ("" for any other run).
+const char* ContinuedRunNotes(void);
+void ForgetContinuedRunNotes(void);
 // End of run: writes "MTReRun.txt" (the chain's last state, then the ML
 // model, installing the ML model as it goes), the ML lines of the
 // pre-depositional file, closes both and the oldest-track file, and prepares

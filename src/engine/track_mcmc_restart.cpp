@@ -17,6 +17,7 @@
 #include "he_variation.h"
 #include "he_zoning.h"
 #include "hediff_models.h"
+#include "set_up_fix.h"
 #include "input_limits.h"
 #include "text_lines.h"
 #include "track_mcmc_moves.h"
@@ -484,22 +485,208 @@ private:
     TextFile* tf_;
 };
 
-// Values every read stores, whichever block the run starts from.
-void StoreAlwaysKept(const RestartBlock& b)
+// ---- The continued run and the sample as it is now ---------------------------------------------------
+//
+// A continued run starts from the chain's state, but the sample as it is
+// now decides what the chain varies and within which bounds: each item's
+// marks, eU variation, Eb range and error-scale range are the sample's, never
+// the restart file's. A carried value of an item the sample no longer
+// varies, or one outside the item's present bounds, gives way to the value
+// the sample gives it, and a line of the run's log says so, naming the
+// sample, the item and both values (the chain's moves never leave an item's
+// bounds, so a start outside them would stay there).
+
+std::string continuedRunNotes;
+
+void Note(int s, const char* item, const char* fmt, ...)
 {
-    for (int s = 0; s < RunSets(); s++) {
-        const RestartGroup& g = b.group[s];
-        for (int a = 0; g.hasH && a < g.nHe; a++) MySampleHe[a][s] = g.heFlag[a];
-        if (g.hasZ1) M_IsZoned[s] = g.zoneCount;
-        if (b.constrain != 1) continue;
-        temp_fixed[s][0] = b.constraint[s][0];
-        time_fixed[s][0] = b.constraint[s][1];
-        pre_depn[s][0] = b.constraint[s][2];
-        pre_depn[s][1] = b.constraint[s][3];
-        temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
-        time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
-        pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
+    char what[600];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(what, sizeof what, fmt, args);
+    va_end(args);
+    const char* file = DataSetFileName(s);
+    char line[900];
+    if (file[0])
+        std::snprintf(line, sizeof line, "Continued run: %s, %s: %s", file, item, what);
+    else
+        std::snprintf(line, sizeof line, "Continued run: sample %d, %s: %s", s + 1, item, what);
+    continuedRunNotes += line;
+    continuedRunNotes += '\n';
+    Put(stream, "%s\n", line);
+    std::printf("%s\n", line);
+}
+
+// Two values differ beyond the six decimals the restart file keeps.
+bool Differs(double carried, double present)
+{
+    return std::fabs(carried - present) > 5e-6 * std::max(1.0, std::fabs(present));
+}
+
+// One value the sample varies now: the carried value when it lies within
+// the item's present bounds, else the value the sample starts it from.
+struct Carried {
+    int s;
+    const char* item;
+    const char* quantity;  // "eU variation", "age", ...
+    const char* unit;      // " %", " Ma", "" ...
+    double scale;          // from the stored value to the unit shown (J/mol to kJ/mol: 1e-3)
+};
+
+double CarryWithin(const Carried& c, double carried, double lo, double hi, double start)
+{
+    if (carried >= lo && carried <= hi) return carried;
+    Note(c.s, c.item, "the carried %s %g%s lies outside the sample's present %g to %g%s; the run starts it at %g%s",
+         c.quantity, carried * c.scale, c.unit, lo * c.scale, hi * c.scale, c.unit, start * c.scale, c.unit);
+    return start;
+}
+
+// A carried value of an item the sample does not vary now.
+void DropUnvaried(const Carried& c, double carried, double present)
+{
+    if (!Differs(carried, present)) return;
+    Note(c.s, c.item, "the sample does not vary its %s now: the carried %g%s gives way to its %g%s", c.quantity,
+         carried * c.scale, c.unit, present * c.scale, c.unit);
+}
+
+void SetHeVariation(int s, int a, double v)
+{
+    MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = static_cast<float>(v);
+}
+
+void ReconcileHeAnalysis(const RestartGroup& g, int s, int a)
+{
+    char item[40];
+    std::snprintf(item, sizeof item, "He analysis %d", a + 1);
+    const int kind = HeVariationOf(s, a);
+    const int code = g.heCode[a];
+    const double observed = MHe_obs_prior[a][s], error = MHe_obs[a][4][s];
+    const Carried age{s, item, "age in use", " Ma", 1.0};
+    if (kind == HE_VARIES_AGE)
+        MHe_obs[a][3][s] = static_cast<float>(
+            CarryWithin(age, g.heObs[a], std::max(0.0, observed - 3.0 * error), observed + 3.0 * error, observed));
+    else
+        DropUnvaried(age, g.heObs[a], MHe_obs[a][3][s]);
+
+    const Carried scale{s, item, "error scale", "", 1.0};
+    if (code == 0 && kind == HE_VARIES_SCALE)
+        MHealpha[a][s] = static_cast<float>(CarryWithin(scale, g.heValue[a], HeMinIn, HeMaxIn, 1.0));
+    else if (code == 0)
+        DropUnvaried(scale, g.heValue[a], MHealpha[a][s]);
+
+    const Carried eU{s, item, "eU variation", " %", 1.0};
+    const double half = MHeVaryeU[s][a];
+    if (code == 1 && kind == HE_VARIES_EU)
+        SetHeVariation(s, a, CarryWithin(eU, g.heValue[a], -half, half, HeVariationStart(s, a)));
+    else if (code == 1)
+        DropUnvaried(eU, g.heValue[a], 0.0);
+
+    const Carried eb{s, item, "Eb", " kJ/mol", 1e-3};
+    if (code == 2 && kind == HE_VARIES_EB)
+        SetHeVariation(s, a,
+                       CarryWithin(eb, g.heValue[a], MG2015EbMin[a][s], MG2015EbMax[a][s], HeVariationStart(s, a)));
+    else if (code == 2)
+        DropUnvaried(eb, g.heValue[a], MG2015Eb[a][s]);
+}
+
+void ReconcileHe(const RestartGroup& g, int s)
+{
+    for (int a = 0; a < g.nHe; a++)
+        if (g.hasH2[a]) ReconcileHeAnalysis(g, s, a);
+    if (!g.hasH3) return;
+    const Carried he43{s, "4He/3He data", "error scale", "", 1.0};
+    const bool varied = MNHe43[s] != 0 && MySampleHe43[s] == 1 && HIERACHICAL != 0;
+    if (varied)
+        MHe43alpha[s] = MHe43alpha_store[s] =
+            static_cast<float>(CarryWithin(he43, g.he43Alpha, He43ErrorMin[s], He43ErrorMax[s], MHe43alpha[s]));
+    else
+        DropUnvaried(he43, g.he43Alpha, MHe43alpha[s]);
+}
+
+void ReconcileFissionTrack(const RestartGroup& g, int s)
+{
+    const Carried kinetic{s, "fission-track data", "kinetic value", "", 1.0};
+    if (MySampleFT[s] == 1 && kinpar[s] >= 0) {
+        const double prior = kinetic_par_prior[s], error = kinetic_par_error[s];
+        double lo = prior - 3.0 * error, hi = prior + 3.0 * error;
+        if (kinpar[s] < MCMC_KINPAR_KINDS) {
+            lo = std::max(lo, static_cast<double>(kinpar_limits[0][kinpar[s]]));
+            hi = std::min(hi, static_cast<double>(kinpar_limits[1][kinpar[s]]));
+        }
+        kinetic_par[s] = CarryWithin(kinetic, g.kinetic, lo, hi, prior);
+    } else {
+        DropUnvaried(kinetic, g.kinetic, kinetic_par[s]);
     }
+    const Carried scale{s, "fission-track data", "error scale", "", 1.0};
+    if (MySampleFT[s] == 1 && kinpar[s] >= 0 && HIERACHICAL == -1)
+        MFTalpha[s] = MFTalpha_store[s] = static_cast<float>(CarryWithin(scale, g.ftAlpha, HeMinIn, HeMaxIn, 1.0));
+    else
+        DropUnvaried(scale, g.ftAlpha, MFTalpha[s]);
+}
+
+void ReconcileVitrinite(const RestartGroup& g, int s)
+{
+    const bool varied = MySampleVR[s] == 1 && MVRconstrain[s] == 1;
+    const Carried value{s, "vitrinite", "reflectance", " %Ro", 1.0};
+    const Carried scale{s, "vitrinite", "error scale", "", 1.0};
+    if (varied && !VitriniteVariesScale(s)) {
+        const double prior = MVR_obs_prior[s], error = MVRErr[s];
+        MVR[s] = static_cast<float>(CarryWithin(value, g.vrObs, prior - 3.0 * error, prior + 3.0 * error, prior));
+    } else {
+        DropUnvaried(value, g.vrObs, MVR[s]);
+    }
+    if (varied && VitriniteVariesScale(s))
+        MVRalpha[s] = static_cast<float>(CarryWithin(scale, g.vrAlpha, HeMinIn, HeMaxIn, 1.0));
+    else
+        DropUnvaried(scale, g.vrAlpha, MVRalpha[s]);
+}
+
+void ReconcileInitialLength(const RestartGroup& g, int s)
+{
+    const Carried ratio{s, "track lengths", "initial-length ratio", "", 1.0};
+    if (lengthredperturb[s] != 0)
+        lengthred[s] = CarryWithin(ratio, g.lengthRatio, lengthredmin, lengthredmax, lengthred[s]);
+    else
+        DropUnvaried(ratio, g.lengthRatio, lengthred[s]);
+}
+
+void InstallZones(const RestartGroup& g, int s, int kind)
+{
+    M_IsZoned[s] = g.zoneCount;
+    for (int k = 0; k < std::abs(g.zoneCount); k++) {
+        SetZoneValue(Z_R_zoned, s, k, g.zone[k][0]);
+        SetZoneValue(Z_USpatial, s, k, g.zone[k][1]);
+        SetZoneValue(Z_ThSpatial, s, k, g.zone[k][2]);
+        SetZoneValue(Z_SmSpatial, s, k, g.zone[k][3]);
+        R_zonedS[s][k] = g.zone[k][0];
+        USpatialS[s][k] = g.zone[k][1];
+        ThSpatialS[s][k] = g.zone[k][2];
+        SmSpatialS[s][k] = g.zone[k][3];
+    }
+    if (g.zoneCount == 0) return;
+    Put(stream, "Loading %d\n", kind);
+    GetUThSmZoning(0, s, MNHe43[s], M_IsZoned[s], 0, 0);
+}
+
+void ReconcileZoning(const RestartGroup& g, int s, int kind)
+{
+    if (!g.hasZ1) return;
+    if (ZonationSampled(s)) {
+        InstallZones(g, s, kind);
+        return;
+    }
+    Note(s, "zoned He grain",
+         "the sample does not sample its zonation now: the carried %d zones give way to its %d zones as read",
+         std::abs(g.zoneCount), std::abs(M_IsZoned[s]));
+}
+
+void ReconcileGroup(const RestartGroup& g, int s, int kind)
+{
+    if (g.hasF) ReconcileFissionTrack(g, s);
+    if (g.hasH) ReconcileHe(g, s);
+    if (g.hasV) ReconcileVitrinite(g, s);
+    if (g.hasL) ReconcileInitialLength(g, s);
+    if (g.hasZ) ReconcileZoning(g, s, kind);
 }
 
 void InstallPoints(const RestartBlock& b)
@@ -516,81 +703,34 @@ void InstallPoints(const RestartBlock& b)
     }
 }
 
-void InstallHe(const RestartGroup& g, int s)
+// The deposition constraints the samples give now: carried values where the
+// chain had them; the samples' switch stays.
+void InstallConstraints(const RestartBlock& b)
 {
-    for (int a = 0; a < g.nHe; a++) {
-        if (!g.hasH2[a]) continue;
-        MHe_obs[a][3][s] = g.heObs[a];
-        // A value goes where the analysis's own variation keeps it; one the
-        // analysis does not vary (a file that coded every analysis by the
-        // run's variation) leaves its start value.
-        const int code = HeVariationCode(s, a);
-        if (g.heCode[a] != code) continue;
-        if (code == 0)
-            MHealpha[a][s] = g.heValue[a];
-        else
-            MHeVaryeU_P[s][a] = MHeVaryeU_C[s][a] = MHeVaryeU_Store[s][a] = g.heValue[a];
+    if (ConstrainStratAge != 1) {
+        if (b.constrain == 1)
+            Put(stream, "Continued run: the samples have no deposition constraint now; the carried constraint values "
+                        "are dropped\n");
+        return;
     }
-    if (g.hasH3) {
-        MySampleHe43[s] = g.sampleHe43;
-        // Working value and store both: the chain's first iteration copies
-        // the working value into the store.
-        MHe43alpha[s] = MHe43alpha_store[s] = g.he43Alpha;
+    for (int s = 0; s < RunSets(); s++) {
+        temp_fixed[s][0] = b.constraint[s][0];
+        time_fixed[s][0] = b.constraint[s][1];
+        pre_depn[s][0] = b.constraint[s][2];
+        pre_depn[s][1] = b.constraint[s][3];
+        temp_fixed_AV[s][0] = temp_fixed_SD[s][0] = 0.0f;
+        time_fixed_AV[s][0] = time_fixed_SD[s][0] = 0.0f;
+        pre_depn_AV[s][0] = pre_depn_SD[s][0] = pre_depn_AV[s][1] = pre_depn_SD[s][1] = 0.0f;
     }
 }
 
-void InstallZoning(const RestartGroup& g, int s, int kind)
+// Installs the block the run starts from (block 1 for kind 1, block 2 for
+// kind 2) where the samples as they are now let it.
+void InstallBlock(const RestartBlock& b, int kind)
 {
-    MySampleHeZoning[s] = g.sampleZoning;
-    if (!g.hasZ1) return;
-    for (int k = 0; k < std::abs(g.zoneCount); k++) {
-        SetZoneValue(Z_R_zoned, s, k, g.zone[k][0]);
-        SetZoneValue(Z_USpatial, s, k, g.zone[k][1]);
-        SetZoneValue(Z_ThSpatial, s, k, g.zone[k][2]);
-        SetZoneValue(Z_SmSpatial, s, k, g.zone[k][3]);
-        R_zonedS[s][k] = g.zone[k][0];
-        USpatialS[s][k] = g.zone[k][1];
-        ThSpatialS[s][k] = g.zone[k][2];
-        SmSpatialS[s][k] = g.zone[k][3];
-    }
-    if (g.zoneCount == 0) return;
-    Put(stream, "Loading %d\n", kind);
-    GetUThSmZoning(0, s, MNHe43[s], M_IsZoned[s], 0, 0);
-}
-
-void InstallGroup(const RestartGroup& g, int s, int kind)
-{
-    if (g.hasF) {
-        MySampleFT[s] = g.sampleFT;
-        kinetic_par[s] = g.kinetic;
-        MFTalpha[s] = MFTalpha_store[s] = g.ftAlpha;
-    }
-    if (g.hasH) InstallHe(g, s);
-    if (g.hasV) {
-        MySampleVR[s] = g.sampleVR;
-        MVR[s] = g.vrObs;
-        MVRalpha[s] = g.vrAlpha;
-    }
-    if (g.hasL) {
-        lengthredperturb[s] = g.perturb;
-        lengthred[s] = g.lengthRatio;
-    }
-    if (g.hasZ) InstallZoning(g, s, kind);
-}
-
-// Installs the block the run starts from (block 1 for kind 1, block 2 for kind 2).
-void InstallBlock(const RestartBlock& b, const int* flags, int kind)
-{
-    StoreAlwaysKept(b);
     InstallPoints(b);
-    ConstrainStratAge = b.constrain;
-    SampleFT = flags[0];
-    SampleHe = flags[1];
-    SampleVR = flags[2];
-    SampleHe43 = flags[3];
-    SampleLLo = flags[4];
-    SampleHeZoning = flags[5];
-    for (int s = 0; s < RunSets(); s++) InstallGroup(b.group[s], s, kind);
+    InstallConstraints(b);
+    for (int s = 0; s < RunSets(); s++) ReconcileGroup(b.group[s], s, kind);
 }
 
 void PresentDayFromSample(void)
@@ -609,9 +749,13 @@ int RefuseRestart(void)
 
 }  // namespace
 
+const char* ContinuedRunNotes(void) { return continuedRunNotes.c_str(); }
+void ForgetContinuedRunNotes(void) { continuedRunNotes.clear(); }
+
 int ReadRestartFile(int RERUN)
 {
     RestartFileMessage[0] = '\0';
+    continuedRunNotes.clear();
     if (RERUN != 1 && RERUN != 2) return -1;
     const std::string path = std::string(myfoo ? myfoo : "") + RESTART_NAME;
     if (!timee || !temp || !offset || !ttfixed || !rtime || !rtemp) {
@@ -629,9 +773,15 @@ int ReadRestartFile(int RERUN)
     TextClose(&tf);
     if (failed) return RefuseRestart();
 
-    if (RERUN == 2) StoreAlwaysKept(file->block[0]);
-    InstallBlock(file->block[RERUN - 1], file->flags, RERUN);
-    // The analyses' sampling flags are the file's now.
+    const RestartBlock& from = file->block[RERUN - 1];
+    if (ConstrainStratAge == 1 && from.constrain != 1) {
+        std::snprintf(RestartFileMessage, sizeof RestartFileMessage,
+                      "%s: the samples have deposition constraints now, which the chain to continue did not have: "
+                      "start a new run",
+                      path.c_str());
+        return RefuseRestart();
+    }
+    InstallBlock(from, RERUN);
     SettleHeVariationSwitches();
     std::remove(path.c_str());
     PresentDayFromSample();

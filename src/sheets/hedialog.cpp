@@ -161,7 +161,7 @@ void HeDialog::attachValidators()
     ActEnlineEdit->setValidator(new QPersonalDoubleValidator(0.1, 1e6, 2, ActEnlineEdit));
     // A distance the file holds comes back with its digits (18.0123).
     HeEjectlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 6, HeEjectlineEdit));
-    eUlineEdit->setValidator(new QPersonalDoubleValidator(0, 100, 3, eUlineEdit));
+    eUlineEdit->setValidator(new QPersonalDoubleValidator(0, LARGEST_EU_VARIATION_PERCENT, 3, eUlineEdit));
     Zlocation->setValidator(new QPersonalDoubleValidator(-LARGEST_ELEVATION_M, LARGEST_ELEVATION_M, 5, Zlocation));
     sheet::acceptOnlyPlaceNumbers(Xlocation, Ylocation);
 }

@@ -191,6 +191,46 @@ private slots:
         QCOMPARE(actionTexts(w->plotEXPSubMenuTti), QStringList({"apatite_ft_sample.txt"}));
     }
 
+    // A continued run takes the sample as it is now: an eU variation
+    // narrowed after the first run past the chain's carried value starts the
+    // analysis at the measured eU, and the log names the sample, the
+    // analysis and both values.
+    void continuedRunLogsWhatTheNarrowedSampleChanged()
+    {
+        auto sample = [](const QString &eU) {
+            return QByteArray("HeVary\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n50 2\n14 1.4\n"
+                              "1.5 0.15\n10 20\n12 25\n14 30\n13 40\n1\n7\n0 20 30 50 -60 3 60 0 0\n"
+                              "A 20 0.005 138000 2 2 ") + eU.toLatin1() + "\n";
+        };
+        const QString source = session.workPath("he_source.txt");
+        QVERIFY(ScratchSession::writeFile(source, sample("10")));
+        writeRunInputs(session, {source});
+        setChain(*w, 0, 20, 1);
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+
+        w.reset(new MainWindow);
+        reopen(session.workPath("data/Corvane.run"), kLastModel);
+        // The eU variation the chain ended with (code 1 on its He line).
+        double carried = 0;
+        for (const QString &line : textLines(ScratchSession::workingFile("MTReRun.txt"))) {
+            const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+            if (f.size() == 4 && f[0] == "0" && f[3] == "1") {
+                carried = f[2].toDouble();
+                break;
+            }
+        }
+        QVERIFY2(qAbs(carried) > 0.002, qPrintable(QString::number(carried)));
+        const QString narrowed = QString::number(qAbs(carried) / 2, 'f', 3);
+        QVERIFY(ScratchSession::writeFile(session.workPath("data/he_source.txt"), sample(narrowed)));
+        prompts->answerDialog({"OK"});
+        w->RunAction->trigger();
+        const QString expected = QString("Continued run: he_source.txt, He analysis 1: the carried eU variation %1 % "
+                                         "lies outside the sample's present -%2 to %2 %; the run starts it at 0 %")
+                                     .arg(QString::number(carried, 'g', 6), QString::number(narrowed.toDouble(), 'g', 6));
+        QVERIFY2(w->textEdit->toPlainText().contains(expected), qPrintable(w->textEdit->toPlainText()));
+    }
+
     // A continued chain whose restart block is refused stops before its
     // chain: the window names the file and line, and no chain from the prior
     // passes for the continued one.

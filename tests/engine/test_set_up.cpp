@@ -571,6 +571,22 @@ std::vector<BadCase> impossibleValueCases()
          "line 20: mineral line of He analysis 1: geometry code 3 is not 0 (slab), 1 (cylinder) or 2 (sphere)"},
         {"geometry code -1", withAnalysis(kAnalysis, "A 20 0.005 138000 0 -1"), 1, "", "s.txt",
          "line 20: mineral line of He analysis 1: geometry code -1"},
+        // An eU variation past 100 % runs the eU negative; the He sheet holds the same bound.
+        {"eU variation of 150 %", withAnalysis("5 10 20 0 -50 2 100 80 80", "A 20 0.005 138000 0 2 150"), 1, "",
+         "s.txt", "line 20: mineral line of He analysis 1: the eU variation 150 % lies outside 0 to 100 %"},
+        {"eU variation of -5 %", withAnalysis(kAnalysis, "A 20 0.005 138000 0 2 -5"), 1, "", "s.txt",
+         "line 20: mineral line of He analysis 1: the eU variation -5 % lies outside 0 to 100 %"},
+        // The He move varies one value of an analysis: an error scale beside
+        // an eU variation or a sampled Eb is refused, not run as one of them.
+        {"error marked beside an eU variation", withAnalysis("5 10 20 0 50 -2 100 80 80", "A 20 0.005 138000 0 2 10"),
+         1, "", "s.txt",
+         "line 20: He analysis 1: its error is marked for resampling (a minus sign before the error) beside an eU "
+         "variation of 10 %"},
+        {"error marked beside a sampled Eb",
+         withAnalysis("5 10 20 0 50 -2 100 80 80", "A 20 3e-07 100000 -4 2 0\n2.4e-07 30 13 0.225 -5451 20 40"), 1,
+         "", "s.txt",
+         "line 20: He analysis 1: its error is marked for resampling (a minus sign before the error) beside the "
+         "sampled Eb of damage code -4"},
         // Codes that name no model: the damage model of the sample (line 18) or
         // of one analysis (line 20), the projected-length flag (line 7).
         {"sample damage code 99", withHe("1\n99\n" + std::string(kAnalysis) + "\n" + kMineral + "\n"), 1, "",

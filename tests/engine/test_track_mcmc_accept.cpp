@@ -78,6 +78,7 @@ protected:
         for (int s = 0; s < MAXSETS; s++) {
             MNHe[s] = MNHe43[s] = MNAr[s] = NumberOSL[s] = 0;
             MySampleFT[s] = MySampleVR[s] = MySampleHe43[s] = MySampleHeZoning[s] = lengthredperturb[s] = 0;
+            MVRScaleSampled[s] = 0;
             kinpar[s] = -1;
             Detrital[s] = OnlyVR[s] = IGNORE_PREDEP[s] = 0;
             for (int a = 0; a < MAXHE; a++) MySampleHe[a][s] = 0;
@@ -238,22 +239,29 @@ TEST_F(DecisionTest, DataParameterPriorTerms)
     MVR[0] = 0.9f;
     MVRalpha_store[0] = 5.0f;
     MVRalpha[0] = 5.0f;
+    // heMark: analysis 0's mark (1 its age, 2 its error); vrScale: the
+    // vitrinite's error marked. A run that samples some error scale
+    // (hierarchical) leaves each value's own prior to the value.
     struct {
         const char* name;
-        int kind, hierarchical;
+        int kind, hierarchical, heMark, vrScale;
         double expected;
     } cases[] = {
-        {"kinetic value", 0, 0, -0.5 * (0.36 - 0.04)},
-        {"kinetic value in a hierarchical run", 0, 1, -0.5 * (0.36 - 0.04)},
-        {"He age", 1, 0, -0.5 * (2.25 - 0.25)},
-        {"He error scale", 1, 1, -std::log(2.0)},
-        {"vitrinite value", 2, 0, -0.5 * 1.0},
-        {"vitrinite scale left as it was", 2, 1, 0.0},
-        {"initial length", 4, 0, 0.0},
+        {"kinetic value", 0, 0, 1, 0, -0.5 * (0.36 - 0.04)},
+        {"kinetic value in a hierarchical run", 0, 1, 1, 0, -0.5 * (0.36 - 0.04)},
+        {"He age", 1, 0, 1, 0, -0.5 * (2.25 - 0.25)},
+        {"He age in a hierarchical run", 1, 1, 1, 1, -0.5 * (2.25 - 0.25)},
+        {"He error scale", 1, 1, 2, 0, -std::log(2.0)},
+        {"vitrinite value", 2, 0, 1, 0, -0.5 * 1.0},
+        {"vitrinite value in a hierarchical run", 2, 1, 2, 0, -0.5 * 1.0},
+        {"vitrinite scale left as it was", 2, 1, 1, 1, 0.0},
+        {"initial length", 4, 0, 1, 0, 0.0},
     };
     for (const auto& c : cases) {
         idatamove = c.kind;
         HIERACHICAL = c.hierarchical;
+        MySampleHe[0][0] = c.heMark;
+        MVRScaleSampled[0] = c.vrScale;
         EXPECT_NEAR(DataMoveFactor(), c.expected, 1e-5) << c.name;
     }
 }
@@ -545,25 +553,35 @@ TEST_F(DecisionTest, LikelihoodsGatheredAfterTheBurnIn)
     EXPECT_EQ(Contents(stream), "-50.000000 -52.000000 -50.000000 -52.000000 ");
 }
 
-TEST_F(DecisionTest, PredictionsSeededAtTheLastBurnInIteration)
+// A proposal rejected at the last burn-in iteration leaves the chain's
+// predictions those of the model it holds; the length envelopes start
+// afresh from them. An accepted proposal's predictions become the chain's,
+// in the burn-in as after it.
+TEST_F(DecisionTest, PredictionsStayTheChainsAtTheLastBurnInIteration)
 {
     MeanFTAPred_P[0] = 42.0;
     MeanMTLPred_P[0] = 13.5;
     Mfdist1[0][100] = 0.25;
-    MeanFTAPred_C[0] = MeanMTLPred_C[0] = Mfdist1_C[0][100] = 0.0;
+    MeanFTAPred_C[0] = 30.0;
+    MeanMTLPred_C[0] = 12.0;
+    Mfdist1_C[0][100] = 0.125;
     std::vector<LengthTailSketch> tails(NGRID);
     tails[100].add(0.5f);  // left from an earlier run: the seeding starts afresh
     length_tails[0] = tails.data();
     DecideFailedProposal(BURN - 1, MOVE_TEMPERATURE);
-    EXPECT_EQ(MeanFTAPred_C[0], 0.0);
-    DecideFailedProposal(BURN, MOVE_TEMPERATURE);  // rejected, seeded all the same
-    EXPECT_EQ(MeanFTAPred_C[0], 42.0);
-    EXPECT_EQ(MeanMTLPred_C[0], 13.5);
-    EXPECT_EQ(Mfdist1_C[0][100], 0.25);
+    EXPECT_EQ(MeanFTAPred_C[0], 30.0);
+    DecideFailedProposal(BURN, MOVE_TEMPERATURE);  // rejected: the chain keeps its model's predictions
+    EXPECT_EQ(MeanFTAPred_C[0], 30.0);
+    EXPECT_EQ(MeanMTLPred_C[0], 12.0);
+    EXPECT_EQ(Mfdist1_C[0][100], 0.125);
     EXPECT_EQ(tails[100].count(), 1);
     EXPECT_EQ(tails[100].rankFromBottom(1), tails[100].rankFromTop(1));
-    EXPECT_NEAR(tails[100].rankFromBottom(1), 0.25f, 0.25f * LengthTailSketch::kRelativeError);
+    EXPECT_NEAR(tails[100].rankFromBottom(1), 0.125f, 0.125f * LengthTailSketch::kRelativeError);
     EXPECT_EQ(OUTPUT3, 1);
+    AcceptProposal(BURN - 2);
+    EXPECT_EQ(MeanFTAPred_C[0], 42.0) << "an accepted burn-in proposal's predictions are the chain's";
+    EXPECT_EQ(MeanMTLPred_C[0], 13.5);
+    EXPECT_EQ(Mfdist1_C[0][100], 0.25);
     length_tails[0] = nullptr;
 }
 

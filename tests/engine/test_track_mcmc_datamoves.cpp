@@ -84,7 +84,7 @@ protected:
             kinetic_par_error[s] = 0.2;
             MFTalpha[s] = 1.0f;
             MVRconstrain[s] = 1;
-            MySampleVR[s] = 0;
+            MySampleVR[s] = MVRScaleSampled[s] = 0;
             MVR[s] = MVR_obs_prior[s] = 0.8f;
             MVRErr[s] = 0.05f;
             MVRalpha[s] = 1.0f;
@@ -117,7 +117,7 @@ protected:
     {
         for (int s = 0; s < kSets; s++) {
             MNHe[s] = MNHe43[s] = 0;
-            MySampleFT[s] = MySampleVR[s] = MVRconstrain[s] = lengthredperturb[s] = 0;
+            MySampleFT[s] = MySampleVR[s] = MVRScaleSampled[s] = MVRconstrain[s] = lengthredperturb[s] = 0;
             for (int a = 0; a < 2; a++) {
                 MySampleHe[a][s] = MRaddam[a][s] = 0;
                 MHeVaryeU[s][a] = 0.0f;
@@ -163,6 +163,17 @@ protected:
         MySampleVR[s] = 1;
         NVR_data++;
         SampleVR = 1;
+    }
+    // Items whose error is marked: their error scale is resampled.
+    static void sampleHeScale(int a, int s)
+    {
+        sampleHe(a, s);
+        MySampleHe[a][s] = 2;
+    }
+    static void sampleVRScale(int s)
+    {
+        sampleVR(s);
+        MVRScaleSampled[s] = 1;
     }
     static void sampleHe43(int s)
     {
@@ -219,16 +230,20 @@ TEST_F(DataMoves, EachKindChangesItsOwnParameterInsideItsBounds)
          [] { return MFTalpha[1]; }, 1.0, 100.0},
         {"He age", [] { sampleHe(1, 2); }, 0, 0, 0, 1, "MHe_obs[1][2]", [] { return MHe_obs[1][3][2]; },
          50.0 - 6.0, 50.0 + 6.0},
-        {"He error scale", [] { sampleHe(1, 2); }, 1, 0, 0, 1, "MHealpha[1][2]", [] { return MHealpha[1][2]; }, 1.0,
-         100.0},
+        {"He age in a run that samples error scales", [] { sampleHe(1, 2); }, 1, 0, 0, 1, "MHe_obs[1][2]",
+         [] { return MHe_obs[1][3][2]; }, 50.0 - 6.0, 50.0 + 6.0},
+        {"He error scale", [] { sampleHeScale(1, 2); }, 1, 0, 0, 1, "MHealpha[1][2]", [] { return MHealpha[1][2]; },
+         1.0, 100.0},
         {"He eU variation", [] { sampleHe(0, 1); }, 0, 1, 0, 1, "MHeVaryeU_P[0][1]",
          [] { return MHeVaryeU_P[1][0]; }, -20.0, 20.0},
         {"He damage energy", [] { sampleHe(0, 1); }, 0, 0, 1, 1, "MHeVaryeU_P[0][1]",
          [] { return MHeVaryeU_P[1][0]; }, 20000.0, 40000.0},
         {"vitrinite value", [] { sampleVR(0); }, 0, 0, 0, 2, "MVR[0]", [] { return MVR[0]; }, 0.8 - 0.15,
          0.8 + 0.15},
-        {"vitrinite error scale", [] { sampleVR(0); }, 1, 0, 0, 2, "MVRalpha[0]", [] { return MVRalpha[0]; }, 1.0,
-         100.0},
+        {"vitrinite value in a run that samples error scales", [] { sampleVR(0); }, 1, 0, 0, 2, "MVR[0]",
+         [] { return MVR[0]; }, 0.8 - 0.15, 0.8 + 0.15},
+        {"vitrinite error scale", [] { sampleVRScale(0); }, 1, 0, 0, 2, "MVRalpha[0]", [] { return MVRalpha[0]; },
+         1.0, 100.0},
         {"4He/3He error scale", [] { sampleHe43(2); }, 1, 0, 0, 3, "MHe43alpha[2]",
          [] { return MHe43alpha[2]; }, 0.5, 5.0},
         {"initial length", [] { sampleLLo(0); }, 0, 0, 0, 4, "lengthred[0]", [] { return lengthred[0]; }, 0.8, 1.0},
@@ -366,7 +381,7 @@ TEST_F(DataMoves, UnreachableBoundsMarkTheProposal)
 
 TEST_F(DataMoves, HeDrawLimitCountsOnlyAfterTheBurnIn)
 {
-    sampleHe(0, 0);
+    sampleHeScale(0, 0);
     HIERACHICAL = 1;
     HeMinIn = 50.0f;  // out of reach of a 1 % step around 1
     HeMaxIn = 60.0f;

@@ -353,7 +353,8 @@ TEST_F(KeptSampleRecords, MeanAgeInUseIsTheAnalysisAgeWhereTheChainDoesNotResamp
         double expected;  // MHe_obs_prior 20.5, current age 21.75, chain copy 22.5
     } cases[] = {
         {"resampled age: the chain's copy", 0, 0, 1, 0, 22.5},
-        {"hierarchical: the observed age", 1, 0, 1, 0, 20.5},
+        {"hierarchical, its age marked: the chain's copy", 1, 0, 1, 0, 22.5},
+        {"its error marked: the observed age", 1, 0, 2, 0, 20.5},
         {"hierarchical with eU varied", 1, 1, 1, 0, 21.75},
         {"eU varied", 0, 1, 1, 0, 21.75},
         {"only the 4He/3He scale sampled", 0, 0, 0, 1, 21.75},
@@ -363,7 +364,7 @@ TEST_F(KeptSampleRecords, MeanAgeInUseIsTheAnalysisAgeWhereTheChainDoesNotResamp
         MHeVaryeU[0][0] = c.eu ? 10.0f : 0.0f;  // the analysis asks for its eU to vary
         MySampleHe[0][0] = c.sampleHe;
         MySampleHe43[0] = c.sampleHe43;
-        MeanHeAObs_C[0][0] = c.sampleHe && !c.eu ? 22.5 : 0.0;  // kept only where the chain follows the age
+        MeanHeAObs_C[0][0] = c.sampleHe == 1 && !c.eu ? 22.5 : 0.0;  // kept only where the chain follows the age
         MeanHeAObs[0][0][0] = MeanHeAObs[0][1][0] = 0.0;
         Niter = 0;
         for (int k = 1; k <= 3; k++) RecordKeptSample(10 * k);

@@ -62,7 +62,9 @@ protected:
                  pre_depn_AV, pre_depn_SD, ntimenmaxL, timemaxL, tempmaxL, offmaxL, ttfixedMAX, temp_fixed_ML,
                  time_fixed_ML, pre_depn_ML, kinetic_par_ML, MFTalpha_ML, MHe_obs_ML, MHealpha_ML, MVR_obs_ML,
                  MVRalpha_ML, lengthredML, stream, stream4, stream5, OldestTrackStream, KTHIN, HECORRK, OSLwrite,
-                 NStepsLast, store_best_LL, Niter, BinaryOutput, kinpar);
+                 NStepsLast, store_best_LL, Niter, BinaryOutput, kinpar, HIERACHICAL, MVRScaleSampled,
+                 MVRconstrain, kinetic_par_prior, kinetic_par_error, kinpar_limits, MHe_obs_prior, HeMinIn, HeMaxIn,
+                 MG2015EbMin, MG2015EbMax);
         stream = stream4 = stream5 = OldestTrackStream = nullptr;
         hadHistory_ = timee != nullptr;
         AllocatePriorArrays(PRIOR_BASE_POINTS);
@@ -103,6 +105,24 @@ protected:
         MHe_obs[0][3][0] = MHe_obs_store[0][0] = 21.5f;
         MHe_obs[1][3][0] = MHe_obs_store[1][0] = 33.25f;
         MHealpha[0][0] = MHealpha_store[0][0] = 3.25f;
+
+        // The samples as they are now: the bounds each varied value keeps to.
+        // Every error scale of the run may vary (the fission-track one
+        // too); set 0's vitrinite varies its error scale.
+        HIERACHICAL = -1;
+        HeMinIn = 1.0f;
+        HeMaxIn = 100.0f;
+        kinpar_limits[0][0] = 0.5f;
+        kinpar_limits[1][0] = 6.0f;
+        for (int s = 0; s < 2; s++) {
+            kinetic_par_prior[s] = kinetic_par[s];
+            kinetic_par_error[s] = 0.25;
+            MVRconstrain[s] = 1;
+            MVRScaleSampled[s] = 1 - s;
+        }
+        MHe_obs_prior[0][0] = 20.0f;
+        MHe_obs_prior[1][0] = 33.25f;
+        MHe_obs[0][4][0] = MHe_obs[1][4][0] = 1.0f;
 
         ntimenmaxL = 2;
         const float tL[] = {90.5f, 30.25f, 0.0f}, TL[] = {100.0f, 50.0f, 12.0f}, oL[] = {1.0f, 2.0f, 3.0f};
@@ -145,6 +165,26 @@ protected:
         MHealpha[0][0] = -1.0f;
     }
 
+    // The run state as the set-up of the next run leaves it: the samples'
+    // own values, no history yet.
+    void AsTheSamplesGiveIt()
+    {
+        N = ntime = 1;
+        for (int k = 0; k <= 3; k++) timee[k] = temp[k] = -99.0, offset[k] = -99.0f, ttfixed[k] = 4;
+        for (int s = 0; s < 2; s++) {
+            temp_fixed[s][0] = time_fixed[s][0] = pre_depn[s][0] = pre_depn[s][1] = -1.0f;
+            kinetic_par[s] = kinetic_par_prior[s];
+            MFTalpha[s] = MFTalpha_store[s] = 1.0f;
+            MVR[s] = MVR_obs_prior[s];
+            MVRalpha[s] = 1.0f;
+            lengthred[s] = 0.893;
+        }
+        for (int a = 0; a < 2; a++) {
+            MHe_obs[a][3][0] = MHe_obs_prior[a][0];
+            MHealpha[a][0] = 1.0f;
+        }
+    }
+
     std::string Path() const { return dir_.path("MTReRun.txt"); }
 
     RunDirectory dir_{"corvane_restart"};
@@ -156,7 +196,7 @@ TEST_F(RestartFile, KindOneStartsFromTheLastStateOfTheChain)
 {
     WriteRestartFile();
     ASSERT_TRUE(std::filesystem::exists(Path()));
-    Scramble();
+    AsTheSamplesGiveIt();
 
     ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
     EXPECT_FALSE(std::filesystem::exists(Path())) << "the file is removed after reading";
@@ -185,19 +225,31 @@ TEST_F(RestartFile, KindOneStartsFromTheLastStateOfTheChain)
         EXPECT_NEAR(kinetic_par[s], 1.75 + 0.375 * s, 1e-6);
         EXPECT_FLOAT_EQ(MFTalpha[s], 1.5f + s) << "the working scale, which the chain's first store copy reads";
         EXPECT_FLOAT_EQ(MFTalpha_store[s], 1.5f + s);
-        EXPECT_FLOAT_EQ(MVR[s], 0.75f - 0.125f * s);
-        EXPECT_FLOAT_EQ(MVRalpha[s], 1.25f);
+        EXPECT_FLOAT_EQ(MVR[s], 0.75f - 0.125f * s) << "the value as the sample gives it";
     }
+    EXPECT_FLOAT_EQ(MVRalpha[0], 1.25f) << "set 0's vitrinite varies its error scale";
+    EXPECT_FLOAT_EQ(MVRalpha[1], 1.0f) << "set 1 varies nothing of its vitrinite now";
     EXPECT_NEAR(lengthred[0], 0.9, 1e-6);
     EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 21.5f);
-    EXPECT_FLOAT_EQ(MHealpha[0][0], 3.25f);
+    EXPECT_FLOAT_EQ(MHealpha[0][0], 1.0f) << "an analysis whose age is marked keeps its error scale";
     EXPECT_EQ(MySampleHe[0][0], 1);
+    const std::string notes = ContinuedRunNotes();
+    EXPECT_NE(notes.find("sample 1, He analysis 1: the sample does not vary its error scale now: the carried 3.25 "
+                         "gives way to its 1"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("sample 2, vitrinite: the sample does not vary its error scale now: the carried 1.25 gives "
+                         "way to its 1"),
+              std::string::npos)
+        << notes;
 }
 
 TEST_F(RestartFile, KindTwoStartsFromTheMaximumLikelihoodModel)
 {
+    MySampleHe[0][0] = 2;  // its error marked: the analysis varies its error scale
+    MHealpha_ML[0][0] = 2.0f;
     WriteRestartFile();
-    Scramble();
+    AsTheSamplesGiveIt();
     ASSERT_EQ(ReadRestartFile(2), 0) << RestartFileMessage;
     EXPECT_FALSE(std::filesystem::exists(Path()));
 
@@ -213,13 +265,19 @@ TEST_F(RestartFile, KindTwoStartsFromTheMaximumLikelihoodModel)
         EXPECT_NEAR(kinetic_par[s], 1.625 + s, 1e-6);
         EXPECT_FLOAT_EQ(MFTalpha[s], 1.125f + s);
     }
-    EXPECT_FLOAT_EQ(MVR[0], 0.875f);
+    EXPECT_FLOAT_EQ(MVR[0], 0.75f) << "set 0 varies its vitrinite's error scale, not its value";
     EXPECT_FLOAT_EQ(MVRalpha[0], 1.375f);
     EXPECT_NEAR(lengthred[0], 0.875, 1e-6);
     // The ML block carries the He age in use at the end of the chain with
-    // the ML model's error scale.
-    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 21.5f);
+    // the ML model's error scale; an analysis that varies its error scale
+    // keeps its age as the sample gives it.
+    EXPECT_FLOAT_EQ(MHe_obs[0][3][0], 20.0f);
     EXPECT_FLOAT_EQ(MHealpha[0][0], 2.0f);
+    EXPECT_NE(std::string(ContinuedRunNotes())
+                  .find("He analysis 1: the sample does not vary its age in use now: the carried 21.5 Ma gives way "
+                        "to its 20 Ma"),
+              std::string::npos)
+        << ContinuedRunNotes();
 }
 
 TEST_F(RestartFile, WritingInstallsTheMaximumLikelihoodModelForTheFirstRerun)
@@ -374,6 +432,8 @@ TEST_F(RestartFile, EachAnalysisKeepsWhatItVaries)
 {
     KEEP_ALL(guard_, MHeVaryeU, MRaddam, MHeVaryeU_C, MHeVaryeU_P, MHeVaryeU_Store, MHeVaryeU_ML);
     MySampleHe[1][0] = 1;
+    MG2015EbMin[1][0] = 20000.0f;
+    MG2015EbMax[1][0] = 40000.0f;
     MHeVaryeU[0][0] = 10.0f;  // analysis 0 varies its eU
     MRaddam[1][0] = -4;       // analysis 1 its Eb
     MHeVaryeU_C[0][0] = 3.5f;
@@ -407,6 +467,31 @@ TEST_F(RestartFile, EachAnalysisKeepsWhatItVaries)
     ASSERT_EQ(readBack(lines), 0) << RestartFileMessage;
     EXPECT_FLOAT_EQ(MHeVaryeU_P[0][0], 3.5f);
     EXPECT_FLOAT_EQ(MHeVaryeU_P[0][1], -1.0f) << "no eU value for an analysis that varies its Eb";
+}
+
+// The samples' deposition constraints as they are now decide: constraints
+// the chain did not have refuse the continuation (the chain holds no
+// deposition values for them); constraints no longer in the samples leave
+// the carried values unused.
+TEST_F(RestartFile, TheSamplesConstraintsAsTheyAreNowDecide)
+{
+    WriteRestartFile();
+    AsTheSamplesGiveIt();
+    ConstrainStratAge = 0;
+    ASSERT_EQ(ReadRestartFile(1), 0) << RestartFileMessage;
+    EXPECT_EQ(ConstrainStratAge, 0);
+    EXPECT_FLOAT_EQ(time_fixed[0][0], -1.0f) << "the carried deposition time is not used";
+
+    ConstrainStratAge = 0;
+    WriteRestartFile();
+    AsTheSamplesGiveIt();
+    ConstrainStratAge = 1;
+    EXPECT_EQ(ReadRestartFile(1), 1);
+    EXPECT_NE(std::string(RestartFileMessage).find(Path() + ": the samples have deposition constraints now"),
+              std::string::npos)
+        << RestartFileMessage;
+    EXPECT_EQ(N, 1) << "nothing is installed";
+    EXPECT_TRUE(std::filesystem::exists(Path()));
 }
 
 TEST_F(RestartFile, UnwritableFileStillInstallsTheModelForTheRerun)

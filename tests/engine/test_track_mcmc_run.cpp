@@ -119,6 +119,23 @@ protected:
         trackmcmc(0, s.rerun, s.burn, s.m, s.thin, s.sigtime, 5.0f, s.sigoffset, 10.0f, s.offscale, 0.1f, 0.1f, 0.1f, 1, 0);
     }
 
+    // Runs 20 burn-in and 200 post-burn-in iterations on the sample `sample`
+    // (the text of its file), kept in a folder of its own while it is read.
+    void runSampleText(const std::string& sample)
+    {
+        char pattern[] = "/tmp/corvane_hevary_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        RunSettings s;
+        s.burn = 20;
+        s.m = 200;
+        s.sample = std::string(pattern) + "/he.txt";
+        std::ofstream(s.sample) << sample;
+        ::testing::internal::CaptureStdout();
+        run(s);
+        ::testing::internal::GetCapturedStdout();
+        fs::remove_all(pattern);
+    }
+
     void finishRun()
     {
         if (dir.empty()) return;
@@ -1075,12 +1092,14 @@ struct HeGrain {
     bool marked;  // "Resample He age with MCMC": a minus sign before its age
     int code;     // damage code: 2 Flowers; -4 G2015 with Eb sampled within 20-40 kJ/mol
     double eU;    // eU variation asked for (%), 0 none
+    bool errorMarked = false;  // "Resample He error": a minus sign before its error
+    double ebLo = 20, ebHi = 40;  // the range of a sampled Eb (kJ/mol)
 };
 
 // A sample of two counted grains and two lengths with the given He analyses:
 // spheres of 60 um, 20 ppm U, 30 Th, 50 Sm, observed 60 +- 3 Ma; a G2015
 // analysis has the G2015 dialog's values (Eb 30 kJ/mol).
-std::string heSample(const std::vector<HeGrain>& grains)
+std::string heSample(const std::vector<HeGrain>& grains, const std::string& vitrinite = "")
 {
     std::ostringstream t;
     t << "HeVary\n0 0 100\n0 2 2 350 1e6 2000\n105\n0 2 0\n1 16.3\n1\n0\n1\n"
@@ -1088,10 +1107,13 @@ std::string heSample(const std::vector<HeGrain>& grains)
       << grains.size() << "\n7\n";
     for (const HeGrain& g : grains) {
         const bool g2015 = std::abs(g.code) >= 4;
-        t << "0 20 30 50 " << (g.marked ? "-60" : "60") << " 3 60 0 0\n"
+        t << "0 20 30 50 " << (g.marked ? "-60" : "60") << (g.errorMarked ? " -3" : " 3") << " 60 0 0\n"
           << "A 20 " << (g2015 ? "3e-07 100000 " : "0.005 138000 ") << g.code << " 2 " << g.eU << "\n";
-        if (g2015) t << "2.4e-07 30 13 0.225 -5451" << (g.code < 0 ? " 20 40" : "") << "\n";
+        if (g2015) t << "2.4e-07 30 13 0.225 -5451";
+        if (g2015 && g.code < 0) t << " " << g.ebLo << " " << g.ebHi;
+        if (g2015) t << "\n";
     }
+    if (!vitrinite.empty()) t << "1\n" << vitrinite;
     return t.str();
 }
 
@@ -1183,15 +1205,7 @@ TEST_F(TrackMcmcRun, EachHeAnalysisVariesWhatItAsksFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char pattern[] = "/tmp/corvane_hevary_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        RunSettings s;
-        s.burn = 20;
-        s.m = 200;
-        s.sample = std::string(pattern) + "/he.txt";
-        std::ofstream(s.sample) << heSample(c.grains);
-        run(s);
-        fs::remove_all(pattern);
+        runSampleText(heSample(c.grains));
         const int n = static_cast<int>(c.grains.size());
         const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), n);
         const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), n);
@@ -1290,4 +1304,208 @@ TEST_F(TrackMcmcRun, AnEUAndEbRunRepeatsWhateverRanBefore)
             << name << " differs from the first run's at " << firstDifference(first.at(name), second.at(name));
     }
     for (int move : {1, 2, 7}) EXPECT_GT(iaccept[move], icount[move] / 4) << "move " << move;
+}
+
+namespace {
+
+// The prediction records of a text predictions file, by iteration, each
+// without its count of kept samples (which differs between runs of other
+// burn-ins).
+std::map<int, std::vector<std::string>> predictionRecords(const std::string& text)
+{
+    std::map<int, std::vector<std::string>> records;
+    bool inRecords = false;
+    for (const std::string& line : linesOf(text)) {
+        if (line.rfind("N\tIter", 0) == 0) {
+            inRecords = true;
+            continue;
+        }
+        if (!inRecords) continue;
+        std::vector<std::string> w = wordsOf(line);
+        if (w.size() < 2) continue;
+        w.erase(w.begin() + 1);
+        records[std::atoi(w[0].c_str())] = w;
+    }
+    return records;
+}
+
+}  // namespace
+
+// A kept record holds the predictions of the model the chain holds at its
+// iteration, whatever the burn-in and whatever ran before: a chain without
+// burn-in (as a continued run often is) records from its first iteration
+// the same values as the same chain with a burn-in records after it.
+TEST_F(TrackMcmcRun, EveryKeptRecordHoldsItsOwnIterationsPredictions)
+{
+    char pattern[] = "/tmp/corvane_records_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    RunSettings chain;
+    chain.thin = 1;
+    chain.sample = folder + "/he.txt";
+    std::ofstream(chain.sample) << heSample({{true, 2, 0}, {false, 2, 0}});
+    RunSettings other = chain;
+    other.sample = folder + "/other.txt";
+    std::string otherSample = heSample({{true, 2, 0}});
+    otherSample.replace(otherSample.find("0 20 30 50 -60 3"), 16, "0 80 10 50 -90 5");
+    std::ofstream(other.sample) << otherSample;
+
+    RunSettings noBurnIn = chain;
+    noBurnIn.burn = 0;
+    noBurnIn.m = 30;
+    RunSettings burnIn = chain;
+    burnIn.burn = 15;
+    burnIn.m = 15;
+
+    run(noBurnIn);
+    const auto fresh = predictionRecords(text("Corvane_predictions.txt"));
+    run(other);
+    run(noBurnIn);
+    const auto afterOther = predictionRecords(text("Corvane_predictions.txt"));
+    run(burnIn);
+    const auto afterBurnIn = predictionRecords(text("Corvane_predictions.txt"));
+    fs::remove_all(folder);
+
+    ASSERT_EQ(fresh.size(), 30u);
+    EXPECT_TRUE(fresh == afterOther) << "the first record: " << testing::PrintToString(fresh.begin()->second)
+                                     << " after another run: " << testing::PrintToString(afterOther.begin()->second);
+    ASSERT_EQ(afterBurnIn.size(), 15u);
+    for (const auto& [iteration, record] : afterBurnIn) {
+        SCOPED_TRACE("iteration " + std::to_string(iteration));
+        ASSERT_TRUE(fresh.count(iteration));
+        EXPECT_EQ(record, fresh.at(iteration));
+    }
+}
+
+// An analysis marked for age resampling varies its age beside an analysis
+// whose error is marked, or beside a vitrinite value whose error is marked;
+// each error-marked item varies its own error scale. The end-of-run codes
+// say so.
+TEST_F(TrackMcmcRun, AnAgeMarkVariesTheAgeBesideAnyErrorMark)
+{
+    enum Varies { AGE = 1, SCALE = 2 };
+    // A calibrating vitrinite value of 0.85 +- 0.05 %Ro, its error marked.
+    const std::string vitriniteErrorMarked = "0.85 -0.05\n1\n-1.6 3.7 0 0\n2\n142.256 0.03 3.156e+26\n150 0.97 3.156e+26\n";
+    struct Case {
+        const char* name;
+        std::vector<HeGrain> grains;
+        std::string vitrinite;
+        std::vector<int> varies;
+    };
+    const Case cases[] = {
+        {"beside an analysis's error mark", {{true, 2, 0}, {false, 2, 0, true}}, "", {AGE, SCALE}},
+        {"beside the vitrinite's error mark", {{true, 2, 0}, {true, 2, 0}}, vitriniteErrorMarked, {AGE, AGE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSampleText(heSample(c.grains, c.vitrinite));
+        const int n = static_cast<int>(c.grains.size());
+        const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), n);
+        const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), n);
+        EXPECT_EQ(h.flags, c.varies) << "the end-of-run code of each analysis";
+        for (int a = 0; a < n; a++) {
+            SCOPED_TRACE("analysis " + std::to_string(a));
+            ASSERT_EQ(ages[a].size(), 100u);
+            ASSERT_EQ(h.values[a].size(), 100u);
+            if (c.varies[a] == AGE) {
+                EXPECT_LT(lowest(ages[a]), highest(ages[a])) << "its age moves";
+                EXPECT_GE(lowest(ages[a]), 60.0 - 9.0);
+                EXPECT_LE(highest(ages[a]), 60.0 + 9.0);
+                EXPECT_EQ(lowest(h.values[a]), 1.0) << "its error scale stays";
+                EXPECT_EQ(highest(h.values[a]), 1.0);
+            } else {
+                EXPECT_EQ(lowest(ages[a]), 60.0) << "its age stays as measured";
+                EXPECT_EQ(highest(ages[a]), 60.0);
+                EXPECT_LT(lowest(h.values[a]), highest(h.values[a])) << "its error scale moves";
+            }
+        }
+    }
+}
+
+namespace {
+
+// The carried values of block 1 of a restart file: per analysis line
+// "a age value code", by analysis.
+std::map<int, std::vector<double>> carriedHeLines(const std::string& restart)
+{
+    std::map<int, std::vector<double>> lines;
+    for (const std::string& line : linesOf(restart)) {
+        const std::vector<std::string> w = wordsOf(line);
+        if (w.size() != 4 || line[0] == ' ') continue;
+        const int a = std::atoi(w[0].c_str());
+        if (lines.count(a)) break;  // block 2 begins
+        lines[a] = {std::atof(w[1].c_str()), std::atof(w[2].c_str()), std::atof(w[3].c_str())};
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A continued run starts from the sample as it is now: an eU variation or an
+// Eb range narrowed since the run it continues keeps the chain within the
+// new bounds, a carried value outside them starts from the sample's value
+// with a line naming the analysis and both values, and an age mark removed
+// leaves the age as measured, said the same way.
+TEST_F(TrackMcmcRun, AContinuedRunStartsFromTheSampleAsItIsNow)
+{
+    std::vector<HeGrain> grains = {{true, 2, 10}, {true, -4, 0}, {true, 2, 0}};
+    runSampleText(heSample(grains));
+    ASSERT_TRUE(exists("MTReRun.txt"));
+    const auto carried = carriedHeLines(text("MTReRun.txt"));
+    ASSERT_EQ(carried.size(), 3u);
+    const double eU = carried.at(0)[1], eb = carried.at(1)[1] / 1000.0, age = carried.at(2)[0];
+    ASSERT_EQ(carried.at(0)[2], 1);
+    ASSERT_EQ(carried.at(1)[2], 2);
+    ASSERT_GT(std::fabs(eU), 0.02);
+    ASSERT_GT(std::fabs(eb - 30.0), 0.5);
+    ASSERT_NE(age, 60.0);
+
+    // Narrowed so that the carried values lie outside; the third age no longer marked.
+    grains[0].eU = std::floor(std::fabs(eU) / 2.0 * 1000.0) / 1000.0;
+    if (eb > 30.0)
+        grains[1].ebHi = std::floor((30.0 + eb) / 2.0 * 100.0) / 100.0;
+    else
+        grains[1].ebLo = std::ceil((30.0 + eb) / 2.0 * 100.0) / 100.0;
+    grains[2].marked = false;
+    std::ofstream(dir + "now.txt") << heSample(grains);
+    std::ofstream(dir + "TRACKMCMCFILES.txt") << dir + "now.txt\n";
+    double timeMax = 0;
+    int hier = 0;
+    std::string d = dir;
+    ASSERT_GE(setup(1, &timeMax, &hier, static_cast<int>(d.size()), d.data()), 0.0f) << SetupMessage;
+    ::testing::internal::CaptureStdout();
+    trackmcmc(0, 1, 0, 200, 2, 2.0f, 5.0f, 5.0f, 10.0f, 3.0f, 0.1f, 0.1f, 0.1f, 1, 0);
+    ::testing::internal::GetCapturedStdout();
+
+    const HierarchicalValues h = hierarchicalValues(text("Corvane_Hierachical.txt"), 3);
+    const std::vector<std::vector<double>> ages = agesInUse(text("Corvane_predictions.txt"), 3);
+    ASSERT_EQ(h.values[0].size(), 100u);
+    EXPECT_GE(lowest(h.values[0]), -grains[0].eU);
+    EXPECT_LE(highest(h.values[0]), grains[0].eU);
+    EXPECT_LT(lowest(h.values[0]), highest(h.values[0])) << "its eU moves";
+    EXPECT_GE(lowest(h.values[1]), grains[1].ebLo * 1000.0);
+    EXPECT_LE(highest(h.values[1]), grains[1].ebHi * 1000.0);
+    EXPECT_LT(lowest(h.values[1]), highest(h.values[1])) << "its Eb moves";
+    EXPECT_EQ(lowest(ages[2]), 60.0) << "an age no longer marked stays as measured";
+    EXPECT_EQ(highest(ages[2]), 60.0);
+    EXPECT_EQ(h.flags, (std::vector<int>{3, 4, 0}));
+
+    const std::string notes = ContinuedRunNotes();
+    char expected[3][200];
+    std::snprintf(expected[0], sizeof expected[0],
+                  "Continued run: now.txt, He analysis 1: the carried eU variation %g %% lies outside the sample's "
+                  "present %g to %g %%; the run starts it at 0 %%",
+                  eU, -grains[0].eU, grains[0].eU);
+    std::snprintf(expected[1], sizeof expected[1],
+                  "Continued run: now.txt, He analysis 2: the carried Eb %g kJ/mol lies outside the sample's "
+                  "present %g to %g kJ/mol; the run starts it at 30 kJ/mol",
+                  static_cast<double>(static_cast<float>(carried.at(1)[1])) / 1000.0, grains[1].ebLo, grains[1].ebHi);
+    std::snprintf(expected[2], sizeof expected[2],
+                  "Continued run: now.txt, He analysis 3: the sample does not vary its age in use now: the carried "
+                  "%g Ma gives way to its 60 Ma",
+                  static_cast<double>(static_cast<float>(age)));
+    for (const char* line : expected) {
+        EXPECT_NE(notes.find(line), std::string::npos) << line << "\nin\n" << notes;
+        EXPECT_NE(text("CorvaneSummary.txt").find(line), std::string::npos) << "the run summary says so too";
+    }
 }

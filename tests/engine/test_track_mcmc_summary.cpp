@@ -875,8 +875,8 @@ TEST_F(PosteriorMeans, HierarchicalSummaryWritesAndInstallsTheMeans)
     EXPECT_EQ(lines[3], "0 0");  // a set without He analyses still gets its count line
     EXPECT_EQ(lines[4].rfind("0 ", 0), 0u);  // its vitrinite line
     EXPECT_EQ(lines[8], "1 2");
-    // The analysis's age is marked in a hierarchical run: the chain varied its error scale (2).
-    EXPECT_EQ(lines[9], "0 2 42.000000 0.000000 3.000000 0.000000");
+    // The analysis's age is marked, in a run that samples error scales too: the chain varied its age (1).
+    EXPECT_EQ(lines[9], "0 1 42.000000 0.000000 3.000000 0.000000");
     EXPECT_EQ(lines[10], "-1 1 0.000000 0.000000");
 }
 

@@ -202,6 +202,23 @@ inline double OutermostGrainRadiusUm(double radius, double length, double width,
 inline bool EbRangeInOrder(double lower, double upper) { return lower <= upper; }
 inline bool EbWithinItsRange(double eb, double lower, double upper) { return eb >= lower && eb <= upper; }
 
+// An analysis's eU variation (%, its mineral line): the chain varies its eU
+// within +- that share of the measured eU, which past 100 % would run
+// negative. The He sheet's field and the sample reader hold this bound.
+constexpr double LARGEST_EU_VARIATION_PERCENT = 100.0;
+inline bool EUVariationFits(double percent) { return percent >= 0 && percent <= LARGEST_EU_VARIATION_PERCENT; }
+
+// The He move varies one value of each analysis marked for resampling: its
+// error scale when its error alone is marked; else, with its age marked, its
+// eU variation, its G2015 Eb (a negative G2015 damage code) or its age. An
+// error mark beside an eU variation or a sampled Eb asks for two: the He
+// sheet holds it at OK and the sample reader refuses it.
+inline bool HeSampledEb(int damageCode) { return damageCode <= -4 && damageCode >= -6; }
+inline bool HeErrorMarkBesideVariation(bool ageMarked, bool errorMarked, double eUVariationPercent, int damageCode)
+{
+    return errorMarked && !ageMarked && (eUVariationPercent > 0 || HeSampledEb(damageCode));
+}
+
 // The alpha-ejection stopping distance: some 5 to 35 um in apatite and
 // zircon; 0 leaves the grain uncorrected.
 constexpr double LONGEST_EJECTION_UM = 100.0;
