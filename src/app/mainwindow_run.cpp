@@ -1042,13 +1042,13 @@ QString MainWindow::runHeldBy(const QFileInfo &target, const QString &base) cons
 }
 
 // A file of a saved set written after its run file, which the save wrote
-// last: changed since its run was saved (by the user, say), said with when.
+// last: changed since (by the user, say), said with when.
 QString MainWindow::changedAfterItsRun(const QFileInfo &target, const QString &base) const
 {
     const QFileInfo runFile(base + QStringLiteral(".run"));
     if (!runFile.isFile() || runFile.absoluteFilePath() == target.absoluteFilePath() ||
         target.lastModified() <= runFile.lastModified())
         return QString();
-    return tr(" (changed %1, after its run was saved)")
+    return tr(" (last written %1, after its run file)")
         .arg(target.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }

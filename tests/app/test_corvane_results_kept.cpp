@@ -181,9 +181,9 @@ private slots:
         run(w, "r");
         // The next run's save asks about them all: the unchanged ones hold
         // the first run, which the user saved; one written after its run
-        // file says when it changed.
+        // file says when.
         const QString question = prompts.lastMessage("question");
-        QVERIFY2(question.contains(summary + "\n") || question.contains(summary + " (changed ") ||
+        QVERIFY2(question.contains(summary + "\n") || question.contains(summary + " (last written ") ||
                      question.endsWith(summary),
                  qPrintable(question));
         QVERIFY(question.contains(out + "r_tto_fix.txt"));

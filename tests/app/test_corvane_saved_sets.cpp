@@ -669,7 +669,7 @@ private slots:
     // The user edits the saved r.txt (at 2030-01-02 03:04:05), before the
     // next run of r or while its question waits: the question names r.txt
     // under its run, saved when its run file was written, and says when it
-    // was changed; never as a run saved at the edit's time.
+    // was last written; never as a run saved at the edit's time.
     void aFileEditedAfterItsRunWasSavedKeepsItsRunsSaveTime_data()
     {
         QTest::addColumn<bool>("whileAsked");
@@ -717,7 +717,7 @@ private slots:
         QVERIFY2(last.contains(QString("Of run r, saved %1, 100 burn-in and 300 post-burn-in iterations").arg(savedAt)),
                  qPrintable(last));
         QVERIFY2(!last.contains("saved 2030-01-02 03:04:05"), qPrintable(last));
-        QVERIFY2(last.contains(summary + " (changed 2030-01-02 03:04:05, after its run was saved)\n"), qPrintable(last));
+        QVERIFY2(last.contains(summary + " (last written 2030-01-02 03:04:05, after its run file)\n"), qPrintable(last));
     }
 
     // Run r's save was declined (the user keeps the r.txt of their own), so
