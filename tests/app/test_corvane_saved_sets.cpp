@@ -38,7 +38,6 @@ QByteArray bytes(const QString &path)
     return ScratchSession::readFile(path);
 }
 
-
 // The files a replace question names, each with the heading of the run it
 // holds ("Of run r, saved ..., 100 burn-in and 300 post-burn-in iterations").
 QVector<QPair<QString, QString>> namedFiles(const QString &question)
@@ -163,8 +162,8 @@ public:
 
     QString answers;
     QString runName;
-    // A replace question: `asked` is told before the answer (and before
-    // another session's save that waits on it), `answered` after.
+    // A replace question: whenAsked is told before the answer (and before
+    // another session's save that waits on it), whenAnswered after.
     std::function<void(const QString &)> whenAsked;
     std::function<void(const QString &question, bool yes)> whenAnswered;
     std::function<void(const QString &question)> otherSessionSaves;
@@ -328,7 +327,7 @@ struct SavedSetOracle
 class SessionWalk
 {
 public:
-    SessionWalk(ScratchSession &session) : session(session)
+    explicit SessionWalk(ScratchSession &session) : session(session)
     {
         QDir(session.workPath()).mkpath("data");
         QFile::copy(examplePath("apatite_ft_sample.txt"), out() + "/k3.txt");
@@ -358,7 +357,7 @@ public:
         oracle.step = QString("step %1 \"%2\"").arg(++steps).arg(step);
         const QStringList part = step.split(' ');
         const QString action = part.value(0);
-        prompts.answers = part.value(action == "reopen" ? 2 : action == "exit" ? 1 : 2);
+        prompts.answers = part.value(action == "exit" ? 1 : 2);
         if (prompts.answers == "-") prompts.answers.clear();
         if (action == "run" || action == "runB")
             run(part.value(1), action == "runB");
@@ -408,7 +407,8 @@ private:
         const int k = nextRun++;
         const QString name = runName(asked, k);
         if (input()) {
-            // A run-name dialog already answered keeps its name.
+            // Typed when Run waits for the run-name dialog; one answered
+            // before keeps its name.
             prompts.runName = name;
         } else {
             if (!QFile::exists(MyDir + "/TRACKMCMCFILES.txt")) writeRunInputs(session, {"apatite_ft_sample.txt"});
@@ -425,9 +425,12 @@ private:
                 otherSaves(name, true);
             };
         w->runSampler = markedSampler(this->session, k, meanwhile);
+        oracle.runs[k] = {session, name};
         w->RunAction->trigger();
         if (bytes(MyDir + "/CorvaneSummary.txt").contains("walk run #" + QByteArray::number(k) + " end"))
-            oracle.runs[k] = {session, w->MyRunName};
+            oracle.runs[k].name = w->MyRunName;
+        else
+            oracle.runs.remove(k); // the run did not start
     }
 
     void otherSaves(const QString &name, bool yes)
