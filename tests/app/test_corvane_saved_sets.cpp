@@ -247,6 +247,8 @@ struct SavedSetOracle
     int questions = 0, agreed = 0, replacedAfterAgreement = 0;
 
     QHash<QString, int> owners; // the run each file held at the last look
+    QSet<QString> edited;       // files the user changed since a save wrote them
+    QHash<QString, QString> runFileTimes; // when each run file was last written, to the second
 
     void start(const QString &folder)
     {
@@ -271,14 +273,30 @@ struct SavedSetOracle
                           .arg(step, path, gone ? "removed" : "replaced", who)
                           .arg(owners.value(it.key(), -1));
         }
-        for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-            if (seen.value(it.key()) != it.value()) owners[it.key()] = runOfFile(dir + '/' + it.key());
+        runFileTimes.clear();
+        for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+            if (it.key().endsWith(".run"))
+                runFileTimes[it.key()] =
+                    QFileInfo(dir + '/' + it.key()).lastModified().toString("yyyy-MM-dd HH:mm:ss");
+            if (seen.value(it.key()) == it.value()) continue;
+            owners[it.key()] = runOfFile(dir + '/' + it.key());
+            edited.remove(it.key());
+        }
         seen = now;
+    }
+
+    // The user's own change of a file: no question is owed for it, and the
+    // file is no longer as any session saved it.
+    void userEdited(const QString &name)
+    {
+        seen[name] = folderDigests(dir).value(name);
+        edited.insert(name);
     }
 
     // A question names each file under the run that made it (as the last
     // look found it): its own name, its iterations, and "(this session)"
-    // only for the asking session's.
+    // only for the asking session's, unchanged; else saved when its run
+    // file was.
     void checkNames(const QString &question, const QString &askingSession)
     {
         ++questions;
@@ -291,12 +309,16 @@ struct SavedSetOracle
             const Run &run = runs.value(k);
             if (savedUnder(file.first) != run.name)
                 faults << QString("%1: %2 holds run %3, named %4").arg(step, file.first).arg(k).arg(run.name);
+            const bool thisSessions =
+                run.session == askingSession && !edited.contains(QFileInfo(file.first).fileName());
+            const QString savedAt = thisSessions ? QString("[0-9-]+ [0-9:]+")
+                                                 : runFileTimes.value(savedUnder(file.first) + ".run", "no run file");
             const QRegularExpression heading(
-                QString("^Of run %1, saved [0-9-]+ [0-9:]+, %2 burn-in and %3 post-burn-in iterations%4:$")
-                    .arg(QRegularExpression::escape(savedUnder(file.first)))
+                QString("^Of run %1, saved %2, %3 burn-in and %4 post-burn-in iterations%5:$")
+                    .arg(QRegularExpression::escape(savedUnder(file.first)), savedAt)
                     .arg(burnInOf(k))
                     .arg(postBurnInOf(k))
-                    .arg(run.session == askingSession ? " \\(this session\\)" : ""));
+                    .arg(thisSessions ? " \\(this session\\)" : ""));
             if (!heading.match(file.second).hasMatch())
                 faults << QString("%1: %2 (run %3 of session %4) is named under \"%5\"")
                               .arg(step, file.first)
@@ -324,6 +346,7 @@ struct SavedSetOracle
 //   reopen NAME ANSWERS File > Open previous Corvane run of NAME.run, if saved
 //   exit ANSWERS        Exit, and a new session starts
 //   other NAME Y|N      another session runs NAME and saves it (or not)
+//   edit NAME           the user adds a line to the saved NAME.txt
 class SessionWalk
 {
 public:
@@ -367,6 +390,8 @@ public:
             reopen(part.value(1));
         else if (action == "exit")
             exitAndStartAgain();
+        else if (action == "edit")
+            edit(part.value(1));
         else if (action == "other")
             otherSaves(part.value(1) == "n" ? QString("n%1").arg(nextRun) : part.value(1), part.value(2) == "Y");
         oracle.look("this session", oracle.licence);
@@ -468,6 +493,20 @@ private:
         w->openPrevRunAction->trigger();
     }
 
+    void edit(const QString &name)
+    {
+        oracle.look("this session", oracle.licence);
+        QFile summary(out() + '/' + name + ".txt");
+        if (!summary.exists() || !summary.open(QIODevice::Append)) return;
+        summary.write("the user's note\n");
+        summary.close();
+        // Edited some time after the save (a day after the walk's clock).
+        const qint64 at = QDateTime::currentSecsSinceEpoch() + 86400 + 60 * ++edits;
+        const struct timespec times[2] = {{at, 0}, {at, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(summary.fileName()).constData(), times, 0);
+        oracle.userEdited(summary.fileName().section('/', -1));
+    }
+
     void exitAndStartAgain()
     {
         w.reset();
@@ -478,7 +517,7 @@ private:
 
     ScratchSession &session;
     QHash<QString, QByteArray> atQuestion;
-    int sessions = 0, steps = 0, nextRun = 0;
+    int sessions = 0, steps = 0, nextRun = 0, edits = 0;
 };
 
 // The steps of a walk drawn from its seed.
@@ -509,6 +548,8 @@ QStringList walkSteps(unsigned seed, int count)
             steps << QString("reopen %1 %2").arg(QStringList{"r", "s", "r", "s", "r1"}.at(int(rng() % 5)), answers());
         else if (roll < 80)
             steps << QString("exit %1").arg(answers());
+        else if (roll < 85)
+            steps << QString("edit %1").arg(name == "p" ? QChar('r') : name);
         else
             steps << QString("other %1 %2").arg(name == "p" ? QChar('r') : name, pick("YYN"));
     }
@@ -768,17 +809,20 @@ private slots:
         QCOMPARE(bytes(folder + "/r.txt"), results);
     }
 
-    // Walks that replaced a saved set unasked, shrunk: a run reopened and
-    // continued under its own name, where that name holds this session's
-    // run, another session's, or this session's saved over another's.
-    void shrunkWalksThatReplacedASavedSetUnasked_data()
+    // Failing walks, shrunk. A run reopened and continued under its own
+    // name replaced, unasked, this session's run of that name, another
+    // session's, or this session's saved over another's; a saved r.txt the
+    // user edited a day later was named as a run saved then.
+    void shrunkWalks_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("seed 10: this session's run") << QStringList{"run r -", "reopen r -", "run r -"};
-        QTest::newRow("seed 8: another session's run") << QStringList{"other r Y", "reopen r -", "run r -"};
-        QTest::newRow("seed 6: saved over another session's") << QStringList{"runB s Y", "reopen s -", "run s -"};
+        QTest::newRow("continued over this session's run") << QStringList{"run r -", "reopen r -", "run r -"};
+        QTest::newRow("continued over another session's run") << QStringList{"other r Y", "reopen r -", "run r -"};
+        QTest::newRow("continued over this session's save over another's")
+            << QStringList{"runB s Y", "reopen s -", "run s -"};
+        QTest::newRow("an edited r.txt asked about by another session") << QStringList{"run r -", "edit r", "other r Y"};
     }
-    void shrunkWalksThatReplacedASavedSetUnasked()
+    void shrunkWalks()
     {
         QFETCH(QStringList, steps);
         walk(steps);
