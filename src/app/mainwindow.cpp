@@ -250,7 +250,9 @@ void MainWindow::CleanUp()
     // Quitting during a run, the user answered the run's save a moment ago.
     const bool answeredAtRunEnd = quitDuringRun && runSaveDeclined;
     if (!unsaved.isEmpty())
-        kept += OUTPUTSAVE && !answeredAtRunEnd ? saveRunOutputs(false, kept).failedSources : unsaved;
+        kept += (OUTPUTSAVE || resultsKeepOutputDirectory) && !answeredAtRunEnd
+                    ? saveRunOutputs(false, kept).failedSources
+                    : unsaved;
     else if (OUTPUTSAVE && savedResultsFollowOutputDirectory())
         saveRunOutputs(false, kept); // saved once already: a copy that fails here loses nothing
     kept.removeDuplicates();

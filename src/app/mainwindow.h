@@ -118,11 +118,14 @@ public:
     };
     QHash<QString, SavedOutput> sessionOutputs;
     QString savedResultsBase;      // where the results now in the working folder were saved (absolute base), if they were
+    // The results now in the working folder were made on a data set that
+    // another has replaced since: they keep the output directory fixed for
+    // them, so that Exit saves them there (and asks) as it would have.
+    bool resultsKeepOutputDirectory = false;
     // The name the results now in the working folder are saved under: their
     // run's, or the one the user gave their copies since; empty when there
     // are none. Data opened or drawn since name their own runs, not these.
     QString resultsName;
-    QString continuedRunStem;      // the reopened run's outputs without suffix (absolute)
     QString ForwardPath;
     QStringList priorDataFiles;    // the data files the working prior file was written for (none: any)
     QString ForwardDir;
@@ -513,6 +516,7 @@ private:
     bool savedResultsFollowOutputDirectory();
     bool holdsThisRun(const QFileInfo &target) const;
     QString runHeldBy(const QFileInfo &target, const QString &base) const;
+    QString changedAfterItsRun(const QFileInfo &target, const QString &base) const;
     void recordSavedOutputs(const QStringList &copied, const QString &base);
     bool runSavesAsForward() const;
     JournalRecorder journalInNote() const;

@@ -79,6 +79,7 @@ void MainWindow::forgetRunsOfDataSet()
     QString problem;
     if (!forgetMeasuredRates(ForwardPath, &problem))
         logLine(Qt::red, tr("The acceptance rates of the runs before stay in the MCMC settings: %1").arg(problem));
+    if (OUTPUTSAVE && !resultsName.isEmpty()) resultsKeepOutputDirectory = true;
     if (ALREADYRUN || ReplotFile || completedRuns > completedRunsOfEarlierData) OUTPUTSAVE = false;
     ALREADYRUN = false;
     completedRunsOfEarlierData = completedRuns;

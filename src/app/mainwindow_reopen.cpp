@@ -159,8 +159,6 @@ void MainWindow::takeReopenedRun(const ReopenedRun &run, const QString &runFile)
     CRASH = false;
     ALREADYRUN = false;
     logLine(Qt::blue, tr("Reopened run %1: the next Run continues it.").arg(runFile));
-    const QFileInfo reopened(runFile);
-    continuedRunStem = reopened.absolutePath() + '/' + reopened.completeBaseName();
     // The run's saved outputs beside its run file come back for plotting.
     QString problem;
     if (QFile::exists(summaryPathFor(runFile)) && loadSavedSummary(runFile, false, &problem) == SummaryLoad::Refused)

@@ -629,6 +629,7 @@ void MainWindow::forgetLastRunResults()
     forgetUnsavedResults(MyDir);
     savedResultsBase.clear();
     resultsName.clear();
+    resultsKeepOutputDirectory = false;
 }
 
 // The top of the run summary: run name, the data files with their elevation
@@ -945,9 +946,10 @@ void MainWindow::showSavedOutputNotice(const QString &summary)
 
 // A run's named copies replace without a question only the copies this
 // session saved of the same run (a second save of the results now in the
-// working folder), or those of the reopened run that it continues. Any other
-// file of those names (a sample, another session's run, an earlier run of
-// this session that was saved), a write-protected one, and any earlier file
+// working folder), as they are on disk now. Any other file of those names (a
+// sample, another session's run, an earlier run of this session that was
+// saved, the run a continued run started from, whatever name was reopened),
+// a write-protected one, and any earlier file
 // at all when the run was cancelled, is replaced only when the user agrees;
 // the question names the run each file holds. The user may answer long after
 // the question was put, when another session has saved under these names:
@@ -985,7 +987,6 @@ bool MainWindow::mayReplaceOutputs(const QString &base, const QVector<OutputCopy
 MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, const QVector<OutputCopy> &copies,
                                                         const QVector<KeptAside> &leftBeside) const
 {
-    const bool continued = !continuedRunStem.isEmpty() && QFileInfo(base).absoluteFilePath() == continuedRunStem;
     ReplaceQuestion asked;
     QStringList holders;
     QHash<QString, QStringList> held;
@@ -998,17 +999,15 @@ MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, con
         // (root could still write it).
         if (!(target.permissions() & QFileDevice::WriteOwner))
             file = tr("%1 (write-protected)").arg(target.filePath());
-        else if (cancelledRunText.isEmpty() && (continued || holdsThisRun(target)))
+        else if (cancelledRunText.isEmpty() && holdsThisRun(target))
             continue;
         const QString holder = runHeldBy(target, base);
         if (!holders.contains(holder)) holders << holder;
-        held[holder] << file;
+        held[holder] << file + changedAfterItsRun(target, base);
         asked.named << target.filePath();
     }
-    // The earlier set's files the run does not make leave its names with it
-    // (a continued run's without a question, as the rest of its set).
+    // The earlier set's files the run does not make leave its names with it.
     for (const KeptAside &o : leftBeside) {
-        if (cancelledRunText.isEmpty() && continued) continue;
         const QFileInfo earlier(o.path);
         const QString holder = runHeldBy(earlier, base);
         if (!holders.contains(holder)) holders << holder;
@@ -1031,15 +1030,29 @@ MainWindow::ReplaceQuestion MainWindow::replaceQuestion(const QString &base, con
 
 // What a file of a saved set holds, for the question before it is replaced:
 // the run this session saved there, else the run whose run file is beside
-// it (saved when the file was last written), else a file of no run.
+// it (saved when its run file was written: a save writes the run file last,
+// and a file edited since keeps its run), else a file of no run.
 QString MainWindow::runHeldBy(const QFileInfo &target, const QString &base) const
 {
     const auto saved = sessionOutputs.constFind(target.absoluteFilePath());
     if (saved != sessionOutputs.constEnd() &&
         saved->identity == IdentifyFile(QFile::encodeName(target.absoluteFilePath()).toStdString()))
         return tr("Of %1 (this session)").arg(saved->heldRun);
-    const QString runFile = base + QStringLiteral(".run");
-    if (!QFileInfo(runFile).isFile())
-        return tr("Of no run Corvane can name (no run file %1 beside it)").arg(runFile);
-    return tr("Of %1").arg(savedRunDescription(QFileInfo(base).fileName(), runFile, target.lastModified()));
+    const QFileInfo runFile(base + QStringLiteral(".run"));
+    if (!runFile.isFile())
+        return tr("Of no run Corvane can name (no run file %1 beside it)").arg(runFile.filePath());
+    return tr("Of %1").arg(
+        savedRunDescription(QFileInfo(base).fileName(), runFile.filePath(), runFile.lastModified()));
+}
+
+// A file of a saved set written after its run file, which the save wrote
+// last: changed since (by the user, say), said with when.
+QString MainWindow::changedAfterItsRun(const QFileInfo &target, const QString &base) const
+{
+    const QFileInfo runFile(base + QStringLiteral(".run"));
+    if (!runFile.isFile() || runFile.absoluteFilePath() == target.absoluteFilePath() ||
+        target.lastModified() <= runFile.lastModified())
+        return QString();
+    return tr(" (last written %1, after its run file)")
+        .arg(target.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }

@@ -5,6 +5,7 @@
 // MCMC settings the test chooses; and readers of what a run left behind.
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -204,4 +205,19 @@ inline std::function<void(const SamplerArguments &)> countingFixtureSampler(cons
         ++*calls;
         fixture(a);
     };
+}
+
+// The md5 of every file of a folder, by name.
+inline QHash<QString, QByteArray> folderDigests(const QString &dir)
+{
+    QHash<QString, QByteArray> all;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        all[name] = QCryptographicHash::hash(ScratchSession::readFile(dir + '/' + name), QCryptographicHash::Md5).toHex();
+    return all;
+}
+
+// The question before a run's save replaces files that hold something else.
+inline bool isReplaceQuestion(const QString &text)
+{
+    return text.contains("These files exist already");
 }

@@ -180,9 +180,12 @@ private slots:
         prompts.answerQuestion(QMessageBox::No);
         run(w, "r");
         // The next run's save asks about them all: the unchanged ones hold
-        // the first run, which the user saved.
+        // the first run, which the user saved; one written after its run
+        // file says when.
         const QString question = prompts.lastMessage("question");
-        QVERIFY2(question.contains(summary + "\n") || question.endsWith(summary), qPrintable(question));
+        QVERIFY2(question.contains(summary + "\n") || question.contains(summary + " (last written ") ||
+                     question.endsWith(summary),
+                 qPrintable(question));
         QVERIFY(question.contains(out + "r_tto_fix.txt"));
         QCOMPARE(bytes(summary), changed);
     }

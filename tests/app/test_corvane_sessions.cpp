@@ -7,8 +7,6 @@
 // every run's set stays findable under its name.
 #include <QtTest>
 
-#include <QCryptographicHash>
-
 #include <functional>
 #include <memory>
 #include <utility>
@@ -28,19 +26,6 @@ QByteArray bytes(const QString &path)
     return ScratchSession::readFile(path);
 }
 
-// The md5 of every file of a folder.
-QHash<QString, QByteArray> digests(const QString &dir)
-{
-    QHash<QString, QByteArray> all;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-        all[name] = QCryptographicHash::hash(bytes(dir + '/' + name), QCryptographicHash::Md5).toHex();
-    return all;
-}
-
-bool isReplaceQuestion(const QString &text)
-{
-    return text.contains("These files exist already");
-}
 
 // The user's answers; the first replace question the test arms runs
 // `meanwhile` (the other session's save) before it is answered.
@@ -182,7 +167,7 @@ private slots:
             };
             const auto bSaves = [&] {
                 askedB = anotherSessionSaves();
-                savedByB = digests(out());
+                savedByB = folderDigests(out());
             };
             // B saves while the question about the second run's save waits;
             // or that question is answered No, and B saves during one to come.
@@ -244,7 +229,7 @@ private slots:
         if (!replaced) {
             // B's set byte for byte; A's results kept in A's folder, and its
             // question at Exit (when it came to one) named B's run.
-            QCOMPARE(digests(out()), savedByB);
+            QCOMPARE(folderDigests(out()), savedByB);
             QCOMPARE(bytes(folderA + "/r.txt"), secondOfA);
             if (where != "Exit" || first == QMessageBox::Yes) QVERIFY2(askedA.last().contains(namesB), qPrintable(said));
             return;
