@@ -10,6 +10,7 @@
 #endif
 
 #include <QDialog>
+#include <functional>
 
 class CountResample : public QDialog, public Ui::CountResample
 {
@@ -23,6 +24,14 @@ public:
     bool OKed = false, CANCELLED = false, isOKed = false;
     int iclok = 0; // 0 open, 1 after OK, 2 after Cancel
 
+    // The sheet's check of the values at OK, set by the sheet that opened the
+    // form: false when it refuses them, having said why and marked the field
+    // (markRefused). The form then stays open with what was typed.
+    std::function<bool()> takesValues;
+    // Leads the user to the field a refusal names: the field takes the focus
+    // with its text selected, and the line above OK says why.
+    void markRefused(QLineEdit *field, const QString &refusal);
+
 public slots:
     void update();
     void updateC();
@@ -34,5 +43,6 @@ private:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void accept() override;
     void reject() override;
 };

@@ -524,6 +524,7 @@ void CountsDialog::ResampleAgeCountsData()
     myCountResample = new CountResample(this);
     myCountResample->OKed = myCountResample->CANCELLED = false;
     QPointer<CountResample> dialog = myCountResample;
+    dialog->takesValues = [this, dialog] { return !dialog || resamplingTakes(*dialog); };
     // The question goes through the one prompt seam, as every question does.
     prompts().awaitDialog(
         myCountResample, [dialog] { return !dialog || dialog->iclok != 0; }, [] { return QUITALL; });
@@ -589,49 +590,88 @@ double deriveNd(double relativeError2, double zetaR, float *sumNs, float *sumNi)
 
 } // namespace
 
-void CountsDialog::SampleNsNi()
+// What the resampling form's values resolve to: the defaults filled in, the
+// ratio and the totals made to agree and Nd derived, or why no grains can be
+// drawn from them, with the field to mend.
+CountsDialog::ResamplePlan CountsDialog::planResampling(const CountResample &d)
 {
-    CountResample *d = myCountResample;
-    const float ageIn = d->Age, errorIn = d->Error;
-    const float f = d->ResamplelineEdit->text().toFloat();
-    if (!(ageIn > 0.0f && errorIn > 0.0f))
-        return;
-    const int Nc = d->Nc < 1 ? 20 : d->Nc;
-    float zetaIn = d->zeta, dzeta = d->dzeta;
-    if (zetaIn < 0.1f) {
-        zetaIn = 340.0f;
-        dzeta = 5.0f;
+    ResamplePlan plan;
+    plan.age = d.Age;
+    plan.error = d.Error;
+    plan.spread = d.ResamplelineEdit->text().toFloat();
+    if (!(plan.age > 0.0f && plan.error > 0.0f))
+        return plan;
+    plan.drawn = true;
+    plan.grains = d.Nc < 1 ? 20 : d.Nc;
+    plan.zeta = d.zeta;
+    plan.dzeta = d.dzeta;
+    if (plan.zeta < 0.1f) {
+        plan.zeta = 340.0f;
+        plan.dzeta = 5.0f;
     }
-    float sumNs = d->SumNs, sumNi = d->SumNi, rho = d->RhosRhoi;
-    if (rho <= 0.0f && sumNi > 0.0f)
-        rho = sumNs / sumNi;
-    if (rho > 0.0f) {
-        if (sumNs - 0.1f <= 0.0f && sumNi - 0.1f <= 0.0f) {
-            sumNi = 1000.0f;
-            sumNs = 1000.0f * rho;
-        } else if (std::fabs(sumNs / sumNi - rho) > 0.001f) {
-            sumNs = sumNi * rho;
+    plan.sumNs = d.SumNs;
+    plan.sumNi = d.SumNi;
+    plan.rho = d.RhosRhoi;
+    if (plan.rho <= 0.0f && plan.sumNi > 0.0f)
+        plan.rho = plan.sumNs / plan.sumNi;
+    if (plan.rho > 0.0f) {
+        if (plan.sumNs - 0.1f <= 0.0f && plan.sumNi - 0.1f <= 0.0f) {
+            plan.sumNi = 1000.0f;
+            plan.sumNs = 1000.0f * plan.rho;
+        } else if (std::fabs(plan.sumNs / plan.sumNi - plan.rho) > 0.001f) {
+            plan.sumNs = plan.sumNi * plan.rho;
         }
     }
-    float rhoD = d->rhodlineEdit->text().isEmpty() ? 0.0f : d->rhodlineEdit->text().toFloat();
-    const double zetaR = std::pow(dzeta / zetaIn / zetaIn, 2);
-    double fNd = d->Nd;
-    if (fNd < 1.0)
-        fNd = deriveNd(std::pow(errorIn / ageIn, 2), zetaR, &sumNs, &sumNi);
-    const int total = int(sumNs + sumNi);
-    QString refusal;
-    if (Nc > MaxGrains)
-        refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
-    else if (rho <= 0.0f)
-        refusal = tr("Give the totals Sum(Ns) and Sum(Ni) or their ratio rhos/rhoi.");
-    else if (fNd < 1.0)
-        refusal = tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.").arg(errorIn).arg(ageIn);
-    else if (total < Nc)
-        refusal = tr("The counts hold fewer tracks than grains.");
-    if (!refusal.isEmpty()) {
-        prompts().warning(this, QStringLiteral("Corvane"), refusal);
+    plan.rhoD = d.rhodlineEdit->text().isEmpty() ? 0.0f : d.rhodlineEdit->text().toFloat();
+    const double zetaR = std::pow(plan.dzeta / plan.zeta / plan.zeta, 2);
+    plan.nd = d.Nd;
+    if (plan.nd < 1.0)
+        plan.nd = deriveNd(std::pow(plan.error / plan.age, 2), zetaR, &plan.sumNs, &plan.sumNi);
+    plan.total = int(plan.sumNs + plan.sumNi);
+    if (plan.grains > MaxGrains) {
+        plan.refusal = tr("At most %1 grains can be drawn.").arg(MaxGrains);
+        plan.field = d.NclineEdit;
+    } else if (plan.rho <= 0.0f) {
+        plan.refusal = tr("Give the totals Sum(Ns) and Sum(Ni) or their ratio rhos/rhoi.");
+        plan.field = d.SumNs > 0.0f ? d.SumNilineEdit : d.SumNslineEdit;
+    } else if (plan.nd < 1.0) {
+        plan.refusal = tr("No Nd gives an error of %1 Ma on %2 Ma with these counts: enter Nd.")
+                           .arg(plan.error)
+                           .arg(plan.age);
+        plan.field = d.NdlineEdit;
+    } else if (plan.total < plan.grains) {
+        plan.refusal = tr("The counts hold fewer tracks than grains.");
+        plan.field = d.NclineEdit;
+    }
+    return plan;
+}
+
+// The form's OK: values no grains can be drawn from are named and their
+// field marked, and the form stays open with what was typed.
+bool CountsDialog::resamplingTakes(CountResample &d)
+{
+    const ResamplePlan plan = planResampling(d);
+    if (plan.refusal.isEmpty())
+        return true;
+    prompts().warning(&d, QStringLiteral("Corvane"), plan.refusal);
+    d.markRefused(plan.field, plan.refusal);
+    return false;
+}
+
+void CountsDialog::SampleNsNi()
+{
+    const ResamplePlan plan = planResampling(*myCountResample);
+    if (!plan.drawn)
+        return;
+    if (!plan.refusal.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Corvane"), plan.refusal);
         return;
     }
+    const float ageIn = plan.age, errorIn = plan.error, f = plan.spread;
+    const int Nc = plan.grains, total = plan.total;
+    const float zetaIn = plan.zeta, rho = plan.rho, sumNs = plan.sumNs;
+    float rhoD = plan.rhoD;
+    const double fNd = plan.nd;
 
     long idum = ResampleSeed != 0 ? -std::labs(ResampleSeed) : -long(std::clock()) - 1;
     ran3(&idum);

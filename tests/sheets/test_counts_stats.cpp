@@ -12,6 +12,7 @@
 #include "countresample.h"
 #include "countsdialog_globals.h"
 #include "run_state.h"
+#include "scripted_prompts.h"
 #include "shell_globals.h"
 
 #include <QClipboard>
@@ -587,6 +588,83 @@ private slots:
         QCOMPARE(d.N_crystals, 1);
         QCOMPARE(d.formula(0, 0), QString("10"));
         QCOMPARE(d.zetalineEdit->text(), QString("340"));
+    }
+
+    // OK on values no grains can be drawn from names why and leads to the
+    // field: the form stays open with every value typed, and OK after the
+    // field is mended draws the grains.
+    void refusedResamplingKeepsTheForm_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // field=value
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QStringList>("mended");
+        QTest::addColumn<int>("grains");
+        QTest::newRow("no totals")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "zetalineEdit=340",
+                           "dzetalineEdit=5", "rhodlineEdit=1300000", "NdlineEdit=5000"}
+            << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNslineEdit"
+            << QStringList{"SumNslineEdit=600", "SumNilineEdit=1200"} << 20;
+        QTest::newRow("Sum(Ni) missing")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=20", "SumNslineEdit=600",
+                           "NdlineEdit=5000"}
+            << "Give the totals Sum(Ns) and Sum(Ni)" << "SumNilineEdit" << QStringList{"SumNilineEdit=1200"} << 20;
+        QTest::newRow("more grains than the sheet holds")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=6", "NclineEdit=501", "SumNslineEdit=600",
+                           "SumNilineEdit=1200", "NdlineEdit=5000"}
+            << "At most 500 grains" << "NclineEdit" << QStringList{"NclineEdit=25"} << 25;
+        QTest::newRow("an error no Nd can give")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=150", "NclineEdit=10", "SumNslineEdit=500",
+                           "SumNilineEdit=1000"}
+            << "No Nd gives an error of 150 Ma" << "NdlineEdit" << QStringList{"NdlineEdit=5000"} << 10;
+        QTest::newRow("fewer tracks than grains")
+            << QStringList{"AgelineEdit=100", "ErrorlineEdit=20", "NclineEdit=400", "SumNslineEdit=100",
+                           "SumNilineEdit=200", "NdlineEdit=5000"}
+            << "fewer tracks than grains" << "NclineEdit" << QStringList{"NclineEdit=30"} << 30;
+    }
+
+    void refusedResamplingKeepsTheForm()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, marked);
+        QFETCH(QStringList, mended);
+        QFETCH(int, grains);
+        CountsDialog d(nullptr, 0, false);
+        d.ResampleSeed = 4242;
+        fill(d, {"10\t20"});
+        const auto typeInto = [](QDialog *form, const QStringList &entries) {
+            for (const QString &entry : entries) {
+                QLineEdit *field = form->findChild<QLineEdit *>(entry.section('=', 0, 0));
+                field->selectAll();
+                QTest::keyClicks(field, entry.section('=', 1));
+            }
+        };
+        ScriptedPrompts user;
+        user.answerDialogBy([&](QDialog *form) {
+            typeInto(form, typed);
+            QPushButton *ok = static_cast<CountResample *>(form)->buttonBox->button(QDialogButtonBox::Ok);
+            QVERIFY(ok->isEnabled());
+            ok->click();
+            QVERIFY2(user.lastMessage().contains(refusal), qPrintable(user.lastMessage()));
+            QVERIFY2(form->isVisible(), "the refused form closed");
+            for (const QString &entry : typed)
+                QCOMPARE(form->findChild<QLineEdit *>(entry.section('=', 0, 0))->text(), entry.section('=', 1));
+            QLineEdit *field = form->findChild<QLineEdit *>(marked);
+            QCOMPARE(field->selectedText(), field->text());
+            QVERIFY(ok->toolTip().contains(refusal));
+            QCOMPARE(d.formula(0, 0), QString("10")); // nothing drawn yet
+            typeInto(form, mended);
+            QVERIFY(ok->toolTip().isEmpty()); // the mark goes as the field is mended
+            ok->click();
+        });
+        user.answerWarning();
+        d.ResampleAgeCountsData();
+        QVERIFY(d.AgeDone);
+        QCOMPARE(d.myCountResample->iclok, 1);
+        QVERIFY(!d.myCountResample->isVisible());
+        QCOMPARE(d.N_crystals, grains);
+        QCOMPARE(user.count("warning"), 1);
     }
 
     // Leaving the dialog without OK ends the sheet's wait and changes no count.
