@@ -243,6 +243,7 @@ private:
     // The resampling form's OK: false, having named the refusal and marked
     // its field on the form, when no grains can be drawn from its values.
     bool resamplingTakes(CountResample &d);
+    CountResample *openResamplingForm() const;
     // Decimal commas read as points in the columns of decimals; a count
     // keeps its comma, as pasted, and is refused as no count.
     void readDecimalCommas(QVector<QStringList> &block, int leftColumn) const;

@@ -525,18 +525,37 @@ void CountsDialog::ResampleAgeCountsData()
     myCountResample->OKed = myCountResample->CANCELLED = false;
     QPointer<CountResample> dialog = myCountResample;
     dialog->takesValues = [this, dialog] { return !dialog || resamplingTakes(*dialog); };
+    // The form belongs to the sheet's grains: leaving the sheet (Cancel, its
+    // frame) gives the form up with it, so nothing is drawn into a sheet
+    // the user left.
+    const QMetaObject::Connection leaving = connect(this, &QDialog::rejected, dialog, [dialog] {
+        if (dialog && dialog->iclok == 0)
+            static_cast<QDialog *>(dialog.data())->reject(); // as the form's Cancel
+
+    });
     // The question goes through the one prompt seam, as every question does.
     prompts().awaitDialog(
         myCountResample, [dialog] { return !dialog || dialog->iclok != 0; }, [] { return QUITALL; });
+    disconnect(leaving);
     if (QUITALL || !dialog)
         return;
     if (dialog->iclok == 1)
         SampleNsNi();
     AgeDone = true;
     dialog->hide();
+    // Back to the sheet, unless it was left meanwhile: a sheet comes back
+    // only by the user's choice.
+    if (!isVisible())
+        return;
     raise();
-    show();
     activateWindow();
+}
+
+// The resampling form waiting for its answer, or none.
+CountResample *CountsDialog::openResamplingForm() const
+{
+    return myCountResample && myCountResample->iclok == 0 && myCountResample->isVisible() ? myCountResample
+                                                                                          : nullptr;
 }
 
 void CountsDialog::Gen_Central_age(double *centage, double *relerr, double *stdErrOut, int Nc, const float *NsIn,
