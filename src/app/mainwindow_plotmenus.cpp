@@ -163,9 +163,8 @@ void MainWindow::buildHeMonitorActions(bool listed)
     deleteHeMonitorActions();
     const int samples = std::min(runData.count(), int(MAXSETS));
     QString problem;
-    heMonitors = monitor::heMonitorContents(MyDir, BinaryOutput != 0, QSysInfo::ByteOrder == QSysInfo::LittleEndian,
-                                            Detrital, samples, monitor::RunSwitches{eUvary != 0, Ebvary != 0},
-                                            &problem);
+    heMonitors = monitor::heMonitorContents(MyDir, QSysInfo::ByteOrder == QSysInfo::LittleEndian, Detrital, samples,
+                                            monitor::RunSwitches{eUvary != 0, Ebvary != 0}, &problem);
     if (!problem.isEmpty())
         logLine(Qt::red, tr("The He sampling monitors cannot tell all the chain varied: %1").arg(problem));
     plotExpSubMenHe->setTitle(heSubmenuTitle(heMonitors));
