@@ -38,6 +38,9 @@ CountResample::CountResample(QWidget *parent) : QDialog(parent)
 
 void CountResample::holdOkBack()
 {
+    if (marked) // the user is mending what was refused
+        marked->setStyleSheet(QString());
+    marked = nullptr;
     // Each field by the label above it.
     const QList<NamedField> fields = {
         {AgelineEdit, label_Age->text()},         {ErrorlineEdit, label_Error->text()},
@@ -93,6 +96,9 @@ void CountResample::markRefused(QLineEdit *field, const QString &refusal)
     showHeldBackHint(buttonBox->button(QDialogButtonBox::Ok), refusal);
     if (!field)
         return;
+    marked = field;
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #c00000; }"));
+    activateWindow();
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
 }

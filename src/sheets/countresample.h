@@ -10,6 +10,7 @@
 #endif
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class CountResample : public QDialog, public Ui::CountResample
@@ -29,8 +30,10 @@ public:
     // (markRefused). The form then stays open with what was typed.
     std::function<bool()> takesValues;
     // Leads the user to the field a refusal names: the field takes the focus
-    // with its text selected, and the line above OK says why.
+    // with its text selected and a red frame, and the hint by OK says why,
+    // until the next key typed into the form.
     void markRefused(QLineEdit *field, const QString &refusal);
+    QLineEdit *markedField() const { return marked; }
 
 public slots:
     void update();
@@ -40,6 +43,7 @@ private:
     // OK is offered while each field is empty or holds what it can take; the
     // hint beside it names the field that does not.
     void holdOkBack();
+    QPointer<QLineEdit> marked;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

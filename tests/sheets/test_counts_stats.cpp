@@ -652,10 +652,13 @@ private slots:
                 QCOMPARE(form->findChild<QLineEdit *>(entry.section('=', 0, 0))->text(), entry.section('=', 1));
             QLineEdit *field = form->findChild<QLineEdit *>(marked);
             QCOMPARE(field->selectedText(), field->text());
+            QCOMPARE(static_cast<CountResample *>(form)->markedField(), field);
             QVERIFY(ok->toolTip().contains(refusal));
             QCOMPARE(d.formula(0, 0), QString("10")); // nothing drawn yet
             typeInto(form, mended);
             QVERIFY(ok->toolTip().isEmpty()); // the mark goes as the field is mended
+            QVERIFY(!static_cast<CountResample *>(form)->markedField());
+            QVERIFY(field->styleSheet().isEmpty());
             ok->click();
         });
         user.answerWarning();
